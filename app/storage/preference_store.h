@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+namespace brumora {
+
+// A failed preference read or write; reaches the caller.
+class PreferenceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The persistent key-value store of settings: strings, string lists, integers and booleans.
+// A missing key is distinct from an empty string. Writes of an unchanged value are skipped.
+// Every operation finishes before it returns; failures throw PreferenceError.
+class PreferenceStore {
+ public:
+  virtual ~PreferenceStore() = default;
+
+  [[nodiscard]] virtual std::optional<QString> getString(const QString& key) const = 0;
+  [[nodiscard]] virtual std::optional<QStringList> getStringList(const QString& key) const = 0;
+  [[nodiscard]] virtual std::optional<qint64> getInt(const QString& key) const = 0;
+  [[nodiscard]] virtual std::optional<bool> getBool(const QString& key) const = 0;
+
+  virtual void setString(const QString& key, const QString& value) = 0;
+  virtual void setStringList(const QString& key, const QStringList& value) = 0;
+  virtual void setInt(const QString& key, qint64 value) = 0;
+  virtual void setBool(const QString& key, bool value) = 0;
+
+  virtual void remove(const QString& key) = 0;
+  [[nodiscard]] virtual bool containsKey(const QString& key) const = 0;
+  [[nodiscard]] virtual QStringList keys() const = 0;
+};
+
+}  // namespace brumora

@@ -1,0 +1,61 @@
+# Helpers shared by every folder of the tree.
+#
+# A module is one folder of app/ built as a static library brumora_<name> from the .cpp/.h files
+# directly in that folder (subfolders with their own CMakeLists.txt are modules of their own).
+# PURE modules see only QtCore, QtNetwork, QCoro Core and Boost.JSON: a widget include there fails
+# to build. Every module is linked whole into the shared library `app`.
+set(BRUMORA_APP_DIR ${CMAKE_SOURCE_DIR}/app)
+
+function(brumora_module name)
+  cmake_parse_arguments(M "PURE" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(brumora_${name} STATIC ${srcs} ${M_SOURCES})
+  target_include_directories(brumora_${name} PUBLIC ${BRUMORA_APP_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(brumora_${name} PUBLIC Qt6::Core Qt6::Network QCoro6::Core Boost::json)
+  if(NOT M_PURE)
+    target_link_libraries(brumora_${name} PUBLIC Qt6::Gui Qt6::Widgets QCoro6::Network)
+  endif()
+  if(M_DEPS)
+    target_link_libraries(brumora_${name} PUBLIC ${M_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY BRUMORA_MODULES brumora_${name})
+endfunction()
+
+# brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the .cpp
+# files of the current tests/ folder. GUI programs get a QApplication (offscreen), the others a
+# QCoreApplication, both created before the first test.
+function(brumora_test name)
+  cmake_parse_arguments(T "GUI" "" "LIBS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name}_tests ${srcs} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name}_tests PRIVATE brumora_test_gui_main)
+  else()
+    target_link_libraries(${name}_tests PRIVATE brumora_test_core_main)
+  endif()
+  target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false"
+    TEST_PREFIX "${name}.")
+endfunction()
+
+# brumora_bench(<name> LIBS <libs...>): a Google Benchmark program bench/<name>_bench.
+function(brumora_bench name)
+  cmake_parse_arguments(B "" "" "LIBS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name}_bench ${srcs} ${B_SOURCES})
+  target_link_libraries(${name}_bench PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name}_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# Adds every folder below `dir` that has a CMakeLists.txt, in a stable order.
+function(brumora_add_subfolders dir)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l ${lists})
+    get_filename_component(d ${l} DIRECTORY)
+    add_subdirectory(${dir}/${d} ${CMAKE_CURRENT_BINARY_DIR}/${d})
+  endforeach()
+endfunction()

@@ -3,7 +3,7 @@
 # A module is one folder of app/ built as a static library brumora_<name> from the .cpp/.h files
 # directly in that folder (subfolders with their own CMakeLists.txt are modules of their own).
 # PURE modules see only QtCore, QtNetwork, QCoro Core and Boost.JSON: a widget include there fails
-# to build. Every module is linked whole into the shared library `app`.
+# to build. Every module is linked into the shared library `app`.
 set(BRUMORA_APP_DIR ${CMAKE_SOURCE_DIR}/app)
 
 function(brumora_module name)

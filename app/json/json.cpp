@@ -1,0 +1,471 @@
+#include "json/json.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/value_stack.hpp>
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace brumora::json {
+
+FormatError::FormatError(std::string message, std::string source)
+    : JsonError(source.empty() ? message : message + " (" + source + ")"),
+      _message(std::move(message)),
+      _source(std::move(source)) {}
+
+TypeError::TypeError(std::string key, std::string expected)
+    : JsonError("JSON type error at \"" + key + "\": expected " + expected), _key(std::move(key)) {}
+
+namespace {
+
+// Builds values like Boost's own parser, but converts reals from their full text with
+// std::from_chars so every real reads back to exactly the double its text denotes.
+struct PreciseHandler {
+  static constexpr std::size_t max_object_size = Object::max_size();
+  static constexpr std::size_t max_array_size = Array::max_size();
+  static constexpr std::size_t max_key_size = boost::json::string::max_size();
+  static constexpr std::size_t max_string_size = boost::json::string::max_size();
+
+  boost::json::value_stack st;
+  std::string number;
+
+  bool on_document_begin(boost::json::error_code&) { return true; }
+  bool on_document_end(boost::json::error_code&) { return true; }
+  bool on_object_begin(boost::json::error_code&) { return true; }
+  bool on_object_end(std::size_t n, boost::json::error_code&) {
+    st.push_object(n);
+    return true;
+  }
+  bool on_array_begin(boost::json::error_code&) { return true; }
+  bool on_array_end(std::size_t n, boost::json::error_code&) {
+    st.push_array(n);
+    return true;
+  }
+  bool on_key_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    st.push_chars(s);
+    return true;
+  }
+  bool on_key(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    st.push_key(s);
+    return true;
+  }
+  bool on_string_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    st.push_chars(s);
+    return true;
+  }
+  bool on_string(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    st.push_string(s);
+    return true;
+  }
+  bool on_number_part(boost::json::string_view s, boost::json::error_code&) {
+    number.append(s.data(), s.size());
+    return true;
+  }
+  bool on_int64(std::int64_t i, boost::json::string_view, boost::json::error_code&) {
+    number.clear();
+    st.push_int64(i);
+    return true;
+  }
+  bool on_uint64(std::uint64_t u, boost::json::string_view, boost::json::error_code&) {
+    number.clear();
+    st.push_uint64(u);
+    return true;
+  }
+  bool on_double(double d, boost::json::string_view s, boost::json::error_code&) {
+    number.append(s.data(), s.size());
+    double exact = d;
+    const char* first = number.data();
+    const char* last = first + number.size();
+    auto [ptr, ec] = std::from_chars(first, last, exact);
+    if (ec != std::errc() || ptr != last) exact = d;  // out of range: keep Boost's value
+    number.clear();
+    st.push_double(exact);
+    return true;
+  }
+  bool on_bool(bool b, boost::json::error_code&) {
+    st.push_bool(b);
+    return true;
+  }
+  bool on_null(boost::json::error_code&) {
+    st.push_null();
+    return true;
+  }
+  bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+};
+
+void writeString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    switch (c) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\b': out += "\\b"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\f': out += "\\f"; continue;
+      case '\r': out += "\\r"; continue;
+      default: break;
+    }
+    if (c < 0x20) {
+      out += "\\u00";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    } else if (c == 0xED && i + 2 < n && p[i + 1] >= 0xA0 && p[i + 1] <= 0xBF) {
+      // A lone surrogate carried as its three-byte form: written as \udxxx.
+      const unsigned unit = 0xD000u | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
+      i += 2;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back('"');
+}
+
+void writeReal(std::string& out, double v) {
+  if (!std::isfinite(v)) throw WriteError("JSON cannot carry a non-finite number");
+  if (v == 0.0) {
+    out += std::signbit(v) ? "-0.0" : "0.0";
+    return;
+  }
+  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]XX.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  (void)ec;
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  bool negative = false;
+  if (!sci.empty() && sci.front() == '-') {
+    negative = true;
+    sci.remove_prefix(1);
+  }
+  const auto ePos = sci.find('e');
+  std::string digits;
+  for (char ch : sci.substr(0, ePos)) {
+    if (ch != '.') digits.push_back(ch);
+  }
+  int exp10 = 0;
+  {
+    std::string_view e = sci.substr(ePos + 1);
+    if (!e.empty() && e.front() == '+') e.remove_prefix(1);
+    std::from_chars(e.data(), e.data() + e.size(), exp10);
+  }
+  const double mag = std::fabs(v);
+  if (negative) out.push_back('-');
+  if (mag >= 1e-6 && mag < 1e21) {
+    const int pointPos = exp10 + 1;  // digits before the decimal point
+    const int nd = static_cast<int>(digits.size());
+    if (pointPos <= 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-pointPos), '0');
+      out += digits;
+    } else if (pointPos >= nd) {
+      out += digits;
+      out.append(static_cast<std::size_t>(pointPos - nd), '0');
+      out += ".0";
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(pointPos));
+      out.push_back('.');
+      out.append(digits, static_cast<std::size_t>(pointPos));
+    }
+  } else {
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
+    out.push_back('e');
+    out += exp10 >= 0 ? "+" : "-";
+    out += std::to_string(exp10 >= 0 ? exp10 : -exp10);
+  }
+}
+
+std::u16string utf16Of(boost::json::string_view s) {
+  const QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()),
+                        static_cast<std::size_t>(q.size()));
+}
+
+bool isAscii(boost::json::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+Value canon(const Value& v) {
+  if (v.is_object()) {
+    const Object& o = v.get_object();
+    struct Entry {
+      boost::json::string_view key;
+      std::u16string units;
+      const Value* value;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(o.size());
+    bool ascii = true;
+    for (const auto& kv : o) {
+      entries.push_back({kv.key(), {}, &kv.value()});
+      ascii = ascii && isAscii(kv.key());
+    }
+    if (ascii) {
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    } else {
+      for (auto& e : entries) e.units = utf16Of(e.key);
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const Entry& a, const Entry& b) { return a.units < b.units; });
+    }
+    Object result;
+    result.reserve(entries.size());
+    for (const auto& e : entries) result[e.key] = canon(*e.value);  // a later equal key wins
+    return result;
+  }
+  if (v.is_array()) {
+    Array result;
+    result.reserve(v.get_array().size());
+    for (const auto& element : v.get_array()) result.push_back(canon(element));
+    return result;
+  }
+  return v;
+}
+
+const Value* find(const Object& o, std::string_view key) {
+  auto it = o.find(boost::json::string_view(key.data(), key.size()));
+  if (it == o.end() || it->value().is_null()) return nullptr;
+  return &it->value();
+}
+
+}  // namespace
+
+Value parse(std::string_view text, std::string_view source, int maxDepth) {
+  boost::json::parse_options options;
+  options.max_depth = static_cast<std::size_t>(std::max(1, maxDepth));
+  boost::json::basic_parser<PreciseHandler> parser(options, boost::json::storage_ptr());
+  boost::json::error_code ec;
+  parser.reset();
+  const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  if (ec) throw FormatError("Invalid JSON: " + ec.message(), std::string(source));
+  for (std::size_t i = used; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+      throw FormatError("Invalid JSON: unexpected text after the value", std::string(source));
+    }
+  }
+  return parser.handler().st.release();
+}
+
+Value parse(const QString& text, std::string_view source, int maxDepth) {
+  const QByteArray utf8 = text.toUtf8();
+  return parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), source,
+               maxDepth);
+}
+
+void writeTo(std::string& out, const Value& value) {
+  switch (value.kind()) {
+    case boost::json::kind::null: out += "null"; break;
+    case boost::json::kind::bool_: out += value.get_bool() ? "true" : "false"; break;
+    case boost::json::kind::int64: {
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, value.get_int64());
+      out.append(buf, r.ptr);
+      break;
+    }
+    case boost::json::kind::uint64: {
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, value.get_uint64());
+      out.append(buf, r.ptr);
+      break;
+    }
+    case boost::json::kind::double_: writeReal(out, value.get_double()); break;
+    case boost::json::kind::string: {
+      const auto& s = value.get_string();
+      writeString(out, std::string_view(s.data(), s.size()));
+      break;
+    }
+    case boost::json::kind::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const auto& element : value.get_array()) {
+        if (!first) out.push_back(',');
+        first = false;
+        writeTo(out, element);
+      }
+      out.push_back(']');
+      break;
+    }
+    case boost::json::kind::object: {
+      out.push_back('{');
+      bool first = true;
+      for (const auto& kv : value.get_object()) {
+        if (!first) out.push_back(',');
+        first = false;
+        writeString(out, std::string_view(kv.key().data(), kv.key().size()));
+        out.push_back(':');
+        writeTo(out, kv.value());
+      }
+      out.push_back('}');
+      break;
+    }
+  }
+}
+
+std::string write(const Value& value) {
+  std::string out;
+  writeTo(out, value);
+  return out;
+}
+
+QString writeQ(const Value& value) {
+  const std::string s = write(value);
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string canonicalJson(const Value& value) { return write(canon(value)); }
+
+std::string etagOf(const Value& value) {
+  const std::string text = canonicalJson(value);
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
+  return digest.toHex().left(32).toStdString();
+}
+
+QString toQString(const boost::json::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+boost::json::string fromQString(const QString& s) {
+  // Plain UTF-8, except that a lone surrogate keeps its three-byte form so the writer can
+  // escape it instead of losing it.
+  boost::json::string out;
+  out.reserve(static_cast<std::size_t>(s.size()));
+  const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t cp = u[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+Value str(const QString& s) { return Value(fromQString(s)); }
+Value optStr(const std::optional<QString>& s) { return s ? str(*s) : Value(nullptr); }
+Value optInt(const std::optional<std::int64_t>& v) { return v ? Value(*v) : Value(nullptr); }
+Value optReal(const std::optional<double>& v) { return v ? Value(*v) : Value(nullptr); }
+
+std::optional<QString> optString(const Object& o, std::string_view key) {
+  const Value* v = find(o, key);
+  if (v == nullptr) return std::nullopt;
+  if (!v->is_string()) throw TypeError(std::string(key), "text");
+  return toQString(v->get_string());
+}
+
+QString string(const Object& o, std::string_view key, const QString& def) {
+  auto v = optString(o, key);
+  return v ? *v : def;
+}
+
+std::optional<std::int64_t> optInteger(const Object& o, std::string_view key) {
+  const Value* v = find(o, key);
+  if (v == nullptr) return std::nullopt;
+  if (v->is_int64()) return v->get_int64();
+  if (v->is_uint64() && v->get_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
+    return static_cast<std::int64_t>(v->get_uint64());
+  }
+  throw TypeError(std::string(key), "integer");
+}
+
+std::int64_t integer(const Object& o, std::string_view key, std::int64_t def) {
+  auto v = optInteger(o, key);
+  return v ? *v : def;
+}
+
+std::optional<double> optNumber(const Object& o, std::string_view key) {
+  const Value* v = find(o, key);
+  if (v == nullptr) return std::nullopt;
+  if (v->is_double()) return v->get_double();
+  if (v->is_int64()) return static_cast<double>(v->get_int64());
+  if (v->is_uint64()) return static_cast<double>(v->get_uint64());
+  throw TypeError(std::string(key), "number");
+}
+
+double number(const Object& o, std::string_view key, double def) {
+  auto v = optNumber(o, key);
+  return v ? *v : def;
+}
+
+std::optional<bool> optBool(const Object& o, std::string_view key) {
+  const Value* v = find(o, key);
+  if (v == nullptr) return std::nullopt;
+  if (!v->is_bool()) throw TypeError(std::string(key), "boolean");
+  return v->get_bool();
+}
+
+bool boolean(const Object& o, std::string_view key, bool def) {
+  auto v = optBool(o, key);
+  return v ? *v : def;
+}
+
+const Array* optArray(const Object& o, std::string_view key) {
+  const Value* v = find(o, key);
+  if (v == nullptr) return nullptr;
+  if (!v->is_array()) throw TypeError(std::string(key), "list");
+  return &v->get_array();
+}
+
+const Object* optObject(const Object& o, std::string_view key) {
+  const Value* v = find(o, key);
+  if (v == nullptr) return nullptr;
+  if (!v->is_object()) throw TypeError(std::string(key), "object");
+  return &v->get_object();
+}
+
+QString requireString(const Object& o, std::string_view key) {
+  auto v = optString(o, key);
+  if (!v) throw TypeError(std::string(key), "text");
+  return *v;
+}
+
+std::int64_t requireInteger(const Object& o, std::string_view key) {
+  auto v = optInteger(o, key);
+  if (!v) throw TypeError(std::string(key), "integer");
+  return *v;
+}
+
+const Object& asObject(const Value& v, std::string_view what) {
+  if (!v.is_object()) throw TypeError(std::string(what), "object");
+  return v.get_object();
+}
+
+const Array& asArray(const Value& v, std::string_view what) {
+  if (!v.is_array()) throw TypeError(std::string(what), "list");
+  return v.get_array();
+}
+
+}  // namespace brumora::json

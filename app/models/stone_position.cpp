@@ -1,0 +1,44 @@
+#include "models/stone_position.h"
+
+namespace brumora {
+
+StonePosition StonePosition::fromJson(const json::Object& map) {
+  StonePosition p;
+  p.gameId = json::string(map, "gameId");
+  p.endNumber = json::integer(map, "endNumber", 1);
+  p.shotNumber = json::integer(map, "shotNumber", 1);
+  p.team = json::string(map, "team", QStringLiteral("red"));
+  p.x = json::number(map, "x", 0.0);
+  p.y = json::number(map, "y", 0.0);
+  p.stoneNumber = json::optInteger(map, "stoneNumber");
+  p.xm = json::optNumber(map, "xm");
+  p.ym = json::optNumber(map, "ym");
+  return p;
+}
+
+json::Object StonePosition::toJson() const {
+  json::Object o;
+  o.reserve(9);
+  o["gameId"] = json::str(gameId);
+  o["endNumber"] = endNumber;
+  o["shotNumber"] = shotNumber;
+  o["team"] = json::str(team);
+  o["x"] = json::real(x);
+  o["y"] = json::real(y);
+  if (stoneNumber) o["stoneNumber"] = *stoneNumber;
+  if (xm) o["xm"] = *xm;
+  if (ym) o["ym"] = *ym;
+  return o;
+}
+
+StonePosition StonePosition::copyWith(const Changes& c) const {
+  StonePosition p = *this;
+  if (c.gameId) p.gameId = *c.gameId;
+  if (c.endNumber) p.endNumber = *c.endNumber;
+  if (c.shotNumber) p.shotNumber = *c.shotNumber;
+  if (c.xm) p.xm = c.xm;
+  if (c.ym) p.ym = c.ym;
+  return p;
+}
+
+}  // namespace brumora

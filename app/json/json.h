@@ -61,6 +61,14 @@ inline constexpr int kDefaultMaxDepth = 64;
                           int maxDepth = kDefaultMaxDepth);
 [[nodiscard]] Value parse(const QString& text, std::string_view source = {},
                           int maxDepth = kDefaultMaxDepth);
+[[nodiscard]] inline Value parse(const char* text, std::string_view source = {},
+                                 int maxDepth = kDefaultMaxDepth) {
+  return parse(std::string_view(text), source, maxDepth);
+}
+[[nodiscard]] inline Value parse(const std::string& text, std::string_view source = {},
+                                 int maxDepth = kDefaultMaxDepth) {
+  return parse(std::string_view(text), source, maxDepth);
+}
 
 // Compact text: keys in the object's own order; integers plain; reals shortest round trip with
 // ".0" kept on integral values; exponent form outside [1e-6, 1e21). Throws WriteError on NaN/inf.

@@ -1,0 +1,175 @@
+#include "json/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace brumora::json {
+namespace {
+
+struct RealCase {
+  const char* name;
+  double value;
+  const char* text;
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
+
+class RealForm : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealForm, WritesShortestRoundTrip) {
+  const RealCase& c = GetParam();
+  EXPECT_EQ(write(Value(c.value)), c.text);
+  // Reading the text back gives the same double, and the same text again.
+  const Value back = parse(c.text);
+  ASSERT_TRUE(back.is_double());
+  EXPECT_EQ(std::signbit(back.get_double()), std::signbit(c.value));
+  EXPECT_EQ(back.get_double(), c.value);
+  EXPECT_EQ(write(back), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, RealForm,
+    ::testing::Values(RealCase{"one", 1.0, "1.0"}, RealCase{"two", 2.0, "2.0"},
+                      RealCase{"hundred", 100.0, "100.0"}, RealCase{"zero", 0.0, "0.0"},
+                      RealCase{"negZero", -0.0, "-0.0"}, RealCase{"half", 0.5, "0.5"},
+                      RealCase{"sum", 0.1 + 0.2, "0.30000000000000004"},
+                      RealCase{"buttonRadius", 1.6, "1.6"}, RealCase{"negative", -2.75, "-2.75"},
+                      RealCase{"microLimit", 1e-6, "0.000001"},
+                      RealCase{"belowMicro", 1.5e-7, "1.5e-7"},
+                      RealCase{"justBelowMicro", 9.99e-7, "9.99e-7"},
+                      RealCase{"bigDecimal", 1e20, "100000000000000000000.0"},
+                      RealCase{"e21", 1e21, "1e+21"}, RealCase{"e21Fraction", 1.25e21, "1.25e+21"},
+                      RealCase{"denormalMin", 5e-324, "5e-324"},
+                      RealCase{"max", std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+                      RealCase{"negSmall", -1.5e-7, "-1.5e-7"},
+                      RealCase{"fraction", 0.123456789012345, "0.123456789012345"},
+                      RealCase{"metres", 1.8288, "1.8288"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Writer, IntegersArePlain) {
+  EXPECT_EQ(write(Value(std::int64_t{0})), "0");
+  EXPECT_EQ(write(Value(std::int64_t{-42})), "-42");
+  EXPECT_EQ(write(Value(std::int64_t{9007199254740993})), "9007199254740993");
+  EXPECT_EQ(write(Value(std::uint64_t{18446744073709551615ull})), "18446744073709551615");
+}
+
+TEST(Writer, NonFiniteNumbersFail) {
+  EXPECT_THROW((void)write(Value(std::nan(""))), WriteError);
+  EXPECT_THROW((void)write(Value(std::numeric_limits<double>::infinity())), WriteError);
+  Array list{1, -std::numeric_limits<double>::infinity()};
+  EXPECT_THROW((void)write(list), WriteError);
+}
+
+struct StringCase {
+  const char* name;
+  QString value;
+  const char* text;
+};
+
+void PrintTo(const StringCase& c, std::ostream* os) { *os << c.name; }
+
+class StringForm : public ::testing::TestWithParam<StringCase> {};
+
+TEST_P(StringForm, EscapesOnlyWhatMustBe) {
+  EXPECT_EQ(write(str(GetParam().value)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, StringForm,
+    ::testing::Values(
+        StringCase{"plain", QStringLiteral("abc"), "\"abc\""},
+        StringCase{"quoteAndBackslash", QStringLiteral("a\"b\\c"), "\"a\\\"b\\\\c\""},
+        StringCase{"shortControls", QStringLiteral("\b\t\n\f\r"), "\"\\b\\t\\n\\f\\r\""},
+        StringCase{"otherControls", QString(QChar(0x01)) + QChar(0x1F) + QChar(0x00),
+                   "\"\\u0001\\u001f\\u0000\""},
+        StringCase{"solidusAndDel", QStringLiteral("/") + QChar(0x7F), "\"/\x7f\""},
+        StringCase{"cyrillic", QStringLiteral("Бросок"), "\"Бросок\""},
+        StringCase{"emoji", QString::fromUtf8("🥌"), "\"🥌\""},
+        StringCase{"loneHighSurrogate", QString(QChar(0xD83E)) + QStringLiteral("x"),
+                   "\"\\ud83ex\""},
+        StringCase{"loneLowSurrogate", QString(QChar(0xDC00)), "\"\\udc00\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Writer, ObjectsKeepTheirOrderAndAreCompact) {
+  Object o;
+  o["z"] = 1;
+  o["a"] = Array{true, false, nullptr};
+  o["m"] = Object{{"k", "v"}};
+  EXPECT_EQ(write(o), R"({"z":1,"a":[true,false,null],"m":{"k":"v"}})");
+}
+
+TEST(Reader, KeepsIntegersAndRealsApart) {
+  const Value v = parse(R"({"i":10,"r":10.0,"e":1e2,"n":-3})");
+  const Object& o = v.get_object();
+  EXPECT_TRUE(o.at("i").is_int64());
+  EXPECT_TRUE(o.at("r").is_double());
+  EXPECT_TRUE(o.at("e").is_double());
+  EXPECT_EQ(write(v), R"({"i":10,"r":10.0,"e":100.0,"n":-3})");
+}
+
+TEST(Reader, ReadsRealsExactly) {
+  // Texts whose nearest double a naive decimal conversion misses by one unit.
+  for (const char* text : {"0.1", "2.2250738585072011e-308", "9007199254740993.0",
+                           "0.30000000000000004", "1.7976931348623157e308", "4.9406564584124654e-324",
+                           "123456789.12345678", "0.000001234567890123456789"}) {
+    const Value v = parse(text);
+    ASSERT_TRUE(v.is_double()) << text;
+    EXPECT_EQ(v.get_double(), std::strtod(text, nullptr)) << text;
+  }
+}
+
+TEST(Reader, RejectsBadTextWithItsSource) {
+  for (const char* text : {"", "{", "[1,]", "{\"a\":1} x", "nul", "\"\\ud800\""}) {
+    try {
+      (void)parse(text, "shots.json");
+      FAIL() << "accepted: " << text;
+    } catch (const FormatError& e) {
+      EXPECT_EQ(e.source(), "shots.json");
+      EXPECT_FALSE(e.message().empty());
+    }
+  }
+  EXPECT_NO_THROW((void)parse(" [1] \n"));
+}
+
+TEST(Reader, LimitsNesting) {
+  const std::string deep = std::string(100, '[') + std::string(100, ']');
+  EXPECT_THROW((void)parse(deep), FormatError);
+  EXPECT_NO_THROW((void)parse(deep, {}, 200));
+  const std::string shallow = std::string(10, '[') + std::string(10, ']');
+  EXPECT_NO_THROW((void)parse(shallow, {}, 10));
+}
+
+TEST(Canonical, SortsKeysRecursivelyAndKeepsArrayOrder) {
+  EXPECT_EQ(canonicalJson(parse(R"({"b":1,"a":[{"d":2.0,"c":null}]})")),
+            R"({"a":[{"c":null,"d":2.0}],"b":1})");
+  EXPECT_EQ(canonicalJson(parse(R"([3,1,{"y":[2,1],"x":0}])")), R"([3,1,{"x":0,"y":[2,1]}])");
+}
+
+TEST(Canonical, OrdersKeysByUtf16CodeUnits) {
+  // Upper case before lower case; U+FF21 (one unit, 0xFF21) after U+1F600 (surrogates 0xD83D...),
+  // although its UTF-8 bytes sort first.
+  Object o;
+  o["a"] = 1;
+  o["B"] = 2;
+  o[json::fromQString(QString(QChar(0xFF21)))] = 3;
+  o[json::fromQString(QString::fromUtf8("😀"))] = 4;
+  o["\xd0\xb0"] = 5;  // Cyrillic а
+  EXPECT_EQ(canonicalJson(o), "{\"B\":2,\"a\":1,\"а\":5,\"😀\":4,\"Ａ\":3}");
+}
+
+TEST(Canonical, EtagIsTruncatedSha256OfCanonicalText) {
+  const Value a = parse(R"({"b":1,"a":2})");
+  const Value b = parse(R"({"a":2,"b":1})");
+  const std::string tag = etagOf(a);
+  ASSERT_EQ(tag.size(), 32u);
+  EXPECT_EQ(tag.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(tag, etagOf(b));
+  // sha256('{"a":2,"b":1}'), first 16 bytes.
+  EXPECT_EQ(tag, "d3626ac30a87e6f7a6428233b3c68299");
+  EXPECT_NE(etagOf(parse(R"({"a":2.0,"b":1})")), tag);
+}
+
+}  // namespace
+}  // namespace brumora::json

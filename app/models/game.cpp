@@ -1,5 +1,7 @@
 #include "models/game.h"
 
+#include "models/dm_guard_placement.h"
+
 namespace brumora {
 
 QString gameStatusName(GameStatus status) {
@@ -62,6 +64,13 @@ Game Game::copyWith(const Changes& changes) const {
   if (changes.finalRedScore) g.finalRedScore = changes.finalRedScore;
   if (changes.finalYellowScore) g.finalYellowScore = changes.finalYellowScore;
   return g;
+}
+
+DmGuardPlacement Game::dmGuardPlacement() const {
+  if (!dmGuardPlacementIndex || *dmGuardPlacementIndex < 0 || *dmGuardPlacementIndex > 7) {
+    return DmGuardPlacement::point2Below;
+  }
+  return dmGuardPlacementFromIndex(static_cast<int>(*dmGuardPlacementIndex));
 }
 
 }  // namespace brumora

@@ -10,6 +10,8 @@
 
 namespace brumora {
 
+enum class DmGuardPlacement;
+
 enum class GameStatus { ongoing, completed };
 
 [[nodiscard]] QString gameStatusName(GameStatus status);
@@ -46,6 +48,10 @@ struct Game {
     std::optional<std::int64_t> finalYellowScore;
   };
   [[nodiscard]] Game copyWith(const Changes& changes) const;
+
+  // The placement of `dmGuardPlacementIndex` when it is 0-7, else point2Below. The stored index
+  // itself is never corrected.
+  [[nodiscard]] DmGuardPlacement dmGuardPlacement() const;
 };
 
 }  // namespace brumora

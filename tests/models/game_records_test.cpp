@@ -1,4 +1,5 @@
 #include "json/json.h"
+#include "models/dm_guard_placement.h"
 #include "models/end_score.h"
 #include "models/game.h"
 #include "models/shot_record.h"
@@ -52,6 +53,15 @@ TEST(GameRecord, ReaderRules) {
             "2.0");
   // Unknown keys are dropped at the next write.
   EXPECT_FALSE(Game::fromJson(obj(R"({"extra":1})")).toJson().contains("extra"));
+}
+
+TEST(GameRecord, GuardPlacementIndexIsKeptButReadSafely) {
+  const Game nine = Game::fromJson(obj(R"({"dmGuardPlacementIndex":9})"));
+  EXPECT_EQ(nine.dmGuardPlacement(), DmGuardPlacement::point2Below);
+  EXPECT_EQ(json::write(nine.toJson().at("dmGuardPlacementIndex")), "9");
+  EXPECT_EQ(Game::fromJson(obj(R"({"dmGuardPlacementIndex":0})")).dmGuardPlacement(),
+            DmGuardPlacement::point1Above);
+  EXPECT_EQ(Game::fromJson({}).dmGuardPlacement(), DmGuardPlacement::point2Below);
 }
 
 TEST(GameRecord, UnreadableCreationTimeIsTheReadingTime) {

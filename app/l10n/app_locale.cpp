@@ -1,0 +1,21 @@
+#include "l10n/app_locale.h"
+
+#include "l10n/app_locale_provider.h"
+
+namespace brumora {
+
+AppLocale AppLocale::forCode(const QString &localeCode)
+{
+    return AppLocale{AppStrings::forLocale(localeCode), localeCode};
+}
+
+const AppLocale &AppLocale::of()
+{
+    static const AppLocale fallback;
+    const AppLocaleProvider *provider = AppLocaleProvider::current();
+    return provider ? provider->locale() : fallback;
+}
+
+const AppStrings &AppLocale::s() { return of().strings; }
+
+} // namespace brumora

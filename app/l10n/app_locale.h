@@ -1,0 +1,24 @@
+#pragma once
+
+#include "l10n/app_strings.h"
+
+#include <QString>
+
+namespace brumora {
+
+// The active interface language: its code exactly as stored and the table chosen by it.
+struct AppLocale {
+    AppStrings strings = AppStrings::russian();
+    QString localeCode = QStringLiteral("ru");
+
+    // The English table exactly for "en"; any other code keeps its text and shows Russian.
+    [[nodiscard]] static AppLocale forCode(const QString &localeCode);
+
+    // The locale of the application's language provider; before one exists, or while it has not
+    // read the stored language yet, the default Russian locale.
+    [[nodiscard]] static const AppLocale &of();
+    // `of().strings`: how screens read their texts.
+    [[nodiscard]] static const AppStrings &s();
+};
+
+} // namespace brumora

@@ -1,0 +1,210 @@
+#include "l10n/app_strings.h"
+
+#include "l10n/placeholder_text.h"
+
+namespace brumora {
+
+namespace {
+
+constexpr Ours kOurs_none = Ours::none;
+constexpr Ours kOurs_ru = Ours::ru;
+constexpr Ours kOurs_en = Ours::en;
+constexpr Ours kOurs_both = Ours::both;
+
+constexpr AppStringsRow kRows[] = {
+#define BRUMORA_TEXT(key, en, ru, ours) {#key, en, ru, en, kOurs_##ours, true},
+#define BRUMORA_TEXT_BUILTIN(key, en, ru, ours, builtIn) {#key, en, ru, builtIn, kOurs_##ours, true},
+#define BRUMORA_TEXT_NAMED(member, key, en, ru, ours) {key, en, ru, en, kOurs_##ours, true},
+#define BRUMORA_TEXT_ARGS(key, en, ru, ours) {#key, en, ru, en, kOurs_##ours, true},
+#define BRUMORA_TEXT_KEY(key, en, ru, ours) {#key, en, ru, en, kOurs_##ours, false},
+#include "l10n/app_strings_table.inc"
+#undef BRUMORA_TEXT
+#undef BRUMORA_TEXT_BUILTIN
+#undef BRUMORA_TEXT_NAMED
+#undef BRUMORA_TEXT_ARGS
+#undef BRUMORA_TEXT_KEY
+};
+
+enum class Language { english, russian };
+
+AppStrings::Table buildTable(Language language)
+{
+    AppStrings::Table table;
+    table.reserve(std::size(kRows));
+    for (const AppStringsRow &row : kRows) {
+        const char *text = language == Language::english ? row.english : row.russian;
+        if (text)
+            table.insert(QString::fromLatin1(row.key), QString::fromUtf8(text));
+    }
+    return table;
+}
+
+// Built-in English texts of the members with arguments.
+#define BRUMORA_TEXT(key, en, ru, ours)
+#define BRUMORA_TEXT_BUILTIN(key, en, ru, ours, builtIn)
+#define BRUMORA_TEXT_NAMED(member, key, en, ru, ours)
+#define BRUMORA_TEXT_ARGS(key, en, ru, ours) \
+    QString builtIn_##key() { return QStringLiteral(en); }
+#define BRUMORA_TEXT_KEY(key, en, ru, ours) \
+    QString builtIn_##key() { return QStringLiteral(en); }
+#include "l10n/app_strings_table.inc"
+#undef BRUMORA_TEXT
+#undef BRUMORA_TEXT_BUILTIN
+#undef BRUMORA_TEXT_NAMED
+#undef BRUMORA_TEXT_ARGS
+#undef BRUMORA_TEXT_KEY
+
+QString number(qint64 value) { return QString::number(value); }
+
+} // namespace
+
+AppStrings::AppStrings(Table texts) : _texts(std::make_shared<const Table>(std::move(texts))) {}
+
+const AppStrings &AppStrings::english()
+{
+    static const AppStrings strings(buildTable(Language::english));
+    return strings;
+}
+
+const AppStrings &AppStrings::russian()
+{
+    static const AppStrings strings(buildTable(Language::russian));
+    return strings;
+}
+
+const AppStrings &AppStrings::forLocale(const QString &localeCode)
+{
+    return localeCode == QLatin1String("en") ? english() : russian();
+}
+
+std::span<const AppStringsRow> AppStrings::rows() { return kRows; }
+
+QString AppStrings::lookup(const QString &key, const QString &builtIn) const
+{
+    const auto it = _texts->constFind(key);
+    return it == _texts->cend() ? builtIn : *it;
+}
+
+#define BRUMORA_TEXT(key, en, ru, ours) \
+    QString AppStrings::key() const { return lookup(QStringLiteral(#key), QStringLiteral(en)); }
+#define BRUMORA_TEXT_BUILTIN(key, en, ru, ours, builtIn) \
+    QString AppStrings::key() const { return lookup(QStringLiteral(#key), QStringLiteral(builtIn)); }
+#define BRUMORA_TEXT_NAMED(member, key, en, ru, ours) \
+    QString AppStrings::member() const { return lookup(QStringLiteral(key), QStringLiteral(en)); }
+#define BRUMORA_TEXT_ARGS(key, en, ru, ours)
+#define BRUMORA_TEXT_KEY(key, en, ru, ours)
+#include "l10n/app_strings_table.inc"
+#undef BRUMORA_TEXT
+#undef BRUMORA_TEXT_BUILTIN
+#undef BRUMORA_TEXT_NAMED
+#undef BRUMORA_TEXT_ARGS
+#undef BRUMORA_TEXT_KEY
+
+#define BRUMORA_TEMPLATE(key) PlaceholderText(lookup(QStringLiteral(#key), builtIn_##key()))
+
+QString AppStrings::sessionReplacedBody(const QString &deviceName) const
+{
+    return BRUMORA_TEMPLATE(sessionReplacedBody).replaceFirst(u"%d", deviceName).toString();
+}
+
+QString AppStrings::importedDetails(qint64 teams, qint64 games, qint64 shots,
+                                    qint64 tournaments) const
+{
+    return BRUMORA_TEMPLATE(importedDetails)
+        .replaceFirst(u"%t", number(teams))
+        .replaceFirst(u"%g", number(games))
+        .replaceFirst(u"%s", number(shots))
+        .replaceFirst(u"%r", number(tournaments))
+        .toString();
+}
+
+QString AppStrings::deleteTournamentContent(const QString &tournamentName) const
+{
+    return BRUMORA_TEMPLATE(deleteTournamentContent).replaceFirst(u"%s", tournamentName).toString();
+}
+
+QString AppStrings::deleteTeamContent(const QString &teamName) const
+{
+    return BRUMORA_TEMPLATE(deleteTeamContent).replaceFirst(u"%s", teamName).toString();
+}
+
+QString AppStrings::welcomeUser(const QString &userName) const
+{
+    return BRUMORA_TEMPLATE(welcomeUser).replaceFirst(u"%s", userName).toString();
+}
+
+QString AppStrings::syncTooLarge(qint64 count) const
+{
+    return BRUMORA_TEMPLATE(syncTooLarge).replaceFirst(u"%n", number(count)).toString();
+}
+
+QString AppStrings::syncDone(qint64 sent, qint64 received) const
+{
+    return BRUMORA_TEMPLATE(syncDone)
+        .replaceFirst(u"%p", number(sent))
+        .replaceFirst(u"%r", number(received))
+        .toString();
+}
+
+QString AppStrings::vkConfirmCode(const QString &code) const
+{
+    return BRUMORA_TEMPLATE(vkConfirmCode).replaceAll(u"{code}", code).toString();
+}
+
+QString AppStrings::deleteSituationContent(const QString &situationName) const
+{
+    return BRUMORA_TEMPLATE(deleteSituationContent).replaceFirst(u"%s", situationName).toString();
+}
+
+QString AppStrings::powerPlayContent(const QString &teamName) const
+{
+    return BRUMORA_TEMPLATE(powerPlayContent).replaceFirst(u"%s", teamName).toString();
+}
+
+QString AppStrings::avgByGame(const QString &teamName) const
+{
+    return BRUMORA_TEMPLATE(avgByGame).replaceFirst(u"%s", teamName).toString();
+}
+
+QString AppStrings::winsLossesLabel(qint64 wins, qint64 losses) const
+{
+    return BRUMORA_TEMPLATE(winsLossesLabel)
+        .replaceAll(u"{w}", number(wins))
+        .replaceAll(u"{l}", number(losses))
+        .toString();
+}
+
+QString AppStrings::gamesCountLabel(qint64 games) const
+{
+    return BRUMORA_TEMPLATE(gamesCountLabel).replaceAll(u"{n}", number(games)).toString();
+}
+
+QString AppStrings::tutorialStepOf(qint64 step, qint64 steps) const
+{
+    return BRUMORA_TEMPLATE(tutorialStepOf)
+        .replaceAll(u"{n}", number(step))
+        .replaceAll(u"{m}", number(steps))
+        .toString();
+}
+
+QString AppStrings::tutorialMinutes(qint64 minutes) const
+{
+    return BRUMORA_TEMPLATE(tutorialMinutes).replaceAll(u"{n}", number(minutes)).toString();
+}
+
+QString AppStrings::accountSwitchBody(qint64 games, qint64 teams, qint64 tournaments,
+                                      qint64 tactics, const QString &accountName) const
+{
+    PlaceholderText text = accountName.isEmpty() ? BRUMORA_TEMPLATE(accountSwitchBodyCurrent)
+                                                 : BRUMORA_TEMPLATE(accountSwitchBody);
+    return text.replaceFirst(u"%g", number(games))
+        .replaceFirst(u"%t", number(teams))
+        .replaceFirst(u"%r", number(tournaments))
+        .replaceFirst(u"%c", number(tactics))
+        .replaceFirst(u"%a", accountName)
+        .toString();
+}
+
+#undef BRUMORA_TEMPLATE
+
+} // namespace brumora

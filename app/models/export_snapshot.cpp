@@ -1,0 +1,68 @@
+#include "models/export_snapshot.h"
+
+#include "models/record_readers.h"
+
+namespace brumora {
+
+ExportSnapshot ExportSnapshot::fromJson(const json::Object& map) {
+  ExportSnapshot s;
+  s.teams = records::readList<Team>(map, "teams");
+  s.games = records::readList<Game>(map, "games");
+  s.shots = records::readList<ShotRecord>(map, "shots");
+  s.stones = records::readList<StonePosition>(map, "stones");
+  s.endScores = records::readList<EndScore>(map, "endScores");
+  s.tournaments = records::readList<Tournament>(map, "tournaments");
+  s.discipline = json::string(map, "discipline", QStringLiteral("classic"));
+  s.dmTeams = records::readList<DmTeam>(map, "dmTeams");
+  if (const json::Object* lineups = json::optObject(map, "lineups")) {
+    for (const auto& entry : *lineups) {
+      if (!entry.value().is_object()) continue;
+      const std::string_view key = entry.key();
+      s.lineups.append({QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                        entry.value().get_object()});
+    }
+  }
+  return s;
+}
+
+json::Object ExportSnapshot::toJson() const {
+  json::Object lineupMap;
+  lineupMap.reserve(static_cast<std::size_t>(lineups.size()));
+  for (const Lineup& l : lineups) lineupMap[json::fromQString(l.gameId)] = l.value;
+
+  json::Object o;
+  o.reserve(10);
+  o["version"] = kVersion;
+  o["teams"] = records::writeList(teams);
+  o["games"] = records::writeList(games);
+  o["shots"] = records::writeList(shots);
+  o["stones"] = records::writeList(stones);
+  o["endScores"] = records::writeList(endScores);
+  o["tournaments"] = records::writeList(tournaments);
+  o["discipline"] = json::str(discipline);
+  o["dmTeams"] = records::writeList(dmTeams);
+  o["lineups"] = std::move(lineupMap);
+  return o;
+}
+
+std::optional<json::Object> decodeExportJson(const QString& text) {
+  // Byte-order marks count as white space here, wherever editors left them among the blanks.
+  const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  const QStringView body = QStringView(text).sliced(begin, end - begin);
+  if (body.isEmpty()) return std::nullopt;
+  try {
+    const QByteArray utf8 = body.toUtf8();
+    json::Value value = json::parse(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), "export");
+    if (!value.is_object()) return std::nullopt;
+    return std::move(value.get_object());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace brumora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "json/json.h"
+#include "models/dm_team.h"
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "models/team.h"
+#include "models/tournament.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace brumora {
+
+// The exchange document of whole-data, game and tournament exports: every record kind of one
+// discipline, the discipline word and the games' lineups. Written as "version" 2.
+struct ExportSnapshot {
+  // One game's lineup object: a classic map of "red"/"yellow" to player lists, or a
+  // mixed-doubles lineup object.
+  struct Lineup {
+    QString gameId;
+    json::Object value;
+  };
+
+  QList<Team> teams;
+  QList<Game> games;
+  QList<ShotRecord> shots;
+  QList<StonePosition> stones;
+  QList<EndScore> endScores;
+  QList<Tournament> tournaments;
+  QString discipline = QStringLiteral("classic");  // "classic" or "double_mixed"
+  QList<DmTeam> dmTeams;
+  QList<Lineup> lineups;  // in document order
+
+  static constexpr std::int64_t kVersion = 2;
+
+  // Missing or null lists are empty; any record its reader rejects throws (TypeError,
+  // FormatError). A lineup entry that is not an object is dropped; "version" is ignored.
+  [[nodiscard]] static ExportSnapshot fromJson(const json::Object& map);
+  // "version", "teams", "games", "shots", "stones", "endScores", "tournaments", "discipline",
+  // "dmTeams", "lineups".
+  [[nodiscard]] json::Object toJson() const;
+};
+
+// The JSON object held by an export file's text: white space and byte-order marks at both ends
+// are trimmed away. Blank text, broken JSON or a value that is not an object give nothing; this
+// never throws.
+[[nodiscard]] std::optional<json::Object> decodeExportJson(const QString& text);
+
+}  // namespace brumora

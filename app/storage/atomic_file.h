@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+namespace brumora {
+
+// Replaces a file's whole content so that a reader sees either the old or the new text, never a
+// mix: the text goes to `<path>.tmp`, is flushed to storage, and the temporary file is renamed
+// over the target. Writes to one path run one at a time, in call order; a failed write leaves the
+// target as it was, throws StorageError to its caller and does not stop later writes.
+class AtomicFile {
+ public:
+  // `utf8` is the complete new content. `permissions`, when given, is applied to the new file.
+  static void writeString(const QString& path, std::string_view utf8,
+                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+  static void writeString(const QString& path, const QString& contents);
+
+  // Paths with a write queued or running (empty when idle).
+  [[nodiscard]] static int busyPathCount();
+};
+
+}  // namespace brumora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace brumora {
+
+// Where the stores keep their files: the data folder (list files) and the preferences file.
+// The environment variable BRUMORA_DATA_DIR puts both into the folder it names.
+class DataPaths {
+ public:
+  DataPaths(QString dataDir, QString preferencesFile);
+  // A data folder with the preferences file "preferences.json" inside it.
+  explicit DataPaths(const QString& dataDir);
+
+  // BRUMORA_DATA_DIR when set; else on Windows the user's documents folder and the per-user
+  // configuration folder, elsewhere the XDG data and configuration folders of the application.
+  [[nodiscard]] static DataPaths standard();
+
+  [[nodiscard]] const QString& dataDir() const { return _dataDir; }
+  [[nodiscard]] const QString& preferencesFile() const { return _preferencesFile; }
+  // The folder, "/", the name.
+  [[nodiscard]] QString filePath(const QString& name) const;
+
+  // Creates the data folder (owner only) when it is missing; throws StorageError when it cannot.
+  void ensureDataDir() const;
+
+ private:
+  QString _dataDir;
+  QString _preferencesFile;
+};
+
+}  // namespace brumora

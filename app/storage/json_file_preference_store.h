@@ -1,0 +1,32 @@
+#pragma once
+
+#include "storage/mapped_preference_store.h"
+
+namespace brumora {
+
+// Preferences kept in one JSON object file, readable and writable by its owner only, replaced
+// atomically on every change. A file that is not a JSON object is read as no preferences and
+// moved aside as "<file>.damaged-<time>" before the first write replaces it.
+class JsonFilePreferenceStore : public MappedPreferenceStore {
+ public:
+  // Reads the file; throws PreferenceError when it exists but cannot be read.
+  explicit JsonFilePreferenceStore(QString path);
+
+  [[nodiscard]] const QString& path() const { return _path; }
+  // Writes that reached the file (skipped unchanged writes are not counted).
+  [[nodiscard]] int writeCount() const { return _writeCount; }
+
+ protected:
+  void persist(const json::Object& next, const QString& key) override;
+
+ private:
+  QString _path;
+  bool _damagedOnDisk = false;
+  int _writeCount = 0;
+};
+
+// The application's preferences: a JsonFilePreferenceStore at DataPaths::standard(), created on
+// first use.
+PreferenceStore& appPreferences();
+
+}  // namespace brumora

@@ -1,0 +1,135 @@
+#include "storage/list_files.h"
+
+#include "services/sync/cloud_sync_service.h"
+#include "storage/atomic_file.h"
+#include "storage/damaged_file.h"
+#include "storage/storage_error.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <filesystem>
+
+namespace brumora {
+
+namespace {
+
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
+}
+
+}  // namespace
+
+FileStamp stampOf(const QString& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p(path.toStdU16String());
+  const auto status = fs::status(p, ec);
+  if (ec || !fs::exists(status)) return {};
+  FileStamp stamp{.exists = true};
+  if (fs::is_regular_file(status)) {
+    const auto size = fs::file_size(p, ec);
+    if (!ec) stamp.size = static_cast<std::int64_t>(size);
+  } else {
+    stamp.size = -1;
+  }
+  const auto time = fs::last_write_time(p, ec);
+  if (!ec) {
+    stamp.modifiedNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+  }
+  return stamp;
+}
+
+ListRead ListFiles::read(const QString& name, bool strict, const std::string* known) {
+  const QString filePath = path(name);
+  const FileStamp stamp = stampOf(filePath);
+  if (!stamp.exists) {
+    _readable[name] = stamp;
+    return {};
+  }
+  QFile file(filePath);
+  std::string bytes;
+  bool ok = file.open(QIODevice::ReadOnly);
+  if (ok) {
+    bytes.resize(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
+    const qint64 n = bytes.empty() ? 0 : file.read(bytes.data(), static_cast<qint64>(bytes.size()));
+    ok = n == static_cast<qint64>(bytes.size()) && file.error() == QFileDevice::NoError;
+    // A file that grew since its size was taken: read the rest too.
+    if (ok && !file.atEnd()) bytes += file.readAll().toStdString();
+  }
+  if (!ok) {
+    auto error = std::make_exception_ptr(StorageError(
+        QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()).toStdString()));
+    if (strict) std::rethrow_exception(error);
+    _damaged[name] = stamp;
+    ListRead out;
+    out.kind = ListRead::Kind::damaged;
+    out.stamp = stamp;
+    out.damage = error;
+    return out;
+  }
+  if (known != nullptr && bytes == *known) {
+    _readable[name] = stamp;
+    ListRead out;
+    out.kind = ListRead::Kind::same;
+    out.stamp = stamp;
+    return out;
+  }
+  return parse(name, std::move(bytes), stamp, strict);
+}
+
+ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stamp, bool strict) {
+  ListRead out;
+  out.stamp = stamp;
+  if (isBlank(bytes)) {
+    out.kind = ListRead::Kind::blank;
+    _readable[name] = stamp;
+    return out;
+  }
+  try {
+    json::Value value = json::parse(bytes, name.toStdString());
+    if (!value.is_array()) throw json::FormatError("Not a JSON list", name.toStdString());
+    out.items = std::move(value.get_array());
+    out.kind = ListRead::Kind::list;
+    _readable[name] = stamp;
+    return out;
+  } catch (const json::FormatError&) {
+    if (strict) throw;
+    out.kind = ListRead::Kind::damaged;
+    out.damage = std::current_exception();
+    _damaged[name] = stamp;
+    return out;
+  }
+}
+
+void ListFiles::guardDamaged(const QString& name) {
+  const QString filePath = path(name);
+  const FileStamp now = stampOf(filePath);
+  if (!now.exists) return;
+  if (auto it = _readable.find(name); it != _readable.end() && it->second == now) return;
+  bool damaged = false;
+  if (auto it = _damaged.find(name); it != _damaged.end() && it->second == now) {
+    damaged = true;
+  } else {
+    // A version of the file this store has not read: look at it before replacing it.
+    damaged = read(name, false).kind == ListRead::Kind::damaged;
+  }
+  if (damaged) {
+    setDamagedFileAside(filePath);
+    _damaged.erase(name);
+  }
+}
+
+FileStamp ListFiles::write(const QString& name, std::string_view text) {
+  _paths.ensureDataDir();
+  guardDamaged(name);
+  const QString filePath = path(name);
+  AtomicFile::writeString(filePath, text);
+  const FileStamp stamp = stampOf(filePath);
+  _readable[name] = stamp;
+  CloudSyncService::instance().triggerAutoSync();
+  return stamp;
+}
+
+}  // namespace brumora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "json/json.h"
+#include "storage/data_paths.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace brumora {
+
+// What identifies one version of a file without reading it.
+struct FileStamp {
+  bool exists = false;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+[[nodiscard]] FileStamp stampOf(const QString& path);
+
+// One read of a list file (a JSON array).
+struct ListRead {
+  // `same`: the text equals the one the caller already holds, and was not parsed again.
+  enum class Kind { missing, blank, list, damaged, same };
+  Kind kind = Kind::missing;
+  FileStamp stamp;
+  json::Array items;          // the elements, for `list`
+  std::exception_ptr damage;  // for `damaged`: what a strict read raises
+};
+
+// The JSON list files of one store, in one data folder. Remembers which file versions it found
+// damaged, so that a write never replaces unread content without keeping it: before such a write
+// the damaged file is set aside as "<name>.damaged-<time>".
+class ListFiles {
+ public:
+  explicit ListFiles(DataPaths paths) : _paths(std::move(paths)) {}
+
+  [[nodiscard]] const DataPaths& paths() const { return _paths; }
+  [[nodiscard]] QString path(const QString& name) const { return _paths.filePath(name); }
+  [[nodiscard]] FileStamp stamp(const QString& name) const { return stampOf(path(name)); }
+
+  // Missing or white-space-only files read as empty lists in both modes. Text that is not JSON,
+  // a value that is not an array, or a file that cannot be read: strict throws (json::FormatError
+  // or StorageError), lenient gives `damaged`.
+  // With `known`, a file whose text equals it gives `same`.
+  ListRead read(const QString& name, bool strict, const std::string* known = nullptr);
+
+  // Replaces the file through AtomicFile (setting damaged content aside first), then asks for an
+  // automatic upload. Returns the new file's stamp. Throws StorageError; asks nothing on failure.
+  FileStamp write(const QString& name, std::string_view text);
+
+  // Tells that the file with `stamp` holds a readable list (so a write needs not check it).
+  void noteReadable(const QString& name, const FileStamp& stamp) { _readable[name] = stamp; }
+
+ private:
+  void guardDamaged(const QString& name);
+  ListRead parse(const QString& name, std::string bytes, FileStamp stamp, bool strict);
+
+  DataPaths _paths;
+  std::map<QString, FileStamp> _readable;
+  std::map<QString, FileStamp> _damaged;
+};
+
+}  // namespace brumora

@@ -1,0 +1,102 @@
+#include "storage/mapped_preference_store.h"
+
+namespace brumora {
+
+namespace {
+
+std::string keyOf(const QString& key) { return key.toStdString(); }
+
+[[noreturn]] void wrongType(const QString& key, const char* expected) {
+  throw PreferenceError(
+      QStringLiteral("Preference %1 does not hold %2").arg(key, QLatin1String(expected)).toStdString());
+}
+
+}  // namespace
+
+const json::Value* MappedPreferenceStore::find(const QString& key) const {
+  return _values.if_contains(keyOf(key));
+}
+
+std::optional<QString> MappedPreferenceStore::getString(const QString& key) const {
+  const json::Value* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  if (!v->is_string()) wrongType(key, "a string");
+  return json::toQString(v->get_string());
+}
+
+std::optional<QStringList> MappedPreferenceStore::getStringList(const QString& key) const {
+  const json::Value* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  if (!v->is_array()) wrongType(key, "a string list");
+  QStringList out;
+  out.reserve(static_cast<qsizetype>(v->get_array().size()));
+  for (const json::Value& item : v->get_array()) {
+    if (!item.is_string()) wrongType(key, "a string list");
+    out.append(json::toQString(item.get_string()));
+  }
+  return out;
+}
+
+std::optional<qint64> MappedPreferenceStore::getInt(const QString& key) const {
+  const json::Value* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  if (v->is_int64()) return v->get_int64();
+  if (v->is_uint64() && v->get_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
+    return static_cast<qint64>(v->get_uint64());
+  }
+  wrongType(key, "an integer");
+}
+
+std::optional<bool> MappedPreferenceStore::getBool(const QString& key) const {
+  const json::Value* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  if (!v->is_bool()) wrongType(key, "a boolean");
+  return v->get_bool();
+}
+
+void MappedPreferenceStore::setString(const QString& key, const QString& value) {
+  put(key, json::str(value));
+}
+
+void MappedPreferenceStore::setStringList(const QString& key, const QStringList& value) {
+  json::Array items;
+  items.reserve(static_cast<size_t>(value.size()));
+  for (const QString& s : value) items.emplace_back(json::fromQString(s));
+  put(key, std::move(items));
+}
+
+void MappedPreferenceStore::setInt(const QString& key, qint64 value) {
+  put(key, json::Value(static_cast<std::int64_t>(value)));
+}
+
+void MappedPreferenceStore::setBool(const QString& key, bool value) { put(key, json::Value(value)); }
+
+void MappedPreferenceStore::put(const QString& key, json::Value value) {
+  const json::Value* old = find(key);
+  if (old != nullptr && *old == value) return;
+  json::Object next = _values;
+  next[keyOf(key)] = std::move(value);
+  persist(next, key);
+  _values = std::move(next);
+}
+
+void MappedPreferenceStore::remove(const QString& key) {
+  if (find(key) == nullptr) return;
+  json::Object next = _values;
+  next.erase(keyOf(key));
+  persist(next, key);
+  _values = std::move(next);
+}
+
+bool MappedPreferenceStore::containsKey(const QString& key) const { return find(key) != nullptr; }
+
+QStringList MappedPreferenceStore::keys() const {
+  QStringList out;
+  out.reserve(static_cast<qsizetype>(_values.size()));
+  for (const auto& entry : _values) {
+    out.append(QString::fromUtf8(entry.key().data(), static_cast<qsizetype>(entry.key().size())));
+  }
+  return out;
+}
+
+}  // namespace brumora

@@ -1,0 +1,108 @@
+#include "storage/json_file_preference_store.h"
+#include "storage/memory_preference_store.h"
+#include "storage_fixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+class JsonFilePreferenceStoreTest : public ::testing::Test {
+ protected:
+  QString file() const { return _dir.path() + "/prefs/preferences.json"; }
+  QTemporaryDir _dir;
+};
+
+TEST_F(JsonFilePreferenceStoreTest, TypedValuesSurviveAReopenAndMissingDiffersFromEmpty) {
+  {
+    JsonFilePreferenceStore prefs(file());
+    prefs.setString("app_locale", "");
+    prefs.setString("name", QStringLiteral("Хаммер \"1\""));
+    prefs.setStringList("pending", {"a", "", "b"});
+    prefs.setInt("stamp", 1'700'000'000'123);
+    prefs.setBool("onboarding_done", true);
+    prefs.setString("gone", "x");
+    prefs.remove("gone");
+  }
+  JsonFilePreferenceStore prefs(file());
+  EXPECT_EQ(prefs.getString("app_locale"), QString(""));
+  EXPECT_EQ(prefs.getString("missing"), std::nullopt);
+  EXPECT_EQ(prefs.getString("name"), QStringLiteral("Хаммер \"1\""));
+  EXPECT_EQ(prefs.getStringList("pending"), (QStringList{"a", "", "b"}));
+  EXPECT_EQ(prefs.getInt("stamp"), 1'700'000'000'123);
+  EXPECT_EQ(prefs.getBool("onboarding_done"), true);
+  EXPECT_FALSE(prefs.containsKey("gone"));
+  EXPECT_EQ(prefs.keys(), (QStringList{"app_locale", "name", "pending", "stamp", "onboarding_done"}));
+  EXPECT_THROW((void)prefs.getInt("name"), PreferenceError);
+  EXPECT_THROW((void)prefs.getString("pending"), PreferenceError);
+}
+
+TEST_F(JsonFilePreferenceStoreTest, FileIsOwnerOnlyAndFolderIsCreated) {
+  JsonFilePreferenceStore prefs(file());
+  prefs.setBool("flag", false);
+  EXPECT_EQ(QFile::permissions(file()) & 0x7077,  // owner, group, other
+            (QFileDevice::ReadOwner | QFileDevice::WriteOwner) & 0x7077);
+  EXPECT_EQ(QFile::permissions(_dir.path() + "/prefs") & 0x7077,
+            (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) & 0x7077);
+  EXPECT_FALSE(QFile::exists(file() + ".tmp"));
+}
+
+TEST_F(JsonFilePreferenceStoreTest, UnchangedWritesAreSkipped) {
+  JsonFilePreferenceStore prefs(file());
+  prefs.setString("k", "v");
+  prefs.setStringList("l", {"x"});
+  ASSERT_EQ(prefs.writeCount(), 2);
+  const QByteArray before = readBytes(file());
+  QFile::remove(file());  // a skipped write must not recreate it
+  prefs.setString("k", "v");
+  prefs.setStringList("l", {"x"});
+  prefs.remove("never-set");
+  EXPECT_EQ(prefs.writeCount(), 2);
+  EXPECT_FALSE(QFile::exists(file()));
+  prefs.setString("k", "w");  // a change of value is written, as is a change of type
+  prefs.setInt("k", 0);
+  EXPECT_EQ(prefs.writeCount(), 4);
+  EXPECT_FALSE(before.isEmpty());
+}
+
+TEST_F(JsonFilePreferenceStoreTest, FailedWriteRaisesAndKeepsTheOldValue) {
+  JsonFilePreferenceStore prefs(file());
+  prefs.setString("k", "old");
+  ASSERT_TRUE(QDir().mkpath(file() + ".tmp/blocker"));
+  EXPECT_THROW(prefs.setString("k", "new"), PreferenceError);
+  EXPECT_EQ(prefs.getString("k"), QString("old"));
+  EXPECT_EQ(JsonFilePreferenceStore(file()).getString("k"), QString("old"));
+}
+
+TEST_F(JsonFilePreferenceStoreTest, DamagedFileIsSetAsideBeforeTheFirstWrite) {
+  ASSERT_TRUE(QDir().mkpath(_dir.path() + "/prefs"));
+  writeBytes(file(), "{\"k\": tru");
+  JsonFilePreferenceStore prefs(file());
+  EXPECT_TRUE(prefs.keys().isEmpty());
+  prefs.setString("k", "v");
+  const QStringList aside =
+      QDir(_dir.path() + "/prefs").entryList({"preferences.json.damaged-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readBytes(_dir.path() + "/prefs/" + aside.first()), QByteArray("{\"k\": tru"));
+  EXPECT_EQ(JsonFilePreferenceStore(file()).getString("k"), QString("v"));
+}
+
+TEST(MemoryPreferenceStoreTest, InjectedFailureRaisesAndChangesNothing) {
+  MemoryPreferenceStore prefs;
+  prefs.setString("end_scores", "[]");
+  prefs.setWriteFailure([](const QString& key) { return key == "end_scores"; });
+  EXPECT_THROW(prefs.setString("end_scores", "[1]"), PreferenceError);
+  EXPECT_THROW(prefs.remove("end_scores"), PreferenceError);
+  EXPECT_EQ(prefs.getString("end_scores"), QString("[]"));
+  prefs.setBool("other", true);
+  EXPECT_EQ(prefs.writeCount(), 2);
+}
+
+}  // namespace
+}  // namespace brumora

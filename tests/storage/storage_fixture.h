@@ -1,0 +1,61 @@
+#pragma once
+
+#include "services/sync/cloud_sync_service.h"
+#include "services/sync/sync_applying.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/memory_preference_store.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brumora::test {
+
+inline QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A store over a fresh temporary data folder and in-memory preferences; upload requests are
+// counted from zero.
+class StoreFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(_dir.isValid());
+    setSyncApplying(false);
+    CloudSyncService::instance().resetAutoSyncRequests();
+    _store = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+  }
+  void TearDown() override { setSyncApplying(false); }
+
+  [[nodiscard]] QString path(const QString& name) const { return _dir.path() + "/" + name; }
+  [[nodiscard]] QStringList filesInDir() const {
+    return QDir(_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  // A second store over the same folder and preferences, as a new process would see them.
+  [[nodiscard]] std::unique_ptr<LocalStorage> reopen() {
+    return std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+  }
+  [[nodiscard]] static std::int64_t uploads() {
+    return CloudSyncService::instance().autoSyncRequests();
+  }
+
+  QTemporaryDir _dir;
+  MemoryPreferenceStore _prefs;
+  std::unique_ptr<LocalStorage> _store;
+};
+
+}  // namespace brumora::test

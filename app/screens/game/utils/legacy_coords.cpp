@@ -212,9 +212,11 @@ std::map<SnapshotKey, double> LegacyCoords::resolveSnapshotAspects(const Positio
       continue;
     }
     std::optional<double> aspect = lastExamined ? lastExamined->aspect : std::nullopt;
-    const auto next = std::find_if(snapshots.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                   snapshots.end(), [](const SnapshotInfo& o) { return o.examined; });
-    if (aspect && next != snapshots.end() && !(next->aspect && sameAspect(*next->aspect, *aspect))) {
+    const auto next =
+        std::find_if(snapshots.begin() + static_cast<std::ptrdiff_t>(i) + 1, snapshots.end(),
+                     [](const SnapshotInfo& o) { return o.examined; });
+    if (aspect && next != snapshots.end() &&
+        !(next->aspect && sameAspect(*next->aspect, *aspect))) {
       aspect.reset();
     }
     if (aspect && s.slots > s.key.second) {

@@ -1,0 +1,77 @@
+#include "stats/hammer_analytics.h"
+
+#include "models/end_score.h"
+#include "models/game.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace brumora {
+
+HammerAnalyticsResult computeHammerAnalyticsForTeamColor(bool blankTransfersHammer,
+                                                         std::span<const EndScore> endScores,
+                                                         std::span<const Game> games,
+                                                         const QString& teamName) {
+  HammerAnalyticsResult r;
+  r.teamName = teamName;
+
+  QHash<QString, std::vector<const EndScore*>> scoresByGame;
+  for (const EndScore& s : endScores) scoresByGame[s.gameId].push_back(&s);
+
+  for (const Game& game : games) {
+    const bool isYellow = game.yellowTeamName == teamName;  // yellow wins when both match
+    if (!isYellow && game.redTeamName != teamName) continue;
+
+    const auto found = scoresByGame.constFind(game.id);
+    if (found == scoresByGame.cend() || found->empty()) continue;
+    std::vector<const EndScore*> scores = *found;
+    std::stable_sort(scores.begin(), scores.end(), [](const EndScore* a, const EndScore* b) {
+      return a->endNumber < b->endNumber;
+    });
+
+    // The side without the hammer throws first; any colour but "red" holding it means red does.
+    bool redThrowsFirst = game.hammerTeamColor != u"red";
+    // Ends are visited in ascending order; a missing end (and any end below 1) counts nothing and
+    // leaves the side to throw first as it was, so only scored ends need visiting.
+    for (std::size_t k = 0; k < scores.size(); ++k) {
+      // Of two scores for one end, the later in sorted order wins.
+      if (k + 1 < scores.size() && scores[k + 1]->endNumber == scores[k]->endNumber) continue;
+      const EndScore& end = *scores[k];
+      if (end.endNumber < 1) continue;
+
+      const bool hammer = redThrowsFirst == isYellow;
+      const bool blank = end.redScore == 0 && end.yellowScore == 0;
+      const std::int64_t own = isYellow ? end.yellowScore : end.redScore;
+      const std::int64_t theirs = isYellow ? end.redScore : end.yellowScore;
+      if (hammer) {
+        ++r.hammerEnds;
+        r.hammerPoints += own;
+        if (blank) {
+          ++r.hammerBlanks;
+        } else {
+          if (own >= 2) ++r.twoPlusEnds;
+          if (own >= 3) ++r.threePlusEnds;
+        }
+      } else if (!blank) {
+        if (theirs == 1) ++r.forces;
+        if (own >= 1) {
+          ++r.steals;
+          r.stolenPoints += own;
+        }
+      }
+      ++r.totalEnds;
+
+      // The scorer gives up the hammer; equal non-zero points count yellow as the scorer.
+      if (!blank) {
+        redThrowsFirst = end.redScore > end.yellowScore;
+      } else if (blankTransfersHammer) {
+        redThrowsFirst = !redThrowsFirst;
+      }
+    }
+  }
+  return r;
+}
+
+}  // namespace brumora

@@ -1,0 +1,255 @@
+#include "stats/player_attribution.h"
+
+#include "models/game.h"
+#include "models/player.h"
+#include "models/shot_record.h"
+#include "models/team.h"
+#include "stats/shot_categories.h"
+#include "storage/shot_dedupe.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace brumora {
+
+size_t qHash(const PlayerKey& key, size_t seed) noexcept {
+  return qHashMulti(seed, key.name, key.team);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number resolution
+
+namespace {
+
+// The first "[#№](\d+)" in the text (ASCII digits only); none when there is no such match or its
+// digits do not fit a 64-bit integer.
+std::optional<std::int64_t> markedNumber(QStringView text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c != u'#' && c != u'\u2116') continue;
+    qsizetype j = i + 1;
+    std::int64_t value = 0;
+    bool overflow = false;
+    while (j < text.size() && text[j] >= u'0' && text[j] <= u'9') {
+      const int digit = text[j].unicode() - u'0';
+      if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) overflow = true;
+      else value = value * 10 + digit;
+      ++j;
+    }
+    if (j == i + 1) continue;  // a sign without digits is no match; look further
+    if (overflow) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+// Last name and initial, full name, last name and first name; each trimmed. The initial is the
+// first code unit of the first name.
+std::array<QString, 3> exactLabels(const Player& p) {
+  const QString initial =
+      p.firstName.isEmpty() ? QString() : QString(p.firstName.front()) + QLatin1Char('.');
+  return {(p.lastName + QLatin1Char(' ') + initial).trimmed(),
+          (p.firstName + QLatin1Char(' ') + p.lastName).trimmed(),
+          (p.lastName + QLatin1Char(' ') + p.firstName).trimmed()};
+}
+
+// Exact labels first (case-sensitive); else the one player whose non-empty last name occurs in
+// the name, when exactly one does.
+std::optional<std::int64_t> numberInRoster(const QString& name, const auto& players) {
+  for (const Player& p : players) {
+    for (const QString& label : exactLabels(p)) {
+      if (label == name) return p.positionNumber;
+    }
+  }
+  const Player* only = nullptr;
+  for (const Player& p : players) {
+    if (p.lastName.isEmpty() || !name.contains(p.lastName)) continue;
+    if (only) return std::nullopt;
+    only = &p;
+  }
+  if (only) return only->positionNumber;
+  return std::nullopt;
+}
+
+}  // namespace
+
+TeamRoster::TeamRoster(std::span<const Team> teams) : _teams(teams) {
+  _mixedDoubles = !teams.empty() && std::all_of(teams.begin(), teams.end(), [](const Team& t) {
+    return t.players.size() == 2;
+  });
+  for (std::size_t i = 0; i < teams.size(); ++i) {
+    _indexesByName[teamNameKeyTrimmedLowered(teams[i].name)].append(i);
+  }
+}
+
+const Team* TeamRoster::teamNamed(QStringView name) const {
+  const auto it = _indexesByName.constFind(teamNameKeyTrimmedLowered(name));
+  return it == _indexesByName.cend() ? nullptr : &_teams[it->front()];
+}
+
+QList<const Team*> TeamRoster::teamsNamed(QStringView name) const {
+  QList<const Team*> found;
+  const auto it = _indexesByName.constFind(teamNameKeyTrimmedLowered(name));
+  if (it != _indexesByName.cend()) {
+    for (std::size_t i : *it) found.append(&_teams[i]);
+  }
+  return found;
+}
+
+std::optional<std::int64_t> TeamRoster::playerNumber(const QString& name,
+                                                     const QString& teamName) const {
+  const QString n = name.trimmed();
+  if (n.isEmpty()) return std::nullopt;
+  if (auto marked = markedNumber(n)) return marked;
+  if (!teamName.isEmpty()) {
+    // A matching team answers alone, even when its roster does not know the name.
+    if (const Team* team = teamNamed(teamName)) return numberInRoster(n, team->players);
+  }
+  for (const Team& team : _teams) {
+    if (auto number = numberInRoster(n, team.players)) return number;
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attribution
+
+struct GameShotsIndex::EndSide {
+  std::vector<std::int64_t> deliveryNumbers;  // shot numbers above 0, sorted once built
+  const ShotRecord* namedFirstStone = nullptr;  // first in list order: shot 1 or 2 with a name
+};
+
+GameShotsIndex::GameShotsIndex(const TeamRoster& roster, std::vector<const ShotRecord*> shots,
+                               QString redTeamName, QString yellowTeamName)
+    : _roster(roster),
+      _shots(std::move(shots)),
+      _redTeamName(std::move(redTeamName)),
+      _yellowTeamName(std::move(yellowTeamName)) {}
+
+GameShotsIndex::~GameShotsIndex() = default;
+GameShotsIndex::GameShotsIndex(GameShotsIndex&&) noexcept = default;
+
+const QString& GameShotsIndex::teamNameOf(const ShotRecord& shot) const {
+  return isRedSide(shot.team) ? _redTeamName : _yellowTeamName;
+}
+
+void GameShotsIndex::buildIndex() const {
+  _indexed = true;
+  for (const ShotRecord* s : _shots) {
+    const auto key = std::make_pair(std::int64_t(s->endNumber), isRedSide(s->team));
+    auto it = _endSideSlots.find(key);
+    if (it == _endSideSlots.end()) {
+      it = _endSideSlots.insert(key, qsizetype(_endSides.size()));
+      _endSides.emplace_back();
+    }
+    EndSide& side = _endSides[*it];
+    if (s->shotNumber > 0) side.deliveryNumbers.push_back(s->shotNumber);
+    if (!side.namedFirstStone && (s->shotNumber == 1 || s->shotNumber == 2) &&
+        !isBlankAfterTrim(s->playerName)) {
+      side.namedFirstStone = s;
+    }
+  }
+  for (EndSide& side : _endSides) {
+    std::sort(side.deliveryNumbers.begin(), side.deliveryNumbers.end());
+  }
+}
+
+const GameShotsIndex::EndSide* GameShotsIndex::endSide(std::int64_t endNumber, bool red) const {
+  if (!_indexed) buildIndex();
+  const auto it = _endSideSlots.constFind(std::make_pair(endNumber, red));
+  return it == _endSideSlots.cend() ? nullptr : &_endSides[*it];
+}
+
+QString GameShotsIndex::playerName(const ShotRecord& shot) const {
+  const bool red = isRedSide(shot.team);
+  const QString& teamName = red ? _redTeamName : _yellowTeamName;
+  // Shots 9 and 10 of mixed doubles are the lead's last stone: the lead's name from the side's
+  // first stone wins over whatever was recorded on them.
+  if (_roster.isMixedDoubles() && (shot.shotNumber == 9 || shot.shotNumber == 10)) {
+    if (auto lead = leadFirstStoneName(shot, red, teamName)) return *lead;
+  }
+  if (!isBlankAfterTrim(shot.playerName)) return shot.playerName.trimmed();
+  return byThrowingOrder(shot, red, teamName);
+}
+
+std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot, bool red,
+                                                          const QString& teamName) const {
+  if (const EndSide* side = endSide(shot.endNumber, red); side && side->namedFirstStone) {
+    return side->namedFirstStone->playerName.trimmed();
+  }
+  if (!_shotsCopy) {
+    _shotsCopy.emplace();
+    _shotsCopy->reserve(_shots.size());
+    for (const ShotRecord* s : _shots) _shotsCopy->push_back(*s);
+  }
+  if (const auto nearest = nearestDmFirstStoneShot(shot.endNumber, *_shotsCopy, shot.team)) {
+    return nearest->playerName.trimmed();
+  }
+  for (const Team* team : _roster.teamsNamed(teamName)) {
+    const Player* lead = nullptr;
+    for (const Player& p : team->players) {
+      if (p.positionNumber == 1) {
+        lead = &p;
+        break;
+      }
+    }
+    if (!lead && !team->players.isEmpty()) lead = &team->players.front();
+    if (!lead) continue;
+    const QString full = (lead->firstName + QLatin1Char(' ') + lead->lastName).trimmed();
+    if (!full.isEmpty()) return full;
+  }
+  return std::nullopt;
+}
+
+QString GameShotsIndex::byThrowingOrder(const ShotRecord& shot, bool red,
+                                        const QString& teamName) const {
+  const EndSide* side = shot.shotNumber > 0 ? endSide(shot.endNumber, red) : nullptr;
+  if (!side) return QString::fromUtf16(kUnknownPlayer);
+  const auto& numbers = side->deliveryNumbers;
+  const auto it = std::lower_bound(numbers.begin(), numbers.end(), shot.shotNumber);
+  if (it == numbers.end() || *it != shot.shotNumber) return QString::fromUtf16(kUnknownPlayer);
+  const auto index = std::size_t(it - numbers.begin());
+
+  // Mixed doubles: the lead throws the side's first and fifth stone. Classic: two stones each.
+  const std::size_t slot =
+      _roster.isMixedDoubles() ? ((index == 0 || index == 4) ? 0 : 1) : index / 2;
+  const Team* team = _roster.teamNamed(teamName);
+  if (team && !team->players.isEmpty()) {
+    // Stored order, not position numbers; names exactly as stored.
+    const auto last = std::size_t(team->players.size() - 1);
+    const Player& p = team->players[qsizetype(std::min(slot, last))];
+    return p.firstName + QLatin1Char(' ') + p.lastName;
+  }
+  return teamName + QStringLiteral(" #") + QString::number(slot + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free functions
+
+QString resolvePlayerName(std::span<const ShotRecord> gameShots, const QString& redTeamName,
+                          const ShotRecord& shot, std::span<const Team> teams,
+                          const QString& yellowTeamName) {
+  std::vector<const ShotRecord*> sameGame;
+  sameGame.reserve(std::size_t(gameShots.size()));
+  for (const ShotRecord& s : gameShots) {
+    if (s.gameId == shot.gameId) sameGame.push_back(&s);
+  }
+  const TeamRoster roster(teams);
+  const GameShotsIndex index(roster, std::move(sameGame), redTeamName, yellowTeamName);
+  return index.playerName(shot);
+}
+
+std::optional<std::int64_t> resolvePlayerNumber(const QString& name, const QString& teamName,
+                                                std::span<const Team> teams) {
+  return TeamRoster(teams).playerNumber(name, teamName);
+}
+
+PlayerKey resolvePlayerId(const Game& game, std::span<const ShotRecord> gameShots,
+                          const ShotRecord& shot, std::span<const Team> teams) {
+  return {resolvePlayerName(gameShots, game.redTeamName, shot, teams, game.yellowTeamName),
+          isRedSide(shot.team) ? game.redTeamName : game.yellowTeamName};
+}
+
+}  // namespace brumora

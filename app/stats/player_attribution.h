@@ -1,0 +1,113 @@
+#pragma once
+
+// Who threw a delivery: the one rule every per-player figure, the shots CSV and the review's shot
+// titles go through, and the player's number found from such a name.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace brumora {
+
+struct Game;
+struct Player;
+struct ShotRecord;
+struct Team;
+
+// A player within one team across games: the attributed name and the team name.
+struct PlayerKey {
+  QString name;
+  QString team;
+
+  friend bool operator==(const PlayerKey&, const PlayerKey&) = default;
+};
+[[nodiscard]] size_t qHash(const PlayerKey& key, size_t seed = 0) noexcept;
+
+// Given back when a delivery cannot be placed in its team's throwing order. Not translated.
+inline constexpr char16_t kUnknownPlayer[] = u"Unknown player";
+
+// Attribution of a delivery. `gameShots` are the shots of the delivery's game: only those with the
+// delivery's game id are consulted. Never fails.
+[[nodiscard]] QString resolvePlayerName(std::span<const ShotRecord> gameShots, const QString& redTeamName,
+                                        const ShotRecord& shot, std::span<const Team> teams,
+                                        const QString& yellowTeamName);
+
+// The player's position number from a recorded or attributed name, or none.
+[[nodiscard]] std::optional<std::int64_t> resolvePlayerNumber(const QString& name,
+                                                              const QString& teamName,
+                                                              std::span<const Team> teams);
+
+// (resolvePlayerName with the game's team names, the delivery's team name in that game).
+[[nodiscard]] PlayerKey resolvePlayerId(const Game& game, std::span<const ShotRecord> gameShots,
+                                        const ShotRecord& shot, std::span<const Team> teams);
+
+// The look-ups over one team list that attribution needs, built once for many deliveries.
+// Views `teams`, which must outlive it.
+class TeamRoster {
+ public:
+  explicit TeamRoster(std::span<const Team> teams);
+
+  // Mixed-doubles mode: the list is not empty and every team in it has exactly two players.
+  // Nothing else (game, discipline) decides it.
+  [[nodiscard]] bool isMixedDoubles() const { return _mixedDoubles; }
+
+  // Team names matched trimmed and lower-cased; the first team in list order wins.
+  [[nodiscard]] const Team* teamNamed(QStringView name) const;
+  // Every matching team, in list order.
+  [[nodiscard]] QList<const Team*> teamsNamed(QStringView name) const;
+
+  // resolvePlayerNumber over this list.
+  [[nodiscard]] std::optional<std::int64_t> playerNumber(const QString& name,
+                                                         const QString& teamName) const;
+
+  [[nodiscard]] std::span<const Team> teams() const { return _teams; }
+
+ private:
+  std::span<const Team> _teams;
+  bool _mixedDoubles = false;
+  QHash<QString, QList<std::size_t>> _indexesByName;
+};
+
+// The shots of one game arranged for attribution: each side's throwing order per end and the
+// side's named first stone per end, built on first need. Holds pointers into the caller's shots
+// and a reference to the roster; both must outlive it. Give it only shots of one game.
+class GameShotsIndex {
+ public:
+  GameShotsIndex(const TeamRoster& roster, std::vector<const ShotRecord*> shots,
+                 QString redTeamName, QString yellowTeamName);
+  ~GameShotsIndex();
+  GameShotsIndex(GameShotsIndex&&) noexcept;
+  GameShotsIndex& operator=(GameShotsIndex&&) = delete;
+
+  // resolvePlayerName for a delivery of this game.
+  [[nodiscard]] QString playerName(const ShotRecord& shot) const;
+
+  [[nodiscard]] const QString& teamNameOf(const ShotRecord& shot) const;
+
+ private:
+  struct EndSide;
+
+  std::optional<QString> leadFirstStoneName(const ShotRecord& shot, bool red,
+                                            const QString& teamName) const;
+  QString byThrowingOrder(const ShotRecord& shot, bool red, const QString& teamName) const;
+  const EndSide* endSide(std::int64_t endNumber, bool red) const;
+  void buildIndex() const;
+
+  const TeamRoster& _roster;
+  std::vector<const ShotRecord*> _shots;
+  QString _redTeamName;
+  QString _yellowTeamName;
+  mutable bool _indexed = false;
+  mutable QHash<std::pair<std::int64_t, bool>, qsizetype> _endSideSlots;
+  mutable std::vector<EndSide> _endSides;
+  mutable std::optional<std::vector<ShotRecord>> _shotsCopy;  // only for the nearest-end look-up
+};
+
+}  // namespace brumora

@@ -1,8 +1,23 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class QWidget;
 
 namespace brumora {
+
+// Platform services a host hands to the application before it builds the root.
+enum class PlatformPlugin { share, urlLauncher };
+
+// The host registers the share service first, then the URL launcher.
+void registerPlatformPlugin(PlatformPlugin plugin);
+[[nodiscard]] bool isPlatformPluginRegistered(PlatformPlugin plugin);
+
+// Command-line words after the program name, UTF-8, in order. The application has no options;
+// it only keeps them.
+void setEntrypointArguments(std::vector<std::string> arguments);
+[[nodiscard]] const std::vector<std::string>& entrypointArguments();
 
 // The one entry point of the application library: builds the application's root element inside
 // `window` (the host's main window). Returns false when the root cannot be created.

@@ -1,14 +1,16 @@
 #include <QApplication>
-#include <QWidget>
 
 #include "app_entry.h"
+#include "host_platform.h"
+#include "host_window.h"
 
 int main(int argc, char** argv) {
+  const brumora::HostProcess process;
+  // Taken before the toolkit strips its own options from argv.
+  std::vector<std::string> arguments = brumora::CollectEntrypointArguments(argc, argv);
   QApplication application(argc, argv);
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("Brumora"));
-  if (!brumora::createApplicationRoot(&window)) return 1;
-  window.resize(1280, 800);
-  window.show();
-  return application.exec() == 0 ? 0 : 1;
+  return brumora::runHost({.setArguments = &brumora::setEntrypointArguments,
+                           .registerPlugin = &brumora::registerPlatformPlugin,
+                           .createRoot = &brumora::createApplicationRoot},
+                          std::move(arguments));
 }

@@ -1,0 +1,66 @@
+// Binds the toolkit's main window to the plain Win32 layer in host/win32.
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "host_platform.h"
+#include "win32/win32_host.h"
+
+namespace brumora {
+
+namespace {
+
+// Sees the main window's messages before the toolkit does. Owned by the window, so it stops
+// filtering when the window goes.
+class HostMessageFilter final : public QObject, public QAbstractNativeEventFilter {
+ public:
+  HostMessageFilter(QWidget& window, HWND handle) : QObject(&window), _handle(handle) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~HostMessageFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override {
+    if (eventType != "windows_generic_MSG") return false;
+    const auto* msg = static_cast<const MSG*>(message);
+    if (msg->hwnd != _handle) return false;
+    LRESULT answer = 0;
+    if (!HandleHostWindowMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam, &answer)) {
+      return false;
+    }
+    *result = answer;
+    return true;
+  }
+
+ private:
+  HWND _handle;
+};
+
+HWND handleOf(QWidget& window) { return reinterpret_cast<HWND>(window.winId()); }
+
+}  // namespace
+
+HostProcess::HostProcess() {
+  PrepareConsole();
+  _comReady = EnterComApartment();
+}
+
+HostProcess::~HostProcess() {
+  if (_comReady) LeaveComApartment();
+}
+
+std::vector<std::string> CollectEntrypointArguments(int, char**) {
+  return CollectEntrypointArguments();
+}
+
+void placeHostWindow(QWidget& window, WindowPoint origin, WindowSize size) {
+  PlaceWindow(handleOf(window), origin, size);
+}
+
+void prepareHostWindow(QWidget& window) {
+  const HWND handle = handleOf(window);
+  ApplyTitleBarTheme(handle);
+  SuppressPenFeedback(handle);
+  new HostMessageFilter(window, handle);
+}
+
+}  // namespace brumora

@@ -1,0 +1,49 @@
+#pragma once
+// The Windows side of the host, in plain Win32: no toolkit headers here, so that the code builds
+// (and is compile-checked) without the toolkit.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window_placement.h"
+
+namespace brumora {
+
+// Attaches to the parent process's console; failing that, opens one when a debugger is attached.
+void PrepareConsole();
+// Gives the process a console for its standard output and error streams.
+void OpenDebugConsole();
+
+// Puts the thread in a single-threaded COM apartment; true when LeaveComApartment must follow.
+[[nodiscard]] bool EnterComApartment();
+void LeaveComApartment();
+
+// The process's command-line words after the program name, UTF-8; empty when the command line
+// cannot be split.
+[[nodiscard]] std::vector<std::string> CollectEntrypointArguments();
+
+// Dots per inch of `monitor`, 96 when the system cannot tell.
+[[nodiscard]] unsigned MonitorDpi(HMONITOR monitor);
+
+// Positions and sizes `window` for a client of `size` logical pixels at `origin` on the work area of
+// the monitor nearest `origin`. False when the monitor cannot be read.
+bool PlaceWindow(HWND window, WindowPoint origin, WindowSize size);
+
+// The user's "AppsUseLightTheme" value when it is present as a 32-bit number.
+[[nodiscard]] std::optional<std::uint32_t> ReadAppsUseLightTheme();
+// Gives `window` a dark title bar exactly when the user's Windows theme is dark; leaves it as it is
+// when the setting cannot be read.
+void ApplyTitleBarTheme(HWND window);
+// Turns off the pen and touch feedback (press-and-hold circles, tap ripples, flicks) for `window`.
+void SuppressPenFeedback(HWND window);
+
+// The main window's own message handling: minimum track size, DPI change and title-bar theme.
+// Answers true with `*result` set when the message needs no further handling.
+bool HandleHostWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                             LRESULT* result);
+
+}  // namespace brumora

@@ -1,0 +1,119 @@
+#include "window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace brumora {
+
+void PrintTo(const ScreenRect& r, std::ostream* out) {
+  *out << "(" << r.left << ", " << r.top << ") " << r.width << " x " << r.height;
+}
+void PrintTo(const WindowSize& s, std::ostream* out) { *out << s.width << " x " << s.height; }
+
+namespace {
+
+// What AdjustWindowRect adds to an overlapped window without a menu at 96 DPI.
+constexpr FrameExtent kFrame{16, 39};
+
+struct PlacementCase {
+  const char* name;
+  ScreenRect workArea;
+  unsigned dpi;
+  WindowPoint origin;
+  WindowSize size;
+  ScreenRect expected;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowPlacementTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(WindowPlacementTest, PlacesOnTheWorkArea) {
+  const PlacementCase& c = GetParam();
+  EXPECT_EQ(placeWindow(c.workArea, scaleForDpi(c.dpi), c.origin, c.size, kFrame), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowPlacementTest,
+    testing::Values(
+        PlacementCase{"HostWindowOnFullHd", {0, 0, 1920, 1040}, 96, {0, 0}, {750, 0},
+                      {0, 0, 766, 1040}},
+        PlacementCase{"PortraitFillsWorkArea", {0, 0, 1080, 1860}, 96, {0, 0}, {750, 0},
+                      {0, 0, 1080, 1860}},
+        PlacementCase{"PortraitIgnoresOriginAndSize", {-1080, 200, 1080, 1860}, 144, {40, 40},
+                      {300, 300}, {-1080, 200, 1080, 1860}},
+        PlacementCase{"SquareIsNotPortrait", {0, 0, 1000, 1000}, 96, {0, 0}, {750, 0},
+                      {0, 0, 766, 1000}},
+        PlacementCase{"ClientScaledAt144Dpi", {0, 0, 2880, 1560}, 144, {0, 0}, {750, 0},
+                      {0, 0, 1141, 1560}},
+        PlacementCase{"ClientTruncatedAt120Dpi", {0, 0, 2400, 1300}, 120, {0, 0}, {750, 0},
+                      {0, 0, 953, 1300}},
+        PlacementCase{"WidthClampedToWorkArea", {0, 0, 700, 600}, 96, {0, 0}, {750, 0},
+                      {0, 0, 700, 600}},
+        PlacementCase{"WidthClampedAfterScaling", {0, 0, 1100, 1000}, 144, {0, 0}, {750, 0},
+                      {0, 0, 1100, 1000}},
+        PlacementCase{"GivenHeightScaledPlusFrame", {0, 0, 2400, 1300}, 120, {0, 0}, {750, 601},
+                      {0, 0, 953, 790}},
+        PlacementCase{"GivenHeightClampedToWorkArea", {0, 0, 1920, 1040}, 96, {0, 0}, {750, 1200},
+                      {0, 0, 766, 1040}},
+        PlacementCase{"ZeroOriginTakesWorkAreaCorner", {48, 30, 1872, 1010}, 96, {0, 0}, {750, 0},
+                      {48, 30, 766, 1010}},
+        PlacementCase{"SecondMonitorCorner", {-1920, -200, 1920, 1040}, 96, {0, 0}, {750, 0},
+                      {-1920, -200, 766, 1040}},
+        PlacementCase{"OriginScaledInScreenCoordinates", {48, 30, 1872, 1010}, 144, {100, 50},
+                      {750, 0}, {150, 75, 1141, 1010}},
+        PlacementCase{"OriginTruncated", {0, 0, 2400, 1300}, 120, {101, 33}, {750, 0},
+                      {126, 41, 953, 1300}},
+        PlacementCase{"OriginOnOneAxisIsNotZero", {48, 30, 1872, 1010}, 96, {0, 20}, {750, 0},
+                      {0, 20, 766, 1010}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MinimumCase {
+  const char* name;
+  unsigned dpi;
+  WindowSize expected;
+};
+
+void PrintTo(const MinimumCase& c, std::ostream* out) { *out << c.name; }
+
+class MinimumTrackSizeTest : public testing::TestWithParam<MinimumCase> {};
+
+TEST_P(MinimumTrackSizeTest, ScalesAndTruncates) {
+  EXPECT_EQ(minimumTrackSize(scaleForDpi(GetParam().dpi)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MinimumTrackSizeTest,
+                         testing::Values(MinimumCase{"Dpi96", 96, {400, 550}},
+                                         MinimumCase{"Dpi120", 120, {500, 687}},
+                                         MinimumCase{"Dpi144", 144, {600, 825}},
+                                         MinimumCase{"Dpi168", 168, {700, 962}},
+                                         MinimumCase{"Dpi192", 192, {800, 1100}},
+                                         MinimumCase{"Dpi72", 72, {300, 412}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TitleBarCase {
+  const char* name;
+  std::optional<std::uint32_t> appsUseLightTheme;
+  std::optional<bool> dark;
+};
+
+void PrintTo(const TitleBarCase& c, std::ostream* out) { *out << c.name; }
+
+class TitleBarTest : public testing::TestWithParam<TitleBarCase> {};
+
+TEST_P(TitleBarTest, DarkOnlyForZero) {
+  EXPECT_EQ(darkTitleBarFor(GetParam().appsUseLightTheme), GetParam().dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TitleBarTest,
+                         testing::Values(TitleBarCase{"DarkTheme", 0u, true},
+                                         TitleBarCase{"LightTheme", 1u, false},
+                                         TitleBarCase{"OtherNumberIsLight", 2u, false},
+                                         TitleBarCase{"AllBitsIsLight", 0xFFFFFFFFu, false},
+                                         TitleBarCase{"UnreadableLeavesAlone", std::nullopt,
+                                                      std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brumora

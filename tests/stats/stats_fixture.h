@@ -39,8 +39,8 @@ struct ShotSpec {
   std::int64_t end = 1;
   std::int64_t shot = 1;
   QString team = QStringLiteral("red");
-  QString name;
-  std::optional<std::int64_t> percent;
+  QString name{};
+  std::optional<std::int64_t> percent{};
   QString category = QStringLiteral("draw");
   std::int64_t difficulty = 2;
   QString turn = QStringLiteral("in");

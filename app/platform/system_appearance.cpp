@@ -1,0 +1,115 @@
+#include "platform/system_appearance.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSettings>
+
+#if BRUMORA_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#endif
+
+namespace brumora {
+namespace {
+
+constexpr auto kPortalService = "org.freedesktop.portal.Desktop";
+constexpr auto kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr auto kPortalSettings = "org.freedesktop.portal.Settings";
+constexpr auto kAppearanceGroup = "org.freedesktop.appearance";
+constexpr auto kColorSchemeKey = "color-scheme";
+
+bool paletteLooksDark() {
+  const QPalette palette = QGuiApplication::palette();
+  return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+#if BRUMORA_HAVE_DBUS
+// 1 = prefer dark, 2 = prefer light, 0 = no preference; none when no portal answers.
+std::optional<uint> portalColorScheme() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return std::nullopt;
+  QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kPortalService),
+                                                     QLatin1String(kPortalPath),
+                                                     QLatin1String(kPortalSettings),
+                                                     QStringLiteral("Read"));
+  call << QLatin1String(kAppearanceGroup) << QLatin1String(kColorSchemeKey);
+  QDBusReply<QVariant> reply = bus.call(call, QDBus::Block, 500);
+  if (!reply.isValid()) return std::nullopt;
+  QVariant value = reply.value();
+  // The portal wraps the value in one or two variants.
+  while (value.canConvert<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
+  bool ok = false;
+  const uint scheme = value.toUInt(&ok);
+  return ok ? std::optional<uint>(scheme) : std::nullopt;
+}
+
+// Forwards the portal's setting changes; QtDBus connects only to slots named by signature.
+class PortalWatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PortalWatcher(SystemAppearance* appearance) : QObject(appearance), _appearance(appearance) {
+    QDBusConnection::sessionBus().connect(
+        QLatin1String(kPortalService), QLatin1String(kPortalPath), QLatin1String(kPortalSettings),
+        QStringLiteral("SettingChanged"), this,
+        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  }
+
+ private Q_SLOTS:
+  void onSettingChanged(const QString& group, const QString& key, const QDBusVariant&) {
+    if (group == QLatin1String(kAppearanceGroup) && key == QLatin1String(kColorSchemeKey))
+      _appearance->refresh();
+  }
+
+ private:
+  SystemAppearance* _appearance;
+};
+#endif
+
+}  // namespace
+
+SystemAppearance::SystemAppearance(QObject* parent) : QObject(parent), _dark(readIsDark()) {
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
+#if BRUMORA_HAVE_DBUS
+  new PortalWatcher(this);
+#endif
+}
+
+bool SystemAppearance::readIsDark() {
+#if defined(Q_OS_WIN)
+  QSettings personalize(
+      QStringLiteral(
+          "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+      QSettings::NativeFormat);
+  const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
+  if (light.isValid()) return light.toInt() == 0;
+#endif
+#if BRUMORA_HAVE_DBUS
+  if (const auto scheme = portalColorScheme(); scheme && *scheme != 0) return *scheme == 1;
+#endif
+  return paletteLooksDark();
+}
+
+void SystemAppearance::refresh() { setDark(readIsDark()); }
+
+void SystemAppearance::setDark(bool dark) {
+  if (dark == _dark) return;
+  _dark = dark;
+  Q_EMIT changed(dark);
+}
+
+bool SystemAppearance::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    refresh();
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace brumora
+
+#if BRUMORA_HAVE_DBUS
+#include "system_appearance.moc"
+#endif

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+namespace brumora {
+
+// Whether the desktop prefers a dark appearance: on Windows the per-user "AppsUseLightTheme"
+// value, on Linux the desktop portal's colour-scheme setting, else the lightness of the default
+// palette. `changed` fires when the desktop switches.
+class SystemAppearance : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SystemAppearance(QObject* parent = nullptr);
+
+  [[nodiscard]] bool isDark() const { return _dark; }
+  // Re-reads the desktop setting (also done on palette and theme change events).
+  void refresh();
+
+ Q_SIGNALS:
+  void changed(bool dark);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  [[nodiscard]] static bool readIsDark();
+  void setDark(bool dark);
+
+  bool _dark = false;
+};
+
+}  // namespace brumora

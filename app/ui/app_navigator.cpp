@@ -1,0 +1,137 @@
+#include "ui/app_navigator.h"
+
+#include "ui/route_observer.h"
+
+#include <QApplication>
+
+namespace brumora {
+
+AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+AppNavigator::~AppNavigator() {
+  _destroying = true;
+  _observers.clear();
+  const QList<Route*> routes = std::exchange(_routes, {});
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+    Route* route = *it;
+    route->_navigator = nullptr;
+    route->_completion->complete(std::any());
+    delete route;
+  }
+}
+
+std::shared_ptr<detail::RouteCompletion> AppNavigator::pushRoute(std::unique_ptr<Route> owned) {
+  Route* route = owned.release();
+  auto completion = route->_completion;
+  Route* previous = currentRoute();
+  _routes.append(route);
+  install(route);
+  restack();
+  for (RouteObserver* o : QList(_observers)) o->didPush(route, previous);
+  Q_EMIT currentRouteChanged(route);
+  return completion;
+}
+
+std::shared_ptr<detail::RouteCompletion> AppNavigator::replaceRoute(
+    Route* oldRoute, std::unique_ptr<Route> owned) {
+  const qsizetype index = _routes.indexOf(oldRoute);
+  if (index < 0) return pushRoute(std::move(owned));
+  Route* route = owned.release();
+  auto completion = route->_completion;
+  _routes[index] = route;
+  install(route);
+  retire(oldRoute, std::any());
+  restack();
+  for (RouteObserver* o : QList(_observers)) o->didReplace(route, oldRoute);
+  if (index == _routes.size() - 1) Q_EMIT currentRouteChanged(route);
+  return completion;
+}
+
+bool AppNavigator::popWith(std::any result) {
+  if (!canPop()) return false;
+  Route* route = _routes.takeLast();
+  retire(route, std::move(result));
+  restack();
+  Route* now = currentRoute();
+  for (RouteObserver* o : QList(_observers)) o->didPop(route, now);
+  Q_EMIT currentRouteChanged(now);
+  return true;
+}
+
+void AppNavigator::popUntilRoot() {
+  while (canPop()) pop();
+}
+
+bool AppNavigator::removeRouteWith(Route* route, std::any result) {
+  const qsizetype index = _routes.indexOf(route);
+  if (index < 0) return false;
+  const bool wasCurrent = index == _routes.size() - 1;
+  _routes.removeAt(index);
+  Route* below = index > 0 ? _routes.at(index - 1) : nullptr;
+  retire(route, std::move(result));
+  restack();
+  for (RouteObserver* o : QList(_observers)) o->didRemove(route, below);
+  if (wasCurrent) Q_EMIT currentRouteChanged(currentRoute());
+  return true;
+}
+
+bool AppNavigator::maybePop() {
+  Route* route = currentRoute();
+  if (route == nullptr) return false;
+  if (route->_backHandler && route->_backHandler()) return true;
+  return pop();
+}
+
+void AppNavigator::addObserver(RouteObserver* observer) {
+  if (!_observers.contains(observer)) _observers.append(observer);
+}
+
+void AppNavigator::removeObserver(RouteObserver* observer) { _observers.removeAll(observer); }
+
+void AppNavigator::install(Route* route) {
+  route->_navigator = this;
+  route->setParent(this);
+  if (QWidget* view = route->view()) {
+    view->setParent(this);
+    view->setGeometry(rect());
+  }
+  route->didInstall();
+}
+
+void AppNavigator::retire(Route* route, std::any result) {
+  route->_navigator = nullptr;
+  route->_completion->complete(std::move(result));
+  route->didLeave();
+  route->deleteLater();
+}
+
+void AppNavigator::restack() {
+  // From the top down, show routes until the first page (included); hide the rest.
+  bool covered = false;
+  for (auto it = _routes.rbegin(); it != _routes.rend(); ++it) {
+    QWidget* view = (*it)->view();
+    if (view == nullptr) continue;
+    view->setVisible(!covered);
+    if ((*it)->kind() == Route::Kind::page) covered = true;
+  }
+  for (Route* route : _routes) {
+    if (QWidget* view = route->view()) view->raise();
+  }
+  if (Route* top = currentRoute(); top != nullptr && top->view() != nullptr) {
+    QWidget* view = top->view();
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || (focused != view && !view->isAncestorOf(focused)))
+      view->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void AppNavigator::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  for (Route* route : _routes) {
+    if (QWidget* view = route->view()) view->setGeometry(rect());
+  }
+}
+
+}  // namespace brumora

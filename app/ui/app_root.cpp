@@ -1,0 +1,88 @@
+#include "ui/app_root.h"
+
+#include "ui/app_navigator.h"
+#include "ui/snack_bar.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace brumora {
+
+AppRoot::AppRoot(Clock& clock, QWidget* parent)
+    : QWidget(parent), _navigator(new AppNavigator(this)), _snackBars(new SnackBarLayer(clock, this)) {
+  setAutoFillBackground(true);
+  qApp->installEventFilter(this);
+  connect(_navigator, &AppNavigator::currentRouteChanged, this, [this] {
+    // Routes are raised as they come; keep the upper layers above them.
+    _snackBars->raise();
+    if (_overlay) _overlay->raise();
+  });
+}
+
+AppRoot::~AppRoot() { qApp->removeEventFilter(this); }
+
+void AppRoot::setOverlay(QWidget* overlay) {
+  if (_overlay == overlay) return;
+  if (_overlay) _overlay->deleteLater();
+  _overlay = overlay;
+  if (_overlay) {
+    _overlay->setParent(this);
+    _overlay->show();
+  }
+  layoutLayers();
+}
+
+bool AppRoot::handleBack() {
+  if (_navigator->maybePop()) return true;
+  Q_EMIT backUnhandled();
+  return false;
+}
+
+void AppRoot::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutLayers();
+}
+
+void AppRoot::layoutLayers() {
+  _navigator->setGeometry(rect());
+  _snackBars->placeIn(rect());
+  _snackBars->raise();
+  if (_overlay) {
+    _overlay->setGeometry(rect());
+    _overlay->raise();
+  }
+}
+
+bool AppRoot::ownsEventTarget(QObject* watched) const {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  return widget != nullptr && (widget == this || isAncestorOf(widget));
+}
+
+bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
+  // Only events for this window's own widgets: menus, combo lists and native dialogs keep their Esc.
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+          ownsEventTarget(watched)) {
+        handleBack();
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::BackButton && ownsEventTarget(watched)) {
+        handleBack();
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace brumora

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace brumora {
+
+class AppNavigator;
+class Clock;
+class SnackBarLayer;
+
+// The content of the main window. Layers, bottom to top: the navigator (pages, then popups),
+// the snack bars, and an optional overlay above everything (the tutorial), which must let mouse
+// events through where it draws nothing.
+//
+// The back action (Esc, the mouse Back button) anywhere in the window closes the top route;
+// when the root page is on top and does not take it, `backUnhandled` is emitted.
+class AppRoot : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AppRoot(Clock& clock, QWidget* parent = nullptr);
+  ~AppRoot() override;
+
+  [[nodiscard]] AppNavigator& navigator() const { return *_navigator; }
+  [[nodiscard]] SnackBarLayer& snackBars() const { return *_snackBars; }
+
+  // Takes the overlay that lies above every route and snack bar; replaces any earlier one.
+  void setOverlay(QWidget* overlay);
+  [[nodiscard]] QWidget* overlay() const { return _overlay; }
+
+  // Runs the back action; true when a route took it.
+  bool handleBack();
+
+ Q_SIGNALS:
+  void backUnhandled();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void layoutLayers();
+  [[nodiscard]] bool ownsEventTarget(QObject* watched) const;
+
+  AppNavigator* _navigator;
+  SnackBarLayer* _snackBars;
+  QPointer<QWidget> _overlay;
+};
+
+}  // namespace brumora

@@ -1,0 +1,80 @@
+#include "ui/dialog.h"
+
+#include "ui/popup_route.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brumora {
+namespace {
+
+struct DialogStyle {
+  int padding = 24;
+  int titleGap = 16;
+  int actionsGap = 24;
+  int actionSpacing = 8;
+};
+constexpr DialogStyle kStyle;
+
+}  // namespace
+
+DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* parent)
+    : QWidget(parent), _column(new QVBoxLayout(this)), _actions(new QHBoxLayout()),
+      _title(new QLabel(title)) {
+  _column->setContentsMargins(kStyle.padding, kStyle.padding, kStyle.padding, kStyle.padding);
+  _column->setSpacing(0);
+  _title->setFont(appFont(TextStyle::headlineSmall));
+  _title->setWordWrap(true);
+  _title->setObjectName(QStringLiteral("dialogTitle"));
+  _title->setVisible(!title.isEmpty());
+  _column->addWidget(_title);
+  _column->addSpacing(title.isEmpty() ? 0 : kStyle.titleGap);
+  if (body != nullptr) _column->addWidget(body, 1);
+  _actions->setSpacing(kStyle.actionSpacing);
+  _actions->addStretch(1);
+  _column->addSpacing(kStyle.actionsGap);
+  _column->addLayout(_actions);
+}
+
+void DialogContent::setMessage(const QString& message) {
+  if (_message == nullptr) {
+    _message = new QLabel();
+    _message->setWordWrap(true);
+    _message->setFont(appFont(TextStyle::bodyMedium));
+    _message->setObjectName(QStringLiteral("dialogMessage"));
+    _message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _message->setProperty("textRole", QStringLiteral("variant"));
+    _column->insertWidget(2, _message, 1);
+  }
+  _message->setText(message);
+}
+
+QPushButton* DialogContent::addAction(const QString& label, ButtonVariant variant,
+                                      std::function<void()> onPressed) {
+  auto* button = new QPushButton(label);
+  setButtonVariant(button, variant);
+  button->setCursor(Qt::PointingHandCursor);
+  connect(button, &QPushButton::clicked, this, [cb = std::move(onPressed)] { cb(); });
+  _actions->addWidget(button);
+  return button;
+}
+
+std::unique_ptr<DialogRoute> makeAlertDialog(const AlertDialogOptions& options) {
+  auto* content = new DialogContent(options.title);
+  content->setMessage(options.message);
+  auto route = std::make_unique<DialogRoute>(
+      content, PopupOptions{.barrierDismissible = options.barrierDismissible, .name = options.name});
+  DialogRoute* r = route.get();
+  content->addAction(options.negativeLabel, ButtonVariant::text, [r] { r->close(false); });
+  QPushButton* positive = content->addAction(
+      options.positiveLabel,
+      options.positiveIsDestructive ? ButtonVariant::danger : ButtonVariant::filled,
+      [r] { r->close(true); });
+  positive->setDefault(true);
+  positive->setObjectName(QStringLiteral("positiveAction"));
+  return route;
+}
+
+}  // namespace brumora

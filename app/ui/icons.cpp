@@ -1,0 +1,103 @@
+#include "ui/icons.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+
+namespace brumora {
+namespace {
+
+constexpr auto kFontPath = ":/assets/icons/material/MaterialIcons-Regular.ttf";
+constexpr auto kCodepointsPath = ":/assets/icons/material/MaterialIcons-Regular.json";
+
+struct IconFont {
+  QString family;
+  QHash<QString, char32_t> glyphs;
+};
+
+const IconFont& iconFont() {
+  static const IconFont font = [] {
+    IconFont f;
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontPath));
+    if (id >= 0) {
+      const QStringList families = QFontDatabase::applicationFontFamilies(id);
+      if (!families.isEmpty()) f.family = families.constFirst();
+    } else {
+      qWarning("[Icons] the Material icon font could not be loaded");
+    }
+    QFile file(QString::fromLatin1(kCodepointsPath));
+    if (file.open(QIODevice::ReadOnly)) {
+      const QJsonObject map = QJsonDocument::fromJson(file.readAll()).object();
+      for (auto it = map.begin(); it != map.end(); ++it)
+        f.glyphs.insert(it.key(), it.value().toString().toUInt(nullptr, 16));
+    }
+    return f;
+  }();
+  return font;
+}
+
+class GlyphIconEngine : public QIconEngine {
+ public:
+  GlyphIconEngine(char32_t glyph, ColorRole color) : _glyph(glyph), _color(color) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    QColor color = _color != nullptr ? AppTheme::color(_color)
+                                     : QGuiApplication::palette().color(QPalette::WindowText);
+    if (mode == QIcon::Disabled) color.setAlphaF(0.38f);
+    painter->save();
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setFont(materialIconFont(qMin(rect.width(), rect.height())));
+    painter->setPen(color);
+    painter->drawText(rect, Qt::AlignCenter, QString::fromUcs4(&_glyph, 1));
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    QPixmap pm(size * scale);
+    pm.setDevicePixelRatio(scale);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paint(&p, QRect(QPoint(), size), mode, state);
+    return pm;
+  }
+
+  QIconEngine* clone() const override { return new GlyphIconEngine(_glyph, _color); }
+
+ private:
+  char32_t _glyph;
+  ColorRole _color;
+};
+
+}  // namespace
+
+char32_t materialGlyph(const QString& name) { return iconFont().glyphs.value(name, 0); }
+
+QFont materialIconFont(int pixelSize) {
+  QFont font(iconFont().family);
+  font.setPixelSize(pixelSize);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+QIcon materialIcon(const QString& name, ColorRole color) {
+  const char32_t glyph = materialGlyph(name);
+  if (glyph == 0) {
+    qWarning("[Icons] no Material icon named %s", qUtf8Printable(name));
+    return {};
+  }
+  return QIcon(new GlyphIconEngine(glyph, color));
+}
+
+}  // namespace brumora

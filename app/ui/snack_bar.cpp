@@ -1,0 +1,109 @@
+#include "ui/snack_bar.h"
+
+#include "platform/clock.h"
+#include "ui/card.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace brumora {
+namespace {
+
+struct SnackBarStyle {
+  int margin = 16;       // to the window edges
+  int maxWidth = 560;
+  int minHeight = 48;
+  qreal radius = 4;
+  QMargins padding{16, 6, 8, 6};
+};
+constexpr SnackBarStyle kStyle;
+
+}  // namespace
+
+SnackBarLayer::SnackBarLayer(Clock& clock, QWidget* parent)
+    : QWidget(parent), _clock(clock), _label(new QLabel()), _action(new QPushButton()) {
+  markAsCard(this);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kStyle.padding);
+  row->setSpacing(8);
+  _label->setWordWrap(true);
+  _label->setFont(appFont(TextStyle::bodyMedium));
+  _label->setObjectName(QStringLiteral("snackBarMessage"));
+  _label->setProperty("textRole", QStringLiteral("inverse"));
+  row->addWidget(_label, 1);
+  _action->setObjectName(QStringLiteral("snackBarAction"));
+  _action->setProperty("variant", QStringLiteral("inverse"));
+  _action->setCursor(Qt::PointingHandCursor);
+  row->addWidget(_action);
+  connect(_action, &QPushButton::clicked, this, [this] {
+    std::function<void()> onAction = _current ? _current->onAction : nullptr;
+    hideCurrentSnackBar();
+    if (onAction) onAction();
+  });
+  hide();
+}
+
+SnackBarLayer::~SnackBarLayer() = default;
+
+void SnackBarLayer::showSnackBar(SnackBarOptions options) {
+  _queue.push_back(std::move(options));
+  if (!_current) showNext();
+}
+
+void SnackBarLayer::hideCurrentSnackBar() {
+  if (!_current) return;
+  _timer.reset();
+  _current.reset();
+  hide();
+  showNext();
+}
+
+void SnackBarLayer::clearSnackBars() {
+  _queue.clear();
+  hideCurrentSnackBar();
+}
+
+QString SnackBarLayer::currentMessage() const { return _current ? _current->message : QString(); }
+
+void SnackBarLayer::showNext() {
+  if (_queue.empty()) return;
+  _current = std::move(_queue.front());
+  _queue.pop_front();
+  _label->setText(_current->message);
+  _action->setText(_current->actionLabel);
+  _action->setVisible(!_current->actionLabel.isEmpty());
+  updateGeometryInArea();
+  show();
+  raise();
+  _timer = _clock.callAfter(_current->duration, [this] {
+    _timer.reset();
+    hideCurrentSnackBar();
+  });
+}
+
+void SnackBarLayer::placeIn(const QRect& area) {
+  _area = area;
+  updateGeometryInArea();
+}
+
+void SnackBarLayer::updateGeometryInArea() {
+  if (_area.isEmpty()) return;
+  const int width = qMin(_area.width() - 2 * kStyle.margin, kStyle.maxWidth);
+  const int height = qMax(kStyle.minHeight, layout()->totalHeightForWidth(width));
+  setGeometry(_area.left() + (_area.width() - width) / 2, _area.bottom() + 1 - kStyle.margin - height,
+              width, height);
+}
+
+void SnackBarLayer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), kStyle.radius, kStyle.radius);
+  p.fillPath(path, AppTheme::color(&ColorRoles::inverseSurface));
+}
+
+}  // namespace brumora

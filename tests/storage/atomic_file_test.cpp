@@ -50,6 +50,8 @@ struct FailureCase {
   bool dirAtTarget;  // a directory where the target goes (the rename fails)
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class AtomicFileFailureTest : public AtomicFileTest,
                               public ::testing::WithParamInterface<FailureCase> {};
 

@@ -70,6 +70,8 @@ struct NearestCase {
   std::optional<std::int64_t> expectedEnd;
 };
 
+void PrintTo(const NearestCase& c, std::ostream* os) { *os << c.name; }
+
 class NearestDmFirstStoneShotTest : public ::testing::TestWithParam<NearestCase> {};
 
 TEST_P(NearestDmFirstStoneShotTest, FindsTheNearestNamedFirstStoneOfTheSide) {

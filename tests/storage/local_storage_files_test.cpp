@@ -1,0 +1,305 @@
+#include "json/json.h"
+#include "models/legacy_team_id.h"
+#include "records.h"
+#include "storage/storage_error.h"
+#include "storage_fixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace brumora {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+enum class Outcome { empty, notAList, formatError, typeError };
+
+struct ReadCase {
+  const char* name;
+  std::optional<QByteArray> content;  // nullopt: no file / no value
+  Outcome lenient;
+  Outcome strict;
+};
+
+const ReadCase kReadCases[] = {
+    {"Missing", std::nullopt, Outcome::empty, Outcome::empty},
+    {"Blank", QByteArray(" \n\t "), Outcome::empty, Outcome::empty},
+    {"BadJson", QByteArray("[{\"gameId\":"), Outcome::empty, Outcome::formatError},
+    {"EmptyObject", QByteArray("{}"), Outcome::empty, Outcome::notAList},
+    {"NumberElement", QByteArray("[1]"), Outcome::typeError, Outcome::typeError},
+    {"BadElement", QByteArray("[{\"gameId\":\"g\",\"endNumber\":\"2\",\"id\":5}]"), Outcome::typeError,
+     Outcome::typeError},
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+void expectOutcome(Outcome expected, const std::function<size_t()>& load, const std::string& source) {
+  switch (expected) {
+    case Outcome::empty:
+      EXPECT_EQ(load(), 0u);
+      break;
+    case Outcome::notAList:
+      try {
+        load();
+        ADD_FAILURE() << "no error";
+      } catch (const json::FormatError& e) {
+        EXPECT_EQ(e.message(), "Not a JSON list");
+        EXPECT_EQ(e.source(), source);
+      }
+      break;
+    case Outcome::formatError:
+      EXPECT_THROW(load(), json::FormatError);
+      break;
+    case Outcome::typeError:
+      EXPECT_THROW(load(), json::TypeError);
+      break;
+  }
+}
+
+class ListFileReadTest : public test::StoreFixture, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ListFileReadTest, LenientAndStrictLoadsOfAListFile) {
+  const ReadCase& c = GetParam();
+  if (c.content) writeBytes(path("stones.json"), *c.content);
+  if (c.content) writeBytes(path("games.json"), *c.content);
+  expectOutcome(c.lenient, [&] { return _store->loadStonePositions(false).size(); }, "stones.json");
+  expectOutcome(c.strict, [&] { return reopen()->loadStonePositions(true).size(); }, "stones.json");
+  // The same rules through the games cache, which a failed load leaves absent.
+  expectOutcome(c.lenient, [&] { return reopen()->loadGames(false).size(); }, "games.json");
+  auto store = reopen();
+  expectOutcome(c.strict, [&] { return store->loadGames(true).size(); }, "games.json");
+  if (c.strict == Outcome::typeError) EXPECT_FALSE(store->getCachedGames().has_value());
+  EXPECT_EQ(uploads(), 0);
+}
+
+class TournamentsReadTest : public test::StoreFixture,
+                            public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(TournamentsReadTest, LenientLoadReadsAnyDamageAsEmptyStrictRaises) {
+  const ReadCase& c = GetParam();
+  if (c.content) _prefs.setString("tournaments", QString::fromUtf8(*c.content));
+  EXPECT_TRUE(_store->loadTournaments(false).empty());
+  const Outcome strict = c.strict == Outcome::empty && c.content && c.content->trimmed().isEmpty()
+                             ? Outcome::formatError  // white space is no JSON text here
+                             : c.strict;
+  expectOutcome(strict, [&] { return _store->loadTournaments(true).size(); }, "tournaments");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListFileReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TournamentsReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using LocalStorageFilesTest = test::StoreFixture;
+
+TEST_F(LocalStorageFilesTest, TournamentWithoutCreationTimeEmptiesTheLenientList) {
+  _prefs.setString("tournaments",
+                   R"([{"id":"t1","name":"A","createdAt":"2026-01-01T00:00:00.000"},{"id":"t2","name":"B"}])");
+  EXPECT_TRUE(_store->loadTournaments().empty());
+  EXPECT_THROW((void)_store->loadTournaments(true), json::TypeError);
+}
+
+TEST_F(LocalStorageFilesTest, EndScoresAreAlwaysRead) {
+  EXPECT_TRUE(_store->loadEndScores().empty());
+  _prefs.setString("end_scores", "");
+  EXPECT_TRUE(_store->loadEndScores().empty());
+  for (const char* bad : {"[{\"gameId\":", "{}", "[1]", R"([{"gameId":"g","endNumber":1,"redScore":2}])"}) {
+    _prefs.setString("end_scores", bad);
+    EXPECT_THROW((void)_store->loadEndScores(), json::JsonError) << bad;
+    EXPECT_THROW(_store->upsertEndScore(EndScore{"g", 1, 0, 1}), json::JsonError) << bad;
+    EXPECT_EQ(_prefs.getString("end_scores"), QString(bad));
+  }
+  EXPECT_EQ(uploads(), 0);
+}
+
+TEST_F(LocalStorageFilesTest, DamagedShotsFileSurvivesBesideTheNewOne) {
+  const QByteArray damaged = "[{\"gameId\":\"g\",\"endNumber\":1,";
+  writeBytes(path("shots.json"), damaged);
+  ASSERT_TRUE(_store->loadShots().empty());
+  _store->addShot(test::shot("g", 1, 1));
+
+  const QStringList aside = QDir(_dir.path()).entryList({"shots.json.damaged-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readBytes(path(aside.first())), damaged);
+  EXPECT_EQ(reopen()->loadShots(true).size(), 1u);
+  EXPECT_EQ(uploads(), 1);
+}
+
+TEST_F(LocalStorageFilesTest, SaveOverAnUnreadDamagedFileKeepsItToo) {
+  writeBytes(path("tactic_boards.json"), "{\"not\":\"a list\"}");
+  _store->saveTacticBoards({test::board("b1")});
+  EXPECT_EQ(QDir(_dir.path()).entryList({"tactic_boards.json.damaged-*"}, QDir::Files).size(), 1);
+  // Readable files are replaced without copies.
+  _store->saveTacticBoards({});
+  _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+  _store->addStonePositions({test::stone("g", 1, 2, 0.2)});
+  EXPECT_EQ(QDir(_dir.path()).entryList({"*.damaged-*"}, QDir::Files).size(), 1);
+}
+
+TEST_F(LocalStorageFilesTest, DamagedTournamentsValueIsKeptBeforeItIsReplaced) {
+  _prefs.setString("tournaments", "[{\"id\":");
+  _store->addTournament(test::tournament("t1"));
+  EXPECT_EQ(_prefs.getString("tournaments.damaged"), QString("[{\"id\":"));
+  EXPECT_EQ(_store->loadTournaments(true).size(), 1u);
+  _store->addTournament(test::tournament("t2"));  // nothing damaged any more
+  EXPECT_EQ(_prefs.getString("tournaments.damaged"), QString("[{\"id\":"));
+  EXPECT_EQ(_store->loadTournaments(true).size(), 2u);
+}
+
+TEST_F(LocalStorageFilesTest, TeamIdsAreRepairedOnceKeepingUnknownKeys) {
+  writeBytes(path("teams.json"),
+             R"([{"id":"a","name":"A","extra":1},{"id":"a","name":"B"},{"name":"C","colour":"x"},)"
+             R"({"id":"","name":"D","players":[]},{"id":7,"name":"C"}])");
+  const std::vector<Team> teams = _store->loadTeams();
+  ASSERT_EQ(teams.size(), 5u);
+  const QString legacyC = legacyTeamId(kClassicDisciplineWord, "C");
+  EXPECT_EQ(teams[0].id, QString("a"));
+  EXPECT_NE(teams[1].id, QString("a"));
+  EXPECT_EQ(teams[1].id->size(), 36);  // a fresh UUID
+  EXPECT_EQ(teams[2].id, legacyC);
+  EXPECT_EQ(teams[3].id, legacyTeamId(kClassicDisciplineWord, "D"));
+  EXPECT_NE(teams[4].id, legacyC);
+  EXPECT_EQ(uploads(), 1);
+
+  const QByteArray repaired = readBytes(path("teams.json"));
+  const json::Array stored = json::parse(repaired.toStdString()).as_array();
+  EXPECT_EQ(stored[0].as_object().at("extra"), json::Value(1));
+  EXPECT_EQ(stored[2].as_object().at("colour"), json::Value("x"));
+  for (size_t i = 0; i < teams.size(); ++i) {
+    EXPECT_EQ(json::toQString(stored[i].as_object().at("id").as_string()), *teams[i].id);
+  }
+
+  const std::vector<Team> again = reopen()->loadTeams(true);
+  EXPECT_EQ(readBytes(path("teams.json")), repaired);
+  EXPECT_EQ(again[1].id, teams[1].id);
+  EXPECT_EQ(uploads(), 1);
+}
+
+TEST_F(LocalStorageFilesTest, GamesCacheFollowsSuccessfulWritesOnly) {
+  EXPECT_FALSE(_store->getCachedGames().has_value());
+  _store->saveGames({});
+  ASSERT_TRUE(_store->getCachedGames().has_value());
+  EXPECT_TRUE(_store->getCachedGames()->empty());
+
+  _store->addGame(test::game("g1"));
+  ASSERT_TRUE(QDir().mkpath(path("games.json.tmp/blocker")));
+  EXPECT_THROW(_store->addGame(test::game("g2")), StorageError);
+  EXPECT_EQ(_store->getCachedGames()->size(), 1u);
+  EXPECT_EQ(_store->loadGames().size(), 1u);
+  ASSERT_TRUE(QDir(path("games.json.tmp")).removeRecursively());
+
+  // A lenient load is served from the cache; a strict one reads the file again.
+  writeBytes(path("games.json"), "[]");
+  EXPECT_EQ(_store->loadGames().size(), 1u);
+  EXPECT_EQ(_store->loadGames(true).size(), 0u);
+  writeBytes(path("games.json"), QByteArray("[") + json::write(test::game("x").toJson()).c_str() + "]");
+  EXPECT_EQ(_store->loadGames().size(), 0u);
+}
+
+TEST_F(LocalStorageFilesTest, UpdateGameReplacesInPlaceOrWritesNothing) {
+  _store->saveGames({test::game("a"), test::game("b")});
+  const std::int64_t before = uploads();
+  Game changed = test::game("a");
+  changed.redTeamName = "New";
+  _store->updateGame(changed);
+  _store->updateGame(test::game("missing"));
+  const auto games = reopen()->loadGames();
+  ASSERT_EQ(games.size(), 2u);
+  EXPECT_EQ(games[0].redTeamName, QString("New"));
+  EXPECT_EQ(uploads(), before + 1);
+}
+
+TEST_F(LocalStorageFilesTest, AddShotReplacesInPlaceAndSavesTheDeduplicatedList) {
+  _store->saveShots({test::shot("g", 1, 1, "a"), test::shot("g", 1, 2, "b"),
+                     test::shot("g", 1, 1, "dup")});
+  EXPECT_EQ(_store->loadShots().size(), 2u);
+  _store->addShot(test::shot("g", 1, 2, "b2"));
+  auto shots = reopen()->loadShots(true);
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0].note, QString("dup"));
+  EXPECT_EQ(shots[1].note, QString("b2"));
+  _store->addShot(test::shot("g", 1, 3, "c"));
+  EXPECT_EQ(reopen()->loadShots().size(), 3u);
+}
+
+TEST_F(LocalStorageFilesTest, DeleteShotRemovesThatDeliveryAndItsSnapshotOnly) {
+  _store->addShot(test::shot("g", 1, 1));
+  _store->addShot(test::shot("g", 1, 2));
+  _store->addStonePositions({test::stone("g", 1, 1, 0.1), test::stone("g", 1, 1, 0.2)});
+  _store->addStonePositions({test::stone("g", 1, 2, 0.3), test::stone("h", 1, 2, 0.4)});
+  const std::int64_t before = uploads();
+  _store->deleteShot("g", 1, 2);
+  EXPECT_EQ(uploads(), before + 2);
+  auto store = reopen();
+  const auto shots = store->loadShots(true);
+  const auto stones = store->loadStonePositions(true);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].shotNumber, 1);
+  ASSERT_EQ(stones.size(), 3u);
+  EXPECT_EQ(stones[2].gameId, QString("h"));
+}
+
+// Edits made on the kept text must give the same bytes as writing the records afresh.
+TEST_F(LocalStorageFilesTest, EditedFilesEqualAFreshEncodingOfTheirRecords) {
+  for (int s = 1; s <= 4; ++s) {
+    _store->addShot(test::shot("g", 1, s, QStringLiteral("n%1").arg(s)));
+    _store->addStonePositions({test::stone("g", 1, s, 0.1 * s), test::stone("g", 1, s, 0.2)});
+  }
+  _store->addShot(test::shot("g", 1, 2, QStringLiteral("longer replacement note")));
+  _store->addShot(test::shot("g", 1, 3, QString()));
+  _store->deleteShot("g", 1, 1);
+  _store->deleteShot("g", 1, 4);
+  _store->addStonePositions({test::stone("g", 2, 1, 0.7)});
+  _store->deleteShot("g", 9, 9);
+
+  auto fresh = reopen();
+  const auto shots = fresh->loadShots(true);
+  const auto stones = fresh->loadStonePositions(true);
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_EQ(stones.size(), 5u);
+  const QByteArray shotBytes = readBytes(path("shots.json"));
+  const QByteArray stoneBytes = readBytes(path("stones.json"));
+  fresh->saveShots(shots);
+  fresh->saveStonePositions(stones);
+  EXPECT_EQ(readBytes(path("shots.json")), shotBytes);
+  EXPECT_EQ(readBytes(path("stones.json")), stoneBytes);
+}
+
+TEST_F(LocalStorageFilesTest, ChangesMadeOutsideAreSeenByTheNextLoad) {
+  _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+  auto other = reopen();
+  other->addStonePositions({test::stone("g", 1, 2, 0.2), test::stone("g", 1, 2, 0.3)});
+  EXPECT_EQ(_store->loadStonePositions().size(), 3u);
+  _store->addStonePositions({test::stone("g", 1, 3, 0.4)});
+  EXPECT_EQ(other->loadStonePositions().size(), 4u);
+}
+
+TEST_F(LocalStorageFilesTest, StandaloneGamesAreThoseWithoutAStoredTournament) {
+  _store->saveTournaments({test::tournament("t1")});
+  _store->saveGames({test::game("free"), test::game("in", "t1"), test::game("orphan", "gone")});
+  const auto games = _store->loadStandaloneGames();
+  ASSERT_EQ(games.size(), 2u);
+  EXPECT_EQ(games[0].id, QString("free"));
+  EXPECT_EQ(games[1].id, QString("orphan"));
+}
+
+TEST_F(LocalStorageFilesTest, RawCreationTimesNeedNoReadableRecords) {
+  writeBytes(path("games.json"),
+             R"([{"id":"a","createdAt":"2026-03-05T14:07:09.250","ends":"x"},{"id":5,"createdAt":"2026-01-01"},)"
+             R"({"id":"b","createdAt":"no date"},{"id":"c"},{"id":"a","createdAt":"2025-01-02"},7])");
+  const auto times = _store->loadRawGameCreatedAt();
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_EQ(times.at("a"), DateTime::local(2025, 1, 2));
+  EXPECT_EQ(times.at("b"), std::nullopt);
+  EXPECT_EQ(times.at("c"), std::nullopt);
+  writeBytes(path("games.json"), "{");
+  EXPECT_TRUE(_store->loadRawGameCreatedAt().empty());
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,68 @@
+#include "records.h"
+#include "storage_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using LocalStoragePreferencesTest = test::StoreFixture;
+
+TEST_F(LocalStoragePreferencesTest, LocaleAbsentGivesRussianWhileAnEmptyTextStaysEmpty) {
+  EXPECT_EQ(_store->loadLocale(), QString("ru"));
+  _store->saveLocale("");
+  EXPECT_EQ(_store->loadLocale(), QString(""));
+  _store->saveLocale("en");
+  EXPECT_EQ(_store->loadLocale(), QString("en"));
+  EXPECT_FALSE(_store->loadOnboardingDone());
+  _store->saveOnboardingDone();
+  EXPECT_TRUE(_store->loadOnboardingDone());
+  EXPECT_EQ(_prefs.getBool("onboarding_done"), true);
+}
+
+TEST_F(LocalStoragePreferencesTest, EndScoresUpsertInPlaceAppendAndDeleteEveryDuplicate) {
+  _store->saveEndScores({{"g", 3, 1, 0}, {"g", 2, 0, 0}, {"g", 3, 5, 5}, {"h", 3, 0, 1}});
+  _store->upsertEndScore({"g", 3, 2, 0});
+  _store->upsertEndScore({"g", 4, 0, 2});
+  auto scores = _store->loadEndScores();
+  ASSERT_EQ(scores.size(), 5u);
+  EXPECT_EQ(scores[0].redScore, 2);
+  EXPECT_EQ(scores[4].endNumber, 4);
+  _store->deleteEndScore("g", 3);
+  scores = _store->loadEndScores();
+  ASSERT_EQ(scores.size(), 3u);
+  _store->deleteEndScoresForGame("g");
+  scores = _store->loadEndScores();
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].gameId, QString("h"));
+  EXPECT_EQ(_prefs.getString("end_scores"),
+            QString(R"([{"gameId":"h","endNumber":3,"redScore":0,"yellowScore":1}])"));
+}
+
+TEST_F(LocalStoragePreferencesTest, LineupsRoundTripAndDamageReadsAsNothing) {
+  const ClassicLineups lineups{{"red", {Player{"Анна", "Б", 1}, Player{"C", "D", 2}}},
+                               {"yellow", {}}};
+  _store->saveGameActiveLineups("g1", lineups);
+  EXPECT_EQ(_store->loadGameActiveLineups("g1"), lineups);
+  EXPECT_EQ(_store->loadGameActiveLineups("g2"), std::nullopt);
+  for (const char* bad : {"", "not json", "[]", R"({"red":5})", R"({"red":[3]})",
+                          R"({"red":[{"positionNumber":"1"}]})"}) {
+    _prefs.setString("game_active_lineups_g3", bad);
+    EXPECT_EQ(_store->loadGameActiveLineups("g3"), std::nullopt) << bad;
+  }
+  _store->deleteGameActiveLineups("g1");
+  EXPECT_FALSE(_prefs.containsKey("game_active_lineups_g1"));
+}
+
+TEST_F(LocalStoragePreferencesTest, TournamentsAddUpdateKeepOrder) {
+  _store->addTournament(test::tournament("t1", "One"));
+  _store->addTournament(test::tournament("t2", "Two"));
+  _store->updateTournament(test::tournament("t1", "Renamed"));
+  const auto list = _store->loadTournaments(true);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, QString("Renamed"));
+  EXPECT_EQ(list[1].id, QString("t2"));
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,109 @@
+#include "records.h"
+#include "storage/storage_error.h"
+#include "storage_fixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace brumora {
+namespace {
+
+// One store operation, what it writes, and how many upload requests a success makes.
+struct WriteCase {
+  const char* name;
+  std::function<void(LocalStorage&)> run;
+  const char* file;        // list file written last, or nullptr
+  const char* preference;  // preference key written, or nullptr
+  int uploads;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+const WriteCase kWriteCases[] = {
+    {"SaveGames", [](LocalStorage& s) { s.saveGames({test::game("n")}); }, "games.json", nullptr, 1},
+    {"AddGame", [](LocalStorage& s) { s.addGame(test::game("n")); }, "games.json", nullptr, 1},
+    {"UpdateGame", [](LocalStorage& s) { s.updateGame(test::game("g")); }, "games.json", nullptr, 1},
+    {"UpdateMissingGame", [](LocalStorage& s) { s.updateGame(test::game("none")); }, nullptr, nullptr, 0},
+    {"SaveShots", [](LocalStorage& s) { s.saveShots({}); }, "shots.json", nullptr, 1},
+    {"AddShot", [](LocalStorage& s) { s.addShot(test::shot("g", 1, 2)); }, "shots.json", nullptr, 1},
+    {"ReplaceShot", [](LocalStorage& s) { s.addShot(test::shot("g", 1, 1, "x")); }, "shots.json", nullptr, 1},
+    {"DeleteShot", [](LocalStorage& s) { s.deleteShot("g", 1, 1); }, "stones.json", nullptr, 2},
+    {"SaveStones", [](LocalStorage& s) { s.saveStonePositions({}); }, "stones.json", nullptr, 1},
+    {"AddStones", [](LocalStorage& s) { s.addStonePositions({test::stone("g", 1, 2, 0.3)}); }, "stones.json", nullptr, 1},
+    {"SaveBoards", [](LocalStorage& s) { s.saveTacticBoards({}); }, "tactic_boards.json", nullptr, 1},
+    {"AddBoard", [](LocalStorage& s) { s.addTacticBoard(test::board("b2")); }, "tactic_boards.json", nullptr, 1},
+    {"SaveTeams", [](LocalStorage& s) { s.saveTeams({Team{{}, "A", {}}}); }, "teams.json", nullptr, 1},
+    {"SaveTournaments", [](LocalStorage& s) { s.saveTournaments({}); }, nullptr, "tournaments", 1},
+    {"AddTournament", [](LocalStorage& s) { s.addTournament(test::tournament("t2")); }, nullptr, "tournaments", 1},
+    {"UpdateTournament", [](LocalStorage& s) { s.updateTournament(test::tournament("t1", "New")); }, nullptr, "tournaments", 1},
+    {"UpdateMissingTournament", [](LocalStorage& s) { s.updateTournament(test::tournament("none")); }, nullptr, nullptr, 0},
+    {"SaveEndScores", [](LocalStorage& s) { s.saveEndScores({}); }, nullptr, "end_scores", 1},
+    {"UpsertEndScore", [](LocalStorage& s) { s.upsertEndScore({"g", 2, 1, 0}); }, nullptr, "end_scores", 1},
+    {"DeleteEndScore", [](LocalStorage& s) { s.deleteEndScore("g", 1); }, nullptr, "end_scores", 1},
+    {"DeleteGameEndScores", [](LocalStorage& s) { s.deleteEndScoresForGame("g"); }, nullptr, "end_scores", 1},
+    {"SaveLineups", [](LocalStorage& s) { s.saveGameActiveLineups("g", {{"red", {Player{"A", "B", 1}}}}); }, nullptr, "game_active_lineups_g", 1},
+    {"DeleteLineups", [](LocalStorage& s) { s.deleteGameActiveLineups("g"); }, nullptr, "game_active_lineups_g", 1},
+    {"SaveLocale", [](LocalStorage& s) { s.saveLocale("en"); }, nullptr, nullptr, 0},
+    {"SaveOnboardingDone", [](LocalStorage& s) { s.saveOnboardingDone(); }, nullptr, nullptr, 0},
+};
+
+class UploadRequestTest : public test::StoreFixture,
+                          public ::testing::WithParamInterface<WriteCase> {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    _store->saveGames({test::game("g")});
+    _store->addShot(test::shot("g", 1, 1));
+    _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+    _store->addTacticBoard(test::board("b1"));
+    _store->saveTournaments({test::tournament("t1")});
+    _store->upsertEndScore({"g", 1, 1, 0});
+    _store->saveGameActiveLineups("g", {});
+    CloudSyncService::instance().resetAutoSyncRequests();
+  }
+};
+
+TEST_P(UploadRequestTest, OneRequestPerSuccessfulWrite) {
+  GetParam().run(*_store);
+  EXPECT_EQ(uploads(), GetParam().uploads);
+}
+
+TEST_P(UploadRequestTest, NoRequestWhileSyncApplies) {
+  {
+    SyncApplyingScope scope;
+    GetParam().run(*_store);
+  }
+  EXPECT_EQ(uploads(), 0);
+}
+
+TEST_P(UploadRequestTest, NoRequestWhenTheWriteFails) {
+  const WriteCase& c = GetParam();
+  if (c.file == nullptr && c.preference == nullptr) GTEST_SKIP() << "writes nothing";
+  if (c.file != nullptr) ASSERT_TRUE(QDir().mkpath(path(QString(c.file) + ".tmp/blocker")));
+  const QString key = c.preference ? QString(c.preference) : QString();
+  _prefs.setWriteFailure([key](const QString& k) { return k == key; });
+  const QByteArray before = c.file ? test::readBytes(path(c.file)) : QByteArray();
+  const auto prefBefore = c.preference ? _prefs.getString(key) : std::nullopt;
+  EXPECT_ANY_THROW(c.run(*_store));
+  // The compound delete may have finished its first write; the failed one requested nothing.
+  EXPECT_EQ(uploads(), c.uploads - 1);
+  if (c.file) EXPECT_EQ(test::readBytes(path(c.file)), before);
+  if (c.preference) EXPECT_EQ(_prefs.getString(key), prefBefore);
+  // Memory kept what the files hold.
+  auto fresh = reopen();
+  EXPECT_EQ(_store->loadGames().size(), fresh->loadGames().size());
+  EXPECT_EQ(_store->loadShots().size(), fresh->loadShots().size());
+  EXPECT_EQ(_store->loadShots()[0].note, fresh->loadShots()[0].note);
+  EXPECT_EQ(_store->loadStonePositions().size(), fresh->loadStonePositions().size());
+  EXPECT_EQ(_store->loadTacticBoards().size(), fresh->loadTacticBoards().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UploadRequestTest, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brumora

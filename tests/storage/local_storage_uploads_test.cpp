@@ -96,8 +96,10 @@ TEST_P(UploadRequestTest, NoRequestWhenTheWriteFails) {
   // Memory kept what the files hold.
   auto fresh = reopen();
   EXPECT_EQ(_store->loadGames().size(), fresh->loadGames().size());
-  EXPECT_EQ(_store->loadShots().size(), fresh->loadShots().size());
-  EXPECT_EQ(_store->loadShots()[0].note, fresh->loadShots()[0].note);
+  const auto shots = _store->loadShots();
+  const auto freshShots = fresh->loadShots();
+  ASSERT_EQ(shots.size(), freshShots.size());
+  for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i].note, freshShots[i].note);
   EXPECT_EQ(_store->loadStonePositions().size(), fresh->loadStonePositions().size());
   EXPECT_EQ(_store->loadTacticBoards().size(), fresh->loadTacticBoards().size());
 }

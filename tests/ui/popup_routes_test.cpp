@@ -1,0 +1,210 @@
+#include "platform/fake_clock.h"
+#include "ui/app_root.h"
+#include "ui/card.h"
+#include "ui/dialog.h"
+#include "ui/popup_route.h"
+#include "ui/popup_view.h"
+#include "ui_test_support.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using test::page;
+using test::settle;
+
+class PopupRoutesTest : public ::testing::Test {
+ protected:
+  PopupRoutesTest() : root(clock) {
+    root.resize(900, 700);
+    navigator().push(page(QStringLiteral("root")));
+    root.show();
+    settle();
+  }
+
+  AppNavigator& navigator() { return root.navigator(); }
+
+  template <class T>
+  static QCoro::Task<std::optional<T>> await(AppNavigator& nav, std::unique_ptr<Route> route) {
+    co_return co_await nav.push<T>(std::move(route));
+  }
+
+  static QPushButton* button(Route* route, const QString& text) {
+    for (auto* b : route->view()->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+
+  test::InstantMotion motion;
+  FakeClock clock;
+  AppRoot root;
+};
+
+AlertDialogOptions question(bool dismissible = true) {
+  return {.title = QStringLiteral("Reset the board?"),
+          .message = QStringLiteral("All stones go back."),
+          .negativeLabel = QStringLiteral("Cancel"),
+          .positiveLabel = QStringLiteral("Reset"),
+          .barrierDismissible = dismissible,
+          .name = QStringLiteral("question")};
+}
+
+TEST_F(PopupRoutesTest, ButtonsAnswerLeftFalseRightTrue) {
+  for (auto [label, expected] : {std::pair{"Cancel", false}, std::pair{"Reset", true}}) {
+    auto task = await<bool>(navigator(), makeAlertDialog(question()));
+    Route* route = navigator().currentRoute();
+    QPushButton* b = button(route, QString::fromLatin1(label));
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(task), expected) << label;
+    EXPECT_FALSE(navigator().canPop());
+  }
+}
+
+TEST_F(PopupRoutesTest, TapOutsideClosesWithNothingAndTapInsideDoesNot) {
+  auto task = await<bool>(navigator(), makeAlertDialog(question()));
+  auto* route = static_cast<DialogRoute*>(navigator().currentRoute());
+  const QRect surface = route->surface()->geometry();
+  QTest::mouseClick(route->view(), Qt::LeftButton, {}, surface.center());
+  QTest::mouseClick(route->surface(), Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_TRUE(route->isActive());
+  QTest::mouseClick(route->view(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(QCoro::waitFor(task), std::nullopt);
+  EXPECT_FALSE(navigator().canPop());
+}
+
+TEST_F(PopupRoutesTest, TapOutsideANonDismissibleDialogKeepsIt) {
+  navigator().push(makeAlertDialog(question(false)));
+  Route* route = navigator().currentRoute();
+  QTest::mouseClick(route->view(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(route->isCurrent());
+}
+
+TEST_F(PopupRoutesTest, BarrierEatsInputMeantForThePageBelow) {
+  auto* pageButton = new QPushButton(QStringLiteral("below"));
+  navigator().push(std::make_unique<PageRoute>(pageButton));
+  settle();
+  QSignalSpy clicked(pageButton, &QPushButton::clicked);
+  navigator().push(makeAlertDialog(question(false)));
+  const QPoint at = pageButton->mapTo(&root, pageButton->rect().center());
+  QWidget* hit = root.childAt(at);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(Route::of(hit), navigator().currentRoute());
+  QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&root, at));
+  EXPECT_EQ(clicked.count(), 0);
+}
+
+struct BackCase {
+  const char* name;
+  bool useMouseBackButton;
+};
+
+class BackActionTest : public PopupRoutesTest, public ::testing::WithParamInterface<BackCase> {
+ protected:
+  void sendBack(QWidget* target) {
+    if (GetParam().useMouseBackButton) {
+      QTest::mouseClick(target, Qt::BackButton);
+    } else {
+      QTest::keyClick(target, Qt::Key_Escape);
+    }
+  }
+};
+
+TEST_P(BackActionTest, ClosesTheTopRouteThenReportsUnhandledAtTheRoot) {
+  navigator().push(page(QStringLiteral("a")));
+  auto task = await<bool>(navigator(), makeAlertDialog(question()));
+  QSignalSpy unhandled(&root, &AppRoot::backUnhandled);
+
+  sendBack(button(navigator().currentRoute(), QStringLiteral("Reset")));
+  EXPECT_EQ(QCoro::waitFor(task), std::nullopt);
+  EXPECT_EQ(navigator().currentRoute()->name(), QStringLiteral("a"));
+
+  sendBack(navigator().currentRoute()->view());
+  EXPECT_EQ(navigator().currentRoute()->name(), QStringLiteral("root"));
+  EXPECT_EQ(unhandled.count(), 0);
+
+  sendBack(navigator().currentRoute()->view());
+  EXPECT_EQ(navigator().routes().size(), 1);
+  EXPECT_EQ(unhandled.count(), 1);
+}
+
+TEST_P(BackActionTest, RouteBackHandlerCanKeepTheRoute) {
+  navigator().push(page(QStringLiteral("guarded")));
+  int asked = 0;
+  navigator().currentRoute()->setBackHandler([&asked] { return ++asked == 1; });
+  sendBack(navigator().currentRoute()->view());
+  EXPECT_EQ(navigator().currentRoute()->name(), QStringLiteral("guarded"));
+  sendBack(navigator().currentRoute()->view());
+  EXPECT_EQ(navigator().currentRoute()->name(), QStringLiteral("root"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BackActionTest,
+                         ::testing::Values(BackCase{"escape", false}, BackCase{"mouseBack", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupRoutesTest, EscapeOutsideTheWindowIsLeftAlone) {
+  navigator().push(page(QStringLiteral("a")));
+  QLabel elsewhere(QStringLiteral("another window"));
+  elsewhere.show();
+  QTest::keyClick(&elsewhere, Qt::Key_Escape);
+  EXPECT_EQ(navigator().currentRoute()->name(), QStringLiteral("a"));
+}
+
+class SheetTest : public PopupRoutesTest {
+ protected:
+  BottomSheetRoute* openSheet() {
+    auto* content = new QLabel(QStringLiteral("Share"));
+    content->setMinimumHeight(200);
+    auto route = std::make_unique<BottomSheetRoute>(content, PopupOptions{.name = "sheet"});
+    BottomSheetRoute* r = route.get();
+    task.emplace(await<int>(navigator(), std::move(route)));
+    return r;
+  }
+  QWidget* handle(BottomSheetRoute* sheet) {
+    return sheet->surface()->childAt(sheet->surface()->width() / 2, 10);
+  }
+  void drag(QWidget* w, int dy) {
+    const QPoint start(w->width() / 2, w->height() / 2);
+    QTest::mousePress(w, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, dy)),
+                     QPointF(w->mapToGlobal(start + QPoint(0, dy))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, start + QPoint(0, dy));
+  }
+
+  std::optional<QCoro::Task<std::optional<int>>> task;
+};
+
+TEST_F(SheetTest, SitsAtTheBottomAsACard) {
+  BottomSheetRoute* sheet = openSheet();
+  const QRect r = sheet->surface()->geometry();
+  EXPECT_EQ(r.bottom(), sheet->view()->rect().bottom());
+  EXPECT_LE(r.width(), 640);
+  EXPECT_GE(r.height(), 200);
+  EXPECT_TRUE(isCard(sheet->surface()));
+  EXPECT_TRUE(sheet->isPopup());
+}
+
+TEST_F(SheetTest, DraggingTheHandleFarDownClosesItAShortDragDoesNot) {
+  BottomSheetRoute* sheet = openSheet();
+  QWidget* h = handle(sheet);
+  ASSERT_NE(h, nullptr);
+  drag(h, 20);
+  EXPECT_TRUE(sheet->isActive());
+  EXPECT_EQ(sheet->surface()->geometry().bottom(), sheet->view()->rect().bottom());
+  drag(h, sheet->surface()->height() / 2);
+  EXPECT_EQ(QCoro::waitFor(*task), std::nullopt);
+  EXPECT_FALSE(navigator().canPop());
+}
+
+}  // namespace
+}  // namespace brumora

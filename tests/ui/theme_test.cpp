@@ -1,0 +1,102 @@
+#include "ui/theme.h"
+
+#include "ui/after_next_frame.h"
+#include "ui/icons.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+double luminance(QRgb rgb) {
+  auto channel = [](int v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct PairCase {
+  const char* name;
+  ColorRole background;
+  ColorRole foreground;
+};
+
+class ThemeContrast : public ::testing::TestWithParam<std::tuple<Brightness, PairCase>> {};
+
+// Text roles stay readable on their containers in both generated schemes.
+TEST_P(ThemeContrast, TextRoleIsReadableOnItsSurface) {
+  const auto& [brightness, pair] = GetParam();
+  const ColorRoles& roles = colorRolesFor(brightness);
+  EXPECT_GE(contrast(roles.*pair.background, roles.*pair.foreground), 4.5) << pair.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, ThemeContrast,
+    ::testing::Combine(
+        ::testing::Values(Brightness::light, Brightness::dark),
+        ::testing::Values(
+            PairCase{"primary", &ColorRoles::primary, &ColorRoles::onPrimary},
+            PairCase{"primaryContainer", &ColorRoles::primaryContainer,
+                     &ColorRoles::onPrimaryContainer},
+            PairCase{"error", &ColorRoles::error, &ColorRoles::onError},
+            PairCase{"surface", &ColorRoles::surface, &ColorRoles::onSurface},
+            PairCase{"surfaceVariant", &ColorRoles::surfaceContainerHigh,
+                     &ColorRoles::onSurfaceVariant},
+            PairCase{"inverse", &ColorRoles::inverseSurface, &ColorRoles::inverseOnSurface})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == Brightness::dark ? "dark_" : "light_") +
+             std::get<1>(info.param).name;
+    });
+
+TEST(AppTheme, ApplyingABrightnessSwitchesPaletteAndRoles) {
+  AppTheme& theme = AppTheme::instance();
+  theme.apply(Brightness::dark);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgb(), kDarkColorRoles.surface);
+  EXPECT_EQ(AppTheme::color(&ColorRoles::primary).rgb(), kDarkColorRoles.primary);
+  EXPECT_TRUE(qApp->styleSheet().contains(QColor(kDarkColorRoles.primary).name()));
+  theme.apply(Brightness::light);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgb(), kLightColorRoles.surface);
+  EXPECT_EQ(AppTheme::color(&ColorRoles::primary, 0.5).alpha(), 128);
+}
+
+TEST(Icons, BundledMaterialFontDrawsNamedIcons) {
+  EXPECT_NE(materialGlyph(QStringLiteral("close")), 0u);
+  EXPECT_EQ(materialGlyph(QStringLiteral("no_such_icon_name")), 0u);
+  const QIcon icon = materialIcon(QStringLiteral("delete"), &ColorRoles::error);
+  ASSERT_FALSE(icon.isNull());
+  const QImage image = icon.pixmap(24, 24).toImage();
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+  EXPECT_GT(inked, 40);  // a glyph, not a missing-character box or nothing
+  EXPECT_LT(inked, 24 * 24 / 2);
+}
+
+TEST(AfterNextFrame, RunsAfterQueuedEventsAndSkipsDeadContext) {
+  QObject alive;
+  auto* dead = new QObject();
+  int ran = 0, deadRan = 0;
+  afterNextFrame(&alive, [&] { ++ran; });
+  afterNextFrame(dead, [&] { ++deadRan; });
+  EXPECT_EQ(ran, 0);
+  delete dead;
+  test::settle();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(deadRan, 0);
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,93 @@
+#include "tutorial/tutorial_popup_guard.h"
+
+#include "tutorial/tutorial_controller.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace brumora {
+
+namespace {
+
+class OpenCount : public QObject {
+  Q_OBJECT
+
+ public:
+  int value = 0;
+  void add(int delta) {
+    value += delta;
+    Q_EMIT openChanged(value);
+  }
+
+ Q_SIGNALS:
+  void openChanged(int open);
+};
+
+OpenCount& openCount() {
+  static OpenCount count;
+  return count;
+}
+
+class EmitOnShow : public QObject {
+ public:
+  EmitOnShow(QWidget* widget, TutorialEvent event) : QObject(widget), _event(event) {
+    widget->installEventFilter(this);
+    if (widget->isVisible()) scheduleEmit();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) scheduleEmit();
+    return false;
+  }
+
+ private:
+  void scheduleEmit() {
+    if (_scheduled) return;
+    _scheduled = true;
+    const TutorialEvent reported = _event;
+    QPointer<QObject> self(this);
+    QTimer::singleShot(0, this, [self, reported] {
+      if (self) TutorialEvents::emit(reported);
+    });
+  }
+  TutorialEvent _event;
+  bool _scheduled = false;
+};
+
+}  // namespace
+
+TutorialPopupGuard* TutorialPopupGuard::guard(QWidget* popup) { return new TutorialPopupGuard(popup); }
+
+TutorialPopupGuard::TutorialPopupGuard(QWidget* popup) : QObject(popup) {
+  popup->installEventFilter(this);
+  setShown(popup->isVisible());
+}
+
+TutorialPopupGuard::~TutorialPopupGuard() { setShown(false); }
+
+int TutorialPopupGuard::open() { return openCount().value; }
+
+QObject* TutorialPopupGuard::notifier() { return &openCount(); }
+
+bool TutorialPopupGuard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent()) {
+    if (event->type() == QEvent::Show) setShown(true);
+    if (event->type() == QEvent::Hide) setShown(false);
+  }
+  return false;
+}
+
+void TutorialPopupGuard::setShown(bool shown) {
+  if (shown == _shown) return;
+  _shown = shown;
+  openCount().add(shown ? 1 : -1);
+}
+
+void tutorialEmitOnShow(QWidget* widget, TutorialEvent event) { new EmitOnShow(widget, event); }
+
+}  // namespace brumora
+
+#include "tutorial_popup_guard.moc"

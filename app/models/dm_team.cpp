@@ -44,9 +44,7 @@ QString DmPlayer::shortName() const {
   return (lastName + u' ' + firstCharacter(firstName) + u'.').trimmed();
 }
 
-QString DmTeam::id() const {
-  return storedId ? *storedId : legacyTeamId(kDmDisciplineWord, name);
-}
+QString DmTeam::id() const { return storedId ? *storedId : legacyTeamId(kDmDisciplineWord, name); }
 
 DmTeam DmTeam::fromJson(const json::Object& map) {
   DmTeam t;
@@ -75,7 +73,8 @@ Team DmTeam::toClassic() const {
   Team t;
   t.id = id();
   t.name = name;
-  t.players = {Player{lead.firstName, lead.lastName, 1}, Player{second.firstName, second.lastName, 2}};
+  t.players = {Player{lead.firstName, lead.lastName, 1},
+               Player{second.firstName, second.lastName, 2}};
   return t;
 }
 

@@ -20,12 +20,13 @@ GameState::GameState(Game g, const Args& args)
 }
 
 GameState GameState::copyWith(const Args& args) const {
-  return GameState(game, {
-                             .currentEnd = args.currentEnd.value_or(currentEnd),
-                             .currentShotNumber = args.currentShotNumber.value_or(currentShotNumber),
-                             .currentTeam = args.currentTeam.value_or(currentTeam),
-                             .startingTeamForEnd = args.startingTeamForEnd.value_or(startingTeamForEnd),
-                         });
+  return GameState(game,
+                   {
+                       .currentEnd = args.currentEnd.value_or(currentEnd),
+                       .currentShotNumber = args.currentShotNumber.value_or(currentShotNumber),
+                       .currentTeam = args.currentTeam.value_or(currentTeam),
+                       .startingTeamForEnd = args.startingTeamForEnd.value_or(startingTeamForEnd),
+                   });
 }
 
 QString GameState::hammerTeam() const {

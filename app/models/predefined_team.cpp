@@ -38,12 +38,12 @@ QList<PredefinedTeam> readPredefinedTeams(const QString& path) {
   [[maybe_unused]] static const bool registered = initTeamListResources();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw AssetError("Cannot read " + path.toStdString() + ": " +
-                     file.errorString().toStdString());
+    throw AssetError("Cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
   }
   const QByteArray text = file.readAll();
-  return parsePredefinedTeams(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                              path.toStdString());
+  return parsePredefinedTeams(
+      std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+      path.toStdString());
 }
 
 QList<PredefinedTeam> loadPredefinedTeams() {

@@ -1,6 +1,7 @@
 #include "models/team.h"
 
 #include "models/legacy_team_id.h"
+#include "models/record_readers.h"
 
 #include <algorithm>
 
@@ -15,12 +16,7 @@ Team Team::fromJson(const json::Object& map) {
   Team t;
   t.id = teamIdFromJson(map.if_contains("id"));
   t.name = json::string(map, "name");
-  if (const json::Array* players = json::optArray(map, "players")) {
-    t.players.reserve(static_cast<qsizetype>(players->size()));
-    for (const json::Value& p : *players) {
-      t.players.append(Player::fromJson(json::asObject(p, "players")));
-    }
-  }
+  t.players = records::readList<Player>(map, "players");
   return t;
 }
 
@@ -29,10 +25,7 @@ json::Object Team::toJson() const {
   o.reserve(3);
   o["id"] = json::str(id ? *id : legacyTeamId(kClassicDisciplineWord, name));
   o["name"] = json::str(name);
-  json::Array list;
-  list.reserve(static_cast<std::size_t>(players.size()));
-  for (const Player& p : players) list.emplace_back(p.toJson());
-  o["players"] = std::move(list);
+  o["players"] = records::writeList(players);
   return o;
 }
 

@@ -31,7 +31,7 @@ using PositionRefs = std::vector<const StonePosition*>;
 bool finiteXY(const StonePosition& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 SnapshotKey keyOf(const StonePosition& p) {
-  return {static_cast<int>(p.endNumber), static_cast<int>(p.shotNumber)};
+  return {p.endNumber, p.shotNumber};
 }
 
 // A stone that has a bank spot in the layout.
@@ -58,8 +58,8 @@ std::vector<BankStone> bankStonesOf(const PositionRefs& positions, BankLayout la
 }
 
 // The misfit of bank stones after shot `shot` against the banks of a board of `aspect`.
-std::optional<AspectFit> fitAt(const std::vector<BankStone>& stones, BankLayout layout, int shot,
-                               double aspect, int minK = kDefaultMinK) {
+std::optional<AspectFit> fitAt(const std::vector<BankStone>& stones, BankLayout layout,
+                               std::int64_t shot, double aspect, std::int64_t minK = kDefaultMinK) {
   const SheetGeometry g = SheetGeometry::fromSize(QSizeF(aspect, 1.0));
   if (!g.isValid()) return std::nullopt;
   std::vector<double> distances;
@@ -74,15 +74,15 @@ std::optional<AspectFit> fitAt(const std::vector<BankStone>& stones, BankLayout 
   }
   if (distances.empty()) return std::nullopt;
   std::sort(distances.begin(), distances.end());
-  const int n = static_cast<int>(distances.size());
+  const auto n = static_cast<std::int64_t>(distances.size());
   // After shot s at most s stones have left the banks.
-  const int k = std::min(n, std::max(minK, n - shot));
+  const std::int64_t k = std::min(n, std::max(minK, n - shot));
   const double sum = std::accumulate(distances.begin(), distances.begin() + k, 0.0);
-  return AspectFit{aspect, sum / k / g.stoneDiameter, n};
+  return AspectFit{aspect, sum / static_cast<double>(k) / g.stoneDiameter, static_cast<int>(n)};
 }
 
 std::optional<AspectFit> inferOn(const std::vector<BankStone>& stones, BankLayout layout,
-                                 int shot) {
+                                 std::int64_t shot) {
   std::optional<AspectFit> best;
   for (int i = 0; i <= kGridSteps; ++i) {
     const double aspect = kGridStart + i * kGridStep;
@@ -126,7 +126,7 @@ bool sameAspect(double a, double b) { return std::abs(a - b) <= kSameAspect; }
 struct SnapshotInfo {
   SnapshotKey key;
   std::vector<BankStone> bank;
-  int slots = 0;
+  std::int64_t slots = 0;
   bool examined = false;
   std::optional<double> aspect;
 };
@@ -155,7 +155,7 @@ bool AspectFit::isConfident() const {
   return !isNearOldGeometryLookalike() || error <= kMaxLookalikeError;
 }
 
-std::optional<double> LegacyGameFit::aspectFor(int end, int shot) const {
+std::optional<double> LegacyGameFit::aspectFor(std::int64_t end, std::int64_t shot) const {
   const auto it = _aspects.find({end, shot});
   if (it == _aspects.end()) return std::nullopt;
   return it->second;
@@ -194,7 +194,7 @@ std::map<SnapshotKey, double> LegacyCoords::resolveSnapshotAspects(const Positio
     SnapshotInfo s;
     s.key = key;
     s.bank = bankStonesOf(group, layout);
-    s.slots = static_cast<int>(s.bank.size());
+    s.slots = static_cast<std::int64_t>(s.bank.size());
     s.examined = s.slots - key.second > kExaminedMargin;
     if (s.examined) {
       previous = verify(s, layout, previous);
@@ -226,7 +226,7 @@ std::map<SnapshotKey, double> LegacyCoords::resolveSnapshotAspects(const Positio
     s.aspect = aspect;
   }
 
-  std::set<int> droppedEnds;
+  std::set<std::int64_t> droppedEnds;
   const SnapshotInfo* previousExamined = nullptr;
   for (const SnapshotInfo& s : snapshots) {
     if (!s.aspect) droppedEnds.insert(s.key.first);

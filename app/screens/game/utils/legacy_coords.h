@@ -4,6 +4,7 @@
 
 #include <QPointF>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
@@ -29,7 +30,7 @@ inline constexpr double kEqualScaleAspect = 0.573671497584541;  // 4.75 / (9 * 0
 inline constexpr double kOldGeometryLookalikeAspect = 0.7648953301127213;
 
 // (end number, shot number) of one stored set of positions.
-using SnapshotKey = std::pair<int, int>;
+using SnapshotKey = std::pair<std::int64_t, std::int64_t>;
 
 // The recording aspect of each position set of one game that could be settled.
 class LegacyGameFit {
@@ -37,7 +38,7 @@ class LegacyGameFit {
   LegacyGameFit() = default;
   explicit LegacyGameFit(std::map<SnapshotKey, double> aspects) : _aspects(std::move(aspects)) {}
 
-  [[nodiscard]] std::optional<double> aspectFor(int end, int shot) const;
+  [[nodiscard]] std::optional<double> aspectFor(std::int64_t end, std::int64_t shot) const;
   [[nodiscard]] const std::map<SnapshotKey, double>& aspects() const { return _aspects; }
 
  private:

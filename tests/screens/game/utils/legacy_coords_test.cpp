@@ -253,7 +253,9 @@ TEST_P(InferGameDates, OnlyGamesFromTheCurrentGeometryOnAreFitted) {
   ASSERT_TRUE(fit.has_value());
   EXPECT_EQ(fit->aspectFor(1, 1).has_value(), c.fitted);
   EXPECT_EQ(fit->aspects().empty(), !c.fitted);
-  if (c.fitted) EXPECT_NEAR(*fit->aspectFor(2, 3), 0.5, 0.001);
+  if (c.fitted) {
+    EXPECT_NEAR(*fit->aspectFor(2, 3), 0.5, 0.001);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

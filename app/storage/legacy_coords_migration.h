@@ -1,0 +1,73 @@
+#pragma once
+
+#include "json/date_time.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "screens/game/utils/sheet_geometry.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class PreferenceStore;
+
+// What the migration needs of one discipline's store. Loads are the stores' ordinary lenient
+// loads; saves rewrite the whole list and throw on failure.
+struct LegacyCoordsStore {
+  std::function<std::map<QString, std::optional<DateTime>>()> loadRawGameCreatedAt;
+  std::function<std::vector<StonePosition>()> loadStonePositions;
+  std::function<std::vector<ShotRecord>()> loadShots;
+  std::function<void(std::vector<ShotRecord>)> saveShots;
+  std::function<void(std::vector<StonePosition>)> saveStonePositions;
+
+  // Over any store with those five operations (the classic and the mixed-doubles store).
+  template <class Store>
+  [[nodiscard]] static LegacyCoordsStore of(Store& store) {
+    return {
+        .loadRawGameCreatedAt = [&store] { return store.loadRawGameCreatedAt(); },
+        .loadStonePositions = [&store] { return store.loadStonePositions(); },
+        .loadShots = [&store] { return store.loadShots(); },
+        .saveShots = [&store](std::vector<ShotRecord> s) { store.saveShots(std::move(s)); },
+        .saveStonePositions =
+            [&store](std::vector<StonePosition> p) { store.saveStonePositions(std::move(p)); },
+    };
+  }
+};
+
+// One game's lists with converted copies in place of the records that changed.
+struct ConvertedGame {
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> stones;
+};
+
+// Adds metres to stored stones and shot points that only have fractions of the board they were
+// recorded on, once per installation: a completed pass sets "coords_meters_migrated_v1".
+// Whatever already has metres is never touched.
+class LegacyCoordsMigration {
+ public:
+  LegacyCoordsMigration(PreferenceStore& preferences, LegacyCoordsStore classic,
+                        LegacyCoordsStore doubleMixed);
+
+  // One pass over the classic and then the mixed-doubles store; the number of games converted.
+  // Errors reach the caller, and the flag and skipped list are then left as they were.
+  int run();
+  // `run`, with every failure written to the debug log and swallowed (start-up).
+  void runSafely() noexcept;
+
+  // One game converted the same way, or none when nothing changed. Errors reach the caller.
+  [[nodiscard]] static std::optional<ConvertedGame> convertGame(
+      const std::optional<DateTime>& createdAt, const QString& gameId, BankLayout layout,
+      const std::vector<ShotRecord>& shots, const std::vector<StonePosition>& stones);
+
+ private:
+  PreferenceStore& _preferences;
+  LegacyCoordsStore _classic;
+  LegacyCoordsStore _doubleMixed;
+};
+
+}  // namespace brumora

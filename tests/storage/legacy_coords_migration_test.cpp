@@ -1,0 +1,346 @@
+#include "storage/legacy_coords_migration.h"
+
+#include "screens/game/utils/legacy_coords.h"
+#include "storage/memory_preference_store.h"
+#include "storage/storage_error.h"
+#include "storage_fixture.h"
+#include "support/legacy_snapshot_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+namespace brumora {
+namespace {
+
+const QString kMigrated = QStringLiteral("coords_meters_migrated_v1");
+const QString kSkipped = QStringLiteral("coords_meters_skipped_v1");
+const DateTime kFittedDay = DateTime::local(2026, 11, 1, 10);
+
+// Metres of the shot points every generated shot aims at.
+const QPointF kTargetMetres(0.3, 0.5);
+const QPointF kBroomMetres(-0.4, -1.0);
+
+// One discipline's store in memory, counting what the migration does with it.
+struct FakeStore {
+  std::map<QString, std::optional<DateTime>> created;
+  std::vector<StonePosition> stones;
+  std::vector<ShotRecord> shots;
+  int loads = 0;
+  int shotSaves = 0;
+  int stoneSaves = 0;
+  bool failStoneSave = false;
+
+  std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt() {
+    ++loads;
+    return created;
+  }
+  std::vector<StonePosition> loadStonePositions() {
+    ++loads;
+    return stones;
+  }
+  std::vector<ShotRecord> loadShots() {
+    ++loads;
+    return shots;
+  }
+  void saveShots(std::vector<ShotRecord> s) {
+    ++shotSaves;
+    shots = std::move(s);
+  }
+  void saveStonePositions(std::vector<StonePosition> p) {
+    if (failStoneSave) throw StorageError("cannot write stones.json");
+    ++stoneSaves;
+    stones = std::move(p);
+  }
+
+  // A fraction-only game recorded on a board of `aspect`, with one shot a delivery.
+  void addLegacyGame(const QString& id, BankLayout layout, double aspect, int ends = 2,
+                     std::optional<DateTime> createdAt = kFittedDay) {
+    created[id] = createdAt;
+    const std::vector<StonePosition> game =
+        testing::bankGame(id, layout, std::vector<double>(ends, aspect));
+    stones.insert(stones.end(), game.begin(), game.end());
+    const SheetGeometry g = SheetGeometry::fromSize(QSizeF(aspect, 1));
+    const QPointF target = g.toPixels(kTargetMetres);
+    const QPointF broom = g.toPixels(kBroomMetres);
+    for (int end = 1; end <= ends; ++end) {
+      for (int n = 1; n <= testing::deliveriesPerEnd(layout); ++n) {
+        ShotRecord s;
+        s.gameId = id;
+        s.endNumber = end;
+        s.shotNumber = n;
+        s.targetX = target.x() / aspect;
+        s.targetY = target.y();
+        s.broomX = broom.x() / aspect;
+        s.broomY = broom.y();
+        shots.push_back(s);
+      }
+    }
+  }
+
+  [[nodiscard]] ShotRecord& shot(const QString& id, int end, int n) {
+    for (ShotRecord& s : shots) {
+      if (s.gameId == id && s.endNumber == end && s.shotNumber == n) return s;
+    }
+    throw std::logic_error("no such shot");
+  }
+  [[nodiscard]] std::vector<StonePosition*> snapshot(const QString& id, int end, int n) {
+    std::vector<StonePosition*> out;
+    for (StonePosition& p : stones) {
+      if (p.gameId == id && p.endNumber == end && p.shotNumber == n) out.push_back(&p);
+    }
+    return out;
+  }
+  [[nodiscard]] int stonesWithMetres(const QString& id) const {
+    int count = 0;
+    for (const StonePosition& p : stones) count += p.gameId == id && p.xm && p.ym;
+    return count;
+  }
+  [[nodiscard]] int stonesOf(const QString& id) const {
+    int count = 0;
+    for (const StonePosition& p : stones) count += p.gameId == id;
+    return count;
+  }
+};
+
+void expectMetres(std::optional<double> xm, std::optional<double> ym, QPointF expected) {
+  ASSERT_TRUE(xm.has_value());
+  ASSERT_TRUE(ym.has_value());
+  EXPECT_NEAR(*xm, expected.x(), 1e-6);
+  EXPECT_NEAR(*ym, expected.y(), 1e-6);
+}
+
+class LegacyCoordsMigrationTest : public ::testing::Test {
+ protected:
+  LegacyCoordsMigration migration() {
+    return LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(_classic),
+                                 LegacyCoordsStore::of(_dm));
+  }
+  [[nodiscard]] QStringList skipped() const {
+    return _prefs.getStringList(kSkipped).value_or(QStringList{"<missing>"});
+  }
+
+  MemoryPreferenceStore _prefs;
+  FakeStore _classic;
+  FakeStore _dm;
+};
+
+TEST_F(LegacyCoordsMigrationTest, DoneFlagMeansNothingIsRead) {
+  _classic.addLegacyGame("c1", BankLayout::classic, 0.5);
+  _prefs.setBool(kMigrated, true);
+  const int writes = _prefs.writeCount();
+  EXPECT_EQ(migration().run(), 0);
+  EXPECT_EQ(_classic.loads + _dm.loads, 0);
+  EXPECT_EQ(_prefs.writeCount(), writes);
+  EXPECT_EQ(_classic.stonesWithMetres("c1"), 0);
+}
+
+TEST_F(LegacyCoordsMigrationTest, ConvertsBothStoresOnce) {
+  _classic.addLegacyGame("c1", BankLayout::classic, 0.5);
+  _dm.addLegacyGame("d1", BankLayout::doubleMixed, 1.4);
+
+  EXPECT_EQ(migration().run(), 2);
+  EXPECT_EQ(_classic.stonesWithMetres("c1"), _classic.stonesOf("c1"));
+  EXPECT_EQ(_dm.stonesWithMetres("d1"), _dm.stonesOf("d1"));
+  for (const FakeStore* store : {&_classic, &_dm}) {
+    EXPECT_EQ(store->shotSaves, 1);
+    EXPECT_EQ(store->stoneSaves, 1);
+    for (const ShotRecord& s : store->shots) {
+      expectMetres(s.targetXm, s.targetYm, kTargetMetres);
+      expectMetres(s.broomXm, s.broomYm, kBroomMetres);
+      EXPECT_FALSE(s.stoneEndXm.has_value());
+    }
+  }
+  // A bank stone lands on its bank spot in metres.
+  const StonePosition& waiting = *_classic.snapshot("c1", 2, 1).back();  // yellow 8
+  const SheetGeometry g = SheetGeometry::fromSize(QSizeF(0.5, 1));
+  expectMetres(waiting.xm, waiting.ym,
+               g.toMeters(*g.bankSpot(BankLayout::classic, "yellow", 8)));
+  EXPECT_EQ(_prefs.getBool(kMigrated), true);
+  EXPECT_EQ(skipped(), QStringList());
+
+  // A second start-up does nothing.
+  EXPECT_EQ(migration().run(), 0);
+  EXPECT_EQ(_classic.stoneSaves, 1);
+}
+
+TEST_F(LegacyCoordsMigrationTest, MetricDataIsListedAsSkippedAndNotWritten) {
+  _prefs.setStringList(kSkipped, {"earlier", "old"});
+  _classic.addLegacyGame("old", BankLayout::classic, 0.5);  // listed before: left alone
+  _classic.addLegacyGame("m1", BankLayout::classic, 0.5);
+  _classic.addLegacyGame("m2", BankLayout::classic, 0.8);
+  _dm.addLegacyGame("gone", BankLayout::doubleMixed, 0.5);
+  _dm.created.erase("gone");  // stones of a deleted game
+  for (StonePosition& p : _classic.stones) {
+    if (p.gameId != "old") p.xm = 0.0;  // one metre value is enough
+  }
+
+  EXPECT_EQ(migration().run(), 0);
+  EXPECT_EQ(_classic.shotSaves + _classic.stoneSaves + _dm.shotSaves + _dm.stoneSaves, 0);
+  EXPECT_EQ(_classic.stonesWithMetres("old"), 0);
+  EXPECT_EQ(_dm.stonesWithMetres("gone"), 0);
+  EXPECT_EQ(skipped(), (QStringList{"earlier", "old", "m1", "m2"}));
+  EXPECT_EQ(_prefs.getBool(kMigrated), true);
+}
+
+TEST_F(LegacyCoordsMigrationTest, UnreadableCreationTimeLeavesTheGameAlone) {
+  _classic.addLegacyGame("c1", BankLayout::classic, 0.5, 2, std::nullopt);
+  _classic.addLegacyGame("early", BankLayout::classic, 0.5, 2, DateTime::local(2026, 8, 27));
+  EXPECT_EQ(migration().run(), 0);
+  EXPECT_EQ(_classic.stonesWithMetres("c1"), 0);
+  EXPECT_EQ(_classic.stonesWithMetres("early"), 0);
+  EXPECT_EQ(_classic.stoneSaves + _classic.shotSaves, 0);
+  EXPECT_EQ(skipped(), (QStringList{"c1", "early"}));
+}
+
+TEST_F(LegacyCoordsMigrationTest, SnapshotWithOneMetricStoneKeepsItsShot) {
+  _classic.addLegacyGame("c1", BankLayout::classic, 0.5);
+  StonePosition* metric = _classic.snapshot("c1", 1, 3).front();
+  metric->xm = 7.0;
+  metric->ym = 7.0;
+
+  EXPECT_EQ(migration().run(), 1);
+  EXPECT_FALSE(_classic.shot("c1", 1, 3).targetXm.has_value());
+  EXPECT_FALSE(_classic.shot("c1", 1, 3).broomXm.has_value());
+  expectMetres(_classic.shot("c1", 1, 4).targetXm, _classic.shot("c1", 1, 4).targetYm,
+               kTargetMetres);
+  const std::vector<StonePosition*> snap = _classic.snapshot("c1", 1, 3);
+  EXPECT_EQ(snap.front()->xm, 7.0);
+  for (std::size_t i = 1; i < snap.size(); ++i) EXPECT_TRUE(snap[i]->xm.has_value()) << i;
+}
+
+TEST_F(LegacyCoordsMigrationTest, ValuesAboveTwoAreLeftAsPixels) {
+  _classic.addLegacyGame("c1", BankLayout::classic, 0.5);
+  StonePosition* delivered = _classic.snapshot("c1", 1, 5).front();  // red 1, in the house
+  delivered->x = 2.5;
+  _classic.shot("c1", 1, 5).targetX = 2.5;
+  _classic.shot("c1", 1, 6).broomXm = -9.0;  // broom already metric, target not
+
+  EXPECT_EQ(migration().run(), 1);
+  EXPECT_FALSE(_classic.snapshot("c1", 1, 5).front()->xm.has_value());
+  EXPECT_EQ(_classic.stonesWithMetres("c1"), _classic.stonesOf("c1") - 1);
+  const ShotRecord& pixelTarget = _classic.shot("c1", 1, 5);
+  EXPECT_FALSE(pixelTarget.targetXm.has_value());
+  expectMetres(pixelTarget.broomXm, pixelTarget.broomYm, kBroomMetres);
+  const ShotRecord& partlyMetric = _classic.shot("c1", 1, 6);
+  EXPECT_EQ(partlyMetric.broomXm, -9.0);
+  EXPECT_FALSE(partlyMetric.broomYm.has_value());
+  expectMetres(partlyMetric.targetXm, partlyMetric.targetYm, kTargetMetres);
+}
+
+QString lastDebugLine;
+void captureDebug(QtMsgType, const QMessageLogContext&, const QString& message) {
+  lastDebugLine = message;
+}
+
+TEST_F(LegacyCoordsMigrationTest, FailedMixedDoublesPassIsRedoneNextStart) {
+  _prefs.setStringList(kSkipped, {"earlier"});
+  _classic.addLegacyGame("c1", BankLayout::classic, 0.5);
+  _dm.addLegacyGame("d1", BankLayout::doubleMixed, 0.9);
+  _dm.failStoneSave = true;
+
+  lastDebugLine.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
+  migration().runSafely();
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(lastDebugLine, "LegacyCoordsMigration failed: cannot write stones.json");
+  EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
+  EXPECT_EQ(skipped(), QStringList{"earlier"});
+  EXPECT_EQ(_classic.stonesWithMetres("c1"), _classic.stonesOf("c1"));
+  EXPECT_EQ(_dm.stonesWithMetres("d1"), 0);
+
+  _dm.failStoneSave = false;
+  EXPECT_EQ(migration().run(), 1);
+  EXPECT_EQ(_classic.stoneSaves, 1);
+  EXPECT_EQ(_classic.shotSaves, 1);
+  EXPECT_EQ(_dm.stonesWithMetres("d1"), _dm.stonesOf("d1"));
+  EXPECT_EQ(skipped(), (QStringList{"earlier", "c1"}));
+  EXPECT_EQ(_prefs.getBool(kMigrated), true);
+}
+
+TEST_F(LegacyCoordsMigrationTest, UnreadablePreferencesFailTheRun) {
+  _prefs.setWriteFailure([](const QString& key) { return key == kMigrated; });
+  _classic.addLegacyGame("c1", BankLayout::classic, 0.5);
+  EXPECT_THROW((void)migration().run(), PreferenceError);
+  EXPECT_NO_THROW(migration().runSafely());
+}
+
+TEST(LegacyCoordsMigrationConvertGame, ConvertsOneGameInOrder) {
+  FakeStore store;
+  store.addLegacyGame("g", BankLayout::classic, 0.62, 1);
+  ShotRecord other;
+  other.gameId = "other";
+  other.targetX = 0.5;
+  other.targetY = 0.5;
+  store.shots.insert(store.shots.begin(), other);
+
+  const auto converted = LegacyCoordsMigration::convertGame(kFittedDay, "g", BankLayout::classic,
+                                                            store.shots, store.stones);
+  ASSERT_TRUE(converted.has_value());
+  ASSERT_EQ(converted->shots.size(), store.shots.size());
+  ASSERT_EQ(converted->stones.size(), store.stones.size());
+  EXPECT_FALSE(converted->shots[0].targetXm.has_value());
+  for (std::size_t i = 1; i < converted->shots.size(); ++i) {
+    EXPECT_EQ(converted->shots[i].shotNumber, store.shots[i].shotNumber);
+    expectMetres(converted->shots[i].targetXm, converted->shots[i].targetYm, kTargetMetres);
+  }
+  for (std::size_t i = 0; i < converted->stones.size(); ++i) {
+    EXPECT_EQ(converted->stones[i].x, store.stones[i].x);
+    EXPECT_TRUE(converted->stones[i].xm.has_value());
+  }
+}
+
+TEST(LegacyCoordsMigrationConvertGame, NothingToConvert) {
+  FakeStore store;
+  store.addLegacyGame("g", BankLayout::classic, 0.5, 1);
+  const auto convert = [&](const std::optional<DateTime>& created) {
+    return LegacyCoordsMigration::convertGame(created, "g", BankLayout::classic, store.shots,
+                                              store.stones);
+  };
+  EXPECT_FALSE(convert(DateTime::local(2026, 1, 1)).has_value());
+  EXPECT_FALSE(convert(std::nullopt).has_value());
+  EXPECT_FALSE(LegacyCoordsMigration::convertGame(kFittedDay, "g", BankLayout::classic,
+                                                  store.shots, {})
+                   .has_value());
+  std::vector<StonePosition> unnumbered = store.stones;
+  for (StonePosition& p : unnumbered) p.stoneNumber.reset();
+  EXPECT_FALSE(LegacyCoordsMigration::convertGame(kFittedDay, "g", BankLayout::classic,
+                                                  store.shots, unnumbered)
+                   .has_value());
+  std::vector<StonePosition> metric = store.stones;
+  for (StonePosition& p : metric) p.ym = 1.0;
+  EXPECT_FALSE(LegacyCoordsMigration::convertGame(kFittedDay, "g", BankLayout::classic,
+                                                  store.shots, metric)
+                   .has_value());
+}
+
+// The classic pass through the real store and its files.
+class LegacyCoordsMigrationOnDisk : public test::StoreFixture {};
+
+TEST_F(LegacyCoordsMigrationOnDisk, ConvertsTheClassicFiles) {
+  FakeStore legacy;
+  legacy.addLegacyGame("c1", BankLayout::classic, 0.45, 1);
+  Game game;
+  game.id = "c1";
+  game.createdAt = kFittedDay;
+  _store->saveGames({game});
+  _store->saveStonePositions(legacy.stones);
+  _store->saveShots(legacy.shots);
+  FakeStore dm;
+
+  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(*_store),
+                                  LegacyCoordsStore::of(dm));
+  EXPECT_EQ(migration.run(), 1);
+
+  const auto reopened = reopen();
+  const std::vector<StonePosition> stones = reopened->loadStonePositions(true);
+  ASSERT_EQ(stones.size(), legacy.stones.size());
+  for (const StonePosition& p : stones) EXPECT_TRUE(p.xm && p.ym);
+  for (const ShotRecord& s : reopened->loadShots(true)) {
+    expectMetres(s.targetXm, s.targetYm, kTargetMetres);
+  }
+  EXPECT_EQ(_prefs.getBool(kMigrated), true);
+}
+
+}  // namespace
+}  // namespace brumora

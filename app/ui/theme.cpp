@@ -113,6 +113,13 @@ QPushButton[variant="danger"]:hover { background: %dangerHover%; }
 QPushButton[variant="danger"]:pressed { background: %dangerPressed%; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled { background: transparent; color: %disabledContent%; }
 
+QPushButton[variant="listRow"] {
+  background: transparent; color: %onSurface%; border: none; border-radius: 0; text-align: left;
+  min-height: 56px; padding: 0 24px; font-weight: 400; font-size: 16px;
+}
+QPushButton[variant="listRow"]:hover { background: %onSurfaceHover%; }
+QPushButton[variant="listRow"]:pressed { background: %onSurfacePressed%; }
+
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; color: %onSurfaceVariant%; }
 QToolButton:hover { background: %onSurfaceHover%; }
 QToolButton:pressed { background: %onSurfacePressed%; }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/share_service.h"
+
+#include <QPointer>
+#include <QString>
+
+namespace brumora {
+
+class AppNavigator;
+class FileDialogs;
+class UrlLauncher;
+
+struct ShareSheetTexts {
+  QString saveAs;
+  QString openFolder;
+  QString copyText;
+
+  // Russian for every code but "en", like the interface.
+  [[nodiscard]] static ShareSheetTexts forLocale(const QString& localeCode);
+};
+
+// The share choice on desktops without a system share sheet: a bottom sheet offering
+// "Save as…" (native save dialog), "Open folder" (the file's folder in the file manager) and
+// "Copy text". A failed copy or save reaches the caller as ShareError.
+class DesktopShareService : public ShareService {
+ public:
+  DesktopShareService(AppNavigator& navigator, FileDialogs& fileDialogs, UrlLauncher& urlLauncher);
+
+  QCoro::Task<> shareFile(ShareFileRequest request) override;
+  QCoro::Task<> shareText(ShareTextRequest request) override;
+
+ private:
+  QPointer<AppNavigator> _navigator;
+  FileDialogs& _fileDialogs;
+  UrlLauncher& _urlLauncher;
+};
+
+class ShareError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace brumora

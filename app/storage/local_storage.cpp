@@ -247,7 +247,7 @@ void LocalStorage::writePreferenceList(const QString& key, const std::string& te
   CloudSyncService::instance().triggerAutoSync();
 }
 
-void LocalStorage::setDamagedPreferenceAside(const QString& key) {
+void LocalStorage::setDamagedTournamentsAside(const QString& key) {
   const std::optional<QString> current = _prefs.getString(key);
   if (!current || current->isEmpty() || current == _readableTournaments) return;
   try {
@@ -278,7 +278,7 @@ std::vector<Tournament> LocalStorage::loadTournaments(bool strict) {
 }
 
 void LocalStorage::saveTournaments(const std::vector<Tournament>& tournaments) {
-  setDamagedPreferenceAside(kTournamentsKey);
+  setDamagedTournamentsAside(kTournamentsKey);
   const std::string text = encodeList(tournaments);
   writePreferenceList(kTournamentsKey, text);
   _readableTournaments = QString::fromStdString(text);

@@ -116,7 +116,8 @@ class LocalStorage {
 
  private:
   void writePreferenceList(const QString& key, const std::string& text);
-  void setDamagedPreferenceAside(const QString& key);
+  // Keeps an unreadable "tournaments" value as "tournaments.damaged" before it is replaced.
+  void setDamagedTournamentsAside(const QString& key);
 
   ListFiles _files;
   PreferenceStore& _prefs;

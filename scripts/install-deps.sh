@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
-  xvfb xauth
+  xvfb xauth libxcb1-dev
   g++-mingw-w64-x86-64
 )
 

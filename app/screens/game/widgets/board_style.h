@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+
+#include <chrono>
+
+namespace brumora {
+
+// Sizes, opacities and timings of the recording boards' look.
+struct BoardStyle {
+  // Sheet lines.
+  double textureStep = 26;
+  double textureWidth = 0.8;
+  double sideLineWidth = 1.2;
+  double centerLineWidth = 1.5;
+  double backLineWidth = 2;
+  double hogLineWidth = 4;
+  double ringOutlineWidth = 1.5;
+  // Frame.
+  double frameCornerRadius = 20;
+  double frameBorderWidth = 1;
+  // Stones, in stone diameters unless said.
+  double shadeCenterAbove = 0.4;  // of the radius
+  double shadeRadius = 0.9;
+  double shadeOuterOpacity = 0.92;
+  double rimWidth = 0.08;
+  double rimOpacity = 0.75;
+  double numberSize = 0.55;
+  double numberOpacity = 0.95;
+  double edgeLightnessDrop = 0.28;
+  // Edge glow.
+  double glowStrip = 22;
+  double glowOpacityLow = 0.1;
+  double glowOpacityHigh = 0.6;
+  std::chrono::milliseconds glowHalfPeriod{750};
+  QColor glowColor{0xFF, 0x52, 0x52};  // the toolkit's bright red accent
+  // Input: pointer travel, in pixels, before a press on a stone becomes a drag.
+  double panSlop = 2;
+};
+
+inline const BoardStyle kBoardStyle{};
+
+}  // namespace brumora

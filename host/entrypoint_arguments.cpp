@@ -32,19 +32,23 @@ void appendUtf8(std::string& out, char32_t point) {
 // (stray continuation byte, overlong form, surrogate, beyond U+10FFFF, cut short).
 std::size_t utf8SequenceLength(std::string_view text) {
   const auto lead = static_cast<std::uint8_t>(text[0]);
-  std::size_t length;
-  char32_t point;
-  char32_t smallest;
   if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, point = lead & 0x1F, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, point = lead & 0x0F, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, point = lead & 0x07, smallest = 0x10000;
-  } else {
-    return 0;
+  struct Form {
+    std::uint8_t mask;
+    std::uint8_t marker;
+    std::size_t length;
+    char32_t smallest;
+  };
+  static constexpr Form kForms[] = {
+      {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+  const Form* form = nullptr;
+  for (const Form& f : kForms) {
+    if ((lead & f.mask) == f.marker) form = &f;
   }
+  if (form == nullptr) return 0;
+  const std::size_t length = form->length;
+  const char32_t smallest = form->smallest;
+  char32_t point = lead & static_cast<std::uint8_t>(~form->mask);
   if (text.size() < length) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     const auto next = static_cast<std::uint8_t>(text[i]);

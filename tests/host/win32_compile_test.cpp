@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "app_version.h"
 
 namespace brumora {
@@ -76,13 +79,22 @@ int main(int argc, char**) {
 )");
   file.close();
 
+  // Compiled side by side; each compiler run is single-threaded.
   QStringList objects;
+  std::vector<std::unique_ptr<QProcess>> compilers;
   for (const QString& source : sources + QStringList{driver}) {
-    const QString object = _out.filePath(QString::number(objects.size()) + QStringLiteral(".o"));
-    const ToolResult compiled = runTool(
-        _compiler, compileFlags() + QStringList{QStringLiteral("-c"), source, QStringLiteral("-o"), object});
-    EXPECT_EQ(compiled.exitCode, 0) << source.toStdString() << "\n" << compiled.output.toStdString();
-    objects << object;
+    objects << _out.filePath(QString::number(objects.size()) + QStringLiteral(".o"));
+    auto& process = compilers.emplace_back(std::make_unique<QProcess>());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(_compiler, compileFlags() + QStringList{QStringLiteral("-c"), source,
+                                                           QStringLiteral("-o"), objects.last()});
+  }
+  for (std::size_t i = 0; i < compilers.size(); ++i) {
+    QProcess& process = *compilers[i];
+    const bool finished = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit;
+    EXPECT_TRUE(finished && process.exitCode() == 0)
+        << process.arguments().join(u' ').toStdString() << "\n"
+        << QString::fromLocal8Bit(process.readAll()).toStdString();
   }
   if (HasFailure()) return;
 

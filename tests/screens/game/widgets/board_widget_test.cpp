@@ -132,9 +132,11 @@ TEST_F(BoardWidgetTest, AStoneDraggedOffUnderTheGlowLeavesPlay) {
   EXPECT_TRUE(board->isGlowShown());
   const BoardLayout& l = board->model().boardLayout();
   const int red3 = 4;  // bank order: red 1, 5, 2, 6, 3, ...
-  const QPointF from = stoneAt(red3);
-  const QPointF nearEdge(l.left + 0.2 * l.r, tee().y());
-  dragOnScreen(widgetPoint(from), widgetPoint(nearEdge) - widgetPoint(from), 6);
+  // A stone hugging the left side line, pressed inside the glow strip.
+  board->setStonePosition("red", 3, QPointF(l.left + l.r, tee().y() + 100));
+  const QPointF press(kBoardStyle.glowStrip - 2, tee().y() + 100);
+  ASSERT_EQ(board->model().stoneAt(press), red3);
+  dragOnScreen(widgetPoint(press), QPoint(-12, -20), 2);
   EXPECT_TRUE(board->model().stones()[red3].hidden);
   EXPECT_EQ(log.kinds(), (std::vector<QString>{"panStarted", "out"}));
   EXPECT_EQ(log.first("out")->number, 3);
@@ -143,6 +145,19 @@ TEST_F(BoardWidgetTest, AStoneDraggedOffUnderTheGlowLeavesPlay) {
   options.showOutEdgeGlow = false;
   board->setOptions(options);
   EXPECT_FALSE(board->isGlowShown());
+}
+
+TEST_F(BoardWidgetTest, TheGlowPulsesWhileShownAndRestsWhenHidden) {
+  motion::setAnimationsEnabled(true);
+  show({.activeStoneNumber = 1, .showOutEdgeGlow = true});
+  QTRY_VERIFY(board->glowOpacity() > kBoardStyle.glowOpacityLow + 0.05);
+  QTRY_VERIFY(board->glowOpacity() > kBoardStyle.glowOpacityHigh - 0.05);
+  QTRY_VERIFY(board->glowOpacity() < kBoardStyle.glowOpacityLow + 0.1);  // and back down
+  BoardWidgetOptions options = board->options();
+  options.showOutEdgeGlow = false;
+  board->setOptions(options);
+  EXPECT_FALSE(board->isGlowShown());
+  EXPECT_EQ(board->glowOpacity(), kBoardStyle.glowOpacityLow);
 }
 
 TEST_F(BoardWidgetTest, SingleClickIsATapAndADragIsNot) {

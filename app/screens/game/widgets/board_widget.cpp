@@ -39,7 +39,6 @@ BoardWidget::BoardWidget(std::unique_ptr<BoardModel> model, BoardWidgetOptions o
     if (_options.onTap) _options.onTap(_tapPoint);
   });
   connect(&AppTheme::instance(), &AppTheme::changed, this, qOverload<>(&QWidget::update));
-  setMouseTracking(false);
 }
 
 BoardWidget::~BoardWidget() = default;

@@ -162,6 +162,20 @@ const GameShotsIndex::EndSide* GameShotsIndex::endSide(std::int64_t endNumber, b
   return it == _endSideSlots.cend() ? nullptr : &_endSides[*it];
 }
 
+namespace {
+
+// The recorded name trimmed, or none when it is blank. Most names need no trimming: they are
+// given back shared, without a scan.
+std::optional<QString> trimmedName(const QString& name) {
+  if (name.isEmpty()) return std::nullopt;
+  if (!name.front().isSpace() && !name.back().isSpace()) return name;
+  QString t = name.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
 QString GameShotsIndex::playerName(const ShotRecord& shot) const {
   const bool red = isRedSide(shot.team);
   const QString& teamName = red ? _redTeamName : _yellowTeamName;
@@ -170,7 +184,7 @@ QString GameShotsIndex::playerName(const ShotRecord& shot) const {
   if (_roster.isMixedDoubles() && (shot.shotNumber == 9 || shot.shotNumber == 10)) {
     if (auto lead = leadFirstStoneName(shot, red, teamName)) return *lead;
   }
-  if (!isBlankAfterTrim(shot.playerName)) return shot.playerName.trimmed();
+  if (auto recorded = trimmedName(shot.playerName)) return *std::move(recorded);
   return byThrowingOrder(shot, red, teamName);
 }
 

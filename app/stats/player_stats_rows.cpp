@@ -35,14 +35,14 @@ class StatsAccumulator {
       : _row{std::move(teamName), std::move(playerName), number, {}, {}, {}, {}, {}, {}} {}
 
   void add(const ShotRecord& shot) {
-    _row.shots.append(shot);
+    _row.shots.push_back(&shot);
     if (!shot.scorePercent) return;
     _all.add(*shot.scorePercent);
     if (const auto category = shotCategoryTrimmedLowered(shot.shotCategory)) {
       _byCategory[indexOf(*category)].add(*shot.scorePercent);
     }
   }
-  void reserve(qsizetype n) { _row.shots.reserve(n); }
+  void reserve(std::size_t n) { _row.shots.reserve(n); }
 
   [[nodiscard]] PlayerGameStatsRow build() && {
     _row.drawAvg = _byCategory[indexOf(ShotCategory::draw)].value();
@@ -59,21 +59,75 @@ class StatsAccumulator {
   Mean _all;
 };
 
-// Rows created in order of first appearance along `ordered`, then sorted by team name,
-// number (none as 99) and name; the sort is stable, so equal rows keep that order.
-QList<PlayerGameStatsRow> finishRows(std::vector<StatsAccumulator>& accumulators,
-                                     const std::vector<int>& rowOfOrdered,
-                                     const std::vector<int>& ordered,
-                                     std::span<const ShotRecord> shots) {
-  std::vector<qsizetype> counts(accumulators.size(), 0);
-  for (int row : rowOfOrdered) ++counts[std::size_t(row)];
-  for (std::size_t r = 0; r < accumulators.size(); ++r) accumulators[r].reserve(counts[r]);
-  for (std::size_t k = 0; k < ordered.size(); ++k) {
-    accumulators[std::size_t(rowOfOrdered[k])].add(shots[ordered[k]]);
+// Attributes every scored shot, game by game, and assigns it to a row through `keyOf`, which
+// maps (shot, team name, attributed name) to the row's grouping key. Rows then take their shots
+// in (end, shot) order; they are created in the order their first shot comes in that order and
+// sorted stably by team name, number (none as 99) and name.
+template <typename Key, typename GameIndexOf, typename KeyOf>
+QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const TeamRoster& roster,
+                                    GameIndexOf gameIndexOf, KeyOf keyOf) {
+  const ShotsByGame byGame(shots);
+  std::vector<int> rowOfShot(shots.size(), -1);
+  QHash<Key, int> rowByKey;
+  std::vector<StatsAccumulator> accumulators;
+  for (const ShotsByGame::Group& group : byGame.groups()) {
+    const bool anyScored = std::any_of(group.shots.begin(), group.shots.end(),
+                                       [](const ShotRecord* s) { return s->scorePercent.has_value(); });
+    if (!anyScored) continue;
+    const GameShotsIndex index = gameIndexOf(group, roster);
+    // A game has a handful of players: look them up here, by side and name, before the shared
+    // table. Within one game the side decides the team name, so this agrees with any key.
+    struct Seen {
+      bool red;
+      size_t hash;
+      QString name;
+      int row;
+    };
+    std::vector<Seen> seenInGame;
+    for (const ShotRecord* shot : group.shots) {
+      if (!shot->scorePercent) continue;
+      QString playerName = index.playerName(*shot);
+      const bool red = isRedSide(shot->team);
+      const size_t hash = qHash(playerName);
+      int row = -1;
+      for (const Seen& seen : seenInGame) {
+        if (seen.hash == hash && seen.red == red && seen.name == playerName) {
+          row = seen.row;
+          break;
+        }
+      }
+      if (row < 0) {
+        const QString& teamName = index.teamNameOf(*shot);
+        Key key = keyOf(*shot, teamName, playerName);
+        auto it = rowByKey.find(key);
+        if (it == rowByKey.end()) {
+          it = rowByKey.insert(std::move(key), int(accumulators.size()));
+          accumulators.emplace_back(teamName, playerName, roster.playerNumber(playerName, teamName));
+        }
+        row = *it;
+        seenInGame.push_back({red, hash, std::move(playerName), row});
+      }
+      rowOfShot[std::size_t(shot - shots.data())] = row;
+    }
   }
+
+  const std::vector<int> ordered = scoredShotsByEndAndShot(shots);
+  std::vector<int> rank(accumulators.size(), -1);
+  std::vector<std::size_t> counts(accumulators.size(), 0);
+  int nextRank = 0;
+  for (int i : ordered) {
+    const auto row = std::size_t(rowOfShot[std::size_t(i)]);
+    if (rank[row] < 0) rank[row] = nextRank++;
+    ++counts[row];
+  }
+  for (std::size_t r = 0; r < accumulators.size(); ++r) accumulators[r].reserve(counts[r]);
+  for (int i : ordered) accumulators[std::size_t(rowOfShot[std::size_t(i)])].add(shots[i]);
+
+  std::vector<std::size_t> byRank(accumulators.size());
+  for (std::size_t r = 0; r < accumulators.size(); ++r) byRank[std::size_t(rank[r])] = r;
   QList<PlayerGameStatsRow> rows;
   rows.reserve(qsizetype(accumulators.size()));
-  for (StatsAccumulator& a : accumulators) rows.append(std::move(a).build());
+  for (std::size_t r : byRank) rows.append(std::move(accumulators[r]).build());
   std::stable_sort(rows.begin(), rows.end(),
                    [](const PlayerGameStatsRow& a, const PlayerGameStatsRow& b) {
                      if (a.teamName != b.teamName) return a.teamName < b.teamName;
@@ -83,37 +137,6 @@ QList<PlayerGameStatsRow> finishRows(std::vector<StatsAccumulator>& accumulators
                      return a.playerName < b.playerName;
                    });
   return rows;
-}
-
-// Attributes every scored shot in (end, shot) order and assigns it to a row through `keyOf`,
-// which maps (shot, its game's index, the attributed name) to the row's grouping key.
-template <typename Key, typename GameIndexOf, typename KeyOf>
-QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const TeamRoster& roster,
-                                    GameIndexOf gameIndexOf, KeyOf keyOf) {
-  const ShotsByGame byGame(shots);
-  const std::vector<int> ordered = scoredShotsByEndAndShot(shots);
-
-  std::vector<std::optional<GameShotsIndex>> indexes(byGame.groups().size());
-  QHash<Key, int> rowByKey;
-  std::vector<StatsAccumulator> accumulators;
-  std::vector<int> rowOfOrdered;
-  rowOfOrdered.reserve(ordered.size());
-  for (int i : ordered) {
-    const ShotRecord& shot = shots[i];
-    const auto group = std::size_t(byGame.groupOfShot()[std::size_t(i)]);
-    if (!indexes[group]) indexes[group].emplace(gameIndexOf(byGame.groups()[group], roster));
-    const GameShotsIndex& index = *indexes[group];
-    QString playerName = index.playerName(shot);
-    const QString& teamName = index.teamNameOf(shot);
-    Key key = keyOf(shot, teamName, playerName);
-    auto it = rowByKey.find(key);
-    if (it == rowByKey.end()) {
-      it = rowByKey.insert(std::move(key), int(accumulators.size()));
-      accumulators.emplace_back(teamName, playerName, roster.playerNumber(playerName, teamName));
-    }
-    rowOfOrdered.push_back(*it);
-  }
-  return finishRows(accumulators, rowOfOrdered, ordered, shots);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <span>
+#include <vector>
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,10 @@ struct PlayerGameStatsRow {
   QString teamName;
   QString playerName;                       // as attributed by resolvePlayerName
   std::optional<std::int64_t> playerNumber;  // resolvePlayerNumber
-  QList<ShotRecord> shots;                  // the player's scored shots, by end, then shot
+  // The player's scored shots, by end, then shot. They point into the shots given to the
+  // builder, which must outlive the row unchanged: statistics over a whole discipline would
+  // otherwise copy every record.
+  std::vector<const ShotRecord*> shots;
   // Means of scorePercent, none when there is nothing to average. Shots of another category
   // count only in overallAvg.
   std::optional<double> drawAvg;
@@ -44,5 +48,17 @@ struct PlayerGameStatsRow {
 // deliveries are attributed with all of that game's shots as context. Sorted as above.
 [[nodiscard]] QList<PlayerGameStatsRow> buildTournamentPlayerStatsRows(
     std::span<const Game> games, std::span<const ShotRecord> shots, std::span<const Team> teams);
+
+// Rows point into the shots: a temporary list would leave them dangling.
+QList<PlayerGameStatsRow> buildGameStatsRows(const QString&, std::vector<ShotRecord>&&,
+                                             std::span<const Team>, const QString&) = delete;
+QList<PlayerGameStatsRow> buildGameStatsRows(const QString&, QList<ShotRecord>&&,
+                                             std::span<const Team>, const QString&) = delete;
+QList<PlayerGameStatsRow> buildTournamentPlayerStatsRows(std::span<const Game>,
+                                                         std::vector<ShotRecord>&&,
+                                                         std::span<const Team>) = delete;
+QList<PlayerGameStatsRow> buildTournamentPlayerStatsRows(std::span<const Game>,
+                                                         QList<ShotRecord>&&,
+                                                         std::span<const Team>) = delete;
 
 }  // namespace brumora

@@ -28,14 +28,21 @@ ShotsByGame::ShotsByGame(std::span<const ShotRecord> shots) {
 }
 
 std::vector<int> scoredShotsByEndAndShot(std::span<const ShotRecord> shots) {
+  struct Keys {
+    std::int64_t end;
+    std::int64_t shot;
+  };
   std::vector<int> scored;
-  scored.reserve(std::size_t(shots.size()));
+  std::vector<Keys> keys;  // read once: the records are large and visited out of order later
+  scored.reserve(shots.size());
+  keys.reserve(shots.size());
   std::int64_t minEnd = std::numeric_limits<std::int64_t>::max(), maxEnd = 0;
   std::int64_t minShot = std::numeric_limits<std::int64_t>::max(), maxShot = 0;
   for (std::size_t i = 0; i < shots.size(); ++i) {
     const ShotRecord& s = shots[i];
     if (!s.scorePercent) continue;
     scored.push_back(int(i));
+    keys.push_back({s.endNumber, s.shotNumber});
     minEnd = std::min<std::int64_t>(minEnd, s.endNumber);
     maxEnd = std::max<std::int64_t>(maxEnd, s.endNumber);
     minShot = std::min<std::int64_t>(minShot, s.shotNumber);
@@ -43,15 +50,10 @@ std::vector<int> scoredShotsByEndAndShot(std::span<const ShotRecord> shots) {
   }
   if (scored.size() < 2) return scored;
 
-  const auto byKeys = [&shots](int a, int b) {
-    const ShotRecord& x = shots[a];
-    const ShotRecord& y = shots[b];
-    if (x.endNumber != y.endNumber) return x.endNumber < y.endNumber;
-    return x.shotNumber < y.shotNumber;
-  };
   // Real games have a few dozen ends and at most 16 shots an end: a counting sort over the
   // (end, shot) grid keeps this linear. Odd stored numbers fall back to a stable sort.
-  const std::int64_t maxBuckets = std::min<std::int64_t>(1 << 16, 4 * std::int64_t(scored.size()) + 64);
+  const std::int64_t maxBuckets =
+      std::min<std::int64_t>(1 << 16, 4 * std::int64_t(scored.size()) + 64);
   std::int64_t endSpan = 0, shotSpan = 0, buckets = 0;
   const bool gridFits = !__builtin_sub_overflow(maxEnd, minEnd, &endSpan) &&
                         !__builtin_sub_overflow(maxShot, minShot, &shotSpan) &&
@@ -59,18 +61,26 @@ std::vector<int> scoredShotsByEndAndShot(std::span<const ShotRecord> shots) {
                         !__builtin_mul_overflow(endSpan + 1, shotSpan + 1, &buckets) &&
                         buckets <= maxBuckets;
   if (!gridFits) {
-    std::stable_sort(scored.begin(), scored.end(), byKeys);
-    return scored;
+    std::vector<int> positions(scored.size());
+    for (std::size_t k = 0; k < positions.size(); ++k) positions[k] = int(k);
+    std::stable_sort(positions.begin(), positions.end(), [&keys](int a, int b) {
+      if (keys[a].end != keys[b].end) return keys[a].end < keys[b].end;
+      return keys[a].shot < keys[b].shot;
+    });
+    std::vector<int> ordered(scored.size());
+    for (std::size_t k = 0; k < positions.size(); ++k) ordered[k] = scored[positions[k]];
+    return ordered;
   }
-  ++shotSpan;
-  const auto bucketOf = [&](int i) {
-    return std::size_t((shots[i].endNumber - minEnd) * shotSpan + (shots[i].shotNumber - minShot));
-  };
+  const std::int64_t columns = shotSpan + 1;
+  std::vector<std::uint32_t> bucketOf(scored.size());
   std::vector<int> starts(std::size_t(buckets) + 1, 0);
-  for (int i : scored) ++starts[bucketOf(i) + 1];
+  for (std::size_t k = 0; k < scored.size(); ++k) {
+    bucketOf[k] = std::uint32_t((keys[k].end - minEnd) * columns + (keys[k].shot - minShot));
+    ++starts[bucketOf[k] + 1];
+  }
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
   std::vector<int> ordered(scored.size());
-  for (int i : scored) ordered[std::size_t(starts[bucketOf(i)]++)] = i;
+  for (std::size_t k = 0; k < scored.size(); ++k) ordered[std::size_t(starts[bucketOf[k]]++)] = scored[k];
   return ordered;
 }
 

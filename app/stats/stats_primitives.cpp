@@ -18,6 +18,14 @@ std::optional<double> averageScore(std::span<const ShotRecord> shots) {
   return cell.mean();
 }
 
+std::optional<double> averageScore(std::span<const ShotRecord* const> shots) {
+  ScoreCell cell;
+  for (const ShotRecord* s : shots) {
+    if (s->scorePercent) cell.add(*s->scorePercent);
+  }
+  return cell.mean();
+}
+
 QList<EndPercent> averagePercentByEndForTeam(std::span<const ShotRecord> shots,
                                              const QString& teamColor) {
   QList<std::int64_t> ends;
@@ -80,20 +88,20 @@ QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games,
 
 DifficultyCells difficultyBreakdown(const PlayerGameStatsRow& row) {
   DifficultyCells cells;
-  for (const ShotRecord& s : row.shots) {
-    if (!s.scorePercent) continue;
-    if (ScoreCell* cell = cells.at(s.difficulty)) cell->add(*s.scorePercent);
+  for (const ShotRecord* s : row.shots) {
+    if (!s->scorePercent) continue;
+    if (ScoreCell* cell = cells.at(s->difficulty)) cell->add(*s->scorePercent);
   }
   return cells;
 }
 
 TurnCells turnBreakdown(const PlayerGameStatsRow& row) {
   TurnCells cells;
-  for (const ShotRecord& s : row.shots) {
-    if (!s.scorePercent) continue;
-    const auto turn = turnTrimmedLowered(s.turn);
-    const auto category = shotCategoryTrimmedLowered(s.shotCategory);
-    if (turn && category) cells[*turn][*category].add(*s.scorePercent);
+  for (const ShotRecord* s : row.shots) {
+    if (!s->scorePercent) continue;
+    const auto turn = turnTrimmedLowered(s->turn);
+    const auto category = shotCategoryTrimmedLowered(s->shotCategory);
+    if (turn && category) cells[*turn][*category].add(*s->scorePercent);
   }
   return cells;
 }

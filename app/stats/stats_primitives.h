@@ -64,6 +64,7 @@ struct TurnCells {
 
 // Mean percent of the scored shots: their whole-number sum over their number, not rounded.
 [[nodiscard]] std::optional<double> averageScore(std::span<const ShotRecord> shots);
+[[nodiscard]] std::optional<double> averageScore(std::span<const ShotRecord* const> shots);
 
 struct EndPercent {
   std::int64_t endNumber = 0;

@@ -22,7 +22,7 @@ struct RowView {
   QString team;
   QString player;
   std::optional<std::int64_t> number;
-  qsizetype shots;
+  std::size_t shots;
   friend bool operator==(const RowView&, const RowView&) = default;
   friend std::ostream& operator<<(std::ostream& os, const RowView& r) {
     return os << r.team.toStdString() << "/" << r.player.toStdString() << "/"
@@ -55,9 +55,9 @@ TEST(GameStatsRows, SameNameOnBothSidesGivesTwoRowsEvenWithOneTeamName) {
   const auto rows = buildGameStatsRows("Club", g.shots, {}, "Club");
   ASSERT_EQ(rows.size(), 2);
   // Equal rows keep the order in which their first shot came.
-  EXPECT_EQ(rows[0].shots.size(), 2);
+  EXPECT_EQ(rows[0].shots.size(), 2u);
   EXPECT_EQ(rows[0].overallAvg, 75.0);
-  EXPECT_EQ(rows[1].shots.size(), 1);
+  EXPECT_EQ(rows[1].shots.size(), 1u);
   EXPECT_EQ(rows[1].overallAvg, 50.0);
 }
 
@@ -74,7 +74,7 @@ TEST(GameStatsRows, MeansPerTypeAndOverall) {
   const auto rows = buildGameStatsRows("Red Lions", g.shots, teams(), "Yellow Stars");
   ASSERT_EQ(rows.size(), 2);
   const PlayerGameStatsRow& anna = rows[0];
-  EXPECT_EQ(anna.shots.size(), 5);
+  EXPECT_EQ(anna.shots.size(), 5u);
   EXPECT_EQ(anna.drawAvg, 75.0);
   EXPECT_EQ(anna.hitAvg, 0.0);
   EXPECT_EQ(anna.guardAvg, std::nullopt);
@@ -94,7 +94,7 @@ TEST(GameStatsRows, RowShotsAreOrderedByEndThenShot) {
   const auto rows = buildGameStatsRows("Red Lions", g.shots, teams(), "Yellow Stars");
   ASSERT_EQ(rows.size(), 1);
   std::vector<std::int64_t> percents;
-  for (const auto& s : rows[0].shots) percents.push_back(*s.scorePercent);
+  for (const ShotRecord* s : rows[0].shots) percents.push_back(*s->scorePercent);
   EXPECT_EQ(percents, (std::vector<std::int64_t>{30, 20, 10}));
 }
 
@@ -127,16 +127,17 @@ TEST(TournamentStatsRows, OnePlayerAcrossGamesIsOneRow) {
   b.add({.end = 1, .shot = 1, .team = "red", .name = "Anna Ash", .percent = 50});
   c.add({.end = 2, .shot = 2, .team = "yellow", .name = "Anna Ash", .percent = 75});
   c.add({.end = 2, .shot = 4, .team = "yellow", .name = "Anna Ash"});  // unscored
-  const auto rows = buildTournamentPlayerStatsRows(QList<Game>{a.game, b.game, c.game},
-                                                   a.shots + b.shots + c.shots, teams());
+  const QList<ShotRecord> shots = a.shots + b.shots + c.shots;
+  const auto rows = buildTournamentPlayerStatsRows(QList<Game>{a.game, b.game, c.game}, shots,
+                                                   teams());
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].teamName, "Red Lions");
   EXPECT_EQ(rows[0].playerNumber, 1);
-  ASSERT_EQ(rows[0].shots.size(), 3);
+  ASSERT_EQ(rows[0].shots.size(), 3u);
   // Ordered by end, then shot, across games.
-  EXPECT_EQ(rows[0].shots[0].gameId, "g2");
-  EXPECT_EQ(rows[0].shots[1].gameId, "g3");
-  EXPECT_EQ(rows[0].shots[2].gameId, "g1");
+  EXPECT_EQ(rows[0].shots[0]->gameId, "g2");
+  EXPECT_EQ(rows[0].shots[1]->gameId, "g3");
+  EXPECT_EQ(rows[0].shots[2]->gameId, "g1");
   EXPECT_EQ(rows[0].overallAvg, 75.0);
 }
 
@@ -145,8 +146,8 @@ TEST(TournamentStatsRows, RenamedTeamAndUnknownGame) {
   a.add({.shot = 1, .name = "Anna Ash", .percent = 100});
   b.add({.shot = 1, .name = "Anna Ash", .percent = 50});
   const ShotRecord orphan = test::shot("gone", {.shot = 1, .name = "Anna Ash", .percent = 0});
-  const auto rows = buildTournamentPlayerStatsRows(QList<Game>{a.game, b.game},
-                                                   a.shots + b.shots + QList{orphan}, teams());
+  const QList<ShotRecord> shots = a.shots + b.shots + QList{orphan};
+  const auto rows = buildTournamentPlayerStatsRows(QList<Game>{a.game, b.game}, shots, teams());
   // The game that is not given counts under an empty team name and sorts first; the empty team
   // name matches no roster, so the name alone decides the number (Anna is 1 in Red Lions).
   EXPECT_EQ(view(rows), (std::vector<RowView>{{"", "Anna Ash", 1, 1},
@@ -163,8 +164,9 @@ TEST(TournamentStatsRows, EachGameIsAttributedWithAllItsShots) {
   // The first game with an id wins over a later one with the same id.
   Game duplicate = a.game;
   duplicate.redTeamName = "Impostors";
-  const auto rows = buildTournamentPlayerStatsRows(QList<Game>{a.game, b.game, duplicate},
-                                                   b.shots + a.shots, teams());
+  const QList<ShotRecord> shots = b.shots + a.shots;
+  const auto rows = buildTournamentPlayerStatsRows(QList<Game>{a.game, b.game, duplicate}, shots,
+                                                   teams());
   EXPECT_EQ(view(rows), (std::vector<RowView>{{"Red Lions", "Anna Ash", 1, 1},
                                               {"Red Lions", "Bea Berg", 2, 1}}));
 }

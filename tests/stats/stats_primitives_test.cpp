@@ -96,7 +96,7 @@ TEST_F(ShotTypeScoresTest, LaterGameWithSameIdReplacesEarlier) {
 
 PlayerGameStatsRow rowOf(const GameFixture& g) {
   PlayerGameStatsRow row;
-  row.shots = g.shots;
+  for (const ShotRecord& s : g.shots) row.shots.push_back(&s);
   return row;
 }
 

@@ -1,0 +1,151 @@
+// Statistics over one million synthetic deliveries: attribution with per-player rows, shot-type
+// scores and hammer analytics, as analytics screens run them over a whole discipline.
+
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/player.h"
+#include "models/shot_record.h"
+#include "models/team.h"
+#include "stats/hammer_analytics.h"
+#include "stats/player_stats_rows.h"
+#include "stats/stats_primitives.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QList>
+
+#include <random>
+
+namespace brumora {
+namespace {
+
+constexpr int kShots = 1'000'000;
+
+struct Data {
+  QList<Team> teams;
+  QList<Game> games;
+  QList<ShotRecord> shots;
+  QList<EndScore> endScores;
+};
+
+// Classic: 16 deliveries an end, 10 ends, five-player teams. Mixed doubles: 10 deliveries an
+// end, 8 ends, pairs. About a third of the deliveries carry no name (attributed by throwing
+// order), one in ten no percent.
+Data makeData(bool mixedDoubles) {
+  const int perEnd = mixedDoubles ? 10 : 16;
+  const int ends = mixedDoubles ? 8 : 10;
+  const int playersPerTeam = mixedDoubles ? 2 : 5;
+  std::mt19937 rng(42);
+  Data d;
+  for (int t = 0; t < 24; ++t) {
+    Team team;
+    team.name = QStringLiteral("Team %1").arg(t);
+    for (int p = 0; p < playersPerTeam; ++p) {
+      team.players.append(
+          Player{QStringLiteral("First%1").arg(p), QStringLiteral("Last%1x%2").arg(t).arg(p), p + 1});
+    }
+    d.teams.append(team);
+  }
+  const QStringList categories = {"draw", "guard", "tap", "hit", "Draw "};
+  const int games = kShots / (perEnd * ends);
+  d.shots.reserve(kShots);
+  for (int g = 0; g < games; ++g) {
+    Game game;
+    game.id = QStringLiteral("00000000-0000-4000-8000-%1").arg(g, 12, 10, QLatin1Char('0'));
+    const int red = int(rng() % 24);
+    const int yellow = (red + 1 + int(rng() % 23)) % 24;
+    game.redTeamName = d.teams[red].name;
+    game.yellowTeamName = d.teams[yellow].name;
+    game.hammerTeamColor = rng() % 2 ? QStringLiteral("red") : QStringLiteral("yellow");
+    d.games.append(game);
+    for (int e = 1; e <= ends; ++e) {
+      for (int n = 1; n <= perEnd; ++n) {
+        ShotRecord s;
+        s.gameId = game.id;
+        s.endNumber = e;
+        s.shotNumber = n;
+        s.team = n % 2 ? QStringLiteral("red") : QStringLiteral("yellow");
+        const Team& team = d.teams[n % 2 ? red : yellow];
+        if (rng() % 3 != 0) {
+          const Player& p = team.players[int(rng() % team.players.size())];
+          s.playerName = p.firstName + QLatin1Char(' ') + p.lastName;
+        }
+        s.shotCategory = categories[int(rng() % categories.size())];
+        s.difficulty = 1 + int(rng() % 4);
+        if (rng() % 10 != 0) s.scorePercent = 25 * int(rng() % 5);
+        s.turn = rng() % 2 ? QStringLiteral("in") : QStringLiteral("out");
+        d.shots.append(s);
+      }
+      const int points = int(rng() % 4);
+      d.endScores.append(rng() % 2 ? EndScore{game.id, e, points, 0} : EndScore{game.id, e, 0, points});
+    }
+  }
+  return d;
+}
+
+const Data& classicData() {
+  static const Data d = makeData(false);
+  return d;
+}
+const Data& dmData() {
+  static const Data d = makeData(true);
+  return d;
+}
+
+void attributionRowsAndHammer(benchmark::State& state, const Data& d, bool blankTransfers) {
+  for (auto _ : state) {
+    auto rows = buildTournamentPlayerStatsRows(d.games, d.shots, d.teams);
+    auto hammer = computeHammerAnalyticsForTeamColor(blankTransfers, d.endScores, d.games,
+                                                     d.teams[0].name);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(hammer);
+  }
+  state.SetItemsProcessed(state.iterations() * d.shots.size());
+}
+
+void BM_ClassicRowsAndHammer(benchmark::State& state) {
+  attributionRowsAndHammer(state, classicData(), false);
+}
+void BM_MixedDoublesRowsAndHammer(benchmark::State& state) {
+  attributionRowsAndHammer(state, dmData(), true);
+}
+
+void BM_ClassicShotTypeScores(benchmark::State& state) {
+  const Data& d = classicData();
+  for (auto _ : state) {
+    auto scores = playerShotTypeScores(d.games, d.shots, d.teams);
+    benchmark::DoNotOptimize(scores);
+  }
+  state.SetItemsProcessed(state.iterations() * d.shots.size());
+}
+
+void BM_HammerEveryTeam(benchmark::State& state) {
+  const Data& d = classicData();
+  for (auto _ : state) {
+    for (const Team& t : d.teams) {
+      auto r = computeHammerAnalyticsForTeamColor(false, d.endScores, d.games, t.name);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+}
+
+// One plain pass over the records, for scale: how long merely touching 1M records takes here.
+void BM_BaselineOnePass(benchmark::State& state) {
+  const Data& d = classicData();
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (const ShotRecord& s : d.shots) sum += s.scorePercent.value_or(0) + s.endNumber;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+BENCHMARK(BM_BaselineOnePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassicRowsAndHammer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedDoublesRowsAndHammer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassicShotTypeScores)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HammerEveryTeam)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brumora
+
+BENCHMARK_MAIN();

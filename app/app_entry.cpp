@@ -1,6 +1,17 @@
 #include "app_entry.h"
 
-#include <QLabel>
+#include "frame/app_context.h"
+#include "frame/brumora_application.h"
+#include "frame/error_capture.h"
+#include "frame/startup.h"
+#include "frame/tessivo_lite_app.h"
+#include "platform/clock.h"
+#include "services/display_service.h"
+#include "services/theme_service.h"
+#include "storage/json_file_preference_store.h"
+#include "storage/local_storage.h"
+
+#include <QDebug>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -37,13 +48,37 @@ void setEntrypointArguments(std::vector<std::string> arguments) {
 
 const std::vector<std::string>& entrypointArguments() { return storedArguments(); }
 
+std::unique_ptr<QApplication> createApplication(int& argc, char** argv) {
+  return std::make_unique<BrumoraApplication>(argc, argv);
+}
+
 bool createApplicationRoot(QWidget* window) {
   if (window == nullptr) return false;
-  auto* layout = new QVBoxLayout(window);
-  auto* placeholder = new QLabel(QStringLiteral("Brumora"), window);
-  placeholder->setAlignment(Qt::AlignCenter);
-  layout->addWidget(placeholder);
-  return true;
+  static AppContext* context = nullptr;
+  if (context == nullptr) {
+    // Lives as long as the process, like the services it holds.
+    context = new AppContext(appPreferences(), LocalStorage::instance(), Clock::system());
+  }
+  bool rootCreated = false;
+  const StartupSequence sequence{
+      .loadTheme = [] { context->theme().load(); },
+      .initDisplay = [] { DisplayService::instance().init(); },
+      .installErrorCapture =
+          [] {
+            ErrorCapture::install([](const QString& error, const QString&) {
+              qDebug().noquote() << "[TelemetryService] error recorded:" << error.left(200);
+            });
+          },
+      .runRoot =
+          [window, &rootCreated] {
+            auto* layout = new QVBoxLayout(window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new TessivoLiteApp(*context, window));
+            rootCreated = true;
+          },
+  };
+  runStartup(sequence);
+  return rootCreated;
 }
 
 }  // namespace brumora

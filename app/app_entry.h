@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class QApplication;
 class QWidget;
 
 namespace brumora {
@@ -18,6 +20,10 @@ void registerPlatformPlugin(PlatformPlugin plugin);
 // it only keeps them.
 void setEntrypointArguments(std::vector<std::string> arguments);
 [[nodiscard]] const std::vector<std::string>& entrypointArguments();
+
+// The application object the host runs: it hands exceptions that escape event handlers to the
+// application's error capture instead of ending the process.
+[[nodiscard]] std::unique_ptr<QApplication> createApplication(int& argc, char** argv);
 
 // The one entry point of the application library: builds the application's root element inside
 // `window` (the host's main window). Returns false when the root cannot be created.

@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include <memory>
+
 #include "app_entry.h"
 #include "host_platform.h"
 #include "host_window.h"
@@ -8,7 +10,7 @@ int main(int argc, char** argv) {
   const brumora::HostProcess process;
   // Taken before the toolkit strips its own options from argv.
   std::vector<std::string> arguments = brumora::CollectEntrypointArguments(argc, argv);
-  QApplication application(argc, argv);
+  const std::unique_ptr<QApplication> application = brumora::createApplication(argc, argv);
   return brumora::runHost({.setArguments = &brumora::setEntrypointArguments,
                            .registerPlugin = &brumora::registerPlatformPlugin,
                            .createRoot = &brumora::createApplicationRoot},

@@ -1,0 +1,67 @@
+#include "frame/app_context.h"
+
+#include "l10n/app_locale_provider.h"
+#include "platform/system_appearance.h"
+#include "services/discipline_service.h"
+#include "services/theme_service.h"
+#include "storage/local_storage.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace brumora {
+
+namespace {
+
+// Runs a synchronous load on the next turn of the event loop, so the tabs are built first; a
+// failure is printed and reported as no list.
+template <class T, class Load>
+ShellLoader<T> deferredLoader(QString what, Load load) {
+  return [what, load](std::function<void(std::optional<T>)> done) {
+    QTimer::singleShot(0, [what, load, done] {
+      std::optional<T> result;
+      try {
+        result = load();
+      } catch (const std::exception& e) {
+        qWarning().noquote() << "[MainShell]" << what << "not loaded:" << e.what();
+      }
+      done(std::move(result));
+    });
+  };
+}
+
+}  // namespace
+
+AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore, Clock& clock, Hooks hooks)
+    : _preferences(preferences),
+      _classicStore(classicStore),
+      _clock(clock),
+      _hooks(std::move(hooks)),
+      _theme(std::make_unique<ThemeService>(preferences)),
+      _discipline(std::make_unique<DisciplineService>(preferences)),
+      _locale(std::make_unique<AppLocaleProvider>(LocaleStorageFns{
+          .loadLocale = [&classicStore] { return classicStore.loadLocale(); },
+          .saveLocale = [&classicStore](const QString& code) { classicStore.saveLocale(code); }})),
+      _appearance(std::make_unique<SystemAppearance>()) {}
+
+AppContext::~AppContext() = default;
+
+MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const {
+  LocalStorage* store = &_classicStore;
+  return {
+      .loadClassicTeams = deferredLoader<std::vector<Team>>(QStringLiteral("teams"),
+                                                            [store] { return store->loadTeams(); }),
+      .loadPredefinedTeams = deferredLoader<QList<PredefinedTeam>>(
+          QStringLiteral("built-in teams"), [] { return loadAllPredefinedTeams(); }),
+      .loadDmTeams = _hooks.loadDmTeams,
+      .discipline = _discipline.get(),
+      .clock = &_clock,
+      .snackBars = snackBars,
+      .locale = _locale.get(),
+      .theme = _theme.get(),
+      .closeApplication = std::move(closeApplication),
+      .offerTutorial = _hooks.offerTutorial,
+  };
+}
+
+}  // namespace brumora

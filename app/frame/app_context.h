@@ -1,0 +1,60 @@
+#pragma once
+
+#include "screens/shell/main_shell.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace brumora {
+
+class AppLocaleProvider;
+class Clock;
+class DisciplineService;
+class LocalStorage;
+class PreferenceStore;
+class SnackBars;
+class SystemAppearance;
+class ThemeService;
+
+// What the frame works with: the preference store, the classic store, the services that hold the
+// theme, discipline and language, the clock, and the hooks into subsystems that plug in later
+// (tutorial offer, version check, resume notice). One per process; tests make their own.
+class AppContext {
+ public:
+  struct Hooks {
+    std::function<void(QWidget* shell)> offerTutorial;
+    std::function<void(QWidget* page, const QString& versionText)> checkVersion;
+    std::function<void()> onAppResumed;
+    // The mixed-doubles teams; none until that store is wired.
+    ShellLoader<std::vector<DmTeam>> loadDmTeams;
+  };
+
+  AppContext(PreferenceStore& preferences, LocalStorage& classicStore, Clock& clock, Hooks hooks = {});
+  ~AppContext();
+
+  [[nodiscard]] PreferenceStore& preferences() const { return _preferences; }
+  [[nodiscard]] LocalStorage& classicStore() const { return _classicStore; }
+  [[nodiscard]] Clock& clock() const { return _clock; }
+  [[nodiscard]] ThemeService& theme() const { return *_theme; }
+  [[nodiscard]] DisciplineService& discipline() const { return *_discipline; }
+  [[nodiscard]] AppLocaleProvider& locale() const { return *_locale; }
+  [[nodiscard]] SystemAppearance& appearance() const { return *_appearance; }
+  [[nodiscard]] const Hooks& hooks() const { return _hooks; }
+
+  // The shell's dependencies, with the loaders over this context's stores.
+  [[nodiscard]] MainShellDeps shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const;
+
+ private:
+  PreferenceStore& _preferences;
+  LocalStorage& _classicStore;
+  Clock& _clock;
+  Hooks _hooks;
+  std::unique_ptr<ThemeService> _theme;
+  std::unique_ptr<DisciplineService> _discipline;
+  std::unique_ptr<AppLocaleProvider> _locale;
+  std::unique_ptr<SystemAppearance> _appearance;
+};
+
+}  // namespace brumora

@@ -1,0 +1,76 @@
+#include "frame/tessivo_lite_app.h"
+
+#include "frame/app_context.h"
+#include "frame/app_root_page.h"
+#include "l10n/app_locale.h"
+#include "l10n/app_locale_provider.h"
+#include "platform/system_appearance.h"
+#include "services/theme_service.h"
+#include "tutorial/tutorial_anchors.h"
+#include "tutorial/tutorial_routes.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/theme.h"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+namespace brumora {
+
+TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent) : QWidget(parent), _context(context) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  connect(&_context.theme(), &ThemeService::themeModeChanged, this, [this] { applyTheme(); });
+  connect(&_context.appearance(), &SystemAppearance::changed, this, [this] { applyTheme(); });
+  applyTheme();
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) return;
+    // The first activation is the start itself, not a return to the foreground.
+    if (!_sawFirstActivation) {
+      _sawFirstActivation = true;
+      return;
+    }
+    if (_context.hooks().onAppResumed) _context.hooks().onAppResumed();
+  });
+
+  AppLocaleProvider& locale = _context.locale();
+  if (locale.isLoaded()) {
+    buildFrame();
+  } else {
+    connect(&locale, &AppLocaleProvider::loaded, this, &TessivoLiteApp::buildFrame);
+    // An unreadable language is Russian, the default.
+    connect(&locale, &AppLocaleProvider::loadFailed, this, &TessivoLiteApp::buildFrame);
+    locale.loadLocale();
+  }
+}
+
+TessivoLiteApp::~TessivoLiteApp() {
+  TutorialRoutes::instance().detach();
+  TutorialAnchors::instance().setRoot(nullptr);
+}
+
+void TessivoLiteApp::applyTheme() {
+  const ThemeMode mode = _context.theme().themeMode();
+  const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && _context.appearance().isDark());
+  AppTheme::instance().apply(dark ? Brightness::dark : Brightness::light);
+}
+
+void TessivoLiteApp::buildFrame() {
+  if (_appRoot != nullptr) return;
+  _appRoot = new AppRoot(_context.clock(), this);
+  layout()->addWidget(_appRoot);
+  if (window() != nullptr) window()->setWindowTitle(AppLocale::s().appTitle());
+  TutorialAnchors::instance().setRoot(_appRoot);
+  AppNavigator& navigator = _appRoot->navigator();
+  TutorialRoutes::instance().attach(&navigator);
+
+  _rootPage = new AppRootPage(_context, *_appRoot);
+  auto route = std::make_unique<PageRoute>(_rootPage.data(), QStringLiteral("/"));
+  QPointer<AppRootPage> page = _rootPage;
+  route->setBackHandler([page] { return page ? page->handleBack() : false; });
+  (void)navigator.push(std::move(route));
+}
+
+}  // namespace brumora

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "models/dm_team.h"
+#include "models/predefined_team.h"
+#include "models/team.h"
+#include "services/game_discipline.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class AnimatedTabBody;
+class AppLocaleProvider;
+class Clock;
+class DisciplineService;
+class LocalDataRefresh;
+class NavigationBar;
+class SnackBars;
+class ThemeService;
+
+// A load that reports its list once through `done`, or nothing when it failed.
+template <class T>
+using ShellLoader = std::function<void(std::function<void(std::optional<T>)> done)>;
+
+struct MainShellDeps {
+  ShellLoader<std::vector<Team>> loadClassicTeams;
+  ShellLoader<QList<PredefinedTeam>> loadPredefinedTeams;
+  ShellLoader<std::vector<DmTeam>> loadDmTeams;
+  DisciplineService* discipline = nullptr;
+  Clock* clock = nullptr;
+  SnackBars* snackBars = nullptr;
+  AppLocaleProvider* locale = nullptr;
+  ThemeService* theme = nullptr;
+  // Ends the application (the double back action on Home).
+  std::function<void()> closeApplication;
+  // Offers the first lesson, after the shell's first frame.
+  std::function<void(QWidget* shell)> offerTutorial;
+};
+
+// The main shell: four tabs (Home, Tactics, Teams, Settings) under the navigation bar, with the
+// team lists of both disciplines that the Home and Teams tabs share.
+class MainShell : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kBackExitWindowMs = 2000;
+
+  explicit MainShell(MainShellDeps deps, QWidget* parent = nullptr);
+  ~MainShell() override;
+
+  // The back action reached the shell (it is never popped by it). True when the application
+  // is leaving.
+  bool onWillPop();
+  // Reloads both user team lists (synchronisation brought new data).
+  void reloadTeams();
+
+  [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
+  [[nodiscard]] const std::vector<DmTeam>& dmTeams() const { return _dmTeams; }
+  [[nodiscard]] const QList<PredefinedTeam>& predefinedTeams() const { return _predefinedTeams; }
+  [[nodiscard]] bool teamListsLoaded() const { return _classicLoaded && _dmLoaded; }
+  [[nodiscard]] AnimatedTabBody* tabBody() const { return _tabBody; }
+  [[nodiscard]] NavigationBar* navigationBar() const { return _navigationBar; }
+
+ private:
+  void loadShellData();
+  void loadClassic(std::function<void()> then);
+  void loadDm(std::function<void()> then);
+  QWidget* createTab(int index);
+  void onTab(int index);
+  void pushListsToTabs();
+  void retranslate();
+  void setDiscipline(GameDiscipline discipline);
+
+  MainShellDeps _deps;
+  std::vector<Team> _teams;
+  std::vector<DmTeam> _dmTeams;
+  QList<PredefinedTeam> _predefinedTeams;
+  bool _classicLoaded = false;
+  bool _dmLoaded = false;
+  // A load's result is taken only when no newer load of that list started since.
+  int _classicGeneration = 0;
+  int _dmGeneration = 0;
+  std::optional<QDateTime> _lastBackAction;
+  GameDiscipline _discipline = GameDiscipline::classic;
+
+  LocalDataRefresh* _refresh = nullptr;
+  AnimatedTabBody* _tabBody = nullptr;
+  NavigationBar* _navigationBar = nullptr;
+};
+
+}  // namespace brumora

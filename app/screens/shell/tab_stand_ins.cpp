@@ -1,0 +1,159 @@
+#include "screens/shell/tab_stand_ins.h"
+
+#include "l10n/app_locale.h"
+#include "l10n/app_locale_provider.h"
+#include "services/theme_service.h"
+#include "ui/theme.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brumora {
+
+namespace {
+constexpr int kPagePadding = 24;
+constexpr int kSpacing = 12;
+}  // namespace
+
+StandInTab::StandInTab(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
+  layout->setSpacing(kSpacing);
+  _title = new QLabel(this);
+  _title->setFont(appFont(TextStyle::headlineSmall));
+  _line = new QLabel(this);
+  _line->setFont(appFont(TextStyle::bodyMedium));
+  _line->setWordWrap(true);
+  _line->setForegroundRole(QPalette::PlaceholderText);
+  layout->addWidget(_title);
+  layout->addWidget(_line);
+  layout->addStretch(1);
+}
+
+void StandInTab::setTexts(const QString& title, const QString& line) {
+  _title->setText(title);
+  _line->setText(line);
+}
+
+HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
+                       std::function<void(std::vector<Team>)> onTeamsLoaded, QWidget* parent)
+    : StandInTab(parent),
+      _teams(std::move(teams)),
+      _discipline(discipline),
+      _onTeamsLoaded(std::move(onTeamsLoaded)) {
+  retranslate();
+}
+
+void HomeScreen::setTeams(std::vector<Team> teams) { _teams = std::move(teams); }
+
+void HomeScreen::setDiscipline(GameDiscipline discipline) {
+  _discipline = discipline;
+  retranslate();
+}
+
+void HomeScreen::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  setTexts(s.home(), _discipline == GameDiscipline::classic ? s.classic() : s.doubleMixedShort());
+}
+
+TacticsScreen::TacticsScreen(std::function<void()> onBack, QWidget* parent)
+    : StandInTab(parent), _onBack(std::move(onBack)), _back(new QPushButton(this)) {
+  setButtonVariant(_back, ButtonVariant::text);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, _back, 0, Qt::AlignLeft);
+  connect(_back, &QPushButton::clicked, this, [this] {
+    if (_onBack) _onBack();
+  });
+  retranslate();
+}
+
+void TacticsScreen::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  _back->setText(s.back());
+  setTexts(s.tactics(), {});
+}
+
+TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline,
+                         std::function<void(std::vector<Team>)> onTeamsChanged,
+                         std::function<void(std::vector<DmTeam>)> onDmTeamsChanged, QWidget* parent)
+    : StandInTab(parent),
+      _lists(std::move(lists)),
+      _discipline(discipline),
+      _onTeamsChanged(std::move(onTeamsChanged)),
+      _onDmTeamsChanged(std::move(onDmTeamsChanged)),
+      _create(new QPushButton(this)) {
+  static_cast<QVBoxLayout*>(layout())->insertWidget(2, _create, 0, Qt::AlignLeft);
+  retranslate();
+}
+
+void TeamsScreen::setLists(TeamsScreenLists lists) {
+  _lists = std::move(lists);
+  retranslate();
+}
+
+void TeamsScreen::setDiscipline(GameDiscipline discipline) {
+  _discipline = discipline;
+  retranslate();
+}
+
+void TeamsScreen::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  const bool classic = _discipline == GameDiscipline::classic;
+  const qsizetype count = classic ? static_cast<qsizetype>(_lists.teams.size())
+                                  : static_cast<qsizetype>(_lists.dmTeams.size());
+  setTexts(classic ? s.tooltipTeams() : s.dmTeamsTitle(), QString::number(count));
+  _create->setText(s.create());
+  _create->setEnabled(_lists.listsLoaded);
+}
+
+SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent)
+    : StandInTab(parent),
+      _locale(locale),
+      _theme(theme),
+      _languageLabel(new QLabel(this)),
+      _themeLabel(new QLabel(this)) {
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  auto* languages = new QHBoxLayout;
+  for (const auto& [code, name] : {std::pair{QStringLiteral("ru"), QStringLiteral("Русский")},
+                                   std::pair{QStringLiteral("en"), QStringLiteral("English")}}) {
+    auto* button = new QPushButton(name, this);
+    setButtonVariant(button, ButtonVariant::outlined);
+    connect(button, &QPushButton::clicked, this, [this, code = code] {
+      if (_locale) _locale->changeLocale(code);
+    });
+    languages->addWidget(button);
+  }
+  languages->addStretch(1);
+  auto* themes = new QHBoxLayout;
+  for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+    auto* button = new QPushButton(this);
+    setButtonVariant(button, ButtonVariant::outlined);
+    connect(button, &QPushButton::clicked, this, [this, mode] {
+      if (_theme) _theme->set(mode);
+    });
+    themes->addWidget(button);
+    _themeButtons.append(button);
+  }
+  themes->addStretch(1);
+  _languageLabel->setFont(appFont(TextStyle::titleSmall));
+  _themeLabel->setFont(appFont(TextStyle::titleSmall));
+  column->insertWidget(2, _languageLabel);
+  column->insertLayout(3, languages);
+  column->insertWidget(4, _themeLabel);
+  column->insertLayout(5, themes);
+  retranslate();
+}
+
+void SettingsScreen::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  setTexts(s.settings(), {});
+  _line->hide();
+  _languageLabel->setText(s.language());
+  _themeLabel->setText(s.appearance());
+  const QString names[] = {s.themeSystem(), s.themeLight(), s.themeDark()};
+  for (int i = 0; i < _themeButtons.size(); ++i) _themeButtons[i]->setText(names[i]);
+}
+
+}  // namespace brumora

@@ -1,0 +1,114 @@
+#pragma once
+
+// Minimal tab screens the shell shows until the real Home, Tactics, Teams and Settings screens
+// exist. They take exactly what the shell hands the real screens, so swapping them changes only
+// the shell's tab factory.
+
+#include "models/dm_team.h"
+#include "models/predefined_team.h"
+#include "models/team.h"
+#include "services/game_discipline.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace brumora {
+
+class AppLocaleProvider;
+class ThemeService;
+
+// A titled page with one line under the title.
+class StandInTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit StandInTab(QWidget* parent = nullptr);
+  void setTexts(const QString& title, const QString& line);
+
+ protected:
+  QLabel* _title;
+  QLabel* _line;
+};
+
+class HomeScreen : public StandInTab {
+  Q_OBJECT
+
+ public:
+  HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
+             std::function<void(std::vector<Team>)> onTeamsLoaded, QWidget* parent = nullptr);
+  void setTeams(std::vector<Team> teams);
+  void setDiscipline(GameDiscipline discipline);
+  void retranslate();
+  [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
+
+ private:
+  std::vector<Team> _teams;
+  GameDiscipline _discipline;
+  std::function<void(std::vector<Team>)> _onTeamsLoaded;
+};
+
+class TacticsScreen : public StandInTab {
+  Q_OBJECT
+
+ public:
+  explicit TacticsScreen(std::function<void()> onBack, QWidget* parent = nullptr);
+  void retranslate();
+  [[nodiscard]] QPushButton* backButton() const { return _back; }
+
+ private:
+  std::function<void()> _onBack;
+  QPushButton* _back;
+};
+
+struct TeamsScreenLists {
+  std::vector<Team> teams;
+  QList<PredefinedTeam> predefined;
+  std::vector<DmTeam> dmTeams;
+  // Creating, editing and deleting stay off until the user's lists were read: saving a copy
+  // of an unread (empty) list would delete the stored teams.
+  bool listsLoaded = false;
+};
+
+class TeamsScreen : public StandInTab {
+  Q_OBJECT
+
+ public:
+  TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline,
+              std::function<void(std::vector<Team>)> onTeamsChanged,
+              std::function<void(std::vector<DmTeam>)> onDmTeamsChanged, QWidget* parent = nullptr);
+  void setLists(TeamsScreenLists lists);
+  void setDiscipline(GameDiscipline discipline);
+  void retranslate();
+  [[nodiscard]] const TeamsScreenLists& lists() const { return _lists; }
+  [[nodiscard]] QPushButton* createButton() const { return _create; }
+
+ private:
+  TeamsScreenLists _lists;
+  GameDiscipline _discipline;
+  std::function<void(std::vector<Team>)> _onTeamsChanged;
+  std::function<void(std::vector<DmTeam>)> _onDmTeamsChanged;
+  QPushButton* _create;
+};
+
+// Language and theme choice, the two settings the frame itself reacts to.
+class SettingsScreen : public StandInTab {
+  Q_OBJECT
+
+ public:
+  SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent = nullptr);
+  void retranslate();
+
+ private:
+  AppLocaleProvider* _locale;
+  ThemeService* _theme;
+  QLabel* _languageLabel;
+  QLabel* _themeLabel;
+  QList<QPushButton*> _themeButtons;
+};
+
+}  // namespace brumora

@@ -1,0 +1,14 @@
+#include "services/sync/sync_notifiers.h"
+
+namespace brumora {
+
+SyncNotifiers& SyncNotifiers::instance() {
+  static SyncNotifiers notifiers;
+  return notifiers;
+}
+
+void SyncNotifiers::raiseRevision() { Q_EMIT revisionChanged(++_revision); }
+
+void SyncNotifiers::raiseReset() { Q_EMIT resetChanged(++_reset); }
+
+}  // namespace brumora

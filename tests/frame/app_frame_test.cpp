@@ -1,0 +1,178 @@
+#include "frame_fixture.h"
+
+#include "frame/app_root_page.h"
+#include "frame/tessivo_lite_app.h"
+#include "l10n/app_locale.h"
+#include "l10n/app_locale_provider.h"
+#include "screens/onboarding/onboarding_screen.h"
+#include "screens/shell/main_shell.h"
+#include "screens/shell/main_shell_tabs.h"
+#include "screens/shell/navigation_bar.h"
+#include "services/theme_service.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/theme.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using testing::FrameEnv;
+using testing::settle;
+
+struct Window {
+  QWidget window;
+  TessivoLiteApp* app;
+  explicit Window(AppContext& context) {
+    window.resize(420, 760);
+    app = new TessivoLiteApp(context, &window);
+    app->setGeometry(0, 0, 420, 760);
+    window.show();
+    settle();
+  }
+  [[nodiscard]] AppNavigator& navigator() const { return app->appRoot()->navigator(); }
+  [[nodiscard]] QWidget* top() const { return navigator().currentRoute()->view(); }
+};
+
+MainShell* shellOf(QWidget* view) {
+  if (auto* shell = qobject_cast<MainShell*>(view)) return shell;
+  if (auto* page = qobject_cast<AppRootPage*>(view)) return page->shell();
+  return nullptr;
+}
+
+TEST(AppFrame, OnboardingOnceThenTheShell) {
+  FrameEnv env;
+  auto context = env.context();
+  {
+    Window w(*context);
+    auto* page = qobject_cast<AppRootPage*>(w.top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->onboarding(), nullptr);
+    OnboardingScreen* onboarding = page->onboarding();
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(onboarding->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(onboarding->nextButton()->text(), AppLocale::s().onbNext());
+    QTest::mouseClick(onboarding->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(onboarding->currentPage(), 4);
+    EXPECT_EQ(onboarding->nextButton()->text(), AppLocale::s().onbStart());
+    QTest::mouseClick(onboarding->nextButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(env.store->loadOnboardingDone());
+    ASSERT_NE(shellOf(w.top()), nullptr);
+    EXPECT_FALSE(w.navigator().canPop()) << "nothing to go back to";
+  }
+  Window again(*context);
+  ASSERT_NE(shellOf(again.top()), nullptr) << "later starts go straight to the shell";
+}
+
+TEST(AppFrame, SkipStoresTheFlagAtOnce) {
+  FrameEnv env;
+  auto context = env.context();
+  Window w(*context);
+  auto* page = qobject_cast<AppRootPage*>(w.top());
+  ASSERT_NE(page->onboarding(), nullptr);
+  QTest::mouseClick(page->onboarding()->skipButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(env.store->loadOnboardingDone());
+  EXPECT_NE(shellOf(w.top()), nullptr);
+}
+
+TEST(AppFrame, FailedFlagStoreKeepsOnboardingAndRetries) {
+  FrameEnv env;
+  env.preferences.inner.setWriteFailure([](const QString& key) { return key == QStringLiteral("onboarding_done"); });
+  auto context = env.context();
+  Window w(*context);
+  auto* page = qobject_cast<AppRootPage*>(w.top());
+  QTest::mouseClick(page->onboarding()->skipButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(w.top(), page) << "the screen stays";
+  env.preferences.inner.setWriteFailure({});
+  QTest::mouseClick(page->onboarding()->skipButton(), Qt::LeftButton);
+  settle();
+  EXPECT_NE(shellOf(w.top()), nullptr);
+}
+
+TEST(AppFrame, UnreadableFlagShowsOnboardingAndUnreadableLanguageIsRussian) {
+  FrameEnv env;
+  env.preferences.failRead = [](const QString& key) {
+    return key == QStringLiteral("onboarding_done") || key == QStringLiteral("app_locale");
+  };
+  auto context = env.context();
+  Window w(*context);
+  auto* page = qobject_cast<AppRootPage*>(w.top());
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page->onboarding(), nullptr);
+  EXPECT_EQ(page->onboarding()->skipButton()->text(), AppStrings::russian().onbSkip());
+}
+
+TEST(AppFrame, LanguageSwitchRetextsTheShell) {
+  FrameEnv env;
+  env.store->saveOnboardingDone();
+  auto context = env.context();
+  Window w(*context);
+  MainShell* shell = shellOf(w.top());
+  ASSERT_NE(shell, nullptr);
+  QAbstractButton* settings = shell->navigationBar()->destinationButton(MainShellTabs::settings);
+  EXPECT_EQ(settings->accessibleName(), AppStrings::russian().settings());
+  context->locale().changeLocale(QStringLiteral("en"));
+  EXPECT_EQ(settings->accessibleName(), QStringLiteral("Settings"));
+  EXPECT_EQ(env.store->loadLocale(), QStringLiteral("en"));
+}
+
+TEST(AppFrame, BackActionReachesTheShellRule) {
+  FrameEnv env;
+  env.store->saveOnboardingDone();
+  auto context = env.context();
+  Window w(*context);
+  QTest::keyClick(w.app->appRoot(), Qt::Key_Escape);
+  EXPECT_TRUE(w.window.isVisible()) << "first back only warns";
+  QTest::keyClick(w.app->appRoot(), Qt::Key_Escape);
+  EXPECT_FALSE(w.window.isVisible()) << "second back within two seconds closes the window";
+}
+
+TEST(AppFrame, ThemeModeFollowsTheService) {
+  FrameEnv env;
+  auto context = env.context();
+  Window w(*context);
+  context->theme().set(ThemeMode::dark);
+  EXPECT_EQ(AppTheme::instance().brightness(), Brightness::dark);
+  context->theme().set(ThemeMode::light);
+  EXPECT_EQ(AppTheme::instance().brightness(), Brightness::light);
+}
+
+// Renders onboarding and the shell in both themes and languages for a look at them:
+// build/tests/frame/screens/*.png
+TEST(AppFrameGallery, RendersScreens) {
+  const QString out = QDir::current().filePath(QStringLiteral("screens"));
+  QDir().mkpath(out);
+  for (const char* lang : {"ru", "en"}) {
+    for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(lang), themeModeWord(mode));
+      FrameEnv env;
+      env.store->saveLocale(QString::fromLatin1(lang));
+      env.preferences.setString(QStringLiteral("theme_mode"), themeModeWord(mode));
+      auto context = env.context();
+      context->theme().load();
+      {
+        Window w(*context);
+        w.window.grab().save(out + QStringLiteral("/onboarding_%1.png").arg(suffix));
+        QTest::mouseClick(qobject_cast<AppRootPage*>(w.top())->onboarding()->skipButton(), Qt::LeftButton);
+        settle();
+        w.window.grab().save(out + QStringLiteral("/shell_home_%1.png").arg(suffix));
+        MainShellTabs::setIndex(MainShellTabs::settings);
+        settle();
+        w.window.grab().save(out + QStringLiteral("/shell_settings_%1.png").arg(suffix));
+        MainShellTabs::setIndex(MainShellTabs::home);
+      }
+    }
+  }
+  EXPECT_TRUE(QFile::exists(out + QStringLiteral("/shell_home_en_dark.png")));
+}
+
+}  // namespace
+}  // namespace brumora

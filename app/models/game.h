@@ -41,11 +41,11 @@ struct Game {
 
   // Each given value replaces its field; an absent one keeps the old value (never clears).
   struct Changes {
-    std::optional<QString> id;
-    std::optional<GameStatus> status;
-    std::optional<QString> winnerTeamName;
-    std::optional<std::int64_t> finalRedScore;
-    std::optional<std::int64_t> finalYellowScore;
+    std::optional<QString> id{};
+    std::optional<GameStatus> status{};
+    std::optional<QString> winnerTeamName{};
+    std::optional<std::int64_t> finalRedScore{};
+    std::optional<std::int64_t> finalYellowScore{};
   };
   [[nodiscard]] Game copyWith(const Changes& changes) const;
 

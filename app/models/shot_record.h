@@ -44,14 +44,14 @@ struct ShotRecord {
 
   // Each given value replaces its field; an absent one keeps the old value (never clears).
   struct Changes {
-    std::optional<QString> gameId;
-    std::optional<double> targetX, targetY, broomX, broomY, firstContactX, firstContactY;
-    std::optional<QString> contactShiftsJson;
-    std::optional<double> stoneEndX, stoneEndY;
-    std::optional<QString> stoneOutsJson;
-    std::optional<std::int64_t> throwingStoneNumber;
-    std::optional<double> targetXm, targetYm, broomXm, broomYm;
-    std::optional<double> firstContactXm, firstContactYm, stoneEndXm, stoneEndYm;
+    std::optional<QString> gameId{};
+    std::optional<double> targetX{}, targetY{}, broomX{}, broomY{}, firstContactX{}, firstContactY{};
+    std::optional<QString> contactShiftsJson{};
+    std::optional<double> stoneEndX{}, stoneEndY{};
+    std::optional<QString> stoneOutsJson{};
+    std::optional<std::int64_t> throwingStoneNumber{};
+    std::optional<double> targetXm{}, targetYm{}, broomXm{}, broomYm{};
+    std::optional<double> firstContactXm{}, firstContactYm{}, stoneEndXm{}, stoneEndYm{};
   };
   [[nodiscard]] ShotRecord copyWith(const Changes& changes) const;
 

@@ -26,11 +26,11 @@ struct StonePosition {
   [[nodiscard]] json::Object toJson() const;
 
   struct Changes {
-    std::optional<QString> gameId;
-    std::optional<std::int64_t> endNumber;
-    std::optional<std::int64_t> shotNumber;
-    std::optional<double> xm;
-    std::optional<double> ym;
+    std::optional<QString> gameId{};
+    std::optional<std::int64_t> endNumber{};
+    std::optional<std::int64_t> shotNumber{};
+    std::optional<double> xm{};
+    std::optional<double> ym{};
   };
   [[nodiscard]] StonePosition copyWith(const Changes& changes) const;
 };

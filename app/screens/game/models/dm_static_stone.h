@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/dm_guard_placement.h"
+
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+struct StonePosition;
+
+// One pre-placed mixed-doubles stone: its side and centre as board fractions and, when known,
+// sheet metres. Equal within 0.0001 in every coordinate. There is deliberately no hash: one
+// that rounds would not agree with this equality.
+struct DmStaticStone {
+  QString team;  // "red" or "yellow"
+  double x = 0;
+  double y = 0;
+  std::optional<double> xm;
+  std::optional<double> ym;
+
+  [[nodiscard]] static DmStaticStone fromPosition(const StonePosition& position);
+  [[nodiscard]] bool operator==(const DmStaticStone& other) const;
+};
+
+enum class DmPowerPlaySide { left, right };
+
+// The end's two pre-placed stones on a board of `size`, house stone (hammer side) first, guard
+// (the other side) second, as fractions without metres.
+[[nodiscard]] std::vector<DmStaticStone> buildStaticStones(QSizeF size, const QString& hammerTeam,
+                                                           DmGuardPlacement placement);
+// The same in an end where the hammer side called its power play to `side`.
+[[nodiscard]] std::vector<DmStaticStone> buildPowerPlayStones(QSizeF size,
+                                                              const QString& hammerTeam,
+                                                              DmGuardPlacement placement,
+                                                              DmPowerPlaySide side);
+
+}  // namespace brumora

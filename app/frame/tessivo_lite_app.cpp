@@ -12,10 +12,19 @@
 #include "ui/app_root.h"
 #include "ui/theme.h"
 
+#include "ui/motion.h"
+
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace brumora {
+
+namespace {
+constexpr int kThemeChangeMs = 200;
+}  // namespace
 
 TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent) : QWidget(parent), _context(context) {
   auto* layout = new QVBoxLayout(this);
@@ -54,7 +63,33 @@ TessivoLiteApp::~TessivoLiteApp() {
 void TessivoLiteApp::applyTheme() {
   const ThemeMode mode = _context.theme().themeMode();
   const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && _context.appearance().isDark());
-  AppTheme::instance().apply(dark ? Brightness::dark : Brightness::light);
+  const Brightness brightness = dark ? Brightness::dark : Brightness::light;
+  if (brightness == AppTheme::instance().brightness()) {
+    AppTheme::instance().apply(brightness);
+    return;
+  }
+  // The old look fades out over the new one; the screens themselves stay as they are.
+  QLabel* previous = nullptr;
+  if (isVisible() && motion::animationsEnabled() && width() > 0 && height() > 0) {
+    previous = new QLabel(this);
+    previous->setPixmap(grab());
+    previous->setGeometry(rect());
+    previous->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  AppTheme::instance().apply(brightness);
+  if (previous == nullptr) return;
+  previous->show();
+  previous->raise();
+  auto* effect = new QGraphicsOpacityEffect(previous);
+  previous->setGraphicsEffect(effect);
+  auto* fade = new QVariantAnimation(previous);
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  fade->setDuration(kThemeChangeMs);
+  connect(fade, &QVariantAnimation::valueChanged, effect,
+          [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+  connect(fade, &QVariantAnimation::finished, previous, &QObject::deleteLater);
+  fade->start();
 }
 
 void TessivoLiteApp::buildFrame() {

@@ -1,0 +1,220 @@
+#include "screens/game/widgets/dm_board_widget.h"
+
+#include "screens/game/models/board_test_support.h"
+#include "screens/game/models/dm_board_model.h"
+#include "screens/game/widgets/board_colors.h"
+#include "screens/game/widgets/dm_board_painter.h"
+#include "ui/motion.h"
+#include "ui/theme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace brumora {
+namespace {
+
+using testing::ReportLog;
+
+const QSize kSize(390, 800);
+constexpr int kHouse = 10;  // the pre-placed stones follow the ten numbered ones
+constexpr int kGuard = 11;
+
+std::vector<DmStaticStone> normalEnd(const QString& hammer = "yellow") {
+  return buildStaticStones(QSizeF(kSize), hammer, DmGuardPlacement::point2Below);
+}
+
+int colorDistance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+class DmBoardWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { motion::setAnimationsEnabled(false); }
+  void TearDown() override {
+    motion::setAnimationsEnabled(true);
+    AppTheme::instance().apply(Brightness::light);
+  }
+
+  void show(BoardWidgetOptions options, std::vector<DmStaticStone> statics = normalEnd()) {
+    options.reports = log.reports();
+    board = std::make_unique<DmBoardWidget>(std::move(options), std::move(statics));
+    board->resize(kSize);
+    board->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
+    if (board->options().activeStoneNumber) {
+      QTRY_VERIFY(!board->hasActiveStoneMoved() && activeIndex() >= 0);
+    }
+  }
+
+  [[nodiscard]] int activeIndex() const { return board->model().activeStoneIndex().value_or(-1); }
+  [[nodiscard]] const BoardStone& stone(int i) const { return board->model().stones()[i]; }
+  [[nodiscard]] const SheetGeometry& geometry() const {
+    return board->model().boardLayout().geometry;
+  }
+  [[nodiscard]] QPoint widgetPoint(QPointF boardPoint) const {
+    return board->toWidget(boardPoint).toPoint();
+  }
+  void dragOnScreen(QPoint from, QPoint by, int step = 3) {
+    QTest::mousePress(board.get(), Qt::LeftButton, {}, from);
+    const int steps = std::max(std::abs(by.x()), std::abs(by.y())) / step + 1;
+    for (int k = 1; k <= steps; ++k) QTest::mouseMove(board.get(), from + by * k / steps);
+    QTest::mouseRelease(board.get(), Qt::LeftButton, {}, from + by);
+  }
+
+  ReportLog log;
+  std::unique_ptr<DmBoardWidget> board;
+};
+
+class DmBoardWidgetDragTest : public DmBoardWidgetTest,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DmBoardWidgetDragTest, APrePlacedStoneDraggedOffTheSheetLeavesPlayAsAPrePlacedStone) {
+  show({.activeStoneNumber = 1, .showOutEdgeGlow = true, .isRotated = GetParam()});
+  EXPECT_FALSE(board->isGlowShown()) << "the mixed-doubles board has no edge glow";
+  const QPointF guard = stone(kGuard).position;
+  const double left = board->model().boardLayout().left;
+  const QPoint from = widgetPoint(guard);
+  dragOnScreen(from, widgetPoint(QPointF(left - 10, guard.y())) - from);
+  ASSERT_EQ(log.kinds(), (std::vector<QString>{"panStarted", "out"}));
+  EXPECT_EQ(log.first("out")->team, "red");
+  EXPECT_EQ(log.first("out")->number, 0);
+  EXPECT_TRUE(log.first("out")->isStatic);
+  EXPECT_TRUE(stone(kGuard).hidden);
+
+  // It comes back as the side's pre-placed stone.
+  board->returnStoneFromOut("red", 0, /*isStatic=*/true, guard);
+  EXPECT_FALSE(stone(kGuard).hidden);
+  EXPECT_EQ(board->exportPositionsForShot("g", 1, 1).size(), 12u);
+}
+
+TEST_P(DmBoardWidgetDragTest, TheActiveStoneMovedThreePixelsIntoATouchingStonePushesItSix) {
+  show({.activeStoneNumber = 1, .isRotated = GetParam()});
+  const double d = board->model().boardLayout().diameter();
+  const QPointF house = stone(kHouse).position;
+  board->setStonePosition("red", 1, house + QPointF(0, d));
+  const QPoint from = widgetPoint(house + QPointF(0, d));
+  // One mouse move of three pixels up the board.
+  QTest::mousePress(board.get(), Qt::LeftButton, {}, from);
+  const QPoint to = widgetPoint(house + QPointF(0, d - 3));
+  QTest::mouseMove(board.get(), to);
+  QTest::mouseRelease(board.get(), Qt::LeftButton, {}, to);
+  EXPECT_NEAR(stone(kHouse).position.y(), house.y() - 6, 1e-9);
+  EXPECT_NEAR(stone(kHouse).position.x(), house.x(), 1e-9);
+  // Three pixels are no shift; the push is reported at the next drag of another stone.
+  EXPECT_EQ(log.kinds(), std::vector<QString>{"moved"});
+}
+
+INSTANTIATE_TEST_SUITE_P(DmBoard, DmBoardWidgetDragTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Rotated" : "Upright"; });
+
+TEST_F(DmBoardWidgetTest, APowerPlayCalledRebuildsTheStonesAtTheSameSize) {
+  show({.currentTeam = "red", .activeStoneNumber = 1});
+  board->setStonePosition("yellow", 1, geometry().toPixels(0.2, 1.0));
+  BoardWidgetOptions options = board->options();
+  board->setOptions(options, buildPowerPlayStones(QSizeF(kSize), "yellow",
+                                                  DmGuardPlacement::point2Below,
+                                                  DmPowerPlaySide::left));
+  EXPECT_NEAR(geometry().toMeters(stone(kHouse).position).x(), -1.22, 1e-5);
+  EXPECT_NEAR(geometry().toMeters(stone(kGuard).position).x(), -1.1, 1e-5);
+  EXPECT_EQ(stone(5).position, board->model().startSpots()[5]) << "yellow 1 back in its bank";
+  QTRY_VERIFY(!board->hasActiveStoneMoved());
+
+  // The same stones again change nothing.
+  board->setStonePosition("yellow", 1, geometry().toPixels(0.2, 1.0));
+  board->setOptions(options, board->dmModel().staticStones());
+  EXPECT_NEAR(geometry().toMeters(stone(5).position).y(), 1.0, 1e-9);
+}
+
+// ---- Painting ---------------------------------------------------------------------------
+
+struct RenderCase {
+  const char* name;
+  Brightness brightness;
+  bool rotated;
+};
+
+class DmBoardRenderTest : public DmBoardWidgetTest,
+                          public ::testing::WithParamInterface<RenderCase> {};
+
+// A board in the middle of an end, written out for a look at it.
+TEST_P(DmBoardRenderTest, RendersAFinishedBoard) {
+  const RenderCase c = GetParam();
+  AppTheme::instance().apply(c.brightness);
+  show({.currentTeam = "yellow",
+        .activeStoneNumber = 3,
+        .activeTeam = "yellow",
+        .isRotated = c.rotated,
+        .team1Color = "blue",
+        .team2Color = "yellow"},
+       normalEnd("red"));
+  const SheetGeometry& g = geometry();
+  struct Thrown {
+    const char* team;
+    int number;
+    double xm, ym;
+  };
+  for (const Thrown& t : {Thrown{"yellow", 1, 0.35, 0.2}, Thrown{"red", 1, -0.3, 3.2},
+                          Thrown{"yellow", 2, 0.9, -0.6}, Thrown{"red", 2, 0.05, -1.1}}) {
+    board->setStonePosition(t.team, t.number, g.toPixels(t.xm, t.ym));
+  }
+  QCoreApplication::processEvents();
+
+  const QImage image = board->grab().toImage();
+  const QString file = QDir(QCoreApplication::applicationDirPath())
+                           .filePath(QStringLiteral("dm_board_%1.png").arg(c.name));
+  ASSERT_TRUE(image.save(file)) << file.toStdString();
+
+  const BoardColors colors = BoardColors::forTheme(c.brightness == Brightness::dark);
+  // The board pixel that holds the point, wherever the board turns it.
+  const auto pixel = [&](QPointF b) {
+    const QPointF w = board->toWidget(QPointF(std::floor(b.x()) + 0.5, std::floor(b.y()) + 0.5));
+    return image.pixelColor(int(std::floor(w.x())), int(std::floor(w.y())));
+  };
+  const SheetPaintSpec spec = SheetPaintSpec::of(board->model().boardLayout(), 0.24384, false);
+  const double placementY = DmBoardPainter::placementLineY(spec);
+  EXPECT_EQ(pixel(QPointF(g.centerX + 1.5 * g.pxPerMeter, placementY)), colors.backLine);
+  // The lines lie over the house.
+  EXPECT_EQ(pixel(QPointF(g.centerX + 0.9 * g.pxPerMeter, g.teeY)), colors.backLine);
+  // The centre line (1.5 px, on a pixel edge) covers no pixel whole.
+  EXPECT_LT(colorDistance(pixel(g.toPixels(0, 1.0)), colors.centerLine),
+            colorDistance(pixel(g.toPixels(0, 1.0)), colors.eightFoot));
+  EXPECT_EQ(pixel(g.toPixels(1.0, -0.4)), colors.eightFoot);
+  EXPECT_EQ(pixel(QPointF(g.centerX - 40, g.hogY)), colors.hogLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(DmBoard, DmBoardRenderTest,
+                         ::testing::Values(RenderCase{"light", Brightness::light, false},
+                                           RenderCase{"dark", Brightness::dark, false},
+                                           RenderCase{"light_rotated", Brightness::light, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DmBoardPainterTest, OnlyTheMixedDoublesSheetHasThePlacementLine) {
+  const BoardLayout layout = BoardLayout::of(QSizeF(kSize));
+  const SheetPaintSpec spec = SheetPaintSpec::of(layout, 0.24384, false);
+  const double y = DmBoardPainter::placementLineY(spec);
+  const SheetGeometry& g = layout.geometry;
+  EXPECT_NEAR(g.toMeters({g.centerX, y}).y(), (1.83 + 6.405) / 2, 1e-9);
+  const auto sample = [&](auto paint) {
+    QImage image(kSize, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    p.end();
+    return image.pixelColor(int(g.centerX - 1.2 * g.pxPerMeter), int(std::floor(y)));
+  };
+  const QColor line = BoardColors::forTheme(false).backLine;
+  EXPECT_EQ(sample([&](QPainter& p) { DmBoardPainter(spec).paint(p, QSizeF(kSize)); }), line);
+  EXPECT_NE(sample([&](QPainter& p) { BoardPainter(spec).paint(p, QSizeF(kSize)); }), line);
+}
+
+}  // namespace
+}  // namespace brumora

@@ -9,7 +9,9 @@
 #include "models/team.h"
 #include "models/tournament.h"
 #include "storage/cached_list.h"
-#include "storage/list_files.h"
+#include "storage/deletion_records.h"
+#include "storage/lineup_codec.h"
+#include "storage/store_core.h"
 
 #include <QList>
 #include <QString>
@@ -23,20 +25,12 @@ namespace brumora {
 class DateTime;
 class PreferenceStore;
 
-// A classic lineup map: side ("red", "yellow") to that side's active players, in order.
-using ClassicLineups = std::map<QString, QList<Player>>;
-
-// A team as deletion records know it: its effective id (stored or legacy) and its name.
-struct TeamPair {
-  QString id;
-  QString name;
-};
-
 // The classic-curling store: list files in the data folder and lists held as preference values.
 // Every operation finishes before it returns (UI thread only). Loads take `strict`: a strict
 // load raises on a damaged list instead of reading it as empty. Every successful save of
 // synchronised data asks CloudSyncService for an automatic upload once; a failed one throws
-// (StorageError, PreferenceError, json::JsonError) and asks nothing.
+// (StorageError, PreferenceError, json::JsonError) and asks nothing. It also keeps the deletion
+// records that both disciplines share.
 class LocalStorage {
  public:
   LocalStorage(DataPaths paths, PreferenceStore& preferences);
@@ -46,60 +40,91 @@ class LocalStorage {
   // The application's store, over DataPaths::standard() and appPreferences().
   static LocalStorage& instance();
 
-  [[nodiscard]] const DataPaths& paths() const { return _files.paths(); }
-  [[nodiscard]] PreferenceStore& preferences() const { return _prefs; }
+  [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
+  [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
 
   // Teams ("teams.json"). Loading gives every team an id and writes the repaired ids back.
   std::vector<Team> loadTeams(bool strict = false);
+  // Records the teams it drops or renames as deleted, then writes the list.
   void saveTeams(const std::vector<Team>& teams);
 
   // Games ("games.json") with a process-wide cache.
-  std::vector<Game> loadGames(bool strict = false);
-  void saveGames(std::vector<Game> games);
-  [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const { return _gamesCache; }
-  void addGame(const Game& game);
-  void updateGame(const Game& game);
+  std::vector<Game> loadGames(bool strict = false) { return _core.loadGames(strict); }
+  void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }
+  [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const {
+    return _core.cachedGames();
+  }
+  void addGame(const Game& game) { _core.addGame(game); }
+  void updateGame(const Game& game) { _core.updateGame(game); }
   // Games without a tournament, or whose tournament is no longer stored.
   std::vector<Game> loadStandaloneGames();
 
   // Shots ("shots.json"), de-duplicated by shot key on load.
-  std::vector<ShotRecord> loadShots(bool strict = false);
-  void saveShots(std::vector<ShotRecord> shots);
-  void addShot(const ShotRecord& shot);
+  std::vector<ShotRecord> loadShots(bool strict = false) { return _core.loadShots(strict); }
+  void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
+  void addShot(const ShotRecord& shot) { _core.addShot(shot); }
   // Removes that delivery's shots, then its stone positions (two writes).
-  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber);
+  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
+    _core.deleteShot(gameId, endNumber, shotNumber);
+  }
 
   // Stone positions ("stones.json").
-  std::vector<StonePosition> loadStonePositions(bool strict = false);
-  void saveStonePositions(std::vector<StonePosition> positions);
-  void addStonePositions(const std::vector<StonePosition>& positions);
+  std::vector<StonePosition> loadStonePositions(bool strict = false) {
+    return _core.loadStonePositions(strict);
+  }
+  void saveStonePositions(std::vector<StonePosition> positions) {
+    _core.saveStonePositions(std::move(positions));
+  }
+  void addStonePositions(const std::vector<StonePosition>& positions) {
+    _core.addStonePositions(positions);
+  }
 
   // Tactics boards ("tactic_boards.json").
   std::vector<TacticBoard> loadTacticBoards(bool strict = false);
   void saveTacticBoards(std::vector<TacticBoard> boards);
   void addTacticBoard(const TacticBoard& board);
+  // Records the deletion, then removes the board.
+  void deleteTacticBoard(const QString& boardId);
 
   // Game id to its parsed "createdAt" (nothing when it does not parse), read straight from
   // "games.json" without building records. Never throws.
-  std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt();
+  std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt() {
+    return _core.loadRawGameCreatedAt();
+  }
 
   // Tournaments (preference "tournaments"). Leniently, any damage reads as an empty list.
-  std::vector<Tournament> loadTournaments(bool strict = false);
-  void saveTournaments(const std::vector<Tournament>& tournaments);
-  void addTournament(const Tournament& tournament);
-  void updateTournament(const Tournament& tournament);
+  std::vector<Tournament> loadTournaments(bool strict = false) {
+    return _core.loadTournaments(strict);
+  }
+  void saveTournaments(const std::vector<Tournament>& tournaments) {
+    _core.saveTournaments(tournaments);
+  }
+  void addTournament(const Tournament& tournament) { _core.addTournament(tournament); }
+  void updateTournament(const Tournament& tournament) { _core.updateTournament(tournament); }
+  // Records the deletion and removes the tournament; its games stay.
+  void deleteTournament(const QString& tournamentId) { _core.deleteTournament(tournamentId); }
+  // Deletes its games one by one (as deleteGame), then the tournament.
+  void deleteTournamentWithGames(const QString& tournamentId) {
+    _core.deleteTournamentWithGames(tournamentId);
+  }
 
   // End scores (preference "end_scores"); every damage raises.
-  std::vector<EndScore> loadEndScores();
-  void saveEndScores(const std::vector<EndScore>& scores);
-  void upsertEndScore(const EndScore& score);
-  void deleteEndScore(const QString& gameId, std::int64_t endNumber);
-  void deleteEndScoresForGame(const QString& gameId);
+  std::vector<EndScore> loadEndScores() { return _core.loadEndScores(); }
+  void saveEndScores(const std::vector<EndScore>& scores) { _core.saveEndScores(scores); }
+  void upsertEndScore(const EndScore& score) { _core.upsertEndScore(score); }
+  void deleteEndScore(const QString& gameId, std::int64_t endNumber) {
+    _core.deleteEndScore(gameId, endNumber);
+  }
+  void deleteEndScoresForGame(const QString& gameId) { _core.deleteEndScoresForGame(gameId); }
 
   // Active lineups of a game (preference "game_active_lineups_<id>"); damage reads as nothing.
   std::optional<ClassicLineups> loadGameActiveLineups(const QString& gameId);
   void saveGameActiveLineups(const QString& gameId, const ClassicLineups& lineups);
-  void deleteGameActiveLineups(const QString& gameId);
+  void deleteGameActiveLineups(const QString& gameId) { _core.deleteLineup(gameId); }
+
+  // Records the deletion, then removes the game, its shots, stone positions, end scores and
+  // lineups, saving each list in turn; stops at the first failure.
+  void deleteGame(const QString& gameId) { _core.deleteGame(gameId); }
 
   // Settings; these never ask for an upload.
   void saveLocale(const QString& code);
@@ -107,27 +132,39 @@ class LocalStorage {
   void saveOnboardingDone();
   [[nodiscard]] bool loadOnboardingDone() const;
 
-  // Deletion records touched by the operations above.
+  // Deletion records, shared with the mixed-doubles store; none asks for an upload.
+  void markGameDeleted(const QString& gameId);
   void unmarkGameDeleted(const QString& gameId);
+  void markTournamentDeleted(const QString& tournamentId);
   void unmarkTournamentDeleted(const QString& tournamentId);
+  void markTacticDeleted(const QString& boardId);
   void unmarkTacticDeleted(const QString& boardId);
+  void markTeamDeleted(const QString& name, const std::optional<QString>& teamId);
+  void unmarkTeamDeleted(const QString& name, const std::optional<QString>& teamId);
   void markTeamListChanges(const std::vector<TeamPair>& newPairs,
                            const std::vector<TeamPair>& oldPairs);
+  [[nodiscard]] QStringList getPendingDeletedGameIds() const;
+  [[nodiscard]] QStringList getPendingDeletedTournamentIds() const;
+  [[nodiscard]] QStringList getPendingDeletedTeamNames() const;
+  [[nodiscard]] QStringList getPendingDeletedTacticIds() const;
+  // Pending entries first, then tombstone entries not among them.
+  [[nodiscard]] QStringList getTombstoneDeletedGameIds() const;
+  [[nodiscard]] QStringList getTombstoneDeletedTournamentIds() const;
+  [[nodiscard]] QStringList getTombstoneDeletedTeamNames() const;
+  [[nodiscard]] QStringList getTombstoneDeletedTacticIds() const;
+  [[nodiscard]] QStringList getTombstoneDeletedTeamIds() const;
+  void clearPendingDeletions(const PendingDeletions& uploaded);
+  void clearAllTombstones();
+
+  // Empties every classic list synchronisation carries (files, tournaments, end scores, every
+  // game's lineups) while `syncApplying` is set; the deletion records and settings stay.
+  void clearSyncableData();
 
  private:
-  void writePreferenceList(const QString& key, const std::string& text);
-  // Keeps an unreadable "tournaments" value as "tournaments.damaged" before it is replaced.
-  void setDamagedTournamentsAside(const QString& key);
+  [[nodiscard]] DeletionRecords& deletions() const { return _core.deletions(); }
 
-  ListFiles _files;
-  PreferenceStore& _prefs;
-  CachedList<Game> _gamesFile;
-  CachedList<ShotRecord> _shotsFile;
-  CachedList<StonePosition> _stonesFile;
+  StoreCore _core;
   CachedList<TacticBoard> _boardsFile;
-  std::optional<std::vector<Game>> _gamesCache;
-  // The last "tournaments" text known to be readable (written or read by this store).
-  std::optional<QString> _readableTournaments;
 };
 
 }  // namespace brumora

@@ -1,4 +1,4 @@
-// One classic delivery (addShot, then addStonePositions with 16 positions) against a history of
+// One delivery (addShot, then addStonePositions with 16 positions) against a history of
 // N games, next to the floor: writing the same bytes with write + fsync + rename and nothing else.
 //
 //   build/bench/storage_bench            (Release build recommended)
@@ -11,6 +11,7 @@
 #include "models/stone_position.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,8 @@ std::vector<StonePosition> makeSnapshot(const QString& gameId, int end, int shot
   return out;
 }
 
-// A data folder holding `games` complete classic games.
+// A data folder holding `games` complete games in the files of `Store`.
+template <class Store>
 struct History {
   explicit History(int games) {
     std::mt19937 rng(42);
@@ -96,7 +98,7 @@ struct History {
         }
       }
     }
-    LocalStorage seed(DataPaths(dir.path()), prefs);
+    Store seed(DataPaths(dir.path()), prefs);
     seed.saveShots(std::move(shots));
     seed.saveStonePositions(std::move(stones));
   }
@@ -129,10 +131,11 @@ QByteArray readAll(const QString& path) {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void BM_Delivery(benchmark::State& state) {
+template <class Store>
+void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* stonesFile) {
   const int games = static_cast<int>(state.range(0));
-  History history(games);
-  LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+  History<Store> history(games);
+  Store store(DataPaths(history.dir.path()), history.prefs);
   std::mt19937 rng(7);
   const QString gameId = QStringLiteral("live-game");
   int shotNumber = 0;
@@ -145,8 +148,8 @@ void BM_Delivery(benchmark::State& state) {
   };
   deliver();  // the first delivery after start reads and encodes the lists once
 
-  const QString shotsPath = history.dir.path() + "/shots.json";
-  const QString stonesPath = history.dir.path() + "/stones.json";
+  const QString shotsPath = history.dir.path() + "/" + shotsFile;
+  const QString stonesPath = history.dir.path() + "/" + stonesFile;
   const std::string floorShots = (history.dir.path() + "/floor_shots.json").toStdString();
   const std::string floorStones = (history.dir.path() + "/floor_stones.json").toStdString();
   double deliveryTotal = 0;
@@ -176,7 +179,7 @@ void BM_Delivery(benchmark::State& state) {
 // The first delivery after the application starts: the lists are read, parsed and encoded once.
 void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
-  History history(games);
+  History<LocalStorage> history(games);
   std::mt19937 rng(9);
   int round = 0;
   for (auto _ : state) {
@@ -189,8 +192,18 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Delivery)
+void BM_DeliveryClassic(benchmark::State& state) {
+  BM_Delivery<LocalStorage>(state, "shots.json", "stones.json");
+}
+void BM_DeliveryDoubleMixed(benchmark::State& state) {
+  BM_Delivery<LocalStorageDm>(state, "dm_shots.json", "dm_stones.json");
+}
+
+BENCHMARK(BM_DeliveryClassic)
     ->Arg(10)->Arg(50)->Arg(100)->Arg(200)
+    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeliveryDoubleMixed)
+    ->Arg(10)->Arg(100)
     ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
     ->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,142 @@
+#include "storage/deletion_records.h"
+
+#include "storage/preference_store.h"
+
+#include <QSet>
+
+namespace brumora {
+
+const DeletionRecords::Kind DeletionRecords::kGames{
+    QStringLiteral("pending_deleted_game_ids"), QStringLiteral("tombstone_deleted_game_ids")};
+const DeletionRecords::Kind DeletionRecords::kTournaments{
+    QStringLiteral("pending_deleted_tournament_ids"),
+    QStringLiteral("tombstone_deleted_tournament_ids")};
+const DeletionRecords::Kind DeletionRecords::kTeamNames{
+    QStringLiteral("pending_deleted_team_names"), QStringLiteral("tombstone_deleted_team_names")};
+const DeletionRecords::Kind DeletionRecords::kTactics{
+    QStringLiteral("pending_deleted_tactic_ids"), QStringLiteral("tombstone_deleted_tactic_ids")};
+
+namespace {
+
+const QString kTeamIds = QStringLiteral("tombstone_deleted_team_ids_v3");
+
+}  // namespace
+
+QStringList DeletionRecords::list(const QString& key) const {
+  return _prefs.getStringList(key).value_or(QStringList());
+}
+
+void DeletionRecords::edit(const Kind& kind, const QString& entry, bool add) {
+  QStringList pending = list(kind.pending);
+  QStringList tombstone = list(kind.tombstone);
+  for (QStringList* l : {&pending, &tombstone}) {
+    if (!add) {
+      l->removeAll(entry);
+    } else if (!l->contains(entry)) {
+      l->append(entry);
+    }
+  }
+  _prefs.setStringList(kind.pending, pending);
+  _prefs.setStringList(kind.tombstone, tombstone);
+}
+
+QStringList DeletionRecords::unionOf(const Kind& kind) const {
+  QStringList out = list(kind.pending);
+  QSet<QString> seen(out.begin(), out.end());
+  for (const QString& entry : list(kind.tombstone)) {
+    if (seen.contains(entry)) continue;
+    seen.insert(entry);
+    out.append(entry);
+  }
+  return out;
+}
+
+void DeletionRecords::markGameDeleted(const QString& id) { edit(kGames, id, true); }
+void DeletionRecords::unmarkGameDeleted(const QString& id) { edit(kGames, id, false); }
+void DeletionRecords::markTournamentDeleted(const QString& id) { edit(kTournaments, id, true); }
+void DeletionRecords::unmarkTournamentDeleted(const QString& id) { edit(kTournaments, id, false); }
+void DeletionRecords::markTacticDeleted(const QString& id) { edit(kTactics, id, true); }
+void DeletionRecords::unmarkTacticDeleted(const QString& id) { edit(kTactics, id, false); }
+
+void DeletionRecords::markTeamDeleted(const QString& name, const std::optional<QString>& teamId) {
+  edit(kTeamNames, name, true);
+  if (teamId) editTeamIdTombstones(teamId, std::nullopt);
+}
+
+void DeletionRecords::unmarkTeamDeleted(const QString& name, const std::optional<QString>& teamId) {
+  edit(kTeamNames, name, false);
+  if (teamId) editTeamIdTombstones(std::nullopt, teamId);
+}
+
+void DeletionRecords::editTeamIdTombstones(const std::optional<QString>& add,
+                                           const std::optional<QString>& remove) {
+  QStringList ids = list(kTeamIds);
+  bool changed = false;
+  if (add && !ids.contains(*add)) {
+    ids.append(*add);
+    changed = true;
+  }
+  if (remove && ids.removeAll(*remove) > 0) changed = true;
+  if (changed) _prefs.setStringList(kTeamIds, ids);
+}
+
+void DeletionRecords::markTeamListChanges(const std::vector<TeamPair>& newPairs,
+                                          const std::vector<TeamPair>& oldPairs) {
+  QSet<QString> newNames;
+  QSet<QString> newIds;
+  for (const TeamPair& p : newPairs) {
+    newNames.insert(p.name);
+    newIds.insert(p.id);
+  }
+  for (const TeamPair& old : oldPairs) {
+    const bool idGone = !newIds.contains(old.id);
+    if (!newNames.contains(old.name)) {
+      markTeamDeleted(old.name, idGone ? std::optional(old.id) : std::nullopt);
+    } else if (idGone) {
+      editTeamIdTombstones(old.id, std::nullopt);
+    }
+  }
+  for (const TeamPair& p : newPairs) unmarkTeamDeleted(p.name, p.id);
+}
+
+QStringList DeletionRecords::getPendingDeletedGameIds() const { return list(kGames.pending); }
+QStringList DeletionRecords::getPendingDeletedTournamentIds() const {
+  return list(kTournaments.pending);
+}
+QStringList DeletionRecords::getPendingDeletedTeamNames() const { return list(kTeamNames.pending); }
+QStringList DeletionRecords::getPendingDeletedTacticIds() const { return list(kTactics.pending); }
+
+QStringList DeletionRecords::getTombstoneDeletedGameIds() const { return unionOf(kGames); }
+QStringList DeletionRecords::getTombstoneDeletedTournamentIds() const {
+  return unionOf(kTournaments);
+}
+QStringList DeletionRecords::getTombstoneDeletedTeamNames() const { return unionOf(kTeamNames); }
+QStringList DeletionRecords::getTombstoneDeletedTacticIds() const { return unionOf(kTactics); }
+QStringList DeletionRecords::getTombstoneDeletedTeamIds() const { return list(kTeamIds); }
+
+void DeletionRecords::trimPending(const QString& key, const QStringList& entries) {
+  if (entries.isEmpty()) return;
+  const QSet<QString> drop(entries.begin(), entries.end());
+  QStringList kept = list(key);
+  kept.removeIf([&](const QString& e) { return drop.contains(e); });
+  _prefs.setStringList(key, kept);
+}
+
+void DeletionRecords::clearPendingDeletions(const PendingDeletions& uploaded) {
+  trimPending(kGames.pending, uploaded.gameIds);
+  trimPending(kTournaments.pending, uploaded.tournamentIds);
+  trimPending(kTeamNames.pending, uploaded.teamNames);
+  trimPending(kTactics.pending, uploaded.tacticIds);
+}
+
+void DeletionRecords::clearAllTombstones() {
+  for (const Kind* kind : {&kGames, &kTournaments, &kTeamNames, &kTactics}) {
+    _prefs.remove(kind->pending);
+  }
+  for (const Kind* kind : {&kGames, &kTournaments, &kTeamNames, &kTactics}) {
+    _prefs.remove(kind->tombstone);
+  }
+  _prefs.remove(kTeamIds);
+}
+
+}  // namespace brumora

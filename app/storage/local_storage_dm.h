@@ -1,0 +1,113 @@
+#pragma once
+
+#include "models/dm_active_lineup.h"
+#include "models/dm_team.h"
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "models/tournament.h"
+#include "storage/store_core.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class DateTime;
+class PreferenceStore;
+
+// The mixed-doubles store: the classic store's design over its own files ("dm_*.json") and
+// preference values, with `DmTeam` pairs, one `DmActiveLineup` per game, power-play markers and
+// no tactics boards. Deletions go into the lists the classic store keeps, which both share.
+// Synchronous, and failing, as LocalStorage.
+class LocalStorageDm {
+ public:
+  LocalStorageDm(DataPaths paths, PreferenceStore& preferences);
+  LocalStorageDm(const LocalStorageDm&) = delete;
+  LocalStorageDm& operator=(const LocalStorageDm&) = delete;
+
+  // The application's store, over DataPaths::standard() and appPreferences().
+  static LocalStorageDm& instance();
+
+  [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
+  [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
+
+  // Pairs ("dm_teams.json"); ids are repaired on load with "dm" as the legacy discipline word.
+  std::vector<DmTeam> loadTeams(bool strict = false);
+  void saveTeams(const std::vector<DmTeam>& teams);
+
+  std::vector<Game> loadGames(bool strict = false) { return _core.loadGames(strict); }
+  void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }
+  [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const {
+    return _core.cachedGames();
+  }
+  void addGame(const Game& game) { _core.addGame(game); }
+  void updateGame(const Game& game) { _core.updateGame(game); }
+
+  // Shots ("dm_shots.json"), power-play markers included.
+  std::vector<ShotRecord> loadShots(bool strict = false) { return _core.loadShots(strict); }
+  void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
+  void addShot(const ShotRecord& shot) { _core.addShot(shot); }
+  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
+    _core.deleteShot(gameId, endNumber, shotNumber);
+  }
+  // Removes the game's power-play markers of that end (shot number 0, category "power_play").
+  void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber);
+
+  std::vector<StonePosition> loadStonePositions(bool strict = false) {
+    return _core.loadStonePositions(strict);
+  }
+  void saveStonePositions(std::vector<StonePosition> positions) {
+    _core.saveStonePositions(std::move(positions));
+  }
+  void addStonePositions(const std::vector<StonePosition>& positions) {
+    _core.addStonePositions(positions);
+  }
+
+  std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt() {
+    return _core.loadRawGameCreatedAt();
+  }
+
+  // Tournaments (preference "dm_tournaments").
+  std::vector<Tournament> loadTournaments(bool strict = false) {
+    return _core.loadTournaments(strict);
+  }
+  void saveTournaments(const std::vector<Tournament>& tournaments) {
+    _core.saveTournaments(tournaments);
+  }
+  void addTournament(const Tournament& tournament) { _core.addTournament(tournament); }
+  void updateTournament(const Tournament& tournament) { _core.updateTournament(tournament); }
+  void deleteTournament(const QString& tournamentId) { _core.deleteTournament(tournamentId); }
+  void deleteTournamentWithGames(const QString& tournamentId) {
+    _core.deleteTournamentWithGames(tournamentId);
+  }
+
+  // End scores (preference "dm_end_scores"); every damage raises.
+  std::vector<EndScore> loadEndScores() { return _core.loadEndScores(); }
+  void saveEndScores(const std::vector<EndScore>& scores) { _core.saveEndScores(scores); }
+  void upsertEndScore(const EndScore& score) { _core.upsertEndScore(score); }
+  void deleteEndScore(const QString& gameId, std::int64_t endNumber) {
+    _core.deleteEndScore(gameId, endNumber);
+  }
+  void deleteEndScoresForGame(const QString& gameId) { _core.deleteEndScoresForGame(gameId); }
+
+  // The lineup of a game (preference "dm_game_active_lineup_<id>"); damage reads as nothing.
+  std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId);
+  void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup);
+  void deleteDmActiveLineup(const QString& gameId) { _core.deleteLineup(gameId); }
+
+  // The classic cascade over this store's lists, ending with the game's lineup.
+  void deleteGame(const QString& gameId) { _core.deleteGame(gameId); }
+
+  // Empties every mixed-doubles list synchronisation carries while `syncApplying` is set.
+  void clearSyncableData() { _core.clearSyncableData(); }
+
+ private:
+  StoreCore _core;
+};
+
+}  // namespace brumora

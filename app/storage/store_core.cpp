@@ -1,0 +1,309 @@
+#include "storage/store_core.h"
+
+#include "json/date_time.h"
+#include "services/sync/cloud_sync_service.h"
+#include "services/sync/sync_applying.h"
+#include "storage/preference_store.h"
+#include "storage/shot_dedupe.h"
+#include "storage/store_layout.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace brumora {
+
+namespace {
+
+// A JSON array held in a preference value; throws json::FormatError when it is not one.
+json::Array parsePreferenceList(const QString& text, const QString& key) {
+  json::Value value = json::parse(text, key.toStdString());
+  if (!value.is_array()) throw json::FormatError("Not a JSON list", key.toStdString());
+  return std::move(value.get_array());
+}
+
+template <class T>
+std::vector<T> recordsOf(const json::Array& items) {
+  std::vector<T> out;
+  out.reserve(items.size());
+  for (const json::Value& item : items) out.push_back(T::fromJson(json::asObject(item, "list element")));
+  return out;
+}
+
+bool sameDelivery(const QString& gameId, std::int64_t end, std::int64_t shot, const QString& g,
+                  std::int64_t e, std::int64_t s) {
+  return e == end && s == shot && g == gameId;
+}
+
+}  // namespace
+
+StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore& preferences)
+    : _layout(layout),
+      _files(std::move(paths)),
+      _prefs(preferences),
+      _deletions(preferences),
+      _gamesFile(layout.gamesFile),
+      _shotsFile(layout.shotsFile, &dedupeShotsInPlace),
+      _stonesFile(layout.stonesFile) {}
+
+// ---- Games ----
+
+std::vector<Game> StoreCore::loadGames(bool strict) {
+  if (!_gamesCache || strict) _gamesCache = _gamesFile.view(_files, strict);
+  return *_gamesCache;
+}
+
+void StoreCore::saveGames(std::vector<Game> games) {
+  _gamesFile.save(_files, games);
+  _gamesCache = std::move(games);
+}
+
+void StoreCore::addGame(const Game& game) {
+  _deletions.unmarkGameDeleted(game.id);
+  std::vector<Game> games = loadGames(false);
+  games.push_back(game);
+  saveGames(std::move(games));
+}
+
+void StoreCore::updateGame(const Game& game) {
+  std::vector<Game> games = loadGames(false);
+  const auto it = std::find_if(games.begin(), games.end(),
+                               [&](const Game& g) { return g.id == game.id; });
+  if (it == games.end()) return;
+  *it = game;
+  saveGames(std::move(games));
+}
+
+std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
+  std::map<QString, std::optional<DateTime>> out;
+  try {
+    const ListRead read = _files.read(_layout.gamesFile, false);
+    for (const json::Value& item : read.items) {
+      if (!item.is_object()) continue;
+      const json::Object& map = item.get_object();
+      const json::Value* id = map.if_contains("id");
+      if (id == nullptr || !id->is_string()) continue;
+      QString text;
+      if (const json::Value* created = map.if_contains("createdAt");
+          created != nullptr && !created->is_null()) {
+        text = created->is_string() ? json::toQString(created->get_string())
+                                    : QString::fromStdString(json::write(*created));
+      }
+      out[json::toQString(id->get_string())] = DateTime::tryParse(text);
+    }
+  } catch (const std::exception& e) {
+    qWarning("Cannot read creation times of games: %s", e.what());
+  }
+  return out;
+}
+
+// ---- Shots and stone positions ----
+
+std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.view(_files, strict); }
+
+void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
+
+void StoreCore::addShot(const ShotRecord& shot) {
+  const std::vector<ShotRecord>& shots = _shotsFile.view(_files);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const ShotRecord& s = shots[i];
+    if (sameDelivery(shot.gameId, shot.endNumber, shot.shotNumber, s.gameId, s.endNumber,
+                     s.shotNumber)) {
+      _shotsFile.replaceAt(_files, i, shot);
+      return;
+    }
+  }
+  _shotsFile.append(_files, std::span(&shot, 1));
+}
+
+void StoreCore::deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
+  _shotsFile.removeIf(_files, [&](const ShotRecord& s) {
+    return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
+  });
+  _stonesFile.removeIf(_files, [&](const StonePosition& p) {
+    return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+  });
+}
+
+void StoreCore::removeShotsIf(const std::function<bool(const ShotRecord&)>& drop) {
+  _shotsFile.removeIf(_files, drop);
+}
+
+std::vector<StonePosition> StoreCore::loadStonePositions(bool strict) {
+  return _stonesFile.view(_files, strict);
+}
+
+void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
+  _stonesFile.save(_files, std::move(positions));
+}
+
+void StoreCore::addStonePositions(const std::vector<StonePosition>& positions) {
+  _stonesFile.append(_files, positions);
+}
+
+// ---- Preference-held lists ----
+
+void StoreCore::writePreferenceList(const QString& key, const std::string& text) {
+  _prefs.setString(key, QString::fromStdString(text));
+  CloudSyncService::instance().triggerAutoSync();
+}
+
+void StoreCore::setDamagedTournamentsAside() {
+  const QString& key = _layout.tournamentsKey;
+  const std::optional<QString> current = _prefs.getString(key);
+  if (!current || current->isEmpty() || current == _readableTournaments) return;
+  try {
+    (void)recordsOf<Tournament>(parsePreferenceList(*current, key));
+    return;
+  } catch (const json::JsonError&) {
+  }
+  QString aside = key + QStringLiteral(".damaged");
+  if (const auto old = _prefs.getString(aside); old && old != current) {
+    aside += QLatin1Char('-') +
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+  }
+  _prefs.setString(aside, *current);
+  qWarning("Damaged preference %s was kept as %s", qUtf8Printable(key), qUtf8Printable(aside));
+}
+
+std::vector<Tournament> StoreCore::loadTournaments(bool strict) {
+  const QString& key = _layout.tournamentsKey;
+  const std::optional<QString> text = _prefs.getString(key);
+  if (!text || text->isEmpty()) return {};
+  try {
+    std::vector<Tournament> out = recordsOf<Tournament>(parsePreferenceList(*text, key));
+    _readableTournaments = text;
+    return out;
+  } catch (const json::JsonError&) {
+    if (strict) throw;
+    return {};
+  }
+}
+
+void StoreCore::saveTournaments(const std::vector<Tournament>& tournaments) {
+  setDamagedTournamentsAside();
+  const std::string text = encodeRecordList(tournaments);
+  writePreferenceList(_layout.tournamentsKey, text);
+  _readableTournaments = QString::fromStdString(text);
+}
+
+void StoreCore::addTournament(const Tournament& tournament) {
+  _deletions.unmarkTournamentDeleted(tournament.id);
+  std::vector<Tournament> list = loadTournaments(false);
+  list.push_back(tournament);
+  saveTournaments(list);
+}
+
+void StoreCore::updateTournament(const Tournament& tournament) {
+  std::vector<Tournament> list = loadTournaments(false);
+  const auto it = std::find_if(list.begin(), list.end(),
+                               [&](const Tournament& t) { return t.id == tournament.id; });
+  if (it == list.end()) return;
+  *it = tournament;
+  saveTournaments(list);
+}
+
+std::vector<EndScore> StoreCore::loadEndScores() {
+  const std::optional<QString> text = _prefs.getString(_layout.endScoresKey);
+  if (!text || text->isEmpty()) return {};
+  return recordsOf<EndScore>(parsePreferenceList(*text, _layout.endScoresKey));
+}
+
+void StoreCore::saveEndScores(const std::vector<EndScore>& scores) {
+  writePreferenceList(_layout.endScoresKey, encodeRecordList(scores));
+}
+
+void StoreCore::upsertEndScore(const EndScore& score) {
+  std::vector<EndScore> scores = loadEndScores();
+  const auto it = std::find_if(scores.begin(), scores.end(), [&](const EndScore& s) {
+    return s.gameId == score.gameId && s.endNumber == score.endNumber;
+  });
+  if (it != scores.end()) {
+    *it = score;
+  } else {
+    scores.push_back(score);
+  }
+  saveEndScores(scores);
+}
+
+void StoreCore::deleteEndScore(const QString& gameId, std::int64_t endNumber) {
+  std::vector<EndScore> scores = loadEndScores();
+  std::erase_if(scores,
+                [&](const EndScore& s) { return s.gameId == gameId && s.endNumber == endNumber; });
+  saveEndScores(scores);
+}
+
+void StoreCore::deleteEndScoresForGame(const QString& gameId) {
+  std::vector<EndScore> scores = loadEndScores();
+  std::erase_if(scores, [&](const EndScore& s) { return s.gameId == gameId; });
+  saveEndScores(scores);
+}
+
+std::optional<json::Object> StoreCore::loadLineupObject(const QString& gameId) const {
+  try {
+    const std::optional<QString> text = _prefs.getString(_layout.lineupKeyPrefix + gameId);
+    if (!text || text->isEmpty()) return std::nullopt;
+    json::Value value = json::parse(*text, "lineup");
+    if (!value.is_object()) return std::nullopt;
+    return std::move(value.get_object());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void StoreCore::saveLineupObject(const QString& gameId, const json::Object& lineup) {
+  writePreferenceList(_layout.lineupKeyPrefix + gameId, json::write(lineup));
+}
+
+void StoreCore::deleteLineup(const QString& gameId) {
+  _prefs.remove(_layout.lineupKeyPrefix + gameId);
+  CloudSyncService::instance().triggerAutoSync();
+}
+
+// ---- Cascades ----
+
+void StoreCore::deleteGame(const QString& gameId) {
+  _deletions.markGameDeleted(gameId);
+  std::vector<Game> games = loadGames(false);
+  std::erase_if(games, [&](const Game& g) { return g.id == gameId; });
+  saveGames(std::move(games));
+  _shotsFile.removeIf(_files, [&](const ShotRecord& s) { return s.gameId == gameId; });
+  _stonesFile.removeIf(_files, [&](const StonePosition& p) { return p.gameId == gameId; });
+  deleteEndScoresForGame(gameId);
+  deleteLineup(gameId);
+}
+
+void StoreCore::deleteTournament(const QString& tournamentId) {
+  _deletions.markTournamentDeleted(tournamentId);
+  std::vector<Tournament> list = loadTournaments(false);
+  std::erase_if(list, [&](const Tournament& t) { return t.id == tournamentId; });
+  saveTournaments(list);
+}
+
+void StoreCore::deleteTournamentWithGames(const QString& tournamentId) {
+  _deletions.markTournamentDeleted(tournamentId);
+  QStringList gameIds;
+  for (const Game& g : loadGames(false)) {
+    if (g.tournamentId == tournamentId) gameIds.append(g.id);
+  }
+  for (const QString& id : gameIds) deleteGame(id);
+  deleteTournament(tournamentId);
+}
+
+// ---- Clearing ----
+
+void StoreCore::clearSyncableData(const std::function<void()>& afterTournaments) {
+  SyncApplyingScope applying;
+  saveGames({});
+  saveShots({});
+  saveStonePositions({});
+  // Written directly: saving an empty team list would record every team as deleted.
+  _files.write(_layout.teamsFile, "[]");
+  saveTournaments({});
+  if (afterTournaments) afterTournaments();
+  _prefs.remove(_layout.endScoresKey);
+  for (const QString& key : _prefs.keys()) {
+    if (key.startsWith(_layout.lineupKeyPrefix)) _prefs.remove(key);
+  }
+}
+
+}  // namespace brumora

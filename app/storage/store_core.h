@@ -1,0 +1,117 @@
+#pragma once
+
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "models/tournament.h"
+#include "storage/cached_list.h"
+#include "storage/deletion_records.h"
+#include "storage/list_files.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class DateTime;
+class PreferenceStore;
+struct StoreLayout;
+
+// Everything the classic and the mixed-doubles store share, over the names of one layout: list
+// files with parsed lists kept in memory, the games cache, preference-held tournaments, end
+// scores and lineup objects, the cascades and clearing. Team lists are in team_list.h (they
+// depend on the team record); lineup objects are decoded by the stores that own them.
+// Deletions are recorded in the lists both stores share. Every operation finishes before it
+// returns; failures throw.
+class StoreCore {
+ public:
+  StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore& preferences);
+  StoreCore(const StoreCore&) = delete;
+  StoreCore& operator=(const StoreCore&) = delete;
+
+  [[nodiscard]] const StoreLayout& layout() const { return _layout; }
+  [[nodiscard]] ListFiles& files() { return _files; }
+  [[nodiscard]] const DataPaths& paths() const { return _files.paths(); }
+  [[nodiscard]] PreferenceStore& preferences() const { return _prefs; }
+  [[nodiscard]] DeletionRecords& deletions() const { return _deletions; }
+
+  std::vector<Game> loadGames(bool strict);
+  void saveGames(std::vector<Game> games);
+  [[nodiscard]] const std::optional<std::vector<Game>>& cachedGames() const { return _gamesCache; }
+  void addGame(const Game& game);
+  void updateGame(const Game& game);
+  std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt();
+
+  std::vector<ShotRecord> loadShots(bool strict);
+  void saveShots(std::vector<ShotRecord> shots);
+  void addShot(const ShotRecord& shot);
+  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber);
+  // Removes the shots `drop` selects and saves the list (also when none was removed).
+  void removeShotsIf(const std::function<bool(const ShotRecord&)>& drop);
+
+  std::vector<StonePosition> loadStonePositions(bool strict);
+  void saveStonePositions(std::vector<StonePosition> positions);
+  void addStonePositions(const std::vector<StonePosition>& positions);
+
+  std::vector<Tournament> loadTournaments(bool strict);
+  void saveTournaments(const std::vector<Tournament>& tournaments);
+  void addTournament(const Tournament& tournament);
+  void updateTournament(const Tournament& tournament);
+
+  std::vector<EndScore> loadEndScores();
+  void saveEndScores(const std::vector<EndScore>& scores);
+  void upsertEndScore(const EndScore& score);
+  void deleteEndScore(const QString& gameId, std::int64_t endNumber);
+  void deleteEndScoresForGame(const QString& gameId);
+
+  // A game's stored lineup object; nothing when missing, empty or not a JSON object.
+  std::optional<json::Object> loadLineupObject(const QString& gameId) const;
+  void saveLineupObject(const QString& gameId, const json::Object& lineup);
+  void deleteLineup(const QString& gameId);
+
+  // Records the deletion, then removes the game, its shots, stone positions, end scores and
+  // lineup, each list saved in turn; stops at the first failure.
+  void deleteGame(const QString& gameId);
+  void deleteTournament(const QString& tournamentId);
+  void deleteTournamentWithGames(const QString& tournamentId);
+
+  // Empties every synchronised list of the layout under `syncApplying`; `afterTournaments` runs
+  // between the tournaments and the end scores (the classic store's tactics boards).
+  void clearSyncableData(const std::function<void()>& afterTournaments = {});
+
+ private:
+  void writePreferenceList(const QString& key, const std::string& text);
+  // Keeps an unreadable tournaments value as "<key>.damaged" before it is replaced.
+  void setDamagedTournamentsAside();
+
+  const StoreLayout& _layout;
+  ListFiles _files;
+  PreferenceStore& _prefs;
+  mutable DeletionRecords _deletions;
+  CachedList<Game> _gamesFile;
+  CachedList<ShotRecord> _shotsFile;
+  CachedList<StonePosition> _stonesFile;
+  std::optional<std::vector<Game>> _gamesCache;
+  // The last tournaments text known to be readable (written or read by this store).
+  std::optional<QString> _readableTournaments;
+};
+
+// Records as a JSON array text, through our writer.
+template <class T>
+[[nodiscard]] std::string encodeRecordList(const std::vector<T>& records) {
+  std::string text;
+  text.push_back('[');
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) text.push_back(',');
+    json::writeTo(text, records[i].toJson());
+  }
+  text.push_back(']');
+  return text;
+}
+
+}  // namespace brumora

@@ -1,0 +1,47 @@
+#include "storage/store_layout.h"
+
+#include "models/dm_active_lineup.h"
+#include "models/legacy_team_id.h"
+#include "storage/lineup_codec.h"
+
+namespace brumora {
+
+const StoreLayout& StoreLayout::classic() {
+  static const StoreLayout layout{
+      .teamsFile = QStringLiteral("teams.json"),
+      .gamesFile = QStringLiteral("games.json"),
+      .shotsFile = QStringLiteral("shots.json"),
+      .stonesFile = QStringLiteral("stones.json"),
+      .tacticBoardsFile = QStringLiteral("tactic_boards.json"),
+      .tournamentsKey = QStringLiteral("tournaments"),
+      .endScoresKey = QStringLiteral("end_scores"),
+      .lineupKeyPrefix = QStringLiteral("game_active_lineups_"),
+      .teamDisciplineWord = kClassicDisciplineWord,
+      .documentDiscipline = QStringLiteral("classic"),
+      .exportFilePrefix = QStringLiteral("tessivo_export_"),
+      .rereadLineup = [](const json::Object& o) {
+        return classicLineupsToJson(classicLineupsFromJson(o));
+      },
+  };
+  return layout;
+}
+
+const StoreLayout& StoreLayout::doubleMixed() {
+  static const StoreLayout layout{
+      .teamsFile = QStringLiteral("dm_teams.json"),
+      .gamesFile = QStringLiteral("dm_games.json"),
+      .shotsFile = QStringLiteral("dm_shots.json"),
+      .stonesFile = QStringLiteral("dm_stones.json"),
+      .tacticBoardsFile = {},
+      .tournamentsKey = QStringLiteral("dm_tournaments"),
+      .endScoresKey = QStringLiteral("dm_end_scores"),
+      .lineupKeyPrefix = QStringLiteral("dm_game_active_lineup_"),
+      .teamDisciplineWord = kDmDisciplineWord,
+      .documentDiscipline = QStringLiteral("double_mixed"),
+      .exportFilePrefix = QStringLiteral("tessivo_dm_export_"),
+      .rereadLineup = [](const json::Object& o) { return DmActiveLineup::fromJson(o).toJson(); },
+  };
+  return layout;
+}
+
+}  // namespace brumora

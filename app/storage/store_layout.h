@@ -1,0 +1,37 @@
+#pragma once
+
+#include "json/json.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace brumora {
+
+// What tells the classic and the mixed-doubles store apart: their file names, preference keys,
+// discipline words and lineup reader. Every name the stores use is here.
+struct StoreLayout {
+  QString teamsFile;
+  QString gamesFile;
+  QString shotsFile;
+  QString stonesFile;
+  QString tacticBoardsFile;  // empty: the store keeps no tactics boards
+  QString tournamentsKey;
+  QString endScoresKey;
+  QString lineupKeyPrefix;  // followed by a game id
+  QStringView teamDisciplineWord;  // of legacy team ids
+  QString documentDiscipline;      // "discipline" of exchange documents
+  QString exportFilePrefix;
+  // Reads a lineup object with the discipline's record reader and writes it back; throws
+  // json::JsonError when the reader rejects it.
+  json::Object (*rereadLineup)(const json::Object& object);
+
+  [[nodiscard]] static const StoreLayout& classic();
+  [[nodiscard]] static const StoreLayout& doubleMixed();
+};
+
+// Preference keys of the classic store that no layout shares.
+inline const QString kLocaleKey = QStringLiteral("app_locale");
+inline const QString kOnboardingDoneKey = QStringLiteral("onboarding_done");
+inline const QString kImportSaltKey = QStringLiteral("import_id_salt");
+
+}  // namespace brumora

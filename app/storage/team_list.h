@@ -1,0 +1,77 @@
+#pragma once
+
+// The team list of a store, for either team record (`Team`, `DmTeam`). Included by the stores'
+// own sources only.
+
+#include "models/dm_team.h"
+#include "models/legacy_team_id.h"
+#include "models/team.h"
+#include "storage/store_core.h"
+#include "storage/store_layout.h"
+
+#include <QSet>
+#include <QUuid>
+
+#include <vector>
+
+namespace brumora::team_list {
+
+inline const std::optional<QString>& storedId(const Team& t) { return t.id; }
+inline const std::optional<QString>& storedId(const DmTeam& t) { return t.storedId; }
+inline void setStoredId(Team& t, const QString& id) { t.id = id; }
+inline void setStoredId(DmTeam& t, const QString& id) { t.storedId = id; }
+
+// The stored id, else the legacy id of the store's discipline word and the name.
+template <class T>
+[[nodiscard]] QString effectiveId(const T& team, const StoreLayout& layout) {
+  return storedId(team).value_or(legacyTeamId(layout.teamDisciplineWord, team.name));
+}
+
+template <class T>
+[[nodiscard]] std::vector<TeamPair> pairsOf(const std::vector<T>& teams, const StoreLayout& layout) {
+  std::vector<TeamPair> pairs;
+  pairs.reserve(teams.size());
+  for (const T& t : teams) pairs.push_back({effectiveId(t, layout), t.name});
+  return pairs;
+}
+
+// Reads the list and gives every team an id: its effective one, or a new random one where an
+// earlier team already has it. Changed ids are written back into the stored objects, so keys the
+// record does not know survive.
+template <class T>
+std::vector<T> load(StoreCore& core, bool strict) {
+  const QString& name = core.layout().teamsFile;
+  ListRead read = core.files().read(name, strict);
+  if (read.kind != ListRead::Kind::list) return {};
+  std::vector<T> teams;
+  teams.reserve(read.items.size());
+  QSet<QString> given;
+  bool changed = false;
+  for (json::Value& item : read.items) {
+    if (!item.is_object()) throw json::TypeError("list element", "object");
+    json::Object& map = item.get_object();
+    T team = T::fromJson(map);
+    QString chosen = effectiveId(team, core.layout());
+    if (given.contains(chosen)) chosen = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    given.insert(chosen);
+    if (teamIdFromJson(map.if_contains("id")) != chosen) {
+      map["id"] = json::str(chosen);
+      changed = true;
+    }
+    setStoredId(team, chosen);
+    teams.push_back(std::move(team));
+  }
+  if (changed) core.files().write(name, json::write(read.items));
+  return teams;
+}
+
+// Records the team deletions the new list makes (against the stored one), then writes it.
+template <class T>
+void save(StoreCore& core, const std::vector<T>& teams) {
+  const std::vector<T> stored = load<T>(core, false);
+  core.deletions().markTeamListChanges(pairsOf(teams, core.layout()),
+                                       pairsOf(stored, core.layout()));
+  core.files().write(core.layout().teamsFile, encodeRecordList(teams));
+}
+
+}  // namespace brumora::team_list

@@ -1,0 +1,107 @@
+#include "json/date_time.h"
+#include "models/dm_active_lineup.h"
+#include "screens/game/storage_fns/classic_storage_fns.h"
+#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "services/sync/cloud_sync_service.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/memory_preference_store.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+ShotRecord shot(const QString& gameId, std::int64_t end, std::int64_t number) {
+  ShotRecord s;
+  s.gameId = gameId;
+  s.endNumber = end;
+  s.shotNumber = number;
+  return s;
+}
+
+StonePosition stone(const QString& gameId, std::int64_t end, std::int64_t number) {
+  StonePosition p;
+  p.gameId = gameId;
+  p.endNumber = end;
+  p.shotNumber = number;
+  return p;
+}
+
+class StorageFnsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CloudSyncService::instance().resetAutoSyncRequests(); }
+
+  QTemporaryDir _dir;
+  MemoryPreferenceStore _prefs;
+  LocalStorage _classic{DataPaths(_dir.path()), _prefs};
+  LocalStorageDm _dm{DataPaths(_dir.path()), _prefs};
+  ClassicStorageFns _classicFns{_classic};
+  DmStorageFns _dmFns{_dm};
+};
+
+// Runs the shared operations through one adapter; the other store must not see them.
+void exercise(GameStorageFns& fns) {
+  Game game;
+  game.id = "g";
+  game.createdAt = DateTime::local(2026, 3, 1);
+  fns.addShot(shot("g", 1, 1));
+  fns.addShot(shot("g", 1, 2));
+  fns.addStonePositions({stone("g", 1, 1), stone("g", 1, 2), stone("g", 1, 2)});
+  fns.upsertEndScore({"g", 1, 2, 0});
+  fns.upsertEndScore({"g", 2, 0, 1});
+  fns.deleteEndScore("g", 2);
+  fns.deleteShot("g", 1, 2);
+  fns.updateGame(game);
+}
+
+TEST_F(StorageFnsTest, ClassicAdapterForwardsToTheClassicStoreOnly) {
+  _classic.saveGames({Game{.id = "g"}});
+  exercise(_classicFns);
+  ASSERT_EQ(_classicFns.loadShots().size(), 1u);
+  ASSERT_EQ(_classicFns.loadStonePositions().size(), 1u);  // the snapshot of shot 2 went too
+  EXPECT_EQ(_classicFns.loadEndScores().size(), 1u);
+  EXPECT_EQ(_classic.loadGames()[0].createdAt, DateTime::local(2026, 3, 1));
+  EXPECT_TRUE(_dm.loadShots().empty());
+  EXPECT_TRUE(_dm.loadEndScores().empty());
+  const ClassicLineups lineups{{"red", {Player{"A", "B", 1}}}};
+  _classicFns.saveActiveLineups("g", lineups);
+  EXPECT_EQ(_classicFns.loadActiveLineups("g"), lineups);
+  EXPECT_EQ(_classic.loadGameActiveLineups("g"), lineups);
+  EXPECT_EQ(CloudSyncService::instance().autoSyncRequests(), 11);
+}
+
+TEST_F(StorageFnsTest, MixedDoublesAdapterForwardsToItsStoreAndKeepsNoClassicLineups) {
+  _dm.saveGames({Game{.id = "g"}});
+  exercise(_dmFns);
+  EXPECT_EQ(_dmFns.loadShots().size(), 1u);
+  EXPECT_EQ(_dmFns.loadStonePositions().size(), 1u);
+  EXPECT_EQ(_dmFns.loadEndScores().size(), 1u);
+  EXPECT_TRUE(_classic.loadShots().empty());
+  EXPECT_TRUE(_classic.loadStonePositions().empty());
+
+  const QStringList keysBefore = _prefs.keys();
+  const std::int64_t uploadsBefore = CloudSyncService::instance().autoSyncRequests();
+  _dmFns.saveActiveLineups("g", {{"red", {Player{"A", "B", 1}}}});
+  EXPECT_EQ(_dmFns.loadActiveLineups("g"), std::nullopt);
+  EXPECT_EQ(_prefs.keys(), keysBefore);
+  EXPECT_EQ(CloudSyncService::instance().autoSyncRequests(), uploadsBefore);
+
+  DmTeam red{QString("r"), "R", {}, {}};
+  DmTeam yellow{QString("y"), "Y", {}, {}};
+  _dmFns.saveDmActiveLineup("g", DmActiveLineup{red, yellow, std::nullopt, std::nullopt});
+  ASSERT_TRUE(_dmFns.loadDmActiveLineup("g").has_value());
+  EXPECT_EQ(_dm.loadDmActiveLineup("g")->yellow.name, QString("Y"));
+
+  ShotRecord marker = shot("g", 3, 0);
+  marker.shotCategory = "power_play";
+  _dmFns.addShot(marker);
+  _dmFns.deletePowerPlayMarker("g", 3);
+  EXPECT_EQ(_dm.loadShots().size(), 1u);
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,100 @@
+// What only the mixed-doubles store does, and what it shares with the classic one.
+
+#include "models/legacy_team_id.h"
+#include "records.h"
+#include "storage/legacy_coords_migration.h"
+#include "storage_fixture.h"
+#include "store_kinds.h"
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using test::DmKind;
+
+class LocalStorageDmTest : public test::BothStores<DmKind> {};
+
+ShotRecord marker(const QString& gameId, std::int64_t end, const QString& category = "power_play") {
+  ShotRecord s = test::shot(gameId, end, 0);
+  s.shotCategory = category;
+  return s;
+}
+
+TEST_F(LocalStorageDmTest, PairWithoutIdGetsTheDmLegacyId) {
+  test::writeBytes(path("dm_teams.json"), R"([{"name":"Ice","player1":{"firstName":"A"}}])");
+  const auto teams = _store->loadTeams();
+  ASSERT_EQ(teams.size(), 1u);
+  EXPECT_EQ(teams[0].id(), legacyTeamId(kDmDisciplineWord, "Ice"));
+  EXPECT_NE(teams[0].id(), legacyTeamId(kClassicDisciplineWord, "Ice"));
+  EXPECT_EQ(teams[0].lead.firstName, QString("A"));
+}
+
+TEST_F(LocalStorageDmTest, DeletionsGoToTheListsTheClassicStoreKeeps) {
+  _store->addTournament(test::tournament("t"));
+  _store->deleteTournament("t");
+  EXPECT_EQ(_prefs.getStringList("pending_deleted_tournament_ids"), QStringList{"t"});
+  EXPECT_EQ(_prefs.getStringList("tombstone_deleted_tournament_ids"), QStringList{"t"});
+  _store->addGame(test::game("g"));
+  _store->deleteGame("g");
+  EXPECT_EQ(_records->getTombstoneDeletedGameIds(), QStringList{"g"});
+  // A classic game of the same id, added again, clears the shared record.
+  _records->addGame(test::game("g"));
+  EXPECT_TRUE(_records->getTombstoneDeletedGameIds().isEmpty());
+}
+
+TEST_F(LocalStorageDmTest, SavingTeamsOfOneDisciplineClearsTheSameNameOfTheOther) {
+  _records->saveTeams({Team{QString("c1"), "Shared", {}}});
+  _records->saveTeams({});
+  ASSERT_EQ(_records->getTombstoneDeletedTeamNames(), QStringList{"Shared"});
+  _store->saveTeams({DmKind::team("Shared", QString("d1"))});
+  EXPECT_TRUE(_records->getTombstoneDeletedTeamNames().isEmpty());
+  EXPECT_EQ(_records->getTombstoneDeletedTeamIds(), QStringList{"c1"});
+}
+
+TEST_F(LocalStorageDmTest, PowerPlayMarkerOfOneEndOnly) {
+  _store->saveShots({marker("g", 2), test::shot("g", 2, 1), marker("g", 4), marker("h", 2),
+                     marker("g", 3, "draw"), test::shot("g", 2, 2)});
+  _store->deletePowerPlayMarker("g", 2);
+  _store->deletePowerPlayMarker("g", 3);  // shot 0 of another category stays
+  const auto shots = reopen()->loadShots(true);
+  ASSERT_EQ(shots.size(), 5u);
+  EXPECT_EQ(shots[0].shotNumber, 1);
+  EXPECT_EQ(shots[1].endNumber, 4);
+  EXPECT_EQ(shots[2].gameId, QString("h"));
+  EXPECT_EQ(shots[3].shotCategory, QString("draw"));
+  EXPECT_EQ(shots[4].shotNumber, 2);
+  EXPECT_EQ(uploads(), 3);
+}
+
+TEST_F(LocalStorageDmTest, LineupRoundTripAndDamageReadsAsNothing) {
+  EXPECT_EQ(_store->loadDmActiveLineup("g"), std::nullopt);
+  DmActiveLineup lineup{DmKind::team("R"), DmKind::team("Y"), DmKind::team("R2"), std::nullopt};
+  _store->saveDmActiveLineup("g", lineup);
+  const auto back = _store->loadDmActiveLineup("g");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->pendingRed->name, QString("R2"));
+  EXPECT_FALSE(back->pendingYellow.has_value());
+  for (const char* bad : {"", "x", "[]", R"({"red":1,"yellow":{}})"}) {
+    _prefs.setString("dm_game_active_lineup_h", bad);
+    EXPECT_EQ(_store->loadDmActiveLineup("h"), std::nullopt) << bad;
+  }
+}
+
+TEST_F(LocalStorageDmTest, GamesCachesOfTheTwoStoresStayApart) {
+  _store->saveGames({test::game("dm")});
+  EXPECT_FALSE(_records->getCachedGames().has_value());
+  EXPECT_TRUE(_records->loadGames().empty());
+  _records->saveGames({test::game("c1"), test::game("c2")});
+  EXPECT_EQ(_store->loadGames().size(), 1u);
+}
+
+TEST_F(LocalStorageDmTest, PlugsIntoTheCoordinateMigrationUnchanged) {
+  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(*_records),
+                                  LegacyCoordsStore::of(*_store));
+  EXPECT_EQ(migration.run(), 0);
+  EXPECT_EQ(_prefs.getBool("coords_meters_migrated_v1"), true);
+}
+
+}  // namespace
+}  // namespace brumora

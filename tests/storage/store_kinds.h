@@ -1,0 +1,96 @@
+#pragma once
+
+// The two stores as one test parameter: typed suites run every case over the classic and the
+// mixed-doubles store, each over a fresh folder, with a classic store beside it over the same
+// preferences for the deletion records both share.
+
+#include "models/dm_active_lineup.h"
+#include "services/sync/cloud_sync_service.h"
+#include "services/sync/sync_applying.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/memory_preference_store.h"
+#include "storage/store_layout.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brumora::test {
+
+struct ClassicKind {
+  using Store = LocalStorage;
+  using TeamT = Team;
+  static const StoreLayout& layout() { return StoreLayout::classic(); }
+  static Team team(const QString& name, std::optional<QString> id = std::nullopt) {
+    return Team{std::move(id), name, {Player{"A", name, 1}}};
+  }
+  static std::optional<QString> storedId(const Team& t) { return t.id; }
+  static void saveLineup(Store& s, const QString& gameId) {
+    s.saveGameActiveLineups(gameId, {{"red", {Player{"R", "L", 1}}}, {"yellow", {}}});
+  }
+  static bool hasLineup(Store& s, const QString& gameId) {
+    return s.loadGameActiveLineups(gameId).has_value();
+  }
+};
+
+struct DmKind {
+  using Store = LocalStorageDm;
+  using TeamT = DmTeam;
+  static const StoreLayout& layout() { return StoreLayout::doubleMixed(); }
+  static DmTeam team(const QString& name, std::optional<QString> id = std::nullopt) {
+    return DmTeam{std::move(id), name, DmPlayer{"L", name}, DmPlayer{"S", name}};
+  }
+  static std::optional<QString> storedId(const DmTeam& t) { return t.storedId; }
+  static void saveLineup(Store& s, const QString& gameId) {
+    s.saveDmActiveLineup(gameId, DmActiveLineup{team("R"), team("Y"), std::nullopt, std::nullopt});
+  }
+  static bool hasLineup(Store& s, const QString& gameId) {
+    return s.loadDmActiveLineup(gameId).has_value();
+  }
+};
+
+struct KindNames {
+  template <class T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, ClassicKind> ? "Classic" : "DoubleMixed";
+  }
+};
+
+template <class Kind>
+class BothStores : public ::testing::Test {
+ protected:
+  using Store = typename Kind::Store;
+
+  void SetUp() override {
+    ASSERT_TRUE(_dir.isValid());
+    setSyncApplying(false);
+    CloudSyncService::instance().resetAutoSyncRequests();
+    _store = std::make_unique<Store>(DataPaths(_dir.path()), _prefs);
+    _records = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+  }
+  void TearDown() override { setSyncApplying(false); }
+
+  [[nodiscard]] const StoreLayout& layout() const { return Kind::layout(); }
+  [[nodiscard]] QString path(const QString& name) const { return _dir.path() + "/" + name; }
+  [[nodiscard]] std::unique_ptr<Store> reopen() {
+    return std::make_unique<Store>(DataPaths(_dir.path()), _prefs);
+  }
+  [[nodiscard]] static std::int64_t uploads() {
+    return CloudSyncService::instance().autoSyncRequests();
+  }
+
+  QTemporaryDir _dir;
+  MemoryPreferenceStore _prefs;
+  std::unique_ptr<Store> _store;
+  // Where deletions are read: the classic store keeps the lists both disciplines share.
+  std::unique_ptr<LocalStorage> _records;
+};
+
+using StoreKinds = ::testing::Types<ClassicKind, DmKind>;
+
+}  // namespace brumora::test

@@ -1,0 +1,309 @@
+// Behaviour both stores share, run over each of them.
+
+#include "json/json.h"
+#include "models/legacy_team_id.h"
+#include "records.h"
+#include "storage/storage_error.h"
+#include "store_kinds.h"
+#include "storage_fixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace brumora {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+template <class Kind>
+class StoreSuite : public test::BothStores<Kind> {};
+TYPED_TEST_SUITE(StoreSuite, test::StoreKinds, test::KindNames);
+
+TYPED_TEST(StoreSuite, ListFilesReadLenientlyOrStrictly) {
+  const QString shots = this->layout().shotsFile;
+  EXPECT_TRUE(this->_store->loadShots(true).empty());  // missing
+  writeBytes(this->path(shots), " \n ");
+  EXPECT_TRUE(this->reopen()->loadShots(true).empty());
+  writeBytes(this->path(shots), "{}");
+  EXPECT_TRUE(this->reopen()->loadShots(false).empty());
+  try {
+    (void)this->reopen()->loadShots(true);
+    ADD_FAILURE() << "no error";
+  } catch (const json::FormatError& e) {
+    EXPECT_EQ(e.message(), "Not a JSON list");
+    EXPECT_EQ(QString::fromStdString(e.source()), shots);
+  }
+  writeBytes(this->path(this->layout().stonesFile), "[1]");
+  EXPECT_THROW((void)this->reopen()->loadStonePositions(false), json::TypeError);
+  this->_prefs.setString(this->layout().tournamentsKey, "{}");
+  EXPECT_TRUE(this->_store->loadTournaments().empty());
+  try {
+    (void)this->_store->loadTournaments(true);
+    ADD_FAILURE() << "no error";
+  } catch (const json::FormatError& e) {
+    EXPECT_EQ(QString::fromStdString(e.source()), this->layout().tournamentsKey);
+  }
+  this->_prefs.setString(this->layout().endScoresKey, "[{");
+  EXPECT_THROW((void)this->_store->loadEndScores(), json::FormatError);
+}
+
+TYPED_TEST(StoreSuite, RecordsGoToTheStoresOwnFilesAndKeys) {
+  this->_store->addGame(test::game("g"));
+  this->_store->addShot(test::shot("g", 1, 1));
+  this->_store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+  this->_store->addTournament(test::tournament("t"));
+  this->_store->upsertEndScore({"g", 1, 1, 0});
+  TypeParam::saveLineup(*this->_store, "g");
+  this->_store->saveTeams({TypeParam::team("A")});
+  for (const QString& f : {this->layout().gamesFile, this->layout().shotsFile,
+                           this->layout().stonesFile, this->layout().teamsFile}) {
+    EXPECT_TRUE(QFile::exists(this->path(f))) << f.toStdString();
+  }
+  for (const QString& k : {this->layout().tournamentsKey, this->layout().endScoresKey,
+                           this->layout().lineupKeyPrefix + "g"}) {
+    EXPECT_TRUE(this->_prefs.containsKey(k)) << k.toStdString();
+  }
+  EXPECT_EQ(this->uploads(), 7);
+  auto fresh = this->reopen();
+  EXPECT_EQ(fresh->loadGames().size(), 1u);
+  EXPECT_EQ(fresh->loadShots().size(), 1u);
+  EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g"));
+}
+
+TYPED_TEST(StoreSuite, TeamsWithoutIdGetTheLegacyIdOfTheStoresWord) {
+  writeBytes(this->path(this->layout().teamsFile),
+             R"([{"name":"Ice","extra":true},{"id":"","name":"Ice"}])");
+  const auto teams = this->_store->loadTeams();
+  ASSERT_EQ(teams.size(), 2u);
+  EXPECT_EQ(TypeParam::storedId(teams[0]), legacyTeamId(this->layout().teamDisciplineWord, "Ice"));
+  EXPECT_NE(TypeParam::storedId(teams[1]), TypeParam::storedId(teams[0]));
+  const json::Array stored = json::parse(readBytes(this->path(this->layout().teamsFile)).toStdString()).as_array();
+  EXPECT_TRUE(stored[0].as_object().contains("extra"));
+  EXPECT_EQ(this->uploads(), 1);
+}
+
+// ---- Cascades ----
+
+template <class Kind>
+void seedGame(typename Kind::Store& s, const QString& id, std::optional<QString> tournament = {}) {
+  s.addGame(test::game(id, std::move(tournament)));
+  s.addShot(test::shot(id, 1, 1));
+  s.addShot(test::shot(id, 1, 2));
+  s.addStonePositions({test::stone(id, 1, 1, 0.1), test::stone(id, 1, 2, 0.2)});
+  s.upsertEndScore({id, 1, 1, 0});
+  Kind::saveLineup(s, id);
+}
+
+TYPED_TEST(StoreSuite, DeleteGameRemovesEverythingOfThatGameOnly) {
+  seedGame<TypeParam>(*this->_store, "g1");
+  seedGame<TypeParam>(*this->_store, "g2");
+  CloudSyncService::instance().resetAutoSyncRequests();
+  this->_store->deleteGame("g1");
+  EXPECT_EQ(this->uploads(), 5);  // games, shots, stones, end scores, lineup
+
+  auto fresh = this->reopen();
+  for (const Game& g : fresh->loadGames(true)) EXPECT_EQ(g.id, QString("g2"));
+  EXPECT_EQ(fresh->loadShots(true).size(), 2u);
+  EXPECT_EQ(fresh->loadStonePositions(true).size(), 2u);
+  EXPECT_EQ(fresh->loadEndScores().size(), 1u);
+  EXPECT_FALSE(TypeParam::hasLineup(*fresh, "g1"));
+  EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g2"));
+  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), QStringList{"g1"});
+  EXPECT_EQ(this->_records->getPendingDeletedGameIds(), QStringList{"g1"});
+}
+
+TYPED_TEST(StoreSuite, DeleteGameStopsAtDamagedEndScoresAfterTheListsAreGone) {
+  seedGame<TypeParam>(*this->_store, "g1");
+  this->_prefs.setString(this->layout().endScoresKey, "[{\"gameId\":");
+  EXPECT_THROW(this->_store->deleteGame("g1"), json::FormatError);
+  auto fresh = this->reopen();
+  EXPECT_TRUE(fresh->loadGames(true).empty());
+  EXPECT_TRUE(fresh->loadShots(true).empty());
+  EXPECT_TRUE(fresh->loadStonePositions(true).empty());
+  // The steps after the failing one did not run; the deletion was recorded first.
+  EXPECT_EQ(this->_prefs.getString(this->layout().endScoresKey), QString("[{\"gameId\":"));
+  EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g1"));
+  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), QStringList{"g1"});
+}
+
+TYPED_TEST(StoreSuite, DeleteTournamentWithGamesCleansEveryDependentList) {
+  seedGame<TypeParam>(*this->_store, "a", "t");
+  seedGame<TypeParam>(*this->_store, "keep");
+  seedGame<TypeParam>(*this->_store, "b", "t");
+  seedGame<TypeParam>(*this->_store, "c", "t");
+  this->_store->addTournament(test::tournament("t"));
+  this->_store->addTournament(test::tournament("other"));
+  this->_store->deleteTournamentWithGames("t");
+
+  auto fresh = this->reopen();
+  const auto games = fresh->loadGames(true);
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].id, QString("keep"));
+  for (const auto& s : fresh->loadShots(true)) EXPECT_EQ(s.gameId, QString("keep"));
+  for (const auto& p : fresh->loadStonePositions(true)) EXPECT_EQ(p.gameId, QString("keep"));
+  for (const auto& e : fresh->loadEndScores()) EXPECT_EQ(e.gameId, QString("keep"));
+  EXPECT_EQ(fresh->loadShots(true).size(), 2u);
+  for (const QString& id : {"a", "b", "c"}) EXPECT_FALSE(TypeParam::hasLineup(*fresh, id));
+  EXPECT_TRUE(TypeParam::hasLineup(*fresh, "keep"));
+  const auto tournaments = fresh->loadTournaments(true);
+  ASSERT_EQ(tournaments.size(), 1u);
+  EXPECT_EQ(tournaments[0].id, QString("other"));
+  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(this->_records->getTombstoneDeletedTournamentIds(), QStringList{"t"});
+}
+
+TYPED_TEST(StoreSuite, DeleteTournamentAloneKeepsItsGames) {
+  seedGame<TypeParam>(*this->_store, "a", "t");
+  this->_store->addTournament(test::tournament("t"));
+  this->_store->deleteTournament("t");
+  EXPECT_TRUE(this->_store->loadTournaments(true).empty());
+  ASSERT_EQ(this->_store->loadGames(true).size(), 1u);
+  EXPECT_EQ(this->_store->loadGames()[0].tournamentId, QString("t"));
+  EXPECT_EQ(this->_records->getPendingDeletedTournamentIds(), QStringList{"t"});
+  this->_store->addTournament(test::tournament("t"));
+  EXPECT_TRUE(this->_records->getTombstoneDeletedTournamentIds().isEmpty());
+}
+
+TYPED_TEST(StoreSuite, ReAddingADeletedGameUnrecordsIt) {
+  this->_store->addGame(test::game("g"));
+  this->_store->deleteGame("g");
+  this->_store->deleteGame("g");
+  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), QStringList{"g"});
+  this->_store->addGame(test::game("g"));
+  EXPECT_TRUE(this->_records->getPendingDeletedGameIds().isEmpty());
+  EXPECT_TRUE(this->_records->getTombstoneDeletedGameIds().isEmpty());
+}
+
+// ---- Team deletions from two lists ----
+
+struct TeamChangeCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> stored;  // (name, id or nullptr)
+  std::vector<std::pair<const char*, const char*>> saved;
+  QStringList deletedNames;
+  QStringList deletedIds;  // "legacy:<name>" stands for the store's legacy id of that name
+};
+
+const TeamChangeCase kTeamChanges[] = {
+    {"Removed", {{"A", "1"}, {"B", "2"}}, {{"A", "1"}}, {"B"}, {"2"}},
+    {"Renamed", {{"A", "1"}}, {{"A2", "1"}}, {"A"}, {}},
+    {"NewIdSameName", {{"A", "1"}}, {{"A", "9"}}, {}, {"1"}},
+    {"RemovedWithoutId", {{"A", nullptr}, {"B", "2"}}, {{"B", "2"}}, {"A"}, {"legacy:A"}},
+    {"Unchanged", {{"A", "1"}}, {{"A", "1"}}, {}, {}},
+};
+
+TYPED_TEST(StoreSuite, SavingTeamsRecordsWhatTheNewListDrops) {
+  for (const TeamChangeCase& c : kTeamChanges) {
+    SCOPED_TRACE(c.name);
+    this->_records->clearAllTombstones();
+    std::vector<typename TypeParam::TeamT> stored;
+    for (const auto& [n, id] : c.stored) {
+      stored.push_back(TypeParam::team(n, id ? std::optional<QString>(id) : std::nullopt));
+    }
+    std::vector<typename TypeParam::TeamT> saved;
+    for (const auto& [n, id] : c.saved) {
+      saved.push_back(TypeParam::team(n, id ? std::optional<QString>(id) : std::nullopt));
+    }
+    // Stored without going through the comparison, as a previous version left them.
+    QByteArray text = "[";
+    for (const auto& t : stored) {
+      json::Object o = t.toJson();
+      if (!TypeParam::storedId(t)) o.erase("id");
+      text += (text.size() > 1 ? "," : "") + QByteArray::fromStdString(json::write(o));
+    }
+    writeBytes(this->path(this->layout().teamsFile), text + "]");
+    this->_store->saveTeams(saved);
+
+    QStringList ids;
+    for (const QString& id : c.deletedIds) {
+      ids << (id.startsWith("legacy:") ? legacyTeamId(this->layout().teamDisciplineWord, id.mid(7)) : id);
+    }
+    EXPECT_EQ(this->_records->getPendingDeletedTeamNames(), c.deletedNames);
+    EXPECT_EQ(this->_records->getTombstoneDeletedTeamNames(), c.deletedNames);
+    EXPECT_EQ(this->_records->getTombstoneDeletedTeamIds(), ids);
+  }
+}
+
+TYPED_TEST(StoreSuite, SavingATeamAgainUnrecordsItsNameAndId) {
+  this->_store->saveTeams({TypeParam::team("A", "1"), TypeParam::team("B", "2")});
+  this->_store->saveTeams({TypeParam::team("A", "1")});
+  ASSERT_EQ(this->_records->getTombstoneDeletedTeamNames(), QStringList{"B"});
+  this->_store->saveTeams({TypeParam::team("A", "1"), TypeParam::team("B", "2")});
+  EXPECT_TRUE(this->_records->getTombstoneDeletedTeamNames().isEmpty());
+  EXPECT_TRUE(this->_records->getTombstoneDeletedTeamIds().isEmpty());
+}
+
+// ---- Clearing ----
+
+TYPED_TEST(StoreSuite, ClearSyncableDataEmptiesEverythingAndAsksForNoUpload) {
+  seedGame<TypeParam>(*this->_store, "g");
+  this->_store->saveTeams({TypeParam::team("A", "1")});
+  this->_store->addTournament(test::tournament("t"));
+  this->_records->markGameDeleted("old");
+  this->_prefs.setString(kImportSaltKey, "salt");
+  this->_prefs.setString(kLocaleKey, "en");
+  // The other discipline's values.
+  const StoreLayout& other = &this->layout() == &StoreLayout::classic() ? StoreLayout::doubleMixed()
+                                                                        : StoreLayout::classic();
+  this->_prefs.setString(other.lineupKeyPrefix + "g", "{}");
+  this->_prefs.setString(other.endScoresKey, "[]");
+  this->_prefs.setString(other.tournamentsKey, "[]");
+  writeBytes(this->path(other.gamesFile), "[]");
+  CloudSyncService::instance().resetAutoSyncRequests();
+
+  this->_store->clearSyncableData();
+  EXPECT_EQ(this->uploads(), 0);
+  EXPECT_FALSE(syncApplying());
+  ASSERT_TRUE(this->_store->getCachedGames().has_value());
+  EXPECT_TRUE(this->_store->getCachedGames()->empty());
+  auto fresh = this->reopen();
+  EXPECT_TRUE(fresh->loadGames(true).empty());
+  EXPECT_TRUE(fresh->loadShots(true).empty());
+  EXPECT_TRUE(fresh->loadStonePositions(true).empty());
+  EXPECT_TRUE(fresh->loadTeams(true).empty());
+  EXPECT_TRUE(fresh->loadTournaments(true).empty());
+  EXPECT_TRUE(fresh->loadEndScores().empty());
+  EXPECT_FALSE(this->_prefs.containsKey(this->layout().endScoresKey));
+  EXPECT_FALSE(this->_prefs.containsKey(this->layout().lineupKeyPrefix + "g"));
+  EXPECT_EQ(readBytes(this->path(this->layout().gamesFile)), "[]");
+  // Removing the teams wholesale records no team deletion.
+  EXPECT_TRUE(this->_records->getTombstoneDeletedTeamNames().isEmpty());
+  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), QStringList{"old"});
+  for (const QString& k : {kImportSaltKey, kLocaleKey, other.lineupKeyPrefix + "g",
+                           other.endScoresKey, other.tournamentsKey}) {
+    EXPECT_TRUE(this->_prefs.containsKey(k)) << k.toStdString();
+  }
+  EXPECT_TRUE(QFile::exists(this->path(other.gamesFile)));
+}
+
+TYPED_TEST(StoreSuite, ClearSyncableDataFailingAtTheTeamsKeepsTheRestAndRestoresTheFlag) {
+  for (const bool applyingBefore : {false, true}) {
+    SCOPED_TRACE(applyingBefore);
+    seedGame<TypeParam>(*this->_store, "g");
+    this->_store->addTournament(test::tournament("t"));
+    setSyncApplying(applyingBefore);
+    CloudSyncService::instance().resetAutoSyncRequests();
+    const QString blocker = this->path(this->layout().teamsFile + ".tmp/blocker");
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    EXPECT_THROW(this->_store->clearSyncableData(), StorageError);
+    EXPECT_EQ(syncApplying(), applyingBefore);
+    EXPECT_EQ(this->uploads(), 0);
+    auto fresh = this->reopen();
+    EXPECT_TRUE(fresh->loadGames(true).empty());
+    EXPECT_TRUE(fresh->loadShots(true).empty());
+    EXPECT_TRUE(fresh->loadStonePositions(true).empty());
+    EXPECT_EQ(fresh->loadTournaments(true).size(), 1u);
+    EXPECT_EQ(fresh->loadEndScores().size(), 1u);
+    EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g"));
+    ASSERT_TRUE(QDir(this->path(this->layout().teamsFile + ".tmp")).removeRecursively());
+    setSyncApplying(false);
+    this->_store->clearSyncableData();
+  }
+}
+
+}  // namespace
+}  // namespace brumora

@@ -46,6 +46,9 @@ bool DmStaticStone::operator==(const DmStaticStone& other) const {
 std::vector<DmStaticStone> buildStaticStones(QSizeF size, const QString& hammerTeam,
                                              DmGuardPlacement placement) {
   const SheetGeometry g = SheetGeometry::fromSize(size);
+  // A board that is not laid out yet has no sheet to place on; without this the fractions would be
+  // NaN, which never compares equal and would rebuild the board on every change.
+  if (!g.isValid()) return {};
   const double s = g.pxPerMeter;
   // The house stone's back edge touches the back of the four-foot ring.
   const QPointF house(g.centerX, g.teeY - sheet::kFourFootRadius * s + g.stoneRadius());
@@ -56,6 +59,9 @@ std::vector<DmStaticStone> buildStaticStones(QSizeF size, const QString& hammerT
 std::vector<DmStaticStone> buildPowerPlayStones(QSizeF size, const QString& hammerTeam,
                                                 DmGuardPlacement placement, DmPowerPlaySide side) {
   const SheetGeometry g = SheetGeometry::fromSize(size);
+  // A board that is not laid out yet has no sheet to place on; without this the fractions would be
+  // NaN, which never compares equal and would rebuild the board on every change.
+  if (!g.isValid()) return {};
   const double s = g.pxPerMeter;
   const double sign = side == DmPowerPlaySide::left ? -1.0 : 1.0;
   // The house stone stands on the edge of the eight-foot ring, its back edge on the tee line.

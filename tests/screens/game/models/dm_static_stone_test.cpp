@@ -117,3 +117,18 @@ TEST(DmStaticStoneTest, FromPositionTakesSideFractionsAndMetres) {
 
 }  // namespace
 }  // namespace brumora
+
+namespace brumora {
+namespace {
+
+TEST(DmStaticStoneTest, BoardWithoutASheetGetsNoPrePlacedStones) {
+  for (QSizeF size : {QSizeF(0, 0), QSizeF(300, 0), QSizeF(0, 600)}) {
+    EXPECT_TRUE(buildStaticStones(size, QStringLiteral("red"), DmGuardPlacement::point2Below).empty());
+    EXPECT_TRUE(buildPowerPlayStones(size, QStringLiteral("red"), DmGuardPlacement::point2Below,
+                                     DmPowerPlaySide::left)
+                    .empty());
+  }
+}
+
+}  // namespace
+}  // namespace brumora

@@ -113,6 +113,18 @@ std::optional<std::int64_t> TeamRoster::playerNumber(const QString& name,
   return std::nullopt;
 }
 
+const QList<QString>& TeamRoster::namesAsStored(const Team& team) const {
+  const auto index = std::size_t(&team - _teams.data());
+  if (_namesAsStored.empty()) _namesAsStored.resize(_teams.size());
+  std::optional<QList<QString>>& names = _namesAsStored[index];
+  if (!names) {
+    names.emplace();
+    names->reserve(team.players.size());
+    for (const Player& p : team.players) names->append(p.firstName + QLatin1Char(' ') + p.lastName);
+  }
+  return *names;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Attribution
 
@@ -121,12 +133,14 @@ struct GameShotsIndex::EndSide {
   const ShotRecord* namedFirstStone = nullptr;  // first in list order: shot 1 or 2 with a name
 };
 
-GameShotsIndex::GameShotsIndex(const TeamRoster& roster, std::vector<const ShotRecord*> shots,
+GameShotsIndex::GameShotsIndex(const TeamRoster& roster, std::span<const ShotRecord* const> shots,
                                QString redTeamName, QString yellowTeamName)
     : _roster(roster),
-      _shots(std::move(shots)),
+      _shots(shots),
       _redTeamName(std::move(redTeamName)),
-      _yellowTeamName(std::move(yellowTeamName)) {}
+      _yellowTeamName(std::move(yellowTeamName)),
+      _redTeam(roster.teamNamed(_redTeamName)),
+      _yellowTeam(roster.teamNamed(_yellowTeamName)) {}
 
 GameShotsIndex::~GameShotsIndex() = default;
 GameShotsIndex::GameShotsIndex(GameShotsIndex&&) noexcept = default;
@@ -193,12 +207,16 @@ std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot
   if (const EndSide* side = endSide(shot.endNumber, red); side && side->namedFirstStone) {
     return side->namedFirstStone->playerName.trimmed();
   }
-  if (!_shotsCopy) {
-    _shotsCopy.emplace();
-    _shotsCopy->reserve(_shots.size());
-    for (const ShotRecord* s : _shots) _shotsCopy->push_back(*s);
+  if (!_namedFirstStones) {
+    // The look-up answers only with a named shot 1 or 2; the others need not be copied for it.
+    _namedFirstStones.emplace();
+    for (const ShotRecord* s : _shots) {
+      if ((s->shotNumber == 1 || s->shotNumber == 2) && !isBlankAfterTrim(s->playerName)) {
+        _namedFirstStones->push_back(*s);
+      }
+    }
   }
-  if (const auto nearest = nearestDmFirstStoneShot(shot.endNumber, *_shotsCopy, shot.team)) {
+  if (const auto nearest = nearestDmFirstStoneShot(shot.endNumber, *_namedFirstStones, shot.team)) {
     return nearest->playerName.trimmed();
   }
   for (const Team* team : _roster.teamsNamed(teamName)) {
@@ -229,12 +247,12 @@ QString GameShotsIndex::byThrowingOrder(const ShotRecord& shot, bool red,
   // Mixed doubles: the lead throws the side's first and fifth stone. Classic: two stones each.
   const std::size_t slot =
       _roster.isMixedDoubles() ? ((index == 0 || index == 4) ? 0 : 1) : index / 2;
-  const Team* team = _roster.teamNamed(teamName);
+  const Team* team = red ? _redTeam : _yellowTeam;
   if (team && !team->players.isEmpty()) {
     // Stored order, not position numbers; names exactly as stored.
-    const auto last = std::size_t(team->players.size() - 1);
-    const Player& p = team->players[qsizetype(std::min(slot, last))];
-    return p.firstName + QLatin1Char(' ') + p.lastName;
+    const QList<QString>& names = _roster.namesAsStored(*team);
+    const auto last = std::size_t(names.size() - 1);
+    return names[qsizetype(std::min(slot, last))];
   }
   return teamName + QStringLiteral(" #") + QString::number(slot + 1);
 }

@@ -69,18 +69,24 @@ class TeamRoster {
 
   [[nodiscard]] std::span<const Team> teams() const { return _teams; }
 
+  // "First name, a blank, last name" of each player of `team` (one of this list's teams), in
+  // stored order and exactly as stored: built once a team, then shared by every delivery
+  // attributed to it.
+  [[nodiscard]] const QList<QString>& namesAsStored(const Team& team) const;
+
  private:
   std::span<const Team> _teams;
   bool _mixedDoubles = false;
   QHash<QString, QList<std::size_t>> _indexesByName;
+  mutable std::vector<std::optional<QList<QString>>> _namesAsStored;  // by team index
 };
 
 // The shots of one game arranged for attribution: each side's throwing order per end and the
-// side's named first stone per end, built on first need. Holds pointers into the caller's shots
-// and a reference to the roster; both must outlive it. Give it only shots of one game.
+// side's named first stone per end, built on first need. Views the caller's list of pointers, the
+// shots and the roster; all must outlive it. Give it only shots of one game.
 class GameShotsIndex {
  public:
-  GameShotsIndex(const TeamRoster& roster, std::vector<const ShotRecord*> shots,
+  GameShotsIndex(const TeamRoster& roster, std::span<const ShotRecord* const> shots,
                  QString redTeamName, QString yellowTeamName);
   ~GameShotsIndex();
   GameShotsIndex(GameShotsIndex&&) noexcept;
@@ -101,13 +107,16 @@ class GameShotsIndex {
   void buildIndex() const;
 
   const TeamRoster& _roster;
-  std::vector<const ShotRecord*> _shots;
+  std::span<const ShotRecord* const> _shots;
   QString _redTeamName;
   QString _yellowTeamName;
+  const Team* _redTeam = nullptr;  // the roster's team of each side's name, if any
+  const Team* _yellowTeam = nullptr;
   mutable bool _indexed = false;
   mutable QHash<std::pair<std::int64_t, bool>, qsizetype> _endSideSlots;
   mutable std::vector<EndSide> _endSides;
-  mutable std::optional<std::vector<ShotRecord>> _shotsCopy;  // only for the nearest-end look-up
+  // Copies of the game's named first stones, only for the nearest-end look-up.
+  mutable std::optional<std::vector<ShotRecord>> _namedFirstStones;
 };
 
 }  // namespace brumora

@@ -34,15 +34,20 @@ class StatsAccumulator {
   StatsAccumulator(QString teamName, QString playerName, std::optional<std::int64_t> number)
       : _row{std::move(teamName), std::move(playerName), number, {}, {}, {}, {}, {}, {}} {}
 
-  void add(const ShotRecord& shot) {
-    _row.shots.push_back(&shot);
+  // The means are sums and counts of whole numbers, so the shots may be counted in any order;
+  // they are placed in the row's (end, shot) order afterwards.
+  void count(const ShotRecord& shot) {
+    ++_shotCount;
     if (!shot.scorePercent) return;
     _all.add(*shot.scorePercent);
     if (const auto category = shotCategoryTrimmedLowered(shot.shotCategory)) {
       _byCategory[indexOf(*category)].add(*shot.scorePercent);
     }
   }
-  void reserve(std::size_t n) { _row.shots.reserve(n); }
+  void place(const ShotRecord& shot) {
+    if (_row.shots.empty()) _row.shots.reserve(_shotCount);
+    _row.shots.push_back(&shot);
+  }
 
   [[nodiscard]] PlayerGameStatsRow build() && {
     _row.drawAvg = _byCategory[indexOf(ShotCategory::draw)].value();
@@ -55,9 +60,48 @@ class StatsAccumulator {
 
  private:
   PlayerGameStatsRow _row;
+  std::size_t _shotCount = 0;
   std::array<Mean, 4> _byCategory;
   Mean _all;
 };
+
+// A scored shot's row and its (end, shot) cell, by position in the list; row -1 for the others.
+struct Placement {
+  int row = -1;
+  std::uint32_t cell = 0;
+};
+
+// The scored shots as (position, row), ordered by end, then shot, then list position.
+std::vector<std::pair<int, int>> inEndAndShotOrder(std::span<const ShotRecord> shots,
+                                                   const std::vector<Placement>& placements,
+                                                   std::size_t scoredCount,
+                                                   std::optional<std::size_t> cells) {
+  std::vector<std::pair<int, int>> ordered(scoredCount);
+  if (cells) {
+    // Counting sort over the cells, visiting positions in list order: stable and linear.
+    std::vector<std::size_t> starts(*cells + 1, 0);
+    for (const Placement& p : placements) {
+      if (p.row >= 0) ++starts[p.cell + 1];
+    }
+    for (std::size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+      const Placement& p = placements[i];
+      if (p.row >= 0) ordered[starts[p.cell]++] = {int(i), p.row};
+    }
+    return ordered;
+  }
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < placements.size(); ++i) {
+    if (placements[i].row >= 0) ordered[k++] = {int(i), placements[i].row};
+  }
+  std::stable_sort(ordered.begin(), ordered.end(), [shots](const auto& a, const auto& b) {
+    const ShotRecord& x = shots[std::size_t(a.first)];
+    const ShotRecord& y = shots[std::size_t(b.first)];
+    if (x.endNumber != y.endNumber) return x.endNumber < y.endNumber;
+    return x.shotNumber < y.shotNumber;
+  });
+  return ordered;
+}
 
 // Attributes every scored shot, game by game, and assigns it to a row through `keyOf`, which
 // maps (shot, team name, attributed name) to the row's grouping key. Rows then take their shots
@@ -67,7 +111,9 @@ template <typename Key, typename GameIndexOf, typename KeyOf>
 QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const TeamRoster& roster,
                                     GameIndexOf gameIndexOf, KeyOf keyOf) {
   const ShotsByGame byGame(shots);
-  std::vector<int> rowOfShot(shots.size(), -1);
+  const std::optional<std::size_t> cells = byGame.grid().cells(shots.size());
+  std::vector<Placement> placements(shots.size());
+  std::size_t scoredCount = 0;
   QHash<Key, int> rowByKey;
   std::vector<StatsAccumulator> accumulators;
   for (const ShotsByGame::Group& group : byGame.groups()) {
@@ -107,21 +153,20 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
         row = *it;
         seenInGame.push_back({red, hash, std::move(playerName), row});
       }
-      rowOfShot[std::size_t(shot - shots.data())] = row;
+      accumulators[std::size_t(row)].count(*shot);
+      Placement& placement = placements[std::size_t(shot - shots.data())];
+      placement.row = row;
+      if (cells) placement.cell = std::uint32_t(byGame.grid().cellOf(shot->endNumber, shot->shotNumber));
+      ++scoredCount;
     }
   }
 
-  const std::vector<int> ordered = scoredShotsByEndAndShot(shots);
   std::vector<int> rank(accumulators.size(), -1);
-  std::vector<std::size_t> counts(accumulators.size(), 0);
   int nextRank = 0;
-  for (int i : ordered) {
-    const auto row = std::size_t(rowOfShot[std::size_t(i)]);
-    if (rank[row] < 0) rank[row] = nextRank++;
-    ++counts[row];
+  for (const auto& [position, row] : inEndAndShotOrder(shots, placements, scoredCount, cells)) {
+    if (rank[std::size_t(row)] < 0) rank[std::size_t(row)] = nextRank++;
+    accumulators[std::size_t(row)].place(shots[std::size_t(position)]);
   }
-  for (std::size_t r = 0; r < accumulators.size(); ++r) accumulators[r].reserve(counts[r]);
-  for (int i : ordered) accumulators[std::size_t(rowOfShot[std::size_t(i)])].add(shots[i]);
 
   std::vector<std::size_t> byRank(accumulators.size());
   for (std::size_t r = 0; r < accumulators.size(); ++r) byRank[std::size_t(rank[r])] = r;

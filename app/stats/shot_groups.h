@@ -1,41 +1,59 @@
 #pragma once
 
-// Internal to the statistics: one pass over a shots list that splits it by game id, and the
-// stable ordering by end and shot number that the row builders need. Shots are held by pointer
-// into the caller's list.
+// Internal to the statistics: one pass over a shots list that splits it by game id and notes the
+// range of end and shot numbers, for the ordering by end and shot that the row builders need.
+// Shots are held by pointer into the caller's list.
 
-#include <QHash>
-#include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <span>
-
 #include <vector>
 
 namespace brumora {
 
 struct ShotRecord;
 
+// (end, shot) pairs numbered in ascending order within the ranges seen, for a counting sort.
+// Real games have a few dozen ends and at most 16 shots an end, so the grid is small; odd stored
+// numbers make it too large to use, and callers then sort by comparison instead.
+class EndShotGrid {
+ public:
+  void include(std::int64_t endNumber, std::int64_t shotNumber);
+  // The number of cells, or none when the ranges are too wide for `itemCount` items to be
+  // counted into cells cheaply.
+  [[nodiscard]] std::optional<std::size_t> cells(std::size_t itemCount) const;
+  // Valid once `cells` has answered with a value and for pairs within the ranges included.
+  [[nodiscard]] std::size_t cellOf(std::int64_t endNumber, std::int64_t shotNumber) const;
+
+ private:
+  bool _empty = true;
+  std::int64_t _minEnd = 0, _maxEnd = 0, _minShot = 0, _maxShot = 0;
+};
+
 class ShotsByGame {
  public:
   explicit ShotsByGame(std::span<const ShotRecord> shots);
+  ShotsByGame(const ShotsByGame&) = delete;  // groups view this object's own array
+  ShotsByGame& operator=(const ShotsByGame&) = delete;
 
   struct Group {
     QString gameId;
-    std::vector<const ShotRecord*> shots;  // in list order
+    std::span<const ShotRecord* const> shots;  // in list order
   };
   // In order of first appearance.
   [[nodiscard]] const std::vector<Group>& groups() const { return _groups; }
   // The group of the shot at each position of the list.
   [[nodiscard]] const std::vector<int>& groupOfShot() const { return _groupOfShot; }
+  // The end and shot numbers of every shot in the list.
+  [[nodiscard]] const EndShotGrid& grid() const { return _grid; }
 
  private:
   std::vector<Group> _groups;
   std::vector<int> _groupOfShot;
+  std::vector<const ShotRecord*> _byGroup;  // the groups' shots side by side
+  EndShotGrid _grid;
 };
-
-// Positions of the shots that have a score percent, ordered by end number, then shot number;
-// shots equal in both keep their list order.
-[[nodiscard]] std::vector<int> scoredShotsByEndAndShot(std::span<const ShotRecord> shots);
 
 }  // namespace brumora

@@ -2,9 +2,17 @@
 
 #include "storage/storage_error.h"
 
+#include <cerrno>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace brumora {
 
@@ -49,5 +57,37 @@ QString DataPaths::filePath(const QString& name) const {
 }
 
 void DataPaths::ensureDataDir() const { ensureFolder(_dataDir); }
+
+DataPaths DataPaths::withTempRoot(QString tempRoot) const {
+  DataPaths copy = *this;
+  copy._tempRoot = std::move(tempRoot);
+  return copy;
+}
+
+QString DataPaths::ensureExportDir() const {
+  const QString root = _tempRoot.isEmpty() ? QDir::tempPath() : _tempRoot;
+#ifdef Q_OS_WIN
+  // The temporary location of Windows is already the user's own.
+  const QString dir = root + QStringLiteral("/brumora-exports");
+  ensureFolder(dir);
+  return dir;
+#else
+  const QString dir = root + QStringLiteral("/brumora-exports-") + QString::number(::getuid());
+  const QByteArray native = QFile::encodeName(dir);
+  const auto fail = [&](const char* why) {
+    throw StorageError(QStringLiteral("Cannot use export folder %1: %2")
+                           .arg(dir, QString::fromLatin1(why))
+                           .toStdString());
+  };
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) fail("cannot create it");
+  // Whatever is there must be this user's own real folder, reachable by nobody else.
+  struct stat info {};
+  if (::lstat(native.constData(), &info) != 0) fail("cannot read it");
+  if (!S_ISDIR(info.st_mode)) fail("not a folder");
+  if (info.st_uid != ::getuid()) fail("owned by another user");
+  if ((info.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0) fail("cannot make it private");
+  return dir;
+#endif
+}
 
 }  // namespace brumora

@@ -24,9 +24,17 @@ class DataPaths {
   // Creates the data folder (owner only) when it is missing; throws StorageError when it cannot.
   void ensureDataDir() const;
 
+  // The folder exports are written to: a folder of this user alone (0700) under the temporary
+  // location (or under `tempRoot` when one was set), created when missing. Throws StorageError
+  // when it cannot be made, or when what is there is not a private folder of this user.
+  [[nodiscard]] QString ensureExportDir() const;
+  // The same paths with exports under `tempRoot` instead of the system's temporary location.
+  [[nodiscard]] DataPaths withTempRoot(QString tempRoot) const;
+
  private:
   QString _dataDir;
   QString _preferencesFile;
+  QString _tempRoot;  // empty: the system's temporary location
 };
 
 }  // namespace brumora

@@ -1,6 +1,9 @@
 #include "storage/local_storage.h"
 
+#include "models/export_snapshot.h"
+#include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
+#include "storage/local_storage_dm.h"
 #include "storage/preference_store.h"
 #include "storage/store_layout.h"
 #include "storage/team_list.h"
@@ -72,6 +75,38 @@ void LocalStorage::saveGameActiveLineups(const QString& gameId, const ClassicLin
 
 void LocalStorage::clearSyncableData() {
   _core.clearSyncableData([this] { saveTacticBoards({}); });
+}
+
+QString LocalStorage::exportAllDataToFile() {
+  ExportSnapshot document;
+  for (Team& t : loadTeams(true)) document.teams.append(std::move(t));
+  for (Game& g : loadGames(true)) document.games.append(std::move(g));
+  for (ShotRecord& s : loadShots(true)) document.shots.append(std::move(s));
+  for (StonePosition& p : loadStonePositions(true)) document.stones.append(std::move(p));
+  for (EndScore& e : loadEndScores()) document.endScores.append(std::move(e));
+  for (Tournament& t : loadTournaments(true)) document.tournaments.append(std::move(t));
+  document.discipline = StoreLayout::classic().documentDiscipline;
+  return _core.writeExport(document);
+}
+
+ImportResult LocalStorage::importAllDataFromJsonString(const QString& text) {
+  return importAllDataFromJsonString(text, LocalStorageDm::instance());
+}
+
+ImportResult LocalStorage::importAllDataFromJsonString(const QString& text,
+                                                       LocalStorageDm& doubleMixed) {
+  const std::optional<json::Object> object = decodeExportJson(text);
+  if (!object) return {};
+  if (const json::Value* word = object->if_contains("discipline");
+      word != nullptr && word->is_string() &&
+      json::toQString(word->get_string()) == StoreLayout::doubleMixed().documentDiscipline) {
+    return doubleMixed.importAllDataFromJsonString(text);
+  }
+  const ExportSnapshot document = _core.prepareImport(ExportSnapshot::fromJson(*object));
+  ImportResult result;
+  result.teams = team_list::merge(_core, document.teams);
+  _core.mergeImported(document, result);
+  return result;
 }
 
 void LocalStorage::saveLocale(const QString& code) { preferences().setString(kLocaleKey, code); }

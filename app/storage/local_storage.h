@@ -23,7 +23,9 @@
 namespace brumora {
 
 class DateTime;
+class LocalStorageDm;
 class PreferenceStore;
+struct ImportResult;
 
 // The classic-curling store: list files in the data folder and lists held as preference values.
 // Every operation finishes before it returns (UI thread only). Loads take `strict`: a strict
@@ -159,6 +161,17 @@ class LocalStorage {
   // Empties every classic list synchronisation carries (files, tournaments, end scores, every
   // game's lineups) while `syncApplying` is set; the deletion records and settings stay.
   void clearSyncableData();
+
+  // Writes every classic team, game, shot, stone position, end score and tournament, read
+  // strictly, as one exchange document into the private export folder; returns the file.
+  // A damaged list fails the export.
+  QString exportAllDataToFile();
+  // Adds what is new of an exchange document to the store of its discipline: a "double_mixed"
+  // document goes to `doubleMixed`, any other to this store. Text that holds no JSON object adds
+  // nothing; a record its reader rejects raises before anything is stored.
+  ImportResult importAllDataFromJsonString(const QString& text, LocalStorageDm& doubleMixed);
+  // The same with the application's mixed-doubles store.
+  ImportResult importAllDataFromJsonString(const QString& text);
 
  private:
   [[nodiscard]] DeletionRecords& deletions() const { return _core.deletions(); }

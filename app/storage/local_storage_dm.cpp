@@ -1,5 +1,8 @@
 #include "storage/local_storage_dm.h"
 
+#include "models/export_snapshot.h"
+#include "storage/export_snapshot_builder.h"
+#include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/store_layout.h"
 #include "storage/team_list.h"
@@ -45,6 +48,33 @@ std::optional<DmActiveLineup> LocalStorageDm::loadDmActiveLineup(const QString& 
 
 void LocalStorageDm::saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) {
   _core.saveLineupObject(gameId, lineup.toJson());
+}
+
+QString LocalStorageDm::exportAllDataToFile() {
+  ExportSnapshot document;
+  QStringList gameIds;
+  for (Game& g : loadGames(true)) {
+    gameIds.append(g.id);
+    document.games.append(std::move(g));
+  }
+  for (DmTeam& t : loadTeams(true)) document.dmTeams.append(std::move(t));
+  for (ShotRecord& s : loadShots(true)) document.shots.append(std::move(s));
+  for (StonePosition& p : loadStonePositions(true)) document.stones.append(std::move(p));
+  for (EndScore& e : loadEndScores()) document.endScores.append(std::move(e));
+  for (Tournament& t : loadTournaments(true)) document.tournaments.append(std::move(t));
+  document.discipline = StoreLayout::doubleMixed().documentDiscipline;
+  document.lineups = ExportSnapshotBuilder::lineupsFor(gameIds, *this);
+  return _core.writeExport(document);
+}
+
+ImportResult LocalStorageDm::importAllDataFromJsonString(const QString& text) {
+  const std::optional<json::Object> object = decodeExportJson(text);
+  if (!object) return {};
+  const ExportSnapshot document = _core.prepareImport(ExportSnapshot::fromJson(*object));
+  ImportResult result;
+  result.teams = team_list::merge(_core, document.dmTeams);
+  _core.mergeImported(document, result);
+  return result;
 }
 
 }  // namespace brumora

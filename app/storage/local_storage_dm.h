@@ -19,6 +19,7 @@ namespace brumora {
 
 class DateTime;
 class PreferenceStore;
+struct ImportResult;
 
 // The mixed-doubles store: the classic store's design over its own files ("dm_*.json") and
 // preference values, with `DmTeam` pairs, one `DmActiveLineup` per game, power-play markers and
@@ -105,6 +106,13 @@ class LocalStorageDm {
 
   // Empties every mixed-doubles list synchronisation carries while `syncApplying` is set.
   void clearSyncableData() { _core.clearSyncableData(); }
+
+  // Every mixed-doubles game, pair, shot, stone position, end score, tournament and lineup, read
+  // strictly, as one exchange document in the private export folder; returns the file.
+  QString exportAllDataToFile();
+  // Adds what is new of an exchange document (pairs from "dmTeams"); as the classic import,
+  // whose "double_mixed" documents come here.
+  ImportResult importAllDataFromJsonString(const QString& text);
 
  private:
   StoreCore _core;

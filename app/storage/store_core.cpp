@@ -1,6 +1,10 @@
 #include "storage/store_core.h"
 
 #include "json/date_time.h"
+#include "models/export_snapshot.h"
+#include "storage/atomic_file.h"
+#include "storage/import_id_remap.h"
+#include "storage/import_result.h"
 #include "services/sync/cloud_sync_service.h"
 #include "services/sync/sync_applying.h"
 #include "storage/preference_store.h"
@@ -303,6 +307,128 @@ void StoreCore::clearSyncableData(const std::function<void()>& afterTournaments)
   _prefs.remove(_layout.endScoresKey);
   for (const QString& key : _prefs.keys()) {
     if (key.startsWith(_layout.lineupKeyPrefix)) _prefs.remove(key);
+  }
+}
+
+// ---- Whole-data export and import ----
+
+QString StoreCore::writeExport(const ExportSnapshot& document) {
+  const std::string text = json::write(document.toJson());
+  const QString stamp =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
+  const QString path = paths().ensureExportDir() + QLatin1Char('/') + _layout.exportFilePrefix +
+                       stamp + QStringLiteral(".json");
+  AtomicFile::writeString(path, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return path;
+}
+
+ExportSnapshot StoreCore::prepareImport(const ExportSnapshot& document) {
+  QSet<QString> storedIds;
+  for (const Game& g : loadGames(false)) storedIds.insert(g.id);
+  const QString salt = ImportIdRemap::installSalt(_prefs);
+  ExportSnapshot out = ImportIdRemap::apply(document, storedIds, salt);
+
+  // Synchronisation refuses empty ids: such a game comes in with none of its records.
+  const auto emptyId = [](const auto& r) { return r.gameId.isEmpty(); };
+  out.games.removeIf([](const Game& g) { return g.id.isEmpty(); });
+  out.shots.removeIf(emptyId);
+  out.stones.removeIf(emptyId);
+  out.endScores.removeIf(emptyId);
+  QSet<QString> known = storedIds;
+  for (const Game& g : out.games) known.insert(g.id);
+  out.lineups.removeIf(
+      [&](const ExportSnapshot::Lineup& l) { return l.gameId.isEmpty() || !known.contains(l.gameId); });
+  return out;
+}
+
+void StoreCore::mergeImported(const ExportSnapshot& document, ImportResult& result) {
+  result.games = mergeGames(document.games);
+  result.shots = mergeShots(document.shots);
+  result.stones = mergeStones(document.stones);
+  result.endScores = mergeEndScores(document.endScores);
+  result.tournaments = mergeTournaments(document.tournaments);
+  mergeLineups(document);
+}
+
+namespace {
+
+// The incoming records whose key is not among the stored ones (incoming ones are not compared
+// with each other).
+template <class T, class Key>
+std::vector<T> newRecords(const std::vector<T>& stored, const QList<T>& incoming, Key key) {
+  QSet<QString> keys;
+  keys.reserve(static_cast<qsizetype>(stored.size()));
+  for (const T& r : stored) keys.insert(key(r));
+  std::vector<T> selected;
+  for (const T& r : incoming) {
+    if (!keys.contains(key(r))) selected.push_back(r);
+  }
+  return selected;
+}
+
+template <class T>
+std::vector<T> joined(std::vector<T> stored, const std::vector<T>& more) {
+  stored.insert(stored.end(), more.begin(), more.end());
+  return stored;
+}
+
+QString realText(double v) { return QString::fromStdString(json::write(json::real(v))); }
+
+}  // namespace
+
+int StoreCore::mergeGames(const QList<Game>& incoming) {
+  std::vector<Game> stored = loadGames(false);
+  const auto added = newRecords(stored, incoming, [](const Game& g) { return g.id; });
+  if (!added.empty()) saveGames(joined(std::move(stored), added));
+  return static_cast<int>(added.size());
+}
+
+int StoreCore::mergeShots(const QList<ShotRecord>& incoming) {
+  const std::vector<ShotRecord> unique = dedupeShots({incoming.begin(), incoming.end()});
+  std::vector<ShotRecord> stored = loadShots(false);
+  const auto added = newRecords(stored, QList<ShotRecord>(unique.begin(), unique.end()),
+                                [](const ShotRecord& s) { return shotStorageKey(s); });
+  if (!added.empty()) saveShots(joined(std::move(stored), added));
+  return static_cast<int>(added.size());
+}
+
+int StoreCore::mergeStones(const QList<StonePosition>& incoming) {
+  std::vector<StonePosition> stored = loadStonePositions(false);
+  const auto added = newRecords(stored, incoming, [](const StonePosition& p) {
+    return QStringList{p.gameId, QString::number(p.endNumber), QString::number(p.shotNumber),
+                       p.team, realText(p.x), realText(p.y)}
+        .join(QLatin1Char('_'));
+  });
+  if (!added.empty()) saveStonePositions(joined(std::move(stored), added));
+  return static_cast<int>(added.size());
+}
+
+int StoreCore::mergeEndScores(const QList<EndScore>& incoming) {
+  std::vector<EndScore> stored = loadEndScores();
+  const auto added = newRecords(stored, incoming, [](const EndScore& e) {
+    return e.gameId + QLatin1Char('_') + QString::number(e.endNumber);
+  });
+  if (!added.empty()) saveEndScores(joined(std::move(stored), added));
+  return static_cast<int>(added.size());
+}
+
+int StoreCore::mergeTournaments(const QList<Tournament>& incoming) {
+  std::vector<Tournament> stored = loadTournaments(false);
+  const auto added = newRecords(stored, incoming, [](const Tournament& t) { return t.id; });
+  if (!added.empty()) saveTournaments(joined(std::move(stored), added));
+  return static_cast<int>(added.size());
+}
+
+void StoreCore::mergeLineups(const ExportSnapshot& document) {
+  for (const ExportSnapshot::Lineup& entry : document.lineups) {
+    // Any stored text counts, so a lineup that does not read is never replaced either.
+    const auto stored = _prefs.getString(_layout.lineupKeyPrefix + entry.gameId);
+    if (stored && !stored->isEmpty()) continue;
+    try {
+      saveLineupObject(entry.gameId, _layout.rereadLineup(entry.value));
+    } catch (const std::exception& e) {
+      qWarning("Imported lineup of a game skipped: %s", e.what());
+    }
   }
 }
 

@@ -20,6 +20,8 @@ namespace brumora {
 
 class DateTime;
 class PreferenceStore;
+struct ExportSnapshot;
+struct ImportResult;
 struct StoreLayout;
 
 // Everything the classic and the mixed-doubles store share, over the names of one layout: list
@@ -84,8 +86,26 @@ class StoreCore {
   // between the tournaments and the end scores (the classic store's tactics boards).
   void clearSyncableData(const std::function<void()>& afterTournaments = {});
 
+  // Writes the document to a new file "<prefix><local time>.json" of the private export folder,
+  // owner-only, never half written under that name; returns its path.
+  QString writeExport(const ExportSnapshot& document);
+
+  // Import, the steps around the team merge (which depends on the team record):
+  // the document with new ids for games this store does not hold, without games of an empty id
+  // and their records, and with lineups only of its games or of stored ones.
+  ExportSnapshot prepareImport(const ExportSnapshot& document);
+  // Appends what is new of games, shots, stone positions, end scores and tournaments, in this
+  // order, counting it into `result`; then stores lineups of games that have none.
+  void mergeImported(const ExportSnapshot& document, ImportResult& result);
+
  private:
   void writePreferenceList(const QString& key, const std::string& text);
+  int mergeGames(const QList<Game>& incoming);
+  int mergeShots(const QList<ShotRecord>& incoming);
+  int mergeStones(const QList<StonePosition>& incoming);
+  int mergeEndScores(const QList<EndScore>& incoming);
+  int mergeTournaments(const QList<Tournament>& incoming);
+  void mergeLineups(const ExportSnapshot& document);
   // Keeps an unreadable tournaments value as "<key>.damaged" before it is replaced.
   void setDamagedTournamentsAside();
 

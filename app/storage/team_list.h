@@ -74,4 +74,20 @@ void save(StoreCore& core, const std::vector<T>& teams) {
   core.files().write(core.layout().teamsFile, encodeRecordList(teams));
 }
 
+// Appends the incoming teams whose name is not stored yet (saving them un-records their
+// deletion); returns how many.
+template <class T>
+int merge(StoreCore& core, const QList<T>& incoming) {
+  const std::vector<T> stored = load<T>(core, false);
+  QSet<QString> names;
+  for (const T& t : stored) names.insert(t.name);
+  std::vector<T> all = stored;
+  for (const T& t : incoming) {
+    if (!names.contains(t.name)) all.push_back(t);
+  }
+  const int added = static_cast<int>(all.size() - stored.size());
+  if (added > 0) save(core, all);
+  return added;
+}
+
 }  // namespace brumora::team_list

@@ -70,16 +70,19 @@ class BothStores : public ::testing::Test {
     ASSERT_TRUE(_dir.isValid());
     setSyncApplying(false);
     CloudSyncService::instance().resetAutoSyncRequests();
-    _store = std::make_unique<Store>(DataPaths(_dir.path()), _prefs);
-    _records = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+    ASSERT_TRUE(QDir(_dir.path()).mkdir("tmp"));
+    _store = std::make_unique<Store>(paths(), _prefs);
+    _records = std::make_unique<LocalStorage>(paths(), _prefs);
   }
   void TearDown() override { setSyncApplying(false); }
 
   [[nodiscard]] const StoreLayout& layout() const { return Kind::layout(); }
   [[nodiscard]] QString path(const QString& name) const { return _dir.path() + "/" + name; }
-  [[nodiscard]] std::unique_ptr<Store> reopen() {
-    return std::make_unique<Store>(DataPaths(_dir.path()), _prefs);
+  // The data folder, with exports under its "tmp" folder.
+  [[nodiscard]] DataPaths paths() const {
+    return DataPaths(_dir.path()).withTempRoot(_dir.path() + "/tmp");
   }
+  [[nodiscard]] std::unique_ptr<Store> reopen() { return std::make_unique<Store>(paths(), _prefs); }
   [[nodiscard]] static std::int64_t uploads() {
     return CloudSyncService::instance().autoSyncRequests();
   }

@@ -1,0 +1,74 @@
+#include "ui/switch_button.h"
+
+#include "ui/theme.h"
+
+#include <QPainter>
+
+namespace brumora {
+namespace {
+
+struct SwitchStyle {
+  QSize track{52, 32};
+  qreal outline = 2;
+  qreal thumbOn = 24;
+  qreal thumbOff = 16;
+  qreal hoverHalo = 20;  // radius of the hover state layer around the thumb
+};
+constexpr SwitchStyle kStyle;
+
+}  // namespace
+
+SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize SwitchButton::sizeHint() const { return kStyle.track + QSize(8, 8); }
+
+void SwitchButton::enterEvent(QEnterEvent* event) {
+  _hovered = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void SwitchButton::leaveEvent(QEvent* event) {
+  _hovered = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void SwitchButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool on = isChecked();
+  const qreal opacity = isEnabled() ? 1.0 : 0.38;
+  QRectF track(QPointF(), QSizeF(kStyle.track));
+  track.moveCenter(QRectF(rect()).center());
+  const qreal radius = track.height() / 2;
+
+  if (on) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::color(&ColorRoles::primary, opacity));
+  } else {
+    p.setPen(QPen(AppTheme::color(&ColorRoles::outline, opacity), kStyle.outline));
+    p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHighest, opacity));
+  }
+  const qreal inset = on ? 0.0 : kStyle.outline / 2;
+  p.drawRoundedRect(track.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+
+  const qreal thumb = (on || isDown()) ? kStyle.thumbOn : kStyle.thumbOff;
+  const QPointF centre(on ? track.right() - radius : track.left() + radius, track.center().y());
+  if (_hovered && isEnabled()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::color(on ? &ColorRoles::primary : &ColorRoles::onSurface, 0.08));
+    p.drawEllipse(centre, kStyle.hoverHalo, kStyle.hoverHalo);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(on ? AppTheme::color(&ColorRoles::onPrimary, opacity)
+                : AppTheme::color(&ColorRoles::outline, opacity));
+  p.drawEllipse(centre, thumb / 2, thumb / 2);
+}
+
+}  // namespace brumora

@@ -9,7 +9,9 @@
 #include "services/display_service.h"
 #include "services/theme_service.h"
 #include "storage/json_file_preference_store.h"
+#include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 
 #include <QDebug>
 #include <QVBoxLayout>
@@ -57,12 +59,19 @@ bool createApplicationRoot(QWidget* window) {
   static AppContext* context = nullptr;
   if (context == nullptr) {
     // Lives as long as the process, like the services it holds.
-    context = new AppContext(appPreferences(), LocalStorage::instance(), Clock::system());
+    context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
+                             Clock::system());
   }
   bool rootCreated = false;
   const StartupSequence sequence{
       .loadTheme = [] { context->theme().load(); },
       .initDisplay = [] { DisplayService::instance().init(); },
+      .runMigration =
+          [] {
+            LegacyCoordsMigration(context->preferences(), LegacyCoordsStore::of(context->classicStore()),
+                                  LegacyCoordsStore::of(context->dmStore()))
+                .runSafely();
+          },
       .installErrorCapture =
           [] {
             ErrorCapture::install([](const QString& error, const QString&) {

@@ -5,6 +5,7 @@
 #include "services/discipline_service.h"
 #include "services/theme_service.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -32,9 +33,11 @@ ShellLoader<T> deferredLoader(QString what, Load load) {
 
 }  // namespace
 
-AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore, Clock& clock, Hooks hooks)
+AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
+                       Clock& clock, Hooks hooks)
     : _preferences(preferences),
       _classicStore(classicStore),
+      _dmStore(dmStore),
       _clock(clock),
       _hooks(std::move(hooks)),
       _theme(std::make_unique<ThemeService>(preferences)),
@@ -48,12 +51,14 @@ AppContext::~AppContext() = default;
 
 MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const {
   LocalStorage* store = &_classicStore;
+  LocalStorageDm* dmStore = &_dmStore;
   return {
       .loadClassicTeams = deferredLoader<std::vector<Team>>(QStringLiteral("teams"),
                                                             [store] { return store->loadTeams(); }),
       .loadPredefinedTeams = deferredLoader<QList<PredefinedTeam>>(
           QStringLiteral("built-in teams"), [] { return loadAllPredefinedTeams(); }),
-      .loadDmTeams = _hooks.loadDmTeams,
+      .loadDmTeams = deferredLoader<std::vector<DmTeam>>(QStringLiteral("mixed-doubles teams"),
+                                                         [dmStore] { return dmStore->loadTeams(); }),
       .discipline = _discipline.get(),
       .clock = &_clock,
       .snackBars = snackBars,

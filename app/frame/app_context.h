@@ -13,6 +13,7 @@ class AppLocaleProvider;
 class Clock;
 class DisciplineService;
 class LocalStorage;
+class LocalStorageDm;
 class PreferenceStore;
 class SnackBars;
 class SystemAppearance;
@@ -27,15 +28,15 @@ class AppContext {
     std::function<void(QWidget* shell)> offerTutorial;
     std::function<void(QWidget* page, const QString& versionText)> checkVersion;
     std::function<void()> onAppResumed;
-    // The mixed-doubles teams; none until that store is wired.
-    ShellLoader<std::vector<DmTeam>> loadDmTeams;
   };
 
-  AppContext(PreferenceStore& preferences, LocalStorage& classicStore, Clock& clock, Hooks hooks = {});
+  AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
+             Clock& clock, Hooks hooks = {});
   ~AppContext();
 
   [[nodiscard]] PreferenceStore& preferences() const { return _preferences; }
   [[nodiscard]] LocalStorage& classicStore() const { return _classicStore; }
+  [[nodiscard]] LocalStorageDm& dmStore() const { return _dmStore; }
   [[nodiscard]] Clock& clock() const { return _clock; }
   [[nodiscard]] ThemeService& theme() const { return *_theme; }
   [[nodiscard]] DisciplineService& discipline() const { return *_discipline; }
@@ -49,6 +50,7 @@ class AppContext {
  private:
   PreferenceStore& _preferences;
   LocalStorage& _classicStore;
+  LocalStorageDm& _dmStore;
   Clock& _clock;
   Hooks _hooks;
   std::unique_ptr<ThemeService> _theme;

@@ -124,6 +124,26 @@ TEST(AppFrame, LanguageSwitchRetextsTheShell) {
   EXPECT_EQ(env.store->loadLocale(), QStringLiteral("en"));
 }
 
+TEST(AppFrame, ShellLoadsTheTeamsOfBothDisciplines) {
+  FrameEnv env;
+  env.store->saveOnboardingDone();
+  Team classic;
+  classic.name = QStringLiteral("Сборная");
+  env.store->saveTeams({classic});
+  DmTeam pair;
+  pair.name = QStringLiteral("Пара");
+  env.dmStore->saveTeams({pair});
+  auto context = env.context();
+  Window w(*context);
+  MainShell* shell = shellOf(w.top());
+  ASSERT_NE(shell, nullptr);
+  settle();
+  ASSERT_EQ(shell->teams().size(), 1u);
+  ASSERT_EQ(shell->dmTeams().size(), 1u);
+  EXPECT_EQ(shell->dmTeams()[0].name, QStringLiteral("Пара"));
+  EXPECT_TRUE(shell->teamListsLoaded());
+}
+
 TEST(AppFrame, BackActionReachesTheShellRule) {
   FrameEnv env;
   env.store->saveOnboardingDone();

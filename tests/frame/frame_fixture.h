@@ -4,6 +4,7 @@
 #include "platform/fake_clock.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "ui/motion.h"
 
@@ -44,16 +45,18 @@ struct FrameEnv {
   QTemporaryDir dir;
   FlakyPreferences preferences;
   std::unique_ptr<LocalStorage> store;
+  std::unique_ptr<LocalStorageDm> dmStore;
   FakeClock clock;
 
   FrameEnv() {
     motion::setAnimationsEnabled(false);
-    store = std::make_unique<LocalStorage>(DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))),
-                                           preferences);
+    const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
+    store = std::make_unique<LocalStorage>(paths, preferences);
+    dmStore = std::make_unique<LocalStorageDm>(paths, preferences);
   }
 
   std::unique_ptr<AppContext> context(AppContext::Hooks hooks = {}) {
-    return std::make_unique<AppContext>(preferences, *store, clock, std::move(hooks));
+    return std::make_unique<AppContext>(preferences, *store, *dmStore, clock, std::move(hooks));
   }
 };
 

@@ -129,7 +129,9 @@ const QList<QString>& TeamRoster::namesAsStored(const Team& team) const {
 // Attribution
 
 struct GameShotsIndex::EndSide {
-  std::vector<std::int64_t> deliveryNumbers;  // shot numbers above 0, sorted once built
+  // The side's shot numbers above 0 in this end, sorted: a slice of _deliveryNumbers.
+  std::size_t firstDelivery = 0;
+  std::size_t deliveryCount = 0;
   const ShotRecord* namedFirstStone = nullptr;  // first in list order: shot 1 or 2 with a name
 };
 
@@ -151,22 +153,39 @@ const QString& GameShotsIndex::teamNameOf(const ShotRecord& shot) const {
 
 void GameShotsIndex::buildIndex() const {
   _indexed = true;
-  for (const ShotRecord* s : _shots) {
+  std::vector<qsizetype> sideOfShot(_shots.size());
+  for (std::size_t i = 0; i < _shots.size(); ++i) {
+    const ShotRecord* s = _shots[i];
     const auto key = std::make_pair(std::int64_t(s->endNumber), isRedSide(s->team));
     auto it = _endSideSlots.find(key);
     if (it == _endSideSlots.end()) {
       it = _endSideSlots.insert(key, qsizetype(_endSides.size()));
       _endSides.emplace_back();
     }
-    EndSide& side = _endSides[*it];
-    if (s->shotNumber > 0) side.deliveryNumbers.push_back(s->shotNumber);
+    sideOfShot[i] = *it;
+    EndSide& side = _endSides[std::size_t(*it)];
+    if (s->shotNumber > 0) ++side.deliveryCount;
     if (!side.namedFirstStone && (s->shotNumber == 1 || s->shotNumber == 2) &&
         !isBlankAfterTrim(s->playerName)) {
       side.namedFirstStone = s;
     }
   }
-  for (EndSide& side : _endSides) {
-    std::sort(side.deliveryNumbers.begin(), side.deliveryNumbers.end());
+  // Each side's shot numbers side by side in one array, then sorted slice by slice.
+  std::vector<std::size_t> filled(_endSides.size());
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < _endSides.size(); ++k) {
+    _endSides[k].firstDelivery = filled[k] = start;
+    start += _endSides[k].deliveryCount;
+  }
+  _deliveryNumbers.resize(start);
+  for (std::size_t i = 0; i < _shots.size(); ++i) {
+    if (_shots[i]->shotNumber > 0) {
+      _deliveryNumbers[filled[std::size_t(sideOfShot[i])]++] = _shots[i]->shotNumber;
+    }
+  }
+  for (const EndSide& side : _endSides) {
+    const auto first = _deliveryNumbers.begin() + std::ptrdiff_t(side.firstDelivery);
+    std::sort(first, first + std::ptrdiff_t(side.deliveryCount));
   }
 }
 
@@ -239,7 +258,7 @@ QString GameShotsIndex::byThrowingOrder(const ShotRecord& shot, bool red,
                                         const QString& teamName) const {
   const EndSide* side = shot.shotNumber > 0 ? endSide(shot.endNumber, red) : nullptr;
   if (!side) return QString::fromUtf16(kUnknownPlayer);
-  const auto& numbers = side->deliveryNumbers;
+  const auto numbers = std::span(_deliveryNumbers).subspan(side->firstDelivery, side->deliveryCount);
   const auto it = std::lower_bound(numbers.begin(), numbers.end(), shot.shotNumber);
   if (it == numbers.end() || *it != shot.shotNumber) return QString::fromUtf16(kUnknownPlayer);
   const auto index = std::size_t(it - numbers.begin());

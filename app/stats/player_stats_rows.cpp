@@ -71,12 +71,20 @@ struct Placement {
   std::uint32_t cell = 0;
 };
 
-// The scored shots as (position, row), ordered by end, then shot, then list position.
-std::vector<std::pair<int, int>> inEndAndShotOrder(std::span<const ShotRecord> shots,
-                                                   const std::vector<Placement>& placements,
-                                                   std::size_t scoredCount,
-                                                   std::optional<std::size_t> cells) {
-  std::vector<std::pair<int, int>> ordered(scoredCount);
+// Working arrays of the row builders, kept between calls on one thread: an analytics screen
+// builds rows over the same shots again whenever a filter changes, and fresh arrays of this size
+// cost more in page faults than the work done in them. Nothing in them outlives a call's use.
+struct RowsScratch {
+  ShotsByGame byGame;
+  std::vector<Placement> placements;
+  std::vector<int> ordered;
+};
+
+// Positions of the scored shots, ordered by end, then shot, then list position.
+void orderByEndAndShot(std::span<const ShotRecord> shots, const std::vector<Placement>& placements,
+                       std::size_t scoredCount, std::optional<std::size_t> cells,
+                       std::vector<int>& ordered) {
+  ordered.resize(scoredCount);
   if (cells) {
     // Counting sort over the cells, visiting positions in list order: stable and linear.
     std::vector<std::size_t> starts(*cells + 1, 0);
@@ -86,21 +94,20 @@ std::vector<std::pair<int, int>> inEndAndShotOrder(std::span<const ShotRecord> s
     for (std::size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
     for (std::size_t i = 0; i < placements.size(); ++i) {
       const Placement& p = placements[i];
-      if (p.row >= 0) ordered[starts[p.cell]++] = {int(i), p.row};
+      if (p.row >= 0) ordered[starts[p.cell]++] = int(i);
     }
-    return ordered;
+    return;
   }
   std::size_t k = 0;
   for (std::size_t i = 0; i < placements.size(); ++i) {
-    if (placements[i].row >= 0) ordered[k++] = {int(i), placements[i].row};
+    if (placements[i].row >= 0) ordered[k++] = int(i);
   }
-  std::stable_sort(ordered.begin(), ordered.end(), [shots](const auto& a, const auto& b) {
-    const ShotRecord& x = shots[std::size_t(a.first)];
-    const ShotRecord& y = shots[std::size_t(b.first)];
+  std::stable_sort(ordered.begin(), ordered.end(), [shots](int a, int b) {
+    const ShotRecord& x = shots[std::size_t(a)];
+    const ShotRecord& y = shots[std::size_t(b)];
     if (x.endNumber != y.endNumber) return x.endNumber < y.endNumber;
     return x.shotNumber < y.shotNumber;
   });
-  return ordered;
 }
 
 // Attributes every scored shot, game by game, and assigns it to a row through `keyOf`, which
@@ -110,9 +117,12 @@ std::vector<std::pair<int, int>> inEndAndShotOrder(std::span<const ShotRecord> s
 template <typename Key, typename GameIndexOf, typename KeyOf>
 QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const TeamRoster& roster,
                                     GameIndexOf gameIndexOf, KeyOf keyOf) {
-  const ShotsByGame byGame(shots);
+  thread_local RowsScratch scratch;
+  ShotsByGame& byGame = scratch.byGame;
+  byGame.assign(shots);
   const std::optional<std::size_t> cells = byGame.grid().cells(shots.size());
-  std::vector<Placement> placements(shots.size());
+  std::vector<Placement>& placements = scratch.placements;
+  placements.assign(shots.size(), Placement{});
   std::size_t scoredCount = 0;
   QHash<Key, int> rowByKey;
   std::vector<StatsAccumulator> accumulators;
@@ -163,9 +173,11 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
 
   std::vector<int> rank(accumulators.size(), -1);
   int nextRank = 0;
-  for (const auto& [position, row] : inEndAndShotOrder(shots, placements, scoredCount, cells)) {
-    if (rank[std::size_t(row)] < 0) rank[std::size_t(row)] = nextRank++;
-    accumulators[std::size_t(row)].place(shots[std::size_t(position)]);
+  orderByEndAndShot(shots, placements, scoredCount, cells, scratch.ordered);
+  for (int position : scratch.ordered) {
+    const auto row = std::size_t(placements[std::size_t(position)].row);
+    if (rank[row] < 0) rank[row] = nextRank++;
+    accumulators[row].place(shots[std::size_t(position)]);
   }
 
   std::vector<std::size_t> byRank(accumulators.size());

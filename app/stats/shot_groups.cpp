@@ -39,7 +39,10 @@ std::size_t EndShotGrid::cellOf(std::int64_t endNumber, std::int64_t shotNumber)
   return std::size_t((endNumber - _minEnd) * (_maxShot - _minShot + 1) + (shotNumber - _minShot));
 }
 
-ShotsByGame::ShotsByGame(std::span<const ShotRecord> shots) {
+void ShotsByGame::assign(std::span<const ShotRecord> shots) {
+  _groups.clear();
+  _groupOfShot.clear();
+  _grid = {};
   QHash<QString, int> groupById;
   std::vector<std::size_t> sizes;
   _groupOfShot.reserve(shots.size());

@@ -34,9 +34,13 @@ class EndShotGrid {
 
 class ShotsByGame {
  public:
-  explicit ShotsByGame(std::span<const ShotRecord> shots);
+  ShotsByGame() = default;
+  explicit ShotsByGame(std::span<const ShotRecord> shots) { assign(shots); }
   ShotsByGame(const ShotsByGame&) = delete;  // groups view this object's own array
   ShotsByGame& operator=(const ShotsByGame&) = delete;
+
+  // Splits `shots` afresh, keeping the arrays' storage for reuse.
+  void assign(std::span<const ShotRecord> shots);
 
   struct Group {
     QString gameId;

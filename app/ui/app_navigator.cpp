@@ -125,6 +125,7 @@ void AppNavigator::restack() {
     if (focused == nullptr || (focused != view && !view->isAncestorOf(focused)))
       view->setFocus(Qt::OtherFocusReason);
   }
+  Q_EMIT stackChanged();
 }
 
 void AppNavigator::resizeEvent(QResizeEvent* event) {

@@ -70,6 +70,8 @@ class AppNavigator : public QWidget {
 
  Q_SIGNALS:
   void currentRouteChanged(brumora::Route* route);
+  // After every change of the stack (route views may have been raised).
+  void stackChanged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -13,11 +13,6 @@ AppRoot::AppRoot(Clock& clock, QWidget* parent)
     : QWidget(parent), _navigator(new AppNavigator(this)), _snackBars(new SnackBarLayer(clock, this)) {
   setAutoFillBackground(true);
   qApp->installEventFilter(this);
-  connect(_navigator, &AppNavigator::currentRouteChanged, this, [this] {
-    // Routes are raised as they come; keep the upper layers above them.
-    _snackBars->raise();
-    if (_overlay) _overlay->raise();
-  });
 }
 
 AppRoot::~AppRoot() { qApp->removeEventFilter(this); }

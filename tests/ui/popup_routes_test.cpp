@@ -4,6 +4,7 @@
 #include "ui/dialog.h"
 #include "ui/popup_route.h"
 #include "ui/popup_view.h"
+#include "ui/snack_bar.h"
 #include "ui_test_support.h"
 
 #include <QLabel>
@@ -149,6 +150,20 @@ TEST_P(BackActionTest, RouteBackHandlerCanKeepTheRoute) {
 INSTANTIATE_TEST_SUITE_P(Keys, BackActionTest,
                          ::testing::Values(BackCase{"escape", false}, BackCase{"mouseBack", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupRoutesTest, SnackBarsAndOverlayStayAboveEveryRoute) {
+  auto* overlay = new QWidget();
+  overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+  root.setOverlay(overlay);
+  root.snackBars().showSnackBar({.message = QStringLiteral("Saved")});
+  navigator().push(page(QStringLiteral("a")));
+  navigator().replace(navigator().routes().at(0), page(QStringLiteral("root2")));
+  navigator().push(makeAlertDialog(question()));
+  const QWidget* topAtSnackBar = root.childAt(root.snackBars().geometry().center());
+  QWidget* snackBars = &root.snackBars();
+  EXPECT_TRUE(topAtSnackBar == snackBars || snackBars->isAncestorOf(topAtSnackBar));
+  EXPECT_EQ(root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).last(), overlay);
+}
 
 TEST_F(PopupRoutesTest, EscapeOutsideTheWindowIsLeftAlone) {
   navigator().push(page(QStringLiteral("a")));

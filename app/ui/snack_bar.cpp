@@ -78,7 +78,7 @@ void SnackBarLayer::showNext() {
   _action->setVisible(!_current->actionLabel.isEmpty());
   updateGeometryInArea();
   show();
-  raise();
+  // Its place among the window layers is AppRoot's to decide; it is not raised here.
   _timer = _clock.callAfter(_current->duration, [this] {
     _timer.reset();
     hideCurrentSnackBar();

@@ -15,6 +15,7 @@
 #include <QList>
 
 #include <random>
+#include <thread>
 
 namespace brumora {
 namespace {
@@ -110,6 +111,21 @@ void BM_MixedDoublesRowsAndHammer(benchmark::State& state) {
   attributionRowsAndHammer(state, dmData(), true);
 }
 
+// The same, each time on a new thread: the row builders' working arrays are kept per thread, so
+// this is the cost of a first call, with every array freshly allocated.
+void BM_ClassicRowsAndHammerFirstCall(benchmark::State& state) {
+  const Data& d = classicData();
+  for (auto _ : state) {
+    std::thread([&d] {
+      auto rows = buildTournamentPlayerStatsRows(d.games, d.shots, d.teams);
+      auto hammer = computeHammerAnalyticsForTeamColor(false, d.endScores, d.games, d.teams[0].name);
+      benchmark::DoNotOptimize(rows);
+      benchmark::DoNotOptimize(hammer);
+    }).join();
+  }
+  state.SetItemsProcessed(state.iterations() * d.shots.size());
+}
+
 void BM_ClassicShotTypeScores(benchmark::State& state) {
   const Data& d = classicData();
   for (auto _ : state) {
@@ -142,6 +158,7 @@ void BM_BaselineOnePass(benchmark::State& state) {
 BENCHMARK(BM_BaselineOnePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassicRowsAndHammer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedDoublesRowsAndHammer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassicRowsAndHammerFirstCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClassicShotTypeScores)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HammerEveryTeam)->Unit(benchmark::kMillisecond);
 

@@ -63,7 +63,9 @@ TEST_P(AtomicFileFailureTest, FailureReachesTheCallerLeavesTheTargetAndDoesNotBl
   } else {
     writeBytes(target, "[\"old\"]");
   }
-  if (c.dirAtTmp) ASSERT_TRUE(QDir().mkpath(target + ".tmp/inside"));
+  if (c.dirAtTmp) {
+    ASSERT_TRUE(QDir().mkpath(target + ".tmp/inside"));
+  }
 
   EXPECT_THROW(AtomicFile::writeString(target, std::string_view("[\"new\"]")), StorageError);
   EXPECT_EQ(AtomicFile::busyPathCount(), 0);
@@ -74,8 +76,12 @@ TEST_P(AtomicFileFailureTest, FailureReachesTheCallerLeavesTheTargetAndDoesNotBl
   }
 
   // Once the obstacle is gone the next write to the same path goes through.
-  if (c.dirAtTmp) ASSERT_TRUE(QDir(target + ".tmp").removeRecursively());
-  if (c.dirAtTarget) ASSERT_TRUE(QDir(target).removeRecursively());
+  if (c.dirAtTmp) {
+    ASSERT_TRUE(QDir(target + ".tmp").removeRecursively());
+  }
+  if (c.dirAtTarget) {
+    ASSERT_TRUE(QDir(target).removeRecursively());
+  }
   AtomicFile::writeString(target, std::string_view("[\"second\"]"));
   EXPECT_EQ(readBytes(target), QByteArray("[\"second\"]"));
 }

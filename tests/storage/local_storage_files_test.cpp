@@ -73,7 +73,9 @@ TEST_P(ListFileReadTest, LenientAndStrictLoadsOfAListFile) {
   expectOutcome(c.lenient, [&] { return reopen()->loadGames(false).size(); }, "games.json");
   auto store = reopen();
   expectOutcome(c.strict, [&] { return store->loadGames(true).size(); }, "games.json");
-  if (c.strict == Outcome::typeError) EXPECT_FALSE(store->getCachedGames().has_value());
+  if (c.strict == Outcome::typeError) {
+    EXPECT_FALSE(store->getCachedGames().has_value());
+  }
   EXPECT_EQ(uploads(), 0);
 }
 

@@ -82,8 +82,12 @@ TEST_P(UploadRequestTest, NoRequestWhileSyncApplies) {
 
 TEST_P(UploadRequestTest, NoRequestWhenTheWriteFails) {
   const WriteCase& c = GetParam();
-  if (c.file == nullptr && c.preference == nullptr) GTEST_SKIP() << "writes nothing";
-  if (c.file != nullptr) ASSERT_TRUE(QDir().mkpath(path(QString(c.file) + ".tmp/blocker")));
+  if (c.file == nullptr && c.preference == nullptr) {
+    GTEST_SKIP() << "writes nothing";
+  }
+  if (c.file != nullptr) {
+    ASSERT_TRUE(QDir().mkpath(path(QString(c.file) + ".tmp/blocker")));
+  }
   const QString key = c.preference ? QString(c.preference) : QString();
   _prefs.setWriteFailure([key](const QString& k) { return k == key; });
   const QByteArray before = c.file ? test::readBytes(path(c.file)) : QByteArray();
@@ -91,8 +95,12 @@ TEST_P(UploadRequestTest, NoRequestWhenTheWriteFails) {
   EXPECT_ANY_THROW(c.run(*_store));
   // The compound delete may have finished its first write; the failed one requested nothing.
   EXPECT_EQ(uploads(), c.uploads - 1);
-  if (c.file) EXPECT_EQ(test::readBytes(path(c.file)), before);
-  if (c.preference) EXPECT_EQ(_prefs.getString(key), prefBefore);
+  if (c.file) {
+    EXPECT_EQ(test::readBytes(path(c.file)), before);
+  }
+  if (c.preference) {
+    EXPECT_EQ(_prefs.getString(key), prefBefore);
+  }
   // Memory kept what the files hold.
   auto fresh = reopen();
   EXPECT_EQ(_store->loadGames().size(), fresh->loadGames().size());

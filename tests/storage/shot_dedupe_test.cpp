@@ -85,7 +85,9 @@ TEST_P(NearestDmFirstStoneShotTest, FindsTheNearestNamedFirstStoneOfTheSide) {
   }
   const auto found = nearestDmFirstStoneShot(c.askedEnd, shots, "red");
   ASSERT_EQ(found.has_value(), c.expectedEnd.has_value());
-  if (found) EXPECT_EQ(found->endNumber, *c.expectedEnd);
+  if (found) {
+    EXPECT_EQ(found->endNumber, *c.expectedEnd);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -31,7 +31,7 @@ TEST_P(PlacementTest, PutsHouseStoneAndGuardAtTheirMarks) {
   // The width decides the scale on the first board, the height on the second.
   for (const QSizeF size : {QSizeF(390, 800), QSizeF(900, 900)}) {
     SCOPED_TRACE(std::to_string(size.width()));
-    for (const QString hammer : {QStringLiteral("red"), QStringLiteral("yellow")}) {
+    for (const QString& hammer : {QStringLiteral("red"), QStringLiteral("yellow")}) {
       const QString other = hammer == "red" ? "yellow" : "red";
 
       const auto normal = buildStaticStones(size, hammer, c.placement);
@@ -44,7 +44,7 @@ TEST_P(PlacementTest, PutsHouseStoneAndGuardAtTheirMarks) {
       EXPECT_NEAR(metresOf(normal[1], size).x(), 0, kTol);
       EXPECT_NEAR(metresOf(normal[1], size).y(), c.guardYm, kTol);
 
-      for (const auto [side, sign] : {std::pair{DmPowerPlaySide::left, -1.0},
+      for (const auto& [side, sign] : {std::pair{DmPowerPlaySide::left, -1.0},
                                       std::pair{DmPowerPlaySide::right, 1.0}}) {
         const auto pp = buildPowerPlayStones(size, hammer, c.placement, side);
         ASSERT_EQ(pp.size(), 2u);

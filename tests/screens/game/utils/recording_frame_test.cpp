@@ -35,7 +35,9 @@ TEST_P(RecordingAspectOf, ReadsTheBoardShapeFromStonesWithMetres) {
   for (const QPointF m : c.stones) positions.push_back(recorded(c.board, m.x(), m.y()));
   const std::optional<double> aspect = recordingAspectOf(positions);
   ASSERT_EQ(aspect.has_value(), c.aspect.has_value());
-  if (c.aspect) EXPECT_NEAR(*aspect, *c.aspect, 1e-6);
+  if (c.aspect) {
+    EXPECT_NEAR(*aspect, *c.aspect, 1e-6);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -227,15 +227,16 @@ std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot
     return side->namedFirstStone->playerName.trimmed();
   }
   if (!_namedFirstStones) {
-    // The look-up answers only with a named shot 1 or 2; the others need not be copied for it.
+    // The look-up answers only with a named shot 1 or 2; the others need not be searched.
     _namedFirstStones.emplace();
     for (const ShotRecord* s : _shots) {
       if ((s->shotNumber == 1 || s->shotNumber == 2) && !isBlankAfterTrim(s->playerName)) {
-        _namedFirstStones->push_back(*s);
+        _namedFirstStones->push_back(s);
       }
     }
   }
-  if (const auto nearest = nearestDmFirstStoneShot(shot.endNumber, *_namedFirstStones, shot.team)) {
+  if (const ShotRecord* nearest =
+          nearestDmFirstStoneShot(shot.endNumber, *_namedFirstStones, shot.team)) {
     return nearest->playerName.trimmed();
   }
   for (const Team* team : _roster.teamsNamed(teamName)) {

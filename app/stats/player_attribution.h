@@ -116,8 +116,8 @@ class GameShotsIndex {
   mutable QHash<std::pair<std::int64_t, bool>, qsizetype> _endSideSlots;
   mutable std::vector<EndSide> _endSides;
   mutable std::vector<std::int64_t> _deliveryNumbers;
-  // Copies of the game's named first stones, only for the nearest-end look-up.
-  mutable std::optional<std::vector<ShotRecord>> _namedFirstStones;
+  // The game's named first stones, only for the nearest-end look-up.
+  mutable std::optional<std::vector<const ShotRecord*>> _namedFirstStones;
 };
 
 }  // namespace brumora

@@ -61,12 +61,15 @@ std::vector<ShotRecord> dedupeShots(const std::vector<ShotRecord>& shots) {
   return out;
 }
 
-std::optional<ShotRecord> nearestDmFirstStoneShot(std::int64_t endNumber,
-                                                  const std::vector<ShotRecord>& shots,
-                                                  const QString& team) {
+namespace {
+
+template <typename Shots, typename RecordOf>
+const ShotRecord* nearestFirstStone(std::int64_t endNumber, const Shots& shots, const QString& team,
+                                    RecordOf recordOf) {
   const ShotRecord* before = nullptr;
   const ShotRecord* after = nullptr;
-  for (const ShotRecord& s : shots) {
+  for (const auto& item : shots) {
+    const ShotRecord& s = recordOf(item);
     if (s.team != team || s.endNumber == endNumber) continue;
     if (s.shotNumber != 1 && s.shotNumber != 2) continue;
     if (s.playerName.trimmed().isEmpty()) continue;
@@ -76,9 +79,25 @@ std::optional<ShotRecord> nearestDmFirstStoneShot(std::int64_t endNumber,
       after = &s;
     }
   }
-  if (before != nullptr) return *before;
-  if (after != nullptr) return *after;
+  return before != nullptr ? before : after;
+}
+
+}  // namespace
+
+std::optional<ShotRecord> nearestDmFirstStoneShot(std::int64_t endNumber,
+                                                  const std::vector<ShotRecord>& shots,
+                                                  const QString& team) {
+  const ShotRecord* found =
+      nearestFirstStone(endNumber, shots, team, [](const ShotRecord& s) -> const ShotRecord& { return s; });
+  if (found != nullptr) return *found;
   return std::nullopt;
+}
+
+const ShotRecord* nearestDmFirstStoneShot(std::int64_t endNumber,
+                                          std::span<const ShotRecord* const> shots,
+                                          const QString& team) {
+  return nearestFirstStone(endNumber, shots, team,
+                           [](const ShotRecord* s) -> const ShotRecord& { return *s; });
 }
 
 }  // namespace brumora

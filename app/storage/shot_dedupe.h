@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace brumora {
@@ -23,5 +24,9 @@ bool dedupeShotsInPlace(std::vector<ShotRecord>& shots);
 [[nodiscard]] std::optional<ShotRecord> nearestDmFirstStoneShot(std::int64_t endNumber,
                                                                 const std::vector<ShotRecord>& shots,
                                                                 const QString& team);
+// The same over records held elsewhere, without copying them: the found record, or null.
+[[nodiscard]] const ShotRecord* nearestDmFirstStoneShot(std::int64_t endNumber,
+                                                        std::span<const ShotRecord* const> shots,
+                                                        const QString& team);
 
 }  // namespace brumora

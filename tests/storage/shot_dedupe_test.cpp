@@ -88,6 +88,15 @@ TEST_P(NearestDmFirstStoneShotTest, FindsTheNearestNamedFirstStoneOfTheSide) {
   if (found) {
     EXPECT_EQ(found->endNumber, *c.expectedEnd);
   }
+
+  // The form over pointers finds the same record in place.
+  std::vector<const ShotRecord*> pointers;
+  for (const ShotRecord& s : shots) pointers.push_back(&s);
+  const ShotRecord* inPlace = nearestDmFirstStoneShot(c.askedEnd, pointers, "red");
+  ASSERT_EQ(inPlace != nullptr, c.expectedEnd.has_value());
+  if (inPlace) {
+    EXPECT_EQ(inPlace->endNumber, *c.expectedEnd);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +128,10 @@ TEST(NearestDmFirstStoneShotFilterTest, SkipsBlankNamesOtherSidesAndLaterStones)
       nearestDmFirstStoneShot(3, {blank, yellow, thirdStone, firstOfEnd1, secondOfEnd1}, "red");
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->note, QString("first in list"));
+
+  const std::vector<const ShotRecord*> pointers = {&blank, &yellow, &thirdStone, &firstOfEnd1,
+                                                   &secondOfEnd1};
+  EXPECT_EQ(nearestDmFirstStoneShot(3, pointers, "red"), &firstOfEnd1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "models/shot_record.h"
 #include "models/team.h"
 #include "stats/shot_categories.h"
+#include "stats/shot_groups.h"
 #include "storage/shot_dedupe.h"
 
 #include <QSet>
@@ -136,9 +137,11 @@ struct GameShotsIndex::EndSide {
 };
 
 GameShotsIndex::GameShotsIndex(const TeamRoster& roster, std::span<const ShotRecord* const> shots,
-                               QString redTeamName, QString yellowTeamName)
+                               std::span<const ShotKey> keys, QString redTeamName,
+                               QString yellowTeamName)
     : _roster(roster),
       _shots(shots),
+      _keys(keys),
       _redTeamName(std::move(redTeamName)),
       _yellowTeamName(std::move(yellowTeamName)),
       _redTeam(roster.teamNamed(_redTeamName)),
@@ -148,26 +151,34 @@ GameShotsIndex::~GameShotsIndex() = default;
 GameShotsIndex::GameShotsIndex(GameShotsIndex&&) noexcept = default;
 
 const QString& GameShotsIndex::teamNameOf(const ShotRecord& shot) const {
-  return isRedSide(shot.team) ? _redTeamName : _yellowTeamName;
+  return teamNameOfSide(isRedSide(shot.team));
 }
 
 void GameShotsIndex::buildIndex() const {
   _indexed = true;
-  std::vector<qsizetype> sideOfShot(_shots.size());
+  _sideOfShot.resize(_shots.size());
+  // Shots come end by end with the sides taking turns: each side's last end nearly always answers.
+  std::int64_t lastEnd[2] = {};
+  qsizetype lastSlot[2] = {-1, -1};
   for (std::size_t i = 0; i < _shots.size(); ++i) {
-    const ShotRecord* s = _shots[i];
-    const auto key = std::make_pair(std::int64_t(s->endNumber), isRedSide(s->team));
-    auto it = _endSideSlots.find(key);
-    if (it == _endSideSlots.end()) {
-      it = _endSideSlots.insert(key, qsizetype(_endSides.size()));
-      _endSides.emplace_back();
+    const ShotKey& k = _keys[i];
+    qsizetype& slot = lastSlot[k.red];
+    if (slot < 0 || lastEnd[k.red] != k.endNumber) {
+      const auto key = std::make_pair(k.endNumber, k.red);
+      auto it = _endSideSlots.find(key);
+      if (it == _endSideSlots.end()) {
+        it = _endSideSlots.insert(key, qsizetype(_endSides.size()));
+        _endSides.emplace_back();
+      }
+      slot = *it;
+      lastEnd[k.red] = k.endNumber;
     }
-    sideOfShot[i] = *it;
-    EndSide& side = _endSides[std::size_t(*it)];
-    if (s->shotNumber > 0) ++side.deliveryCount;
-    if (!side.namedFirstStone && (s->shotNumber == 1 || s->shotNumber == 2) &&
-        !isBlankAfterTrim(s->playerName)) {
-      side.namedFirstStone = s;
+    _sideOfShot[i] = slot;
+    EndSide& side = _endSides[std::size_t(slot)];
+    if (k.shotNumber > 0) ++side.deliveryCount;
+    if (!side.namedFirstStone && (k.shotNumber == 1 || k.shotNumber == 2) &&
+        !isBlankAfterTrim(_shots[i]->playerName)) {
+      side.namedFirstStone = _shots[i];
     }
   }
   // Each side's shot numbers side by side in one array, then sorted slice by slice.
@@ -179,8 +190,8 @@ void GameShotsIndex::buildIndex() const {
   }
   _deliveryNumbers.resize(start);
   for (std::size_t i = 0; i < _shots.size(); ++i) {
-    if (_shots[i]->shotNumber > 0) {
-      _deliveryNumbers[filled[std::size_t(sideOfShot[i])]++] = _shots[i]->shotNumber;
+    if (_keys[i].shotNumber > 0) {
+      _deliveryNumbers[filled[std::size_t(_sideOfShot[i])]++] = _keys[i].shotNumber;
     }
   }
   for (const EndSide& side : _endSides) {
@@ -211,27 +222,40 @@ std::optional<QString> trimmedName(const QString& name) {
 
 QString GameShotsIndex::playerName(const ShotRecord& shot) const {
   const bool red = isRedSide(shot.team);
-  const QString& teamName = red ? _redTeamName : _yellowTeamName;
-  // Shots 9 and 10 of mixed doubles are the lead's last stone: the lead's name from the side's
-  // first stone wins over whatever was recorded on them.
-  if (_roster.isMixedDoubles() && (shot.shotNumber == 9 || shot.shotNumber == 10)) {
-    if (auto lead = leadFirstStoneName(shot, red, teamName)) return *lead;
-  }
-  if (auto recorded = trimmedName(shot.playerName)) return *std::move(recorded);
-  return byThrowingOrder(shot, red, teamName);
+  return nameOf(shot, shot.shotNumber, red, endSide(shot.endNumber, red));
 }
 
-std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot, bool red,
-                                                          const QString& teamName) const {
-  if (const EndSide* side = endSide(shot.endNumber, red); side && side->namedFirstStone) {
-    return side->namedFirstStone->playerName.trimmed();
+QString GameShotsIndex::playerNameAt(std::size_t position) const {
+  if (!_indexed) buildIndex();
+  const ShotKey& key = _keys[position];
+  return nameOf(*_shots[position], key.shotNumber, key.red,
+                &_endSides[std::size_t(_sideOfShot[position])]);
+}
+
+// `side` is the shot's end and side in this game, if any.
+QString GameShotsIndex::nameOf(const ShotRecord& shot, std::int64_t shotNumber, bool red,
+                               const EndSide* side) const {
+  const QString& teamName = teamNameOfSide(red);
+  // Shots 9 and 10 of mixed doubles are the lead's last stone: the lead's name from the side's
+  // first stone wins over whatever was recorded on them.
+  if (_roster.isMixedDoubles() && (shotNumber == 9 || shotNumber == 10)) {
+    if (auto lead = leadFirstStoneName(shot, side, teamName)) return *lead;
   }
+  if (auto recorded = trimmedName(shot.playerName)) return *std::move(recorded);
+  return byThrowingOrder(shotNumber, red, side, teamName);
+}
+
+std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot,
+                                                          const EndSide* side,
+                                                          const QString& teamName) const {
+  if (side && side->namedFirstStone) return side->namedFirstStone->playerName.trimmed();
   if (!_namedFirstStones) {
     // The look-up answers only with a named shot 1 or 2; the others need not be searched.
     _namedFirstStones.emplace();
-    for (const ShotRecord* s : _shots) {
-      if ((s->shotNumber == 1 || s->shotNumber == 2) && !isBlankAfterTrim(s->playerName)) {
-        _namedFirstStones->push_back(s);
+    for (std::size_t i = 0; i < _shots.size(); ++i) {
+      const std::int64_t number = _keys[i].shotNumber;
+      if ((number == 1 || number == 2) && !isBlankAfterTrim(_shots[i]->playerName)) {
+        _namedFirstStones->push_back(_shots[i]);
       }
     }
   }
@@ -255,13 +279,12 @@ std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot
   return std::nullopt;
 }
 
-QString GameShotsIndex::byThrowingOrder(const ShotRecord& shot, bool red,
+QString GameShotsIndex::byThrowingOrder(std::int64_t shotNumber, bool red, const EndSide* side,
                                         const QString& teamName) const {
-  const EndSide* side = shot.shotNumber > 0 ? endSide(shot.endNumber, red) : nullptr;
-  if (!side) return QString::fromUtf16(kUnknownPlayer);
+  if (shotNumber <= 0 || !side) return QString::fromUtf16(kUnknownPlayer);
   const auto numbers = std::span(_deliveryNumbers).subspan(side->firstDelivery, side->deliveryCount);
-  const auto it = std::lower_bound(numbers.begin(), numbers.end(), shot.shotNumber);
-  if (it == numbers.end() || *it != shot.shotNumber) return QString::fromUtf16(kUnknownPlayer);
+  const auto it = std::lower_bound(numbers.begin(), numbers.end(), shotNumber);
+  if (it == numbers.end() || *it != shotNumber) return QString::fromUtf16(kUnknownPlayer);
   const auto index = std::size_t(it - numbers.begin());
 
   // Mixed doubles: the lead throws the side's first and fifth stone. Classic: two stones each.
@@ -284,12 +307,14 @@ QString resolvePlayerName(std::span<const ShotRecord> gameShots, const QString& 
                           const ShotRecord& shot, std::span<const Team> teams,
                           const QString& yellowTeamName) {
   std::vector<const ShotRecord*> sameGame;
-  sameGame.reserve(std::size_t(gameShots.size()));
+  std::vector<ShotKey> keys;
   for (const ShotRecord& s : gameShots) {
-    if (s.gameId == shot.gameId) sameGame.push_back(&s);
+    if (s.gameId != shot.gameId) continue;
+    sameGame.push_back(&s);
+    keys.push_back(shotKeyOf(s));
   }
   const TeamRoster roster(teams);
-  const GameShotsIndex index(roster, std::move(sameGame), redTeamName, yellowTeamName);
+  const GameShotsIndex index(roster, sameGame, keys, redTeamName, yellowTeamName);
   return index.playerName(shot);
 }
 

@@ -18,6 +18,7 @@ namespace brumora {
 
 struct Game;
 struct Player;
+struct ShotKey;
 struct ShotRecord;
 struct Team;
 
@@ -82,32 +83,42 @@ class TeamRoster {
 };
 
 // The shots of one game arranged for attribution: each side's throwing order per end and the
-// side's named first stone per end, built on first need. Views the caller's list of pointers, the
-// shots and the roster; all must outlive it. Give it only shots of one game.
+// side's named first stone per end, built on first need. Views the caller's list of pointers with
+// the shots' keys beside them (shotKeyOf), the shots and the roster; all must outlive it. Give it
+// only shots of one game.
 class GameShotsIndex {
  public:
   GameShotsIndex(const TeamRoster& roster, std::span<const ShotRecord* const> shots,
-                 QString redTeamName, QString yellowTeamName);
+                 std::span<const ShotKey> keys, QString redTeamName, QString yellowTeamName);
   ~GameShotsIndex();
   GameShotsIndex(GameShotsIndex&&) noexcept;
   GameShotsIndex& operator=(GameShotsIndex&&) = delete;
 
   // resolvePlayerName for a delivery of this game.
   [[nodiscard]] QString playerName(const ShotRecord& shot) const;
+  // The same for the shot at `position` in the list given, without looking up its end.
+  [[nodiscard]] QString playerNameAt(std::size_t position) const;
 
   [[nodiscard]] const QString& teamNameOf(const ShotRecord& shot) const;
+  [[nodiscard]] const QString& teamNameOfSide(bool red) const {
+    return red ? _redTeamName : _yellowTeamName;
+  }
 
  private:
   struct EndSide;
 
-  std::optional<QString> leadFirstStoneName(const ShotRecord& shot, bool red,
+  QString nameOf(const ShotRecord& shot, std::int64_t shotNumber, bool red,
+                 const EndSide* side) const;
+  std::optional<QString> leadFirstStoneName(const ShotRecord& shot, const EndSide* side,
                                             const QString& teamName) const;
-  QString byThrowingOrder(const ShotRecord& shot, bool red, const QString& teamName) const;
+  QString byThrowingOrder(std::int64_t shotNumber, bool red, const EndSide* side,
+                          const QString& teamName) const;
   const EndSide* endSide(std::int64_t endNumber, bool red) const;
   void buildIndex() const;
 
   const TeamRoster& _roster;
   std::span<const ShotRecord* const> _shots;
+  std::span<const ShotKey> _keys;
   QString _redTeamName;
   QString _yellowTeamName;
   const Team* _redTeam = nullptr;  // the roster's team of each side's name, if any
@@ -116,6 +127,7 @@ class GameShotsIndex {
   mutable QHash<std::pair<std::int64_t, bool>, qsizetype> _endSideSlots;
   mutable std::vector<EndSide> _endSides;
   mutable std::vector<std::int64_t> _deliveryNumbers;
+  mutable std::vector<qsizetype> _sideOfShot;  // slot in _endSides by position
   // The game's named first stones, only for the nearest-end look-up.
   mutable std::optional<std::vector<const ShotRecord*>> _namedFirstStones;
 };

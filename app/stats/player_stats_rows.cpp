@@ -36,13 +36,11 @@ class StatsAccumulator {
 
   // The means are sums and counts of whole numbers, so the shots may be counted in any order;
   // they are placed in the row's (end, shot) order afterwards.
-  void count(const ShotRecord& shot) {
+  void count(const ShotKey& shot) {
     ++_shotCount;
-    if (!shot.scorePercent) return;
-    _all.add(*shot.scorePercent);
-    if (const auto category = shotCategoryTrimmedLowered(shot.shotCategory)) {
-      _byCategory[indexOf(*category)].add(*shot.scorePercent);
-    }
+    if (!shot.scored) return;
+    _all.add(shot.scorePercent);
+    if (shot.category >= 0) _byCategory[std::size_t(shot.category)].add(shot.scorePercent);
   }
   void place(const ShotRecord& shot) {
     if (_row.shots.empty()) _row.shots.reserve(_shotCount);
@@ -111,7 +109,7 @@ void orderByEndAndShot(std::span<const ShotRecord> shots, const std::vector<Plac
 }
 
 // Attributes every scored shot, game by game, and assigns it to a row through `keyOf`, which
-// maps (shot, team name, attributed name) to the row's grouping key. Rows then take their shots
+// maps (red side, team name, attributed name) to the row's grouping key. Rows then take their shots
 // in (end, shot) order; they are created in the order their first shot comes in that order and
 // sorted stably by team name, number (none as 99) and name.
 template <typename Key, typename GameIndexOf, typename KeyOf>
@@ -127,8 +125,8 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
   QHash<Key, int> rowByKey;
   std::vector<StatsAccumulator> accumulators;
   for (const ShotsByGame::Group& group : byGame.groups()) {
-    const bool anyScored = std::any_of(group.shots.begin(), group.shots.end(),
-                                       [](const ShotRecord* s) { return s->scorePercent.has_value(); });
+    const bool anyScored = std::any_of(group.keys.begin(), group.keys.end(),
+                                       [](const ShotKey& k) { return k.scored; });
     if (!anyScored) continue;
     const GameShotsIndex index = gameIndexOf(group, roster);
     // A game has a handful of players: look them up here, by side and name, before the shared
@@ -140,33 +138,34 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
       int row;
     };
     std::vector<Seen> seenInGame;
-    for (const ShotRecord* shot : group.shots) {
-      if (!shot->scorePercent) continue;
-      QString playerName = index.playerName(*shot);
-      const bool red = isRedSide(shot->team);
+    for (std::size_t i = 0; i < group.shots.size(); ++i) {
+      const ShotKey& key = group.keys[i];
+      if (!key.scored) continue;
+      const ShotRecord* shot = group.shots[i];
+      QString playerName = index.playerNameAt(i);
       const size_t hash = qHash(playerName);
       int row = -1;
       for (const Seen& seen : seenInGame) {
-        if (seen.hash == hash && seen.red == red && seen.name == playerName) {
+        if (seen.hash == hash && seen.red == key.red && seen.name == playerName) {
           row = seen.row;
           break;
         }
       }
       if (row < 0) {
-        const QString& teamName = index.teamNameOf(*shot);
-        Key key = keyOf(*shot, teamName, playerName);
-        auto it = rowByKey.find(key);
+        const QString& teamName = index.teamNameOfSide(key.red);
+        Key rowKey = keyOf(key.red, teamName, playerName);
+        auto it = rowByKey.find(rowKey);
         if (it == rowByKey.end()) {
-          it = rowByKey.insert(std::move(key), int(accumulators.size()));
+          it = rowByKey.insert(std::move(rowKey), int(accumulators.size()));
           accumulators.emplace_back(teamName, playerName, roster.playerNumber(playerName, teamName));
         }
         row = *it;
-        seenInGame.push_back({red, hash, std::move(playerName), row});
+        seenInGame.push_back({key.red, hash, std::move(playerName), row});
       }
-      accumulators[std::size_t(row)].count(*shot);
+      accumulators[std::size_t(row)].count(key);
       Placement& placement = placements[std::size_t(shot - shots.data())];
       placement.row = row;
-      if (cells) placement.cell = std::uint32_t(byGame.grid().cellOf(shot->endNumber, shot->shotNumber));
+      if (cells) placement.cell = std::uint32_t(byGame.grid().cellOf(key.endNumber, key.shotNumber));
       ++scoredCount;
     }
   }
@@ -208,10 +207,10 @@ QList<PlayerGameStatsRow> buildGameStatsRows(const QString& redTeamName,
   return buildRows<std::pair<bool, QString>>(
       shots, roster,
       [&](const ShotsByGame::Group& g, const TeamRoster& r) {
-        return GameShotsIndex(r, g.shots, redTeamName, yellowTeamName);
+        return GameShotsIndex(r, g.shots, g.keys, redTeamName, yellowTeamName);
       },
-      [](const ShotRecord& shot, const QString&, const QString& playerName) {
-        return std::make_pair(isRedSide(shot.team), playerName);
+      [](bool red, const QString&, const QString& playerName) {
+        return std::make_pair(red, playerName);
       });
 }
 
@@ -228,11 +227,11 @@ QList<PlayerGameStatsRow> buildTournamentPlayerStatsRows(std::span<const Game> g
       [&](const ShotsByGame::Group& g, const TeamRoster& r) {
         const auto it = gameById.constFind(g.gameId);
         // A game that is not given still counts, under empty team names.
-        if (it == gameById.cend()) return GameShotsIndex(r, g.shots, QString(), QString());
+        if (it == gameById.cend()) return GameShotsIndex(r, g.shots, g.keys, QString(), QString());
         const Game& game = games[*it];
-        return GameShotsIndex(r, g.shots, game.redTeamName, game.yellowTeamName);
+        return GameShotsIndex(r, g.shots, g.keys, game.redTeamName, game.yellowTeamName);
       },
-      [](const ShotRecord&, const QString& teamName, const QString& playerName) {
+      [](bool, const QString& teamName, const QString& playerName) {
         return std::make_pair(teamName, playerName);
       });
 }

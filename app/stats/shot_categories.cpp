@@ -26,6 +26,13 @@ bool lowersTo(QStringView text, QStringView word) {
   return text.size() == word.size() && text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
+// QStringView::trimmed without its call where nothing is to be trimmed, as for nearly every
+// stored text.
+QStringView trimmedView(QStringView text) {
+  if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace())) return text;
+  return text.trimmed();
+}
+
 }  // namespace
 
 bool isHitCategory(QStringView category) { return lowersTo(category, u"hit"); }
@@ -41,7 +48,7 @@ QString shotTypeLabel(const AppStrings& strings, QStringView category) {
 }
 
 std::optional<ShotCategory> shotCategoryTrimmedLowered(QStringView category) {
-  const QStringView t = category.trimmed();
+  const QStringView t = trimmedView(category);
   if (lowersTo(t, u"draw")) return ShotCategory::draw;
   if (lowersTo(t, u"guard")) return ShotCategory::guard;
   if (lowersTo(t, u"tap")) return ShotCategory::tap;
@@ -50,7 +57,7 @@ std::optional<ShotCategory> shotCategoryTrimmedLowered(QStringView category) {
 }
 
 std::optional<Turn> turnTrimmedLowered(QStringView turn) {
-  const QStringView t = turn.trimmed();
+  const QStringView t = trimmedView(turn);
   if (lowersTo(t, u"in")) return Turn::in;
   if (lowersTo(t, u"out")) return Turn::out;
   return std::nullopt;
@@ -58,6 +65,6 @@ std::optional<Turn> turnTrimmedLowered(QStringView turn) {
 
 QString teamNameKeyTrimmedLowered(QStringView name) { return name.trimmed().toString().toLower(); }
 
-bool isBlankAfterTrim(QStringView text) { return text.trimmed().isEmpty(); }
+bool isBlankAfterTrim(QStringView text) { return trimmedView(text).isEmpty(); }
 
 }  // namespace brumora

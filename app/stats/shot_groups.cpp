@@ -1,6 +1,7 @@
 #include "stats/shot_groups.h"
 
 #include "models/shot_record.h"
+#include "stats/shot_categories.h"
 
 #include <QHash>
 
@@ -39,6 +40,21 @@ std::size_t EndShotGrid::cellOf(std::int64_t endNumber, std::int64_t shotNumber)
   return std::size_t((endNumber - _minEnd) * (_maxShot - _minShot + 1) + (shotNumber - _minShot));
 }
 
+ShotKey shotKeyOf(const ShotRecord& shot) {
+  ShotKey key;
+  key.endNumber = shot.endNumber;
+  key.shotNumber = shot.shotNumber;
+  key.red = isRedSide(shot.team);
+  if (shot.scorePercent) {
+    key.scored = true;
+    key.scorePercent = *shot.scorePercent;
+    if (const auto category = shotCategoryTrimmedLowered(shot.shotCategory)) {
+      key.category = std::int8_t(indexOf(*category));
+    }
+  }
+  return key;
+}
+
 void ShotsByGame::assign(std::span<const ShotRecord> shots) {
   _groups.clear();
   _groupOfShot.clear();
@@ -46,8 +62,10 @@ void ShotsByGame::assign(std::span<const ShotRecord> shots) {
   QHash<QString, int> groupById;
   std::vector<std::size_t> sizes;
   _groupOfShot.reserve(shots.size());
+  _keys.resize(shots.size());
   int last = -1;
-  for (const ShotRecord& s : shots) {
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const ShotRecord& s = shots[i];
     // Stored shots come game by game, so the previous group nearly always answers.
     if (last < 0 || _groups[std::size_t(last)].gameId != s.gameId) {
       auto it = groupById.find(s.gameId);
@@ -61,19 +79,24 @@ void ShotsByGame::assign(std::span<const ShotRecord> shots) {
     ++sizes[std::size_t(last)];
     _groupOfShot.push_back(last);
     _grid.include(s.endNumber, s.shotNumber);
+    _keys[i] = shotKeyOf(s);
   }
 
   // Each group's shots side by side in one array, in list order.
   _byGroup.resize(shots.size());
+  _keysByGroup.resize(shots.size());
   std::vector<std::size_t> next(_groups.size());
   std::size_t start = 0;
   for (std::size_t g = 0; g < _groups.size(); ++g) {
     next[g] = start;
     _groups[g].shots = std::span<const ShotRecord* const>(_byGroup.data() + start, sizes[g]);
+    _groups[g].keys = std::span<const ShotKey>(_keysByGroup.data() + start, sizes[g]);
     start += sizes[g];
   }
   for (std::size_t i = 0; i < shots.size(); ++i) {
-    _byGroup[next[std::size_t(_groupOfShot[i])]++] = &shots[i];
+    const std::size_t position = next[std::size_t(_groupOfShot[i])]++;
+    _byGroup[position] = &shots[i];
+    _keysByGroup[position] = _keys[i];
   }
 }
 

@@ -68,8 +68,8 @@ QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games,
     const Game* game = gameOfGroup[group];
     if (!game) continue;
     if (!indexes[group]) {
-      indexes[group].emplace(roster, byGame.groups()[group].shots, game->redTeamName,
-                             game->yellowTeamName);
+      indexes[group].emplace(roster, byGame.groups()[group].shots, byGame.groups()[group].keys,
+                             game->redTeamName, game->yellowTeamName);
     }
     PlayerKey key{indexes[group]->playerName(shot), indexes[group]->teamNameOf(shot)};
     auto it = entryByKey.find(key);

@@ -141,11 +141,12 @@ GameShotsIndex::GameShotsIndex(const TeamRoster& roster, std::span<const ShotRec
                                QString yellowTeamName)
     : _roster(roster),
       _shots(shots),
-      _keys(keys),
       _redTeamName(std::move(redTeamName)),
       _yellowTeamName(std::move(yellowTeamName)),
       _redTeam(roster.teamNamed(_redTeamName)),
-      _yellowTeam(roster.teamNamed(_yellowTeamName)) {}
+      _yellowTeam(roster.teamNamed(_yellowTeamName)) {
+  buildIndex(keys);
+}
 
 GameShotsIndex::~GameShotsIndex() = default;
 GameShotsIndex::GameShotsIndex(GameShotsIndex&&) noexcept = default;
@@ -154,14 +155,13 @@ const QString& GameShotsIndex::teamNameOf(const ShotRecord& shot) const {
   return teamNameOfSide(isRedSide(shot.team));
 }
 
-void GameShotsIndex::buildIndex() const {
-  _indexed = true;
-  _sideOfShot.resize(_shots.size());
+void GameShotsIndex::buildIndex(std::span<const ShotKey> keys) {
+  std::vector<qsizetype> sideOfShot(_shots.size());
   // Shots come end by end with the sides taking turns: each side's last end nearly always answers.
   std::int64_t lastEnd[2] = {};
   qsizetype lastSlot[2] = {-1, -1};
   for (std::size_t i = 0; i < _shots.size(); ++i) {
-    const ShotKey& k = _keys[i];
+    const ShotKey& k = keys[i];
     qsizetype& slot = lastSlot[k.red];
     if (slot < 0 || lastEnd[k.red] != k.endNumber) {
       const auto key = std::make_pair(k.endNumber, k.red);
@@ -173,7 +173,7 @@ void GameShotsIndex::buildIndex() const {
       slot = *it;
       lastEnd[k.red] = k.endNumber;
     }
-    _sideOfShot[i] = slot;
+    sideOfShot[i] = slot;
     EndSide& side = _endSides[std::size_t(slot)];
     if (k.shotNumber > 0) ++side.deliveryCount;
     if (!side.namedFirstStone && (k.shotNumber == 1 || k.shotNumber == 2) &&
@@ -190,8 +190,8 @@ void GameShotsIndex::buildIndex() const {
   }
   _deliveryNumbers.resize(start);
   for (std::size_t i = 0; i < _shots.size(); ++i) {
-    if (_keys[i].shotNumber > 0) {
-      _deliveryNumbers[filled[std::size_t(_sideOfShot[i])]++] = _keys[i].shotNumber;
+    if (keys[i].shotNumber > 0) {
+      _deliveryNumbers[filled[std::size_t(sideOfShot[i])]++] = keys[i].shotNumber;
     }
   }
   for (const EndSide& side : _endSides) {
@@ -201,9 +201,11 @@ void GameShotsIndex::buildIndex() const {
 }
 
 const GameShotsIndex::EndSide* GameShotsIndex::endSide(std::int64_t endNumber, bool red) const {
-  if (!_indexed) buildIndex();
+  if (_lastSide[red] && _lastEnd[red] == endNumber) return _lastSide[red];
   const auto it = _endSideSlots.constFind(std::make_pair(endNumber, red));
-  return it == _endSideSlots.cend() ? nullptr : &_endSides[*it];
+  if (it == _endSideSlots.cend()) return nullptr;
+  _lastEnd[red] = endNumber;
+  return _lastSide[red] = &_endSides[std::size_t(*it)];
 }
 
 namespace {
@@ -221,28 +223,24 @@ std::optional<QString> trimmedName(const QString& name) {
 }  // namespace
 
 QString GameShotsIndex::playerName(const ShotRecord& shot) const {
-  const bool red = isRedSide(shot.team);
-  return nameOf(shot, shot.shotNumber, red, endSide(shot.endNumber, red));
+  return nameOf(shot, shot.endNumber, shot.shotNumber, isRedSide(shot.team));
 }
 
-QString GameShotsIndex::playerNameAt(std::size_t position) const {
-  if (!_indexed) buildIndex();
-  const ShotKey& key = _keys[position];
-  return nameOf(*_shots[position], key.shotNumber, key.red,
-                &_endSides[std::size_t(_sideOfShot[position])]);
+QString GameShotsIndex::playerName(const ShotRecord& shot, const ShotKey& key) const {
+  return nameOf(shot, key.endNumber, key.shotNumber, key.red);
 }
 
-// `side` is the shot's end and side in this game, if any.
-QString GameShotsIndex::nameOf(const ShotRecord& shot, std::int64_t shotNumber, bool red,
-                               const EndSide* side) const {
+QString GameShotsIndex::nameOf(const ShotRecord& shot, std::int64_t endNumber,
+                               std::int64_t shotNumber, bool red) const {
   const QString& teamName = teamNameOfSide(red);
   // Shots 9 and 10 of mixed doubles are the lead's last stone: the lead's name from the side's
   // first stone wins over whatever was recorded on them.
   if (_roster.isMixedDoubles() && (shotNumber == 9 || shotNumber == 10)) {
-    if (auto lead = leadFirstStoneName(shot, side, teamName)) return *lead;
+    if (auto lead = leadFirstStoneName(shot, endSide(endNumber, red), teamName)) return *lead;
   }
   if (auto recorded = trimmedName(shot.playerName)) return *std::move(recorded);
-  return byThrowingOrder(shotNumber, red, side, teamName);
+  if (shotNumber <= 0) return QString::fromUtf16(kUnknownPlayer);
+  return byThrowingOrder(shotNumber, red, endSide(endNumber, red), teamName);
 }
 
 std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot,
@@ -252,10 +250,9 @@ std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot
   if (!_namedFirstStones) {
     // The look-up answers only with a named shot 1 or 2; the others need not be searched.
     _namedFirstStones.emplace();
-    for (std::size_t i = 0; i < _shots.size(); ++i) {
-      const std::int64_t number = _keys[i].shotNumber;
-      if ((number == 1 || number == 2) && !isBlankAfterTrim(_shots[i]->playerName)) {
-        _namedFirstStones->push_back(_shots[i]);
+    for (const ShotRecord* s : _shots) {
+      if ((s->shotNumber == 1 || s->shotNumber == 2) && !isBlankAfterTrim(s->playerName)) {
+        _namedFirstStones->push_back(s);
       }
     }
   }

@@ -83,9 +83,9 @@ class TeamRoster {
 };
 
 // The shots of one game arranged for attribution: each side's throwing order per end and the
-// side's named first stone per end, built on first need. Views the caller's list of pointers with
-// the shots' keys beside them (shotKeyOf), the shots and the roster; all must outlive it. Give it
-// only shots of one game.
+// side's named first stone per end, built from the shots' keys (shotKeyOf, one per shot, needed
+// only while it is built). Views the caller's list of pointers, the shots and the roster; all must outlive it.
+// Give it only shots of one game.
 class GameShotsIndex {
  public:
   GameShotsIndex(const TeamRoster& roster, std::span<const ShotRecord* const> shots,
@@ -96,8 +96,8 @@ class GameShotsIndex {
 
   // resolvePlayerName for a delivery of this game.
   [[nodiscard]] QString playerName(const ShotRecord& shot) const;
-  // The same for the shot at `position` in the list given, without looking up its end.
-  [[nodiscard]] QString playerNameAt(std::size_t position) const;
+  // The same, reading the numbers and side from the shot's key instead of the record.
+  [[nodiscard]] QString playerName(const ShotRecord& shot, const ShotKey& key) const;
 
   [[nodiscard]] const QString& teamNameOf(const ShotRecord& shot) const;
   [[nodiscard]] const QString& teamNameOfSide(bool red) const {
@@ -107,27 +107,27 @@ class GameShotsIndex {
  private:
   struct EndSide;
 
-  QString nameOf(const ShotRecord& shot, std::int64_t shotNumber, bool red,
-                 const EndSide* side) const;
+  QString nameOf(const ShotRecord& shot, std::int64_t endNumber, std::int64_t shotNumber,
+                 bool red) const;
   std::optional<QString> leadFirstStoneName(const ShotRecord& shot, const EndSide* side,
                                             const QString& teamName) const;
   QString byThrowingOrder(std::int64_t shotNumber, bool red, const EndSide* side,
                           const QString& teamName) const;
   const EndSide* endSide(std::int64_t endNumber, bool red) const;
-  void buildIndex() const;
+  void buildIndex(std::span<const ShotKey> keys);
 
   const TeamRoster& _roster;
   std::span<const ShotRecord* const> _shots;
-  std::span<const ShotKey> _keys;
   QString _redTeamName;
   QString _yellowTeamName;
   const Team* _redTeam = nullptr;  // the roster's team of each side's name, if any
   const Team* _yellowTeam = nullptr;
-  mutable bool _indexed = false;
-  mutable QHash<std::pair<std::int64_t, bool>, qsizetype> _endSideSlots;
-  mutable std::vector<EndSide> _endSides;
-  mutable std::vector<std::int64_t> _deliveryNumbers;
-  mutable std::vector<qsizetype> _sideOfShot;  // slot in _endSides by position
+  QHash<std::pair<std::int64_t, bool>, qsizetype> _endSideSlots;
+  std::vector<EndSide> _endSides;
+  std::vector<std::int64_t> _deliveryNumbers;
+  // Each side's last end looked up: deliveries are mostly asked for end by end.
+  mutable std::int64_t _lastEnd[2] = {};
+  mutable const EndSide* _lastSide[2] = {};
   // The game's named first stones, only for the nearest-end look-up.
   mutable std::optional<std::vector<const ShotRecord*>> _namedFirstStones;
 };

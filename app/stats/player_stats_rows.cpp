@@ -36,11 +36,13 @@ class StatsAccumulator {
 
   // The means are sums and counts of whole numbers, so the shots may be counted in any order;
   // they are placed in the row's (end, shot) order afterwards.
-  void count(const ShotKey& shot) {
+  void count(const ShotRecord& shot) {
     ++_shotCount;
-    if (!shot.scored) return;
-    _all.add(shot.scorePercent);
-    if (shot.category >= 0) _byCategory[std::size_t(shot.category)].add(shot.scorePercent);
+    if (!shot.scorePercent) return;
+    _all.add(*shot.scorePercent);
+    if (const auto category = shotCategoryTrimmedLowered(shot.shotCategory)) {
+      _byCategory[indexOf(*category)].add(*shot.scorePercent);
+    }
   }
   void place(const ShotRecord& shot) {
     if (_row.shots.empty()) _row.shots.reserve(_shotCount);
@@ -74,6 +76,7 @@ struct Placement {
 // cost more in page faults than the work done in them. Nothing in them outlives a call's use.
 struct RowsScratch {
   ShotsByGame byGame;
+  std::vector<ShotKey> gameKeys;  // of the game at hand
   std::vector<Placement> placements;
   std::vector<int> ordered;
 };
@@ -124,11 +127,12 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
   std::size_t scoredCount = 0;
   QHash<Key, int> rowByKey;
   std::vector<StatsAccumulator> accumulators;
+  std::vector<ShotKey>& keys = scratch.gameKeys;
   for (const ShotsByGame::Group& group : byGame.groups()) {
-    const bool anyScored = std::any_of(group.keys.begin(), group.keys.end(),
-                                       [](const ShotKey& k) { return k.scored; });
-    if (!anyScored) continue;
-    const GameShotsIndex index = gameIndexOf(group, roster);
+    // One pass over the game's records; the passes below read the keys and the names only.
+    fillShotKeys(group.shots, keys);
+    if (std::none_of(keys.begin(), keys.end(), [](const ShotKey& k) { return k.scored; })) continue;
+    const GameShotsIndex index = gameIndexOf(group, keys, roster);
     // A game has a handful of players: look them up here, by side and name, before the shared
     // table. Within one game the side decides the team name, so this agrees with any key.
     struct Seen {
@@ -139,10 +143,10 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
     };
     std::vector<Seen> seenInGame;
     for (std::size_t i = 0; i < group.shots.size(); ++i) {
-      const ShotKey& key = group.keys[i];
+      const ShotKey& key = keys[i];
       if (!key.scored) continue;
       const ShotRecord* shot = group.shots[i];
-      QString playerName = index.playerNameAt(i);
+      QString playerName = index.playerName(*shot, key);
       const size_t hash = qHash(playerName);
       int row = -1;
       for (const Seen& seen : seenInGame) {
@@ -162,7 +166,7 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
         row = *it;
         seenInGame.push_back({key.red, hash, std::move(playerName), row});
       }
-      accumulators[std::size_t(row)].count(key);
+      accumulators[std::size_t(row)].count(*shot);
       Placement& placement = placements[std::size_t(shot - shots.data())];
       placement.row = row;
       if (cells) placement.cell = std::uint32_t(byGame.grid().cellOf(key.endNumber, key.shotNumber));
@@ -206,8 +210,8 @@ QList<PlayerGameStatsRow> buildGameStatsRows(const QString& redTeamName,
   // when both sides bear the same team name.
   return buildRows<std::pair<bool, QString>>(
       shots, roster,
-      [&](const ShotsByGame::Group& g, const TeamRoster& r) {
-        return GameShotsIndex(r, g.shots, g.keys, redTeamName, yellowTeamName);
+      [&](const ShotsByGame::Group& g, std::span<const ShotKey> keys, const TeamRoster& r) {
+        return GameShotsIndex(r, g.shots, keys, redTeamName, yellowTeamName);
       },
       [](bool red, const QString&, const QString& playerName) {
         return std::make_pair(red, playerName);
@@ -224,12 +228,12 @@ QList<PlayerGameStatsRow> buildTournamentPlayerStatsRows(std::span<const Game> g
   }
   return buildRows<std::pair<QString, QString>>(
       shots, roster,
-      [&](const ShotsByGame::Group& g, const TeamRoster& r) {
+      [&](const ShotsByGame::Group& g, std::span<const ShotKey> keys, const TeamRoster& r) {
         const auto it = gameById.constFind(g.gameId);
         // A game that is not given still counts, under empty team names.
-        if (it == gameById.cend()) return GameShotsIndex(r, g.shots, g.keys, QString(), QString());
+        if (it == gameById.cend()) return GameShotsIndex(r, g.shots, keys, QString(), QString());
         const Game& game = games[*it];
-        return GameShotsIndex(r, g.shots, g.keys, game.redTeamName, game.yellowTeamName);
+        return GameShotsIndex(r, g.shots, keys, game.redTeamName, game.yellowTeamName);
       },
       [](bool, const QString& teamName, const QString& playerName) {
         return std::make_pair(teamName, playerName);

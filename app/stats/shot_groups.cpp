@@ -45,14 +45,13 @@ ShotKey shotKeyOf(const ShotRecord& shot) {
   key.endNumber = shot.endNumber;
   key.shotNumber = shot.shotNumber;
   key.red = isRedSide(shot.team);
-  if (shot.scorePercent) {
-    key.scored = true;
-    key.scorePercent = *shot.scorePercent;
-    if (const auto category = shotCategoryTrimmedLowered(shot.shotCategory)) {
-      key.category = std::int8_t(indexOf(*category));
-    }
-  }
+  key.scored = shot.scorePercent.has_value();
   return key;
+}
+
+void fillShotKeys(std::span<const ShotRecord* const> shots, std::vector<ShotKey>& keys) {
+  keys.resize(shots.size());
+  for (std::size_t i = 0; i < shots.size(); ++i) keys[i] = shotKeyOf(*shots[i]);
 }
 
 void ShotsByGame::assign(std::span<const ShotRecord> shots) {
@@ -62,10 +61,8 @@ void ShotsByGame::assign(std::span<const ShotRecord> shots) {
   QHash<QString, int> groupById;
   std::vector<std::size_t> sizes;
   _groupOfShot.reserve(shots.size());
-  _keys.resize(shots.size());
   int last = -1;
-  for (std::size_t i = 0; i < shots.size(); ++i) {
-    const ShotRecord& s = shots[i];
+  for (const ShotRecord& s : shots) {
     // Stored shots come game by game, so the previous group nearly always answers.
     if (last < 0 || _groups[std::size_t(last)].gameId != s.gameId) {
       auto it = groupById.find(s.gameId);
@@ -79,24 +76,19 @@ void ShotsByGame::assign(std::span<const ShotRecord> shots) {
     ++sizes[std::size_t(last)];
     _groupOfShot.push_back(last);
     _grid.include(s.endNumber, s.shotNumber);
-    _keys[i] = shotKeyOf(s);
   }
 
   // Each group's shots side by side in one array, in list order.
   _byGroup.resize(shots.size());
-  _keysByGroup.resize(shots.size());
   std::vector<std::size_t> next(_groups.size());
   std::size_t start = 0;
   for (std::size_t g = 0; g < _groups.size(); ++g) {
     next[g] = start;
     _groups[g].shots = std::span<const ShotRecord* const>(_byGroup.data() + start, sizes[g]);
-    _groups[g].keys = std::span<const ShotKey>(_keysByGroup.data() + start, sizes[g]);
     start += sizes[g];
   }
   for (std::size_t i = 0; i < shots.size(); ++i) {
-    const std::size_t position = next[std::size_t(_groupOfShot[i])]++;
-    _byGroup[position] = &shots[i];
-    _keysByGroup[position] = _keys[i];
+    _byGroup[next[std::size_t(_groupOfShot[i])]++] = &shots[i];
   }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-// Internal to the statistics: one pass over a shots list that splits it by game id, notes the
-// range of end and shot numbers for the ordering by end and shot that the row builders need, and
-// copies out the few fields the later passes read. Shots are held by pointer into the caller's
-// list.
+// Internal to the statistics: one pass over a shots list that splits it by game id and notes the
+// range of end and shot numbers, for the ordering by end and shot that the row builders need.
+// Shots are held by pointer into the caller's list.
 
 #include <QString>
 
@@ -16,18 +15,18 @@ namespace brumora {
 
 struct ShotRecord;
 
-// What attribution and the row builders read of a shot besides its player's name, gathered in
-// the one pass that groups the shots: a record is several cache lines wide, and every later
-// pass over a whole discipline would otherwise fetch them again.
+// What attribution reads of every shot of a game, copied out of the records in one pass: a
+// record is several cache lines wide, and the index and row passes would otherwise fetch them
+// again.
 struct ShotKey {
   std::int64_t endNumber = 0;
   std::int64_t shotNumber = 0;
-  std::int64_t scorePercent = 0;  // valid when scored
-  std::int8_t category = -1;      // index of shotCategoryTrimmedLowered, -1 for none
-  bool red = false;               // isRedSide
-  bool scored = false;            // scorePercent is set
+  bool red = false;     // isRedSide
+  bool scored = false;  // scorePercent is set
 };
 [[nodiscard]] ShotKey shotKeyOf(const ShotRecord& shot);
+// The keys of `shots`, in their order, into `keys` (whose storage is kept for reuse).
+void fillShotKeys(std::span<const ShotRecord* const> shots, std::vector<ShotKey>& keys);
 
 // (end, shot) pairs numbered in ascending order within the ranges seen, for a counting sort.
 // Real games have a few dozen ends and at most 16 shots an end, so the grid is small; odd stored
@@ -59,7 +58,6 @@ class ShotsByGame {
   struct Group {
     QString gameId;
     std::span<const ShotRecord* const> shots;  // in list order
-    std::span<const ShotKey> keys;             // of each of those shots
   };
   // In order of first appearance.
   [[nodiscard]] const std::vector<Group>& groups() const { return _groups; }
@@ -72,8 +70,6 @@ class ShotsByGame {
   std::vector<Group> _groups;
   std::vector<int> _groupOfShot;
   std::vector<const ShotRecord*> _byGroup;  // the groups' shots side by side
-  std::vector<ShotKey> _keys;               // in list order
-  std::vector<ShotKey> _keysByGroup;        // beside _byGroup
   EndShotGrid _grid;
 };
 

@@ -61,6 +61,7 @@ QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games,
 
   QList<PlayerShotTypeScores> result;
   QHash<PlayerKey, qsizetype> entryByKey;
+  std::vector<ShotKey> keys;
   for (std::size_t i = 0; i < shots.size(); ++i) {
     const ShotRecord& shot = shots[i];
     if (shot.shotNumber <= 0) continue;  // power-play markers
@@ -68,8 +69,9 @@ QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games,
     const Game* game = gameOfGroup[group];
     if (!game) continue;
     if (!indexes[group]) {
-      indexes[group].emplace(roster, byGame.groups()[group].shots, byGame.groups()[group].keys,
-                             game->redTeamName, game->yellowTeamName);
+      fillShotKeys(byGame.groups()[group].shots, keys);
+      indexes[group].emplace(roster, byGame.groups()[group].shots, keys, game->redTeamName,
+                             game->yellowTeamName);
     }
     PlayerKey key{indexes[group]->playerName(shot), indexes[group]->teamNameOf(shot)};
     auto it = entryByKey.find(key);

@@ -7,6 +7,7 @@
 #include "stats/shot_groups.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -65,37 +66,49 @@ class StatsAccumulator {
   Mean _all;
 };
 
-// A scored shot's row and its (end, shot) cell, by position in the list; row -1 for the others.
+// A scored shot's row and its (end, shot) pair, by position in the list; row -1 for the others.
+// The pair is packed while the list is read, before the ranges of the whole list are known, and
+// turned into a cell of the grid when ordering.
 struct Placement {
   int row = -1;
-  std::uint32_t cell = 0;
+  std::uint32_t endAndShot = 0;
 };
+
+constexpr std::int64_t kPackedLimit = 1 << 16;
 
 // Working arrays of the row builders, kept between calls on one thread: an analytics screen
 // builds rows over the same shots again whenever a filter changes, and fresh arrays of this size
 // cost more in page faults than the work done in them. Nothing in them outlives a call's use.
 struct RowsScratch {
   ShotsByGame byGame;
-  std::vector<ShotKey> gameKeys;  // of the game at hand
+  std::vector<const ShotRecord*> gameShots;  // of the game at hand, when the list holds it together
+  std::vector<ShotKey> gameKeys;             // of the game at hand
   std::vector<Placement> placements;
   std::vector<int> ordered;
 };
 
-// Positions of the scored shots, ordered by end, then shot, then list position.
-void orderByEndAndShot(std::span<const ShotRecord> shots, const std::vector<Placement>& placements,
-                       std::size_t scoredCount, std::optional<std::size_t> cells,
+// Positions of the scored shots, ordered by end, then shot, then list position. `packed` tells
+// whether every scored shot's pair fitted its placement.
+void orderByEndAndShot(std::span<const ShotRecord> shots, std::vector<Placement>& placements,
+                       std::size_t scoredCount, const EndShotGrid& grid, bool packed,
                        std::vector<int>& ordered) {
   ordered.resize(scoredCount);
-  if (cells) {
+  if (const std::optional<std::size_t> cells = grid.cells(shots.size())) {
     // Counting sort over the cells, visiting positions in list order: stable and linear.
     std::vector<std::size_t> starts(*cells + 1, 0);
-    for (const Placement& p : placements) {
-      if (p.row >= 0) ++starts[p.cell + 1];
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+      Placement& p = placements[i];
+      if (p.row < 0) continue;
+      const ShotRecord& s = shots[i];
+      p.endAndShot = std::uint32_t(
+          packed ? grid.cellOf(p.endAndShot >> 16, p.endAndShot & 0xffff)
+                 : grid.cellOf(s.endNumber, s.shotNumber));
+      ++starts[p.endAndShot + 1];
     }
     for (std::size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
     for (std::size_t i = 0; i < placements.size(); ++i) {
       const Placement& p = placements[i];
-      if (p.row >= 0) ordered[starts[p.cell]++] = int(i);
+      if (p.row >= 0) ordered[starts[p.endAndShot]++] = int(i);
     }
     return;
   }
@@ -119,20 +132,16 @@ template <typename Key, typename GameIndexOf, typename KeyOf>
 QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const TeamRoster& roster,
                                     GameIndexOf gameIndexOf, KeyOf keyOf) {
   thread_local RowsScratch scratch;
-  ShotsByGame& byGame = scratch.byGame;
-  byGame.assign(shots);
-  const std::optional<std::size_t> cells = byGame.grid().cells(shots.size());
   std::vector<Placement>& placements = scratch.placements;
-  placements.assign(shots.size(), Placement{});
   std::size_t scoredCount = 0;
+  bool packed = true;
   QHash<Key, int> rowByKey;
   std::vector<StatsAccumulator> accumulators;
-  std::vector<ShotKey>& keys = scratch.gameKeys;
-  for (const ShotsByGame::Group& group : byGame.groups()) {
-    // One pass over the game's records; the passes below read the keys and the names only.
-    fillShotKeys(group.shots, keys);
-    if (std::none_of(keys.begin(), keys.end(), [](const ShotKey& k) { return k.scored; })) continue;
-    const GameShotsIndex index = gameIndexOf(group, keys, roster);
+
+  const auto attributeGame = [&](const QString& gameId, std::span<const ShotRecord* const> gameShots,
+                                 std::span<const ShotKey> keys) {
+    if (std::none_of(keys.begin(), keys.end(), [](const ShotKey& k) { return k.scored; })) return;
+    const GameShotsIndex index = gameIndexOf(gameId, gameShots, keys, roster);
     // A game has a handful of players: look them up here, by side and name, before the shared
     // table. Within one game the side decides the team name, so this agrees with any key.
     struct Seen {
@@ -142,10 +151,10 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
       int row;
     };
     std::vector<Seen> seenInGame;
-    for (std::size_t i = 0; i < group.shots.size(); ++i) {
+    for (std::size_t i = 0; i < gameShots.size(); ++i) {
       const ShotKey& key = keys[i];
       if (!key.scored) continue;
-      const ShotRecord* shot = group.shots[i];
+      const ShotRecord* shot = gameShots[i];
       QString playerName = index.playerName(*shot, key);
       const size_t hash = qHash(playerName);
       int row = -1;
@@ -169,14 +178,66 @@ QList<PlayerGameStatsRow> buildRows(std::span<const ShotRecord> shots, const Tea
       accumulators[std::size_t(row)].count(*shot);
       Placement& placement = placements[std::size_t(shot - shots.data())];
       placement.row = row;
-      if (cells) placement.cell = std::uint32_t(byGame.grid().cellOf(key.endNumber, key.shotNumber));
+      if (key.endNumber >= 0 && key.endNumber < kPackedLimit && key.shotNumber >= 0 &&
+          key.shotNumber < kPackedLimit) {
+        placement.endAndShot = std::uint32_t(key.endNumber << 16 | key.shotNumber);
+      } else {
+        packed = false;
+      }
       ++scoredCount;
     }
+  };
+
+  // Stored shots come game by game: each game is then attributed as soon as its shots have been
+  // read, while they are still in the cache. A game met again further on means the list is not
+  // held that way, and it is attributed afresh from shots split by game.
+  placements.assign(shots.size(), Placement{});
+  std::vector<const ShotRecord*>& gameShots = scratch.gameShots;
+  std::vector<ShotKey>& keys = scratch.gameKeys;
+  gameShots.clear();
+  keys.clear();
+  EndShotGrid grid;
+  QSet<QString> attributed;
+  bool together = true;
+  const auto finishGame = [&] {
+    const QString& gameId = gameShots.front()->gameId;
+    if (attributed.contains(gameId)) return false;
+    attributed.insert(gameId);
+    attributeGame(gameId, gameShots, keys);
+    gameShots.clear();
+    keys.clear();
+    return true;
+  };
+  for (const ShotRecord& s : shots) {
+    if (!gameShots.empty() && gameShots.front()->gameId != s.gameId && !finishGame()) {
+      together = false;
+      break;
+    }
+    gameShots.push_back(&s);
+    keys.push_back(shotKeyOf(s));
+    grid.include(s.endNumber, s.shotNumber);
+  }
+  if (together && !gameShots.empty()) together = finishGame();
+
+  const EndShotGrid* fullGrid = &grid;
+  if (!together) {
+    scoredCount = 0;
+    packed = true;
+    rowByKey.clear();
+    accumulators.clear();
+    placements.assign(shots.size(), Placement{});
+    ShotsByGame& byGame = scratch.byGame;
+    byGame.assign(shots);
+    for (const ShotsByGame::Group& group : byGame.groups()) {
+      fillShotKeys(group.shots, keys);
+      attributeGame(group.gameId, group.shots, keys);
+    }
+    fullGrid = &byGame.grid();
   }
 
   std::vector<int> rank(accumulators.size(), -1);
   int nextRank = 0;
-  orderByEndAndShot(shots, placements, scoredCount, cells, scratch.ordered);
+  orderByEndAndShot(shots, placements, scoredCount, *fullGrid, packed, scratch.ordered);
   for (int position : scratch.ordered) {
     const auto row = std::size_t(placements[std::size_t(position)].row);
     if (rank[row] < 0) rank[row] = nextRank++;
@@ -210,8 +271,9 @@ QList<PlayerGameStatsRow> buildGameStatsRows(const QString& redTeamName,
   // when both sides bear the same team name.
   return buildRows<std::pair<bool, QString>>(
       shots, roster,
-      [&](const ShotsByGame::Group& g, std::span<const ShotKey> keys, const TeamRoster& r) {
-        return GameShotsIndex(r, g.shots, keys, redTeamName, yellowTeamName);
+      [&](const QString&, std::span<const ShotRecord* const> gameShots,
+          std::span<const ShotKey> keys, const TeamRoster& r) {
+        return GameShotsIndex(r, gameShots, keys, redTeamName, yellowTeamName);
       },
       [](bool red, const QString&, const QString& playerName) {
         return std::make_pair(red, playerName);
@@ -228,12 +290,13 @@ QList<PlayerGameStatsRow> buildTournamentPlayerStatsRows(std::span<const Game> g
   }
   return buildRows<std::pair<QString, QString>>(
       shots, roster,
-      [&](const ShotsByGame::Group& g, std::span<const ShotKey> keys, const TeamRoster& r) {
-        const auto it = gameById.constFind(g.gameId);
+      [&](const QString& gameId, std::span<const ShotRecord* const> gameShots,
+          std::span<const ShotKey> keys, const TeamRoster& r) {
+        const auto it = gameById.constFind(gameId);
         // A game that is not given still counts, under empty team names.
-        if (it == gameById.cend()) return GameShotsIndex(r, g.shots, keys, QString(), QString());
+        if (it == gameById.cend()) return GameShotsIndex(r, gameShots, keys, QString(), QString());
         const Game& game = games[*it];
-        return GameShotsIndex(r, g.shots, keys, game.redTeamName, game.yellowTeamName);
+        return GameShotsIndex(r, gameShots, keys, game.redTeamName, game.yellowTeamName);
       },
       [](bool, const QString& teamName, const QString& playerName) {
         return std::make_pair(teamName, playerName);

@@ -458,6 +458,12 @@ std::int64_t requireInteger(const Object& o, std::string_view key) {
   return *v;
 }
 
+double requireNumber(const Object& o, std::string_view key) {
+  auto v = optNumber(o, key);
+  if (!v) throw TypeError(std::string(key), "number");
+  return *v;
+}
+
 const Object& asObject(const Value& v, std::string_view what) {
   if (!v.is_object()) throw TypeError(std::string(what), "object");
   return v.get_object();

@@ -109,6 +109,7 @@ void writeTo(std::string& out, const Value& value);
 // Required forms: a missing or null key throws TypeError too.
 [[nodiscard]] QString requireString(const Object& o, std::string_view key);
 [[nodiscard]] std::int64_t requireInteger(const Object& o, std::string_view key);
+[[nodiscard]] double requireNumber(const Object& o, std::string_view key);
 
 // The object itself, or TypeError("<what>", "object") when the value is not one.
 [[nodiscard]] const Object& asObject(const Value& v, std::string_view what = "value");

@@ -12,10 +12,4 @@ DateTime requireDateTime(const json::Object& map, std::string_view key) {
   return *parsed;
 }
 
-double requireNumber(const json::Object& map, std::string_view key) {
-  std::optional<double> v = json::optNumber(map, key);
-  if (!v) throw json::TypeError(std::string(key), "number");
-  return *v;
-}
-
 }  // namespace brumora::records

@@ -13,9 +13,6 @@ namespace brumora::records {
 // is no ISO-8601 date-time.
 [[nodiscard]] DateTime requireDateTime(const json::Object& map, std::string_view key);
 
-// Any JSON number; TypeError when missing, null or of another type.
-[[nodiscard]] double requireNumber(const json::Object& map, std::string_view key);
-
 // The list under `key` read element by element with T::fromJson; empty when missing or null.
 // Every element must be an object.
 template <typename T>

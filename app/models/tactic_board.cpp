@@ -6,8 +6,8 @@ namespace brumora {
 
 TacticStone TacticStone::fromJson(const json::Object& map) {
   TacticStone s;
-  s.x = records::requireNumber(map, "x");
-  s.y = records::requireNumber(map, "y");
+  s.x = json::requireNumber(map, "x");
+  s.y = json::requireNumber(map, "y");
   s.color = json::requireString(map, "color");
   return s;
 }
@@ -28,10 +28,10 @@ TacticStroke TacticStroke::fromJson(const json::Object& map) {
   s.pts.reserve(static_cast<qsizetype>(pts->size()));
   for (const json::Value& v : *pts) {
     const json::Object& p = json::asObject(v, "pts");
-    s.pts.append(QPointF(records::requireNumber(p, "x"), records::requireNumber(p, "y")));
+    s.pts.append(QPointF(json::requireNumber(p, "x"), json::requireNumber(p, "y")));
   }
   s.color = json::requireString(map, "color");
-  s.width = records::requireNumber(map, "width");
+  s.width = json::requireNumber(map, "width");
   s.isArrow = json::boolean(map, "isArrow", false);
   return s;
 }

@@ -147,7 +147,7 @@ TYPED_TEST(StoreSuite, DeleteTournamentWithGamesCleansEveryDependentList) {
   for (const auto& p : fresh->loadStonePositions(true)) EXPECT_EQ(p.gameId, QString("keep"));
   for (const auto& e : fresh->loadEndScores()) EXPECT_EQ(e.gameId, QString("keep"));
   EXPECT_EQ(fresh->loadShots(true).size(), 2u);
-  for (const QString& id : {"a", "b", "c"}) EXPECT_FALSE(TypeParam::hasLineup(*fresh, id));
+  for (const char* id : {"a", "b", "c"}) EXPECT_FALSE(TypeParam::hasLineup(*fresh, id));
   EXPECT_TRUE(TypeParam::hasLineup(*fresh, "keep"));
   const auto tournaments = fresh->loadTournaments(true);
   ASSERT_EQ(tournaments.size(), 1u);

@@ -191,7 +191,7 @@ TEST(DeliveryTrackerStonesOut, OtherStoneAfterTheActiveStoneMovedIsContact) {
 
 TEST(DeliveryTrackerStonesOut, OwnStoneWithContactStartsThePath) {
   DeliveryTracker t;
-  t.onStoneOut("yellow", 3, {100, 100}, {380, 100}, false, ctx(true));
+  (void)t.onStoneOut("yellow", 3, {100, 100}, {380, 100}, false, ctx(true));
   const StoneOutEvent e = t.onStoneOut("red", 1, {200, 300}, {385, 250}, false, ctx(true));
   EXPECT_EQ(t.firstContact(), QPointF(200, 300));
   ASSERT_EQ(t.ownShifts().size(), 1u);

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace brumora {
 
@@ -77,6 +78,32 @@ DmActiveLineup resolveInitialDmLineup(const std::vector<ShotRecord>& shots, cons
   if (dmStoredLineupMatchesCard(stored, cardRed, cardYellow)) return *stored;
   return {.red = restoreDmLineupFromShots(shots, cardRed, QStringLiteral("red")),
           .yellow = restoreDmLineupFromShots(shots, cardYellow, QStringLiteral("yellow"))};
+}
+
+void applyDmExchange(DmActiveLineup& lineup, const DmTeam& newRed, const DmTeam& newYellow,
+                     bool immediate) {
+  if (immediate) {
+    lineup.red = newRed;
+    lineup.yellow = newYellow;
+    lineup.pendingRed.reset();
+    lineup.pendingYellow.reset();
+  } else {
+    lineup.pendingRed = newRed;
+    lineup.pendingYellow = newYellow;
+  }
+}
+
+bool applyPendingDmPairs(DmActiveLineup& lineup) {
+  bool applied = false;
+  if (lineup.pendingRed) {
+    lineup.red = *std::exchange(lineup.pendingRed, std::nullopt);
+    applied = true;
+  }
+  if (lineup.pendingYellow) {
+    lineup.yellow = *std::exchange(lineup.pendingYellow, std::nullopt);
+    applied = true;
+  }
+  return applied;
 }
 
 QStringList dmSwappedTeamNames(const DmTeam& red, const DmTeam& cardRed, const DmTeam& yellow,

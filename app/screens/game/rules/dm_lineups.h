@@ -45,6 +45,15 @@ struct ShotRecord;
                                                     const std::optional<DmActiveLineup>& stored,
                                                     const DmTeam& cardYellow);
 
+// The substitution sheet's answer: applied at once while no delivery of the end is recorded
+// (nothing stays pending), else both pairs are scheduled for the next end, replacing any earlier
+// schedule.
+void applyDmExchange(DmActiveLineup& lineup, const DmTeam& newRed, const DmTeam& newYellow,
+                     bool immediate);
+// When an end begins: every pending pair becomes current. True when one was applied (the lineup
+// is then stored and the notice shown).
+[[nodiscard]] bool applyPendingDmPairs(DmActiveLineup& lineup);
+
 // The names of the sides whose roles now differ from the card, red first: what the substitution
 // notice names (nothing to show when empty).
 [[nodiscard]] QStringList dmSwappedTeamNames(const DmTeam& red, const DmTeam& cardRed,

@@ -86,8 +86,7 @@ GameState restoreStateFromShots(const Game& game, const std::vector<ShotRecord>&
                                 bool blankTransfersHammer) {
   const RestoredGameState restored = EndProgression::restoreState({
       .blankTransfersHammer = blankTransfersHammer,
-      .firstTeamOfEnd1 = game.hammerTeamColor == u"red" ? QStringLiteral("yellow")
-                                                        : QStringLiteral("red"),
+      .firstTeamOfEnd1 = GameState(game).startingTeamForEnd,
       .scoreForEnd = [&endScores](std::int64_t end) { return scoreForEnd(endScores, end); },
       .deliveries = deliveriesOf(shots),
       .shotsPerEnd = shotsPerEnd,

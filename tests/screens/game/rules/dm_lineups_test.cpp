@@ -185,3 +185,32 @@ TEST(DmSwappedTeamNames, NamesSidesThatDifferFromTheCard) {
 
 }  // namespace
 }  // namespace brumora
+
+namespace brumora {
+namespace {
+
+TEST(DmExchange, AtOnceBeforeTheEndsFirstDeliveryElseFromTheNextEnd) {
+  DmActiveLineup lineup{.red = cardRed(), .yellow = cardYellow(), .pendingYellow = cardYellow()};
+  applyDmExchange(lineup, swapDmRoles(cardRed()), cardYellow(), /*immediate=*/true);
+  EXPECT_TRUE(dmRolesSwapped(lineup.red, cardRed()));
+  EXPECT_FALSE(lineup.pendingRed.has_value());
+  EXPECT_FALSE(lineup.pendingYellow.has_value());
+  EXPECT_FALSE(applyPendingDmPairs(lineup));
+
+  // Mid-end: both sides are scheduled, changed or not; the current pairs play on.
+  applyDmExchange(lineup, cardRed(), swapDmRoles(cardYellow()), /*immediate=*/false);
+  EXPECT_TRUE(dmRolesSwapped(lineup.red, cardRed()));
+  ASSERT_TRUE(lineup.pendingRed.has_value());
+  ASSERT_TRUE(lineup.pendingYellow.has_value());
+  EXPECT_TRUE(applyPendingDmPairs(lineup));
+  EXPECT_FALSE(dmRolesSwapped(lineup.red, cardRed()));
+  EXPECT_TRUE(dmRolesSwapped(lineup.yellow, cardYellow()));
+  EXPECT_FALSE(lineup.pendingRed.has_value());
+  EXPECT_FALSE(lineup.pendingYellow.has_value());
+  // Exchanged back: the notice then names only yellow.
+  EXPECT_EQ(dmSwappedTeamNames(lineup.red, cardRed(), lineup.yellow, cardYellow()),
+            QStringList({"Frost"}));
+}
+
+}  // namespace
+}  // namespace brumora

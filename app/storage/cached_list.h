@@ -128,6 +128,40 @@ class CachedList {
     return dropped;
   }
 
+  // Drops the records of the stored list (read leniently) that `drop` selects and appends
+  // `more`, in one write.
+  template <class Pred>
+  void replaceIf(ListFiles& files, Pred drop, std::span<const T> more) {
+    refresh(files, false);
+    ensureText();
+    std::vector<T> kept;
+    kept.reserve(_records.size() + more.size());
+    std::vector<size_t> starts;
+    starts.reserve(_records.size() + more.size());
+    std::string text;
+    text.reserve(_text.size());
+    text.push_back('[');
+    for (size_t i = 0; i < _records.size(); ++i) {
+      if (drop(std::as_const(_records[i]))) continue;
+      if (!starts.empty()) text.push_back(',');
+      starts.push_back(text.size());
+      text.append(_text, _starts[i], endOf(i) - _starts[i]);
+      kept.push_back(_records[i]);
+    }
+    for (const T& record : more) {
+      if (!starts.empty()) text.push_back(',');
+      starts.push_back(text.size());
+      json::writeTo(text, record.toJson());
+      kept.push_back(record);
+    }
+    text.push_back(']');
+    const FileStamp stamp = files.write(_name, text);
+    _records = std::move(kept);
+    _text = std::move(text);
+    _starts = std::move(starts);
+    setStamp(stamp);
+  }
+
   // Forgets everything, so that the next access reads the file.
   void invalidate() {
     _valid = false;

@@ -1,0 +1,99 @@
+#pragma once
+
+// The screens and the export the live game opens in other parts of the application, with the
+// inputs those parts take. Until they are built here, each screen is a titled page with a back
+// button and the export fails with a clear "not available" error.
+
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "models/team.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace brumora {
+
+class GameStorageFns;
+
+// The statistics menu of one game.
+struct StatsMenuScreenArgs {
+  std::vector<ShotRecord> shots;
+  std::vector<Team> teams;
+  std::vector<Game> games;
+  QString redTeamName;
+  QString yellowTeamName;
+  QString titleSuffix;  // red name + " vs " + yellow name
+  bool isMixedDoubles = false;
+  bool isTournament = false;
+  std::map<QString, std::vector<EndScore>> scoresByGame;
+  // A practice game's end scores, used instead of the stored ones.
+  std::optional<std::vector<EndScore>> endScoresOverride;
+};
+
+// The classic shot-by-shot review.
+struct GameReviewScreenArgs {
+  std::shared_ptr<GameStorageFns> storageFns;
+  Game game;
+  std::vector<ShotRecord> shots;
+  std::vector<Team> teams;
+  double targetBoardBottom = 0;
+  std::vector<StonePosition> positions;
+  bool readOnly = false;
+  bool openAtLastShot = true;
+};
+
+// The end-of-game summary.
+struct MatchSummaryScreenArgs {
+  bool isSandbox = false;
+  Game game;
+  std::vector<ShotRecord> shots;
+  std::vector<Team> teams;
+  std::vector<EndScore> endScores;
+  QString gameType = QStringLiteral("classic");  // or "double_mixed"
+  std::shared_ptr<GameStorageFns> storageFns;
+};
+
+[[nodiscard]] QWidget* createStatsMenuScreen(StatsMenuScreenArgs args);
+[[nodiscard]] QWidget* createGameReviewScreen(GameReviewScreenArgs args);
+[[nodiscard]] QWidget* createMatchSummaryScreen(MatchSummaryScreenArgs args);
+
+class ExportNotAvailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ExportService {
+ public:
+  // The exchange document of one game in a new file of the private export folder; none when
+  // the game is not on this device. Throws ExportNotAvailable in this build.
+  static QCoro::Task<std::optional<QString>> exportSingleGame(QString gameId, bool isMixedDoubles);
+};
+
+// A page with a title and a back button that closes its route.
+class NeighbourStandInPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit NeighbourStandInPage(const QString& title, QWidget* parent = nullptr);
+  [[nodiscard]] QPushButton* backButton() const { return _back; }
+  [[nodiscard]] QString title() const;
+
+ private:
+  QLabel* _title;
+  QPushButton* _back;
+};
+
+}  // namespace brumora

@@ -4,6 +4,7 @@
 #include "l10n/app_locale_provider.h"
 #include "ui/icons.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -63,6 +64,12 @@ void GameBarButton::enterEvent(QEnterEvent* event) {
   update();
 }
 
+void GameBarButton::focusInEvent(QFocusEvent* event) {
+  _keyboardFocus =
+      event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  QAbstractButton::focusInEvent(event);
+}
+
 void GameBarButton::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
   update();
@@ -84,7 +91,7 @@ void GameBarButton::paintEvent(QPaintEvent*) {
                                isDown() ? kLook.pressedOpacity : kLook.hoverOpacity));
     p.drawRoundedRect(box, radius, radius);
   }
-  if (hasFocus()) {
+  if (hasFocus() && _keyboardFocus) {
     p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);

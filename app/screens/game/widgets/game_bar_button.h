@@ -41,12 +41,14 @@ class GameBarButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
   QString _iconName;
   GameBarButtonStyle _style;
   std::optional<ColorRole> _badge;
+  bool _keyboardFocus = false;  // the focus ring shows for keyboard focus only
 };
 
 // The text table a bar reads: the pinned one, else the active language's.

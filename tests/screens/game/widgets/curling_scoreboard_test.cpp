@@ -204,6 +204,48 @@ TEST_F(CurlingScoreboardTest, NarrowStripScrollIsAnimatedAndClampedToItsEnd) {
   EXPECT_EQ(board->maxScrollOffset(), 10 * 38 - (320 - 137));
 }
 
+class ScoreboardHighlightTest : public CurlingScoreboardTest,
+                                public ::testing::WithParamInterface<Brightness> {};
+
+TEST_P(ScoreboardHighlightTest, TheEndInPlayAndExtraEndsAreMarkedInEitherTheme) {
+  testing::ScopedTheme theme(GetParam());
+  CurlingScoreboardValues v = values(2);
+  v.extraEnds = 1;
+  v.totalEnds = 3;
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+           std::abs(a.blue() - b.blue()) <= 12;
+  };
+  CurlingScoreboard* board = showBounded(v, 360);
+  QImage image = board->grab().toImage();
+  const QRect inPlay = board->endLabelRect(2);
+  EXPECT_TRUE(near(image.pixelColor(inPlay.left() + 4, inPlay.top() + 3),
+                   AppTheme::color(&ColorRoles::primaryContainer)));
+  EXPECT_EQ(image.pixelColor(inPlay.left(), inPlay.bottom() + 20), AppTheme::color(&ColorRoles::primary))
+      << "the line along the column's left edge";
+  const QRect extra = board->endLabelRect(4);
+  const QColor expectedExtra = [&] {
+    const QColor over = AppTheme::color(&ColorRoles::tertiaryContainer);
+    const QColor under = AppTheme::color(&ColorRoles::surfaceContainer);
+    const auto mix = [](int a, int b) { return int(std::lround(0.6 * a + 0.4 * b)); };
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()),
+                  mix(over.blue(), under.blue()));
+  }();
+  EXPECT_TRUE(near(image.pixelColor(extra.left() + 4, extra.top() + 3), expectedExtra));
+
+  board = showBounded(v, 700);
+  image = board->grab().toImage();
+  const QRect wideLabel = board->endLabelRect(2);
+  EXPECT_EQ(image.pixelColor(wideLabel.left() + 4, wideLabel.top() + 3),
+            AppTheme::color(&ColorRoles::primaryContainer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ScoreboardHighlightTest,
+                         ::testing::Values(Brightness::light, Brightness::dark),
+                         [](const auto& info) {
+                           return std::string(info.param == Brightness::dark ? "dark" : "light");
+                         });
+
 TEST_F(CurlingScoreboardTest, TapsOnEndsReachTheHostAndTapsOnNamesAndTotalsDoNot) {
   for (const int width : {360, 800}) {
     taps.clear();

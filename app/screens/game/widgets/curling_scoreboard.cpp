@@ -31,6 +31,7 @@ struct ScoreboardStyle {
   int narrowDot = 10;
   int wideDot = 12;
   int markGap = 5;
+  int starGap = 3;
   int pad = 10;
   int widePad = 12;
   qreal wideFirstMaxShare = 0.4;
@@ -49,6 +50,7 @@ struct ScoreboardStyle {
   int totalBoxMinWidth = 28;
   int totalBoxHeight = 24;
   int totalBoxPad = 6;
+  int totalBoxRight = 8;  // from the column's divider
   qreal totalBoxRadius = 4;
   int fallbackWidth = 320;
   int scrollSlop = 4;
@@ -278,7 +280,7 @@ QRect CurlingScoreboard::totalRect(GameSide side) const {
   const int total = side == GameSide::red ? _values.redTotal : _values.yellowTotal;
   const int w = std::max(kStyle.totalBoxMinWidth,
                          fm.horizontalAdvance(QString::number(total)) + 2 * kStyle.totalBoxPad);
-  return {kStyle.teamColumn - kStyle.pad + 2 - w,
+  return {kStyle.teamColumn - kStyle.totalBoxRight - w,
           rowTop(side) + (kStyle.row - kStyle.totalBoxHeight) / 2, w, kStyle.totalBoxHeight};
 }
 
@@ -379,7 +381,7 @@ void CurlingScoreboard::paintEvent(QPaintEvent*) {
 }
 
 void CurlingScoreboard::paintTeamMarks(QPainter& p, const QRect& row, GameSide side, int dot,
-                                       bool ellipsis) const {
+                                       bool narrow) const {
   const bool red = side == GameSide::red;
   const qreal cy = row.center().y() + 0.5;
   qreal x = row.left();
@@ -389,8 +391,9 @@ void CurlingScoreboard::paintTeamMarks(QPainter& p, const QRect& row, GameSide s
   x += dot + kStyle.markGap;
   p.setFont(nameFont());
   const QFontMetrics fm = p.fontMetrics();
-  const QString star = ellipsis ? kStar : kStar + u' ';
-  const int starWidth = fm.horizontalAdvance(star) + (ellipsis ? kStyle.markGap - 1 : 0);
+  // The table writes the star with a space after it; the strip keeps a gap of its own.
+  const QString star = narrow ? kStar : kStar + u' ';
+  const int starWidth = fm.horizontalAdvance(star) + (narrow ? kStyle.starGap : 0);
   if (isTeamKeyOf(_values.hammerTeamColor, side)) {
     p.setPen(QColor::fromRgba(kStyle.starGold));
     p.drawText(QRectF(x, row.top(), starWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, star);
@@ -482,7 +485,8 @@ void CurlingScoreboard::paintNarrow(QPainter& p) const {
   p.fillRect(QRect(kStyle.teamColumn, 0, kStyle.line, height()), divider);
   p.setFont(headerFont());
   p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
-  const QRect header(kStyle.pad, 0, kStyle.teamColumn - 2 * kStyle.pad + 2, kStyle.header);
+  const QRect header(kStyle.pad, 0, kStyle.teamColumn - kStyle.pad - kStyle.totalBoxRight,
+                     kStyle.header);
   p.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TEAMS"));
   p.drawText(header, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("TOT"));
   for (GameSide side : {GameSide::red, GameSide::yellow}) {

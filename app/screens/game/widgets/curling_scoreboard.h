@@ -103,7 +103,7 @@ class CurlingScoreboard : public QWidget {
 
   void paintNarrow(QPainter& p) const;
   void paintWide(QPainter& p) const;
-  void paintTeamMarks(QPainter& p, const QRect& row, GameSide side, int dot, bool ellipsis) const;
+  void paintTeamMarks(QPainter& p, const QRect& row, GameSide side, int dot, bool narrow) const;
   void paintCell(QPainter& p, const QRect& area, const ScoreCellContent& cell, GameSide side) const;
 
   CurlingScoreboardValues _values;

@@ -13,6 +13,7 @@ namespace {
 
 struct InfoBarStyle {
   int height = 64;
+  int preferredWidth = 360;
   qreal radius = 12;
   int padH = 12;
   int padV = 8;
@@ -53,7 +54,7 @@ void InfoBarBox::setContent(InfoBarContent content) {
   update();
 }
 
-QSize InfoBarBox::sizeHint() const { return {360, kStyle.height}; }
+QSize InfoBarBox::sizeHint() const { return {kStyle.preferredWidth, kStyle.height}; }
 
 QRect InfoBarBox::pillRect() const {
   const int inner = width() - 2 * kStyle.padH - kStyle.partGap;

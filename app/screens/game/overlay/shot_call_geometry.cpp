@@ -91,6 +91,7 @@ ShotCallGeometry ShotCallGeometry::of(const ShotCallPoints& in, QSizeF size) {
     const QPointF b = *broom;
     const QPointF headCentre(b.x(), b.y() + st.headBelow * k);
     g.broom = BroomShape{.stick = QLineF(b.x(), b.y() - st.stickLength * k, b.x(), b.y()),
+                         .stickWidth = st.stickWidth * k,
                          .head = centred(headCentre, st.headWidth * k, st.headHeight * k),
                          .headRadius = st.headRadius * k,
                          .halo = centred(headCentre, st.haloWidth * k, st.haloHeight * k),

@@ -58,6 +58,7 @@ inline const ShotCallStyle kShotCallStyle{};
 
 struct BroomShape {
   QLineF stick;
+  double stickWidth = 0;
   QRectF head;
   double headRadius = 0;
   QRectF halo;

@@ -14,6 +14,7 @@ namespace {
 constexpr double kPanelGap = 16;
 constexpr double kMinPanelWidth = 110;
 constexpr double kMaxPanelWidth = 220;
+constexpr int kMinShortestSide = 600;
 
 }  // namespace
 
@@ -30,6 +31,16 @@ QString tabletPanelDisplayLetter(const QString& letter, const QString& title) {
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title);
   const qsizetype end = graphemes.toNextBoundary();
   return title.left(end > 0 ? end : 1).toUpper();
+}
+
+bool showsTabletCoachPanels(QSize window) {
+  return std::min(window.width(), window.height()) >= kMinShortestSide;
+}
+
+QString tabletCoachPanelKey(TabletNoteKind kind, int endNumber, int deliveryNumber) {
+  return (kind == TabletNoteKind::tactic ? QStringLiteral("live_tactic_")
+                                         : QStringLiteral("live_team_")) +
+         QString::number(endNumber) + QLatin1Char('_') + QString::number(deliveryNumber);
 }
 
 }  // namespace brumora

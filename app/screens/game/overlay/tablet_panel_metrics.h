@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 namespace brumora {
@@ -11,5 +12,14 @@ namespace brumora {
 // The letter of a closed panel: `letter`, else the first character of `title` in upper case,
 // else "?".
 [[nodiscard]] QString tabletPanelDisplayLetter(const QString& letter, const QString& title);
+
+// The two notes the coach can jot down beside the sheet.
+enum class TabletNoteKind { tactic, team };
+
+// Whether a window shows the panels: its shortest side is 600 pixels or more.
+[[nodiscard]] bool showsTabletCoachPanels(QSize window);
+// "live_tactic_" or "live_team_", the end number, "_" and the delivery number: a new delivery
+// gets fresh panels.
+[[nodiscard]] QString tabletCoachPanelKey(TabletNoteKind kind, int endNumber, int deliveryNumber);
 
 }  // namespace brumora

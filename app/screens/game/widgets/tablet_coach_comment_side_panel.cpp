@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -144,8 +145,10 @@ TabletCoachCommentSidePanel::TabletCoachCommentSidePanel(
   setAttribute(Qt::WA_TranslucentBackground);
   buildContent();
   applyOptionsToContent();
+  _applyingHostText = true;
   _field->setPlainText(_options.text);
   _field->moveCursor(QTextCursor::End);
+  _applyingHostText = false;
 
   const TabletPanelStyle& st = kTabletPanelStyle;
   _resizeAnimation = new QVariantAnimation(this);
@@ -191,6 +194,8 @@ void TabletCoachCommentSidePanel::buildContent() {
   _close->setIconSize(QSize(st.closeIconSize, st.closeIconSize));
   _close->setIcon(materialIcon(QStringLiteral("close"), &ColorRoles::onSurfaceVariant));
   _close->setCursor(Qt::PointingHandCursor);
+  _close->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border-radius: %1px; }")
+                            .arg(st.closeButtonSize / 2));
   header->addWidget(_dot);
   header->addWidget(title, 1);
   header->addWidget(_close);
@@ -203,7 +208,11 @@ void TabletCoachCommentSidePanel::buildContent() {
   _field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _field->setTabChangesFocus(true);
   _field->viewport()->setAutoFillBackground(false);
-  _field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
+  // The frame around the field draws its border; the kit's field look would double it.
+  _field->setStyleSheet(QStringLiteral(
+      "QPlainTextEdit, QPlainTextEdit:focus, QPlainTextEdit:hover "
+      "{ background: transparent; border: none; padding: 0; }"));
+  _field->document()->setDocumentMargin(2);
   _fieldFrame = new NoteFieldFrame(_content, _field);
   auto* frameLayout = new QVBoxLayout(_fieldFrame);
   frameLayout->setContentsMargins(6, 4, 4, 4);

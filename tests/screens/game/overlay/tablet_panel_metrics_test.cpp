@@ -36,5 +36,17 @@ TEST(TabletPanelDisplayLetter, FallsBackToTheTitleThenAQuestionMark) {
             QString::fromUtf8("E\u0301"));
 }
 
+TEST(TabletCoachPanelsShown, OnlyWhenTheShortestSideReachesSixHundred) {
+  EXPECT_TRUE(showsTabletCoachPanels(QSize(1024, 768)));
+  EXPECT_TRUE(showsTabletCoachPanels(QSize(600, 900)));
+  EXPECT_FALSE(showsTabletCoachPanels(QSize(800, 560)));
+  EXPECT_FALSE(showsTabletCoachPanels(QSize(599, 2000)));
+}
+
+TEST(TabletCoachPanelKey, NamesTheDelivery) {
+  EXPECT_EQ(tabletCoachPanelKey(TabletNoteKind::tactic, 3, 7), "live_tactic_3_7");
+  EXPECT_EQ(tabletCoachPanelKey(TabletNoteKind::team, 10, 16), "live_team_10_16");
+}
+
 }  // namespace
 }  // namespace brumora

@@ -67,6 +67,8 @@ ShotCallGeometry ShotCallGeometry::of(const ShotCallPoints& in, QSizeF size) {
   g.deliveryLineWidth = st.deliveryLineWidth * k;
   g.pathWidth = st.pathWidth * k;
   g.arrowWidth = st.arrowWidth * k;
+  // Nothing to clip to: nothing is drawn (the path would divide by the height).
+  if (!(size.width() > 0) || !(size.height() > 0)) return g;
 
   const std::optional<QPointF> broom = clampInto(in.broom, size);
   const std::optional<QPointF> target = clampInto(in.target, size);

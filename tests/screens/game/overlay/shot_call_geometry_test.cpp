@@ -165,6 +165,20 @@ TEST(ShotCallGeometry, BroomAndTargetScaleWithTheFactor) {
   EXPECT_TRUE(g.path.isEmpty());
 }
 
+TEST(ShotCallGeometry, ABoardWithoutAreaDrawsNothing) {
+  const ShotCallGeometry g = ShotCallGeometry::of({.pxPerMeter = 70,
+                                                   .broom = QPointF(10, 10),
+                                                   .target = QPointF(20, 20),
+                                                   .showDeliveryLine = true,
+                                                   .showTrajectory = true,
+                                                   .showTarget = true},
+                                                  QSizeF(0, 0));
+  EXPECT_TRUE(g.path.isEmpty());
+  EXPECT_TRUE(g.deliveryDashes.empty());
+  EXPECT_FALSE(g.broom);
+  EXPECT_FALSE(g.target);
+}
+
 TEST(ShotCallGeometry, LiveScaleAndDeliveryPoint) {
   const QSizeF wide(1000, 600);
   EXPECT_DOUBLE_EQ(shotCallPxPerMeter(wide), 600.0 / 9);

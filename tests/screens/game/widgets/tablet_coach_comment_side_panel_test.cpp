@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -179,11 +180,17 @@ TEST_F(TabletPanelTest, AnimatesItsSizeKeepingItsAnchoredCorner) {
   };
   EXPECT_NEAR(rightEdge(), 500, 1);
   panel->setExpanded(true);
-  QTest::qWait(60);
+  // Held halfway through, whatever the machine's load.
+  const QList<QVariantAnimation*> animations = panel->findChildren<QVariantAnimation*>();
+  ASSERT_EQ(animations.size(), 2);
+  for (QVariantAnimation* a : animations) {
+    a->pause();
+    a->setCurrentTime(110);
+  }
   const QSizeF midway = panel->panelRect().size();
-  EXPECT_GT(midway.width(), 38);
-  EXPECT_LT(midway.width(), 200);
+  EXPECT_NEAR(midway.width(), 38 + (200 - 38) * 0.5, 1);  // ease-in-out: half at half time
   EXPECT_NEAR(rightEdge(), 500, 1);
+  for (QVariantAnimation* a : animations) a->resume();
   QTRY_COMPARE_WITH_TIMEOUT(panel->panelRect().size(), QSizeF(200, 125), 2000);
   EXPECT_NEAR(rightEdge(), 500, 1);
   panel->setExpanded(false);

@@ -39,6 +39,7 @@ struct DialogStyle {
   int rowGap = 14;
   int buttonsGap = 20;
   int buttonSpacing = 12;
+  int buttonTextPadding = 8;
 };
 constexpr DialogStyle kStyle;
 
@@ -155,6 +156,8 @@ ShotDetailsDialog::ShotDetailsDialog(ShotDetailsDialogOptions options, QWidget* 
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(_buildBody());
+  // The dialog's surface shows through, round corners included.
+  _body->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -177,7 +180,6 @@ shot_dialog::SegmentedRow* ShotDetailsDialog::row(Row row) const {
 QWidget* ShotDetailsDialog::_buildBody() {
   const AppStrings& s = AppLocale::s();
   _body = new QWidget();
-  _body->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(_body);
   column->setContentsMargins(kStyle.sidePadding, 0, kStyle.sidePadding, kStyle.bottomPadding);
   column->setSpacing(0);
@@ -242,8 +244,10 @@ QWidget* ShotDetailsDialog::_buildBody() {
   setButtonVariant(_doneButton, ButtonVariant::filled);
   for (QPushButton* b : {_cancelButton, _doneButton}) {
     b->setCursor(Qt::PointingHandCursor);
-    // Widths follow the stretch factors alone: one third and two thirds.
+    // Widths follow the stretch factors alone: one third and two thirds. The narrower side
+    // padding keeps "Cancel" whole in a narrow window.
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setStyleSheet(QStringLiteral("padding: 0 %1px;").arg(kStyle.buttonTextPadding));
   }
   buttons->addWidget(_cancelButton, 1);
   buttons->addWidget(_doneButton, 2);

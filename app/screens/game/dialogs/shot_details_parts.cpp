@@ -25,7 +25,7 @@ struct SegmentStyle {
   int minWidth = 40;
   int spacing = 6;
   qreal radius = 10;
-  int textPadding = 4;
+  int textPadding = 3;
   qreal focusRing = 2;
   qreal selectedTint = 0.12;
   qreal hoverTint = 0.08;
@@ -43,6 +43,7 @@ struct NoteStyle {
   int labelInset = 10;  // from the field's left edge
   int labelPadding = 4;
   int visibleLines = 2;
+  int lineSlack = 4;  // the text layout needs a little more than whole lines to skip the scroll bar
 };
 constexpr NoteStyle kNote;
 
@@ -66,12 +67,11 @@ class FloatingLabel : public QWidget {
   FloatingLabel(QString text, QWidget* field, QWidget* parent)
       : QWidget(parent), _text(std::move(text)), _field(field) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFont(appFont(TextStyle::bodySmall));
   }
 
   [[nodiscard]] QSize sizeHint() const override {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(_text) + 2 * kNote.labelPadding, fm.height()};
+    const QFontMetricsF fm(_font);
+    return {qCeil(fm.horizontalAdvance(_text)) + 2 * kNote.labelPadding, qCeil(fm.height())};
   }
 
  protected:
@@ -80,8 +80,10 @@ class FloatingLabel : public QWidget {
     p.fillRect(rect(), AppTheme::color(&ColorRoles::surfaceContainerHigh));
     p.setPen(AppTheme::color(_field->hasFocus() ? &ColorRoles::primary
                                                 : &ColorRoles::onSurfaceVariant));
-    const QString text = fontMetrics().elidedText(_text, Qt::ElideRight,
-                                                  width() - 2 * kNote.labelPadding);
+    // The font is our own: a style sheet may reset the widget's font when it polishes it.
+    p.setFont(_font);
+    const QString text = QFontMetrics(_font).elidedText(_text, Qt::ElideRight,
+                                                        width() - 2 * kNote.labelPadding + 1);
     p.drawText(rect().adjusted(kNote.labelPadding, 0, -kNote.labelPadding, 0),
                Qt::AlignLeft | Qt::AlignVCenter, text);
   }
@@ -89,20 +91,38 @@ class FloatingLabel : public QWidget {
  private:
   QString _text;
   QWidget* _field;
+  QFont _font = appFont(TextStyle::bodySmall);
 };
+
+// `large` when the text fits `width` in it, else `small` (the caller elides what still does not fit).
+QFont fittingFont(const QString& text, int width, TextStyle large, TextStyle small, bool bold) {
+  QFont font = appFont(large);
+  if (bold) font.setWeight(QFont::Bold);
+  if (QFontMetrics(font).horizontalAdvance(text) <= width) return font;
+  font = appFont(small);
+  if (bold) font.setWeight(QFont::Bold);
+  return font;
+}
 
 }  // namespace
 
 // --- SegmentButton ---
 
 SegmentButton::SegmentButton(SegItem item, QWidget* parent)
-    : QAbstractButton(parent), _item(std::move(item)) {
+    : QAbstractButton(parent), _item(std::move(item)), _widestLabel(_item.label),
+      _widestIconLine(_item.iconLine) {
   setFocusPolicy(Qt::TabFocus);  // a click does not pull the focus out of the note field
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   setText(_item.label);
   setAccessibleName(_item.iconLine.isEmpty() ? _item.label : _item.iconLine + u' ' + _item.label);
+}
+
+void SegmentButton::setWidestTexts(const QString& label, const QString& iconLine) {
+  _widestLabel = label;
+  _widestIconLine = iconLine;
+  update();
 }
 
 void SegmentButton::setSelected(bool selected) {
@@ -136,8 +156,8 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   p.drawPath(shape);
 
   const QRect inner = rect().adjusted(kSegment.textPadding, 0, -kSegment.textPadding, 0);
-  QFont labelFont = appFont(TextStyle::labelLarge);
-  if (_selected) labelFont.setWeight(QFont::Bold);
+  const QFont labelFont = fittingFont(_widestLabel, inner.width(), TextStyle::labelLarge,
+                                      TextStyle::labelMedium, _selected);
   const QFontMetrics labelMetrics(labelFont);
   const QString label = labelMetrics.elidedText(_item.label, Qt::ElideRight, inner.width());
   const ColorRole labelColor = _selected ? &ColorRoles::primary : &ColorRoles::onSurface;
@@ -148,7 +168,8 @@ void SegmentButton::paintEvent(QPaintEvent*) {
     p.drawText(inner, Qt::AlignCenter, label);
     return;
   }
-  const QFont iconFont = appFont(TextStyle::bodySmall);
+  const QFont iconFont =
+      fittingFont(_widestIconLine, inner.width(), TextStyle::bodyLarge, TextStyle::bodySmall, false);
   const QFontMetrics iconMetrics(iconFont);
   const int total = iconMetrics.height() + labelMetrics.height();
   const int top = (height() - total) / 2;
@@ -177,6 +198,17 @@ SegmentedRow::SegmentedRow(const QList<SegItem>& items, QWidget* parent) : QWidg
       Q_EMIT tapped(segment->item().value);
     });
   }
+  // One text size for the whole row: the smaller one when the widest text needs it.
+  const QFontMetrics labels(appFont(TextStyle::labelLarge));
+  const QFontMetrics icons(appFont(TextStyle::bodyLarge));
+  QString widestLabel, widestIconLine;
+  for (const SegItem& item : items) {
+    if (labels.horizontalAdvance(item.label) > labels.horizontalAdvance(widestLabel))
+      widestLabel = item.label;
+    if (icons.horizontalAdvance(item.iconLine) > icons.horizontalAdvance(widestIconLine))
+      widestIconLine = item.iconLine;
+  }
+  for (SegmentButton* segment : _segments) segment->setWidestTexts(widestLabel, widestIconLine);
 }
 
 void SegmentedRow::setValue(std::optional<QVariant> value) {
@@ -268,7 +300,7 @@ NoteField::NoteField(const QString& label, QWidget* parent)
   const QMargins m = _editor->contentsMargins();
   const int lines = QFontMetrics(_editor->font()).lineSpacing() * kNote.visibleLines;
   const int documentMargin = qCeil(_editor->document()->documentMargin() * 2);
-  _editor->setFixedHeight(lines + documentMargin + m.top() + m.bottom());
+  _editor->setFixedHeight(lines + documentMargin + m.top() + m.bottom() + kNote.lineSlack);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   updateLabel();
 }

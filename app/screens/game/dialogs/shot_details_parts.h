@@ -31,6 +31,8 @@ class SegmentButton : public QAbstractButton {
   [[nodiscard]] const SegItem& item() const { return _item; }
   [[nodiscard]] bool isSelected() const { return _selected; }
   void setSelected(bool selected);
+  // The row's widest texts: every segment of a row uses the text size in which they fit.
+  void setWidestTexts(const QString& label, const QString& iconLine);
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
@@ -40,6 +42,8 @@ class SegmentButton : public QAbstractButton {
 
  private:
   SegItem _item;
+  QString _widestLabel;
+  QString _widestIconLine;
   bool _selected = false;
 };
 

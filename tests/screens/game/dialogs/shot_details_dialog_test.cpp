@@ -428,6 +428,14 @@ TEST_F(ShotDialogTest, ALowWindowScrollsTheContentAndTheButtonsKeepTheirThirds) 
   const auto& segments = dialog()->row(Row::percent)->segments();
   for (auto* s : segments) EXPECT_NEAR(s->width(), segments.front()->width(), 1);
 
+  QPlainTextEdit* note = dialog()->noteField()->editor();
+  note->setPlainText(QStringLiteral("first\nsecond"));
+  settle();
+  EXPECT_EQ(note->verticalScrollBar()->maximum(), 0) << "two lines show whole";
+  note->setPlainText(QStringLiteral("first\nsecond\nthird"));
+  settle();
+  EXPECT_GT(note->verticalScrollBar()->maximum(), 0) << "a third line scrolls";
+
   root.resize(900, 420);
   settle();
   EXPECT_LE(route()->surface()->height(), 420);

@@ -273,14 +273,16 @@ void ShotDetailsDialog::_prefill() {
   if (!isBlank(_options.initialTeamNote) && isBlank(_teamNote))
     _teamNote = _options.initialTeamNote;
 
-  const auto asVariant = [](const auto& value) -> std::optional<QVariant> {
-    if (!value) return std::nullopt;
-    return QVariant::fromValue(*value);
+  const auto text = [](const std::optional<QString>& v) -> std::optional<QVariant> {
+    return v ? std::optional<QVariant>(*v) : std::nullopt;
   };
-  _rows[0]->setValue(asVariant(_category));
-  _rows[1]->setValue(asVariant(_difficulty));
-  _rows[2]->setValue(asVariant(_percent));
-  _rows[3]->setValue(asVariant(_turn));
+  const auto number = [](const std::optional<std::int64_t>& v) -> std::optional<QVariant> {
+    return v ? std::optional<QVariant>(QVariant(qint64(*v))) : std::nullopt;
+  };
+  _rows[0]->setValue(text(_category));
+  _rows[1]->setValue(number(_difficulty));
+  _rows[2]->setValue(number(_percent));
+  _rows[3]->setValue(text(_turn));
 }
 
 void ShotDetailsDialog::_onTapped(Row row, const QVariant& value) {

@@ -80,6 +80,66 @@ void ColorDot::paintEvent(QPaintEvent*) {
   p.drawEllipse(QRectF(rect()));
 }
 
+DialogActionsLayout::DialogActionsLayout(QWidget* parent, int spacing)
+    : QLayout(parent), _gap(spacing) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+DialogActionsLayout::~DialogActionsLayout() {
+  while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+QLayoutItem* DialogActionsLayout::takeAt(int index) {
+  return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+}
+
+int DialogActionsLayout::rowWidth() const {
+  int width = 0;
+  for (QLayoutItem* item : _items) width += item->sizeHint().width();
+  return width + _gap * qMax<int>(0, static_cast<int>(_items.size()) - 1);
+}
+
+QSize DialogActionsLayout::sizeHint() const {
+  int height = 0;
+  for (QLayoutItem* item : _items) height = qMax(height, item->sizeHint().height());
+  return {rowWidth(), height};
+}
+
+QSize DialogActionsLayout::minimumSize() const {
+  int width = 0;
+  for (QLayoutItem* item : _items) width = qMax(width, item->minimumSize().width());
+  return {width, sizeHint().height()};
+}
+
+int DialogActionsLayout::heightForWidth(int width) const {
+  return arrange(QRect(0, 0, width, 0), false);
+}
+
+void DialogActionsLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  arrange(rect, true);
+}
+
+int DialogActionsLayout::arrange(const QRect& rect, bool apply) const {
+  if (rowWidth() <= rect.width()) {
+    const int height = sizeHint().height();
+    int x = rect.right() + 1 - rowWidth();
+    for (QLayoutItem* item : _items) {
+      const int w = item->sizeHint().width();
+      if (apply) item->setGeometry(QRect(x, rect.top(), w, height));
+      x += w + _gap;
+    }
+    return height;
+  }
+  int y = rect.top();
+  for (QLayoutItem* item : _items) {
+    const int h = item->sizeHint().height();
+    if (apply) item->setGeometry(QRect(rect.left(), y, rect.width(), h));
+    y += h + _gap;
+  }
+  return y - rect.top() - (_items.isEmpty() ? 0 : _gap);
+}
+
 QLabel* makeIconLabel(const QString& icon, ColorRole color, int size) {
   auto* label = new QLabel();
   label->setPixmap(materialIcon(icon, color).pixmap(QSize(size, size)));

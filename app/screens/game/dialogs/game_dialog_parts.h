@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLayout>
+#include <QList>
 #include <QWidget>
 
 namespace brumora {
@@ -47,6 +49,30 @@ class ColorDot : public QWidget {
  private:
   QColor _color;
   int _diameter;
+};
+
+// Dialog buttons in one row at the trailing edge while they fit; stacked at full width, in the
+// order added, when the dialog is too narrow for them.
+class DialogActionsLayout : public QLayout {
+ public:
+  explicit DialogActionsLayout(QWidget* parent = nullptr, int spacing = 8);
+  ~DialogActionsLayout() override;
+
+  void addItem(QLayoutItem* item) override { _items.append(item); }
+  [[nodiscard]] int count() const override { return static_cast<int>(_items.size()); }
+  [[nodiscard]] QLayoutItem* itemAt(int index) const override { return _items.value(index); }
+  QLayoutItem* takeAt(int index) override;
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSize() const override;
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  [[nodiscard]] int rowWidth() const;
+  int arrange(const QRect& rect, bool apply) const;
+  QList<QLayoutItem*> _items;
+  int _gap;
 };
 
 // A Material icon glyph as a fixed-size label, in a colour role.

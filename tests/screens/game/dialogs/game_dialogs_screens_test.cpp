@@ -1,0 +1,80 @@
+// Renders every game dialog and sheet in both themes, both languages, narrow and wide, for a
+// look at them: build/tests/screens/game/dialogs/screens/*.png
+#include "screens/game/dialogs/end_score_dialog.h"
+#include "screens/game/dialogs/game_dialogs.h"
+#include "screens/game/dialogs/power_play_dialog.h"
+
+#include "game_dialog_fixture.h"
+
+#include <QFile>
+
+#include <functional>
+
+namespace brumora {
+namespace {
+
+using test::GameDialogFixture;
+
+struct Shot {
+  const char* name;
+  // Opens the dialog and returns what must stay alive while it shows.
+  std::function<std::shared_ptr<void>(AppNavigator&)> open;
+};
+
+template <class T>
+std::shared_ptr<void> keep(QCoro::Task<T> task) {
+  return std::make_shared<QCoro::Task<T>>(std::move(task));
+}
+
+std::vector<Shot> shots() {
+  return {
+      {"end_score",
+       [](AppNavigator& n) {
+         return keep(showEditScoreDialog(
+             n, {.endNumber = 3,
+                 .storedScore = EndScore{.gameId = "g", .endNumber = 3, .redScore = 0, .yellowScore = 2},
+                 .gameId = QStringLiteral("g"),
+                 .redName = QStringLiteral("Северные медведи Красноярска"),
+                 .yellowName = QStringLiteral("Ice Foxes")}));
+       }},
+      {"exit_game", [](AppNavigator& n) { return keep(showExitGameDialog(n)); }},
+      {"undo_shot",
+       [](AppNavigator& n) {
+         return keep(showUndoShotDialog(n, {.endNumber = 3, .shotNumber = 16, .withEndScore = true}));
+       }},
+      {"tied_after_ends", [](AppNavigator& n) { return keep(showTiedAfterEndsDialog(n)); }},
+      {"finish_game", [](AppNavigator& n) { return keep(showFinishGameDialog(n)); }},
+      {"power_play",
+       [](AppNavigator& n) { return keep(showPowerPlayDialog(n, {.teamName = QStringLiteral("Ice Foxes")})); }},
+  };
+}
+
+class GameDialogScreens : public GameDialogFixture {};
+
+TEST_F(GameDialogScreens, RendersEveryDialog) {
+  for (const char* lang : {"ru", "en"}) {
+    useLanguage(lang);
+    for (Brightness b : {Brightness::light, Brightness::dark}) {
+      AppTheme::instance().apply(b);
+      for (const QSize size : {QSize(400, 720), QSize(1000, 640)}) {
+        root.resize(size);
+        for (const Shot& shot : shots()) {
+          auto alive = shot.open(root.navigator());
+          const QString name =
+              QStringLiteral("%1_%2_%3_%4")
+                  .arg(QLatin1String(shot.name), QLatin1String(lang),
+                       b == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                       size.width() < 600 ? QStringLiteral("narrow") : QStringLiteral("wide"));
+          saveScreenshot(name);
+          root.navigator().popUntilRoot();
+          settle();
+        }
+      }
+    }
+  }
+  AppTheme::instance().apply(Brightness::light);
+  EXPECT_TRUE(QFile::exists(QStringLiteral("screens/power_play_en_dark_wide.png")));
+}
+
+}  // namespace
+}  // namespace brumora

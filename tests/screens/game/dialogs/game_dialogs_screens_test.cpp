@@ -3,6 +3,7 @@
 #include "screens/game/dialogs/end_score_dialog.h"
 #include "screens/game/dialogs/game_dialogs.h"
 #include "screens/game/dialogs/power_play_dialog.h"
+#include "screens/game/dialogs/stone_out_sheet.h"
 
 #include "game_dialog_fixture.h"
 
@@ -46,6 +47,20 @@ std::vector<Shot> shots() {
       {"finish_game", [](AppNavigator& n) { return keep(showFinishGameDialog(n)); }},
       {"power_play",
        [](AppNavigator& n) { return keep(showPowerPlayDialog(n, {.teamName = QStringLiteral("Ice Foxes")})); }},
+      {"stone_out",
+       [](AppNavigator& n) {
+         return keep(StoneOutSheet::show(
+             n, {.stoneColor = QColor::fromRgba(CurlingStoneColors::kYellow),
+                 .stoneNumber = 3,
+                 .teamName = QStringLiteral("Ice Foxes")}));
+       }},
+      {"stone_out_preplaced",
+       [](AppNavigator& n) {
+         return keep(StoneOutSheet::show(
+             n, {.stoneColor = QColor::fromRgba(CurlingStoneColors::kRed),
+                 .teamName = QStringLiteral("Северные медведи Красноярского края и Хакасии"),
+                 .isStatic = true}));
+       }},
   };
 }
 

@@ -61,7 +61,7 @@ class ChoiceRow : public QWidget {
 EndScoreDialogBody::EndScoreDialogBody(const EndScoreDialogOptions& options,
                                        const AppStrings& strings, QWidget* parent)
     : QWidget(parent), _choice(endScoreStartChoice(options.storedScore)),
-      _sides(new QButtonGroup(this)), _pointsRow(new QWidget()), _pointsBox(new QComboBox()) {
+      _sides(new QButtonGroup(this)), _pointsRow(new QWidget()), _pointsBox(new DropDownBox()) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

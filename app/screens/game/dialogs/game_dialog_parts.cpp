@@ -15,6 +15,9 @@ struct PartsStyle {
   int noticeIcon = 20;
   qreal noticeRadius = 12;
   int elidedMinWidth = 24;
+  int arrowSize = 24;
+  int arrowArea = 32;
+  int arrowInset = 4;
 };
 constexpr PartsStyle kStyle;
 
@@ -138,6 +141,17 @@ int DialogActionsLayout::arrange(const QRect& rect, bool apply) const {
     y += h + _gap;
   }
   return y - rect.top() - (_items.isEmpty() ? 0 : _gap);
+}
+
+void DropDownBox::paintEvent(QPaintEvent* event) {
+  QComboBox::paintEvent(event);
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(materialIconFont(kStyle.arrowSize));
+  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant, isEnabled() ? 1.0 : 0.38));
+  const QRect arrow(width() - kStyle.arrowArea, 0, kStyle.arrowArea - kStyle.arrowInset, height());
+  const char32_t glyph = materialGlyph(QStringLiteral("arrow_drop_down"));
+  p.drawText(arrow, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
 }
 
 QLabel* makeIconLabel(const QString& icon, ColorRole color, int size) {

@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QList>
@@ -73,6 +74,17 @@ class DialogActionsLayout : public QLayout {
   int arrange(const QRect& rect, bool apply) const;
   QList<QLayoutItem*> _items;
   int _gap;
+};
+
+// A drop-down that shows its arrow (the kit's style sheet draws none).
+class DropDownBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A Material icon glyph as a fixed-size label, in a colour role.

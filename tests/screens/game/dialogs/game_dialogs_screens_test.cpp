@@ -4,6 +4,7 @@
 #include "screens/game/dialogs/game_dialogs.h"
 #include "screens/game/dialogs/power_play_dialog.h"
 #include "screens/game/dialogs/stone_out_sheet.h"
+#include "screens/game/dialogs/substitution_dialog.h"
 
 #include "game_dialog_fixture.h"
 
@@ -25,6 +26,32 @@ struct Shot {
 template <class T>
 std::shared_ptr<void> keep(QCoro::Task<T> task) {
   return std::make_shared<QCoro::Task<T>>(std::move(task));
+}
+
+Team sampleTeam(const QString& name, const QStringList& players) {
+  Team t{.id = std::nullopt, .name = name, .players = {}};
+  std::int64_t position = 1;
+  for (const QString& p : players) {
+    const QStringList parts = p.split(QLatin1Char(' '));
+    t.players << Player{parts.value(0), parts.value(1), qMin<std::int64_t>(position++, 5)};
+  }
+  return t;
+}
+
+SubstitutionDialogOptions substitutionSample(bool midEnd, bool redUsed) {
+  const Team red = sampleTeam(QStringLiteral("Северные медведи Красноярского края"),
+                              {"Иван Петров", "Олег Сидоров", "Анна Орлова", "Максим Волков",
+                               "Лев Зайцев", "Ян Кузнецов"});
+  const Team yellow = sampleTeam(QStringLiteral("Ice Foxes"),
+                                 {"Eva Lis", "Tom Berg", "Kim Rand", "Ada Holm", "Uma Frost"});
+  QList<Player> redLineup = red.startingPlayers();
+  redLineup[1] = red.players[4];
+  return {.activeRedLineup = redLineup,
+          .activeYellowLineup = yellow.startingPlayers(),
+          .isMidEnd = midEnd,
+          .redAlreadySubstituted = redUsed,
+          .redTeam = red,
+          .yellowTeam = yellow};
 }
 
 std::vector<Shot> shots() {
@@ -54,6 +81,10 @@ std::vector<Shot> shots() {
                  .stoneNumber = 3,
                  .teamName = QStringLiteral("Ice Foxes")}));
        }},
+      {"substitution",
+       [](AppNavigator& n) { return keep(showSubstitutionDialog(n, substitutionSample(true, false))); }},
+      {"substitution_locked",
+       [](AppNavigator& n) { return keep(showSubstitutionDialog(n, substitutionSample(false, true))); }},
       {"stone_out_preplaced",
        [](AppNavigator& n) {
          return keep(StoneOutSheet::show(

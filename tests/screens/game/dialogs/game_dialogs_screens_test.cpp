@@ -1,5 +1,6 @@
 // Renders every game dialog and sheet in both themes, both languages, narrow and wide, for a
 // look at them: build/tests/screens/game/dialogs/screens/*.png
+#include "screens/game/dialogs/dm_substitution_sheet.h"
 #include "screens/game/dialogs/end_score_dialog.h"
 #include "screens/game/dialogs/game_dialogs.h"
 #include "screens/game/dialogs/power_play_dialog.h"
@@ -54,6 +55,18 @@ SubstitutionDialogOptions substitutionSample(bool midEnd, bool redUsed) {
           .yellowTeam = yellow};
 }
 
+DmSubstitutionSheetOptions dmSample(bool midEnd) {
+  return {.red = {.storedId = std::nullopt,
+                  .name = QStringLiteral("Орловы — Петровы, Красноярский край"),
+                  .lead = {QStringLiteral("Анна"), QStringLiteral("Орлова")},
+                  .second = {QStringLiteral("Иван"), QStringLiteral("Петров")}},
+          .yellow = {.storedId = std::nullopt,
+                     .name = QStringLiteral("Lis / Berg"),
+                     .lead = {QStringLiteral("Eva"), QStringLiteral("Lis")},
+                     .second = {QStringLiteral("Tom"), QStringLiteral("Berg")}},
+          .isMidEnd = midEnd};
+}
+
 std::vector<Shot> shots() {
   return {
       {"end_score",
@@ -85,6 +98,14 @@ std::vector<Shot> shots() {
        [](AppNavigator& n) { return keep(showSubstitutionDialog(n, substitutionSample(true, false))); }},
       {"substitution_locked",
        [](AppNavigator& n) { return keep(showSubstitutionDialog(n, substitutionSample(false, true))); }},
+      {"dm_substitution",
+       [](AppNavigator& n) { return keep(DmSubstitutionSheet::show(n, dmSample(true))); }},
+      {"dm_substitution_swapped",
+       [](AppNavigator& n) {
+         auto alive = keep(DmSubstitutionSheet::show(n, dmSample(false)));
+         n.findChild<DmSubstitutionSheet*>()->swapToggle(QStringLiteral("yellow"))->click();
+         return alive;
+       }},
       {"stone_out_preplaced",
        [](AppNavigator& n) {
          return keep(StoneOutSheet::show(

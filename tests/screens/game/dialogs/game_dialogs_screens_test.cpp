@@ -1,4 +1,4 @@
-// Renders every game dialog and sheet in both themes, both languages, narrow and wide, for a
+// Renders every game dialog and sheet in both themes, both languages, narrow, wide and short, for a
 // look at them: build/tests/screens/game/dialogs/screens/*.png
 #include "screens/game/dialogs/dm_substitution_sheet.h"
 #include "screens/game/dialogs/end_score_dialog.h"
@@ -123,7 +123,7 @@ TEST_F(GameDialogScreens, RendersEveryDialog) {
     useLanguage(lang);
     for (Brightness b : {Brightness::light, Brightness::dark}) {
       AppTheme::instance().apply(b);
-      for (const QSize size : {QSize(400, 720), QSize(1000, 640)}) {
+      for (const QSize size : {QSize(400, 720), QSize(1000, 640), QSize(900, 440)}) {
         root.resize(size);
         for (const Shot& shot : shots()) {
           auto alive = shot.open(root.navigator());
@@ -131,7 +131,9 @@ TEST_F(GameDialogScreens, RendersEveryDialog) {
               QStringLiteral("%1_%2_%3_%4")
                   .arg(QLatin1String(shot.name), QLatin1String(lang),
                        b == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                       size.width() < 600 ? QStringLiteral("narrow") : QStringLiteral("wide"));
+                       size.width() < 600    ? QStringLiteral("narrow")
+                       : size.height() < 500 ? QStringLiteral("short")
+                                             : QStringLiteral("wide"));
           saveScreenshot(name);
           root.navigator().popUntilRoot();
           settle();

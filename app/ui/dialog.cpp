@@ -28,8 +28,10 @@ DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* paren
   _title->setFont(appFont(TextStyle::headlineSmall));
   _title->setWordWrap(true);
   _title->setObjectName(QStringLiteral("dialogTitle"));
-  _title->setVisible(!title.isEmpty());
   _column->addWidget(_title);
+  // Only once it has a parent: a parentless widget made visible opens a window of its own,
+  // which takes the activation from the application's window.
+  _title->setVisible(!title.isEmpty());
   _column->addSpacing(title.isEmpty() ? 0 : kStyle.titleGap);
   if (body != nullptr) _column->addWidget(body, 1);
   _actions->setSpacing(kStyle.actionSpacing);

@@ -139,6 +139,7 @@ QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %surfaceContainer%; border: none; padding: 4px 0; outline: none; }
 
 QAbstractScrollArea { background: transparent; border: none; }
+QPlainTextEdit, QTextEdit { border: 1px solid %outline%; }
 QListView, QTreeView, QTableView { background: transparent; border: none; outline: none; }
 QListView::item, QTreeView::item { padding: 10px 16px; border: none; color: %onSurface%; }
 QListView::item:hover, QTreeView::item:hover { background: %onSurfaceHover%; }

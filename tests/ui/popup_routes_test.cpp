@@ -7,6 +7,7 @@
 #include "ui/snack_bar.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -87,6 +88,15 @@ TEST_F(PopupRoutesTest, TapOutsideANonDismissibleDialogKeepsIt) {
   Route* route = navigator().currentRoute();
   QTest::mouseClick(route->view(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(route->isCurrent());
+}
+
+TEST_F(PopupRoutesTest, OpeningADialogKeepsTheWindowActive) {
+  root.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  navigator().push(makeAlertDialog(question()));
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), &root);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), 1);
 }
 
 TEST_F(PopupRoutesTest, BarrierEatsInputMeantForThePageBelow) {

@@ -1,0 +1,102 @@
+#include "screens/game/dialogs/power_play_dialog.h"
+
+#include "l10n/app_locale.h"
+#include "screens/game/dialogs/game_dialog_parts.h"
+#include "tutorial/tutorial_target.h"
+#include "ui/app_navigator.h"
+#include "ui/popup_route.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brumora {
+namespace {
+
+struct PowerPlayStyle {
+  int iconSize = 28;
+  int titleSpacing = 8;
+  int titleGap = 16;
+  int sideGap = 16;
+  int padding = 24;
+  int actionsGap = 24;
+  int actionSpacing = 8;
+};
+constexpr PowerPlayStyle kStyle;
+
+QWidget* makeBody(const AppStrings& s, const QString& teamName) {
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* title = new QHBoxLayout();
+  title->setSpacing(kStyle.titleSpacing);
+  title->addWidget(makeIconLabel(QStringLiteral("bolt"), &ColorRoles::primary, kStyle.iconSize));
+  QLabel* titleText = makeTextLabel(s.powerPlay(), TextStyle::headlineSmall);
+  QFont bold = titleText->font();
+  bold.setBold(true);
+  titleText->setFont(bold);
+  titleText->setObjectName(QStringLiteral("powerPlayTitle"));
+  title->addWidget(titleText, 1);
+  column->addLayout(title);
+  column->addSpacing(kStyle.titleGap);
+
+  QLabel* text = makeTextLabel(s.powerPlayContent(teamName), TextStyle::bodyMedium, "variant");
+  text->setWordWrap(true);
+  text->setTextFormat(Qt::PlainText);
+  text->setObjectName(QStringLiteral("powerPlayText"));
+  column->addWidget(text);
+  column->addSpacing(kStyle.sideGap);
+
+  QLabel* side = makeTextLabel(s.choosePowerPlaySide(), TextStyle::labelLarge);
+  QFont sideFont = side->font();
+  sideFont.setBold(true);
+  side->setFont(sideFont);
+  side->setObjectName(QStringLiteral("powerPlaySideLabel"));
+  column->addWidget(side);
+  return body;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> showPowerPlayDialog(AppNavigator& navigator,
+                                                        PowerPlayDialogOptions options) {
+  const AppStrings s = AppLocale::s();
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(kStyle.padding, kStyle.padding, kStyle.padding, kStyle.padding);
+  column->setSpacing(0);
+  column->addWidget(makeBody(s, options.teamName));
+  column->addSpacing(kStyle.actionsGap);
+  auto* actions = new DialogActionsLayout(nullptr, kStyle.actionSpacing);
+  column->addLayout(actions);
+  TutorialTarget::mark(content, TutorialAnchor::powerPlayDialog, {.highlightCard = true});
+  auto route = std::make_unique<DialogRoute>(
+      content,
+      PopupOptions{.barrierDismissible = false, .name = QStringLiteral("powerPlayDialog")});
+  route->setBackHandler([] { return true; });
+  DialogRoute* r = route.get();
+  auto addAction = [actions, r](const QString& label, ButtonVariant variant,
+                                std::optional<QString> answer) {
+    auto* button = new QPushButton(label);
+    setButtonVariant(button, variant);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, r, [r, answer] {
+      if (answer) {
+        r->close(*answer);
+      } else {
+        r->close();
+      }
+    });
+    actions->addWidget(button);
+    return button;
+  };
+  addAction(s.skip(), ButtonVariant::text, std::nullopt);
+  addAction(s.leftSide(), ButtonVariant::tonal, QString::fromLatin1(kPowerPlayLeft));
+  addAction(s.rightSide(), ButtonVariant::filled, QString::fromLatin1(kPowerPlayRight))
+      ->setDefault(true);
+  co_return co_await navigator.push<QString>(std::move(route));
+}
+
+}  // namespace brumora

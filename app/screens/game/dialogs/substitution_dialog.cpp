@@ -1,0 +1,298 @@
+#include "screens/game/dialogs/substitution_dialog.h"
+
+#include "l10n/app_locale.h"
+#include "screens/game/dialogs/game_dialog_parts.h"
+#include "screens/game/dialogs/sheet_scroll_area.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_target.h"
+#include "ui/app_navigator.h"
+#include "ui/card.h"
+#include "ui/icons.h"
+#include "ui/popup_route.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brumora {
+namespace {
+
+struct SubstitutionStyle {
+  QMargins margins{24, 0, 24, 0};
+  QMargins buttonMargins{24, 12, 24, 24};
+  int sectionGap = 16;
+  int switchHeight = 40;
+  qreal switchRadius = 20;
+  int switchPadding = 12;
+  QMargins cardMargins{16, 12, 16, 12};
+  qreal cardRadius = 16;
+  int cardHeaderGap = 8;
+  int rowSpacing = 12;
+  int rowHeight = 52;
+  int badgeSize = 28;
+  int roleWidth = 72;
+  QMargins chipPadding{10, 4, 10, 4};
+  qreal chipRadius = 8;
+  int iconSize = 20;
+};
+constexpr SubstitutionStyle kStyle;
+
+// One part of the two-part team switch: the team name cut to the width, the chosen part filled.
+class SwitchSegment : public QAbstractButton {
+ public:
+  SwitchSegment(const QString& text, bool first) : _first(first) {
+    setText(text);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFont(appFont(TextStyle::labelLarge));
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    return {fontMetrics().horizontalAdvance(text()) + 2 * kStyle.switchPadding, kStyle.switchHeight};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // Round only the outer corners of the pair.
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(_first ? 0 : -kStyle.switchRadius, 0,
+                                   _first ? kStyle.switchRadius : 0, 0),
+                        kStyle.switchRadius, kStyle.switchRadius);
+    QPainterPath clip;
+    clip.addRect(r);
+    path = path.intersected(clip);
+    if (isChecked()) p.fillPath(path, AppTheme::color(&ColorRoles::secondaryContainer));
+    else if (underMouse()) p.fillPath(path, AppTheme::color(&ColorRoles::onSurface, 0.08));
+    p.setPen(QPen(AppTheme::color(&ColorRoles::outline), 1));
+    p.drawPath(path);
+    p.setPen(AppTheme::color(isChecked() ? &ColorRoles::onSecondaryContainer : &ColorRoles::onSurface));
+    const QRect textRect = rect().adjusted(kStyle.switchPadding, 0, -kStyle.switchPadding, 0);
+    p.drawText(textRect, Qt::AlignCenter,
+               fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+  }
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+
+ private:
+  bool _first;
+};
+
+// The position number in a filled circle.
+class PositionBadge : public QWidget {
+ public:
+  explicit PositionBadge(int number) : _number(number) {
+    setFixedSize(kStyle.badgeSize, kStyle.badgeSize);
+    setFont(appFont(TextStyle::labelLarge));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::color(&ColorRoles::primaryContainer));
+    p.drawEllipse(QRectF(rect()));
+    p.setPen(AppTheme::color(&ColorRoles::onPrimaryContainer));
+    p.drawText(rect(), Qt::AlignCenter, QString::number(_number));
+  }
+
+ private:
+  int _number;
+};
+
+// "Alternate: …" on a tonal rounded background.
+class ReserveChip : public ElidedLabel {
+ public:
+  ReserveChip() {
+    setContentsMargins(kStyle.chipPadding);
+    setFont(appFont(TextStyle::labelMedium));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(AppTheme::color(&ColorRoles::tertiaryContainer));
+      p.drawRoundedRect(QRectF(rect()), kStyle.chipRadius, kStyle.chipRadius);
+    }
+    ElidedLabel::paintEvent(event);
+  }
+};
+
+}  // namespace
+
+SubstitutionSheet::SubstitutionSheet(const SubstitutionDialogOptions& options,
+                                     const AppStrings& strings, QWidget* parent)
+    : QWidget(parent), _strings(strings), _model(options) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(kStyle.margins);
+  column->setSpacing(kStyle.sectionGap);
+  column->addWidget(makeSheetHeader(QStringLiteral("swap_horiz"), strings.playerSubstitution()));
+
+  if (options.isMidEnd) {
+    _midEndNotice = makeSheetNotice(QStringLiteral("schedule"), strings.substitutionMidEndHint(),
+                                    QStringLiteral("midEndNotice"));
+    column->addWidget(_midEndNotice);
+  }
+
+  if (_model.showsTeamSwitch()) {
+    auto* group = new QButtonGroup(this);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(0);
+    const std::pair<QString, QString> parts[] = {{QStringLiteral("red"), options.redTeam.name},
+                                                 {QStringLiteral("yellow"), options.yellowTeam.name}};
+    for (const auto& [side, name] : parts) {
+      auto* segment = new SwitchSegment(name, side == QLatin1String("red"));
+      segment->setObjectName(QStringLiteral("teamSwitch_") + side);
+      segment->setProperty("side", side);
+      segment->setChecked(side == _model.selectedTeamColor());
+      group->addButton(segment);
+      row->addWidget(segment, 1);
+      _switchParts << segment;
+      connect(segment, &QAbstractButton::clicked, this, [this, side] {
+        _model.selectTeam(side);
+        refresh();
+      });
+    }
+    column->addLayout(row);
+  }
+
+  _lockNotice = makeSheetNotice(QStringLiteral("lock"), strings.substitutionAlreadyUsed(),
+                                QStringLiteral("lockNotice"));
+  column->addWidget(_lockNotice);
+
+  auto* card = new Surface({.color = &ColorRoles::surfaceContainerHigh, .radius = kStyle.cardRadius});
+  card->setObjectName(QStringLiteral("lineupCard"));
+  auto* cardColumn = new QVBoxLayout(card);
+  cardColumn->setContentsMargins(kStyle.cardMargins);
+  cardColumn->setSpacing(0);
+  auto* cardHeader = new QHBoxLayout();
+  cardHeader->setSpacing(kStyle.cardHeaderGap);
+  _teamName = new ElidedLabel();
+  _teamName->setFont(appFont(TextStyle::titleMedium));
+  _teamName->setObjectName(QStringLiteral("lineupTeamName"));
+  cardHeader->addWidget(_teamName, 1);
+  _chip = new ReserveChip();
+  _chip->setObjectName(QStringLiteral("reserveChip"));
+  _chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  cardHeader->addWidget(_chip);
+  cardColumn->addLayout(cardHeader);
+  cardColumn->addSpacing(kStyle.cardHeaderGap);
+
+  const QString roles[] = {strings.roleLead(), strings.roleSecond(), strings.roleVice(),
+                           strings.roleSkip()};
+  for (int i = 0; i < kLineupPositions; ++i) {
+    auto* rowWidget = new QWidget();
+    rowWidget->setFixedHeight(kStyle.rowHeight);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kStyle.rowSpacing);
+    row->addWidget(new PositionBadge(i + 1));
+    QLabel* role = makeTextLabel(roles[i], TextStyle::bodyMedium, "variant");
+    role->setMinimumWidth(kStyle.roleWidth);
+    row->addWidget(role);
+    auto* box = new DropDownBox();
+    box->setObjectName(QStringLiteral("position%1").arg(i + 1));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(box, &QComboBox::activated, this, [this, i](int entry) { onPositionChosen(i, entry); });
+    row->addWidget(box, 1);
+    cardColumn->addWidget(rowWidget);
+    _boxes << box;
+    _entries << QList<Player>();
+  }
+  column->addWidget(card);
+  column->addStretch(1);
+
+  auto* scroll = new SheetScrollArea(body);
+  outer->addWidget(scroll, 1);
+
+  _confirm = new QPushButton(options.isMidEnd ? strings.scheduleSubstitution()
+                                              : strings.applySubstitution());
+  _confirm->setIcon(materialIcon(options.isMidEnd ? QStringLiteral("schedule") : QStringLiteral("check"),
+                                 &ColorRoles::onPrimary));
+  _confirm->setIconSize({kStyle.iconSize, kStyle.iconSize});
+  _confirm->setObjectName(QStringLiteral("substitutionConfirm"));
+  _confirm->setCursor(Qt::PointingHandCursor);
+  connect(_confirm, &QPushButton::clicked, this, &SubstitutionSheet::confirmed);
+  auto* buttonRow = new QVBoxLayout();
+  buttonRow->setContentsMargins(kStyle.buttonMargins);
+  buttonRow->addWidget(_confirm);
+  outer->addLayout(buttonRow);
+
+  refresh();
+}
+
+QAbstractButton* SubstitutionSheet::teamSwitch(const QString& side) const {
+  for (QAbstractButton* part : _switchParts)
+    if (part->property("side").toString() == side) return part;
+  return nullptr;
+}
+
+QWidget* SubstitutionSheet::reserveChip() const { return _chip; }
+
+QString SubstitutionSheet::reserveChipText() const {
+  return _chip->isVisibleTo(this) ? _chip->fullText() : QString();
+}
+
+QString SubstitutionSheet::shownTeamName() const { return _teamName->fullText(); }
+
+void SubstitutionSheet::refresh() {
+  const bool locked = _model.isCurrentTeamAlreadySubstituted();
+  _lockNotice->setVisible(locked);
+  _teamName->setFullText(_model.currentTeam().name);
+  const QList<Player> reserves = _model.reservePlayers();
+  _chip->setVisible(!reserves.isEmpty());
+  _chip->setFullText(reserves.isEmpty() ? QString() : brumora::reserveChipText(_strings, reserves));
+  for (QAbstractButton* part : _switchParts)
+    part->setChecked(part->property("side").toString() == _model.selectedTeamColor());
+  for (int i = 0; i < _boxes.size(); ++i) {
+    QComboBox* box = _boxes[i];
+    const SubstitutionModel::PositionChoice choice = _model.positionChoice(i);
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const Player& p : choice.entries) box->addItem(substitutionPlayerName(p));
+    box->setCurrentIndex(choice.current);
+    box->setEnabled(!locked);
+    _entries[i] = choice.entries;
+  }
+}
+
+void SubstitutionSheet::onPositionChosen(int positionIndex, int entryIndex) {
+  if (entryIndex < 0 || entryIndex >= _entries[positionIndex].size()) return;
+  _model.swapPlayer(positionIndex, _entries[positionIndex][entryIndex]);
+  refresh();
+}
+
+QCoro::Task<std::optional<ClassicLineups>> showSubstitutionDialog(
+    AppNavigator& navigator, SubstitutionDialogOptions options) {
+  TutorialEvents::emit(TutorialEvent::substitutionOpened);
+  const AppStrings strings = AppLocale::s();
+  auto* sheet = new SubstitutionSheet(options, strings);
+  TutorialTarget::mark(sheet, TutorialAnchor::substitutionSheet);
+  auto route = std::make_unique<BottomSheetRoute>(
+      sheet, PopupOptions{.name = QStringLiteral("substitutionSheet")});
+  BottomSheetRoute* r = route.get();
+  QObject::connect(sheet, &SubstitutionSheet::confirmed, r,
+                   [r, sheet] { r->close(sheet->model().result()); });
+  co_return co_await navigator.push<ClassicLineups>(std::move(route));
+}
+
+}  // namespace brumora

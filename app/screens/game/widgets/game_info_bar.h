@@ -1,0 +1,117 @@
+#pragma once
+
+#include "l10n/app_strings.h"
+#include "models/curling_stone_colors.h"
+#include "models/dm_team.h"
+#include "screens/game/bars/game_bar_texts.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+namespace brumora {
+
+// What the classic live screen hands to its info bar.
+struct GameInfoBarValues {
+  int currentEnd = 1;
+  int totalEnds = 10;
+  int currentShot = 1;
+  QString currentTeam = QStringLiteral("red");
+  QString redTeamName;
+  QString yellowTeamName;
+  QString hammerTeamName;
+  QColor hammerStoneColor = QColor::fromRgba(CurlingStoneColors::kYellow);
+  QString playerName;
+  QColor redColor = QColor::fromRgba(CurlingStoneColors::kRed);
+  QColor yellowColor = QColor::fromRgba(CurlingStoneColors::kYellow);
+  bool isExtraEnd = false;
+  int extraEndNumber = 0;
+};
+
+// The mixed-doubles form: the pairs instead of names and a thrower, which the bar works out.
+struct DmGameInfoBarValues {
+  int currentEnd = 1;
+  int totalEnds = 8;
+  int currentShot = 1;
+  QString currentTeam = QStringLiteral("red");
+  DmTeam redTeam;
+  DmTeam yellowTeam;
+  QString hammerTeamName;
+  QColor hammerStoneColor = QColor::fromRgba(CurlingStoneColors::kYellow);
+  QColor redColor = QColor::fromRgba(CurlingStoneColors::kRed);
+  QColor yellowColor = QColor::fromRgba(CurlingStoneColors::kYellow);
+  bool isExtraEnd = false;
+  int extraEndNumber = 0;
+};
+
+// What an info bar shows, worked out from its values.
+struct InfoBarContent {
+  QString endText;
+  bool endAccent = false;  // an extra end
+  QString deliveryText;
+  QString hammerTeamName;
+  QColor hammerColor;
+  GameSide throwingSide = GameSide::red;
+  QString sideName;
+  QColor sideColor;
+  QString playerName;
+};
+
+// The info bar's box: end and delivery, the hammer line, the throwing side's pill and the
+// thrower. Painted from an InfoBarContent; the two forms below fill it.
+class InfoBarBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  [[nodiscard]] const InfoBarContent& content() const { return _content; }
+  // Texts from `strings` instead of the active language.
+  void setStrings(std::optional<AppStrings> strings);
+
+  // Where the pill lies, in the bar's coordinates.
+  [[nodiscard]] QRect pillRect() const;
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  explicit InfoBarBox(QWidget* parent);
+  [[nodiscard]] const AppStrings& strings() const;
+  virtual void refresh() = 0;
+  void setContent(InfoBarContent content);
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  InfoBarContent _content;
+  std::optional<AppStrings> _strings;
+};
+
+class GameInfoBar : public InfoBarBox {
+  Q_OBJECT
+
+ public:
+  explicit GameInfoBar(GameInfoBarValues values, QWidget* parent = nullptr);
+  void setValues(GameInfoBarValues values);
+  [[nodiscard]] const GameInfoBarValues& values() const { return _values; }
+
+ protected:
+  void refresh() override;
+
+ private:
+  GameInfoBarValues _values;
+};
+
+class DmGameInfoBar : public InfoBarBox {
+  Q_OBJECT
+
+ public:
+  explicit DmGameInfoBar(DmGameInfoBarValues values, QWidget* parent = nullptr);
+  void setValues(DmGameInfoBarValues values);
+  [[nodiscard]] const DmGameInfoBarValues& values() const { return _values; }
+
+ protected:
+  void refresh() override;
+
+ private:
+  DmGameInfoBarValues _values;
+};
+
+}  // namespace brumora

@@ -1,0 +1,192 @@
+#include "screens/game/dialogs/end_score_dialog.h"
+
+#include "game_dialog_fixture.h"
+#include "tutorial/tutorial_anchors.h"
+#include "tutorial/tutorial_target.h"
+#include "ui/card.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+namespace brumora {
+namespace {
+
+using test::GameDialogFixture;
+
+class EndScoreDialogTest : public GameDialogFixture {
+ protected:
+  QCoro::Task<std::optional<EndScore>> open(std::optional<EndScore> stored = std::nullopt,
+                                            std::int64_t end = 3) {
+    return showEditScoreDialog(root.navigator(), {.endNumber = end,
+                                                  .storedScore = stored,
+                                                  .gameId = QStringLiteral("g1"),
+                                                  .redName = QStringLiteral("Polar Bears"),
+                                                  .yellowName = QStringLiteral("Ice Foxes")});
+  }
+  EndScoreDialogBody* body() const { return find<EndScoreDialogBody>({}); }
+  void choose(EndScoreSide side) { click(body()->sideButton(side)); }
+  void choosePoints(int points) {
+    QComboBox* box = body()->pointsBox();
+    // The drop-down is driven from the keyboard as a user would without opening its list.
+    box->setFocus();
+    while (box->currentText().toInt() < points) QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentText().toInt() > points) QTest::keyClick(box, Qt::Key_Up);
+  }
+  static EndScore score(std::int64_t red, std::int64_t yellow) {
+    return {.gameId = QStringLiteral("g1"), .endNumber = 3, .redScore = red, .yellowScore = yellow};
+  }
+  static void expectScore(const std::optional<EndScore>& s, std::int64_t red, std::int64_t yellow) {
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->gameId, QStringLiteral("g1"));
+    EXPECT_EQ(s->endNumber, 3);
+    EXPECT_EQ(s->redScore, red);
+    EXPECT_EQ(s->yellowScore, yellow);
+  }
+};
+
+struct StartCase {
+  const char* name;
+  std::optional<EndScore> stored;
+  EndScoreChoice expected;
+};
+
+class EndScoreStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(EndScoreStartTest, PicksTheScoringSide) {
+  EXPECT_EQ(endScoreStartChoice(GetParam().stored), GetParam().expected);
+}
+
+EndScore stored(std::int64_t red, std::int64_t yellow) {
+  return {.gameId = QStringLiteral("g"), .endNumber = 1, .redScore = red, .yellowScore = yellow};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndScoreStartTest,
+    ::testing::Values(StartCase{"newEnd", std::nullopt, {EndScoreSide::blank, 1}},
+                      StartCase{"storedBlank", stored(0, 0), {EndScoreSide::blank, 1}},
+                      StartCase{"yellowThree", stored(0, 3), {EndScoreSide::yellow, 3}},
+                      StartCase{"redTwo", stored(2, 0), {EndScoreSide::red, 2}},
+                      StartCase{"bothAboveZeroOpensOnRed", stored(2, 5), {EndScoreSide::red, 2}},
+                      StartCase{"aboveEightIsOfferedAsEight", stored(0, 11), {EndScoreSide::yellow, 8}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EndScoreDialogTest, NewEndOpensBlankWithoutPointsAndSavesNil) {
+  auto task = open();
+  ASSERT_NE(body(), nullptr);
+  EXPECT_TRUE(body()->sideButton(EndScoreSide::blank)->isChecked());
+  EXPECT_FALSE(body()->pointsRow()->isVisible());
+  EXPECT_EQ(find<QLabel>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Счёт энда 3"));
+  clickButton(QStringLiteral("Сохранить"));
+  expectScore(QCoro::waitFor(task), 0, 0);
+}
+
+TEST_F(EndScoreDialogTest, CorrectingYellowThreeToRedSavesThreeNil) {
+  auto task = open(score(0, 3));
+  EXPECT_TRUE(body()->sideButton(EndScoreSide::yellow)->isChecked());
+  EXPECT_TRUE(body()->pointsRow()->isVisible());
+  EXPECT_EQ(body()->pointsBox()->currentText(), QStringLiteral("3"));
+  choose(EndScoreSide::red);
+  clickButton(QStringLiteral("Сохранить"));
+  expectScore(QCoro::waitFor(task), 3, 0);
+}
+
+TEST_F(EndScoreDialogTest, PointsSurviveABlankEndInBetween) {
+  auto task = open();
+  choose(EndScoreSide::red);
+  EXPECT_TRUE(body()->pointsRow()->isVisible());
+  choosePoints(4);
+  choose(EndScoreSide::blank);
+  EXPECT_FALSE(body()->pointsRow()->isVisible());
+  choose(EndScoreSide::red);
+  EXPECT_EQ(body()->pointsBox()->currentText(), QStringLiteral("4"));
+  choose(EndScoreSide::yellow);
+  clickButton(QStringLiteral("Сохранить"));
+  expectScore(QCoro::waitFor(task), 0, 4);
+}
+
+TEST_F(EndScoreDialogTest, SavingWhileBlankGivesNilWhateverThePoints) {
+  auto task = open(score(5, 0));
+  choose(EndScoreSide::blank);
+  clickButton(QStringLiteral("Сохранить"));
+  expectScore(QCoro::waitFor(task), 0, 0);
+}
+
+TEST_F(EndScoreDialogTest, OffersOneToEight) {
+  auto task = open(score(0, 1));
+  QComboBox* box = body()->pointsBox();
+  ASSERT_EQ(box->count(), 8);
+  EXPECT_EQ(box->itemText(0), QStringLiteral("1"));
+  EXPECT_EQ(box->itemText(7), QStringLiteral("8"));
+  choosePoints(8);
+  QTest::keyClick(box, Qt::Key_Down);
+  clickButton(QStringLiteral("Сохранить"));
+  expectScore(QCoro::waitFor(task), 0, 8);
+}
+
+TEST_F(EndScoreDialogTest, ChoosingByTheTeamNameSelectsTheSide) {
+  useLanguage("en");
+  auto task = open();
+  click(find<QLabel>(QStringLiteral("sideYellowName")));
+  EXPECT_TRUE(body()->sideButton(EndScoreSide::yellow)->isChecked());
+  clickButton(QStringLiteral("Save"));
+  expectScore(QCoro::waitFor(task), 0, 1);
+}
+
+struct DismissCase {
+  const char* name;
+  void (*dismiss)(EndScoreDialogTest&);
+};
+
+class EndScoreDismissTest : public EndScoreDialogTest,
+                            public ::testing::WithParamInterface<DismissCase> {
+ public:
+  void cancel() { clickButton(QStringLiteral("Отмена")); }
+  void outside() { tapOutside(); }
+  void escape() { pressEscape(); }
+};
+
+TEST_P(EndScoreDismissTest, GivesNothing) {
+  auto task = open(score(2, 0));
+  choose(EndScoreSide::yellow);
+  GetParam().dismiss(*this);
+  EXPECT_FALSE(QCoro::waitFor(task).has_value());
+  EXPECT_FALSE(root.navigator().canPop());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndScoreDismissTest,
+    ::testing::Values(
+        DismissCase{"cancel", [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).cancel(); }},
+        DismissCase{"tapOutside", [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).outside(); }},
+        DismissCase{"escape", [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).escape(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EndScoreDialogTest, FramesTheWholeDialogForLessons) {
+  auto task = open();
+  settle();
+  auto& anchors = TutorialAnchors::instance();
+  QWidget* marked = anchors.contextOf(TutorialAnchor::endScoreDialog);
+  ASSERT_NE(marked, nullptr);
+  EXPECT_TRUE(popup()->view()->isAncestorOf(marked));
+  auto* target = marked->findChild<TutorialTarget*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->flags().highlightCard);
+  root.navigator().pop();
+  settle();
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::endScoreDialog), nullptr);
+  QCoro::waitFor(task);
+}
+
+TEST_F(EndScoreDialogTest, LongTeamNamesAreCut) {
+  auto task = showEditScoreDialog(
+      root.navigator(), {.endNumber = 1, .redName = QString(200, QLatin1Char('W')), .yellowName = {}});
+  settle();
+  auto* name = find<QLabel>(QStringLiteral("sideRedName"));
+  EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(popup()->surface()->width(), 560);
+  root.navigator().pop();
+  QCoro::waitFor(task);
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,95 @@
+// Renders the shot details dialog for a look at it:
+// build/tests/screens/game/dialogs/screens/shot_dialog_*.png
+#include "shot_details_dialog_fixture.h"
+
+#include "ui/theme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QScrollArea>
+
+namespace brumora::test {
+namespace {
+
+struct Look {
+  const char* language;
+  Brightness brightness;
+  const char* size;
+  QSize window;
+};
+
+class ShotDialogScreens : public ShotDialogTest, public ::testing::WithParamInterface<Look> {
+ protected:
+  ~ShotDialogScreens() override { AppTheme::instance().apply(Brightness::light); }
+
+  void save(const QString& state) {
+    settle();
+    const Look& look = GetParam();
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screens"));
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(
+        QStringLiteral("shot_dialog_%1_%2_%3_%4.png")
+            .arg(state, QLatin1String(look.language),
+                 look.brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                 QLatin1String(look.size)));
+    ASSERT_TRUE(root.grab().save(file)) << file.toStdString();
+  }
+};
+
+TEST_P(ShotDialogScreens, HalfFilledNewShotAndAnEdit) {
+  const Look& look = GetParam();
+  useLanguage(look.language);
+  AppTheme::instance().apply(look.brightness);
+  root.resize(look.window);
+  settle();
+
+  auto fresh = open({.gameId = QStringLiteral("g1"),
+                     .endNumber = 4,
+                     .shotNumber = 7,
+                     .team = QStringLiteral("red"),
+                     .playerLine = QStringLiteral("Skip · Анастасия Москвина")});
+  tap(Row::shotType, 1);
+  tap(Row::difficulty, 2);
+  save(QStringLiteral("new"));
+  QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
+  ASSERT_EQ(QCoro::waitFor(fresh), std::nullopt);
+
+  const ShotRecord stored = storedShot(
+      R"({"gameId":"g1","endNumber":2,"shotNumber":5,"team":"yellow","shotCategory":"hit",)"
+      R"("difficulty":3,"turn":"out","playerName":"Third · Ivan Arsenkov",)"
+      R"("note":"Took the guard off cleanly, shooter rolled too far"})");
+  auto edit = open({.gameId = stored.gameId,
+                    .endNumber = stored.endNumber,
+                    .shotNumber = stored.shotNumber,
+                    .team = stored.team,
+                    .playerLine = stored.playerName,
+                    .existingShot = stored});
+  save(QStringLiteral("edit"));
+  if (QLatin1String(look.size) == QLatin1String("low")) {
+    // Scrolled down to the buttons, typing in the note.
+    QTest::mouseClick(dialog()->noteField()->editor()->viewport(), Qt::LeftButton);
+    dialog()->findChild<QScrollArea*>()->ensureWidgetVisible(dialog()->doneButton());
+    save(QStringLiteral("editScrolled"));
+  }
+  QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
+  ASSERT_EQ(QCoro::waitFor(edit), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ShotDialogScreens,
+    ::testing::Values(Look{"ru", Brightness::light, "wide", {1000, 760}},
+                      Look{"ru", Brightness::dark, "wide", {1000, 760}},
+                      Look{"en", Brightness::light, "wide", {1000, 760}},
+                      Look{"en", Brightness::dark, "wide", {1000, 760}},
+                      Look{"ru", Brightness::light, "narrow", {360, 720}},
+                      Look{"en", Brightness::dark, "narrow", {360, 720}},
+                      Look{"en", Brightness::light, "low", {900, 440}},
+                      Look{"ru", Brightness::dark, "low", {900, 440}}),
+    [](const auto& info) {
+      return std::string(info.param.language) +
+             (info.param.brightness == Brightness::dark ? "Dark" : "Light") + info.param.size;
+    });
+
+}  // namespace
+}  // namespace brumora::test

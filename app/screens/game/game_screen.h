@@ -28,6 +28,7 @@ class QAbstractButton;
 namespace brumora {
 
 class BoardWidget;
+struct CurlingScoreboardValues;
 class GameStorageFns;
 class LiveGameAnchors;
 class PageRoute;
@@ -234,6 +235,7 @@ class GameScreen : public QWidget {
   void _applyView();
   void _layoutBoardArea();
   [[nodiscard]] double _boardBottomGlobalY() const;
+  [[nodiscard]] CurlingScoreboardValues _scoreboardValues();
 
   GameScreenParams _params;
   GameScreenEnv _env;

@@ -184,19 +184,19 @@ QCoro::Task<> GameScreen::_onStoneOut(QString team, int number, QPointF from, QP
                           .stoneNumber = number,
                           .teamName = red ? _params.game.redTeamName : _params.game.yellowTeamName,
                           .isStatic = isStatic};
-  QCoro::Task<StoneOutAnswer> asked = _env.dialogs.stoneOut(std::move(request));
-  const StoneOutAnswer answer = co_await asked;
+  QCoro::Task<StoneOutChoice> asked = _env.dialogs.stoneOut(std::move(request));
+  const StoneOutChoice answer = co_await asked;
   if (!self) co_return;
   switch (answer) {
-    case StoneOutAnswer::keepInPlay:
+    case StoneOutChoice::keepInPlay:
       _delivery.keepInPlay(event);
       _returnStoneFromOut(team, number, to, isStatic);
       break;
-    case StoneOutAnswer::undo:
+    case StoneOutChoice::undo:
       _returnStoneFromOut(team, number, from, isStatic);
       _delivery.undoStoneOut(event);
       break;
-    case StoneOutAnswer::out:
+    case StoneOutChoice::out:
       break;
   }
   _rebuild();

@@ -63,13 +63,13 @@ QCoro::Task<bool> askExit(QPointer<AppNavigator> navigator) {
   co_return co_await shown;
 }
 
-QCoro::Task<StoneOutAnswer> askStoneOut(QPointer<AppNavigator> navigator, StoneOutRequest r) {
-  if (!navigator) co_return StoneOutAnswer::out;
+QCoro::Task<StoneOutChoice> askStoneOut(QPointer<AppNavigator> navigator, StoneOutRequest r) {
+  if (!navigator) co_return StoneOutChoice::out;
   // The sheet runs its actions once it has closed; they only note the answer here.
-  auto answer = std::make_shared<StoneOutAnswer>(StoneOutAnswer::out);
+  auto answer = std::make_shared<StoneOutChoice>(StoneOutChoice::out);
   StoneOutSheetOptions options{
-      .onKeepInPlay = [answer] { *answer = StoneOutAnswer::keepInPlay; },
-      .onUndo = [answer] { *answer = StoneOutAnswer::undo; },
+      .onKeepInPlay = [answer] { *answer = StoneOutChoice::keepInPlay; },
+      .onUndo = [answer] { *answer = StoneOutChoice::undo; },
       .stoneColor = r.stoneColor,
       .stoneNumber = r.stoneNumber,
       .teamName = r.teamName,

@@ -55,7 +55,7 @@ struct StoneOutRequest {
   bool isStatic = false;
 };
 
-enum class StoneOutAnswer { keepInPlay, undo, out };
+enum class StoneOutChoice { keepInPlay, undo, out };
 
 // The questions the live screen asks. Each only asks and answers; the screen stores. Tests hand
 // in their own answers; `standard` opens the game's dialogs over the navigator.
@@ -64,7 +64,7 @@ struct GameScreenDialogs {
   std::function<QCoro::Task<std::optional<EndScore>>(EndScoreRequest)> endScore;
   std::function<QCoro::Task<bool>(UndoRequest)> confirmUndo;
   std::function<QCoro::Task<bool>()> confirmExit;
-  std::function<QCoro::Task<StoneOutAnswer>(StoneOutRequest)> stoneOut;
+  std::function<QCoro::Task<StoneOutChoice>(StoneOutRequest)> stoneOut;
 
   [[nodiscard]] static GameScreenDialogs standard(AppNavigator& navigator);
 };

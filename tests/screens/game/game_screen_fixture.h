@@ -33,7 +33,7 @@ namespace brumora::testing {
 struct DialogScript {
   std::deque<std::optional<ShotRecord>> shotAnswers;  // empty: a filled-in draw
   std::deque<std::optional<EndScore>> endScoreAnswers;  // empty: red scores 1
-  std::deque<StoneOutAnswer> stoneOutAnswers;          // empty: out
+  std::deque<StoneOutChoice> stoneOutAnswers;          // empty: out
   bool undoAnswer = true;
   bool exitAnswer = true;
   std::chrono::milliseconds shotDialogDelay{0};
@@ -81,10 +81,10 @@ struct DialogScript {
     ++s->exitQuestions;
     co_return s->exitAnswer;
   }
-  static QCoro::Task<StoneOutAnswer> stoneOut(DialogScript* s, StoneOutRequest r) {
+  static QCoro::Task<StoneOutChoice> stoneOut(DialogScript* s, StoneOutRequest r) {
     s->stoneOutRequests.push_back(r);
-    if (s->stoneOutAnswers.empty()) co_return StoneOutAnswer::out;
-    const StoneOutAnswer answer = s->stoneOutAnswers.front();
+    if (s->stoneOutAnswers.empty()) co_return StoneOutChoice::out;
+    const StoneOutChoice answer = s->stoneOutAnswers.front();
     s->stoneOutAnswers.pop_front();
     co_return answer;
   }

@@ -62,6 +62,9 @@ struct DialogScript {
     record.difficulty = 2;
     record.scorePercent = 75;
     record.turn = QStringLiteral("out");
+    // As the dialog does: the notes handed in are the record's unless edited there.
+    record.tacticNote = r.tacticNote;
+    record.teamNote = r.teamNote;
     co_return record;
   }
   static QCoro::Task<std::optional<EndScore>> endScore(DialogScript* s, EndScoreRequest r) {
@@ -118,9 +121,13 @@ inline Game classicGame(const QString& id = QStringLiteral("g1")) {
 inline std::vector<Team> classicTeams() {
   Team red{.name = QStringLiteral("Comets")};
   Team yellow{.name = QStringLiteral("Falcons")};
-  for (int i = 1; i <= 4; ++i) {
-    red.players << Player{QStringLiteral("Red%1").arg(i), QStringLiteral("R"), i};
-    yellow.players << Player{QStringLiteral("Yellow%1").arg(i), QStringLiteral("Y"), i};
+  const char* redNames[][2] = {{"Anna", "Petrova"}, {"Olga", "Smirnova"}, {"Irina", "Volkova"},
+                               {"Maria", "Orlova"}};
+  const char* yellowNames[][2] = {{"Elena", "Kuznetsova"}, {"Daria", "Sokolova"},
+                                  {"Nina", "Lebedeva"}, {"Vera", "Morozova"}};
+  for (int i = 0; i < 4; ++i) {
+    red.players << Player{redNames[i][0], redNames[i][1], i + 1};
+    yellow.players << Player{yellowNames[i][0], yellowNames[i][1], i + 1};
   }
   return {red, yellow};
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,6 +134,12 @@ class CachedList {
   template <class Pred>
   void replaceIf(ListFiles& files, Pred drop, std::span<const T> more) {
     refresh(files, false);
+    // Nothing to drop (a delivery recorded the first time): an append, which re-encodes nothing.
+    if (std::none_of(_records.begin(), _records.end(),
+                     [&](const T& record) { return drop(record); })) {
+      append(files, more);
+      return;
+    }
     ensureText();
     std::vector<T> kept;
     kept.reserve(_records.size() + more.size());

@@ -26,7 +26,8 @@ const char kScreenKeys[] =
     "undoShot undoShotContent undoShotWithEnd cancelUndoShot scoreboard endScore blankEnd points "
     "finishGame finishGameContent player preview resetShotCall reviewTitle firstThrow secondThrow "
     "pause playShot scrubPrevShot scrubNextShot hideOverlay showOverlay exportMatch "
-    "preparingExport exportError exportGameNotFound activeStoneNotMovedHint keepInPlay "
+    "preparingExport exportError exportGameNotFound activeStoneNotMovedHint notSaved "
+    "stonePositionsNotSaved undoNotSaved gameLoadFailed retry exportNotAvailable keepInPlay "
     "staticStoneOut matchSummary matchWinner matchDraw teamStats overallAccuracy drawAccuracy "
     "takeoutAccuracy hammerConversion stolenEnds reviewShots fullStatistics shareSummary "
     "finishAndExit editGame matchSummaryBtn totalScore powerPlay powerPlayContent "
@@ -84,21 +85,25 @@ const QSet<QString> kEnglishTableLacks = {QStringLiteral("onbTitle5"), QStringLi
 
 QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 
+// Every key once; the English table lacks two of them, and 17 keys have no read-only member
+// (texts with arguments and keys without a member of their own).
+const int kKeyCount = int(QString::fromLatin1(kScreenKeys).split(u' ').size());
+
 TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
 {
     QStringList keys;
     for (const AppStringsRow &row : AppStrings::rows())
         keys.append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 433);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), kKeyCount);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), 433);
-    EXPECT_EQ(english.size(), 431);
+    EXPECT_EQ(russian.size(), kKeyCount);
+    EXPECT_EQ(english.size(), kKeyCount - 2);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());
@@ -158,7 +163,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 416u);
+    EXPECT_EQ(int(std::size(kMembers)), kKeyCount - 17);
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -209,7 +214,13 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
     for (const AppStringsRow &row : AppStrings::rows())
         if (row.ours == Ours::en || row.ours == Ours::both)
             oursEnglish.append(keyOf(row));
-    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
+    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("notSaved"),
+                                        QStringLiteral("stonePositionsNotSaved"),
+                                        QStringLiteral("undoNotSaved"),
+                                        QStringLiteral("gameLoadFailed"),
+                                        QStringLiteral("retry"),
+                                        QStringLiteral("exportNotAvailable"),
+                                        QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("orViaTelegram")}));
 }

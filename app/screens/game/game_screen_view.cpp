@@ -32,6 +32,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brumora {
 namespace {
 
@@ -95,6 +97,8 @@ struct GameScreen::View {
   BoardWidget* board = nullptr;
   StoneShiftLayer* otherShifts = nullptr;
   StoneShiftLayer* ownShifts = nullptr;
+  std::shared_ptr<const std::vector<StoneShift>> otherList;
+  std::shared_ptr<const std::vector<StoneShift>> ownList;
   ShotCallOverlay* overlay = nullptr;
   TabletCoachCommentSidePanel* tacticPanel = nullptr;
   TabletCoachCommentSidePanel* teamPanel = nullptr;
@@ -272,7 +276,17 @@ void GameScreen::_applyView() {
       _layoutBoardArea();
     }
   } else {
-    BoardWidgetOptions options = v.board->options();
+    const BoardWidgetOptions& shown = v.board->options();
+    const double buttonRadius = game.buttonRadiusFeet * 0.3048 / 2;
+    // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
+    const bool same = shown.currentTeam == _state.currentTeam &&
+                      shown.positions.revision == _positions.revision &&
+                      shown.activeStoneNumber == activeNumber &&
+                      shown.activeTeam == _state.currentTeam &&
+                      shown.showOutEdgeGlow == _delivery.showOutEdges() &&
+                      shown.isRotated == _rotated && shown.buttonRadiusMeters == buttonRadius &&
+                      shown.team1Color == game.team1Color && shown.team2Color == game.team2Color;
+    BoardWidgetOptions options = shown;
     options.currentTeam = _state.currentTeam;
     options.positions = _positions;
     options.isLive = true;
@@ -280,10 +294,10 @@ void GameScreen::_applyView() {
     options.activeTeam = _state.currentTeam;
     options.showOutEdgeGlow = _delivery.showOutEdges();
     options.isRotated = _rotated;
-    options.buttonRadiusMeters = game.buttonRadiusFeet * 0.3048 / 2;
+    options.buttonRadiusMeters = buttonRadius;
     options.team1Color = game.team1Color;
     options.team2Color = game.team2Color;
-    v.board->setOptions(std::move(options));
+    if (!same) v.board->setOptions(std::move(options));
   }
 
   // The shot call and the arrows, over the board.
@@ -309,14 +323,26 @@ void GameScreen::_applyView() {
     v.overlay->setOptions(
         {.points = points, .targetColor = kStyle.targetColor, .isRotated = _rotated});
   }
+  // A layer repaints when handed another list object: keep the one it has while equal.
+  auto listFor = [](std::shared_ptr<const std::vector<StoneShift>>& held,
+                    const std::vector<StoneShift>& now) {
+    const auto same = [](const StoneShift& a, const StoneShift& b) {
+      return a.from == b.from && a.to == b.to && a.team == b.team &&
+             a.stoneNumber == b.stoneNumber && a.isOut == b.isOut && a.isStatic == b.isStatic;
+    };
+    if (!held || !std::equal(held->begin(), held->end(), now.begin(), now.end(), same)) {
+      held = std::make_shared<const std::vector<StoneShift>>(now);
+    }
+    return held;
+  };
   v.otherShifts->setOptions(
-      {.shifts = std::make_shared<const std::vector<StoneShift>>(_delivery.otherShifts()),
+      {.shifts = listFor(v.otherList, _delivery.otherShifts()),
        .look = stone_shift_looks::kLiveOthers,
        .redColor = red,
        .yellowColor = yellow,
        .isRotated = _rotated});
   v.ownShifts->setOptions(
-      {.shifts = std::make_shared<const std::vector<StoneShift>>(_delivery.ownShifts()),
+      {.shifts = listFor(v.ownList, _delivery.ownShifts()),
        .look = stone_shift_looks::kLiveDelivering,
        .redColor = red,
        .yellowColor = yellow,

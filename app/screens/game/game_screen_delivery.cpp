@@ -396,6 +396,7 @@ QCoro::Task<> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
     co_return;
   }
   TutorialEvents::emit(TutorialEvent::endScoreSaved);
+  const std::int64_t endBefore = _state.currentEnd;
   try {
     _loadEndScoresForGame();
   } catch (const std::exception& e) {
@@ -403,6 +404,13 @@ QCoro::Task<> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
     co_return;
   }
   _restoreStateFromShots();
+  // The score owed after an end's last delivery, entered from the scoreboard: the next end
+  // starts on an empty board, as it does after the end score dialog. (After that dialog the
+  // delivery flow resets the board itself.)
+  if (!_recording && _state.currentEnd != endBefore && _state.currentShotNumber == 1) {
+    _resetForNextShot();
+    _resetBoardForNewEnd();
+  }
 }
 
 QCoro::Task<> GameScreen::_undoLastShot() {

@@ -216,6 +216,8 @@ struct WriteFailureCase {
   bool shotStoredAfterFailure;
 };
 
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class DeliveryWriteFailureTest : public GameScreenFixture,
                                  public ::testing::WithParamInterface<WriteFailureCase> {};
 

@@ -134,6 +134,24 @@ TEST_F(GameScreenViewTest, ScoreboardEditsAnEndAndOffersExport) {
   EXPECT_TRUE(snack().startsWith(AppLocale::s().exportError()));
 }
 
+TEST_F(GameScreenViewTest, ScoreOwedAfterADismissedDialogEnteredOnTheScoreboardStartsTheNextEnd) {
+  for (int s = 1; s <= 15; ++s) storage.shots.push_back(storedShot(1, s));
+  open();
+  dialogs.endScoreAnswers.push_back(std::nullopt);
+  recordDelivery();
+  ASSERT_EQ(screen->state().currentShotNumber, 16);
+  ASSERT_FALSE(screen->positions().empty());
+
+  click(screen->scoreboardButton());
+  CurlingScoreboard* board = popup()->view()->findChild<ScoreboardCard*>()->scoreboard();
+  QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(1, GameSide::red).center());
+  settle();
+  EXPECT_EQ(storage.endScores.size(), 1u);
+  EXPECT_EQ(screen->state().currentEnd, 2);
+  EXPECT_EQ(screen->state().currentShotNumber, 1);
+  EXPECT_TRUE(screen->positions().empty());
+}
+
 TEST_F(GameScreenViewTest, ExportedGameIsSharedAsJson) {
   open();
   static QString exportedId;
@@ -221,6 +239,8 @@ struct ScreenshotCase {
   Brightness brightness;
   const char* language;
 };
+
+void PrintTo(const ScreenshotCase& c, std::ostream* os) { *os << c.name; }
 
 class GameScreenScreenshotTest : public GameScreenViewTest,
                                  public ::testing::WithParamInterface<ScreenshotCase> {};

@@ -61,8 +61,8 @@ std::optional<QPointF> ReviewShotPoints::firstContactOf(const ShotRecord* record
                                             record->firstContactY, record->firstContactYm)) {
     return stored;
   }
-  const std::vector<ReviewMovement> movements = readReviewMovements(record->contactShiftsJson,
-                                                                    _frame);
+  const std::vector<ReviewMovement> movements =
+      readReviewMovements(record->contactShiftsJson, _frame);
   if (movements.empty()) return std::nullopt;
   const ReviewMovement* chosen = &movements.front();
   if (throwerFirst) {

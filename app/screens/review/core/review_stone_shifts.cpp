@@ -42,7 +42,11 @@ bool finite(const StoneShift& s) { return isFinitePoint(s.from) && isFinitePoint
 
 StoneShift shiftOf(QPointF from, QPointF to, const QString& team,
                    std::optional<std::int64_t> number, bool isOut, bool isStatic) {
-  return {.from = from, .to = to, .team = team, .stoneNumber = number, .isOut = isOut,
+  return {.from = from,
+          .to = to,
+          .team = team,
+          .stoneNumber = number,
+          .isOut = isOut,
           .isStatic = isStatic};
 }
 
@@ -280,10 +284,9 @@ std::vector<StoneShift> ReviewStoneShifts::buildHistoricShifts() const {
 }
 
 bool ReviewStoneShifts::nearPreviousStaticStone(const QString& team, QPointF p) const {
-  return std::any_of(_stones.previous.begin(), _stones.previous.end(),
-                     [&](const StonePosition& s) {
-                       return s.team == team && !s.stoneNumber && within(pixelsOf(s), p, kSameStone);
-                     });
+  return std::any_of(_stones.previous.begin(), _stones.previous.end(), [&](const StonePosition& s) {
+    return s.team == team && !s.stoneNumber && within(pixelsOf(s), p, kSameStone);
+  });
 }
 
 bool ReviewStoneShifts::checkIsOut(std::span<const ReviewStoneOut> outs, const QString& team,
@@ -362,8 +365,8 @@ std::vector<StoneShift> ReviewStoneShifts::buildOrderedShifts(const ShotRecord& 
     if (!isFinitePoint(start) || !atLeast(start, q, kMinReplayOut)) continue;
     std::optional<std::int64_t> number = n;
     if (!number) {
-      number = isStatic ? assignStaticStoneNumber(team, start)
-                        : findStoneNumberByPosition(team, start);
+      number =
+          isStatic ? assignStaticStoneNumber(team, start) : findStoneNumberByPosition(team, start);
     }
     result.push_back(shiftOf(start, q, team, number, true, isStatic));
   }

@@ -34,8 +34,9 @@ inline StonePosition stoneAt(const char* team, double px, double py,
 }
 
 // A movements element in pixels of the recording board (values above 2 are used as they stand).
-inline json::Object movement(const char* team, QPointF from, QPointF to,
-                             std::initializer_list<std::pair<const char*, json::Value>> extra = {}) {
+inline json::Object movement(
+    const char* team, QPointF from, QPointF to,
+    std::initializer_list<std::pair<const char*, json::Value>> extra = {}) {
   json::Object o;
   o["fromX"] = json::real(from.x());
   o["fromY"] = json::real(from.y());
@@ -85,7 +86,8 @@ struct Arrow {
   bool isStatic = false;
 };
 
-inline void expectShifts(const std::vector<StoneShift>& actual, const std::vector<Arrow>& expected) {
+inline void expectShifts(const std::vector<StoneShift>& actual,
+                         const std::vector<Arrow>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "shift " << i);

@@ -30,7 +30,7 @@ TEST(ReviewShotPoints, EachPointReadsItsOwnFields) {
 
   using Getter = std::optional<QPointF> (ReviewShotPoints::*)(const ShotRecord*) const;
   for (Getter get : {&ReviewShotPoints::targetOf, &ReviewShotPoints::broomOf,
-                    &ReviewShotPoints::stoneEndOf, &ReviewShotPoints::throwerOutOf}) {
+                     &ReviewShotPoints::stoneEndOf, &ReviewShotPoints::throwerOutOf}) {
     EXPECT_FALSE((kPoints.*get)(nullptr).has_value());
   }
   EXPECT_FALSE(kPoints.firstContactOf(nullptr, true).has_value());
@@ -65,28 +65,28 @@ TEST_P(ThrowerOut, FirstStoneOfTheShootingSideThatIsNotPrePlaced) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThrowerOut,
-    testing::Values(
-        ThrowerOutCase{"SkipsOtherSideAndPrePlaced",
-                       document({outAt("yellow", QPointF(10, 10)),
-                                 outAt("red", QPointF(20, 20), {{"isStatic", true}}),
-                                 outAt("red", QPointF(30, 30), {{"number", 7}}),
-                                 outAt("red", QPointF(40, 40))}),
-                       QPointF(30, 30)},
-        ThrowerOutCase{"MissingTeamIsRed", document({outAt("red", QPointF(50, 60))}).replace(
-                                               R"("team":"red",)", ""),
-                       QPointF(50, 60)},
-        ThrowerOutCase{"BadElementSkipped",
-                       document({outAt("red", QPointF(20, 20), {{"isStatic", "no"}}),
-                                 outAt("red", QPointF(40, 40))}),
-                       QPointF(40, 40)},
-        ThrowerOutCase{"ElementWithoutYSkipped",
-                       R"([{"team":"red","x":0.1},{"team":"red","x":0.25,"y":0.5}])",
-                       QPointF(100, 400)},
-        ThrowerOutCase{"OnlyTheOtherSide", document({outAt("yellow", QPointF(10, 10))}),
-                       std::nullopt},
-        ThrowerOutCase{"NotAnArray", R"({"team":"red","x":0.1,"y":0.1})", std::nullopt},
-        ThrowerOutCase{"NotJson", "[{", std::nullopt},
-        ThrowerOutCase{"Blank", "  ", std::nullopt}),
+    testing::Values(ThrowerOutCase{"SkipsOtherSideAndPrePlaced",
+                                   document({outAt("yellow", QPointF(10, 10)),
+                                             outAt("red", QPointF(20, 20), {{"isStatic", true}}),
+                                             outAt("red", QPointF(30, 30), {{"number", 7}}),
+                                             outAt("red", QPointF(40, 40))}),
+                                   QPointF(30, 30)},
+                    ThrowerOutCase{
+                        "MissingTeamIsRed",
+                        document({outAt("red", QPointF(50, 60))}).replace(R"("team":"red",)", ""),
+                        QPointF(50, 60)},
+                    ThrowerOutCase{"BadElementSkipped",
+                                   document({outAt("red", QPointF(20, 20), {{"isStatic", "no"}}),
+                                             outAt("red", QPointF(40, 40))}),
+                                   QPointF(40, 40)},
+                    ThrowerOutCase{"ElementWithoutYSkipped",
+                                   R"([{"team":"red","x":0.1},{"team":"red","x":0.25,"y":0.5}])",
+                                   QPointF(100, 400)},
+                    ThrowerOutCase{"OnlyTheOtherSide", document({outAt("yellow", QPointF(10, 10))}),
+                                   std::nullopt},
+                    ThrowerOutCase{"NotAnArray", R"({"team":"red","x":0.1,"y":0.1})", std::nullopt},
+                    ThrowerOutCase{"NotJson", "[{", std::nullopt},
+                    ThrowerOutCase{"Blank", "  ", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReviewShotPoints, RestingPointPrefersTheStoneOutThenTheStoneEnd) {
@@ -126,15 +126,15 @@ TEST(ReviewShotPoints, FirstContactNeedsTheChosenMovementsPixelStart) {
   r.contactShiftsJson = "[]";
   EXPECT_FALSE(kPoints.firstContactOf(&r).has_value());
   // An unreadable first element is left out; the next one gives the point.
-  r.contactShiftsJson = document({movement("red", QPointF(10, 10), QPointF(20, 20),
-                                           {{"stoneNumber", "one"}}),
-                                  movement("red", QPointF(100, 100), QPointF(100, 50))});
+  r.contactShiftsJson =
+      document({movement("red", QPointF(10, 10), QPointF(20, 20), {{"stoneNumber", "one"}}),
+                movement("red", QPointF(100, 100), QPointF(100, 50))});
   expectNear(*kPoints.firstContactOf(&r), QPointF(100, 100));
 }
 
 TEST(ReviewShotPoints, ShiftOfReadsFractionsThroughTheFrame) {
-  const json::Object map = json::parse(
-      R"({"fromX":0.5,"fromY":0.4,"toX":0.5,"toY":0.3,"stoneNumber":2,"number":5,"isOutStone":true})")
+  const json::Object map = json::parse(R"({"fromX":0.5,"fromY":0.4,"toX":0.5,"toY":0.3,)"
+                                       R"("stoneNumber":2,"number":5,"isOutStone":true})")
                                .as_object();
   const StoneShift s = kPoints.shiftOf(map);
   expectNear(s.from, QPointF(200, 320));

@@ -18,7 +18,8 @@ struct ShotRecord;
 inline constexpr QSizeF kDmDefaultStonesBoard{400, 600};
 
 // The two pre-placed stones an end starts with on a board of `size`: the hammer side's house stone,
-// then the other side's guard, both on the centre line, with fractions and metres.
+// then the other side's guard, both on the centre line, with fractions and metres. The fractions
+// are not finite on a size without a valid sheet; buildDefaultStaticStones never passes one.
 [[nodiscard]] std::vector<DmStaticStone> dmDefaultStaticStones(QSizeF size,
                                                                const QString& hammerTeam,
                                                                DmGuardPlacement placement);

@@ -83,8 +83,8 @@ class ReviewStoneShifts {
   [[nodiscard]] QPointF pixelsOf(const StonePosition& position) const;
   [[nodiscard]] std::vector<const StonePosition*> ofTeam(std::span<const StonePosition> positions,
                                                          const QString& team) const;
-  // The candidate nearest to `p`; the earlier one on a tie; candidates off the board's numbers
-  // (not finite) are passed over.
+  // Index of the candidate nearest to `p`, the earlier one on a tie; a candidate whose pixel
+  // point is not finite is passed over.
   [[nodiscard]] std::optional<std::size_t> nearest(
       const std::vector<const StonePosition*>& candidates, QPointF p) const;
   [[nodiscard]] bool nearPreviousStaticStone(const QString& team, QPointF p) const;

@@ -229,8 +229,8 @@ std::string buildShotsCsv(const CsvExportInput& input) {
 
   const TeamRoster roster(input.teams);
   std::string out;
-  // About 200 bytes a row; notes make some longer.
-  out.reserve(kHeader.size() + input.shots.size() * 224);
+  // Rows run to about 300 bytes; each game's rows are reserved again once its columns are known.
+  out.reserve(kHeader.size() + input.shots.size() * 320);
   out += kHeader;
   RowWriter row(out);
   std::vector<ShotKey> keys;
@@ -281,6 +281,7 @@ std::string buildShotsCsv(const CsvExportInput& input) {
     }
     prefix.assign(out, rowStart, std::string::npos);
     out.resize(rowStart);
+    out.reserve(out.size() + rows.size() * (prefix.size() + 256));
 
     for (const ShotRecord* shotPtr : rows) {
       const ShotRecord& shot = *shotPtr;

@@ -229,7 +229,7 @@ std::string buildShotsCsv(const CsvExportInput& input) {
 
   const TeamRoster roster(input.teams);
   std::string out;
-  // Rows run to about 300 bytes; each game's rows are reserved again once its columns are known.
+  // Rows run to about 300 bytes; longer ones let the buffer grow once, geometrically.
   out.reserve(kHeader.size() + input.shots.size() * 320);
   out += kHeader;
   RowWriter row(out);
@@ -281,7 +281,6 @@ std::string buildShotsCsv(const CsvExportInput& input) {
     }
     prefix.assign(out, rowStart, std::string::npos);
     out.resize(rowStart);
-    out.reserve(out.size() + rows.size() * (prefix.size() + 256));
 
     for (const ShotRecord* shotPtr : rows) {
       const ShotRecord& shot = *shotPtr;

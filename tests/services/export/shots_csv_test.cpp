@@ -139,13 +139,15 @@ TEST(ShotsCsv, WithoutShotsIsTheHeaderAlone) {
 }
 
 TEST(ShotsCsv, EveryDeliveryOnceAndNoPowerPlayMarker) {
-  CsvExportInput in = goldenInput();
-  in.shots.push_back(dmPowerPlayMarker("a-classic", 3, "yellow"));
+  // A shot numbered 0 of another category is kept: only power-play markers are left out.
+  ShotRecord zero = shot("g", 2, 0, "red");
   const auto rows = table(buildShotsCsv({.shots = {shot("g", 1, 2, "red"), shot("g", 1, 1, "red"),
-                                                    dmPowerPlayMarker("g", 1, "red")}}));
-  ASSERT_EQ(rows.size(), 3u);
+                                                    dmPowerPlayMarker("g", 1, "red"), zero}}));
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(column(rows[1], 10), "1");
   EXPECT_EQ(column(rows[2], 10), "2");
+  EXPECT_EQ(column(rows[3], 10), "0");
+  EXPECT_EQ(column(rows[3], 14), "") << "no position for a shot numbered 0";
 }
 
 TEST(ShotsCsv, NonFiniteRealsAreNamed) {

@@ -1,6 +1,7 @@
 #include "frame/app_context.h"
 
 #include "l10n/app_locale_provider.h"
+#include "screens/teams/teams_storage.h"
 #include "platform/system_appearance.h"
 #include "services/discipline_service.h"
 #include "services/theme_service.h"
@@ -64,6 +65,7 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
       .snackBars = snackBars,
       .locale = _locale.get(),
       .theme = _theme.get(),
+      .teamsStorage = teamsStorageOver(_classicStore, _dmStore),
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
   };

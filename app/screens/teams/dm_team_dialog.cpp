@@ -126,7 +126,9 @@ std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial
 }
 
 QCoro::Task<std::optional<DmTeam>> showDmTeamDialog(AppNavigator& navigator, std::optional<DmTeam> initial) {
-  co_return co_await navigator.push<DmTeam>(makeDmTeamDialogRoute(std::move(initial)));
+  RouteFuture<DmTeam> answer = navigator.push<DmTeam>(makeDmTeamDialogRoute(std::move(initial)));
+  std::optional<DmTeam> team = co_await std::move(answer);
+  co_return team;
 }
 
 }  // namespace brumora

@@ -314,8 +314,11 @@ QCoro::Task<void> TeamBuilderScreen::_save() {
   QPointer<TeamBuilderScreen> self(this);
   _saving = true;
   updateSaveButton();
+  // The call is made before the await: temporaries inside a co_await expression are not safe
+  // with every compiler.
+  QCoro::Task<void> saving = _onSave(std::move(team));
   try {
-    co_await _onSave(std::move(team));
+    co_await saving;
   } catch (...) {
     if (self) {
       self->_saving = false;
@@ -330,8 +333,9 @@ QCoro::Task<void> TeamBuilderScreen::_save() {
 }
 
 QCoro::Task<void> TeamBuilderScreen::saveFromButton() {
+  QCoro::Task<void> save = _save();
   try {
-    co_await _save();
+    co_await save;
   } catch (const std::exception& e) {
     // The caller of onSave has already told the user; the page stays for another try.
     qWarning().noquote() << "[TeamBuilderScreen] save failed:" << e.what();

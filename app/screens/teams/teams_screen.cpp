@@ -311,10 +311,12 @@ QCoro::Task<void> TeamsScreen::_deleteTeam(int index) {
   const Team team = _teams[static_cast<std::size_t>(index)];
   const AppStrings& s = AppLocale::s();
   QPointer<TeamsScreen> self(this);
-  const bool confirmed =
-      co_await showConfirmDialog(*nav, {.title = team_rules::deleteTeamTitle(s.delete_(), team.name),
-                                        .message = s.deleteTeamContent(team.name),
-                                        .confirmLabel = s.delete_()});
+  // Built before the await: temporaries inside a co_await expression are not safe with GCC 12.
+  ConfirmDialogOptions question{.title = team_rules::deleteTeamTitle(s.delete_(), team.name),
+                                .message = s.deleteTeamContent(team.name),
+                                .confirmLabel = s.delete_()};
+  QCoro::Task<bool> asking = showConfirmDialog(*nav, std::move(question));
+  const bool confirmed = co_await asking;
   if (!self || !confirmed) co_return;
   const QString id = team_rules::classicTeamId(team);
   // The list may have been replaced while the dialog was open.
@@ -343,7 +345,8 @@ QCoro::Task<void> TeamsScreen::_createDmTeam() {
   AppNavigator* nav = navigator();
   if (nav == nullptr) co_return;
   QPointer<TeamsScreen> self(this);
-  const std::optional<DmTeam> team = co_await showDmTeamDialog(*nav);
+  QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*nav);
+  const std::optional<DmTeam> team = co_await asking;
   if (!self || !team) co_return;
   _dmTeams.push_back(*team);
   rebuildDm();
@@ -356,7 +359,8 @@ QCoro::Task<void> TeamsScreen::_editDmTeam(int index) {
   if (nav == nullptr) co_return;
   const DmTeam initial = _dmTeams[static_cast<std::size_t>(index)];
   QPointer<TeamsScreen> self(this);
-  const std::optional<DmTeam> team = co_await showDmTeamDialog(*nav, initial);
+  QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*nav, initial);
+  const std::optional<DmTeam> team = co_await asking;
   if (!self || !team) co_return;
   const int at = findTeam(_dmTeams, index, dmIdOf, initial.id());
   if (at >= 0) {
@@ -375,10 +379,12 @@ QCoro::Task<void> TeamsScreen::_deleteDmTeam(int index) {
   const DmTeam team = _dmTeams[static_cast<std::size_t>(index)];
   const AppStrings& s = AppLocale::s();
   QPointer<TeamsScreen> self(this);
-  const bool confirmed =
-      co_await showConfirmDialog(*nav, {.title = team_rules::deleteTeamTitle(s.delete_(), team.name),
-                                        .message = s.deleteTeamContent(team.name),
-                                        .confirmLabel = s.delete_()});
+  // Built before the await: temporaries inside a co_await expression are not safe with GCC 12.
+  ConfirmDialogOptions question{.title = team_rules::deleteTeamTitle(s.delete_(), team.name),
+                                .message = s.deleteTeamContent(team.name),
+                                .confirmLabel = s.delete_()};
+  QCoro::Task<bool> asking = showConfirmDialog(*nav, std::move(question));
+  const bool confirmed = co_await asking;
   if (!self || !confirmed) co_return;
   const QString id = team.id();
   const int at = findTeam(_dmTeams, index, dmIdOf, id);

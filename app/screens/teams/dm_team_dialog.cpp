@@ -1,18 +1,19 @@
 #include "screens/teams/dm_team_dialog.h"
 
 #include "l10n/app_locale.h"
-#include "models/legacy_team_id.h"
 #include "screens/teams/rules/team_rules.h"
 #include "screens/teams/teams_widgets.h"
 #include "ui/app_navigator.h"
 #include "ui/dialog.h"
 #include "ui/popup_route.h"
+#include "ui/popup_view.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -25,8 +26,34 @@ struct DmDialogStyle {
   int secondGap = 12;
   int fieldGap = 8;
   int headingFontPx = 13;
+  int minFormWidth = 312;
 };
 constexpr DmDialogStyle kStyle;
+
+// Asks for the height of its content, so the dialog is as tall as the form when the window
+// allows, and scrolls only when it does not. The dialog is placed once when it opens, before the
+// fields are polished, and the error line makes the form taller: whenever the form changes its
+// size the dialog is placed again.
+class FitScrollArea : public QScrollArea {
+ public:
+  [[nodiscard]] QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) : QScrollArea::sizeHint();
+  }
+  [[nodiscard]] bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+  [[nodiscard]] int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
+      updateGeometry();
+      QTimer::singleShot(0, this, [this] {
+        Route* route = Route::of(this);
+        if (auto* view = route ? qobject_cast<PopupView*>(route->view()) : nullptr) view->setDragOffset(0);
+      });
+    }
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
 
 QLabel* heading(const QString& text) {
   auto* label = new QLabel(text);
@@ -49,6 +76,7 @@ DmTeamDialog::DmTeamDialog(std::optional<DmTeam> initial, QWidget* parent)
       _p2First(new LabeledField),
       _p2Last(new LabeledField) {
   const AppStrings& s = AppLocale::s();
+  setMinimumWidth(kStyle.minFormWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -106,12 +134,13 @@ std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial
   const bool editing = initial.has_value();
   // The route owns the content; the content answers through the route.
   auto* body = new DmTeamDialog(std::move(initial));
-  auto* scroll = new QScrollArea;
+  auto* scroll = new FitScrollArea;
   scroll->setWidget(body);
+  body->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   auto* content = new DialogContent(editing ? s.editTeam() : s.newDmTeam(), scroll);
   auto route = std::make_unique<DialogRoute>(content, PopupOptions{.name = QStringLiteral("dmTeamDialog")});
   DialogRoute* r = route.get();

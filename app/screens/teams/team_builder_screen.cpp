@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -44,24 +46,63 @@ struct BuilderStyle {
 };
 constexpr BuilderStyle kStyle;
 
-// One suggestion: the built-in team's name over its players.
-QWidget* suggestionRow(const PredefinedTeam& team) {
-  auto* row = new QWidget;
-  row->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* column = new QVBoxLayout(row);
-  column->setContentsMargins(kStyle.suggestionPadding, kStyle.suggestionPadding / 2,
-                             kStyle.suggestionPadding, kStyle.suggestionPadding / 2);
-  column->setSpacing(kStyle.suggestionGap);
-  auto* name = new QLabel(team.name);
-  name->setFont(appFont(TextStyle::bodyLarge));
-  auto* players = new QLabel(team_rules::suggestionPlayersLine(team));
-  players->setFont(appFont(TextStyle::bodySmall));
-  players->setProperty("textRole", QStringLiteral("variant"));
-  players->setWordWrap(true);
-  column->addWidget(name);
-  column->addWidget(players);
-  return row;
-}
+// Draws one suggestion: the built-in team's name over its players, wrapped to the list's width.
+class SuggestionDelegate : public QStyledItemDelegate {
+ public:
+  static constexpr int kPlayersRole = Qt::UserRole + 1;
+
+  explicit SuggestionDelegate(QListWidget* list) : QStyledItemDelegate(list), _list(list) {}
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    const int width = _list->viewport()->width();
+    return {width, layout(index, width).height};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+      painter->fillRect(option.rect, AppTheme::color(&ColorRoles::onSurface,
+                                                     option.state & QStyle::State_Selected ? 0.12 : 0.08));
+    }
+    const Layout l = layout(index, option.rect.width());
+    painter->setFont(nameFont());
+    painter->setPen(AppTheme::color(&ColorRoles::onSurface));
+    painter->drawText(l.name.translated(option.rect.topLeft()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      QFontMetrics(nameFont()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                          l.name.width()));
+    painter->setFont(playersFont());
+    painter->setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+    painter->drawText(l.players.translated(option.rect.topLeft()), Qt::AlignLeft | Qt::TextWordWrap,
+                      index.data(kPlayersRole).toString());
+    painter->restore();
+  }
+
+ private:
+  struct Layout {
+    QRect name;
+    QRect players;
+    int height;
+  };
+
+  static QFont nameFont() { return appFont(TextStyle::bodyLarge); }
+  static QFont playersFont() { return appFont(TextStyle::bodySmall); }
+
+  static Layout layout(const QModelIndex& index, int width) {
+    const int inner = std::max(1, width - 2 * kStyle.suggestionPadding);
+    const int nameHeight = QFontMetrics(nameFont()).height();
+    const QRect players = QFontMetrics(playersFont())
+                              .boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap,
+                                            index.data(kPlayersRole).toString());
+    const int top = kStyle.suggestionPadding * 3 / 4;
+    Layout l;
+    l.name = QRect(kStyle.suggestionPadding, top, inner, nameHeight);
+    l.players = QRect(kStyle.suggestionPadding, top + nameHeight + kStyle.suggestionGap, inner, players.height());
+    l.height = l.players.bottom() + 1 + top;
+    return l;
+  }
+
+  QListWidget* _list;
+};
 
 }  // namespace
 
@@ -100,6 +141,7 @@ TeamBuilderScreen::TeamBuilderScreen(std::optional<Team> team, OnSave onSave,
   // The form scrolls; Save stays at the bottom.
   auto* form = new QWidget;
   auto* column = new QVBoxLayout(form);
+  _formLayout = column;
   column->setContentsMargins(kStyle.margin, 0, kStyle.margin, 0);
   column->setSpacing(0);
 
@@ -149,6 +191,7 @@ TeamBuilderScreen::TeamBuilderScreen(std::optional<Team> team, OnSave onSave,
   page->addWidget(_scroll, 1);
 
   auto* bottom = new QVBoxLayout;
+  _bottomLayout = bottom;
   bottom->setContentsMargins(kStyle.margin, kStyle.saveGap, kStyle.margin, kStyle.margin);
   _saveButton->setText(s.saveTeam());
   _saveButton->setObjectName(QStringLiteral("saveTeam"));
@@ -163,6 +206,10 @@ TeamBuilderScreen::TeamBuilderScreen(std::optional<Team> team, OnSave onSave,
   popupLayout->setContentsMargins(0, kStyle.suggestionGap * 2, 0, kStyle.suggestionGap * 2);
   popupLayout->addWidget(_suggestionList);
   _suggestionList->setObjectName(QStringLiteral("teamSuggestions"));
+  _suggestionList->setItemDelegate(new SuggestionDelegate(_suggestionList));
+  _suggestionList->setMouseTracking(true);
+  _suggestionList->setResizeMode(QListView::Adjust);
+  _suggestionList->setFrameShape(QFrame::NoFrame);
   _suggestionList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _suggestionList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _suggestionList->installEventFilter(this);
@@ -360,11 +407,8 @@ void TeamBuilderScreen::updateSuggestions() {
     return;
   }
   for (const PredefinedTeam& team : std::as_const(_shownSuggestions)) {
-    auto* item = new QListWidgetItem(_suggestionList);
-    QWidget* row = suggestionRow(team);
-    item->setData(Qt::AccessibleTextRole, team.name);
-    _suggestionList->setItemWidget(item, row);
-    item->setSizeHint(row->sizeHint());
+    auto* item = new QListWidgetItem(team.name, _suggestionList);
+    item->setData(SuggestionDelegate::kPlayersRole, team_rules::suggestionPlayersLine(team));
   }
   placeSuggestions();
   _suggestions->show();
@@ -380,15 +424,8 @@ void TeamBuilderScreen::placeSuggestions() {
   const QPoint topLeft = edit->mapTo(this, QPoint(0, edit->height()));
   _suggestions->setGeometry(topLeft.x(), topLeft.y() + kStyle.suggestionGap, edit->width(),
                             kSuggestionsHeight);
-  // Item widgets wrap to the list's width.
-  for (int i = 0; i < _suggestionList->count(); ++i) {
-    QListWidgetItem* item = _suggestionList->item(i);
-    if (QWidget* row = _suggestionList->itemWidget(item)) {
-      const int width = _suggestionList->viewport()->width();
-      item->setSizeHint({width, row->heightForWidth(width) > 0 ? row->heightForWidth(width)
-                                                               : row->sizeHint().height()});
-    }
-  }
+  // Rows wrap to the list's width: measure them again.
+  _suggestionList->doItemsLayout();
 }
 
 void TeamBuilderScreen::chooseSuggestion(int index) {
@@ -426,6 +463,10 @@ void TeamBuilderScreen::mousePressEvent(QMouseEvent* event) {
 }
 
 void TeamBuilderScreen::resizeEvent(QResizeEvent* event) {
+  // On a wide window the form keeps a readable width, centred.
+  const int side = std::max(kStyle.margin, (width() - kStyle.maxContentWidth) / 2);
+  _formLayout->setContentsMargins(side, 0, side, 0);
+  _bottomLayout->setContentsMargins(side, kStyle.saveGap, side, kStyle.margin);
   QWidget::resizeEvent(event);
   if (_suggestions->isVisible()) placeSuggestions();
   updateSaveButton();

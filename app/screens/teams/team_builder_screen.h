@@ -99,6 +99,8 @@ class TeamBuilderScreen : public QWidget {
   QScrollArea* _scroll;
   QWidget* _rows;
   QVBoxLayout* _rowsLayout;
+  QVBoxLayout* _formLayout = nullptr;
+  QVBoxLayout* _bottomLayout = nullptr;
   QFrame* _dropIndicator;
   QPushButton* _saveButton;
   SaveProgress* _progress;

@@ -418,13 +418,7 @@ TeamsBody::TeamsBody(bool mixedDoubles, QWidget* parent)
       _listContent(new QWidget),
       _empty(new QWidget),
       _emptyTitle(new QLabel) {
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* inner = new QWidget;
-  inner->setMaximumWidth(kStyle.maxContentWidth);
-  inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  outer->addWidget(inner, 1, Qt::AlignHCenter);
-  auto* column = new QVBoxLayout(inner);
+  auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kStyle.margin, 0, kStyle.margin, 0);
   column->setSpacing(0);
 
@@ -486,6 +480,13 @@ TeamsBody::TeamsBody(bool mixedDoubles, QWidget* parent)
 
   connect(_create, &QPushButton::clicked, this, [this] { Q_EMIT createPressed(); });
   retranslate();
+}
+
+void TeamsBody::resizeEvent(QResizeEvent* event) {
+  // On a wide window the column keeps a readable width, centred.
+  const int side = std::max(kStyle.margin, (width() - kStyle.maxContentWidth) / 2);
+  layout()->setContentsMargins(side, 0, side, 0);
+  QWidget::resizeEvent(event);
 }
 
 void TeamsBody::retranslate() {

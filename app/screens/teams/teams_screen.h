@@ -155,6 +155,9 @@ class TeamsBody : public QWidget {
   void editPressed(int index);
   void deletePressed(int index);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   bool _mixedDoubles;
   bool _actionsEnabled = false;

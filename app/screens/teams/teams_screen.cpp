@@ -462,7 +462,8 @@ TeamsBody::TeamsBody(bool mixedDoubles, QWidget* parent)
   _emptyTitle->setAlignment(Qt::AlignCenter);
   _emptyTitle->setWordWrap(true);
   _emptyTitle->setFont(appFont(_mixedDoubles ? TextStyle::titleMedium : TextStyle::bodyLarge));
-  _emptyTitle->setProperty("textRole", QStringLiteral("variant"));
+  // The pair notice's subtitle is the fainter line under it.
+  if (!_mixedDoubles) _emptyTitle->setProperty("textRole", QStringLiteral("variant"));
   _emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
   emptyColumn->addWidget(_emptyTitle);
   if (_mixedDoubles) {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,11 @@ TEST(TeamsGallery, RendersTheTab) {
                                             look.suffix()));
         if (!filled) continue;
         if (discipline == GameDiscipline::classic) {
+          QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+          settle();
+          env.root.grab().save(out + QStringLiteral("/teams_builder_new_%1.png").arg(look.suffix()));
+          env.navigator().pop();
+          settle();
           QTest::mouseClick(screen->classicBody()->editButton(0), Qt::LeftButton);
           settle();
           auto* builder = qobject_cast<TeamBuilderScreen*>(env.top());

@@ -156,7 +156,9 @@ TeamBuilderScreen::TeamBuilderScreen(std::optional<Team> team, OnSave onSave,
   auto* header = new QHBoxLayout;
   header->setSpacing(kStyle.headerGap);
   auto* playersLabel = new QLabel(s.players());
-  playersLabel->setFont(appFont(TextStyle::titleSmall));
+  QFont playersFont = appFont(TextStyle::titleSmall);
+  playersFont.setWeight(QFont::DemiBold);
+  playersLabel->setFont(playersFont);
   auto* hint = new QLabel(s.reorderHint());
   QFont hintFont = appFont(TextStyle::bodySmall);
   hintFont.setPixelSize(kStyle.hintFontPx);

@@ -131,10 +131,7 @@ PageTitleBar::PageTitleBar(std::function<void()> onBack, QWidget* parent)
   row->addWidget(_title, 1);
 }
 
-void PageTitleBar::setTitle(const QString& title) {
-  _title->setText(title);
-  if (_back) _back->setToolTip({});
-}
+void PageTitleBar::setTitle(const QString& title) { _title->setText(title); }
 
 QString PageTitleBar::title() const { return _title->text(); }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale_provider.h"
 #include "platform/file_dialogs.h"
+#include "screens/teams/teams_storage.h"
 #include "platform/system_appearance.h"
 #include "platform/url_launcher.h"
 #include "services/discipline_service.h"
@@ -84,6 +85,7 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
       .snackBars = snackBars,
       .locale = _locale.get(),
       .theme = _theme.get(),
+      .teamsStorage = teamsStorageOver(_classicStore, _dmStore),
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
   };

@@ -36,7 +36,8 @@ const char kScreenKeys[] =
     "tacticNoteOptional teamNoteOptional noTacticNote noTeamNote leadPlayer secondPlayer "
     "guardPlacement guardPlacementSubtitle guardAbovePoint guardBelowPoint powerPlayOffset "
     "teamBuilder teamName players reorderHint addPlayer saveTeam enterPlayerName enterTeamName "
-    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam roleSkip roleVice roleSecond "
+    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam saveFailed deleteFailed roleSkip "
+    "roleVice roleSecond "
     "roleLead roleAlternate playerFullName drawingMode pen arrow eraser clearBoard saveSituation "
     "situationNameHint savedSituations noSavedSituations situationSaved situationUntitled "
     "statistics chooseStatsModule gameStats gameStatsSubtitle difficultyStats difficultySubtitle "
@@ -90,15 +91,15 @@ TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
     for (const AppStringsRow &row : AppStrings::rows())
         keys.append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 433);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 435);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), 433);
-    EXPECT_EQ(english.size(), 431);
+    EXPECT_EQ(russian.size(), 435);
+    EXPECT_EQ(english.size(), 433);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());
@@ -158,7 +159,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 416u);
+    EXPECT_EQ(std::size(kMembers), 418u);
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -203,7 +204,7 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
                      .contains(QLatin1String("%a")));
 }
 
-TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
+TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndTheStoreFailures)
 {
     QStringList oursEnglish;
     for (const AppStringsRow &row : AppStrings::rows())
@@ -211,6 +212,8 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
             oursEnglish.append(keyOf(row));
     EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
+                                        QStringLiteral("saveFailed"),
+                                        QStringLiteral("deleteFailed"),
                                         QStringLiteral("orViaTelegram")}));
 }
 

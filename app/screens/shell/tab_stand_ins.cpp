@@ -75,39 +75,6 @@ void TacticsScreen::retranslate() {
   setTexts(s.tactics(), {});
 }
 
-TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline,
-                         std::function<void(std::vector<Team>)> onTeamsChanged,
-                         std::function<void(std::vector<DmTeam>)> onDmTeamsChanged, QWidget* parent)
-    : StandInTab(parent),
-      _lists(std::move(lists)),
-      _discipline(discipline),
-      _onTeamsChanged(std::move(onTeamsChanged)),
-      _onDmTeamsChanged(std::move(onDmTeamsChanged)),
-      _create(new QPushButton(this)) {
-  static_cast<QVBoxLayout*>(layout())->insertWidget(2, _create, 0, Qt::AlignLeft);
-  retranslate();
-}
-
-void TeamsScreen::setLists(TeamsScreenLists lists) {
-  _lists = std::move(lists);
-  retranslate();
-}
-
-void TeamsScreen::setDiscipline(GameDiscipline discipline) {
-  _discipline = discipline;
-  retranslate();
-}
-
-void TeamsScreen::retranslate() {
-  const AppStrings& s = AppLocale::s();
-  const bool classic = _discipline == GameDiscipline::classic;
-  const qsizetype count = classic ? static_cast<qsizetype>(_lists.teams.size())
-                                  : static_cast<qsizetype>(_lists.dmTeams.size());
-  setTexts(classic ? s.tooltipTeams() : s.dmTeamsTitle(), QString::number(count));
-  _create->setText(s.create());
-  _create->setEnabled(_lists.listsLoaded);
-}
-
 SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent)
     : StandInTab(parent),
       _locale(locale),

@@ -2,9 +2,9 @@
 
 #include "l10n/app_locale_provider.h"
 #include "platform/file_dialogs.h"
-#include "screens/teams/teams_storage.h"
 #include "platform/system_appearance.h"
 #include "platform/url_launcher.h"
+#include "screens/teams/teams_storage.h"
 #include "services/discipline_service.h"
 #include "services/export/export_service.h"
 #include "services/theme_service.h"

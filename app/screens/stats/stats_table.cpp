@@ -112,7 +112,7 @@ QList<int> StatsTable::rowHeights() const {
 QList<int> StatsTable::columnWidths() const {
   if (!_equalColumns || _columns == 0) return naturalColumnWidths();
   QList<int> widths(_columns, width() / _columns);
-  widths.last() += width() - widths.last() * _columns;  // the rest of the division
+  for (int c = 0; c < width() % _columns; ++c) ++widths[c];  // the rest, a pixel each
   return widths;
 }
 

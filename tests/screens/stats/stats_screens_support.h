@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace brumora::test {
 
 inline void settle() {

@@ -53,13 +53,34 @@ QFont itemTitleFont() {
   return font;
 }
 
-QFont itemSubtitleFont() { return appFont(TextStyle::bodySmall); }
+// An icon in a colour role read when painting; with `tile`, on a small tile of the accent colour.
+class GlyphIcon : public QWidget {
+ public:
+  GlyphIcon(const QString& icon, int side, int glyphSize, ColorRole color, bool tile)
+      : _glyph(materialGlyph(icon)), _glyphSize(glyphSize), _color(color), _tile(tile) {
+    setFixedSize(side, side);
+  }
 
-int itemHeight() {
-  return std::max(kStyle.tile, QFontMetrics(itemTitleFont()).height() + kStyle.textGap +
-                                   QFontMetrics(itemSubtitleFont()).height()) +
-         2 * kStyle.itemPadV;
-}
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_tile) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(AppTheme::color(&ColorRoles::primary, kStyle.tileTint));
+      p.drawRoundedRect(QRectF(rect()), kStyle.tileRadius, kStyle.tileRadius);
+    }
+    p.setFont(materialIconFont(_glyphSize));
+    p.setPen(AppTheme::color(_color));
+    p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&_glyph, 1));
+  }
+
+ private:
+  char32_t _glyph;
+  int _glyphSize;
+  ColorRole _color;
+  bool _tile;
+};
 
 }  // namespace
 
@@ -68,14 +89,33 @@ StatsMenuItem::StatsMenuItem(std::optional<TutorialAnchor> anchor, const QString
                              std::function<void()> action, QWidget* parent)
     : QWidget(parent), _anchor(anchor), _title(title), _subtitle(subtitle),
       _action(std::move(action)) {
-  setObjectName(icon);
-  setFixedHeight(itemHeight());
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+  setFocusPolicy(Qt::TabFocus);  // the focus ring only for keyboard focus
   setAttribute(Qt::WA_Hover);
   markAsCard(this);
   if (anchor) TutorialTarget::mark(this, *anchor);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kStyle.itemPadH, kStyle.itemPadV, kStyle.itemPadH, kStyle.itemPadV);
+  row->setSpacing(kStyle.tileGap);
+  row->addWidget(new GlyphIcon(icon, kStyle.tile, kStyle.tileIcon, &ColorRoles::primary, true), 0,
+                 Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(kStyle.textGap);
+  auto* titleLabel = new QLabel(title);
+  titleLabel->setFont(itemTitleFont());
+  titleLabel->setWordWrap(true);
+  texts->addWidget(titleLabel);
+  auto* subtitleLabel = new QLabel(subtitle);
+  subtitleLabel->setFont(appFont(TextStyle::bodySmall));
+  subtitleLabel->setProperty("textRole", QStringLiteral("variant"));
+  subtitleLabel->setWordWrap(true);
+  texts->addWidget(subtitleLabel);
+  row->addLayout(texts, 1);
+  row->addWidget(new GlyphIcon(QStringLiteral("chevron_right"), kStyle.chevron, kStyle.chevron,
+                               &ColorRoles::onSurfaceVariant, false),
+                 0, Qt::AlignVCenter);
 }
 
 void StatsMenuItem::activate() {
@@ -100,39 +140,6 @@ void StatsMenuItem::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kStyle.itemRadius, kStyle.itemRadius);
   }
-
-  const QRectF tile(kStyle.itemPadH, (height() - kStyle.tile) / 2.0, kStyle.tile, kStyle.tile);
-  p.setPen(Qt::NoPen);
-  p.setBrush(AppTheme::color(&ColorRoles::primary, kStyle.tileTint));
-  p.drawRoundedRect(tile, kStyle.tileRadius, kStyle.tileRadius);
-  const char32_t glyph = materialGlyph(objectName());
-  p.setFont(materialIconFont(kStyle.tileIcon));
-  p.setPen(AppTheme::color(&ColorRoles::primary));
-  p.drawText(tile, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
-
-  const int chevronLeft = width() - kStyle.itemPadH - kStyle.chevron;
-  p.setFont(materialIconFont(kStyle.chevron));
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
-  const char32_t chevron = materialGlyph(QStringLiteral("chevron_right"));
-  p.drawText(QRectF(chevronLeft, 0, kStyle.chevron, height()), Qt::AlignCenter,
-             QString::fromUcs4(&chevron, 1));
-
-  const int textLeft = int(tile.right()) + kStyle.tileGap;
-  const int textWidth = chevronLeft - kStyle.tileGap / 2 - textLeft;
-  const QFontMetrics titleMetrics(itemTitleFont());
-  const QFontMetrics subtitleMetrics(itemSubtitleFont());
-  const int textHeight = titleMetrics.height() + kStyle.textGap + subtitleMetrics.height();
-  const int top = (height() - textHeight) / 2;
-  p.setFont(itemTitleFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
-  p.drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             titleMetrics.elidedText(_title, Qt::ElideRight, textWidth));
-  p.setFont(itemSubtitleFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
-  p.drawText(QRect(textLeft, top + titleMetrics.height() + kStyle.textGap, textWidth,
-                   subtitleMetrics.height()),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             subtitleMetrics.elidedText(_subtitle, Qt::ElideRight, textWidth));
 }
 
 void StatsMenuItem::mousePressEvent(QMouseEvent* event) {

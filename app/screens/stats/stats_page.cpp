@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace brumora {
 
 namespace {
@@ -41,8 +43,9 @@ void ElidedLabel::setText(const QString& text) {
 }
 
 QSize ElidedLabel::sizeHint() const {
-  const QFontMetrics fm(font());
-  return {fm.horizontalAdvance(_text), fm.height()};
+  // The unrounded advance: the painter elides a text whose fractional width does not fit.
+  const QFontMetricsF fm(font());
+  return {int(std::ceil(fm.horizontalAdvance(_text))) + 1, int(std::ceil(fm.height()))};
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).height()}; }

@@ -186,6 +186,7 @@ SidewaysScroller::SidewaysScroller(QWidget* content, QWidget* parent)
   _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   _area->viewport()->setAutoFillBackground(false);
   _area->setWidget(content);
+  content->setAutoFillBackground(false);  // the card shows through
   content->resize(content->sizeHint());
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   fitHeight();

@@ -41,6 +41,11 @@ GameStatsBody::GameStatsBody(const GameStatsBodyFigures& figures, Sides sides, Q
   column->addWidget(_second);
 }
 
+GameStatsBody::GameStatsBody(std::span<const ShotRecord> scoredShots,
+                             const QList<PlayerGameStatsRow>& rows, Sides sides, QWidget* parent)
+    : GameStatsBody(gameStatsBodyFigures(scoredShots, rows, sides.redTeamName, sides.yellowTeamName),
+                    sides, parent) {}
+
 StatsScreen::StatsScreen(StatsModuleInputs inputs, QWidget* parent)
     : StatsPage(inputs.title, parent), _inputs(std::move(inputs)) {
   rebuild();

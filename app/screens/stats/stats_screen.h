@@ -9,6 +9,8 @@
 
 #include <QColor>
 
+#include <span>
+
 namespace brumora {
 
 class EndChart;
@@ -29,6 +31,9 @@ class GameStatsBody : public QWidget {
     bool yellowFirst = false;  // the yellow side on the left and first
   };
   GameStatsBody(const GameStatsBodyFigures& figures, Sides sides, QWidget* parent = nullptr);
+  // Computes the figures from a game's scored shots and rows.
+  GameStatsBody(std::span<const ShotRecord> scoredShots, const QList<PlayerGameStatsRow>& rows,
+                Sides sides, QWidget* parent = nullptr);
 
   [[nodiscard]] TeamOverallRow* overallRow() const { return _overall; }
   [[nodiscard]] EndChart* endChart() const { return _chart; }

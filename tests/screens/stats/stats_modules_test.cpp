@@ -13,13 +13,13 @@ using test::GameFixture;
 using test::StatsDataFolder;
 using test::StatsWindow;
 
-QString cellText(StatsTable* table, int row, int column) {
+QString textAt(StatsTable* table, int row, int column) {
   return qobject_cast<QLabel*>(table->cell(row, column))->text();
 }
 
 QStringList rowTexts(StatsTable* table, int row) {
   QStringList texts;
-  for (int c = 0; c < table->columnCount(); ++c) texts.append(cellText(table, row, c));
+  for (int c = 0; c < table->columnCount(); ++c) texts.append(textAt(table, row, c));
   return texts;
 }
 

@@ -106,10 +106,10 @@ DifficultyTableFigures difficultyTableFigures(const QList<PlayerGameStatsRow>& r
   DifficultyTableFigures figures;
   const QSet<QString> shared = sharedNameSet(rows);
   for (const PlayerGameStatsRow& row : rows) {
-    figures.headers.append(playerColumnLabel(row, shared.contains(row.playerName)));
+    figures.headers.append(headerLabel(row, shared.contains(row.playerName)));
     const DifficultyCells cells = difficultyBreakdown(row);
     for (std::size_t d = 0; d < cells.cells.size(); ++d) {
-      figures.cells[d].append(scoreCellText(cells.cells[d]));
+      figures.cells[d].append(cellText(cells.cells[d]));
     }
   }
   return figures;
@@ -122,7 +122,7 @@ std::vector<TurnCardFigures> turnCardFigures(const QList<PlayerGameStatsRow>& ro
     TurnCardFigures card{.playerName = row.playerName, .teamName = row.teamName};
     const TurnCells cells = turnBreakdown(row);
     for (ShotCategory c : kShotCategories) {
-      for (Turn t : kTurns) card.cells[indexOf(c)][indexOf(t)] = scoreCellText(cells[t][c]);
+      for (Turn t : kTurns) card.cells[indexOf(c)][indexOf(t)] = cellText(cells[t][c]);
     }
     cards.push_back(std::move(card));
   }

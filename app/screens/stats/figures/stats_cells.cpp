@@ -4,12 +4,12 @@
 
 namespace brumora {
 
-QString scoreCellText(const ScoreCell& cell) {
+QString cellText(const ScoreCell& cell) {
   if (cell.count <= 0) return QStringLiteral("-");
   return QString::number(cell.count) + QStringLiteral(" / ") + formatPercent(cell.mean());
 }
 
-QString playerColumnLabel(const PlayerGameStatsRow& row, bool sharedName) {
+QString headerLabel(const PlayerGameStatsRow& row, bool sharedName) {
   QString label = shortPlayerName(row.playerName);
   if (row.playerNumber && !label.startsWith(QLatin1Char('#'))) {
     label = QLatin1Char('#') + QString::number(*row.playerNumber) + QLatin1Char(' ') + label;
@@ -32,7 +32,7 @@ std::optional<double> metricValue(const PlayerGameStatsRow& row, PlayerMetric me
 PlayerTableFigures playerTableFigures(const QList<PlayerGameStatsRow>& rows) {
   PlayerTableFigures figures;
   for (const PlayerGameStatsRow& row : rows) {
-    figures.headers.append(playerColumnLabel(row, false));
+    figures.headers.append(headerLabel(row, false));
     for (std::size_t m = 0; m < kPlayerMetrics.size(); ++m) {
       const std::optional<double> value = metricValue(row, kPlayerMetrics[m]);
       figures.values[m].append(value);

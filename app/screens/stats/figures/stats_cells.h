@@ -15,12 +15,12 @@
 namespace brumora {
 
 // "<count> / <mean rounded half up>%", or "-" for an empty cell: "3 / 67%".
-[[nodiscard]] QString scoreCellText(const ScoreCell& cell);
+[[nodiscard]] QString cellText(const ScoreCell& cell);
 
 // A player's column title: the short name, with "#<number> " in front when the row has a number
 // and the short name does not already begin with "#" ("#3 John S."), and " (<team>)" after it
 // when the name is shared by players of several teams.
-[[nodiscard]] QString playerColumnLabel(const PlayerGameStatsRow& row, bool sharedName);
+[[nodiscard]] QString headerLabel(const PlayerGameStatsRow& row, bool sharedName);
 
 // The rows of the per-player table, in this order.
 enum class PlayerMetric { overall, draw, guard, tap, hit };

@@ -26,10 +26,10 @@ StatsModuleInputs oneGame(const GameFixture& g, std::vector<Team> teams = {}) {
 }
 
 TEST(ScoreCellText, CountThenHalfUpMean) {
-  EXPECT_EQ(scoreCellText({.count = 3, .sum = 200}), "3 / 67%");
-  EXPECT_EQ(scoreCellText({.count = 2, .sum = 125}), "2 / 63%");
-  EXPECT_EQ(scoreCellText({.count = 1, .sum = 0}), "1 / 0%");
-  EXPECT_EQ(scoreCellText({}), "-");
+  EXPECT_EQ(cellText({.count = 3, .sum = 200}), "3 / 67%");
+  EXPECT_EQ(cellText({.count = 2, .sum = 125}), "2 / 63%");
+  EXPECT_EQ(cellText({.count = 1, .sum = 0}), "1 / 0%");
+  EXPECT_EQ(cellText({}), "-");
 }
 
 TEST(PlayerColumnLabel, NumberInFrontOnceAndTeamForSharedNames) {
@@ -38,10 +38,10 @@ TEST(PlayerColumnLabel, NumberInFrontOnceAndTeamForSharedNames) {
   PlayerGameStatsRow hashed{.teamName = "Red Lions", .playerName = "#5 John Smith",
                             .playerNumber = 5};
   PlayerGameStatsRow plain{.teamName = "Red Lions", .playerName = "Ann Peter Lee"};
-  EXPECT_EQ(playerColumnLabel(numbered, false), "#3 John S.");
-  EXPECT_EQ(playerColumnLabel(hashed, false), "#5 John S.");
-  EXPECT_EQ(playerColumnLabel(plain, false), "Ann L.");
-  EXPECT_EQ(playerColumnLabel(numbered, true), "#3 John S. (Red Lions)");
+  EXPECT_EQ(headerLabel(numbered, false), "#3 John S.");
+  EXPECT_EQ(headerLabel(hashed, false), "#5 John S.");
+  EXPECT_EQ(headerLabel(plain, false), "Ann L.");
+  EXPECT_EQ(headerLabel(numbered, true), "#3 John S. (Red Lions)");
 }
 
 TEST(StatsMenuInputs, TrackedFlagAndCoachTeam) {

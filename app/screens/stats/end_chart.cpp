@@ -158,6 +158,7 @@ EndChart::EndChart(EndChartData data, QColor redColor, QColor yellowColor,
     : QWidget(parent), _data(std::move(data)) {
   if (_data.isEmpty()) {
     setFixedSize(0, 0);
+    hide();  // takes no place, not even the spacing around it
     return;
   }
   const AppStrings& s = AppLocale::s();

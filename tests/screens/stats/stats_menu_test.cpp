@@ -188,6 +188,17 @@ TEST_F(StatsMenuTest, RegistersTheFourModuleAnchors) {
   EXPECT_FALSE(menu->items()[4]->anchor().has_value());
 }
 
+TEST_F(StatsMenuTest, EnterOpensTheFocusedModuleAndEscapeComesBack) {
+  StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
+  menu->items()[2]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(menu->items()[2], Qt::Key_Return);
+  test::settle();
+  EXPECT_EQ(window.currentRouteName(), "stats/turn");
+  QTest::keyClick(window.currentPage(), Qt::Key_Escape);
+  test::settle();
+  EXPECT_EQ(window.currentPage(), menu);
+}
+
 TEST_F(StatsMenuTest, RetranslatesOnLanguageChange) {
   StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
   EXPECT_FALSE(menu->helpButton()->isVisible());  // lessons are given in Russian only

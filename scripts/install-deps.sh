@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qcoro-qt6-dev
   libboost-json1.81-dev
+  libicu-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev

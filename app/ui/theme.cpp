@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -10,11 +11,6 @@
 namespace brumora {
 namespace {
 
-const QStringList& fontFamilies() {
-  static const QStringList families{QStringLiteral("Noto Sans"), QStringLiteral("Segoe UI"),
-                                    QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")};
-  return families;
-}
 
 QString hex(QRgb rgb) { return QColor(rgb).name(QColor::HexRgb); }
 
@@ -82,7 +78,6 @@ QString fill(QString text, const ColorRoles& r) {
 // Sizes follow the Material 3 component specs: 40 px buttons with full radius, 4 px outlined
 // text fields, 48 px tabs with a 3 px indicator.
 constexpr const char* kStyleTemplate = R"(
-QWidget { color: %onSurface%; }
 QLabel[textRole="variant"] { color: %onSurfaceVariant%; }
 QLabel[textRole="primary"] { color: %primary%; }
 QLabel[textRole="error"] { color: %error%; }
@@ -125,7 +120,7 @@ QToolButton:hover { background: %onSurfaceHover%; }
 QToolButton:pressed { background: %onSurfacePressed%; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
-  background: transparent; color: %onSurface%; border: 1px solid %outline%; border-radius: 4px;
+  background: transparent; border: 1px solid %outline%; border-radius: 4px;
   padding: 8px 12px; selection-background-color: %selectionBg%; selection-color: %onSurface%;
 }
 QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox { min-height: 22px; }
@@ -200,6 +195,10 @@ QColor AppTheme::color(ColorRole role, qreal opacity) {
 void AppTheme::apply(Brightness brightness) {
   const bool changedBrightness = brightness != _brightness || !_applied;
   _brightness = brightness;
+  if (!_applied && !appFontFamilyInstalled()) {
+    qWarning("[Theme] the font family %s is not installed (scripts/install-deps.sh installs it)",
+             kAppFontFamily);
+  }
   _applied = true;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     if (app->style()->name() != QLatin1String("fusion"))
@@ -245,9 +244,13 @@ QString buildStyleSheet(const ColorRoles& roles) {
   return fill(QString::fromLatin1(kStyleTemplate), roles);
 }
 
+bool appFontFamilyInstalled() {
+  return QFontDatabase::hasFamily(QString::fromLatin1(kAppFontFamily));
+}
+
 QFont appFont(TextStyle style) {
   QFont font;
-  font.setFamilies(fontFamilies());
+  font.setFamily(QString::fromLatin1(kAppFontFamily));
   font.setStyleStrategy(QFont::PreferAntialias);
   auto set = [&font](int px, QFont::Weight weight) {
     font.setPixelSize(px);

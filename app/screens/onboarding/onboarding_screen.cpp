@@ -230,7 +230,7 @@ OnboardingScreen::OnboardingScreen(std::function<void()> storeDone, std::functio
     body->setFont(appFont(TextStyle::bodyLarge));
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
-    body->setForegroundRole(QPalette::PlaceholderText);
+    body->setProperty("textRole", QStringLiteral("variant"));
     pageColumn->addWidget(title);
     pageColumn->addWidget(body);
     pageColumn->addStretch(1);

@@ -27,7 +27,7 @@ StandInTab::StandInTab(QWidget* parent) : QWidget(parent) {
   _line = new QLabel(this);
   _line->setFont(appFont(TextStyle::bodyMedium));
   _line->setWordWrap(true);
-  _line->setForegroundRole(QPalette::PlaceholderText);
+  _line->setProperty("textRole", QStringLiteral("variant"));
   layout->addWidget(_title);
   layout->addWidget(_line);
   layout->addStretch(1);

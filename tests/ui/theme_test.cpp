@@ -170,6 +170,28 @@ TEST(Icons, BundledMaterialFontDrawsNamedIcons) {
   EXPECT_LT(inked, 24 * 24 / 2);
 }
 
+int inkedPixels(const QIcon& icon) {
+  const QImage image = icon.pixmap(48, 48).toImage();
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+  return inked;
+}
+
+// The outlined font draws the same names as the filled one, as outlines: less ink, never a
+// missing glyph.
+TEST(Icons, OutlinedStyleDrawsTheSameNamesAsOutlines) {
+  for (const char* name : {"home", "edit", "people", "settings", "delete"}) {
+    const QString n = QString::fromLatin1(name);
+    const int filled = inkedPixels(materialIcon(n, &ColorRoles::onSurface, IconStyle::filled));
+    const int outlined = inkedPixels(materialIcon(n, &ColorRoles::onSurface, IconStyle::outlined));
+    EXPECT_GT(outlined, 60) << name;
+    EXPECT_LT(outlined, filled) << name;
+  }
+  EXPECT_NE(QFontInfo(materialIconFont(24, IconStyle::outlined)).family(),
+            QFontInfo(materialIconFont(24, IconStyle::filled)).family());
+}
+
 TEST(AfterNextFrame, RunsAfterQueuedEventsAndSkipsDeadContext) {
   QObject alive;
   auto* dead = new QObject();

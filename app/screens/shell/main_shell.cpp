@@ -196,8 +196,8 @@ void MainShell::retranslate() {
   const AppStrings& s = AppLocale::s();
   _navigationBar->setDestinations({
       {QStringLiteral("home"), QStringLiteral("home"), s.home()},
-      {QStringLiteral("edit"), QStringLiteral("draw"), s.tactics()},
-      {QStringLiteral("people_outline"), QStringLiteral("people"), s.tooltipTeams()},
+      {QStringLiteral("edit"), QStringLiteral("edit"), s.tactics()},
+      {QStringLiteral("people"), QStringLiteral("people"), s.tooltipTeams()},
       {QStringLiteral("settings"), QStringLiteral("settings"), s.settings()},
   });
   if (auto* t = qobject_cast<HomeScreen*>(_tabBody->tab(0))) t->retranslate();

@@ -55,7 +55,8 @@ class DestinationButton : public QToolButton {
       p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     }
     const ColorRole iconRole = selected ? &ColorRoles::onPrimaryContainer : &ColorRoles::onSurfaceVariant;
-    const QIcon icon = materialIcon(selected ? _destination.selectedIcon : _destination.icon, iconRole);
+    const QIcon icon = selected ? materialIcon(_destination.selectedIcon, iconRole, IconStyle::filled)
+                                : materialIcon(_destination.icon, iconRole, IconStyle::outlined);
     const QRect iconRect(static_cast<int>(pill.center().x()) - kStyle.iconSize / 2,
                          static_cast<int>(pill.center().y()) - kStyle.iconSize / 2, kStyle.iconSize,
                          kStyle.iconSize);

@@ -50,12 +50,14 @@ void AppRoot::layoutLayers() {
 }
 
 bool AppRoot::ownsEventTarget(QObject* watched) const {
+  // Any widget of this window: with the focus widget destroyed, keys go to the window itself.
   auto* widget = qobject_cast<QWidget*>(watched);
-  return widget != nullptr && (widget == this || isAncestorOf(widget));
+  return widget != nullptr && widget->window() == window();
 }
 
 bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
-  // Only events for this window's own widgets: menus, combo lists and native dialogs keep their Esc.
+  // Seen before the target widget, so no widget can eat the back action. Only this window's own
+  // widgets: menus, combo lists and native dialogs are windows of their own and keep their Esc.
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);

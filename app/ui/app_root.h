@@ -13,8 +13,9 @@ class SnackBarLayer;
 // the snack bars, and an optional overlay above everything (the tutorial), which must let mouse
 // events through where it draws nothing.
 //
-// The back action (Esc, the mouse Back button) anywhere in the window closes the top route;
-// when the root page is on top and does not take it, `backUnhandled` is emitted.
+// The back action (Esc, the mouse Back button) anywhere in the window, whichever widget has the
+// keyboard focus (or none), closes the top route; when the root page is on top and does not take
+// it, `backUnhandled` is emitted.
 class AppRoot : public QWidget {
   Q_OBJECT
 

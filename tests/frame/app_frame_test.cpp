@@ -5,15 +5,18 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "screens/onboarding/onboarding_screen.h"
+#include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
 #include "services/theme_service.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
@@ -153,6 +156,35 @@ TEST(AppFrame, BackActionReachesTheShellRule) {
   EXPECT_TRUE(w.window.isVisible()) << "first back only warns";
   QTest::keyClick(w.app->appRoot(), Qt::Key_Escape);
   EXPECT_FALSE(w.window.isVisible()) << "second back within two seconds closes the window";
+}
+
+// The focused theme button dies with the Settings tab when the user goes Home; Esc still reaches
+// the shell, and the focus lands on the new tab.
+TEST(AppFrame, EscapeAfterTheFocusedButtonWasDestroyedWithItsTab) {
+  FrameEnv env;
+  env.store->saveOnboardingDone();
+  auto context = env.context();
+  Window w(*context);
+  w.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  MainShell* shell = shellOf(w.top());
+  ASSERT_NE(shell, nullptr);
+  QTest::mouseClick(shell->navigationBar()->destinationButton(MainShellTabs::settings), Qt::LeftButton);
+  QPushButton* dark = nullptr;
+  for (auto* b : shell->tabBody()->tab(MainShellTabs::settings)->findChildren<QPushButton*>())
+    if (b->text() == AppLocale::s().themeDark()) dark = b;
+  ASSERT_NE(dark, nullptr);
+  QTest::mouseClick(dark, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), dark);
+  QTest::mouseClick(shell->navigationBar()->destinationButton(MainShellTabs::home), Qt::LeftButton);
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr) << "the focus moved to the new tab";
+  EXPECT_TRUE(shell->tabBody()->tab(MainShellTabs::home)->isAncestorOf(focused) ||
+              focused == shell->tabBody()->tab(MainShellTabs::home));
+
+  QTest::keyClick(w.window.windowHandle(), Qt::Key_Escape);
+  EXPECT_EQ(w.app->appRoot()->snackBars().currentMessage(), AppLocale::s().pressAgainToExit());
+  context->theme().set(ThemeMode::light);
 }
 
 TEST(AppFrame, ThemeModeFollowsTheService) {

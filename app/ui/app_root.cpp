@@ -13,6 +13,8 @@ AppRoot::AppRoot(Clock& clock, QWidget* parent)
     : QWidget(parent), _navigator(new AppNavigator(this)), _snackBars(new SnackBarLayer(clock, this)) {
   setAutoFillBackground(true);
   qApp->installEventFilter(this);
+  // A new top route may bring or take away what snack bars float above.
+  connect(_navigator, &AppNavigator::stackChanged, this, [this] { _snackBars->placeIn(rect()); });
 }
 
 AppRoot::~AppRoot() { qApp->removeEventFilter(this); }

@@ -187,6 +187,38 @@ TEST(AppFrame, EscapeAfterTheFocusedButtonWasDestroyedWithItsTab) {
   context->theme().set(ThemeMode::light);
 }
 
+// Snack bars float above the navigation bar and a page's bottom actions, never over them.
+TEST(AppFrame, SnackBarsFloatAboveTheNavigationBarAndBottomActions) {
+  FrameEnv env;
+  auto context = env.context();
+  Window w(*context);
+  AppRoot* root = w.app->appRoot();
+  SnackBarLayer& snackBars = root->snackBars();
+  auto topOf = [root](QWidget* widget) { return widget->mapTo(root, QPoint(0, 0)).y(); };
+
+  auto* page = qobject_cast<AppRootPage*>(w.top());
+  ASSERT_NE(page->onboarding(), nullptr);
+  snackBars.showSnackBar({.message = QStringLiteral("Saved")});
+  EXPECT_LE(snackBars.geometry().bottom(), topOf(page->onboarding()->nextButton()) - 8);
+  snackBars.clearSnackBars();
+
+  QTest::mouseClick(page->onboarding()->skipButton(), Qt::LeftButton);
+  settle();
+  MainShell* shell = shellOf(w.top());
+  ASSERT_NE(shell, nullptr);
+  snackBars.showSnackBar({.message = QStringLiteral("Saved")});
+  const int barTop = topOf(shell->navigationBar());
+  EXPECT_LE(snackBars.geometry().bottom(), barTop - 8);
+  EXPECT_GE(snackBars.geometry().bottom(), barTop - 24) << "right above it";
+
+  MainShellTabs::setIndex(MainShellTabs::tactics);  // no navigation bar there
+  settle();
+  EXPECT_GT(snackBars.geometry().bottom(), barTop);
+  MainShellTabs::setIndex(MainShellTabs::home);
+  settle();
+  EXPECT_LE(snackBars.geometry().bottom(), barTop - 8);
+}
+
 TEST(AppFrame, ThemeModeFollowsTheService) {
   FrameEnv env;
   auto context = env.context();

@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "ui/icons.h"
 #include "ui/motion.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 #include <QDebug>
@@ -241,6 +242,7 @@ OnboardingScreen::OnboardingScreen(std::function<void()> storeDone, std::functio
   column->addWidget(_pager, 1);
   column->addWidget(_dots);
   _next->setMinimumHeight(48);
+  markAsSnackBarAnchor(_next);
   column->addWidget(_next);
 
   connect(_skip, &QPushButton::clicked, this, &OnboardingScreen::finish);

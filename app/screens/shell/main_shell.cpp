@@ -48,6 +48,7 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   _refresh->setChild(_tabBody);
 
   _navigationBar = new NavigationBar(this);
+  markAsSnackBarAnchor(_navigationBar);
   column->addWidget(sessionNotice, 1);
   column->addWidget(_navigationBar);
   retranslate();

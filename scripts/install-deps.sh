@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   fonts-dejavu-core fonts-noto-core fonts-roboto-unhinted
-  xvfb xauth libxcb1-dev openbox
+  xvfb xauth libxcb1-dev libxcb-xtest0-dev openbox
   g++-mingw-w64-x86-64
 )
 

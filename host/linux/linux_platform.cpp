@@ -32,8 +32,9 @@ namespace {
 constexpr int kMidLightness = 128;
 constexpr const char* kDesktopClass = "Brumora";
 constexpr const char* kDesktopFileName = "brumora";
-// A window manager answers a frame request at once; this only bounds the wait for one that never does.
-constexpr auto kFrameExtentsPatience = std::chrono::milliseconds(300);
+// A window manager answers a frame request at once; this only bounds the wait for one that never
+// does (or a machine too busy to let it).
+constexpr auto kFrameExtentsPatience = std::chrono::milliseconds(1000);
 
 // The desktop's choice in the form Windows stores it: 1 for light, 0 for dark.
 std::optional<std::uint32_t> desktopUsesLightTheme() {

@@ -115,13 +115,34 @@ class VirtualDisplay {
     if (!process.waitForStarted()) return false;
     XcbConnection connection(xcb_connect(display.toLatin1().constData(), nullptr));
     if (xcb_connection_has_error(connection.get()) != 0) return false;
+    // Ready once it answers a frame request for a window of ours, as the program will ask.
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t root = xcbRoot(c);
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = xcbAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    auto lastRequest = std::chrono::steady_clock::time_point();
     const auto deadline = std::chrono::steady_clock::now() + kDisplayPatience;
-    while (std::chrono::steady_clock::now() < deadline && process.state() == QProcess::Running) {
-      if (!xcbCardinals(connection.get(), xcbRoot(connection.get()), "_NET_SUPPORTING_WM_CHECK").empty())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool ready = false;
+    while (!ready && std::chrono::steady_clock::now() < deadline && process.state() == QProcess::Running) {
+      if (std::chrono::steady_clock::now() - lastRequest > std::chrono::milliseconds(200) &&
+          !xcbCardinals(c, root, "_NET_SUPPORTING_WM_CHECK").empty()) {
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(c);
+        lastRequest = std::chrono::steady_clock::now();
+      }
+      ready = xcbCardinals(c, probe, "_NET_FRAME_EXTENTS").size() == 4;
+      if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return ready;
   }
 
  private:

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -39,11 +40,18 @@ using testing::settle;
 
 constexpr xcb_keycode_t kEscapeKeycode = 9;  // the server's default keymap
 
-// Presses and releases Esc as the keyboard would, on the server's focused window.
-void pressEscapeThroughTheServer(xcb_window_t window) {
+void focusThroughTheServer(xcb_window_t window) {
   x11test::XcbConnection connection(xcb_connect(qgetenv("DISPLAY").constData(), nullptr));
   xcb_connection_t* c = connection.get();
   xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip
+}
+
+// Presses and releases Esc as the keyboard would, on the server's focused window.
+void pressEscapeThroughTheServer(xcb_window_t window) {
+  focusThroughTheServer(window);
+  x11test::XcbConnection connection(xcb_connect(qgetenv("DISPLAY").constData(), nullptr));
+  xcb_connection_t* c = connection.get();
   xcb_test_fake_input(c, XCB_KEY_PRESS, kEscapeKeycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(c, XCB_KEY_RELEASE, kEscapeKeycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip
@@ -73,7 +81,10 @@ class EscapeOnX11 : public ::testing::Test {
     app = new TessivoLiteApp(*context, &window);
     layout->addWidget(app);
     window.show();
-    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A window manager may hold back the focus from a window mapped without user input; the
+    // user's click on it gives it the focus.
+    focusThroughTheServer(static_cast<xcb_window_t>(window.winId()));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     settle();
   }
@@ -133,8 +144,20 @@ TEST_F(EscapeOnX11, ReachesTheShellAfterTheFocusedTabWasRecreated) {
 }  // namespace
 }  // namespace brumora
 
+// A display of its own (the server picks a free number), made before the application connects.
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  brumora::x11test::VirtualDisplay display(1280, 800);
+  if (display.name().isEmpty()) {
+    std::fprintf(stderr, "Xvfb did not start (scripts/install-deps.sh installs it)\n");
+    return 1;
+  }
+  qputenv("DISPLAY", display.name().toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  int result = 0;
+  {
+    QApplication application(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  return result;
 }

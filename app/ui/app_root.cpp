@@ -1,6 +1,7 @@
 #include "ui/app_root.h"
 
 #include "ui/app_navigator.h"
+#include "ui/focus_ring.h"
 #include "ui/snack_bar.h"
 
 #include <QApplication>
@@ -10,7 +11,10 @@
 namespace brumora {
 
 AppRoot::AppRoot(Clock& clock, QWidget* parent)
-    : QWidget(parent), _navigator(new AppNavigator(this)), _snackBars(new SnackBarLayer(clock, this)) {
+    : QWidget(parent),
+      _navigator(new AppNavigator(this)),
+      _snackBars(new SnackBarLayer(clock, this)),
+      _focusRing(new FocusRingLayer(this)) {
   setAutoFillBackground(true);
   qApp->installEventFilter(this);
   // A new top route may bring or take away what snack bars float above.
@@ -45,6 +49,8 @@ void AppRoot::layoutLayers() {
   _navigator->setGeometry(rect());
   _snackBars->placeIn(rect());
   _snackBars->raise();
+  _focusRing->setGeometry(rect());
+  _focusRing->raise();
   if (_overlay) {
     _overlay->setGeometry(rect());
     _overlay->raise();

@@ -7,10 +7,11 @@ namespace brumora {
 
 class AppNavigator;
 class Clock;
+class FocusRingLayer;
 class SnackBarLayer;
 
 // The content of the main window. Layers, bottom to top: the navigator (pages, then popups),
-// the snack bars, and an optional overlay above everything (the tutorial), which must let mouse
+// the snack bars, the keyboard focus ring, and an optional overlay above everything (the tutorial), which must let mouse
 // events through where it draws nothing.
 //
 // The back action (Esc, the mouse Back button) anywhere in the window, whichever widget has the
@@ -25,6 +26,7 @@ class AppRoot : public QWidget {
 
   [[nodiscard]] AppNavigator& navigator() const { return *_navigator; }
   [[nodiscard]] SnackBarLayer& snackBars() const { return *_snackBars; }
+  [[nodiscard]] FocusRingLayer& focusRing() const { return *_focusRing; }
 
   // Takes the overlay that lies above every route and snack bar; replaces any earlier one.
   void setOverlay(QWidget* overlay);
@@ -46,6 +48,7 @@ class AppRoot : public QWidget {
 
   AppNavigator* _navigator;
   SnackBarLayer* _snackBars;
+  FocusRingLayer* _focusRing;
   QPointer<QWidget> _overlay;
 };
 

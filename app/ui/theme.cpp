@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -175,6 +176,18 @@ QMenu::separator { height: 1px; background: %outlineVariant%; margin: 8px 0; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %outlineVariant%; }
 )";
 
+// Fusion without its own focus rectangles: the kit draws the Material focus ring instead.
+class KitStyle : public QProxyStyle {
+ public:
+  KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect) return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
 }  // namespace
 
 const ColorRoles& colorRolesFor(Brightness brightness) {
@@ -201,8 +214,10 @@ void AppTheme::apply(Brightness brightness) {
   }
   _applied = true;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    if (app->style()->name() != QLatin1String("fusion"))
-      app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!_styled) {
+      app->setStyle(new KitStyle());
+      _styled = true;
+    }
     app->setFont(appFont(TextStyle::bodyMedium));
     app->setPalette(buildPalette(roles()));
     app->setStyleSheet(buildStyleSheet(roles()));

@@ -41,6 +41,7 @@ class AppTheme : public QObject {
   AppTheme() = default;
   Brightness _brightness = Brightness::light;
   bool _applied = false;
+  bool _styled = false;
 };
 
 [[nodiscard]] QPalette buildPalette(const ColorRoles& roles);

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "ui/card.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ void SnackBarLayer::showNext() {
   if (_queue.empty()) return;
   _current = std::move(_queue.front());
   _queue.pop_front();
-  _label->setText(_current->message);
+  _label->setText(keepDashesAttached(_current->message));
   _action->setText(_current->actionLabel);
   _action->setVisible(!_current->actionLabel.isEmpty());
   updateGeometryInArea();

@@ -18,7 +18,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
+#include <QLayout>
+#include <QTextLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,6 +220,86 @@ TEST(AppFrame, SnackBarsFloatAboveTheNavigationBarAndBottomActions) {
   MainShellTabs::setIndex(MainShellTabs::home);
   settle();
   EXPECT_LE(snackBars.geometry().bottom(), barTop - 8);
+}
+
+struct WidthCase {
+  const char* name;
+  const char* language;
+  int width;
+  int height;
+};
+
+class OnboardingLayout : public ::testing::TestWithParam<WidthCase> {};
+
+// A readable centred column in wide windows; the title stays put from slide to slide; no wrapped
+// Russian line begins with a dash.
+TEST_P(OnboardingLayout, ColumnTitleAndDashes) {
+  const WidthCase& c = GetParam();
+  FrameEnv env;
+  env.store->saveLocale(QString::fromLatin1(c.language));
+  auto context = env.context();
+  Window w(*context);
+  w.window.resize(c.width, c.height);
+  w.app->setGeometry(0, 0, c.width, c.height);
+  settle();
+  auto* page = qobject_cast<AppRootPage*>(w.top());
+  ASSERT_NE(page->onboarding(), nullptr);
+  OnboardingScreen* onboarding = page->onboarding();
+  QPushButton* next = onboarding->nextButton();
+  EXPECT_LE(next->width(), 560);
+  const int left = next->mapTo(&w.window, QPoint()).x();
+  EXPECT_NEAR(left + next->width() / 2, c.width / 2, 1) << "centred";
+
+  std::optional<int> titleY;
+  for (int slide = 0; slide < OnboardingScreen::kPageCount; ++slide) {
+    onboarding->pager()->jumpTo(slide);
+    settle();
+    QList<QLabel*> labels;
+    for (QLabel* label : onboarding->pager()->findChildren<QLabel*>())
+      if (label->isVisible() && label->mapTo(onboarding->pager(), QPoint()).x() == 0) labels.append(label);
+    ASSERT_EQ(labels.size(), 2) << "title and body of slide " << slide;
+    QLabel* title = labels[0]->y() < labels[1]->y() ? labels[0] : labels[1];
+    QLabel* body = title == labels[0] ? labels[1] : labels[0];
+    if (!titleY) titleY = title->mapTo(onboarding, QPoint()).y();
+    EXPECT_EQ(title->mapTo(onboarding, QPoint()).y(), *titleY) << "slide " << slide;
+    for (QLabel* label : {title, body}) {
+      QTextLayout layout(label->text(), label->font());
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->width());
+        const QString start = label->text().mid(line.textStart(), 1);
+        EXPECT_NE(start, QStringLiteral("\u2014")) << "slide " << slide << " line " << line.lineNumber();
+      }
+      layout.endLayout();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OnboardingLayout,
+                         ::testing::Values(WidthCase{"narrowRu", "ru", 420, 760},
+                                           WidthCase{"narrowEn", "en", 420, 760},
+                                           WidthCase{"slimRu", "ru", 360, 700},
+                                           WidthCase{"wideRu", "ru", 1600, 1000},
+                                           WidthCase{"wideEn", "en", 1600, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AppFrame, SettingsKeepAReadableCentredColumnInAWideWindow) {
+  FrameEnv env;
+  env.store->saveOnboardingDone();
+  auto context = env.context();
+  Window w(*context);
+  w.window.resize(1600, 1000);
+  w.app->setGeometry(0, 0, 1600, 1000);
+  MainShellTabs::setIndex(MainShellTabs::settings);
+  settle();
+  MainShell* shell = shellOf(w.top());
+  ASSERT_NE(shell, nullptr);
+  QWidget* settings = shell->tabBody()->tab(MainShellTabs::settings);
+  const QMargins margins = settings->layout()->contentsMargins();
+  EXPECT_EQ(margins.left(), margins.right());
+  EXPECT_LE(settings->width() - margins.left() - margins.right(), 720);
+  MainShellTabs::setIndex(MainShellTabs::home);
+  settle();
 }
 
 TEST(AppFrame, ThemeModeFollowsTheService) {

@@ -252,7 +252,8 @@ TEST_P(HostUnderWindowManager, FrameOnTheWorkAreaWithIconAndClass) {
     if (!firstPixel) std::this_thread::sleep_for(2ms);
   }
   ASSERT_TRUE(client && firstPixel) << "no window was shown";
-  EXPECT_NE(*firstPixel, qRgb(0, 0, 0)) << "black before the first paint";
+  // The light theme's surface colour, whether the first paint has come yet or not.
+  EXPECT_EQ(QColor(*firstPixel).name(), QStringLiteral("#f7f9ff")) << "black before the first paint?";
 
   // Let the window manager finish placing it, then measure the frame around the client.
   std::this_thread::sleep_for(300ms);

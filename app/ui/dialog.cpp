@@ -23,7 +23,7 @@ constexpr DialogStyle kStyle;
 
 DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* parent)
     : QWidget(parent), _column(new QVBoxLayout(this)), _actions(new QHBoxLayout()),
-      _title(new QLabel(keepDashesAttached(title))) {
+      _title(new QLabel(keepDashesAttached(title), this)) {
   _column->setContentsMargins(kStyle.padding, kStyle.padding, kStyle.padding, kStyle.padding);
   _column->setSpacing(0);
   _title->setFont(appFont(TextStyle::headlineSmall));

@@ -12,13 +12,19 @@
 #include "services/theme_service.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
+#include "ui/dialog.h"
+#include "ui/focus_ring.h"
+#include "ui/popup_route.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QLayout>
 #include <QTextLayout>
@@ -312,33 +318,110 @@ TEST(AppFrame, ThemeModeFollowsTheService) {
   EXPECT_EQ(AppTheme::instance().brightness(), Brightness::light);
 }
 
-// Renders onboarding and the shell in both themes and languages for a look at them:
-// build/tests/frame/screens/*.png
+// Lays the screens of one window size side by side, small, for a look at all of them at once.
+void saveContactSheet(const QString& folder, const QStringList& names, const QString& file) {
+  constexpr int kColumns = 8;
+  constexpr int kCell = 300;
+  QList<QImage> images;
+  for (const QString& name : names) images.append(QImage(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+  if (images.isEmpty() || images.first().isNull()) return;
+  const QSize cell = images.first().size().scaled(kCell, kCell, Qt::KeepAspectRatio);
+  const int rows = static_cast<int>((images.size() + kColumns - 1) / kColumns);
+  QImage sheet(kColumns * (cell.width() + 8), rows * (cell.height() + 8), QImage::Format_RGB32);
+  sheet.fill(Qt::gray);
+  QPainter p(&sheet);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (int i = 0; i < images.size(); ++i) {
+    const QRect target((i % kColumns) * (cell.width() + 8) + 4, (i / kColumns) * (cell.height() + 8) + 4,
+                       cell.width(), cell.height());
+    p.drawImage(target, images[i]);
+  }
+  p.end();
+  sheet.save(file);
+}
+
+// Renders onboarding, every tab of the shell, a dialog, a sheet and a snack bar over the navigation
+// bar, in both themes and languages at a narrow and a wide size, and the settings with keyboard
+// focus on a button: build/tests/frame/screens/<width>x<height>/*.png, with contact sheets.
 TEST(AppFrameGallery, RendersScreens) {
   const QString out = QDir::current().filePath(QStringLiteral("screens"));
-  QDir().mkpath(out);
-  for (const char* lang : {"ru", "en"}) {
-    for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
-      const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(lang), themeModeWord(mode));
-      FrameEnv env;
-      env.store->saveLocale(QString::fromLatin1(lang));
-      env.preferences.setString(QStringLiteral("theme_mode"), themeModeWord(mode));
-      auto context = env.context();
-      context->theme().load();
-      {
+  const QSize sizes[] = {{420, 760}, {1600, 1000}};
+  const char* tabNames[] = {"home", "tactics", "teams", "settings"};
+  for (const QSize size : sizes) {
+    const QString folder = out + QStringLiteral("/%1x%2").arg(size.width()).arg(size.height());
+    QDir().mkpath(folder);
+    QStringList written;
+    for (const char* lang : {"ru", "en"}) {
+      for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(lang), themeModeWord(mode));
+        FrameEnv env;
+        env.store->saveLocale(QString::fromLatin1(lang));
+        env.preferences.setString(QStringLiteral("theme_mode"), themeModeWord(mode));
+        auto context = env.context();
+        context->theme().load();
         Window w(*context);
-        w.window.grab().save(out + QStringLiteral("/onboarding_%1.png").arg(suffix));
+        w.window.resize(size);
+        w.app->setGeometry(QRect(QPoint(), size));
+        w.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+        settle();
+        auto shot = [&](const QString& name) {
+          settle();
+          const QString file = name + QLatin1Char('_') + suffix;
+          EXPECT_TRUE(w.window.grab().save(folder + QLatin1Char('/') + file + QStringLiteral(".png")));
+          written.append(file);
+        };
+        const AppStrings& s = AppLocale::s();
+        shot(QStringLiteral("onboarding"));
         QTest::mouseClick(qobject_cast<AppRootPage*>(w.top())->onboarding()->skipButton(), Qt::LeftButton);
         settle();
-        w.window.grab().save(out + QStringLiteral("/shell_home_%1.png").arg(suffix));
+        for (int tab = 0; tab < MainShellTabs::kCount; ++tab) {
+          MainShellTabs::setIndex(tab);
+          shot(QStringLiteral("shell_%1").arg(QLatin1String(tabNames[tab])));
+        }
+        MainShellTabs::setIndex(MainShellTabs::home);
+        AppRoot* root = w.app->appRoot();
+        root->snackBars().showSnackBar({.message = s.pressAgainToExit()});
+        shot(QStringLiteral("snackbar"));
+        root->snackBars().clearSnackBars();
+
+        (void)root->navigator().push(makeAlertDialog({.title = s.resetBoardTitle(),
+                                                      .message = s.resetBoardContent(),
+                                                      .negativeLabel = s.cancel(),
+                                                      .positiveLabel = s.resetLabel(),
+                                                      .positiveIsDestructive = true}));
+        shot(QStringLiteral("dialog"));
+        root->navigator().popUntilRoot();
+
+        auto* choices = new QWidget();
+        auto* column = new QVBoxLayout(choices);
+        column->setContentsMargins(0, 0, 0, 16);
+        auto* heading = new QLabel(s.language());
+        heading->setFont(appFont(TextStyle::titleMedium));
+        heading->setContentsMargins(24, 0, 24, 8);
+        column->addWidget(heading);
+        for (const QString& name : {s.languageRu(), s.languageEn()}) {
+          auto* row = new QPushButton(name);
+          row->setProperty("variant", QStringLiteral("listRow"));
+          column->addWidget(row);
+        }
+        (void)root->navigator().push(std::make_unique<BottomSheetRoute>(choices));
+        shot(QStringLiteral("sheet"));
+        root->navigator().popUntilRoot();
+
+        // The keyboard reaches the first settings button: the focus ring shows on it.
         MainShellTabs::setIndex(MainShellTabs::settings);
         settle();
-        w.window.grab().save(out + QStringLiteral("/shell_settings_%1.png").arg(suffix));
+        QTest::keyClick(w.window.windowHandle(), Qt::Key_Tab);
+        EXPECT_TRUE(root->focusRing().ringRect()) << "a ring on the focused button";
+        shot(QStringLiteral("settings_keyboard_focus"));
         MainShellTabs::setIndex(MainShellTabs::home);
+        context->theme().set(ThemeMode::light);
       }
     }
+    saveContactSheet(folder, written, folder + QStringLiteral("/contact_sheet.png"));
   }
-  EXPECT_TRUE(QFile::exists(out + QStringLiteral("/shell_home_en_dark.png")));
+  EXPECT_TRUE(QFile::exists(out + QStringLiteral("/1600x1000/snackbar_en_dark.png")));
 }
 
 }  // namespace

@@ -264,8 +264,38 @@ TEST_F(PopupRoutesTest, FocusFollowsTheTopRouteAndComesBackToTheControlBelow) {
   ASSERT_NE(focused, nullptr);
   EXPECT_TRUE(navigator().currentRoute()->view()->isAncestorOf(focused)) << "the dialog has the focus";
 
-  root.handleBack();
+  QTest::keyClick(root.windowHandle(), Qt::Key_Escape);
   EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+// Counts windows shown anywhere in the application.
+class WindowShowCounter : public QObject {
+ public:
+  WindowShowCounter() { qApp->installEventFilter(this); }
+  ~WindowShowCounter() override { qApp->removeEventFilter(this); }
+  int shown = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow()) ++shown;
+    return false;
+  }
+};
+
+// A dialog lives inside the window: building and opening one shows no window of its own, not even
+// for a moment (a stray window takes the activation, and with it the keyboard, from the main window).
+TEST_F(PopupRoutesTest, OpeningADialogShowsNoWindowOfItsOwn) {
+  WindowShowCounter windows;
+  for (const QString& title : {QStringLiteral("Reset the board?"), QString()}) {
+    AlertDialogOptions options = question();
+    options.title = title;
+    navigator().push(makeAlertDialog(options));
+    settle();
+    navigator().pop();
+    settle();
+  }
+  EXPECT_EQ(windows.shown, 0);
 }
 
 TEST_F(PopupRoutesTest, SnackBarsAndOverlayStayAboveEveryRoute) {

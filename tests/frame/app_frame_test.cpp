@@ -267,6 +267,9 @@ TEST_P(OnboardingLayout, ColumnTitleAndDashes) {
     QLabel* title = labels[0]->y() < labels[1]->y() ? labels[0] : labels[1];
     QLabel* body = title == labels[0] ? labels[1] : labels[0];
     if (!titleY) titleY = title->mapTo(onboarding, QPoint()).y();
+    // The reserved room is that of the longest text at this width, not of an earlier, narrower one.
+    EXPECT_LE(title->height(), title->fontMetrics().lineSpacing() * 2 + 4) << "slide " << slide;
+    EXPECT_LE(body->height(), body->fontMetrics().lineSpacing() * (c.width > 1000 ? 3 : 6) + 4) << "slide " << slide;
     EXPECT_EQ(title->mapTo(onboarding, QPoint()).y(), *titleY) << "slide " << slide;
     for (QLabel* label : {title, body}) {
       QTextLayout layout(label->text(), label->font());

@@ -269,6 +269,8 @@ void OnboardingScreen::equaliseTextHeights() {
   if (width <= 0) return;
   for (const QList<QLabel*>* labels : {&_titles, &_bodies}) {
     int tallest = 0;
+    // A label's height for a width never falls below its minimum height: measure without it.
+    for (QLabel* label : *labels) label->setMinimumHeight(0);
     for (QLabel* label : *labels) tallest = qMax(tallest, label->heightForWidth(width));
     for (QLabel* label : *labels) label->setMinimumHeight(tallest);
   }

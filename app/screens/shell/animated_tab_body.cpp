@@ -64,10 +64,11 @@ void AnimatedTabBody::showCurrent(bool animate) {
     if (i != _current) _tabs[i]->hide();
   }
   QWidget* current = _tabs[_current];
-  // The focus went with a re-created or hidden tab: it moves to the new one. Focus elsewhere in
-  // the window (the navigation bar, a dialog) stays where it is.
+  // The focus went with a re-created or hidden tab, or rests on the page around the tabs: it moves
+  // to the new tab. Focus elsewhere in the window (the navigation bar, a dialog) stays there.
   QWidget* focused = QApplication::focusWidget();
-  const bool focusLost = focused == nullptr || focused->window() != window() || isAncestorOf(focused);
+  const bool focusLost = focused == nullptr || focused->window() != window() || isAncestorOf(focused) ||
+                         focused->isAncestorOf(this);
   auto moveFocus = [current, focusLost] {
     if (focusLost) current->setFocus(Qt::OtherFocusReason);
   };

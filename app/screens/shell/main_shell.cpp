@@ -49,6 +49,7 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   _refresh->setChild(_tabBody);
 
   _navigationBar = new NavigationBar(this);
+  markAsSnackBarAnchor(_navigationBar);
   column->addWidget(sessionNotice, 1);
   column->addWidget(_navigationBar);
   retranslate();
@@ -212,8 +213,8 @@ void MainShell::retranslate() {
   const AppStrings& s = AppLocale::s();
   _navigationBar->setDestinations({
       {QStringLiteral("home"), QStringLiteral("home"), s.home()},
-      {QStringLiteral("edit"), QStringLiteral("draw"), s.tactics()},
-      {QStringLiteral("people_outline"), QStringLiteral("people"), s.tooltipTeams()},
+      {QStringLiteral("edit"), QStringLiteral("edit"), s.tactics()},
+      {QStringLiteral("people"), QStringLiteral("people"), s.tooltipTeams()},
       {QStringLiteral("settings"), QStringLiteral("settings"), s.settings()},
   });
   if (auto* t = qobject_cast<HomeScreen*>(_tabBody->tab(0))) t->retranslate();

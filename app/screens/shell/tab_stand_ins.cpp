@@ -4,6 +4,7 @@
 #include "l10n/app_locale_provider.h"
 #include "services/theme_service.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -16,26 +17,28 @@ namespace brumora {
 namespace {
 constexpr int kPagePadding = 24;
 constexpr int kSpacing = 12;
+constexpr int kReadableWidth = 720;
 }  // namespace
 
 StandInTab::StandInTab(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
+  keepReadableWidth(this, layout, kReadableWidth, kPagePadding);
   layout->setSpacing(kSpacing);
   _title = new QLabel(this);
   _title->setFont(appFont(TextStyle::headlineSmall));
   _line = new QLabel(this);
   _line->setFont(appFont(TextStyle::bodyMedium));
   _line->setWordWrap(true);
-  _line->setForegroundRole(QPalette::PlaceholderText);
+  _line->setProperty("textRole", QStringLiteral("variant"));
   layout->addWidget(_title);
   layout->addWidget(_line);
   layout->addStretch(1);
 }
 
 void StandInTab::setTexts(const QString& title, const QString& line) {
-  _title->setText(title);
-  _line->setText(line);
+  _title->setText(keepDashesAttached(title));
+  _line->setText(keepDashesAttached(line));
 }
 
 HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,

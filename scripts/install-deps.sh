@@ -8,11 +8,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qcoro-qt6-dev
   libboost-json1.81-dev
+  libicu-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
-  fonts-dejavu-core fonts-noto-core
-  xvfb xauth libxcb1-dev
+  fonts-dejavu-core fonts-noto-core fonts-roboto-unhinted
+  xvfb xauth libxcb1-dev libxcb-xtest0-dev openbox
   g++-mingw-w64-x86-64
 )
 

@@ -1,14 +1,21 @@
 #include "frame/app_context.h"
 
 #include "l10n/app_locale_provider.h"
+#include "platform/file_dialogs.h"
 #include "platform/system_appearance.h"
+#include "platform/url_launcher.h"
+#include "screens/teams/teams_storage.h"
 #include "services/discipline_service.h"
+#include "services/export/export_service.h"
 #include "services/theme_service.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "widgets/share_sheet.h"
 
 #include <QDebug>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace brumora {
 
@@ -45,9 +52,23 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
       _locale(std::make_unique<AppLocaleProvider>(LocaleStorageFns{
           .loadLocale = [&classicStore] { return classicStore.loadLocale(); },
           .saveLocale = [&classicStore](const QString& code) { classicStore.saveLocale(code); }})),
-      _appearance(std::make_unique<SystemAppearance>()) {}
+      _appearance(std::make_unique<SystemAppearance>()),
+      _exports(std::make_unique<ExportService>(classicStore, dmStore, clock)) {}
 
 AppContext::~AppContext() = default;
+
+ShareService& AppContext::shareService() const {
+  if (_share == nullptr) throw std::logic_error("No share service before the frame is built");
+  return *_share;
+}
+
+void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window) {
+  if (_share != nullptr) return;
+  _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+  _urlLauncher = std::make_unique<DesktopUrlLauncher>();
+  _desktopShare = std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher);
+  _share = _desktopShare.get();
+}
 
 MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const {
   LocalStorage* store = &_classicStore;
@@ -64,6 +85,7 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
       .snackBars = snackBars,
       .locale = _locale.get(),
       .theme = _theme.get(),
+      .teamsStorage = teamsStorageOver(_classicStore, _dmStore),
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
   };

@@ -10,11 +10,17 @@ class QWidget;
 namespace brumora {
 
 class AppLocaleProvider;
+class AppNavigator;
 class Clock;
+class DesktopShareService;
+class DesktopUrlLauncher;
 class DisciplineService;
+class ExportService;
 class LocalStorage;
 class LocalStorageDm;
+class NativeFileDialogs;
 class PreferenceStore;
+class ShareService;
 class SnackBars;
 class SystemAppearance;
 class ThemeService;
@@ -43,6 +49,16 @@ class AppContext {
   [[nodiscard]] AppLocaleProvider& locale() const { return *_locale; }
   [[nodiscard]] SystemAppearance& appearance() const { return *_appearance; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
+  // Game, tournament and shots CSV files over this context's stores and clock.
+  [[nodiscard]] ExportService& exportService() const { return *_exports; }
+
+  // Hands files and texts to the user's other applications: the service set with
+  // setShareService (tests pass a FakeShareService), else the desktop share sheet over the
+  // frame's navigator. std::logic_error while there is neither (before the frame is built).
+  [[nodiscard]] ShareService& shareService() const;
+  void setShareService(ShareService& service) { _share = &service; }
+  // The frame calls this once its navigator exists; `window` parents the native dialogs.
+  void attachShareSheet(AppNavigator& navigator, QWidget* window);
 
   // The shell's dependencies, with the loaders over this context's stores.
   [[nodiscard]] MainShellDeps shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const;
@@ -57,6 +73,11 @@ class AppContext {
   std::unique_ptr<DisciplineService> _discipline;
   std::unique_ptr<AppLocaleProvider> _locale;
   std::unique_ptr<SystemAppearance> _appearance;
+  std::unique_ptr<ExportService> _exports;
+  ShareService* _share = nullptr;
+  std::unique_ptr<NativeFileDialogs> _fileDialogs;
+  std::unique_ptr<DesktopUrlLauncher> _urlLauncher;
+  std::unique_ptr<DesktopShareService> _desktopShare;
 };
 
 }  // namespace brumora

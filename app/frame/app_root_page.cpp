@@ -19,9 +19,11 @@ namespace brumora {
 
 MainShell* createMainShell(AppContext& context, AppRoot& root) {
   QPointer<QWidget> window = root.window();
-  return new MainShell(context.shellDeps(&root.snackBars(), [window] {
+  MainShellDeps deps = context.shellDeps(&root.snackBars(), [window] {
     if (window) window->close();
-  }));
+  });
+  deps.navigator = &root.navigator();
+  return new MainShell(std::move(deps));
 }
 
 AppRootPage::AppRootPage(AppContext& context, AppRoot& root, QWidget* parent)

@@ -100,6 +100,7 @@ void TessivoLiteApp::buildFrame() {
   TutorialAnchors::instance().setRoot(_appRoot);
   AppNavigator& navigator = _appRoot->navigator();
   TutorialRoutes::instance().attach(&navigator);
+  _context.attachShareSheet(navigator, this);
 
   _rootPage = new AppRootPage(_context, *_appRoot);
   auto route = std::make_unique<PageRoute>(_rootPage.data(), QStringLiteral("/"));

@@ -1,5 +1,7 @@
 #include "json/json.h"
 
+#include "json/real_format.h"
+
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/value_stack.hpp>
 
@@ -136,59 +138,7 @@ void writeString(std::string& out, std::string_view s) {
 
 void writeReal(std::string& out, double v) {
   if (!std::isfinite(v)) throw WriteError("JSON cannot carry a non-finite number");
-  if (v == 0.0) {
-    out += std::signbit(v) ? "-0.0" : "0.0";
-    return;
-  }
-  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]XX.
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  (void)ec;
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-  bool negative = false;
-  if (!sci.empty() && sci.front() == '-') {
-    negative = true;
-    sci.remove_prefix(1);
-  }
-  const auto ePos = sci.find('e');
-  std::string digits;
-  for (char ch : sci.substr(0, ePos)) {
-    if (ch != '.') digits.push_back(ch);
-  }
-  int exp10 = 0;
-  {
-    std::string_view e = sci.substr(ePos + 1);
-    if (!e.empty() && e.front() == '+') e.remove_prefix(1);
-    std::from_chars(e.data(), e.data() + e.size(), exp10);
-  }
-  const double mag = std::fabs(v);
-  if (negative) out.push_back('-');
-  if (mag >= 1e-6 && mag < 1e21) {
-    const int pointPos = exp10 + 1;  // digits before the decimal point
-    const int nd = static_cast<int>(digits.size());
-    if (pointPos <= 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-pointPos), '0');
-      out += digits;
-    } else if (pointPos >= nd) {
-      out += digits;
-      out.append(static_cast<std::size_t>(pointPos - nd), '0');
-      out += ".0";
-    } else {
-      out.append(digits, 0, static_cast<std::size_t>(pointPos));
-      out.push_back('.');
-      out.append(digits, static_cast<std::size_t>(pointPos));
-    }
-  } else {
-    out.push_back(digits[0]);
-    if (digits.size() > 1) {
-      out.push_back('.');
-      out.append(digits, 1);
-    }
-    out.push_back('e');
-    out += exp10 >= 0 ? "+" : "-";
-    out += std::to_string(exp10 >= 0 ? exp10 : -exp10);
-  }
+  appendReal(out, v);
 }
 
 std::u16string utf16Of(boost::json::string_view s) {

@@ -276,13 +276,26 @@ std::optional<QString> GameShotsIndex::leadFirstStoneName(const ShotRecord& shot
   return std::nullopt;
 }
 
-QString GameShotsIndex::byThrowingOrder(std::int64_t shotNumber, bool red, const EndSide* side,
-                                        const QString& teamName) const {
-  if (shotNumber <= 0 || !side) return QString::fromUtf16(kUnknownPlayer);
+std::optional<std::size_t> GameShotsIndex::indexIn(const EndSide* side,
+                                                   std::int64_t shotNumber) const {
+  if (shotNumber <= 0 || !side) return std::nullopt;
   const auto numbers = std::span(_deliveryNumbers).subspan(side->firstDelivery, side->deliveryCount);
   const auto it = std::lower_bound(numbers.begin(), numbers.end(), shotNumber);
-  if (it == numbers.end() || *it != shotNumber) return QString::fromUtf16(kUnknownPlayer);
-  const auto index = std::size_t(it - numbers.begin());
+  if (it == numbers.end() || *it != shotNumber) return std::nullopt;
+  return std::size_t(it - numbers.begin());
+}
+
+std::optional<std::size_t> GameShotsIndex::deliveryIndex(std::int64_t endNumber,
+                                                         std::int64_t shotNumber, bool red) const {
+  if (shotNumber <= 0) return std::nullopt;
+  return indexIn(endSide(endNumber, red), shotNumber);
+}
+
+QString GameShotsIndex::byThrowingOrder(std::int64_t shotNumber, bool red, const EndSide* side,
+                                        const QString& teamName) const {
+  const std::optional<std::size_t> found = indexIn(side, shotNumber);
+  if (!found) return QString::fromUtf16(kUnknownPlayer);
+  const std::size_t index = *found;
 
   // Mixed doubles: the lead throws the side's first and fifth stone. Classic: two stones each.
   const std::size_t slot =

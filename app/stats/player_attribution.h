@@ -99,6 +99,11 @@ class GameShotsIndex {
   // The same, reading the numbers and side from the shot's key instead of the record.
   [[nodiscard]] QString playerName(const ShotRecord& shot, const ShotKey& key) const;
 
+  // Where a delivery stands in its side's throwing order of the end (shot numbers above 0,
+  // ascending; the first of equal numbers), or none when the side has no such delivery there.
+  [[nodiscard]] std::optional<std::size_t> deliveryIndex(std::int64_t endNumber,
+                                                         std::int64_t shotNumber, bool red) const;
+
   [[nodiscard]] const QString& teamNameOf(const ShotRecord& shot) const;
   [[nodiscard]] const QString& teamNameOfSide(bool red) const {
     return red ? _redTeamName : _yellowTeamName;
@@ -114,6 +119,7 @@ class GameShotsIndex {
   QString byThrowingOrder(std::int64_t shotNumber, bool red, const EndSide* side,
                           const QString& teamName) const;
   const EndSide* endSide(std::int64_t endNumber, bool red) const;
+  std::optional<std::size_t> indexIn(const EndSide* side, std::int64_t shotNumber) const;
   void buildIndex(std::span<const ShotKey> keys);
 
   const TeamRoster& _roster;

@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QSet>
-#include <QTextBoundaryFinder>
+
+#include <unicode/ubrk.h>
 
 #include <cmath>
+#include <memory>
 
 namespace brumora {
 
@@ -41,7 +43,11 @@ QString playerLabel(const PlayerKey& key, std::span<const Team> teams, bool show
 QString formatPercent(std::optional<double> percent) {
   // A value that is not finite cannot be rounded to a whole number; it prints as no data.
   if (!percent || !std::isfinite(*percent)) return QStringLiteral("-");
-  return QString::number(static_cast<long long>(std::floor(*percent + 0.5))) + QLatin1Char('%');
+  // Not floor(v + 0.5): that sum rounds 0.49999999999999994 up to 1. The fraction v - floor(v)
+  // is exact, so only a true half goes up.
+  const double whole = std::floor(*percent);
+  const double rounded = (*percent - whole >= 0.5 ? whole + 1 : whole) + 0.0;  // no "-0"
+  return QString::number(rounded, 'f', 0) + QLatin1Char('%');
 }
 
 BadgeColors percentBadgeColors(std::optional<double> percent, const PercentBadgeScheme& scheme) {
@@ -65,10 +71,32 @@ bool isNumberToken(QStringView word) {
   return true;
 }
 
+struct BreakIteratorCloser {
+  void operator()(UBreakIterator* it) const { ubrk_close(it); }
+};
+
+// The first extended grapheme cluster, by ICU's character break rules. Qt's own boundary finder
+// splits an emoji from a following Thai letter mid surrogate pair and drops combining marks
+// after some Indic letters.
 QString firstGrapheme(const QString& word) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
-  const qsizetype end = finder.toNextBoundary();
-  return end > 0 ? word.left(end) : word.left(1);
+  thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    if (U_FAILURE(status)) it = nullptr;
+    return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(it);
+  }();
+  qsizetype end = -1;
+  if (iterator) {
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(iterator.get(), reinterpret_cast<const UChar*>(word.utf16()),
+                 static_cast<int32_t>(word.size()), &status);
+    if (U_SUCCESS(status)) end = ubrk_following(iterator.get(), 0);
+  }
+  if (end <= 0) {
+    // Without ICU: at least never cut a surrogate pair.
+    end = word.size() > 1 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate() ? 2 : 1;
+  }
+  return word.left(end);
 }
 
 }  // namespace

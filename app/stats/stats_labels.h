@@ -50,8 +50,8 @@ struct BadgeColors {
 [[nodiscard]] BadgeColors percentBadgeColors(std::optional<double> percent,
                                              const PercentBadgeScheme& scheme);
 
-// "John S." for "John Peter Smith": first word, blank, first user-perceived character of the last
-// word and "."; a single word stays as it is; a blank name gives "". A leading "#<digits>" token
+// "John S." for "John Peter Smith": first word, blank, first user-perceived character (extended
+// grapheme cluster) of the last word and "."; a single word stays as it is; a blank name gives "". A leading "#<digits>" token
 // stays in front as a prefix: "#5 John Smith" gives "#5 John S.".
 [[nodiscard]] QString shortPlayerName(const QString& name);
 

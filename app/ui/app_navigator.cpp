@@ -26,6 +26,7 @@ std::shared_ptr<detail::RouteCompletion> AppNavigator::pushRoute(std::unique_ptr
   Route* route = owned.release();
   auto completion = route->_completion;
   Route* previous = currentRoute();
+  rememberFocus(previous);
   _routes.append(route);
   install(route);
   restack();
@@ -101,6 +102,13 @@ void AppNavigator::install(Route* route) {
 }
 
 void AppNavigator::retire(Route* route, std::any result) {
+  // Hiding a view that holds the focus would pass it to an arbitrary neighbour; restack gives it
+  // to the route that comes on top instead.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused != nullptr && route->view() != nullptr &&
+      (focused == route->view() || route->view()->isAncestorOf(focused))) {
+    focused->clearFocus();
+  }
   route->_navigator = nullptr;
   route->_completion->complete(std::move(result));
   route->didLeave();
@@ -119,13 +127,27 @@ void AppNavigator::restack() {
   for (Route* route : _routes) {
     if (QWidget* view = route->view()) view->raise();
   }
+  // The keyboard focus follows the top route: back to where it was in a route that is uncovered
+  // again, else onto the route's view.
   if (Route* top = currentRoute(); top != nullptr && top->view() != nullptr) {
     QWidget* view = top->view();
     QWidget* focused = QApplication::focusWidget();
-    if (focused == nullptr || (focused != view && !view->isAncestorOf(focused)))
-      view->setFocus(Qt::OtherFocusReason);
+    if (focused == nullptr || (focused != view && !view->isAncestorOf(focused))) {
+      QWidget* last = top->_lastFocus;
+      if (last != nullptr && view->isAncestorOf(last) && last->isVisibleTo(view)) {
+        last->setFocus(Qt::OtherFocusReason);
+      } else {
+        view->setFocus(Qt::OtherFocusReason);
+      }
+    }
   }
   Q_EMIT stackChanged();
+}
+
+void AppNavigator::rememberFocus(Route* route) {
+  if (route == nullptr || route->view() == nullptr) return;
+  QWidget* focused = QApplication::focusWidget();
+  if (focused != nullptr && route->view()->isAncestorOf(focused)) route->_lastFocus = focused;
 }
 
 void AppNavigator::resizeEvent(QResizeEvent* event) {

@@ -83,6 +83,7 @@ class AppNavigator : public QWidget {
   void install(Route* route);
   void retire(Route* route, std::any result);
   void restack();
+  void rememberFocus(Route* route);
 
   QList<Route*> _routes;
   QList<RouteObserver*> _observers;

@@ -1,6 +1,7 @@
 #include "ui/app_root.h"
 
 #include "ui/app_navigator.h"
+#include "ui/focus_ring.h"
 #include "ui/snack_bar.h"
 
 #include <QApplication>
@@ -10,9 +11,14 @@
 namespace brumora {
 
 AppRoot::AppRoot(Clock& clock, QWidget* parent)
-    : QWidget(parent), _navigator(new AppNavigator(this)), _snackBars(new SnackBarLayer(clock, this)) {
+    : QWidget(parent),
+      _navigator(new AppNavigator(this)),
+      _snackBars(new SnackBarLayer(clock, this)),
+      _focusRing(new FocusRingLayer(this)) {
   setAutoFillBackground(true);
   qApp->installEventFilter(this);
+  // A new top route may bring or take away what snack bars float above.
+  connect(_navigator, &AppNavigator::stackChanged, this, [this] { _snackBars->placeIn(rect()); });
 }
 
 AppRoot::~AppRoot() { qApp->removeEventFilter(this); }
@@ -43,6 +49,8 @@ void AppRoot::layoutLayers() {
   _navigator->setGeometry(rect());
   _snackBars->placeIn(rect());
   _snackBars->raise();
+  _focusRing->setGeometry(rect());
+  _focusRing->raise();
   if (_overlay) {
     _overlay->setGeometry(rect());
     _overlay->raise();
@@ -50,12 +58,14 @@ void AppRoot::layoutLayers() {
 }
 
 bool AppRoot::ownsEventTarget(QObject* watched) const {
+  // Any widget of this window: with the focus widget destroyed, keys go to the window itself.
   auto* widget = qobject_cast<QWidget*>(watched);
-  return widget != nullptr && (widget == this || isAncestorOf(widget));
+  return widget != nullptr && widget->window() == window();
 }
 
 bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
-  // Only events for this window's own widgets: menus, combo lists and native dialogs keep their Esc.
+  // Seen before the target widget, so no widget can eat the back action. Only this window's own
+  // widgets: menus, combo lists and native dialogs are windows of their own and keep their Esc.
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);

@@ -7,14 +7,16 @@ namespace brumora {
 
 class AppNavigator;
 class Clock;
+class FocusRingLayer;
 class SnackBarLayer;
 
 // The content of the main window. Layers, bottom to top: the navigator (pages, then popups),
-// the snack bars, and an optional overlay above everything (the tutorial), which must let mouse
+// the snack bars, the keyboard focus ring, and an optional overlay above everything (the tutorial), which must let mouse
 // events through where it draws nothing.
 //
-// The back action (Esc, the mouse Back button) anywhere in the window closes the top route;
-// when the root page is on top and does not take it, `backUnhandled` is emitted.
+// The back action (Esc, the mouse Back button) anywhere in the window, whichever widget has the
+// keyboard focus (or none), closes the top route; when the root page is on top and does not take
+// it, `backUnhandled` is emitted.
 class AppRoot : public QWidget {
   Q_OBJECT
 
@@ -24,6 +26,7 @@ class AppRoot : public QWidget {
 
   [[nodiscard]] AppNavigator& navigator() const { return *_navigator; }
   [[nodiscard]] SnackBarLayer& snackBars() const { return *_snackBars; }
+  [[nodiscard]] FocusRingLayer& focusRing() const { return *_focusRing; }
 
   // Takes the overlay that lies above every route and snack bar; replaces any earlier one.
   void setOverlay(QWidget* overlay);
@@ -45,6 +48,7 @@ class AppRoot : public QWidget {
 
   AppNavigator* _navigator;
   SnackBarLayer* _snackBars;
+  FocusRingLayer* _focusRing;
   QPointer<QWidget> _overlay;
 };
 

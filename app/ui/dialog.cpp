@@ -1,6 +1,7 @@
 #include "ui/dialog.h"
 
 #include "ui/popup_route.h"
+#include "ui/typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ constexpr DialogStyle kStyle;
 
 DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* parent)
     : QWidget(parent), _column(new QVBoxLayout(this)), _actions(new QHBoxLayout()),
-      _title(new QLabel(title)) {
+      _title(new QLabel(keepDashesAttached(title), this)) {
   _column->setContentsMargins(kStyle.padding, kStyle.padding, kStyle.padding, kStyle.padding);
   _column->setSpacing(0);
   _title->setFont(appFont(TextStyle::headlineSmall));
@@ -50,7 +51,7 @@ void DialogContent::setMessage(const QString& message) {
     _message->setProperty("textRole", QStringLiteral("variant"));
     _column->insertWidget(2, _message, 1);
   }
-  _message->setText(message);
+  _message->setText(keepDashesAttached(message));
 }
 
 QPushButton* DialogContent::addAction(const QString& label, ButtonVariant variant,

@@ -14,24 +14,32 @@
 namespace brumora {
 namespace {
 
-constexpr auto kFontPath = ":/assets/icons/material/MaterialIcons-Regular.ttf";
+constexpr auto kFilledFontPath = ":/assets/icons/material/MaterialIcons-Regular.ttf";
+constexpr auto kOutlinedFontPath = ":/assets/icons/material/MaterialIconsOutlined-Regular.woff2";
+// Both fonts place an icon at the same code point.
 constexpr auto kCodepointsPath = ":/assets/icons/material/MaterialIcons-Regular.json";
 
-struct IconFont {
-  QString family;
+QString loadFamily(const char* path) {
+  const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+  const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+  if (families.isEmpty()) {
+    qWarning("[Icons] the icon font %s could not be loaded", path);
+    return {};
+  }
+  return families.constFirst();
+}
+
+struct IconFonts {
+  QString filled;
+  QString outlined;
   QHash<QString, char32_t> glyphs;
 };
 
-const IconFont& iconFont() {
-  static const IconFont font = [] {
-    IconFont f;
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontPath));
-    if (id >= 0) {
-      const QStringList families = QFontDatabase::applicationFontFamilies(id);
-      if (!families.isEmpty()) f.family = families.constFirst();
-    } else {
-      qWarning("[Icons] the Material icon font could not be loaded");
-    }
+const IconFonts& iconFonts() {
+  static const IconFonts fonts = [] {
+    IconFonts f;
+    f.filled = loadFamily(kFilledFontPath);
+    f.outlined = loadFamily(kOutlinedFontPath);
     QFile file(QString::fromLatin1(kCodepointsPath));
     if (file.open(QIODevice::ReadOnly)) {
       const QJsonObject map = QJsonDocument::fromJson(file.readAll()).object();
@@ -40,12 +48,13 @@ const IconFont& iconFont() {
     }
     return f;
   }();
-  return font;
+  return fonts;
 }
 
 class GlyphIconEngine : public QIconEngine {
  public:
-  GlyphIconEngine(char32_t glyph, ColorRole color) : _glyph(glyph), _color(color) {}
+  GlyphIconEngine(char32_t glyph, ColorRole color, IconStyle style)
+      : _glyph(glyph), _color(color), _style(style) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
     QColor color = _color != nullptr ? AppTheme::color(_color)
@@ -53,7 +62,7 @@ class GlyphIconEngine : public QIconEngine {
     if (mode == QIcon::Disabled) color.setAlphaF(0.38f);
     painter->save();
     painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->setFont(materialIconFont(qMin(rect.width(), rect.height())));
+    painter->setFont(materialIconFont(qMin(rect.width(), rect.height()), _style));
     painter->setPen(color);
     painter->drawText(rect, Qt::AlignCenter, QString::fromUcs4(&_glyph, 1));
     painter->restore();
@@ -73,31 +82,32 @@ class GlyphIconEngine : public QIconEngine {
     return pm;
   }
 
-  QIconEngine* clone() const override { return new GlyphIconEngine(_glyph, _color); }
+  QIconEngine* clone() const override { return new GlyphIconEngine(_glyph, _color, _style); }
 
  private:
   char32_t _glyph;
   ColorRole _color;
+  IconStyle _style;
 };
 
 }  // namespace
 
-char32_t materialGlyph(const QString& name) { return iconFont().glyphs.value(name, 0); }
+char32_t materialGlyph(const QString& name) { return iconFonts().glyphs.value(name, 0); }
 
-QFont materialIconFont(int pixelSize) {
-  QFont font(iconFont().family);
+QFont materialIconFont(int pixelSize, IconStyle style) {
+  QFont font(style == IconStyle::outlined ? iconFonts().outlined : iconFonts().filled);
   font.setPixelSize(pixelSize);
   font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }
 
-QIcon materialIcon(const QString& name, ColorRole color) {
+QIcon materialIcon(const QString& name, ColorRole color, IconStyle style) {
   const char32_t glyph = materialGlyph(name);
   if (glyph == 0) {
     qWarning("[Icons] no Material icon named %s", qUtf8Printable(name));
     return {};
   }
-  return QIcon(new GlyphIconEngine(glyph, color));
+  return QIcon(new GlyphIconEngine(glyph, color, style));
 }
 
 }  // namespace brumora

@@ -69,6 +69,8 @@ class Route : public QObject {
   void closeWith(std::any result);
 
   QPointer<QWidget> _view;
+  // The widget that had the keyboard focus when a route was pushed above this one.
+  QPointer<QWidget> _lastFocus;
   AppNavigator* _navigator = nullptr;
   std::shared_ptr<detail::RouteCompletion> _completion;
   std::function<bool()> _backHandler;

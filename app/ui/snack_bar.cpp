@@ -3,7 +3,9 @@
 #include "platform/clock.h"
 #include "ui/card.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,10 +24,48 @@ struct SnackBarStyle {
 };
 constexpr SnackBarStyle kStyle;
 
+constexpr const char* kAnchorProperty = "snackBarAnchor";
+
+// Tells every snack-bar layer when an anchor appears, disappears, moves or changes size.
+class AnchorWatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  static AnchorWatcher& instance() {
+    static auto* watcher = new AnchorWatcher();  // lives for the process
+    return *watcher;
+  }
+
+ Q_SIGNALS:
+  void anchorsChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+        Q_EMIT anchorsChanged();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 }  // namespace
+
+void markAsSnackBarAnchor(QWidget* widget) {
+  widget->setProperty(kAnchorProperty, true);
+  widget->installEventFilter(&AnchorWatcher::instance());
+}
 
 SnackBarLayer::SnackBarLayer(Clock& clock, QWidget* parent)
     : QWidget(parent), _clock(clock), _label(new QLabel()), _action(new QPushButton()) {
+  connect(&AnchorWatcher::instance(), &AnchorWatcher::anchorsChanged, this,
+          [this] { updateGeometryInArea(); });
   markAsCard(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kStyle.padding);
@@ -73,7 +113,7 @@ void SnackBarLayer::showNext() {
   if (_queue.empty()) return;
   _current = std::move(_queue.front());
   _queue.pop_front();
-  _label->setText(_current->message);
+  _label->setText(keepDashesAttached(_current->message));
   _action->setText(_current->actionLabel);
   _action->setVisible(!_current->actionLabel.isEmpty());
   updateGeometryInArea();
@@ -90,11 +130,23 @@ void SnackBarLayer::placeIn(const QRect& area) {
   updateGeometryInArea();
 }
 
+int SnackBarLayer::bottomAboveAnchors() const {
+  int bottom = _area.bottom() + 1;
+  QWidget* root = parentWidget();
+  if (root == nullptr) return bottom;
+  for (QWidget* anchor : root->findChildren<QWidget*>()) {
+    if (!anchor->property(kAnchorProperty).toBool() || !anchor->isVisibleTo(root)) continue;
+    const int top = anchor->mapTo(root, QPoint(0, 0)).y();
+    if (top > _area.top() && top < bottom) bottom = top;
+  }
+  return bottom;
+}
+
 void SnackBarLayer::updateGeometryInArea() {
-  if (_area.isEmpty()) return;
+  if (_area.isEmpty() || !_current) return;
   const int width = qMin(_area.width() - 2 * kStyle.margin, kStyle.maxWidth);
   const int height = qMax(kStyle.minHeight, layout()->totalHeightForWidth(width));
-  setGeometry(_area.left() + (_area.width() - width) / 2, _area.bottom() + 1 - kStyle.margin - height,
+  setGeometry(_area.left() + (_area.width() - width) / 2, bottomAboveAnchors() - kStyle.margin - height,
               width, height);
 }
 
@@ -107,3 +159,5 @@ void SnackBarLayer::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace brumora
+
+#include "snack_bar.moc"

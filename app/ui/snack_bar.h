@@ -32,7 +32,11 @@ class SnackBars {
   virtual void hideCurrentSnackBar() = 0;
 };
 
-// Floating snack bars at the bottom of the window, one at a time: a new one waits until the
+// Marks a widget that snack bars float above while it is visible: a navigation bar, a page's
+// bottom actions.
+void markAsSnackBarAnchor(QWidget* widget);
+
+// Floating snack bars at the bottom of the window, above every visible anchor, one at a time: a new one waits until the
 // shown one has had its duration (or was hidden). The layer sizes itself to the bar; AppRoot
 // places it above the routes.
 class SnackBarLayer : public QWidget, public SnackBars {
@@ -61,6 +65,7 @@ class SnackBarLayer : public QWidget, public SnackBars {
  private:
   void showNext();
   void updateGeometryInArea();
+  [[nodiscard]] int bottomAboveAnchors() const;
 
   Clock& _clock;
   std::deque<SnackBarOptions> _queue;

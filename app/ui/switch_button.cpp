@@ -27,6 +27,14 @@ SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
 
 QSize SwitchButton::sizeHint() const { return kStyle.track + QSize(8, 8); }
 
+QRectF SwitchButton::focusRingRect() const {
+  QRectF track(QPointF(), QSizeF(kStyle.track));
+  track.moveCenter(QRectF(rect()).center());
+  return track;
+}
+
+qreal SwitchButton::focusRingRadius() const { return kStyle.track.height() / 2.0; }
+
 void SwitchButton::enterEvent(QEnterEvent* event) {
   _hovered = true;
   update();

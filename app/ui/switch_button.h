@@ -1,17 +1,21 @@
 #pragma once
 
+#include "ui/focus_ring.h"
+
 #include <QAbstractButton>
 
 namespace brumora {
 
 // A Material switch (52 x 32): checkable, toggled by click or Space; colours read at paint time.
-class SwitchButton : public QAbstractButton {
+class SwitchButton : public QAbstractButton, public FocusRingShape {
   Q_OBJECT
 
  public:
   explicit SwitchButton(QWidget* parent = nullptr);
 
   [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QRectF focusRingRect() const override;
+  [[nodiscard]] qreal focusRingRadius() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -3,18 +3,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 
 namespace brumora {
 namespace {
 
-const QStringList& fontFamilies() {
-  static const QStringList families{QStringLiteral("Noto Sans"), QStringLiteral("Segoe UI"),
-                                    QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")};
-  return families;
-}
 
 QString hex(QRgb rgb) { return QColor(rgb).name(QColor::HexRgb); }
 
@@ -82,7 +79,6 @@ QString fill(QString text, const ColorRoles& r) {
 // Sizes follow the Material 3 component specs: 40 px buttons with full radius, 4 px outlined
 // text fields, 48 px tabs with a 3 px indicator.
 constexpr const char* kStyleTemplate = R"(
-QWidget { color: %onSurface%; }
 QLabel[textRole="variant"] { color: %onSurfaceVariant%; }
 QLabel[textRole="primary"] { color: %primary%; }
 QLabel[textRole="error"] { color: %error%; }
@@ -125,7 +121,7 @@ QToolButton:hover { background: %onSurfaceHover%; }
 QToolButton:pressed { background: %onSurfacePressed%; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
-  background: transparent; color: %onSurface%; border: 1px solid %outline%; border-radius: 4px;
+  background: transparent; border: 1px solid %outline%; border-radius: 4px;
   padding: 8px 12px; selection-background-color: %selectionBg%; selection-color: %onSurface%;
 }
 QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox { min-height: 22px; }
@@ -181,6 +177,18 @@ QMenu::separator { height: 1px; background: %outlineVariant%; margin: 8px 0; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %outlineVariant%; }
 )";
 
+// Fusion without its own focus rectangles: the kit draws the Material focus ring instead.
+class KitStyle : public QProxyStyle {
+ public:
+  KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect) return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
 }  // namespace
 
 const ColorRoles& colorRolesFor(Brightness brightness) {
@@ -201,10 +209,16 @@ QColor AppTheme::color(ColorRole role, qreal opacity) {
 void AppTheme::apply(Brightness brightness) {
   const bool changedBrightness = brightness != _brightness || !_applied;
   _brightness = brightness;
+  if (!_applied && !appFontFamilyInstalled()) {
+    qWarning("[Theme] the font family %s is not installed (scripts/install-deps.sh installs it)",
+             kAppFontFamily);
+  }
   _applied = true;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    if (app->style()->name() != QLatin1String("fusion"))
-      app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!_styled) {
+      app->setStyle(new KitStyle());
+      _styled = true;
+    }
     app->setFont(appFont(TextStyle::bodyMedium));
     app->setPalette(buildPalette(roles()));
     app->setStyleSheet(buildStyleSheet(roles()));
@@ -246,9 +260,13 @@ QString buildStyleSheet(const ColorRoles& roles) {
   return fill(QString::fromLatin1(kStyleTemplate), roles);
 }
 
+bool appFontFamilyInstalled() {
+  return QFontDatabase::hasFamily(QString::fromLatin1(kAppFontFamily));
+}
+
 QFont appFont(TextStyle style) {
   QFont font;
-  font.setFamilies(fontFamilies());
+  font.setFamily(QString::fromLatin1(kAppFontFamily));
   font.setStyleStrategy(QFont::PreferAntialias);
   auto set = [&font](int px, QFont::Weight weight) {
     font.setPixelSize(px);

@@ -41,10 +41,16 @@ class AppTheme : public QObject {
   AppTheme() = default;
   Brightness _brightness = Brightness::light;
   bool _applied = false;
+  bool _styled = false;
 };
 
 [[nodiscard]] QPalette buildPalette(const ColorRoles& roles);
 [[nodiscard]] QString buildStyleSheet(const ColorRoles& roles);
+
+// The one font family of the program (Roboto, the Material typeface, weights 100 to 900; installed
+// from the Debian package fonts-roboto-unhinted). Glyphs it lacks come from the system's fallback.
+inline constexpr const char* kAppFontFamily = "Roboto";
+[[nodiscard]] bool appFontFamilyInstalled();
 
 // The Material type scale, in logical pixels.
 enum class TextStyle {

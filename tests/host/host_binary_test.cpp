@@ -1,7 +1,11 @@
 // Starts the real program on a virtual X server of its own and watches its windows from outside.
+#include "support/virtual_display.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <QColor>
 
 #include <xcb/xcb.h>
 
@@ -35,37 +39,7 @@ void PrintTo(const XRect& r, std::ostream* out) {
   *out << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
 }
 
-// Xvfb on the first free display, for the lifetime of the object.
-class VirtualDisplay {
- public:
-  VirtualDisplay(int width, int height) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return;
-    _server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                         QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
-    QByteArray number;
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!number.contains('\n') && std::chrono::steady_clock::now() < deadline &&
-           _server.state() != QProcess::NotRunning) {
-      _server.waitForReadyRead(100);
-      number += _server.readAllStandardOutput();
-    }
-    if (number.contains('\n')) _name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-  }
-  ~VirtualDisplay() {
-    _server.terminate();
-    if (!_server.waitForFinished(5000)) _server.kill();
-    _server.waitForFinished(5000);
-  }
-  [[nodiscard]] bool found() const { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
-  [[nodiscard]] const QString& name() const { return _name; }
-
- private:
-  QProcess _server;
-  QString _name;
-};
+using x11test::VirtualDisplay;
 
 struct Disconnect {
   void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
@@ -220,6 +194,109 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ScreenCase{"Landscape", 1280, 800, {0, 0, 750, 800}},
                     ScreenCase{"Portrait", 800, 1280, {0, 0, 800, 1280}},
                     ScreenCase{"NarrowerThanClient", 700, 600, {0, 0, 700, 600}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Under a decorating window manager: the frame, title bar included, lies on the work area, the
+// window carries its icon and class, and it is never black before its first paint.
+class HostUnderWindowManager : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(HostUnderWindowManager, FrameOnTheWorkAreaWithIconAndClass) {
+  const ScreenCase& screen = GetParam();
+  VirtualDisplay display(screen.width, screen.height);
+  if (!display.found()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  if (!display.startWindowManager(home.path())) GTEST_SKIP() << "no openbox (scripts/install-deps.sh)";
+
+  Connection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
+  xcb_connection_t* c = connection.get();
+  ASSERT_EQ(xcb_connection_has_error(c), 0);
+  const xcb_window_t root = x11test::xcbRoot(c);
+
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+  environment.insert(QStringLiteral("DISPLAY"), display.name());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  environment.insert(QStringLiteral("BRUMORA_DATA_DIR"), home.filePath(QStringLiteral("data")));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QStringLiteral(BRUMORA_HOST_BINARY), {});
+  ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+
+  // The managed window, once the window manager shows it.
+  std::optional<xcb_window_t> client;
+  std::optional<QRgb> firstPixel;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!firstPixel && std::chrono::steady_clock::now() < deadline &&
+         program.state() != QProcess::NotRunning) {
+    const std::vector<std::uint32_t> clients = x11test::xcbCardinals(c, root, "_NET_CLIENT_LIST");
+    if (!clients.empty()) client = clients.front();
+    if (client) {
+      std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *client), nullptr), &std::free);
+      if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, *client, 8, 8, 1, 1, ~0u),
+                                nullptr),
+            &std::free);
+        if (image && xcb_get_image_data_length(image.get()) >= 4) {
+          const auto* data = xcb_get_image_data(image.get());
+          firstPixel = qRgb(data[2], data[1], data[0]);
+        }
+      }
+    }
+    if (!firstPixel) std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_TRUE(client && firstPixel) << "no window was shown";
+  // The light theme's surface colour, whether the first paint has come yet or not.
+  EXPECT_EQ(QColor(*firstPixel).name(), QStringLiteral("#f7f9ff")) << "black before the first paint?";
+
+  // Let the window manager finish placing it, then measure the frame around the client.
+  std::this_thread::sleep_for(300ms);
+  const std::vector<std::uint32_t> extents = x11test::xcbCardinals(c, *client, "_NET_FRAME_EXTENTS");
+  ASSERT_EQ(extents.size(), 4u);
+  const int left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
+  const int top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+  EXPECT_GT(top, 0) << "a decorated window has a title bar";
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, *client, root, 0, 0), nullptr),
+      &std::free);
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, *client), nullptr), &std::free);
+  ASSERT_TRUE(origin && geometry);
+  const XRect frame{origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
+                    geometry->height + top + bottom};
+  std::vector<std::uint32_t> work = x11test::xcbCardinals(c, root, "_NET_WORKAREA");
+  if (work.size() < 4) work = {0, 0, static_cast<std::uint32_t>(screen.width), static_cast<std::uint32_t>(screen.height)};
+  const XRect workArea{static_cast<int>(work[0]), static_cast<int>(work[1]), static_cast<int>(work[2]),
+                       static_cast<int>(work[3])};
+  XRect expected = screen.expected;
+  if (expected.width < workArea.width) expected.width += left + right;  // 750 client pixels wide
+  EXPECT_EQ(frame, expected) << "frame extents " << left << " " << right << " " << top << " " << bottom;
+  EXPECT_GE(frame.x, workArea.x);
+  EXPECT_GE(frame.y, workArea.y);
+  EXPECT_LE(frame.x + frame.width, workArea.x + workArea.width);
+  EXPECT_LE(frame.y + frame.height, workArea.y + workArea.height);
+
+  EXPECT_EQ(stringProperty(c, *client, "WM_CLASS"), QByteArray("tessivo_desk2\0Brumora\0", 22));
+  const std::vector<std::uint32_t> icon = x11test::xcbCardinals(c, *client, "_NET_WM_ICON");
+  ASSERT_GE(icon.size(), 2u) << "no window icon";
+  EXPECT_GE(icon[0], 48u);
+
+  requestClose(c, *client);
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, HostUnderWindowManager,
+    testing::Values(ScreenCase{"Landscape", 1280, 800, {0, 0, 750, 800}},
+                    ScreenCase{"Portrait", 800, 1280, {0, 0, 800, 1280}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

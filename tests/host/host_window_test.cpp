@@ -92,7 +92,8 @@ TEST(HostWindowTest, BuildsRootWhileHiddenThenShowsPlacedWindow) {
   ASSERT_EQ(frame, QMargins(2, 2, 2, 2));
   EXPECT_EQ(window.frameGeometry(), QRect(0, 0, 754, 800));
   EXPECT_EQ(window.size(), QSize(750, 796));
-  EXPECT_EQ(window.minimumSize(), QSize(400, 550));
+  // The smallest outer size, frame included, is 400 x 550, as on Windows.
+  EXPECT_EQ(window.minimumSize() + QSize(4, 4), QSize(400, 550));
 }
 
 TEST(HostWindowTest, RootFailureKeepsWindowHidden) {

@@ -37,7 +37,8 @@ const char kScreenKeys[] =
     "tacticNoteOptional teamNoteOptional noTacticNote noTeamNote leadPlayer secondPlayer "
     "guardPlacement guardPlacementSubtitle guardAbovePoint guardBelowPoint powerPlayOffset "
     "teamBuilder teamName players reorderHint addPlayer saveTeam enterPlayerName enterTeamName "
-    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam roleSkip roleVice roleSecond "
+    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam saveFailed deleteFailed roleSkip "
+    "roleVice roleSecond "
     "roleLead roleAlternate playerFullName drawingMode pen arrow eraser clearBoard saveSituation "
     "situationNameHint savedSituations noSavedSituations situationSaved situationUntitled "
     "statistics chooseStatsModule gameStats gameStatsSubtitle difficultyStats difficultySubtitle "
@@ -208,7 +209,7 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
                      .contains(QLatin1String("%a")));
 }
 
-TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
+TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndTheStoreFailures)
 {
     QStringList oursEnglish;
     for (const AppStringsRow &row : AppStrings::rows())
@@ -222,6 +223,8 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
                                         QStringLiteral("exportNotAvailable"),
                                         QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
+                                        QStringLiteral("saveFailed"),
+                                        QStringLiteral("deleteFailed"),
                                         QStringLiteral("orViaTelegram")}));
 }
 

@@ -7,14 +7,20 @@
 #include "models/player.h"
 #include "models/shot_record.h"
 #include "models/team.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/memory_preference_store.h"
 
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace brumora::test {
 
@@ -106,5 +112,63 @@ inline EndScore score(const QString& gameId, std::int64_t end, std::int64_t red,
                       std::int64_t yellow) {
   return EndScore{gameId, end, red, yellow};
 }
+
+// Games written through the real classic store into a temporary data folder, then read back by
+// a store opened afresh, as a screen that hands them on would have them.
+class StatsDataFolder {
+ public:
+  StatsDataFolder() : _store(std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs)) {}
+
+  [[nodiscard]] bool isValid() const { return _dir.isValid(); }
+
+  // Appends the game and its shots to the stored lists.
+  StatsDataFolder& write(const GameFixture& fixture) {
+    _store->addGame(fixture.game);
+    for (const ShotRecord& s : fixture.shots) _store->addShot(s);
+    return *this;
+  }
+  StatsDataFolder& writeTeams(const std::vector<Team>& teams) {
+    _store->saveTeams(teams);
+    return *this;
+  }
+  StatsDataFolder& writeEndScores(const std::vector<EndScore>& scores) {
+    _store->saveEndScores(scores);
+    return *this;
+  }
+
+  struct Loaded {
+    std::vector<Game> games;
+    std::vector<ShotRecord> shots;
+    std::vector<Team> teams;
+    std::vector<EndScore> endScores;
+    // The loaded shots of one game, in stored order.
+    [[nodiscard]] std::vector<ShotRecord> shotsOf(const QString& gameId) const {
+      std::vector<ShotRecord> out;
+      for (const ShotRecord& s : shots) {
+        if (s.gameId == gameId) out.push_back(s);
+      }
+      return out;
+    }
+    [[nodiscard]] Game game(const QString& gameId) const {
+      for (const Game& g : games) {
+        if (g.id == gameId) return g;
+      }
+      return Game{};
+    }
+  };
+  // Everything stored, read strictly by a new store over the same folder.
+  [[nodiscard]] Loaded load() {
+    LocalStorage fresh(DataPaths(_dir.path()), _prefs);
+    return {fresh.loadGames(true), fresh.loadShots(true), fresh.loadTeams(true),
+            fresh.loadEndScores()};
+  }
+
+  [[nodiscard]] QString path() const { return _dir.path(); }
+
+ private:
+  QTemporaryDir _dir;
+  MemoryPreferenceStore _prefs;
+  std::unique_ptr<LocalStorage> _store;
+};
 
 }  // namespace brumora::test

@@ -29,6 +29,11 @@ TEST(PlayerLabels, SharedNamesAndTeamSuffix) {
 TEST(FormatPercent, RoundsHalfUp) {
   EXPECT_EQ(formatPercent(62.5), "63%");
   EXPECT_EQ(formatPercent(62.49), "62%");
+  // Only a true half goes up: the largest double below 0.5 must not be pushed over by the sum.
+  EXPECT_EQ(formatPercent(0.49999999999999994), "0%");
+  EXPECT_EQ(formatPercent(0.5), "1%");
+  EXPECT_EQ(formatPercent(66.66666666666667), "67%");
+  EXPECT_EQ(formatPercent(-0.2), "0%");
   EXPECT_EQ(formatPercent(0.0), "0%");
   EXPECT_EQ(formatPercent(100.0), "100%");
   EXPECT_EQ(formatPercent(std::nullopt), "-");
@@ -93,6 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                       QString::fromUtf8("Zoe E\u0301lan"), QString::fromUtf8("Zoe E\u0301.")},
         ShortNameCase{"character_outside_the_basic_plane",
                       QString::fromUtf8("Ann \U0001F600x"), QString::fromUtf8("Ann \U0001F600.")},
+        ShortNameCase{"emoji_before_thai_is_its_own_cluster",
+                      QString::fromUtf8("Somchai \U0001F600ภักดี"),
+                      QString::fromUtf8("Somchai \U0001F600.")},
+        ShortNameCase{"combining_mark_after_devanagari_stays",
+                      QString::fromUtf8("Anna क́ल"),
+                      QString::fromUtf8("Anna क́.")},
+        ShortNameCase{"devanagari_vowel_sign_stays", QString::fromUtf8("Ravi किरण"),
+                      QString::fromUtf8("Ravi कि.")},
         ShortNameCase{"cyrillic", QString::fromUtf8("Иван Петров"),
                       QString::fromUtf8("Иван П.")}),
     [](const auto& info) { return std::string(info.param.name); });

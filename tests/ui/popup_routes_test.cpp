@@ -8,10 +8,13 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -33,6 +36,13 @@ class PopupRoutesTest : public ::testing::Test {
   }
 
   AppNavigator& navigator() { return root.navigator(); }
+
+  // Keys sent to the window go to its focus widget, as the platform's keys do.
+  void activate() {
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    settle();
+  }
 
   template <class T>
   static QCoro::Task<std::optional<T>> await(AppNavigator& nav, std::unique_ptr<Route> route) {
@@ -160,6 +170,142 @@ TEST_P(BackActionTest, RouteBackHandlerCanKeepTheRoute) {
 INSTANTIATE_TEST_SUITE_P(Keys, BackActionTest,
                          ::testing::Values(BackCase{"escape", false}, BackCase{"mouseBack", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A widget that takes every key for itself.
+class KeyEater : public QWidget {
+ public:
+  KeyEater() { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
+    return QWidget::event(event);
+  }
+};
+
+enum class FocusAt { destroyedWidget, keyEater, textField, nothing };
+
+struct FocusCase {
+  const char* name;
+  FocusAt focus;
+  bool useMouseBackButton;
+};
+
+// The root inside a host window, as in the program: keys without a focus widget go to the host.
+class BackWhereverTheFocusIs : public ::testing::TestWithParam<FocusCase> {
+ protected:
+  BackWhereverTheFocusIs() : root(new AppRoot(clock, &host)) {
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+    host.resize(600, 500);
+    root->navigator().push(page(QStringLiteral("root")));
+    host.show();
+    host.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+    settle();
+  }
+
+  test::InstantMotion motion;
+  FakeClock clock;
+  QWidget host;
+  AppRoot* root;
+};
+
+// The back action is sent to the window, as the platform delivers it: to whatever has the focus.
+TEST_P(BackWhereverTheFocusIs, ClosesTheTopRoute) {
+  auto* content = new QWidget();
+  auto* layout = new QVBoxLayout(content);
+  QWidget* control = nullptr;
+  switch (GetParam().focus) {
+    case FocusAt::destroyedWidget: control = new QPushButton(QStringLiteral("Dark")); break;
+    case FocusAt::keyEater: control = new KeyEater(); break;
+    case FocusAt::textField: control = new QLineEdit(); break;
+    case FocusAt::nothing: break;
+  }
+  if (control != nullptr) layout->addWidget(control);
+  root->navigator().push(std::make_unique<PageRoute>(content, QStringLiteral("a")));
+  if (control != nullptr) {
+    control->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+  }
+  if (GetParam().focus == FocusAt::destroyedWidget) {
+    delete control;
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  } else if (GetParam().focus == FocusAt::nothing) {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  }
+
+  if (GetParam().useMouseBackButton) {
+    QTest::mouseClick(host.windowHandle(), Qt::BackButton, {}, QPoint(10, 10));
+  } else {
+    QTest::keyClick(host.windowHandle(), Qt::Key_Escape);
+  }
+  EXPECT_EQ(root->navigator().currentRoute()->name(), QStringLiteral("root"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Focus, BackWhereverTheFocusIs,
+    ::testing::Values(FocusCase{"destroyedFocusWidget", FocusAt::destroyedWidget, false},
+                      FocusCase{"widgetEatingKeys", FocusAt::keyEater, false},
+                      FocusCase{"textField", FocusAt::textField, false},
+                      FocusCase{"noFocusWidget", FocusAt::nothing, false},
+                      FocusCase{"destroyedFocusWidgetMouseBack", FocusAt::destroyedWidget, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupRoutesTest, FocusFollowsTheTopRouteAndComesBackToTheControlBelow) {
+  activate();
+  auto* content = new QWidget();
+  auto* layout = new QVBoxLayout(content);
+  auto* first = new QPushButton(QStringLiteral("First"));
+  auto* second = new QPushButton(QStringLiteral("Second"));
+  layout->addWidget(first);
+  layout->addWidget(second);
+  navigator().push(std::make_unique<PageRoute>(content, QStringLiteral("a")));
+  second->setFocus(Qt::TabFocusReason);
+
+  navigator().push(makeAlertDialog(question()));
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(navigator().currentRoute()->view()->isAncestorOf(focused)) << "the dialog has the focus";
+
+  QTest::keyClick(root.windowHandle(), Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+// Counts windows shown anywhere in the application.
+class WindowShowCounter : public QObject {
+ public:
+  WindowShowCounter() { qApp->installEventFilter(this); }
+  ~WindowShowCounter() override { qApp->removeEventFilter(this); }
+  int shown = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow()) ++shown;
+    return false;
+  }
+};
+
+// A dialog lives inside the window: building and opening one shows no window of its own, not even
+// for a moment (a stray window takes the activation, and with it the keyboard, from the main window).
+TEST_F(PopupRoutesTest, OpeningADialogShowsNoWindowOfItsOwn) {
+  WindowShowCounter windows;
+  for (const QString& title : {QStringLiteral("Reset the board?"), QString()}) {
+    AlertDialogOptions options = question();
+    options.title = title;
+    navigator().push(makeAlertDialog(options));
+    settle();
+    navigator().pop();
+    settle();
+  }
+  EXPECT_EQ(windows.shown, 0);
+}
 
 TEST_F(PopupRoutesTest, SnackBarsAndOverlayStayAboveEveryRoute) {
   auto* overlay = new QWidget();

@@ -5,6 +5,10 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -55,11 +59,92 @@ INSTANTIATE_TEST_SUITE_P(
             PairCase{"surface", &ColorRoles::surface, &ColorRoles::onSurface},
             PairCase{"surfaceVariant", &ColorRoles::surfaceContainerHigh,
                      &ColorRoles::onSurfaceVariant},
-            PairCase{"inverse", &ColorRoles::inverseSurface, &ColorRoles::inverseOnSurface})),
+            PairCase{"inverse", &ColorRoles::inverseSurface, &ColorRoles::inverseOnSurface},
+            // Secondary text wherever the kit sets it: pages, cards, sheets, dialogs, the bar.
+            PairCase{"variantOnSurface", &ColorRoles::surface, &ColorRoles::onSurfaceVariant},
+            PairCase{"variantOnContainerLow", &ColorRoles::surfaceContainerLow,
+                     &ColorRoles::onSurfaceVariant},
+            PairCase{"variantOnContainer", &ColorRoles::surfaceContainer,
+                     &ColorRoles::onSurfaceVariant},
+            PairCase{"variantOnContainerHighest", &ColorRoles::surfaceContainerHighest,
+                     &ColorRoles::onSurfaceVariant},
+            PairCase{"bodyOnContainer", &ColorRoles::surfaceContainer, &ColorRoles::onSurface},
+            PairCase{"bodyOnContainerHighest", &ColorRoles::surfaceContainerHighest,
+                     &ColorRoles::onSurface},
+            PairCase{"primaryTextOnSurface", &ColorRoles::surface, &ColorRoles::primary},
+            PairCase{"primaryTextOnContainerHigh", &ColorRoles::surfaceContainerHigh,
+                     &ColorRoles::primary},
+            PairCase{"errorTextOnSurface", &ColorRoles::surface, &ColorRoles::error},
+            PairCase{"secondaryContainer", &ColorRoles::secondaryContainer,
+                     &ColorRoles::onSecondaryContainer},
+            PairCase{"snackBarAction", &ColorRoles::inverseSurface, &ColorRoles::inversePrimary})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param) == Brightness::dark ? "dark_" : "light_") +
              std::get<1>(info.param).name;
     });
+
+struct TextRoleCase {
+  const char* name;
+  const char* textRole;  // the label's "textRole" property; none for body text
+  ColorRole expected;
+};
+
+class ThemeTextRole : public ::testing::TestWithParam<std::tuple<Brightness, TextRoleCase>> {};
+
+// What a label really paints with, after the style sheet: exactly its role, never a blend.
+TEST_P(ThemeTextRole, LabelPaintsInItsRoleExactly) {
+  const auto& [brightness, c] = GetParam();
+  AppTheme::instance().apply(brightness);
+  QLabel label(QStringLiteral("Text"));
+  if (c.textRole != nullptr) label.setProperty("textRole", QString::fromLatin1(c.textRole));
+  label.ensurePolished();
+  const QColor painted = label.palette().color(label.foregroundRole());
+  EXPECT_EQ(painted.name(QColor::HexArgb), QColor(colorRolesFor(brightness).*c.expected).name(QColor::HexArgb));
+  AppTheme::instance().apply(Brightness::light);
+}
+
+TEST(AppTheme, LineEditPlaceholderIsTheVariantRoleInBothThemes) {
+  for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+    AppTheme::instance().apply(brightness);
+    QLineEdit edit;
+    edit.setPlaceholderText(QStringLiteral("Find a team"));
+    edit.ensurePolished();
+    EXPECT_EQ(edit.palette().color(QPalette::PlaceholderText).name(QColor::HexArgb),
+              QColor(colorRolesFor(brightness).onSurfaceVariant).name(QColor::HexArgb));
+  }
+  AppTheme::instance().apply(Brightness::light);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, ThemeTextRole,
+    ::testing::Combine(::testing::Values(Brightness::light, Brightness::dark),
+                       ::testing::Values(TextRoleCase{"body", nullptr, &ColorRoles::onSurface},
+                                         TextRoleCase{"variant", "variant", &ColorRoles::onSurfaceVariant},
+                                         TextRoleCase{"primary", "primary", &ColorRoles::primary},
+                                         TextRoleCase{"error", "error", &ColorRoles::error},
+                                         TextRoleCase{"inverse", "inverse", &ColorRoles::inverseOnSurface})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == Brightness::dark ? "dark_" : "light_") +
+             std::get<1>(info.param).name;
+    });
+
+TEST(AppTheme, OneFontFamilyWithEveryWeightUpToBlack) {
+  ASSERT_TRUE(appFontFamilyInstalled()) << kAppFontFamily << " (scripts/install-deps.sh)";
+  AppTheme::instance().apply(Brightness::light);
+  for (TextStyle style : {TextStyle::headlineSmall, TextStyle::bodyMedium, TextStyle::labelLarge}) {
+    EXPECT_EQ(QFontInfo(appFont(style)).family(), QString::fromLatin1(kAppFontFamily));
+  }
+  // Each weight the screens use resolves to a face of its own weight, not a synthesised one.
+  for (QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::Bold, QFont::Black}) {
+    QFont font = appFont(TextStyle::bodyLarge);
+    font.setWeight(weight);
+    const QRawFont raw = QRawFont::fromFont(font);
+    ASSERT_TRUE(raw.isValid());
+    EXPECT_EQ(raw.familyName(), QString::fromLatin1(kAppFontFamily));
+    EXPECT_EQ(raw.weight(), weight) << "weight " << weight;
+  }
+  EXPECT_EQ(QApplication::font().family(), QString::fromLatin1(kAppFontFamily));
+}
 
 TEST(AppTheme, ApplyingABrightnessSwitchesPaletteAndRoles) {
   AppTheme& theme = AppTheme::instance();
@@ -83,6 +168,28 @@ TEST(Icons, BundledMaterialFontDrawsNamedIcons) {
     for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128;
   EXPECT_GT(inked, 40);  // a glyph, not a missing-character box or nothing
   EXPECT_LT(inked, 24 * 24 / 2);
+}
+
+int inkedPixels(const QIcon& icon) {
+  const QImage image = icon.pixmap(48, 48).toImage();
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+  return inked;
+}
+
+// The outlined font draws the same names as the filled one, as outlines: less ink, never a
+// missing glyph.
+TEST(Icons, OutlinedStyleDrawsTheSameNamesAsOutlines) {
+  for (const char* name : {"home", "edit", "people", "settings", "delete"}) {
+    const QString n = QString::fromLatin1(name);
+    const int filled = inkedPixels(materialIcon(n, &ColorRoles::onSurface, IconStyle::filled));
+    const int outlined = inkedPixels(materialIcon(n, &ColorRoles::onSurface, IconStyle::outlined));
+    EXPECT_GT(outlined, 60) << name;
+    EXPECT_LT(outlined, filled) << name;
+  }
+  EXPECT_NE(QFontInfo(materialIconFont(24, IconStyle::outlined)).family(),
+            QFontInfo(materialIconFont(24, IconStyle::filled)).family());
 }
 
 TEST(AfterNextFrame, RunsAfterQueuedEventsAndSkipsDeadContext) {

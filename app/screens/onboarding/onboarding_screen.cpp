@@ -3,7 +3,9 @@
 #include "l10n/app_locale.h"
 #include "ui/icons.h"
 #include "ui/motion.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -28,6 +30,7 @@ struct OnboardingStyle {
   int dotGap = 8;
   int dotsMs = 250;
   double swipeShare = 0.2;  // of the width, to move to the next page
+  int maxContentWidth = 560;  // a readable column in wide windows
 };
 constexpr OnboardingStyle kStyle;
 
@@ -211,12 +214,14 @@ OnboardingScreen::OnboardingScreen(std::function<void()> storeDone, std::functio
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kStyle.padding, kStyle.padding / 2, kStyle.padding, kStyle.padding);
   column->setSpacing(kStyle.padding);
+  keepReadableWidth(this, column, kStyle.maxContentWidth, kStyle.padding);
   setButtonVariant(_skip, ButtonVariant::text);
   column->addWidget(_skip, 0, Qt::AlignRight);
 
   for (const Slide& slide : kSlides) {
     auto* page = new QWidget;
     auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(kStyle.padding);
     pageColumn->addStretch(1);
     pageColumn->addWidget(new Badge(slide, page), 0, Qt::AlignHCenter);
@@ -224,13 +229,13 @@ OnboardingScreen::OnboardingScreen(std::function<void()> storeDone, std::functio
     QFont titleFont = appFont(TextStyle::headlineSmall);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     title->setWordWrap(true);
     auto* body = new QLabel(page);
     body->setFont(appFont(TextStyle::bodyLarge));
-    body->setAlignment(Qt::AlignCenter);
+    body->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     body->setWordWrap(true);
-    body->setForegroundRole(QPalette::PlaceholderText);
+    body->setProperty("textRole", QStringLiteral("variant"));
     pageColumn->addWidget(title);
     pageColumn->addWidget(body);
     pageColumn->addStretch(1);
@@ -241,13 +246,34 @@ OnboardingScreen::OnboardingScreen(std::function<void()> storeDone, std::functio
   column->addWidget(_pager, 1);
   column->addWidget(_dots);
   _next->setMinimumHeight(48);
+  markAsSnackBarAnchor(_next);
   column->addWidget(_next);
 
   connect(_skip, &QPushButton::clicked, this, &OnboardingScreen::finish);
   connect(_next, &QPushButton::clicked, this, &OnboardingScreen::next);
   connect(_pager, &OnboardingPager::pageSettled, this, &OnboardingScreen::onPageSettled);
   connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
+  _pager->installEventFilter(this);
   retranslate();
+}
+
+bool OnboardingScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _pager && event->type() == QEvent::Resize) equaliseTextHeights();
+  return QWidget::eventFilter(watched, event);
+}
+
+// Every slide reserves the height of the tallest title and body, so the badge and the title stay
+// in place from slide to slide, whatever the length of each text.
+void OnboardingScreen::equaliseTextHeights() {
+  const int width = _pager->width();
+  if (width <= 0) return;
+  for (const QList<QLabel*>* labels : {&_titles, &_bodies}) {
+    int tallest = 0;
+    // A label's height for a width never falls below its minimum height: measure without it.
+    for (QLabel* label : *labels) label->setMinimumHeight(0);
+    for (QLabel* label : *labels) tallest = qMax(tallest, label->heightForWidth(width));
+    for (QLabel* label : *labels) label->setMinimumHeight(tallest);
+  }
 }
 
 void OnboardingScreen::retranslate() {
@@ -255,9 +281,10 @@ void OnboardingScreen::retranslate() {
   const QString titles[] = {s.onbTitle1(), s.onbTitle2(), s.onbTitle3(), s.onbTitle4(), s.onbTitle5()};
   const QString bodies[] = {s.onbBody1(), s.onbBody2(), s.onbBody3(), s.onbBody4(), s.onbBody5()};
   for (int i = 0; i < kPageCount; ++i) {
-    _titles[i]->setText(titles[i]);
-    _bodies[i]->setText(bodies[i]);
+    _titles[i]->setText(keepDashesAttached(titles[i]));
+    _bodies[i]->setText(keepDashesAttached(bodies[i]));
   }
+  equaliseTextHeights();
   _skip->setText(s.onbSkip());
   _next->setText(_page >= kPageCount - 1 ? s.onbStart() : s.onbNext());
 }

@@ -33,7 +33,11 @@ class OnboardingScreen : public QWidget {
   [[nodiscard]] OnboardingPager* pager() const { return _pager; }
   void retranslate();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void equaliseTextHeights();
   void next();
   void finish();
   void onPageSettled(int page);

@@ -2,6 +2,7 @@
 
 #include "ui/motion.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 
@@ -63,6 +64,14 @@ void AnimatedTabBody::showCurrent(bool animate) {
     if (i != _current) _tabs[i]->hide();
   }
   QWidget* current = _tabs[_current];
+  // The focus went with a re-created or hidden tab, or rests on the page around the tabs: it moves
+  // to the new tab. Focus elsewhere in the window (the navigation bar, a dialog) stays there.
+  QWidget* focused = QApplication::focusWidget();
+  const bool focusLost = focused == nullptr || focused->window() != window() || isAncestorOf(focused) ||
+                         focused->isAncestorOf(this);
+  auto moveFocus = [current, focusLost] {
+    if (focusLost) current->setFocus(Qt::OtherFocusReason);
+  };
   current->setGeometry(rect());
   if (animate && motion::animationsEnabled()) {
     _effect = new QGraphicsOpacityEffect(current);
@@ -70,10 +79,12 @@ void AnimatedTabBody::showCurrent(bool animate) {
     current->setGraphicsEffect(_effect);
     current->show();
     current->raise();
+    moveFocus();
     _fade->start();
   } else {
     current->show();
     current->raise();
+    moveFocus();
   }
 }
 

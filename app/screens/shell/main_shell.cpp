@@ -8,6 +8,7 @@
 #include "screens/shell/navigation_bar.h"
 #include "screens/shell/shell_wrappers.h"
 #include "screens/shell/tab_stand_ins.h"
+#include "screens/teams/teams_screen.h"
 #include "services/discipline_service.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
@@ -48,6 +49,7 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   _refresh->setChild(_tabBody);
 
   _navigationBar = new NavigationBar(this);
+  markAsSnackBarAnchor(_navigationBar);
   column->addWidget(sessionNotice, 1);
   column->addWidget(_navigationBar);
   retranslate();
@@ -89,21 +91,25 @@ QWidget* MainShell::createTab(int index) {
     case MainShellTabs::home:
       return new HomeScreen(_teams, _discipline, [this](std::vector<Team> teams) {
         _teams = std::move(teams);
+        ++_teamsRevision;
         pushListsToTabs();
       });
     case MainShellTabs::tactics:
       return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); });
     case MainShellTabs::teams:
       return new TeamsScreen(
-          {_teams, _predefinedTeams, _dmTeams, teamListsLoaded()}, _discipline,
+          teamsLists(), _discipline,
           [this](std::vector<Team> teams) {
             _teams = std::move(teams);
+            ++_teamsRevision;
             pushListsToTabs();
           },
           [this](std::vector<DmTeam> teams) {
             _dmTeams = std::move(teams);
+            ++_dmTeamsRevision;
             pushListsToTabs();
-          });
+          },
+          {.navigator = _deps.navigator, .snackBars = _deps.snackBars, .storage = _deps.teamsStorage});
     default:
       return new SettingsScreen(_deps.locale, _deps.theme);
   }
@@ -150,6 +156,7 @@ void MainShell::loadClassic(std::function<void()> then) {
     if (!self) return;
     if (teams && generation == self->_classicGeneration) {
       self->_teams = std::move(*teams);
+      ++self->_teamsRevision;
       self->_classicLoaded = true;
       self->pushListsToTabs();
     }
@@ -168,6 +175,7 @@ void MainShell::loadDm(std::function<void()> then) {
     if (!self) return;
     if (teams && generation == self->_dmGeneration) {
       self->_dmTeams = std::move(*teams);
+      ++self->_dmTeamsRevision;
       self->_dmLoaded = true;
       self->pushListsToTabs();
     }
@@ -178,8 +186,17 @@ void MainShell::loadDm(std::function<void()> then) {
 void MainShell::pushListsToTabs() {
   if (auto* home = qobject_cast<HomeScreen*>(_tabBody->tab(MainShellTabs::home))) home->setTeams(_teams);
   if (auto* teams = qobject_cast<TeamsScreen*>(_tabBody->tab(MainShellTabs::teams))) {
-    teams->setLists({_teams, _predefinedTeams, _dmTeams, teamListsLoaded()});
+    teams->setLists(teamsLists());
   }
+}
+
+TeamsScreenLists MainShell::teamsLists() const {
+  return {.teams = _teams,
+          .predefined = _predefinedTeams,
+          .dmTeams = _dmTeams,
+          .listsLoaded = teamListsLoaded(),
+          .teamsRevision = _teamsRevision,
+          .dmTeamsRevision = _dmTeamsRevision};
 }
 
 void MainShell::setDiscipline(GameDiscipline discipline) {
@@ -196,8 +213,8 @@ void MainShell::retranslate() {
   const AppStrings& s = AppLocale::s();
   _navigationBar->setDestinations({
       {QStringLiteral("home"), QStringLiteral("home"), s.home()},
-      {QStringLiteral("edit"), QStringLiteral("draw"), s.tactics()},
-      {QStringLiteral("people_outline"), QStringLiteral("people"), s.tooltipTeams()},
+      {QStringLiteral("edit"), QStringLiteral("edit"), s.tactics()},
+      {QStringLiteral("people"), QStringLiteral("people"), s.tooltipTeams()},
       {QStringLiteral("settings"), QStringLiteral("settings"), s.settings()},
   });
   if (auto* t = qobject_cast<HomeScreen*>(_tabBody->tab(0))) t->retranslate();

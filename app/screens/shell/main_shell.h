@@ -3,6 +3,7 @@
 #include "models/dm_team.h"
 #include "models/predefined_team.h"
 #include "models/team.h"
+#include "screens/teams/teams_storage.h"
 #include "services/game_discipline.h"
 
 #include <QDateTime>
@@ -17,12 +18,14 @@ namespace brumora {
 
 class AnimatedTabBody;
 class AppLocaleProvider;
+class AppNavigator;
 class Clock;
 class DisciplineService;
 class LocalDataRefresh;
 class NavigationBar;
 class SnackBars;
 class ThemeService;
+struct TeamsScreenLists;
 
 // A load that reports its list once through `done`, or nothing when it failed.
 template <class T>
@@ -37,6 +40,9 @@ struct MainShellDeps {
   SnackBars* snackBars = nullptr;
   AppLocaleProvider* locale = nullptr;
   ThemeService* theme = nullptr;
+  // Where the Teams tab stores its changes and opens the team builder and dialogs.
+  TeamsStorage teamsStorage{};
+  AppNavigator* navigator = nullptr;
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.
@@ -76,6 +82,7 @@ class MainShell : public QWidget {
   void pushListsToTabs();
   void retranslate();
   void setDiscipline(GameDiscipline discipline);
+  [[nodiscard]] TeamsScreenLists teamsLists() const;
 
   MainShellDeps _deps;
   std::vector<Team> _teams;
@@ -86,6 +93,9 @@ class MainShell : public QWidget {
   // A load's result is taken only when no newer load of that list started since.
   int _classicGeneration = 0;
   int _dmGeneration = 0;
+  // Raised whenever the list is replaced, so the Teams tab copies only a new list.
+  quint64 _teamsRevision = 0;
+  quint64 _dmTeamsRevision = 0;
   std::optional<QDateTime> _lastBackAction;
   GameDiscipline _discipline = GameDiscipline::classic;
 

@@ -1,5 +1,6 @@
 #include "screens/shell/navigation_bar.h"
 
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -22,7 +23,7 @@ struct NavigationBarStyle {
 constexpr NavigationBarStyle kStyle;
 
 // One destination: a pill behind the icon when selected, the label below.
-class DestinationButton : public QToolButton {
+class DestinationButton : public QToolButton, public FocusRingShape {
  public:
   explicit DestinationButton(QWidget* parent) : QToolButton(parent) {
     setCheckable(true);
@@ -31,6 +32,9 @@ class DestinationButton : public QToolButton {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   }
+
+  [[nodiscard]] QRectF focusRingRect() const override { return pillRect(); }
+  [[nodiscard]] qreal focusRingRadius() const override { return kStyle.pill.height() / 2.0; }
 
   void setDestination(const NavigationDestination& d) {
     _destination = d;
@@ -43,8 +47,7 @@ class DestinationButton : public QToolButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool selected = isChecked();
-    const QRectF pill((width() - kStyle.pill.width()) / 2.0, kStyle.pillTop, kStyle.pill.width(),
-                      kStyle.pill.height());
+    const QRectF pill = pillRect();
     if (selected) {
       p.setPen(Qt::NoPen);
       p.setBrush(AppTheme::color(&ColorRoles::primaryContainer));
@@ -55,7 +58,8 @@ class DestinationButton : public QToolButton {
       p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     }
     const ColorRole iconRole = selected ? &ColorRoles::onPrimaryContainer : &ColorRoles::onSurfaceVariant;
-    const QIcon icon = materialIcon(selected ? _destination.selectedIcon : _destination.icon, iconRole);
+    const QIcon icon = selected ? materialIcon(_destination.selectedIcon, iconRole, IconStyle::filled)
+                                : materialIcon(_destination.icon, iconRole, IconStyle::outlined);
     const QRect iconRect(static_cast<int>(pill.center().x()) - kStyle.iconSize / 2,
                          static_cast<int>(pill.center().y()) - kStyle.iconSize / 2, kStyle.iconSize,
                          kStyle.iconSize);
@@ -70,6 +74,11 @@ class DestinationButton : public QToolButton {
   }
 
  private:
+  [[nodiscard]] QRectF pillRect() const {
+    return {(width() - kStyle.pill.width()) / 2.0, static_cast<qreal>(kStyle.pillTop),
+            static_cast<qreal>(kStyle.pill.width()), static_cast<qreal>(kStyle.pill.height())};
+  }
+
   NavigationDestination _destination;
 };
 

@@ -9,8 +9,8 @@ class QAbstractButton;
 namespace brumora {
 
 struct NavigationDestination {
-  QString icon;          // Material icon name
-  QString selectedIcon;  // shown while selected
+  QString icon;          // Material icon name, drawn outlined while not selected
+  QString selectedIcon;  // drawn filled while selected
   QString label;
 };
 

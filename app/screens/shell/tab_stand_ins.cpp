@@ -4,6 +4,7 @@
 #include "l10n/app_locale_provider.h"
 #include "services/theme_service.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -16,26 +17,28 @@ namespace brumora {
 namespace {
 constexpr int kPagePadding = 24;
 constexpr int kSpacing = 12;
+constexpr int kReadableWidth = 720;
 }  // namespace
 
 StandInTab::StandInTab(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
+  keepReadableWidth(this, layout, kReadableWidth, kPagePadding);
   layout->setSpacing(kSpacing);
   _title = new QLabel(this);
   _title->setFont(appFont(TextStyle::headlineSmall));
   _line = new QLabel(this);
   _line->setFont(appFont(TextStyle::bodyMedium));
   _line->setWordWrap(true);
-  _line->setForegroundRole(QPalette::PlaceholderText);
+  _line->setProperty("textRole", QStringLiteral("variant"));
   layout->addWidget(_title);
   layout->addWidget(_line);
   layout->addStretch(1);
 }
 
 void StandInTab::setTexts(const QString& title, const QString& line) {
-  _title->setText(title);
-  _line->setText(line);
+  _title->setText(keepDashesAttached(title));
+  _line->setText(keepDashesAttached(line));
 }
 
 HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
@@ -73,39 +76,6 @@ void TacticsScreen::retranslate() {
   const AppStrings& s = AppLocale::s();
   _back->setText(s.back());
   setTexts(s.tactics(), {});
-}
-
-TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline,
-                         std::function<void(std::vector<Team>)> onTeamsChanged,
-                         std::function<void(std::vector<DmTeam>)> onDmTeamsChanged, QWidget* parent)
-    : StandInTab(parent),
-      _lists(std::move(lists)),
-      _discipline(discipline),
-      _onTeamsChanged(std::move(onTeamsChanged)),
-      _onDmTeamsChanged(std::move(onDmTeamsChanged)),
-      _create(new QPushButton(this)) {
-  static_cast<QVBoxLayout*>(layout())->insertWidget(2, _create, 0, Qt::AlignLeft);
-  retranslate();
-}
-
-void TeamsScreen::setLists(TeamsScreenLists lists) {
-  _lists = std::move(lists);
-  retranslate();
-}
-
-void TeamsScreen::setDiscipline(GameDiscipline discipline) {
-  _discipline = discipline;
-  retranslate();
-}
-
-void TeamsScreen::retranslate() {
-  const AppStrings& s = AppLocale::s();
-  const bool classic = _discipline == GameDiscipline::classic;
-  const qsizetype count = classic ? static_cast<qsizetype>(_lists.teams.size())
-                                  : static_cast<qsizetype>(_lists.dmTeams.size());
-  setTexts(classic ? s.tooltipTeams() : s.dmTeamsTitle(), QString::number(count));
-  _create->setText(s.create());
-  _create->setEnabled(_lists.listsLoaded);
 }
 
 SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent)

@@ -1,11 +1,9 @@
 #pragma once
 
-// Minimal tab screens the shell shows until the real Home, Tactics, Teams and Settings screens
+// Minimal tab screens the shell shows until the real Home, Tactics and Settings screens
 // exist. They take exactly what the shell hands the real screens, so swapping them changes only
 // the shell's tab factory.
 
-#include "models/dm_team.h"
-#include "models/predefined_team.h"
 #include "models/team.h"
 #include "services/game_discipline.h"
 
@@ -45,6 +43,7 @@ class HomeScreen : public StandInTab {
   void setDiscipline(GameDiscipline discipline);
   void retranslate();
   [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
+  [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
 
  private:
   std::vector<Team> _teams;
@@ -63,36 +62,6 @@ class TacticsScreen : public StandInTab {
  private:
   std::function<void()> _onBack;
   QPushButton* _back;
-};
-
-struct TeamsScreenLists {
-  std::vector<Team> teams;
-  QList<PredefinedTeam> predefined;
-  std::vector<DmTeam> dmTeams;
-  // Creating, editing and deleting stay off until the user's lists were read: saving a copy
-  // of an unread (empty) list would delete the stored teams.
-  bool listsLoaded = false;
-};
-
-class TeamsScreen : public StandInTab {
-  Q_OBJECT
-
- public:
-  TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline,
-              std::function<void(std::vector<Team>)> onTeamsChanged,
-              std::function<void(std::vector<DmTeam>)> onDmTeamsChanged, QWidget* parent = nullptr);
-  void setLists(TeamsScreenLists lists);
-  void setDiscipline(GameDiscipline discipline);
-  void retranslate();
-  [[nodiscard]] const TeamsScreenLists& lists() const { return _lists; }
-  [[nodiscard]] QPushButton* createButton() const { return _create; }
-
- private:
-  TeamsScreenLists _lists;
-  GameDiscipline _discipline;
-  std::function<void(std::vector<Team>)> _onTeamsChanged;
-  std::function<void(std::vector<DmTeam>)> _onDmTeamsChanged;
-  QPushButton* _create;
 };
 
 // Language and theme choice, the two settings the frame itself reacts to.

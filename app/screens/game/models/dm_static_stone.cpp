@@ -19,19 +19,17 @@ QString otherSide(const QString& team) {
   return team == QLatin1String("red") ? QStringLiteral("yellow") : QStringLiteral("red");
 }
 
-// Centre of the guard in metres toward the hog line from the tee: the mark lies `markMeters`
-// beyond the front of the house, and the guard one radius before it (above) or after it.
-double guardYm(DmGuardPlacement placement) {
-  const DmGuardPlacementInfo& info = dmGuardPlacementInfo(placement);
-  const double r = sheet::kStoneRadius;
-  return sheet::kTwelveFootRadius + info.markMeters + (info.above ? -r : r);
-}
-
 DmStaticStone fraction(const QString& team, QPointF p, QSizeF size) {
   return {.team = team, .x = p.x() / size.width(), .y = p.y() / size.height()};
 }
 
 }  // namespace
+
+double dmGuardYm(DmGuardPlacement placement) {
+  const DmGuardPlacementInfo& info = dmGuardPlacementInfo(placement);
+  const double r = sheet::kStoneRadius;
+  return info.markMeters + sheet::kTwelveFootRadius + (info.above ? -r : r);
+}
 
 DmStaticStone DmStaticStone::fromPosition(const StonePosition& position) {
   return {.team = position.team, .x = position.x, .y = position.y, .xm = position.xm,
@@ -52,7 +50,7 @@ std::vector<DmStaticStone> buildStaticStones(QSizeF size, const QString& hammerT
   const double s = g.pxPerMeter;
   // The house stone's back edge touches the back of the four-foot ring.
   const QPointF house(g.centerX, g.teeY - sheet::kFourFootRadius * s + g.stoneRadius());
-  const QPointF guard(g.centerX, g.teeY + guardYm(placement) * s);
+  const QPointF guard(g.centerX, g.teeY + dmGuardYm(placement) * s);
   return {fraction(hammerTeam, house, size), fraction(otherSide(hammerTeam), guard, size)};
 }
 
@@ -67,7 +65,7 @@ std::vector<DmStaticStone> buildPowerPlayStones(QSizeF size, const QString& hamm
   // The house stone stands on the edge of the eight-foot ring, its back edge on the tee line.
   const QPointF house(g.centerX + sign * sheet::kEightFootRadius * s, g.teeY + g.stoneRadius());
   const double offset = dmGuardPlacementInfo(placement).powerPlayOffsetMeters;
-  const QPointF guard(g.centerX + sign * offset * s, g.teeY + guardYm(placement) * s);
+  const QPointF guard(g.centerX + sign * offset * s, g.teeY + dmGuardYm(placement) * s);
   return {fraction(hammerTeam, house, size), fraction(otherSide(hammerTeam), guard, size)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/dm_guard_placement.h"
+#include "screens/game/utils/sheet_geometry.h"
 
 #include <QSizeF>
 #include <QString>
@@ -27,6 +28,12 @@ struct DmStaticStone {
 };
 
 enum class DmPowerPlaySide { left, right };
+
+// Sheet metres from the tee toward the hog line of the standard pre-placed stones' centres. The
+// house stone's back edge lies on the back of the four-foot ring; the guard's mark is measured from
+// the front of the house, the guard's edge on the mark (on the tee's side when placed above it).
+inline constexpr double kDmHouseStoneYm = -(sheet::kFourFootRadius - sheet::kStoneRadius);
+[[nodiscard]] double dmGuardYm(DmGuardPlacement placement);
 
 // The end's two pre-placed stones on a board of `size`, house stone (hammer side) first, guard
 // (the other side) second, as fractions without metres.

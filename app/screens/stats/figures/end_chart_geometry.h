@@ -1,0 +1,29 @@
+#pragma once
+
+// Where the end chart puts things in its plot area (origin top left): percents on a fixed 0 to
+// 100 scale, ends spaced evenly by index, not by end number.
+
+#include "screens/stats/figures/module_figures.h"
+
+#include <QPointF>
+#include <QSizeF>
+
+#include <array>
+#include <vector>
+
+namespace brumora {
+
+// The grid and scale values.
+inline constexpr std::array<int, 5> kEndChartGridValues = {0, 25, 50, 75, 100};
+
+// H - H * clamp(v, 0, 100) / 100.
+[[nodiscard]] double endChartY(double percent, double height);
+// W / 2 for a single end, else W * i / (n - 1).
+[[nodiscard]] double endChartX(int index, int count, double width);
+
+// One side's points, in end order; ends without a value are skipped, so the line joins the
+// neighbours directly.
+[[nodiscard]] std::vector<QPointF> endChartPoints(const std::vector<EndChartValue>& values,
+                                                  int endCount, QSizeF area);
+
+}  // namespace brumora

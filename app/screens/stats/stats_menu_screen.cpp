@@ -1,0 +1,262 @@
+#include "screens/stats/stats_menu_screen.h"
+
+#include "l10n/app_locale.h"
+#include "screens/stats/coach_analytics_screen.h"
+#include "screens/stats/stats_difficulty_screen.h"
+#include "screens/stats/stats_language.h"
+#include "screens/stats/stats_screen.h"
+#include "screens/stats/stats_turn_screen.h"
+#include "screens/stats/tournament_stats_screen.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_help_button.h"
+#include "tutorial/tutorial_popup_guard.h"
+#include "tutorial/tutorial_target.h"
+#include "ui/app_navigator.h"
+#include "ui/card.h"
+#include "ui/icons.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace brumora {
+
+namespace {
+
+struct MenuStyle {
+  int itemPadH = 16;
+  int itemPadV = 14;
+  int itemRadius = 12;
+  int tile = 40;
+  int tileRadius = 10;
+  int tileIcon = 24;
+  qreal tileTint = 0.12;
+  int tileGap = 14;
+  int textGap = 2;
+  int chevron = 24;
+  qreal hoverOpacity = 0.06;
+  qreal pressOpacity = 0.10;
+  int helpLesson = 13;
+  std::chrono::milliseconds comingSoonDuration{2000};
+};
+const MenuStyle kStyle;
+
+QFont itemTitleFont() {
+  QFont font = appFont(TextStyle::titleMedium);
+  font.setWeight(QFont::Bold);
+  return font;
+}
+
+// An icon in a colour role read when painting; with `tile`, on a small tile of the accent colour.
+class GlyphIcon : public QWidget {
+ public:
+  GlyphIcon(const QString& icon, int side, int glyphSize, ColorRole color, bool tile)
+      : _glyph(materialGlyph(icon)), _glyphSize(glyphSize), _color(color), _tile(tile) {
+    setFixedSize(side, side);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_tile) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(AppTheme::color(&ColorRoles::primary, kStyle.tileTint));
+      p.drawRoundedRect(QRectF(rect()), kStyle.tileRadius, kStyle.tileRadius);
+    }
+    p.setFont(materialIconFont(_glyphSize));
+    p.setPen(AppTheme::color(_color));
+    p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&_glyph, 1));
+  }
+
+ private:
+  char32_t _glyph;
+  int _glyphSize;
+  ColorRole _color;
+  bool _tile;
+};
+
+}  // namespace
+
+StatsMenuItem::StatsMenuItem(std::optional<TutorialAnchor> anchor, const QString& icon,
+                             const QString& title, const QString& subtitle,
+                             std::function<void()> action, QWidget* parent)
+    : QWidget(parent), _anchor(anchor), _title(title), _subtitle(subtitle),
+      _action(std::move(action)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);  // the focus ring only for keyboard focus
+  setAttribute(Qt::WA_Hover);
+  markAsCard(this);
+  if (anchor) TutorialTarget::mark(this, *anchor);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kStyle.itemPadH, kStyle.itemPadV, kStyle.itemPadH, kStyle.itemPadV);
+  row->setSpacing(kStyle.tileGap);
+  row->addWidget(new GlyphIcon(icon, kStyle.tile, kStyle.tileIcon, &ColorRoles::primary, true), 0,
+                 Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(kStyle.textGap);
+  auto* titleLabel = new QLabel(title);
+  titleLabel->setFont(itemTitleFont());
+  titleLabel->setWordWrap(true);
+  texts->addWidget(titleLabel);
+  auto* subtitleLabel = new QLabel(subtitle);
+  subtitleLabel->setFont(appFont(TextStyle::bodySmall));
+  subtitleLabel->setProperty("textRole", QStringLiteral("variant"));
+  subtitleLabel->setWordWrap(true);
+  texts->addWidget(subtitleLabel);
+  row->addLayout(texts, 1);
+  row->addWidget(new GlyphIcon(QStringLiteral("chevron_right"), kStyle.chevron, kStyle.chevron,
+                               &ColorRoles::onSurfaceVariant, false),
+                 0, Qt::AlignVCenter);
+}
+
+void StatsMenuItem::activate() {
+  if (_action) _action();
+}
+
+void StatsMenuItem::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
+  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
+  p.drawRoundedRect(box, kStyle.itemRadius, kStyle.itemRadius);
+  if (_pressed || _hovered) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::color(&ColorRoles::onSurface,
+                               _pressed ? kStyle.pressOpacity : kStyle.hoverOpacity));
+    p.drawRoundedRect(box, kStyle.itemRadius, kStyle.itemRadius);
+  }
+  if (hasFocus() && !_pressed) {
+    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kStyle.itemRadius, kStyle.itemRadius);
+  }
+}
+
+void StatsMenuItem::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  _pressed = true;
+  update();
+}
+
+void StatsMenuItem::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !_pressed) return QWidget::mouseReleaseEvent(event);
+  _pressed = false;
+  update();
+  if (rect().contains(event->position().toPoint())) activate();
+}
+
+void StatsMenuItem::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+      event->key() == Qt::Key_Space) {
+    activate();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void StatsMenuItem::enterEvent(QEnterEvent*) {
+  _hovered = true;
+  update();
+}
+
+void StatsMenuItem::leaveEvent(QEvent*) {
+  _hovered = false;
+  _pressed = false;
+  update();
+}
+
+StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, QWidget* parent)
+    : StatsPage(QString(), parent), _inputs(std::move(inputs)), _snackBars(snackBars) {
+  _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, this);
+  addAction(_help);
+  rebuild();
+  onLanguageChange(this, [this] { rebuild(); });
+  tutorialEmitOnShow(this, TutorialEvent::statsMenuOpened);
+}
+
+RouteFuture<std::any> StatsMenuScreen::open(AppNavigator& navigator, StatsMenuInputs inputs,
+                                            SnackBars& snackBars) {
+  return navigator.push(std::make_unique<PageRoute>(
+      new StatsMenuScreen(std::move(inputs), snackBars), QStringLiteral("stats")));
+}
+
+void StatsMenuScreen::rebuild() {
+  const AppStrings& s = AppLocale::s();
+  setTitle(s.statistics());
+  _help->setTutorialAvailable(
+      AppLocale::of().localeCode != u"en" && !TutorialController::instance().isLessonRunning(),
+      s.tutorialHelpTooltip());
+
+  QVBoxLayout* column = setColumnBody();
+  auto* heading = new QLabel(s.chooseStatsModule());
+  heading->setFont(appFont(TextStyle::titleMedium));
+  heading->setProperty("textRole", QStringLiteral("variant"));
+  column->addWidget(heading);
+  _items = {
+      new StatsMenuItem(TutorialAnchor::statsModuleGame, QStringLiteral("bar_chart"),
+                        s.gameStats(), s.gameStatsSubtitle(), [this] { openGameStats(); }),
+      new StatsMenuItem(TutorialAnchor::statsModuleDifficulty, QStringLiteral("leaderboard"),
+                        s.difficultyStats(), s.difficultySubtitle(),
+                        [this] { openDifficultyStats(); }),
+      new StatsMenuItem(TutorialAnchor::statsModuleTurn, QStringLiteral("sync"), s.turnStats(),
+                        s.turnSubtitle(), [this] { openTurnStats(); }),
+      new StatsMenuItem(TutorialAnchor::statsModuleCoach, QStringLiteral("analytics"),
+                        s.coachAnalytics(), s.coachSubtitle(), [this] { openCoachAnalytics(); }),
+      new StatsMenuItem(std::nullopt, QStringLiteral("schedule"), s.paceOfPlay(), s.comingSoon(),
+                        [this] { showPaceOfPlay(); }),
+  };
+  for (StatsMenuItem* item : _items) column->addWidget(item);
+  column->addStretch(1);
+}
+
+void StatsMenuScreen::pushPage(QWidget* page, const char* name) {
+  Route* route = Route::of(this);
+  if (route == nullptr || route->navigator() == nullptr) {
+    delete page;
+    return;
+  }
+  route->navigator()->push(std::make_unique<PageRoute>(page, QString::fromLatin1(name)));
+}
+
+void StatsMenuScreen::openGameStats() {
+  const QString title = moduleTitle(AppLocale::s().gameStats(), _inputs.title);
+  if (isTracked(_inputs)) {
+    pushPage(new TournamentStatsScreen(tournamentStatsInputs(_inputs, title)), kTournamentRoute);
+  } else {
+    pushPage(new StatsScreen(moduleInputs(_inputs, title)), kGameRoute);
+  }
+}
+
+void StatsMenuScreen::openDifficultyStats() {
+  pushPage(new StatsDifficultyScreen(
+               moduleInputs(_inputs, moduleTitle(AppLocale::s().difficultyStats(), _inputs.title))),
+           kDifficultyRoute);
+}
+
+void StatsMenuScreen::openTurnStats() {
+  pushPage(new StatsTurnScreen(
+               moduleInputs(_inputs, moduleTitle(AppLocale::s().turnStats(), _inputs.title))),
+           kTurnRoute);
+}
+
+void StatsMenuScreen::openCoachAnalytics() {
+  pushPage(new CoachAnalyticsScreen(coachAnalyticsInputs(_inputs, AppLocale::s().coachAnalytics())),
+           kCoachRoute);
+}
+
+void StatsMenuScreen::showPaceOfPlay() {
+  _snackBars.showSnackBar({.message = AppLocale::s().moduleComingSoon(),
+                           .duration = kStyle.comingSoonDuration});
+}
+
+}  // namespace brumora

@@ -1,0 +1,102 @@
+#pragma once
+
+// The single entry to the statistics of a game or of a tournament team: five modules to choose
+// from, each handed the data the menu was opened with. It keeps no state and loads nothing.
+
+#include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/stats_page.h"
+#include "tutorial/tutorial_anchor.h"
+#include "ui/route_future.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brumora {
+
+class AppNavigator;
+class Route;
+class SnackBars;
+class TutorialHelpButton;
+
+// One module: a card that reacts to a tap over its whole area (and to Enter or Space), with the
+// icon on a small accent tile, the title in bold over the muted subtitle, and a chevron.
+class StatsMenuItem : public QWidget {
+  Q_OBJECT
+
+ public:
+  StatsMenuItem(std::optional<TutorialAnchor> anchor, const QString& icon, const QString& title,
+                const QString& subtitle, std::function<void()> action, QWidget* parent = nullptr);
+
+  [[nodiscard]] std::optional<TutorialAnchor> anchor() const { return _anchor; }
+  [[nodiscard]] QString title() const { return _title; }
+  [[nodiscard]] QString subtitle() const { return _subtitle; }
+  void activate();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  std::optional<TutorialAnchor> _anchor;
+  QString _title;
+  QString _subtitle;
+  std::function<void()> _action;
+  bool _hovered = false;
+  bool _pressed = false;
+};
+
+class StatsMenuScreen : public StatsPage {
+  Q_OBJECT
+
+ public:
+  // `snackBars` must outlive the screen. What each opener passes:
+  // - live game screen, match summary: the game's shots, teams and the game alone, its team
+  //   names, title "<red> vs <yellow>", end scores only in a practice game, the hammer rule
+  //   (the summary: true for mixed doubles);
+  // - tournament screens, one game: its stored shots, teams, the game alone, names, the title
+  //   (mixed doubles: blankTransfersHammer);
+  // - tournament team statistics: the team's shots and games, empty names, the tournament's
+  //   name as title, trackedTeamName, trackedTeamOnly, tournamentShots and gameScoresById.
+  StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, QWidget* parent = nullptr);
+
+  // Pushes the menu as a new page of `navigator`; it returns nothing.
+  static RouteFuture<std::any> open(AppNavigator& navigator, StatsMenuInputs inputs,
+                                    SnackBars& snackBars);
+
+  [[nodiscard]] const StatsMenuInputs& inputs() const { return _inputs; }
+  // The five items, top to bottom.
+  [[nodiscard]] const QList<StatsMenuItem*>& items() const { return _items; }
+  [[nodiscard]] TutorialHelpButton* helpButton() const { return _help; }
+
+  // The route names of the pages the menu pushes.
+  static constexpr const char* kGameRoute = "stats/game";
+  static constexpr const char* kTournamentRoute = "stats/tournament";
+  static constexpr const char* kDifficultyRoute = "stats/difficulty";
+  static constexpr const char* kTurnRoute = "stats/turn";
+  static constexpr const char* kCoachRoute = "stats/coach";
+
+ private:
+  void rebuild();
+  void pushPage(QWidget* page, const char* name);
+  void openGameStats();
+  void openDifficultyStats();
+  void openTurnStats();
+  void openCoachAnalytics();
+  void showPaceOfPlay();
+
+  const StatsMenuInputs _inputs;
+  SnackBars& _snackBars;
+  TutorialHelpButton* _help;
+  QList<StatsMenuItem*> _items;
+};
+
+}  // namespace brumora

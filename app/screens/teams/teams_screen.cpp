@@ -1,0 +1,587 @@
+#include "screens/teams/teams_screen.h"
+
+#include "l10n/app_locale.h"
+#include "screens/teams/dm_team_dialog.h"
+#include "screens/teams/rules/team_rules.h"
+#include "screens/teams/team_builder_screen.h"
+#include "screens/teams/teams_widgets.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_target.h"
+#include "ui/app_navigator.h"
+#include "ui/card.h"
+#include "ui/icons.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+#include "widgets/confirm_dialog.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace brumora {
+
+namespace {
+
+struct TeamsStyle {
+  int margin = 16;
+  int cardGap = 8;
+  int createGap = 16;
+  int cardPadding = 16;
+  int cardLineGap = 4;
+  int nameFontPx = 16;
+  int dmLineFontPx = 13;
+  int actionIcon = 22;
+  int emptyIcon = 48;
+  qreal emptyIconOpacity = 0.4;
+  int emptyGap = 12;
+  int maxContentWidth = 840;
+  std::chrono::milliseconds failureNotice{4000};
+};
+constexpr TeamsStyle kStyle;
+
+// A failed write leaves the builder open: its onSave must fail as well.
+class TeamsStoreFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+QList<TeamsBody::Card> classicCards(const std::vector<Team>& teams) {
+  const QString alternate = AppLocale::s().roleAlternate();
+  QList<TeamsBody::Card> cards;
+  for (const Team& team : teams) {
+    TeamsBody::Card card{.name = team.name};
+    for (const Player& p : team.players) card.lines.append(team_rules::playerLine(p, alternate));
+    cards.append(card);
+  }
+  return cards;
+}
+
+QList<TeamsBody::Card> dmCards(const std::vector<DmTeam>& teams) {
+  const AppStrings& s = AppLocale::s();
+  QList<TeamsBody::Card> cards;
+  for (const DmTeam& team : teams) {
+    cards.append({.name = team.name,
+                  .lines = {team_rules::dmPlayerLine(s.leadLabel(), team.lead),
+                            team_rules::dmPlayerLine(s.secondLabel(), team.second)}});
+  }
+  return cards;
+}
+
+template <class T, class Id>
+int findTeam(const std::vector<T>& teams, int hint, const Id& idOf, const QString& id) {
+  if (hint >= 0 && hint < static_cast<int>(teams.size()) && idOf(teams[hint]) == id) return hint;
+  for (int i = 0; i < static_cast<int>(teams.size()); ++i)
+    if (idOf(teams[i]) == id) return i;
+  return -1;
+}
+
+QString dmIdOf(const DmTeam& t) { return t.id(); }
+
+}  // namespace
+
+TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline, TeamsChanged onTeamsChanged,
+                         DmTeamsChanged onDmTeamsChanged, TeamsScreenServices services, QWidget* parent)
+    : QWidget(parent),
+      _lists(std::move(lists)),
+      _discipline(discipline),
+      _onTeamsChanged(std::move(onTeamsChanged)),
+      _onDmTeamsChanged(std::move(onDmTeamsChanged)),
+      _services(std::move(services)),
+      _teams(_lists.teams),
+      _dmTeams(_lists.dmTeams),
+      _storedTeams(_lists.teams),
+      _storedDmTeams(_lists.dmTeams),
+      _titleBar(new PageTitleBar),
+      _classic(new TeamsBody(false)),
+      _dm(new TeamsBody(true)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(_titleBar);
+  auto* bodies = new QStackedLayout;
+  bodies->addWidget(_classic);
+  bodies->addWidget(_dm);
+  column->addLayout(bodies, 1);
+  TutorialTarget::mark(_classic->createButton(), TutorialAnchor::teamsCreateButton);
+
+  // Started coroutines run on by themselves; the screen is guarded inside each.
+  connect(_classic, &TeamsBody::createPressed, this, [this] { (void)_createTeam(); });
+  connect(_classic, &TeamsBody::editPressed, this, [this](int i) { (void)_editTeam(i); });
+  connect(_classic, &TeamsBody::deletePressed, this, [this](int i) { (void)_deleteTeam(i); });
+  connect(_dm, &TeamsBody::createPressed, this, [this] { (void)_createDmTeam(); });
+  connect(_dm, &TeamsBody::editPressed, this, [this](int i) { (void)_editDmTeam(i); });
+  connect(_dm, &TeamsBody::deletePressed, this, [this](int i) { (void)_deleteDmTeam(i); });
+
+  rebuildClassic();
+  rebuildDm();
+  retranslate();
+}
+
+TeamsScreen::~TeamsScreen() = default;
+
+void TeamsScreen::setLists(TeamsScreenLists lists) {
+  const bool newTeams = lists.teamsRevision != _lists.teamsRevision;
+  const bool newDmTeams = lists.dmTeamsRevision != _lists.dmTeamsRevision;
+  _lists = std::move(lists);
+  if (newTeams) {
+    _teams = _lists.teams;
+    _storedTeams = _lists.teams;
+  }
+  if (newDmTeams) {
+    _dmTeams = _lists.dmTeams;
+    _storedDmTeams = _lists.dmTeams;
+  }
+  rebuildClassic();
+  rebuildDm();
+}
+
+void TeamsScreen::setDiscipline(GameDiscipline discipline) {
+  _discipline = discipline;
+  updateBody();
+}
+
+void TeamsScreen::retranslate() {
+  _classic->retranslate();
+  _dm->retranslate();
+  rebuildClassic();
+  rebuildDm();
+  updateBody();
+}
+
+QString TeamsScreen::title() const {
+  return isDM() ? AppLocale::s().dmTeamsTitle() : AppLocale::s().tooltipTeams();
+}
+
+QPushButton* TeamsScreen::createButton() const { return isDM() ? _dm->createButton() : _classic->createButton(); }
+
+void TeamsScreen::updateBody() {
+  _titleBar->setTitle(title());
+  static_cast<QStackedLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(1)->layout())
+      ->setCurrentWidget(isDM() ? static_cast<QWidget*>(_dm) : _classic);
+}
+
+void TeamsScreen::rebuildClassic() {
+  _classic->setCards(classicCards(_teams));
+  _classic->setActionsEnabled(_lists.listsLoaded);
+}
+
+void TeamsScreen::rebuildDm() {
+  _dm->setCards(dmCards(_dmTeams));
+  _dm->setActionsEnabled(_lists.listsLoaded);
+}
+
+AppNavigator* TeamsScreen::navigator() const {
+  if (_services.navigator) return _services.navigator;
+  Route* route = Route::of(this);
+  return route ? route->navigator() : nullptr;
+}
+
+bool TeamsScreen::usesDemoTeamBuilder() const {
+  if (_services.usesDemoTeamBuilder) return _services.usesDemoTeamBuilder();
+  return TutorialController::instance().usesDemoTeamBuilder();
+}
+
+void TeamsScreen::reportFailure(StoreAction action, const std::exception& error) {
+  const AppStrings& s = AppLocale::s();
+  const QString reason = QString::fromUtf8(error.what());
+  qWarning().noquote() << "[TeamsScreen]" << (action == StoreAction::save ? "save" : "delete")
+                       << "failed:" << reason;
+  if (_services.snackBars) {
+    _services.snackBars->showSnackBar(
+        {.message = (action == StoreAction::save ? s.saveFailed() : s.deleteFailed()) +
+                    QStringLiteral(": ") + reason,
+         .duration = kStyle.failureNotice});
+  }
+}
+
+void TeamsScreen::rereadTeams() {
+  try {
+    _teams = _services.storage.loadTeams();
+    _storedTeams = _teams;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[TeamsScreen] teams not read again:" << e.what();
+    _teams = _storedTeams;
+  }
+  rebuildClassic();
+}
+
+void TeamsScreen::rereadDmTeams() {
+  try {
+    _dmTeams = _services.storage.loadDmTeams();
+    _storedDmTeams = _dmTeams;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[TeamsScreen] mixed-doubles teams not read again:" << e.what();
+    _dmTeams = _storedDmTeams;
+  }
+  rebuildDm();
+}
+
+bool TeamsScreen::persistTeams(StoreAction action) {
+  try {
+    if (!_services.storage.saveTeams) throw std::runtime_error("no store");
+    _services.storage.saveTeams(_teams);
+  } catch (const std::exception& e) {
+    reportFailure(action, e);
+    rereadTeams();
+    return false;
+  }
+  _storedTeams = _teams;
+  if (_onTeamsChanged) _onTeamsChanged(std::vector<Team>(_teams));
+  return true;
+}
+
+bool TeamsScreen::persistDmTeams(StoreAction action) {
+  try {
+    if (!_services.storage.saveDmTeams) throw std::runtime_error("no store");
+    _services.storage.saveDmTeams(_dmTeams);
+  } catch (const std::exception& e) {
+    reportFailure(action, e);
+    rereadDmTeams();
+    return false;
+  }
+  _storedDmTeams = _dmTeams;
+  if (_onDmTeamsChanged) _onDmTeamsChanged(std::vector<DmTeam>(_dmTeams));
+  return true;
+}
+
+bool TeamsScreen::_persistTeams() { return persistTeams(StoreAction::save); }
+
+bool TeamsScreen::_persistDmTeams() { return persistDmTeams(StoreAction::save); }
+
+QCoro::Task<void> TeamsScreen::_createTeam() {
+  if (!_lists.listsLoaded) co_return;
+  if (usesDemoTeamBuilder()) {
+    // The lesson opens its own demo builder.
+    TutorialEvents::emit(TutorialEvent::teamsCreatePressed);
+    co_return;
+  }
+  openBuilder(std::nullopt);
+}
+
+QCoro::Task<void> TeamsScreen::_editTeam(int index) {
+  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_teams.size())) co_return;
+  openBuilder(_teams[static_cast<std::size_t>(index)]);
+}
+
+void TeamsScreen::openBuilder(std::optional<Team> team) {
+  AppNavigator* nav = navigator();
+  if (nav == nullptr) return;
+  QPointer<TeamsScreen> self(this);
+  const std::optional<Team> edited = team;
+  auto* builder = new TeamBuilderScreen(
+      std::move(team),
+      [self, edited](Team built) { return storeBuiltTeam(self, std::move(built), edited); },
+      _lists.predefined);
+  (void)nav->push(makeTeamBuilderRoute(builder));
+}
+
+QCoro::Task<void> TeamsScreen::storeBuiltTeam(QPointer<TeamsScreen> screen, Team team, std::optional<Team> edited) {
+  if (!screen) throw TeamsStoreFailed("the Teams tab is gone");
+  if (!screen->applyBuiltTeam(std::move(team), edited)) throw TeamsStoreFailed("the team was not stored");
+  co_return;
+}
+
+bool TeamsScreen::applyBuiltTeam(Team team, const std::optional<Team>& edited) {
+  if (edited) {
+    const int at = findTeam(_teams, -1, team_rules::classicTeamId, team_rules::classicTeamId(*edited));
+    if (at >= 0) {
+      _teams[static_cast<std::size_t>(at)] = std::move(team);
+    } else {
+      _teams.push_back(std::move(team));
+    }
+  } else {
+    _teams.push_back(std::move(team));
+  }
+  rebuildClassic();
+  return _persistTeams();
+}
+
+QCoro::Task<void> TeamsScreen::_deleteTeam(int index) {
+  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_teams.size())) co_return;
+  AppNavigator* nav = navigator();
+  if (nav == nullptr) co_return;
+  const Team team = _teams[static_cast<std::size_t>(index)];
+  const AppStrings& s = AppLocale::s();
+  QPointer<TeamsScreen> self(this);
+  // Built before the await: temporaries inside a co_await expression are not safe with GCC 12.
+  ConfirmDialogOptions question{.title = team_rules::deleteTeamTitle(s.delete_(), team.name),
+                                .message = s.deleteTeamContent(team.name),
+                                .confirmLabel = s.delete_()};
+  QCoro::Task<bool> asking = showConfirmDialog(*nav, std::move(question));
+  const bool confirmed = co_await asking;
+  if (!self || !confirmed) co_return;
+  const QString id = team_rules::classicTeamId(team);
+  // The list may have been replaced while the dialog was open.
+  const int at = findTeam(_teams, index, team_rules::classicTeamId, id);
+  if (at < 0) co_return;
+  _teams.erase(_teams.begin() + at);
+  rebuildClassic();
+  try {
+    _services.storage.markTeamDeleted(team.name, id);
+  } catch (const std::exception& e) {
+    reportFailure(StoreAction::remove, e);
+    rereadTeams();
+    co_return;
+  }
+  if (!persistTeams(StoreAction::remove)) {
+    try {
+      _services.storage.unmarkTeamDeleted(team.name, id);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[TeamsScreen] deletion record not taken back:" << e.what();
+    }
+  }
+}
+
+QCoro::Task<void> TeamsScreen::_createDmTeam() {
+  if (!_lists.listsLoaded) co_return;
+  AppNavigator* nav = navigator();
+  if (nav == nullptr) co_return;
+  QPointer<TeamsScreen> self(this);
+  QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*nav);
+  const std::optional<DmTeam> team = co_await asking;
+  if (!self || !team) co_return;
+  _dmTeams.push_back(*team);
+  rebuildDm();
+  _persistDmTeams();
+}
+
+QCoro::Task<void> TeamsScreen::_editDmTeam(int index) {
+  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_dmTeams.size())) co_return;
+  AppNavigator* nav = navigator();
+  if (nav == nullptr) co_return;
+  const DmTeam initial = _dmTeams[static_cast<std::size_t>(index)];
+  QPointer<TeamsScreen> self(this);
+  QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*nav, initial);
+  const std::optional<DmTeam> team = co_await asking;
+  if (!self || !team) co_return;
+  const int at = findTeam(_dmTeams, index, dmIdOf, initial.id());
+  if (at >= 0) {
+    _dmTeams[static_cast<std::size_t>(at)] = *team;
+  } else {
+    _dmTeams.push_back(*team);
+  }
+  rebuildDm();
+  _persistDmTeams();
+}
+
+QCoro::Task<void> TeamsScreen::_deleteDmTeam(int index) {
+  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_dmTeams.size())) co_return;
+  AppNavigator* nav = navigator();
+  if (nav == nullptr) co_return;
+  const DmTeam team = _dmTeams[static_cast<std::size_t>(index)];
+  const AppStrings& s = AppLocale::s();
+  QPointer<TeamsScreen> self(this);
+  // Built before the await: temporaries inside a co_await expression are not safe with GCC 12.
+  ConfirmDialogOptions question{.title = team_rules::deleteTeamTitle(s.delete_(), team.name),
+                                .message = s.deleteTeamContent(team.name),
+                                .confirmLabel = s.delete_()};
+  QCoro::Task<bool> asking = showConfirmDialog(*nav, std::move(question));
+  const bool confirmed = co_await asking;
+  if (!self || !confirmed) co_return;
+  const QString id = team.id();
+  const int at = findTeam(_dmTeams, index, dmIdOf, id);
+  if (at < 0) co_return;
+  _dmTeams.erase(_dmTeams.begin() + at);
+  rebuildDm();
+  try {
+    // Both disciplines share the classic store's deletion records.
+    _services.storage.markTeamDeleted(team.name, id);
+  } catch (const std::exception& e) {
+    reportFailure(StoreAction::remove, e);
+    rereadDmTeams();
+    co_return;
+  }
+  if (!persistDmTeams(StoreAction::remove)) {
+    try {
+      _services.storage.unmarkTeamDeleted(team.name, id);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[TeamsScreen] deletion record not taken back:" << e.what();
+    }
+  }
+}
+
+// --- TeamsBody ---
+
+TeamsBody::TeamsBody(bool mixedDoubles, QWidget* parent)
+    : QWidget(parent),
+      _mixedDoubles(mixedDoubles),
+      _create(new QPushButton),
+      _listArea(new QScrollArea),
+      _listContent(new QWidget),
+      _empty(new QWidget),
+      _emptyTitle(new QLabel) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kStyle.margin, 0, kStyle.margin, 0);
+  column->setSpacing(0);
+
+  _create->setIcon(materialIcon(QStringLiteral("add"), &ColorRoles::onPrimary));
+  _create->setObjectName(QStringLiteral("createTeam"));
+  _create->setCursor(Qt::PointingHandCursor);
+  column->addWidget(_create);
+  column->addSpacing(kStyle.createGap);
+
+  auto* scroll = static_cast<QScrollArea*>(_listArea);
+  scroll->setWidget(_listContent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* cards = new QVBoxLayout(_listContent);
+  cards->setContentsMargins(0, 0, 0, kStyle.margin);
+  cards->setSpacing(kStyle.cardGap);
+  cards->addStretch(1);
+  column->addWidget(_listArea, 1);
+
+  auto* emptyColumn = new QVBoxLayout(_empty);
+  emptyColumn->setSpacing(kStyle.emptyGap);
+  emptyColumn->addStretch(1);
+  if (_mixedDoubles) {
+    auto* icon = new QLabel;
+    QIcon groupAdd = materialIcon(QStringLiteral("group_add"), &ColorRoles::onSurfaceVariant);
+    QPixmap pixmap = groupAdd.pixmap(QSize(kStyle.emptyIcon, kStyle.emptyIcon), devicePixelRatioF());
+    QPixmap faded(pixmap.size());
+    faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    {
+      QPainter p(&faded);
+      p.setOpacity(kStyle.emptyIconOpacity);
+      p.drawPixmap(0, 0, pixmap);
+    }
+    icon->setPixmap(faded);
+    icon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(icon);
+  }
+  _emptyTitle->setAlignment(Qt::AlignCenter);
+  _emptyTitle->setWordWrap(true);
+  _emptyTitle->setFont(appFont(_mixedDoubles ? TextStyle::titleMedium : TextStyle::bodyLarge));
+  // The pair notice's subtitle is the fainter line under it.
+  if (!_mixedDoubles) _emptyTitle->setProperty("textRole", QStringLiteral("variant"));
+  _emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+  emptyColumn->addWidget(_emptyTitle);
+  if (_mixedDoubles) {
+    _emptySubtitle = new QLabel;
+    _emptySubtitle->setAlignment(Qt::AlignCenter);
+    _emptySubtitle->setWordWrap(true);
+    _emptySubtitle->setFont(appFont(TextStyle::bodySmall));
+    _emptySubtitle->setProperty("textRole", QStringLiteral("variant"));
+    _emptySubtitle->setObjectName(QStringLiteral("emptySubtitle"));
+    emptyColumn->addWidget(_emptySubtitle);
+  }
+  emptyColumn->addStretch(1);
+  column->addWidget(_empty, 1);
+  _empty->hide();
+
+  connect(_create, &QPushButton::clicked, this, [this] { Q_EMIT createPressed(); });
+  retranslate();
+}
+
+void TeamsBody::resizeEvent(QResizeEvent* event) {
+  // On a wide window the column keeps a readable width, centred.
+  const int side = std::max(kStyle.margin, (width() - kStyle.maxContentWidth) / 2);
+  layout()->setContentsMargins(side, 0, side, 0);
+  QWidget::resizeEvent(event);
+}
+
+void TeamsBody::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  _create->setText(_mixedDoubles ? s.newDmTeam() : s.create());
+  _emptyTitle->setText(_mixedDoubles ? s.noDmTeamsYet() : s.noTeamsYet());
+  if (_emptySubtitle) _emptySubtitle->setText(s.twoPlayersPerTeam());
+}
+
+void TeamsBody::setCards(const QList<Card>& cards) {
+  const AppStrings& s = AppLocale::s();
+  auto* column = static_cast<QVBoxLayout*>(_listContent->layout());
+  // Old cards may be the sender of the click that led here: delete them later.
+  for (QWidget* old : std::as_const(_cards)) {
+    column->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
+  _cards.clear();
+  for (int i = 0; i < cards.size(); ++i) {
+    auto* card = new Surface({.color = &ColorRoles::surfaceContainerLow, .radius = 12});
+    card->setObjectName(QStringLiteral("teamCard"));
+    auto* body = new QVBoxLayout(card);
+    body->setContentsMargins(kStyle.cardPadding, kStyle.cardPadding / 2, kStyle.cardPadding / 2,
+                             kStyle.cardPadding);
+    body->setSpacing(kStyle.cardLineGap);
+    auto* header = new QHBoxLayout;
+    auto* name = new QLabel(cards[i].name);
+    QFont nameFont = appFont(TextStyle::titleMedium);
+    nameFont.setPixelSize(kStyle.nameFontPx);
+    nameFont.setWeight(QFont::Bold);
+    name->setFont(nameFont);
+    name->setWordWrap(true);
+    name->setObjectName(QStringLiteral("teamName"));
+    auto* edit = makeIconButton(QStringLiteral("mode_edit_outline"), kStyle.actionIcon, card);
+    edit->setToolTip(s.edit());
+    edit->setAccessibleName(s.edit());
+    edit->setObjectName(QStringLiteral("editTeam"));
+    auto* remove = makeIconButton(QStringLiteral("delete_outline"), kStyle.actionIcon, card, &ColorRoles::error);
+    remove->setToolTip(s.delete_());
+    remove->setAccessibleName(s.delete_());
+    remove->setObjectName(QStringLiteral("deleteTeam"));
+    edit->setEnabled(_actionsEnabled);
+    remove->setEnabled(_actionsEnabled);
+    header->addWidget(name, 1);
+    header->addWidget(edit, 0, Qt::AlignTop);
+    header->addWidget(remove, 0, Qt::AlignTop);
+    body->addLayout(header);
+    for (const QString& line : cards[i].lines) {
+      auto* label = new QLabel(line);
+      label->setObjectName(QStringLiteral("playerLine"));
+      label->setWordWrap(true);
+      if (_mixedDoubles) {
+        QFont font = appFont(TextStyle::bodyMedium);
+        font.setPixelSize(kStyle.dmLineFontPx);
+        label->setFont(font);
+        label->setProperty("textRole", QStringLiteral("variant"));
+      }
+      body->addWidget(label);
+    }
+    connect(edit, &QToolButton::clicked, this, [this, i] { Q_EMIT editPressed(i); });
+    connect(remove, &QToolButton::clicked, this, [this, i] { Q_EMIT deletePressed(i); });
+    column->insertWidget(i, card);
+    _cards.append(card);
+  }
+  _listArea->setVisible(!_cards.isEmpty());
+  _empty->setVisible(_cards.isEmpty());
+}
+
+void TeamsBody::setActionsEnabled(bool enabled) {
+  _actionsEnabled = enabled;
+  _create->setEnabled(enabled);
+  for (int i = 0; i < _cards.size(); ++i) {
+    editButton(i)->setEnabled(enabled);
+    deleteButton(i)->setEnabled(enabled);
+  }
+}
+
+QToolButton* TeamsBody::editButton(int index) const {
+  QWidget* c = card(index);
+  return c ? c->findChild<QToolButton*>(QStringLiteral("editTeam")) : nullptr;
+}
+
+QToolButton* TeamsBody::deleteButton(int index) const {
+  QWidget* c = card(index);
+  return c ? c->findChild<QToolButton*>(QStringLiteral("deleteTeam")) : nullptr;
+}
+
+QStringList TeamsBody::cardLines(int index) const {
+  QStringList lines;
+  if (QWidget* c = card(index)) {
+    for (QLabel* label : c->findChildren<QLabel*>(QStringLiteral("playerLine"))) lines.append(label->text());
+  }
+  return lines;
+}
+
+}  // namespace brumora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "models/dm_team.h"
+#include "models/team.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class LocalStorage;
+class LocalStorageDm;
+
+// The store operations the Teams tab uses, so a test can make any one of them fail. Each runs
+// to its end before it returns and throws when the store fails.
+struct TeamsStorage {
+  std::function<std::vector<Team>()> loadTeams;  // strict: a damaged list throws
+  std::function<void(const std::vector<Team>&)> saveTeams;
+  std::function<std::vector<DmTeam>()> loadDmTeams;  // strict
+  std::function<void(const std::vector<DmTeam>&)> saveDmTeams;
+  // Deletion records, shared by both disciplines (kept by the classic store).
+  std::function<void(const QString& name, const std::optional<QString>& id)> markTeamDeleted;
+  std::function<void(const QString& name, const std::optional<QString>& id)> unmarkTeamDeleted;
+};
+
+[[nodiscard]] TeamsStorage teamsStorageOver(LocalStorage& classic, LocalStorageDm& dm);
+
+}  // namespace brumora

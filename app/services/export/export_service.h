@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace brumora {
+
+class Clock;
+class DataPaths;
+class LocalStorage;
+class LocalStorageDm;
+struct ExportSnapshot;
+
+// Writes one game, one tournament with its games, or a discipline's shots CSV into a new file
+// of the private export folder (DataPaths::ensureExportDir: owner-only folder, files 0600) and
+// gives back the file's path; callers offer it through the ShareService ("application/json" or
+// "text/csv") and show the messages. Synchronous, like the stores. Lists are read strictly:
+// a damaged list raises rather than producing a file that silently lacks data. Failures raise
+// (StorageError naming the path for folder and write failures, json errors for damaged lists);
+// a failed write leaves no file under the final name.
+class ExportService {
+ public:
+  ExportService(LocalStorage& classicStore, LocalStorageDm& dmStore, const Clock& clock);
+
+  // "match_<red>_vs_<yellow>_<ms>.json": the game without its tournament id and an empty
+  // tournament list. Nothing, and no file, when the discipline's store has no game of that id;
+  // StorageError when it holds that id twice.
+  [[nodiscard]] std::optional<QString> exportSingleGame(const QString& gameId,
+                                                        bool mixedDoubles) const;
+  // "tournament_<name>_<ms>.json": the tournament and its games (which keep their tournament id);
+  // a tournament without games gives a document holding only the tournament. Nothing, and no
+  // file, when the discipline's store has no tournament of that id.
+  [[nodiscard]] std::optional<QString> exportTournament(const QString& tournamentId,
+                                                        bool mixedDoubles) const;
+  // "brumora_shots_<yyyy-MM-ddTHH-mm-ss, local>.csv" holding buildShotsCsv of the discipline;
+  // nothing, and no file, when it has no shots.
+  [[nodiscard]] std::optional<QString> exportShotsCsv(bool mixedDoubles) const;
+
+  // Every UTF-16 code unit that is not an ASCII letter or digit becomes "_", one for one.
+  [[nodiscard]] static QString _safe(const QString& text);
+
+ private:
+  QString _write(const QString& baseName, const ExportSnapshot& document, bool mixedDoubles) const;
+  [[nodiscard]] const DataPaths& pathsOf(bool mixedDoubles) const;
+
+  LocalStorage& _classicStore;
+  LocalStorageDm& _dmStore;
+  const Clock& _clock;
+};
+
+}  // namespace brumora

@@ -1,0 +1,55 @@
+#include "frame_fixture.h"
+
+#include "frame/tessivo_lite_app.h"
+#include "platform/share_service.h"
+#include "services/export/export_service.h"
+#include "widgets/share_sheet.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace brumora {
+namespace {
+
+using testing::FrameEnv;
+using testing::settle;
+
+TEST(AppContextShare, TheDesktopSheetOnceTheFrameExistsUnlessOneWasSet) {
+  FrameEnv env;
+  auto context = env.context();
+  EXPECT_THROW((void)context->shareService(), std::logic_error);
+  {
+    QWidget window;
+    new TessivoLiteApp(*context, &window);
+    settle();
+    EXPECT_NE(dynamic_cast<DesktopShareService*>(&context->shareService()), nullptr);
+  }
+  auto tested = env.context();
+  FakeShareService fake;
+  tested->setShareService(fake);
+  QWidget window;
+  new TessivoLiteApp(*tested, &window);
+  settle();
+  EXPECT_EQ(&tested->shareService(), &fake);
+}
+
+TEST(AppContextExports, WriteOverTheContextsStoresAndClock) {
+  FrameEnv env;
+  Game game;
+  game.id = QStringLiteral("g1");
+  game.redTeamName = QStringLiteral("A");
+  game.yellowTeamName = QStringLiteral("B");
+  env.store->addGame(game);
+  auto context = env.context();
+  const std::optional<QString> file = context->exportService().exportSingleGame("g1", false);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(QFileInfo(*file).fileName(),
+            QStringLiteral("match_A_vs_B_%1.json").arg(env.clock.now().toMSecsSinceEpoch()));
+  QFile::remove(*file);
+}
+
+}  // namespace
+}  // namespace brumora

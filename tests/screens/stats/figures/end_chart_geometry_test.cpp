@@ -1,0 +1,92 @@
+#include "screens/stats/figures/end_chart_geometry.h"
+
+#include "stats/stats_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using test::GameFixture;
+
+struct ChartCase {
+  const char* name;
+  // (end, team, percent) of scored shots; one shot each unless repeated.
+  std::vector<std::tuple<int, const char*, int>> shots;
+  QStringList endLabels;
+  std::vector<QPointF> red;
+  std::vector<QPointF> yellow;
+  QStringList redLabels;
+};
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr QSizeF kArea(300, 100);
+
+class EndChartGeometryTest : public testing::TestWithParam<ChartCase> {};
+
+TEST_P(EndChartGeometryTest, PlacesEachSidesPoints) {
+  const ChartCase& c = GetParam();
+  GameFixture g("g1");
+  int number = 1;
+  for (const auto& [end, team, percent] : c.shots) {
+    g.add({.end = end, .shot = number++, .team = team, .percent = percent});
+  }
+  // An unscored shot of a further end adds no end.
+  g.add({.end = 99, .shot = 1, .team = "red"});
+  const EndChartData data = endChartData(g.shots);
+  EXPECT_EQ(data.endLabels, c.endLabels);
+  const int n = int(data.endNumbers.size());
+  EXPECT_EQ(endChartPoints(data.red, n, kArea), c.red);
+  EXPECT_EQ(endChartPoints(data.yellow, n, kArea), c.yellow);
+  QStringList labels;
+  for (const EndChartValue& v : data.red) labels.append(v.label);
+  EXPECT_EQ(labels, c.redLabels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndChartGeometryTest,
+    testing::Values(
+        ChartCase{"one_end_centred",
+                  {{1, "red", 40}, {1, "yellow", 80}},
+                  {"1"},
+                  {{150, 60}},
+                  {{150, 20}},
+                  {"40%"}},
+        ChartCase{"ends_spaced_by_index_not_number",
+                  {{10, "red", 50}, {1, "red", 100}, {2, "red", 0}},
+                  {"1", "2", "10"},
+                  {{0, 0}, {150, 100}, {300, 50}},
+                  {},
+                  {"100%", "0%", "50%"}},
+        ChartCase{"red_without_end_3_joins_2_and_4",
+                  {{1, "red", 50}, {2, "red", 50}, {4, "red", 50},
+                   {1, "yellow", 25}, {2, "yellow", 25}, {3, "yellow", 25}, {4, "yellow", 25}},
+                  {"1", "2", "3", "4"},
+                  {{0, 50}, {100, 50}, {300, 50}},
+                  {{0, 75}, {100, 75}, {200, 75}, {300, 75}},
+                  {"50%", "50%", "50%"}},
+        ChartCase{"mean_of_62_5_labelled_63",
+                  {{1, "red", 50}, {1, "red", 75}, {2, "red", 100}},
+                  {"1", "2"},
+                  {{0, 37.5}, {300, 0}},
+                  {},
+                  {"63%", "100%"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EndChartGeometry, ScaleIsClampedToTheCard) {
+  EXPECT_DOUBLE_EQ(endChartY(100, 80), 0);
+  EXPECT_DOUBLE_EQ(endChartY(0, 80), 80);
+  EXPECT_DOUBLE_EQ(endChartY(130, 80), 0);
+  EXPECT_DOUBLE_EQ(endChartY(-5, 80), 80);
+  EXPECT_DOUBLE_EQ(endChartX(0, 1, 90), 45);
+  EXPECT_DOUBLE_EQ(endChartX(2, 3, 90), 90);
+}
+
+TEST(EndChartGeometry, NoScoredShotNoChart) {
+  GameFixture g("g1");
+  g.add({.end = 1, .shot = 1});
+  EXPECT_TRUE(endChartData(g.shots).isEmpty());
+}
+
+}  // namespace
+}  // namespace brumora

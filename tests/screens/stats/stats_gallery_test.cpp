@@ -1,0 +1,98 @@
+#include "screens/stats/stats_difficulty_screen.h"
+#include "screens/stats/stats_screen.h"
+#include "screens/stats/stats_turn_screen.h"
+
+#include "stats_screens_support.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace brumora {
+namespace {
+
+using test::GameFixture;
+using test::StatsDataFolder;
+using test::StatsWindow;
+
+// A full game of eight ends: unnamed deliveries in throwing order, varied percents, categories,
+// turns and difficulties, a few unscored.
+GameFixture galleryGame() {
+  GameFixture g("g1", QString::fromUtf8("Северные Медведи"), "Comets");
+  g.game.team1Color = "blue";
+  const char* categories[] = {"draw", "guard", "tap", "hit", "draw", "hit"};
+  const char* turns[] = {"in", "out"};
+  int k = 0;
+  for (int end = 1; end <= 8; ++end) {
+    for (int shot = 1; shot <= 16; ++shot, ++k) {
+      const bool red = (shot % 2 == 1) == (end % 2 == 1);
+      // Each side has its good and bad ends.
+      const int base = red ? 35 + end * 6 : 95 - end * 7;
+      std::optional<std::int64_t> percent = std::clamp(base + (k * 37) % 41 - 20, 0, 100);
+      if (k % 13 == 5) percent.reset();
+      if (end == 6 && !red) percent.reset();  // a side without a value in one end
+      g.add({.end = end, .shot = shot, .team = red ? "red" : "yellow", .percent = percent,
+             .category = categories[k % 6], .difficulty = 1 + (k * 7) % 4, .turn = turns[k % 2]});
+    }
+  }
+  return g;
+}
+
+std::vector<Team> galleryTeams() {
+  return {test::team(QString::fromUtf8("Северные Медведи"),
+                     {test::player(QString::fromUtf8("Иван"), QString::fromUtf8("Петров"), 1),
+                      test::player(QString::fromUtf8("Пётр"), QString::fromUtf8("Смирнов"), 2),
+                      test::player(QString::fromUtf8("Алексей"),
+                                   QString::fromUtf8("Константинопольский"), 3),
+                      test::player(QString::fromUtf8("Олег"), QString::fromUtf8("Ким"), 4)}),
+          test::team("Comets", {test::player("John", "Smith", 1), test::player("Peter", "Brown", 2),
+                                test::player("Alexander", "Whitmore-Jones", 3),
+                                test::player("Sam", "Lee", 4)})};
+}
+
+// The menu and the three modules in both themes, both languages, narrow and wide:
+// build/tests/screens/stats/*.png
+TEST(StatsGallery, RendersTheMenuAndTheModules) {
+  StatsDataFolder folder;
+  ASSERT_TRUE(folder.isValid());
+  folder.writeTeams(galleryTeams()).write(galleryGame());
+  const StatsDataFolder::Loaded data = folder.load();
+  const QString out = QCoreApplication::applicationDirPath();
+  QDir().mkpath(out);
+
+  for (const char* lang : {"ru", "en"}) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+      for (const int width : {360, 900}) {
+        testing::ScopedTheme theme(brightness);
+        StatsWindow window(QString::fromLatin1(lang), {width, 760});
+        const QString suffix = QStringLiteral("%1_%2_%3")
+                                   .arg(QLatin1String(lang))
+                                   .arg(brightness == Brightness::dark ? "dark" : "light")
+                                   .arg(width);
+        const auto shoot = [&](const char* name, int height) {
+          window.root().resize(width, height);
+          QTest::mouseMove(&window.root(), QPoint(width - 1, height - 1));
+          test::settle();
+          ASSERT_TRUE(window.root().grab().save(
+              out + QStringLiteral("/stats_%1_%2.png").arg(QLatin1String(name), suffix)));
+        };
+        StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
+        ASSERT_NE(menu, nullptr);
+        shoot("menu", 640);
+        ASSERT_NE(window.tap<StatsScreen>(menu, 0), nullptr);
+        shoot("game", width < 600 ? 1320 : 1180);
+        window.back();
+        ASSERT_NE(window.tap<StatsDifficultyScreen>(menu, 1), nullptr);
+        shoot("difficulty", 420);
+        window.back();
+        ASSERT_NE(window.tap<StatsTurnScreen>(menu, 2), nullptr);
+        shoot("turn", 900);
+        window.back();
+      }
+    }
+  }
+  EXPECT_TRUE(QFile::exists(out + "/stats_game_en_dark_900.png"));
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,216 @@
+#include "screens/stats/coach_analytics_screen.h"
+#include "screens/stats/stats_difficulty_screen.h"
+#include "screens/stats/stats_screen.h"
+#include "screens/stats/stats_turn_screen.h"
+#include "screens/stats/tournament_stats_screen.h"
+#include "tutorial/tutorial_anchors.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_help_button.h"
+#include "ui/snack_bar.h"
+
+#include "stats_screens_support.h"
+
+namespace brumora {
+namespace {
+
+using test::GameFixture;
+using test::StatsDataFolder;
+using test::StatsWindow;
+
+class StatsMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    GameFixture g("g1", "Red Lions", "Comets");
+    g.end(1, 1, 4).end(2, 1, 2);
+    GameFixture other("g2", "Red Lions", "Bears");
+    other.end(1, 1, 2);
+    folder.writeTeams({test::team("Red Lions", {test::player("Ann", "Lee", 1)})})
+        .write(g)
+        .write(other);
+    data = folder.load();
+  }
+
+  StatsDataFolder folder;
+  StatsDataFolder::Loaded data;
+  StatsWindow window;
+};
+
+struct ModuleCase {
+  const char* name;
+  int item;
+  const char* route;
+  QString title;
+};
+void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name; }
+
+class StatsMenuModuleTest : public StatsMenuTest,
+                            public ::testing::WithParamInterface<ModuleCase> {};
+
+const StatsModuleInputs* moduleInputsOf(QWidget* page) {
+  if (auto* p = qobject_cast<StatsScreen*>(page)) return &p->inputs();
+  if (auto* p = qobject_cast<StatsDifficultyScreen*>(page)) return &p->inputs();
+  if (auto* p = qobject_cast<StatsTurnScreen*>(page)) return &p->inputs();
+  return nullptr;
+}
+
+TEST_P(StatsMenuModuleTest, OpensItsModuleWithTitleAndInputsAndComesBack) {
+  const ModuleCase& c = GetParam();
+  StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), "Statistics");
+  auto* page = window.tap<StatsPage>(menu, c.item);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(window.currentRouteName(), c.route);
+  EXPECT_EQ(page->title(), c.title);
+  if (const StatsModuleInputs* inputs = moduleInputsOf(page)) {
+    EXPECT_EQ(inputs->shots.size(), 6u);
+    EXPECT_EQ(inputs->games.size(), 1u);
+    EXPECT_EQ(inputs->teams.size(), 1u);
+    EXPECT_EQ(inputs->redTeamName, "Red Lions");
+    EXPECT_EQ(inputs->yellowTeamName, "Comets");
+  } else {
+    auto* coach = qobject_cast<CoachAnalyticsScreen*>(page);
+    ASSERT_NE(coach, nullptr);
+    EXPECT_EQ(coach->inputs().coachTeamName, "Red Lions");
+    EXPECT_EQ(coach->inputs().shots.size(), 6u);
+    EXPECT_FALSE(coach->inputs().endScores.has_value());
+  }
+  window.back();
+  EXPECT_EQ(window.currentPage(), menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, StatsMenuModuleTest,
+    ::testing::Values(
+        ModuleCase{"game", 0, "stats/game", "Game stats Red Lions vs Comets"},
+        ModuleCase{"difficulty", 1, "stats/difficulty", "Difficulty stats Red Lions vs Comets"},
+        ModuleCase{"turn", 2, "stats/turn", "Turn stats Red Lions vs Comets"},
+        ModuleCase{"coach", 3, "stats/coach", "Coach analytics"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatsMenuTest, BlankTrackedNameOpensGameStatsYetCoachGetsIt) {
+  StatsMenuInputs inputs = test::liveGameInputs(data, "g1");
+  inputs.trackedTeamName = "  ";
+  StatsMenuScreen* menu = window.openMenu(inputs);
+  EXPECT_NE(window.tap<StatsScreen>(menu, 0), nullptr);
+  window.back();
+  auto* coach = window.tap<CoachAnalyticsScreen>(menu, 3);
+  ASSERT_NE(coach, nullptr);
+  EXPECT_EQ(coach->inputs().coachTeamName, "  ");
+}
+
+TEST_F(StatsMenuTest, TrackedTeamOpensTournamentStatsWithItsInputs) {
+  const StatsMenuInputs inputs{.shots = data.shots,
+                               .teams = data.teams,
+                               .games = data.games,
+                               .title = "Spring Cup",
+                               .trackedTeamName = "Red Lions",
+                               .blankTransfersHammer = true,
+                               .trackedTeamOnly = true,
+                               .tournamentShots = data.shots,
+                               .gameScoresById = {{"g1", {.red = 3, .yellow = 2}}}};
+  StatsMenuScreen* menu = window.openMenu(inputs);
+  auto* tournament = window.tap<TournamentStatsScreen>(menu, 0);
+  ASSERT_NE(tournament, nullptr);
+  EXPECT_EQ(window.currentRouteName(), "stats/tournament");
+  EXPECT_EQ(tournament->title(), "Game stats Spring Cup");
+  EXPECT_EQ(tournament->inputs().trackedTeamName, "Red Lions");
+  EXPECT_EQ(tournament->inputs().games.size(), 2u);
+  ASSERT_TRUE(tournament->inputs().tournamentShots.has_value());
+  EXPECT_EQ(tournament->inputs().tournamentShots->size(), 8u);
+  EXPECT_EQ(tournament->inputs().gameScoresById.at("g1"), (GameScoreTotals{3, 2}));
+  window.back();
+  // Difficulty and turn statistics get the empty names as they are.
+  auto* difficulty = window.tap<StatsDifficultyScreen>(menu, 1);
+  ASSERT_NE(difficulty, nullptr);
+  EXPECT_EQ(difficulty->inputs().redTeamName, "");
+  EXPECT_EQ(difficulty->inputs().games.size(), 2u);
+  window.back();
+  auto* coach = window.tap<CoachAnalyticsScreen>(menu, 3);
+  ASSERT_NE(coach, nullptr);
+  EXPECT_TRUE(coach->inputs().blankTransfersHammer);
+  EXPECT_TRUE(coach->inputs().trackedTeamOnly);
+}
+
+TEST_F(StatsMenuTest, PaceOfPlayShowsTheNoticeForTwoSecondsOnEveryTapAndStays) {
+  StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
+  SnackBarLayer& snacks = window.root().snackBars();
+  EXPECT_EQ(menu->items()[4]->title(), "Pace of play");
+  EXPECT_EQ(menu->items()[4]->subtitle(), "Coming soon");
+  window.tap<StatsPage>(menu, 4);
+  EXPECT_EQ(window.currentPage(), menu);
+  EXPECT_EQ(window.currentRouteName(), "stats");
+  EXPECT_EQ(snacks.currentMessage(), "Module will be added later");
+  window.clock().advance(std::chrono::milliseconds(1999));
+  EXPECT_TRUE(snacks.isShowingSnackBar());
+  window.clock().advance(std::chrono::milliseconds(1));
+  test::settle();
+  EXPECT_FALSE(snacks.isShowingSnackBar());
+
+  window.tap<StatsPage>(menu, 4);
+  window.tap<StatsPage>(menu, 4);
+  EXPECT_TRUE(snacks.isShowingSnackBar());
+  EXPECT_EQ(snacks.queuedCount(), 1);
+  EXPECT_EQ(window.currentPage(), menu);
+}
+
+TEST_F(StatsMenuTest, ReportsOpeningOnceAfterTheFirstFrame) {
+  int opened = 0;
+  TutorialController::instance().setLessonListener([&opened](TutorialEvent e) {
+    if (e == TutorialEvent::statsMenuOpened) ++opened;
+  });
+  StatsMenuInputs inputs = test::liveGameInputs(data, "g1");
+  StatsMenuScreen::open(window.root().navigator(), std::move(inputs), window.root().snackBars());
+  EXPECT_EQ(opened, 0);  // not before the frame
+  test::settle();
+  EXPECT_EQ(opened, 1);
+  auto* menu = qobject_cast<StatsMenuScreen*>(window.currentPage());
+  ASSERT_NE(menu, nullptr);
+  window.tap<StatsScreen>(menu, 0);
+  window.back();
+  test::settle();
+  EXPECT_EQ(opened, 1);
+  TutorialController::instance().setLessonListener({});
+}
+
+TEST_F(StatsMenuTest, RegistersTheFourModuleAnchors) {
+  StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
+  const TutorialAnchor anchors[] = {TutorialAnchor::statsModuleGame,
+                                    TutorialAnchor::statsModuleDifficulty,
+                                    TutorialAnchor::statsModuleTurn,
+                                    TutorialAnchor::statsModuleCoach};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(menu->items()[i]->anchor(), anchors[i]);
+    EXPECT_EQ(TutorialAnchors::instance().contextOf(anchors[i]), menu->items()[i]);
+    EXPECT_TRUE(TutorialAnchors::instance().isPresent(anchors[i]));
+  }
+  EXPECT_FALSE(menu->items()[4]->anchor().has_value());
+}
+
+TEST_F(StatsMenuTest, EnterOpensTheFocusedModuleAndEscapeComesBack) {
+  StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
+  menu->items()[2]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(menu->items()[2], Qt::Key_Return);
+  test::settle();
+  EXPECT_EQ(window.currentRouteName(), "stats/turn");
+  QTest::keyClick(window.currentPage(), Qt::Key_Escape);
+  test::settle();
+  EXPECT_EQ(window.currentPage(), menu);
+}
+
+TEST_F(StatsMenuTest, RetranslatesOnLanguageChange) {
+  StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
+  EXPECT_FALSE(menu->helpButton()->isVisible());  // lessons are given in Russian only
+  window.changeLanguage("ru");
+  test::settle();
+  EXPECT_EQ(menu->title(), QString::fromUtf8("Статистика"));
+  EXPECT_EQ(menu->items()[0]->title(), QString::fromUtf8("Статистика игры"));
+  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::statsModuleGame),
+            menu->items()[0]);
+  EXPECT_TRUE(menu->helpButton()->isVisible());
+  EXPECT_EQ(menu->helpButton()->lessonNumber(), 13);
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,98 @@
+#pragma once
+
+// A window with the real navigator and snack bars, the interface language and theme of a test,
+// and the statistics menu opened on games read back from a temporary data folder.
+
+#include "platform/fake_clock.h"
+#include "screens/game/widgets/game_bars_test_support.h"
+#include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/stats_menu_screen.h"
+#include "screens/stats/stats_page.h"
+#include "stats/stats_fixture.h"
+#include "tutorial/tutorial_routes.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/motion.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+
+#include <QToolButton>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace brumora::test {
+
+inline void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+inline std::vector<ShotRecord> toVector(const QList<ShotRecord>& shots) {
+  return {shots.begin(), shots.end()};
+}
+
+// What the live game screen hands the menu for its game.
+inline StatsMenuInputs liveGameInputs(const StatsDataFolder::Loaded& data, const QString& gameId) {
+  const Game game = data.game(gameId);
+  return {.shots = data.shotsOf(gameId),
+          .teams = data.teams,
+          .games = {game},
+          .redTeamName = game.redTeamName,
+          .yellowTeamName = game.yellowTeamName,
+          .title = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName};
+}
+
+class StatsWindow {
+ public:
+  explicit StatsWindow(const QString& language = QStringLiteral("en"), QSize size = {420, 900})
+      : _language(language), _root(_clock) {
+    motion::setAnimationsEnabled(false);
+    TutorialRoutes::instance().attach(&_root.navigator());
+    _root.resize(size);
+    _root.show();
+  }
+  ~StatsWindow() {
+    TutorialRoutes::instance().detach();
+    motion::setAnimationsEnabled(true);
+  }
+
+  StatsMenuScreen* openMenu(StatsMenuInputs inputs) {
+    auto future = StatsMenuScreen::open(_root.navigator(), std::move(inputs), _root.snackBars());
+    settle();
+    return qobject_cast<StatsMenuScreen*>(_root.navigator().currentRoute()->view());
+  }
+  // Taps the menu item and gives the page it pushed (or none when nothing was pushed).
+  template <class Page>
+  Page* tap(StatsMenuScreen* menu, int item) {
+    QTest::mouseClick(menu->items()[item], Qt::LeftButton);
+    settle();
+    return qobject_cast<Page*>(currentPage());
+  }
+  [[nodiscard]] QWidget* currentPage() const { return _root.navigator().currentRoute()->view(); }
+  [[nodiscard]] QString currentRouteName() const { return _root.navigator().currentRoute()->name(); }
+  void back() {
+    auto* page = qobject_cast<StatsPage*>(currentPage());
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->backButton(), Qt::LeftButton);
+    settle();
+  }
+
+  [[nodiscard]] AppRoot& root() { return _root; }
+  [[nodiscard]] FakeClock& clock() { return _clock; }
+  void changeLanguage(const QString& code) { _language.change(code); }
+
+ private:
+  testing::ScopedLanguage _language;
+  FakeClock _clock;
+  AppRoot _root;
+};
+
+}  // namespace brumora::test

@@ -1,0 +1,148 @@
+#include "teams_test_support.h"
+
+#include "l10n/app_locale.h"
+#include "models/legacy_team_id.h"
+#include "screens/teams/dm_team_dialog.h"
+#include "screens/teams/teams_widgets.h"
+#include "ui/popup_route.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using teams_test::settle;
+
+// Awaits the dialog and keeps its answer.
+QCoro::Task<void> answerOf(AppNavigator* navigator, std::optional<DmTeam> initial,
+                           std::optional<std::optional<DmTeam>>* answer) {
+  QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*navigator, std::move(initial));
+  *answer = co_await asking;
+}
+
+class DmTeamDialogTest : public ::testing::Test {
+ protected:
+  void open(std::optional<DmTeam> initial = std::nullopt) {
+    task.emplace(answerOf(&env.navigator(), std::move(initial), &answer));
+    settle();
+    route = qobject_cast<PopupRoute*>(env.navigator().currentRoute());
+    ASSERT_NE(route, nullptr);
+    dialog = route->view()->findChild<DmTeamDialog*>();
+    ASSERT_NE(dialog, nullptr);
+  }
+  QPushButton* button(const QString& text) {
+    for (auto* b : route->view()->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+  QString title() { return route->view()->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(); }
+  void type(LabeledField* field, const QString& text) {
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), text);
+  }
+
+  teams_test::TeamsEnv env;
+  std::optional<QCoro::Task<void>> task;
+  std::optional<std::optional<DmTeam>> answer;
+  QPointer<PopupRoute> route;
+  DmTeamDialog* dialog = nullptr;
+};
+
+TEST_F(DmTeamDialogTest, BlankNameShowsTheErrorUntilTyping) {
+  open();
+  const AppStrings& s = AppLocale::s();
+  EXPECT_EQ(title(), s.newDmTeam());
+  ASSERT_NE(button(s.create()), nullptr);
+  type(dialog->nameField(), QStringLiteral("   "));
+  QTest::mouseClick(button(s.create()), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(answer.has_value()) << "the dialog stays open";
+  EXPECT_EQ(dialog->nameError(), s.enterTeamName());
+  QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("P"));
+  EXPECT_TRUE(dialog->nameError().isEmpty());
+  EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("   P")) << "what was typed stays";
+}
+
+TEST_F(DmTeamDialogTest, NewPairIsTrimmedAndMayHaveEmptyPlayers) {
+  open();
+  type(dialog->nameField(), QStringLiteral("  Rossi / Bianchi  "));
+  QTest::mouseClick(button(AppLocale::s().create()), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_TRUE(answer->has_value());
+  const DmTeam& team = **answer;
+  EXPECT_EQ(team.name, QStringLiteral("Rossi / Bianchi"));
+  ASSERT_TRUE(team.storedId);
+  EXPECT_EQ(team.storedId->size(), 36) << "a fresh UUID";
+  EXPECT_TRUE(team.lead.firstName.isEmpty() && team.lead.lastName.isEmpty());
+  EXPECT_TRUE(team.second.firstName.isEmpty() && team.second.lastName.isEmpty());
+}
+
+TEST_F(DmTeamDialogTest, EditedPairKeepsItsIdThroughARenameAndTrimsEveryField) {
+  open(DmTeam{.name = QStringLiteral("Old"),
+              .lead = {QStringLiteral("Anna"), QStringLiteral("Rossi")},
+              .second = {QStringLiteral("Marco"), QStringLiteral("Bianchi")}});
+  const AppStrings& s = AppLocale::s();
+  EXPECT_EQ(title(), s.editTeam());
+  EXPECT_EQ(dialog->leadFirst()->text(), QStringLiteral("Anna"));
+  EXPECT_EQ(dialog->secondLast()->text(), QStringLiteral("Bianchi"));
+  type(dialog->nameField(), QStringLiteral(" New "));
+  type(dialog->leadFirst(), QStringLiteral(" Anna Maria "));
+  type(dialog->leadLast(), QStringLiteral(" De Luca"));
+  type(dialog->secondFirst(), QStringLiteral("Luca "));
+  type(dialog->secondLast(), QStringLiteral("  "));
+  QTest::mouseClick(button(s.save()), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(answer && *answer);
+  const DmTeam& team = **answer;
+  EXPECT_EQ(team.storedId, legacyTeamId(u"dm", QStringLiteral("Old")));
+  EXPECT_EQ(team.name, QStringLiteral("New"));
+  EXPECT_EQ(team.lead.firstName, QStringLiteral("Anna Maria"));
+  EXPECT_EQ(team.lead.lastName, QStringLiteral("De Luca"));
+  EXPECT_EQ(team.second.firstName, QStringLiteral("Luca"));
+  EXPECT_TRUE(team.second.lastName.isEmpty());
+}
+
+struct CloseCase {
+  const char* name;
+  std::function<void(AppNavigator&)> close;
+};
+
+class DmTeamDialogCloseTest : public DmTeamDialogTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(DmTeamDialogCloseTest, GivesNothing) {
+  open(DmTeam{.storedId = QStringLiteral("id"), .name = QStringLiteral("Pair")});
+  GetParam().close(env.navigator());
+  settle();
+  ASSERT_TRUE(answer.has_value()) << "the dialog closed";
+  EXPECT_FALSE(answer->has_value());
+  EXPECT_EQ(qobject_cast<PopupRoute*>(env.navigator().currentRoute()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DmTeamDialog, DmTeamDialogCloseTest,
+    ::testing::Values(CloseCase{"outsideClick",
+                                [](AppNavigator& navigator) {
+                                  auto* r = qobject_cast<PopupRoute*>(navigator.currentRoute());
+                                  QTest::mouseClick(r->view(), Qt::LeftButton, {}, QPoint(3, 3));
+                                }},
+                      CloseCase{"cancel",
+                                [](AppNavigator& navigator) {
+                                  auto* r = qobject_cast<PopupRoute*>(navigator.currentRoute());
+                                  for (auto* b : r->view()->findChildren<QPushButton*>())
+                                    if (b->text() == AppLocale::s().cancel()) QTest::mouseClick(b, Qt::LeftButton);
+                                }},
+                      CloseCase{"escape",
+                                [](AppNavigator& navigator) {
+                                  QTest::keyClick(navigator.currentRoute()->view(), Qt::Key_Escape);
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brumora

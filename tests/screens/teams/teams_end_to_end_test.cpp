@@ -1,0 +1,167 @@
+#include "frame/frame_fixture.h"
+
+#include "frame/app_root_page.h"
+#include "frame/tessivo_lite_app.h"
+#include "l10n/app_locale.h"
+#include "screens/shell/main_shell.h"
+#include "screens/shell/main_shell_tabs.h"
+#include "screens/shell/navigation_bar.h"
+#include "screens/shell/animated_tab_body.h"
+#include "screens/shell/tab_stand_ins.h"
+#include "screens/teams/dm_team_dialog.h"
+#include "screens/teams/player_card.h"
+#include "screens/teams/team_builder_screen.h"
+#include "screens/teams/teams_screen.h"
+#include "screens/teams/teams_widgets.h"
+#include "services/discipline_service.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/popup_route.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using testing::FrameEnv;
+using testing::settle;
+
+QStringList names(const std::vector<Team>& teams) {
+  QStringList out;
+  for (const Team& t : teams) out.append(t.name);
+  return out;
+}
+
+// Types any text, Cyrillic included, as key presses.
+void type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+struct ShellWindow {
+  QWidget window;
+  TessivoLiteApp* app;
+  explicit ShellWindow(AppContext& context) {
+    window.resize(420, 760);
+    app = new TessivoLiteApp(context, &window);
+    app->setGeometry(0, 0, 420, 760);
+    window.show();
+    settle();
+  }
+  [[nodiscard]] AppNavigator& navigator() const { return app->appRoot()->navigator(); }
+  [[nodiscard]] QWidget* top() const { return navigator().currentRoute()->view(); }
+  [[nodiscard]] MainShell* shell() const { return app->rootPage()->shell(); }
+  [[nodiscard]] TeamsScreen* teams() const {
+    return qobject_cast<TeamsScreen*>(shell()->tabBody()->tab(MainShellTabs::teams));
+  }
+  [[nodiscard]] HomeScreen* home() const {
+    return qobject_cast<HomeScreen*>(shell()->tabBody()->tab(MainShellTabs::home));
+  }
+  void click(QAbstractButton* button) const {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+  }
+  QPushButton* popupButton(const QString& text) const {
+    for (auto* b : top()->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+};
+
+TEST(TeamsEndToEnd, CreateRenameDeleteAndAPairThroughTheShell) {
+  FrameEnv env;
+  env.store->saveOnboardingDone();
+  auto context = env.context();
+  {
+    ShellWindow w(*context);
+    ASSERT_NE(w.shell(), nullptr);
+    settle();
+    w.click(w.shell()->navigationBar()->destinationButton(MainShellTabs::teams));
+    TeamsScreen* teams = w.teams();
+    ASSERT_NE(teams, nullptr);
+    ASSERT_TRUE(teams->isVisible());
+    ASSERT_TRUE(teams->createButton()->isEnabled()) << "the lists were read";
+
+    // Teams → Create → name, four players → Save.
+    w.click(teams->createButton());
+    auto* builder = qobject_cast<TeamBuilderScreen*>(w.top());
+    ASSERT_NE(builder, nullptr);
+    type(builder->nameField()->lineEdit(), QStringLiteral("Сборная"));
+    const QStringList players = {QStringLiteral("Иванов Пётр"), QStringLiteral("Петров Илья"),
+                                 QStringLiteral("Сидоров Глеб"), QStringLiteral("Орлов Егор")};
+    for (int i = 0; i < 4; ++i) type(builder->players()[i]->editor(), players[i]);
+    w.click(builder->saveButton());
+    ASSERT_EQ(w.top(), w.app->rootPage()) << "the builder closed";
+    teams = w.teams();
+    ASSERT_EQ(teams->classicBody()->cardCount(), 1);
+    EXPECT_EQ(teams->classicBody()->cardLines(0)[0], QStringLiteral("1. Пётр Иванов"));
+    EXPECT_EQ(names(w.shell()->teams()), QStringList{QStringLiteral("Сборная")});
+    ASSERT_NE(w.home(), nullptr);
+    EXPECT_EQ(names(w.home()->teams()), QStringList{QStringLiteral("Сборная")}) << "Home was handed the new list";
+
+    // Rename.
+    w.click(teams->classicBody()->editButton(0));
+    builder = qobject_cast<TeamBuilderScreen*>(w.top());
+    ASSERT_NE(builder, nullptr);
+    type(builder->nameField()->lineEdit(), QStringLiteral("Юниоры"));
+    w.click(builder->saveButton());
+    EXPECT_EQ(names(w.shell()->teams()), QStringList{QStringLiteral("Юниоры")});
+
+    // A second team, then delete the first.
+    w.click(teams->createButton());
+    builder = qobject_cast<TeamBuilderScreen*>(w.top());
+    type(builder->nameField()->lineEdit(), QStringLiteral("Gone"));
+    for (int i = 0; i < 4; ++i) type(builder->players()[i]->editor(), QStringLiteral("X Y"));
+    w.click(builder->saveButton());
+    ASSERT_EQ(teams->classicBody()->cardCount(), 2);
+    w.click(teams->classicBody()->deleteButton(1));
+    w.click(w.popupButton(AppLocale::s().delete_()));
+    EXPECT_EQ(names(w.shell()->teams()), QStringList{QStringLiteral("Юниоры")});
+    EXPECT_TRUE(env.store->getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone")));
+
+    // A mixed-doubles pair.
+    context->discipline().switchTo(GameDiscipline::doubleMixed);
+    settle();
+    ASSERT_TRUE(teams->isDM());
+    w.click(teams->createButton());
+    auto* dialog = w.top()->findChild<DmTeamDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->nameField()->lineEdit(), QStringLiteral("Пара"));
+    type(dialog->leadFirst()->lineEdit(), QStringLiteral("Анна"));
+    type(dialog->leadLast()->lineEdit(), QStringLiteral("Росси"));
+    w.click(w.popupButton(AppLocale::s().create()));
+    ASSERT_EQ(w.shell()->dmTeams().size(), 1u);
+    EXPECT_EQ(w.shell()->dmTeams()[0].lead.fullName(), QStringLiteral("Анна Росси"));
+    EXPECT_EQ(teams->dmBody()->cardCount(), 1);
+    context->discipline().switchTo(GameDiscipline::classic);
+    MainShellTabs::setIndex(MainShellTabs::home);
+    settle();
+  }
+
+  // Fresh stores on the folder show it all.
+  const DataPaths paths(env.dir.path(), env.dir.filePath(QStringLiteral("prefs.json")));
+  LocalStorage freshClassic(paths, env.preferences);
+  LocalStorageDm freshDm(paths, env.preferences);
+  const std::vector<Team> stored = freshClassic.loadTeams(true);
+  ASSERT_EQ(names(stored), QStringList{QStringLiteral("Юниоры")});
+  ASSERT_EQ(stored[0].players.size(), 4);
+  EXPECT_EQ(stored[0].players[3].lastName, QStringLiteral("Орлов"));
+  EXPECT_EQ(stored[0].players[3].firstName, QStringLiteral("Егор"));
+  EXPECT_EQ(stored[0].players[3].positionNumber, 4);
+  const std::vector<DmTeam> pairs = freshDm.loadTeams(true);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0].name, QStringLiteral("Пара"));
+  EXPECT_EQ(pairs[0].lead.lastName, QStringLiteral("Росси"));
+  EXPECT_TRUE(freshClassic.getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone")));
+}
+
+}  // namespace
+}  // namespace brumora

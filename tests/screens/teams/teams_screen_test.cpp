@@ -1,0 +1,404 @@
+#include "teams_test_support.h"
+
+#include "l10n/app_locale.h"
+#include "models/legacy_team_id.h"
+#include "screens/teams/dm_team_dialog.h"
+#include "screens/teams/player_card.h"
+#include "screens/teams/team_builder_screen.h"
+#include "screens/teams/teams_screen.h"
+#include "screens/teams/teams_widgets.h"
+#include "storage/storage_error.h"
+#include "tutorial/tutorial_controller.h"
+#include "ui/popup_route.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using teams_test::settle;
+
+Player player(const char* first, const char* last, int position) {
+  return {.firstName = QString::fromUtf8(first), .lastName = QString::fromUtf8(last), .positionNumber = position};
+}
+
+Team team(const char* name, std::optional<QString> id = std::nullopt) {
+  Team t{.id = std::move(id), .name = QString::fromUtf8(name)};
+  t.players = {player("Anna", "Rossi", 1), player("Mia", "Lee", 2), player("Ivo", "Novak", 3),
+               player("Sun", "Park", 4)};
+  return t;
+}
+
+DmTeam pair(const char* name, std::optional<QString> id = std::nullopt) {
+  return {.storedId = std::move(id),
+          .name = QString::fromUtf8(name),
+          .lead = {QStringLiteral("Anna"), QStringLiteral("Rossi")},
+          .second = {QStringLiteral("Marco"), QStringLiteral("Bianchi")}};
+}
+
+QStringList names(const std::vector<Team>& teams) {
+  QStringList out;
+  for (const Team& t : teams) out.append(t.name);
+  return out;
+}
+
+QStringList dmNames(const std::vector<DmTeam>& teams) {
+  QStringList out;
+  for (const DmTeam& t : teams) out.append(t.name);
+  return out;
+}
+
+class TeamsScreenTest : public ::testing::Test {
+ protected:
+  TeamsScreenTest() : storage(env.storage()) {}
+  ~TeamsScreenTest() override { TutorialController::instance().setLessonListener({}); }
+
+  // The tab as the shell shows it, over lists already stored in the data folder.
+  TeamsScreen* open(std::vector<Team> teams, std::vector<DmTeam> dmTeams = {},
+                    GameDiscipline discipline = GameDiscipline::classic, bool loaded = true) {
+    env.store->saveTeams(teams);
+    env.dmStore->saveTeams(dmTeams);
+    lists = {.teams = std::move(teams), .dmTeams = std::move(dmTeams), .listsLoaded = loaded,
+             .teamsRevision = 1, .dmTeamsRevision = 1};
+    screen = new TeamsScreen(
+        lists, discipline,
+        [this](std::vector<Team> received) {
+          EXPECT_NE(static_cast<const void*>(received.data()), static_cast<const void*>(screen->teams().data()))
+              << "the shell gets its own list";
+          handed.push_back(received);
+          // As the shell does: take the list and hand it back under a new revision.
+          lists.teams = std::move(received);
+          ++lists.teamsRevision;
+          screen->setLists(lists);
+        },
+        [this](std::vector<DmTeam> received) {
+          EXPECT_NE(static_cast<const void*>(received.data()),
+                    static_cast<const void*>(screen->dmTeams().data()));
+          handedDm.push_back(received);
+          lists.dmTeams = std::move(received);
+          ++lists.dmTeamsRevision;
+          screen->setLists(lists);
+        },
+        {.navigator = &env.navigator(),
+         .snackBars = &env.root.snackBars(),
+         .storage = storage,
+         .usesDemoTeamBuilder = [this] { return demoLesson; }});
+    (void)env.navigator().push(std::make_unique<PageRoute>(screen, QStringLiteral("teams")));
+    settle();
+    return screen;
+  }
+
+  TeamsBody* body() { return screen->isDM() ? screen->dmBody() : screen->classicBody(); }
+  PopupRoute* popup() { return qobject_cast<PopupRoute*>(env.navigator().currentRoute()); }
+  QPushButton* popupButton(const QString& text) {
+    for (auto* b : popup()->view()->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+  void answerDelete(bool yes) {
+    ASSERT_NE(popup(), nullptr);
+    QTest::mouseClick(popupButton(yes ? AppLocale::s().delete_() : AppLocale::s().cancel()), Qt::LeftButton);
+    settle();
+  }
+  QString snack() { return env.root.snackBars().currentMessage(); }
+
+  teams_test::TeamsEnv env;
+  TeamsStorage storage;
+  TeamsScreenLists lists;
+  TeamsScreen* screen = nullptr;
+  std::vector<std::vector<Team>> handed;
+  std::vector<std::vector<DmTeam>> handedDm;
+  bool demoLesson = false;
+};
+
+TEST_F(TeamsScreenTest, CardsListPlayersInStoredOrderWithTheAlternate) {
+  Team t = team("Rink");
+  t.players = {player("Sun", "Park", 4), player("Anna", "Rossi", 1), player("Extra", "Alt", 5)};
+  open({t, team("Second")});
+  EXPECT_EQ(screen->title(), AppLocale::s().tooltipTeams());
+  ASSERT_EQ(body()->cardCount(), 2);
+  const QString alternate = AppLocale::s().roleAlternate();
+  EXPECT_EQ(body()->cardLines(0), (QStringList{QStringLiteral("4. Sun Park"), QStringLiteral("1. Anna Rossi"),
+                                               QStringLiteral("5. Extra Alt (") + alternate + u')'}));
+  EXPECT_FALSE(body()->emptyNotice()->isVisible());
+  EXPECT_EQ(body()->card(0)->findChild<QLabel*>(QStringLiteral("teamName"))->text(), QStringLiteral("Rink"));
+}
+
+TEST_F(TeamsScreenTest, EmptyStatesOfBothDisciplines) {
+  open({}, {});
+  const AppStrings& s = AppLocale::s();
+  ASSERT_TRUE(body()->emptyNotice()->isVisible());
+  EXPECT_FALSE(body()->list()->isVisible());
+  EXPECT_EQ(body()->emptyNotice()->findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(), s.noTeamsYet());
+  EXPECT_TRUE(screen->createButton()->isVisible());
+
+  screen->setDiscipline(GameDiscipline::doubleMixed);
+  settle();
+  EXPECT_EQ(screen->title(), s.dmTeamsTitle());
+  ASSERT_TRUE(body()->emptyNotice()->isVisible());
+  EXPECT_EQ(body()->emptyNotice()->findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(), s.noDmTeamsYet());
+  EXPECT_EQ(body()->emptyNotice()->findChild<QLabel*>(QStringLiteral("emptySubtitle"))->text(),
+            s.twoPlayersPerTeam());
+  EXPECT_EQ(screen->createButton()->text(), s.newDmTeam());
+}
+
+struct DeleteCase {
+  const char* name;
+  std::optional<QString> storedId;
+};
+
+class TeamsDeleteTest : public TeamsScreenTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(TeamsDeleteTest, ClassicDeleteAsksThenRecordsTheTombstoneAndStores) {
+  open({team("Keep"), team("Gone «1»", GetParam().storedId)});
+  QTest::mouseClick(body()->deleteButton(1), Qt::LeftButton);
+  settle();
+  ASSERT_NE(popup(), nullptr);
+  EXPECT_EQ(popup()->view()->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+            AppLocale::s().delete_() + QStringLiteral(" «Gone «1»»?"));
+  EXPECT_EQ(popup()->view()->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+            AppLocale::s().deleteTeamContent(QStringLiteral("Gone «1»")));
+  answerDelete(false);
+  EXPECT_EQ(screen->teams().size(), 2u) << "cancel changes nothing";
+  EXPECT_TRUE(handed.empty());
+
+  QTest::mouseClick(body()->deleteButton(1), Qt::LeftButton);
+  settle();
+  answerDelete(true);
+  const QString id = GetParam().storedId.value_or(legacyTeamId(u"classic", QStringLiteral("Gone «1»")));
+  EXPECT_TRUE(env.store->getTombstoneDeletedTeamIds().contains(id));
+  EXPECT_TRUE(env.store->getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone «1»")));
+  EXPECT_EQ(names(env.store->loadTeams()), QStringList{QStringLiteral("Keep")});
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(names(handed[0]), QStringList{QStringLiteral("Keep")});
+  EXPECT_EQ(body()->cardCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TeamsScreen, TeamsDeleteTest,
+                         ::testing::Values(DeleteCase{"storedId", QStringLiteral("team-42")},
+                                           DeleteCase{"legacyId", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TeamsScreenTest, MixedDoublesDeleteUsesTheClassicTombstonesAndTheDmList) {
+  std::vector<std::pair<QString, std::optional<QString>>> marked;
+  int classicSaves = 0;
+  int dmSaves = 0;
+  TeamsStorage real = env.storage();
+  storage.markTeamDeleted = [&, real](const QString& name, const std::optional<QString>& id) {
+    marked.emplace_back(name, id);
+    real.markTeamDeleted(name, id);
+  };
+  storage.saveTeams = [&, real](const std::vector<Team>& t) {
+    ++classicSaves;
+    real.saveTeams(t);
+  };
+  storage.saveDmTeams = [&, real](const std::vector<DmTeam>& t) {
+    ++dmSaves;
+    real.saveDmTeams(t);
+  };
+  open({}, {pair("Pair A"), pair("Pair B", QStringLiteral("dm-7"))}, GameDiscipline::doubleMixed);
+  EXPECT_EQ(body()->cardLines(0), (QStringList{AppLocale::s().leadLabel() + QStringLiteral(": Anna Rossi"),
+                                               AppLocale::s().secondLabel() + QStringLiteral(": Marco Bianchi")}));
+  QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
+  settle();
+  answerDelete(true);
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(marked[0].first, QStringLiteral("Pair A"));
+  EXPECT_EQ(marked[0].second, legacyTeamId(u"dm", QStringLiteral("Pair A")));
+  EXPECT_EQ(dmSaves, 1);
+  EXPECT_EQ(classicSaves, 0);
+  EXPECT_EQ(dmNames(env.dmStore->loadTeams()), QStringList{QStringLiteral("Pair B")});
+  ASSERT_EQ(handedDm.size(), 1u);
+  EXPECT_TRUE(handed.empty());
+
+  QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
+  settle();
+  answerDelete(true);
+  EXPECT_EQ(marked.back().second, QStringLiteral("dm-7"));
+  EXPECT_TRUE(env.store->getTombstoneDeletedTeamIds().contains(QStringLiteral("dm-7")));
+}
+
+TEST_F(TeamsScreenTest, NothingCanChangeUntilTheListsAreLoaded) {
+  open({team("Stored")}, {}, GameDiscipline::classic, false);
+  EXPECT_FALSE(screen->createButton()->isEnabled());
+  EXPECT_FALSE(body()->editButton(0)->isEnabled());
+  EXPECT_FALSE(body()->deleteButton(0)->isEnabled());
+  Route* before = env.navigator().currentRoute();
+  (void)screen->_createTeam();
+  (void)screen->_deleteTeam(0);
+  settle();
+  EXPECT_EQ(env.navigator().currentRoute(), before);
+  lists.listsLoaded = true;
+  screen->setLists(lists);
+  EXPECT_TRUE(screen->createButton()->isEnabled());
+  EXPECT_TRUE(body()->editButton(0)->isEnabled());
+  EXPECT_TRUE(body()->deleteButton(0)->isEnabled());
+}
+
+TEST_F(TeamsScreenTest, OnlyANewRevisionIsCopiedAgain) {
+  open({team("Mine")});
+  TeamsScreenLists same = lists;
+  same.teams = {team("Stale")};
+  screen->setLists(same);
+  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Mine")}) << "same revision: kept";
+  same.teamsRevision = lists.teamsRevision + 1;
+  screen->setLists(same);
+  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Stale")});
+  EXPECT_EQ(body()->cardCount(), 1);
+}
+
+TEST_F(TeamsScreenTest, DemoLessonOnlyReportsTheCreatePress) {
+  std::vector<TutorialEvent> events;
+  TutorialController::instance().setLessonListener([&](TutorialEvent e) { events.push_back(e); });
+  demoLesson = true;
+  open({});
+  Route* before = env.navigator().currentRoute();
+  QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(events, std::vector<TutorialEvent>{TutorialEvent::teamsCreatePressed});
+  EXPECT_EQ(env.navigator().currentRoute(), before) << "the lesson opens its own builder";
+}
+
+TEST_F(TeamsScreenTest, CreateAndEditThroughTheBuilder) {
+  open({team("First", QStringLiteral("id-1"))});
+  QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+  settle();
+  auto* builder = qobject_cast<TeamBuilderScreen*>(env.top());
+  ASSERT_NE(builder, nullptr);
+  builder->nameField()->setText(QStringLiteral("New"));
+  for (PlayerCard* card : builder->players()) card->field()->setText(QStringLiteral("Last First"));
+  QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(env.top(), screen);
+  EXPECT_EQ(names(screen->teams()), (QStringList{QStringLiteral("First"), QStringLiteral("New")}));
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(names(env.store->loadTeams()), names(screen->teams()));
+
+  QTest::mouseClick(body()->editButton(0), Qt::LeftButton);
+  settle();
+  builder = qobject_cast<TeamBuilderScreen*>(env.top());
+  ASSERT_NE(builder, nullptr);
+  EXPECT_EQ(builder->nameField()->text(), QStringLiteral("First"));
+  builder->nameField()->setText(QStringLiteral("Renamed"));
+  QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(names(screen->teams()), (QStringList{QStringLiteral("Renamed"), QStringLiteral("New")}))
+      << "an edit keeps the team's place";
+  EXPECT_EQ(screen->teams()[0].id, QStringLiteral("id-1"));
+  EXPECT_EQ(handed.size(), 2u);
+
+  QTest::mouseClick(body()->editButton(1), Qt::LeftButton);
+  settle();
+  QTest::keyClick(env.top(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(env.top(), screen) << "leaving the builder changes nothing";
+  EXPECT_EQ(handed.size(), 2u);
+}
+
+TEST_F(TeamsScreenTest, AFailedSaveKeepsTheBuilderAndReadsTheListAgain) {
+  bool fail = true;
+  TeamsStorage real = env.storage();
+  storage.saveTeams = [&, real](const std::vector<Team>& t) {
+    if (fail) throw StorageError("teams.json: no space left");
+    real.saveTeams(t);
+  };
+  open({team("Stored")});
+  QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+  settle();
+  auto* builder = qobject_cast<TeamBuilderScreen*>(env.top());
+  ASSERT_NE(builder, nullptr);
+  builder->nameField()->setText(QStringLiteral("Unsaved"));
+  for (PlayerCard* card : builder->players()) card->field()->setText(QStringLiteral("P"));
+  QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(env.top(), builder) << "the builder stays open";
+  EXPECT_TRUE(builder->saveButton()->isEnabled());
+  EXPECT_EQ(builder->nameField()->text(), QStringLiteral("Unsaved"));
+  EXPECT_EQ(snack(), AppLocale::s().saveFailed() + QStringLiteral(": teams.json: no space left"));
+  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Stored")}) << "read again from the store";
+  EXPECT_TRUE(handed.empty()) << "the shell is told nothing";
+
+  fail = false;
+  QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(env.top(), screen);
+  EXPECT_EQ(names(screen->teams()), (QStringList{QStringLiteral("Stored"), QStringLiteral("Unsaved")}));
+  EXPECT_EQ(handed.size(), 1u);
+}
+
+TEST_F(TeamsScreenTest, AFailedDeleteTakesItsTombstoneBack) {
+  TeamsStorage real = env.storage();
+  storage.saveTeams = [](const std::vector<Team>&) { throw StorageError("teams.json: read-only"); };
+  open({team("Kept", QStringLiteral("id-9"))});
+  QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
+  settle();
+  answerDelete(true);
+  EXPECT_FALSE(env.store->getTombstoneDeletedTeamIds().contains(QStringLiteral("id-9")));
+  EXPECT_FALSE(env.store->getTombstoneDeletedTeamNames().contains(QStringLiteral("Kept")));
+  EXPECT_EQ(snack(), AppLocale::s().deleteFailed() + QStringLiteral(": teams.json: read-only"));
+  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Kept")}) << "the team is shown again";
+  EXPECT_EQ(body()->cardCount(), 1);
+  EXPECT_TRUE(handed.empty());
+}
+
+TEST_F(TeamsScreenTest, AFailedTombstoneWriteKeepsTheTeam) {
+  open({team("Kept", QStringLiteral("id-9"))});
+  env.preferences.setWriteFailure([](const QString&) { return true; });
+  QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
+  settle();
+  answerDelete(true);
+  EXPECT_TRUE(snack().startsWith(AppLocale::s().deleteFailed()));
+  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Kept")});
+  EXPECT_TRUE(handed.empty());
+}
+
+TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
+  bool fail = false;
+  TeamsStorage real = env.storage();
+  storage.saveDmTeams = [&, real](const std::vector<DmTeam>& t) {
+    if (fail) throw StorageError("dm_teams.json: broken disk");
+    real.saveDmTeams(t);
+  };
+  open({}, {pair("Old pair")}, GameDiscipline::doubleMixed);
+
+  QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+  settle();
+  auto* dialog = popup()->view()->findChild<DmTeamDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->nameField()->setText(QStringLiteral(" New pair "));
+  dialog->_submit();
+  settle();
+  EXPECT_EQ(dmNames(screen->dmTeams()), (QStringList{QStringLiteral("Old pair"), QStringLiteral("New pair")}));
+  EXPECT_EQ(dmNames(env.dmStore->loadTeams()), dmNames(screen->dmTeams()));
+  ASSERT_EQ(handedDm.size(), 1u);
+
+  QTest::mouseClick(body()->editButton(0), Qt::LeftButton);
+  settle();
+  dialog = popup()->view()->findChild<DmTeamDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Old pair"));
+  dialog->nameField()->setText(QStringLiteral("Renamed pair"));
+  dialog->_submit();
+  settle();
+  EXPECT_EQ(dmNames(screen->dmTeams()), (QStringList{QStringLiteral("Renamed pair"), QStringLiteral("New pair")}));
+  EXPECT_EQ(screen->dmTeams()[0].id(), legacyTeamId(u"dm", QStringLiteral("Old pair")));
+
+  fail = true;
+  QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+  settle();
+  popup()->view()->findChild<DmTeamDialog*>()->nameField()->setText(QStringLiteral("Lost"));
+  popup()->view()->findChild<DmTeamDialog*>()->_submit();
+  settle();
+  EXPECT_EQ(snack(), AppLocale::s().saveFailed() + QStringLiteral(": dm_teams.json: broken disk"));
+  EXPECT_EQ(dmNames(screen->dmTeams()), (QStringList{QStringLiteral("Renamed pair"), QStringLiteral("New pair")}));
+  EXPECT_EQ(handedDm.size(), 2u);
+}
+
+}  // namespace
+}  // namespace brumora

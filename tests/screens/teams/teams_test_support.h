@@ -1,0 +1,90 @@
+#pragma once
+
+#include "l10n/app_locale_provider.h"
+#include "models/predefined_team.h"
+#include "platform/fake_clock.h"
+#include "screens/teams/teams_storage.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/memory_preference_store.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/motion.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace brumora::teams_test {
+
+// Runs queued events: route completions, resumed coroutines, deferred deletes.
+inline void settle(int rounds = 6) {
+  for (int i = 0; i < rounds; ++i) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Both stores over a temporary data folder, and a window root with navigator and snack bars.
+struct TeamsEnv {
+  QTemporaryDir dir;
+  MemoryPreferenceStore preferences;
+  std::unique_ptr<LocalStorage> store;
+  std::unique_ptr<LocalStorageDm> dmStore;
+  FakeClock clock;
+  AppRoot root{clock};
+
+  TeamsEnv() {
+    motion::setAnimationsEnabled(false);
+    const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
+    store = std::make_unique<LocalStorage>(paths, preferences);
+    dmStore = std::make_unique<LocalStorageDm>(paths, preferences);
+    root.resize(420, 760);
+    root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));
+    root.show();
+    settle();
+  }
+
+  [[nodiscard]] TeamsStorage storage() { return teamsStorageOver(*store, *dmStore); }
+  [[nodiscard]] AppNavigator& navigator() { return root.navigator(); }
+  [[nodiscard]] QWidget* top() { return navigator().currentRoute()->view(); }
+};
+
+// A small made-up built-in list, read the way the asset files are.
+inline QList<PredefinedTeam> madeUpPredefinedTeams() {
+  return parsePredefinedTeams(R"([
+    {"name": "Alpha North", "players": [{"fullName": "Ivanov Petr"}, {"fullName": "Sidorov Ilya"},
+      {"fullName": "Orlov Gleb"}, {"fullName": "Popov Egor"}, {"fullName": "Belov Oleg"},
+      {"fullName": "Frolov Yan"}], "coaches": []},
+    {"name": "Kalpa", "players": [{"fullName": "Smith Anna"}, {"fullName": "Lee Mia"},
+      {"fullName": "Park Sun"}], "coaches": ["Coach"]},
+    {"name": "Beta", "players": [{"fullName": "Novak Ivo"}], "coaches": []}
+  ])");
+}
+
+// A gate a pending save waits at.
+class Gate : public QObject {
+  Q_OBJECT
+
+ public:
+  void open() { Q_EMIT opened(); }
+
+ Q_SIGNALS:
+  void opened();
+};
+
+inline QCoro::Task<void> waitAtGate(Gate* gate, bool fail) {
+  co_await qCoro(gate, &Gate::opened);
+  if (fail) throw std::runtime_error("disk full");
+}
+
+}  // namespace brumora::teams_test

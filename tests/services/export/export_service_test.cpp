@@ -1,0 +1,272 @@
+#include "golden.h"
+#include "json/json.h"
+#include "models/dm_active_lineup.h"
+#include "platform/clock.h"
+#include "screens/game/models/dm_power_play.h"
+#include "services/export/export_service.h"
+#include "services/export/shots_csv.h"
+#include "services/sync/sync_applying.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/memory_preference_store.h"
+#include "storage/storage_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+// Time stands at one instant; nothing is ever scheduled.
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(QDateTime at) : _at(std::move(at)) {}
+  [[nodiscard]] QDateTime now() const override { return _at; }
+  [[nodiscard]] std::unique_ptr<ClockTimer> callAfter(std::chrono::milliseconds,
+                                                      std::function<void()>) override {
+    return nullptr;
+  }
+
+ private:
+  QDateTime _at;
+};
+
+const QDateTime kNow(QDate(2026, 3, 5), QTime(14, 7, 9, 123), Qt::UTC);
+const QString kStamp = QStringLiteral("1772719629123");
+
+Game game(const QString& id, const QString& red, const QString& yellow,
+          std::optional<QString> tournamentId = std::nullopt) {
+  Game g;
+  g.id = id;
+  g.redTeamName = red;
+  g.yellowTeamName = yellow;
+  g.createdAt = DateTime::utc(2026, 3, 5, 10, 0, 0, 500);
+  g.tournamentId = std::move(tournamentId);
+  return g;
+}
+
+ShotRecord shot(const QString& gameId, std::int64_t end, std::int64_t number, const QString& team) {
+  ShotRecord s;
+  s.gameId = gameId;
+  s.endNumber = end;
+  s.shotNumber = number;
+  s.team = team;
+  s.shotCategory = QStringLiteral("draw");
+  s.scorePercent = 75;
+  s.targetX = 0.5;
+  s.targetY = 0.25;
+  return s;
+}
+
+StonePosition stone(const QString& gameId, std::int64_t end, std::int64_t number, const QString& team) {
+  StonePosition p;
+  p.gameId = gameId;
+  p.endNumber = end;
+  p.shotNumber = number;
+  p.team = team;
+  p.x = 0.5;
+  p.y = 0.125;
+  p.stoneNumber = number;
+  p.xm = 0.0;
+  p.ym = 1.5;
+  return p;
+}
+
+Tournament tournament(const QString& id, const QString& name) {
+  return Tournament{id, name, DateTime::utc(2026, 1, 2, 3, 4, 5)};
+}
+
+class ExportServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(_dir.isValid());
+    setSyncApplying(false);
+    ASSERT_TRUE(QDir(_dir.path()).mkdir("tmp"));
+    const DataPaths paths = DataPaths(_dir.path()).withTempRoot(_dir.path() + "/tmp");
+    _classic = std::make_unique<LocalStorage>(paths, _prefs);
+    _dm = std::make_unique<LocalStorageDm>(paths, _prefs);
+    _service = std::make_unique<ExportService>(*_classic, *_dm, _clock);
+  }
+
+  [[nodiscard]] QString exportDir() const { return _classic->paths().ensureExportDir(); }
+  [[nodiscard]] QStringList exported() const {
+    return QDir(exportDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  static QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  static json::Object documentAt(const QString& path) {
+    return json::parse(bytesOf(path).toStdString()).as_object();
+  }
+
+  // A classic tournament game beside another game, teams named exactly, in another case and not
+  // at all, and a lineup.
+  void seedClassic() {
+    _classic->saveTeams({Team{"team-rl", "Red Lions", {Player{"Tom", "Hart", 1}, Player{"Sam", "Cole", 2}}},
+                         Team{"team-rl-lower", "red lions", {}},
+                         Team{"team-msk", "Сборная Москвы", {Player{"Иван", "Петров", 4}}},
+                         Team{"team-other", "Other", {}}});
+    _classic->addTournament(tournament("t1", "Winter Cup"));
+    _classic->addGame(game("g1", "Red Lions", "Сборная Москвы", "t1"));
+    _classic->addGame(game("g2", "Other", "Red Lions"));
+    for (const QString& id : {QStringLiteral("g1"), QStringLiteral("g2")}) {
+      _classic->addShot(shot(id, 1, 1, "red"));
+      _classic->addShot(shot(id, 1, 2, "yellow"));
+      _classic->addStonePositions({stone(id, 1, 1, "red"), stone(id, 1, 2, "yellow")});
+      _classic->upsertEndScore({id, 1, 0, 1});
+    }
+    _classic->saveGameActiveLineups("g1", {{"red", {Player{"Tom", "Hart", 1}, Player{"Sam", "Cole", 2}}},
+                                           {"yellow", {Player{"Иван", "Петров", 4}}}});
+  }
+
+  QTemporaryDir _dir;
+  MemoryPreferenceStore _prefs;
+  FixedClock _clock{kNow};
+  std::unique_ptr<LocalStorage> _classic;
+  std::unique_ptr<LocalStorageDm> _dm;
+  std::unique_ptr<ExportService> _service;
+};
+
+TEST_F(ExportServiceTest, TournamentGameIsExportedDetachedWithItsLineup) {
+  seedClassic();
+  const std::optional<QString> file = _service->exportSingleGame("g1", false);
+  ASSERT_TRUE(file);
+  // 14 code units of Cyrillic and the blank give 14 underscores.
+  EXPECT_EQ(QFileInfo(*file).fileName(),
+            "match_Red_Lions_vs_" + QString(14, '_') + "_" + kStamp + ".json");
+  EXPECT_EQ(QFileInfo(*file).absolutePath(), QFileInfo(exportDir()).absoluteFilePath());
+  EXPECT_EQ(QFile::permissions(*file), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
+  test::expectGolden("match_classic.json", bytesOf(*file));
+  EXPECT_EQ(exported(), QStringList{QFileInfo(*file).fileName()});
+}
+
+TEST_F(ExportServiceTest, MixedDoublesGameCarriesPairsAndMarkers) {
+  _dm->saveTeams({DmTeam{"dm-1", "Ice Pair", DmPlayer{"Ann", "Lead"}, DmPlayer{"Bob", "Second"}},
+                  DmTeam{"dm-2", "Snow Pair", DmPlayer{"Cat", "Lead"}, DmPlayer{"Dan", "Second"}}});
+  Game g = game("d1", "Ice Pair", "Snow Pair");
+  g.dmGuardPlacementIndex = 3;
+  g.ends = 8;
+  _dm->addGame(g);
+  _dm->addShot(shot("d1", 1, 1, "red"));
+  _dm->addShot(dmPowerPlayMarker("d1", 2, "yellow"));
+  _dm->addStonePositions({stone("d1", 1, 1, "red")});
+  _dm->upsertEndScore({"d1", 1, 2, 0});
+  const DmTeam ice = _dm->loadTeams()[0];
+  const DmTeam snow = _dm->loadTeams()[1];
+  _dm->saveDmActiveLineup("d1", DmActiveLineup{ice, snow, std::nullopt, std::nullopt});
+
+  const std::optional<QString> file = _service->exportSingleGame("d1", true);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(QFileInfo(*file).fileName(), "match_Ice_Pair_vs_Snow_Pair_" + kStamp + ".json");
+  test::expectGolden("match_dm.json", bytesOf(*file));
+  // The classic store knows no such game.
+  EXPECT_EQ(_service->exportSingleGame("d1", false), std::nullopt);
+}
+
+TEST_F(ExportServiceTest, TournamentWithoutGamesHoldsOnlyTheTournament) {
+  _classic->addTournament(tournament("t9", "Ёж 🥌 Cup"));
+  const std::optional<QString> file = _service->exportTournament("t9", false);
+  ASSERT_TRUE(file);
+  // "Ёж" gives two underscores, the blanks one each, the emoji two.
+  EXPECT_EQ(QFileInfo(*file).fileName(), "tournament_______Cup_" + kStamp + ".json");
+  test::expectGolden("tournament_empty.json", bytesOf(*file));
+}
+
+TEST_F(ExportServiceTest, TournamentGamesKeepTheirTournament) {
+  seedClassic();
+  _classic->addGame(game("g3", "Other", "Сборная Москвы", "t1"));
+  const std::optional<QString> file = _service->exportTournament("t1", false);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(QFileInfo(*file).fileName(), "tournament_Winter_Cup_" + kStamp + ".json");
+  const json::Object doc = documentAt(*file);
+  std::vector<std::string> ids;
+  for (const auto& g : doc.at("games").as_array()) {
+    ids.emplace_back(g.at("id").as_string());
+    EXPECT_EQ(g.at("tournamentId"), json::Value("t1"));
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"g1", "g3"}));
+  ASSERT_EQ(doc.at("tournaments").as_array().size(), 1u);
+  EXPECT_EQ(doc.at("tournaments").as_array()[0].at("name"), json::Value("Winter Cup"));
+  EXPECT_EQ(doc.at("shots").as_array().size(), 2u);  // g3 has none; g2 is not in the tournament
+  EXPECT_EQ(doc.at("teams").as_array().size(), 3u);  // Red Lions, Сборная Москвы, Other
+  EXPECT_EQ(doc.at("lineups").as_object().size(), 1u);
+}
+
+TEST_F(ExportServiceTest, UnknownIdsWriteNothingAndRaiseNothing) {
+  seedClassic();
+  EXPECT_EQ(_service->exportSingleGame("nope", false), std::nullopt);
+  EXPECT_EQ(_service->exportTournament("nope", false), std::nullopt);
+  EXPECT_EQ(_service->exportSingleGame("g1", true), std::nullopt);
+  EXPECT_TRUE(exported().isEmpty());
+}
+
+TEST_F(ExportServiceTest, DuplicatedGameIdFailsWithoutAFile) {
+  seedClassic();
+  std::vector<Game> games = _classic->loadGames();
+  games.push_back(games.front());
+  _classic->saveGames(games);
+  EXPECT_THROW((void)_service->exportSingleGame("g1", false), StorageError);
+  EXPECT_TRUE(exported().isEmpty());
+}
+
+TEST_F(ExportServiceTest, DamagedShotsListFailsWithoutAFile) {
+  seedClassic();
+  QFile shots(_dir.path() + "/shots.json");
+  ASSERT_TRUE(shots.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  shots.write("[{\"gameId\": \"g1\", \"endNumber\": \"one\"}]");
+  shots.close();
+  EXPECT_ANY_THROW((void)_service->exportSingleGame("g1", false));
+  EXPECT_ANY_THROW((void)_service->exportTournament("t1", false));
+  EXPECT_ANY_THROW((void)_service->exportShotsCsv(false));
+  EXPECT_TRUE(exported().isEmpty());
+}
+
+TEST_F(ExportServiceTest, FailedWriteRaisesWithThePathAndLeavesNoFile) {
+  seedClassic();
+  const QString name = "match_Red_Lions_vs_" + QString(14, '_') + "_" + kStamp + ".json";
+  ASSERT_TRUE(QDir(exportDir()).mkdir(name + ".tmp"));
+  try {
+    (void)_service->exportSingleGame("g1", false);
+    ADD_FAILURE() << "no error";
+  } catch (const StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find(name.toStdString()), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(QFileInfo::exists(exportDir() + "/" + name));
+}
+
+TEST_F(ExportServiceTest, ShotsCsvLandsAsAPrivateFileNamedByTheLocalTime) {
+  seedClassic();
+  const std::optional<QString> file = _service->exportShotsCsv(false);
+  ASSERT_TRUE(file);
+  const QString stamp = kNow.toLocalTime().toString("yyyy-MM-dd'T'HH-mm-ss");
+  EXPECT_EQ(QFileInfo(*file).fileName(), "brumora_shots_" + stamp + ".csv");
+  EXPECT_EQ(QFileInfo(*file).absolutePath(), QFileInfo(exportDir()).absoluteFilePath());
+  EXPECT_EQ(QFile::permissions(*file), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
+  EXPECT_EQ(bytesOf(*file).toStdString(), buildShotsCsv(loadCsvExportInput(*_classic)));
+}
+
+TEST_F(ExportServiceTest, ShotsCsvWithoutShotsWritesNothing) {
+  _classic->addGame(game("g1", "A", "B"));
+  EXPECT_EQ(_service->exportShotsCsv(false), std::nullopt);
+  EXPECT_EQ(_service->exportShotsCsv(true), std::nullopt);
+  EXPECT_TRUE(exported().isEmpty());
+}
+
+TEST(ExportServiceSafe, ReplacesEveryCodeUnitButAsciiLettersAndDigits) {
+  EXPECT_EQ(ExportService::_safe("Red Lions 2"), "Red_Lions_2");
+  EXPECT_EQ(ExportService::_safe("Ёж"), "__");
+  EXPECT_EQ(ExportService::_safe("🥌"), "__");
+  EXPECT_EQ(ExportService::_safe("a-b.c/d\\e"), "a_b_c_d_e");
+  EXPECT_EQ(ExportService::_safe(""), "");
+}
+
+}  // namespace
+}  // namespace brumora

@@ -49,6 +49,7 @@ bool ReviewReplay::play(const ReviewReplayInput& input) {
   const ShotRecord& record = *input.record;
 
   if (_controller) _controller->dispose();
+  _disposed = false;
   _mixedDoubles = input.mixedDoubles;
   _shown = input.shown;
 
@@ -135,7 +136,7 @@ void ReviewReplay::finish() {
 }
 
 void ReviewReplay::stop() {
-  if (!_controller) return;
+  if (!_controller || _disposed) return;
   _controller->stop();
   if (_mixedDoubles) {
     _board.resetToPositions(_shown);
@@ -149,6 +150,7 @@ void ReviewReplay::stop() {
 }
 
 void ReviewReplay::dispose() {
+  _disposed = true;
   if (_controller) _controller->dispose();
 }
 

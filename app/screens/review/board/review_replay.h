@@ -68,7 +68,7 @@ class ReviewReplay {
   bool play(const ReviewReplayInput& input);
   // Ends a replay and shows the shown positions; harmless when none runs.
   void stop();
-  // Disposes the engine: it reports nothing more.
+  // Disposes the engine: it reports nothing more, and stop does nothing until the next play.
   void dispose();
 
   [[nodiscard]] bool isReplaying() const { return _replaying; }
@@ -87,6 +87,7 @@ class ReviewReplay {
   std::vector<StonePosition> _shown;
   bool _mixedDoubles = false;
   bool _replaying = false;
+  bool _disposed = false;
 };
 
 }  // namespace brumora

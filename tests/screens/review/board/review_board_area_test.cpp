@@ -257,11 +257,12 @@ struct ShotCase {
   bool mixedDoubles;
   Brightness brightness;
   const char* language;
+  QSize size{1200, 700};
 };
 
 class ReviewBoardAreaScreenshot : public ::testing::TestWithParam<ShotCase> {};
 
-TEST_P(ReviewBoardAreaScreenshot, RendersTheTakeoutAt1200x700) {
+TEST_P(ReviewBoardAreaScreenshot, RendersTheTakeout) {
   const ShotCase& c = GetParam();
   motion::setAnimationsEnabled(false);
   testing::ScopedLanguage language(QString::fromLatin1(c.language));
@@ -269,7 +270,7 @@ TEST_P(ReviewBoardAreaScreenshot, RendersTheTakeoutAt1200x700) {
   StoredGame stored(c.mixedDoubles);
   ReviewBoardArea area({.onEdit = [](std::int64_t) {}});
   area.setState(stored.stateAt(2));
-  area.resize(1200, 700);
+  area.resize(c.size);
   area.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
   QCoreApplication::processEvents();
@@ -289,7 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ShotCase{"dm_light_en", true, Brightness::light, "en"},
                       ShotCase{"dm_dark_ru", true, Brightness::dark, "ru"},
                       ShotCase{"dm_light_ru", true, Brightness::light, "ru"},
-                      ShotCase{"dm_dark_en", true, Brightness::dark, "en"}),
+                      ShotCase{"dm_dark_en", true, Brightness::dark, "en"},
+                      // Narrow: the panels keep 110 and lie over the sheet's edges.
+                      ShotCase{"classic_light_ru_narrow", false, Brightness::light, "ru", {600, 900}},
+                      ShotCase{"dm_dark_en_narrow", true, Brightness::dark, "en", {600, 900}},
+                      // A window under 600 on its shortest side: no panels.
+                      ShotCase{"classic_dark_en_small", false, Brightness::dark, "en", {560, 800}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "screens/game/overlay/frame_clock.h"
 #include "screens/review/core/review_fixtures.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace brumora {
@@ -216,6 +218,41 @@ TEST_F(ReviewReplayTest, MixedDoublesSendsNumbersFrom100ToThePreplacedStones) {
   EXPECT_EQ(board.calls.back().positions.size(), 2u);
   ASSERT_EQ(statics.size(), 2u);
   EXPECT_FALSE(statics[1].has_value());
+}
+
+}  // namespace
+}  // namespace brumora
+
+namespace brumora {
+namespace {
+
+QStringList* gLines = nullptr;
+
+void captureLine(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  if (gLines && QByteArray(context.category) == "brumora.review.replay") gLines->append(message);
+}
+
+TEST_F(ReviewReplayTest, ClassicWritesItsTwoPlayLinesOnEveryPressMixedDoublesNone) {
+  QStringList lines;
+  gLines = &lines;
+  const bool wasEnabled = lcReviewReplay().isDebugEnabled();
+  auto& category = const_cast<QLoggingCategory&>(lcReviewReplay());
+  category.setEnabled(QtDebugMsg, true);
+  const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+
+  ReviewReplayInput input = classicTakeout();
+  input.previous.push_back(stoneAt("red", 100, 200));
+  input.boardSize.reset();  // no replay starts, the lines are still written
+  EXPECT_FALSE(replay.play(input));
+  input.mixedDoubles = true;
+  EXPECT_FALSE(replay.play(input));
+
+  qInstallMessageHandler(previous);
+  category.setEnabled(QtDebugMsg, wasEnabled);
+  gLines = nullptr;
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("=== PLAY: beforeShot=2 final=1"),
+                                QStringLiteral("=== beforeShot: yellow#1 x=0.50 y=0.30, "
+                                               "red#null x=0.25 y=0.25")}));
 }
 
 }  // namespace

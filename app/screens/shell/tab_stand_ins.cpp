@@ -59,22 +59,6 @@ void HomeScreen::retranslate() {
   setTexts(s.home(), _discipline == GameDiscipline::classic ? s.classic() : s.doubleMixedShort());
 }
 
-TacticsScreen::TacticsScreen(std::function<void()> onBack, QWidget* parent)
-    : StandInTab(parent), _onBack(std::move(onBack)), _back(new QPushButton(this)) {
-  setButtonVariant(_back, ButtonVariant::text);
-  static_cast<QVBoxLayout*>(layout())->insertWidget(0, _back, 0, Qt::AlignLeft);
-  connect(_back, &QPushButton::clicked, this, [this] {
-    if (_onBack) _onBack();
-  });
-  retranslate();
-}
-
-void TacticsScreen::retranslate() {
-  const AppStrings& s = AppLocale::s();
-  _back->setText(s.back());
-  setTexts(s.tactics(), {});
-}
-
 TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline,
                          std::function<void(std::vector<Team>)> onTeamsChanged,
                          std::function<void(std::vector<DmTeam>)> onDmTeamsChanged, QWidget* parent)

@@ -77,10 +77,23 @@ void DrawPainter::rebuildFinished(const DrawingController& controller, QSize siz
   _finished = blankImage(size, dpr);
   _live = blankImage(size, dpr);
   _livePoints = 0;
+  _finishedCount = 0;
+  addFinished(controller);
+}
+
+void DrawPainter::addFinished(const DrawingController& controller) {
   const auto& paths = controller.paths();
+  const qsizetype finished = std::max<qsizetype>(0, paths.size() - 1);
+  if (finished <= _finishedCount) return;
   QPainter p(&_finished);
   p.setRenderHint(QPainter::Antialiasing);
-  for (qsizetype i = 0; i + 1 < paths.size(); ++i) paintPath(p, paths[i]);
+  for (qsizetype i = _finishedCount; i < finished; ++i) paintPath(p, paths[i]);
+  _finishedCount = finished;
+  // The stroke that was being drawn is among them now; the picture starts again for the next.
+  if (_livePoints > 0) {
+    _live.fill(Qt::transparent);
+    _livePoints = 0;
+  }
 }
 
 void DrawPainter::extendLive(const DrawnPath& path) {
@@ -112,6 +125,8 @@ void DrawPainter::paint(QPainter& p, const DrawingController& controller, QSize 
     _size = size;
     _dpr = dpr;
     rebuildFinished(controller, size, dpr);
+  } else {
+    addFinished(controller);
   }
   const auto& paths = controller.paths();
   const QRect source(QPointF(exposed.topLeft() * dpr).toPoint(), QSizeF(exposed.size() * dpr).toSize());

@@ -28,6 +28,7 @@ class DrawPainter {
 
  private:
   void rebuildFinished(const DrawingController& controller, QSize size, qreal dpr);
+  void addFinished(const DrawingController& controller);
   void extendLive(const DrawnPath& path);
 
   QImage _finished;  // every path but the last
@@ -35,7 +36,8 @@ class DrawPainter {
   quint64 _revision = ~0ull;
   QSize _size;
   qreal _dpr = 0.0;
-  qsizetype _livePoints = 0;  // points of the last path already in `_live`
+  qsizetype _finishedCount = 0;  // paths in `_finished`
+  qsizetype _livePoints = 0;     // points of the last path already in `_live`
 };
 
 }  // namespace brumora

@@ -145,6 +145,33 @@ TEST(DrawPainterTest, GrowingStrokePaintsTheSameAsWholeAndKeepsItsAlpha) {
   EXPECT_EQ(grown.pixelColor(150, 110), once.pixelColor(150, 110));
 }
 
+TEST(DrawPainterTest, FinishedStrokeStaysOnceWhenTheNextBegins) {
+  DrawingController controller;
+  controller.setColor(0x80FF0000u);
+  controller.startPath({10, 50});
+  controller.addPoint({90, 50});
+  QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+  DrawPainter painter;
+  const auto paint = [&] {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    painter.paint(p, controller, image.size(), 1.0, image.rect());
+  };
+  paint();
+  const QColor first = image.pixelColor(50, 50);
+  EXPECT_NEAR(first.red(), 0x80, 3);
+  controller.startPath({10, 80});
+  controller.addPoint({90, 80});
+  paint();
+  EXPECT_NEAR(image.pixelColor(50, 50).red(), first.red(), 1) << "kept, and not laid on twice";
+  EXPECT_NEAR(image.pixelColor(50, 80).red(), first.red(), 1);
+  controller.setTool(DrawTool::eraser);
+  controller.startPath({88, 52});  // near the first stroke's end point
+  paint();
+  EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::black));
+  EXPECT_NEAR(image.pixelColor(50, 80).red(), first.red(), 1);
+}
+
 // ---- The toolbar ---------------------------------------------------------------------------
 
 class DrawingToolbarTest : public ::testing::Test {

@@ -44,7 +44,6 @@ void DrawingController::startPath(QPointF point) {
   path.width = _tool == DrawTool::arrow ? DrawnPath::kArrowWidth : DrawnPath::kPenWidth;
   path.points.append(point);
   _paths.append(std::move(path));
-  ++_structureRevision;
   Q_EMIT changed();
 }
 

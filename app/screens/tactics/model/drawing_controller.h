@@ -55,8 +55,8 @@ class DrawingController : public QObject {
   [[nodiscard]] DrawTool tool() const { return _tool; }
   [[nodiscard]] DrawColor color() const { return _color; }
   [[nodiscard]] bool drawingMode() const { return _drawingMode; }
-  // Raised whenever paths are added, removed or replaced (not when the last one grows): painters
-  // keep what they drew of the earlier paths while it stays the same.
+  // Raised whenever paths are removed or replaced (not when one is added or the last one grows):
+  // painters keep what they drew of the earlier paths while it stays the same.
   [[nodiscard]] quint64 structureRevision() const { return _structureRevision; }
 
   void startPath(QPointF point);

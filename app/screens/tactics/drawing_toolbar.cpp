@@ -47,6 +47,7 @@ namespace drawing {
 ToolBtn::ToolBtn(QString glyph, QColor highlight, QWidget* parent)
     : QAbstractButton(parent), _glyph(std::move(glyph)), _highlight(std::move(highlight)) {
   setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);  // repaint on enter and leave for the hover shade
   setFocusPolicy(Qt::TabFocus);
 }
 

@@ -19,6 +19,7 @@ TacticsBarButton::TacticsBarButton(QString glyph, QWidget* parent)
     : QAbstractButton(parent), _glyph(std::move(glyph)) {
   setFixedSize(kSide, kSide);
   setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);  // repaint on enter and leave for the hover shade
   setFocusPolicy(Qt::TabFocus);
 }
 

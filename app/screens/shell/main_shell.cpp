@@ -8,6 +8,7 @@
 #include "screens/shell/navigation_bar.h"
 #include "screens/shell/shell_wrappers.h"
 #include "screens/shell/tab_stand_ins.h"
+#include "screens/tactics/tactics_screen.h"
 #include "screens/teams/teams_screen.h"
 #include "services/discipline_service.h"
 #include "tutorial/tutorial_target.h"

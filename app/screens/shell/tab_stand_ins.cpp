@@ -62,22 +62,6 @@ void HomeScreen::retranslate() {
   setTexts(s.home(), _discipline == GameDiscipline::classic ? s.classic() : s.doubleMixedShort());
 }
 
-TacticsScreen::TacticsScreen(std::function<void()> onBack, QWidget* parent)
-    : StandInTab(parent), _onBack(std::move(onBack)), _back(new QPushButton(this)) {
-  setButtonVariant(_back, ButtonVariant::text);
-  static_cast<QVBoxLayout*>(layout())->insertWidget(0, _back, 0, Qt::AlignLeft);
-  connect(_back, &QPushButton::clicked, this, [this] {
-    if (_onBack) _onBack();
-  });
-  retranslate();
-}
-
-void TacticsScreen::retranslate() {
-  const AppStrings& s = AppLocale::s();
-  _back->setText(s.back());
-  setTexts(s.tactics(), {});
-}
-
 SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent)
     : StandInTab(parent),
       _locale(locale),

@@ -1,6 +1,6 @@
 #pragma once
 
-// Minimal tab screens the shell shows until the real Home, Tactics and Settings screens
+// Minimal tab screens the shell shows until the real Home and Settings screens
 // exist. They take exactly what the shell hands the real screens, so swapping them changes only
 // the shell's tab factory.
 
@@ -49,19 +49,6 @@ class HomeScreen : public StandInTab {
   std::vector<Team> _teams;
   GameDiscipline _discipline;
   std::function<void(std::vector<Team>)> _onTeamsLoaded;
-};
-
-class TacticsScreen : public StandInTab {
-  Q_OBJECT
-
- public:
-  explicit TacticsScreen(std::function<void()> onBack, QWidget* parent = nullptr);
-  void retranslate();
-  [[nodiscard]] QPushButton* backButton() const { return _back; }
-
- private:
-  std::function<void()> _onBack;
-  QPushButton* _back;
 };
 
 // Language and theme choice, the two settings the frame itself reacts to.

@@ -171,14 +171,19 @@ std::vector<StoneOut> readStoneOuts(const std::optional<QString>& text) {
 
 std::optional<ShiftArrow> shiftArrow(const StoneShift& shift) {
   if (shift.isOut) return std::nullopt;
-  const QPointF delta = shift.to - shift.from;
+  std::optional<ShiftArrow> arrow = shiftArrowBetween(shift.from, shift.to);
+  if (arrow) arrow->red = shift.team == QLatin1String("red");
+  return arrow;
+}
+
+std::optional<ShiftArrow> shiftArrowBetween(QPointF from, QPointF to) {
+  const QPointF delta = to - from;
   const double length = lengthOf(delta);
   if (!(length >= kMinArrowLength)) return std::nullopt;
   ShiftArrow arrow;
-  arrow.from = shift.from;
-  arrow.red = shift.team == QLatin1String("red");
+  arrow.from = from;
   // Stop short of the stone's centre so the head stays visible beside the stone.
-  arrow.tip = length > kTipPullBack ? shift.to - delta / length * kTipPullBack : shift.to;
+  arrow.tip = length > kTipPullBack ? to - delta / length * kTipPullBack : to;
   const QPointF shaft = arrow.tip - arrow.from;
   const double shaftLength = lengthOf(shaft);
   if (shaftLength >= kMinArrowLength) {

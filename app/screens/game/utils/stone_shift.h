@@ -70,5 +70,9 @@ struct ShiftArrow {
 
 // None when the shift is an out movement or shorter than one pixel.
 [[nodiscard]] std::optional<ShiftArrow> shiftArrow(const StoneShift& shift);
+// The arrow of a movement from `from` to `to`, whatever kind: the shaft stops 12 pixels short of
+// `to` when longer than that, the head is 8 pixels long and 8 wide and is left off when the shaft
+// is under one pixel. None when the movement is under one pixel. `red` is left false.
+[[nodiscard]] std::optional<ShiftArrow> shiftArrowBetween(QPointF from, QPointF to);
 
 }  // namespace brumora

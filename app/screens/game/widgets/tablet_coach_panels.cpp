@@ -26,7 +26,7 @@ TabletCoachCommentSidePanel* createTabletCoachPanel(
   return panel;
 }
 
-void placeTabletCoachPanel(TabletCoachCommentSidePanel* panel, TabletNoteKind kind,
+void placeTabletCoachPanel(TabletSidePanelFrame* panel, TabletNoteKind kind,
                            QRectF boardArea) {
   const TabletCoachPanelsStyle& st = kTabletCoachPanelsStyle;
   if (kind == TabletNoteKind::tactic) {

@@ -14,6 +14,7 @@ namespace brumora {
 
 class AppStrings;
 class TabletCoachCommentSidePanel;
+class TabletSidePanelFrame;
 
 // The live screen's look of the two note panels.
 struct TabletCoachPanelsStyle {
@@ -33,9 +34,9 @@ TabletCoachCommentSidePanel* createTabletCoachPanel(
     TabletNoteKind kind, const AppStrings& strings, const QString& text,
     std::function<void(const QString&)> onChanged, double width, QWidget* parent);
 
-// Places the panel at its upper corner of the board area (in the parent's pixels), upright
-// whatever way the board is turned.
-void placeTabletCoachPanel(TabletCoachCommentSidePanel* panel, TabletNoteKind kind,
+// Places the panel (live or review) at its upper corner of the board area (in the parent's
+// pixels), upright whatever way the board is turned.
+void placeTabletCoachPanel(TabletSidePanelFrame* panel, TabletNoteKind kind,
                            QRectF boardArea);
 
 }  // namespace brumora

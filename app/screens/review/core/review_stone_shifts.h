@@ -45,6 +45,7 @@ class ReviewStoneShifts {
 
   [[nodiscard]] const RecordingFrame& frame() const { return _stones.frame; }
   [[nodiscard]] const ReviewShotPoints& points() const { return _points; }
+  [[nodiscard]] bool mixedDoubles() const { return _stones.mixedDoubles; }
 
   // The stored number of the thrown stone, else the count of the side's previous stones (mixed
   // doubles: numbered ones) plus one, kept within 1 to 8.

@@ -1,0 +1,29 @@
+#include "screens/review/core/review_board_geometry.h"
+
+#include "screens/game/overlay/shot_call_geometry.h"
+#include "screens/game/overlay/tablet_panel_metrics.h"
+#include "screens/game/utils/sheet_geometry.h"
+
+namespace brumora {
+
+namespace {
+
+// Stone diameters between the hog line and the point the delivery line starts from.
+constexpr double kDeliveryBelowHog = 25;
+
+}  // namespace
+
+ReviewBoardGeometry ReviewBoardGeometry::of(QSizeF size, bool mixedDoubles) {
+  ReviewBoardGeometry g;
+  g.size = size;
+  g.pxPerMeter = shotCallPxPerMeter(size);
+  g.panelWidth = tabletCoachPanelWidth(size.width(), g.pxPerMeter);
+  const double widthScale = sheet::kWidthShare * size.width() / sheet::kWidth;
+  g.stoneDiameter = sheet::kStoneDiameter * (mixedDoubles ? g.pxPerMeter : widthScale);
+  g.deliveryPoint = QPointF(size.width() / 2,
+                            size.height() - sheet::kHogToBottomInDiameters * g.stoneDiameter +
+                                kDeliveryBelowHog * g.stoneDiameter);
+  return g;
+}
+
+}  // namespace brumora

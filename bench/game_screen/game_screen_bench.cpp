@@ -184,8 +184,7 @@ struct ScreenRig {
     screen = GameScreen::push(root.navigator(), std::move(params),
                               {.navigator = &root.navigator(),
                                .snackBars = &root.snackBars(),
-                               .clock = &clock,
-                               .animate = false});
+                               .clock = &clock});
     settle();
     waitForBoard();
   }
@@ -323,7 +322,7 @@ void BM_OpenGame(benchmark::State& state) {
     params.storage = std::make_shared<ClassicStorageFns>(store);
     GameScreen* screen = GameScreen::push(
         root.navigator(), std::move(params),
-        {.navigator = &root.navigator(), .clock = &clock, .animate = false});
+        {.navigator = &root.navigator(), .clock = &clock});
     settle();
     if (!screen->isOpened() || screen->state().currentShotNumber != 5) std::abort();
     state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - t0).count());
@@ -357,7 +356,7 @@ void BM_Undo(benchmark::State& state) {
     GameScreenParams params;
     params.game = history.live;
     params.storage = std::make_shared<ClassicStorageFns>(*store);
-    GameScreenEnv env{.navigator = &rig.root.navigator(), .clock = &rig.clock, .animate = false};
+    GameScreenEnv env{.navigator = &rig.root.navigator(), .clock = &rig.clock};
     env.dialogs = GameScreenDialogs::standard(rig.root.navigator());
     env.dialogs.confirmUndo = [](UndoRequest) -> QCoro::Task<bool> {
       return []() -> QCoro::Task<bool> { co_return true; }();

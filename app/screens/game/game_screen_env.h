@@ -84,8 +84,6 @@ struct GameScreenEnv {
   ShareService* share = nullptr;
   ExportSingleGame exportSingleGame;
   GameScreenDialogs dialogs;
-  // Off in tests and restores: rotation and panels change at once.
-  bool animate = true;
 };
 
 }  // namespace brumora

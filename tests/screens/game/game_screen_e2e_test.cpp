@@ -3,6 +3,7 @@
 
 #include "game_screen_fixture.h"
 
+#include "json/json.h"
 #include "l10n/app_locale.h"
 #include "screens/game/dialogs/end_score_dialog.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
@@ -102,6 +103,7 @@ class GameScreenEndToEndTest : public GameScreenFixture {
 
 TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
   ASSERT_TRUE(dir.isValid());
+  std::vector<ShotRecord> recorded;
   Game game = classicGame();
   game.hammerTeamColor = QStringLiteral("red");
   {
@@ -140,6 +142,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
     }
     EXPECT_EQ(screen->state().currentEnd, 9);
     EXPECT_EQ(screen->state().currentShotNumber, 1);
+    recorded = store.loadShots();
     root->navigator().popUntilRoot();
     settle();
   }
@@ -148,6 +151,14 @@ TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
   LocalStorage reopened(DataPaths(dir.path()), prefs);
   const std::vector<ShotRecord> shots = reopened.loadShots(/*strict=*/true);
   ASSERT_EQ(shots.size(), 128u);
+  // Every field as the screen stored it.
+  ASSERT_EQ(recorded.size(), shots.size());
+  for (size_t i = 0; i < shots.size(); ++i) {
+    EXPECT_EQ(json::write(shots[i].toJson()), json::write(recorded[i].toJson())) << i;
+  }
+  std::set<QString> categories;
+  for (const ShotRecord& s : shots) categories.insert(s.shotCategory);
+  EXPECT_GT(categories.size(), 2u);
   int notes = 0, calls = 0, contacts = 0, outs = 0, ends = 0;
   std::set<std::pair<std::int64_t, std::int64_t>> keys;
   for (const ShotRecord& s : shots) {

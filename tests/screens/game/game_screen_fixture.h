@@ -165,8 +165,7 @@ class GameScreenFixture : public ::testing::Test {
             .clock = &clock,
             .share = &share,
             .exportSingleGame = {},
-            .dialogs = dialogs.dialogs(),
-            .animate = false};
+            .dialogs = dialogs.dialogs()};
   }
 
   GameScreen* open(GameScreenParams params) {

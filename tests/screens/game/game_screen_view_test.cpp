@@ -256,6 +256,7 @@ TEST_P(GameScreenScreenshotTest, GameInProgress) {
 
   // Shot 6 (yellow) runs into red 3 on the centre line and comes to rest in the house.
   const QPointF guard = *board()->getStonePosition("red", 2);
+  dragActiveStoneTo(guard + QPointF(diameter() * 0.3, 2.5 * diameter()));
   dragActiveStoneTo(guard + QPointF(diameter() * 0.3, -0.5 * diameter()));
   drag(*board()->getStonePosition("yellow", 0), tee() + QPointF(1.6 * diameter(), -0.5 * diameter()));
   tap(tee() + QPointF(-diameter(), 5 * diameter()));

@@ -231,6 +231,82 @@ TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewReloadsOnRe
   EXPECT_EQ(screen->state().currentShotNumber, 7);
 }
 
+// A screen built with hooks (as mixed doubles builds it): its board, bars, thrower, snapshot and
+// stone state come from the hooks, and the hooks get the live values.
+TEST_F(GameScreenViewTest, HooksReplaceTheBoardTheBarsAndTheDeliveryInputs) {
+  GameScreenParams p = paramsFor(classicGame());
+  p.shotsPerEnd = 10;
+  p.blankTransfersHammer = true;
+  std::vector<BoardWidgetParams> boardParams;
+  std::vector<GameInfoBarArgs> infoArgs;
+  std::vector<GameTopBarArgs> topArgs;
+  int boardsBuilt = 0;
+  p.boardBuilder = [&](const BoardWidgetParams& params, QWidget* existing) -> QWidget* {
+    boardParams.push_back(params);
+    if (existing != nullptr) return existing;
+    ++boardsBuilt;
+    return new QLabel(QStringLiteral("hook board"));
+  };
+  p.infoBarBuilder = [&](const GameInfoBarArgs& args, QWidget* existing) -> QWidget* {
+    infoArgs.push_back(args);
+    return existing != nullptr ? existing : new QLabel(QStringLiteral("info"));
+  };
+  p.topBarBuilder = [&](const GameTopBarArgs& args, QWidget* existing) -> QWidget* {
+    topArgs.push_back(args);
+    return existing != nullptr ? existing : new QLabel(QStringLiteral("top"));
+  };
+  p.playerName = [](const QString& team, std::int64_t shot) {
+    return team + QStringLiteral(" #") + QString::number(shot);
+  };
+  p.isActiveStoneMoved = [] { return true; };
+  p.impactPoint = [](double w, double h) -> std::optional<QPointF> {
+    return QPointF(w / 2, h / 3);
+  };
+  std::vector<std::int64_t> exported;
+  p.exportPositions = [&](const QString& gameId, std::int64_t end, std::int64_t shot) {
+    exported.push_back(shot);
+    StonePosition s;
+    s.gameId = gameId;
+    s.endNumber = end;
+    s.shotNumber = shot;
+    s.x = 0.5;
+    s.y = 0.25;
+    return std::vector<StonePosition>{s};
+  };
+  int resets = 0;
+  p.resetBoard = [&] { ++resets; };
+  screen = GameScreen::push(root->navigator(), std::move(p), env());
+  settle();
+  ASSERT_TRUE(screen->isOpened());
+  EXPECT_EQ(screen->board(), nullptr);
+  EXPECT_EQ(boardsBuilt, 1);
+  EXPECT_GE(resets, 1);
+  ASSERT_FALSE(boardParams.empty());
+  EXPECT_EQ(boardParams.back().activeStoneNumber, 1);
+  EXPECT_EQ(boardParams.back().hammerTeam, QStringLiteral("yellow"));
+  ASSERT_FALSE(infoArgs.empty());
+  EXPECT_EQ(infoArgs.back().playerName, QStringLiteral("red #1"));
+  ASSERT_FALSE(topArgs.empty());
+
+  click(screen->nextShotButton());
+  ASSERT_EQ(storage.shots.size(), 1u);
+  EXPECT_EQ(storage.shots[0].playerName, QStringLiteral("red #1"));
+  ASSERT_TRUE(storage.shots[0].stoneEndY.has_value());
+  EXPECT_NEAR(*storage.shots[0].stoneEndY, 1.0 / 3, 1e-9);
+  EXPECT_EQ(exported, (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(storage.snapshotOf("g1", 1, 1).size(), 1u);
+  EXPECT_EQ(boardParams.back().positions.list.size(), 1u);
+  EXPECT_EQ(boardParams.back().activeStoneNumber, 1);  // shot 2 is yellow's first stone
+  EXPECT_EQ(boardParams.back().currentTeam, QStringLiteral("yellow"));
+  EXPECT_EQ(topArgs.back().currentShot, 2);
+  EXPECT_EQ(boardsBuilt, 1);
+
+  // The top bar's back action runs the exit flow.
+  topArgs.back().onBack();
+  settle();
+  EXPECT_EQ(dialogs.exitQuestions, 1);
+}
+
 // ---- Screenshots: build/tests/screens/game/screens/live_<size>_<theme>_<language>.png ----
 
 struct ScreenshotCase {

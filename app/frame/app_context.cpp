@@ -1,6 +1,7 @@
 #include "frame/app_context.h"
 
 #include "l10n/app_locale_provider.h"
+#include "net/http_client.h"
 #include "platform/system_appearance.h"
 #include "services/discipline_service.h"
 #include "services/theme_service.h"
@@ -45,7 +46,8 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
       _locale(std::make_unique<AppLocaleProvider>(LocaleStorageFns{
           .loadLocale = [&classicStore] { return classicStore.loadLocale(); },
           .saveLocale = [&classicStore](const QString& code) { classicStore.saveLocale(code); }})),
-      _appearance(std::make_unique<SystemAppearance>()) {}
+      _appearance(std::make_unique<SystemAppearance>()),
+      _http(std::make_unique<HttpClient>(BackendSettings::fromBuild())) {}
 
 AppContext::~AppContext() = default;
 

@@ -12,6 +12,7 @@ namespace brumora {
 class AppLocaleProvider;
 class Clock;
 class DisciplineService;
+class HttpClient;
 class LocalStorage;
 class LocalStorageDm;
 class PreferenceStore;
@@ -20,8 +21,8 @@ class SystemAppearance;
 class ThemeService;
 
 // What the frame works with: the preference store, the classic store, the services that hold the
-// theme, discipline and language, the clock, and the hooks into subsystems that plug in later
-// (tutorial offer, version check, resume notice). One per process; tests make their own.
+// theme, discipline and language, the clock, the process's one HTTP client, and the hooks into
+// subsystems that plug in later (tutorial offer, version check, resume notice). One per process; tests make their own.
 class AppContext {
  public:
   struct Hooks {
@@ -42,6 +43,8 @@ class AppContext {
   [[nodiscard]] DisciplineService& discipline() const { return *_discipline; }
   [[nodiscard]] AppLocaleProvider& locale() const { return *_locale; }
   [[nodiscard]] SystemAppearance& appearance() const { return *_appearance; }
+  // Every request to the back end goes through this client (the build's back-end settings).
+  [[nodiscard]] HttpClient& http() const { return *_http; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
 
   // The shell's dependencies, with the loaders over this context's stores.
@@ -57,6 +60,7 @@ class AppContext {
   std::unique_ptr<DisciplineService> _discipline;
   std::unique_ptr<AppLocaleProvider> _locale;
   std::unique_ptr<SystemAppearance> _appearance;
+  std::unique_ptr<HttpClient> _http;
 };
 
 }  // namespace brumora

@@ -43,7 +43,10 @@ HttpCall::HttpCall(QNetworkReply* reply, std::chrono::milliseconds pauseLimit,
   connect(reply, &QNetworkReply::downloadProgress, this, &HttpCall::onProgress);
   connect(reply, &QNetworkReply::finished, this, &HttpCall::onFinished);
   // The manager going away takes its replies with it; the caller must still resume.
-  connect(reply, &QObject::destroyed, this, [this] { fail(HttpErrorKind::closed); });
+  connect(reply, &QObject::destroyed, this, [this] {
+    _reply = nullptr;
+    fail(HttpErrorKind::closed);
+  });
   _pause.start(pauseLimit);
   _total.start(totalLimit);
   if (reply->isFinished()) onFinished();
@@ -59,9 +62,7 @@ HttpCall::~HttpCall() {
 
 void HttpCall::onProgress() {
   if (_done || !_reply) return;
-  const qint64 seen = _reply->bytesAvailable() + _response.body.size();
   // Every signal of the reply is a sign of life; the pause starts again.
-  _progress = seen;
   _pause.start();
 }
 

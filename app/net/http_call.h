@@ -41,7 +41,6 @@ class HttpCall : public QObject {
   QTimer _pause;
   QTimer _total;
   qint64 _maxBodyBytes;
-  qint64 _progress = -1;
   bool _done = false;
   std::optional<HttpErrorKind> _error;
   HttpResponse _response;

@@ -5,6 +5,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,23 @@ TEST_F(HttpClientTest, ErrorTextNamesMethodAndPathOnly) {
   } catch (const HttpError& e) {
     EXPECT_STREQ(e.what(), "HTTP request failed (timeout): GET /x");
   }
+}
+
+TEST_F(HttpClientTest, AClientGoneMidRequestStillEndsTheCall) {
+  server.on("GET", "/x", FakeReply{.neverAnswer = true});
+  auto local = std::make_unique<HttpClient>(BackendSettings::forLoopback(server.baseAddress()),
+                                            HttpClientOptions{.noProxy = true});
+  QTimer::singleShot(50, [&local] { local.reset(); });
+  EXPECT_EQ(describe(run(*local, {.path = "/x", .timeout = 5s})), "closed");
+}
+
+TEST(BackendSettings, BuildValuesAreHttpsOnly) {
+  const BackendSettings settings = BackendSettings::fromBuild();
+  EXPECT_TRUE(settings.baseAddress.startsWith("https://"));
+  EXPECT_FALSE(settings.allowLoopbackHttp);
+  EXPECT_TRUE(settings.allows(QUrl(settings.baseAddress + "/sync/v3/manifest")));
+  EXPECT_FALSE(settings.allows(QUrl("http://127.0.0.1:8080/sync/v3/manifest")));
+  EXPECT_FALSE(settings.allows(QUrl("https://user:pw@api.brumora.invalid/")));
 }
 
 }  // namespace

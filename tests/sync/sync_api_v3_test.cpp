@@ -255,6 +255,15 @@ TEST_F(SyncApiV3Test, A413ForOneItemMarksItTooLargeAndTheRestStillGo) {
   EXPECT_NE(backend.stored("account-1", "game:c"), nullptr);
 }
 
+TEST_F(SyncApiV3Test, ItemsTheBackEndFindsTooLargeComeBackSo) {
+  backend.tooLargeItemBytes = 5000;
+  const auto results = awaitTask(api.push({paddedItem("game:a", 10), paddedItem("game:b", 6000)}, 1));
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].status, PushStatus::ok);
+  EXPECT_EQ(results[1], (PushResult{.key = "game:b", .status = PushStatus::tooLarge}));
+  EXPECT_EQ(backend.stored("account-1", "game:b"), nullptr);
+}
+
 TEST_F(SyncApiV3Test, PushResultsAreReadWordByWord) {
   server.on("POST", "/sync/v3/push", FakeReply::json(R"({"items":[
       {"key":"game:1","status":"ok"},
@@ -317,6 +326,10 @@ TEST_F(SyncApiV3Test, AnswersOtherThan200KeepStatusAndTheStartOfTheBody) {
   }
   server.on("GET", "/sync/v3/manifest", FakeReply::json("missing", 404));
   EXPECT_EQ(outcomeOf([&] { (void)awaitTask(api.manifest()); }), "api:SyncApiException(404, body of 7 bytes)");
+  server.forceStatus(503);
+  EXPECT_EQ(outcomeOf([&] { (void)awaitTask(api.get({"game:1"})); }),
+            "api:SyncApiException(503, body of 12 bytes)");
+  server.forceStatus(std::nullopt);
   token = QStringLiteral("unknown-token");
   EXPECT_EQ(outcomeOf([&] { (void)awaitTask(api.get({"game:1"})); }),
             "api:SyncApiException(401, body of 24 bytes)");

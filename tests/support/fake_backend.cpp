@@ -79,10 +79,12 @@ FakeReply FakeBackend::get(const FakeRequest& request) {
   const auto account = accountOf(request, refusal);
   if (!account) return withLatency(refusal);
   const json::Object asked = json::asObject(json::parse(request.body.toStdString()));
+  const json::Array* keys = json::optArray(asked, "keys");
+  if (!keys) return withLatency(error(400, "keys"));
   json::Array items;
   json::Array rest;
   int answered = 0;
-  for (const json::Value& key : *json::optArray(asked, "keys")) {
+  for (const json::Value& key : *keys) {
     if (getPageSize > 0 && answered >= getPageSize) {
       rest.push_back(key);
       continue;
@@ -106,8 +108,10 @@ FakeReply FakeBackend::push(const FakeRequest& request) {
     return withLatency(error(413, "too_large"));
   }
   const json::Object pushed = json::asObject(json::parse(request.body.toStdString()));
+  const json::Array* items = json::optArray(pushed, "items");
+  if (!items || !pushed.contains("client_now_ms")) return withLatency(error(400, "items"));
   json::Array results;
-  for (const json::Value& element : *json::optArray(pushed, "items")) {
+  for (const json::Value& element : *items) {
     json::Object item = element.as_object();
     const QString key = json::requireString(item, "key");
     json::Object result;

@@ -25,7 +25,7 @@ namespace brumora::test {
 // - a push body over `pushByteLimit` bytes is refused with 413; an item whose compact JSON is over
 //   `tooLargeItemBytes` gets "too_large";
 // - an unknown or missing session token is answered with 401, a missing "X-App-Platform: windows"
-//   with 400.
+//   with 400, and so is a get without "keys" or a push without "items" and "client_now_ms".
 class FakeBackend {
  public:
   explicit FakeBackend(FakeHttpServer& server);

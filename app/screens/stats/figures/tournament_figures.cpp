@@ -11,6 +11,9 @@ namespace brumora {
 
 namespace {
 
+const QLatin1StringView kRed("red");
+const QLatin1StringView kYellow("yellow");
+
 // Both sides' scored shots of each game, gathered in one pass over the shots.
 struct SideShots {
   std::vector<const ShotRecord*> red;
@@ -18,13 +21,18 @@ struct SideShots {
 };
 QHash<QString, SideShots> shotsByGame(std::span<const ShotRecord> shots) {
   QHash<QString, SideShots> byGame;
+  // Stored shots come game by game: the last game's group is looked up again only on a change.
+  const QString* lastId = nullptr;
+  SideShots* group = nullptr;
   for (const ShotRecord& s : shots) {
     if (!s.scorePercent) continue;
-    if (s.team == u"red") {
-      byGame[s.gameId].red.push_back(&s);
-    } else if (s.team == u"yellow") {
-      byGame[s.gameId].yellow.push_back(&s);
+    const bool red = s.team == kRed;
+    if (!red && s.team != kYellow) continue;
+    if (lastId == nullptr || *lastId != s.gameId) {
+      group = &byGame[s.gameId];
+      lastId = &s.gameId;
     }
+    (red ? group->red : group->yellow).push_back(&s);
   }
   return byGame;
 }
@@ -107,12 +115,17 @@ TournamentStatsFigures tournamentStatsFigures(const TournamentStatsInputs& input
     if (!gameById.contains(g.id)) gameById.insert(g.id, &g);
   }
   std::vector<const ShotRecord*> tracked;
+  const QString* lastId = nullptr;
+  const Game* game = nullptr;
   for (const ShotRecord& s : inputs.shots) {
     if (!s.scorePercent) continue;
-    const Game* game = gameById.value(s.gameId, nullptr);
+    if (lastId == nullptr || *lastId != s.gameId) {
+      game = gameById.value(s.gameId, nullptr);
+      lastId = &s.gameId;
+    }
     if (game == nullptr) continue;
-    const bool counts = game->redTeamName == inputs.trackedTeamName ? s.team == u"red"
-                        : game->yellowTeamName == inputs.trackedTeamName ? s.team == u"yellow"
+    const bool counts = game->redTeamName == inputs.trackedTeamName ? s.team == kRed
+                        : game->yellowTeamName == inputs.trackedTeamName ? s.team == kYellow
                                                                           : false;
     if (counts) tracked.push_back(&s);
   }

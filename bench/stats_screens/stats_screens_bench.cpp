@@ -180,7 +180,8 @@ const StatsMenuInputs& trackedSeason() {
 // tournament's.
 void BM_HandOnTournamentInputs(benchmark::State& state) {
   for (auto _ : state) {
-    TournamentStatsInputs inputs = tournamentStatsInputs(trackedSeason(), QStringLiteral("Game stats"));
+    TournamentStatsInputs inputs =
+        tournamentStatsInputs(trackedSeason(), QStringLiteral("Game stats"));
     benchmark::DoNotOptimize(inputs);
   }
   state.SetLabel("season, tracked team");

@@ -115,7 +115,8 @@ TEST(StatsGallery, RendersTheTournamentStatistics) {
   for (int i = 1; i < 5; ++i) {
     Team roster = test::team(opponents[i], {});
     for (int p = 0; p < 4; ++p) {
-      roster.players.append(test::player(QStringLiteral("Player%1").arg(p + 1), lastNames[p], p + 1));
+      roster.players.append(
+          test::player(QStringLiteral("Player%1").arg(p + 1), lastNames[p], p + 1));
     }
     teams.push_back(roster);
   }

@@ -10,14 +10,14 @@ namespace {
 
 using test::GameFixture;
 
-struct GameSpec {
+struct GameRow {
   const char* id;
   const char* red;
   const char* yellow;
   int day;  // of creation, in March 2026
 };
 
-struct ShotSpec {
+struct ShotRow {
   const char* gameId;
   const char* team;
   std::optional<std::int64_t> percent;
@@ -34,16 +34,16 @@ struct ExpectedEntry {
 
 struct EntriesCase {
   const char* name;
-  std::vector<GameSpec> games;
-  std::vector<ShotSpec> shots;
+  std::vector<GameRow> games;
+  std::vector<ShotRow> shots;
   std::map<QString, GameScoreTotals> scores;
   std::vector<ExpectedEntry> expected;
 };
 void PrintTo(const EntriesCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<Game> gamesOf(const std::vector<GameSpec>& specs) {
+std::vector<Game> gamesOf(const std::vector<GameRow>& specs) {
   std::vector<Game> games;
-  for (const GameSpec& g : specs) {
+  for (const GameRow& g : specs) {
     GameFixture f(g.id, g.red, g.yellow);
     f.game.createdAt = DateTime::local(2026, 3, g.day, 10);
     games.push_back(f.game);
@@ -51,11 +51,12 @@ std::vector<Game> gamesOf(const std::vector<GameSpec>& specs) {
   return games;
 }
 
-std::vector<ShotRecord> shotsOf(const std::vector<ShotSpec>& specs) {
+std::vector<ShotRecord> shotsOf(const std::vector<ShotRow>& specs) {
   std::vector<ShotRecord> shots;
   std::int64_t n = 1;
-  for (const ShotSpec& s : specs) {
-    shots.push_back(test::shot(s.gameId, {.end = 1, .shot = n++, .team = s.team, .percent = s.percent}));
+  for (const ShotRow& s : specs) {
+    shots.push_back(
+        test::shot(s.gameId, {.end = 1, .shot = n++, .team = s.team, .percent = s.percent}));
   }
   return shots;
 }
@@ -123,7 +124,8 @@ TEST(TournamentGameEntries, AGameWithoutTheTrackedNameIsSkippedEvenWithShots) {
 }
 
 TEST(TournamentGameEntries, OpponentIsTheOtherSide) {
-  const std::vector<Game> games = gamesOf({{"g1", "Bears", "Lions", 1}, {"g2", "Lions", "Owls", 2}});
+  const std::vector<Game> games =
+      gamesOf({{"g1", "Bears", "Lions", 1}, {"g2", "Lions", "Owls", 2}});
   const std::vector<ShotRecord> shots = shotsOf({{"g1", "yellow", 60}, {"g2", "red", 70}});
   const auto entries = buildTournamentGameEntries(games, {}, shots, "Lions");
   ASSERT_EQ(entries.size(), 2u);

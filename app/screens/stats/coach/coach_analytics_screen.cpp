@@ -33,6 +33,7 @@ struct ScreenStyle {
   int iconSize = 24;
   int progressWidth = 160;
   int messageMargin = 24;
+  int messageGap = 8;
 };
 constexpr ScreenStyle kStyle;
 
@@ -161,14 +162,27 @@ void CoachAnalyticsScreen::_showLoaded(std::vector<EndScore> endScores) {
 }
 
 void CoachAnalyticsScreen::_showError(const QString& reason) {
-  _error = new QLabel(AppLocale::s().coachEndScoresUnreadable() + QStringLiteral("\n\n") + reason, _body);
+  auto* page = new QWidget(_body);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(kStyle.messageMargin, kStyle.messageMargin, kStyle.messageMargin, kStyle.messageMargin);
+  column->setSpacing(kStyle.messageGap);
+  column->addStretch(1);
+  _error = new QLabel(AppLocale::s().coachEndScoresUnreadable(), page);
   _error->setObjectName(QStringLiteral("coachError"));
   _error->setAlignment(Qt::AlignCenter);
   _error->setWordWrap(true);
   _error->setFont(appFont(TextStyle::bodyLarge));
-  _error->setContentsMargins(kStyle.messageMargin, kStyle.messageMargin, kStyle.messageMargin, kStyle.messageMargin);
-  _body->addWidget(_error);
-  _body->setCurrentWidget(_error);
+  column->addWidget(_error);
+  _errorReason = new QLabel(reason, page);
+  _errorReason->setAlignment(Qt::AlignCenter);
+  _errorReason->setWordWrap(true);
+  _errorReason->setFont(appFont(TextStyle::bodyMedium));
+  _errorReason->setForegroundRole(QPalette::PlaceholderText);
+  _errorReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(_errorReason);
+  column->addStretch(1);
+  _body->addWidget(page);
+  _body->setCurrentWidget(page);
 }
 
 void CoachAnalyticsScreen::_setFilters(CoachFilters filters) {

@@ -56,6 +56,8 @@ class CoachAnalyticsScreen : public QWidget {
   [[nodiscard]] QProgressBar* progressIndicator() const { return _progress; }
   // Shown in place of the tabs when the end scores could not be read; none before.
   [[nodiscard]] QLabel* errorMessage() const { return _error; }
+  // The store's own words under it.
+  [[nodiscard]] QLabel* errorReason() const { return _errorReason; }
   [[nodiscard]] CoachHammerTab* hammerTab() const { return _hammerTab; }
   [[nodiscard]] CoachPlayerShotTypeTab* playerTab() const { return _playerTab; }
 
@@ -80,6 +82,7 @@ class CoachAnalyticsScreen : public QWidget {
   QProgressBar* _progress;
   QStackedWidget* _tabs = nullptr;
   QLabel* _error = nullptr;
+  QLabel* _errorReason = nullptr;
   CoachHammerTab* _hammerTab = nullptr;
   CoachPlayerShotTypeTab* _playerTab = nullptr;
 };

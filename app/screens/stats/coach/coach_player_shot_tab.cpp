@@ -9,9 +9,12 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brumora {
 
@@ -29,7 +32,8 @@ struct TabStyle {
   int rowHeight = 40;
   int headerHeight = 40;
   int minValueColumn = 72;
-  int comboTextReserve = 40;  // the arrow and the combo's own paddings
+  int comboTextReserve = 40;  // the arrow and the combo's own paddings, when the style cannot say
+  int comboTextSlack = 4;
 };
 constexpr TabStyle kStyle;
 
@@ -97,7 +101,7 @@ class SidewaysScroll : public QScrollArea {
   QSize sizeHint() const override {
     if (!widget()) return QScrollArea::sizeHint();
     const QSize content = widget()->sizeHint();
-    const bool bar = content.width() > viewport()->width();
+    const bool bar = content.width() > width();
     return {content.width(), content.height() + (bar ? horizontalScrollBar()->sizeHint().height() : 0)};
   }
   QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -110,6 +114,17 @@ class SidewaysScroll : public QScrollArea {
 };
 
 QString lowered(const QVariant& v) { return v.toString(); }
+
+// The width the combo's style leaves for the shown option (its paddings and arrow taken off).
+int comboTextWidth(QComboBox* combo) {
+  combo->ensurePolished();
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.rect = QRect(QPoint(0, 0), QSize(kStyle.fieldWidth, combo->sizeHint().height()));
+  const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+  const int width = field.isValid() ? field.width() : kStyle.fieldWidth - kStyle.comboTextReserve;
+  return std::max(0, width - kStyle.comboTextSlack);
+}
 
 }  // namespace
 
@@ -126,7 +141,7 @@ CoachFilterDropdown::CoachFilterDropdown(const QString& label, QList<Option> opt
   column->addWidget(_label);
   _combo->setFixedWidth(kStyle.fieldWidth);
   const QFontMetrics fm(_combo->font());
-  const int textWidth = kStyle.fieldWidth - kStyle.comboTextReserve;
+  const int textWidth = comboTextWidth(_combo);
   for (const Option& o : _options) {
     _combo->addItem(fm.elidedText(o.text, Qt::ElideRight, textWidth), o.value);
     _combo->setItemData(_combo->count() - 1, o.text, Qt::ToolTipRole);
@@ -243,13 +258,15 @@ void CoachShotTable::setRows(const QList<CoachTableRow>& rows) {
     texts.append(cellText(row.cells.cells));
     _cells.append(texts);
   }
-  const QFontMetrics body(appFont(TextStyle::bodyMedium));
-  const QFontMetrics bold(appFont(TextStyle::labelLarge));
+  // Unrounded advances: the painter elides a text whose fractional width does not fit.
+  const QFontMetricsF header(appFont(TextStyle::labelMedium));
+  const QFontMetricsF name(appFont(TextStyle::labelLarge));
+  const QFontMetricsF body(appFont(TextStyle::bodyMedium));
   _widths.clear();
   for (int c = 0; c < _header.size(); ++c) {
-    int w = bold.horizontalAdvance(_header[c]);
-    for (const QStringList& r : _cells) w = std::max(w, (c == 0 ? bold : body).horizontalAdvance(r[c]));
-    _widths.append(std::max(w + 2 * kStyle.cellPadH, c == 0 ? 0 : kStyle.minValueColumn));
+    qreal w = header.horizontalAdvance(_header[c]);
+    for (const QStringList& r : _cells) w = std::max(w, (c == 0 ? name : body).horizontalAdvance(r[c]));
+    _widths.append(std::max(int(std::ceil(w)) + 1 + 2 * kStyle.cellPadH, c == 0 ? 0 : kStyle.minValueColumn));
   }
   updateGeometry();
   update();
@@ -324,6 +341,7 @@ CoachPlayerShotTypeTab::CoachPlayerShotTypeTab(const CoachShotsModel& model,
   _tableScroll = new SidewaysScroll(_tableCard);
   _table = new CoachShotTable;
   _tableScroll->setWidget(_table);
+  _table->setAutoFillBackground(false);  // the card shows through
   tableLayout->addWidget(_tableScroll);
   column->addWidget(_tableCard);
 

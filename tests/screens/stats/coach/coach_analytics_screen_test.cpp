@@ -166,10 +166,11 @@ TEST(CoachAnalyticsScreen, ADamagedEndScorePreferenceShowsTheReasonAndBackCloses
   EXPECT_FALSE(screen->isLoaded());
   ASSERT_NE(screen->errorMessage(), nullptr);
   EXPECT_TRUE(screen->errorMessage()->isVisible());
-  EXPECT_TRUE(screen->errorMessage()->text().startsWith(AppLocale::s().coachEndScoresUnreadable()));
+  EXPECT_EQ(screen->errorMessage()->text(), AppLocale::s().coachEndScoresUnreadable());
   EXPECT_FALSE(screen->progressIndicator()->isVisible());
   ASSERT_EQ(env.reportedErrors.size(), 1);
-  EXPECT_TRUE(screen->errorMessage()->text().contains(env.reportedErrors[0]));
+  EXPECT_EQ(screen->errorReason()->text(), env.reportedErrors[0]);
+  EXPECT_TRUE(env.reportedErrors[0].contains(QStringLiteral("dm_end_scores")));
   EXPECT_EQ(screen->hammerTab(), nullptr);
 
   QPointer<CoachAnalyticsScreen> guard(screen);

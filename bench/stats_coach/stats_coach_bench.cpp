@@ -3,6 +3,7 @@
 // filter change, and the whole screen opened offscreen.
 
 #include "screens/stats/coach/coach_analytics_screen.h"
+#include "screens/stats/coach/coach_combo_box.h"
 #include "screens/stats/coach/coach_player_shot_tab.h"
 #include "screens/stats/coach/core/coach_hammer.h"
 #include "screens/stats/coach/core/coach_shots_model.h"

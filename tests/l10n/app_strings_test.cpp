@@ -214,7 +214,8 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndThe
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("saveFailed"),
                                         QStringLiteral("deleteFailed"),
-                                        QStringLiteral("orViaTelegram")}));
+                                        QStringLiteral("orViaTelegram"),
+                                        QStringLiteral("coachEndScoresUnreadable")}));
 }
 
 struct TableChoiceCase {

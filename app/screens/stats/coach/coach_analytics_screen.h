@@ -45,6 +45,7 @@ class CoachAnalyticsScreen : public QWidget {
   ~CoachAnalyticsScreen() override;
 
   [[nodiscard]] const CoachAnalyticsInputs& inputs() const { return _inputs; }
+  [[nodiscard]] QString title() const { return _inputs.title; }
   [[nodiscard]] bool isLoaded() const { return _loaded; }
   [[nodiscard]] const std::vector<EndScore>& endScores() const { return _endScores; }
   [[nodiscard]] const CoachFilters& filters() const { return _filters; }

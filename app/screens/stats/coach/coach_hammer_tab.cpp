@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "models/end_score.h"
 #include "models/game.h"
+#include "screens/stats/coach/coach_combo_box.h"
 #include "screens/stats/coach/core/coach_shots_model.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -178,7 +179,7 @@ QWidget* CoachHammerTab::_GameSelector(QWidget* parent, const std::optional<QStr
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kStyle.selectorLabelGap);
   column->addWidget(label(AppLocale::s().gameLabel(), TextStyle::bodySmall, false, QPalette::PlaceholderText, field));
-  _selector = new QComboBox(field);
+  _selector = new CoachComboBox(field);
   _selector->setObjectName(QStringLiteral("coach-hammer-game"));
   _selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   _selector->setMinimumContentsLength(8);

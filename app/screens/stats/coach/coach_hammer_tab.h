@@ -13,13 +13,14 @@
 #include <optional>
 #include <span>
 
-class QComboBox;
 class QLabel;
 
 namespace brumora {
 
 struct EndScore;
 struct Game;
+
+class CoachComboBox;
 
 class CoachHammerCard : public Surface {
   Q_OBJECT
@@ -62,7 +63,7 @@ class CoachHammerTab : public QScrollArea {
   void rebuild(const std::optional<QString>& selectedGameId);
 
   // None with fewer than two games or without any team.
-  [[nodiscard]] QComboBox* gameSelector() const { return _selector; }
+  [[nodiscard]] CoachComboBox* gameSelector() const { return _selector; }
   [[nodiscard]] QList<CoachHammerCard*> cards() const { return _cards; }
   // "No team data available", when there is no team; else none.
   [[nodiscard]] QLabel* emptyMessage() const { return _empty; }
@@ -71,7 +72,7 @@ class CoachHammerTab : public QScrollArea {
   QWidget* _GameSelector(QWidget* parent, const std::optional<QString>& selectedGameId);
 
   Inputs _inputs;
-  QComboBox* _selector = nullptr;
+  CoachComboBox* _selector = nullptr;
   QLabel* _empty = nullptr;
   QList<CoachHammerCard*> _cards;
 };

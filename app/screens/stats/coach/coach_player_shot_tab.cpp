@@ -1,6 +1,7 @@
 #include "screens/stats/coach/coach_player_shot_tab.h"
 
 #include "l10n/app_locale.h"
+#include "screens/stats/coach/coach_combo_box.h"
 #include "ui/card.h"
 #include "ui/theme.h"
 
@@ -9,8 +10,6 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,8 +31,6 @@ struct TabStyle {
   int rowHeight = 40;
   int headerHeight = 40;
   int minValueColumn = 72;
-  int comboTextReserve = 40;  // the arrow and the combo's own paddings, when the style cannot say
-  int comboTextSlack = 4;
 };
 constexpr TabStyle kStyle;
 
@@ -115,23 +112,12 @@ class SidewaysScroll : public QScrollArea {
 
 QString lowered(const QVariant& v) { return v.toString(); }
 
-// The width the combo's style leaves for the shown option (its paddings and arrow taken off).
-int comboTextWidth(QComboBox* combo) {
-  combo->ensurePolished();
-  QStyleOptionComboBox option;
-  option.initFrom(combo);
-  option.rect = QRect(QPoint(0, 0), QSize(kStyle.fieldWidth, combo->sizeHint().height()));
-  const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-  const int width = field.isValid() ? field.width() : kStyle.fieldWidth - kStyle.comboTextReserve;
-  return std::max(0, width - kStyle.comboTextSlack);
-}
-
 }  // namespace
 
 // --- CoachFilterDropdown ---
 
 CoachFilterDropdown::CoachFilterDropdown(const QString& label, QList<Option> options, QWidget* parent)
-    : QWidget(parent), _label(new QLabel(label, this)), _combo(new QComboBox(this)), _options(std::move(options)) {
+    : QWidget(parent), _label(new QLabel(label, this)), _combo(new CoachComboBox(this)), _options(std::move(options)) {
   setFixedWidth(kStyle.fieldWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -140,10 +126,8 @@ CoachFilterDropdown::CoachFilterDropdown(const QString& label, QList<Option> opt
   _label->setForegroundRole(QPalette::PlaceholderText);
   column->addWidget(_label);
   _combo->setFixedWidth(kStyle.fieldWidth);
-  const QFontMetrics fm(_combo->font());
-  const int textWidth = comboTextWidth(_combo);
   for (const Option& o : _options) {
-    _combo->addItem(fm.elidedText(o.text, Qt::ElideRight, textWidth), o.value);
+    _combo->addItem(o.text, o.value);
     _combo->setItemData(_combo->count() - 1, o.text, Qt::ToolTipRole);
   }
   column->addWidget(_combo);

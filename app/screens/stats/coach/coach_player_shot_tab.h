@@ -11,16 +11,16 @@
 
 #include <functional>
 
-class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
 namespace brumora {
 
+class CoachComboBox;
 class Surface;
 
-// A drop-down with its label above it, 160 px wide; option texts cut with an ellipsis (the full
-// text is the option's tooltip).
+// A drop-down with its label above it, 160 px wide; the shown option cut with an ellipsis (the
+// full text is the option's tooltip).
 class CoachFilterDropdown : public QWidget {
   Q_OBJECT
 
@@ -31,7 +31,7 @@ class CoachFilterDropdown : public QWidget {
   };
   CoachFilterDropdown(const QString& label, QList<Option> options, QWidget* parent = nullptr);
 
-  [[nodiscard]] QComboBox* comboBox() const { return _combo; }
+  [[nodiscard]] CoachComboBox* comboBox() const { return _combo; }
   [[nodiscard]] QString label() const;
   // The option holding `value` (invalid: "all"), without announcing it.
   void showValue(const QVariant& value);
@@ -43,7 +43,7 @@ class CoachFilterDropdown : public QWidget {
 
  private:
   QLabel* _label;
-  QComboBox* _combo;
+  CoachComboBox* _combo;
   QList<Option> _options;
 };
 

@@ -1,6 +1,7 @@
 #include "coach_test_support.h"
 
 #include "l10n/app_locale.h"
+#include "screens/stats/coach/coach_combo_box.h"
 #include "screens/stats/coach/coach_hammer_tab.h"
 #include "screens/stats/coach/coach_player_shot_tab.h"
 

@@ -181,6 +181,7 @@ QWidget* CoachHammerTab::_GameSelector(QWidget* parent, const std::optional<QStr
   column->addWidget(label(AppLocale::s().gameLabel(), TextStyle::bodySmall, false, QPalette::PlaceholderText, field));
   _selector = new CoachComboBox(field);
   _selector->setObjectName(QStringLiteral("coach-hammer-game"));
+  _selector->setAccessibleName(AppLocale::s().gameLabel());
   _selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   _selector->setMinimumContentsLength(8);
   _selector->addItem(AppLocale::s().all(), QVariant());

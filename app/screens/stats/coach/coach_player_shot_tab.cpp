@@ -126,6 +126,7 @@ CoachFilterDropdown::CoachFilterDropdown(const QString& label, QList<Option> opt
   _label->setForegroundRole(QPalette::PlaceholderText);
   column->addWidget(_label);
   _combo->setFixedWidth(kStyle.fieldWidth);
+  _combo->setAccessibleName(label);
   for (const Option& o : _options) {
     _combo->addItem(o.text, o.value);
     _combo->setItemData(_combo->count() - 1, o.text, Qt::ToolTipRole);

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QCursor>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ TEST(CoachGallery, RendersBothTabs) {
       looks.push_back({QString::fromLatin1(lang), b, {1100, 720}, QStringLiteral("wide")});
     }
   const auto season = coach_test::season(3);
+  // Earlier tests may leave the pointer over the back button.
+  QCursor::setPos(5000, 5000);
   for (const Look& look : looks) {
     AppLocaleProvider locale({.loadLocale = [&look] { return look.lang; }, .saveLocale = [](const QString&) {}});
     locale.loadLocale();

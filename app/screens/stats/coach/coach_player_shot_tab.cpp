@@ -110,8 +110,6 @@ class SidewaysScroll : public QScrollArea {
   }
 };
 
-QString lowered(const QVariant& v) { return v.toString(); }
-
 }  // namespace
 
 // --- CoachFilterDropdown ---
@@ -201,7 +199,7 @@ void CoachFiltersBar::choose(CoachFilterDropdown* field, const QVariant& value) 
     next.player = none ? std::nullopt
                        : std::optional(_model.playerOptions().at(qsizetype(value.toLongLong())).key);
   } else if (field == _turn) {
-    next.turn = none ? std::nullopt : std::optional(lowered(value));
+    next.turn = none ? std::nullopt : std::optional(value.toString());
   } else if (field == _difficulty) {
     next.difficulty = none ? std::nullopt : std::optional<std::int64_t>(value.toLongLong());
   } else if (field == _end) {

@@ -71,7 +71,7 @@ const char kScreenKeys[] =
     "selectTeamFirst searchTeams recentTeams allTeams noTeamsFound noTeamsFoundDesc opponentBadge "
     "skipLabel playersLabel leadLabel secondLabel shotDraw shotGuard shotTap shotHit turnInLabel "
     "turnOutLabel overallLabel shotsByDifficulty difficultyShort shotTypeShort hammerTab "
-    "playerByShotTab dmTeamsTitle doubleMixedShort swapLeadSecond noTrackedTeam "
+    "playerByShotTab coachEndScoresUnreadable dmTeamsTitle doubleMixedShort swapLeadSecond noTrackedTeam "
     "enterTournamentName resetBoardTitle resetBoardContent resetLabel deleteSituationTitle "
     "deleteSituationContent tooltipResetBoard trackedTeamNotSet deleteTeamContent onbTitle5 "
     "onbBody5 tutorialStepOf tutorialNext tutorialBack tutorialExit tutorialDoIt tutorialSkipStep "
@@ -91,15 +91,15 @@ TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
     for (const AppStringsRow &row : AppStrings::rows())
         keys.append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 435);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 436);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), 435);
-    EXPECT_EQ(english.size(), 433);
+    EXPECT_EQ(russian.size(), 436);
+    EXPECT_EQ(english.size(), 434);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());
@@ -159,7 +159,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 418u);
+    EXPECT_EQ(std::size(kMembers), 419u);
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -214,7 +214,8 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndThe
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("saveFailed"),
                                         QStringLiteral("deleteFailed"),
-                                        QStringLiteral("orViaTelegram")}));
+                                        QStringLiteral("orViaTelegram"),
+                                        QStringLiteral("coachEndScoresUnreadable")}));
 }
 
 struct TableChoiceCase {

@@ -29,7 +29,8 @@ const char kScreenKeys[] =
     "preparingExport exportError exportGameNotFound activeStoneNotMovedHint keepInPlay "
     "staticStoneOut matchSummary matchWinner matchDraw teamStats overallAccuracy drawAccuracy "
     "takeoutAccuracy hammerConversion stolenEnds reviewShots fullStatistics shareSummary "
-    "finishAndExit editGame matchSummaryBtn totalScore powerPlay powerPlayContent "
+    "finishAndExit summaryLoadFailed summaryShareFailed editGame matchSummaryBtn totalScore powerPlay "
+    "powerPlayContent "
     "choosePowerPlaySide leftSide rightSide skip playerSubstitution substitutionDone "
     "substitutionMidEndHint scheduleSubstitution applySubstitution substitutionAlreadyUsed "
     "outOfPlay out shotType difficulty executionPercent turnLabel noteOptional teamInteraction "
@@ -91,15 +92,15 @@ TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
     for (const AppStringsRow &row : AppStrings::rows())
         keys.append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 435);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 437);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), 435);
-    EXPECT_EQ(english.size(), 433);
+    EXPECT_EQ(russian.size(), 437);
+    EXPECT_EQ(english.size(), 435);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());

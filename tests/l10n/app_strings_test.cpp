@@ -160,7 +160,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 418u);
+    EXPECT_EQ(std::size(kMembers), 420u);
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -207,11 +207,14 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
 
 TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndTheStoreFailures)
 {
+    // Besides them, the match summary's read and share failures.
     QStringList oursEnglish;
     for (const AppStringsRow &row : AppStrings::rows())
         if (row.ours == Ours::en || row.ours == Ours::both)
             oursEnglish.append(keyOf(row));
-    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
+    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("summaryLoadFailed"),
+                                        QStringLiteral("summaryShareFailed"),
+                                        QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("saveFailed"),
                                         QStringLiteral("deleteFailed"),

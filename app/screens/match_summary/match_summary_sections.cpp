@@ -189,6 +189,7 @@ QStringList TeamScoreColumn::lines(int textWidth) const {
   QStringList out;
   if (textWidth <= 0) return out;
   QTextLayout layout(_name, font());
+  const QFontMetrics fm(font());
   layout.beginLayout();
   int start = 0;
   while (true) {
@@ -197,10 +198,12 @@ QStringList TeamScoreColumn::lines(int textWidth) const {
     line.setLineWidth(textWidth);
     if (out.size() + 1 == kStyle.nameLines) {
       // The last line takes the rest, cut with an ellipsis.
-      out << QFontMetrics(font()).elidedText(_name.mid(start).trimmed(), Qt::ElideRight, textWidth);
+      out << fm.elidedText(_name.mid(start).trimmed(), Qt::ElideRight, textWidth);
       break;
     }
-    out << _name.mid(line.textStart(), line.textLength()).trimmed();
+    // A word longer than the line is cut too.
+    out << fm.elidedText(_name.mid(line.textStart(), line.textLength()).trimmed(), Qt::ElideRight,
+                         textWidth);
     start = line.textStart() + line.textLength();
   }
   layout.endLayout();
@@ -495,7 +498,8 @@ namespace {
 
 QPushButton* actionButton(const QString& text, const QString& icon, ButtonVariant variant,
                           ColorRole iconColor, const std::function<void()>& action) {
-  auto* button = new QPushButton(text);
+  // A lone "&" would be taken as a shortcut mark ("Finish & Exit").
+  auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
   setButtonVariant(button, variant);
   button->setIcon(materialIcon(icon, iconColor));
   button->setIconSize({kStyle.buttonIcon, kStyle.buttonIcon});

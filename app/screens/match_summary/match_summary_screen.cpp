@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
 
 namespace brumora {
 
@@ -76,10 +77,16 @@ MatchSummaryScreen::MatchSummaryScreen(MatchSummaryInputs inputs, MatchSummaryEn
   onLanguageChange(this, [this] { rebuild(); });
 }
 
+std::unique_ptr<PageRoute> MatchSummaryScreen::route(MatchSummaryInputs inputs,
+                                                     MatchSummaryEnv env) {
+  return std::make_unique<PageRoute>(new MatchSummaryScreen(std::move(inputs), std::move(env)),
+                                     QString::fromLatin1(kRoute));
+}
+
 RouteFuture<Game> MatchSummaryScreen::open(MatchSummaryInputs inputs, MatchSummaryEnv env) {
+  if (env.navigator == nullptr) throw std::logic_error("the match summary needs a navigator");
   AppNavigator& navigator = *env.navigator;
-  return navigator.push<Game>(std::make_unique<PageRoute>(
-      new MatchSummaryScreen(std::move(inputs), std::move(env)), QString::fromLatin1(kRoute)));
+  return navigator.push<Game>(route(std::move(inputs), std::move(env)));
 }
 
 LocalStorage& MatchSummaryScreen::classicStore() const {

@@ -27,6 +27,7 @@ class BottomActions;
 class GameStorageFns;
 class LocalStorage;
 class LocalStorageDm;
+class PageRoute;
 class ScoreboardSection;
 class ShareService;
 class SnackBars;
@@ -96,8 +97,11 @@ class MatchSummaryScreen : public StatsPage {
   MatchSummaryScreen(MatchSummaryInputs inputs, MatchSummaryEnv env, QWidget* parent = nullptr);
 
   // Pushes the summary as a page of `env.navigator`; completes with the game on "Finish & Exit",
-  // with none when left by the back action.
+  // with none when left by the back action. std::logic_error without a navigator.
   static RouteFuture<Game> open(MatchSummaryInputs inputs, MatchSummaryEnv env);
+  // The summary's page route, for an opener that puts it in its own place (pushReplacement).
+  [[nodiscard]] static std::unique_ptr<PageRoute> route(MatchSummaryInputs inputs,
+                                                        MatchSummaryEnv env);
   // The route name of the summary and of the pages it pushes.
   static constexpr const char* kRoute = "matchSummary";
   static constexpr const char* kReviewRoute = "gameReview";

@@ -94,5 +94,32 @@ TEST(MatchSummaryGallery, RendersAWinAndADraw) {
   }
 }
 
+// While sharing, scrolled to the actions: the share button's progress indicator.
+TEST(MatchSummaryGallery, RendersTheShareInProgress) {
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    testing::ScopedTheme theme(brightness);
+    SummaryWindow w(QStringLiteral("en"), {420, 760});
+    MatchSummaryInputs inputs = winInputs();
+    inputs.isSandbox = false;
+    inputs.teams = {test::team("Comets", {})};
+    MatchSummaryScreen* screen = w.open(std::move(inputs));
+    ASSERT_NE(screen, nullptr);
+    summary_test::Gate gate;
+    w.share.gate = &gate;
+    auto* scroll = qobject_cast<QScrollArea*>(screen->body());
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    (void)screen->_shareSummary();
+    settle();
+    ASSERT_TRUE(screen->isSharing());
+    ASSERT_TRUE(w.root().grab().save(
+        QCoreApplication::applicationDirPath() +
+        QStringLiteral("/summary_sharing_en_%1_420.png")
+            .arg(brightness == Brightness::dark ? "dark" : "light")));
+    gate.open();
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace brumora

@@ -7,6 +7,7 @@
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/stats/stats_menu_screen.h"
+#include "tutorial/tutorial_anchors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,11 @@ void store(SummaryWindow& w, const test::GameFixture& g, const std::vector<EndSc
   w.classic->saveTeams({test::team(R, {test::player("Ann", "Lee", 4)}), test::team(Y, {})});
 }
 
+// The live page standing open until the gate opens (none: closed at once).
+QCoro::Task<> waitForGate(Gate* gate) {
+  if (gate != nullptr) co_await qCoro(gate, &Gate::opened);
+}
+
 void click(QAbstractButton* button) {
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
@@ -79,6 +85,8 @@ TEST(MatchSummaryScreen, OpenedWithEmptyListsShowsTheStoredFiguresAfterItsProgre
   EXPECT_EQ(screen->victoryHeader()->endsText(), QStringLiteral("8 ends"));
   EXPECT_EQ(screen->title(), QStringLiteral("Match Summary"));
   EXPECT_EQ(screen->editAction()->toolTip(), QStringLiteral("Edit game"));
+  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::summaryButtons),
+            screen->bottomActions());
 }
 
 TEST(MatchSummaryScreen, OpenedWithEverythingReadsNothing) {
@@ -118,7 +126,7 @@ TEST(MatchSummaryScreen, SandboxLoadsNothingAndRefusesEditAndShare) {
   MatchSummaryEnv env = w.env();
   env.openLive = [&liveOpened](SummaryEditRequest) -> QCoro::Task<> {
     liveOpened = true;
-    co_return;
+    return waitForGate(nullptr);
   };
   MatchSummaryScreen* screen = w.open({.isSandbox = true, .game = g.game}, env);
   ASSERT_NE(screen, nullptr);
@@ -307,7 +315,7 @@ TEST(MatchSummaryScreen, EditOpensTheGameLiveAndReadsEverythingAgainWhenItCloses
   MatchSummaryEnv env = w.env();
   env.openLive = [&](SummaryEditRequest request) -> QCoro::Task<> {
     asked = std::move(request);
-    co_await qCoro(&live, &Gate::opened);
+    return waitForGate(&live);
   };
   MatchSummaryScreen* screen = w.open({.game = g.game}, env);
   ASSERT_NE(screen, nullptr);

@@ -87,8 +87,10 @@ HammerAnalyticsResult computeHammerAnalyticsForTeamColor(bool blankTransfersHamm
                                                          std::span<const Game> games,
                                                          const QString& teamName) {
   HammerAnalyticsResult r = countHammerEnds(
-      blankTransfersHammer, endScores, games, [&teamName](const Game& game) -> std::optional<HammerSide> {
-        if (game.yellowTeamName == teamName) return HammerSide::yellow;  // yellow wins when both match
+      blankTransfersHammer, endScores, games,
+      [&teamName](const Game& game) -> std::optional<HammerSide> {
+        // Yellow wins when both sides bear the name.
+        if (game.yellowTeamName == teamName) return HammerSide::yellow;
         if (game.redTeamName == teamName) return HammerSide::red;
         return std::nullopt;
       });

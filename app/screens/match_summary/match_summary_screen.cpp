@@ -157,13 +157,12 @@ void MatchSummaryScreen::rebuild() {
   _header = new VictoryHeader(_data);
   _scoreboard = new ScoreboardSection(_data, _endScores, dmPowerPlayEnds(*_shots));
   _teamStats = new TeamStatsSection(_data);
-  _actions = new BottomActions(
-      {.onReview = [this] { (void)_openReview(); },
-       .onStats = [this] { _openStats(); },
-       .onShare = [this] { (void)_shareSummary(); },
-       .onFinish = [this] { _finishAndExit(); },
-       .onEdit = [this] { (void)_editGame(); }},
-      _sharing);
+  _actions = new BottomActions({.onReview = [this] { (void)_openReview(); },
+                                .onStats = [this] { _openStats(); },
+                                .onShare = [this] { (void)_shareSummary(); },
+                                .onFinish = [this] { _finishAndExit(); },
+                                .onEdit = [this] { (void)_editGame(); }},
+                               _sharing);
   sections->addWidget(_header);
   sections->addWidget(_scoreboard);
   sections->addWidget(_teamStats);
@@ -176,9 +175,8 @@ void MatchSummaryScreen::rebuild() {
 
   if (scrolled > 0) {
     auto* scroll = qobject_cast<QScrollArea*>(body());
-    QTimer::singleShot(0, scroll, [scroll, scrolled] {
-      scroll->verticalScrollBar()->setValue(scrolled);
-    });
+    QTimer::singleShot(0, scroll,
+                       [scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
   }
 }
 
@@ -192,14 +190,12 @@ QCoro::Task<> MatchSummaryScreen::_openReview() {
   if (_env.navigator == nullptr) co_return;
   QPointer<MatchSummaryScreen> self(this);
   const std::shared_ptr<std::vector<ShotRecord>> shots = _shots;
-  const SummaryReviewArgs args{.shots = shots,
-                               .teams = _teams,
-                               .targetBoardBottom = 0,
-                               .storageFns = reviewStorage()};
+  const SummaryReviewArgs args{
+      .shots = shots, .teams = _teams, .targetBoardBottom = 0, .storageFns = reviewStorage()};
   QWidget* review = _reviewBuilder ? _reviewBuilder(args) : summaryReviewStandIn(_game, args);
   if (review == nullptr) co_return;
-  RouteFuture<std::any> closed = _env.navigator->push(
-      std::make_unique<PageRoute>(review, QString::fromLatin1(kReviewRoute)));
+  RouteFuture<std::any> closed =
+      _env.navigator->push(std::make_unique<PageRoute>(review, QString::fromLatin1(kReviewRoute)));
   co_await std::move(closed);
   // The review edits the shared list in place: the figures follow it (a reload meanwhile gave
   // the summary a list of its own, which then stays).
@@ -278,10 +274,8 @@ QCoro::Task<> MatchSummaryScreen::_editGame() {
   }
   QPointer<MatchSummaryScreen> self(this);
   if (_env.openLive) {
-    SummaryEditRequest request{.game = _game,
-                               .isMixedDoubles = _isMixedDoubles,
-                               .teams = _teams,
-                               .fromSummary = true};
+    SummaryEditRequest request{
+        .game = _game, .isMixedDoubles = _isMixedDoubles, .teams = _teams, .fromSummary = true};
     QCoro::Task<> live = _env.openLive(std::move(request));
     co_await std::move(live);
     if (!self) co_return;

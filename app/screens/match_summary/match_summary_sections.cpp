@@ -106,7 +106,7 @@ class TrophyBadge : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = kStyle.gold;
     fill.setAlphaF(AppTheme::instance().brightness() == Brightness::dark ? kStyle.trophyFillDark
-                                                                        : kStyle.trophyFillLight);
+                                                                         : kStyle.trophyFillLight);
     const qreal inset = kStyle.trophyRing / 2;
     p.setPen(QPen(kStyle.gold, kStyle.trophyRing));
     p.setBrush(fill);
@@ -153,7 +153,9 @@ class EdgeLabel : public QWidget {
   [[nodiscard]] QSize sizeHint() const override {
     return {QFontMetrics(font()).horizontalAdvance(_text) + 1, QFontMetrics(font()).height()};
   }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).height()}; }
+  [[nodiscard]] QSize minimumSizeHint() const override {
+    return {0, QFontMetrics(font()).height()};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -174,7 +176,11 @@ class EdgeLabel : public QWidget {
 
 TeamScoreColumn::TeamScoreColumn(const QString& name, QColor color, bool isWinner,
                                  bool dotAfterName, QWidget* parent)
-    : QWidget(parent), _name(name), _color(color), _isWinner(isWinner), _dotAfterName(dotAfterName) {
+    : QWidget(parent),
+      _name(name),
+      _color(color),
+      _isWinner(isWinner),
+      _dotAfterName(dotAfterName) {
   setFont(weighted(TextStyle::titleMedium, isWinner ? QFont::ExtraBold : QFont::DemiBold));
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
@@ -435,8 +441,9 @@ void StatComparisonItem::paintEvent(QPaintEvent*) {
   p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, _row.redText);
   p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, _row.yellowText);
   // The label is centred and cut where it would run into either value.
-  const int side = std::max(vm.horizontalAdvance(_row.redText), vm.horizontalAdvance(_row.yellowText)) +
-                   kStyle.labelGap;
+  const int side =
+      std::max(vm.horizontalAdvance(_row.redText), vm.horizontalAdvance(_row.yellowText)) +
+      kStyle.labelGap;
   const QRect labelRect(side, 0, std::max(0, width() - 2 * side), lineHeight);
   p.setFont(appFont(TextStyle::bodySmall));
   p.setPen(muted());
@@ -484,8 +491,8 @@ TeamStatsSection::TeamStatsSection(const MatchSummaryData& data, QWidget* parent
   auto* rows = new QVBoxLayout;
   rows->setSpacing(kStyle.rowSpacing);
   for (ComparisonRow& row : comparisonRows(data, s)) {
-    auto* item = new StatComparisonItem(std::move(row), colorOf(data.redColor),
-                                        colorOf(data.yellowColor));
+    auto* item =
+        new StatComparisonItem(std::move(row), colorOf(data.redColor), colorOf(data.yellowColor));
     _items << item;
     rows->addWidget(item);
   }
@@ -506,7 +513,8 @@ QPushButton* actionButton(const QString& text, const QString& icon, ButtonVarian
   QFont font = button->font();
   font.setWeight(QFont::Bold);
   button->setFont(font);
-  button->setStyleSheet(QStringLiteral("font-weight: 700; padding: 0 %1px;").arg(kStyle.buttonPadding));
+  button->setStyleSheet(
+      QStringLiteral("font-weight: 700; padding: 0 %1px;").arg(kStyle.buttonPadding));
   button->setCursor(Qt::PointingHandCursor);
   QObject::connect(button, &QPushButton::clicked, button, [action] {
     if (action) action();
@@ -575,8 +583,8 @@ void BottomActions::resizeEvent(QResizeEvent* event) {
 
 void BottomActions::arrangePairs() {
   const int half = (width() - kStyle.actionSpacing) / 2;
-  for (auto [pair, a, b] : {std::tuple{_topPair, _review, _stats},
-                            std::tuple{_bottomPair, _share, _finish}}) {
+  for (auto [pair, a, b] :
+       {std::tuple{_topPair, _review, _stats}, std::tuple{_bottomPair, _share, _finish}}) {
     const bool fits = a->sizeHint().width() <= half && b->sizeHint().width() <= half;
     const auto direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (pair->direction() != direction) pair->setDirection(direction);

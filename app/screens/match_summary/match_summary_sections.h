@@ -113,7 +113,9 @@ class StatComparisonItem : public QWidget {
   StatComparisonItem(ComparisonRow row, QColor redColor, QColor yellowColor,
                      QWidget* parent = nullptr);
   [[nodiscard]] const ComparisonRow& row() const { return _row; }
-  [[nodiscard]] ComparisonSplit split() const { return comparisonSplit(_row.redValue, _row.yellowValue); }
+  [[nodiscard]] ComparisonSplit split() const {
+    return comparisonSplit(_row.redValue, _row.yellowValue);
+  }
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
 

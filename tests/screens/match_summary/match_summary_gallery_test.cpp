@@ -29,7 +29,10 @@ MatchSummaryInputs winInputs() {
       std::optional<std::int64_t> percent =
           std::min<std::int64_t>(100, ((red ? 60 : 45) + (k * 37) % 41) / 25 * 25);
       if (k % 11 == 4) percent.reset();
-      g.add({.end = end, .shot = shot, .team = red ? "red" : "yellow", .percent = percent,
+      g.add({.end = end,
+             .shot = shot,
+             .team = red ? "red" : "yellow",
+             .percent = percent,
              .category = categories[k % 6]});
     }
   }
@@ -112,10 +115,9 @@ TEST(MatchSummaryGallery, RendersTheShareInProgress) {
     (void)screen->_shareSummary();
     settle();
     ASSERT_TRUE(screen->isSharing());
-    ASSERT_TRUE(w.root().grab().save(
-        QCoreApplication::applicationDirPath() +
-        QStringLiteral("/summary_sharing_en_%1_420.png")
-            .arg(brightness == Brightness::dark ? "dark" : "light")));
+    ASSERT_TRUE(w.root().grab().save(QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/summary_sharing_en_%1_420.png")
+                                         .arg(brightness == Brightness::dark ? "dark" : "light")));
     gate.open();
     settle();
   }

@@ -41,7 +41,8 @@ test::GameFixture finishedGame() {
 }
 const std::vector<EndScore> kEnds{score("g1", 1, 0, 0), score("g1", 2, 2, 0), score("g1", 3, 0, 1)};
 
-void store(SummaryWindow& w, const test::GameFixture& g, const std::vector<EndScore>& ends = kEnds) {
+void store(SummaryWindow& w, const test::GameFixture& g,
+           const std::vector<EndScore>& ends = kEnds) {
   w.classic->addGame(g.game);
   for (const ShotRecord& s : g.shots) w.classic->addShot(s);
   w.classic->saveEndScores(ends);
@@ -164,7 +165,8 @@ TEST(MatchSummaryScreen, ShareHandsOverAPrivateExportFileWithTheTextAndSubject) 
   const ShareFileRequest& request = w.share.files.first();
   EXPECT_EQ(request.mimeType, QStringLiteral("application/json"));
   EXPECT_EQ(request.subject, QString::fromUtf8("Match Summary — Red Lions vs Yellow Stars"));
-  EXPECT_EQ(request.text, screen->data().buildShareText(screen->endScores(), AppStrings::english()));
+  EXPECT_EQ(request.text,
+            screen->data().buildShareText(screen->endScores(), AppStrings::english()));
   EXPECT_TRUE(request.text.contains(QString::fromUtf8("🥇 Winner: Red Lions")));
   const QFileInfo file(request.path);
   EXPECT_EQ(file.absolutePath(), QFileInfo(w.exportDir()).absoluteFilePath());
@@ -187,10 +189,11 @@ TEST(MatchSummaryScreen, AnExportErrorIsShownAndTheTextIsSharedAlone) {
   env.exportSingleGame = [](const QString&, bool) -> std::optional<QString> {
     throw std::runtime_error("disk full");
   };
-  MatchSummaryScreen* screen = w.open(
-      {.game = g.game, .shots = {g.shots.begin(), g.shots.end()}, .teams = {test::team(R, {})},
-       .endScores = kEnds},
-      env);
+  MatchSummaryScreen* screen = w.open({.game = g.game,
+                                       .shots = {g.shots.begin(), g.shots.end()},
+                                       .teams = {test::team(R, {})},
+                                       .endScores = kEnds},
+                                      env);
   ASSERT_NE(screen, nullptr);
   click(screen->bottomActions()->shareButton());
   EXPECT_EQ(w.snackMessages(), QStringList{QStringLiteral("Export error: disk full")});
@@ -205,9 +208,10 @@ TEST(MatchSummaryScreen, AnExportErrorIsShownAndTheTextIsSharedAlone) {
 TEST(MatchSummaryScreen, AGameNotStoredIsSharedAsTextAndAFailingShareSheetIsShown) {
   SummaryWindow w;
   const test::GameFixture g = finishedGame();  // not stored: the export gives no file
-  MatchSummaryScreen* screen = w.open(
-      {.game = g.game, .shots = {g.shots.begin(), g.shots.end()}, .teams = {test::team(R, {})},
-       .endScores = kEnds});
+  MatchSummaryScreen* screen = w.open({.game = g.game,
+                                       .shots = {g.shots.begin(), g.shots.end()},
+                                       .teams = {test::team(R, {})},
+                                       .endScores = kEnds});
   ASSERT_NE(screen, nullptr);
   w.share.fail = true;
   click(screen->bottomActions()->shareButton());
@@ -294,9 +298,10 @@ TEST(MatchSummaryScreen, FiguresFollowAnEditInTheReviewOnceItCloses) {
 TEST(MatchSummaryScreen, WithoutABuilderTheClassicReviewOpensOnTheGivenAdapter) {
   SummaryWindow w;
   const test::GameFixture g = finishedGame();
-  MatchSummaryScreen* screen = w.open(
-      {.game = g.game, .shots = {g.shots.begin(), g.shots.end()}, .teams = {test::team(R, {})},
-       .endScores = kEnds});
+  MatchSummaryScreen* screen = w.open({.game = g.game,
+                                       .shots = {g.shots.begin(), g.shots.end()},
+                                       .teams = {test::team(R, {})},
+                                       .endScores = kEnds});
   click(screen->bottomActions()->reviewButton());
   EXPECT_EQ(w.currentRouteName(), QStringLiteral("gameReview"));
   auto* page = qobject_cast<StatsPage*>(w.currentPage());
@@ -376,8 +381,7 @@ TEST(MatchSummaryScreen, MixedDoublesReadsItsOwnStore) {
   DmTeam a;
   a.name = QStringLiteral("Pair A");
   w.dm->saveTeams({a});
-  MatchSummaryScreen* screen =
-      w.open({.game = g.game, .gameType = QStringLiteral("double_mixed")});
+  MatchSummaryScreen* screen = w.open({.game = g.game, .gameType = QStringLiteral("double_mixed")});
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->isMixedDoubles());
   EXPECT_EQ(screen->shots().size(), 1u);
@@ -393,9 +397,9 @@ TEST(MatchSummarySections, DrawAndExtraEnd) {
   test::GameFixture g("g1", R, Y);
   g.game.ends = 10;
   std::vector<EndScore> ends;
-  for (int end = 1; end <= 11; ++end) ends.push_back(score("g1", end, end == 11 ? 1 : 0, end == 5 ? 1 : 0));
-  MatchSummaryScreen* screen = w.open(
-      {.isSandbox = true, .game = g.game, .endScores = ends});
+  for (int end = 1; end <= 11; ++end)
+    ends.push_back(score("g1", end, end == 11 ? 1 : 0, end == 5 ? 1 : 0));
+  MatchSummaryScreen* screen = w.open({.isSandbox = true, .game = g.game, .endScores = ends});
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->victoryHeader()->endsText(), QStringLiteral("10 ends"));
   EXPECT_TRUE(screen->victoryHeader()->chip()->isDraw());

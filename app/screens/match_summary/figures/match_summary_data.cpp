@@ -40,9 +40,8 @@ SideShots scoredShotsOf(std::span<const ShotRecord> shots, QStringView side) {
 
 }  // namespace
 
-MatchSummaryData MatchSummaryData::compute(bool isMixedDoubles,
-                                           std::span<const EndScore> endScores, const Game& game,
-                                           std::span<const ShotRecord> shots) {
+MatchSummaryData MatchSummaryData::compute(bool isMixedDoubles, std::span<const EndScore> endScores,
+                                           const Game& game, std::span<const ShotRecord> shots) {
   MatchSummaryData d;
   d.game = game;
   d.redColor = CurlingStoneColors::getColor(game.team1Color, CurlingStoneColors::kRed);
@@ -99,7 +98,8 @@ std::optional<double> MatchSummaryData::hammerPercent(std::int64_t converted, st
 
 QString MatchSummaryData::_formatHammer(std::int64_t converted, std::int64_t ends) {
   if (ends == 0) return kNone;
-  return _formatPercent(hammerPercent(converted, ends)) + QStringLiteral(" (%1/%2)").arg(converted).arg(ends);
+  return _formatPercent(hammerPercent(converted, ends)) +
+         QStringLiteral(" (%1/%2)").arg(converted).arg(ends);
 }
 
 QString MatchSummaryData::buildShareText(std::span<const EndScore> endScores,
@@ -120,8 +120,9 @@ QString MatchSummaryData::buildShareText(std::span<const EndScore> endScores,
 
   if (!endScores.empty()) {
     std::vector<EndScore> sorted(endScores.begin(), endScores.end());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const EndScore& a, const EndScore& b) { return a.endNumber < b.endNumber; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const EndScore& a, const EndScore& b) {
+      return a.endNumber < b.endNumber;
+    });
     QStringList ends;
     QStringList reds;
     QStringList yellows;

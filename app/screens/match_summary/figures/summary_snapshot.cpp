@@ -25,10 +25,9 @@ std::vector<Record> ofGame(std::vector<Record> all, const QString& gameId) {
 SummarySnapshot SummarySnapshot::load(LocalStorage& classicStore, LocalStorageDm& dmStore,
                                       const Game& game, bool isMixedDoubles,
                                       const std::vector<Team>& teams) {
-  const std::vector<Game> games =
-      isMixedDoubles ? dmStore.loadGames() : classicStore.loadGames();
-  const auto stored = std::find_if(games.begin(), games.end(),
-                                   [&game](const Game& g) { return g.id == game.id; });
+  const std::vector<Game> games = isMixedDoubles ? dmStore.loadGames() : classicStore.loadGames();
+  const auto stored =
+      std::find_if(games.begin(), games.end(), [&game](const Game& g) { return g.id == game.id; });
   SummarySnapshot out;
   out.game = stored != games.end() ? *stored : game;
   std::vector<ShotRecord> shots = isMixedDoubles ? dmStore.loadShots() : classicStore.loadShots();

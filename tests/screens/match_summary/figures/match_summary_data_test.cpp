@@ -89,7 +89,8 @@ TEST(MatchSummaryShareText, FinalScoresOverrideTheSumsAlsoInTheTotalAndEndsKeepT
   const MatchSummaryData d = MatchSummaryData::compute(false, ends, g.game, {});
   EXPECT_EQ(d.winnerColor, QStringLiteral("yellow"));
   const QString shared = d.buildShareText(ends, AppStrings::english());
-  EXPECT_TRUE(shared.contains(text("🥌 Red Lions 7 : 9 Yellow Stars\n🥇 Winner: Yellow Stars\n")));
+  EXPECT_TRUE(
+      shared.contains(text("🥌 Red Lions 7 : 9 Yellow Stars\n🥇 Winner: Yellow Stars\n")));
   EXPECT_TRUE(shared.contains(text("\nЭнды: 1 | 2 | 4 | Total\n")));
   EXPECT_TRUE(shared.contains(text("\n🔴 Red Lions: 1 | 0 | 0 | 7\n")));
   EXPECT_TRUE(shared.contains(text("\n🟡 Yellow Stars: 0 | 2 | 3 | 9\n")));
@@ -106,12 +107,13 @@ class FormatPercentTest : public testing::TestWithParam<FormatCase> {};
 TEST_P(FormatPercentTest, Writes) {
   EXPECT_EQ(MatchSummaryData::_formatPercent(GetParam().percent), text(GetParam().expected));
 }
-INSTANTIATE_TEST_SUITE_P(
-    Values, FormatPercentTest,
-    testing::Values(FormatCase{"none", std::nullopt, "—"}, FormatCase{"half_up", 62.5, "63%"},
-                    FormatCase{"below_half", 62.49, "62%"}, FormatCase{"zero", 0.0, "0%"},
-                    FormatCase{"full", 100.0, "100%"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, FormatPercentTest,
+                         testing::Values(FormatCase{"none", std::nullopt, "—"},
+                                         FormatCase{"half_up", 62.5, "63%"},
+                                         FormatCase{"below_half", 62.49, "62%"},
+                                         FormatCase{"zero", 0.0, "0%"},
+                                         FormatCase{"full", 100.0, "100%"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchSummaryFormatHammer, Writes) {
   EXPECT_EQ(MatchSummaryData::_formatHammer(1, 2), text("50% (1/2)"));
@@ -171,18 +173,37 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, SummaryHammerTest,
     testing::Values(
         // Blank in end 1 with yellow's hammer: mixed doubles hands it to red, who score 2.
-        HammerCase{"mixed_doubles_blank_passes_the_hammer", true, R, Y, "yellow",
-                   {score("g1", 1, 0, 0), score("g1", 2, 2, 0)}, {1, 1, 0, 0, 1, 0}},
+        HammerCase{"mixed_doubles_blank_passes_the_hammer",
+                   true,
+                   R,
+                   Y,
+                   "yellow",
+                   {score("g1", 1, 0, 0), score("g1", 2, 2, 0)},
+                   {1, 1, 0, 0, 1, 0}},
         // Classic: yellow keeps it, so red's 2 is a steal.
-        HammerCase{"classic_blank_keeps_the_hammer", false, R, Y, "yellow",
-                   {score("g1", 1, 0, 0), score("g1", 2, 2, 0)}, {0, 0, 1, 0, 2, 0}},
+        HammerCase{"classic_blank_keeps_the_hammer",
+                   false,
+                   R,
+                   Y,
+                   "yellow",
+                   {score("g1", 1, 0, 0), score("g1", 2, 2, 0)},
+                   {0, 0, 1, 0, 2, 0}},
         // Red never holds the hammer but steals twice.
-        HammerCase{"side_without_hammer_ends_keeps_its_steals", false, R, Y, "yellow",
+        HammerCase{"side_without_hammer_ends_keeps_its_steals",
+                   false,
+                   R,
+                   Y,
+                   "yellow",
                    {score("g1", 1, 1, 0), score("g1", 2, 0, 0), score("g1", 3, 1, 0)},
                    {0, 0, 2, 0, 3, 0}},
         // Both sides called alike still get their own figures.
-        HammerCase{"two_sides_of_one_name", false, R, R, "yellow",
-                   {score("g1", 1, 0, 3), score("g1", 2, 1, 0)}, {0, 1, 0, 1, 1, 0}}),
+        HammerCase{"two_sides_of_one_name",
+                   false,
+                   R,
+                   R,
+                   "yellow",
+                   {score("g1", 1, 0, 3), score("g1", 2, 1, 0)},
+                   {0, 1, 0, 1, 1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchSummaryCompute, SumsEveryEndScoreGiven) {

@@ -24,13 +24,12 @@ TEST_P(ComparisonSplitTest, Splits) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Bars, ComparisonSplitTest,
-    testing::Values(
-        SplitCase{"eighty_against_none", 80.0, std::nullopt, {99, true, false}},
-        SplitCase{"none_against_none", std::nullopt, std::nullopt, {50, false, false}},
-        SplitCase{"zero_against_zero", 0.0, 0.0, {50, false, false}},
-        SplitCase{"zero_against_two", 0.0, 2.0, {1, false, true}},
-        SplitCase{"halves_round_away_from_zero", 1.0, 7.0, {13, true, true}},  // 12.5
-        SplitCase{"even", 60.0, 60.0, {50, true, true}}),
+    testing::Values(SplitCase{"eighty_against_none", 80.0, std::nullopt, {99, true, false}},
+                    SplitCase{"none_against_none", std::nullopt, std::nullopt, {50, false, false}},
+                    SplitCase{"zero_against_zero", 0.0, 0.0, {50, false, false}},
+                    SplitCase{"zero_against_two", 0.0, 2.0, {1, false, true}},
+                    SplitCase{"halves_round_away_from_zero", 1.0, 7.0, {13, true, true}},  // 12.5
+                    SplitCase{"even", 60.0, 60.0, {50, true, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EndsCase {

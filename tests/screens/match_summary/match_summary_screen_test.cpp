@@ -3,6 +3,7 @@
 #include "match_summary_test_support.h"
 
 #include "models/dm_team.h"
+#include "screens/game/models/dm_power_play.h"
 #include "screens/game/storage_fns/dm_storage_fns.h"
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/match_summary/match_summary_sections.h"
@@ -375,6 +376,7 @@ TEST(MatchSummaryScreen, MixedDoublesReadsItsOwnStore) {
   test::GameFixture g("d1", "Pair A", "Pair B", "red");
   g.game.ends = 8;
   g.add({.team = "red", .percent = 100});
+  g.shots.append(dmPowerPlayMarker("d1", 2, "yellow"));
   w.dm->addGame(g.game);
   for (const ShotRecord& s : g.shots) w.dm->addShot(s);
   w.dm->saveEndScores({score("d1", 1, 0, 0), score("d1", 2, 0, 2)});
@@ -384,12 +386,27 @@ TEST(MatchSummaryScreen, MixedDoublesReadsItsOwnStore) {
   MatchSummaryScreen* screen = w.open({.game = g.game, .gameType = QStringLiteral("double_mixed")});
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->isMixedDoubles());
-  EXPECT_EQ(screen->shots().size(), 1u);
+  EXPECT_EQ(screen->shots().size(), 2u);
+  EXPECT_EQ(screen->scoreboardSection()->scoreboard()->values().powerPlayEnds,
+            (std::map<int, QString>{{2, QStringLiteral("yellow")}}));
+  EXPECT_EQ(screen->data().redAccuracy, 100.0);  // the marker is no delivery
   ASSERT_EQ(screen->teams().size(), 1u);
   EXPECT_EQ(screen->teams()[0].players.size(), 2);
   // The blank passes red's hammer to yellow, who convert.
   EXPECT_EQ(screen->data().yellowHammerConverted, 1);
   EXPECT_EQ(screen->data().yellowHammerEnds, 1);
+}
+
+TEST(MatchSummaryScreen, ClosedBeforeItsLoadChangesNothingAfterwards) {
+  SummaryWindow w;
+  const test::GameFixture g = finishedGame();
+  store(w, g);
+  auto future = MatchSummaryScreen::open({.game = g.game}, w.env());
+  ASSERT_TRUE(qobject_cast<MatchSummaryScreen*>(w.currentPage())->isLoading());
+  w.root().navigator().pop();
+  settle();
+  EXPECT_EQ(w.currentRouteName(), QStringLiteral("below"));
+  EXPECT_FALSE(w.root().snackBars().isShowingSnackBar());
 }
 
 TEST(MatchSummarySections, DrawAndExtraEnd) {

@@ -29,7 +29,8 @@ const char kScreenKeys[] =
     "preparingExport exportError exportGameNotFound activeStoneNotMovedHint keepInPlay "
     "staticStoneOut matchSummary matchWinner matchDraw teamStats overallAccuracy drawAccuracy "
     "takeoutAccuracy hammerConversion stolenEnds reviewShots fullStatistics shareSummary "
-    "finishAndExit editGame matchSummaryBtn totalScore powerPlay powerPlayContent "
+    "finishAndExit summaryLoadFailed summaryShareFailed editGame matchSummaryBtn totalScore "
+    "powerPlay powerPlayContent "
     "choosePowerPlaySide leftSide rightSide skip playerSubstitution substitutionDone "
     "substitutionMidEndHint scheduleSubstitution applySubstitution substitutionAlreadyUsed "
     "outOfPlay out shotType difficulty executionPercent turnLabel noteOptional teamInteraction "
@@ -91,15 +92,15 @@ TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
     for (const AppStringsRow &row : AppStrings::rows())
         keys.append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 436);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 438);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), 436);
-    EXPECT_EQ(english.size(), 434);
+    EXPECT_EQ(russian.size(), 438);
+    EXPECT_EQ(english.size(), 436);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());
@@ -159,7 +160,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 419u);
+    EXPECT_EQ(std::size(kMembers), 421u);
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -206,11 +207,14 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
 
 TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndTheStoreFailures)
 {
+    // Besides them, the match summary's read and share failures.
     QStringList oursEnglish;
     for (const AppStringsRow &row : AppStrings::rows())
         if (row.ours == Ours::en || row.ours == Ours::both)
             oursEnglish.append(keyOf(row));
-    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
+    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("summaryLoadFailed"),
+                                        QStringLiteral("summaryShareFailed"),
+                                        QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("saveFailed"),
                                         QStringLiteral("deleteFailed"),

@@ -1,6 +1,7 @@
 #include "frame/app_context.h"
 
 #include "l10n/app_locale_provider.h"
+#include "net/http_client.h"
 #include "platform/file_dialogs.h"
 #include "platform/system_appearance.h"
 #include "platform/url_launcher.h"
@@ -53,7 +54,8 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .loadLocale = [&classicStore] { return classicStore.loadLocale(); },
           .saveLocale = [&classicStore](const QString& code) { classicStore.saveLocale(code); }})),
       _appearance(std::make_unique<SystemAppearance>()),
-      _exports(std::make_unique<ExportService>(classicStore, dmStore, clock)) {}
+      _exports(std::make_unique<ExportService>(classicStore, dmStore, clock)),
+      _http(std::make_unique<HttpClient>(BackendSettings::fromBuild())) {}
 
 AppContext::~AppContext() = default;
 

@@ -16,6 +16,7 @@ class DesktopShareService;
 class DesktopUrlLauncher;
 class DisciplineService;
 class ExportService;
+class HttpClient;
 class LocalStorage;
 class LocalStorageDm;
 class NativeFileDialogs;
@@ -26,8 +27,8 @@ class SystemAppearance;
 class ThemeService;
 
 // What the frame works with: the preference store, the classic store, the services that hold the
-// theme, discipline and language, the clock, and the hooks into subsystems that plug in later
-// (tutorial offer, version check, resume notice). One per process; tests make their own.
+// theme, discipline and language, the clock, the process's one HTTP client, and the hooks into
+// subsystems that plug in later (tutorial offer, version check, resume notice). One per process; tests make their own.
 class AppContext {
  public:
   struct Hooks {
@@ -48,6 +49,8 @@ class AppContext {
   [[nodiscard]] DisciplineService& discipline() const { return *_discipline; }
   [[nodiscard]] AppLocaleProvider& locale() const { return *_locale; }
   [[nodiscard]] SystemAppearance& appearance() const { return *_appearance; }
+  // Every request to the back end goes through this client (the build's back-end settings).
+  [[nodiscard]] HttpClient& http() const { return *_http; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
@@ -78,6 +81,7 @@ class AppContext {
   std::unique_ptr<NativeFileDialogs> _fileDialogs;
   std::unique_ptr<DesktopUrlLauncher> _urlLauncher;
   std::unique_ptr<DesktopShareService> _desktopShare;
+  std::unique_ptr<HttpClient> _http;
 };
 
 }  // namespace brumora

@@ -1,7 +1,7 @@
 #include "frame/app_root_page.h"
 
 #include "frame/app_context.h"
-#include "frame/busy_indicator.h"
+#include "ui/busy_indicator.h"
 #include "platform/app_version.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/shell/main_shell.h"

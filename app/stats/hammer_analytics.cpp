@@ -6,23 +6,29 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace brumora {
 
-HammerAnalyticsResult computeHammerAnalyticsForTeamColor(bool blankTransfersHammer,
-                                                         std::span<const EndScore> endScores,
-                                                         std::span<const Game> games,
-                                                         const QString& teamName) {
+namespace {
+
+// The side a game is counted for; none skips the game.
+using SideOfGame = std::function<std::optional<HammerSide>(const Game&)>;
+
+HammerAnalyticsResult countHammerEnds(bool blankTransfersHammer,
+                                      std::span<const EndScore> endScores,
+                                      std::span<const Game> games, const SideOfGame& sideOf) {
   HammerAnalyticsResult r;
-  r.teamName = teamName;
 
   QHash<QString, std::vector<const EndScore*>> scoresByGame;
   for (const EndScore& s : endScores) scoresByGame[s.gameId].push_back(&s);
 
   for (const Game& game : games) {
-    const bool isYellow = game.yellowTeamName == teamName;  // yellow wins when both match
-    if (!isYellow && game.redTeamName != teamName) continue;
+    const std::optional<HammerSide> side = sideOf(game);
+    if (!side) continue;
+    const bool isYellow = *side == HammerSide::yellow;
 
     const auto found = scoresByGame.constFind(game.id);
     if (found == scoresByGame.cend() || found->empty()) continue;
@@ -72,6 +78,31 @@ HammerAnalyticsResult computeHammerAnalyticsForTeamColor(bool blankTransfersHamm
     }
   }
   return r;
+}
+
+}  // namespace
+
+HammerAnalyticsResult computeHammerAnalyticsForTeamColor(bool blankTransfersHammer,
+                                                         std::span<const EndScore> endScores,
+                                                         std::span<const Game> games,
+                                                         const QString& teamName) {
+  HammerAnalyticsResult r = countHammerEnds(
+      blankTransfersHammer, endScores, games,
+      [&teamName](const Game& game) -> std::optional<HammerSide> {
+        // Yellow wins when both sides bear the name.
+        if (game.yellowTeamName == teamName) return HammerSide::yellow;
+        if (game.redTeamName == teamName) return HammerSide::red;
+        return std::nullopt;
+      });
+  r.teamName = teamName;
+  return r;
+}
+
+HammerAnalyticsResult computeHammerAnalyticsForSide(bool blankTransfersHammer,
+                                                    std::span<const EndScore> endScores,
+                                                    std::span<const Game> games, HammerSide side) {
+  return countHammerEnds(blankTransfersHammer, endScores, games,
+                         [side](const Game&) -> std::optional<HammerSide> { return side; });
 }
 
 }  // namespace brumora

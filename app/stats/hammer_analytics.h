@@ -35,4 +35,12 @@ struct HammerAnalyticsResult {
     bool blankTransfersHammer, std::span<const EndScore> endScores, std::span<const Game> games,
     const QString& teamName);
 
+enum class HammerSide { red, yellow };
+
+// The same counts for one side of every game, whatever its team is called: the form for a
+// single game, where both sides may bear one name. `teamName` of the result stays empty.
+[[nodiscard]] HammerAnalyticsResult computeHammerAnalyticsForSide(
+    bool blankTransfersHammer, std::span<const EndScore> endScores, std::span<const Game> games,
+    HammerSide side);
+
 }  // namespace brumora

@@ -11,6 +11,7 @@
 #include "screens/stats/figures/module_figures.h"
 #include "screens/stats/figures/stats_cells.h"
 #include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/figures/tournament_figures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,6 +157,74 @@ void BM_OpenTurnStats(benchmark::State& state) {
   setLabel(state);
 }
 
+// A team's tournament statistics as its team table opens them, over the whole season: the
+// team's rows and overall mean, its chart points, its games list entries and its players' table.
+const StatsMenuInputs& trackedSeason() {
+  static const StatsMenuInputs data = [] {
+    StatsMenuInputs menu = season();
+    menu.trackedTeamName = menu.teams.front().name;
+    menu.trackedTeamOnly = true;
+    menu.tournamentShots = menu.shots;
+    for (const EndScore& e : *menu.endScores) {
+      GameScoreTotals& totals = menu.gameScoresById[e.gameId];
+      totals.red += e.redScore;
+      totals.yellow += e.yellowScore;
+    }
+    menu.endScores.reset();
+    return menu;
+  }();
+  return data;
+}
+
+// The menu's copy of the data for the pushed page: the shots twice, as the team's and as the
+// tournament's.
+void BM_HandOnTournamentInputs(benchmark::State& state) {
+  for (auto _ : state) {
+    TournamentStatsInputs inputs =
+        tournamentStatsInputs(trackedSeason(), QStringLiteral("Game stats"));
+    benchmark::DoNotOptimize(inputs);
+  }
+  state.SetLabel("season, tracked team");
+}
+
+void BM_OpenTournamentStats(benchmark::State& state) {
+  const StatsMenuInputs& menu = trackedSeason();
+  const TournamentStatsInputs inputs = tournamentStatsInputs(menu, QStringLiteral("Game stats"));
+  for (auto _ : state) {
+    const TournamentStatsFigures figures = tournamentStatsFigures(inputs);
+    const PlayerTableFigures table = playerTableFigures(figures.trackedRows);
+    const auto points = tournamentGamesChartPoints(inputs.games, inputs.shots,
+                                                   inputs.trackedTeamName);
+    const auto entries = buildTournamentGameEntries(inputs.games, inputs.gameScoresById,
+                                                    *inputs.tournamentShots,
+                                                    inputs.trackedTeamName);
+    benchmark::DoNotOptimize(table);
+    benchmark::DoNotOptimize(points);
+    benchmark::DoNotOptimize(entries);
+  }
+  state.SetLabel("season, tracked team");
+  state.counters["shots"] = double(menu.shots.size());
+}
+
+// Opening one tile of that list: the game's shots out of the tournament's, its rows, the body's
+// figures and both players' tables.
+void BM_OpenTournamentGameTile(benchmark::State& state) {
+  const StatsMenuInputs& menu = trackedSeason();
+  const auto entries = buildTournamentGameEntries(menu.games, menu.gameScoresById,
+                                                  *menu.tournamentShots, *menu.trackedTeamName);
+  for (auto _ : state) {
+    const auto body = tournamentGameBodyFigures(entries.front(), *menu.tournamentShots, menu.teams);
+    const PlayerTableFigures first = playerTableFigures(body->body.redRows);
+    const PlayerTableFigures second = playerTableFigures(body->body.yellowRows);
+    benchmark::DoNotOptimize(first);
+    benchmark::DoNotOptimize(second);
+  }
+  state.SetLabel("one of " + std::to_string(entries.size()) + " tiles");
+}
+
+BENCHMARK(BM_HandOnTournamentInputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTournamentStats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTournamentGameTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandOnInputs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGameStats)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDifficultyStats)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -30,7 +30,8 @@ const char kScreenKeys[] =
     "stonePositionsNotSaved undoNotSaved gameLoadFailed retry exportNotAvailable keepInPlay "
     "staticStoneOut matchSummary matchWinner matchDraw teamStats overallAccuracy drawAccuracy "
     "takeoutAccuracy hammerConversion stolenEnds reviewShots fullStatistics shareSummary "
-    "finishAndExit editGame matchSummaryBtn totalScore powerPlay powerPlayContent "
+    "finishAndExit summaryLoadFailed summaryShareFailed editGame matchSummaryBtn totalScore "
+    "powerPlay powerPlayContent "
     "choosePowerPlaySide leftSide rightSide skip playerSubstitution substitutionDone "
     "substitutionMidEndHint scheduleSubstitution applySubstitution substitutionAlreadyUsed "
     "outOfPlay out shotType difficulty executionPercent turnLabel noteOptional teamInteraction "
@@ -72,7 +73,7 @@ const char kScreenKeys[] =
     "selectTeamFirst searchTeams recentTeams allTeams noTeamsFound noTeamsFoundDesc opponentBadge "
     "skipLabel playersLabel leadLabel secondLabel shotDraw shotGuard shotTap shotHit turnInLabel "
     "turnOutLabel overallLabel shotsByDifficulty difficultyShort shotTypeShort hammerTab "
-    "playerByShotTab dmTeamsTitle doubleMixedShort swapLeadSecond noTrackedTeam "
+    "playerByShotTab coachEndScoresUnreadable dmTeamsTitle doubleMixedShort swapLeadSecond noTrackedTeam "
     "enterTournamentName resetBoardTitle resetBoardContent resetLabel deleteSituationTitle "
     "deleteSituationContent tooltipResetBoard trackedTeamNotSet deleteTeamContent onbTitle5 "
     "onbBody5 tutorialStepOf tutorialNext tutorialBack tutorialExit tutorialDoIt tutorialSkipStep "
@@ -211,6 +212,7 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
 
 TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndTheStoreFailures)
 {
+    // Besides them, the match summary's read and share failures.
     QStringList oursEnglish;
     for (const AppStringsRow &row : AppStrings::rows())
         if (row.ours == Ours::en || row.ours == Ours::both)
@@ -225,7 +227,8 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndThe
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("saveFailed"),
                                         QStringLiteral("deleteFailed"),
-                                        QStringLiteral("orViaTelegram")}));
+                                        QStringLiteral("orViaTelegram"),
+                                        QStringLiteral("coachEndScoresUnreadable")}));
 }
 
 struct TableChoiceCase {

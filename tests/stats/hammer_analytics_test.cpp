@@ -115,5 +115,28 @@ INSTANTIATE_TEST_SUITE_P(
                    counts(R, {3, 1, 0, 1, 0, 1, 1, 1, 7})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The side form follows the side, not the name: two sides of one name keep their own counts, and
+// with distinct names it agrees with the name form.
+TEST(HammerAnalyticsForSide, CountsEachSideWhateverItsName) {
+  const QList<EndScore> scores = {score("g", 1, 0, 2), score("g", 2, 1, 0), score("g", 3, 0, 0)};
+  const QList<Game> alike = {game("g", R, R)};
+  EXPECT_EQ(computeHammerAnalyticsForSide(false, scores, alike, HammerSide::red),
+            counts("", {1, 1, 0, 0, 0, 0, 0, 0, 3}));
+  EXPECT_EQ(computeHammerAnalyticsForSide(false, scores, alike, HammerSide::yellow),
+            counts("", {2, 2, 1, 1, 0, 1, 0, 0, 3}));
+
+  const QList<Game> apart = {game("g", R, Y)};
+  for (const bool transfers : {false, true}) {
+    HammerAnalyticsResult red =
+        computeHammerAnalyticsForSide(transfers, scores, apart, HammerSide::red);
+    red.teamName = R;
+    EXPECT_EQ(red, computeHammerAnalyticsForTeamColor(transfers, scores, apart, R));
+    HammerAnalyticsResult yellow =
+        computeHammerAnalyticsForSide(transfers, scores, apart, HammerSide::yellow);
+    yellow.teamName = Y;
+    EXPECT_EQ(yellow, computeHammerAnalyticsForTeamColor(transfers, scores, apart, Y));
+  }
+}
+
 }  // namespace
 }  // namespace brumora

@@ -1,6 +1,7 @@
 #include "screens/stats/end_chart.h"
 
 #include "l10n/app_locale.h"
+#include "screens/stats/chart_painting.h"
 #include "screens/stats/figures/end_chart_geometry.h"
 #include "screens/stats/stats_page.h"
 #include "ui/theme.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -25,14 +25,6 @@ struct ChartStyle {
   int insetRight = 8;
   // Room above the plot for the value printed over a point at 100.
   int insetTop = 14;
-  int scaleLabelOffset = 24;
-  int endLabelGap = 2;
-  int labelPixelSize = 9;
-  int valuePixelSize = 8;
-  int valueGap = 3;
-  qreal gridWidth = 1;
-  qreal lineWidth = 2;
-  qreal pointRadius = 3;
   qreal scaleLabelOpacity = 0.6;
   int legendSwatch = 10;
   qreal legendSwatchRadius = 2;
@@ -40,13 +32,8 @@ struct ChartStyle {
   int legendItemGap = 16;
 };
 constexpr ChartStyle kStyle;
-
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal) {
-  QFont font = appFont(TextStyle::bodySmall);
-  font.setPixelSize(size);
-  font.setWeight(weight);
-  return font;
-}
+// End labels 2 below the plot, values in 8-pixel text 3 above points of radius 3.
+constexpr PercentChartStyle kPaintStyle{};
 
 class LegendSwatch : public QWidget {
  public:
@@ -76,29 +63,8 @@ void EndLineChartPainter::paint(QPainter& p, const QRectF& area) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const double w = area.width();
-  const double h = area.height();
-
-  p.setFont(pixelFont(kStyle.labelPixelSize));
-  const QFontMetricsF fm(p.font());
-  for (int v : kEndChartGridValues) {
-    const double y = area.top() + endChartY(v, h);
-    p.setPen(QPen(_colors.grid, kStyle.gridWidth));
-    p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-    p.setPen(_colors.scaleLabel);
-    const QString text = QString::number(v);
-    p.drawText(QPointF(area.left() - kStyle.scaleLabelOffset, y - fm.height() / 2 + fm.ascent()),
-               text);
-  }
-  const int n = int(_data.endNumbers.size());
-  p.setPen(_colors.endLabel);
-  for (int i = 0; i < n; ++i) {
-    const QString& text = _data.endLabels[i];
-    const double x = area.left() + endChartX(i, n, w);
-    p.drawText(QPointF(x - fm.horizontalAdvance(text) / 2,
-                       area.bottom() + kStyle.endLabelGap + fm.ascent()),
-               text);
-  }
+  paintPercentGrid(p, area, kPaintStyle, _colors.grid, _colors.scaleLabel);
+  paintPositionLabels(p, area, kPaintStyle, _data.endLabels, _colors.endLabel);
   paintSide(p, area, _data.red, _colors.red);
   paintSide(p, area, _data.yellow, _colors.yellow);
   p.restore();
@@ -110,24 +76,10 @@ void EndLineChartPainter::paintSide(QPainter& p, const QRectF& area,
   if (values.empty()) return;
   std::vector<QPointF> points = endChartPoints(values, int(_data.endNumbers.size()), area.size());
   for (QPointF& pt : points) pt += area.topLeft();
-  QPainterPath line(points.front());
-  for (std::size_t i = 1; i < points.size(); ++i) line.lineTo(points[i]);
-  p.setPen(QPen(color, kStyle.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(line);
-
-  p.setFont(pixelFont(kStyle.valuePixelSize, QFont::DemiBold));
-  const QFontMetricsF fm(p.font());
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(points[i], kStyle.pointRadius, kStyle.pointRadius);
-    p.setPen(color);
-    const QString& label = values[i].label;
-    p.drawText(QPointF(points[i].x() - fm.horizontalAdvance(label) / 2,
-                       points[i].y() - kStyle.valueGap - fm.descent()),
-               label);
-  }
+  QStringList labels;
+  labels.reserve(qsizetype(values.size()));
+  for (const EndChartValue& v : values) labels.append(v.label);
+  paintPercentSeries(p, points, labels, kPaintStyle, color);
 }
 
 EndLineChartPainterWidget::EndLineChartPainterWidget(const EndChartData& data, QColor red,

@@ -44,6 +44,7 @@ class StatsPage : public QWidget {
   // An action at the right of the app bar.
   void addAction(QWidget* action);
   [[nodiscard]] QToolButton* backButton() const { return _back; }
+  [[nodiscard]] ElidedLabel* titleLabel() const { return _title; }
 
   // Replaces the body by a vertically scrolling column with the page margins; returns its
   // layout to fill.

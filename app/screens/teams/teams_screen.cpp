@@ -106,10 +106,12 @@ TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline, Team
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(_titleBar);
+  // The stack joins the column before it gets its pages: a stack without a parent widget would
+  // show its first page as a window of its own, which takes the activation from the main window.
   auto* bodies = new QStackedLayout;
+  column->addLayout(bodies, 1);
   bodies->addWidget(_classic);
   bodies->addWidget(_dm);
-  column->addLayout(bodies, 1);
   TutorialTarget::mark(_classic->createButton(), TutorialAnchor::teamsCreateButton);
 
   // Started coroutines run on by themselves; the screen is guarded inside each.

@@ -12,7 +12,9 @@ class BusyIndicator : public QWidget {
 
  public:
   explicit BusyIndicator(QWidget* parent = nullptr);
-  [[nodiscard]] QSize sizeHint() const override { return {40, 40}; }
+  // A smaller one, e.g. in place of a button's icon.
+  BusyIndicator(int diameter, qreal stroke, QWidget* parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override { return {_diameter, _diameter}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -22,6 +24,8 @@ class BusyIndicator : public QWidget {
  private:
   QVariantAnimation* _spin;
   double _angle = 0;
+  int _diameter = 40;
+  qreal _stroke = 4.0;
 };
 
 }  // namespace brumora

@@ -1,4 +1,4 @@
-#include "frame/busy_indicator.h"
+#include "ui/busy_indicator.h"
 
 #include "ui/motion.h"
 #include "ui/theme.h"
@@ -10,11 +10,13 @@ namespace brumora {
 
 namespace {
 constexpr int kTurnMs = 1100;
-constexpr double kStroke = 4.0;
 constexpr int kArcDegrees = 270;
 }  // namespace
 
-BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent), _spin(new QVariantAnimation(this)) {
+BusyIndicator::BusyIndicator(QWidget* parent) : BusyIndicator(40, 4.0, parent) {}
+
+BusyIndicator::BusyIndicator(int diameter, qreal stroke, QWidget* parent)
+    : QWidget(parent), _spin(new QVariantAnimation(this)), _diameter(diameter), _stroke(stroke) {
   setFixedSize(sizeHint());
   _spin->setStartValue(0.0);
   _spin->setEndValue(360.0);
@@ -35,10 +37,10 @@ void BusyIndicator::hideEvent(QHideEvent*) { _spin->stop(); }
 void BusyIndicator::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QPen pen(AppTheme::color(&ColorRoles::primary), kStroke);
+  QPen pen(AppTheme::color(&ColorRoles::primary), _stroke);
   pen.setCapStyle(Qt::RoundCap);
   p.setPen(pen);
-  const QRectF arc = QRectF(rect()).adjusted(kStroke, kStroke, -kStroke, -kStroke);
+  const QRectF arc = QRectF(rect()).adjusted(_stroke, _stroke, -_stroke, -_stroke);
   p.drawArc(arc, static_cast<int>(-_angle * 16), kArcDegrees * 16);
 }
 

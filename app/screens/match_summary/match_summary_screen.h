@@ -1,0 +1,166 @@
+#pragma once
+
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/team.h"
+#include "screens/match_summary/figures/match_summary_data.h"
+#include "screens/stats/stats_page.h"
+#include "ui/route_future.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QToolButton;
+
+namespace brumora {
+
+class AppNavigator;
+class BottomActions;
+class GameStorageFns;
+class LocalStorage;
+class LocalStorageDm;
+class PageRoute;
+class ScoreboardSection;
+class ShareService;
+class SnackBars;
+class TeamStatsSection;
+class VictoryHeader;
+
+// What a review builder gets from the summary. `shots` is the summary's own list, shared: the
+// review sorts it and puts edited shots into it, and the summary's figures follow once the
+// review closes.
+struct SummaryReviewArgs {
+  std::shared_ptr<std::vector<ShotRecord>> shots;
+  std::vector<Team> teams;
+  double targetBoardBottom = 0;
+  std::shared_ptr<GameStorageFns> storageFns;
+};
+using SummaryReviewBuilder = std::function<QWidget*(const SummaryReviewArgs&)>;
+
+// What "Edit game" asks the game launcher for: the game live again, opened from this summary.
+struct SummaryEditRequest {
+  Game game;
+  bool isMixedDoubles = false;
+  std::vector<Team> teams;
+  bool fromSummary = true;
+};
+
+// The summary's inputs, as its openers pass them (the live screen, the game launcher, the
+// tutorial's sandbox). The lists are copied; the caller's are never changed.
+struct MatchSummaryInputs {
+  // A practice game: nothing is read from the stores; edit and share are refused.
+  bool isSandbox = false;
+  Game game{};
+  std::vector<ShotRecord> shots{};
+  std::vector<Team> teams{};
+  std::vector<EndScore> endScores{};
+  // Exactly "double_mixed" is mixed doubles; anything else is classic.
+  QString gameType = QStringLiteral("classic");
+  // Handed to the review; none: the discipline's store adapter.
+  std::shared_ptr<GameStorageFns> storageFns{};
+  // Builds the game's review; none: the classic review.
+  SummaryReviewBuilder reviewBuilder{};
+};
+
+// What the summary works with besides its inputs.
+struct MatchSummaryEnv {
+  AppNavigator* navigator = nullptr;  // required
+  SnackBars* snackBars = nullptr;     // required
+  // The share sheet; none: sharing reports that it failed.
+  ShareService* share = nullptr;
+  // The stores read again when data is missing and after an edit; none: the application's.
+  LocalStorage* classicStore = nullptr;
+  LocalStorageDm* dmStore = nullptr;
+  // The game's JSON file in the private export folder (ExportService::exportSingleGame); none:
+  // the summary is shared as text alone.
+  std::function<std::optional<QString>(const QString& gameId, bool isMixedDoubles)>
+      exportSingleGame{};
+  // Opens the game live (GameLauncher::openLive) and completes when that page has closed; none:
+  // the edit only reads the game again.
+  std::function<QCoro::Task<>(SummaryEditRequest)> openLive{};
+};
+
+// The end of a game: the result, the scoreboard, the two sides compared, and review,
+// statistics, edit, share and finish. Closing it by "Finish & Exit" gives the game it holds.
+class MatchSummaryScreen : public StatsPage {
+  Q_OBJECT
+
+ public:
+  MatchSummaryScreen(MatchSummaryInputs inputs, MatchSummaryEnv env, QWidget* parent = nullptr);
+
+  // Pushes the summary as a page of `env.navigator`; completes with the game on "Finish & Exit",
+  // with none when left by the back action. std::logic_error without a navigator.
+  static RouteFuture<Game> open(MatchSummaryInputs inputs, MatchSummaryEnv env);
+  // The summary's page route, for an opener that puts it in its own place (pushReplacement).
+  [[nodiscard]] static std::unique_ptr<PageRoute> route(MatchSummaryInputs inputs,
+                                                        MatchSummaryEnv env);
+  // The route name of the summary and of the pages it pushes.
+  static constexpr const char* kRoute = "matchSummary";
+  static constexpr const char* kReviewRoute = "gameReview";
+
+  [[nodiscard]] bool isMixedDoubles() const { return _isMixedDoubles; }
+  [[nodiscard]] const Game& game() const { return _game; }
+  [[nodiscard]] const std::vector<ShotRecord>& shots() const { return *_shots; }
+  [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
+  [[nodiscard]] const std::vector<EndScore>& endScores() const { return _endScores; }
+  [[nodiscard]] const MatchSummaryData& data() const { return _data; }
+  [[nodiscard]] bool isLoading() const { return _loading; }
+  [[nodiscard]] bool isSharing() const { return _sharing; }
+
+  [[nodiscard]] QToolButton* editAction() const { return _editAction; }
+  // None while loading.
+  [[nodiscard]] VictoryHeader* victoryHeader() const { return _header; }
+  [[nodiscard]] ScoreboardSection* scoreboardSection() const { return _scoreboard; }
+  [[nodiscard]] TeamStatsSection* teamStatsSection() const { return _teamStats; }
+  [[nodiscard]] BottomActions* bottomActions() const { return _actions; }
+  [[nodiscard]] QWidget* progressIndicator() const { return _progress; }
+
+  QCoro::Task<> _openReview();
+  void _openStats();
+  QCoro::Task<> _shareSummary();
+  QCoro::Task<> _editGame();
+  void _finishAndExit();
+  void _showUnavailable();
+
+ private:
+  void _compute();
+  void _loadMissingData();
+  // Reads the game again; an error keeps what is held and says why.
+  void _reload(const std::vector<Team>& teams);
+  void rebuild();
+  void _showError(const QString& what, const std::exception& error);
+  [[nodiscard]] LocalStorage& classicStore() const;
+  [[nodiscard]] LocalStorageDm& dmStore() const;
+  [[nodiscard]] std::shared_ptr<GameStorageFns> reviewStorage() const;
+
+  const bool _isSandbox;
+  const bool _isMixedDoubles;
+  std::shared_ptr<GameStorageFns> _storageFns;
+  SummaryReviewBuilder _reviewBuilder;
+  MatchSummaryEnv _env;
+
+  Game _game;
+  std::shared_ptr<std::vector<ShotRecord>> _shots;
+  std::vector<Team> _teams;
+  std::vector<EndScore> _endScores;
+  MatchSummaryData _data;
+  bool _loading = false;
+  bool _sharing = false;
+
+  QToolButton* _editAction = nullptr;
+  VictoryHeader* _header = nullptr;
+  ScoreboardSection* _scoreboard = nullptr;
+  TeamStatsSection* _teamStats = nullptr;
+  BottomActions* _actions = nullptr;
+  QWidget* _progress = nullptr;
+};
+
+}  // namespace brumora

@@ -1,0 +1,202 @@
+#include "screens/stats/coach/coach_analytics_screen.h"
+
+#include "l10n/app_locale.h"
+#include "screens/stats/coach/coach_hammer_tab.h"
+#include "screens/stats/coach/coach_player_shot_tab.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "ui/after_next_frame.h"
+#include "ui/icons.h"
+#include "ui/route.h"
+#include "ui/theme.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace brumora {
+
+namespace {
+
+struct ScreenStyle {
+  int appBarHeight = 56;
+  int appBarPadLeft = 4;
+  int appBarPadRight = 16;
+  int titleGap = 4;
+  int iconSize = 24;
+  int progressWidth = 160;
+  int messageMargin = 24;
+  int messageGap = 8;
+};
+constexpr ScreenStyle kStyle;
+
+QString describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+}  // namespace
+
+CoachAnalyticsDeps CoachAnalyticsDeps::device() {
+  return {.loadDeviceEndScores =
+              [] {
+                std::vector<EndScore> scores = LocalStorage::instance().loadEndScores();
+                std::vector<EndScore> dm = LocalStorageDm::instance().loadEndScores();
+                scores.insert(scores.end(), std::make_move_iterator(dm.begin()), std::make_move_iterator(dm.end()));
+                return scores;
+              },
+          .reportError =
+              [](const QString& error, const QString&) {
+                qWarning().noquote() << "[Error] coach analytics: end scores not read:" << error;
+              }};
+}
+
+CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAnalyticsDeps deps, QWidget* parent)
+    : QWidget(parent), _inputs(std::move(inputs)), _deps(std::move(deps)) {
+  setAutoFillBackground(true);
+  const AppStrings& s = AppLocale::s();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* bar = new QWidget(this);
+  bar->setFixedHeight(kStyle.appBarHeight);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
+  barRow->setSpacing(kStyle.titleGap);
+  _back = new QToolButton(bar);
+  _back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
+  _back->setIconSize({kStyle.iconSize, kStyle.iconSize});
+  _back->setToolTip(s.back());
+  _back->setCursor(Qt::PointingHandCursor);
+  _back->setAutoRaise(true);
+  connect(_back, &QToolButton::clicked, this, [this] {
+    if (Route* route = Route::of(this)) route->close();
+  });
+  barRow->addWidget(_back);
+  auto* title = new QLabel(_inputs.title, bar);
+  QFont titleFont = appFont(TextStyle::titleLarge);
+  titleFont.setBold(true);
+  title->setFont(titleFont);
+  title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  barRow->addWidget(title, 1);
+  layout->addWidget(bar);
+
+  _tabBar = new QTabBar(this);
+  _tabBar->setExpanding(false);
+  _tabBar->setUsesScrollButtons(true);
+  _tabBar->setDrawBase(false);
+  _tabBar->addTab(s.hammerTab());
+  _tabBar->addTab(s.playerByShotTab());
+  _tabBar->setCurrentIndex(0);
+  layout->addWidget(_tabBar);
+
+  _body = new QStackedWidget(this);
+  _loading = new QWidget(_body);
+  auto* loadingLayout = new QVBoxLayout(_loading);
+  _progress = new QProgressBar(_loading);
+  _progress->setRange(0, 0);
+  _progress->setFixedWidth(kStyle.progressWidth);
+  loadingLayout->addWidget(_progress, 0, Qt::AlignCenter);
+  _body->addWidget(_loading);
+  layout->addWidget(_body, 1);
+
+  // Every delivery is attributed once, now; filters only pick among the fixed keys.
+  _model = std::make_unique<CoachShotsModel>(_inputs.games, _inputs.shots, _inputs.teams);
+
+  if (_inputs.endScores) {
+    _showLoaded(endScoresOfGames(*_inputs.endScores, _inputs.games));
+  } else {
+    afterNextFrame(this, [this] { _load(); });
+  }
+}
+
+CoachAnalyticsScreen::~CoachAnalyticsScreen() = default;
+
+void CoachAnalyticsScreen::_load() {
+  std::vector<EndScore> scores;
+  try {
+    scores = _deps.loadDeviceEndScores ? _deps.loadDeviceEndScores() : std::vector<EndScore>{};
+  } catch (...) {
+    const QString reason = describe(std::current_exception());
+    _showError(reason);
+    if (_deps.reportError) _deps.reportError(reason, QString());
+    return;
+  }
+  _showLoaded(endScoresOfGames(std::move(scores), _inputs.games));
+}
+
+void CoachAnalyticsScreen::_showLoaded(std::vector<EndScore> endScores) {
+  _endScores = std::move(endScores);
+  _loaded = true;
+
+  _tabs = new QStackedWidget(_body);
+  _hammerTab = new CoachHammerTab({.games = _inputs.games,
+                                   .endScores = _endScores,
+                                   .coachTeamName = _inputs.coachTeamName,
+                                   .blankTransfersHammer = _inputs.blankTransfersHammer,
+                                   .trackedTeamOnly = _inputs.trackedTeamOnly,
+                                   .selectGame = [this](std::optional<QString> id) { _selectGame(std::move(id)); }},
+                                  _tabs);
+  _hammerTab->rebuild(_filters.gameId);
+  _playerTab = new CoachPlayerShotTypeTab(*_model, [this](CoachFilters f) { _setFilters(std::move(f)); }, _tabs);
+  _playerTab->showFilters(_filters);
+  _tabs->addWidget(_hammerTab);
+  _tabs->addWidget(_playerTab);
+  _tabs->setCurrentIndex(_tabBar->currentIndex());
+  connect(_tabBar, &QTabBar::currentChanged, _tabs, &QStackedWidget::setCurrentIndex);
+  _body->addWidget(_tabs);
+  _body->setCurrentWidget(_tabs);
+}
+
+void CoachAnalyticsScreen::_showError(const QString& reason) {
+  auto* page = new QWidget(_body);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(kStyle.messageMargin, kStyle.messageMargin, kStyle.messageMargin, kStyle.messageMargin);
+  column->setSpacing(kStyle.messageGap);
+  column->addStretch(1);
+  _error = new QLabel(AppLocale::s().coachEndScoresUnreadable(), page);
+  _error->setObjectName(QStringLiteral("coachError"));
+  _error->setAlignment(Qt::AlignCenter);
+  _error->setWordWrap(true);
+  _error->setFont(appFont(TextStyle::bodyLarge));
+  column->addWidget(_error);
+  _errorReason = new QLabel(reason, page);
+  _errorReason->setAlignment(Qt::AlignCenter);
+  _errorReason->setWordWrap(true);
+  _errorReason->setFont(appFont(TextStyle::bodyMedium));
+  _errorReason->setForegroundRole(QPalette::PlaceholderText);
+  _errorReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(_errorReason);
+  column->addStretch(1);
+  _body->addWidget(page);
+  _body->setCurrentWidget(page);
+}
+
+void CoachAnalyticsScreen::_setFilters(CoachFilters filters) {
+  const bool gameChanged = filters.gameId != _filters.gameId;
+  _filters = std::move(filters);
+  // A filter only filters and counts again; a game chosen in either tab rebuilds both.
+  if (_playerTab) _playerTab->showFilters(_filters);
+  if (gameChanged && _hammerTab) _hammerTab->rebuild(_filters.gameId);
+}
+
+void CoachAnalyticsScreen::_selectGame(std::optional<QString> gameId) {
+  CoachFilters next = _filters;
+  next.gameId = std::move(gameId);
+  _setFilters(std::move(next));
+}
+
+}  // namespace brumora

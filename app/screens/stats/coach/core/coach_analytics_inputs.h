@@ -1,0 +1,31 @@
+#pragma once
+
+// What the statistics menu hands to coach analytics.
+
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/team.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+struct CoachAnalyticsInputs {
+  // None: the device's stored end scores of both disciplines are read.
+  std::optional<std::vector<EndScore>> endScores{};
+  std::vector<ShotRecord> shots{};
+  std::vector<Game> games{};
+  std::vector<Team> teams{};  // classic rosters (mixed-doubles pairs already converted)
+  QString title{};
+  // The menu's tracked team when it has one (even a blank one), else its red team.
+  QString coachTeamName{};
+  bool blankTransfersHammer = false;
+  // With a coach team name that is not blank, the hammer tab shows that team alone.
+  bool trackedTeamOnly = false;
+};
+
+}  // namespace brumora

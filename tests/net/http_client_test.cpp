@@ -1,0 +1,230 @@
+#include "net/http_client.h"
+#include "support/await_task.h"
+#include "support/fake_http_server.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <variant>
+
+namespace brumora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeHttpServer;
+using test::FakeReply;
+
+using Outcome = std::variant<HttpResponse, HttpErrorKind>;
+
+Outcome run(HttpClient& client, HttpRequest request) {
+  try {
+    return test::awaitTask(client.send(std::move(request)));
+  } catch (const HttpError& e) {
+    return e.kind();
+  }
+}
+
+std::string describe(const Outcome& outcome) {
+  if (const auto* kind = std::get_if<HttpErrorKind>(&outcome)) return httpErrorKindName(*kind);
+  const auto& response = std::get<HttpResponse>(outcome);
+  return "status " + std::to_string(response.status) + " with " +
+         std::to_string(response.body.size()) + " bytes";
+}
+
+QByteArray bytes(int n) { return QByteArray(n, 'x'); }
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  FakeHttpServer server;
+  HttpClient client{BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}};
+};
+
+// --- answers that arrive whole, and faults on the way -------------------------------------------
+
+struct FaultCase {
+  const char* name;
+  FakeReply reply;
+  std::chrono::milliseconds timeout;
+  // A kind, or "status N with M bytes". Qt's HTTP stack drops a connection whose answer is not
+  // HTTP and reports it closed.
+  std::string expected;
+};
+
+class HttpClientFaults : public HttpClientTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(HttpClientFaults, EndsAsExpected) {
+  const FaultCase& c = GetParam();
+  server.on("GET", "/x", c.reply);
+  const Outcome outcome = run(client, {.path = "/x", .timeout = c.timeout});
+  EXPECT_EQ(describe(outcome), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpClientFaults,
+    ::testing::Values(
+        FaultCase{"Ok", FakeReply::json(bytes(5000)), 2s, "status 200 with 5000 bytes"},
+        FaultCase{"ErrorStatusIsAnAnswer", FakeReply::json("{\"e\":1}", 500), 2s, "status 500 with 7 bytes"},
+        FaultCase{"UnauthorizedIsAnAnswer", FakeReply::json("{}", 401), 2s, "status 401 with 2 bytes"},
+        FaultCase{"NotFoundIsAnAnswer", FakeReply::json("nope", 404), 2s, "status 404 with 4 bytes"},
+        FaultCase{"TimeOutBeforeHeaders", {.body = "{}", .delayBeforeHeadersMs = 3000}, 200ms, "timeout"},
+        FaultCase{"StalledBody", {.body = bytes(100), .stallAfterHeaders = true}, 200ms, "timeout"},
+        FaultCase{"TrickledBodyThatFinishes",
+                  {.body = bytes(1000), .trickleBytes = 100, .trickleIntervalMs = 50}, 400ms,
+                  "status 200 with 1000 bytes"},
+        FaultCase{"TrickleBeyondFourTimesTheLimit",
+                  {.body = bytes(3000), .trickleBytes = 100, .trickleIntervalMs = 60}, 200ms, "timeout"},
+        FaultCase{"Reset", {.reset = true}, 2s, "closed"},
+        FaultCase{"ResetAfterDelay", {.delayBeforeHeadersMs = 50, .reset = true}, 2s, "closed"},
+        FaultCase{"CutBody", {.body = bytes(1000), .closeAfterBytes = 300}, 2s, "closed"},
+        FaultCase{"LongerLengthThenClose", {.body = bytes(100), .closeAfterBytes = 10000, .contentLength = 500},
+                  2s, "closed"},
+        FaultCase{"LongerLengthThenSilence", {.body = bytes(100), .contentLength = 500}, 200ms, "timeout"},
+        FaultCase{"Garbage", {.raw = QByteArray("\x01\x02 this is not http\r\n\r\n"), .closeAfterBytes = 100},
+                  2s, "closed"},
+        FaultCase{"GarbageKeptOpen", {.raw = QByteArray("\x01\x02 this is not http\r\n\r\n")}, 300ms, "closed"},
+        FaultCase{"BadStatusLine", {.raw = QByteArray("HTTP/1.1 twohundred OK\r\nContent-Length: 2\r\n\r\n{}")}, 300ms, "closed"},
+        FaultCase{"BadHeaderLine", {.raw = QByteArray("HTTP/1.1 200 OK\r\nContent-Length: xyz\r\n\r\n{}")}, 300ms, "timeout"},
+        FaultCase{"NeverAnswer", {.neverAnswer = true}, 200ms, "timeout"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the body cap ------------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, BodiesOverTheCapFail) {
+  HttpClient capped(BackendSettings::forLoopback(server.baseAddress()), {.maxBodyBytes = 1000, .noProxy = true});
+  server.on("GET", "/declared", FakeReply::json(bytes(5000)));
+  // Without a length the cap is met while reading.
+  server.on("GET", "/undeclared",
+            FakeReply{.raw = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + bytes(5000),
+                      .closeAfterBytes = 1 << 20});
+  server.on("GET", "/fits", FakeReply::json(bytes(1000)));
+  EXPECT_EQ(describe(run(capped, {.path = "/declared"})), "too large");
+  EXPECT_EQ(describe(run(capped, {.path = "/undeclared"})), "too large");
+  EXPECT_EQ(describe(run(capped, {.path = "/fits"})), "status 200 with 1000 bytes");
+}
+
+// --- redirects -------------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, RedirectToAnotherPortIsNotFollowed) {
+  FakeHttpServer other;
+  other.on("GET", "/steal", FakeReply::json("{}"));
+  server.on("GET", "/x", FakeReply::redirect(302, other.baseAddress().toUtf8() + "/steal"));
+  const Outcome outcome =
+      run(client, {.path = "/x", .headers = {{"X-Session-Token", "token-1"}}, .timeout = 2s});
+  EXPECT_EQ(describe(outcome), "redirect");
+  EXPECT_TRUE(other.requests().isEmpty());
+}
+
+TEST_F(HttpClientTest, RedirectWithinTheOriginIsFollowedWithItsHeaders) {
+  server.on("GET", "/old", FakeReply::redirect(307, "/new"));
+  server.on("GET", "/new", FakeReply::json("{\"ok\":true}"));
+  const Outcome outcome =
+      run(client, {.path = "/old", .headers = {{"X-Session-Token", "token-1"}}, .timeout = 2s});
+  EXPECT_EQ(describe(outcome), "status 200 with 11 bytes");
+  ASSERT_EQ(server.requestsTo("/new").size(), 1);
+  EXPECT_EQ(server.requestsTo("/new").first().header("X-Session-Token"), "token-1");
+}
+
+// --- where requests may go --------------------------------------------------------------------
+
+struct AddressCase {
+  const char* name;
+  QString base;  // "%1" is the server's port
+  bool loopbackFlag;
+  bool sent;
+};
+
+class HttpClientAddresses : public HttpClientTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(HttpClientAddresses, PlainHttpOnlyToLoopbackWithTheFlag) {
+  const AddressCase& c = GetParam();
+  server.on("GET", "/x", FakeReply::json("{}"));
+  BackendSettings settings{.baseAddress = c.base.arg(server.port()), .allowLoopbackHttp = c.loopbackFlag};
+  HttpClient local(settings, {.noProxy = true});
+  const Outcome outcome = run(local, {.path = "/x", .timeout = 2s});
+  EXPECT_EQ(describe(outcome), c.sent ? "status 200 with 2 bytes" : "insecure");
+  EXPECT_EQ(server.requests().size(), c.sent ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpClientAddresses,
+    ::testing::Values(AddressCase{"LoopbackWithFlag", "http://127.0.0.1:%1", true, true},
+                      AddressCase{"LoopbackWithoutFlag", "http://127.0.0.1:%1", false, false},
+                      AddressCase{"LocalhostNameRefused", "http://localhost:%1", true, false},
+                      AddressCase{"OtherSchemeRefused", "ftp://127.0.0.1:%1", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, ClosedPortIsRefused) {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  HttpClient local(BackendSettings::forLoopback(QStringLiteral("http://127.0.0.1:%1").arg(port)),
+                   {.noProxy = true});
+  EXPECT_EQ(describe(run(local, {.path = "/x", .timeout = 2s})), "refused");
+}
+
+// --- what goes out -----------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, SendsMethodPathQueryHeadersAndBodyAsGiven) {
+  server.on("POST", "/a/b%2Fc", FakeReply::json("{}"));
+  const Outcome outcome =
+      run(client, {.method = "POST",
+                   .path = "/a/" + HttpClient::pathSegment("b/c"),
+                   .query = {{"device_id", "a+b c&d=é"}},
+                   .headers = {{"Content-Type", "application/json"}, {"X-App-Platform", "windows"}},
+                   .body = QByteArray("{\"k\":1}")});
+  EXPECT_EQ(describe(outcome), "status 200 with 2 bytes");
+  ASSERT_EQ(server.requests().size(), 1);
+  const auto& r = server.requests().first();
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.path, "/a/b%2Fc");
+  EXPECT_EQ(r.query, "device_id=a%2Bb%20c%26d%3D%C3%A9");
+  EXPECT_EQ(r.header("Content-Type"), "application/json");
+  EXPECT_EQ(r.header("X-App-Platform"), "windows");
+  EXPECT_EQ(r.body, "{\"k\":1}");
+}
+
+TEST_F(HttpClientTest, KeepsTheConnectionAlive) {
+  server.on("GET", "/x", FakeReply::json("{}"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(describe(run(client, {.path = "/x"})), "status 200 with 2 bytes");
+  EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(HttpClientTest, ErrorTextNamesMethodAndPathOnly) {
+  server.on("GET", "/x", FakeReply{.neverAnswer = true});
+  try {
+    (void)test::awaitTask(client.send({.path = "/x?secret=1",
+                                      .query = {{"device_id", "dev-123"}},
+                                      .headers = {{"X-Session-Token", "tok-9"}},
+                                      .timeout = 100ms}));
+    FAIL() << "no error";
+  } catch (const HttpError& e) {
+    EXPECT_STREQ(e.what(), "HTTP request failed (timeout): GET /x");
+  }
+}
+
+TEST_F(HttpClientTest, AClientGoneMidRequestStillEndsTheCall) {
+  server.on("GET", "/x", FakeReply{.neverAnswer = true});
+  auto local = std::make_unique<HttpClient>(BackendSettings::forLoopback(server.baseAddress()),
+                                            HttpClientOptions{.noProxy = true});
+  QTimer::singleShot(50, [&local] { local.reset(); });
+  EXPECT_EQ(describe(run(*local, {.path = "/x", .timeout = 5s})), "closed");
+}
+
+TEST(BackendSettings, BuildValuesAreHttpsOnly) {
+  const BackendSettings settings = BackendSettings::fromBuild();
+  EXPECT_TRUE(settings.baseAddress.startsWith("https://"));
+  EXPECT_FALSE(settings.allowLoopbackHttp);
+  EXPECT_TRUE(settings.allows(QUrl(settings.baseAddress + "/sync/v3/manifest")));
+  EXPECT_FALSE(settings.allows(QUrl("http://127.0.0.1:8080/sync/v3/manifest")));
+  EXPECT_FALSE(settings.allows(QUrl("https://user:pw@api.brumora.invalid/")));
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,152 @@
+#pragma once
+
+// A window with the real navigator and snack bars, both stores over a temporary data folder, a
+// real export service over them and a share sheet that records what it is given.
+
+#include "platform/fake_clock.h"
+#include "platform/share_service.h"
+#include "screens/game/widgets/game_bars_test_support.h"
+#include "screens/match_summary/match_summary_screen.h"
+#include "services/export/export_service.h"
+#include "stats/stats_fixture.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/memory_preference_store.h"
+#include "tutorial/tutorial_routes.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/motion.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace brumora::summary_test {
+
+inline void settle(int rounds = 6) {
+  for (int i = 0; i < rounds; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A point a test opens to let a waiting share or live page go on.
+class Gate : public QObject {
+  Q_OBJECT
+
+ public:
+  void open() { Q_EMIT opened(); }
+
+ Q_SIGNALS:
+  void opened();
+};
+
+// Records requests; with a gate, waits there before it finishes, and fails when told to.
+class GatedShareService : public FakeShareService {
+ public:
+  Gate* gate = nullptr;
+  bool fail = false;
+
+  QCoro::Task<> shareFile(ShareFileRequest request) override {
+    files << request;
+    co_await waitAndMaybeFail();
+  }
+  QCoro::Task<> shareText(ShareTextRequest request) override {
+    texts << request;
+    co_await waitAndMaybeFail();
+  }
+
+ private:
+  QCoro::Task<> waitAndMaybeFail() {
+    if (gate != nullptr) co_await qCoro(gate, &Gate::opened);
+    if (fail) throw std::runtime_error("no application took it");
+  }
+};
+
+class SummaryWindow {
+ public:
+  explicit SummaryWindow(const QString& language = QStringLiteral("en"), QSize size = {420, 900})
+      : _language(language), _root(_clock) {
+    motion::setAnimationsEnabled(false);
+    QDir(_dir.path()).mkdir(QStringLiteral("tmp"));
+    const DataPaths paths = DataPaths(_dir.path(), _dir.filePath(QStringLiteral("prefs.json")))
+                                .withTempRoot(_dir.filePath(QStringLiteral("tmp")));
+    classic = std::make_unique<LocalStorage>(paths, preferences);
+    dm = std::make_unique<LocalStorageDm>(paths, preferences);
+    exports = std::make_unique<ExportService>(*classic, *dm, _clock);
+    TutorialRoutes::instance().attach(&_root.navigator());
+    _root.navigator().push(
+        std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));
+    _root.resize(size);
+    _root.show();
+    settle();
+  }
+  ~SummaryWindow() {
+    TutorialRoutes::instance().detach();
+    motion::setAnimationsEnabled(true);
+  }
+
+  [[nodiscard]] MatchSummaryEnv env() {
+    return {.navigator = &_root.navigator(),
+            .snackBars = &_root.snackBars(),
+            .share = &share,
+            .classicStore = classic.get(),
+            .dmStore = dm.get(),
+            .exportSingleGame = [this](const QString& id, bool mixed) {
+              return exports->exportSingleGame(id, mixed);
+            }};
+  }
+
+  // Opens the summary and runs its first load.
+  MatchSummaryScreen* open(MatchSummaryInputs inputs, std::optional<MatchSummaryEnv> withEnv = {}) {
+    future = std::make_unique<RouteFuture<Game>>(
+        MatchSummaryScreen::open(std::move(inputs), withEnv ? std::move(*withEnv) : env()));
+    settle();
+    return qobject_cast<MatchSummaryScreen*>(currentPage());
+  }
+
+  [[nodiscard]] QWidget* currentPage() const { return _root.navigator().currentRoute()->view(); }
+  [[nodiscard]] QString currentRouteName() const {
+    return _root.navigator().currentRoute()->name();
+  }
+  [[nodiscard]] QString snackMessage() const { return _root.snackBars().currentMessage(); }
+  // The shown snack bar's message, and every waiting one's after it.
+  [[nodiscard]] QStringList snackMessages() {
+    QStringList out;
+    while (_root.snackBars().isShowingSnackBar()) {
+      out << _root.snackBars().currentMessage();
+      _root.snackBars().hideCurrentSnackBar();
+      settle();
+    }
+    return out;
+  }
+  [[nodiscard]] QString exportDir() const { return classic->paths().ensureExportDir(); }
+
+  [[nodiscard]] AppRoot& root() { return _root; }
+  [[nodiscard]] FakeClock& clock() { return _clock; }
+  [[nodiscard]] QString dataDir() const { return _dir.path(); }
+
+  MemoryPreferenceStore preferences;
+  std::unique_ptr<LocalStorage> classic;
+  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<ExportService> exports;
+  GatedShareService share;
+  std::unique_ptr<RouteFuture<Game>> future;
+
+ private:
+  QTemporaryDir _dir;
+  testing::ScopedLanguage _language;
+  FakeClock _clock;
+  AppRoot _root;
+};
+
+}  // namespace brumora::summary_test

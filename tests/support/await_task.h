@@ -1,0 +1,62 @@
+#pragma once
+
+// QCoro::waitFor leaves its event loop running when the awaited task throws; these helpers catch
+// inside the coroutine and rethrow outside it.
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace brumora::test {
+
+namespace detail {
+
+template <class T>
+struct Settled {
+  std::optional<T> value;
+  std::exception_ptr error;
+};
+
+template <class T>
+QCoro::Task<Settled<T>> settle(QCoro::Task<T> task) {
+  Settled<T> result;
+  try {
+    result.value.emplace(co_await std::move(task));
+  } catch (...) {
+    result.error = std::current_exception();
+  }
+  co_return result;
+}
+
+struct VoidSettled {
+  std::exception_ptr error;
+};
+
+inline QCoro::Task<VoidSettled> settleVoid(QCoro::Task<> task) {
+  VoidSettled result;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    result.error = std::current_exception();
+  }
+  co_return result;
+}
+
+}  // namespace detail
+
+// Runs the task to its end and returns its value or rethrows its exception.
+template <class T>
+T awaitTask(QCoro::Task<T> task) {
+  auto settled = QCoro::waitFor(detail::settle(std::move(task)));
+  if (settled.error) std::rethrow_exception(settled.error);
+  return std::move(*settled.value);
+}
+
+inline void awaitTask(QCoro::Task<> task) {
+  auto settled = QCoro::waitFor(detail::settleVoid(std::move(task)));
+  if (settled.error) std::rethrow_exception(settled.error);
+}
+
+}  // namespace brumora::test

@@ -1,0 +1,159 @@
+#include "support/fake_backend.h"
+
+namespace brumora::test {
+
+namespace {
+
+QByteArray text(const json::Value& value) { return QByteArray::fromStdString(json::write(value)); }
+
+FakeReply error(int status, const char* word) {
+  json::Object body;
+  body["error"] = word;
+  return FakeReply::json(text(body), status);
+}
+
+json::Object withoutData(const json::Object& item) {
+  json::Object copy = item;
+  copy.erase("data");
+  return copy;
+}
+
+}  // namespace
+
+FakeBackend::FakeBackend(FakeHttpServer& server) {
+  server.on("GET", QStringLiteral("/sync/v3/manifest"), [this](const FakeRequest& r) { return manifest(r); });
+  server.on("POST", QStringLiteral("/sync/v3/get"), [this](const FakeRequest& r) { return get(r); });
+  server.on("POST", QStringLiteral("/sync/v3/push"), [this](const FakeRequest& r) { return push(r); });
+  server.on("POST", QStringLiteral("/sync/v3/report"), [this](const FakeRequest& r) { return report(r); });
+}
+
+void FakeBackend::addSession(const QString& token, const QString& account) {
+  _sessions.insert(token, account);
+  (void)entities[account];
+}
+
+void FakeBackend::store(const QString& account, json::Object item) {
+  const QString key = json::requireString(item, "key");
+  entities[account].insert(key, std::move(item));
+}
+
+const json::Object* FakeBackend::stored(const QString& account, const QString& key) const {
+  auto a = entities.find(account);
+  if (a == entities.end()) return nullptr;
+  auto it = a->find(key);
+  return it == a->end() ? nullptr : &*it;
+}
+
+std::optional<QString> FakeBackend::accountOf(const FakeRequest& request, FakeReply& refusal) const {
+  if (request.header("X-App-Platform") != "windows") {
+    refusal = error(400, "platform");
+    return std::nullopt;
+  }
+  const QString token = QString::fromUtf8(request.header("X-Session-Token"));
+  auto it = _sessions.find(token);
+  if (token.isEmpty() || it == _sessions.end()) {
+    refusal = error(401, "unauthorized");
+    return std::nullopt;
+  }
+  return *it;
+}
+
+FakeReply FakeBackend::withLatency(FakeReply reply) const {
+  reply.delayBeforeHeadersMs = latencyMs;
+  return reply;
+}
+
+FakeReply FakeBackend::manifest(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  json::Array items;
+  for (const json::Object& item : entities.value(*account)) items.push_back(withoutData(item));
+  json::Object body;
+  body["items"] = std::move(items);
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::get(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  const json::Object asked = json::asObject(json::parse(request.body.toStdString()));
+  const json::Array* keys = json::optArray(asked, "keys");
+  if (!keys) return withLatency(error(400, "keys"));
+  json::Array items;
+  json::Array rest;
+  int answered = 0;
+  for (const json::Value& key : *keys) {
+    if (getPageSize > 0 && answered >= getPageSize) {
+      rest.push_back(key);
+      continue;
+    }
+    ++answered;
+    if (const json::Object* item = stored(*account, json::toQString(key.get_string()))) {
+      items.push_back(*item);
+    }
+  }
+  json::Object body;
+  body["items"] = std::move(items);
+  if (!rest.empty()) body["rest"] = std::move(rest);
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::push(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  if (pushByteLimit > 0 && request.body.size() > pushByteLimit) {
+    return withLatency(error(413, "too_large"));
+  }
+  const json::Object pushed = json::asObject(json::parse(request.body.toStdString()));
+  const json::Array* items = json::optArray(pushed, "items");
+  if (!items || !pushed.contains("client_now_ms")) return withLatency(error(400, "items"));
+  json::Array results;
+  for (const json::Value& element : *items) {
+    json::Object item = element.as_object();
+    const QString key = json::requireString(item, "key");
+    json::Object result;
+    result["key"] = json::str(key);
+    if (tooLargeItemBytes > 0 && static_cast<qint64>(json::write(item).size()) > tooLargeItemBytes) {
+      result["status"] = "too_large";
+      results.push_back(std::move(result));
+      continue;
+    }
+    const json::Object* current = stored(*account, key);
+    if (current && json::integer(item, "updated_at", 0) < json::integer(*current, "updated_at", 0)) {
+      result["status"] = "stale";
+      json::Object server = withoutData(*current);
+      server.erase("key");
+      if (const auto* data = current->if_contains("data")) server["data"] = *data;
+      result["server"] = std::move(server);
+      results.push_back(std::move(result));
+      continue;
+    }
+    if (json::boolean(item, "deleted", false)) {
+      item.erase("data");
+      item["etag"] = "deleted";
+    } else if (const json::Object* data = json::optObject(item, "data")) {
+      if (json::string(item, "etag") != QString::fromStdString(json::etagOf(*data))) {
+        etagMismatches.append(key);
+      }
+    }
+    store(*account, std::move(item));
+    result["status"] = "ok";
+    results.push_back(std::move(result));
+  }
+  json::Object body;
+  body["items"] = std::move(results);
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::report(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  reports.append(json::asObject(json::parse(request.body.toStdString())));
+  return withLatency(FakeReply::json("{}"));
+}
+
+}  // namespace brumora::test

@@ -27,7 +27,7 @@ const char kScreenKeys[] =
     "finishGame finishGameContent player preview resetShotCall reviewTitle firstThrow secondThrow "
     "pause playShot scrubPrevShot scrubNextShot hideOverlay showOverlay exportMatch "
     "preparingExport exportError exportGameNotFound activeStoneNotMovedHint notSaved "
-    "stonePositionsNotSaved undoNotSaved gameLoadFailed retry exportNotAvailable keepInPlay "
+    "stonePositionsNotSaved undoNotSaved gameLoadFailed retry keepInPlay "
     "staticStoneOut matchSummary matchWinner matchDraw teamStats overallAccuracy drawAccuracy "
     "takeoutAccuracy hammerConversion stolenEnds reviewShots fullStatistics shareSummary "
     "finishAndExit summaryLoadFailed summaryShareFailed editGame matchSummaryBtn totalScore "
@@ -222,7 +222,8 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndThe
                                         QStringLiteral("undoNotSaved"),
                                         QStringLiteral("gameLoadFailed"),
                                         QStringLiteral("retry"),
-                                        QStringLiteral("exportNotAvailable"),
+                                        QStringLiteral("summaryLoadFailed"),
+                                        QStringLiteral("summaryShareFailed"),
                                         QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("saveFailed"),

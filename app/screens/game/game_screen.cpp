@@ -6,6 +6,9 @@
 #include "platform/share_service.h"
 #include "screens/game/models/dm_power_play.h"
 #include "screens/game/neighbours/neighbour_screens.h"
+#include "services/export/export_service.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "screens/game/rules/end_progression.h"
 #include "screens/game/rules/final_score.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
@@ -50,7 +53,6 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
   if (_env.navigator != nullptr && !_env.dialogs.shotDetails) {
     _env.dialogs = GameScreenDialogs::standard(*_env.navigator);
   }
-  if (!_env.exportSingleGame) _env.exportSingleGame = &ExportService::exportSingleGame;
   setFocusPolicy(Qt::ClickFocus);
 
   _buildView();
@@ -361,9 +363,14 @@ QCoro::Task<> GameScreen::_exportGame() {
   ShareService* share = _env.share;
   SnackBars* snacks = _env.snackBars;
   try {
-    QCoro::Task<std::optional<QString>> exported =
-        _env.exportSingleGame(game.id, _params.shotsPerEnd == 10);
-    const std::optional<QString> file = co_await exported;
+    std::optional<QString> file;
+    if (_env.exportSingleGame) {
+      QCoro::Task<std::optional<QString>> exported =
+          _env.exportSingleGame(game.id, _params.shotsPerEnd == 10);
+      file = co_await exported;
+    } else {
+      file = exportService().exportSingleGame(game.id, _params.shotsPerEnd == 10);
+    }
     if (!file) {
       if (snacks != nullptr) snacks->showSnackBar({.message = s.exportGameNotFound()});
       co_return;
@@ -383,6 +390,14 @@ QCoro::Task<> GameScreen::_exportGame() {
     }
   }
   (void)self;
+}
+
+ExportService& GameScreen::exportService() const {
+  if (_env.exportService != nullptr) return *_env.exportService;
+  // Without one handed in: a service over the application's stores, made when first needed.
+  static ExportService standard(LocalStorage::instance(), LocalStorageDm::instance(),
+                                Clock::system());
+  return standard;
 }
 
 void GameScreen::_showSnack(const QString& message, int milliseconds) {

@@ -28,6 +28,7 @@ class QAbstractButton;
 namespace brumora {
 
 class BoardWidget;
+class ExportService;
 struct CurlingScoreboardValues;
 class GameStorageFns;
 class LiveGameAnchors;
@@ -200,6 +201,7 @@ class GameScreen : public QWidget {
   void _setPositions(std::vector<StonePosition> positions);
   void _resetBoardAfterNextFrame();
   void _showSnack(const QString& message, int milliseconds = 4000);
+  [[nodiscard]] ExportService& exportService() const;
   // Reloads what is stored after a failed write; a failing reload shows the opening error.
   void _reloadAfterFailure();
 

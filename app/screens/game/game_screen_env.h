@@ -16,6 +16,7 @@ namespace brumora {
 
 class AppNavigator;
 class Clock;
+class ExportService;
 class ShareService;
 class SnackBars;
 
@@ -75,13 +76,16 @@ using ExportSingleGame =
     std::function<QCoro::Task<std::optional<QString>>(QString gameId, bool isMixedDoubles)>;
 
 // What the live screen works with besides its parameters. The navigator is required; every
-// other member has a default (the system clock, the standard dialogs, the export service, no
-// snack bars or share sheet).
+// other member has a default (the system clock, the standard dialogs, an export service over the
+// application's stores, no snack bars or share sheet).
 struct GameScreenEnv {
   AppNavigator* navigator = nullptr;
   SnackBars* snackBars = nullptr;
   Clock* clock = nullptr;
   ShareService* share = nullptr;
+  // The application's export service (AppContext::exportService).
+  ExportService* exportService = nullptr;
+  // Replaces the export service's exportSingleGame (tests).
   ExportSingleGame exportSingleGame;
   GameScreenDialogs dialogs;
 };

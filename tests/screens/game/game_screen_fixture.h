@@ -159,12 +159,19 @@ class GameScreenFixture : public ::testing::Test {
     p.storage = std::shared_ptr<GameStorageFns>(&storage, [](GameStorageFns*) {});
     return p;
   }
+  // Exports answer "not on this device" unless a test hands in its own; the application's
+  // export service is never reached from tests.
+  static QCoro::Task<std::optional<QString>> noExport(std::vector<QString>* calls, QString gameId) {
+    calls->push_back(gameId);
+    co_return std::nullopt;
+  }
   [[nodiscard]] GameScreenEnv env() {
     return {.navigator = &root->navigator(),
             .snackBars = &root->snackBars(),
             .clock = &clock,
             .share = &share,
-            .exportSingleGame = {},
+            .exportSingleGame = [this](QString gameId,
+                                       bool) { return noExport(&exportCalls, std::move(gameId)); },
             .dialogs = dialogs.dialogs()};
   }
 
@@ -235,6 +242,7 @@ class GameScreenFixture : public ::testing::Test {
   QSize windowSize{390, 844};
   FakeClock clock;
   FakeShareService share;
+  std::vector<QString> exportCalls;
   MemoryGameStorage storage;
   DialogScript dialogs;
   std::unique_ptr<AppRoot> root;

@@ -403,16 +403,38 @@ TEST_F(GameScreenTest, PracticeGameRefusesExport) {
   (void)screen->_exportGame();
   settle();
   EXPECT_EQ(snack(), AppLocale::s().sandboxUnavailable());
+  EXPECT_TRUE(exportCalls.empty());
   EXPECT_TRUE(share.files.empty());
 }
 
-TEST_F(GameScreenTest, ExportStandInFailsWithAClearError) {
-  open();
+QCoro::Task<std::optional<QString>> failingExport(QString, bool) {
+  throw std::runtime_error("disk full");
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> missingGameExport(QString, bool) { co_return std::nullopt; }
+
+TEST_F(GameScreenTest, FailedOrMissingExportShowsWhy) {
+  GameScreenEnv e = env();
+  e.exportSingleGame = &failingExport;
+  screen = GameScreen::push(root->navigator(), paramsFor(classicGame()), std::move(e));
+  settle();
   (void)screen->_exportGame();
   settle();
   root->snackBars().hideCurrentSnackBar();  // "Preparing export..."
   settle();
-  EXPECT_EQ(snack(), AppLocale::s().exportError() + ": " + AppLocale::s().exportNotAvailable());
+  EXPECT_EQ(snack(), AppLocale::s().exportError() + ": disk full");
+  root->snackBars().clearSnackBars();
+
+  e = env();
+  e.exportSingleGame = &missingGameExport;
+  screen = GameScreen::push(root->navigator(), paramsFor(classicGame()), std::move(e));
+  settle();
+  (void)screen->_exportGame();
+  settle();
+  root->snackBars().hideCurrentSnackBar();
+  settle();
+  EXPECT_EQ(snack(), AppLocale::s().exportGameNotFound());
   EXPECT_TRUE(share.files.empty());
 }
 

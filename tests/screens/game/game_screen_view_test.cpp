@@ -131,7 +131,8 @@ TEST_F(GameScreenViewTest, ScoreboardEditsAnEndAndOffersExport) {
   click(exportButton);
   root->snackBars().hideCurrentSnackBar();
   settle();
-  EXPECT_TRUE(snack().startsWith(AppLocale::s().exportError()));
+  EXPECT_EQ(exportCalls, (std::vector<QString>{QStringLiteral("g1")}));
+  EXPECT_EQ(snack(), AppLocale::s().exportGameNotFound());
 }
 
 TEST_F(GameScreenViewTest, ScoreOwedAfterADismissedDialogEnteredOnTheScoreboardStartsTheNextEnd) {

@@ -56,20 +56,4 @@ QWidget* createGameReviewScreen(GameReviewScreenArgs args) {
   return page;
 }
 
-QWidget* createMatchSummaryScreen(MatchSummaryScreenArgs args) {
-  auto* page = new NeighbourStandInPage(AppLocale::s().matchSummary() + QStringLiteral(" · ") +
-                                        args.game.redTeamName + QStringLiteral(" vs ") +
-                                        args.game.yellowTeamName);
-  page->setObjectName(QStringLiteral("matchSummaryScreen"));
-  return page;
-}
-
-QCoro::Task<std::optional<QString>> ExportService::exportSingleGame(QString gameId,
-                                                                    bool isMixedDoubles) {
-  (void)gameId;
-  (void)isMixedDoubles;
-  throw ExportNotAvailable(AppLocale::s().exportNotAvailable().toStdString());
-  co_return std::nullopt;
-}
-
 }  // namespace brumora

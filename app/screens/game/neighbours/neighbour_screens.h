@@ -1,8 +1,7 @@
 #pragma once
 
-// The screens and the export the live game opens in other parts of the application, with the
-// inputs those parts take. Until they are built here, each screen is a titled page with a back
-// button and the export fails with a clear "not available" error.
+// The screens the live game opens in other parts of the application, with the inputs those
+// parts take. Until they are built, each is a titled page with a back button.
 
 #include "models/end_score.h"
 #include "models/game.h"
@@ -13,12 +12,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 class QLabel;
@@ -55,32 +51,8 @@ struct GameReviewScreenArgs {
   bool openAtLastShot = true;
 };
 
-// The end-of-game summary.
-struct MatchSummaryScreenArgs {
-  bool isSandbox = false;
-  Game game;
-  std::vector<ShotRecord> shots;
-  std::vector<Team> teams;
-  std::vector<EndScore> endScores;
-  QString gameType = QStringLiteral("classic");  // or "double_mixed"
-  std::shared_ptr<GameStorageFns> storageFns;
-};
-
 [[nodiscard]] QWidget* createStatsMenuScreen(StatsMenuScreenArgs args);
 [[nodiscard]] QWidget* createGameReviewScreen(GameReviewScreenArgs args);
-[[nodiscard]] QWidget* createMatchSummaryScreen(MatchSummaryScreenArgs args);
-
-class ExportNotAvailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class ExportService {
- public:
-  // The exchange document of one game in a new file of the private export folder; none when
-  // the game is not on this device. Throws ExportNotAvailable in this build.
-  static QCoro::Task<std::optional<QString>> exportSingleGame(QString gameId, bool isMixedDoubles);
-};
 
 // A page with a title and a back button that closes its route.
 class NeighbourStandInPage : public QWidget {

@@ -4,6 +4,7 @@
 #include <boost/json/value_stack.hpp>
 
 #include <QCryptographicHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,7 @@ struct PreciseHandler {
 
   boost::json::value_stack st;
   std::string number;
+  bool outOfRange = false;
 
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
@@ -77,14 +79,20 @@ struct PreciseHandler {
     st.push_uint64(u);
     return true;
   }
-  bool on_double(double d, boost::json::string_view s, boost::json::error_code&) {
+  bool on_double(double d, boost::json::string_view s, boost::json::error_code& ec2) {
     number.append(s.data(), s.size());
     double exact = d;
     const char* first = number.data();
     const char* last = first + number.size();
     auto [ptr, ec] = std::from_chars(first, last, exact);
-    if (ec != std::errc() || ptr != last) exact = d;  // out of range: keep Boost's value
+    if (ec != std::errc() || ptr != last) exact = d;  // underflow: keep Boost's value
     number.clear();
+    if (!std::isfinite(exact)) {
+      // No double holds it, and no writer could write it back: the text is not ours to read.
+      outOfRange = true;
+      ec2 = boost::json::error::exponent_overflow;
+      return false;
+    }
     st.push_double(exact);
     return true;
   }
@@ -99,6 +107,126 @@ struct PreciseHandler {
   bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
   bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
 };
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of the escape "\\uXXXX" starting at `at`, or -1.
+int escapedUnit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t k = at + 2; k < at + 6; ++k) {
+    const int h = hexValue(text[k]);
+    if (h < 0) return -1;
+    unit = unit * 16 + h;
+  }
+  return unit;
+}
+
+bool mayHoldSurrogateEscape(std::string_view text) {
+  for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 1)) {
+    if (i + 3 < text.size() && text[i + 1] == 'u' && (text[i + 2] == 'd' || text[i + 2] == 'D')) {
+      const int h = hexValue(text[i + 3]);
+      if (h >= 8) return true;
+    }
+  }
+  return false;
+}
+
+// Copies `text` into `out` with every lone surrogate escape inside a string replaced by the
+// surrogate's three-byte form; false (and `out` untouched) when the text has none.
+bool inlineLoneSurrogates(std::string_view text, std::string& out) {
+  if (!mayHoldSurrogateEscape(text)) return false;
+  std::string result;
+  result.reserve(text.size());
+  bool inString = false;
+  bool changed = false;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (!inString || (c != '\\' && c != '"')) {
+      if (c == '"') inString = true;
+      result.push_back(c);
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      result.push_back(c);
+      ++i;
+      continue;
+    }
+    const int unit = escapedUnit(text, i);
+    if (unit < 0) {  // another escape (or a broken one, which the parser reports)
+      result.append(text.substr(i, std::min<std::size_t>(2, n - i)));
+      i += 2;
+      continue;
+    }
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (high) {
+      const int next = escapedUnit(text, i + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        result.append(text.substr(i, 12));
+        i += 12;
+        continue;
+      }
+    }
+    if (high || low) {
+      result.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+      result.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+      result.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+      changed = true;
+    } else {
+      result.append(text.substr(i, 6));
+    }
+    i += 6;
+  }
+  if (!changed) return false;
+  out = std::move(result);
+  return true;
+}
+
+// Well-formed UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
 
 void writeString(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -247,15 +375,29 @@ const Value* find(const Object& o, std::string_view key) {
 }  // namespace
 
 Value parse(std::string_view text, std::string_view source, int maxDepth) {
+  // Lone surrogate escapes, which our writer produces for texts that hold them, cannot pass
+  // Boost's checks: they go in as their three-byte form, which the rest of the layer carries.
+  std::string rewritten;
+  const bool inlined = inlineLoneSurrogates(text, rewritten);
+  if (inlined && !isValidUtf8(text)) {
+    throw FormatError("Invalid JSON: " +
+                          boost::json::error_code(boost::json::error::syntax).message(),
+                      std::string(source));
+  }
+  const std::string_view input = inlined ? std::string_view(rewritten) : text;
   boost::json::parse_options options;
   options.max_depth = static_cast<std::size_t>(std::max(1, maxDepth));
+  options.allow_invalid_utf8 = inlined;
   boost::json::basic_parser<PreciseHandler> parser(options, boost::json::storage_ptr());
   boost::json::error_code ec;
   parser.reset();
-  const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  const std::size_t used = parser.write_some(false, input.data(), input.size(), ec);
+  if (parser.handler().outOfRange) {
+    throw FormatError("Invalid JSON: number out of range", std::string(source));
+  }
   if (ec) throw FormatError("Invalid JSON: " + ec.message(), std::string(source));
-  for (std::size_t i = used; i < text.size(); ++i) {
-    const char c = text[i];
+  for (std::size_t i = used; i < input.size(); ++i) {
+    const char c = input[i];
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
       throw FormatError("Invalid JSON: unexpected text after the value", std::string(source));
     }
@@ -338,8 +480,43 @@ std::string etagOf(const Value& value) {
   return digest.toHex().left(32).toStdString();
 }
 
+namespace {
+
+// UTF-8 to UTF-16 keeping a leading byte-order mark, which is part of the text here.
+QString decodeUtf8(const char* data, std::size_t n) {
+  if (n >= 3 && static_cast<unsigned char>(data[0]) == 0xEF &&
+      static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
+    return decoder.decode(QByteArrayView(data, static_cast<qsizetype>(n)));
+  }
+  return QString::fromUtf8(data, static_cast<qsizetype>(n));
+}
+
+}  // namespace
+
 QString toQString(const boost::json::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return toQString(std::string_view(s.data(), s.size()));
+}
+
+QString toQString(std::string_view s) {
+  // A lone surrogate arrives in its three-byte form (see fromQString); UTF-8 decoders refuse
+  // that, so those units are put in by hand.
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  QString out;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i + 2 < n; ++i) {
+    if (p[i] != 0xED || p[i + 1] < 0xA0 || p[i + 1] > 0xBF) continue;
+    if (out.isNull()) out.reserve(static_cast<qsizetype>(n));
+    out += decodeUtf8(s.data() + from, i - from);
+    out += QChar(static_cast<char16_t>(0xD000u | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu)));
+    i += 2;
+    from = i + 1;
+  }
+  if (from == 0) return decodeUtf8(s.data(), n);
+  out += decodeUtf8(s.data() + from, n - from);
+  return out;
 }
 
 boost::json::string fromQString(const QString& s) {

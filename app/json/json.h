@@ -84,6 +84,7 @@ void writeTo(std::string& out, const Value& value);
 
 // Conversions between QString and JSON strings (UTF-8).
 [[nodiscard]] QString toQString(const boost::json::string& s);
+[[nodiscard]] QString toQString(std::string_view s);  // object keys too
 [[nodiscard]] boost::json::string fromQString(const QString& s);
 [[nodiscard]] Value str(const QString& s);
 [[nodiscard]] Value optStr(const std::optional<QString>& s);

@@ -18,7 +18,7 @@ ExportSnapshot ExportSnapshot::fromJson(const json::Object& map) {
     for (const auto& entry : *lineups) {
       if (!entry.value().is_object()) continue;
       const std::string_view key = entry.key();
-      s.lineups.append({QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+      s.lineups.append({json::toQString(key),
                         entry.value().get_object()});
     }
   }

@@ -157,6 +157,7 @@ class CachedList {
         throw;
       }
     }
+    if (read.kind == ListRead::Kind::list) files.noteReadable(_name, read.stamp);
     if (_normalise != nullptr) _normalise(records);
     _records = std::move(records);
     _text.clear();

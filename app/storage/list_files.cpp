@@ -92,7 +92,6 @@ ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stam
     if (!value.is_array()) throw json::FormatError("Not a JSON list", name.toStdString());
     out.items = std::move(value.get_array());
     out.kind = ListRead::Kind::list;
-    _readable[name] = stamp;
     return out;
   } catch (const json::FormatError&) {
     if (strict) throw;
@@ -112,8 +111,18 @@ void ListFiles::guardDamaged(const QString& name) {
   if (auto it = _damaged.find(name); it != _damaged.end() && it->second == now) {
     damaged = true;
   } else {
-    // A version of the file this store has not read: look at it before replacing it.
-    damaged = read(name, false).kind == ListRead::Kind::damaged;
+    // A version of the file this store has not read whole: read it strictly before replacing it.
+    ListRead current = read(name, false);
+    damaged = current.kind == ListRead::Kind::damaged;
+    if (current.kind == ListRead::Kind::list) {
+      try {
+        if (auto v = _validators.find(name); v != _validators.end()) v->second(current.items);
+      } catch (const std::exception& e) {
+        qWarning("List file %s holds a record that does not read: %s", qUtf8Printable(filePath),
+                 e.what());
+        damaged = true;
+      }
+    }
   }
   if (damaged) {
     setDamagedFileAside(filePath);

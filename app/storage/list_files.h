@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -54,8 +55,22 @@ class ListFiles {
   // automatic upload. Returns the new file's stamp. Throws StorageError; asks nothing on failure.
   FileStamp write(const QString& name, std::string_view text);
 
-  // Tells that the file with `stamp` holds a readable list (so a write needs not check it).
+  // Tells that the file with `stamp` holds a list whose every element its record reader took
+  // (so a write needs not check it). Reads note missing and blank files themselves.
   void noteReadable(const QString& name, const FileStamp& stamp) { _readable[name] = stamp; }
+
+  // How the elements of a list are checked before a write replaces a version of the file that
+  // this store has not read whole: throws when the record reader rejects one.
+  using Validator = std::function<void(const json::Array&)>;
+  void setValidator(const QString& name, Validator validator) {
+    _validators[name] = std::move(validator);
+  }
+  template <class T>
+  void validateWith(const QString& name) {
+    setValidator(name, [](const json::Array& items) {
+      for (const json::Value& item : items) (void)T::fromJson(json::asObject(item, "list element"));
+    });
+  }
 
  private:
   void guardDamaged(const QString& name);
@@ -64,6 +79,7 @@ class ListFiles {
   DataPaths _paths;
   std::map<QString, FileStamp> _readable;
   std::map<QString, FileStamp> _damaged;
+  std::map<QString, Validator> _validators;
 };
 
 }  // namespace brumora

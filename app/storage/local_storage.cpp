@@ -20,7 +20,10 @@ const QString kDefaultLocale = QStringLiteral("ru");
 
 LocalStorage::LocalStorage(DataPaths paths, PreferenceStore& preferences)
     : _core(StoreLayout::classic(), std::move(paths), preferences),
-      _boardsFile(StoreLayout::classic().tacticBoardsFile) {}
+      _boardsFile(StoreLayout::classic().tacticBoardsFile) {
+  _core.files().validateWith<Team>(StoreLayout::classic().teamsFile);
+  _core.files().validateWith<TacticBoard>(StoreLayout::classic().tacticBoardsFile);
+}
 
 LocalStorage& LocalStorage::instance() {
   static LocalStorage storage(DataPaths::standard(), appPreferences());

@@ -16,7 +16,9 @@ const QString kPowerPlayCategory = QStringLiteral("power_play");
 }  // namespace
 
 LocalStorageDm::LocalStorageDm(DataPaths paths, PreferenceStore& preferences)
-    : _core(StoreLayout::doubleMixed(), std::move(paths), preferences) {}
+    : _core(StoreLayout::doubleMixed(), std::move(paths), preferences) {
+  _core.files().validateWith<DmTeam>(StoreLayout::doubleMixed().teamsFile);
+}
 
 LocalStorageDm& LocalStorageDm::instance() {
   static LocalStorageDm storage(DataPaths::standard(), appPreferences());

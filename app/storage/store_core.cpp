@@ -47,7 +47,11 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
       _deletions(preferences),
       _gamesFile(layout.gamesFile),
       _shotsFile(layout.shotsFile, &dedupeShotsInPlace),
-      _stonesFile(layout.stonesFile) {}
+      _stonesFile(layout.stonesFile) {
+  _files.validateWith<Game>(layout.gamesFile);
+  _files.validateWith<ShotRecord>(layout.shotsFile);
+  _files.validateWith<StonePosition>(layout.stonesFile);
+}
 
 // ---- Games ----
 
@@ -151,12 +155,12 @@ void StoreCore::writePreferenceList(const QString& key, const std::string& text)
   CloudSyncService::instance().triggerAutoSync();
 }
 
-void StoreCore::setDamagedTournamentsAside() {
-  const QString& key = _layout.tournamentsKey;
+template <class T>
+void StoreCore::setDamagedValueAside(const QString& key, const std::optional<QString>& readable) {
   const std::optional<QString> current = _prefs.getString(key);
-  if (!current || current->isEmpty() || current == _readableTournaments) return;
+  if (!current || current->isEmpty() || current == readable) return;
   try {
-    (void)recordsOf<Tournament>(parsePreferenceList(*current, key));
+    (void)recordsOf<T>(parsePreferenceList(*current, key));
     return;
   } catch (const json::JsonError&) {
   }
@@ -184,7 +188,7 @@ std::vector<Tournament> StoreCore::loadTournaments(bool strict) {
 }
 
 void StoreCore::saveTournaments(const std::vector<Tournament>& tournaments) {
-  setDamagedTournamentsAside();
+  setDamagedValueAside<Tournament>(_layout.tournamentsKey, _readableTournaments);
   const std::string text = encodeRecordList(tournaments);
   writePreferenceList(_layout.tournamentsKey, text);
   _readableTournaments = QString::fromStdString(text);
@@ -209,11 +213,16 @@ void StoreCore::updateTournament(const Tournament& tournament) {
 std::vector<EndScore> StoreCore::loadEndScores() {
   const std::optional<QString> text = _prefs.getString(_layout.endScoresKey);
   if (!text || text->isEmpty()) return {};
-  return recordsOf<EndScore>(parsePreferenceList(*text, _layout.endScoresKey));
+  std::vector<EndScore> out = recordsOf<EndScore>(parsePreferenceList(*text, _layout.endScoresKey));
+  _readableEndScores = text;
+  return out;
 }
 
 void StoreCore::saveEndScores(const std::vector<EndScore>& scores) {
-  writePreferenceList(_layout.endScoresKey, encodeRecordList(scores));
+  setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
+  std::string text = encodeRecordList(scores);
+  writePreferenceList(_layout.endScoresKey, text);
+  _readableEndScores = QString::fromStdString(text);
 }
 
 void StoreCore::upsertEndScore(const EndScore& score) {
@@ -304,6 +313,7 @@ void StoreCore::clearSyncableData(const std::function<void()>& afterTournaments)
   _files.write(_layout.teamsFile, "[]");
   saveTournaments({});
   if (afterTournaments) afterTournaments();
+  setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
   _prefs.remove(_layout.endScoresKey);
   for (const QString& key : _prefs.keys()) {
     if (key.startsWith(_layout.lineupKeyPrefix)) _prefs.remove(key);

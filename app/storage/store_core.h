@@ -106,8 +106,10 @@ class StoreCore {
   int mergeEndScores(const QList<EndScore>& incoming);
   int mergeTournaments(const QList<Tournament>& incoming);
   void mergeLineups(const ExportSnapshot& document);
-  // Keeps an unreadable tournaments value as "<key>.damaged" before it is replaced.
-  void setDamagedTournamentsAside();
+  // Keeps an unreadable list value (bad JSON, not a list, a record that does not read) as
+  // "<key>.damaged" before it is replaced; `readable` is the last text known to read.
+  template <class T>
+  void setDamagedValueAside(const QString& key, const std::optional<QString>& readable);
 
   const StoreLayout& _layout;
   ListFiles _files;
@@ -119,6 +121,7 @@ class StoreCore {
   std::optional<std::vector<Game>> _gamesCache;
   // The last tournaments text known to be readable (written or read by this store).
   std::optional<QString> _readableTournaments;
+  std::optional<QString> _readableEndScores;
 };
 
 // Records as a JSON array text, through our writer.

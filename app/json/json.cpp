@@ -393,7 +393,7 @@ Value parse(std::string_view text, std::string_view source, int maxDepth) {
   parser.reset();
   const std::size_t used = parser.write_some(false, input.data(), input.size(), ec);
   if (parser.handler().outOfRange) {
-    throw FormatError("Invalid JSON: number out of range", std::string(source));
+    throw RangeError("Invalid JSON: number out of range", std::string(source));
   }
   if (ec) throw FormatError("Invalid JSON: " + ec.message(), std::string(source));
   for (std::size_t i = used; i < input.size(); ++i) {

@@ -38,6 +38,12 @@ class FormatError : public JsonError {
   std::string _source;
 };
 
+// A number no double can hold ("1e999"): the text is not one our writer could have written.
+class RangeError : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
 // A value of the wrong JSON type for a record field; names the key.
 class TypeError : public JsonError {
  public:

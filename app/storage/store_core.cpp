@@ -332,11 +332,43 @@ QString StoreCore::writeExport(const ExportSnapshot& document) {
   return path;
 }
 
-ExportSnapshot StoreCore::prepareImport(const ExportSnapshot& document) {
+namespace {
+
+// Throws json::WriteError for a record our writer cannot write.
+template <class T>
+void checkWritable(const QList<T>& records, std::string& scratch) {
+  for (const T& r : records) {
+    scratch.clear();
+    json::writeTo(scratch, r.toJson());
+  }
+}
+
+}  // namespace
+
+ExportSnapshot StoreCore::prepareImport(ExportSnapshot document) {
+  // All or nothing: every stored list the merges read, and every incoming record, must read
+  // and write before the first change is made.
   QSet<QString> storedIds;
   for (const Game& g : loadGames(false)) storedIds.insert(g.id);
+  (void)_shotsFile.view(_files);
+  (void)_stonesFile.view(_files);
+  (void)loadEndScores();
+  (void)loadTournaments(false);
+  std::string scratch;
+  checkWritable(document.teams, scratch);
+  checkWritable(document.games, scratch);
+  checkWritable(document.shots, scratch);
+  checkWritable(document.stones, scratch);
+  checkWritable(document.endScores, scratch);
+  checkWritable(document.tournaments, scratch);
+  checkWritable(document.dmTeams, scratch);
+  for (const ExportSnapshot::Lineup& l : document.lineups) {
+    scratch.clear();
+    json::writeTo(scratch, l.value);
+  }
   const QString salt = ImportIdRemap::installSalt(_prefs);
-  ExportSnapshot out = ImportIdRemap::apply(document, storedIds, salt);
+  ExportSnapshot out = std::move(document);
+  ImportIdRemap::applyInPlace(out, storedIds, salt);
 
   // Synchronisation refuses empty ids: such a game comes in with none of its records.
   const auto emptyId = [](const auto& r) { return r.gameId.isEmpty(); };
@@ -351,7 +383,7 @@ ExportSnapshot StoreCore::prepareImport(const ExportSnapshot& document) {
   return out;
 }
 
-void StoreCore::mergeImported(const ExportSnapshot& document, ImportResult& result) {
+void StoreCore::mergeImported(ExportSnapshot& document, ImportResult& result) {
   result.games = mergeGames(document.games);
   result.shots = mergeShots(document.shots);
   result.stones = mergeStones(document.stones);
@@ -393,13 +425,20 @@ int StoreCore::mergeGames(const QList<Game>& incoming) {
   return static_cast<int>(added.size());
 }
 
-int StoreCore::mergeShots(const QList<ShotRecord>& incoming) {
-  const std::vector<ShotRecord> unique = dedupeShots({incoming.begin(), incoming.end()});
-  std::vector<ShotRecord> stored = loadShots(false);
-  const auto added = newRecords(stored, QList<ShotRecord>(unique.begin(), unique.end()),
-                                [](const ShotRecord& s) { return shotStorageKey(s); });
-  if (!added.empty()) saveShots(joined(std::move(stored), added));
-  return static_cast<int>(added.size());
+int StoreCore::mergeShots(QList<ShotRecord>& incoming) {
+  dedupeShotList(incoming);
+  std::vector<ShotRecord> all = loadShots(false);
+  const size_t storedCount = all.size();
+  QSet<QString> keys;
+  keys.reserve(static_cast<qsizetype>(storedCount));
+  for (const ShotRecord& s : all) keys.insert(shotStorageKey(s));
+  for (ShotRecord& s : incoming) {
+    if (!keys.contains(shotStorageKey(s))) all.push_back(std::move(s));
+  }
+  incoming.clear();
+  const auto added = static_cast<int>(all.size() - storedCount);
+  if (added > 0) saveShots(std::move(all));
+  return added;
 }
 
 int StoreCore::mergeStones(const QList<StonePosition>& incoming) {

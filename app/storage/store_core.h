@@ -93,15 +93,16 @@ class StoreCore {
   // Import, the steps around the team merge (which depends on the team record):
   // the document with new ids for games this store does not hold, without games of an empty id
   // and their records, and with lineups only of its games or of stored ones.
-  ExportSnapshot prepareImport(const ExportSnapshot& document);
+  ExportSnapshot prepareImport(ExportSnapshot document);
   // Appends what is new of games, shots, stone positions, end scores and tournaments, in this
   // order, counting it into `result`; then stores lineups of games that have none.
-  void mergeImported(const ExportSnapshot& document, ImportResult& result);
+  // The document's lists are moved from.
+  void mergeImported(ExportSnapshot& document, ImportResult& result);
 
  private:
   void writePreferenceList(const QString& key, const std::string& text);
   int mergeGames(const QList<Game>& incoming);
-  int mergeShots(const QList<ShotRecord>& incoming);
+  int mergeShots(QList<ShotRecord>& incoming);
   int mergeStones(const QList<StonePosition>& incoming);
   int mergeEndScores(const QList<EndScore>& incoming);
   int mergeTournaments(const QList<Tournament>& incoming);

@@ -9,6 +9,7 @@
 #include "services/sync/sync_applying.h"
 #include "storage/preference_store.h"
 #include "storage/shot_dedupe.h"
+#include "storage/storage_error.h"
 #include "storage/store_layout.h"
 
 #include <QDateTime>
@@ -176,6 +177,7 @@ void StoreCore::setDamagedValueAside(const QString& key, const std::optional<QSt
 std::vector<Tournament> StoreCore::loadTournaments(bool strict) {
   const QString& key = _layout.tournamentsKey;
   const std::optional<QString> text = _prefs.getString(key);
+  if (!text && strict) reportLostPreferences(key);
   if (!text || text->isEmpty()) return {};
   try {
     std::vector<Tournament> out = recordsOf<Tournament>(parsePreferenceList(*text, key));
@@ -210,7 +212,21 @@ void StoreCore::updateTournament(const Tournament& tournament) {
   saveTournaments(list);
 }
 
+void StoreCore::reportLostPreferences(const QString& key) const {
+  if (const std::optional<QString> copy = _prefs.damagedCopy()) {
+    throw StorageError(QStringLiteral("The stored preferences could not be read and were kept as "
+                                      "%1; %2 are not read from there")
+                           .arg(*copy, key)
+                           .toStdString());
+  }
+}
+
 std::vector<EndScore> StoreCore::loadEndScores() {
+  if (!_prefs.containsKey(_layout.endScoresKey)) reportLostPreferences(_layout.endScoresKey);
+  return endScoresToChange();
+}
+
+std::vector<EndScore> StoreCore::endScoresToChange() {
   const std::optional<QString> text = _prefs.getString(_layout.endScoresKey);
   if (!text || text->isEmpty()) return {};
   std::vector<EndScore> out = recordsOf<EndScore>(parsePreferenceList(*text, _layout.endScoresKey));
@@ -226,7 +242,7 @@ void StoreCore::saveEndScores(const std::vector<EndScore>& scores) {
 }
 
 void StoreCore::upsertEndScore(const EndScore& score) {
-  std::vector<EndScore> scores = loadEndScores();
+  std::vector<EndScore> scores = endScoresToChange();
   const auto it = std::find_if(scores.begin(), scores.end(), [&](const EndScore& s) {
     return s.gameId == score.gameId && s.endNumber == score.endNumber;
   });
@@ -239,14 +255,14 @@ void StoreCore::upsertEndScore(const EndScore& score) {
 }
 
 void StoreCore::deleteEndScore(const QString& gameId, std::int64_t endNumber) {
-  std::vector<EndScore> scores = loadEndScores();
+  std::vector<EndScore> scores = endScoresToChange();
   std::erase_if(scores,
                 [&](const EndScore& s) { return s.gameId == gameId && s.endNumber == endNumber; });
   saveEndScores(scores);
 }
 
 void StoreCore::deleteEndScoresForGame(const QString& gameId) {
-  std::vector<EndScore> scores = loadEndScores();
+  std::vector<EndScore> scores = endScoresToChange();
   std::erase_if(scores, [&](const EndScore& s) { return s.gameId == gameId; });
   saveEndScores(scores);
 }
@@ -352,7 +368,7 @@ ExportSnapshot StoreCore::prepareImport(ExportSnapshot document) {
   for (const Game& g : loadGames(false)) storedIds.insert(g.id);
   (void)_shotsFile.view(_files);
   (void)_stonesFile.view(_files);
-  (void)loadEndScores();
+  (void)endScoresToChange();
   (void)loadTournaments(false);
   std::string scratch;
   checkWritable(document.teams, scratch);
@@ -453,7 +469,7 @@ int StoreCore::mergeStones(const QList<StonePosition>& incoming) {
 }
 
 int StoreCore::mergeEndScores(const QList<EndScore>& incoming) {
-  std::vector<EndScore> stored = loadEndScores();
+  std::vector<EndScore> stored = endScoresToChange();
   const auto added = newRecords(stored, incoming, [](const EndScore& e) {
     return e.gameId + QLatin1Char('_') + QString::number(e.endNumber);
   });

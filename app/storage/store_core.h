@@ -101,6 +101,11 @@ class StoreCore {
 
  private:
   void writePreferenceList(const QString& key, const std::string& text);
+  // Strict reads of a value that is missing because the preferences were set aside at start
+  // report that instead of an empty list.
+  void reportLostPreferences(const QString& key) const;
+  // The stored end scores for a change of them (a missing value is an empty list).
+  std::vector<EndScore> endScoresToChange();
   int mergeGames(const QList<Game>& incoming);
   int mergeShots(QList<ShotRecord>& incoming);
   int mergeStones(const QList<StonePosition>& incoming);

@@ -197,6 +197,50 @@ TEST_F(StoredDataTest, DirectSaveOverEndScoresWithARejectedRecordKeepsThem) {
   EXPECT_EQ(_store->loadEndScores().size(), 1u);
 }
 
+class PreferencesFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(_dir.isValid()); }
+  [[nodiscard]] QString file() const { return _dir.path() + "/preferences.json"; }
+  QTemporaryDir _dir;
+};
+
+TEST_F(PreferencesFileTest, DamagedFileIsSetAsideAtOnceAndStrictReadersReportIt) {
+  for (const QByteArray& damaged :
+       {QByteArray(R"({"end_scores":"[]","k": tru)"), QByteArray(R"({"n":1e999})"),
+        QByteArray("[]")}) {
+    SCOPED_TRACE(damaged.toStdString());
+    test::writeBytes(file(), damaged);
+    JsonFilePreferenceStore prefs(file());
+    ASSERT_TRUE(prefs.damagedCopy().has_value());
+    EXPECT_EQ(readBytes(*prefs.damagedCopy()), damaged);
+    EXPECT_FALSE(QFile::exists(file()));
+    EXPECT_TRUE(prefs.keys().isEmpty());
+
+    LocalStorage store(DataPaths(_dir.path()), prefs);
+    try {
+      (void)store.loadEndScores();
+      ADD_FAILURE() << "end scores read as an empty list";
+    } catch (const StorageError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(*prefs.damagedCopy())) << e.what();
+    }
+    EXPECT_THROW((void)store.loadTournaments(true), StorageError);
+    EXPECT_TRUE(store.loadTournaments().empty());
+    // New data of this run is stored and read as usual.
+    store.upsertEndScore(EndScore{"g", 1, 1, 0});
+    EXPECT_EQ(store.loadEndScores().size(), 1u);
+    ASSERT_TRUE(QFile::remove(*prefs.damagedCopy()));
+    ASSERT_TRUE(QFile::remove(file()));
+  }
+}
+
+TEST_F(PreferencesFileTest, UnreadableFileFailsTheStoreAndIsLeftAsItIs) {
+  ASSERT_TRUE(QDir().mkpath(file() + "/inside"));
+  EXPECT_THROW(JsonFilePreferenceStore{file()}, PreferenceError);
+  EXPECT_TRUE(QFileInfo(file()).isDir());
+  EXPECT_EQ(QDir(_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"preferences.json"});
+}
+
 // Mounts a small file system at `dir` for the test's lifetime, where the machine allows it.
 class SmallFileSystem {
  public:

@@ -4,16 +4,23 @@
 #include "frame/brumora_application.h"
 #include "frame/error_capture.h"
 #include "frame/startup.h"
+#include "frame/storage_page.h"
 #include "frame/tessivo_lite_app.h"
+#include "l10n/app_locale.h"
 #include "platform/clock.h"
+#include "platform/single_instance.h"
 #include "services/display_service.h"
 #include "services/theme_service.h"
+#include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -54,8 +61,31 @@ std::unique_ptr<QApplication> createApplication(int& argc, char** argv) {
   return std::make_unique<BrumoraApplication>(argc, argv);
 }
 
-bool createApplicationRoot(QWidget* window) {
-  if (window == nullptr) return false;
+namespace {
+
+SingleInstance* gFolderGuard = nullptr;
+
+// Replaces what the window shows by `content`.
+void showInWindow(QWidget* window, QWidget* content) {
+  QLayout* layout = window->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->deleteLater();
+    }
+    delete item;
+  }
+  layout->addWidget(content);
+}
+
+void bringToFront(QWidget* window) {
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+  qInfo("[SingleInstance] a later start asked for the window: brought to the front");
+}
+
+bool buildRoot(QWidget* window) {
   static AppContext* context = nullptr;
   if (context == nullptr) {
     // Lives as long as the process, like the services it holds.
@@ -80,14 +110,93 @@ bool createApplicationRoot(QWidget* window) {
           },
       .runRoot =
           [window, &rootCreated] {
-            auto* layout = new QVBoxLayout(window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new TessivoLiteApp(*context, window));
+            showInWindow(window, new TessivoLiteApp(*context, window));
             rootCreated = true;
           },
   };
   runStartup(sequence);
   return rootCreated;
+}
+
+// Opens the preferences before anything reads them. When they cannot be read the window shows
+// why, with Try again and Quit, and nothing is written; when they were damaged and set aside the
+// user is told once, naming the copy.
+bool openStoredData(QWidget* window) {
+  PreferenceStore* preferences = nullptr;
+  try {
+    preferences = &appPreferences();
+  } catch (const PreferenceError& e) {
+    qWarning().noquote() << "[Startup] The stored data cannot be opened:" << e.what();
+    const AppStrings& s = AppLocale::s();
+    showInWindow(window, new StoragePage({
+                             .title = s.storageUnavailableTitle(),
+                             .body = s.storageUnavailableBody(),
+                             .detail = QString::fromUtf8(e.what()),
+                             .primaryLabel = s.storageRetry(),
+                             .onPrimary = [window] { openStoredData(window); },
+                             .secondaryLabel = s.storageQuit(),
+                             .onSecondary = [window] { window->close(); },
+                         }));
+    return true;
+  }
+  static bool toldOfDamage = false;
+  if (const std::optional<QString> copy = preferences->damagedCopy(); copy && !toldOfDamage) {
+    toldOfDamage = true;
+    qWarning().noquote() << "[Startup] The preferences were damaged and kept as" << *copy;
+    const AppStrings& s = AppLocale::s();
+    showInWindow(window, new StoragePage({
+                             .title = s.preferencesDamagedTitle(),
+                             .body = s.preferencesDamagedBody(),
+                             .detail = *copy,
+                             .primaryLabel = s.storageContinue(),
+                             .onPrimary = [window] { buildRoot(window); },
+                         }));
+    return true;
+  }
+  return buildRoot(window);
+}
+
+}  // namespace
+
+std::optional<int> claimDataFolder() {
+  const DataPaths paths = DataPaths::standard();
+  try {
+    paths.secureDataDir();
+  } catch (const std::exception& e) {
+    qWarning("%s", e.what());
+  }
+  static SingleInstance guard(paths.dataDir());
+  switch (guard.claim()) {
+    case SingleInstance::Claim::owner:
+      gFolderGuard = &guard;
+      return std::nullopt;
+    case SingleInstance::Claim::handedOver:
+      qInfo("[SingleInstance] Brumora is already running: its window was asked to come forward");
+      return 0;
+    case SingleInstance::Claim::alreadyRunning:
+      break;
+  }
+  const QString text = AppLocale::s().alreadyRunning();
+  qWarning().noquote() << "[SingleInstance]" << text;
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    QMessageBox::information(nullptr, AppLocale::s().appTitle(), text);
+  }
+  return 0;
+}
+
+bool createApplicationRoot(QWidget* window) {
+  if (window == nullptr) return false;
+  if (window->layout() == nullptr) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  if (gFolderGuard != nullptr) {
+    gFolderGuard->listen([window = QPointer<QWidget>(window)] {
+      if (window) bringToFront(window);
+    });
+    gFolderGuard = nullptr;  // one window listens
+  }
+  return openStoredData(window);
 }
 
 }  // namespace brumora

@@ -82,23 +82,34 @@ const char kScreenKeys[] =
 
 const QSet<QString> kEnglishTableLacks = {QStringLiteral("onbTitle5"), QStringLiteral("onbBody5")};
 
+// Texts of our own beside the screens' keys, written by us in both languages: the pages shown
+// at start when the stored data cannot be opened or was set aside.
+const QStringList kOwnKeys = {
+    QStringLiteral("storageUnavailableTitle"), QStringLiteral("storageUnavailableBody"),
+    QStringLiteral("storageRetry"),            QStringLiteral("storageQuit"),
+    QStringLiteral("preferencesDamagedTitle"), QStringLiteral("preferencesDamagedBody"),
+    QStringLiteral("storageContinue"),         QStringLiteral("alreadyRunning")};
+const qsizetype kOwnCount = kOwnKeys.size();
+
 QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 
 TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
 {
     QStringList keys;
+    QStringList own;
     for (const AppStringsRow &row : AppStrings::rows())
-        keys.append(keyOf(row));
+        (kOwnKeys.contains(keyOf(row)) ? own : keys).append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 433);
+    EXPECT_EQ(own, kOwnKeys);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), 433);
-    EXPECT_EQ(english.size(), 431);
+    EXPECT_EQ(russian.size(), 433 + kOwnCount);
+    EXPECT_EQ(english.size(), 431 + kOwnCount);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());
@@ -158,7 +169,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 416u);
+    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount));
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -206,9 +217,14 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
 TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
 {
     QStringList oursEnglish;
-    for (const AppStringsRow &row : AppStrings::rows())
+    for (const AppStringsRow &row : AppStrings::rows()) {
+        if (kOwnKeys.contains(keyOf(row))) {
+            EXPECT_EQ(row.ours, Ours::both) << row.key;
+            continue;
+        }
         if (row.ours == Ours::en || row.ours == Ours::both)
             oursEnglish.append(keyOf(row));
+    }
     EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("orViaTelegram")}));

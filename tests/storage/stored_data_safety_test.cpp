@@ -17,7 +17,11 @@
 #include <functional>
 #include <random>
 
+#include <csignal>
+#include <optional>
+
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace brumora {
@@ -258,11 +262,32 @@ class SmallFileSystem {
   bool _mounted = false;
 };
 
+// Where no file system can be mounted, the process's file size limit makes the write fail the
+// same way, half written.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &_old);
+    _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, _old.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &_old);
+    std::signal(SIGXFSZ, _oldHandler);
+  }
+
+ private:
+  rlimit _old{};
+  void (*_oldHandler)(int) = nullptr;
+};
+
 TEST_F(StoredDataTest, WriteThatFillsTheDiskLeavesNoTemporaryFileAndLaterSavesWork) {
   const QString folder = path("small");
   ASSERT_TRUE(QDir().mkpath(folder));
   SmallFileSystem fs(folder);
-  if (!fs.mounted()) GTEST_SKIP() << "cannot mount a file system here";
+  std::optional<FileSizeLimit> limit;
+  if (!fs.mounted()) limit.emplace(64 * 1024);
   LocalStorage store(DataPaths(folder), _prefs);
   store.addGame(test::game("g1"));
   std::vector<ShotRecord> many;

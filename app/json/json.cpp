@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -228,95 +229,196 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
-void writeString(std::string& out, std::string_view s) {
+// The text being written, grown in large steps and filled through a pointer; trimmed to what was
+// written when it ends (also by an error).
+class Sink {
+ public:
+  explicit Sink(std::string& out) : _out(out) {
+    const std::size_t used = out.size();
+    out.resize(std::max<std::size_t>(used + 4096, out.capacity()));
+    _pos = out.data() + used;
+    _end = out.data() + out.size();
+  }
+  ~Sink() { _out.resize(static_cast<std::size_t>(_pos - _out.data())); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  [[gnu::always_inline]] char* need(std::size_t n) {
+    if (static_cast<std::size_t>(_end - _pos) < n) [[unlikely]] grow(n);
+    return _pos;
+  }
+  [[gnu::always_inline]] void advance(std::size_t n) { _pos += n; }
+  [[gnu::always_inline]] void put(char c) {
+    *need(1) = c;
+    ++_pos;
+  }
+  [[gnu::always_inline]] void put(const char* text, std::size_t n) {
+    std::memcpy(need(n), text, n);
+    _pos += n;
+  }
+  template <std::size_t N>
+  [[gnu::always_inline]] void put(const char (&literal)[N]) {
+    put(literal, N - 1);
+  }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(_pos - _out.data());
+    _out.resize(std::max(_out.size() * 2, used + n + 4096));
+    _pos = _out.data() + used;
+    _end = _out.data() + _out.size();
+  }
+
+  std::string& _out;
+  char* _pos;
+  char* _end;
+};
+
+// Bytes a string writes as they are: everything but '"', '\\', controls and the lead byte of a
+// lone surrogate's three-byte form (0xED, looked at closer when met).
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c) plain[c] = c >= 0x20 && c != '"' && c != '\\' && c != 0xED;
+  return plain;
+}();
+
+// Where the first byte that is not plain is, from `i` on (n when none): eight bytes a step.
+[[gnu::always_inline]] inline std::size_t plainRunEnd(const unsigned char* p, std::size_t i,
+                                                      std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  while (i + 8 <= n) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    const std::uint64_t special = ((x - kOnes * 0x20) & ~x & kHighs) | hasZero(x ^ (kOnes * '"')) |
+                                  hasZero(x ^ (kOnes * '\\')) | hasZero(x ^ (kOnes * 0xED));
+    if (special != 0) break;
+    i += 8;
+  }
+  while (i < n && kPlainByte[p[i]]) ++i;
+  return i;
+}
+
+void writeString(Sink& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Every byte of a plain text, and its quotes, in one go.
+  char* w = out.need(n + 2);
+  *w++ = '"';
+  std::size_t i = plainRunEnd(p, 0, n);
+  std::memcpy(w, s.data(), i);
+  w += i;
+  if (i == n) {
+    *w = '"';
+    out.advance(n + 2);
+    return;
+  }
+  out.advance(i + 1);
+  while (i < n) {
+    const std::size_t run = plainRunEnd(p, i, n);
+    if (run > i) {
+      out.put(s.data() + i, run - i);
+      i = run;
+      if (i == n) break;
+    }
     const unsigned char c = p[i];
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\f': out += "\\f"; continue;
-      case '\r': out += "\\r"; continue;
+      case '"': out.put("\\\""); ++i; continue;
+      case '\\': out.put("\\\\"); ++i; continue;
+      case '\b': out.put("\\b"); ++i; continue;
+      case '\t': out.put("\\t"); ++i; continue;
+      case '\n': out.put("\\n"); ++i; continue;
+      case '\f': out.put("\\f"); ++i; continue;
+      case '\r': out.put("\\r"); ++i; continue;
       default: break;
     }
     if (c < 0x20) {
-      out += "\\u00";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    } else if (c == 0xED && i + 2 < n && p[i + 1] >= 0xA0 && p[i + 1] <= 0xBF) {
+      const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.put(escape, 6);
+      ++i;
+    } else if (i + 2 < n && p[i + 1] >= 0xA0 && p[i + 1] <= 0xBF) {
       // A lone surrogate carried as its three-byte form: written as \udxxx.
       const unsigned unit = 0xD000u | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
-      i += 2;
+      const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
+                              kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+      out.put(escape, 6);
+      i += 3;
     } else {
-      out.push_back(static_cast<char>(c));
+      out.put(static_cast<char>(c));  // 0xED of an ordinary character
+      ++i;
     }
   }
-  out.push_back('"');
+  out.put('"');
 }
 
-void writeReal(std::string& out, double v) {
+void writeReal(Sink& out, double v) {
   if (!std::isfinite(v)) throw WriteError("JSON cannot carry a non-finite number");
   if (v == 0.0) {
-    out += std::signbit(v) ? "-0.0" : "0.0";
+    if (std::signbit(v)) {
+      out.put("-0.0");
+    } else {
+      out.put("0.0");
+    }
     return;
   }
-  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]XX.
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX.
+  char sci[64];
+  const auto [sciEnd, ec] = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
   (void)ec;
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-  bool negative = false;
-  if (!sci.empty() && sci.front() == '-') {
-    negative = true;
-    sci.remove_prefix(1);
-  }
-  const auto ePos = sci.find('e');
-  std::string digits;
-  for (char ch : sci.substr(0, ePos)) {
-    if (ch != '.') digits.push_back(ch);
+  const char* q = sci;
+  const bool negative = *q == '-';
+  if (negative) ++q;
+  char digits[32];
+  int nd = 0;
+  for (; q < sciEnd && *q != 'e'; ++q) {
+    if (*q != '.') digits[nd++] = *q;
   }
   int exp10 = 0;
-  {
-    std::string_view e = sci.substr(ePos + 1);
-    if (!e.empty() && e.front() == '+') e.remove_prefix(1);
-    std::from_chars(e.data(), e.data() + e.size(), exp10);
-  }
+  ++q;  // past 'e'
+  const bool negativeExp = q < sciEnd && *q == '-';
+  if (q < sciEnd && (*q == '+' || *q == '-')) ++q;
+  for (; q < sciEnd; ++q) exp10 = exp10 * 10 + (*q - '0');
+  if (negativeExp) exp10 = -exp10;
+
+  char buf[64];
+  char* w = buf;
+  if (negative) *w++ = '-';
   const double mag = std::fabs(v);
-  if (negative) out.push_back('-');
   if (mag >= 1e-6 && mag < 1e21) {
     const int pointPos = exp10 + 1;  // digits before the decimal point
-    const int nd = static_cast<int>(digits.size());
     if (pointPos <= 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-pointPos), '0');
-      out += digits;
+      *w++ = '0';
+      *w++ = '.';
+      for (int k = 0; k < -pointPos; ++k) *w++ = '0';
+      std::memcpy(w, digits, static_cast<std::size_t>(nd));
+      w += nd;
     } else if (pointPos >= nd) {
-      out += digits;
-      out.append(static_cast<std::size_t>(pointPos - nd), '0');
-      out += ".0";
+      std::memcpy(w, digits, static_cast<std::size_t>(nd));
+      w += nd;
+      for (int k = 0; k < pointPos - nd; ++k) *w++ = '0';
+      *w++ = '.';
+      *w++ = '0';
     } else {
-      out.append(digits, 0, static_cast<std::size_t>(pointPos));
-      out.push_back('.');
-      out.append(digits, static_cast<std::size_t>(pointPos));
+      std::memcpy(w, digits, static_cast<std::size_t>(pointPos));
+      w += pointPos;
+      *w++ = '.';
+      std::memcpy(w, digits + pointPos, static_cast<std::size_t>(nd - pointPos));
+      w += nd - pointPos;
     }
   } else {
-    out.push_back(digits[0]);
-    if (digits.size() > 1) {
-      out.push_back('.');
-      out.append(digits, 1);
+    *w++ = digits[0];
+    if (nd > 1) {
+      *w++ = '.';
+      std::memcpy(w, digits + 1, static_cast<std::size_t>(nd - 1));
+      w += nd - 1;
     }
-    out.push_back('e');
-    out += exp10 >= 0 ? "+" : "-";
-    out += std::to_string(exp10 >= 0 ? exp10 : -exp10);
+    *w++ = 'e';
+    *w++ = exp10 >= 0 ? '+' : '-';
+    w = std::to_chars(w, buf + sizeof buf, exp10 >= 0 ? exp10 : -exp10).ptr;
   }
+  out.put(buf, static_cast<std::size_t>(w - buf));
 }
 
 std::u16string utf16Of(boost::json::string_view s) {
@@ -411,53 +513,77 @@ Value parse(const QString& text, std::string_view source, int maxDepth) {
                maxDepth);
 }
 
-void writeTo(std::string& out, const Value& value) {
+namespace {
+
+void writeValue(Sink& out, const Value& value);
+
+// Scalars written in place, containers through writeValue: most values of a record are short
+// scalars, and a call each would cost more than writing them.
+[[gnu::always_inline]] inline void writeElement(Sink& out, const Value& value) {
   switch (value.kind()) {
-    case boost::json::kind::null: out += "null"; break;
-    case boost::json::kind::bool_: out += value.get_bool() ? "true" : "false"; break;
+    case boost::json::kind::null: out.put("null"); return;
+    case boost::json::kind::bool_:
+      if (value.get_bool()) {
+        out.put("true");
+      } else {
+        out.put("false");
+      }
+      return;
     case boost::json::kind::int64: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, value.get_int64());
-      out.append(buf, r.ptr);
-      break;
+      char* w = out.need(24);
+      out.advance(static_cast<std::size_t>(std::to_chars(w, w + 24, value.get_int64()).ptr - w));
+      return;
     }
-    case boost::json::kind::uint64: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, value.get_uint64());
-      out.append(buf, r.ptr);
-      break;
-    }
-    case boost::json::kind::double_: writeReal(out, value.get_double()); break;
     case boost::json::kind::string: {
       const auto& s = value.get_string();
       writeString(out, std::string_view(s.data(), s.size()));
+      return;
+    }
+    default: writeValue(out, value);
+  }
+}
+
+void writeValue(Sink& out, const Value& value) {
+  switch (value.kind()) {
+    case boost::json::kind::uint64: {
+      char* w = out.need(24);
+      out.advance(static_cast<std::size_t>(std::to_chars(w, w + 24, value.get_uint64()).ptr - w));
       break;
     }
+    case boost::json::kind::double_: writeReal(out, value.get_double()); break;
     case boost::json::kind::array: {
-      out.push_back('[');
+      out.put('[');
       bool first = true;
       for (const auto& element : value.get_array()) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
-        writeTo(out, element);
+        writeElement(out, element);
       }
-      out.push_back(']');
+      out.put(']');
       break;
     }
     case boost::json::kind::object: {
-      out.push_back('{');
+      out.put('{');
       bool first = true;
       for (const auto& kv : value.get_object()) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
         writeString(out, std::string_view(kv.key().data(), kv.key().size()));
-        out.push_back(':');
-        writeTo(out, kv.value());
+        out.put(':');
+        writeElement(out, kv.value());
       }
-      out.push_back('}');
+      out.put('}');
       break;
     }
+    default: writeElement(out, value);
   }
+}
+
+}  // namespace
+
+void writeTo(std::string& out, const Value& value) {
+  Sink sink(out);
+  writeElement(sink, value);
 }
 
 std::string write(const Value& value) {

@@ -16,6 +16,9 @@ namespace brumora {
 // that appending, replacing or removing records re-encodes only what changed. Lenient reads use
 // the memory when the file is unchanged; strict reads always read the file again (and parse it
 // again only when its text differs). Memory changes only after a write has succeeded.
+// Records added at the end of a file that holds exactly our text are written in place (only the
+// new tail, see redo_journal.h); every other change rewrites the whole file. Either way the file
+// ends up byte for byte as the whole-file writer writes the records.
 //
 // `T` is a record with `static T fromJson(const json::Object&)` and `json::Object toJson() const`.
 template <class T>
@@ -49,12 +52,14 @@ class CachedList {
     _text = std::move(text);
     _starts = std::move(starts);
     _textValid = !changed;
+    _fileHoldsText = !changed;
     setStamp(stamp);
   }
 
   // Appends to the stored list (read leniently) and writes it.
   void append(ListFiles& files, std::span<const T> more) {
     refresh(files, false);
+    const bool inPlace = _fileHoldsText && _textValid;
     ensureText();
     const size_t oldSize = _text.size();
     const size_t oldCount = _starts.size();
@@ -66,8 +71,12 @@ class CachedList {
         json::writeTo(_text, record.toJson());
       }
       _text.push_back(']');
-      const FileStamp stamp = files.write(_name, _text);
+      const auto keep = static_cast<std::int64_t>(oldSize - 1);
+      const FileStamp stamp =
+          inPlace ? files.appendTail(_name, keep, std::string_view(_text).substr(oldSize - 1))
+                  : files.write(_name, _text);
       _records.insert(_records.end(), more.begin(), more.end());
+      _fileHoldsText = true;
       setStamp(stamp);
     } catch (...) {
       _text.resize(oldSize - 1);
@@ -88,6 +97,7 @@ class CachedList {
     text.reserve(_text.size() - (end - begin) + piece.size());
     text.append(_text, 0, begin).append(piece).append(_text, end, std::string::npos);
     const FileStamp stamp = files.write(_name, text);
+    _fileHoldsText = true;
     const auto delta = static_cast<std::ptrdiff_t>(piece.size()) -
                        static_cast<std::ptrdiff_t>(end - begin);
     for (size_t i = index + 1; i < _starts.size(); ++i) {
@@ -120,6 +130,7 @@ class CachedList {
     }
     text.push_back(']');
     const FileStamp stamp = files.write(_name, text);
+    _fileHoldsText = true;
     const size_t dropped = _records.size() - kept.size();
     _records = std::move(kept);
     _text = std::move(text);
@@ -132,6 +143,7 @@ class CachedList {
   void invalidate() {
     _valid = false;
     _textValid = false;
+    _fileHoldsText = false;
     _records.clear();
     _text.clear();
     _starts.clear();
@@ -143,6 +155,7 @@ class CachedList {
     const ListRead read = files.read(_name, strict, _valid && _textValid ? &_text : nullptr);
     if (read.kind == ListRead::Kind::same) {
       _stamp = read.stamp;
+      _fileHoldsText = true;
       return;
     }
     std::vector<T> records;
@@ -158,12 +171,18 @@ class CachedList {
       }
     }
     if (read.kind == ListRead::Kind::list) files.noteReadable(_name, read.stamp);
-    if (_normalise != nullptr) _normalise(records);
+    const bool changed = _normalise != nullptr && _normalise(records);
     _records = std::move(records);
     _text.clear();
     _starts.clear();
-    // The text is rebuilt at the next write: the file's own text may differ from ours.
     _textValid = false;
+    _fileHoldsText = false;
+    if (read.kind == ListRead::Kind::list && !changed) {
+      // Appends go in place only onto a file whose text is exactly ours.
+      encode(_records, _text, _starts);
+      _textValid = true;
+      _fileHoldsText = _text == read.bytes;
+    }
     _stamp = read.stamp;
     _valid = true;
   }
@@ -202,6 +221,7 @@ class CachedList {
   FileStamp _stamp;
   std::vector<T> _records;
   bool _textValid = false;
+  bool _fileHoldsText = false;  // the file's bytes are `_text`
   std::string _text;
   std::vector<size_t> _starts;
 };

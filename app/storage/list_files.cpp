@@ -3,6 +3,7 @@
 #include "services/sync/cloud_sync_service.h"
 #include "storage/atomic_file.h"
 #include "storage/damaged_file.h"
+#include "storage/redo_journal.h"
 #include "storage/storage_error.h"
 
 #include <QFile>
@@ -41,7 +42,10 @@ FileStamp stampOf(const QString& path) {
   return stamp;
 }
 
+void ListFiles::settle(const QString& name) { (void)settleRedoRecord(path(name)); }
+
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known) {
+  settle(name);
   const QString filePath = path(name);
   const FileStamp stamp = stampOf(filePath);
   if (!stamp.exists) {
@@ -92,6 +96,7 @@ ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stam
     if (!value.is_array()) throw json::FormatError("Not a JSON list", name.toStdString());
     out.items = std::move(value.get_array());
     out.kind = ListRead::Kind::list;
+    out.bytes = std::move(bytes);
     return out;
   } catch (const json::FormatError&) {
     if (strict) throw;
@@ -130,8 +135,20 @@ void ListFiles::guardDamaged(const QString& name) {
   }
 }
 
+FileStamp ListFiles::appendTail(const QString& name, std::int64_t keepLength,
+                                std::string_view tail) {
+  settle(name);
+  const QString filePath = path(name);
+  appendInPlace(filePath, keepLength, tail);
+  const FileStamp stamp = stampOf(filePath);
+  _readable[name] = stamp;
+  CloudSyncService::instance().triggerAutoSync();
+  return stamp;
+}
+
 FileStamp ListFiles::write(const QString& name, std::string_view text) {
   _paths.ensureDataDir();
+  settle(name);
   guardDamaged(name);
   const QString filePath = path(name);
   AtomicFile::writeString(filePath, text);

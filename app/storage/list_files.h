@@ -31,6 +31,7 @@ struct ListRead {
   Kind kind = Kind::missing;
   FileStamp stamp;
   json::Array items;          // the elements, for `list`
+  std::string bytes;          // the file's text, for `list`
   std::exception_ptr damage;  // for `damaged`: what a strict read raises
 };
 
@@ -54,6 +55,9 @@ class ListFiles {
   // Replaces the file through AtomicFile (setting damaged content aside first), then asks for an
   // automatic upload. Returns the new file's stamp. Throws StorageError; asks nothing on failure.
   FileStamp write(const QString& name, std::string_view text);
+  // Writes `tail` in place after the first `keepLength` bytes of the file, which must be the
+  // version this store last read or wrote (see redo_journal.h); then asks for an upload.
+  FileStamp appendTail(const QString& name, std::int64_t keepLength, std::string_view tail);
 
   // Tells that the file with `stamp` holds a list whose every element its record reader took
   // (so a write needs not check it). Reads note missing and blank files themselves.
@@ -74,6 +78,8 @@ class ListFiles {
 
  private:
   void guardDamaged(const QString& name);
+  // Completes an append that a kill interrupted, before the file is read or written.
+  void settle(const QString& name);
   ListRead parse(const QString& name, std::string bytes, FileStamp stamp, bool strict);
 
   DataPaths _paths;

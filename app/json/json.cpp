@@ -233,10 +233,11 @@ bool isValidUtf8(std::string_view text) {
 // written when it ends (also by an error).
 class Sink {
  public:
-  explicit Sink(std::string& out) : _out(out) {
-    const std::size_t used = out.size();
-    out.resize(std::max<std::size_t>(used + 4096, out.capacity()));
-    _pos = out.data() + used;
+  // `out` may be a long text already (a list written record by record): only what this sink
+  // writes is grown and zero-filled, never the text before it.
+  explicit Sink(std::string& out) : _out(out), _start(out.size()) {
+    out.resize(_start + kFirstChunk);
+    _pos = out.data() + _start;
     _end = out.data() + out.size();
   }
   ~Sink() { _out.resize(static_cast<std::size_t>(_pos - _out.data())); }
@@ -262,14 +263,18 @@ class Sink {
   }
 
  private:
+  static constexpr std::size_t kFirstChunk = 1024;
+
   [[gnu::noinline]] void grow(std::size_t n) {
     const std::size_t used = static_cast<std::size_t>(_pos - _out.data());
-    _out.resize(std::max(_out.size() * 2, used + n + 4096));
+    const std::size_t mine = used - _start;
+    _out.resize(used + std::max(n, mine) + kFirstChunk);
     _pos = _out.data() + used;
     _end = _out.data() + _out.size();
   }
 
   std::string& _out;
+  std::size_t _start;
   char* _pos;
   char* _end;
 };

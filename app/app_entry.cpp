@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include "frame/app_context.h"
+#include "frame/busy_indicator.h"
 #include "frame/brumora_application.h"
 #include "frame/error_capture.h"
 #include "frame/startup.h"
@@ -18,6 +19,8 @@
 #include "storage/local_storage_dm.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QThread>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -85,23 +88,27 @@ void bringToFront(QWidget* window) {
   qInfo("[SingleInstance] a later start asked for the window: brought to the front");
 }
 
-bool buildRoot(QWidget* window) {
+AppContext& appContext() {
   static AppContext* context = nullptr;
   if (context == nullptr) {
     // Lives as long as the process, like the services it holds.
     context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
                              Clock::system());
   }
+  return *context;
+}
+
+void runMigration() {
+  AppContext& context = appContext();
+  LegacyCoordsMigration(context.preferences(), LegacyCoordsStore::of(context.classicStore()),
+                        LegacyCoordsStore::of(context.dmStore()))
+      .runSafely();
+}
+
+// The steps after the coordinate migration, the root last.
+bool finishStartup(QWidget* window) {
   bool rootCreated = false;
   const StartupSequence sequence{
-      .loadTheme = [] { context->theme().load(); },
-      .initDisplay = [] { DisplayService::instance().init(); },
-      .runMigration =
-          [] {
-            LegacyCoordsMigration(context->preferences(), LegacyCoordsStore::of(context->classicStore()),
-                                  LegacyCoordsStore::of(context->dmStore()))
-                .runSafely();
-          },
       .installErrorCapture =
           [] {
             ErrorCapture::install([](const QString& error, const QString&) {
@@ -110,12 +117,52 @@ bool buildRoot(QWidget* window) {
           },
       .runRoot =
           [window, &rootCreated] {
-            showInWindow(window, new TessivoLiteApp(*context, window));
+            showInWindow(window, new TessivoLiteApp(appContext(), window));
             rootCreated = true;
           },
   };
   runStartup(sequence);
   return rootCreated;
+}
+
+// Whether the coordinate migration may have real work: it never finished here, and stone
+// positions are stored.
+bool migrationHasWork() {
+  if (appPreferences().getBool(QStringLiteral("coords_meters_migrated_v1")).value_or(false)) {
+    return false;
+  }
+  const DataPaths paths = DataPaths::standard();
+  for (const QString& name : {QStringLiteral("stones.json"), QStringLiteral("dm_stones.json")}) {
+    if (QFileInfo(paths.filePath(name)).size() > 2) return true;
+  }
+  return false;
+}
+
+bool buildRoot(QWidget* window) {
+  AppContext& context = appContext();
+  // The theme before the first frame, so even the progress indicator has the stored look.
+  runStartup({.loadTheme = [&context] { context.theme().load(); },
+              .initDisplay = [] { DisplayService::instance().init(); }});
+  if (!migrationHasWork()) {
+    runStartup({.runMigration = &runMigration});
+    return finishStartup(window);
+  }
+  // A migration with real work runs behind the progress indicator, on a thread of its own:
+  // nothing else reads the stores until the root exists, after it.
+  auto* waiting = new QWidget(window);
+  auto* indicator = new BusyIndicator(waiting);
+  auto* centre = new QVBoxLayout(waiting);
+  centre->addWidget(indicator, 0, Qt::AlignCenter);
+  showInWindow(window, waiting);
+  qInfo("[Startup] coordinate migration runs behind the progress indicator");
+  QThread* worker = QThread::create(&runMigration);
+  QObject::connect(worker, &QThread::finished, window, [window = QPointer<QWidget>(window), worker] {
+    worker->deleteLater();
+    qInfo("[Startup] coordinate migration finished");
+    if (window) finishStartup(window);
+  });
+  worker->start();
+  return true;
 }
 
 // Opens the preferences before anything reads them. When they cannot be read the window shows

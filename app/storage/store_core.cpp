@@ -74,11 +74,27 @@ void StoreCore::addGame(const Game& game) {
 }
 
 void StoreCore::updateGame(const Game& game) {
-  std::vector<Game> games = loadGames(false);
-  const auto it = std::find_if(games.begin(), games.end(),
+  if (!_gamesCache) loadGames(false);
+  std::vector<Game>& cached = *_gamesCache;
+  const auto it = std::find_if(cached.begin(), cached.end(),
                                [&](const Game& g) { return g.id == game.id; });
-  if (it == games.end()) return;
-  *it = game;
+  if (it == cached.end()) return;
+  const auto index = static_cast<size_t>(it - cached.begin());
+  // When the file holds the cached list, only the changed game is encoded again.
+  bool fileHoldsCache = false;
+  try {
+    const std::vector<Game>& file = _gamesFile.view(_files);
+    fileHoldsCache = file.size() == cached.size() && file[index].id == game.id;
+  } catch (const json::JsonError&) {
+    // A file changed outside that does not read: the whole list is written (and it kept).
+  }
+  if (fileHoldsCache) {
+    _gamesFile.replaceAt(_files, index, game);
+    cached[index] = game;
+    return;
+  }
+  std::vector<Game> games = cached;
+  games[index] = game;
   saveGames(std::move(games));
 }
 

@@ -32,6 +32,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace brumora {
@@ -220,20 +221,44 @@ void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* sto
       static_cast<double>(sizeOf(shotsPath) + sizeOf(stonesPath) + sizeOf(gamesPath)) / 1e6;
 }
 
-// The first delivery after the application starts: the lists are read, parsed and encoded once.
+// Resident memory of this process, in bytes.
+std::int64_t residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The first delivery after the application starts: the lists are read and parsed once. Also
+// the memory the loaded store holds, beside the size of its files.
 void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
-  History<LocalStorage> history(games);
+  std::int64_t dataBytes = 0;
+  QString dir;
+  auto history = std::make_unique<History<LocalStorage>>(games);
+  dir = history->dir.path();
+  for (const char* name : {"shots.json", "stones.json", "games.json"}) {
+    dataBytes += sizeOf(dir + "/" + name);
+  }
   std::mt19937 rng(9);
   int round = 0;
+  double held = 0;
   for (auto _ : state) {
-    LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+    ::malloc_trim(0);
+    const std::int64_t before = residentBytes();
+    auto store = std::make_unique<LocalStorage>(DataPaths(dir), history->prefs);
     ++round;
     const auto t0 = Clock::now();
-    store.addShot(makeShot(QStringLiteral("cold"), round, 1, rng));
-    store.addStonePositions(makeSnapshot(QStringLiteral("cold"), round, 1, rng));
+    store->addShot(makeShot(QStringLiteral("cold"), round, 1, rng));
+    store->addStonePositions(makeSnapshot(QStringLiteral("cold"), round, 1, rng));
+    (void)store->loadGames();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    ::malloc_trim(0);
+    held = static_cast<double>(residentBytes() - before);
   }
+  state.counters["data_MB"] = static_cast<double>(dataBytes) / 1e6;
+  state.counters["held_MB"] = held / 1e6;
+  state.counters["held_per_data"] = held / static_cast<double>(dataBytes);
 }
 
 void BM_DeliveryClassic(benchmark::State& state) {
@@ -250,7 +275,7 @@ BENCHMARK(BM_DeliveryDoubleMixed)
     ->Arg(10)->Arg(100)
     ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
-    ->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brumora

@@ -126,6 +126,25 @@ TEST_F(DataFolderStartTest, SecondStartBringsTheFirstWindowForwardAndEndsWithZer
   EXPECT_TRUE(first.running());
 }
 
+TEST_F(DataFolderStartTest, CoordinateMigrationWithWorkRunsBehindTheProgressIndicator) {
+  ASSERT_TRUE(QDir().mkpath(data()));
+  QFile games(data() + "/games.json");
+  ASSERT_TRUE(games.open(QIODevice::WriteOnly));
+  games.write(R"([{"id":"g","createdAt":"2026-03-05T14:07:09.250"}])");
+  games.close();
+  QFile stones(data() + "/stones.json");
+  ASSERT_TRUE(stones.open(QIODevice::WriteOnly));
+  stones.write(R"([{"gameId":"g","endNumber":1,"shotNumber":1,"team":"red","x":0.5,"y":0.3}])");
+  stones.close();
+  Program program(data());
+  ASSERT_TRUE(program.waitForOutput("[Startup] coordinate migration finished"))
+      << program.output().toStdString();
+  EXPECT_LT(program.output().indexOf("runs behind the progress indicator"),
+            program.output().indexOf("coordinate migration finished"));
+  EXPECT_TRUE(readAll(prefs()).contains("\"coords_meters_migrated_v1\":true")) << readAll(prefs()).toStdString();
+  EXPECT_TRUE(program.running());
+}
+
 TEST_F(DataFolderStartTest, HolderThatCannotBeReachedIsReportedAndNothingIsTouched) {
   ASSERT_TRUE(QDir().mkpath(data()));
   QLockFile lock(data() + "/brumora.lock");

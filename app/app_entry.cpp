@@ -122,6 +122,11 @@ bool finishStartup(QWidget* window) {
           },
   };
   runStartup(sequence);
+  if (rootCreated) {
+    // The window is there; the long lists load behind it.
+    appContext().classicStore().preload();
+    appContext().dmStore().preload();
+  }
   return rootCreated;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace brumora {
 // last read or wrote (same size and modification time); their text is not kept. Lenient reads
 // use the memory when the file is unchanged; strict reads always read the file again. Memory
 // changes only after a write has succeeded.
+// The first call waits while the list is loading on another thread (see StoreCore::preload).
 // Records added at the end of a file that holds exactly the text our writer gives its records
 // are written in place (only the new tail, see redo_journal.h); every other change rewrites the
 // whole file. Either way the file ends up byte for byte as the whole-file writer writes them.
@@ -38,12 +40,14 @@ class CachedList {
   // The records, read in the mode asked. An element that is not an object or that the record
   // reader rejects throws in both modes.
   const std::vector<T>& view(ListFiles& files, bool strict = false) {
+    const std::lock_guard guard(_lock);
     refresh(files, strict);
     return _records;
   }
 
   // Writes exactly `records`.
   void save(ListFiles& files, std::vector<T> records) {
+    const std::lock_guard guard(_lock);
     const std::string text = encode(records.size(), [&](size_t i) -> const T& { return records[i]; });
     const FileStamp stamp = files.write(_name, text);
     // Memory holds the list as a load gives it; its text then no longer matches the file's.
@@ -55,6 +59,7 @@ class CachedList {
 
   // Appends to the stored list (read leniently) and writes it.
   void append(ListFiles& files, std::span<const T> more) {
+    const std::lock_guard guard(_lock);
     refresh(files, false);
     FileStamp stamp;
     if (_fileHoldsText && _stamp.exists && _stamp.size >= 2) {
@@ -78,6 +83,7 @@ class CachedList {
 
   // Replaces the record at `index` of the current list and writes it.
   void replaceAt(ListFiles& files, size_t index, const T& record) {
+    const std::lock_guard guard(_lock);
     const FileStamp stamp = files.write(_name, encode(_records.size(), [&](size_t i) -> const T& {
                                           return i == index ? record : _records[i];
                                         }));
@@ -90,6 +96,7 @@ class CachedList {
   // the list (also when nothing was dropped). Returns how many were dropped.
   template <class Pred>
   size_t removeIf(ListFiles& files, Pred drop) {
+    const std::lock_guard guard(_lock);
     refresh(files, false);
     std::vector<size_t> kept;
     kept.reserve(_records.size());
@@ -110,12 +117,17 @@ class CachedList {
 
   // Forgets everything, so that the next access reads the file.
   void invalidate() {
+    const std::lock_guard guard(_lock);
+    reset();
+  }
+
+ private:
+  void reset() {
     _valid = false;
     _fileHoldsText = false;
     _records.clear();
   }
 
- private:
   void refresh(ListFiles& files, bool strict) {
     if (!strict && _valid && files.stamp(_name) == _stamp) return;
     const ListRead read = files.read(_name, strict);
@@ -127,7 +139,7 @@ class CachedList {
           records.push_back(T::fromJson(json::asObject(item, "list element")));
         }
       } catch (...) {
-        invalidate();
+        reset();
         throw;
       }
     }
@@ -184,6 +196,8 @@ class CachedList {
   FileStamp _stamp;
   std::vector<T> _records;
   bool _fileHoldsText = false;  // the file's bytes are what the writer gives `_records`
+  // Held by every call: a list loading on another thread at start makes its first caller wait.
+  std::mutex _lock;
 };
 
 }  // namespace brumora

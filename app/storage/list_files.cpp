@@ -42,6 +42,19 @@ FileStamp stampOf(const QString& path) {
   return stamp;
 }
 
+void ListFiles::mark(std::map<QString, FileStamp>& map, const QString& name,
+                     const FileStamp& stamp) {
+  const std::lock_guard lock(_mapsLock);
+  map[name] = stamp;
+}
+
+bool ListFiles::holds(const std::map<QString, FileStamp>& map, const QString& name,
+                      const FileStamp& stamp) const {
+  const std::lock_guard lock(_mapsLock);
+  const auto it = map.find(name);
+  return it != map.end() && it->second == stamp;
+}
+
 void ListFiles::settle(const QString& name) { (void)settleRedoRecord(path(name)); }
 
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known) {
@@ -49,7 +62,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   const QString filePath = path(name);
   const FileStamp stamp = stampOf(filePath);
   if (!stamp.exists) {
-    _readable[name] = stamp;
+    mark(_readable, name, stamp);
     return {};
   }
   QFile file(filePath);
@@ -66,7 +79,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     auto error = std::make_exception_ptr(StorageError(
         QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()).toStdString()));
     if (strict) std::rethrow_exception(error);
-    _damaged[name] = stamp;
+    mark(_damaged, name, stamp);
     ListRead out;
     out.kind = ListRead::Kind::damaged;
     out.stamp = stamp;
@@ -74,7 +87,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     return out;
   }
   if (known != nullptr && bytes == *known) {
-    _readable[name] = stamp;
+    mark(_readable, name, stamp);
     ListRead out;
     out.kind = ListRead::Kind::same;
     out.stamp = stamp;
@@ -88,7 +101,7 @@ ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stam
   out.stamp = stamp;
   if (isBlank(bytes)) {
     out.kind = ListRead::Kind::blank;
-    _readable[name] = stamp;
+    mark(_readable, name, stamp);
     return out;
   }
   try {
@@ -102,7 +115,7 @@ ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stam
     if (strict) throw;
     out.kind = ListRead::Kind::damaged;
     out.damage = std::current_exception();
-    _damaged[name] = stamp;
+    mark(_damaged, name, stamp);
     return out;
   }
 }
@@ -111,9 +124,9 @@ void ListFiles::guardDamaged(const QString& name) {
   const QString filePath = path(name);
   const FileStamp now = stampOf(filePath);
   if (!now.exists) return;
-  if (auto it = _readable.find(name); it != _readable.end() && it->second == now) return;
+  if (holds(_readable, name, now)) return;
   bool damaged = false;
-  if (auto it = _damaged.find(name); it != _damaged.end() && it->second == now) {
+  if (holds(_damaged, name, now)) {
     damaged = true;
   } else {
     // A version of the file this store has not read whole: read it strictly before replacing it.
@@ -121,7 +134,12 @@ void ListFiles::guardDamaged(const QString& name) {
     damaged = current.kind == ListRead::Kind::damaged;
     if (current.kind == ListRead::Kind::list) {
       try {
-        if (auto v = _validators.find(name); v != _validators.end()) v->second(current.items);
+        Validator validator;
+        {
+          const std::lock_guard lock(_mapsLock);
+          if (auto v = _validators.find(name); v != _validators.end()) validator = v->second;
+        }
+        if (validator) validator(current.items);
       } catch (const std::exception& e) {
         qWarning("List file %s holds a record that does not read: %s", qUtf8Printable(filePath),
                  e.what());
@@ -131,6 +149,7 @@ void ListFiles::guardDamaged(const QString& name) {
   }
   if (damaged) {
     setDamagedFileAside(filePath);
+    const std::lock_guard lock(_mapsLock);
     _damaged.erase(name);
   }
 }
@@ -141,7 +160,7 @@ FileStamp ListFiles::appendTail(const QString& name, std::int64_t keepLength,
   const QString filePath = path(name);
   appendInPlace(filePath, keepLength, tail);
   const FileStamp stamp = stampOf(filePath);
-  _readable[name] = stamp;
+  mark(_readable, name, stamp);
   CloudSyncService::instance().triggerAutoSync();
   return stamp;
 }
@@ -153,7 +172,7 @@ FileStamp ListFiles::write(const QString& name, std::string_view text) {
   const QString filePath = path(name);
   AtomicFile::writeString(filePath, text);
   const FileStamp stamp = stampOf(filePath);
-  _readable[name] = stamp;
+  mark(_readable, name, stamp);
   CloudSyncService::instance().triggerAutoSync();
   return stamp;
 }

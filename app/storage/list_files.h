@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,8 @@ struct ListRead {
   std::exception_ptr damage;  // for `damaged`: what a strict read raises
 };
 
-// The JSON list files of one store, in one data folder. Remembers which file versions it found
+// The JSON list files of one store, in one data folder (one list may be read on another thread
+// while others are used). Remembers which file versions it found
 // damaged, so that a write never replaces unread content without keeping it: before such a write
 // the damaged file is set aside as "<name>.damaged-<time>".
 class ListFiles {
@@ -61,12 +63,13 @@ class ListFiles {
 
   // Tells that the file with `stamp` holds a list whose every element its record reader took
   // (so a write needs not check it). Reads note missing and blank files themselves.
-  void noteReadable(const QString& name, const FileStamp& stamp) { _readable[name] = stamp; }
+  void noteReadable(const QString& name, const FileStamp& stamp) { mark(_readable, name, stamp); }
 
   // How the elements of a list are checked before a write replaces a version of the file that
   // this store has not read whole: throws when the record reader rejects one.
   using Validator = std::function<void(const json::Array&)>;
   void setValidator(const QString& name, Validator validator) {
+    const std::lock_guard lock(_mapsLock);
     _validators[name] = std::move(validator);
   }
   template <class T>
@@ -78,6 +81,9 @@ class ListFiles {
 
  private:
   void guardDamaged(const QString& name);
+  void mark(std::map<QString, FileStamp>& map, const QString& name, const FileStamp& stamp);
+  [[nodiscard]] bool holds(const std::map<QString, FileStamp>& map, const QString& name,
+                           const FileStamp& stamp) const;
   // Completes an append that a kill interrupted, before the file is read or written.
   void settle(const QString& name);
   ListRead parse(const QString& name, std::string bytes, FileStamp stamp, bool strict);
@@ -86,6 +92,8 @@ class ListFiles {
   std::map<QString, FileStamp> _readable;
   std::map<QString, FileStamp> _damaged;
   std::map<QString, Validator> _validators;
+  // The lists may be read on a loading thread at start while the UI thread uses others.
+  mutable std::mutex _mapsLock;
 };
 
 }  // namespace brumora

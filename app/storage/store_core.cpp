@@ -54,6 +54,22 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
   _files.validateWith<StonePosition>(layout.stonesFile);
 }
 
+StoreCore::~StoreCore() {
+  if (_preload.joinable()) _preload.join();
+}
+
+void StoreCore::preload() {
+  if (_preload.joinable()) return;
+  _preload = std::thread([this] {
+    try {
+      (void)_shotsFile.view(_files);
+      (void)_stonesFile.view(_files);
+    } catch (const std::exception& e) {
+      qWarning("Lists not read ahead: %s", e.what());
+    }
+  });
+}
+
 // ---- Games ----
 
 std::vector<Game> StoreCore::loadGames(bool strict) {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <thread>
 #include <map>
 #include <optional>
 #include <vector>
@@ -33,6 +34,7 @@ struct StoreLayout;
 class StoreCore {
  public:
   StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore& preferences);
+  ~StoreCore();
   StoreCore(const StoreCore&) = delete;
   StoreCore& operator=(const StoreCore&) = delete;
 
@@ -41,6 +43,11 @@ class StoreCore {
   [[nodiscard]] const DataPaths& paths() const { return _files.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _prefs; }
   [[nodiscard]] DeletionRecords& deletions() const { return _deletions; }
+
+  // Starts reading the shots and stone positions on a thread of their own, so that the first
+  // delivery after start costs a delivery; a store call that needs a list still loading waits for
+  // it. Errors are not reported here: the first real call meets them.
+  void preload();
 
   std::vector<Game> loadGames(bool strict);
   void saveGames(std::vector<Game> games);
@@ -128,6 +135,7 @@ class StoreCore {
   // The last tournaments text known to be readable (written or read by this store).
   std::optional<QString> _readableTournaments;
   std::optional<QString> _readableEndScores;
+  std::thread _preload;
 };
 
 // Records as a JSON array text, through our writer.

@@ -229,8 +229,9 @@ std::int64_t residentBytes() {
   return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
-// The first delivery after the application starts: the lists are read and parsed once. Also
-// the memory the loaded store holds, beside the size of its files.
+// The first delivery after the application starts, once the lists have been read behind the
+// window (start_ms: what opening the store costs the start itself; lists_read_ms: when the lists
+// are there). Also the memory the loaded store holds, beside the size of its files.
 void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
   std::int64_t dataBytes = 0;
@@ -243,10 +244,19 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   std::mt19937 rng(9);
   int round = 0;
   double held = 0;
+  double startMs = 0;
+  double loadedMs = 0;
   for (auto _ : state) {
     ::malloc_trim(0);
     const std::int64_t before = residentBytes();
+    const auto started = Clock::now();
     auto store = std::make_unique<LocalStorage>(DataPaths(dir), history->prefs);
+    store->preload();
+    startMs = ms(Clock::now() - started);
+    // The user opens a game: by then the lists have been read behind the window.
+    (void)store->loadShots();
+    (void)store->loadStonePositions();
+    loadedMs = ms(Clock::now() - started);
     ++round;
     const auto t0 = Clock::now();
     store->addShot(makeShot(QStringLiteral("cold"), round, 1, rng));
@@ -259,6 +269,8 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   state.counters["data_MB"] = static_cast<double>(dataBytes) / 1e6;
   state.counters["held_MB"] = held / 1e6;
   state.counters["held_per_data"] = held / static_cast<double>(dataBytes);
+  state.counters["start_ms"] = startMs;
+  state.counters["lists_read_ms"] = loadedMs;
 }
 
 void BM_DeliveryClassic(benchmark::State& state) {

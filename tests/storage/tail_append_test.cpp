@@ -177,5 +177,27 @@ TEST_F(TailAppendTest, FailedAppendLeavesTheListAsItWasAndNoRedoRecord) {
   EXPECT_EQ(reopen()->loadShots(true).size(), 2u);
 }
 
+// Lists read ahead on another thread at start: the first calls wait for them and see them whole;
+// a damaged file read ahead is still kept before it is replaced.
+TEST_F(TailAppendTest, ListsReadAheadServeTheFirstCallsAndKeepDamagedFiles) {
+  std::vector<ShotRecord> shots;
+  for (int i = 1; i <= 3000; ++i) shots.push_back(test::shot("g", 1 + i / 16, 1 + i % 16));
+  _store->saveShots(shots);
+  const QByteArray damagedStones = "[{\"gameId\":";
+  writeBytes(path("stones.json"), damagedStones);
+  for (int round = 0; round < 5; ++round) {
+    auto store = reopen();
+    store->preload();
+    store->addShot(test::shot("g", 900 + round, 1));
+    store->addStonePositions({test::stone("g", 900 + round, 1, 0.5)});
+    EXPECT_EQ(store->loadShots().size(), shots.size() + 1 + round);
+  }
+  ASSERT_EQ(QDir(_dir.path()).entryList({"stones.json.damaged-*"}, QDir::Files).size(), 1);
+  auto fresh = reopen();
+  EXPECT_EQ(readBytes(path("shots.json")),
+            QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
+  EXPECT_EQ(fresh->loadStonePositions(true).size(), 5u);
+}
+
 }  // namespace
 }  // namespace brumora

@@ -133,7 +133,8 @@ class CachedList {
     const ListRead read = files.read(_name, strict);
     std::vector<T> records;
     if (read.kind == ListRead::Kind::list) {
-      records.reserve(read.items.size());
+      // Room for a season of deliveries: the first one must not move every record.
+      records.reserve(read.items.size() + read.items.size() / 16 + 256);
       try {
         for (const json::Value& item : read.items) {
           records.push_back(T::fromJson(json::asObject(item, "list element")));

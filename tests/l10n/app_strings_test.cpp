@@ -29,7 +29,7 @@ const char kScreenKeys[] =
     "preparingExport exportError exportGameNotFound activeStoneNotMovedHint keepInPlay "
     "staticStoneOut matchSummary matchWinner matchDraw teamStats overallAccuracy drawAccuracy "
     "takeoutAccuracy hammerConversion stolenEnds reviewShots fullStatistics shareSummary "
-    "finishAndExit summaryLoadFailed summaryShareFailed editGame matchSummaryBtn totalScore "
+    "finishAndExit   editGame matchSummaryBtn totalScore "
     "powerPlay powerPlayContent "
     "choosePowerPlaySide leftSide rightSide skip playerSubstitution substitutionDone "
     "substitutionMidEndHint scheduleSubstitution applySubstitution substitutionAlreadyUsed "
@@ -37,7 +37,7 @@ const char kScreenKeys[] =
     "tacticNoteOptional teamNoteOptional noTacticNote noTeamNote leadPlayer secondPlayer "
     "guardPlacement guardPlacementSubtitle guardAbovePoint guardBelowPoint powerPlayOffset "
     "teamBuilder teamName players reorderHint addPlayer saveTeam enterPlayerName enterTeamName "
-    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam saveFailed deleteFailed roleSkip "
+    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam   roleSkip "
     "roleVice roleSecond "
     "roleLead roleAlternate playerFullName drawingMode pen arrow eraser clearBoard saveSituation "
     "situationNameHint savedSituations noSavedSituations situationSaved situationUntitled "
@@ -72,7 +72,7 @@ const char kScreenKeys[] =
     "selectTeamFirst searchTeams recentTeams allTeams noTeamsFound noTeamsFoundDesc opponentBadge "
     "skipLabel playersLabel leadLabel secondLabel shotDraw shotGuard shotTap shotHit turnInLabel "
     "turnOutLabel overallLabel shotsByDifficulty difficultyShort shotTypeShort hammerTab "
-    "playerByShotTab coachEndScoresUnreadable dmTeamsTitle doubleMixedShort swapLeadSecond noTrackedTeam "
+    "playerByShotTab  dmTeamsTitle doubleMixedShort swapLeadSecond noTrackedTeam "
     "enterTournamentName resetBoardTitle resetBoardContent resetLabel deleteSituationTitle "
     "deleteSituationContent tooltipResetBoard trackedTeamNotSet deleteTeamContent onbTitle5 "
     "onbBody5 tutorialStepOf tutorialNext tutorialBack tutorialExit tutorialDoIt tutorialSkipStep "
@@ -84,23 +84,44 @@ const char kScreenKeys[] =
 
 const QSet<QString> kEnglishTableLacks = {QStringLiteral("onbTitle5"), QStringLiteral("onbBody5")};
 
+// Texts of our own beside the screens' keys, written by us in both languages (start-up pages for
+// stored data that cannot be opened, failed reads and writes), in table order. A new one goes here.
+const QStringList kOwnKeys = {
+    QStringLiteral("storageUnavailableTitle"),
+    QStringLiteral("storageUnavailableBody"),
+    QStringLiteral("storageRetry"),
+    QStringLiteral("storageQuit"),
+    QStringLiteral("preferencesDamagedTitle"),
+    QStringLiteral("preferencesDamagedBody"),
+    QStringLiteral("storageContinue"),
+    QStringLiteral("alreadyRunning"),
+    QStringLiteral("summaryLoadFailed"),
+    QStringLiteral("summaryShareFailed"),
+    QStringLiteral("saveFailed"),
+    QStringLiteral("deleteFailed"),
+    QStringLiteral("coachEndScoresUnreadable"),
+};
+const qsizetype kOwnCount = kOwnKeys.size();
+
 QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 
 TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
 {
     QStringList keys;
+    QStringList own;
     for (const AppStringsRow &row : AppStrings::rows())
-        keys.append(keyOf(row));
+        (kOwnKeys.contains(keyOf(row)) ? own : keys).append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 438);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 433);
+    EXPECT_EQ(own, kOwnKeys);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), 438);
-    EXPECT_EQ(english.size(), 436);
+    EXPECT_EQ(russian.size(), 433 + kOwnCount);
+    EXPECT_EQ(english.size(), 431 + kOwnCount);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());
@@ -160,7 +181,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 421u);
+    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount));
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -205,21 +226,20 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
                      .contains(QLatin1String("%a")));
 }
 
-TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndTheStoreFailures)
+TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
 {
-    // Besides them, the match summary's read and share failures.
     QStringList oursEnglish;
-    for (const AppStringsRow &row : AppStrings::rows())
+    for (const AppStringsRow &row : AppStrings::rows()) {
+        if (kOwnKeys.contains(keyOf(row))) {
+            EXPECT_EQ(row.ours, Ours::both) << row.key;
+            continue;
+        }
         if (row.ours == Ours::en || row.ours == Ours::both)
             oursEnglish.append(keyOf(row));
-    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("summaryLoadFailed"),
-                                        QStringLiteral("summaryShareFailed"),
-                                        QStringLiteral("noTacticNote"),
+    }
+    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
-                                        QStringLiteral("saveFailed"),
-                                        QStringLiteral("deleteFailed"),
-                                        QStringLiteral("orViaTelegram"),
-                                        QStringLiteral("coachEndScoresUnreadable")}));
+                                        QStringLiteral("orViaTelegram")}));
 }
 
 struct TableChoiceCase {

@@ -1,7 +1,7 @@
 #include "app_entry.h"
 
 #include "frame/app_context.h"
-#include "frame/busy_indicator.h"
+#include "ui/busy_indicator.h"
 #include "frame/brumora_application.h"
 #include "frame/error_capture.h"
 #include "frame/startup.h"

@@ -150,22 +150,26 @@ TEST_F(Session, CheckWithoutATokenSendsNothing) {
 // that follows.
 TEST_F(Session, AnOutdatedCheckAnswerLeavesTheNextSessionAlone) {
   for (int status : {200, 401}) {
-    test::FakeReply slow = status == 200 ? FakeReply::json(R"({"tg_user_id":"1001"})")
-                                         : FakeReply::json(R"({"error":"session_replaced"})", 401);
-    slow.delayBeforeHeadersMs = 300;
-    server.on("GET", "/session/check", slow);
+    const QByteArray outdated = token.toUtf8();
+    server.on("GET", "/session/check", [outdated, status](const test::FakeRequest& r) {
+      if (r.header("X-Session-Token") != outdated) return FakeReply::json(R"({"tg_user_id":"2002"})");
+      FakeReply slow = status == 200 ? FakeReply::json(R"({"tg_user_id":"1001"})")
+                                     : FakeReply::json(R"({"error":"session_replaced"})", 401);
+      slow.delayBeforeHeadersMs = 300;
+      return slow;
+    });
     auto checking = auth->getMeDetailed();
     awaitTask(auth->logout());
-    server.on("GET", "/session/check", [](const test::FakeRequest&) { return FakeReply::json("{}"); });
-    server.on("POST", "/auth/verify", FakeReply::json(R"({"session_token":"next","tg_user_id":"2002"})"));
+    const QString next = QStringLiteral("next-%1").arg(status);
+    server.on("POST", "/auth/verify",
+              FakeReply::json(R"({"session_token":")" + next.toUtf8() + R"(","tg_user_id":"2002"})"));
     (void)awaitTask(auth->authVerify("1"));
     const SessionCheck check = awaitTask(std::move(checking));
     EXPECT_FALSE(check.sessionRevoked) << status;
-    EXPECT_EQ(awaitTask(auth->getSessionToken()), "next") << status;
+    EXPECT_EQ(awaitTask(auth->getSessionToken()), next) << status;
     EXPECT_EQ(auth->accountId(), "2002") << status;
     EXPECT_EQ(auth->sessionReplaced(), std::nullopt) << status;
-    awaitTask(auth->logout());
-    token = signIn();
+    token = next;
   }
 }
 

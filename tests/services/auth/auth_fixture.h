@@ -9,6 +9,8 @@
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 
+#include <qcoro/qcorotimer.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,8 +31,12 @@ class JournalSecrets : public MemorySecretStore {
   bool failReads = false;
   bool failWrites = false;
   bool failRemoves = false;
+  std::chrono::milliseconds readDelay{0};  // a credential store that takes its time
+  int reads = 0;
 
   QCoro::Task<std::optional<QString>> read(QString key) override {
+    ++reads;
+    if (readDelay.count() > 0) co_await QCoro::sleepFor(readDelay);
     if (failReads) throw SecretStoreError("the credential store is locked");
     co_return co_await MemorySecretStore::read(key);
   }

@@ -6,6 +6,7 @@
 #include "frame/startup.h"
 #include "frame/tessivo_lite_app.h"
 #include "platform/clock.h"
+#include "services/auth/auth_service.h"
 #include "services/display_service.h"
 #include "services/theme_service.h"
 #include "storage/json_file_preference_store.h"
@@ -61,6 +62,9 @@ bool createApplicationRoot(QWidget* window) {
     // Lives as long as the process, like the services it holds.
     context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
                              Clock::system());
+    // Read once, early: the synchronisation asks whether a user is signed in without waiting.
+    QCoro::Task<> loadingSession = context->auth().load();
+    (void)loadingSession;
   }
   bool rootCreated = false;
   const StartupSequence sequence{

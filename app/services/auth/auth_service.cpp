@@ -56,10 +56,12 @@ QCoro::Task<> AuthService::load() {
 
 QCoro::Task<> AuthService::_readToken() {
   std::optional<QString> token;
+  bool readFailed = false;
   try {
     token = co_await _deps.secrets.read(kSessionToken);
   } catch (const std::exception& e) {
     qWarning().noquote() << "[AuthService] session token read error:" << e.what();
+    readFailed = true;
   }
   if (token && token->isEmpty()) token.reset();
 
@@ -102,6 +104,18 @@ QCoro::Task<> AuthService::_readToken() {
       } catch (const std::exception& e) {
         qWarning().noquote() << "[AuthService] session token remove error:" << e.what();
       }
+    }
+  }
+  if (!token && !readFailed) {
+    // A session that was not kept (a credential store held it for one run only): the device is
+    // signed out, so the profile of that session goes too.
+    try {
+      if (_deps.preferences.containsKey(kCachedProfile) || _deps.preferences.containsKey(kUserId)) {
+        qInfo().noquote() << "[AuthService] removed the profile of a session that was not kept";
+        for (const QString& key : {kUsername, kUserId, kCachedProfile}) _deps.preferences.remove(key);
+      }
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[AuthService] profile remove error:" << e.what();
     }
   }
   _token = std::move(token);

@@ -62,6 +62,22 @@ TEST_F(Secrets, ATokenWithoutACachedProfileIsRemoved) {
   }
 }
 
+TEST_F(Secrets, AProfileWhoseSessionWasNotKeptIsRemovedUnlessTheStoreCouldNotBeRead) {
+  prefs.setString("tg_user_id", "1001");
+  prefs.setString("tg_username", "coach");
+  prefs.setString("cached_profile_json", kProfile);
+  prefs.setString("device_id", "dev");
+  secrets.failReads = true;
+  EXPECT_EQ(awaitTask(auth->getSessionToken()), std::nullopt);
+  EXPECT_EQ(auth->accountId(), "1001");
+
+  secrets.failReads = false;
+  remake();
+  EXPECT_EQ(awaitTask(auth->getSessionToken()), std::nullopt);
+  EXPECT_EQ(auth->loadCachedProfile(), std::nullopt);
+  EXPECT_EQ(prefs.keys(), QStringList{"device_id"});
+}
+
 TEST_F(Secrets, AnUnreadableSecretStoreMeansSignedOut) {
   awaitTask(secrets.write("session_token", "tok"));
   prefs.setString("cached_profile_json", kProfile);

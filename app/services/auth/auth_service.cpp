@@ -2,7 +2,7 @@
 
 #include "platform/secret_store.h"
 #include "platform/url_launcher.h"
-#include "services/auth/auth_service_keys.h"
+#include "services/auth/auth_service_parts.h"
 #include "services/auth/device_id.h"
 #include "storage/preference_store.h"
 
@@ -24,12 +24,6 @@ namespace {
 const QString kRequestPath = QStringLiteral("/auth/request");
 const QString kVerifyPath = QStringLiteral("/auth/verify");
 constexpr int kStartAttempts = 3;
-
-json::Object decodeObject(const QByteArray& body, std::string_view what) {
-  const json::Value value =
-      json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), what);
-  return json::asObject(value, what);
-}
 
 QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 

@@ -2,7 +2,7 @@
 #include "services/auth/auth_service.h"
 
 #include "platform/secret_store.h"
-#include "services/auth/auth_service_keys.h"
+#include "services/auth/auth_service_parts.h"
 #include "storage/preference_store.h"
 
 #include <QDebug>
@@ -19,15 +19,11 @@ const QString kCheckPath = QStringLiteral("/session/check");
 const QString kAccountPath = QStringLiteral("/account");
 constexpr int kCheckRequests = 3;
 
-json::Object decodeObject(const QByteArray& body, std::string_view what) {
-  const json::Value value =
-      json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), what);
-  return json::asObject(value, what);
-}
-
-QCoro::Task<> applyGuarded(DataSharingLink* link, std::optional<bool> server) {
+// The flag travels as two booleans: GCC 12 warns wrongly about an optional coroutine parameter.
+QCoro::Task<> applyGuarded(DataSharingLink* link, bool known, bool allowed) {
   try {
-    co_await link->applyServer(server);
+    QCoro::Task<> applying = link->applyServer(known ? std::optional(allowed) : std::nullopt);
+    co_await std::move(applying);
   } catch (const std::exception& e) {
     qWarning().noquote() << "[AuthService] data_sharing apply error:" << e.what();
   }
@@ -53,9 +49,8 @@ std::optional<QString> AuthService::_replacedBy(const QByteArray& body) {
 void AuthService::_applyDataSharing(const json::Object& object) {
   const json::Value* flag = object.if_contains("data_sharing");
   if (!flag) return;
-  const std::optional<bool> server = flag->is_bool() ? std::optional(flag->get_bool()) : std::nullopt;
   // Not waited for: the check answers without it.
-  QCoro::Task<> applying = applyGuarded(_sharing, server);
+  QCoro::Task<> applying = applyGuarded(_sharing, flag->is_bool(), flag->is_bool() && flag->get_bool());
   (void)applying;
 }
 

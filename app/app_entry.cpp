@@ -10,6 +10,7 @@
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
 #include "platform/single_instance.h"
+#include "services/auth/auth_service.h"
 #include "services/display_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
@@ -94,6 +95,9 @@ AppContext& appContext() {
     // Lives as long as the process, like the services it holds.
     context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
                              Clock::system());
+    // Read once, early: the synchronisation asks whether a user is signed in without waiting.
+    QCoro::Task<> loadingSession = context->auth().load();
+    (void)loadingSession;
   }
   return *context;
 }

@@ -1,19 +1,30 @@
 #include "app_entry.h"
 
 #include "frame/app_context.h"
+#include "ui/busy_indicator.h"
 #include "frame/brumora_application.h"
 #include "frame/error_capture.h"
 #include "frame/startup.h"
+#include "frame/storage_page.h"
 #include "frame/tessivo_lite_app.h"
+#include "l10n/app_locale.h"
 #include "platform/clock.h"
+#include "platform/single_instance.h"
+#include "services/auth/auth_service.h"
 #include "services/display_service.h"
 #include "services/theme_service.h"
+#include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QThread>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -54,24 +65,54 @@ std::unique_ptr<QApplication> createApplication(int& argc, char** argv) {
   return std::make_unique<BrumoraApplication>(argc, argv);
 }
 
-bool createApplicationRoot(QWidget* window) {
-  if (window == nullptr) return false;
+namespace {
+
+SingleInstance* gFolderGuard = nullptr;
+
+// Replaces what the window shows by `content`.
+void showInWindow(QWidget* window, QWidget* content) {
+  QLayout* layout = window->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->deleteLater();
+    }
+    delete item;
+  }
+  layout->addWidget(content);
+}
+
+void bringToFront(QWidget* window) {
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+  qInfo("[SingleInstance] a later start asked for the window: brought to the front");
+}
+
+AppContext& appContext() {
   static AppContext* context = nullptr;
   if (context == nullptr) {
     // Lives as long as the process, like the services it holds.
     context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
                              Clock::system());
+    // Read once, early: the synchronisation asks whether a user is signed in without waiting.
+    QCoro::Task<> loadingSession = context->auth().load();
+    (void)loadingSession;
   }
+  return *context;
+}
+
+void runMigration() {
+  AppContext& context = appContext();
+  LegacyCoordsMigration(context.preferences(), LegacyCoordsStore::of(context.classicStore()),
+                        LegacyCoordsStore::of(context.dmStore()))
+      .runSafely();
+}
+
+// The steps after the coordinate migration, the root last.
+bool finishStartup(QWidget* window) {
   bool rootCreated = false;
   const StartupSequence sequence{
-      .loadTheme = [] { context->theme().load(); },
-      .initDisplay = [] { DisplayService::instance().init(); },
-      .runMigration =
-          [] {
-            LegacyCoordsMigration(context->preferences(), LegacyCoordsStore::of(context->classicStore()),
-                                  LegacyCoordsStore::of(context->dmStore()))
-                .runSafely();
-          },
       .installErrorCapture =
           [] {
             ErrorCapture::install([](const QString& error, const QString&) {
@@ -80,14 +121,138 @@ bool createApplicationRoot(QWidget* window) {
           },
       .runRoot =
           [window, &rootCreated] {
-            auto* layout = new QVBoxLayout(window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new TessivoLiteApp(*context, window));
+            showInWindow(window, new TessivoLiteApp(appContext(), window));
             rootCreated = true;
           },
   };
   runStartup(sequence);
+  if (rootCreated) {
+    // The window is there; the long lists load behind it.
+    appContext().classicStore().preload();
+    appContext().dmStore().preload();
+  }
   return rootCreated;
+}
+
+// Whether the coordinate migration may have real work: it never finished here, and stone
+// positions are stored.
+bool migrationHasWork() {
+  if (appPreferences().getBool(QStringLiteral("coords_meters_migrated_v1")).value_or(false)) {
+    return false;
+  }
+  const DataPaths paths = DataPaths::standard();
+  for (const QString& name : {QStringLiteral("stones.json"), QStringLiteral("dm_stones.json")}) {
+    if (QFileInfo(paths.filePath(name)).size() > 2) return true;
+  }
+  return false;
+}
+
+bool buildRoot(QWidget* window) {
+  AppContext& context = appContext();
+  // The theme before the first frame, so even the progress indicator has the stored look.
+  runStartup({.loadTheme = [&context] { context.theme().load(); },
+              .initDisplay = [] { DisplayService::instance().init(); }});
+  if (!migrationHasWork()) {
+    runStartup({.runMigration = &runMigration});
+    return finishStartup(window);
+  }
+  // A migration with real work runs behind the progress indicator, on a thread of its own:
+  // nothing else reads the stores until the root exists, after it.
+  auto* waiting = new QWidget(window);
+  auto* indicator = new BusyIndicator(waiting);
+  auto* centre = new QVBoxLayout(waiting);
+  centre->addWidget(indicator, 0, Qt::AlignCenter);
+  showInWindow(window, waiting);
+  qInfo("[Startup] coordinate migration runs behind the progress indicator");
+  QThread* worker = QThread::create(&runMigration);
+  QObject::connect(worker, &QThread::finished, window, [window = QPointer<QWidget>(window), worker] {
+    worker->deleteLater();
+    qInfo("[Startup] coordinate migration finished");
+    if (window) finishStartup(window);
+  });
+  worker->start();
+  return true;
+}
+
+// Opens the preferences before anything reads them. When they cannot be read the window shows
+// why, with Try again and Quit, and nothing is written; when they were damaged and set aside the
+// user is told once, naming the copy.
+bool openStoredData(QWidget* window) {
+  PreferenceStore* preferences = nullptr;
+  try {
+    preferences = &appPreferences();
+  } catch (const PreferenceError& e) {
+    qWarning().noquote() << "[Startup] The stored data cannot be opened:" << e.what();
+    const AppStrings& s = AppLocale::s();
+    showInWindow(window, new StoragePage({
+                             .title = s.storageUnavailableTitle(),
+                             .body = s.storageUnavailableBody(),
+                             .detail = QString::fromUtf8(e.what()),
+                             .primaryLabel = s.storageRetry(),
+                             .onPrimary = [window] { openStoredData(window); },
+                             .secondaryLabel = s.storageQuit(),
+                             .onSecondary = [window] { window->close(); },
+                         }));
+    return true;
+  }
+  static bool toldOfDamage = false;
+  if (const std::optional<QString> copy = preferences->damagedCopy(); copy && !toldOfDamage) {
+    toldOfDamage = true;
+    qWarning().noquote() << "[Startup] The preferences were damaged and kept as" << *copy;
+    const AppStrings& s = AppLocale::s();
+    showInWindow(window, new StoragePage({
+                             .title = s.preferencesDamagedTitle(),
+                             .body = s.preferencesDamagedBody(),
+                             .detail = *copy,
+                             .primaryLabel = s.storageContinue(),
+                             .onPrimary = [window] { buildRoot(window); },
+                         }));
+    return true;
+  }
+  return buildRoot(window);
+}
+
+}  // namespace
+
+std::optional<int> claimDataFolder() {
+  const DataPaths paths = DataPaths::standard();
+  try {
+    paths.secureDataDir();
+  } catch (const std::exception& e) {
+    qWarning("%s", e.what());
+  }
+  static SingleInstance guard(paths.dataDir());
+  switch (guard.claim()) {
+    case SingleInstance::Claim::owner:
+      gFolderGuard = &guard;
+      return std::nullopt;
+    case SingleInstance::Claim::handedOver:
+      qInfo("[SingleInstance] Brumora is already running: its window was asked to come forward");
+      return 0;
+    case SingleInstance::Claim::alreadyRunning:
+      break;
+  }
+  const QString text = AppLocale::s().alreadyRunning();
+  qWarning().noquote() << "[SingleInstance]" << text;
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    QMessageBox::information(nullptr, AppLocale::s().appTitle(), text);
+  }
+  return 0;
+}
+
+bool createApplicationRoot(QWidget* window) {
+  if (window == nullptr) return false;
+  if (window->layout() == nullptr) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  if (gFolderGuard != nullptr) {
+    gFolderGuard->listen([window = QPointer<QWidget>(window)] {
+      if (window) bringToFront(window);
+    });
+    gFolderGuard = nullptr;  // one window listens
+  }
+  return openStoredData(window);
 }
 
 }  // namespace brumora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ void setEntrypointArguments(std::vector<std::string> arguments);
 // The application object the host runs: it hands exceptions that escape event handlers to the
 // application's error capture instead of ending the process.
 [[nodiscard]] std::unique_ptr<QApplication> createApplication(int& argc, char** argv);
+
+// Takes the data folder for this process: one program per folder. Call after the application
+// object exists and before the window. Nothing when this process may go on; otherwise the exit
+// code to end with, after another program that holds the folder was asked to show its window
+// (or, when it cannot be reached, the user was told that Brumora is already running).
+[[nodiscard]] std::optional<int> claimDataFolder();
 
 // The one entry point of the application library: builds the application's root element inside
 // `window` (the host's main window). Returns false when the root cannot be created.

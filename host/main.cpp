@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   // Taken before the toolkit strips its own options from argv.
   std::vector<std::string> arguments = brumora::CollectEntrypointArguments(argc, argv);
   const std::unique_ptr<QApplication> application = brumora::createApplication(argc, argv);
+  if (const std::optional<int> exitCode = brumora::claimDataFolder()) return *exitCode;
   return brumora::runHost({.setArguments = &brumora::setEntrypointArguments,
                            .registerPlugin = &brumora::registerPlatformPlugin,
                            .createRoot = &brumora::createApplicationRoot},

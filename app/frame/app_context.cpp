@@ -3,9 +3,11 @@
 #include "l10n/app_locale_provider.h"
 #include "net/http_client.h"
 #include "platform/file_dialogs.h"
+#include "platform/keychain_secret_store.h"
 #include "platform/system_appearance.h"
 #include "platform/url_launcher.h"
 #include "screens/teams/teams_storage.h"
+#include "services/auth/auth_service.h"
 #include "services/discipline_service.h"
 #include "services/export/export_service.h"
 #include "services/theme_service.h"
@@ -55,7 +57,15 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .saveLocale = [&classicStore](const QString& code) { classicStore.saveLocale(code); }})),
       _appearance(std::make_unique<SystemAppearance>()),
       _exports(std::make_unique<ExportService>(classicStore, dmStore, clock)),
-      _http(std::make_unique<HttpClient>(BackendSettings::fromBuild())) {}
+      _urlLauncher(std::make_unique<DesktopUrlLauncher>()),
+      _http(std::make_unique<HttpClient>(BackendSettings::fromBuild())),
+      _secrets(std::make_unique<KeychainSecretStore>()),
+      _auth(std::make_unique<AuthService>(AuthServiceDeps{
+          .preferences = preferences,
+          .secrets = *_secrets,
+          .http = *_http,
+          .launcher = *_urlLauncher,
+          .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); }})) {}
 
 AppContext::~AppContext() = default;
 
@@ -67,7 +77,6 @@ ShareService& AppContext::shareService() const {
 void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window) {
   if (_share != nullptr) return;
   _fileDialogs = std::make_unique<NativeFileDialogs>(window);
-  _urlLauncher = std::make_unique<DesktopUrlLauncher>();
   _desktopShare = std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher);
   _share = _desktopShare.get();
 }

@@ -11,6 +11,7 @@ namespace brumora {
 
 class AppLocaleProvider;
 class AppNavigator;
+class AuthService;
 class Clock;
 class DesktopShareService;
 class DesktopUrlLauncher;
@@ -21,6 +22,7 @@ class LocalStorage;
 class LocalStorageDm;
 class NativeFileDialogs;
 class PreferenceStore;
+class SecretStore;
 class ShareService;
 class SnackBars;
 class SystemAppearance;
@@ -51,6 +53,9 @@ class AppContext {
   [[nodiscard]] SystemAppearance& appearance() const { return *_appearance; }
   // Every request to the back end goes through this client (the build's back-end settings).
   [[nodiscard]] HttpClient& http() const { return *_http; }
+  // The account layer over the credential store (the session token) and this context's
+  // preferences; its load() reads the token once, before the first synchronisation.
+  [[nodiscard]] AuthService& auth() const { return *_auth; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
@@ -82,6 +87,8 @@ class AppContext {
   std::unique_ptr<DesktopUrlLauncher> _urlLauncher;
   std::unique_ptr<DesktopShareService> _desktopShare;
   std::unique_ptr<HttpClient> _http;
+  std::unique_ptr<SecretStore> _secrets;
+  std::unique_ptr<AuthService> _auth;
 };
 
 }  // namespace brumora

@@ -6,8 +6,10 @@
 #include <boost/json/value_stack.hpp>
 
 #include <QCryptographicHash>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -36,6 +38,7 @@ struct PreciseHandler {
 
   boost::json::value_stack st;
   std::string number;
+  bool outOfRange = false;
 
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
@@ -79,14 +82,20 @@ struct PreciseHandler {
     st.push_uint64(u);
     return true;
   }
-  bool on_double(double d, boost::json::string_view s, boost::json::error_code&) {
+  bool on_double(double d, boost::json::string_view s, boost::json::error_code& ec2) {
     number.append(s.data(), s.size());
     double exact = d;
     const char* first = number.data();
     const char* last = first + number.size();
     auto [ptr, ec] = std::from_chars(first, last, exact);
-    if (ec != std::errc() || ptr != last) exact = d;  // out of range: keep Boost's value
+    if (ec != std::errc() || ptr != last) exact = d;  // underflow: keep Boost's value
     number.clear();
+    if (!std::isfinite(exact)) {
+      // No double holds it, and no writer could write it back: the text is not ours to read.
+      outOfRange = true;
+      ec2 = boost::json::error::exponent_overflow;
+      return false;
+    }
     st.push_double(exact);
     return true;
   }
@@ -102,43 +111,259 @@ struct PreciseHandler {
   bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
 };
 
-void writeString(std::string& out, std::string_view s) {
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of the escape "\\uXXXX" starting at `at`, or -1.
+int escapedUnit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t k = at + 2; k < at + 6; ++k) {
+    const int h = hexValue(text[k]);
+    if (h < 0) return -1;
+    unit = unit * 16 + h;
+  }
+  return unit;
+}
+
+bool mayHoldSurrogateEscape(std::string_view text) {
+  for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 1)) {
+    if (i + 3 < text.size() && text[i + 1] == 'u' && (text[i + 2] == 'd' || text[i + 2] == 'D')) {
+      const int h = hexValue(text[i + 3]);
+      if (h >= 8) return true;
+    }
+  }
+  return false;
+}
+
+// Copies `text` into `out` with every lone surrogate escape inside a string replaced by the
+// surrogate's three-byte form; false (and `out` untouched) when the text has none.
+bool inlineLoneSurrogates(std::string_view text, std::string& out) {
+  if (!mayHoldSurrogateEscape(text)) return false;
+  std::string result;
+  result.reserve(text.size());
+  bool inString = false;
+  bool changed = false;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (!inString || (c != '\\' && c != '"')) {
+      if (c == '"') inString = true;
+      result.push_back(c);
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      result.push_back(c);
+      ++i;
+      continue;
+    }
+    const int unit = escapedUnit(text, i);
+    if (unit < 0) {  // another escape (or a broken one, which the parser reports)
+      result.append(text.substr(i, std::min<std::size_t>(2, n - i)));
+      i += 2;
+      continue;
+    }
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (high) {
+      const int next = escapedUnit(text, i + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        result.append(text.substr(i, 12));
+        i += 12;
+        continue;
+      }
+    }
+    if (high || low) {
+      result.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+      result.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+      result.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+      changed = true;
+    } else {
+      result.append(text.substr(i, 6));
+    }
+    i += 6;
+  }
+  if (!changed) return false;
+  out = std::move(result);
+  return true;
+}
+
+// Well-formed UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// The text being written, grown in large steps and filled through a pointer; trimmed to what was
+// written when it ends (also by an error).
+class Sink {
+ public:
+  // `out` may be a long text already (a list written record by record): only what this sink
+  // writes is grown and zero-filled, never the text before it.
+  explicit Sink(std::string& out) : _out(out), _start(out.size()) {
+    out.resize(_start + kFirstChunk);
+    _pos = out.data() + _start;
+    _end = out.data() + out.size();
+  }
+  ~Sink() { _out.resize(static_cast<std::size_t>(_pos - _out.data())); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  [[gnu::always_inline]] char* need(std::size_t n) {
+    if (static_cast<std::size_t>(_end - _pos) < n) [[unlikely]] grow(n);
+    return _pos;
+  }
+  [[gnu::always_inline]] void advance(std::size_t n) { _pos += n; }
+  [[gnu::always_inline]] void put(char c) {
+    *need(1) = c;
+    ++_pos;
+  }
+  [[gnu::always_inline]] void put(const char* text, std::size_t n) {
+    std::memcpy(need(n), text, n);
+    _pos += n;
+  }
+  template <std::size_t N>
+  [[gnu::always_inline]] void put(const char (&literal)[N]) {
+    put(literal, N - 1);
+  }
+
+ private:
+  static constexpr std::size_t kFirstChunk = 1024;
+
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(_pos - _out.data());
+    const std::size_t mine = used - _start;
+    _out.resize(used + std::max(n, mine) + kFirstChunk);
+    _pos = _out.data() + used;
+    _end = _out.data() + _out.size();
+  }
+
+  std::string& _out;
+  std::size_t _start;
+  char* _pos;
+  char* _end;
+};
+
+// Bytes a string writes as they are: everything but '"', '\\', controls and the lead byte of a
+// lone surrogate's three-byte form (0xED, looked at closer when met).
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c) plain[c] = c >= 0x20 && c != '"' && c != '\\' && c != 0xED;
+  return plain;
+}();
+
+// Where the first byte that is not plain is, from `i` on (n when none): eight bytes a step.
+[[gnu::always_inline]] inline std::size_t plainRunEnd(const unsigned char* p, std::size_t i,
+                                                      std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  while (i + 8 <= n) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    const std::uint64_t special = ((x - kOnes * 0x20) & ~x & kHighs) | hasZero(x ^ (kOnes * '"')) |
+                                  hasZero(x ^ (kOnes * '\\')) | hasZero(x ^ (kOnes * 0xED));
+    if (special != 0) break;
+    i += 8;
+  }
+  while (i < n && kPlainByte[p[i]]) ++i;
+  return i;
+}
+
+void writeString(Sink& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Every byte of a plain text, and its quotes, in one go.
+  char* w = out.need(n + 2);
+  *w++ = '"';
+  std::size_t i = plainRunEnd(p, 0, n);
+  std::memcpy(w, s.data(), i);
+  w += i;
+  if (i == n) {
+    *w = '"';
+    out.advance(n + 2);
+    return;
+  }
+  out.advance(i + 1);
+  while (i < n) {
+    const std::size_t run = plainRunEnd(p, i, n);
+    if (run > i) {
+      out.put(s.data() + i, run - i);
+      i = run;
+      if (i == n) break;
+    }
     const unsigned char c = p[i];
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\f': out += "\\f"; continue;
-      case '\r': out += "\\r"; continue;
+      case '"': out.put("\\\""); ++i; continue;
+      case '\\': out.put("\\\\"); ++i; continue;
+      case '\b': out.put("\\b"); ++i; continue;
+      case '\t': out.put("\\t"); ++i; continue;
+      case '\n': out.put("\\n"); ++i; continue;
+      case '\f': out.put("\\f"); ++i; continue;
+      case '\r': out.put("\\r"); ++i; continue;
       default: break;
     }
     if (c < 0x20) {
-      out += "\\u00";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    } else if (c == 0xED && i + 2 < n && p[i + 1] >= 0xA0 && p[i + 1] <= 0xBF) {
+      const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.put(escape, 6);
+      ++i;
+    } else if (i + 2 < n && p[i + 1] >= 0xA0 && p[i + 1] <= 0xBF) {
       // A lone surrogate carried as its three-byte form: written as \udxxx.
       const unsigned unit = 0xD000u | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
-      i += 2;
+      const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
+                              kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+      out.put(escape, 6);
+      i += 3;
     } else {
-      out.push_back(static_cast<char>(c));
+      out.put(static_cast<char>(c));  // 0xED of an ordinary character
+      ++i;
     }
   }
-  out.push_back('"');
+  out.put('"');
 }
 
-void writeReal(std::string& out, double v) {
+void writeReal(Sink& out, double v) {
   if (!std::isfinite(v)) throw WriteError("JSON cannot carry a non-finite number");
-  appendReal(out, v);
+  char text[kMaxRealText];
+  out.put(text, static_cast<std::size_t>(writeRealText(text, v) - text));
 }
 
 std::u16string utf16Of(boost::json::string_view s) {
@@ -197,15 +422,29 @@ const Value* find(const Object& o, std::string_view key) {
 }  // namespace
 
 Value parse(std::string_view text, std::string_view source, int maxDepth) {
+  // Lone surrogate escapes, which our writer produces for texts that hold them, cannot pass
+  // Boost's checks: they go in as their three-byte form, which the rest of the layer carries.
+  std::string rewritten;
+  const bool inlined = inlineLoneSurrogates(text, rewritten);
+  if (inlined && !isValidUtf8(text)) {
+    throw FormatError("Invalid JSON: " +
+                          boost::json::error_code(boost::json::error::syntax).message(),
+                      std::string(source));
+  }
+  const std::string_view input = inlined ? std::string_view(rewritten) : text;
   boost::json::parse_options options;
   options.max_depth = static_cast<std::size_t>(std::max(1, maxDepth));
+  options.allow_invalid_utf8 = inlined;
   boost::json::basic_parser<PreciseHandler> parser(options, boost::json::storage_ptr());
   boost::json::error_code ec;
   parser.reset();
-  const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  const std::size_t used = parser.write_some(false, input.data(), input.size(), ec);
+  if (parser.handler().outOfRange) {
+    throw RangeError("Invalid JSON: number out of range", std::string(source));
+  }
   if (ec) throw FormatError("Invalid JSON: " + ec.message(), std::string(source));
-  for (std::size_t i = used; i < text.size(); ++i) {
-    const char c = text[i];
+  for (std::size_t i = used; i < input.size(); ++i) {
+    const char c = input[i];
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
       throw FormatError("Invalid JSON: unexpected text after the value", std::string(source));
     }
@@ -219,53 +458,77 @@ Value parse(const QString& text, std::string_view source, int maxDepth) {
                maxDepth);
 }
 
-void writeTo(std::string& out, const Value& value) {
+namespace {
+
+void writeValue(Sink& out, const Value& value);
+
+// Scalars written in place, containers through writeValue: most values of a record are short
+// scalars, and a call each would cost more than writing them.
+[[gnu::always_inline]] inline void writeElement(Sink& out, const Value& value) {
   switch (value.kind()) {
-    case boost::json::kind::null: out += "null"; break;
-    case boost::json::kind::bool_: out += value.get_bool() ? "true" : "false"; break;
+    case boost::json::kind::null: out.put("null"); return;
+    case boost::json::kind::bool_:
+      if (value.get_bool()) {
+        out.put("true");
+      } else {
+        out.put("false");
+      }
+      return;
     case boost::json::kind::int64: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, value.get_int64());
-      out.append(buf, r.ptr);
-      break;
+      char* w = out.need(24);
+      out.advance(static_cast<std::size_t>(std::to_chars(w, w + 24, value.get_int64()).ptr - w));
+      return;
     }
-    case boost::json::kind::uint64: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, value.get_uint64());
-      out.append(buf, r.ptr);
-      break;
-    }
-    case boost::json::kind::double_: writeReal(out, value.get_double()); break;
     case boost::json::kind::string: {
       const auto& s = value.get_string();
       writeString(out, std::string_view(s.data(), s.size()));
+      return;
+    }
+    default: writeValue(out, value);
+  }
+}
+
+void writeValue(Sink& out, const Value& value) {
+  switch (value.kind()) {
+    case boost::json::kind::uint64: {
+      char* w = out.need(24);
+      out.advance(static_cast<std::size_t>(std::to_chars(w, w + 24, value.get_uint64()).ptr - w));
       break;
     }
+    case boost::json::kind::double_: writeReal(out, value.get_double()); break;
     case boost::json::kind::array: {
-      out.push_back('[');
+      out.put('[');
       bool first = true;
       for (const auto& element : value.get_array()) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
-        writeTo(out, element);
+        writeElement(out, element);
       }
-      out.push_back(']');
+      out.put(']');
       break;
     }
     case boost::json::kind::object: {
-      out.push_back('{');
+      out.put('{');
       bool first = true;
       for (const auto& kv : value.get_object()) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
         writeString(out, std::string_view(kv.key().data(), kv.key().size()));
-        out.push_back(':');
-        writeTo(out, kv.value());
+        out.put(':');
+        writeElement(out, kv.value());
       }
-      out.push_back('}');
+      out.put('}');
       break;
     }
+    default: writeElement(out, value);
   }
+}
+
+}  // namespace
+
+void writeTo(std::string& out, const Value& value) {
+  Sink sink(out);
+  writeElement(sink, value);
 }
 
 std::string write(const Value& value) {
@@ -288,8 +551,43 @@ std::string etagOf(const Value& value) {
   return digest.toHex().left(32).toStdString();
 }
 
+namespace {
+
+// UTF-8 to UTF-16 keeping a leading byte-order mark, which is part of the text here.
+QString decodeUtf8(const char* data, std::size_t n) {
+  if (n >= 3 && static_cast<unsigned char>(data[0]) == 0xEF &&
+      static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
+    return decoder.decode(QByteArrayView(data, static_cast<qsizetype>(n)));
+  }
+  return QString::fromUtf8(data, static_cast<qsizetype>(n));
+}
+
+}  // namespace
+
 QString toQString(const boost::json::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return toQString(std::string_view(s.data(), s.size()));
+}
+
+QString toQString(std::string_view s) {
+  // A lone surrogate arrives in its three-byte form (see fromQString); UTF-8 decoders refuse
+  // that, so those units are put in by hand.
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  QString out;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i + 2 < n; ++i) {
+    if (p[i] != 0xED || p[i + 1] < 0xA0 || p[i + 1] > 0xBF) continue;
+    if (out.isNull()) out.reserve(static_cast<qsizetype>(n));
+    out += decodeUtf8(s.data() + from, i - from);
+    out += QChar(static_cast<char16_t>(0xD000u | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu)));
+    i += 2;
+    from = i + 1;
+  }
+  if (from == 0) return decodeUtf8(s.data(), n);
+  out += decodeUtf8(s.data() + from, n - from);
+  return out;
 }
 
 boost::json::string fromQString(const QString& s) {

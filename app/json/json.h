@@ -38,6 +38,12 @@ class FormatError : public JsonError {
   std::string _source;
 };
 
+// A number no double can hold ("1e999"): the text is not one our writer could have written.
+class RangeError : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
 // A value of the wrong JSON type for a record field; names the key.
 class TypeError : public JsonError {
  public:
@@ -84,6 +90,7 @@ void writeTo(std::string& out, const Value& value);
 
 // Conversions between QString and JSON strings (UTF-8).
 [[nodiscard]] QString toQString(const boost::json::string& s);
+[[nodiscard]] QString toQString(std::string_view s);  // object keys too
 [[nodiscard]] boost::json::string fromQString(const QString& s);
 [[nodiscard]] Value str(const QString& s);
 [[nodiscard]] Value optStr(const std::optional<QString>& s);

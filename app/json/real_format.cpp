@@ -6,20 +6,25 @@
 
 namespace brumora::json {
 
-void appendReal(std::string& out, double v) {
-  if (std::isnan(v)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(v)) {
-    out += v < 0 ? "-Infinity" : "Infinity";
-    return;
-  }
-  if (v == 0.0) {
-    out += std::signbit(v) ? "-0.0" : "0.0";
-    return;
-  }
-  // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX.
+namespace {
+
+char* put(char* w, const char* text, std::size_t n) {
+  std::memcpy(w, text, n);
+  return w + n;
+}
+
+char* fill(char* w, std::size_t n, char c) {
+  std::memset(w, c, n);
+  return w + n;
+}
+
+}  // namespace
+
+char* writeRealText(char* w, double v) {
+  if (std::isnan(v)) return put(w, "NaN", 3);
+  if (std::isinf(v)) return v < 0 ? put(w, "-Infinity", 9) : put(w, "Infinity", 8);
+  if (v == 0.0) return std::signbit(v) ? put(w, "-0.0", 4) : put(w, "0.0", 3);
+  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]XX.
   char sci[32];
   const auto [end, ec] = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific);
   (void)ec;  // 32 characters hold every double
@@ -34,35 +39,37 @@ void appendReal(std::string& out, double v) {
   if (*e == '+') ++e;
   std::from_chars(e, end, exp10);
 
-  if (v < 0) out.push_back('-');
+  if (v < 0) *w++ = '-';
   const double mag = std::fabs(v);
   if (mag >= 1e-6 && mag < 1e21) {
     const int pointPos = exp10 + 1;  // digits before the decimal point
     if (pointPos <= 0) {
-      out += "0.";
-      out.append(std::size_t(-pointPos), '0');
-      out.append(digits, std::size_t(nd));
-    } else if (pointPos >= nd) {
-      out.append(digits, std::size_t(nd));
-      out.append(std::size_t(pointPos - nd), '0');
-      out += ".0";
-    } else {
-      out.append(digits, std::size_t(pointPos));
-      out.push_back('.');
-      out.append(digits + pointPos, std::size_t(nd - pointPos));
+      w = put(w, "0.", 2);
+      w = fill(w, std::size_t(-pointPos), '0');
+      return put(w, digits, std::size_t(nd));
     }
-    return;
+    if (pointPos >= nd) {
+      w = put(w, digits, std::size_t(nd));
+      w = fill(w, std::size_t(pointPos - nd), '0');
+      return put(w, ".0", 2);
+    }
+    w = put(w, digits, std::size_t(pointPos));
+    *w++ = '.';
+    return put(w, digits + pointPos, std::size_t(nd - pointPos));
   }
-  out.push_back(digits[0]);
+  *w++ = digits[0];
   if (nd > 1) {
-    out.push_back('.');
-    out.append(digits + 1, std::size_t(nd - 1));
+    *w++ = '.';
+    w = put(w, digits + 1, std::size_t(nd - 1));
   }
-  out.push_back('e');
-  out.push_back(exp10 >= 0 ? '+' : '-');
-  char expText[8];
-  const auto r = std::to_chars(expText, expText + sizeof expText, exp10 >= 0 ? exp10 : -exp10);
-  out.append(expText, r.ptr);
+  *w++ = 'e';
+  *w++ = exp10 >= 0 ? '+' : '-';
+  return std::to_chars(w, w + 8, exp10 >= 0 ? exp10 : -exp10).ptr;
+}
+
+void appendReal(std::string& out, double v) {
+  char text[kMaxRealText];
+  out.append(text, writeRealText(text, v));
 }
 
 std::string realText(double v) {

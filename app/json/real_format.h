@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace brumora::json {
@@ -11,5 +12,9 @@ namespace brumora::json {
 // refuses them before it gets here.
 void appendReal(std::string& out, double v);
 [[nodiscard]] std::string realText(double v);
+
+// The same text written into `out`, which holds at least kMaxRealText characters; gives the end.
+inline constexpr std::size_t kMaxRealText = 32;
+char* writeRealText(char* out, double v);
 
 }  // namespace brumora::json

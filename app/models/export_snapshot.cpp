@@ -4,6 +4,23 @@
 
 namespace brumora {
 
+namespace {
+
+// Every element read (and so checked); only those `keep` takes are held.
+template <typename T, typename Keep>
+QList<T> readKept(const json::Object& map, std::string_view key, Keep keep) {
+  QList<T> list;
+  if (const json::Array* array = json::optArray(map, key)) {
+    for (const json::Value& v : *array) {
+      T record = T::fromJson(json::asObject(v, key));
+      if (keep(record)) list.append(std::move(record));
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
 ExportSnapshot ExportSnapshot::fromJson(const json::Object& map) {
   ExportSnapshot s;
   s.teams = records::readList<Team>(map, "teams");
@@ -11,6 +28,34 @@ ExportSnapshot ExportSnapshot::fromJson(const json::Object& map) {
   s.shots = records::readList<ShotRecord>(map, "shots");
   s.stones = records::readList<StonePosition>(map, "stones");
   s.endScores = records::readList<EndScore>(map, "endScores");
+  readRest(map, s);
+  return s;
+}
+
+ExportSnapshot ExportSnapshot::forImport(const json::Object& map, ShotCompactor compactShots) {
+  ExportSnapshot s;
+  const auto withGameId = [](const auto& r) { return !r.gameId.isEmpty(); };
+  s.teams = records::readList<Team>(map, "teams");
+  s.games = readKept<Game>(map, "games", [](const Game& g) { return !g.id.isEmpty(); });
+  if (const json::Array* array = json::optArray(map, "shots")) {
+    qsizetype compactAt = 4096;
+    for (const json::Value& v : *array) {
+      ShotRecord shot = ShotRecord::fromJson(json::asObject(v, "shots"));
+      if (shot.gameId.isEmpty()) continue;
+      s.shots.append(std::move(shot));
+      if (compactShots != nullptr && s.shots.size() >= compactAt) {
+        compactShots(s.shots);
+        compactAt = std::max<qsizetype>(compactAt, 2 * s.shots.size());
+      }
+    }
+  }
+  s.stones = readKept<StonePosition>(map, "stones", withGameId);
+  s.endScores = readKept<EndScore>(map, "endScores", withGameId);
+  readRest(map, s);
+  return s;
+}
+
+void ExportSnapshot::readRest(const json::Object& map, ExportSnapshot& s) {
   s.tournaments = records::readList<Tournament>(map, "tournaments");
   s.discipline = json::string(map, "discipline", QStringLiteral("classic"));
   s.dmTeams = records::readList<DmTeam>(map, "dmTeams");
@@ -18,11 +63,10 @@ ExportSnapshot ExportSnapshot::fromJson(const json::Object& map) {
     for (const auto& entry : *lineups) {
       if (!entry.value().is_object()) continue;
       const std::string_view key = entry.key();
-      s.lineups.append({QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+      s.lineups.append({json::toQString(key),
                         entry.value().get_object()});
     }
   }
-  return s;
 }
 
 json::Object ExportSnapshot::toJson() const {
@@ -60,6 +104,8 @@ std::optional<json::Object> decodeExportJson(const QString& text) {
         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), "export");
     if (!value.is_object()) return std::nullopt;
     return std::move(value.get_object());
+  } catch (const json::RangeError&) {
+    throw;
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -41,14 +41,26 @@ struct ExportSnapshot {
   // Missing or null lists are empty; any record its reader rejects throws (TypeError,
   // FormatError). A lineup entry that is not an object is dropped; "version" is ignored.
   [[nodiscard]] static ExportSnapshot fromJson(const json::Object& map);
+  // The same checks, keeping only what an import can store: games with an id, and shots, stone
+  // positions and end scores with a game id. Memory then follows the content, not the count of
+  // empty records.
+  // `compactShots`, when given, may merge shots of one key as they are read (the import merges
+  // them anyway), so that a flood of one delivery does not grow the memory either.
+  using ShotCompactor = void (*)(QList<ShotRecord>&);
+  [[nodiscard]] static ExportSnapshot forImport(const json::Object& map,
+                                                ShotCompactor compactShots = nullptr);
   // "version", "teams", "games", "shots", "stones", "endScores", "tournaments", "discipline",
   // "dmTeams", "lineups".
   [[nodiscard]] json::Object toJson() const;
+
+ private:
+  // Tournaments, discipline, mixed-doubles teams and lineups.
+  static void readRest(const json::Object& map, ExportSnapshot& s);
 };
 
 // The JSON object held by an export file's text: white space and byte-order marks at both ends
-// are trimmed away. Blank text, broken JSON or a value that is not an object give nothing; this
-// never throws.
+// are trimmed away. Blank text, broken JSON or a value that is not an object give nothing; a
+// number no double holds throws json::RangeError (such a document is damaged, not foreign).
 [[nodiscard]] std::optional<json::Object> decodeExportJson(const QString& text);
 
 }  // namespace brumora

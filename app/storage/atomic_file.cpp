@@ -3,6 +3,7 @@
 #include "storage/storage_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <map>
@@ -13,7 +14,12 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace brumora {
@@ -58,44 +64,114 @@ class PathGuard {
   throw StorageError(QStringLiteral("%1 %2: %3").arg(what, path, reason).toStdString());
 }
 
-bool syncToStorage(QFile& file) {
-#ifdef Q_OS_WIN
-  return ::_commit(file.handle()) == 0;
-#else
-  return ::fsync(file.handle()) == 0;
-#endif
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+#ifndef Q_OS_WIN
+mode_t modeOf(QFileDevice::Permissions p) {
+  mode_t m = 0;
+  if (p & QFileDevice::ReadOwner) m |= S_IRUSR;
+  if (p & QFileDevice::WriteOwner) m |= S_IWUSR;
+  if (p & QFileDevice::ExeOwner) m |= S_IXUSR;
+  if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
+  if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
+  if (p & QFileDevice::ExeGroup) m |= S_IXGRP;
+  if (p & QFileDevice::ReadOther) m |= S_IROTH;
+  if (p & QFileDevice::WriteOther) m |= S_IWOTH;
+  if (p & QFileDevice::ExeOther) m |= S_IXOTH;
+  return m;
 }
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The temporary file, created anew (never one left behind by another run, whatever its mode or
+// owner) with exactly `mode`; written whole and flushed to storage.
+void writeTemporary(const QString& tmpPath, std::string_view utf8, mode_t mode) {
+  const QByteArray native = QFile::encodeName(tmpPath);
+  if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+    fail(QStringLiteral("Cannot remove"), tmpPath, errnoText());
+  }
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) fail(QStringLiteral("Cannot write"), tmpPath, errnoText());
+  const auto failAndRemove = [&](const QString& what) {
+    const QString reason = errnoText();
+    ::close(fd);
+    ::unlink(native.constData());
+    fail(what, tmpPath, reason);
+  };
+  if (::fchmod(fd, mode) != 0) failAndRemove(QStringLiteral("Cannot set the mode of"));
+  std::size_t done = 0;
+  while (done < utf8.size()) {
+    const ssize_t n = ::write(fd, utf8.data() + done, utf8.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      failAndRemove(QStringLiteral("Cannot write"));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) failAndRemove(QStringLiteral("Cannot flush"));
+  if (::close(fd) != 0) {
+    const QString reason = errnoText();
+    ::unlink(native.constData());
+    fail(QStringLiteral("Cannot write"), tmpPath, reason);
+  }
+}
+
+// Makes a rename in `dir` survive a power loss.
+void syncFolder(const QString& dir) {
+  const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+#else
+void writeTemporary(const QString& tmpPath, std::string_view utf8,
+                    QFileDevice::Permissions permissions) {
+  if (QFile::exists(tmpPath) && !QFile::remove(tmpPath)) {
+    fail(QStringLiteral("Cannot remove"), tmpPath, QStringLiteral("the file is in use"));
+  }
+  QFile tmp(tmpPath);
+  if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) {
+    fail(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
+  }
+  const auto failAndRemove = [&](const QString& what) {
+    const QString reason = tmp.errorString();
+    tmp.close();
+    QFile::remove(tmpPath);
+    fail(what, tmpPath, reason);
+  };
+  qint64 done = 0;
+  const auto total = static_cast<qint64>(utf8.size());
+  while (done < total) {
+    const qint64 n = tmp.write(utf8.data() + done, total - done);
+    if (n <= 0) failAndRemove(QStringLiteral("Cannot write"));
+    done += n;
+  }
+  if (!tmp.flush() || ::_commit(tmp.handle()) != 0) failAndRemove(QStringLiteral("Cannot flush"));
+  tmp.close();
+  if (tmp.error() != QFileDevice::NoError) failAndRemove(QStringLiteral("Cannot write"));
+}
+#endif
 
 void replace(const QString& path, std::string_view utf8,
              std::optional<QFileDevice::Permissions> permissions) {
   const QString tmpPath = path + QStringLiteral(".tmp");
-  {
-    QFile tmp(tmpPath);
-    const auto mode = QIODevice::WriteOnly | QIODevice::Truncate;
-    const bool opened = permissions ? tmp.open(mode, *permissions) : tmp.open(mode);
-    if (!opened) fail(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
-    // A stale temporary file keeps its own mode through truncation.
-    if (permissions && tmp.permissions() != *permissions) tmp.setPermissions(*permissions);
-    qint64 done = 0;
-    const auto total = static_cast<qint64>(utf8.size());
-    while (done < total) {
-      const qint64 n = tmp.write(utf8.data() + done, total - done);
-      if (n <= 0) fail(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
-      done += n;
-    }
-    if (!tmp.flush() || !syncToStorage(tmp)) {
-      fail(QStringLiteral("Cannot flush"), tmpPath, tmp.errorString());
-    }
-    tmp.close();
-    if (tmp.error() != QFileDevice::NoError) {
-      fail(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
-    }
-  }
+#ifndef Q_OS_WIN
+  writeTemporary(tmpPath, utf8, modeOf(permissions.value_or(kOwnerOnly)));
+#else
+  writeTemporary(tmpPath, utf8, permissions.value_or(kOwnerOnly));
+#endif
   // std::filesystem::rename replaces the target in one step (rename(2), MoveFileEx on Windows).
   std::error_code ec;
   std::filesystem::rename(std::filesystem::path(tmpPath.toStdU16String()),
                           std::filesystem::path(path.toStdU16String()), ec);
-  if (ec) fail(QStringLiteral("Cannot replace"), path, QString::fromStdString(ec.message()));
+  if (ec) {
+    QFile::remove(tmpPath);
+    fail(QStringLiteral("Cannot replace"), path, QString::fromStdString(ec.message()));
+  }
+#ifndef Q_OS_WIN
+  syncFolder(QFileInfo(path).absolutePath());
+#endif
 }
 
 }  // namespace

@@ -10,11 +10,14 @@ namespace brumora {
 
 // Replaces a file's whole content so that a reader sees either the old or the new text, never a
 // mix: the text goes to `<path>.tmp`, is flushed to storage, and the temporary file is renamed
-// over the target. Writes to one path run one at a time, in call order; a failed write leaves the
-// target as it was, throws StorageError to its caller and does not stop later writes.
+// over the target, and the folder is flushed so the new name survives a power loss. A temporary
+// file left by an earlier run is removed, never written into. Writes to one path run one at a
+// time, in call order; a failed write leaves the target as it was and no temporary file beside
+// it, throws StorageError to its caller and does not stop later writes.
 class AtomicFile {
  public:
-  // `utf8` is the complete new content. `permissions`, when given, is applied to the new file.
+  // `utf8` is the complete new content. The new file gets `permissions` (default: owner read and
+  // write only), whatever the process's umask.
   static void writeString(const QString& path, std::string_view utf8,
                           std::optional<QFileDevice::Permissions> permissions = std::nullopt);
   static void writeString(const QString& path, const QString& contents);

@@ -2,21 +2,27 @@
 
 #include "json/json.h"
 #include "storage/list_files.h"
+#include "storage/shared_texts.h"
 
 #include <QString>
 
-#include <algorithm>
+#include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brumora {
 
 // The records of one list file, kept parsed in memory while the file is the version this store
-// last read or wrote (same size and modification time), together with their written text, so
-// that appending, replacing or removing records re-encodes only what changed. Lenient reads use
-// the memory when the file is unchanged; strict reads always read the file again (and parse it
-// again only when its text differs). Memory changes only after a write has succeeded.
+// last read or wrote (same size and modification time); their text is not kept. Lenient reads
+// use the memory when the file is unchanged; strict reads always read the file again. Memory
+// changes only after a write has succeeded.
+// The first call waits while the list is loading on another thread (see StoreCore::preload).
+// Records added at the end of a file that holds exactly the text our writer gives its records
+// are written in place (only the new tail, see redo_journal.h); every other change rewrites the
+// whole file. Either way the file ends up byte for byte as the whole-file writer writes them.
 //
 // `T` is a record with `static T fromJson(const json::Object&)` and `json::Object toJson() const`.
 template <class T>
@@ -34,68 +40,68 @@ class CachedList {
   // The records, read in the mode asked. An element that is not an object or that the record
   // reader rejects throws in both modes.
   const std::vector<T>& view(ListFiles& files, bool strict = false) {
+    const std::lock_guard guard(_lock);
     refresh(files, strict);
     return _records;
   }
 
   // Writes exactly `records`.
   void save(ListFiles& files, std::vector<T> records) {
-    std::string text;
-    std::vector<size_t> starts;
-    encode(records, text, starts);
+    const std::lock_guard guard(_lock);
+    const std::string text = encode(records.size(), [&](size_t i) -> const T& { return records[i]; });
     const FileStamp stamp = files.write(_name, text);
     // Memory holds the list as a load gives it; its text then no longer matches the file's.
     const bool changed = _normalise != nullptr && _normalise(records);
     _records = std::move(records);
-    _text = std::move(text);
-    _starts = std::move(starts);
-    _textValid = !changed;
+    _fileHoldsText = !changed;
     setStamp(stamp);
   }
 
   // Appends to the stored list (read leniently) and writes it.
   void append(ListFiles& files, std::span<const T> more) {
+    const std::lock_guard guard(_lock);
     refresh(files, false);
-    ensureText();
-    const size_t oldSize = _text.size();
-    const size_t oldCount = _starts.size();
-    try {
-      _text.pop_back();  // the closing bracket
-      for (const T& record : more) {
-        if (!_starts.empty()) _text.push_back(',');
-        _starts.push_back(_text.size());
-        json::writeTo(_text, record.toJson());
-      }
-      _text.push_back(']');
-      const FileStamp stamp = files.write(_name, _text);
-      _records.insert(_records.end(), more.begin(), more.end());
-      setStamp(stamp);
-    } catch (...) {
-      _text.resize(oldSize - 1);
-      _text.push_back(']');
-      _starts.resize(oldCount);
-      throw;
+    appendLoaded(files, more);
+  }
+
+  // Drops the records of the stored list (read leniently) that `drop` selects and appends
+  // `more`, in one write. With nothing to drop (a delivery recorded the first time) this is an
+  // append.
+  template <class Pred>
+  void replaceIf(ListFiles& files, Pred drop, std::span<const T> more) {
+    const std::lock_guard guard(_lock);
+    refresh(files, false);
+    std::vector<size_t> kept;
+    kept.reserve(_records.size());
+    for (size_t i = 0; i < _records.size(); ++i) {
+      if (!drop(std::as_const(_records[i]))) kept.push_back(i);
     }
+    if (kept.size() == _records.size()) {
+      appendLoaded(files, more);
+      return;
+    }
+    const size_t keptCount = kept.size();
+    const FileStamp stamp =
+        files.write(_name, encode(keptCount + more.size(), [&](size_t i) -> const T& {
+                      return i < keptCount ? _records[kept[i]] : more[i - keptCount];
+                    }));
+    std::vector<T> records;
+    records.reserve(keptCount + more.size());
+    for (const size_t i : kept) records.push_back(std::move(_records[i]));
+    records.insert(records.end(), more.begin(), more.end());
+    _records = std::move(records);
+    _fileHoldsText = true;
+    setStamp(stamp);
   }
 
   // Replaces the record at `index` of the current list and writes it.
   void replaceAt(ListFiles& files, size_t index, const T& record) {
-    ensureText();
-    std::string piece;
-    json::writeTo(piece, record.toJson());
-    const size_t begin = _starts[index];
-    const size_t end = endOf(index);
-    std::string text;
-    text.reserve(_text.size() - (end - begin) + piece.size());
-    text.append(_text, 0, begin).append(piece).append(_text, end, std::string::npos);
-    const FileStamp stamp = files.write(_name, text);
-    const auto delta = static_cast<std::ptrdiff_t>(piece.size()) -
-                       static_cast<std::ptrdiff_t>(end - begin);
-    for (size_t i = index + 1; i < _starts.size(); ++i) {
-      _starts[i] = static_cast<size_t>(static_cast<std::ptrdiff_t>(_starts[i]) + delta);
-    }
-    _text = std::move(text);
+    const std::lock_guard guard(_lock);
+    const FileStamp stamp = files.write(_name, encode(_records.size(), [&](size_t i) -> const T& {
+                                          return i == index ? record : _records[i];
+                                        }));
     _records[index] = record;
+    _fileHoldsText = true;
     setStamp(stamp);
   }
 
@@ -103,132 +109,116 @@ class CachedList {
   // the list (also when nothing was dropped). Returns how many were dropped.
   template <class Pred>
   size_t removeIf(ListFiles& files, Pred drop) {
+    const std::lock_guard guard(_lock);
     refresh(files, false);
-    ensureText();
-    std::vector<T> kept;
+    std::vector<size_t> kept;
     kept.reserve(_records.size());
-    std::vector<size_t> starts;
-    starts.reserve(_records.size());
-    std::string text;
-    text.reserve(_text.size());
-    text.push_back('[');
     for (size_t i = 0; i < _records.size(); ++i) {
-      if (drop(std::as_const(_records[i]))) continue;
-      if (!starts.empty()) text.push_back(',');
-      starts.push_back(text.size());
-      text.append(_text, _starts[i], endOf(i) - _starts[i]);
-      kept.push_back(_records[i]);
+      if (!drop(std::as_const(_records[i]))) kept.push_back(i);
     }
-    text.push_back(']');
-    const FileStamp stamp = files.write(_name, text);
+    const FileStamp stamp = files.write(
+        _name, encode(kept.size(), [&](size_t i) -> const T& { return _records[kept[i]]; }));
     const size_t dropped = _records.size() - kept.size();
-    _records = std::move(kept);
-    _text = std::move(text);
-    _starts = std::move(starts);
+    std::vector<T> records;
+    records.reserve(kept.size());
+    for (const size_t i : kept) records.push_back(std::move(_records[i]));
+    _records = std::move(records);
+    _fileHoldsText = true;
     setStamp(stamp);
     return dropped;
   }
 
-  // Drops the records of the stored list (read leniently) that `drop` selects and appends
-  // `more`, in one write.
-  template <class Pred>
-  void replaceIf(ListFiles& files, Pred drop, std::span<const T> more) {
-    refresh(files, false);
-    // Nothing to drop (a delivery recorded the first time): an append, which re-encodes nothing.
-    if (std::none_of(_records.begin(), _records.end(),
-                     [&](const T& record) { return drop(record); })) {
-      append(files, more);
-      return;
-    }
-    ensureText();
-    std::vector<T> kept;
-    kept.reserve(_records.size() + more.size());
-    std::vector<size_t> starts;
-    starts.reserve(_records.size() + more.size());
-    std::string text;
-    text.reserve(_text.size());
-    text.push_back('[');
-    for (size_t i = 0; i < _records.size(); ++i) {
-      if (drop(std::as_const(_records[i]))) continue;
-      if (!starts.empty()) text.push_back(',');
-      starts.push_back(text.size());
-      text.append(_text, _starts[i], endOf(i) - _starts[i]);
-      kept.push_back(_records[i]);
-    }
-    for (const T& record : more) {
-      if (!starts.empty()) text.push_back(',');
-      starts.push_back(text.size());
-      json::writeTo(text, record.toJson());
-      kept.push_back(record);
-    }
-    text.push_back(']');
-    const FileStamp stamp = files.write(_name, text);
-    _records = std::move(kept);
-    _text = std::move(text);
-    _starts = std::move(starts);
-    setStamp(stamp);
-  }
-
   // Forgets everything, so that the next access reads the file.
   void invalidate() {
-    _valid = false;
-    _textValid = false;
-    _records.clear();
-    _text.clear();
-    _starts.clear();
+    const std::lock_guard guard(_lock);
+    reset();
   }
 
  private:
+  // Appends to the loaded list; the caller holds the lock.
+  void appendLoaded(ListFiles& files, std::span<const T> more) {
+    FileStamp stamp;
+    if (_fileHoldsText && _stamp.exists && _stamp.size >= 2) {
+      std::string tail;
+      for (const T& record : more) {
+        if (!_records.empty() || !tail.empty()) tail.push_back(',');
+        json::writeTo(tail, record.toJson());
+      }
+      tail.push_back(']');
+      stamp = files.appendTail(_name, _stamp.size - 1, tail);
+    } else {
+      const size_t stored = _records.size();
+      stamp = files.write(_name, encode(stored + more.size(), [&](size_t i) -> const T& {
+                            return i < stored ? _records[i] : more[i - stored];
+                          }));
+    }
+    _records.insert(_records.end(), more.begin(), more.end());
+    _fileHoldsText = true;
+    setStamp(stamp);
+  }
+
+  void reset() {
+    _valid = false;
+    _fileHoldsText = false;
+    _records.clear();
+  }
+
   void refresh(ListFiles& files, bool strict) {
     if (!strict && _valid && files.stamp(_name) == _stamp) return;
-    const ListRead read = files.read(_name, strict, _valid && _textValid ? &_text : nullptr);
-    if (read.kind == ListRead::Kind::same) {
-      _stamp = read.stamp;
-      return;
-    }
+    const ListRead read = files.read(_name, strict);
     std::vector<T> records;
     if (read.kind == ListRead::Kind::list) {
-      records.reserve(read.items.size());
+      // Room for a season of deliveries: the first one must not move every record.
+      records.reserve(read.items.size() + read.items.size() / 16 + 256);
       try {
         for (const json::Value& item : read.items) {
           records.push_back(T::fromJson(json::asObject(item, "list element")));
         }
       } catch (...) {
-        invalidate();
+        reset();
         throw;
       }
     }
-    if (_normalise != nullptr) _normalise(records);
+    if (read.kind == ListRead::Kind::list) files.noteReadable(_name, read.stamp);
+    const bool changed = _normalise != nullptr && _normalise(records);
+    shareRepeatedTexts(records);
     _records = std::move(records);
-    _text.clear();
-    _starts.clear();
-    // The text is rebuilt at the next write: the file's own text may differ from ours.
-    _textValid = false;
+    // Appends go in place only onto a file whose text is exactly ours.
+    _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
     _stamp = read.stamp;
     _valid = true;
   }
 
-  void ensureText() {
-    if (_textValid) return;
-    encode(_records, _text, _starts);
-    _textValid = true;
+  // Whether `bytes` are what the writer gives the records, compared record by record.
+  [[nodiscard]] bool holdsOurText(std::string_view bytes) const {
+    std::string piece;
+    size_t at = 0;
+    const auto expect = [&](std::string_view text) {
+      if (bytes.compare(at, text.size(), text) != 0) return false;
+      at += text.size();
+      return true;
+    };
+    if (!expect("[")) return false;
+    for (size_t i = 0; i < _records.size(); ++i) {
+      if (i > 0 && !expect(",")) return false;
+      piece.clear();
+      json::writeTo(piece, _records[i].toJson());
+      if (!expect(piece)) return false;
+    }
+    return expect("]") && at == bytes.size();
   }
 
-  static void encode(const std::vector<T>& records, std::string& text, std::vector<size_t>& starts) {
-    text.clear();
-    starts.clear();
-    starts.reserve(records.size());
+  // The list's text: "[", the records joined by ",", "]".
+  template <class Pick>
+  static std::string encode(size_t count, Pick pick) {
+    std::string text;
     text.push_back('[');
-    for (const T& record : records) {
-      if (!starts.empty()) text.push_back(',');
-      starts.push_back(text.size());
-      json::writeTo(text, record.toJson());
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) text.push_back(',');
+      json::writeTo(text, pick(i).toJson());
     }
     text.push_back(']');
-  }
-
-  [[nodiscard]] size_t endOf(size_t index) const {
-    return index + 1 < _starts.size() ? _starts[index + 1] - 1 : _text.size() - 1;
+    return text;
   }
 
   void setStamp(const FileStamp& stamp) {
@@ -241,9 +231,9 @@ class CachedList {
   bool _valid = false;
   FileStamp _stamp;
   std::vector<T> _records;
-  bool _textValid = false;
-  std::string _text;
-  std::vector<size_t> _starts;
+  bool _fileHoldsText = false;  // the file's bytes are what the writer gives `_records`
+  // Held by every call: a list loading on another thread at start makes its first caller wait.
+  std::mutex _lock;
 };
 
 }  // namespace brumora

@@ -18,6 +18,8 @@ QString setDamagedFileAside(const QString& path) {
                            .arg(path, file.errorString())
                            .toStdString());
   }
+  // The copy keeps the user's data: nobody else may read it, whatever mode the file had.
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   qWarning("Damaged file %s was kept as %s", qUtf8Printable(path), qUtf8Printable(target));
   return target;
 }

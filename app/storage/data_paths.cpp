@@ -58,6 +58,18 @@ QString DataPaths::filePath(const QString& name) const {
 
 void DataPaths::ensureDataDir() const { ensureFolder(_dataDir); }
 
+void DataPaths::secureDataDir() const {
+  ensureFolder(_dataDir);
+#ifndef Q_OS_WIN
+  const QByteArray native = QFile::encodeName(_dataDir);
+  struct stat info {};
+  if (::stat(native.constData(), &info) == 0 && (info.st_mode & 07777) != 0700 &&
+      ::chmod(native.constData(), 0700) != 0) {
+    throw StorageError(QStringLiteral("Cannot make folder %1 private").arg(_dataDir).toStdString());
+  }
+#endif
+}
+
 DataPaths DataPaths::withTempRoot(QString tempRoot) const {
   DataPaths copy = *this;
   copy._tempRoot = std::move(tempRoot);

@@ -23,6 +23,9 @@ class DataPaths {
 
   // Creates the data folder (owner only) when it is missing; throws StorageError when it cannot.
   void ensureDataDir() const;
+  // The same, and an existing data folder that others may enter is made the owner's alone
+  // (0700). Run once at start.
+  void secureDataDir() const;
 
   // The folder exports are written to: a folder of this user alone (0700) under the temporary
   // location (or under `tempRoot` when one was set), created when missing. Throws StorageError

@@ -28,21 +28,26 @@ QString ImportIdRemap::newGameId(const QString& salt, const QString& oldId) {
 
 ExportSnapshot ImportIdRemap::apply(const ExportSnapshot& document, const QSet<QString>& storedIds,
                                     const QString& salt) {
+  ExportSnapshot out = document;
+  applyInPlace(out, storedIds, salt);
+  return out;
+}
+
+void ImportIdRemap::applyInPlace(ExportSnapshot& out, const QSet<QString>& storedIds,
+                                 const QString& salt) {
   QHash<QString, QString> mapped;
-  for (const Game& g : document.games) {
+  for (const Game& g : out.games) {
     if (g.id.isEmpty() || storedIds.contains(g.id) || mapped.contains(g.id)) continue;
     mapped.insert(g.id, newGameId(salt, g.id));
   }
-  if (mapped.isEmpty()) return document;
+  if (mapped.isEmpty()) return;
   const auto idOf = [&](const QString& id) { return mapped.value(id, id); };
 
-  ExportSnapshot out = document;
   for (Game& g : out.games) g.id = idOf(g.id);
   for (ShotRecord& s : out.shots) s.gameId = idOf(s.gameId);
   for (StonePosition& p : out.stones) p.gameId = idOf(p.gameId);
   for (EndScore& e : out.endScores) e.gameId = idOf(e.gameId);
   for (ExportSnapshot::Lineup& l : out.lineups) l.gameId = idOf(l.gameId);
-  return out;
 }
 
 }  // namespace brumora

@@ -21,6 +21,9 @@ class ImportIdRemap {
   // together with its shots, stone positions, end scores and lineup. Tournament ids stay.
   [[nodiscard]] static ExportSnapshot apply(const ExportSnapshot& document,
                                             const QSet<QString>& storedIds, const QString& salt);
+  // The same, changing `document` itself.
+  static void applyInPlace(ExportSnapshot& document, const QSet<QString>& storedIds,
+                           const QString& salt);
 };
 
 }  // namespace brumora

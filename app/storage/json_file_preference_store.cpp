@@ -36,7 +36,11 @@ JsonFilePreferenceStore::JsonFilePreferenceStore(QString path) : _path(std::move
     }
   } catch (const json::JsonError&) {
   }
-  _damagedOnDisk = true;
+  try {
+    _damagedCopy = setDamagedFileAside(_path);
+  } catch (const StorageError& e) {
+    throw PreferenceError(e.what());
+  }
   qWarning("Preferences file %s is damaged; starting without stored preferences",
            qUtf8Printable(_path));
 }
@@ -45,10 +49,6 @@ void JsonFilePreferenceStore::persist(const json::Object& next, const QString& k
   try {
     const QString dir = QFileInfo(_path).absolutePath();
     if (!QFileInfo(dir).isDir()) DataPaths(dir).ensureDataDir();
-    if (_damagedOnDisk) {
-      setDamagedFileAside(_path);
-      _damagedOnDisk = false;
-    }
     AtomicFile::writeString(_path, json::write(next), kOwnerOnly);
   } catch (const StorageError& e) {
     throw PreferenceError(

@@ -5,12 +5,15 @@
 namespace brumora {
 
 // Preferences kept in one JSON object file, readable and writable by its owner only, replaced
-// atomically on every change. A file that is not a JSON object is read as no preferences and
-// moved aside as "<file>.damaged-<time>" before the first write replaces it.
+// atomically on every change. A file that is not a JSON object is moved aside at once as
+// "<file>.damaged-<time>" (see damagedCopy) and the store starts empty.
 class JsonFilePreferenceStore : public MappedPreferenceStore {
  public:
-  // Reads the file; throws PreferenceError when it exists but cannot be read.
+  // Reads the file; throws PreferenceError when it exists but cannot be read, or is damaged and
+  // cannot be moved aside. Writes nothing else.
   explicit JsonFilePreferenceStore(QString path);
+
+  [[nodiscard]] std::optional<QString> damagedCopy() const override { return _damagedCopy; }
 
   [[nodiscard]] const QString& path() const { return _path; }
   // Writes that reached the file (skipped unchanged writes are not counted).
@@ -21,7 +24,7 @@ class JsonFilePreferenceStore : public MappedPreferenceStore {
 
  private:
   QString _path;
-  bool _damagedOnDisk = false;
+  std::optional<QString> _damagedCopy;
   int _writeCount = 0;
 };
 

@@ -136,6 +136,12 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
     // Stones of a game that no longer exists.
     if (created == createdAt.end()) continue;
     const std::vector<std::size_t>& stoneIndexes = stonesByGame[gameId];
+    // A game whose stones all carry metres has nothing to fit, as convertGame says too.
+    if (std::all_of(stoneIndexes.begin(), stoneIndexes.end(),
+                    [&](std::size_t i) { return hasAnyMeters(stones[i]); })) {
+      skipped.add(gameId);
+      continue;
+    }
     std::vector<StonePosition> gameStones;
     gameStones.reserve(stoneIndexes.size());
     for (const std::size_t i : stoneIndexes) gameStones.push_back(stones[i]);

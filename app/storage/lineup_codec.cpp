@@ -9,8 +9,7 @@ ClassicLineups classicLineupsFromJson(const json::Object& object) {
     QList<Player> side;
     side.reserve(static_cast<qsizetype>(players.size()));
     for (const json::Value& p : players) side.append(Player::fromJson(json::asObject(p, "player")));
-    out[QString::fromUtf8(entry.key().data(), static_cast<qsizetype>(entry.key().size()))] =
-        std::move(side);
+    out[json::toQString(std::string_view(entry.key()))] = std::move(side);
   }
   return out;
 }
@@ -21,7 +20,7 @@ json::Object classicLineupsToJson(const ClassicLineups& lineups) {
     json::Array items;
     items.reserve(static_cast<size_t>(players.size()));
     for (const Player& p : players) items.emplace_back(p.toJson());
-    object[side.toStdString()] = std::move(items);
+    object[json::fromQString(side)] = std::move(items);
   }
   return object;
 }

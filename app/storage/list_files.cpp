@@ -3,6 +3,7 @@
 #include "services/sync/cloud_sync_service.h"
 #include "storage/atomic_file.h"
 #include "storage/damaged_file.h"
+#include "storage/redo_journal.h"
 #include "storage/storage_error.h"
 
 #include <QFile>
@@ -41,11 +42,27 @@ FileStamp stampOf(const QString& path) {
   return stamp;
 }
 
+void ListFiles::mark(std::map<QString, FileStamp>& map, const QString& name,
+                     const FileStamp& stamp) {
+  const std::lock_guard lock(_mapsLock);
+  map[name] = stamp;
+}
+
+bool ListFiles::holds(const std::map<QString, FileStamp>& map, const QString& name,
+                      const FileStamp& stamp) const {
+  const std::lock_guard lock(_mapsLock);
+  const auto it = map.find(name);
+  return it != map.end() && it->second == stamp;
+}
+
+void ListFiles::settle(const QString& name) { (void)settleRedoRecord(path(name)); }
+
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known) {
+  settle(name);
   const QString filePath = path(name);
   const FileStamp stamp = stampOf(filePath);
   if (!stamp.exists) {
-    _readable[name] = stamp;
+    mark(_readable, name, stamp);
     return {};
   }
   QFile file(filePath);
@@ -62,7 +79,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     auto error = std::make_exception_ptr(StorageError(
         QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()).toStdString()));
     if (strict) std::rethrow_exception(error);
-    _damaged[name] = stamp;
+    mark(_damaged, name, stamp);
     ListRead out;
     out.kind = ListRead::Kind::damaged;
     out.stamp = stamp;
@@ -70,7 +87,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     return out;
   }
   if (known != nullptr && bytes == *known) {
-    _readable[name] = stamp;
+    mark(_readable, name, stamp);
     ListRead out;
     out.kind = ListRead::Kind::same;
     out.stamp = stamp;
@@ -84,7 +101,7 @@ ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stam
   out.stamp = stamp;
   if (isBlank(bytes)) {
     out.kind = ListRead::Kind::blank;
-    _readable[name] = stamp;
+    mark(_readable, name, stamp);
     return out;
   }
   try {
@@ -92,13 +109,13 @@ ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stam
     if (!value.is_array()) throw json::FormatError("Not a JSON list", name.toStdString());
     out.items = std::move(value.get_array());
     out.kind = ListRead::Kind::list;
-    _readable[name] = stamp;
+    out.bytes = std::move(bytes);
     return out;
   } catch (const json::FormatError&) {
     if (strict) throw;
     out.kind = ListRead::Kind::damaged;
     out.damage = std::current_exception();
-    _damaged[name] = stamp;
+    mark(_damaged, name, stamp);
     return out;
   }
 }
@@ -107,27 +124,55 @@ void ListFiles::guardDamaged(const QString& name) {
   const QString filePath = path(name);
   const FileStamp now = stampOf(filePath);
   if (!now.exists) return;
-  if (auto it = _readable.find(name); it != _readable.end() && it->second == now) return;
+  if (holds(_readable, name, now)) return;
   bool damaged = false;
-  if (auto it = _damaged.find(name); it != _damaged.end() && it->second == now) {
+  if (holds(_damaged, name, now)) {
     damaged = true;
   } else {
-    // A version of the file this store has not read: look at it before replacing it.
-    damaged = read(name, false).kind == ListRead::Kind::damaged;
+    // A version of the file this store has not read whole: read it strictly before replacing it.
+    ListRead current = read(name, false);
+    damaged = current.kind == ListRead::Kind::damaged;
+    if (current.kind == ListRead::Kind::list) {
+      try {
+        Validator validator;
+        {
+          const std::lock_guard lock(_mapsLock);
+          if (auto v = _validators.find(name); v != _validators.end()) validator = v->second;
+        }
+        if (validator) validator(current.items);
+      } catch (const std::exception& e) {
+        qWarning("List file %s holds a record that does not read: %s", qUtf8Printable(filePath),
+                 e.what());
+        damaged = true;
+      }
+    }
   }
   if (damaged) {
     setDamagedFileAside(filePath);
+    const std::lock_guard lock(_mapsLock);
     _damaged.erase(name);
   }
 }
 
+FileStamp ListFiles::appendTail(const QString& name, std::int64_t keepLength,
+                                std::string_view tail) {
+  settle(name);
+  const QString filePath = path(name);
+  appendInPlace(filePath, keepLength, tail);
+  const FileStamp stamp = stampOf(filePath);
+  mark(_readable, name, stamp);
+  CloudSyncService::instance().triggerAutoSync();
+  return stamp;
+}
+
 FileStamp ListFiles::write(const QString& name, std::string_view text) {
   _paths.ensureDataDir();
+  settle(name);
   guardDamaged(name);
   const QString filePath = path(name);
   AtomicFile::writeString(filePath, text);
   const FileStamp stamp = stampOf(filePath);
-  _readable[name] = stamp;
+  mark(_readable, name, stamp);
   CloudSyncService::instance().triggerAutoSync();
   return stamp;
 }

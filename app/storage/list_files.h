@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -30,10 +32,12 @@ struct ListRead {
   Kind kind = Kind::missing;
   FileStamp stamp;
   json::Array items;          // the elements, for `list`
+  std::string bytes;          // the file's text, for `list`
   std::exception_ptr damage;  // for `damaged`: what a strict read raises
 };
 
-// The JSON list files of one store, in one data folder. Remembers which file versions it found
+// The JSON list files of one store, in one data folder (one list may be read on another thread
+// while others are used). Remembers which file versions it found
 // damaged, so that a write never replaces unread content without keeping it: before such a write
 // the damaged file is set aside as "<name>.damaged-<time>".
 class ListFiles {
@@ -53,17 +57,43 @@ class ListFiles {
   // Replaces the file through AtomicFile (setting damaged content aside first), then asks for an
   // automatic upload. Returns the new file's stamp. Throws StorageError; asks nothing on failure.
   FileStamp write(const QString& name, std::string_view text);
+  // Writes `tail` in place after the first `keepLength` bytes of the file, which must be the
+  // version this store last read or wrote (see redo_journal.h); then asks for an upload.
+  FileStamp appendTail(const QString& name, std::int64_t keepLength, std::string_view tail);
 
-  // Tells that the file with `stamp` holds a readable list (so a write needs not check it).
-  void noteReadable(const QString& name, const FileStamp& stamp) { _readable[name] = stamp; }
+  // Tells that the file with `stamp` holds a list whose every element its record reader took
+  // (so a write needs not check it). Reads note missing and blank files themselves.
+  void noteReadable(const QString& name, const FileStamp& stamp) { mark(_readable, name, stamp); }
+
+  // How the elements of a list are checked before a write replaces a version of the file that
+  // this store has not read whole: throws when the record reader rejects one.
+  using Validator = std::function<void(const json::Array&)>;
+  void setValidator(const QString& name, Validator validator) {
+    const std::lock_guard lock(_mapsLock);
+    _validators[name] = std::move(validator);
+  }
+  template <class T>
+  void validateWith(const QString& name) {
+    setValidator(name, [](const json::Array& items) {
+      for (const json::Value& item : items) (void)T::fromJson(json::asObject(item, "list element"));
+    });
+  }
 
  private:
   void guardDamaged(const QString& name);
+  void mark(std::map<QString, FileStamp>& map, const QString& name, const FileStamp& stamp);
+  [[nodiscard]] bool holds(const std::map<QString, FileStamp>& map, const QString& name,
+                           const FileStamp& stamp) const;
+  // Completes an append that a kill interrupted, before the file is read or written.
+  void settle(const QString& name);
   ListRead parse(const QString& name, std::string bytes, FileStamp stamp, bool strict);
 
   DataPaths _paths;
   std::map<QString, FileStamp> _readable;
   std::map<QString, FileStamp> _damaged;
+  std::map<QString, Validator> _validators;
+  // The lists may be read on a loading thread at start while the UI thread uses others.
+  mutable std::mutex _mapsLock;
 };
 
 }  // namespace brumora

@@ -1,7 +1,10 @@
 #include "storage/local_storage.h"
 
 #include "models/export_snapshot.h"
+#include "storage/import_document.h"
 #include "storage/import_result.h"
+#include "storage/shot_dedupe.h"
+#include "storage/storage_error.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage_dm.h"
 #include "storage/preference_store.h"
@@ -20,7 +23,10 @@ const QString kDefaultLocale = QStringLiteral("ru");
 
 LocalStorage::LocalStorage(DataPaths paths, PreferenceStore& preferences)
     : _core(StoreLayout::classic(), std::move(paths), preferences),
-      _boardsFile(StoreLayout::classic().tacticBoardsFile) {}
+      _boardsFile(StoreLayout::classic().tacticBoardsFile) {
+  _core.files().validateWith<Team>(StoreLayout::classic().teamsFile);
+  _core.files().validateWith<TacticBoard>(StoreLayout::classic().tacticBoardsFile);
+}
 
 LocalStorage& LocalStorage::instance() {
   static LocalStorage storage(DataPaths::standard(), appPreferences());
@@ -95,18 +101,26 @@ ImportResult LocalStorage::importAllDataFromJsonString(const QString& text) {
 
 ImportResult LocalStorage::importAllDataFromJsonString(const QString& text,
                                                        LocalStorageDm& doubleMixed) {
-  const std::optional<json::Object> object = decodeExportJson(text);
-  if (!object) return {};
-  if (const json::Value* word = object->if_contains("discipline");
-      word != nullptr && word->is_string() &&
-      json::toQString(word->get_string()) == StoreLayout::doubleMixed().documentDiscipline) {
-    return doubleMixed.importAllDataFromJsonString(text);
+  try {
+    std::optional<json::Object> object = decodeImportText(text);
+    if (!object) return {};
+    if (const json::Value* word = object->if_contains("discipline");
+        word != nullptr && word->is_string() &&
+        json::toQString(word->get_string()) == StoreLayout::doubleMixed().documentDiscipline) {
+      object.reset();
+      return doubleMixed.importAllDataFromJsonString(text);
+    }
+    ExportSnapshot read = ExportSnapshot::forImport(*object, &dedupeShotList);
+    object.reset();
+    (void)loadTeams();  // a stored team list that does not read stops the import here
+    ExportSnapshot document = _core.prepareImport(std::move(read));
+    ImportResult result;
+    result.teams = team_list::merge(_core, document.teams);
+    _core.mergeImported(document, result);
+    return result;
+  } catch (const std::bad_alloc&) {
+    throw StorageError("Not enough memory to import this document");
   }
-  const ExportSnapshot document = _core.prepareImport(ExportSnapshot::fromJson(*object));
-  ImportResult result;
-  result.teams = team_list::merge(_core, document.teams);
-  _core.mergeImported(document, result);
-  return result;
 }
 
 void LocalStorage::saveLocale(const QString& code) { preferences().setString(kLocaleKey, code); }

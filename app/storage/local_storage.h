@@ -42,6 +42,9 @@ class LocalStorage {
   // The application's store, over DataPaths::standard() and appPreferences().
   static LocalStorage& instance();
 
+  // Reads the shots and stone positions ahead on a thread of their own (see StoreCore::preload).
+  void preload() { _core.preload(); }
+
   [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
 

@@ -2,7 +2,10 @@
 
 #include "models/export_snapshot.h"
 #include "storage/export_snapshot_builder.h"
+#include "storage/import_document.h"
 #include "storage/import_result.h"
+#include "storage/shot_dedupe.h"
+#include "storage/storage_error.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/store_layout.h"
 #include "storage/team_list.h"
@@ -16,7 +19,9 @@ const QString kPowerPlayCategory = QStringLiteral("power_play");
 }  // namespace
 
 LocalStorageDm::LocalStorageDm(DataPaths paths, PreferenceStore& preferences)
-    : _core(StoreLayout::doubleMixed(), std::move(paths), preferences) {}
+    : _core(StoreLayout::doubleMixed(), std::move(paths), preferences) {
+  _core.files().validateWith<DmTeam>(StoreLayout::doubleMixed().teamsFile);
+}
 
 LocalStorageDm& LocalStorageDm::instance() {
   static LocalStorageDm storage(DataPaths::standard(), appPreferences());
@@ -68,13 +73,20 @@ QString LocalStorageDm::exportAllDataToFile() {
 }
 
 ImportResult LocalStorageDm::importAllDataFromJsonString(const QString& text) {
-  const std::optional<json::Object> object = decodeExportJson(text);
-  if (!object) return {};
-  const ExportSnapshot document = _core.prepareImport(ExportSnapshot::fromJson(*object));
-  ImportResult result;
-  result.teams = team_list::merge(_core, document.dmTeams);
-  _core.mergeImported(document, result);
-  return result;
+  try {
+    std::optional<json::Object> object = decodeImportText(text);
+    if (!object) return {};
+    ExportSnapshot read = ExportSnapshot::forImport(*object, &dedupeShotList);
+    object.reset();
+    (void)loadTeams();  // a stored team list that does not read stops the import here
+    ExportSnapshot document = _core.prepareImport(std::move(read));
+    ImportResult result;
+    result.teams = team_list::merge(_core, document.dmTeams);
+    _core.mergeImported(document, result);
+    return result;
+  } catch (const std::bad_alloc&) {
+    throw StorageError("Not enough memory to import this document");
+  }
 }
 
 }  // namespace brumora

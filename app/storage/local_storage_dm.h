@@ -34,6 +34,9 @@ class LocalStorageDm {
   // The application's store, over DataPaths::standard() and appPreferences().
   static LocalStorageDm& instance();
 
+  // Reads the shots and stone positions ahead on a thread of their own (see StoreCore::preload).
+  void preload() { _core.preload(); }
+
   [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
 

@@ -4,7 +4,7 @@ namespace brumora {
 
 namespace {
 
-std::string keyOf(const QString& key) { return key.toStdString(); }
+boost::json::string keyOf(const QString& key) { return json::fromQString(key); }
 
 [[noreturn]] void wrongType(const QString& key, const char* expected) {
   throw PreferenceError(
@@ -94,7 +94,7 @@ QStringList MappedPreferenceStore::keys() const {
   QStringList out;
   out.reserve(static_cast<qsizetype>(_values.size()));
   for (const auto& entry : _values) {
-    out.append(QString::fromUtf8(entry.key().data(), static_cast<qsizetype>(entry.key().size())));
+    out.append(json::toQString(std::string_view(entry.key())));
   }
   return out;
 }

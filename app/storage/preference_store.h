@@ -36,6 +36,10 @@ class PreferenceStore {
   virtual void remove(const QString& key) = 0;
   [[nodiscard]] virtual bool containsKey(const QString& key) const = 0;
   [[nodiscard]] virtual QStringList keys() const = 0;
+
+  // Where the stored preferences were kept when they could not be read at start (this store
+  // then began empty); nothing when they were read.
+  [[nodiscard]] virtual std::optional<QString> damagedCopy() const { return std::nullopt; }
 };
 
 }  // namespace brumora

@@ -55,6 +55,15 @@ bool dedupeShotsInPlace(std::vector<ShotRecord>& shots) {
   return merged;
 }
 
+void dedupeShotList(QList<ShotRecord>& shots) {
+  std::vector<ShotRecord> records(std::make_move_iterator(shots.begin()),
+                                  std::make_move_iterator(shots.end()));
+  shots.clear();
+  dedupeShotsInPlace(records);
+  shots.reserve(static_cast<qsizetype>(records.size()));
+  for (ShotRecord& s : records) shots.append(std::move(s));
+}
+
 std::vector<ShotRecord> dedupeShots(const std::vector<ShotRecord>& shots) {
   std::vector<ShotRecord> out = shots;
   dedupeShotsInPlace(out);

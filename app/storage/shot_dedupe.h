@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,7 @@ struct ShotRecord;
 [[nodiscard]] std::vector<ShotRecord> dedupeShots(const std::vector<ShotRecord>& shots);
 // The same, in place; returns whether anything was merged.
 bool dedupeShotsInPlace(std::vector<ShotRecord>& shots);
+void dedupeShotList(QList<ShotRecord>& shots);
 
 // A named first stone (shot 1 or 2) of `team` in another end: the nearest earlier end, else the
 // nearest later one; the first in list order within an end.

@@ -9,6 +9,7 @@
 #include "services/sync/sync_applying.h"
 #include "storage/preference_store.h"
 #include "storage/shot_dedupe.h"
+#include "storage/storage_error.h"
 #include "storage/store_layout.h"
 
 #include <QDateTime>
@@ -47,7 +48,27 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
       _deletions(preferences),
       _gamesFile(layout.gamesFile),
       _shotsFile(layout.shotsFile, &dedupeShotsInPlace),
-      _stonesFile(layout.stonesFile) {}
+      _stonesFile(layout.stonesFile) {
+  _files.validateWith<Game>(layout.gamesFile);
+  _files.validateWith<ShotRecord>(layout.shotsFile);
+  _files.validateWith<StonePosition>(layout.stonesFile);
+}
+
+StoreCore::~StoreCore() {
+  if (_preload.joinable()) _preload.join();
+}
+
+void StoreCore::preload() {
+  if (_preload.joinable()) return;
+  _preload = std::thread([this] {
+    try {
+      (void)_shotsFile.view(_files);
+      (void)_stonesFile.view(_files);
+    } catch (const std::exception& e) {
+      qWarning("Lists not read ahead: %s", e.what());
+    }
+  });
+}
 
 // ---- Games ----
 
@@ -69,11 +90,27 @@ void StoreCore::addGame(const Game& game) {
 }
 
 void StoreCore::updateGame(const Game& game) {
-  std::vector<Game> games = loadGames(false);
-  const auto it = std::find_if(games.begin(), games.end(),
+  if (!_gamesCache) loadGames(false);
+  std::vector<Game>& cached = *_gamesCache;
+  const auto it = std::find_if(cached.begin(), cached.end(),
                                [&](const Game& g) { return g.id == game.id; });
-  if (it == games.end()) return;
-  *it = game;
+  if (it == cached.end()) return;
+  const auto index = static_cast<size_t>(it - cached.begin());
+  // When the file holds the cached list, only the changed game is encoded again.
+  bool fileHoldsCache = false;
+  try {
+    const std::vector<Game>& file = _gamesFile.view(_files);
+    fileHoldsCache = file.size() == cached.size() && file[index].id == game.id;
+  } catch (const json::JsonError&) {
+    // A file changed outside that does not read: the whole list is written (and it kept).
+  }
+  if (fileHoldsCache) {
+    _gamesFile.replaceAt(_files, index, game);
+    cached[index] = game;
+    return;
+  }
+  std::vector<Game> games = cached;
+  games[index] = game;
   saveGames(std::move(games));
 }
 
@@ -162,12 +199,12 @@ void StoreCore::writePreferenceList(const QString& key, const std::string& text)
   CloudSyncService::instance().triggerAutoSync();
 }
 
-void StoreCore::setDamagedTournamentsAside() {
-  const QString& key = _layout.tournamentsKey;
+template <class T>
+void StoreCore::setDamagedValueAside(const QString& key, const std::optional<QString>& readable) {
   const std::optional<QString> current = _prefs.getString(key);
-  if (!current || current->isEmpty() || current == _readableTournaments) return;
+  if (!current || current->isEmpty() || current == readable) return;
   try {
-    (void)recordsOf<Tournament>(parsePreferenceList(*current, key));
+    (void)recordsOf<T>(parsePreferenceList(*current, key));
     return;
   } catch (const json::JsonError&) {
   }
@@ -183,6 +220,7 @@ void StoreCore::setDamagedTournamentsAside() {
 std::vector<Tournament> StoreCore::loadTournaments(bool strict) {
   const QString& key = _layout.tournamentsKey;
   const std::optional<QString> text = _prefs.getString(key);
+  if (!text && strict) reportLostPreferences(key);
   if (!text || text->isEmpty()) return {};
   try {
     std::vector<Tournament> out = recordsOf<Tournament>(parsePreferenceList(*text, key));
@@ -195,7 +233,7 @@ std::vector<Tournament> StoreCore::loadTournaments(bool strict) {
 }
 
 void StoreCore::saveTournaments(const std::vector<Tournament>& tournaments) {
-  setDamagedTournamentsAside();
+  setDamagedValueAside<Tournament>(_layout.tournamentsKey, _readableTournaments);
   const std::string text = encodeRecordList(tournaments);
   writePreferenceList(_layout.tournamentsKey, text);
   _readableTournaments = QString::fromStdString(text);
@@ -217,18 +255,37 @@ void StoreCore::updateTournament(const Tournament& tournament) {
   saveTournaments(list);
 }
 
+void StoreCore::reportLostPreferences(const QString& key) const {
+  if (const std::optional<QString> copy = _prefs.damagedCopy()) {
+    throw StorageError(QStringLiteral("The stored preferences could not be read and were kept as "
+                                      "%1; %2 are not read from there")
+                           .arg(*copy, key)
+                           .toStdString());
+  }
+}
+
 std::vector<EndScore> StoreCore::loadEndScores() {
+  if (!_prefs.containsKey(_layout.endScoresKey)) reportLostPreferences(_layout.endScoresKey);
+  return endScoresToChange();
+}
+
+std::vector<EndScore> StoreCore::endScoresToChange() {
   const std::optional<QString> text = _prefs.getString(_layout.endScoresKey);
   if (!text || text->isEmpty()) return {};
-  return recordsOf<EndScore>(parsePreferenceList(*text, _layout.endScoresKey));
+  std::vector<EndScore> out = recordsOf<EndScore>(parsePreferenceList(*text, _layout.endScoresKey));
+  _readableEndScores = text;
+  return out;
 }
 
 void StoreCore::saveEndScores(const std::vector<EndScore>& scores) {
-  writePreferenceList(_layout.endScoresKey, encodeRecordList(scores));
+  setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
+  std::string text = encodeRecordList(scores);
+  writePreferenceList(_layout.endScoresKey, text);
+  _readableEndScores = QString::fromStdString(text);
 }
 
 void StoreCore::upsertEndScore(const EndScore& score) {
-  std::vector<EndScore> scores = loadEndScores();
+  std::vector<EndScore> scores = endScoresToChange();
   const auto it = std::find_if(scores.begin(), scores.end(), [&](const EndScore& s) {
     return s.gameId == score.gameId && s.endNumber == score.endNumber;
   });
@@ -241,14 +298,14 @@ void StoreCore::upsertEndScore(const EndScore& score) {
 }
 
 void StoreCore::deleteEndScore(const QString& gameId, std::int64_t endNumber) {
-  std::vector<EndScore> scores = loadEndScores();
+  std::vector<EndScore> scores = endScoresToChange();
   std::erase_if(scores,
                 [&](const EndScore& s) { return s.gameId == gameId && s.endNumber == endNumber; });
   saveEndScores(scores);
 }
 
 void StoreCore::deleteEndScoresForGame(const QString& gameId) {
-  std::vector<EndScore> scores = loadEndScores();
+  std::vector<EndScore> scores = endScoresToChange();
   std::erase_if(scores, [&](const EndScore& s) { return s.gameId == gameId; });
   saveEndScores(scores);
 }
@@ -315,6 +372,7 @@ void StoreCore::clearSyncableData(const std::function<void()>& afterTournaments)
   _files.write(_layout.teamsFile, "[]");
   saveTournaments({});
   if (afterTournaments) afterTournaments();
+  setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
   _prefs.remove(_layout.endScoresKey);
   for (const QString& key : _prefs.keys()) {
     if (key.startsWith(_layout.lineupKeyPrefix)) _prefs.remove(key);
@@ -333,11 +391,43 @@ QString StoreCore::writeExport(const ExportSnapshot& document) {
   return path;
 }
 
-ExportSnapshot StoreCore::prepareImport(const ExportSnapshot& document) {
+namespace {
+
+// Throws json::WriteError for a record our writer cannot write.
+template <class T>
+void checkWritable(const QList<T>& records, std::string& scratch) {
+  for (const T& r : records) {
+    scratch.clear();
+    json::writeTo(scratch, r.toJson());
+  }
+}
+
+}  // namespace
+
+ExportSnapshot StoreCore::prepareImport(ExportSnapshot document) {
+  // All or nothing: every stored list the merges read, and every incoming record, must read
+  // and write before the first change is made.
   QSet<QString> storedIds;
   for (const Game& g : loadGames(false)) storedIds.insert(g.id);
+  (void)_shotsFile.view(_files);
+  (void)_stonesFile.view(_files);
+  (void)endScoresToChange();
+  (void)loadTournaments(false);
+  std::string scratch;
+  checkWritable(document.teams, scratch);
+  checkWritable(document.games, scratch);
+  checkWritable(document.shots, scratch);
+  checkWritable(document.stones, scratch);
+  checkWritable(document.endScores, scratch);
+  checkWritable(document.tournaments, scratch);
+  checkWritable(document.dmTeams, scratch);
+  for (const ExportSnapshot::Lineup& l : document.lineups) {
+    scratch.clear();
+    json::writeTo(scratch, l.value);
+  }
   const QString salt = ImportIdRemap::installSalt(_prefs);
-  ExportSnapshot out = ImportIdRemap::apply(document, storedIds, salt);
+  ExportSnapshot out = std::move(document);
+  ImportIdRemap::applyInPlace(out, storedIds, salt);
 
   // Synchronisation refuses empty ids: such a game comes in with none of its records.
   const auto emptyId = [](const auto& r) { return r.gameId.isEmpty(); };
@@ -352,7 +442,7 @@ ExportSnapshot StoreCore::prepareImport(const ExportSnapshot& document) {
   return out;
 }
 
-void StoreCore::mergeImported(const ExportSnapshot& document, ImportResult& result) {
+void StoreCore::mergeImported(ExportSnapshot& document, ImportResult& result) {
   result.games = mergeGames(document.games);
   result.shots = mergeShots(document.shots);
   result.stones = mergeStones(document.stones);
@@ -394,13 +484,20 @@ int StoreCore::mergeGames(const QList<Game>& incoming) {
   return static_cast<int>(added.size());
 }
 
-int StoreCore::mergeShots(const QList<ShotRecord>& incoming) {
-  const std::vector<ShotRecord> unique = dedupeShots({incoming.begin(), incoming.end()});
-  std::vector<ShotRecord> stored = loadShots(false);
-  const auto added = newRecords(stored, QList<ShotRecord>(unique.begin(), unique.end()),
-                                [](const ShotRecord& s) { return shotStorageKey(s); });
-  if (!added.empty()) saveShots(joined(std::move(stored), added));
-  return static_cast<int>(added.size());
+int StoreCore::mergeShots(QList<ShotRecord>& incoming) {
+  dedupeShotList(incoming);
+  std::vector<ShotRecord> all = loadShots(false);
+  const size_t storedCount = all.size();
+  QSet<QString> keys;
+  keys.reserve(static_cast<qsizetype>(storedCount));
+  for (const ShotRecord& s : all) keys.insert(shotStorageKey(s));
+  for (ShotRecord& s : incoming) {
+    if (!keys.contains(shotStorageKey(s))) all.push_back(std::move(s));
+  }
+  incoming.clear();
+  const auto added = static_cast<int>(all.size() - storedCount);
+  if (added > 0) saveShots(std::move(all));
+  return added;
 }
 
 int StoreCore::mergeStones(const QList<StonePosition>& incoming) {
@@ -415,7 +512,7 @@ int StoreCore::mergeStones(const QList<StonePosition>& incoming) {
 }
 
 int StoreCore::mergeEndScores(const QList<EndScore>& incoming) {
-  std::vector<EndScore> stored = loadEndScores();
+  std::vector<EndScore> stored = endScoresToChange();
   const auto added = newRecords(stored, incoming, [](const EndScore& e) {
     return e.gameId + QLatin1Char('_') + QString::number(e.endNumber);
   });

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <thread>
 #include <map>
 #include <optional>
 #include <vector>
@@ -33,6 +34,7 @@ struct StoreLayout;
 class StoreCore {
  public:
   StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore& preferences);
+  ~StoreCore();
   StoreCore(const StoreCore&) = delete;
   StoreCore& operator=(const StoreCore&) = delete;
 
@@ -41,6 +43,11 @@ class StoreCore {
   [[nodiscard]] const DataPaths& paths() const { return _files.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _prefs; }
   [[nodiscard]] DeletionRecords& deletions() const { return _deletions; }
+
+  // Starts reading the shots and stone positions on a thread of their own, so that the first
+  // delivery after start costs a delivery; a store call that needs a list still loading waits for
+  // it. Errors are not reported here: the first real call meets them.
+  void preload();
 
   std::vector<Game> loadGames(bool strict);
   void saveGames(std::vector<Game> games);
@@ -96,21 +103,29 @@ class StoreCore {
   // Import, the steps around the team merge (which depends on the team record):
   // the document with new ids for games this store does not hold, without games of an empty id
   // and their records, and with lineups only of its games or of stored ones.
-  ExportSnapshot prepareImport(const ExportSnapshot& document);
+  ExportSnapshot prepareImport(ExportSnapshot document);
   // Appends what is new of games, shots, stone positions, end scores and tournaments, in this
   // order, counting it into `result`; then stores lineups of games that have none.
-  void mergeImported(const ExportSnapshot& document, ImportResult& result);
+  // The document's lists are moved from.
+  void mergeImported(ExportSnapshot& document, ImportResult& result);
 
  private:
   void writePreferenceList(const QString& key, const std::string& text);
+  // Strict reads of a value that is missing because the preferences were set aside at start
+  // report that instead of an empty list.
+  void reportLostPreferences(const QString& key) const;
+  // The stored end scores for a change of them (a missing value is an empty list).
+  std::vector<EndScore> endScoresToChange();
   int mergeGames(const QList<Game>& incoming);
-  int mergeShots(const QList<ShotRecord>& incoming);
+  int mergeShots(QList<ShotRecord>& incoming);
   int mergeStones(const QList<StonePosition>& incoming);
   int mergeEndScores(const QList<EndScore>& incoming);
   int mergeTournaments(const QList<Tournament>& incoming);
   void mergeLineups(const ExportSnapshot& document);
-  // Keeps an unreadable tournaments value as "<key>.damaged" before it is replaced.
-  void setDamagedTournamentsAside();
+  // Keeps an unreadable list value (bad JSON, not a list, a record that does not read) as
+  // "<key>.damaged" before it is replaced; `readable` is the last text known to read.
+  template <class T>
+  void setDamagedValueAside(const QString& key, const std::optional<QString>& readable);
 
   const StoreLayout& _layout;
   ListFiles _files;
@@ -122,6 +137,8 @@ class StoreCore {
   std::optional<std::vector<Game>> _gamesCache;
   // The last tournaments text known to be readable (written or read by this store).
   std::optional<QString> _readableTournaments;
+  std::optional<QString> _readableEndScores;
+  std::thread _preload;
 };
 
 // Records as a JSON array text, through our writer.

@@ -61,7 +61,11 @@ std::vector<T> load(StoreCore& core, bool strict) {
     setStoredId(team, chosen);
     teams.push_back(std::move(team));
   }
-  if (changed) core.files().write(name, json::write(read.items));
+  if (changed) {
+    core.files().write(name, json::write(read.items));
+  } else {
+    core.files().noteReadable(name, read.stamp);
+  }
   return teams;
 }
 

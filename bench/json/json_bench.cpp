@@ -3,6 +3,7 @@
 #include "models/shot_record.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/json/serialize.hpp>
 
 namespace {
 
@@ -46,6 +47,19 @@ void BM_WriteShots(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_WriteShots)->Arg(1600)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// Boost's own serializer on the same values: the speed our writer is held to.
+void BM_WriteShotsBoostSerializer(benchmark::State& state) {
+  const json::Value v = json::parse(shotsText(static_cast<int>(state.range(0))));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = boost::json::serialize(v);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteShotsBoostSerializer)->Arg(1600)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,16 @@
-// One delivery (addShot, then addStonePositions with 16 positions) against a history of
-// N games, next to the floor: writing the same bytes with write + fsync + rename and nothing else.
+// One delivery as the live screen stores it (addShot, addStonePositions with 16 positions,
+// updateGame) against a history of N games, next to the floor: writing and flushing the bytes
+// the delivery must write (the new tails of the shots and stones lists and the whole games list)
+// and nothing else.
 //
 //   build/bench/storage_bench            (Release build recommended)
 //
 // Counters: delivery_ms (mean wall time of one delivery), floor_ms (mean time of the floor),
-// ratio (delivery / floor), stones_MB (size of "stones.json").
+// ratio (delivery / floor), written_KB (bytes the process wrote per delivery, from /proc),
+// data_MB (size of the shots, stones and games files).
 
 #include "json/date_time.h"
+#include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "storage/data_paths.h"
@@ -28,6 +32,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace brumora {
@@ -81,15 +86,52 @@ std::vector<StonePosition> makeSnapshot(const QString& gameId, int end, int shot
   return out;
 }
 
+Game makeGame(const QString& id) {
+  Game g;
+  g.id = id;
+  g.createdAt = DateTime::local(2026, 3, 5, 14, 7, 9, 250);
+  g.redTeamName = QStringLiteral("Команда А");
+  g.yellowTeamName = QStringLiteral("Команда Б");
+  g.status = GameStatus::completed;
+  g.finalRedScore = 6;
+  g.finalYellowScore = 4;
+  return g;
+}
+
+// Bytes this process has handed to write(2) so far.
+std::int64_t bytesWritten() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : io.readAll().split('\n')) {
+    if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+  }
+  return 0;
+}
+
+// Writes `bytes` and flushes them: the floor of one file's change.
+void floorWrite(const std::string& path, const char* data, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) std::abort();
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) std::abort();
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) std::abort();
+}
+
 // A data folder holding `games` complete games in the files of `Store`.
 template <class Store>
 struct History {
-  explicit History(int games) {
+  explicit History(int gameCount) {
     std::mt19937 rng(42);
     std::vector<ShotRecord> shots;
     std::vector<StonePosition> stones;
-    for (int g = 0; g < games; ++g) {
+    std::vector<Game> games;
+    for (int g = 0; g < gameCount; ++g) {
       const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      games.push_back(makeGame(id));
       for (int e = 1; e <= kEnds; ++e) {
         for (int s = 1; s <= kShotsPerEnd; ++s) {
           shots.push_back(makeShot(id, e, s, rng));
@@ -101,68 +143,70 @@ struct History {
     Store seed(DataPaths(dir.path()), prefs);
     seed.saveShots(std::move(shots));
     seed.saveStonePositions(std::move(stones));
+    seed.saveGames(std::move(games));
   }
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
 };
 
-// Writes `bytes` as the store does at its floor: temporary file, fsync, rename.
-void floorWrite(const std::string& path, const QByteArray& bytes) {
-  const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) std::abort();
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-    if (n <= 0) std::abort();
-    p += n;
-    left -= n;
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) std::abort();
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) std::abort();
+QByteArray readTail(const QString& path, std::int64_t from) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || !f.seek(from)) std::abort();
+  return f.readAll();
 }
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) std::abort();
-  return f.readAll();
+std::int64_t sizeOf(const QString& path) {
+  return static_cast<std::int64_t>(std::filesystem::file_size(path.toStdString()));
 }
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 template <class Store>
-void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* stonesFile) {
+void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* stonesFile,
+                 const char* gamesFile) {
   const int games = static_cast<int>(state.range(0));
   History<Store> history(games);
   Store store(DataPaths(history.dir.path()), history.prefs);
   std::mt19937 rng(7);
-  const QString gameId = QStringLiteral("live-game");
+  Game live = makeGame(QStringLiteral("live-game"));
+  store.addGame(live);
   int shotNumber = 0;
   auto deliver = [&] {
     ++shotNumber;
     const int end = (shotNumber - 1) / kShotsPerEnd + 1;
     const int shot = (shotNumber - 1) % kShotsPerEnd + 1;
-    store.addShot(makeShot(gameId, end, shot, rng));
-    store.addStonePositions(makeSnapshot(gameId, end, shot, rng));
+    store.addShot(makeShot(live.id, end, shot, rng));
+    store.addStonePositions(makeSnapshot(live.id, end, shot, rng));
+    live.finalRedScore = shotNumber;
+    store.updateGame(live);
   };
   deliver();  // the first delivery after start reads and encodes the lists once
 
-  const QString shotsPath = history.dir.path() + "/" + shotsFile;
-  const QString stonesPath = history.dir.path() + "/" + stonesFile;
-  const std::string floorShots = (history.dir.path() + "/floor_shots.json").toStdString();
-  const std::string floorStones = (history.dir.path() + "/floor_stones.json").toStdString();
+  const QString dir = history.dir.path() + "/";
+  const QString shotsPath = dir + shotsFile;
+  const QString stonesPath = dir + stonesFile;
+  const QString gamesPath = dir + gamesFile;
+  const std::string floorPath = (dir + "floor.bin").toStdString();
   double deliveryTotal = 0;
   double floorTotal = 0;
+  std::int64_t written = 0;
   for (auto _ : state) {
+    const std::int64_t shotsBefore = sizeOf(shotsPath);
+    const std::int64_t stonesBefore = sizeOf(stonesPath);
+    const std::int64_t wcharBefore = bytesWritten();
     const auto t0 = Clock::now();
     deliver();
     const auto t1 = Clock::now();
-    const QByteArray shotBytes = readAll(shotsPath);
-    const QByteArray stoneBytes = readAll(stonesPath);
+    written += bytesWritten() - wcharBefore;
+    // What the delivery must write: each list's new tail (from its old closing bracket on) and
+    // the whole games list.
+    const QByteArray shotTail = readTail(shotsPath, shotsBefore - 1);
+    const QByteArray stoneTail = readTail(stonesPath, stonesBefore - 1);
+    const QByteArray gamesBytes = readTail(gamesPath, 0);
     const auto t2 = Clock::now();
-    floorWrite(floorShots, shotBytes);
-    floorWrite(floorStones, stoneBytes);
+    floorWrite(floorPath, shotTail.constData(), static_cast<std::size_t>(shotTail.size()));
+    floorWrite(floorPath, stoneTail.constData(), static_cast<std::size_t>(stoneTail.size()));
+    floorWrite(floorPath, gamesBytes.constData(), static_cast<std::size_t>(gamesBytes.size()));
     const auto t3 = Clock::now();
     deliveryTotal += ms(t1 - t0);
     floorTotal += ms(t3 - t2);
@@ -172,41 +216,78 @@ void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* sto
   state.counters["delivery_ms"] = deliveryTotal / n;
   state.counters["floor_ms"] = floorTotal / n;
   state.counters["ratio"] = deliveryTotal / floorTotal;
-  state.counters["stones_MB"] =
-      static_cast<double>(std::filesystem::file_size(stonesPath.toStdString())) / 1e6;
+  state.counters["written_KB"] = static_cast<double>(written) / n / 1e3;
+  state.counters["data_MB"] =
+      static_cast<double>(sizeOf(shotsPath) + sizeOf(stonesPath) + sizeOf(gamesPath)) / 1e6;
 }
 
-// The first delivery after the application starts: the lists are read, parsed and encoded once.
+// Resident memory of this process, in bytes.
+std::int64_t residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The first delivery after the application starts, once the lists have been read behind the
+// window (start_ms: what opening the store costs the start itself; lists_read_ms: when the lists
+// are there). Also the memory the loaded store holds, beside the size of its files.
 void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
-  History<LocalStorage> history(games);
+  std::int64_t dataBytes = 0;
+  QString dir;
+  auto history = std::make_unique<History<LocalStorage>>(games);
+  dir = history->dir.path();
+  for (const char* name : {"shots.json", "stones.json", "games.json"}) {
+    dataBytes += sizeOf(dir + "/" + name);
+  }
   std::mt19937 rng(9);
   int round = 0;
+  double held = 0;
+  double startMs = 0;
+  double loadedMs = 0;
   for (auto _ : state) {
-    LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+    ::malloc_trim(0);
+    const std::int64_t before = residentBytes();
+    const auto started = Clock::now();
+    auto store = std::make_unique<LocalStorage>(DataPaths(dir), history->prefs);
+    store->preload();
+    startMs = ms(Clock::now() - started);
+    // The user opens a game: by then the lists have been read behind the window.
+    (void)store->loadShots();
+    (void)store->loadStonePositions();
+    loadedMs = ms(Clock::now() - started);
     ++round;
     const auto t0 = Clock::now();
-    store.addShot(makeShot(QStringLiteral("cold"), round, 1, rng));
-    store.addStonePositions(makeSnapshot(QStringLiteral("cold"), round, 1, rng));
+    store->addShot(makeShot(QStringLiteral("cold"), round, 1, rng));
+    store->addStonePositions(makeSnapshot(QStringLiteral("cold"), round, 1, rng));
+    (void)store->loadGames();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    ::malloc_trim(0);
+    held = static_cast<double>(residentBytes() - before);
   }
+  state.counters["data_MB"] = static_cast<double>(dataBytes) / 1e6;
+  state.counters["held_MB"] = held / 1e6;
+  state.counters["held_per_data"] = held / static_cast<double>(dataBytes);
+  state.counters["start_ms"] = startMs;
+  state.counters["lists_read_ms"] = loadedMs;
 }
 
 void BM_DeliveryClassic(benchmark::State& state) {
-  BM_Delivery<LocalStorage>(state, "shots.json", "stones.json");
+  BM_Delivery<LocalStorage>(state, "shots.json", "stones.json", "games.json");
 }
 void BM_DeliveryDoubleMixed(benchmark::State& state) {
-  BM_Delivery<LocalStorageDm>(state, "dm_shots.json", "dm_stones.json");
+  BM_Delivery<LocalStorageDm>(state, "dm_shots.json", "dm_stones.json", "dm_games.json");
 }
 
 BENCHMARK(BM_DeliveryClassic)
-    ->Arg(10)->Arg(50)->Arg(100)->Arg(200)
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->Arg(10)->Arg(100)->Arg(1000)
+    ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeliveryDoubleMixed)
     ->Arg(10)->Arg(100)
     ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
-    ->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brumora

@@ -2,6 +2,7 @@
 
 #include "frame/tessivo_lite_app.h"
 #include "platform/share_service.h"
+#include "services/auth/auth_service.h"
 #include "services/export/export_service.h"
 #include "widgets/share_sheet.h"
 
@@ -49,6 +50,15 @@ TEST(AppContextExports, WriteOverTheContextsStoresAndClock) {
   EXPECT_EQ(QFileInfo(*file).fileName(),
             QStringLiteral("match_A_vs_B_%1.json").arg(env.clock.now().toMSecsSinceEpoch()));
   QFile::remove(*file);
+}
+
+TEST(AppContextAuth, TheAccountLayerKeepsItsIdsInTheContextsPreferences) {
+  FrameEnv env;
+  auto context = env.context();
+  EXPECT_FALSE(context->auth().isLoggedIn());
+  const QString deviceId = context->auth().getDeviceId();
+  EXPECT_EQ(env.preferences.getString(QStringLiteral("device_id")), deviceId);
+  EXPECT_EQ(context->auth().loadCachedProfile(), std::nullopt);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace brumora::json {
 namespace {
@@ -121,7 +123,12 @@ TEST(Reader, ReadsRealsExactly) {
 }
 
 TEST(Reader, RejectsBadTextWithItsSource) {
-  for (const char* text : {"", "{", "[1,]", "{\"a\":1} x", "nul", "\"\\ud800\""}) {
+  // Numbers no double holds; a lone surrogate escape beside text that is not UTF-8.
+  for (const std::string& text :
+       {std::string(), std::string("{"), std::string("[1,]"), std::string("{\"a\":1} x"),
+        std::string("nul"), std::string("1e999"), std::string("[-1e400]"),
+        "{\"x\":1" + std::string(400, '0') + "}", std::string("\"\\ud800\\u\""),
+        std::string("[\"\\ud800\",\"\xed\xa0\x80\"]"), std::string("\"\xff\\udc00\"")}) {
     try {
       (void)parse(text, "shots.json");
       FAIL() << "accepted: " << text;
@@ -131,6 +138,66 @@ TEST(Reader, RejectsBadTextWithItsSource) {
     }
   }
   EXPECT_NO_THROW((void)parse(" [1] \n"));
+}
+
+struct SurrogateCase {
+  const char* name;
+  const char* text;
+  QString value;
+};
+
+void PrintTo(const SurrogateCase& c, std::ostream* os) { *os << c.name; }
+
+class LoneSurrogates : public ::testing::TestWithParam<SurrogateCase> {};
+
+// What the writer writes for a text holding a lone surrogate reads back as that same text.
+TEST_P(LoneSurrogates, ReadBackAsTheUnitsTheyName) {
+  const Value v = parse(GetParam().text);
+  const Object& o = v.get_object();
+  EXPECT_EQ(toQString(o.at("k").get_string()), GetParam().value);
+  EXPECT_EQ(write(v), write(Object{{"k", str(GetParam().value)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, LoneSurrogates,
+    ::testing::Values(
+        SurrogateCase{"high", R"({"k":"\ud83d"})", QString(QChar(0xD83D))},
+        SurrogateCase{"lowUpperCase", R"({"k":"a\uDC00b"})",
+                      QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b")},
+        SurrogateCase{"highBeforeAnotherEscape", R"({"k":"\ud83d\u0041\n"})",
+                      QString(QChar(0xD83D)) + QStringLiteral("A\n")},
+        SurrogateCase{"twoHighs", R"({"k":"\ud83d\ud83d"})",
+                      QString(QChar(0xD83D)) + QChar(0xD83D)},
+        SurrogateCase{"pairStaysOneCharacter", R"({"k":"\ud83e\udd4c\udc00"})",
+                      QString::fromUtf8("🥌") + QChar(0xDC00)},
+        SurrogateCase{"escapedBackslashIsNoEscape", R"({"k":"\\ud800\udfff"})",
+                      QStringLiteral("\\ud800") + QChar(0xDFFF)},
+        SurrogateCase{"beside Cyrillic", R"({"k":"Бр\udbff"})",
+                      QStringLiteral("Бр") + QChar(0xDBFF)}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::erase(name, ' ');
+      return name;
+    });
+
+// Random texts of every kind of character a user or another client can put into a record.
+TEST(Reader, EveryTextRoundTripsThroughWriterAndReader) {
+  std::mt19937 random(20261214);
+  const std::vector<char16_t> pool = {u'a', u'Z', u'0', u' ', u'"', u'\\', u'/', 0x00, 0x01, 0x1F,
+                                      u'\n', u'\t', 0x7F, 0x80, 0x416, 0x44F, 0x2028, 0xFEFF,
+                                      0xFFFD, 0xFFFF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD83E,
+                                      0xDD4C, 0xE000};
+  for (int round = 0; round < 2000; ++round) {
+    const int length = round % 50 == 0 ? 5000 : static_cast<int>(random() % 24);
+    QString text;
+    for (int i = 0; i < length; ++i) text += QChar(pool[random() % pool.size()]);
+    const std::string written = write(Array{str(text), Object{{fromQString(text), 1}}});
+    const Value back = parse(written);
+    ASSERT_EQ(toQString(back.get_array()[0].get_string()), text) << written;
+    const auto& key = back.get_array()[1].get_object().begin()->key();
+    ASSERT_EQ(toQString(boost::json::string(key)), text) << written;
+    ASSERT_EQ(write(back), written);
+  }
 }
 
 TEST(Reader, LimitsNesting) {

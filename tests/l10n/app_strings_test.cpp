@@ -11,35 +11,32 @@ namespace {
 
 // The keys the screens read, in table order.
 const char kScreenKeys[] =
-    "cancel save delete create stay exit confirm ok share finish undo all done close back refresh "
-    "edit loading pressAgainToExit appTitle home tactics tournaments savedGames newTournament "
-    "newGame myTeam deleteTournament deleteGame deleteTournamentContent tooltipTeams tooltipExport "
-    "tooltipExportCsv tooltipImport exportSaved csvSaved noShotsToExport importError fileEmpty "
-    "noNewData endsCount ends winner draw teamRed teamYellow selectBothTeams teamsMustDiffer "
-    "tournamentName location myTeamForStats needTwoTeams needTwoDmTeams hammerTeam classic "
-    "greetingHello noSavedGames startFirstGame noTournaments noDmTournaments "
-    "createFirstTournament dmTournaments tournamentTeams noTournamentGames noShotsShort "
-    "gamesCountLabel winsLossesLabel gamesInTournament noGamesYet createGameInTournament "
-    "createFirstGameInTournament newTournamentGame trackedTeam record games shotAccuracy win loss "
-    "completed ongoing replay stats endLabel extraEndLabel gameLabel tiedAfterEnds "
-    "tiedAfterEndsContent playExtraEnd finishAsDraw shotLabel nextShot exitGame exitGameContent "
-    "undoShot undoShotContent undoShotWithEnd cancelUndoShot scoreboard endScore blankEnd points "
-    "finishGame finishGameContent player preview resetShotCall reviewTitle firstThrow secondThrow "
-    "pause playShot scrubPrevShot scrubNextShot hideOverlay showOverlay exportMatch "
-    "preparingExport exportError exportGameNotFound activeStoneNotMovedHint notSaved "
-    "stonePositionsNotSaved undoNotSaved gameLoadFailed retry keepInPlay "
-    "staticStoneOut matchSummary matchWinner matchDraw teamStats overallAccuracy drawAccuracy "
-    "takeoutAccuracy hammerConversion stolenEnds reviewShots fullStatistics shareSummary "
-    "finishAndExit summaryLoadFailed summaryShareFailed editGame matchSummaryBtn totalScore "
-    "powerPlay powerPlayContent "
+    "cancel save delete create stay exit confirm ok share finish undo all done close back "
+    "refresh edit loading pressAgainToExit appTitle home tactics tournaments savedGames "
+    "newTournament newGame myTeam deleteTournament deleteGame deleteTournamentContent "
+    "tooltipTeams tooltipExport tooltipExportCsv tooltipImport exportSaved csvSaved "
+    "noShotsToExport importError fileEmpty noNewData endsCount ends winner draw teamRed "
+    "teamYellow selectBothTeams teamsMustDiffer tournamentName location myTeamForStats "
+    "needTwoTeams needTwoDmTeams hammerTeam classic greetingHello noSavedGames startFirstGame "
+    "noTournaments noDmTournaments createFirstTournament dmTournaments tournamentTeams "
+    "noTournamentGames noShotsShort gamesCountLabel winsLossesLabel gamesInTournament noGamesYet "
+    "createGameInTournament createFirstGameInTournament newTournamentGame trackedTeam record "
+    "games shotAccuracy win loss completed ongoing replay stats endLabel extraEndLabel gameLabel "
+    "tiedAfterEnds tiedAfterEndsContent playExtraEnd finishAsDraw shotLabel nextShot exitGame "
+    "exitGameContent undoShot undoShotContent undoShotWithEnd cancelUndoShot scoreboard endScore "
+    "blankEnd points finishGame finishGameContent player preview resetShotCall reviewTitle "
+    "firstThrow secondThrow pause playShot scrubPrevShot scrubNextShot hideOverlay showOverlay "
+    "exportMatch preparingExport exportError exportGameNotFound activeStoneNotMovedHint "
+    "keepInPlay staticStoneOut matchSummary matchWinner matchDraw teamStats overallAccuracy "
+    "drawAccuracy takeoutAccuracy hammerConversion stolenEnds reviewShots fullStatistics "
+    "shareSummary finishAndExit editGame matchSummaryBtn totalScore powerPlay powerPlayContent "
     "choosePowerPlaySide leftSide rightSide skip playerSubstitution substitutionDone "
     "substitutionMidEndHint scheduleSubstitution applySubstitution substitutionAlreadyUsed "
     "outOfPlay out shotType difficulty executionPercent turnLabel noteOptional teamInteraction "
     "tacticNoteOptional teamNoteOptional noTacticNote noTeamNote leadPlayer secondPlayer "
     "guardPlacement guardPlacementSubtitle guardAbovePoint guardBelowPoint powerPlayOffset "
     "teamBuilder teamName players reorderHint addPlayer saveTeam enterPlayerName enterTeamName "
-    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam saveFailed deleteFailed roleSkip "
-    "roleVice roleSecond "
+    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam roleSkip roleVice roleSecond "
     "roleLead roleAlternate playerFullName drawingMode pen arrow eraser clearBoard saveSituation "
     "situationNameHint savedSituations noSavedSituations situationSaved situationUntitled "
     "statistics chooseStatsModule gameStats gameStatsSubtitle difficultyStats difficultySubtitle "
@@ -55,57 +52,75 @@ const char kScreenKeys[] =
     "signInPrompt signInWithTelegram signedInWithApple signedInWithTelegram signInWithVk "
     "orViaTelegram pdConsentPrefix pdConsentLink vkWaitBrowser vkConfirmCode vkConfirmHint "
     "signedInWithVk vkErrorNetwork vkErrorExpired vkErrorAlreadyUsed vkErrorGeneric linkVk "
-    "linkVkHint vkLinkedLabel defaultUser signOut signOutPrompt deleteAccount deleteAccountPrompt "
-    "deleteAccountConfirmTitle deleteAccountConfirmContent deleteForever deletingAccount "
-    "accountDeleted cloudSync notSyncedYet syncNow syncingInProgress allDataSynced syncDone "
-    "accountSwitchTitle accountSwitchBody accountSwitchBodyCurrent accountSwitchTransfer "
-    "accountSwitchKeepApart accountSwitchSignOut accountSwitchUnsent syncAwaitingDecision "
-    "sessionReplacedTitle sessionReplacedBody deviceIos deviceAndroid deviceWindows deviceUnknown "
-    "signInEndsOtherSession syncTooLarge syncNeedsLogin adminDeleted adminShowDeleted syncOffline "
-    "syncLocalDataError adminInspector rotateBoard firstName lastName tournamentDeleted "
-    "sessionExpiredRetry cannotConnectServer deleteAccountFailed welcomeUser importedDetails "
-    "authTitle authSubtitle authStep1 authStep2 authStep3 openTelegramBot enterCodeTitle "
-    "enterCodeSubtitle resendCode networkError serverError cannotOpenTelegram enterFullCode "
-    "invalidCode onbSkip onbNext onbStart onbTitle1 onbBody1 onbTitle2 onbBody2 onbTitle3 "
-    "onbBody3 onbTitle4 onbBody4 step1Of2 step2Of2 nextToParameters buttonRadius buttonRadius1_0 "
-    "buttonRadius1_6 buttonRadius2_0 stoneColor sameColorError matchParams startGame "
-    "eightEndsDefault tenEnds swapTeams defaultIceSettings createTournamentAction housePreview "
-    "selectTeamFirst searchTeams recentTeams allTeams noTeamsFound noTeamsFoundDesc opponentBadge "
-    "skipLabel playersLabel leadLabel secondLabel shotDraw shotGuard shotTap shotHit turnInLabel "
-    "turnOutLabel overallLabel shotsByDifficulty difficultyShort shotTypeShort hammerTab "
-    "playerByShotTab coachEndScoresUnreadable dmTeamsTitle doubleMixedShort swapLeadSecond noTrackedTeam "
-    "enterTournamentName resetBoardTitle resetBoardContent resetLabel deleteSituationTitle "
-    "deleteSituationContent tooltipResetBoard trackedTeamNotSet deleteTeamContent onbTitle5 "
-    "onbBody5 tutorialStepOf tutorialNext tutorialBack tutorialExit tutorialDoIt tutorialSkipStep "
-    "tutorialStepDone tutorialCollapse tutorialExpand tutorialCoveredPage tutorialCoveredPopup "
-    "tutorialLessonDone tutorialToList tutorialNextLesson sandboxUnavailable tutorialTitle "
-    "tutorialHubSubtitle tutorialBasic tutorialAdvanced tutorialMinutes tutorialResetProgress "
-    "tutorialResetConfirm tutorialOfferTitle tutorialOfferBody tutorialLater tutorialStart "
-    "tutorialHelpTooltip tutorialTileSubtitle";
+    "linkVkHint vkLinkedLabel defaultUser signOut signOutPrompt deleteAccount "
+    "deleteAccountPrompt deleteAccountConfirmTitle deleteAccountConfirmContent deleteForever "
+    "deletingAccount accountDeleted cloudSync notSyncedYet syncNow syncingInProgress "
+    "allDataSynced syncDone accountSwitchTitle accountSwitchBody accountSwitchBodyCurrent "
+    "accountSwitchTransfer accountSwitchKeepApart accountSwitchSignOut accountSwitchUnsent "
+    "syncAwaitingDecision sessionReplacedTitle sessionReplacedBody deviceIos deviceAndroid "
+    "deviceWindows deviceUnknown signInEndsOtherSession syncTooLarge syncNeedsLogin adminDeleted "
+    "adminShowDeleted syncOffline syncLocalDataError adminInspector rotateBoard firstName "
+    "lastName tournamentDeleted sessionExpiredRetry cannotConnectServer deleteAccountFailed "
+    "welcomeUser importedDetails authTitle authSubtitle authStep1 authStep2 authStep3 "
+    "openTelegramBot enterCodeTitle enterCodeSubtitle resendCode networkError serverError "
+    "cannotOpenTelegram enterFullCode invalidCode onbSkip onbNext onbStart onbTitle1 onbBody1 "
+    "onbTitle2 onbBody2 onbTitle3 onbBody3 onbTitle4 onbBody4 step1Of2 step2Of2 nextToParameters "
+    "buttonRadius buttonRadius1_0 buttonRadius1_6 buttonRadius2_0 stoneColor sameColorError "
+    "matchParams startGame eightEndsDefault tenEnds swapTeams defaultIceSettings "
+    "createTournamentAction housePreview selectTeamFirst searchTeams recentTeams allTeams "
+    "noTeamsFound noTeamsFoundDesc opponentBadge skipLabel playersLabel leadLabel secondLabel "
+    "shotDraw shotGuard shotTap shotHit turnInLabel turnOutLabel overallLabel shotsByDifficulty "
+    "difficultyShort shotTypeShort hammerTab playerByShotTab dmTeamsTitle doubleMixedShort "
+    "swapLeadSecond noTrackedTeam enterTournamentName resetBoardTitle resetBoardContent "
+    "resetLabel deleteSituationTitle deleteSituationContent tooltipResetBoard trackedTeamNotSet "
+    "deleteTeamContent onbTitle5 onbBody5 tutorialStepOf tutorialNext tutorialBack tutorialExit "
+    "tutorialDoIt tutorialSkipStep tutorialStepDone tutorialCollapse tutorialExpand "
+    "tutorialCoveredPage tutorialCoveredPopup tutorialLessonDone tutorialToList "
+    "tutorialNextLesson sandboxUnavailable tutorialTitle tutorialHubSubtitle tutorialBasic "
+    "tutorialAdvanced tutorialMinutes tutorialResetProgress tutorialResetConfirm "
+    "tutorialOfferTitle tutorialOfferBody tutorialLater tutorialStart tutorialHelpTooltip "
+    "tutorialTileSubtitle";
 
 const QSet<QString> kEnglishTableLacks = {QStringLiteral("onbTitle5"), QStringLiteral("onbBody5")};
 
-QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
+// Texts of our own beside the screens' keys, written by us in both languages (start-up pages for
+// stored data that cannot be opened, failed reads and writes), in table order. A new one goes here.
+const QStringList kOwnKeys = {
+    QStringLiteral("storageUnavailableTitle"),
+    QStringLiteral("storageUnavailableBody"),
+    QStringLiteral("storageRetry"),
+    QStringLiteral("storageQuit"),
+    QStringLiteral("preferencesDamagedTitle"),
+    QStringLiteral("preferencesDamagedBody"),
+    QStringLiteral("storageContinue"),
+    QStringLiteral("alreadyRunning"),
+    QStringLiteral("summaryLoadFailed"),
+    QStringLiteral("summaryShareFailed"),
+    QStringLiteral("saveFailed"),
+    QStringLiteral("deleteFailed"),
+    QStringLiteral("coachEndScoresUnreadable"),
+};
+const qsizetype kOwnCount = kOwnKeys.size();
 
-// Every key once; the English table lacks two of them, and 17 keys have no read-only member
-// (texts with arguments and keys without a member of their own).
-const int kKeyCount = int(QString::fromLatin1(kScreenKeys).split(u' ').size());
+QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 
 TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
 {
     QStringList keys;
+    QStringList own;
     for (const AppStringsRow &row : AppStrings::rows())
-        keys.append(keyOf(row));
+        (kOwnKeys.contains(keyOf(row)) ? own : keys).append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), kKeyCount);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 433);
+    EXPECT_EQ(own, kOwnKeys);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), kKeyCount);
-    EXPECT_EQ(english.size(), kKeyCount - 2);
+    EXPECT_EQ(russian.size(), 433 + kOwnCount);
+    EXPECT_EQ(english.size(), 431 + kOwnCount);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());
@@ -165,7 +180,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(int(std::size(kMembers)), kKeyCount - 17);
+    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount));
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -210,26 +225,20 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
                      .contains(QLatin1String("%a")));
 }
 
-TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndTheStoreFailures)
+TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
 {
-    // Besides them, the match summary's read and share failures.
     QStringList oursEnglish;
-    for (const AppStringsRow &row : AppStrings::rows())
+    for (const AppStringsRow &row : AppStrings::rows()) {
+        if (kOwnKeys.contains(keyOf(row))) {
+            EXPECT_EQ(row.ours, Ours::both) << row.key;
+            continue;
+        }
         if (row.ours == Ours::en || row.ours == Ours::both)
             oursEnglish.append(keyOf(row));
-    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("notSaved"),
-                                        QStringLiteral("stonePositionsNotSaved"),
-                                        QStringLiteral("undoNotSaved"),
-                                        QStringLiteral("gameLoadFailed"),
-                                        QStringLiteral("retry"),
-                                        QStringLiteral("summaryLoadFailed"),
-                                        QStringLiteral("summaryShareFailed"),
-                                        QStringLiteral("noTacticNote"),
+    }
+    EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
-                                        QStringLiteral("saveFailed"),
-                                        QStringLiteral("deleteFailed"),
-                                        QStringLiteral("orViaTelegram"),
-                                        QStringLiteral("coachEndScoresUnreadable")}));
+                                        QStringLiteral("orViaTelegram")}));
 }
 
 struct TableChoiceCase {

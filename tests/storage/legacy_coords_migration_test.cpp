@@ -183,6 +183,26 @@ TEST_F(LegacyCoordsMigrationTest, MetricDataIsListedAsSkippedAndNotWritten) {
   EXPECT_EQ(_prefs.getBool(kMigrated), true);
 }
 
+// The pass treats a game whose stones all carry metres as the one-game conversion does: not
+// fitted, not changed, listed as skipped, even when it has a shot without a snapshot.
+TEST_F(LegacyCoordsMigrationTest, GameWhoseStonesAllCarryMetresIsSkippedUnchangedLikeConvertGame) {
+  _classic.addLegacyGame("metric", BankLayout::classic, 0.5);
+  for (StonePosition& p : _classic.stones) {
+    p.xm = 0.1;
+    p.ym = 0.2;
+  }
+  ShotRecord loose = _classic.shot("metric", 1, 1);
+  loose.endNumber = 3;  // no snapshot for it
+  _classic.shots.push_back(loose);
+  const std::vector<ShotRecord> shotsBefore = _classic.shots;
+  EXPECT_FALSE(LegacyCoordsMigration::convertGame(kFittedDay, "metric", BankLayout::classic,
+                                                  _classic.shots, _classic.stones));
+  EXPECT_EQ(migration().run(), 0);
+  EXPECT_EQ(_classic.shotSaves + _classic.stoneSaves, 0);
+  EXPECT_FALSE(_classic.shot("metric", 3, 1).targetXm.has_value());
+  EXPECT_EQ(skipped(), QStringList{"metric"});
+}
+
 TEST_F(LegacyCoordsMigrationTest, UnreadableCreationTimeLeavesTheGameAlone) {
   _classic.addLegacyGame("c1", BankLayout::classic, 0.5, 2, std::nullopt);
   _classic.addLegacyGame("early", BankLayout::classic, 0.5, 2, DateTime::local(2026, 8, 27));

@@ -86,7 +86,9 @@ TEST_P(UploadRequestTest, NoRequestWhenTheWriteFails) {
     GTEST_SKIP() << "writes nothing";
   }
   if (c.file != nullptr) {
+    // Whole-file writes go through "<file>.tmp", appends through "<file>.journal".
     ASSERT_TRUE(QDir().mkpath(path(QString(c.file) + ".tmp/blocker")));
+    ASSERT_TRUE(QDir().mkpath(path(QString(c.file) + ".journal/blocker")));
   }
   const QString key = c.preference ? QString(c.preference) : QString();
   _prefs.setWriteFailure([key](const QString& k) { return k == key; });

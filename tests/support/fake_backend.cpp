@@ -1,5 +1,9 @@
 #include "support/fake_backend.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
 namespace brumora::test {
 
 namespace {
@@ -25,6 +29,10 @@ FakeBackend::FakeBackend(FakeHttpServer& server) {
   server.on("POST", QStringLiteral("/sync/v3/get"), [this](const FakeRequest& r) { return get(r); });
   server.on("POST", QStringLiteral("/sync/v3/push"), [this](const FakeRequest& r) { return push(r); });
   server.on("POST", QStringLiteral("/sync/v3/report"), [this](const FakeRequest& r) { return report(r); });
+  server.on("GET", QStringLiteral("/auth/request"), [this](const FakeRequest& r) { return authRequest(r); });
+  server.on("POST", QStringLiteral("/auth/verify"), [this](const FakeRequest& r) { return authVerify(r); });
+  server.on("GET", QStringLiteral("/session/check"), [this](const FakeRequest& r) { return sessionCheck(r); });
+  server.on("DELETE", QStringLiteral("/account"), [this](const FakeRequest& r) { return deleteAccount(r); });
 }
 
 void FakeBackend::addSession(const QString& token, const QString& account) {
@@ -153,6 +161,69 @@ FakeReply FakeBackend::report(const FakeRequest& request) {
   const auto account = accountOf(request, refusal);
   if (!account) return withLatency(refusal);
   reports.append(json::asObject(json::parse(request.body.toStdString())));
+  return withLatency(FakeReply::json("{}"));
+}
+
+FakeReply FakeBackend::authRequest(const FakeRequest& request) {
+  if (request.header("X-App-Platform") != "windows") return withLatency(error(400, "platform"));
+  const QUrlQuery query(QString::fromLatin1(request.query));
+  const QString device = query.queryItemValue(QStringLiteral("device_id"), QUrl::FullyDecoded);
+  if (device.isEmpty()) return withLatency(error(400, "device_id"));
+  const QString start = QUuid::createUuid().toString(QUuid::Id128);
+  _pendingDevices.insert(device, start);
+  json::Object body;
+  body["deep_link"] = json::str(botLink + QStringLiteral("?start=") + start);
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::authVerify(const FakeRequest& request) {
+  if (request.header("X-App-Platform") != "windows") return withLatency(error(400, "platform"));
+  const json::Object asked = json::asObject(json::parse(request.body.toStdString()));
+  const QString device = json::string(asked, "device_id");
+  if (!_pendingDevices.contains(device) || json::string(asked, "code") != signInCode) {
+    return withLatency(error(401, "invalid_code"));
+  }
+  _pendingDevices.remove(device);
+  const QString token = QStringLiteral("session-%1-%2").arg(++_issued).arg(QUuid::createUuid().toString(QUuid::Id128));
+  addSession(token, signInAccount);
+  _sessionDevices.insert(token, device);
+  json::Object body;
+  body["session_token"] = json::str(token);
+  body["tg_user_id"] = json::str(signInAccount);
+  body["username"] = json::str(signInUsername);
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::sessionCheck(const FakeRequest& request) {
+  const QString token = QString::fromUtf8(request.header("X-Session-Token"));
+  if (auto replaced = replacedSessions.find(token); replaced != replacedSessions.end()) {
+    json::Object body;
+    body["error"] = "session_replaced";
+    body["platform"] = json::str(*replaced);
+    return withLatency(FakeReply::json(text(body), 401));
+  }
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  json::Object body;
+  body["tg_user_id"] = json::str(*account);
+  body["username"] = json::str(*account == signInAccount ? signInUsername : QString());
+  body["device_id"] = json::str(_sessionDevices.value(token));
+  body["vk_linked"] = false;
+  if (dataSharing) body["data_sharing"] = *dataSharing;
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::deleteAccount(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  for (const QString& token : _sessions.keys(*account)) {
+    _sessions.remove(token);
+    _sessionDevices.remove(token);
+  }
+  entities.remove(*account);
+  deletedAccounts.append(*account);
   return withLatency(FakeReply::json("{}"));
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace brumora::test {
 
 // The synchronisation back end in memory, over a FakeHttpServer: V3 entities per account, session
@@ -25,7 +27,12 @@ namespace brumora::test {
 // - a push body over `pushByteLimit` bytes is refused with 413; an item whose compact JSON is over
 //   `tooLargeItemBytes` gets "too_large";
 // - an unknown or missing session token is answered with 401, a missing "X-App-Platform: windows"
-//   with 400, and so is a get without "keys" or a push without "items" and "client_now_ms".
+//   with 400, and so is a get without "keys" or a push without "items" and "client_now_ms";
+// - sign-in: "/auth/request" answers a bot link whose "start" value is a random word tied to the
+//   device; "/auth/verify" issues a new session for `signInAccount` when the device asked for a
+//   code and sends `signInCode` (otherwise 401); "/session/check" answers the session's account
+//   (401 with "session_replaced" and the platform for tokens in `replacedSessions`); DELETE
+//   "/account" drops the account's sessions and data.
 class FakeBackend {
  public:
   explicit FakeBackend(FakeHttpServer& server);
@@ -43,6 +50,16 @@ class FakeBackend {
   QStringList etagMismatches;
   QList<json::Object> reports;
 
+  // Sign-in and account.
+  QString botLink = QStringLiteral("https://t.me/brumora_bot");
+  QString signInCode = QStringLiteral("123456");
+  QString signInAccount = QStringLiteral("1001");
+  QString signInUsername = QStringLiteral("coach");
+  std::optional<bool> dataSharing;              // "data_sharing" of session check answers
+  QHash<QString, QString> replacedSessions;     // token -> platform of the device that took over
+  QStringList deletedAccounts;
+  [[nodiscard]] QStringList sessionsOf(const QString& account) const { return _sessions.keys(account); }
+
   void store(const QString& account, json::Object item);
   [[nodiscard]] const json::Object* stored(const QString& account, const QString& key) const;
 
@@ -52,9 +69,16 @@ class FakeBackend {
   FakeReply get(const FakeRequest& request);
   FakeReply push(const FakeRequest& request);
   FakeReply report(const FakeRequest& request);
+  FakeReply authRequest(const FakeRequest& request);
+  FakeReply authVerify(const FakeRequest& request);
+  FakeReply sessionCheck(const FakeRequest& request);
+  FakeReply deleteAccount(const FakeRequest& request);
   [[nodiscard]] FakeReply withLatency(FakeReply reply) const;
 
   QHash<QString, QString> _sessions;
+  QHash<QString, QString> _sessionDevices;
+  QHash<QString, QString> _pendingDevices;  // device -> start value
+  int _issued = 0;
 };
 
 }  // namespace brumora::test

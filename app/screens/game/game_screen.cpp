@@ -282,7 +282,7 @@ QCoro::Task<> GameScreen::_goBack() {
     try {
       _storage->updateGame(FinalScore::fromEnds(_params.game, _storage->loadEndScores()));
     } catch (const std::exception& e) {
-      _showSnack(AppLocale::s().finishGame() + QStringLiteral(": ") + AppLocale::s().notSaved() +
+      _showSnack(AppLocale::s().finishGame() + QStringLiteral(": ") + AppLocale::s().saveFailed() +
                  QStringLiteral(" (") + errorText(e) + QLatin1Char(')'));
     }
   }
@@ -318,7 +318,7 @@ QCoro::Task<> GameScreen::_openReview() {
   try {
     _loadShotsForGame();
   } catch (const std::exception& e) {
-    _showSnack(AppLocale::s().gameLoadFailed() + QStringLiteral(": ") + errorText(e));
+    _showSnack(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + errorText(e));
   }
   const bool openAtLastShot = _params.game.status != GameStatus::completed;
   QWidget* review = nullptr;

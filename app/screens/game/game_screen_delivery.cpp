@@ -315,7 +315,7 @@ QCoro::Task<> GameScreen::_onNextShot() {
     _storage->addShot(record);
   } catch (const std::exception& e) {
     _showSnack(deliveryName(s, at.currentEnd, at.currentShotNumber) + QStringLiteral(": ") +
-               s.notSaved() + QStringLiteral(" (") + errorText(e) + QLatin1Char(')'));
+               s.saveFailed() + QStringLiteral(" (") + errorText(e) + QLatin1Char(')'));
     _recording = false;
     co_return;
   }
@@ -341,7 +341,7 @@ QCoro::Task<> GameScreen::_onNextShot() {
       _storage->replaceStonePositions(record.gameId, record.endNumber, record.shotNumber, snapshot);
     } catch (const std::exception& e) {
       _showSnack(deliveryName(s, at.currentEnd, at.currentShotNumber) + QStringLiteral(": ") +
-                 s.stonePositionsNotSaved() + QStringLiteral(" (") + errorText(e) +
+                 s.saveFailed() + QStringLiteral(" (") + errorText(e) +
                  QLatin1Char(')'));
       _recording = false;
       _rebuild();
@@ -390,7 +390,7 @@ QCoro::Task<> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
     _storage->upsertEndScore(score);
   } catch (const std::exception& e) {
     _showSnack(s.endScore() + QLatin1Char(' ') + QString::number(endNumber) +
-               QStringLiteral(": ") + s.notSaved() + QStringLiteral(" (") + errorText(e) +
+               QStringLiteral(": ") + s.saveFailed() + QStringLiteral(" (") + errorText(e) +
                QLatin1Char(')'));
     _reloadAfterFailure();
     co_return;
@@ -433,7 +433,9 @@ QCoro::Task<> GameScreen::_undoLastShot() {
     TutorialEvents::emit(TutorialEvent::shotUndone);
     if (withEndScore) _storage->deleteEndScore(_params.game.id, last.endNumber);
   } catch (const std::exception& e) {
-    _showSnack(s.undoNotSaved() + QStringLiteral(" (") + errorText(e) + QLatin1Char(')'));
+    _showSnack(s.deleteFailed() + QStringLiteral(": ") +
+               deliveryName(s, last.endNumber, last.shotNumber) + QStringLiteral(" (") +
+               errorText(e) + QLatin1Char(')'));
     _reloadAfterFailure();
     _recording = false;
     co_return;

@@ -159,7 +159,7 @@ void GameScreen::_buildView() {
   v.errorText->setAlignment(Qt::AlignCenter);
   v.errorText->setMaximumWidth(kStyle.errorMaxWidth);
   v.errorText->setFont(appFont(TextStyle::bodyLarge));
-  v.retry = new QPushButton(AppLocale::s().retry());
+  v.retry = new QPushButton(AppLocale::s().storageRetry());
   v.retry->setObjectName(QStringLiteral("gameRetry"));
   setButtonVariant(v.retry, ButtonVariant::filled);
   errorColumn->addStretch(1);
@@ -387,7 +387,7 @@ void GameScreen::_applyView() {
   v.otherShifts->setVisible(!_openError);
   v.ownShifts->setVisible(!_openError);
   v.error->setVisible(_openError.has_value());
-  if (_openError) v.errorText->setText(s.gameLoadFailed() + QStringLiteral(": ") + *_openError);
+  if (_openError) v.errorText->setText(s.summaryLoadFailed() + QStringLiteral(": ") + *_openError);
 
   // Bottom bar.
   v.bottom->setValues({.hasBroom = broom.has_value(),

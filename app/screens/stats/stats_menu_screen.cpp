@@ -1,7 +1,7 @@
 #include "screens/stats/stats_menu_screen.h"
 
 #include "l10n/app_locale.h"
-#include "screens/stats/coach_analytics_screen.h"
+#include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_difficulty_screen.h"
 #include "screens/stats/stats_language.h"
 #include "screens/stats/stats_screen.h"

@@ -359,7 +359,7 @@ TEST_F(GameScreenTest, FailedUndoIsShownAndTheStoredDeliveriesStay) {
   recordDelivery();
   storage.failNext("deleteShot");
   click(screen->undoButton());
-  EXPECT_TRUE(snack().startsWith(AppLocale::s().undoNotSaved()));
+  EXPECT_TRUE(snack().startsWith(AppLocale::s().deleteFailed()));
   EXPECT_EQ(storage.shots.size(), 1u);
   EXPECT_EQ(screen->shots().size(), 1u);
   EXPECT_EQ(screen->state().currentShotNumber, 2);

@@ -1,4 +1,4 @@
-#include "screens/stats/coach_analytics_screen.h"
+#include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_difficulty_screen.h"
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_turn_screen.h"
@@ -59,10 +59,14 @@ TEST_P(StatsMenuModuleTest, OpensItsModuleWithTitleAndInputsAndComesBack) {
   StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->title(), "Statistics");
-  auto* page = window.tap<StatsPage>(menu, c.item);
+  auto* page = window.tap<QWidget>(menu, c.item);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(window.currentRouteName(), c.route);
-  EXPECT_EQ(page->title(), c.title);
+  if (auto* statsPage = qobject_cast<StatsPage*>(page)) {
+    EXPECT_EQ(statsPage->title(), c.title);
+  } else if (auto* coach = qobject_cast<CoachAnalyticsScreen*>(page)) {
+    EXPECT_EQ(coach->title(), c.title);
+  }
   if (const StatsModuleInputs* inputs = moduleInputsOf(page)) {
     EXPECT_EQ(inputs->shots.size(), 6u);
     EXPECT_EQ(inputs->games.size(), 1u);

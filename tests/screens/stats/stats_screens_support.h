@@ -5,6 +5,7 @@
 
 #include "platform/fake_clock.h"
 #include "screens/game/widgets/game_bars_test_support.h"
+#include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/figures/stats_inputs.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "screens/stats/stats_page.h"
@@ -79,9 +80,11 @@ class StatsWindow {
   [[nodiscard]] QWidget* currentPage() const { return _root.navigator().currentRoute()->view(); }
   [[nodiscard]] QString currentRouteName() const { return _root.navigator().currentRoute()->name(); }
   void back() {
-    auto* page = qobject_cast<StatsPage*>(currentPage());
-    ASSERT_NE(page, nullptr);
-    QTest::mouseClick(page->backButton(), Qt::LeftButton);
+    QAbstractButton* backButton = nullptr;
+    if (auto* page = qobject_cast<StatsPage*>(currentPage())) backButton = page->backButton();
+    if (auto* coach = qobject_cast<CoachAnalyticsScreen*>(currentPage())) backButton = coach->backButton();
+    ASSERT_NE(backButton, nullptr);
+    QTest::mouseClick(backButton, Qt::LeftButton);
     settle();
   }
 

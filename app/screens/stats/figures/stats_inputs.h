@@ -7,6 +7,7 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/team.h"
+#include "screens/stats/coach/core/coach_analytics_inputs.h"
 
 #include <QString>
 
@@ -63,17 +64,6 @@ struct TournamentStatsInputs {
   QString title{};
   std::optional<std::vector<ShotRecord>> tournamentShots{};
   std::map<QString, GameScoreTotals> gameScoresById{};
-};
-
-struct CoachAnalyticsInputs {
-  std::optional<std::vector<EndScore>> endScores{};
-  std::vector<ShotRecord> shots{};
-  std::vector<Game> games{};
-  std::vector<Team> teams{};
-  QString title{};
-  QString coachTeamName{};
-  bool blankTransfersHammer = false;
-  bool trackedTeamOnly = false;
 };
 
 // A tracked team name that is not blank after trimming.

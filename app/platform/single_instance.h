@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace brumora {
+
+// One program per data folder: the first holds a lock file in the folder and listens on a local
+// socket named after it; a later start finds the lock taken and asks the holder, through that
+// socket, to bring its window to the front.
+class SingleInstance {
+ public:
+  enum class Claim {
+    owner,           // this process holds the folder now
+    handedOver,      // another one holds it and was asked to show itself
+    alreadyRunning,  // another one holds it but could not be reached
+  };
+
+  explicit SingleInstance(QString dataDir);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Takes the folder's lock, or reaches its holder. A lock that cannot be made at all (the
+  // folder cannot be written) is no reason to stop: then this process is taken as the owner.
+  Claim claim();
+  // While owner: `activate` runs whenever a later start asks for the window.
+  void listen(std::function<void()> activate);
+
+  [[nodiscard]] QString lockFilePath() const;
+  [[nodiscard]] QString serverName() const;
+
+ private:
+  QString _dataDir;
+  std::unique_ptr<QLockFile> _lock;
+  std::unique_ptr<QLocalServer> _server;
+};
+
+}  // namespace brumora

@@ -1,0 +1,358 @@
+#include "services/auth/auth_service.h"
+
+#include "platform/secret_store.h"
+#include "platform/url_launcher.h"
+#include "services/auth/auth_service_parts.h"
+#include "services/auth/device_id.h"
+#include "storage/preference_store.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <QDebug>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <exception>
+
+namespace brumora {
+
+using namespace auth_keys;
+
+namespace {
+
+const QString kRequestPath = QStringLiteral("/auth/request");
+const QString kVerifyPath = QStringLiteral("/auth/verify");
+constexpr int kStartAttempts = 3;
+
+QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
+}  // namespace
+
+AuthService::AuthService(AuthServiceDeps deps, AuthServiceOptions options, QObject* parent)
+    : QObject(parent), _deps(std::move(deps)), _options(std::move(options)) {}
+
+AuthService::~AuthService() = default;
+
+// --- the token ---------------------------------------------------------------------------------
+
+QCoro::Task<> AuthService::load() {
+  if (_loadState == LoadState::loaded) co_return;
+  if (_loadState == LoadState::loading) {
+    co_await qCoro(this, &AuthService::loadFinished);
+    co_return;
+  }
+  _loadState = LoadState::loading;
+  co_await _readToken();
+  _loadState = LoadState::loaded;
+  Q_EMIT loadFinished();
+}
+
+QCoro::Task<> AuthService::_readToken() {
+  std::optional<QString> token;
+  bool readFailed = false;
+  try {
+    token = co_await _deps.secrets.read(kSessionToken);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] session token read error:" << e.what();
+    readFailed = true;
+  }
+  if (token && token->isEmpty()) token.reset();
+
+  std::optional<QString> legacy;
+  try {
+    legacy = _deps.preferences.getString(kSessionToken);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] old session token key error:" << e.what();
+  }
+  if (legacy) {
+    if (!token && !legacy->isEmpty()) {
+      // Kept in memory for this run even when the secret store refuses it.
+      token = *legacy;
+      try {
+        co_await _deps.secrets.write(kSessionToken, *legacy);
+      } catch (const std::exception& e) {
+        qWarning().noquote() << "[AuthService] session token move error:" << e.what();
+      }
+    }
+    try {
+      _deps.preferences.remove(kSessionToken);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[AuthService] old session token key error:" << e.what();
+    }
+  }
+
+  if (token) {
+    bool hasProfile = true;  // a value that cannot be read as text still counts
+    try {
+      const std::optional<QString> profile = _deps.preferences.getString(kCachedProfile);
+      hasProfile = profile && !profile->isEmpty();
+    } catch (const std::exception&) {
+    }
+    if (!hasProfile) {
+      // A sign-in that never finished, or a sign-out that could not reach the secret store.
+      qInfo().noquote() << "[AuthService] removed a session token without a cached profile";
+      token.reset();
+      try {
+        co_await _deps.secrets.remove(kSessionToken);
+      } catch (const std::exception& e) {
+        qWarning().noquote() << "[AuthService] session token remove error:" << e.what();
+      }
+    }
+  }
+  if (!token && !readFailed) {
+    // A session that was not kept (a credential store held it for one run only): the device is
+    // signed out, so the profile of that session goes too.
+    try {
+      if (_deps.preferences.containsKey(kCachedProfile) || _deps.preferences.containsKey(kUserId)) {
+        qInfo().noquote() << "[AuthService] removed the profile of a session that was not kept";
+        for (const QString& key : {kUsername, kUserId, kCachedProfile}) _deps.preferences.remove(key);
+      }
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[AuthService] profile remove error:" << e.what();
+    }
+  }
+  _token = std::move(token);
+}
+
+QString AuthService::getDeviceId() { return brumora::getDeviceId(_deps.preferences); }
+
+QCoro::Task<std::optional<QString>> AuthService::getSessionToken() {
+  co_await load();
+  co_return isLoggedIn() ? _token : std::nullopt;
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> AuthService::sessionTokenSource() {
+  return [this] { return getSessionToken(); };
+}
+
+bool AuthService::isLoggedIn() const { return _token && !_token->isEmpty(); }
+
+HttpHeaders AuthService::_baseHeaders() {
+  return {{"Accept", "application/json"}, {"X-App-Platform", "windows"}};
+}
+
+HttpHeaders AuthService::_sessionHeaders(const QString& token) {
+  return {{"X-Session-Token", token.toUtf8()},
+          {"X-App-Platform", "windows"},
+          {"Accept", "application/json"}};
+}
+
+QCoro::Task<std::optional<HttpHeaders>> AuthService::authHeaders() {
+  co_await load();
+  if (!isLoggedIn()) co_return std::nullopt;
+  HttpHeaders headers = _sessionHeaders(*_token);
+  headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+  co_return headers;
+}
+
+QCoro::Task<> AuthService::_wait(std::chrono::milliseconds duration) {
+  if (_options.wait) {
+    QCoro::Task<> waiting = _options.wait(duration);
+    co_await std::move(waiting);
+  } else {
+    co_await QCoro::sleepFor(duration);
+  }
+}
+
+void AuthService::setSessionReplaced(std::optional<QString> platform) {
+  if (_sessionReplaced == platform) return;
+  _sessionReplaced = std::move(platform);
+  Q_EMIT sessionReplacedChanged(_sessionReplaced);
+}
+
+// --- sign-in -----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<AuthStartError>> AuthService::authStart() {
+  co_await load();
+  const QString deviceId = getDeviceId();
+  for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+    HttpRequest request{
+        .method = "GET",
+        .path = kRequestPath,
+        .query = {{QStringLiteral("device_id"), deviceId}},
+        .headers = _baseHeaders(),
+        .timeout = _options.requestTimeout,
+    };
+    std::optional<QString> deepLink;
+    int status = 0;
+    try {
+      const HttpResponse response = co_await _deps.http.send(std::move(request));
+      status = response.status;
+      if (status == 200) deepLink = json::string(decodeObject(response.body, "auth/request"), "deep_link");
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[AuthService] authStart attempt" << attempt << "error:" << e.what();
+    }
+    if (deepLink) {
+      if (deepLink->isEmpty()) co_return AuthStartError::backendError;
+      const bool launched = co_await _launchTelegram(*deepLink);
+      co_return launched ? std::nullopt : std::optional(AuthStartError::launchFailed);
+    }
+    if (status != 0 && status != 200) {
+      qWarning().noquote() << "[AuthService] authStart: HTTP" << status;
+      co_return AuthStartError::backendError;
+    }
+    if (attempt < kStartAttempts) co_await _wait(_options.startRetryWait);
+  }
+  co_return AuthStartError::networkError;
+}
+
+QUrl AuthService::telegramLink(const QString& botName, const QString& start) {
+  QUrl link;
+  link.setScheme(QStringLiteral("tg"));
+  link.setHost(QStringLiteral("resolve"));
+  // Encoded here: QUrlQuery would leave "&", "=" and "+" in a value as they are.
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("domain"), encoded(botName));
+  query.addQueryItem(QStringLiteral("start"), encoded(start));
+  link.setQuery(query);
+  return link;
+}
+
+QCoro::Task<bool> AuthService::_launchTelegram(QString deepLink) {
+  const QUrl url(deepLink, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().compare(u"https", Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
+    qWarning().noquote() << "[AuthService] _launchTelegram: the sign-in link is not https, not opened";
+    co_return false;
+  }
+  const QUrlQuery query(url);
+  const QString start = query.hasQueryItem(QStringLiteral("start"))
+                            ? query.queryItemValue(QStringLiteral("start"), QUrl::FullyDecoded)
+                            : QString();
+  const QString bot = _deps.http.settings().botName;
+  if (!start.isEmpty() && !bot.isEmpty()) {
+    const QUrl app = telegramLink(bot, start);
+    const bool available = co_await _deps.launcher.canLaunch(app);
+    if (available && _deps.launcher.launch(app)) co_return true;
+    qInfo().noquote() << "[AuthService] _launchTelegram: Telegram app"
+                      << (available ? "refused the link" : "not available");
+  }
+  if (_deps.launcher.launch(url)) co_return true;
+  qWarning().noquote() << "[AuthService] _launchTelegram: the browser refused the link";
+  co_return false;
+}
+
+QCoro::Task<UserProfile> AuthService::authVerify(QString code) {
+  co_await load();
+  const QString deviceId = getDeviceId();
+  json::Object body;
+  body["device_id"] = json::str(deviceId);
+  body["code"] = json::str(code.trimmed());
+  HttpHeaders headers = _baseHeaders();
+  headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+  HttpRequest request{
+      .method = "POST",
+      .path = kVerifyPath,
+      .headers = std::move(headers),
+      .body = QByteArray::fromStdString(json::write(body)),
+      .timeout = _options.requestTimeout,
+  };
+  HttpResponse response;
+  try {
+    response = co_await _deps.http.send(std::move(request));
+  } catch (const HttpError& e) {
+    qWarning().noquote() << "[AuthService] authVerify network error:" << e.what();
+    throw AuthVerifyException(AuthVerifyError::networkError);
+  }
+  if (response.status != 200) throw AuthVerifyException(AuthVerifyError::invalidCode);
+  const json::Object reply = decodeObject(response.body, "auth/verify");
+  UserProfile profile{
+      .tgUserId = json::string(reply, "tg_user_id"),
+      .username = json::string(reply, "username"),
+      .deviceId = deviceId,
+      .vkLinked = false,
+  };
+  const QString token = json::string(reply, "session_token");
+  if (token.isEmpty()) throw AuthVerifyException(AuthVerifyError::invalidCode);
+  QCoro::Task<UserProfile> finishing = _finishSignIn(token, std::move(profile));
+  co_return co_await std::move(finishing);
+}
+
+QCoro::Task<UserProfile> AuthService::applyLoginResponse(json::Object reply, QString deviceId) {
+  co_await load();
+  const QString token = json::string(reply, "session_token");
+  if (token.isEmpty()) throw AuthVerifyException(AuthVerifyError::invalidCode);
+  reply["device_id"] = json::str(deviceId);
+  UserProfile profile = UserProfile::fromJson(reply);
+  QCoro::Task<UserProfile> finishing = _finishSignIn(token, std::move(profile));
+  co_return co_await std::move(finishing);
+}
+
+QCoro::Task<UserProfile> AuthService::_finishSignIn(QString token, UserProfile profile) {
+  QCoro::Task<> saving = _saveSession(profile.tgUserId, token, profile.username);
+  co_await std::move(saving);
+  std::exception_ptr failure;
+  try {
+    _saveCachedProfile(profile);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await _dropToken();
+    std::rethrow_exception(failure);
+  }
+  _sync->syncNow();
+  co_return profile;
+}
+
+QCoro::Task<> AuthService::_saveSession(QString accountId, QString token, QString username) {
+  // The token first: when the secret store cannot keep it, nothing of the session is stored.
+  co_await _deps.secrets.write(kSessionToken, token);
+  _token = token;
+  std::exception_ptr failure;
+  try {
+    _deps.preferences.setString(kUsername, username);
+    _deps.preferences.setString(kUserId, accountId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await _dropToken();
+    std::rethrow_exception(failure);
+  }
+  QCoro::Task<> consent = _guardDataSharing(_sharing->syncAccount());
+  co_await std::move(consent);
+  ++_signInCount;
+  Q_EMIT signInCountChanged(_signInCount);
+}
+
+void AuthService::_saveCachedProfile(const UserProfile& profile) {
+  _deps.preferences.setString(kCachedProfile, json::writeQ(profile.toJson()));
+}
+
+QCoro::Task<> AuthService::_dropToken() {
+  _token.reset();
+  try {
+    co_await _deps.secrets.remove(kSessionToken);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] session token remove error:" << e.what();
+  }
+}
+
+QCoro::Task<> AuthService::_guardDataSharing(QCoro::Task<> operation) {
+  try {
+    co_await std::move(operation);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] data sharing error:" << e.what();
+  }
+}
+
+std::optional<UserProfile> AuthService::loadCachedProfile() const {
+  try {
+    const std::optional<QString> text = _deps.preferences.getString(kCachedProfile);
+    if (!text || text->isEmpty()) return std::nullopt;
+    const json::Value value = json::parse(*text, "cached_profile_json");
+    return UserProfile::fromJson(json::asObject(value, "cached_profile_json"));
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] loadCachedProfile error:" << e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<QString> AuthService::accountId() const {
+  const std::optional<UserProfile> profile = loadCachedProfile();
+  if (!profile || profile->tgUserId.isEmpty()) return std::nullopt;
+  return profile->tgUserId;
+}
+
+}  // namespace brumora

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "json/json.h"
+#include "net/http_client.h"
+#include "services/auth/auth_errors.h"
+#include "services/auth/auth_links.h"
+#include "services/auth/user_profile.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QUrl;
+
+namespace brumora {
+
+class PreferenceStore;
+class SecretStore;
+class UrlLauncher;
+
+// Waits the given time before a request is tried again; tests pass one that returns at once.
+using AuthWait = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+
+struct AuthServiceDeps {
+  PreferenceStore& preferences;
+  SecretStore& secrets;
+  // Serves every request that is not given a client of its own; its settings give the bot's
+  // account name and the administrator ids.
+  HttpClient& http;
+  UrlLauncher& launcher;
+  // The device forgets the deletions it has not yet synchronised (LocalStorage::clearAllTombstones).
+  std::function<void()> clearAllTombstones;
+};
+
+struct AuthServiceOptions {
+  std::chrono::milliseconds requestTimeout{std::chrono::seconds(15)};
+  std::chrono::milliseconds sessionCheckTimeout{std::chrono::seconds(10)};
+  std::chrono::milliseconds startRetryWait{std::chrono::seconds(3)};
+  std::chrono::milliseconds checkRetryWait{std::chrono::seconds(2)};
+  // A timer when not given.
+  AuthWait wait{};
+};
+
+// The result of a session check.
+struct SessionCheck {
+  std::optional<UserProfile> profile;
+  bool sessionRevoked = false;
+};
+
+// The account layer: sign-in through the bot's code (or a finished VK ID sign-in), the session
+// check, sign-out and account deletion, the signed-in request headers and the device id.
+//
+// The session token lives in the secret store under "session_token", never in preferences; it is
+// read once (load) and kept in memory, and only this service writes it. Account id, user name,
+// cached profile and device id are preferences. Every asynchronous operation waits for the load
+// first; isLoggedIn answers false until it has finished.
+class AuthService : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit AuthService(AuthServiceDeps deps, AuthServiceOptions options = {}, QObject* parent = nullptr);
+  ~AuthService() override;
+
+  // The services sign-in and sign-out call; stand-ins that do nothing until set. Not owned.
+  void setSyncLink(AccountSyncLink& link) { _sync = &link; }
+  void setDataSharingLink(DataSharingLink& link) { _sharing = &link; }
+
+  // Reads the token once: moves a value found under the old preference key into the secret
+  // store, and removes a token that has no cached profile beside it. Later calls wait for the
+  // first one.
+  QCoro::Task<> load();
+  [[nodiscard]] bool isLoaded() const { return _loadState == LoadState::loaded; }
+
+  [[nodiscard]] QString getDeviceId();
+  [[nodiscard]] QCoro::Task<std::optional<QString>> getSessionToken();
+  // The token reader of the synchronisation transport and scheduler.
+  [[nodiscard]] std::function<QCoro::Task<std::optional<QString>>()> sessionTokenSource();
+  // True when a non-empty token is held (false before load has finished).
+  [[nodiscard]] bool isLoggedIn() const;
+  // The session headers plus "Content-Type", or none when signed out.
+  [[nodiscard]] QCoro::Task<std::optional<HttpHeaders>> authHeaders();
+
+  [[nodiscard]] QCoro::Task<std::optional<AuthStartError>> authStart();
+  // Throws AuthVerifyException, json::JsonError (a reply that cannot be decoded) or
+  // SecretStoreError (the token could not be kept; nothing of the session is stored then).
+  [[nodiscard]] QCoro::Task<UserProfile> authVerify(QString code);
+  [[nodiscard]] QCoro::Task<UserProfile> applyLoginResponse(json::Object reply, QString deviceId);
+
+  // The cached profile; none when there is none or it cannot be read.
+  [[nodiscard]] std::optional<UserProfile> loadCachedProfile() const;
+  // The cached profile's account id; none when no profile is cached or its id is empty.
+  [[nodiscard]] std::optional<QString> accountId() const;
+
+  // Never throws. Uses `client` when given, and checks `token` instead of the stored one.
+  [[nodiscard]] QCoro::Task<SessionCheck> getMeDetailed(HttpClient* client = nullptr,
+                                                        std::optional<QString> token = std::nullopt);
+  // Drops the token at once and finishes every step; a step that failed is thrown afterwards.
+  QCoro::Task<> logout();
+  [[nodiscard]] QCoro::Task<std::optional<AccountDeletionError>> deleteAccount();
+
+  // Observable values.
+  [[nodiscard]] const std::optional<QString>& sessionReplaced() const { return _sessionReplaced; }
+  void setSessionReplaced(std::optional<QString> platform);
+  [[nodiscard]] int signInCount() const { return _signInCount; }
+
+  [[nodiscard]] static HttpHeaders _baseHeaders();
+  [[nodiscard]] static HttpHeaders _sessionHeaders(const QString& token);
+  // The replacing device's platform when the body reports the session replaced, else none.
+  [[nodiscard]] static std::optional<QString> _replacedBy(const QByteArray& body);
+  // The link that opens the sign-in bot in the Telegram application.
+  [[nodiscard]] static QUrl telegramLink(const QString& botName, const QString& start);
+
+ Q_SIGNALS:
+  void sessionReplacedChanged(std::optional<QString> platform);
+  void signInCountChanged(int count);
+  void loadFinished();
+
+ private:
+  enum class LoadState { notLoaded, loading, loaded };
+
+  QCoro::Task<> _readToken();
+  // Opens the bot: in the Telegram application when it can take the link's start value, else
+  // the link itself in the browser. Only https links from the back end are opened.
+  [[nodiscard]] QCoro::Task<bool> _launchTelegram(QString deepLink);
+  QCoro::Task<> _saveSession(QString accountId, QString token, QString username);
+  void _saveCachedProfile(const UserProfile& profile);
+  QCoro::Task<UserProfile> _finishSignIn(QString token, UserProfile profile);
+  void _applyDataSharing(const json::Object& object);
+  QCoro::Task<> _guardDataSharing(QCoro::Task<> operation);
+  QCoro::Task<> _wait(std::chrono::milliseconds duration);
+  // Forgets the token in memory and in the secret store (a failure there is only logged).
+  QCoro::Task<> _dropToken();
+
+  AuthServiceDeps _deps;
+  AuthServiceOptions _options;
+  NoAccountSync _noSync;
+  NoDataSharing _noSharing;
+  AccountSyncLink* _sync = &_noSync;
+  DataSharingLink* _sharing = &_noSharing;
+
+  LoadState _loadState = LoadState::notLoaded;
+  std::optional<QString> _token;
+  std::optional<QString> _sessionReplaced;
+  int _signInCount = 0;
+};
+
+}  // namespace brumora

@@ -1,0 +1,163 @@
+// The real program started offscreen over data folders that it must not break: unreadable and
+// damaged preferences, and a folder another program already holds.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+constexpr int kPatienceMs = 20000;
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One run of the program over `dataDir`, its error output collected as it comes.
+class Program {
+ public:
+  explicit Program(const QString& dataDir) {
+    QProcessEnvironment environment;
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", dataDir + "/home");
+    environment.insert("XDG_RUNTIME_DIR", dataDir + "/home");
+    environment.insert("BRUMORA_DATA_DIR", dataDir);
+    _process.setProcessEnvironment(environment);
+    _process.setProcessChannelMode(QProcess::MergedChannels);
+    _process.start(BRUMORA_HOST_BINARY, {});
+  }
+  ~Program() {
+    if (_process.state() != QProcess::NotRunning) {
+      _process.kill();
+      _process.waitForFinished(5000);
+    }
+  }
+
+  // Whether the output came to hold `text` while the program kept running.
+  bool waitForOutput(const QByteArray& text) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!_output.contains(text) && clock.elapsed() < kPatienceMs) {
+      if (_process.state() == QProcess::NotRunning) break;
+      _process.waitForReadyRead(100);
+      _output += _process.readAll();
+    }
+    _output += _process.readAll();
+    return _output.contains(text);
+  }
+  bool finish(int* exitCode) {
+    if (!_process.waitForFinished(kPatienceMs)) return false;
+    _output += _process.readAll();
+    *exitCode = _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
+    return true;
+  }
+  [[nodiscard]] bool running() const { return _process.state() == QProcess::Running; }
+  [[nodiscard]] const QByteArray& output() const { return _output; }
+
+ private:
+  QProcess _process;
+  QByteArray _output;
+};
+
+class DataFolderStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(_dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(data() + "/home"));
+  }
+  [[nodiscard]] QString data() const { return _dir.path() + "/data"; }
+  [[nodiscard]] QString prefs() const { return data() + "/preferences.json"; }
+  QTemporaryDir _dir;
+};
+
+TEST_F(DataFolderStartTest, UnreadablePreferencesShowTheErrorPageAndNothingIsWritten) {
+  // A folder where the file belongs cannot be read, even by an administrator.
+  ASSERT_TRUE(QDir().mkpath(prefs() + "/inside"));
+  Program program(data());
+  ASSERT_TRUE(program.waitForOutput("[Startup] The stored data cannot be opened"))
+      << program.output().toStdString();
+  EXPECT_TRUE(program.output().contains(prefs().toUtf8())) << program.output().toStdString();
+  QThread::msleep(300);
+  EXPECT_TRUE(program.running()) << "the program ended instead of showing the page";
+  EXPECT_TRUE(QFileInfo(prefs()).isDir());
+  EXPECT_EQ(QDir(prefs()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"inside"});
+  EXPECT_EQ(QDir(data()).entryList({"*.json*"}, QDir::Files), QStringList{});
+}
+
+TEST_F(DataFolderStartTest, DamagedPreferencesAreSetAsideAndTheUserIsToldOnce) {
+  const QByteArray damaged = R"({"end_scores":"[{\"gameId\":\"g\"}]","onboarding_done":tru)";
+  QFile file(prefs());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(damaged);
+  file.close();
+  Program program(data());
+  ASSERT_TRUE(program.waitForOutput("[Startup] The preferences were damaged and kept as"))
+      << program.output().toStdString();
+  const QStringList copies = QDir(data()).entryList({"preferences.json.damaged-*"}, QDir::Files);
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_TRUE(program.output().contains(copies.first().toUtf8()));
+  EXPECT_EQ(readAll(data() + "/" + copies.first()), damaged);
+  EXPECT_TRUE(program.running());
+}
+
+TEST_F(DataFolderStartTest, SecondStartBringsTheFirstWindowForwardAndEndsWithZero) {
+  Program first(data());
+  ASSERT_TRUE(first.waitForOutput("[VersionCheck]") || first.running()) << first.output().toStdString();
+  // The first may still be opening its window: ask again until it answers.
+  bool answered = false;
+  for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+    Program second(data());
+    int code = -1;
+    ASSERT_TRUE(second.finish(&code)) << second.output().toStdString();
+    EXPECT_EQ(code, 0) << second.output().toStdString();
+    answered = second.output().contains("its window was asked to come forward");
+    if (!answered) QThread::msleep(200);
+  }
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(first.waitForOutput("brought to the front")) << first.output().toStdString();
+  EXPECT_TRUE(first.running());
+}
+
+TEST_F(DataFolderStartTest, CoordinateMigrationWithWorkRunsBehindTheProgressIndicator) {
+  ASSERT_TRUE(QDir().mkpath(data()));
+  QFile games(data() + "/games.json");
+  ASSERT_TRUE(games.open(QIODevice::WriteOnly));
+  games.write(R"([{"id":"g","createdAt":"2026-03-05T14:07:09.250"}])");
+  games.close();
+  QFile stones(data() + "/stones.json");
+  ASSERT_TRUE(stones.open(QIODevice::WriteOnly));
+  stones.write(R"([{"gameId":"g","endNumber":1,"shotNumber":1,"team":"red","x":0.5,"y":0.3}])");
+  stones.close();
+  Program program(data());
+  ASSERT_TRUE(program.waitForOutput("[Startup] coordinate migration finished"))
+      << program.output().toStdString();
+  EXPECT_LT(program.output().indexOf("runs behind the progress indicator"),
+            program.output().indexOf("coordinate migration finished"));
+  EXPECT_TRUE(readAll(prefs()).contains("\"coords_meters_migrated_v1\":true")) << readAll(prefs()).toStdString();
+  EXPECT_TRUE(program.running());
+}
+
+TEST_F(DataFolderStartTest, HolderThatCannotBeReachedIsReportedAndNothingIsTouched) {
+  ASSERT_TRUE(QDir().mkpath(data()));
+  QLockFile lock(data() + "/brumora.lock");
+  ASSERT_TRUE(lock.tryLock(0));
+  Program program(data());
+  int code = -1;
+  ASSERT_TRUE(program.finish(&code)) << program.output().toStdString();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(program.output().contains("Brumora is already running") ||
+              program.output().contains("Brumora уже запущена"))
+      << program.output().toStdString();
+  EXPECT_FALSE(QFile::exists(prefs()));
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,101 @@
+// storage_probe import <data folder> <document> <address space limit in MB>
+//   Imports the document into the classic store; prints "imported <counts>" or "failed: <why>".
+// storage_probe record <data folder> <game id> <first delivery>
+//   Records deliveries of one game from the given number on, each as the live screen stores it
+//   (shot, stone snapshot, end score at each end's last shot, game update), and prints
+//   "saved <n>" once the store calls for delivery n have returned. Runs until killed.
+#include "models/game.h"
+#include "storage/data_paths.h"
+#include "storage/import_result.h"
+#include "storage/json_file_preference_store.h"
+#include "storage/local_storage.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+using namespace brumora;
+
+namespace {
+
+int import(const QString& dir, const QString& document, long limitMb) {
+  const rlim_t bytes = static_cast<rlim_t>(limitMb) * 1024 * 1024;
+  const rlimit limit{bytes, bytes};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  try {
+    QFile file(document);
+    if (!file.open(QIODevice::ReadOnly)) return 4;
+    const QString text = QString::fromUtf8(file.readAll());
+    const DataPaths paths(dir);
+    JsonFilePreferenceStore prefs(paths.preferencesFile());
+    LocalStorage store(paths, prefs);
+    const ImportResult r = store.importAllDataFromJsonString(text);
+    std::printf("imported %d %d %d %d\n", r.teams, r.games, r.shots, r.stones);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    std::printf("crashed: allocation failure escaped the store\n");
+    return 5;
+  } catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 3;
+  }
+}
+
+constexpr int kShotsPerEnd = 16;
+
+int record(const QString& dir, const QString& gameId, int first) {
+  const DataPaths paths(dir);
+  JsonFilePreferenceStore prefs(paths.preferencesFile());
+  LocalStorage store(paths, prefs);
+  Game game;
+  game.id = gameId;
+  game.createdAt = DateTime::local(2026, 12, 14, 12, 0, 0);
+  if (first == 1) store.addGame(game);
+  for (int n = first;; ++n) {
+    ShotRecord shot;
+    shot.gameId = gameId;
+    shot.endNumber = 1 + (n - 1) / kShotsPerEnd;
+    shot.shotNumber = 1 + (n - 1) % kShotsPerEnd;
+    shot.note = QStringLiteral("Бросок %1 \U0001F94C").arg(n) + QChar(0xD83D);
+    shot.targetX = 0.25 + n * 1e-4;
+    store.addShot(shot);
+    std::vector<StonePosition> snapshot;
+    for (int k = 0; k < 1 + n % 8; ++k) {
+      StonePosition p;
+      p.gameId = gameId;
+      p.endNumber = shot.endNumber;
+      p.shotNumber = shot.shotNumber;
+      p.x = 0.1 * k;
+      p.y = 0.5;
+      snapshot.push_back(p);
+    }
+    store.addStonePositions(snapshot);
+    if (shot.shotNumber == kShotsPerEnd) store.upsertEndScore(EndScore{gameId, shot.endNumber, 1, 0});
+    game.finalRedScore = n;
+    store.updateGame(game);
+    std::printf("saved %d\n", n);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc == 5 && QByteArray(argv[1]) == "import") {
+    return import(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                  std::atol(argv[4]));
+  }
+  if (argc == 5 && QByteArray(argv[1]) == "record") {
+    return record(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                  std::atoi(argv[4]));
+  }
+  std::fprintf(stderr, "usage: storage_probe import|record ...\n");
+  return 2;
+}

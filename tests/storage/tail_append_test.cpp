@@ -1,0 +1,203 @@
+// Records added at the end of a list are written in place through a redo record; the files stay
+// byte for byte what the whole-file writer writes.
+#include "records.h"
+#include "storage/redo_journal.h"
+#include "storage/storage_error.h"
+#include "storage/store_core.h"
+#include "storage_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace brumora {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+ino_t inodeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+using TailAppendTest = test::StoreFixture;
+
+TEST_F(TailAppendTest, DeliveryAppendsInPlaceAndTheFileIsWhatTheWholeWriterWrites) {
+  _store->addGame(test::game("g"));
+  _store->addShot(test::shot("g", 1, 1, "first"));
+  _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+  const ino_t shots = inodeOf(path("shots.json"));
+  const ino_t stones = inodeOf(path("stones.json"));
+  const auto before = uploads();
+
+  _store->addShot(test::shot("g", 1, 2, "Бросок \U0001F94C"));
+  _store->addStonePositions({test::stone("g", 1, 2, 0.2), test::stone("g", 1, 2, 0.3)});
+  EXPECT_EQ(inodeOf(path("shots.json")), shots) << "the shots file was replaced, not appended to";
+  EXPECT_EQ(inodeOf(path("stones.json")), stones);
+  EXPECT_EQ(uploads(), before + 2);
+  EXPECT_FALSE(QFile::exists(path("shots.json.journal")));
+
+  auto fresh = reopen();
+  EXPECT_EQ(readBytes(path("shots.json")),
+            QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
+  EXPECT_EQ(readBytes(path("stones.json")),
+            QByteArray::fromStdString(encodeRecordList(fresh->loadStonePositions(true))));
+  EXPECT_EQ(fresh->loadStonePositions(true).size(), 3u);
+
+  // A replaced shot rewrites the whole file.
+  _store->addShot(test::shot("g", 1, 2, "again"));
+  EXPECT_NE(inodeOf(path("shots.json")), shots);
+}
+
+TEST_F(TailAppendTest, FileWrittenByAnotherClientIsRewrittenWholeBeforeAppendsGoInPlace) {
+  // Same records, other spacing: an append in place would leave a file mixing both writers.
+  writeBytes(path("shots.json"),
+             R"([ {"gameId": "g", "endNumber": 1, "shotNumber": 1} ])");
+  _store->addShot(test::shot("g", 1, 2));
+  EXPECT_EQ(readBytes(path("shots.json")),
+            QByteArray::fromStdString(encodeRecordList(reopen()->loadShots(true))));
+  const ino_t inode = inodeOf(path("shots.json"));
+  _store->addShot(test::shot("g", 1, 3));
+  EXPECT_EQ(inodeOf(path("shots.json")), inode);
+}
+
+// After any sequence of store calls each list file holds exactly the text the whole-file writer
+// gives for its records, and the records are those the calls made.
+TEST_F(TailAppendTest, RandomOperationsLeaveFilesIdenticalToTheWholeFileWriter) {
+  std::mt19937 random(1219);
+  std::map<QString, ShotRecord> model;  // shot key -> shot, for the count
+  std::vector<QString> order;
+  for (int step = 0; step < 400; ++step) {
+    const QString game = "g" + QString::number(random() % 3);
+    const int end = 1 + static_cast<int>(random() % 3);
+    const int shot = 1 + static_cast<int>(random() % 6);
+    const QString key = game + "_" + QString::number(end) + "_" + QString::number(shot);
+    switch (random() % 10) {
+      case 0: _store->deleteShot(game, end, shot); model.erase(key); break;
+      case 1: _store->addGame(test::game("new" + QString::number(step))); break;
+      case 2: {
+        std::vector<Game> games = _store->loadGames();
+        if (!games.empty()) {
+          Game g = games[random() % games.size()];
+          g.finalRedScore = step;
+          _store->updateGame(g);
+        }
+        break;
+      }
+      case 3: _store = reopen(); break;
+      case 4: _store->addStonePositions({test::stone(game, end, shot, step * 1e-3)}); break;
+      default: {
+        const ShotRecord s = test::shot(game, end, shot, "n" + QString::number(step));
+        _store->addShot(s);
+        model[key] = s;
+      }
+    }
+    auto fresh = reopen();
+    const auto shots = fresh->loadShots(true);
+    ASSERT_EQ(shots.size(), model.size()) << "step " << step;
+    const auto sameAsWholeWriter = [&](const QString& name, const std::string& whole) {
+      return !QFile::exists(path(name)) ? whole == "[]"
+                                        : readBytes(path(name)) == QByteArray::fromStdString(whole);
+    };
+    ASSERT_TRUE(sameAsWholeWriter("shots.json", encodeRecordList(shots))) << "step " << step;
+    ASSERT_TRUE(sameAsWholeWriter("stones.json", encodeRecordList(fresh->loadStonePositions(true))))
+        << "step " << step;
+    ASSERT_TRUE(sameAsWholeWriter("games.json", encodeRecordList(fresh->loadGames(true))))
+        << "step " << step;
+  }
+  EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.tmp"}, QDir::Files).isEmpty());
+}
+
+// A kill after the redo record was flushed, while the tail was half written: the next start
+// completes the append.
+TEST_F(TailAppendTest, RedoRecordLeftByAKillIsAppliedAtStart) {
+  _store->addShot(test::shot("g", 1, 1));
+  const QByteArray old = readBytes(path("shots.json"));
+  const std::string added = "," + json::write(test::shot("g", 1, 2, "after the kill").toJson()) + "]";
+  RedoRecord record;
+  record.keepLength = old.size() - 1;
+  record.oldSize = old.size();
+  record.tail = added;
+  record.write(RedoRecord::journalPath(path("shots.json")));
+  for (const int written : {0, 7, static_cast<int>(added.size())}) {
+    SCOPED_TRACE(written);
+    QByteArray torn = old.left(old.size() - 1) + QByteArray::fromStdString(added.substr(0, written));
+    writeBytes(path("shots.json"), torn);
+    if (written > 0) record.write(RedoRecord::journalPath(path("shots.json")));
+    auto started = reopen();
+    const auto shots = started->loadShots(true);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[1].note, QString("after the kill"));
+    EXPECT_FALSE(QFile::exists(path("shots.json.journal")));
+    EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(shots)));
+  }
+}
+
+TEST_F(TailAppendTest, TornRedoRecordIsDroppedAndTheListKeepsItsOldContent) {
+  _store->addShot(test::shot("g", 1, 1));
+  const QByteArray old = readBytes(path("shots.json"));
+  RedoRecord record{old.size() - 1, old.size(), ",{\"gameId\":\"g\",\"endNumber\":1}]"};
+  record.write(path("whole.journal"));
+  const QByteArray whole = readBytes(path("whole.journal"));
+  writeBytes(path("shots.json.journal"), whole.left(whole.size() - 5));
+  EXPECT_EQ(reopen()->loadShots(true).size(), 1u);
+  EXPECT_EQ(readBytes(path("shots.json")), old);
+  EXPECT_FALSE(QFile::exists(path("shots.json.journal")));
+}
+
+TEST_F(TailAppendTest, FailedAppendLeavesTheListAsItWasAndNoRedoRecord) {
+  _store->addShot(test::shot("g", 1, 1));
+  const QByteArray old = readBytes(path("shots.json"));
+  {
+    // Room for the redo record, not for the list to grow.
+    const rlimit previous = [] {
+      rlimit r{};
+      ::getrlimit(RLIMIT_FSIZE, &r);
+      return r;
+    }();
+    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(old.size() + 100), previous.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ShotRecord big = test::shot("g", 1, 2, QString(400, 'x'));
+    EXPECT_THROW(_store->addShot(big), StorageError);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+  }
+  EXPECT_EQ(readBytes(path("shots.json")), old);
+  EXPECT_FALSE(QFile::exists(path("shots.json.journal")));
+  _store->addShot(test::shot("g", 1, 3));
+  EXPECT_EQ(reopen()->loadShots(true).size(), 2u);
+}
+
+// Lists read ahead on another thread at start: the first calls wait for them and see them whole;
+// a damaged file read ahead is still kept before it is replaced.
+TEST_F(TailAppendTest, ListsReadAheadServeTheFirstCallsAndKeepDamagedFiles) {
+  std::vector<ShotRecord> shots;
+  for (int i = 1; i <= 3000; ++i) shots.push_back(test::shot("g", 1 + i / 16, 1 + i % 16));
+  _store->saveShots(shots);
+  const QByteArray damagedStones = "[{\"gameId\":";
+  writeBytes(path("stones.json"), damagedStones);
+  for (int round = 0; round < 5; ++round) {
+    auto store = reopen();
+    store->preload();
+    store->addShot(test::shot("g", 900 + round, 1));
+    store->addStonePositions({test::stone("g", 900 + round, 1, 0.5)});
+    EXPECT_EQ(store->loadShots().size(), shots.size() + 1 + round);
+  }
+  ASSERT_EQ(QDir(_dir.path()).entryList({"stones.json.damaged-*"}, QDir::Files).size(), 1);
+  auto fresh = reopen();
+  EXPECT_EQ(readBytes(path("shots.json")),
+            QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
+  EXPECT_EQ(fresh->loadStonePositions(true).size(), 5u);
+}
+
+}  // namespace
+}  // namespace brumora

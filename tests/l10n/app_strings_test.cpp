@@ -36,7 +36,7 @@ const char kScreenKeys[] =
     "tacticNoteOptional teamNoteOptional noTacticNote noTeamNote leadPlayer secondPlayer "
     "guardPlacement guardPlacementSubtitle guardAbovePoint guardBelowPoint powerPlayOffset "
     "teamBuilder teamName players reorderHint addPlayer saveTeam enterPlayerName enterTeamName "
-    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam saveFailed deleteFailed roleSkip "
+    "noTeamsYet noDmTeamsYet twoPlayersPerTeam editTeam newDmTeam saveFailed deleteFailed loadFailed roleSkip "
     "roleVice roleSecond "
     "roleLead roleAlternate playerFullName drawingMode pen arrow eraser clearBoard saveSituation "
     "situationNameHint savedSituations noSavedSituations situationSaved situationUntitled "
@@ -91,15 +91,15 @@ TEST(AppStringsTable, HoldsEveryScreenKeyOnceInTableOrder)
     for (const AppStringsRow &row : AppStrings::rows())
         keys.append(keyOf(row));
     EXPECT_EQ(keys, QString::fromLatin1(kScreenKeys).split(u' '));
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 435);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 436);
 }
 
 TEST(AppStringsTable, EveryKeyHasTextInBothLanguagesExceptTheTwoEnglishGaps)
 {
     const auto &english = AppStrings::english().texts();
     const auto &russian = AppStrings::russian().texts();
-    EXPECT_EQ(russian.size(), 435);
-    EXPECT_EQ(english.size(), 433);
+    EXPECT_EQ(russian.size(), 436);
+    EXPECT_EQ(english.size(), 434);
     for (const AppStringsRow &row : AppStrings::rows()) {
         const QString key = keyOf(row);
         SCOPED_TRACE(key.toStdString());

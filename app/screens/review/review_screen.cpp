@@ -428,8 +428,7 @@ void ReviewScreen::_toggleReplay() {
   if (_boardArea->isReplaying()) {
     _boardArea->stopReplay();
   } else {
-    TutorialEvents::emit(TutorialEvent::reviewPlayed);
-    _boardArea->playReplay();
+    _boardArea->playReplay();  // reports the play to a running lesson
   }
   _refreshControls();
 }

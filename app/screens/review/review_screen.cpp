@@ -247,7 +247,7 @@ void ReviewScreen::_initPositions(const Config& config) {
     return;
   }
   try {
-    _selection.setGamePositions(_storage->loadStonePositions());
+    _selection.setGamePositions(_storage->loadStonePositionsOfGame(_selection.game().id));
   } catch (const std::exception& e) {
     // The board stays empty; the shots can still be stepped through and edited.
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()));

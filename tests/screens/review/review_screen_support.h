@@ -127,6 +127,11 @@ class TestStorage : public GameStorageFns {
     if (failLoads) throw StorageError("stones.json is locked");
     return _inner->loadStonePositions();
   }
+  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
+    ++positionLoads;
+    if (failLoads) throw StorageError("stones.json is locked");
+    return _inner->loadStonePositionsOfGame(gameId);
+  }
   std::vector<EndScore> loadEndScores() override { return _inner->loadEndScores(); }
   void addShot(const ShotRecord& shot) override {
     if (failWrites) throw StorageError("disk full");

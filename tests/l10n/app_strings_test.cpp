@@ -159,7 +159,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 418u);
+    EXPECT_EQ(std::size(kMembers), 419u);
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -214,6 +214,7 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyTextAndThe
                                         QStringLiteral("noTeamNote"),
                                         QStringLiteral("saveFailed"),
                                         QStringLiteral("deleteFailed"),
+                                        QStringLiteral("loadFailed"),
                                         QStringLiteral("orViaTelegram")}));
 }
 

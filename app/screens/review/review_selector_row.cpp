@@ -253,7 +253,7 @@ void ReviewSelectorStrip::mouseReleaseEvent(QMouseEvent* event) {
   const std::optional<int> pressed = std::exchange(_pressed, std::nullopt);
   if (!pressed || _longPressed) return;
   if (cellAt(event->position().toPoint()) != *pressed) return;
-  if (_onTap) _onTap(*pressed);
+  if (const auto onTap = _onTap) onTap(*pressed);  // a copy: the call may replace it
 }
 
 void ReviewSelectorStrip::onLongPressTimeout() {
@@ -261,7 +261,8 @@ void ReviewSelectorStrip::onLongPressTimeout() {
   _longPressed = true;
   const int n = *_pressed;
   _pressed.reset();
-  _onLongPress(n);
+  const auto onLongPress = _onLongPress;  // a copy: the call may replace it
+  onLongPress(n);
 }
 
 // ---- Row ----------------------------------------------------------------------------------
@@ -288,12 +289,13 @@ ReviewSelectorRow::ReviewSelectorRow(ReviewSelectorRowOptions options, QWidget* 
 void ReviewSelectorRow::setOptions(ReviewSelectorRowOptions options) {
   const bool selectionMoved = options.selected != _options.selected;
   _options = std::move(options);
+  // Called through copies: a callback may hand this row new options, replacing the originals.
   _strip->setCallbacks(
       [this](int n) {
-        if (_options.onSelect) _options.onSelect(n);
+        if (const auto onSelect = _options.onSelect) onSelect(n);
       },
       _options.onLongPress ? std::function<void(int)>([this](int n) {
-        if (_options.onLongPress) _options.onLongPress(n);
+        if (const auto onLongPress = _options.onLongPress) onLongPress(n);
       })
                            : std::function<void(int)>(),
       _options.timing);

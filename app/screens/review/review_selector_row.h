@@ -93,6 +93,8 @@ class ReviewSelectorStrip : public QWidget {
   // The box of cell `number` (from 1), in strip coordinates.
   [[nodiscard]] QRect cellRect(int number) const;
   [[nodiscard]] QSize sizeHint() const override;
+  // A press is held and not yet long.
+  [[nodiscard]] bool longPressPending() const { return _longPressTimer.isActive(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

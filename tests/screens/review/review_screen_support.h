@@ -20,6 +20,7 @@
 #include "ui/snack_bar.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,17 @@ inline void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// Waits (events running) until `done` holds or 5 s have passed; a loaded machine fires timers late.
+template <class F>
+bool waitUntil(F done) {
+  QDeadlineTimer deadline(5000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(5);
+  }
+  return true;
 }
 
 inline std::vector<Team> teams() {
@@ -89,7 +101,9 @@ inline ReviewGame reviewGame(bool mixedDoubles) {
       }
       if (shot == 3) {
         r.difficulty = 4;
-        r.note = QStringLiteral("Tight port; keep the weight.");
+        r.note = QStringLiteral(
+            "Tight port; keep the weight. Sweep hard from the hog line and watch the curl late, "
+            "the ice is slower on this side.");
       }
       g.shots.push_back(r);
       for (int k = 1; k <= shot; ++k) {
@@ -281,7 +295,8 @@ class ReviewWindow {
   void longPress(ReviewSelectorRow* row, int cell) {
     const QPoint at = row->strip()->cellRect(cell).center();
     QTest::mousePress(row->strip(), Qt::LeftButton, {}, at);
-    QTest::qWait(int(timing.longPress.count()) + 40);
+    QTest::qWait(int(timing.longPress.count()));
+    waitUntil([&] { return !row->strip()->longPressPending(); });
     QTest::mouseRelease(row->strip(), Qt::LeftButton, {}, at);
     settle();
   }

@@ -107,9 +107,9 @@ TEST_P(ReviewScreenTest, HoldingNextStopsAtTheLastDelivery) {
   QTest::mousePress(next, Qt::LeftButton);
   QTest::qWait(int(window.timing.longPress.count()) / 2);
   EXPECT_EQ(at(screen), Key(1, 1)) << "the press itself does not step";
-  QTest::qWait(int(window.timing.longPress.count() + window.timing.repeat.count() * 14));
-  EXPECT_EQ(at(screen), mixedDoubles() ? Key(2, 2) : Key(2, 4));
-  EXPECT_FALSE(next->isRepeating());
+  const Key last = mixedDoubles() ? Key(2, 2) : Key(2, 4);
+  EXPECT_TRUE(waitUntil([&] { return at(screen) == last && !next->isRepeating(); }))
+      << "at " << at(screen).first << "/" << at(screen).second;
   QTest::mouseRelease(next, Qt::LeftButton);
   settle();
   EXPECT_EQ(at(screen), mixedDoubles() ? Key(2, 2) : Key(2, 4));
@@ -322,7 +322,8 @@ TEST(ReviewSelectorRow, ADisabledSelectedCellIsNotHighlighted) {
   EXPECT_EQ(taps, std::vector<int>{4});
   const QPoint cell3 = row.strip()->cellRect(3).center();
   QTest::mousePress(row.strip(), Qt::LeftButton, {}, cell3);
-  QTest::qWait(80);
+  EXPECT_FALSE(row.strip()->longPressPending());
+  QTest::qWait(60);
   QTest::mouseRelease(row.strip(), Qt::LeftButton, {}, cell3);
   EXPECT_TRUE(presses.empty()) << "a disabled cell takes no long press";
   row.setOptions({.label = "Shot", .count = 5, .selected = 3, .isEnabled = [](int) { return true; }});

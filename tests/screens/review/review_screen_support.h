@@ -244,6 +244,9 @@ class ReviewWindow {
     _root.resize(size);
     _root.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&_root));
+    // The opener's page under the review.
+    (void)_root.navigator().push(std::make_unique<PageRoute>(new QWidget, QStringLiteral("opener")));
+    settle();
   }
   ~ReviewWindow() {
     while (_root.navigator().canPop()) _root.navigator().pop();

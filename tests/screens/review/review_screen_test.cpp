@@ -8,6 +8,7 @@
 #include "screens/review/board/review_board_area.h"
 #include "screens/review/core/dm_default_static_stones.h"
 #include "screens/review/review_step_nav.h"
+#include "tutorial/tutorial_anchors.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
@@ -280,6 +281,25 @@ TEST_P(ReviewScreenTest, AnEndWithOnlyPositionsKeepsTheBoardAndDropsTheArrows) {
     EXPECT_FALSE(screen->shotRow()->cell(n).enabled);
   }
   EXPECT_FALSE(screen->endRow()->cell(4).enabled);
+}
+
+TEST_P(ReviewScreenTest, LessonsFindTheControlsAndTheBoardUntilTheScreenCloses) {
+  ReviewScreen* screen = window.open(data);
+  TutorialAnchors& registry = TutorialAnchors::instance();
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewPlay), screen->replayButton());
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewMarkupToggle), screen->overlayButton());
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewEndRow), screen->endRow());
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewShotRow), screen->shotRow());
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewPrevNext), screen->stepNav());
+  const std::optional<QRectF> board = registry.rectOf(TutorialAnchor::reviewBoard);
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->toRect(), QRect(screen->boardArea()->mapTo(screen->window(), QPoint(0, 0)),
+                                   screen->boardArea()->size()));
+  QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(window.currentPage()->objectName(), QString()) << "back at the opener";
+  EXPECT_FALSE(registry.isPresent(TutorialAnchor::reviewBoard));
+  EXPECT_FALSE(registry.isPresent(TutorialAnchor::reviewPlay));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disciplines, ReviewScreenTest, ::testing::Bool(), disciplineName);

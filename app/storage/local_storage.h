@@ -77,6 +77,9 @@ class LocalStorage {
   std::vector<StonePosition> loadStonePositions(bool strict = false) {
     return _core.loadStonePositions(strict);
   }
+  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) {
+    return _core.loadStonePositionsOfGame(gameId);
+  }
   void saveStonePositions(std::vector<StonePosition> positions) {
     _core.saveStonePositions(std::move(positions));
   }

@@ -173,6 +173,14 @@ std::vector<StonePosition> StoreCore::loadStonePositions(bool strict) {
   return _stonesFile.view(_files, strict);
 }
 
+std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& gameId) {
+  std::vector<StonePosition> game;
+  for (const StonePosition& p : _stonesFile.view(_files, false)) {
+    if (p.gameId == gameId) game.push_back(p);
+  }
+  return game;
+}
+
 void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
   _stonesFile.save(_files, std::move(positions));
 }

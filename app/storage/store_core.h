@@ -64,6 +64,8 @@ class StoreCore {
   void removeShotsIf(const std::function<bool(const ShotRecord&)>& drop);
 
   std::vector<StonePosition> loadStonePositions(bool strict);
+  // The positions of one game, read leniently, without copying the others.
+  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId);
   void saveStonePositions(std::vector<StonePosition> positions);
   void addStonePositions(const std::vector<StonePosition>& positions);
   // Drops the positions stored for that game, end and shot and appends `positions`, in one write.

@@ -98,6 +98,7 @@ const QStringList kOwnKeys = {
     QStringLiteral("summaryShareFailed"),
     QStringLiteral("saveFailed"),
     QStringLiteral("deleteFailed"),
+    QStringLiteral("loadFailed"),
     QStringLiteral("coachEndScoresUnreadable"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();

@@ -12,6 +12,10 @@ std::vector<StonePosition> ClassicStorageFns::loadStonePositions() {
   return _store->loadStonePositions();
 }
 
+std::vector<StonePosition> ClassicStorageFns::loadStonePositionsOfGame(const QString& gameId) {
+  return _store->loadStonePositionsOfGame(gameId);
+}
+
 std::vector<EndScore> ClassicStorageFns::loadEndScores() { return _store->loadEndScores(); }
 
 void ClassicStorageFns::addShot(const ShotRecord& shot) { _store->addShot(shot); }

@@ -15,6 +15,7 @@ class ClassicStorageFns : public GameStorageFns {
 
   [[nodiscard]] std::vector<ShotRecord> loadShots() override;
   [[nodiscard]] std::vector<StonePosition> loadStonePositions() override;
+  [[nodiscard]] std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override;
   [[nodiscard]] std::vector<EndScore> loadEndScores() override;
   void addShot(const ShotRecord& shot) override;
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override;

@@ -12,6 +12,10 @@ std::vector<StonePosition> DmStorageFns::loadStonePositions() {
   return _store->loadStonePositions();
 }
 
+std::vector<StonePosition> DmStorageFns::loadStonePositionsOfGame(const QString& gameId) {
+  return _store->loadStonePositionsOfGame(gameId);
+}
+
 std::vector<EndScore> DmStorageFns::loadEndScores() { return _store->loadEndScores(); }
 
 void DmStorageFns::addShot(const ShotRecord& shot) { _store->addShot(shot); }

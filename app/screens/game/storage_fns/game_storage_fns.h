@@ -25,6 +25,8 @@ class GameStorageFns {
 
   [[nodiscard]] virtual std::vector<ShotRecord> loadShots() = 0;
   [[nodiscard]] virtual std::vector<StonePosition> loadStonePositions() = 0;
+  // The positions of one game; stores that keep their lists in memory skip copying the rest.
+  [[nodiscard]] virtual std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId);
   [[nodiscard]] virtual std::vector<EndScore> loadEndScores() = 0;
   virtual void addShot(const ShotRecord& shot) = 0;
   // Also removes the stone positions stored after that shot.

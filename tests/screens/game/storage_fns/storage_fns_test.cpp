@@ -74,6 +74,15 @@ TEST_F(StorageFnsTest, ClassicAdapterForwardsToTheClassicStoreOnly) {
   EXPECT_EQ(CloudSyncService::instance().autoSyncRequests(), 11);
 }
 
+TEST_F(StorageFnsTest, BothAdaptersReadOneGamesPositions) {
+  for (GameStorageFns* fns : std::initializer_list<GameStorageFns*>{&_classicFns, &_dmFns}) {
+    fns->addStonePositions({stone("g", 1, 1), stone("other", 1, 1), stone("g", 2, 1)});
+    EXPECT_EQ(fns->loadStonePositionsOfGame("g").size(), 2u);
+    EXPECT_EQ(fns->loadStonePositionsOfGame("other").size(), 1u);
+    EXPECT_TRUE(fns->loadStonePositionsOfGame("none").empty());
+  }
+}
+
 TEST_F(StorageFnsTest, MixedDoublesAdapterForwardsToItsStoreAndKeepsNoClassicLineups) {
   _dm.saveGames({Game{.id = "g"}});
   exercise(_dmFns);

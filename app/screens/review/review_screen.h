@@ -1,0 +1,173 @@
+#pragma once
+
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "models/team.h"
+#include "screens/review/review_selector_row.h"
+#include "screens/review/selection/review_selection.h"
+#include "screens/review/selection/review_swipe.h"
+#include "ui/route_future.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+
+namespace brumora {
+
+class AppNavigator;
+class FrameClock;
+class GameStorageFns;
+class ReviewBoardArea;
+class ReviewStepNav;
+class SnackBars;
+class TutorialHelpButton;
+
+// Inputs of the classic review. `shots` is the opener's own list, shared: the review sorts it by
+// end and shot when it opens and puts an edited shot in place of the old record, so the opener
+// sees both. Positions given (and not empty), or any read-only review, are shown as given;
+// otherwise they are loaded from the store.
+struct GameReviewInputs {
+  std::shared_ptr<GameStorageFns> storage{};  // none: the application's classic store
+  Game game{};
+  std::shared_ptr<std::vector<ShotRecord>> shots{};
+  std::vector<Team> teams{};
+  double targetBoardBottom = 0;  // window y of the live board's bottom edge; 0 without one
+  std::optional<std::vector<StonePosition>> positions{};
+  bool readOnly = false;
+  bool openAtLastShot = false;
+};
+
+// Inputs of the mixed-doubles review, the same fields in its own order; `storageFns` is required.
+struct DmGameReviewInputs {
+  Game game{};
+  std::shared_ptr<std::vector<ShotRecord>> shots{};
+  std::vector<Team> teams{};
+  double targetBoardBottom = 0;
+  std::shared_ptr<GameStorageFns> storageFns{};
+  std::optional<std::vector<StonePosition>> positions{};
+  bool readOnly = false;
+  bool openAtLastShot = false;
+};
+
+// What the review works with besides its inputs.
+struct ReviewScreenEnv {
+  SnackBars* snackBars = nullptr;  // required; must outlive the screen
+  ReviewPressTiming timing{};
+  FrameClock* clock = nullptr;  // drives the replay; none: Qt's animation timer
+};
+
+// Steps through a recorded game end by end and shot by shot over the stored stone positions,
+// replays a shot and edits its description. One implementation behind the classic and the
+// mixed-doubles screen.
+class ReviewScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~ReviewScreen() override;
+
+  static constexpr const char* kRouteName = "gameReview";
+
+  [[nodiscard]] const ReviewSelection& selection() const { return _selection; }
+  [[nodiscard]] QString title() const;
+  [[nodiscard]] double bottomSpacer() const { return _bottomSpacer; }
+  [[nodiscard]] bool overlayShown() const { return _overlayShown; }
+  [[nodiscard]] bool isReadOnly() const { return _readOnly; }
+
+  [[nodiscard]] ReviewBoardArea* boardArea() const { return _boardArea; }
+  [[nodiscard]] ReviewSelectorRow* endRow() const { return _endRow; }
+  [[nodiscard]] ReviewSelectorRow* shotRow() const { return _shotRow; }
+  [[nodiscard]] ReviewStepNav* stepNav() const { return _stepNav; }
+  [[nodiscard]] QAbstractButton* replayButton() const { return _replayButton; }
+  [[nodiscard]] QAbstractButton* overlayButton() const { return _overlayButton; }
+  [[nodiscard]] QAbstractButton* backButton() const { return _backButton; }
+  [[nodiscard]] TutorialHelpButton* helpButton() const { return _help; }
+
+  // Opens the shot details dialog on shot `shotNumber` of the selected end and stores the edit.
+  QCoro::Task<> editShot(std::int64_t shotNumber);
+
+ protected:
+  struct Config {
+    std::shared_ptr<GameStorageFns> storage;  // never none here
+    Game game;
+    std::shared_ptr<std::vector<ShotRecord>> shots;
+    std::vector<Team> teams;
+    double targetBoardBottom = 0;
+    std::optional<std::vector<StonePosition>> positions;
+    bool readOnly = false;
+    bool openAtLastShot = false;
+  };
+  ReviewScreen(bool mixedDoubles, Config config, ReviewScreenEnv env, QWidget* parent);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void _buildLayout();
+  void _initPositions(const Config& config);
+  void _rebuild();
+  void _refreshControls();
+  void _applyAndAlign();
+  void _syncBoardBottomWithLive();
+  void _selectEnd(std::int64_t end);
+  void _selectShot(std::int64_t number);
+  bool _stepShot(int delta);
+  void _toggleReplay();
+  void _toggleOverlay();
+  [[nodiscard]] QString _currentShotTitle() const;
+  [[nodiscard]] ReviewSelectorRowOptions _endRowOptions();
+  [[nodiscard]] ReviewSelectorRowOptions _shotRowOptions();
+  [[nodiscard]] std::optional<QSizeF> _boardConstraints() const;
+  void _showSnack(const QString& message);
+
+  ReviewSelection _selection;
+  std::shared_ptr<GameStorageFns> _storage;
+  std::vector<Team> _teams;
+  double _targetBoardBottom = 0;
+  bool _readOnly = false;
+  ReviewScreenEnv _env;
+  bool _overlayShown = true;
+  double _bottomSpacer = kReviewSpacerStart;
+  bool _aligned = false;
+  ReviewSwipe _swipe;
+
+  QAbstractButton* _backButton = nullptr;
+  class TitleText;
+  TitleText* _title = nullptr;
+  TutorialHelpButton* _help = nullptr;
+  ReviewBoardArea* _boardArea = nullptr;
+  QAbstractButton* _replayButton = nullptr;
+  ReviewStepNav* _stepNav = nullptr;
+  QAbstractButton* _overlayButton = nullptr;
+  ReviewSelectorRow* _endRow = nullptr;
+  ReviewSelectorRow* _shotRow = nullptr;
+  QWidget* _spacer = nullptr;
+};
+
+class GameReviewScreen final : public ReviewScreen {
+  Q_OBJECT
+
+ public:
+  GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent = nullptr);
+  // Pushes the review as a page of `navigator`; it returns nothing.
+  static RouteFuture<std::any> open(AppNavigator& navigator, GameReviewInputs inputs,
+                                    ReviewScreenEnv env);
+};
+
+class DmGameReviewScreen final : public ReviewScreen {
+  Q_OBJECT
+
+ public:
+  DmGameReviewScreen(DmGameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent = nullptr);
+  static RouteFuture<std::any> open(AppNavigator& navigator, DmGameReviewInputs inputs,
+                                    ReviewScreenEnv env);
+};
+
+}  // namespace brumora

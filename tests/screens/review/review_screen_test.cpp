@@ -1,0 +1,361 @@
+#include "review_screen_support.h"
+
+#include "models/curling_stone_colors.h"
+#include "screens/game/dialogs/shot_details_dialog.h"
+#include "screens/game/dialogs/shot_details_parts.h"
+#include "screens/game/models/dm_board_model.h"
+#include "screens/game/widgets/dm_board_widget.h"
+#include "screens/review/board/review_board_area.h"
+#include "screens/review/core/dm_default_static_stones.h"
+#include "screens/review/review_step_nav.h"
+#include "tutorial/tutorial_anchors.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+#include <random>
+
+namespace brumora {
+namespace {
+
+using namespace review_screen_test;
+
+std::pair<std::int64_t, std::int64_t> at(const ReviewScreen* s) {
+  return {s->selection().selectedEnd().value_or(-1), s->selection().selectedShot().value_or(-1)};
+}
+using Key = std::pair<std::int64_t, std::int64_t>;
+
+std::string disciplineName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "MixedDoubles" : "Classic";
+}
+
+class ReviewScreenTest : public ::testing::TestWithParam<bool> {
+ protected:
+  [[nodiscard]] bool mixedDoubles() const { return GetParam(); }
+  ReviewData data{GetParam()};
+  ReviewWindow window;
+};
+
+TEST_P(ReviewScreenTest, OpensOnTheFirstOrTheLastDeliveryAndSortsTheCallersList) {
+  auto shuffled = data.shots();
+  std::reverse(shuffled->begin(), shuffled->end());
+  const std::vector<ShotRecord>* list = shuffled.get();
+  ReviewScreen* first = window.open(data, {.shots = shuffled});
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(at(first), Key(1, 1));
+  EXPECT_EQ(&first->selection().shots(), list);
+  EXPECT_TRUE(std::is_sorted(shuffled->begin(), shuffled->end(), [](const auto& a, const auto& b) {
+    return std::pair(a.endNumber, a.shotNumber) < std::pair(b.endNumber, b.shotNumber);
+  }));
+  EXPECT_FALSE(first->boardArea()->state().shown.empty());
+
+  ReviewScreen* last = window.open(data, {.openAtLastShot = true});
+  EXPECT_EQ(at(last), mixedDoubles() ? Key(2, 2) : Key(2, 4));
+}
+
+TEST_P(ReviewScreenTest, TappingAnEndSelectsItsFirstShotWithoutReporting) {
+  LessonEvents lesson;
+  ReviewScreen* screen = window.open(data);
+  ReviewWindow::tap(screen->endRow(), 2);
+  EXPECT_EQ(lesson.count(TutorialEvent::reviewShotChanged), 0);
+  if (!mixedDoubles()) {
+    EXPECT_EQ(at(screen), Key(2, 1));
+    EXPECT_TRUE(screen->shotRow()->cell(1).selected);
+    return;
+  }
+  // The power-play marker comes first: no shot cell is lit, the end's default stones stand.
+  EXPECT_EQ(at(screen), Key(2, 0));
+  for (int n = 1; n <= 10; ++n) EXPECT_FALSE(screen->shotRow()->cell(n).selected) << n;
+  EXPECT_EQ(screen->shotRow()->options().count, 10);
+  const ReviewBoardArea* area = screen->boardArea();
+  std::vector<DmStaticStone> defaults = buildDefaultStaticStones(
+      screen->selection().shots(), 2, data.game, area->boardConstraints());
+  std::swap(defaults[0], defaults[1]);  // by side: red's guard before yellow's house stone
+  EXPECT_EQ(area->state().staticStones, defaults);
+  EXPECT_EQ(screen->title(), QStringLiteral("Review: Vega vs Lyra"));
+  EXPECT_EQ(screen->endRow()->cell(2).badge, QStringLiteral("PP"));
+  EXPECT_EQ(screen->endRow()->cell(2).badgeColor, QColor::fromRgba(CurlingStoneColors::kRed));
+  EXPECT_FALSE(screen->endRow()->cell(1).badge);
+  // The next step goes to the end's first delivery.
+  QTest::mouseClick(screen->stepNav()->nextButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(at(screen), Key(2, 1));
+}
+
+TEST_P(ReviewScreenTest, SteppingAcrossEndsReportsEachStep) {
+  LessonEvents lesson;
+  ReviewScreen* screen = window.open(data);
+  ReviewWindow::tap(screen->shotRow(), 3);
+  EXPECT_EQ(at(screen), Key(1, 3));
+  QTest::mouseClick(screen->stepNav()->nextButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(at(screen), Key(2, 1));  // markers are never a target
+  EXPECT_TRUE(screen->endRow()->cell(2).selected);
+  EXPECT_EQ(lesson.count(TutorialEvent::reviewShotChanged), 1);
+  QTest::mouseClick(screen->stepNav()->previousButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(at(screen), Key(1, 3));
+  EXPECT_EQ(lesson.count(TutorialEvent::reviewShotChanged), 2);
+  ReviewWindow::tap(screen->shotRow(), 2);
+  EXPECT_EQ(lesson.count(TutorialEvent::reviewShotChanged), 2);
+}
+
+TEST_P(ReviewScreenTest, HoldingNextStopsAtTheLastDelivery) {
+  ReviewScreen* screen = window.open(data);
+  ReviewStepButton* next = screen->stepNav()->nextButton();
+  QTest::mousePress(next, Qt::LeftButton);
+  QTest::qWait(int(window.timing.longPress.count()) / 2);
+  EXPECT_EQ(at(screen), Key(1, 1)) << "the press itself does not step";
+  const Key last = mixedDoubles() ? Key(2, 2) : Key(2, 4);
+  EXPECT_TRUE(waitUntil([&] { return at(screen) == last && !next->isRepeating(); }))
+      << "at " << at(screen).first << "/" << at(screen).second;
+  QTest::mouseRelease(next, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(at(screen), mixedDoubles() ? Key(2, 2) : Key(2, 4));
+}
+
+TEST_P(ReviewScreenTest, SwipesStepAboveTwoHundredFiftyPixelsASecond) {
+  ReviewScreen* screen = window.open(data);
+  ReviewWindow::tap(screen->shotRow(), 2);
+  QWidget* board = screen->boardArea()->board();
+  ASSERT_NE(board, nullptr);
+  ulong clock = 100000;
+  const auto send = [&](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+    const QPointF local(x, board->height() / 2.0);
+    QMouseEvent e(type, local, board->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    e.setTimestamp(clock);
+    QApplication::sendEvent(board, &e);
+  };
+  const auto swipe = [&](double dx) {
+    send(QEvent::MouseButtonPress, 150, Qt::LeftButton);
+    clock += 50;
+    send(QEvent::MouseMove, 150 + dx / 2, Qt::LeftButton);
+    clock += 50;
+    send(QEvent::MouseButtonRelease, 150 + dx, Qt::NoButton);
+    clock += 1000;
+    settle();
+  };
+  swipe(25.0);  // 250 px/s
+  EXPECT_EQ(at(screen), Key(1, 2));
+  swipe(-25.0);
+  EXPECT_EQ(at(screen), Key(1, 2));
+  swipe(25.1);  // toward the right: the previous shot
+  EXPECT_EQ(at(screen), Key(1, 1));
+  swipe(-25.1);
+  EXPECT_EQ(at(screen), Key(1, 2));
+}
+
+TEST_P(ReviewScreenTest, WithoutATargetTheBoardEndsAboveTheWidestBand) {
+  ReviewScreen* screen = window.open(data);
+  settle();
+  EXPECT_EQ(screen->bottomSpacer(), 48.0);
+  ReviewScreen* low = window.open(data, {.targetBoardBottom = 5000});
+  settle();
+  EXPECT_EQ(low->bottomSpacer(), 8.0);
+}
+
+TEST_P(ReviewScreenTest, LiveTargetAlignsTheBoardBottom) {
+  ReviewScreen* screen = window.open(data);
+  settle();
+  const double natural = *ReviewBoardArea::measureBottom(screen->boardArea());
+  ReviewScreen* aligned = window.open(data, {.targetBoardBottom = natural + 20});
+  settle();
+  EXPECT_EQ(aligned->bottomSpacer(), 28.0);
+  EXPECT_NEAR(*ReviewBoardArea::measureBottom(aligned->boardArea()), natural + 20, 1.0);
+}
+
+TEST_P(ReviewScreenTest, PositionsAreLoadedUnlessGivenOrReadOnly) {
+  ReviewScreen* readOnly = window.open(data, {.readOnly = true, .positions = std::vector<StonePosition>{}});
+  EXPECT_EQ(data.storage->positionLoads, 0);
+  EXPECT_TRUE(readOnly->boardArea()->state().shown.empty() || mixedDoubles());
+  EXPECT_TRUE(readOnly->selection().gamePositions().empty());
+
+  ReviewScreen* emptyGiven = window.open(data, {.positions = std::vector<StonePosition>{}});
+  EXPECT_EQ(data.storage->positionLoads, 1);
+  EXPECT_FALSE(emptyGiven->selection().gamePositions().empty());
+
+  data.storage->failLoads = true;
+  ReviewScreen* failed = window.open(data);
+  EXPECT_EQ(window.root().snackBars().currentMessage(),
+            QStringLiteral("Could not load: stones.json is locked"));
+  EXPECT_TRUE(failed->selection().gamePositions().empty());
+  EXPECT_EQ(at(failed), Key(1, 1));
+}
+
+TEST_P(ReviewScreenTest, ALongPressEditIsStoredAndReplacesTheRecordInTheSharedList) {
+  LessonEvents lesson;
+  ReviewScreen* screen = window.open(data);
+  EXPECT_FALSE(screen->shotRow()->cell(3).hasNote);
+  window.longPress(screen->shotRow(), 3);
+  EXPECT_EQ(lesson.count(TutorialEvent::reviewEditOpened), 1);
+  auto* dialog = window.root().findChild<ShotDetailsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(at(screen), Key(1, 1)) << "a long press does not select";
+  dialog->noteField()->setText(QStringLiteral("Came up light"));
+  ASSERT_TRUE(dialog->doneButton()->isEnabled());
+  QTest::mouseClick(dialog->doneButton(), Qt::LeftButton);
+  settle();
+
+  const ShotRecord* stored = data.storedShot(1, 3);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->note, QStringLiteral("Came up light"));
+  const auto edited = std::find_if(window.shots->begin(), window.shots->end(), [](const auto& s) {
+    return s.endNumber == 1 && s.shotNumber == 3;
+  });
+  ASSERT_NE(edited, window.shots->end());
+  EXPECT_EQ(edited->note, QStringLiteral("Came up light"));
+  EXPECT_TRUE(edited->broomX.has_value()) << "the stone geometry is kept";
+  EXPECT_TRUE(screen->shotRow()->cell(3).hasNote);
+  EXPECT_EQ(screen->selection().selectedRecord()->shotNumber, 1) << "the selection stays";
+}
+
+TEST_P(ReviewScreenTest, AFailedSaveKeepsTheRecordAndSaysWhy) {
+  data.storage->failWrites = true;
+  ReviewScreen* screen = window.open(data);
+  ReviewWindow::tap(screen->shotRow(), 2);
+  window.longPress(screen->shotRow(), 2);
+  auto* dialog = window.root().findChild<ShotDetailsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->noteField()->setText(QStringLiteral("Lost"));
+  QTest::mouseClick(dialog->doneButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(window.root().snackBars().currentMessage(),
+            QStringLiteral("Could not save: disk full"));
+  EXPECT_FALSE(screen->selection().selectedRecord()->note.has_value());
+  EXPECT_FALSE(data.storedShot(1, 2)->note.has_value());
+  for (const ShotRecord& s : *window.shots) EXPECT_NE(s.note, QStringLiteral("Lost"));
+  EXPECT_EQ(window.screen(), screen);
+}
+
+TEST_P(ReviewScreenTest, AReadOnlyReviewOpensNoEditor) {
+  ReviewScreen* screen = window.open(data, {.readOnly = true, .positions = std::nullopt});
+  window.longPress(screen->shotRow(), 2);
+  EXPECT_EQ(window.root().findChild<ShotDetailsDialog*>(), nullptr);
+  EXPECT_EQ(window.screen(), screen);
+  ReviewWindow::tap(screen->shotRow(), 2);
+  EXPECT_EQ(at(screen), Key(1, 2)) << "taps still select";
+}
+
+TEST_P(ReviewScreenTest, TheReplayButtonNeedsATargetAndTheOverlayToggles) {
+  LessonEvents lesson;
+  ReviewScreen* screen = window.open(data);
+  EXPECT_TRUE(screen->replayButton()->isVisible());
+  EXPECT_EQ(screen->replayButton()->toolTip(), QStringLiteral("Play shot"));
+  QTest::mouseClick(screen->replayButton(), Qt::LeftButton);
+  EXPECT_EQ(lesson.count(TutorialEvent::reviewPlayed), 1);
+  EXPECT_TRUE(screen->boardArea()->isReplaying());
+  EXPECT_EQ(screen->replayButton()->toolTip(), QStringLiteral("Pause"));
+  QTest::mouseClick(screen->replayButton(), Qt::LeftButton);
+  EXPECT_FALSE(screen->boardArea()->isReplaying());
+
+  EXPECT_EQ(screen->overlayButton()->toolTip(), QStringLiteral("Hide overlay"));
+  QTest::mouseClick(screen->overlayButton(), Qt::LeftButton);
+  EXPECT_FALSE(screen->boardArea()->state().overlayShown);
+  EXPECT_EQ(screen->overlayButton()->toolTip(), QStringLiteral("Show overlay"));
+
+  ReviewWindow::tap(screen->endRow(), 2);
+  if (mixedDoubles()) {
+    EXPECT_FALSE(screen->replayButton()->isVisible()) << "a power-play marker has no target";
+  } else {
+    ReviewWindow::tap(screen->shotRow(), 2);
+    EXPECT_FALSE(screen->replayButton()->isVisible());
+  }
+}
+
+TEST_P(ReviewScreenTest, AnEndWithOnlyPositionsKeepsTheBoardAndDropsTheArrows) {
+  ReviewScreen* screen = window.open(data);
+  ReviewWindow::tap(screen->shotRow(), 3);
+  const std::vector<StonePosition> shown = screen->boardArea()->state().shown;
+  ASSERT_TRUE(screen->endRow()->cell(3).enabled);
+  ReviewWindow::tap(screen->endRow(), 3);
+  EXPECT_EQ(screen->selection().selectedEnd(), 3);
+  EXPECT_FALSE(screen->selection().selectedShot());
+  EXPECT_EQ(screen->boardArea()->state().shown.size(), shown.size());
+  for (ReviewShiftKind kind : {ReviewShiftKind::historic, ReviewShiftKind::out,
+                               ReviewShiftKind::contact, ReviewShiftKind::active}) {
+    EXPECT_TRUE(screen->boardArea()->shifts(kind).empty());
+  }
+  for (int n = 1; n <= screen->shotRow()->options().count; ++n) {
+    EXPECT_FALSE(screen->shotRow()->cell(n).enabled);
+  }
+  EXPECT_FALSE(screen->endRow()->cell(4).enabled);
+}
+
+TEST_P(ReviewScreenTest, LessonsFindTheControlsAndTheBoardUntilTheScreenCloses) {
+  ReviewScreen* screen = window.open(data);
+  TutorialAnchors& registry = TutorialAnchors::instance();
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewPlay), screen->replayButton());
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewMarkupToggle), screen->overlayButton());
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewEndRow), screen->endRow());
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewShotRow), screen->shotRow());
+  EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewPrevNext), screen->stepNav());
+  const std::optional<QRectF> board = registry.rectOf(TutorialAnchor::reviewBoard);
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->toRect(), QRect(screen->boardArea()->mapTo(screen->window(), QPoint(0, 0)),
+                                   screen->boardArea()->size()));
+  QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(window.currentPage()->objectName(), QString()) << "back at the opener";
+  EXPECT_FALSE(registry.isPresent(TutorialAnchor::reviewBoard));
+  EXPECT_FALSE(registry.isPresent(TutorialAnchor::reviewPlay));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disciplines, ReviewScreenTest, ::testing::Bool(), disciplineName);
+
+// Yellow's takeout in end 2 clears both pre-placed stones; neither may come back as a ghost.
+TEST(DmReviewScreen, StonesThatLeftPlayAreNotDrawnAgain) {
+  ReviewData data(true);
+  ReviewWindow window;
+  ReviewScreen* screen = window.open(data, {.openAtLastShot = true});
+  ASSERT_EQ(at(screen), Key(2, 2));
+  EXPECT_TRUE(screen->boardArea()->state().staticStones.empty());
+  auto* board = qobject_cast<DmBoardWidget*>(screen->boardArea()->board());
+  ASSERT_NE(board, nullptr);
+  EXPECT_TRUE(board->dmModel().staticStones().empty());
+  QTest::mouseClick(screen->stepNav()->previousButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(screen->boardArea()->state().staticStones.size(), 2u);
+}
+
+TEST(ReviewSelectorRow, ADisabledSelectedCellIsNotHighlighted) {
+  std::vector<int> taps;
+  std::vector<int> presses;
+  ReviewSelectorRow row({.label = "Shot",
+                         .count = 5,
+                         .selected = 3,
+                         .isEnabled = [](int n) { return n != 3; },
+                         .onSelect = [&](int n) { taps.push_back(n); },
+                         .hasNote = [](int n) { return n == 2; },
+                         .hasMaxDifficulty = [](int n) { return n == 4; },
+                         .onLongPress = [&](int n) { presses.push_back(n); },
+                         .timing = {.longPress = std::chrono::milliseconds(40)}});
+  row.resize(400, 34);
+  row.show();
+  EXPECT_FALSE(row.cell(3).selected);
+  EXPECT_FALSE(row.cell(3).enabled);
+  EXPECT_TRUE(row.cell(2).hasNote);
+  EXPECT_TRUE(row.cell(4).isMaxDifficulty);
+  ReviewWindow::tap(&row, 3);
+  ReviewWindow::tap(&row, 4);
+  EXPECT_EQ(taps, std::vector<int>{4});
+  const QPoint cell3 = row.strip()->cellRect(3).center();
+  QTest::mousePress(row.strip(), Qt::LeftButton, {}, cell3);
+  EXPECT_FALSE(row.strip()->longPressPending());
+  QTest::qWait(60);
+  QTest::mouseRelease(row.strip(), Qt::LeftButton, {}, cell3);
+  EXPECT_TRUE(presses.empty()) << "a disabled cell takes no long press";
+  row.setOptions({.label = "Shot", .count = 5, .selected = 3, .isEnabled = [](int) { return true; }});
+  EXPECT_TRUE(row.cell(3).selected);
+}
+
+TEST(ReviewStepNav, ABlankNoteShowsNothing) {
+  ReviewStepNav nav(QStringLiteral("   "), [](int) { return true; });
+  EXPECT_EQ(nav.shownNote(), QString());
+  nav.setNote(QStringLiteral("  Keep it tight  "));
+  EXPECT_EQ(nav.shownNote(), QStringLiteral("  Keep it tight  "));
+}
+
+}  // namespace
+}  // namespace brumora

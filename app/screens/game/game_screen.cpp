@@ -12,6 +12,7 @@
 #include "screens/game/rules/end_progression.h"
 #include "screens/game/rules/final_score.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
+#include "screens/review/review_screen.h"
 #include "screens/game/widgets/board_widget.h"
 #include "tutorial/rect_anchors.h"
 #include "ui/after_next_frame.h"
@@ -321,26 +322,29 @@ QCoro::Task<> GameScreen::_openReview() {
     _showSnack(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + errorText(e));
   }
   const bool openAtLastShot = _params.game.status != GameStatus::completed;
-  QWidget* review = nullptr;
   if (_params.reviewBuilder) {
-    review = _params.reviewBuilder({.shots = _shots,
-                                    .teams = _params.teams,
-                                    .targetBoardBottom = bottom,
-                                    .storageFns = _storage,
-                                    .openAtLastShot = openAtLastShot});
+    QWidget* review = _params.reviewBuilder({.shots = _shots,
+                                             .teams = _params.teams,
+                                             .targetBoardBottom = bottom,
+                                             .storageFns = _storage,
+                                             .openAtLastShot = openAtLastShot});
+    RouteFuture<std::any> closed = _env.navigator->push(
+        std::make_unique<PageRoute>(review, QString::fromLatin1(ReviewScreen::kRouteName)));
+    co_await std::move(closed);
   } else {
-    review = createGameReviewScreen({.storageFns = _storage,
-                                     .game = _params.game,
-                                     .shots = _shots,
-                                     .teams = _params.teams,
-                                     .targetBoardBottom = bottom,
-                                     .positions = {},
-                                     .readOnly = false,
-                                     .openAtLastShot = openAtLastShot});
+    if (_env.snackBars == nullptr) co_return;
+    GameReviewInputs inputs{.storage = _storage,
+                            .game = _params.game,
+                            .shots = std::make_shared<std::vector<ShotRecord>>(_shots),
+                            .teams = _params.teams,
+                            .targetBoardBottom = bottom,
+                            .positions = std::nullopt,
+                            .readOnly = false,
+                            .openAtLastShot = openAtLastShot};
+    RouteFuture<std::any> closed =
+        GameReviewScreen::open(*_env.navigator, std::move(inputs), {.snackBars = _env.snackBars});
+    co_await std::move(closed);
   }
-  auto route = std::make_unique<PageRoute>(review, QStringLiteral("gameReview"));
-  RouteFuture<std::any> closed = _env.navigator->push(std::move(route));
-  co_await std::move(closed);
   if (!self) co_return;
   // Shots edited in the review are picked up, and the live position follows them.
   try {

@@ -7,6 +7,7 @@
 #include "l10n/app_locale_provider.h"
 #include "screens/game/neighbours/neighbour_screens.h"
 #include "screens/game/widgets/curling_scoreboard.h"
+#include "screens/review/review_screen.h"
 #include "screens/game/widgets/tablet_coach_comment_side_panel.h"
 #include "ui/card.h"
 #include "ui/popup_route.h"
@@ -211,7 +212,7 @@ TEST_F(GameScreenViewTest, CompletedGameReopenedLeavesWithoutAskingAndRewritesIt
   EXPECT_EQ(storage.games[0].status, GameStatus::completed);
 }
 
-TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewReloadsOnReturn) {
+TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewIsReadAgainOnReturn) {
   storeGameInProgress(storage);
   open();
   click(screen->statsButton());
@@ -222,11 +223,14 @@ TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewReloadsOnRe
   EXPECT_EQ(root->navigator().currentRoute()->view(), screen);
 
   click(screen->reviewButton());
-  QTRY_VERIFY(qobject_cast<NeighbourStandInPage*>(root->navigator().currentRoute()->view()));
+  QTRY_VERIFY(qobject_cast<GameReviewScreen*>(root->navigator().currentRoute()->view()));
+  auto* review = qobject_cast<GameReviewScreen*>(root->navigator().currentRoute()->view());
+  EXPECT_FALSE(review->isReadOnly());
   // A shot edited in the review (here: the next delivery stored meanwhile) is picked up.
   storage.shots.push_back(storedShot(2, 6));
   storage.clearCalls();
-  click(qobject_cast<NeighbourStandInPage*>(root->navigator().currentRoute()->view())->backButton());
+  QTest::keyClick(root.get(), Qt::Key_Escape);
+  settle();
   EXPECT_EQ(root->navigator().currentRoute()->view(), screen);
   EXPECT_EQ(storage.calls, (std::vector<std::string>{"loadShots", "loadStonePositions"}));
   EXPECT_EQ(screen->state().currentShotNumber, 7);

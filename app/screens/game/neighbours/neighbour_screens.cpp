@@ -48,12 +48,4 @@ QWidget* createStatsMenuScreen(StatsMenuScreenArgs args) {
   return page;
 }
 
-QWidget* createGameReviewScreen(GameReviewScreenArgs args) {
-  auto* page = new NeighbourStandInPage(AppLocale::s().reviewTitle() + QStringLiteral(" · ") +
-                                        args.game.redTeamName + QStringLiteral(" vs ") +
-                                        args.game.yellowTeamName);
-  page->setObjectName(QStringLiteral("gameReviewScreen"));
-  return page;
-}
-
 }  // namespace brumora

@@ -1,7 +1,7 @@
 #pragma once
 
-// The screens the live game opens in other parts of the application, with the inputs those
-// parts take. Until they are built, each is a titled page with a back button.
+// The statistics menu the live game opens, with the inputs it takes: a titled page with a back
+// button until the menu can be linked beside the game dialogs.
 
 #include "models/end_score.h"
 #include "models/game.h"
@@ -39,20 +39,7 @@ struct StatsMenuScreenArgs {
   std::optional<std::vector<EndScore>> endScoresOverride;
 };
 
-// The classic shot-by-shot review.
-struct GameReviewScreenArgs {
-  std::shared_ptr<GameStorageFns> storageFns;
-  Game game;
-  std::vector<ShotRecord> shots;
-  std::vector<Team> teams;
-  double targetBoardBottom = 0;
-  std::vector<StonePosition> positions;
-  bool readOnly = false;
-  bool openAtLastShot = true;
-};
-
 [[nodiscard]] QWidget* createStatsMenuScreen(StatsMenuScreenArgs args);
-[[nodiscard]] QWidget* createGameReviewScreen(GameReviewScreenArgs args);
 
 // A page with a title and a back button that closes its route.
 class NeighbourStandInPage : public QWidget {

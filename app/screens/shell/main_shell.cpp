@@ -96,7 +96,11 @@ QWidget* MainShell::createTab(int index) {
         pushListsToTabs();
       });
     case MainShellTabs::tactics:
-      return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); });
+      return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); },
+                               {.navigator = _deps.navigator,
+                                .snackBars = _deps.snackBars,
+                                .clock = _deps.clock,
+                                .storage = _deps.tacticsStorage});
     case MainShellTabs::teams:
       return new TeamsScreen(
           teamsLists(), _discipline,

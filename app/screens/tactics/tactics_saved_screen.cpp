@@ -217,6 +217,8 @@ TacticsSavedScreen::TacticsSavedScreen(std::function<void(const TacticBoard&)> o
       _scroll(new QScrollArea(this)),
       _gridBody(new GridBody) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The page itself takes the focus when it opens, so back does not look pressed.
+  setFocusPolicy(Qt::StrongFocus);
   const AppStrings& s = AppLocale::s();
   _back->setToolTip(s.back());
   connect(_back, &QAbstractButton::clicked, this, [this] {
@@ -263,7 +265,6 @@ TacticsSavedScreen::TacticsSavedScreen(std::function<void(const TacticBoard&)> o
   _gridBody->setAutoFillBackground(false);
   _scroll->hide();
 
-  QPointer<TacticsSavedScreen> self(this);
   QTimer::singleShot(0, this, [this] { _load(); });
 }
 

@@ -13,6 +13,7 @@
 #include "tutorial/tutorial_help_button.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,16 @@ TEST_F(TacticsAutosaveTest, DisposalWritesTheAutosaveAtOnce) {
   ASSERT_TRUE(env.autosave());
   EXPECT_EQ(stored().strokes.size(), 1);
   EXPECT_EQ(env.clock.pendingCount(), 0) << "the pending write went with the screen";
+}
+
+TEST_F(TacticsAutosaveTest, QuittingWritesTheAutosave) {
+  open();
+  drawLine();
+  // The event loop ends as the application's does; the tab stays alive.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+  ASSERT_TRUE(env.autosave());
+  EXPECT_EQ(stored().strokes.size(), 1);
 }
 
 TEST_F(TacticsAutosaveTest, AScreenThatNeverReadTheAutosaveDoesNotOverwriteIt) {

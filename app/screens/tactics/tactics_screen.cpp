@@ -78,6 +78,8 @@ TacticsScreen::TacticsScreen(std::function<void()> onBack, TacticsServices servi
       _services(std::move(services)),
       _controller(new DrawingController(this)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The tab itself holds the focus when shown or uncovered, so no bar button looks pressed.
+  setFocusPolicy(Qt::StrongFocus);
   _snackBarsObject = dynamic_cast<QObject*>(_services.snackBars);
   _snackBarsIsObject = _snackBarsObject != nullptr;
 

@@ -61,22 +61,35 @@ class CachedList {
   void append(ListFiles& files, std::span<const T> more) {
     const std::lock_guard guard(_lock);
     refresh(files, false);
-    FileStamp stamp;
-    if (_fileHoldsText && _stamp.exists && _stamp.size >= 2) {
-      std::string tail;
-      for (const T& record : more) {
-        if (!_records.empty() || !tail.empty()) tail.push_back(',');
-        json::writeTo(tail, record.toJson());
-      }
-      tail.push_back(']');
-      stamp = files.appendTail(_name, _stamp.size - 1, tail);
-    } else {
-      const size_t stored = _records.size();
-      stamp = files.write(_name, encode(stored + more.size(), [&](size_t i) -> const T& {
-                            return i < stored ? _records[i] : more[i - stored];
-                          }));
+    appendLoaded(files, more);
+  }
+
+  // Drops the records of the stored list (read leniently) that `drop` selects and appends
+  // `more`, in one write. With nothing to drop (a delivery recorded the first time) this is an
+  // append.
+  template <class Pred>
+  void replaceIf(ListFiles& files, Pred drop, std::span<const T> more) {
+    const std::lock_guard guard(_lock);
+    refresh(files, false);
+    std::vector<size_t> kept;
+    kept.reserve(_records.size());
+    for (size_t i = 0; i < _records.size(); ++i) {
+      if (!drop(std::as_const(_records[i]))) kept.push_back(i);
     }
-    _records.insert(_records.end(), more.begin(), more.end());
+    if (kept.size() == _records.size()) {
+      appendLoaded(files, more);
+      return;
+    }
+    const size_t keptCount = kept.size();
+    const FileStamp stamp =
+        files.write(_name, encode(keptCount + more.size(), [&](size_t i) -> const T& {
+                      return i < keptCount ? _records[kept[i]] : more[i - keptCount];
+                    }));
+    std::vector<T> records;
+    records.reserve(keptCount + more.size());
+    for (const size_t i : kept) records.push_back(std::move(_records[i]));
+    records.insert(records.end(), more.begin(), more.end());
+    _records = std::move(records);
     _fileHoldsText = true;
     setStamp(stamp);
   }
@@ -122,6 +135,28 @@ class CachedList {
   }
 
  private:
+  // Appends to the loaded list; the caller holds the lock.
+  void appendLoaded(ListFiles& files, std::span<const T> more) {
+    FileStamp stamp;
+    if (_fileHoldsText && _stamp.exists && _stamp.size >= 2) {
+      std::string tail;
+      for (const T& record : more) {
+        if (!_records.empty() || !tail.empty()) tail.push_back(',');
+        json::writeTo(tail, record.toJson());
+      }
+      tail.push_back(']');
+      stamp = files.appendTail(_name, _stamp.size - 1, tail);
+    } else {
+      const size_t stored = _records.size();
+      stamp = files.write(_name, encode(stored + more.size(), [&](size_t i) -> const T& {
+                            return i < stored ? _records[i] : more[i - stored];
+                          }));
+    }
+    _records.insert(_records.end(), more.begin(), more.end());
+    _fileHoldsText = true;
+    setStamp(stamp);
+  }
+
   void reset() {
     _valid = false;
     _fileHoldsText = false;

@@ -86,6 +86,11 @@ class LocalStorage {
   void addStonePositions(const std::vector<StonePosition>& positions) {
     _core.addStonePositions(positions);
   }
+  // One delivery's snapshot: drops the positions stored for it and adds these, in one write.
+  void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
+                             const std::vector<StonePosition>& positions) {
+    _core.replaceStonePositions(gameId, endNumber, shotNumber, positions);
+  }
 
   // Tactics boards ("tactic_boards.json").
   std::vector<TacticBoard> loadTacticBoards(bool strict = false);

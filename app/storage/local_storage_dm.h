@@ -74,6 +74,11 @@ class LocalStorageDm {
   void addStonePositions(const std::vector<StonePosition>& positions) {
     _core.addStonePositions(positions);
   }
+  // One delivery's snapshot: drops the positions stored for it and adds these, in one write.
+  void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
+                             const std::vector<StonePosition>& positions) {
+    _core.replaceStonePositions(gameId, endNumber, shotNumber, positions);
+  }
 
   std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt() {
     return _core.loadRawGameCreatedAt();

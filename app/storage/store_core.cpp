@@ -189,6 +189,17 @@ void StoreCore::addStonePositions(const std::vector<StonePosition>& positions) {
   _stonesFile.append(_files, positions);
 }
 
+void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNumber,
+                                      std::int64_t shotNumber,
+                                      const std::vector<StonePosition>& positions) {
+  _stonesFile.replaceIf(
+      _files,
+      [&](const StonePosition& p) {
+        return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+      },
+      std::span<const StonePosition>(positions));
+}
+
 // ---- Preference-held lists ----
 
 void StoreCore::writePreferenceList(const QString& key, const std::string& text) {

@@ -68,6 +68,9 @@ class StoreCore {
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId);
   void saveStonePositions(std::vector<StonePosition> positions);
   void addStonePositions(const std::vector<StonePosition>& positions);
+  // Drops the positions stored for that game, end and shot and appends `positions`, in one write.
+  void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
+                             const std::vector<StonePosition>& positions);
 
   std::vector<Tournament> loadTournaments(bool strict);
   void saveTournaments(const std::vector<Tournament>& tournaments);

@@ -255,7 +255,7 @@ void BoardModel::moveStone(int index, QPointF delta) {
   for (int j = 0; j < static_cast<int>(_stones.size()); ++j) {
     if (j == index) continue;
     if (distance(_stones[j].position, _positionsAtDragStart[j]) > r / 2) {
-      _pushedFrom.try_emplace(j, _positionsAtDragStart[j]);
+      if (_pushedFrom.try_emplace(j, _positionsAtDragStart[j]).second) _pushOrder.push_back(j);
       _contactSeen = true;
     }
   }
@@ -324,14 +324,17 @@ void BoardModel::dragEnd(int index) {
     }
   } else {
     if (_reports.onStonePushed) {
-      for (const auto& [j, from] : _pushedFrom) {
+      // In the order the stones were first pushed, as their shifts are kept.
+      for (const int j : _pushOrder) {
         const BoardStone& pushed = _stones[j];
         if (!pushed.hidden) {
-          _reports.onStonePushed(from, pushed.position, pushed.team, pushed.number.value_or(0));
+          _reports.onStonePushed(_pushedFrom.at(j), pushed.position, pushed.team,
+                                 pushed.number.value_or(0));
         }
       }
     }
     _pushedFrom.clear();
+    _pushOrder.clear();
     if (start && _reports.onStoneShift && shifted) {
       _reports.onStoneShift(*start, p, s.team, number, s.isStatic);
     }
@@ -423,6 +426,7 @@ void BoardModel::clearDrags() {
 
 void BoardModel::forgetPushes() {
   _pushedFrom.clear();
+  _pushOrder.clear();
   _contactSeen = false;
 }
 

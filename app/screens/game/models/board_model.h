@@ -122,6 +122,7 @@ class BoardModel {
   bool _positionsApplied = false;
   std::map<int, QPointF> _dragStarts;
   std::map<int, QPointF> _pushedFrom;
+  std::vector<int> _pushOrder;  // the keys of `_pushedFrom` in the order first pushed
   bool _contactSeen = false;
 
  private:

@@ -29,6 +29,12 @@ void ClassicStorageFns::addStonePositions(const std::vector<StonePosition>& posi
   _store->addStonePositions(positions);
 }
 
+void ClassicStorageFns::replaceStonePositions(const QString& gameId, std::int64_t endNumber,
+                                 std::int64_t shotNumber,
+                                 const std::vector<StonePosition>& positions) {
+  _store->replaceStonePositions(gameId, endNumber, shotNumber, positions);
+}
+
 void ClassicStorageFns::upsertEndScore(const EndScore& score) { _store->upsertEndScore(score); }
 
 void ClassicStorageFns::deleteEndScore(const QString& gameId, std::int64_t endNumber) {

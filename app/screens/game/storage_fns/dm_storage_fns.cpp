@@ -29,6 +29,12 @@ void DmStorageFns::addStonePositions(const std::vector<StonePosition>& positions
   _store->addStonePositions(positions);
 }
 
+void DmStorageFns::replaceStonePositions(const QString& gameId, std::int64_t endNumber,
+                                 std::int64_t shotNumber,
+                                 const std::vector<StonePosition>& positions) {
+  _store->replaceStonePositions(gameId, endNumber, shotNumber, positions);
+}
+
 void DmStorageFns::upsertEndScore(const EndScore& score) { _store->upsertEndScore(score); }
 
 void DmStorageFns::deleteEndScore(const QString& gameId, std::int64_t endNumber) {

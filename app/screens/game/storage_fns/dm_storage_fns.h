@@ -20,6 +20,8 @@ class DmStorageFns : public DmGameStore {
   void addShot(const ShotRecord& shot) override;
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override;
   void addStonePositions(const std::vector<StonePosition>& positions) override;
+  void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
+                             const std::vector<StonePosition>& positions) override;
   void upsertEndScore(const EndScore& score) override;
   void deleteEndScore(const QString& gameId, std::int64_t endNumber) override;
   void updateGame(const Game& game) override;

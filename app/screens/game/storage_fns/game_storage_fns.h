@@ -34,6 +34,11 @@ class GameStorageFns {
                           std::int64_t shotNumber) = 0;
   // Appends; positions already stored for the same shot stay.
   virtual void addStonePositions(const std::vector<StonePosition>& positions) = 0;
+  // Stores one delivery's snapshot: drops the positions stored for that game, end and shot and
+  // adds `positions`, in one write, so recording a delivery again leaves one snapshot.
+  virtual void replaceStonePositions(const QString& gameId, std::int64_t endNumber,
+                                     std::int64_t shotNumber,
+                                     const std::vector<StonePosition>& positions) = 0;
   virtual void upsertEndScore(const EndScore& score) = 0;
   virtual void deleteEndScore(const QString& gameId, std::int64_t endNumber) = 0;
   virtual void updateGame(const Game& game) = 0;

@@ -157,6 +157,41 @@ TEST_F(ClassicBoardModelTest, SlowPushOfOnePixelStepsIsSeenFromTheDragStart) {
   EXPECT_TRUE(model->contactSeen());
 }
 
+// Shifts are kept in the order recorded, so pushes are reported in the order the stones were
+// first pushed during the drag, not in the order of the stone list.
+TEST_F(ClassicBoardModelTest, PushesAreReportedInTheOrderTheStonesWereFirstPushed) {
+  start();
+  const int active = index("red", 1);
+  const QPointF hog = model->stones()[active].position;
+  const QPointF firstGuard = hog - QPointF(0, 4 * d());
+  const QPointF secondGuard = firstGuard + QPointF(3 * d(), -3 * d());
+  place("yellow", 6, firstGuard);
+  place("yellow", 2, secondGuard);
+
+  model->dragStart(active);
+  auto stepTo = [&](QPointF target) {
+    for (int guard = 0; guard < 10000; ++guard) {
+      const QPointF at = model->stones()[active].position;
+      const QLineF rest(at, target);
+      if (rest.length() < 1e-9) break;
+      const QPointF next = rest.length() <= 1.0 ? target : rest.pointAt(1.0 / rest.length());
+      model->dragUpdate(active, next - at);
+    }
+  };
+  stepTo(firstGuard + QPointF(0, d() - 12));    // into yellow 6 from below
+  stepTo(firstGuard + QPointF(2 * d(), d()));   // away to its right
+  stepTo(secondGuard + QPointF(-(d() - 12), 0));  // into yellow 2 from the left
+  model->dragEnd(active);
+
+  log.all.clear();
+  dragInSteps(*model, index("red", 2), tee() + QPointF(-80, 40), 4.0);
+  std::vector<int> pushed;
+  for (const BoardReport& r : log.all) {
+    if (r.kind == "pushed") pushed.push_back(r.number);
+  }
+  EXPECT_EQ(pushed, (std::vector<int>{6, 2}));
+}
+
 TEST_F(ClassicBoardModelTest, ShiftReportsNeedEightPixels) {
   struct Case {
     double by;

@@ -112,5 +112,33 @@ TEST_F(StorageFnsTest, MixedDoublesAdapterForwardsToItsStoreAndKeepsNoClassicLin
   EXPECT_EQ(_dm.loadShots().size(), 1u);
 }
 
+
+// Recording a delivery again replaces its snapshot in one write; other deliveries' positions,
+// and the other discipline's, stay where they were.
+TEST_F(StorageFnsTest, ReplacingASnapshotLeavesOneSnapshotPerDeliveryInEitherAdapter) {
+  for (GameStorageFns* fns : std::initializer_list<GameStorageFns*>{&_classicFns, &_dmFns}) {
+    SCOPED_TRACE(fns == &_classicFns ? "classic" : "mixed doubles");
+    fns->addStonePositions({stone("g", 1, 1), stone("g", 1, 2), stone("h", 1, 2)});
+    StonePosition first = stone("g", 1, 2);
+    first.x = 0.25;
+    StonePosition second = stone("g", 1, 2);
+    second.x = 0.5;
+    const std::int64_t uploadsBefore = CloudSyncService::instance().autoSyncRequests();
+    fns->replaceStonePositions("g", 1, 2, {first, second});
+    fns->replaceStonePositions("g", 1, 2, {second});
+    EXPECT_EQ(CloudSyncService::instance().autoSyncRequests(), uploadsBefore + 2);
+
+    const std::vector<StonePosition> stored = fns->loadStonePositions();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].shotNumber, 1);
+    EXPECT_EQ(stored[1].gameId, QString("h"));
+    EXPECT_EQ(stored[2].shotNumber, 2);
+    EXPECT_DOUBLE_EQ(stored[2].x, 0.5);
+  }
+  // Each adapter wrote its own file.
+  EXPECT_EQ(_classic.loadStonePositions().size(), 3u);
+  EXPECT_EQ(_dm.loadStonePositions().size(), 3u);
+}
+
 }  // namespace
 }  // namespace brumora

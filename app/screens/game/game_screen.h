@@ -1,0 +1,270 @@
+#pragma once
+
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/game_state.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "models/team.h"
+#include "screens/game/game_screen_env.h"
+#include "screens/game/models/board_reports.h"
+#include "screens/game/rules/delivery_tracker.h"
+#include "screens/game/rules/live_lineups.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+
+namespace brumora {
+
+class BoardWidget;
+class ExportService;
+struct CurlingScoreboardValues;
+class GameStorageFns;
+class LiveGameAnchors;
+class PageRoute;
+
+// What a review builder is called with.
+struct GameReviewBuilderArgs {
+  std::vector<ShotRecord> shots;
+  std::vector<Team> teams;
+  double targetBoardBottom = 0;
+  std::shared_ptr<GameStorageFns> storageFns;
+  bool openAtLastShot = true;
+};
+
+// What an info bar builder is called with.
+struct GameInfoBarArgs {
+  std::int64_t currentEnd = 1;
+  std::int64_t totalEnds = 10;
+  std::int64_t currentShot = 1;
+  QString currentTeam;
+  QString hammerTeamName;
+  QColor hammerStoneColor;
+  QString playerName;
+  bool isExtraEnd = false;
+  std::int64_t extraEndNumber = 0;
+};
+
+// What a top bar builder is called with.
+struct GameTopBarArgs {
+  std::function<void()> onBack;
+  std::function<void()> onStats;
+  std::function<void()> onReview;
+  std::function<void()> onScoreboard;
+  std::int64_t currentEnd = 1;
+  std::int64_t currentShot = 1;
+  std::int64_t redScore = 0;
+  std::int64_t yellowScore = 0;
+};
+
+// A widget built by a hook. It is called on every rebuild with the widget it returned last time
+// (null the first time) and returns the widget to show: the same one updated in place, or a new
+// one, which replaces the old.
+template <class Args>
+using GameWidgetBuilder = std::function<QWidget*(const Args& args, QWidget* existing)>;
+
+// The live screen's parameters. Built with its defaults it records a classic game; every hook
+// left empty takes the screen's default.
+struct GameScreenParams {
+  // After every load of the game's shots, with the sorted list.
+  std::function<void(const std::vector<ShotRecord>&)> onShotsLoaded{};
+  // Power-play ends for the scoreboard; none: worked out from the loaded shots.
+  std::optional<std::map<std::int64_t, QString>> powerPlayEnds{};
+  // A practice game: leaving never asks, export is refused, statistics get the in-memory scores.
+  bool isSandbox = false;
+  // Opened from the match summary: finishing returns there.
+  bool fromSummary = false;
+  Game game{};
+  std::vector<Team> teams{};
+  std::int64_t shotsPerEnd = 16;
+  bool blankTransfersHammer = false;
+  std::function<void()> resetBoard{};
+  std::function<void()> invalidatePositions{};
+  // None: the classic store's adapter.
+  std::shared_ptr<GameStorageFns> storage{};
+  std::function<void(const QString& team, int number, QPointF position, bool isStatic)>
+      returnStoneFromOut{};
+  std::function<bool()> isActiveStoneMoved{};
+  std::function<QWidget*(const GameReviewBuilderArgs&)> reviewBuilder{};
+  std::function<QString(const QString& team, std::int64_t shotNumber)> playerName{};
+  GameWidgetBuilder<BoardWidgetParams> boardBuilder{};
+  std::function<double(QSizeF boardSize)> deliveryY{};
+  std::function<std::optional<QPointF>(double width, double height)> impactPoint{};
+  std::function<std::vector<StonePosition>(const QString& gameId, std::int64_t endNumber,
+                                           std::int64_t shotNumber)>
+      exportPositions{};
+  GameWidgetBuilder<GameInfoBarArgs> infoBarBuilder{};
+  GameWidgetBuilder<GameTopBarArgs> topBarBuilder{};
+  std::function<void(QPointF position)> onBoardDoubleTap{};
+};
+
+// The screen on which a game is recorded live, delivery by delivery: the bars, the board with the
+// shot call, arrows and the coach's notes, "Next shot" and undo, the end score after an end's
+// last delivery. Everything is stored through the storage adapter; a delivery counts as recorded
+// once its shot and its snapshot are both stored.
+class GameScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* parent = nullptr);
+  ~GameScreen() override;
+
+  // Pushes the screen as a page whose back action (Esc, mouse Back) runs the exit flow.
+  static GameScreen* push(AppNavigator& navigator, GameScreenParams params, GameScreenEnv env);
+
+  [[nodiscard]] const GameScreenParams& params() const { return _params; }
+  [[nodiscard]] const GameState& state() const { return _state; }
+  [[nodiscard]] const std::vector<ShotRecord>& shots() const { return _shots; }
+  [[nodiscard]] const std::vector<EndScore>& endScores() const { return _endScores; }
+  [[nodiscard]] const std::vector<StonePosition>& positions() const { return _positions.list; }
+  [[nodiscard]] const DeliveryTracker& delivery() const { return _delivery; }
+  [[nodiscard]] QString tacticNote() const { return _tacticNote; }
+  [[nodiscard]] QString teamNote() const { return _teamNote; }
+  [[nodiscard]] bool isRotated() const { return _rotated; }
+  // Opening has read the stored game; until then recording stays off.
+  [[nodiscard]] bool isOpened() const { return _opened; }
+  [[nodiscard]] std::optional<QString> openError() const { return _openError; }
+  [[nodiscard]] bool isRecording() const { return _recording; }
+
+  // The classic board (none when a hook built it).
+  [[nodiscard]] BoardWidget* board() const;
+  [[nodiscard]] QWidget* boardArea() const;
+  [[nodiscard]] QAbstractButton* nextShotButton() const;
+  [[nodiscard]] QAbstractButton* undoButton() const;
+  [[nodiscard]] QAbstractButton* previewButton() const;
+  [[nodiscard]] QAbstractButton* rotateButton() const;
+  [[nodiscard]] QAbstractButton* resetShotCallButton() const;
+  [[nodiscard]] QAbstractButton* retryButton() const;
+  [[nodiscard]] QAbstractButton* backButton() const;
+  [[nodiscard]] QAbstractButton* statsButton() const;
+  [[nodiscard]] QAbstractButton* reviewButton() const;
+  [[nodiscard]] QAbstractButton* scoreboardButton() const;
+  // The coach's note panels (none on a narrow screen).
+  [[nodiscard]] QWidget* tacticPanel() const;
+  [[nodiscard]] QWidget* teamPanel() const;
+  [[nodiscard]] QWidget* topBar() const;
+  [[nodiscard]] QWidget* infoBar() const;
+  [[nodiscard]] QWidget* bottomBar() const;
+  [[nodiscard]] QWidget* shotCallOverlay() const;
+
+  // The actions, as the bars and the board run them.
+  QCoro::Task<> _onNextShot();
+  QCoro::Task<> _undoLastShot();
+  QCoro::Task<> _editScoreForEnd(std::int64_t endNumber);
+  QCoro::Task<bool> _confirmExit();
+  QCoro::Task<> _goBack();
+  void _openStats();
+  QCoro::Task<> _openReview();
+  QCoro::Task<> _openScoreboard();
+  QCoro::Task<> _exportGame();
+  void _handleBoardTap(QPointF position);
+  void _handleBoardDoubleTap(QPointF position);
+  void _showPreview();
+  void _resetShotCall();
+  void _toggleRotation();
+  // Runs the opening loads again after a failure.
+  QCoro::Task<> _retryOpening();
+
+  // Kept for the view.
+  struct View;
+  struct ViewDeleter {
+    void operator()(View* view) const;
+  };
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  // --- opening and loads ---
+  QCoro::Task<> _restoreGameData();
+  void _loadEndScoresForGame();
+  void _loadShotsForGame();
+  void _loadStonePositionsForCurrentState();
+  void _restoreStateFromShots();
+  void _showOpenError(const QString& message);
+
+  // --- recording ---
+  void _resetForNextShot();
+  void _resetBoardForNewEnd();
+  void _setPositions(std::vector<StonePosition> positions);
+  void _resetBoardAfterNextFrame();
+  void _showSnack(const QString& message, int milliseconds = 4000);
+  [[nodiscard]] ExportService& exportService() const;
+  // Reloads what is stored after a failed write; a failing reload shows the opening error.
+  void _reloadAfterFailure();
+
+  // --- board reports ---
+  [[nodiscard]] BoardReports _boardReports();
+  [[nodiscard]] DeliveryContext _deliveryContext() const;
+  [[nodiscard]] bool _isActiveStoneMoved() const;
+  QCoro::Task<> _onStoneOut(QString team, int number, QPointF from, QPointF to, bool isStatic);
+  void _returnStoneFromOut(const QString& team, int number, QPointF position, bool isStatic);
+
+  // --- derived values ---
+  [[nodiscard]] const Team& _redTeam() const { return _red; }
+  [[nodiscard]] const Team& _yellowTeam() const { return _yellow; }
+  [[nodiscard]] std::int64_t _redTotal() const;
+  [[nodiscard]] std::int64_t _yellowTotal() const;
+  [[nodiscard]] QString _hammerTeam() const;
+  [[nodiscard]] int _currentStoneIndex() const;
+  [[nodiscard]] QSizeF _liveBoardSize() const;
+  [[nodiscard]] std::optional<QPointF> _resolveImpactPoint(double width, double height) const;
+  [[nodiscard]] QColor _redColor() const;
+  [[nodiscard]] QColor _yellowColor() const;
+  [[nodiscard]] QString _currentPlayerName() const;
+  [[nodiscard]] std::int64_t _extraEndCount() const;
+  [[nodiscard]] std::map<std::int64_t, QString> _powerPlayEnds() const;
+  [[nodiscard]] bool _canRecord() const { return _opened && !_openError; }
+
+  // --- view (game_screen_view.cpp) ---
+  void _buildView();
+  // Hands the current state to the bars, the board and its layers, once, from the event loop:
+  // reports and taps arrive from inside the board, which must not be handed new inputs (and
+  // callbacks) while it is still running the old ones.
+  void _rebuild();
+  void _applyView();
+  void _layoutBoardArea();
+  [[nodiscard]] double _boardBottomGlobalY() const;
+  [[nodiscard]] CurlingScoreboardValues _scoreboardValues();
+
+  GameScreenParams _params;
+  GameScreenEnv _env;
+  std::shared_ptr<GameStorageFns> _storage;
+  Team _red;
+  Team _yellow;
+
+  GameState _state;
+  std::vector<ShotRecord> _shots;
+  std::vector<EndScore> _endScores;
+  BoardPositions _positions;
+  std::uint64_t _positionsRevision = 0;
+  double _boardWidth = 0;
+  double _boardHeight = 0;
+  bool _rotated = false;
+  QString _tacticNote;
+  QString _teamNote;
+  DeliveryTracker _delivery;
+  LiveLineups _lineups;
+
+  bool _opened = false;
+  std::optional<QString> _openError;
+  bool _recording = false;
+  bool _rebuildPending = false;
+
+  std::unique_ptr<LiveGameAnchors> _tutorialAnchors;
+  std::unique_ptr<View, ViewDeleter> _view;
+};
+
+}  // namespace brumora

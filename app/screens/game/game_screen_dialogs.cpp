@@ -1,0 +1,93 @@
+// The live screen's questions, opened over the navigator with the game's dialogs.
+
+#include "screens/game/game_screen_env.h"
+
+#include "screens/game/dialogs/end_score_dialog.h"
+#include "screens/game/dialogs/game_dialogs.h"
+#include "screens/game/dialogs/shot_details_dialog.h"
+#include "screens/game/dialogs/stone_out_sheet.h"
+#include "ui/app_navigator.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace brumora {
+namespace {
+
+// Each takes its arguments by value and builds what it awaits before the co_await.
+
+QCoro::Task<std::optional<ShotRecord>> askShot(QPointer<AppNavigator> navigator,
+                                               ShotDialogRequest r) {
+  if (!navigator) co_return std::nullopt;
+  ShotDetailsDialogOptions options{.gameId = r.gameId,
+                                   .endNumber = r.endNumber,
+                                   .shotNumber = r.shotNumber,
+                                   .team = r.team,
+                                   .targetX = r.targetX,
+                                   .targetY = r.targetY,
+                                   .playerLine = r.playerName,
+                                   .existingShot = std::nullopt,
+                                   .initialTacticNote = r.tacticNote,
+                                   .initialTeamNote = r.teamNote};
+  QCoro::Task<std::optional<ShotRecord>> shown =
+      showShotDetailsDialog(*navigator, std::move(options));
+  co_return co_await shown;
+}
+
+QCoro::Task<std::optional<EndScore>> askEndScore(QPointer<AppNavigator> navigator,
+                                                 EndScoreRequest r) {
+  if (!navigator) co_return std::nullopt;
+  EndScoreDialogOptions options{.endNumber = r.endNumber,
+                                .storedScore = r.storedScore,
+                                .gameId = r.gameId,
+                                .redName = r.redName,
+                                .redColor = r.redColor,
+                                .yellowColor = r.yellowColor,
+                                .yellowName = r.yellowName};
+  QCoro::Task<std::optional<EndScore>> shown = showEditScoreDialog(*navigator, std::move(options));
+  co_return co_await shown;
+}
+
+QCoro::Task<bool> askUndo(QPointer<AppNavigator> navigator, UndoRequest r) {
+  if (!navigator) co_return false;
+  QCoro::Task<bool> shown = showUndoShotDialog(
+      *navigator,
+      {.endNumber = r.endNumber, .shotNumber = r.shotNumber, .withEndScore = r.withEndScore});
+  co_return co_await shown;
+}
+
+QCoro::Task<bool> askExit(QPointer<AppNavigator> navigator) {
+  if (!navigator) co_return false;
+  QCoro::Task<bool> shown = showExitGameDialog(*navigator);
+  co_return co_await shown;
+}
+
+QCoro::Task<StoneOutChoice> askStoneOut(QPointer<AppNavigator> navigator, StoneOutRequest r) {
+  if (!navigator) co_return StoneOutChoice::out;
+  // The sheet runs its actions once it has closed; they only note the answer here.
+  auto answer = std::make_shared<StoneOutChoice>(StoneOutChoice::out);
+  StoneOutSheetOptions options{
+      .onKeepInPlay = [answer] { *answer = StoneOutChoice::keepInPlay; },
+      .onUndo = [answer] { *answer = StoneOutChoice::undo; },
+      .stoneColor = r.stoneColor,
+      .stoneNumber = r.stoneNumber,
+      .teamName = r.teamName,
+      .isStatic = r.isStatic};
+  QCoro::Task<> shown = StoneOutSheet::show(*navigator, std::move(options));
+  co_await shown;
+  co_return *answer;
+}
+
+}  // namespace
+
+GameScreenDialogs GameScreenDialogs::standard(AppNavigator& navigator) {
+  QPointer<AppNavigator> nav(&navigator);
+  return {.shotDetails = [nav](ShotDialogRequest r) { return askShot(nav, std::move(r)); },
+          .endScore = [nav](EndScoreRequest r) { return askEndScore(nav, std::move(r)); },
+          .confirmUndo = [nav](UndoRequest r) { return askUndo(nav, r); },
+          .confirmExit = [nav] { return askExit(nav); },
+          .stoneOut = [nav](StoneOutRequest r) { return askStoneOut(nav, std::move(r)); }};
+}
+
+}  // namespace brumora

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "models/end_score.h"
+#include "models/shot_record.h"
+
+#include <QColor>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace brumora {
+
+class AppNavigator;
+class Clock;
+class ExportService;
+class ShareService;
+class SnackBars;
+
+// What the live screen asks the shot details dialog.
+struct ShotDialogRequest {
+  QString gameId;
+  std::int64_t endNumber = 1;
+  std::int64_t shotNumber = 1;
+  QString team = QStringLiteral("red");
+  QString playerName;
+  std::optional<double> targetX;
+  std::optional<double> targetY;
+  std::optional<QString> tacticNote;
+  std::optional<QString> teamNote;
+};
+
+struct EndScoreRequest {
+  std::int64_t endNumber = 1;
+  std::optional<EndScore> storedScore;
+  QString gameId;
+  QString redName;
+  QString yellowName;
+  QColor redColor;
+  QColor yellowColor;
+};
+
+struct UndoRequest {
+  std::int64_t endNumber = 1;
+  std::int64_t shotNumber = 1;
+  bool withEndScore = false;
+};
+
+struct StoneOutRequest {
+  QColor stoneColor;
+  std::int64_t stoneNumber = 1;
+  QString teamName;
+  bool isStatic = false;
+};
+
+enum class StoneOutChoice { keepInPlay, undo, out };
+
+// The questions the live screen asks. Each only asks and answers; the screen stores. Tests hand
+// in their own answers; `standard` opens the game's dialogs over the navigator.
+struct GameScreenDialogs {
+  std::function<QCoro::Task<std::optional<ShotRecord>>(ShotDialogRequest)> shotDetails;
+  std::function<QCoro::Task<std::optional<EndScore>>(EndScoreRequest)> endScore;
+  std::function<QCoro::Task<bool>(UndoRequest)> confirmUndo;
+  std::function<QCoro::Task<bool>()> confirmExit;
+  std::function<QCoro::Task<StoneOutChoice>(StoneOutRequest)> stoneOut;
+
+  [[nodiscard]] static GameScreenDialogs standard(AppNavigator& navigator);
+};
+
+// Exports one game to a file of the private export folder: its path, or none when the game is
+// not on this device. Failures throw.
+using ExportSingleGame =
+    std::function<QCoro::Task<std::optional<QString>>(QString gameId, bool isMixedDoubles)>;
+
+// What the live screen works with besides its parameters. The navigator is required; every
+// other member has a default (the system clock, the standard dialogs, an export service over the
+// application's stores, no snack bars or share sheet).
+struct GameScreenEnv {
+  AppNavigator* navigator = nullptr;
+  SnackBars* snackBars = nullptr;
+  Clock* clock = nullptr;
+  ShareService* share = nullptr;
+  // The application's export service (AppContext::exportService).
+  ExportService* exportService = nullptr;
+  // Replaces the export service's exportSingleGame (tests).
+  ExportSingleGame exportSingleGame;
+  GameScreenDialogs dialogs;
+};
+
+}  // namespace brumora

@@ -1,0 +1,523 @@
+// The live screen's view: bars, the board area with the board, the shot call, the arrows and
+// the coach's notes, the error in place of the board, and the scoreboard dialog.
+
+#include "screens/game/game_screen.h"
+
+#include "l10n/app_locale.h"
+#include "screens/game/overlay/shot_call_geometry.h"
+#include "screens/game/overlay/tablet_panel_metrics.h"
+#include "screens/game/rules/end_progression.h"
+#include "screens/game/widgets/board_widget.h"
+#include "screens/game/widgets/compact_top_bar.h"
+#include "screens/game/widgets/curling_scoreboard.h"
+#include "screens/game/widgets/game_bar_button.h"
+#include "screens/game/widgets/game_bottom_bar.h"
+#include "screens/game/widgets/game_info_bar.h"
+#include "screens/game/widgets/shot_call_overlay.h"
+#include "screens/game/widgets/stone_shift_layer.h"
+#include "screens/game/widgets/tablet_coach_comment_side_panel.h"
+#include "screens/game/widgets/tablet_coach_panels.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_target.h"
+#include "ui/app_navigator.h"
+#include "ui/card.h"
+#include "ui/dialog.h"
+#include "ui/popup_route.h"
+#include "ui/popup_view.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brumora {
+namespace {
+
+struct GameScreenStyle {
+  QMargins boardInsets{6, 0, 6, 2};
+  int errorSpacing = 16;
+  int errorMaxWidth = 360;
+  int scoreboardMargin = 24;  // each side of the scoreboard dialog
+  QColor targetColor{0xE1, 0x53, 0x5E};
+};
+constexpr GameScreenStyle kStyle;
+
+// The board area: reports its own resizes so that the screen lays its layers out.
+class BoardArea : public QWidget {
+ public:
+  explicit BoardArea(std::function<void()> onResize) : _onResize(std::move(onResize)) {
+    setObjectName(QStringLiteral("gameBoardArea"));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (_onResize) _onResize();
+  }
+
+ private:
+  std::function<void()> _onResize;
+};
+
+// The scoreboard's dialog is as wide as the window less 48, past the dialog kit's usual cap.
+class ScoreboardDialogRoute : public DialogRoute {
+ public:
+  explicit ScoreboardDialogRoute(QWidget* content)
+      : DialogRoute(content, {.name = QStringLiteral("scoreboardDialog")}) {
+    Surface* s = surface();
+    popupView()->setPlacement([s](const QRect& area) {
+      const int width = qMax(0, area.width() - 2 * kStyle.scoreboardMargin);
+      QLayout* layout = s->layout();
+      const int wanted = layout != nullptr && layout->hasHeightForWidth()
+                             ? layout->totalHeightForWidth(width)
+                             : s->sizeHint().height();
+      const int height = qMin(area.height() - 2 * kStyle.scoreboardMargin, wanted);
+      QRect r(0, 0, width, height);
+      r.moveCenter(area.center());
+      return r;
+    });
+  }
+};
+
+}  // namespace
+
+struct GameScreen::View {
+  QWidget* top = nullptr;  // CompactTopBar or the hook's
+  CompactTopBar* compactTop = nullptr;
+  QWidget* info = nullptr;  // GameInfoBar or the hook's
+  GameInfoBar* classicInfo = nullptr;
+  QVBoxLayout* column = nullptr;
+  QWidget* infoHolder = nullptr;
+  BoardArea* area = nullptr;
+  QWidget* boardWidget = nullptr;  // the classic board or the hook's
+  BoardWidget* board = nullptr;
+  StoneShiftLayer* otherShifts = nullptr;
+  StoneShiftLayer* ownShifts = nullptr;
+  std::shared_ptr<const std::vector<StoneShift>> otherList;
+  std::shared_ptr<const std::vector<StoneShift>> ownList;
+  ShotCallOverlay* overlay = nullptr;
+  TabletCoachCommentSidePanel* tacticPanel = nullptr;
+  TabletCoachCommentSidePanel* teamPanel = nullptr;
+  QString panelKey;
+  QWidget* error = nullptr;
+  QLabel* errorText = nullptr;
+  QPushButton* retry = nullptr;
+  GameBottomBar* bottom = nullptr;
+  QPointer<ScoreboardCard> scoreboard;
+};
+
+void GameScreen::ViewDeleter::operator()(View* view) const { delete view; }
+
+void GameScreen::_buildView() {
+  _view.reset(new View());
+  View& v = *_view;
+  v.column = new QVBoxLayout(this);
+  v.column->setContentsMargins(0, 0, 0, 0);
+  v.column->setSpacing(0);
+
+  if (!_params.topBarBuilder) {
+    v.compactTop = new CompactTopBar({});
+    v.top = v.compactTop;
+    v.column->addWidget(v.top);
+  }
+  v.infoHolder = new QWidget();
+  auto* infoLayout = new QVBoxLayout(v.infoHolder);
+  infoLayout->setContentsMargins(0, 0, 0, 0);
+  TutorialTarget::mark(v.infoHolder, TutorialAnchor::gameInfoBar);
+  if (!_params.infoBarBuilder) {
+    v.classicInfo = new GameInfoBar({});
+    v.info = v.classicInfo;
+    infoLayout->addWidget(v.info);
+  }
+  v.column->addWidget(v.infoHolder);
+
+  v.area = new BoardArea([this] { _layoutBoardArea(); });
+  v.column->addWidget(v.area, 1);
+  if (!_params.boardBuilder) {
+    BoardWidgetOptions options;
+    options.reports = _boardReports();
+    options.onTap = [this](QPointF p) { _handleBoardTap(p); };
+    options.onDoubleTap = [this](QPointF p) { _handleBoardDoubleTap(p); };
+    v.board = new BoardWidget(std::move(options), v.area);
+    v.boardWidget = v.board;
+  }
+  v.otherShifts = new StoneShiftLayer({}, v.area);
+  v.ownShifts = new StoneShiftLayer({}, v.area);
+  v.overlay = new ShotCallOverlay({}, v.area);
+  v.overlay->hide();
+
+  v.error = new QWidget(v.area);
+  v.error->setObjectName(QStringLiteral("gameOpenError"));
+  auto* errorColumn = new QVBoxLayout(v.error);
+  errorColumn->setSpacing(kStyle.errorSpacing);
+  v.errorText = new QLabel();
+  v.errorText->setWordWrap(true);
+  v.errorText->setAlignment(Qt::AlignCenter);
+  v.errorText->setMaximumWidth(kStyle.errorMaxWidth);
+  v.errorText->setFont(appFont(TextStyle::bodyLarge));
+  v.retry = new QPushButton(AppLocale::s().storageRetry());
+  v.retry->setObjectName(QStringLiteral("gameRetry"));
+  setButtonVariant(v.retry, ButtonVariant::filled);
+  errorColumn->addStretch(1);
+  errorColumn->addWidget(v.errorText, 0, Qt::AlignHCenter);
+  errorColumn->addWidget(v.retry, 0, Qt::AlignHCenter);
+  errorColumn->addStretch(1);
+  v.error->hide();
+  connect(v.retry, &QPushButton::clicked, this, [this] { (void)_retryOpening(); });
+
+  v.bottom = new GameBottomBar({});
+  v.column->addWidget(v.bottom);
+}
+
+void GameScreen::_applyView() {
+  if (!_view) return;
+  View& v = *_view;
+  const AppStrings s = AppLocale::s();
+  const Game& game = _params.game;
+  const QColor red = _redColor();
+  const QColor yellow = _yellowColor();
+  const QString hammer = _hammerTeam();
+  const bool hammerRed = hammer == QStringLiteral("red");
+  const bool extraEnd = _state.currentEnd > game.ends;
+
+  // Top bar.
+  auto onBack = [this] { (void)_goBack(); };
+  auto onStats = [this] { _openStats(); };
+  auto onReview = [this] { (void)_openReview(); };
+  auto onScoreboard = [this] { (void)_openScoreboard(); };
+  if (_params.topBarBuilder) {
+    QWidget* built = _params.topBarBuilder({.onBack = onBack,
+                                            .onStats = onStats,
+                                            .onReview = onReview,
+                                            .onScoreboard = onScoreboard,
+                                            .currentEnd = _state.currentEnd,
+                                            .currentShot = _state.currentShotNumber,
+                                            .redScore = _redTotal(),
+                                            .yellowScore = _yellowTotal()},
+                                           v.top);
+    if (built != v.top) {
+      if (v.top != nullptr) v.top->deleteLater();
+      v.top = built;
+      v.column->insertWidget(0, v.top);
+    }
+  } else {
+    v.compactTop->setValues({.onBack = onBack,
+                             .onStats = onStats,
+                             .onReview = onReview,
+                             .onScoreboard = onScoreboard,
+                             .onSubstitution = {},
+                             .substitutionPending = _lineups.hasPending(),
+                             .redScore = static_cast<int>(_redTotal()),
+                             .yellowScore = static_cast<int>(_yellowTotal()),
+                             .currentEnd = static_cast<int>(_state.currentEnd),
+                             .redColor = red,
+                             .yellowColor = yellow});
+  }
+
+  // Info bar.
+  const QString hammerName = hammerRed ? game.redTeamName : game.yellowTeamName;
+  const QColor hammerColor = hammerRed ? red : yellow;
+  if (_params.infoBarBuilder) {
+    QWidget* built = _params.infoBarBuilder(
+        {.currentEnd = _state.currentEnd,
+         .totalEnds = game.ends,
+         .currentShot = _state.currentShotNumber,
+         .currentTeam = _state.currentTeam,
+         .hammerTeamName = hammerName,
+         .hammerStoneColor = hammerColor,
+         .playerName = _currentPlayerName(),
+         .isExtraEnd = extraEnd,
+         .extraEndNumber = extraEnd ? _state.currentEnd - game.ends : 0},
+        v.info);
+    if (built != v.info) {
+      if (v.info != nullptr) v.info->deleteLater();
+      v.info = built;
+      v.infoHolder->layout()->addWidget(v.info);
+    }
+  } else {
+    v.classicInfo->setValues(
+        {.currentEnd = static_cast<int>(_state.currentEnd),
+         .totalEnds = static_cast<int>(game.ends),
+         .currentShot = static_cast<int>(_state.currentShotNumber),
+         .currentTeam = _state.currentTeam,
+         .redTeamName = game.redTeamName,
+         .yellowTeamName = game.yellowTeamName,
+         .hammerTeamName = hammerName,
+         .hammerStoneColor = hammerColor,
+         .playerName = _currentPlayerName(),
+         .redColor = red,
+         .yellowColor = yellow,
+         .isExtraEnd = extraEnd,
+         .extraEndNumber = extraEnd ? static_cast<int>(_state.currentEnd - game.ends) : 0});
+  }
+
+  // Board.
+  const int activeNumber = _currentStoneIndex() + 1;
+  if (_params.boardBuilder) {
+    BoardWidgetParams params{.isRotated = _rotated,
+                             .currentTeam = _state.currentTeam,
+                             .positions = _positions,
+                             .reports = _boardReports(),
+                             .isLive = true,
+                             .activeStoneNumber = activeNumber,
+                             .activeTeam = _state.currentTeam,
+                             .hammerTeam = hammer};
+    QWidget* built = _params.boardBuilder(params, v.boardWidget);
+    if (built != v.boardWidget) {
+      if (v.boardWidget != nullptr) v.boardWidget->deleteLater();
+      v.boardWidget = built;
+      v.boardWidget->setParent(v.area);
+      v.boardWidget->lower();
+      v.boardWidget->show();
+      _layoutBoardArea();
+    }
+  } else {
+    const BoardWidgetOptions& shown = v.board->options();
+    const double buttonRadius = game.buttonRadiusFeet * 0.3048 / 2;
+    // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
+    const bool same = shown.currentTeam == _state.currentTeam &&
+                      shown.positions.revision == _positions.revision &&
+                      shown.activeStoneNumber == activeNumber &&
+                      shown.activeTeam == _state.currentTeam &&
+                      shown.showOutEdgeGlow == _delivery.showOutEdges() &&
+                      shown.isRotated == _rotated && shown.buttonRadiusMeters == buttonRadius &&
+                      shown.team1Color == game.team1Color && shown.team2Color == game.team2Color;
+    BoardWidgetOptions options = shown;
+    options.currentTeam = _state.currentTeam;
+    options.positions = _positions;
+    options.isLive = true;
+    options.activeStoneNumber = activeNumber;
+    options.activeTeam = _state.currentTeam;
+    options.showOutEdgeGlow = _delivery.showOutEdges();
+    options.isRotated = _rotated;
+    options.buttonRadiusMeters = buttonRadius;
+    options.team1Color = game.team1Color;
+    options.team2Color = game.team2Color;
+    if (!same) v.board->setOptions(std::move(options));
+  }
+
+  // The shot call and the arrows, over the board.
+  const QSizeF size(_boardWidth, _boardHeight);
+  const std::optional<QPointF> broom = _delivery.broom();
+  const std::optional<QPointF> target = _delivery.target();
+  v.overlay->setVisible(broom.has_value() && !_openError);
+  if (broom) {
+    const QSizeF box = _liveBoardSize();
+    ShotCallPoints points{
+        .deliveryPoint = _params.deliveryY
+                             ? QPointF(size.width() / 2, _params.deliveryY(size))
+                             : shotCallDeliveryPoint(size),
+        .pxPerMeter = shotCallPxPerMeter(size),
+        .broom = broom,
+        .target = target,
+        .contactPoint = _delivery.contactPoint(),
+        .restPoint = _delivery.restPoint(_state.currentTeam,
+                                         _resolveImpactPoint(box.width(), box.height())),
+        .showDeliveryLine = _delivery.previewShown(),
+        .showTrajectory = _delivery.previewShown(),
+        .showTarget = target.has_value()};
+    v.overlay->setOptions(
+        {.points = points, .targetColor = kStyle.targetColor, .isRotated = _rotated});
+  }
+  // A layer repaints when handed another list object: keep the one it has while equal.
+  auto listFor = [](std::shared_ptr<const std::vector<StoneShift>>& held,
+                    const std::vector<StoneShift>& now) {
+    const auto same = [](const StoneShift& a, const StoneShift& b) {
+      return a.from == b.from && a.to == b.to && a.team == b.team &&
+             a.stoneNumber == b.stoneNumber && a.isOut == b.isOut && a.isStatic == b.isStatic;
+    };
+    if (!held || !std::equal(held->begin(), held->end(), now.begin(), now.end(), same)) {
+      held = std::make_shared<const std::vector<StoneShift>>(now);
+    }
+    return held;
+  };
+  v.otherShifts->setOptions(
+      {.shifts = listFor(v.otherList, _delivery.otherShifts()),
+       .look = stone_shift_looks::kLiveOthers,
+       .redColor = red,
+       .yellowColor = yellow,
+       .isRotated = _rotated});
+  v.ownShifts->setOptions(
+      {.shifts = listFor(v.ownList, _delivery.ownShifts()),
+       .look = stone_shift_looks::kLiveDelivering,
+       .redColor = red,
+       .yellowColor = yellow,
+       .isRotated = _rotated});
+
+  // The coach's notes: fresh panels for every delivery, on wide screens only.
+  const bool wide = showsTabletCoachPanels(this->size()) && !_openError;
+  const QString key = tabletCoachPanelKey(TabletNoteKind::tactic,
+                                          static_cast<int>(_state.currentEnd),
+                                          static_cast<int>(_state.currentShotNumber));
+  if (!wide || key != v.panelKey) {
+    delete v.tacticPanel;
+    delete v.teamPanel;
+    v.tacticPanel = nullptr;
+    v.teamPanel = nullptr;
+    v.panelKey.clear();
+  }
+  if (wide && v.tacticPanel == nullptr) {
+    const double width = tabletCoachPanelWidth(size.width(), shotCallPxPerMeter(size));
+    v.tacticPanel = createTabletCoachPanel(
+        TabletNoteKind::tactic, s, _tacticNote,
+        [this](const QString& text) {
+          _tacticNote = text;
+          if (!text.trimmed().isEmpty()) TutorialEvents::emit(TutorialEvent::tabletNoteTyped);
+        },
+        width, v.area);
+    v.teamPanel = createTabletCoachPanel(
+        TabletNoteKind::team, s, _teamNote, [this](const QString& text) { _teamNote = text; },
+        width, v.area);
+    v.tacticPanel->setObjectName(key);
+    v.teamPanel->setObjectName(tabletCoachPanelKey(TabletNoteKind::team,
+                                                   static_cast<int>(_state.currentEnd),
+                                                   static_cast<int>(_state.currentShotNumber)));
+    v.tacticPanel->show();
+    v.teamPanel->show();
+    v.panelKey = key;
+    _layoutBoardArea();
+  }
+
+  // Opening failed: the error in place of the board.
+  if (v.boardWidget != nullptr) v.boardWidget->setVisible(!_openError);
+  v.otherShifts->setVisible(!_openError);
+  v.ownShifts->setVisible(!_openError);
+  v.error->setVisible(_openError.has_value());
+  if (_openError) v.errorText->setText(s.summaryLoadFailed() + QStringLiteral(": ") + *_openError);
+
+  // Bottom bar.
+  v.bottom->setValues({.hasBroom = broom.has_value(),
+                       .hasTarget = target.has_value(),
+                       .hasShotCall = broom.has_value() || target.has_value(),
+                       .onPreview = [this] { _showPreview(); },
+                       .onNextShot = [this] { (void)_onNextShot(); },
+                       .onResetShotCall = [this] { _resetShotCall(); },
+                       .onUndo = [this] { (void)_undoLastShot(); },
+                       .canUndo = !_shots.empty() && _canRecord(),
+                       .isRotated = _rotated,
+                       .onRotate = [this] { _toggleRotation(); }});
+  v.bottom->nextShotButton()->setEnabled(_canRecord());
+
+  if (v.scoreboard) v.scoreboard->setValues(_scoreboardValues());
+}
+
+CurlingScoreboardValues GameScreen::_scoreboardValues() {
+  const Game& game = _params.game;
+  std::map<int, QString> powerPlays;
+  for (const auto& [end, team] : _powerPlayEnds()) powerPlays[static_cast<int>(end)] = team;
+  // A lookup over a copy: the scoreboard reads it for every end.
+  auto scores = std::make_shared<std::map<int, EndScore>>();
+  for (const EndScore& e : _endScores) scores->try_emplace(static_cast<int>(e.endNumber), e);
+  return {.totalEnds = static_cast<int>(game.ends),
+          .currentEnd = static_cast<int>(_state.currentEnd),
+          .extraEnds = static_cast<int>(_extraEndCount()),
+          .powerPlayEnds = std::move(powerPlays),
+          .redName = game.redTeamName,
+          .yellowName = game.yellowTeamName,
+          .redColor = _redColor(),
+          .yellowColor = _yellowColor(),
+          .hammerTeamColor = game.hammerTeamColor,
+          .currentHammer = _state.hammerTeam(),
+          .redTotal = static_cast<int>(_redTotal()),
+          .yellowTotal = static_cast<int>(_yellowTotal()),
+          .scoreForEnd = [scores](int end) -> std::optional<EndScore> {
+            const auto it = scores->find(end);
+            if (it == scores->end()) return std::nullopt;
+            return it->second;
+          },
+          .onEndTap = [this](int end) { (void)_editScoreForEnd(end); }};
+}
+
+void GameScreen::_layoutBoardArea() {
+  if (!_view) return;
+  View& v = *_view;
+  const QRect r = v.area->rect().marginsRemoved(kStyle.boardInsets);
+  for (QWidget* w : {v.boardWidget, static_cast<QWidget*>(v.otherShifts),
+                     static_cast<QWidget*>(v.ownShifts), static_cast<QWidget*>(v.overlay),
+                     v.error}) {
+    if (w != nullptr) w->setGeometry(r);
+  }
+  if (v.tacticPanel != nullptr) {
+    placeTabletCoachPanel(v.tacticPanel, TabletNoteKind::tactic, QRectF(r));
+    placeTabletCoachPanel(v.teamPanel, TabletNoteKind::team, QRectF(r));
+    v.tacticPanel->raise();
+    v.teamPanel->raise();
+  }
+  const bool changed = _boardWidth != r.width() || _boardHeight != r.height();
+  _boardWidth = r.width();
+  _boardHeight = r.height();
+  if (changed) _rebuild();
+}
+
+double GameScreen::_boardBottomGlobalY() const {
+  if (!_view || !_view->area->isVisible()) return 0;
+  return _view->area->mapToGlobal(QPoint(0, _view->area->height())).y();
+}
+
+void GameScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The note panels come and go with the screen's shortest side.
+  _rebuild();
+}
+
+QCoro::Task<> GameScreen::_openScoreboard() {
+  if (_env.navigator == nullptr) co_return;
+  TutorialEvents::emit(TutorialEvent::scoreboardOpened);
+  const AppStrings s = AppLocale::s();
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* actions = new QHBoxLayout();
+  actions->addStretch(1);
+  auto* exportButton = new GameBarButton(QStringLiteral("ios_share"), {});
+  exportButton->setObjectName(QStringLiteral("scoreboardExport"));
+  exportButton->setToolTip(s.exportMatch());
+  actions->addWidget(exportButton);
+  column->addLayout(actions);
+  auto* card = new ScoreboardCard(_scoreboardValues());
+  card->scoreboard()->setUnboundedParent(true);
+  TutorialTarget::mark(card, TutorialAnchor::scoreboardTable, {.keepCardFree = true});
+  column->addWidget(card);
+  _view->scoreboard = card;
+  connect(exportButton, &QAbstractButton::clicked, this, [this] { (void)_exportGame(); });
+  auto* content = new DialogContent(s.scoreboard(), body);
+  content->addAction(s.close(), ButtonVariant::text, [content] {
+    if (Route* route = Route::of(content)) route->close();
+  });
+  RouteFuture<std::any> closed =
+      _env.navigator->push(std::make_unique<ScoreboardDialogRoute>(content));
+  co_await std::move(closed);
+}
+
+BoardWidget* GameScreen::board() const { return _view ? _view->board : nullptr; }
+QWidget* GameScreen::boardArea() const { return _view ? _view->area : nullptr; }
+QAbstractButton* GameScreen::nextShotButton() const { return _view->bottom->nextShotButton(); }
+QAbstractButton* GameScreen::undoButton() const { return _view->bottom->undoButton(); }
+QAbstractButton* GameScreen::previewButton() const { return _view->bottom->previewButton(); }
+QAbstractButton* GameScreen::rotateButton() const { return _view->bottom->rotateButton(); }
+QAbstractButton* GameScreen::resetShotCallButton() const { return _view->bottom->resetButton(); }
+QAbstractButton* GameScreen::retryButton() const { return _view->retry; }
+QAbstractButton* GameScreen::backButton() const {
+  return _view->compactTop != nullptr ? _view->compactTop->backButton() : nullptr;
+}
+QAbstractButton* GameScreen::statsButton() const {
+  return _view->compactTop != nullptr ? _view->compactTop->statsButton() : nullptr;
+}
+QAbstractButton* GameScreen::reviewButton() const {
+  return _view->compactTop != nullptr ? _view->compactTop->reviewButton() : nullptr;
+}
+QAbstractButton* GameScreen::scoreboardButton() const {
+  return _view->compactTop != nullptr ? _view->compactTop->scoreboardButton() : nullptr;
+}
+QWidget* GameScreen::tacticPanel() const { return _view->tacticPanel; }
+QWidget* GameScreen::teamPanel() const { return _view->teamPanel; }
+QWidget* GameScreen::topBar() const { return _view->top; }
+QWidget* GameScreen::infoBar() const { return _view->info; }
+QWidget* GameScreen::bottomBar() const { return _view->bottom; }
+QWidget* GameScreen::shotCallOverlay() const { return _view->overlay; }
+
+}  // namespace brumora

@@ -1,0 +1,375 @@
+// The live screen's layout and navigation: note panels by window size, the scoreboard dialog,
+// leaving, statistics and review pages; and screenshots of a game in progress.
+
+#include "game_screen_fixture.h"
+
+#include "l10n/app_locale.h"
+#include "l10n/app_locale_provider.h"
+#include "screens/game/neighbours/neighbour_screens.h"
+#include "screens/game/widgets/curling_scoreboard.h"
+#include "screens/review/review_screen.h"
+#include "screens/game/widgets/tablet_coach_comment_side_panel.h"
+#include "ui/card.h"
+#include "ui/popup_route.h"
+#include "ui/theme.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace brumora::testing {
+namespace {
+
+ShotRecord storedShot(std::int64_t end, std::int64_t shot) {
+  ShotRecord s;
+  s.gameId = QStringLiteral("g1");
+  s.endNumber = end;
+  s.shotNumber = shot;
+  return s;
+}
+
+StonePosition stoneAt(std::int64_t end, std::int64_t shot, const QString& team, int number,
+                      double xm, double ym) {
+  StonePosition p;
+  p.gameId = QStringLiteral("g1");
+  p.endNumber = end;
+  p.shotNumber = shot;
+  p.team = team;
+  p.stoneNumber = number;
+  p.xm = xm;
+  p.ym = ym;
+  return p;
+}
+
+// End 2 under way: red scored end 1, five stones in play after shot 5.
+void storeGameInProgress(MemoryGameStorage& storage) {
+  for (int s = 1; s <= 16; ++s) storage.shots.push_back(storedShot(1, s));
+  storage.endScores.push_back({"g1", 1, 2, 0});
+  for (int s = 1; s <= 5; ++s) storage.shots.push_back(storedShot(2, s));
+  storage.positions = {stoneAt(2, 5, "red", 1, -0.35, 2.6), stoneAt(2, 5, "yellow", 1, 0.2, 0.3),
+                       stoneAt(2, 5, "red", 2, -0.6, -0.4), stoneAt(2, 5, "yellow", 2, 0.9, 0.8),
+                       stoneAt(2, 5, "red", 3, 0.05, 1.9)};
+}
+
+class GameScreenViewTest : public GameScreenFixture {
+ protected:
+  void useLanguage(const QString& code) {
+    locale = std::make_unique<AppLocaleProvider>(
+        LocaleStorageFns{.loadLocale = [code] { return code; }, .saveLocale = [](const QString&) {}});
+    locale->loadLocale();
+  }
+  void TearDown() override {
+    AppTheme::instance().apply(Brightness::light);
+    GameScreenFixture::TearDown();
+    locale.reset();
+  }
+  [[nodiscard]] PopupRoute* popup() const {
+    return qobject_cast<PopupRoute*>(root->navigator().currentRoute());
+  }
+
+  std::unique_ptr<AppLocaleProvider> locale;
+};
+
+TEST_F(GameScreenViewTest, NotePanelsShowOnlyWhileTheShortestSideIs600OrMore) {
+  open();
+  EXPECT_EQ(screen->tacticPanel(), nullptr);
+  EXPECT_EQ(screen->teamPanel(), nullptr);
+
+  root->resize(1440, 900);
+  settle();
+  ASSERT_NE(screen->tacticPanel(), nullptr);
+  ASSERT_NE(screen->teamPanel(), nullptr);
+  EXPECT_EQ(screen->tacticPanel()->objectName(), QStringLiteral("live_tactic_1_1"));
+  EXPECT_EQ(screen->teamPanel()->objectName(), QStringLiteral("live_team_1_1"));
+
+  // Typed notes go with the delivery and the next delivery gets fresh panels.
+  auto* tactic = static_cast<TabletCoachCommentSidePanel*>(screen->tacticPanel());
+  tactic->setExpanded(true, false);
+  tactic->field()->setPlainText(QStringLiteral("  draw to the button  "));
+  EXPECT_EQ(screen->tacticNote(), QStringLiteral("  draw to the button  "));
+  recordDelivery();
+  ASSERT_EQ(storage.shots.size(), 1u);
+  EXPECT_EQ(storage.shots[0].tacticNote, QStringLiteral("draw to the button"));
+  EXPECT_FALSE(storage.shots[0].teamNote.has_value());
+  ASSERT_EQ(dialogs.shotRequests.size(), 1u);
+  EXPECT_EQ(dialogs.shotRequests[0].tacticNote, QStringLiteral("  draw to the button  "));
+  EXPECT_TRUE(screen->tacticNote().isEmpty());
+  ASSERT_NE(screen->tacticPanel(), nullptr);
+  EXPECT_EQ(screen->tacticPanel()->objectName(), QStringLiteral("live_tactic_1_2"));
+
+  root->resize(1440, 590);
+  settle();
+  EXPECT_EQ(screen->tacticPanel(), nullptr);
+}
+
+TEST_F(GameScreenViewTest, ScoreboardEditsAnEndAndOffersExport) {
+  storeGameInProgress(storage);
+  open();
+  click(screen->scoreboardButton());
+  ASSERT_NE(popup(), nullptr);
+  auto* card = popup()->view()->findChild<ScoreboardCard*>();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(popup()->surface()->width(), root->width() - 48);
+  CurlingScoreboard* board = card->scoreboard();
+  EXPECT_EQ(board->values().redTotal, 2);
+
+  // A tap on end 1 corrects its score: yellow 3 now; the first side of end 2 follows.
+  dialogs.endScoreAnswers.push_back(EndScore{"g1", 1, 0, 3});
+  const QRect cell = board->cellRect(1, GameSide::red);
+  QTest::mouseClick(board, Qt::LeftButton, {}, cell.center());
+  settle();
+  ASSERT_EQ(dialogs.endScoreRequests.size(), 1u);
+  EXPECT_EQ(dialogs.endScoreRequests[0].endNumber, 1);
+  ASSERT_TRUE(dialogs.endScoreRequests[0].storedScore.has_value());
+  EXPECT_EQ(storage.endScores[0].yellowScore, 3);
+  EXPECT_EQ(board->values().yellowTotal, 3);
+  EXPECT_EQ(screen->state().currentEnd, 2);
+  EXPECT_EQ(screen->state().currentShotNumber, 6);
+  EXPECT_EQ(screen->state().startingTeamForEnd, QStringLiteral("yellow"));
+
+  auto* exportButton = popup()->view()->findChild<QAbstractButton*>("scoreboardExport");
+  ASSERT_NE(exportButton, nullptr);
+  click(exportButton);
+  root->snackBars().hideCurrentSnackBar();
+  settle();
+  EXPECT_EQ(exportCalls, (std::vector<QString>{QStringLiteral("g1")}));
+  EXPECT_EQ(snack(), AppLocale::s().exportGameNotFound());
+}
+
+TEST_F(GameScreenViewTest, ScoreOwedAfterADismissedDialogEnteredOnTheScoreboardStartsTheNextEnd) {
+  for (int s = 1; s <= 15; ++s) storage.shots.push_back(storedShot(1, s));
+  open();
+  dialogs.endScoreAnswers.push_back(std::nullopt);
+  recordDelivery();
+  ASSERT_EQ(screen->state().currentShotNumber, 16);
+  ASSERT_FALSE(screen->positions().empty());
+
+  click(screen->scoreboardButton());
+  CurlingScoreboard* board = popup()->view()->findChild<ScoreboardCard*>()->scoreboard();
+  QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(1, GameSide::red).center());
+  settle();
+  EXPECT_EQ(storage.endScores.size(), 1u);
+  EXPECT_EQ(screen->state().currentEnd, 2);
+  EXPECT_EQ(screen->state().currentShotNumber, 1);
+  EXPECT_TRUE(screen->positions().empty());
+}
+
+TEST_F(GameScreenViewTest, ExportedGameIsSharedAsJson) {
+  open();
+  static QString exportedId;
+  screen = nullptr;
+  root->navigator().popUntilRoot();
+  settle();
+  GameScreenEnv e = env();
+  e.exportSingleGame = [](QString gameId, bool isMixedDoubles) -> QCoro::Task<std::optional<QString>> {
+    return [](QString id, bool dm) -> QCoro::Task<std::optional<QString>> {
+      exportedId = id + (dm ? "/dm" : "/classic");
+      co_return QStringLiteral("/tmp/match.json");
+    }(std::move(gameId), isMixedDoubles);
+  };
+  screen = GameScreen::push(root->navigator(), paramsFor(classicGame()), std::move(e));
+  settle();
+  (void)screen->_exportGame();
+  settle();
+  EXPECT_EQ(exportedId, QStringLiteral("g1/classic"));
+  ASSERT_EQ(share.files.size(), 1);
+  EXPECT_EQ(share.files[0].path, QStringLiteral("/tmp/match.json"));
+  EXPECT_EQ(share.files[0].mimeType, QStringLiteral("application/json"));
+  EXPECT_EQ(share.files[0].subject, QStringLiteral("Brumora — Comets vs Falcons"));
+}
+
+TEST_F(GameScreenViewTest, LeavingAGameInProgressAsksAndStaysOnStay) {
+  storeGameInProgress(storage);
+  open();
+  dialogs.exitAnswer = false;
+  QTest::keyClick(root.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(dialogs.exitQuestions, 1);
+  EXPECT_EQ(root->navigator().currentRoute()->view(), screen);
+  dialogs.exitAnswer = true;
+  click(screen->backButton());
+  EXPECT_EQ(dialogs.exitQuestions, 2);
+  EXPECT_EQ(root->navigator().currentRoute()->name(), QStringLiteral("home"));
+  EXPECT_TRUE(storage.writes().empty());
+}
+
+TEST_F(GameScreenViewTest, CompletedGameReopenedLeavesWithoutAskingAndRewritesItsFinalScore) {
+  storeGameInProgress(storage);
+  Game game = classicGame();
+  game.status = GameStatus::completed;
+  game.finalRedScore = 7;
+  game.finalYellowScore = 1;
+  game.winnerTeamName = game.redTeamName;
+  storage.games = {game};
+  open(game);
+  storage.endScores[0] = {"g1", 1, 0, 1};
+  click(screen->backButton());
+  EXPECT_EQ(dialogs.exitQuestions, 0);
+  ASSERT_EQ(storage.writes(), (std::vector<std::string>{"updateGame"}));
+  EXPECT_EQ(storage.games[0].finalRedScore, 0);
+  EXPECT_EQ(storage.games[0].finalYellowScore, 1);
+  EXPECT_EQ(storage.games[0].winnerTeamName, game.yellowTeamName);
+  EXPECT_EQ(storage.games[0].status, GameStatus::completed);
+}
+
+TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewIsReadAgainOnReturn) {
+  storeGameInProgress(storage);
+  open();
+  click(screen->statsButton());
+  auto* stats = qobject_cast<NeighbourStandInPage*>(root->navigator().currentRoute()->view());
+  ASSERT_NE(stats, nullptr);
+  EXPECT_TRUE(stats->title().endsWith(QStringLiteral("Comets vs Falcons")));
+  click(stats->backButton());
+  EXPECT_EQ(root->navigator().currentRoute()->view(), screen);
+
+  click(screen->reviewButton());
+  QTRY_VERIFY(qobject_cast<GameReviewScreen*>(root->navigator().currentRoute()->view()));
+  auto* review = qobject_cast<GameReviewScreen*>(root->navigator().currentRoute()->view());
+  EXPECT_FALSE(review->isReadOnly());
+  // A shot edited in the review (here: the next delivery stored meanwhile) is picked up.
+  storage.shots.push_back(storedShot(2, 6));
+  storage.clearCalls();
+  QTest::keyClick(root.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(root->navigator().currentRoute()->view(), screen);
+  EXPECT_EQ(storage.calls, (std::vector<std::string>{"loadShots", "loadStonePositions"}));
+  EXPECT_EQ(screen->state().currentShotNumber, 7);
+}
+
+// A screen built with hooks (as mixed doubles builds it): its board, bars, thrower, snapshot and
+// stone state come from the hooks, and the hooks get the live values.
+TEST_F(GameScreenViewTest, HooksReplaceTheBoardTheBarsAndTheDeliveryInputs) {
+  GameScreenParams p = paramsFor(classicGame());
+  p.shotsPerEnd = 10;
+  p.blankTransfersHammer = true;
+  std::vector<BoardWidgetParams> boardParams;
+  std::vector<GameInfoBarArgs> infoArgs;
+  std::vector<GameTopBarArgs> topArgs;
+  int boardsBuilt = 0;
+  p.boardBuilder = [&](const BoardWidgetParams& params, QWidget* existing) -> QWidget* {
+    boardParams.push_back(params);
+    if (existing != nullptr) return existing;
+    ++boardsBuilt;
+    return new QLabel(QStringLiteral("hook board"));
+  };
+  p.infoBarBuilder = [&](const GameInfoBarArgs& args, QWidget* existing) -> QWidget* {
+    infoArgs.push_back(args);
+    return existing != nullptr ? existing : new QLabel(QStringLiteral("info"));
+  };
+  p.topBarBuilder = [&](const GameTopBarArgs& args, QWidget* existing) -> QWidget* {
+    topArgs.push_back(args);
+    return existing != nullptr ? existing : new QLabel(QStringLiteral("top"));
+  };
+  p.playerName = [](const QString& team, std::int64_t shot) {
+    return team + QStringLiteral(" #") + QString::number(shot);
+  };
+  p.isActiveStoneMoved = [] { return true; };
+  p.impactPoint = [](double w, double h) -> std::optional<QPointF> {
+    return QPointF(w / 2, h / 3);
+  };
+  std::vector<std::int64_t> exported;
+  p.exportPositions = [&](const QString& gameId, std::int64_t end, std::int64_t shot) {
+    exported.push_back(shot);
+    StonePosition s;
+    s.gameId = gameId;
+    s.endNumber = end;
+    s.shotNumber = shot;
+    s.x = 0.5;
+    s.y = 0.25;
+    return std::vector<StonePosition>{s};
+  };
+  int resets = 0;
+  p.resetBoard = [&] { ++resets; };
+  screen = GameScreen::push(root->navigator(), std::move(p), env());
+  settle();
+  ASSERT_TRUE(screen->isOpened());
+  EXPECT_EQ(screen->board(), nullptr);
+  EXPECT_EQ(boardsBuilt, 1);
+  EXPECT_GE(resets, 1);
+  ASSERT_FALSE(boardParams.empty());
+  EXPECT_EQ(boardParams.back().activeStoneNumber, 1);
+  EXPECT_EQ(boardParams.back().hammerTeam, QStringLiteral("yellow"));
+  ASSERT_FALSE(infoArgs.empty());
+  EXPECT_EQ(infoArgs.back().playerName, QStringLiteral("red #1"));
+  ASSERT_FALSE(topArgs.empty());
+
+  click(screen->nextShotButton());
+  ASSERT_EQ(storage.shots.size(), 1u);
+  EXPECT_EQ(storage.shots[0].playerName, QStringLiteral("red #1"));
+  ASSERT_TRUE(storage.shots[0].stoneEndY.has_value());
+  EXPECT_NEAR(*storage.shots[0].stoneEndY, 1.0 / 3, 1e-9);
+  EXPECT_EQ(exported, (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(storage.snapshotOf("g1", 1, 1).size(), 1u);
+  EXPECT_EQ(boardParams.back().positions.list.size(), 1u);
+  EXPECT_EQ(boardParams.back().activeStoneNumber, 1);  // shot 2 is yellow's first stone
+  EXPECT_EQ(boardParams.back().currentTeam, QStringLiteral("yellow"));
+  EXPECT_EQ(topArgs.back().currentShot, 2);
+  EXPECT_EQ(boardsBuilt, 1);
+
+  // The top bar's back action runs the exit flow.
+  topArgs.back().onBack();
+  settle();
+  EXPECT_EQ(dialogs.exitQuestions, 1);
+}
+
+// ---- Screenshots: build/tests/screens/game/screens/live_<size>_<theme>_<language>.png ----
+
+struct ScreenshotCase {
+  const char* name;
+  QSize size;
+  Brightness brightness;
+  const char* language;
+};
+
+void PrintTo(const ScreenshotCase& c, std::ostream* os) { *os << c.name; }
+
+class GameScreenScreenshotTest : public GameScreenViewTest,
+                                 public ::testing::WithParamInterface<ScreenshotCase> {};
+
+TEST_P(GameScreenScreenshotTest, GameInProgress) {
+  const ScreenshotCase& c = GetParam();
+  useLanguage(QString::fromLatin1(c.language));
+  AppTheme::instance().apply(c.brightness);
+  root->resize(c.size);
+  settle();
+  storeGameInProgress(storage);
+  open();
+
+  // Shot 6 (yellow) runs into red 3 on the centre line and comes to rest in the house.
+  const QPointF guard = *board()->getStonePosition("red", 2);
+  dragActiveStoneTo(guard + QPointF(diameter() * 0.3, 2.5 * diameter()));
+  dragActiveStoneTo(guard + QPointF(diameter() * 0.3, -0.5 * diameter()));
+  drag(*board()->getStonePosition("yellow", 0), tee() + QPointF(1.6 * diameter(), -0.5 * diameter()));
+  tap(tee() + QPointF(-diameter(), 5 * diameter()));
+  tap(tee() + QPointF(0.5 * diameter(), 0.3 * diameter()));
+  click(screen->previewButton());
+  if (auto* tactic = static_cast<TabletCoachCommentSidePanel*>(screen->tacticPanel())) {
+    tactic->setExpanded(true, false);
+    tactic->field()->setPlainText(c.language == std::string("en")
+                                      ? QStringLiteral("Guard first, then draw behind it")
+                                      : QStringLiteral("Сначала гард, потом заход за него"));
+  }
+  settle();
+  EXPECT_TRUE(screen->shotCallOverlay()->isVisible());
+  EXPECT_FALSE(screen->delivery().otherShifts().empty() && screen->delivery().ownShifts().empty());
+
+  const QString dir = QDir::current().filePath(QStringLiteral("screens"));
+  QDir().mkpath(dir);
+  const QString file = dir + QStringLiteral("/live_%1.png").arg(QString::fromLatin1(c.name));
+  EXPECT_TRUE(root->grab().save(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shots, GameScreenScreenshotTest,
+    ::testing::Values(ScreenshotCase{"narrow_light_en", {390, 844}, Brightness::light, "en"},
+                      ScreenshotCase{"narrow_dark_ru", {390, 844}, Brightness::dark, "ru"},
+                      ScreenshotCase{"narrow_light_ru", {390, 844}, Brightness::light, "ru"},
+                      ScreenshotCase{"narrow_dark_en", {390, 844}, Brightness::dark, "en"},
+                      ScreenshotCase{"wide_light_en", {1440, 900}, Brightness::light, "en"},
+                      ScreenshotCase{"wide_dark_ru", {1440, 900}, Brightness::dark, "ru"},
+                      ScreenshotCase{"wide_light_ru", {1440, 900}, Brightness::light, "ru"},
+                      ScreenshotCase{"wide_dark_en", {1440, 900}, Brightness::dark, "en"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brumora::testing

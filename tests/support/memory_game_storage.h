@@ -1,0 +1,154 @@
+#pragma once
+
+// A game storage adapter in memory for screen tests: the stores' effects on plain lists, a log of
+// every call in order, and failures injected per operation.
+
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "screens/game/storage_fns/game_storage_fns.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brumora::testing {
+
+class InjectedStorageFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class MemoryGameStorage : public GameStorageFns {
+ public:
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> positions;
+  std::vector<EndScore> endScores;
+  std::vector<Game> games;
+  std::map<QString, ClassicLineups> lineups;
+
+  // Every operation, in the order called ("addShot", "replaceStonePositions", ...), failed ones
+  // included.
+  std::vector<std::string> calls;
+  // How many of the next calls of an operation fail (-1: every call), with "disk full".
+  std::map<std::string, int> failures;
+
+  void failNext(const std::string& operation, int times = 1) { failures[operation] = times; }
+  void failAlways(const std::string& operation) { failures[operation] = -1; }
+  void heal() { failures.clear(); }
+  // The calls since the last clearCalls(), with loads left out when `withLoads` is false.
+  [[nodiscard]] std::vector<std::string> writes() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls) {
+      if (c.rfind("load", 0) != 0) out.push_back(c);
+    }
+    return out;
+  }
+  void clearCalls() { calls.clear(); }
+
+  [[nodiscard]] std::vector<StonePosition> snapshotOf(const QString& gameId, std::int64_t end,
+                                                      std::int64_t shot) const {
+    std::vector<StonePosition> out;
+    for (const auto& p : positions) {
+      if (p.gameId == gameId && p.endNumber == end && p.shotNumber == shot) out.push_back(p);
+    }
+    return out;
+  }
+
+  std::vector<ShotRecord> loadShots() override {
+    call("loadShots");
+    return shots;
+  }
+  std::vector<StonePosition> loadStonePositions() override {
+    call("loadStonePositions");
+    return positions;
+  }
+  std::vector<EndScore> loadEndScores() override {
+    call("loadEndScores");
+    return endScores;
+  }
+  void addShot(const ShotRecord& shot) override {
+    call("addShot");
+    for (auto& s : shots) {
+      if (same(s.gameId, s.endNumber, s.shotNumber, shot.gameId, shot.endNumber, shot.shotNumber)) {
+        s = shot;
+        return;
+      }
+    }
+    shots.push_back(shot);
+  }
+  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override {
+    call("deleteShot");
+    std::erase_if(shots, [&](const ShotRecord& s) {
+      return same(s.gameId, s.endNumber, s.shotNumber, gameId, endNumber, shotNumber);
+    });
+    std::erase_if(positions, [&](const StonePosition& p) {
+      return same(p.gameId, p.endNumber, p.shotNumber, gameId, endNumber, shotNumber);
+    });
+  }
+  void addStonePositions(const std::vector<StonePosition>& more) override {
+    call("addStonePositions");
+    positions.insert(positions.end(), more.begin(), more.end());
+  }
+  void replaceStonePositions(const QString& gameId, std::int64_t endNumber,
+                             std::int64_t shotNumber,
+                             const std::vector<StonePosition>& more) override {
+    call("replaceStonePositions");
+    std::erase_if(positions, [&](const StonePosition& p) {
+      return same(p.gameId, p.endNumber, p.shotNumber, gameId, endNumber, shotNumber);
+    });
+    positions.insert(positions.end(), more.begin(), more.end());
+  }
+  void upsertEndScore(const EndScore& score) override {
+    call("upsertEndScore");
+    for (auto& e : endScores) {
+      if (e.gameId == score.gameId && e.endNumber == score.endNumber) {
+        e = score;
+        return;
+      }
+    }
+    endScores.push_back(score);
+  }
+  void deleteEndScore(const QString& gameId, std::int64_t endNumber) override {
+    call("deleteEndScore");
+    std::erase_if(endScores, [&](const EndScore& e) {
+      return e.gameId == gameId && e.endNumber == endNumber;
+    });
+  }
+  void updateGame(const Game& game) override {
+    call("updateGame");
+    for (auto& g : games) {
+      if (g.id == game.id) g = game;
+    }
+  }
+  void saveActiveLineups(const QString& gameId, const ClassicLineups& value) override {
+    call("saveActiveLineups");
+    lineups[gameId] = value;
+  }
+  std::optional<ClassicLineups> loadActiveLineups(const QString& gameId) override {
+    call("loadActiveLineups");
+    const auto it = lineups.find(gameId);
+    if (it == lineups.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  static bool same(const QString& g1, std::int64_t e1, std::int64_t s1, const QString& g2,
+                   std::int64_t e2, std::int64_t s2) {
+    return g1 == g2 && e1 == e2 && s1 == s2;
+  }
+  void call(const std::string& operation) {
+    calls.push_back(operation);
+    const auto it = failures.find(operation);
+    if (it == failures.end() || it->second == 0) return;
+    if (it->second > 0) --it->second;
+    throw InjectedStorageFailure("disk full");
+  }
+};
+
+}  // namespace brumora::testing

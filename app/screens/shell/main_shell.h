@@ -3,6 +3,7 @@
 #include "models/dm_team.h"
 #include "models/predefined_team.h"
 #include "models/team.h"
+#include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
 #include "services/game_discipline.h"
 
@@ -42,6 +43,8 @@ struct MainShellDeps {
   ThemeService* theme = nullptr;
   // Where the Teams tab stores its changes and opens the team builder and dialogs.
   TeamsStorage teamsStorage{};
+  // Where the Tactics tab keeps its autosave and saved situations.
+  TacticsStorage tacticsStorage{};
   AppNavigator* navigator = nullptr;
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;

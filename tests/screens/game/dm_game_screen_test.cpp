@@ -137,6 +137,53 @@ TEST_F(DmGameScreenTest, UndoingTheMarkerClearsTheSide) {
   EXPECT_EQ(screen->state().currentEnd, 3);
 }
 
+// ---- The pairs ----
+
+TEST_F(DmGameScreenTest, StoredExchangedLineupIsUsedAsStored) {
+  dmStorage->saveDmActiveLineup(game.id, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
+  openDm();
+  EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Smirnov"));
+  EXPECT_EQ(dm->yellowTeam().lead.lastName, QStringLiteral("Kuznetsova"));
+  // Opening never writes the lineup back.
+  EXPECT_EQ(store->lineupSaves, 0);
+}
+
+TEST_F(DmGameScreenTest, WithoutStoredLineupTheLastEndsNamesDecide) {
+  storeEnds({score(1, 1, 0)}, 0);
+  storeShot(2, 1, QStringLiteral("Smirnov I."));  // the card's second threw red's lead stone
+  openDm();
+  EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Smirnov"));
+  EXPECT_EQ(dm->yellowTeam().lead.lastName, QStringLiteral("Kuznetsova"));
+}
+
+TEST_F(DmGameScreenTest, ExchangeBeforeTheFirstDeliveryTakesEffectAtOnce) {
+  openDm();
+  exchange({QStringLiteral("yellow")});
+  EXPECT_EQ(dm->yellowTeam().lead.lastName, QStringLiteral("Sokolov"));
+  EXPECT_FALSE(pendingShown());
+  QTRY_COMPARE(snack(), AppLocale::s().substitutionDone() + QStringLiteral(": Falcons"));
+  EXPECT_EQ(freshStore()->loadDmActiveLineup(game.id)->yellow.lead.lastName,
+            QStringLiteral("Sokolov"));
+  // Red throws 1, yellow 2 with its new lead.
+  recordDmDelivery(1);
+  recordDmDelivery(2);
+  EXPECT_EQ(dialogs.shotRequests.at(1).playerName, QStringLiteral("Sokolov P."));
+
+  // Exchanged back (now mid-end, so scheduled), then in force at the next end: no notice, as no
+  // side differs from the card.
+  root->snackBars().hideCurrentSnackBar();
+  settle();
+  exchange({QStringLiteral("yellow")});
+  EXPECT_TRUE(pendingShown());
+  for (int shot = 3; shot <= 10; ++shot) recordDmDelivery(shot);
+  QTRY_COMPARE(screen->state().currentEnd, 2);
+  QTest::qWait(80);
+  settle();
+  EXPECT_EQ(dm->yellowTeam().lead.lastName, QStringLiteral("Kuznetsova"));
+  EXPECT_FALSE(pendingShown());
+  EXPECT_TRUE(snack().isEmpty()) << snack().toStdString();
+}
+
 // ---- Failures of the screen's own writes ----
 
 TEST_F(DmGameScreenTest, FailedMarkerWriteKeepsThePlacement) {

@@ -93,6 +93,8 @@ DmGameScreen* DmGameScreen::push(AppNavigator& navigator, DmGameScreenParams par
 
 DmBoardWidget* DmGameScreen::board() const { return _container ? _container->board() : nullptr; }
 
+DmBoardContainer* DmGameScreen::boardContainer() const { return _container; }
+
 // ---- Lineups ----
 
 QCoro::Task<> DmGameScreen::_restoreLineup() {

@@ -55,7 +55,7 @@ class DmGameScreen : public QWidget {
   [[nodiscard]] GameScreen* gameScreen() const { return _game; }
   [[nodiscard]] QWidget* loadingPage() const { return _loading; }
   [[nodiscard]] DmBoardWidget* board() const;
-  [[nodiscard]] DmBoardContainer* boardContainer() const { return _container; }
+  [[nodiscard]] DmBoardContainer* boardContainer() const;
 
   [[nodiscard]] const DmTeam& redTeam() const { return _red; }
   [[nodiscard]] const DmTeam& yellowTeam() const { return _yellow; }

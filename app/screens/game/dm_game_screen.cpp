@@ -150,7 +150,6 @@ QCoro::Task<> DmGameScreen::_openSubstitutionSheet(bool midEnd) {
 }
 
 void DmGameScreen::_applyExchange(const DmTeam& newRed, const DmTeam& newYellow, bool immediate) {
-  _lineupTouched = true;
   DmActiveLineup lineup{
       .red = _red, .yellow = _yellow, .pendingRed = _pendingRed, .pendingYellow = _pendingYellow};
   applyDmExchange(lineup, newRed, newYellow, immediate);
@@ -280,7 +279,7 @@ void DmGameScreen::_buildGameScreen() {
                                .onScoreboard = a.onScoreboard,
                                .onSubstitution =
                                    [self] {
-                                     if (self) (void)self->_openSubstitutionSheet(self->_endStarted);
+                                     if (self) (void)self->_openSubstitutionSheet(self->_ends.endStarted());
                                    },
                                .substitutionPending = _pendingRed || _pendingYellow,
                                .redScore = static_cast<int>(a.redScore),
@@ -347,7 +346,7 @@ void DmGameScreen::_refresh() {
 void DmGameScreen::_onShotsLoaded(const std::vector<ShotRecord>& shots) {
   _powerPlayByEnd = dmPowerPlayEnds(shots);
   // An undo took the marker of the end in play away: the stones stand as in a normal end.
-  if (_powerPlaySide && !_powerPlayByEnd.contains(_trackedEnd)) _powerPlaySide.reset();
+  if (_powerPlaySide && !_powerPlayByEnd.contains(_ends.trackedEnd())) _powerPlaySide.reset();
   _refresh();
 }
 
@@ -355,23 +354,20 @@ void DmGameScreen::_onShotsLoaded(const std::vector<ShotRecord>& shots) {
 
 void DmGameScreen::_onEndChanged(std::int64_t end, std::int64_t shot) {
   QPointer<DmGameScreen> self(this);
-  // Opened, or taken back by an undo, in the middle of an end: nothing begins.
-  if (end != _trackedEnd && shot > 1) {
-    _trackedEnd = end;
-    // The side belonged to the end left; the stored positions now place the stones.
-    if (_powerPlaySide) {
-      _powerPlaySide.reset();
-      _refresh();
-    }
+  const DmEndSteps steps = _ends.onPosition(end, shot);
+  // The side belonged to the end left; the stored positions now place the stones.
+  if (steps.tookOver && _powerPlaySide) {
+    _powerPlaySide.reset();
+    _refresh();
   }
-  if (end != _trackedEnd) {
+  if (steps.endChange) {
     afterNextFrame(this, [self, end, shot] {
       if (self) self->_endChangeStep(end, shot);
     });
-  } else if (shot > 1 && !_endStarted) {
+  } else if (steps.markStarted) {
     afterNextFrame(this, [self] {
       if (!self) return;
-      self->_endStarted = true;
+      self->_ends.markStarted();
       self->_refresh();
     });
   }
@@ -379,12 +375,10 @@ void DmGameScreen::_onEndChanged(std::int64_t end, std::int64_t shot) {
 
 void DmGameScreen::_endChangeStep(std::int64_t end, std::int64_t shot) {
   // Two changes before the first step ran: the end has begun already.
-  if (end == _trackedEnd) return;
+  if (!_ends.beginEnd(end)) return;
   DmActiveLineup lineup{
       .red = _red, .yellow = _yellow, .pendingRed = _pendingRed, .pendingYellow = _pendingYellow};
   const bool applied = applyPendingDmPairs(lineup);
-  _trackedEnd = end;
-  _endStarted = false;
   _powerPlaySide.reset();
   // A failed save leaves the pairs scheduled: the next end tries again.
   if (applied && _persistLineup(lineup)) {
@@ -424,7 +418,7 @@ QCoro::Task<> DmGameScreen::_maybeShowPowerPlay(std::int64_t end, std::int64_t s
   TutorialEvents::emit(TutorialEvent::powerPlayAnswered);
   if (!self) co_return;
   // The question belongs to its end: an undo or a delivery meanwhile made it stale.
-  if (end != _trackedEnd) co_return;
+  if (end != _ends.trackedEnd()) co_return;
 
   const QString& id = _params.game.id;
   if (!answer) {

@@ -5,6 +5,7 @@
 #include "models/game.h"
 #include "screens/game/game_screen_env.h"
 #include "screens/game/models/dm_static_stone.h"
+#include "screens/game/rules/dm_end_tracking.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -66,8 +67,8 @@ class DmGameScreen : public QWidget {
   [[nodiscard]] const std::map<std::int64_t, QString>& powerPlayByEnd() const {
     return _powerPlayByEnd;
   }
-  [[nodiscard]] std::int64_t trackedEnd() const { return _trackedEnd; }
-  [[nodiscard]] bool endStarted() const { return _endStarted; }
+  [[nodiscard]] std::int64_t trackedEnd() const { return _ends.trackedEnd(); }
+  [[nodiscard]] bool endStarted() const { return _ends.endStarted(); }
 
   // The top bar's lineup action.
   QCoro::Task<> _openSubstitutionSheet(bool midEnd);
@@ -105,10 +106,8 @@ class DmGameScreen : public QWidget {
   std::optional<QString> _endHammerTeam;
   std::optional<DmPowerPlaySide> _powerPlaySide;
   std::map<std::int64_t, QString> _powerPlayByEnd;
-  std::int64_t _trackedEnd = 1;
-  bool _endStarted = false;
+  DmEndTracking _ends;
   bool _lineupReady = false;
-  bool _lineupTouched = false;
 
   QStackedLayout* _pages = nullptr;
   QWidget* _loading = nullptr;

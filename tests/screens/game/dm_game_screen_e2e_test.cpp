@@ -43,6 +43,8 @@ TEST_F(DmGameScreenTest, WholeGameWithPowerPlaysExchangesAndPreplacedStones) {
     }
     if (end == 3) {
       ASSERT_EQ(dm->powerPlaySide(), DmPowerPlaySide::right);
+      EXPECT_EQ(screen->params().powerPlayEnds,
+                (std::map<std::int64_t, QString>{{3, QStringLiteral("red")}}));
       QTRY_VERIFY(meters(staticStone(0).position).x() > 1.2);
       EXPECT_NEAR(meters(staticStone(0).position).x(), 1.22, 0.02);
       EXPECT_NEAR(meters(staticStone(1).position).x(), 1.1, 0.02);

@@ -4,6 +4,7 @@
 #include "dm_game_screen_fixture.h"
 
 #include "screens/game/rules/dm_lineups.h"
+#include "screens/review/review_screen.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
 
@@ -135,6 +136,13 @@ TEST_F(DmGameScreenTest, UndoingTheMarkerClearsTheSide) {
   EXPECT_FALSE(dm->powerPlayByEnd().contains(3));
   QTRY_VERIFY(std::abs(meters(staticStone(0).position).x()) < kTol);
   EXPECT_EQ(screen->state().currentEnd, 3);
+}
+
+TEST_F(DmGameScreenTest, ReviewOpensTheMixedDoublesReview) {
+  storeEnds({}, 3);
+  openDm();
+  click(qobject_cast<CompactTopBar*>(screen->topBar())->reviewButton());
+  QTRY_VERIFY(root->findChild<DmGameReviewScreen*>() != nullptr);
 }
 
 // ---- The pairs ----

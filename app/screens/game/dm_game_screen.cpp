@@ -69,7 +69,10 @@ DmGameScreen::DmGameScreen(DmGameScreenParams params, GameScreenEnv env, QWidget
       Qt::QueuedConnection);
 }
 
-DmGameScreen::~DmGameScreen() = default;
+DmGameScreen::~DmGameScreen() {
+  // The live screen's hooks reach into this screen: it goes first.
+  delete _game.data();
+}
 
 DmGameScreen* DmGameScreen::push(AppNavigator& navigator, DmGameScreenParams params,
                                  GameScreenEnv env) {

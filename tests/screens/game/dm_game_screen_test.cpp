@@ -44,6 +44,22 @@ TEST_F(DmGameScreenTest, NewGameShowsLoadingThenEndOneWithHouseStoneAndGuardAndN
   EXPECT_NEAR(screen->params().deliveryY(size), size.height() - 0.9 * dmDiameter(), 0.5);
 }
 
+TEST_F(DmGameScreenTest, TapsOnTheBoardReachTheShotCallAndTheActiveStone) {
+  openDm();
+  DmBoardWidget* b = dmBoard();
+  const QPointF broom = geometry().toPixels(-0.5, 0.2);
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->toWidget(broom).toPoint());
+  QTest::qWait(kDoubleClickMs + 40);
+  settle();
+  ASSERT_TRUE(screen->delivery().broom().has_value());
+  EXPECT_NEAR(screen->delivery().broom()->x(), broom.x(), 1.5);
+  // A double tap sends the active stone there.
+  const QPointF to = geometry().toPixels(0.3, 1.0);
+  QTest::mouseDClick(b, Qt::LeftButton, {}, b->toWidget(to).toPoint());
+  settle();
+  EXPECT_TRUE(dmBoard()->hasActiveStoneMoved());
+}
+
 TEST_F(DmGameScreenTest, ReopenedMidEndAsksNothingAndAppliesNothingPending) {
   storeEnds({score(1, 1, 0), score(2, 1, 0), score(3, 1, 0)}, 5);
   dmStorage->saveDmActiveLineup(

@@ -65,8 +65,12 @@ ShareService& AppContext::shareService() const {
 }
 
 void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window) {
+  if (_dialogs == nullptr) {
+    _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+    _dialogs = _fileDialogs.get();
+  }
   if (_share != nullptr) return;
-  _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+  if (!_fileDialogs) _fileDialogs = std::make_unique<NativeFileDialogs>(window);
   _urlLauncher = std::make_unique<DesktopUrlLauncher>();
   _desktopShare = std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher);
   _share = _desktopShare.get();
@@ -88,6 +92,12 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
       .locale = _locale.get(),
       .theme = _theme.get(),
       .teamsStorage = teamsStorageOver(_classicStore, _dmStore),
+      .home = {.classicStore = store,
+               .dmStore = dmStore,
+               .discipline = _discipline.get(),
+               .exports = _exports.get(),
+               .share = [this]() -> ShareService* { return _share; },
+               .fileDialogs = [this] { return _dialogs; }},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
   };

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 
@@ -30,6 +32,8 @@ PaintedRowList::PaintedRowList(RowListStyle style, QWidget* parent)
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(0);
+  // A swipe list takes its own drags: sideways to swipe, up and down to scroll its page.
+  if (_style.swipeToDelete) setProperty("ownsMouseDrags", true);
   _ticker->setInterval(kTick);
   connect(_ticker, &QTimer::timeout, this, &PaintedRowList::tick);
 }
@@ -158,6 +162,7 @@ void PaintedRowList::mousePressEvent(QMouseEvent* event) {
   _pressPos = event->position().toPoint();
   _pressMoved = false;
   _swiping = false;
+  _scrolling = false;
   event->accept();
 }
 
@@ -184,6 +189,19 @@ void PaintedRowList::mouseMoveEvent(QMouseEvent* event) {
   if (_swiping) {
     _swipeOffset = std::min(0, delta.x());
     update(rowRect(_swipeRow));
+    return;
+  }
+  if (_style.swipeToDelete && _pressMoved && std::abs(delta.y()) > std::abs(delta.x())) {
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        if (!_scrolling) {
+          _scrolling = true;
+          _scrollStart = area->verticalScrollBar()->value();
+        }
+        area->verticalScrollBar()->setValue(_scrollStart - delta.y());
+        break;
+      }
+    }
   }
 }
 

@@ -129,6 +129,8 @@ class PaintedRowList : public QWidget {
   int _swipeRow = -1;
   int _swipeOffset = 0;
   bool _asking = false;
+  bool _scrolling = false;
+  int _scrollStart = 0;
 };
 
 }  // namespace brumora

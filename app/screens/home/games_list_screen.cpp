@@ -12,6 +12,7 @@
 #include "ui/route.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/painted_row_list.h"
 #include "widgets/refresh_scroll_area.h"
@@ -29,6 +30,7 @@ namespace brumora {
 
 namespace {
 constexpr int kSide = 16;
+constexpr int kReadableWidth = 760;
 constexpr int kErrorSnackMs = 6000;
 
 QWidget* makeEmptyState(QWidget* parent) {
@@ -87,6 +89,7 @@ GamesListScreen::GamesListScreen(std::vector<Team> teams, bool isDm, HomeScreenD
   auto* content = new QWidget(_scroll);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(kSide, 8, kSide, kSide);
+  keepReadableWidth(content, column, kReadableWidth, kSide);
   _list = new PaintedRowList({.rowHeight = GameCardPainter::kRowHeight,
                               .rowGap = GameCardPainter::kRowGap,
                               .entryStep = kEntryStep,

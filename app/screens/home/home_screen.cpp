@@ -17,6 +17,7 @@
 #include "ui/icons.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 #include "widgets/painted_row_list.h"
 
 #include <QFileInfo>
@@ -38,6 +39,7 @@ namespace brumora {
 namespace {
 constexpr int kSide = 16;
 constexpr int kEndGap = 24;
+constexpr int kReadableWidth = 760;
 constexpr int kStripMin = 90;
 constexpr int kStripMax = 118;
 constexpr qreal kStripShare = 0.17;
@@ -95,6 +97,7 @@ void HomeScreen::build() {
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(kSide, 12, kSide, 0);
   _column->setSpacing(0);
+  keepReadableWidth(content, _column, kReadableWidth, kSide);
   auto gap = [this, content](int h) {
     auto* g = new QWidget(content);
     g->setFixedHeight(h);

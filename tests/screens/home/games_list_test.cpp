@@ -1,6 +1,7 @@
 #include "screens/home/games_list_screen.h"
 
 #include "home_test_support.h"
+#include "widgets/app_scroll_behavior.h"
 #include "widgets/painted_row_list.h"
 #include "widgets/refresh_scroll_area.h"
 
@@ -111,6 +112,24 @@ TEST_F(GamesList, ASwipeAsksAndCancelBringsTheCardBack) {
   swipe(screen->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_TRUE(screen->emptyState()->isVisible()) << "the last one gone: the empty state";
+}
+
+TEST_F(GamesList, InALongListTheAppDragRuleLeavesSwipesAndScrollsToTheList) {
+  AppScrollBehavior::install();
+  for (int i = 0; i < 30; ++i) w.stores.classic->addGame(game(QStringLiteral("g%1").arg(i), "A", "B"));
+  GamesListScreen* screen = open();
+  QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  PaintedRowList* list = screen->list();
+  const QPoint start = list->rowRect(3).center();
+  send(list, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int dy = 10; dy <= 200; dy += 20) send(list, QEvent::MouseMove, start - QPoint(0, dy), Qt::LeftButton);
+  send(list, QEvent::MouseButtonRelease, start - QPoint(0, 200), Qt::NoButton);
+  settle();
+  EXPECT_GT(bar->value(), 150) << "an upward drag scrolls the page";
+  swipe(list, 5);
+  EXPECT_EQ(w.currentRouteName(), QStringLiteral("confirmDialog"));
+  ASSERT_TRUE(w.answerDialog(QStringLiteral("Cancel")));
 }
 
 TEST_F(GamesList, F5AndTheRefreshActionReadTheListAgain) {

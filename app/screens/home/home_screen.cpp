@@ -70,6 +70,8 @@ HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
   rebuildGames();
   rebuildTournaments();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::onApplicationStateChanged);
+  // The product name's second half is drawn in the primary colour of the current theme.
+  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { retranslate(); });
   // The first loads wait for the first frame.
   afterNextFrame(this, [this] {
     _started = true;

@@ -57,6 +57,18 @@ QFont pixelFont(int px, QFont::Weight weight) {
 QCoro::Task<> nextTurn() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 }  // namespace
 
+// Loads take turns: each runs one event-loop turn after the one queued before it, so the
+// window paints between two store reads.
+QCoro::Task<> HomeScreen::waitForTurn() {
+  QPointer<HomeScreen> self(this);
+  const int ahead = _queuedLoads++;
+  for (int i = 0; i <= ahead; ++i) {
+    co_await nextTurn();
+    if (!self) co_return;
+  }
+  --_queuedLoads;
+}
+
 HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
                        std::function<void(std::vector<Team>)> onTeamsLoaded, HomeScreenDeps deps,
                        QWidget* parent)
@@ -272,7 +284,7 @@ QCoro::Task<> HomeScreen::_loadGames() {
   QPointer<HomeScreen> self(this);
   const GameDiscipline d = _discipline;
   const int request = ++_gamesRequest;
-  co_await nextTurn();
+  co_await waitForTurn();
   if (!self || request != _gamesRequest || d != _discipline || !hasStores()) co_return;
   std::vector<Game> games = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadGames()
                                                              : _deps.classicStore->loadStandaloneGames();
@@ -284,7 +296,7 @@ QCoro::Task<> HomeScreen::_loadTournaments() {
   QPointer<HomeScreen> self(this);
   const GameDiscipline d = _discipline;
   const int request = ++_tournamentsRequest;
-  co_await nextTurn();
+  co_await waitForTurn();
   if (!self || request != _tournamentsRequest || d != _discipline || !hasStores()) co_return;
   std::vector<Tournament> list = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadTournaments()
                                                                   : _deps.classicStore->loadTournaments();
@@ -294,7 +306,7 @@ QCoro::Task<> HomeScreen::_loadTournaments() {
 
 QCoro::Task<> HomeScreen::_loadTeams() {
   QPointer<HomeScreen> self(this);
-  co_await nextTurn();
+  co_await waitForTurn();
   if (!self || !hasStores()) co_return;
   std::vector<Team> teams = _deps.classicStore->loadTeams();
   _loadedTeams = teams;

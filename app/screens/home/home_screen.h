@@ -97,6 +97,7 @@ class HomeScreen : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QCoro::Task<> waitForTurn();
   void build();
   void rebuildGames();
   void rebuildTournaments();
@@ -123,6 +124,7 @@ class HomeScreen : public QWidget {
   int _gamesRequest = 0;
   int _tournamentsRequest = 0;
   bool _started = false;
+  int _queuedLoads = 0;
   bool _wasInactive = false;
   bool _compact = false;
 

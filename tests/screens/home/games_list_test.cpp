@@ -73,6 +73,13 @@ TEST_F(GamesList, EntriesInViewWaitTheirIndexAndLaterOnesAppearAtOnce) {
   screen->scrollArea()->verticalScrollBar()->setValue(list->rowRect(30).top());
   settle();
   EXPECT_EQ(list->entryProgress(30, 0ms), 1.0);
+  // A reload keeps the rows' timing: nothing starts again.
+  w.stores.classic->addGame(game("late", "A", "B"));
+  QTest::keyClick(screen, Qt::Key_F5);
+  settle();
+  ASSERT_EQ(screen->games().size(), 41u);
+  EXPECT_EQ(list->entryDelay(3), 150ms);
+  EXPECT_EQ(list->entryDelay(40), std::nullopt);
   motion::setAnimationsEnabled(false);
 }
 

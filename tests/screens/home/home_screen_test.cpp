@@ -155,6 +155,30 @@ TEST(HomeScreenActions, TheDisciplinePillSwitchesAndTheListsFollow) {
   EXPECT_FALSE(home->emptyGamesCard()->isVisible());
 }
 
+TEST(HomeScreenActions, TournamentLinksCardsAndTheBannerAreComingSoon) {
+  HomeWindow w;
+  w.stores.classic->addTournament(tournament("t1", "Cup"));
+  HomeScreen* home = w.open();
+  ASSERT_EQ(home->tournamentCards().size(), 1);
+  QTest::mouseClick(home->tournamentCards()[0], Qt::LeftButton, {}, QPoint(40, 60));
+  QTest::mouseClick(home->newGameButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(w.snackMessages(), (QStringList{"Coming soon", "Coming soon"}));
+}
+
+TEST(HomeScreenActions, AnOngoingGameWithoutLauncherIsComingSoonAndACompletedOneOpensItsSummary) {
+  HomeWindow w;
+  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->addGame(completed(game("g2", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  HomeScreen* home = w.open();
+  QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, QPoint(60, home->gameList()->rowRect(0).center().y()));
+  settle();
+  EXPECT_EQ(w.snackMessage(), QStringLiteral("Coming soon"));
+  QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, QPoint(60, home->gameList()->rowRect(1).center().y()));
+  settle();
+  EXPECT_EQ(w.currentRouteName(), QStringLiteral("matchSummary"));
+}
+
 TEST(HomeScreenActions, DeletingAGameAsksInTheDefaultColoursAndRemovesIt) {
   HomeWindow w;
   w.stores.classic->addGame(game("g1", "Fire", "Ice"));

@@ -154,7 +154,7 @@ void HomeScreen::build() {
   _menuButton->setCursor(Qt::PointingHandCursor);
   _menu = new QMenu(_menuButton);
   _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 24px 0 12px; }")
-                           .arg(kMenuItemHeight - 8));
+                           .arg(kMenuItemHeight));
   auto add = [this](const char* value, const char* icon) {
     QAction* a = _menu->addAction(materialIcon(QString::fromLatin1(icon), &ColorRoles::onSurface), {});
     a->setData(QString::fromLatin1(value));

@@ -293,11 +293,13 @@ QWidget* makeEmptyTournamentsCard(QWidget* parent) {
   row->addWidget(circle);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
+  texts->addStretch(1);
   auto* title = label(QStringLiteral("Ещё нет турниров"), 13, QFont::Bold, card);
   auto* hint = label(QStringLiteral("Нажмите «Новый турнир», чтобы начать"), 11, QFont::Normal, card, "variant");
   hint->setWordWrap(true);
   texts->addWidget(title);
   texts->addWidget(hint);
+  texts->addStretch(1);
   row->addLayout(texts, 1);
   return card;
 }

@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "platform/clock.h"
+#include "screens/home/home_screen.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
@@ -89,12 +90,20 @@ MainShell::~MainShell() = default;
 
 QWidget* MainShell::createTab(int index) {
   switch (index) {
-    case MainShellTabs::home:
-      return new HomeScreen(_teams, _discipline, [this](std::vector<Team> teams) {
-        _teams = std::move(teams);
-        ++_teamsRevision;
-        pushListsToTabs();
-      });
+    case MainShellTabs::home: {
+      HomeScreenDeps home = _deps.home;
+      if (home.navigator == nullptr) home.navigator = _deps.navigator;
+      if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
+      if (home.discipline == nullptr) home.discipline = _deps.discipline;
+      return new HomeScreen(
+          _teams, _discipline,
+          [this](std::vector<Team> teams) {
+            _teams = std::move(teams);
+            ++_teamsRevision;
+            pushListsToTabs();
+          },
+          std::move(home));
+    }
     case MainShellTabs::tactics:
       return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); },
                                {.navigator = _deps.navigator,

@@ -3,6 +3,7 @@
 #include "models/dm_team.h"
 #include "models/predefined_team.h"
 #include "models/team.h"
+#include "screens/home/home_deps.h"
 #include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
 #include "services/game_discipline.h"
@@ -46,6 +47,8 @@ struct MainShellDeps {
   // Where the Tactics tab keeps its autosave and saved situations.
   TacticsStorage tacticsStorage{};
   AppNavigator* navigator = nullptr;
+  // The Home tab's services; its navigator and snack bars default to the shell's.
+  HomeScreenDeps home{};
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.

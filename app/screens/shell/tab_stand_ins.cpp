@@ -41,27 +41,6 @@ void StandInTab::setTexts(const QString& title, const QString& line) {
   _line->setText(keepDashesAttached(line));
 }
 
-HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
-                       std::function<void(std::vector<Team>)> onTeamsLoaded, QWidget* parent)
-    : StandInTab(parent),
-      _teams(std::move(teams)),
-      _discipline(discipline),
-      _onTeamsLoaded(std::move(onTeamsLoaded)) {
-  retranslate();
-}
-
-void HomeScreen::setTeams(std::vector<Team> teams) { _teams = std::move(teams); }
-
-void HomeScreen::setDiscipline(GameDiscipline discipline) {
-  _discipline = discipline;
-  retranslate();
-}
-
-void HomeScreen::retranslate() {
-  const AppStrings& s = AppLocale::s();
-  setTexts(s.home(), _discipline == GameDiscipline::classic ? s.classic() : s.doubleMixedShort());
-}
-
 SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent)
     : StandInTab(parent),
       _locale(locale),

@@ -1,16 +1,10 @@
 #pragma once
 
-// Minimal tab screens the shell shows until the real Home and Settings screens
-// exist. They take exactly what the shell hands the real screens, so swapping them changes only
+// Minimal tab screens the shell shows until the real Settings screen
+// exists. They take exactly what the shell hands the real screens, so swapping them changes only
 // the shell's tab factory.
 
-#include "models/team.h"
-#include "services/game_discipline.h"
-
 #include <QWidget>
-
-#include <functional>
-#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -31,24 +25,6 @@ class StandInTab : public QWidget {
  protected:
   QLabel* _title;
   QLabel* _line;
-};
-
-class HomeScreen : public StandInTab {
-  Q_OBJECT
-
- public:
-  HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
-             std::function<void(std::vector<Team>)> onTeamsLoaded, QWidget* parent = nullptr);
-  void setTeams(std::vector<Team> teams);
-  void setDiscipline(GameDiscipline discipline);
-  void retranslate();
-  [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
-  [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
-
- private:
-  std::vector<Team> _teams;
-  GameDiscipline _discipline;
-  std::function<void(std::vector<Team>)> _onTeamsLoaded;
 };
 
 // Language and theme choice, the two settings the frame itself reacts to.

@@ -4,11 +4,18 @@
 #include "game_screen_fixture.h"
 
 #include "l10n/app_locale.h"
+#include "l10n/app_locale_provider.h"
+#include "screens/game/dialogs/substitution_dialog.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "ui/popup_route.h"
+#include "ui/theme.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
 
 namespace brumora::testing {
 namespace {
@@ -434,6 +441,94 @@ TEST_F(GameScreenEndFlowTest, TeamsOfFourOfferNoSubstitution) {
   EXPECT_FALSE(screen->substitutionButton()->isVisible());
   EXPECT_FALSE(static_cast<bool>(topBar()->values().onSubstitution));
 }
+
+// ---- Screenshots: build/tests/screens/game/screens/end_{scoreboard,substitution}_<case>.png ----
+
+struct EndShotCase {
+  const char* name;
+  QSize size;
+  Brightness brightness;
+  const char* language;
+};
+
+class GameScreenEndShotsTest : public GameScreenEndFlowTest,
+                               public ::testing::WithParamInterface<EndShotCase> {
+ protected:
+  void SetUp() override {
+    GameScreenEndFlowTest::SetUp();
+    const EndShotCase& c = GetParam();
+    const QString code = QString::fromLatin1(c.language);
+    locale = std::make_unique<AppLocaleProvider>(LocaleStorageFns{
+        .loadLocale = [code] { return code; }, .saveLocale = [](const QString&) {}});
+    locale->loadLocale();
+    AppTheme::instance().apply(c.brightness);
+    root->resize(c.size);
+    settle();
+    // End 3 under way, both sides with a reserve.
+    seed({{0, 2}, {1, 0}}, 3, 4);
+    GameScreenParams params = paramsFor(classicGame());
+    params.teams = teamsWithRedReserve();
+    params.teams[1].players << Player{QStringLiteral("Alla"), QStringLiteral("Zaitseva"), 5};
+    GameScreenEnv e = env();
+    e.dialogs.substitution = {};  // the real sheet
+    screen = GameScreen::push(root->navigator(), std::move(params), std::move(e));
+    settle();
+    waitForBoard();
+  }
+  void TearDown() override {
+    AppTheme::instance().apply(Brightness::light);
+    GameScreenEndFlowTest::TearDown();
+    locale.reset();
+  }
+  void save(const char* what) {
+    const QString dir = QDir::current().filePath(QStringLiteral("screens"));
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/end_%1_%2.png")
+                                   .arg(QString::fromLatin1(what),
+                                        QString::fromLatin1(GetParam().name));
+    EXPECT_TRUE(root->grab().save(file));
+  }
+
+  std::unique_ptr<AppLocaleProvider> locale;
+};
+
+TEST_P(GameScreenEndShotsTest, ScoreboardWithTheFinishFlag) {
+  click(screen->scoreboardButton());
+  ASSERT_NE(popup(), nullptr);
+  ASSERT_NE(popup()->view()->findChild<QAbstractButton*>("scoreboardFinish"), nullptr);
+  settle();
+  save("scoreboard");
+}
+
+TEST_P(GameScreenEndShotsTest, SubstitutionSheetOverTheLiveScreen) {
+  ASSERT_TRUE(screen->substitutionButton()->isVisible());
+  click(screen->substitutionButton());
+  QTRY_VERIFY(popup() != nullptr && popup()->view()->findChild<SubstitutionSheet*>() != nullptr);
+  auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
+  EXPECT_NE(sheet->midEndNotice(), nullptr);
+  // The reserve in for the second.
+  QComboBox* second = sheet->positionBox(1);
+  ASSERT_NE(second, nullptr);
+  second->showPopup();
+  QAbstractItemView* list = second->view();
+  const QRect item = list->visualRect(list->model()->index(second->count() - 1, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+  settle();
+  EXPECT_TRUE(sheet->reserveChipText().contains(QStringLiteral("Smirnova")));
+  save("substitution");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shots, GameScreenEndShotsTest,
+    ::testing::Values(EndShotCase{"narrow_light_en", {390, 844}, Brightness::light, "en"},
+                      EndShotCase{"narrow_dark_ru", {390, 844}, Brightness::dark, "ru"},
+                      EndShotCase{"narrow_light_ru", {390, 844}, Brightness::light, "ru"},
+                      EndShotCase{"narrow_dark_en", {390, 844}, Brightness::dark, "en"},
+                      EndShotCase{"wide_light_en", {1440, 900}, Brightness::light, "en"},
+                      EndShotCase{"wide_dark_ru", {1440, 900}, Brightness::dark, "ru"},
+                      EndShotCase{"wide_light_ru", {1440, 900}, Brightness::light, "ru"},
+                      EndShotCase{"wide_dark_en", {1440, 900}, Brightness::dark, "en"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora::testing

@@ -12,6 +12,8 @@
 #include "ui/app_navigator.h"
 #include "ui/route.h"
 
+#include <qcoro/qcorotimer.h>
+
 namespace brumora {
 namespace {
 
@@ -42,6 +44,11 @@ QCoro::Task<bool> GameScreen::_checkAfterEndCompleted(std::int64_t endNumber) {
     const bool extraEnd = co_await asked;
     if (!self) co_return true;
     if (extraEnd) co_return false;
+    // A tie dialog taken away with its page (the navigator emptied) answers as "Finish (draw)";
+    // that page is retired by the time the event loop turns, and then nothing is finished.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self) co_return true;
+    if (Route* route = Route::of(this); route != nullptr && !route->isActive()) co_return true;
   }
   QCoro::Task<bool> finished = _navigateToMatchSummary();
   const bool left = co_await finished;

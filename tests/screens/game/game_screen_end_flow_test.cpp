@@ -140,6 +140,8 @@ TEST_P(LastRegularEndTest, FinishesTheGameAndPutsTheSummaryInTheScreensPlace) {
   // The game's page is gone: back from the summary is home.
   ASSERT_EQ(root->navigator().routes().size(), 2);
   EXPECT_EQ(root->navigator().routes()[0]->name(), QStringLiteral("home"));
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], TutorialEvent::endScoreSaved);
   EXPECT_EQ(events.back(), TutorialEvent::gameFinished);
 }
 
@@ -178,6 +180,28 @@ TEST_F(GameScreenEndFlowTest, ExtraEndIsPlayedAfterATieAndTheCheckRunsAgainAfter
   EXPECT_EQ(storedGame().finalYellowScore, 7);
   EXPECT_EQ(storedGame().winnerTeamName, QStringLiteral("Falcons"));
   ASSERT_NE(summary(), nullptr);
+}
+
+TEST_F(GameScreenEndFlowTest, TieQuestionTakenAwayWithItsPageFinishesNothing) {
+  seed({{1, 0}, {0, 2}, {0, 0}, {2, 0}, {0, 1}, {1, 0}, {0, 2}}, 8, 15);
+  GameScreenEnv e = env();
+  e.dialogs.playExtraEnd = {};  // the real, undismissable tie dialog
+  screen = GameScreen::push(root->navigator(), paramsFor(classicGame()), std::move(e));
+  settle();
+  waitForBoard();
+  recordDelivery();
+  QTRY_VERIFY(popup() != nullptr);
+  EXPECT_EQ(popup()->name(), QStringLiteral("tiedAfterEndsDialog"));
+  QTest::keyClick(root.get(), Qt::Key_Escape);
+  settle();
+  ASSERT_NE(popup(), nullptr);
+  root->navigator().popUntilRoot();
+  settle();
+  QTest::qWait(20);
+  settle();
+  EXPECT_EQ(count("updateGame"), 0);
+  EXPECT_EQ(storedGame().status, GameStatus::ongoing);
+  EXPECT_EQ(root->navigator().currentRoute()->name(), QStringLiteral("home"));
 }
 
 TEST_F(GameScreenEndFlowTest, DismissedOrUnsavedScoreAtEnd8LeavesTheGameOngoing) {
@@ -506,6 +530,7 @@ TEST_P(GameScreenEndShotsTest, SubstitutionSheetOverTheLiveScreen) {
   QTRY_VERIFY(popup() != nullptr && popup()->view()->findChild<SubstitutionSheet*>() != nullptr);
   auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
   EXPECT_NE(sheet->midEndNotice(), nullptr);
+  EXPECT_EQ(events.back(), TutorialEvent::substitutionOpened);
   // The reserve in for the second.
   QComboBox* second = sheet->positionBox(1);
   ASSERT_NE(second, nullptr);

@@ -13,9 +13,10 @@ namespace brumora {
 
 // The records of one list file, kept parsed in memory while the file is the version this store
 // last read or wrote (same size and modification time), together with their written text, so
-// that appending, replacing or removing records re-encodes only what changed. Lenient reads use
-// the memory when the file is unchanged; strict reads always read the file again (and parse it
-// again only when its text differs). Memory changes only after a write has succeeded.
+// that appending, replacing or removing records re-encodes only what changed. Reads use the
+// memory when the file is unchanged; strict ones only when that version was readable, else they
+// read the file again (and parse it again only when its text differs). Memory changes only after
+// a write has succeeded.
 //
 // `T` is a record with `static T fromJson(const json::Object&)` and `json::Object toJson() const`.
 template <class T>
@@ -131,6 +132,7 @@ class CachedList {
   // Forgets everything, so that the next access reads the file.
   void invalidate() {
     _valid = false;
+    _readable = false;
     _textValid = false;
     _records.clear();
     _text.clear();
@@ -139,7 +141,7 @@ class CachedList {
 
  private:
   void refresh(ListFiles& files, bool strict) {
-    if (!strict && _valid && files.stamp(_name) == _stamp) return;
+    if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) return;
     const ListRead read = files.read(_name, strict, _valid && _textValid ? &_text : nullptr);
     if (read.kind == ListRead::Kind::same) {
       _stamp = read.stamp;
@@ -165,6 +167,7 @@ class CachedList {
     _textValid = false;
     _stamp = read.stamp;
     _valid = true;
+    _readable = read.kind != ListRead::Kind::damaged;
   }
 
   void ensureText() {
@@ -193,11 +196,13 @@ class CachedList {
   void setStamp(const FileStamp& stamp) {
     _stamp = stamp;
     _valid = true;
+    _readable = true;
   }
 
   QString _name;
   Normalise _normalise;
   bool _valid = false;
+  bool _readable = false;  // the version in memory was read whole or written by us
   FileStamp _stamp;
   std::vector<T> _records;
   bool _textValid = false;

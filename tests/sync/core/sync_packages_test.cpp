@@ -222,6 +222,13 @@ TEST_P(DamagedListTest, FailsTheSnapshotInsteadOfLosingRecords) {
   f.write("[{\"gameId\":");
   f.close();
   EXPECT_THROW((void)device().snapshot(), SyncStorageException);
+  // A lenient read that found the damage first does not make a strict one trust its memory.
+  (void)_classic->loadShots();
+  (void)_classic->loadStonePositions();
+  (void)_classic->loadGames();
+  (void)_classic->loadTacticBoards();
+  (void)_dm->loadShots();
+  EXPECT_THROW((void)device().snapshot(), SyncStorageException);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, DamagedListTest,

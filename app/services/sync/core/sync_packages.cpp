@@ -16,48 +16,66 @@ std::int64_t nsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
 
-// The records of one list grouped by game id: each game's records in stored order.
+// The records of one list as read, with their positions grouped by game id (each game's in stored
+// order).
 template <class T>
 struct Grouped {
   std::vector<T> records;
-  QHash<QString, std::pair<std::size_t, std::size_t>> ranges;
+  std::vector<std::uint32_t> order;
+  QHash<QString, std::pair<std::uint32_t, std::uint32_t>> ranges;
 
-  [[nodiscard]] std::span<const T> of(const QString& gameId) const {
+  [[nodiscard]] std::span<const std::uint32_t> of(const QString& gameId) const {
     const auto it = ranges.constFind(gameId);
     if (it == ranges.cend()) return {};
-    return std::span<const T>(records.data() + it->first, it->second - it->first);
+    return std::span<const std::uint32_t>(order.data() + it->first, it->second - it->first);
+  }
+  [[nodiscard]] std::vector<T> copyOf(const QString& gameId) const {
+    std::vector<T> out;
+    const auto at = of(gameId);
+    out.reserve(at.size());
+    for (const std::uint32_t i : at) out.push_back(records[i]);
+    return out;
   }
 };
 
 template <class T>
 Grouped<T> byGame(std::vector<T> records) {
+  Grouped<T> out;
   QHash<QString, std::uint32_t> groupOf;
   std::vector<std::uint32_t> group(records.size());
-  std::vector<std::size_t> starts;
-  std::vector<QString> ids;
+  std::vector<std::uint32_t> starts;
+  std::vector<const QString*> ids;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    auto it = groupOf.find(records[i].gameId);
-    if (it == groupOf.end()) {
-      it = groupOf.insert(records[i].gameId, static_cast<std::uint32_t>(starts.size()));
-      starts.push_back(0);
-      ids.push_back(records[i].gameId);
+    // A game's records mostly follow one another.
+    std::uint32_t g = 0;
+    if (i > 0 && records[i].gameId == records[i - 1].gameId) {
+      g = group[i - 1];
+    } else {
+      auto it = groupOf.find(records[i].gameId);
+      if (it == groupOf.end()) {
+        it = groupOf.insert(records[i].gameId, static_cast<std::uint32_t>(starts.size()));
+        starts.push_back(0);
+        ids.push_back(&records[i].gameId);
+      }
+      g = *it;
     }
-    group[i] = *it;
-    ++starts[*it];
+    group[i] = g;
+    ++starts[g];
   }
-  std::size_t at = 0;
-  for (std::size_t& s : starts) {
-    const std::size_t count = s;
+  std::uint32_t at = 0;
+  for (std::uint32_t& s : starts) {
+    const std::uint32_t count = s;
     s = at;
     at += count;
   }
-  Grouped<T> out;
+  std::vector<std::uint32_t> next = starts;
+  out.order.resize(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    out.order[next[group[i]]++] = static_cast<std::uint32_t>(i);
+  }
   out.ranges.reserve(static_cast<qsizetype>(ids.size()));
-  std::vector<std::size_t> next = starts;
-  std::vector<T> placed(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) placed[next[group[i]]++] = std::move(records[i]);
-  for (std::size_t g = 0; g < ids.size(); ++g) out.ranges.insert(ids[g], {starts[g], next[g]});
-  out.records = std::move(placed);
+  for (std::size_t g = 0; g < ids.size(); ++g) out.ranges.insert(*ids[g], {starts[g], next[g]});
+  out.records = std::move(records);
   return out;
 }
 
@@ -72,30 +90,31 @@ struct DisciplineRead {
 
   [[nodiscard]] json::Object package(std::size_t i) const {
     const Game& g = games[i];
-    return SyncPackages::gamePackage(discipline, scores.of(g.id), g, lineups[i], shots.of(g.id),
-                                     stones.of(g.id));
+    return SyncPackages::gamePackage(discipline, scores.copyOf(g.id), g, lineups[i],
+                                     shots.copyOf(g.id), stones.copyOf(g.id));
   }
 
-  [[nodiscard]] PackageFingerprint fingerprint(std::size_t i) const {
+  [[nodiscard]] PackageFingerprint fingerprint(std::size_t i, std::string& scratch) const {
     const Game& g = games[i];
-    PackageFingerprint f;
+    PackageFingerprint f(scratch);
     f.add(discipline);
     f.addJson(g.toJson());
     const auto gameShots = shots.of(g.id);
     f.add(static_cast<std::uint64_t>(gameShots.size()));
-    for (const ShotRecord& s : gameShots) f.add(s);
+    for (const std::uint32_t s : gameShots) f.add(shots.records[s]);
     const auto gameStones = stones.of(g.id);
     f.add(static_cast<std::uint64_t>(gameStones.size()));
-    for (const StonePosition& p : gameStones) f.add(p);
+    for (const std::uint32_t p : gameStones) f.add(stones.records[p]);
     const auto gameScores = scores.of(g.id);
     f.add(static_cast<std::uint64_t>(gameScores.size()));
-    for (const EndScore& e : gameScores) f.add(e);
+    for (const std::uint32_t e : gameScores) f.add(scores.records[e]);
     if (lineups[i]) {
       f.add(std::uint64_t{1});
       f.addJson(*lineups[i]);
     } else {
       f.add(std::uint64_t{0});
     }
+    f.finish();
     return f;
   }
 };
@@ -269,6 +288,7 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
   t = {};
   SyncEntities entities;
   QHash<QString, SyncDigestCache::Entry> seen;
+  std::string scratch;
 
   for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
     auto start = Clock::now();
@@ -277,7 +297,7 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
     for (std::size_t i = 0; i < read->games.size(); ++i) {
       const QString key = SyncKeys::game(read->games[i].id);
       start = Clock::now();
-      const PackageFingerprint fingerprint = read->fingerprint(i);
+      const PackageFingerprint fingerprint = read->fingerprint(i, scratch);
       t.digestsNs += nsSince(start);
       if (_cache != nullptr) {
         const auto hit = _cache->_entries.constFind(key);
@@ -290,14 +310,18 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
         }
       }
       start = Clock::now();
-      json::Object package = read->package(i);
+      const json::Object package = read->package(i);
       t.packagingNs += nsSince(start);
       start = Clock::now();
-      LocalEntity entity(key, SyncKind::game, read->discipline, std::move(package));
-      seen.insert(key, {fingerprint, entity.etag(), entity.shots()});
+      // Only the digest is kept: a season of packages would not fit in memory; the data is
+      // built again when it is asked for.
+      const SyncDigestCache::Entry entry{fingerprint, QString::fromStdString(json::etagOf(package)),
+                                         shotsOf(package)};
       t.digestsNs += nsSince(start);
       ++t.gamesDigested;
-      entities.put(std::move(entity));
+      seen.insert(key, entry);
+      entities.put(LocalEntity(key, SyncKind::game, read->discipline, entry.etag, entry.shots,
+                               [read, i] { return read->package(i); }));
     }
   }
 

@@ -250,17 +250,21 @@ int SyncPackages::_compareKeys(const std::vector<json::Value>& a,
 
 std::vector<json::Object> SyncPackages::_sorted(std::vector<json::Object> elements,
                                                 const Order& order) {
+  // The canonical text ends every key list; it is written only for elements whose other keys tie.
   std::vector<std::vector<json::Value>> keys;
   keys.reserve(elements.size());
-  for (const json::Object& e : elements) {
-    std::vector<json::Value> k = order(e);
-    k.emplace_back(json::canonicalJson(e));
-    keys.push_back(std::move(k));
-  }
+  for (const json::Object& e : elements) keys.push_back(order(e));
+  std::vector<std::optional<std::string>> canonical(elements.size());
+  const auto canonicalOf = [&](std::size_t i) -> const std::string& {
+    if (!canonical[i]) canonical[i] = json::canonicalJson(elements[i]);
+    return *canonical[i];
+  };
   std::vector<std::size_t> index(elements.size());
   for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
   std::stable_sort(index.begin(), index.end(), [&](std::size_t x, std::size_t y) {
-    return _compareKeys(keys[x], keys[y]) < 0;
+    const int c = _compareKeys(keys[x], keys[y]);
+    if (c != 0) return c < 0;
+    return compareUtf16(canonicalOf(x), canonicalOf(y)) < 0;
   });
   std::vector<json::Object> out;
   out.reserve(elements.size());

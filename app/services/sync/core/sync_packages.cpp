@@ -94,9 +94,9 @@ struct DisciplineRead {
                                      shots.copyOf(g.id), stones.copyOf(g.id));
   }
 
-  [[nodiscard]] PackageFingerprint fingerprint(std::size_t i, std::string& scratch) const {
+  [[nodiscard]] PackageFingerprint fingerprint(std::size_t i) const {
     const Game& g = games[i];
-    PackageFingerprint f(scratch);
+    PackageFingerprint f;
     f.add(discipline);
     f.addJson(g.toJson());
     const auto gameShots = shots.of(g.id);
@@ -292,7 +292,6 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
   t = {};
   SyncEntities entities;
   QHash<QString, SyncDigestCache::Entry> seen;
-  std::string scratch;
 
   for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
     auto start = Clock::now();
@@ -301,7 +300,7 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
     for (std::size_t i = 0; i < read->games.size(); ++i) {
       const QString key = SyncKeys::game(read->games[i].id);
       start = Clock::now();
-      const PackageFingerprint fingerprint = read->fingerprint(i, scratch);
+      const PackageFingerprint fingerprint = read->fingerprint(i);
       t.digestsNs += nsSince(start);
       if (_cache != nullptr) {
         const auto hit = _cache->_entries.constFind(key);

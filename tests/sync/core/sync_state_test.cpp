@@ -102,6 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                  1, false, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SyncStateTest, AReadVersionIsWrittenBackAsOne) {
+  writeFile(R"({"version":2.7,"migrated":true})");
+  SyncState s = store().load();
+  EXPECT_EQ(s.version, 2);
+  store().save(s);
+  EXPECT_EQ(readFile(), R"({"version":1,"migrated":true,"items":{}})");
+}
+
 TEST_F(SyncStateTest, EntryReadingRules) {
   writeFile(R"({"migrated":"true","items":{"game:c":{"updatedAt":12.9,"shots":3.5,"baseEtag":null},"game:a":{"dirty":true}}})");
   const SyncState s = store().load();

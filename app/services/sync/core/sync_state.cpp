@@ -106,7 +106,8 @@ QStringList SyncStateItems::keys() const {
 
 json::Object SyncState::toJson() const {
   json::Object o;
-  o["version"] = version;
+  // The only version this client writes; a read version is kept in memory only.
+  o["version"] = 1;
   o["migrated"] = migrated;
   if (const auto id = normalisedAccountId(account)) o["account"] = json::str(*id);
   json::Object entries;

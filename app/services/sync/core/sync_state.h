@@ -63,7 +63,7 @@ struct SyncState {
   bool migrated = false;
   SyncStateItems items{};
 
-  // {"version","migrated"[,"account"],"items"}.
+  // {"version":1,"migrated"[,"account"],"items"}.
   [[nodiscard]] json::Object toJson() const;
   // Throws json::TypeError when "version" is not a number or "account" not text; entries that
   // cannot be read are dropped.

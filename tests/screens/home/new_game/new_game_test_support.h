@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/app_locale_provider.h"
 #include "models/dm_team.h"
 #include "models/team.h"
 #include "platform/fake_clock.h"
@@ -48,6 +49,7 @@ inline DmTeam pair(const QString& name, const QString& leadLast = QStringLiteral
 
 // Both stores over a temporary data folder and a window root with its navigator.
 struct Env {
+  AppLocaleProvider locale;
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> store;
@@ -55,7 +57,9 @@ struct Env {
   FakeClock clock;
   AppRoot root{clock};
 
-  explicit Env(QSize size = {420, 760}) {
+  explicit Env(QSize size = {420, 760}, QString language = QStringLiteral("en"))
+      : locale({.loadLocale = [language] { return language; }, .saveLocale = [](const QString&) {}}) {
+    locale.loadLocale();
     motion::setAnimationsEnabled(false);
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
     store = std::make_unique<LocalStorage>(paths, preferences);

@@ -9,13 +9,15 @@
 #include "ui/icons.h"
 #include "ui/popup_route.h"
 #include "ui/segmented_control.h"
+#include "ui/card.h"
+#include "ui/popup_view.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,9 +85,40 @@ class SideDot : public QWidget {
   std::function<QColor()> _color;
 };
 
-// A bottom sheet that keeps the whole sheet below the window's top.
+// A bottom sheet as tall as its content; placed again whenever the content's layout changes
+// (a step, an error line).
+class NewGameSheetRoute : public BottomSheetRoute {
+ public:
+  explicit NewGameSheetRoute(QWidget* content)
+      : BottomSheetRoute(content, PopupOptions{.name = QStringLiteral("newGameSheet")}), _content(content) {
+    content->installEventFilter(this);
+    place();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == _content && event->type() == QEvent::LayoutRequest) place();
+    return BottomSheetRoute::eventFilter(watched, event);
+  }
+
+ private:
+  void place() {
+    Surface* s = surface();
+    popupView()->setPlacement([s](const QRect& area) {
+      const int width = qMin(area.width(), 640);
+      QLayout* layout = s->layout();
+      layout->activate();
+      const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+      const int height = qMin(area.height() - 72, wanted);
+      return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
+    });
+  }
+
+  QWidget* _content;
+};
+
 std::unique_ptr<BottomSheetRoute> makeSheetRoute(QWidget* content) {
-  return std::make_unique<BottomSheetRoute>(content, PopupOptions{.name = QStringLiteral("newGameSheet")});
+  return std::make_unique<NewGameSheetRoute>(content);
 }
 
 }  // namespace
@@ -260,10 +293,11 @@ NewGameModal::NewGameModal(AppNavigator& navigator, NewGameModalArgs args, NewGa
   header->addWidget(_chip);
   column->addLayout(header);
 
-  _pages = new QStackedWidget();
-  _pages->addWidget(buildStep1());
-  _pages->addWidget(buildStep2());
-  column->addWidget(_pages);
+  // Only the shown page takes part in the layout, so the sheet is as tall as its step.
+  _page1 = buildStep1();
+  _page2 = buildStep2();
+  column->addWidget(_page1);
+  column->addWidget(_page2);
   (void)s;
 
   if (_args.preview && _lessonRun) {
@@ -516,7 +550,8 @@ void NewGameModal::refresh() {
   const bool second = _model.step() == 2;
   _title->setText(second ? s.matchParams() : s.newGame());
   _chip->setText(second ? s.step2Of2() : s.step1Of2());
-  _pages->setCurrentIndex(second ? 1 : 0);
+  _page1->setVisible(!second);
+  _page2->setVisible(second);
   for (int side : {1, 2}) {
     const QColor color = stoneColor(_model.teamColor(side));
     nameBox(side)->setTeam(_model.teamName(side),
@@ -540,12 +575,6 @@ void NewGameModal::refresh() {
   _sizeLabel->setText(CurlingStoneColors::getButtonRadiusLabel(
       [&s](const QString& key, const QString& english) { return s.lookup(key, english); }, _model.buttonRadiusFeet()));
   _preview->setButtonRadiusFeet(_model.buttonRadiusFeet());
-  // The stack takes the height of the page shown, so the sheet fits its step.
-  for (int i = 0; i < _pages->count(); ++i)
-    _pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == _pages->currentIndex() ? QSizePolicy::Preferred
-                                                                                          : QSizePolicy::Ignored);
-  _pages->adjustSize();
-  updateGeometry();
 }
 
 }  // namespace brumora

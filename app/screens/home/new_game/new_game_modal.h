@@ -12,7 +12,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace brumora {
@@ -141,7 +140,8 @@ class NewGameModal : public QWidget {
   QPointer<NewGameRunNotifier> _lessonRun;
   QLabel* _title = nullptr;
   QLabel* _chip = nullptr;
-  QStackedWidget* _pages = nullptr;
+  QWidget* _page1 = nullptr;
+  QWidget* _page2 = nullptr;
   NewGameNameBox* _name1 = nullptr;
   NewGameNameBox* _name2 = nullptr;
   QList<NewGameSwatch*> _swatches1;

@@ -41,7 +41,7 @@ class DmGuardSheetViewer : public QWidget {
                      QString guardSide, QString hammerSide, QWidget* parent = nullptr);
 
   void setSelected(DmGuardPlacement placement);
-  [[nodiscard]] const DmGuardSheetGeometry& geometry() const { return _painter.geometry; }
+  [[nodiscard]] const DmGuardSheetGeometry& sheetGeometry() const { return _painter.geometry; }
   [[nodiscard]] int paintCount() const { return _paints; }
   [[nodiscard]] QSize sizeHint() const override { return {300, 360}; }
   [[nodiscard]] QSize minimumSizeHint() const override { return {160, 200}; }

@@ -4,6 +4,7 @@
 #include "screens/home/new_game/dm_guard_dialog.h"
 #include "screens/home/new_game/new_game_modal.h"
 #include "screens/home/new_game/team_picker_sheet.h"
+#include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/card.h"
 #include "ui/segmented_control.h"
@@ -189,6 +190,24 @@ TEST_F(NewGameSheetWidget, PreviewFollowsTheLessonAndStartReportsWithoutAResult)
   EXPECT_FALSE(result.value);
   EXPECT_EQ(events, std::vector<TutorialEvent>{TutorialEvent::newGameStartPressed});
   TutorialController::instance().setLessonListener({});
+}
+
+TEST_F(NewGameSheetWidget, AnchorsOfTheShownStep) {
+  TutorialAnchors::instance().setRoot(&env.root);
+  open({.classicTeams = fiveTeams(), .initialTeam1Name = QStringLiteral("Alpha"),
+        .initialTeam2Name = QStringLiteral("Beta")});
+  const TutorialAnchor page1[] = {TutorialAnchor::newGameTeam1, TutorialAnchor::newGameSwap, TutorialAnchor::newGameTeam2,
+                                  TutorialAnchor::newGameHammer, TutorialAnchor::newGameNext};
+  const TutorialAnchor page2[] = {TutorialAnchor::newGameEnds, TutorialAnchor::newGameButtonSize,
+                                  TutorialAnchor::newGameStart};
+  auto present = [](TutorialAnchor a) { return TutorialAnchors::instance().contextOf(a) != nullptr &&
+                                               TutorialAnchors::instance().contextOf(a)->isVisible(); };
+  for (TutorialAnchor a : page1) EXPECT_TRUE(present(a)) << tutorialAnchorName(a).toStdString();
+  for (TutorialAnchor a : page2) EXPECT_FALSE(present(a)) << tutorialAnchorName(a).toStdString();
+  click(modal->nextButton());
+  for (TutorialAnchor a : page2) EXPECT_TRUE(present(a)) << tutorialAnchorName(a).toStdString();
+  for (TutorialAnchor a : page1) EXPECT_FALSE(present(a)) << tutorialAnchorName(a).toStdString();
+  TutorialAnchors::instance().setRoot(nullptr);
 }
 
 TEST_F(NewGameSheetWidget, AnOutsideClickClosesWithNothing) {

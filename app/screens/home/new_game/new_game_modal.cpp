@@ -7,6 +7,7 @@
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/popup_route.h"
 #include "ui/segmented_control.h"
 #include "ui/card.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QEvent>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -178,6 +180,26 @@ NewGameSwatch::NewGameSwatch(const QString& colorName, QWidget* parent) : QAbstr
   setCursor(Qt::PointingHandCursor);
   setFixedSize(sizeHint());
   setToolTip(colorName);
+  _animation = new QVariantAnimation(this);
+  _animation->setDuration(150);
+  _animation->setEasingCurve(QEasingCurve::OutCubic);
+  connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    _selection = v.toReal();
+    update();
+  });
+}
+
+void NewGameSwatch::checkStateSet() {
+  const qreal target = isChecked() ? 1.0 : 0.0;
+  _animation->stop();
+  if (!motion::animationsEnabled() || !isVisible()) {
+    _selection = target;
+    update();
+    return;
+  }
+  _animation->setStartValue(_selection);
+  _animation->setEndValue(target);
+  _animation->start();
 }
 
 void NewGameSwatch::paintEvent(QPaintEvent*) {
@@ -186,16 +208,17 @@ void NewGameSwatch::paintEvent(QPaintEvent*) {
   const QColor color = stoneColor(_name);
   const QRectF box = QRectF(rect());
   p.setPen(Qt::NoPen);
-  if (isChecked()) {
+  if (_selection > 0) {
     QColor glow = color;
-    glow.setAlphaF(0.35);
+    glow.setAlphaF(0.35 * _selection);
     p.setBrush(glow);
     p.drawEllipse(box);
   }
   const QRectF disc = box.adjusted(4, 4, -4, -4);
   p.setBrush(color);
   p.drawEllipse(disc);
-  if (isChecked()) {
+  if (_selection > 0) {
+    p.setOpacity(_selection);
     p.setPen(QPen(Qt::white, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(1, 1, -1, -1));

@@ -13,6 +13,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVariantAnimation;
 
 namespace brumora {
 
@@ -69,9 +70,13 @@ class NewGameSwatch : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void checkStateSet() override;
+  void nextCheckState() override {}
 
  private:
   QString _name;
+  qreal _selection = 0.0;  // 0 plain, 1 fully marked as chosen
+  QVariantAnimation* _animation = nullptr;
 };
 
 // The box with the chosen team's name; a tap opens the team picker.

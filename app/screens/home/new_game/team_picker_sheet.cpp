@@ -185,10 +185,14 @@ TeamPickerSheet::TeamPickerSheet(TeamPickerOptions options, QWidget* parent)
   _search = new QLineEdit();
   _search->setObjectName(QStringLiteral("teamPickerSearch"));
   _search->setPlaceholderText(s.searchTeams());
-  _search->setClearButtonEnabled(true);
   _search->addAction(materialIcon(QStringLiteral("search"), &ColorRoles::onSurfaceVariant),
                      QLineEdit::LeadingPosition);
   _search->setMinimumHeight(44);
+  // Shown only while the query is not empty.
+  _clear = _search->addAction(materialIcon(QStringLiteral("clear"), &ColorRoles::onSurfaceVariant),
+                              QLineEdit::TrailingPosition);
+  _clear->setVisible(false);
+  connect(_clear, &QAction::triggered, _search, &QLineEdit::clear);
   connect(_search, &QLineEdit::textChanged, this, &TeamPickerSheet::rebuild);
   column->addWidget(_search);
 
@@ -273,7 +277,9 @@ void TeamPickerSheet::rebuild() {
     }
     delete item;
   }
-  const std::vector<PickerRow> rows = pickerRows(AppLocale::s(), _teams, pickerQuery(_search->text()));
+  const QString query = pickerQuery(_search->text());
+  _clear->setVisible(!query.isEmpty());
+  const std::vector<PickerRow> rows = pickerRows(AppLocale::s(), _teams, query);
   for (const PickerRow& row : rows) {
     switch (row.kind) {
       case PickerRow::Kind::header: {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -61,6 +62,7 @@ class TeamPickerSheet : public QWidget {
   static QCoro::Task<std::optional<QString>> show(AppNavigator& navigator, TeamPickerOptions options);
 
   [[nodiscard]] QLineEdit* searchField() const { return _search; }
+  [[nodiscard]] QAction* clearAction() const { return _clear; }
   [[nodiscard]] QList<TeamPickerTile*> tiles() const;
   [[nodiscard]] QStringList headers() const;
   [[nodiscard]] bool showsEmptyState() const;
@@ -79,6 +81,7 @@ class TeamPickerSheet : public QWidget {
   TeamPickerOptions _options;
   std::vector<PickerTeam> _teams;
   QLineEdit* _search;
+  QAction* _clear;
   QAbstractButton* _close;
   QWidget* _scroll;
   QWidget* _list;

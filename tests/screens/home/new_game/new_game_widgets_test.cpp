@@ -70,11 +70,16 @@ TEST(TeamPickerWidget, SectionsSearchEmptyStateAndOpponentPick) {
   // 75% of the window's height.
   EXPECT_EQ(env.top()->findChild<Surface*>()->height(), 570);
 
+  EXPECT_FALSE(sheet->clearAction()->isVisible());
+  QTest::keyClicks(sheet->searchField(), QStringLiteral("  "));
+  EXPECT_FALSE(sheet->clearAction()->isVisible());
   QTest::keyClicks(sheet->searchField(), QStringLiteral("zzz"));
   settle();
   EXPECT_TRUE(sheet->showsEmptyState());
   EXPECT_TRUE(sheet->tiles().isEmpty());
-  sheet->searchField()->clear();
+  ASSERT_TRUE(sheet->clearAction()->isVisible());
+  sheet->clearAction()->trigger();
+  EXPECT_EQ(sheet->tiles().size(), 8);
   QTest::keyClicks(sheet->searchField(), QStringLiteral(" ALP "));
   settle();
   EXPECT_FALSE(sheet->showsEmptyState());

@@ -15,6 +15,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -56,7 +57,10 @@ int record(const QString& dir, const QString& gameId, int first) {
   Game game;
   game.id = gameId;
   game.createdAt = DateTime::local(2026, 12, 14, 12, 0, 0);
-  if (first == 1) store.addGame(game);
+  // A run killed after storing the game but before its first delivery starts from 1 again.
+  const std::vector<Game> stored = store.loadGames();
+  const bool known = std::any_of(stored.begin(), stored.end(), [&](const Game& g) { return g.id == gameId; });
+  if (!known) store.addGame(game);
   for (int n = first;; ++n) {
     ShotRecord shot;
     shot.gameId = gameId;

@@ -58,13 +58,37 @@ QLabel* iconLabel(const QString& icon, int size, ColorRole color, QWidget* paren
   return label;
 }
 
-QPushButton* smallTextButton(const QString& icon, const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(materialIcon(icon, &ColorRoles::primary), text, parent);
-  setButtonVariant(button, ButtonVariant::text);
-  button->setIconSize({18, 18});
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
+// A small text button of a game card that drops its text (keeping it as the tooltip) when the
+// card is too narrow for every label.
+class CardActionButton : public QPushButton {
+ public:
+  CardActionButton(const QString& icon, const QString& text, QWidget* parent,
+                   ButtonVariant variant = ButtonVariant::text)
+      : QPushButton(materialIcon(icon, variant == ButtonVariant::text ? &ColorRoles::primary
+                                                                      : &ColorRoles::onSecondaryContainer),
+                    text, parent),
+        _label(text) {
+    setButtonVariant(this, variant);
+    setIconSize({18, 18});
+    // Narrower than the kit's text buttons, so that three fit a phone-wide card.
+    if (variant == ButtonVariant::text) setStyleSheet(QStringLiteral("QPushButton { padding: 0 6px; }"));
+    setCursor(Qt::PointingHandCursor);
+  }
+  [[nodiscard]] int fullWidth() const {
+    return fontMetrics().horizontalAdvance(_label) + iconSize().width() + 40;
+  }
+  void setCompact(bool compact) {
+    if (compact == text().isEmpty()) return;
+    setText(compact ? QString() : _label);
+    setToolTip(compact ? _label : QString());
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override {
+    return {iconSize().width() + 14, QPushButton::minimumSizeHint().height()};
+  }
+
+ private:
+  QString _label;
+};
 
 // A circle holding an emoji or an icon glyph.
 class CircleBadge : public QWidget {
@@ -190,11 +214,10 @@ void TournamentMetricBadge::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QColor color = _color();
   const int icon = kStyle.smallIcon;
-  materialIcon(_icon).paint(&p, QRect(0, 2, icon, icon));
-  // materialIcon without a role draws in the text colour; tint it to the badge's colour.
-  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  p.fillRect(QRect(0, 2, icon, icon), color);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const char32_t glyph = materialGlyph(_icon);
+  p.setFont(materialIconFont(icon));
+  p.setPen(color);
+  p.drawText(QRect(0, 2, icon, icon), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
   const QFont labelFont = appFont(TextStyle::bodySmall);
   p.setFont(labelFont);
   p.setPen(role(&ColorRoles::onSurfaceVariant));
@@ -242,14 +265,14 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
     auto* label = new ElidedLabel(text, appFont(TextStyle::bodyMedium), &ColorRoles::onSurfaceVariant,
                                   this);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    facts->addWidget(label, text == params.tournament.location.value_or(QString()) ? 1 : 0);
+    facts->addWidget(label);
     _facts << text;
   };
   if (params.tournament.location && !params.tournament.location->trimmed().isEmpty()) {
     addFact(QStringLiteral("place"), *params.tournament.location);
   }
   addFact(QStringLiteral("calendar_today"), tournamentDateText(params.tournament.createdAt));
-  facts->addStretch(0);
+  facts->addStretch(1);
   column->addLayout(facts);
 
   auto* chip = new TrackedChip(params.onChangeTrackedTeam, this);
@@ -295,11 +318,8 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
     addMetric(s.shotAccuracy(), QString::number(*params.avgPercent) + QLatin1Char('%'),
               QStringLiteral("gps_fixed"), [] { return role(&ColorRoles::secondary); });
   }
-  _stats = new QPushButton(materialIcon(QStringLiteral("bar_chart"), &ColorRoles::onSecondaryContainer),
-                           s.stats(), this);
+  _stats = new CardActionButton(QStringLiteral("bar_chart"), s.stats(), this, ButtonVariant::tonal);
   _stats->setObjectName(QStringLiteral("teamStatsButton"));
-  setButtonVariant(_stats, ButtonVariant::tonal);
-  _stats->setCursor(Qt::PointingHandCursor);
   connect(_stats, &QPushButton::clicked, this, [cb = params.onOpenStats] {
     if (cb) cb();
   });
@@ -310,6 +330,13 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
 QString TournamentHeroHeader::trackedText() const { return _trackedValue->text(); }
 
 QString TournamentHeroHeader::factsText() const { return _facts.join(QStringLiteral(" · ")); }
+
+void TournamentHeroHeader::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  auto* stats = static_cast<CardActionButton*>(_stats);
+  const int needed = 2 * kStyle.cardPadding + static_cast<int>(_metrics.size()) * 84 + stats->fullWidth();
+  stats->setCompact(width() < needed);
+}
 
 void TournamentHeroHeader::paintEvent(QPaintEvent*) {
   paintCard(this, &ColorRoles::outlineVariant, 1, false);
@@ -483,14 +510,14 @@ TournamentGameScoreboardCard::TournamentGameScoreboardCard(TournamentGameCardPar
 
   auto* actions = new QHBoxLayout();
   actions->setSpacing(0);
-  _replay = smallTextButton(QStringLiteral("replay"), s.replay(), this);
-  _stats = smallTextButton(QStringLiteral("bar_chart"), s.stats(), this);
+  _replay = new CardActionButton(QStringLiteral("replay"), s.replay(), this);
+  _stats = new CardActionButton(QStringLiteral("bar_chart"), s.stats(), this);
   connect(_replay, &QPushButton::clicked, this, [this] { if (_params.onReplay) _params.onReplay(); });
   connect(_stats, &QPushButton::clicked, this, [this] { if (_params.onStats) _params.onStats(); });
   actions->addWidget(_replay);
   actions->addWidget(_stats);
   if (_params.onSummary) {
-    _summary = smallTextButton(QStringLiteral("emoji_events"), s.matchSummaryBtn(), this);
+    _summary = new CardActionButton(QStringLiteral("emoji_events"), s.matchSummaryBtn(), this);
     connect(_summary, &QPushButton::clicked, this, [this] { _params.onSummary(); });
     actions->addWidget(_summary);
   }
@@ -515,6 +542,19 @@ QString TournamentGameScoreboardCard::infoText() const {
   return QStringLiteral("%1 %2 • %3")
       .arg(_params.game.ends)
       .arg(AppLocale::s().endsCount().toLower(), tournamentDateText(_params.game.createdAt));
+}
+
+void TournamentGameScoreboardCard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  int needed = kStyle.cardPadding + 8 + 20 + 36;  // margins, chevron, delete
+  QList<CardActionButton*> buttons;
+  for (QPushButton* b : {_replay, _stats, _summary}) {
+    if (auto* action = static_cast<CardActionButton*>(b)) {
+      buttons << action;
+      needed += action->fullWidth();
+    }
+  }
+  for (CardActionButton* b : buttons) b->setCompact(width() < needed);
 }
 
 void TournamentGameScoreboardCard::paintEvent(QPaintEvent*) {

@@ -299,7 +299,9 @@ void TournamentScreenBase::_rebuild() {
   auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  outer->addWidget(inner, 1, Qt::AlignTop | Qt::AlignHCenter);
+  outer->addStretch(0);
+  outer->addWidget(inner, 1);
+  outer->addStretch(0);
 
   _header = new TournamentHeroHeader(
       {.tournament = _tournament,

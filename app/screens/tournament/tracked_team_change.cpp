@@ -84,6 +84,9 @@ std::unique_ptr<DialogRoute> makeTrackedTeamDialog(const std::optional<QString>&
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(list);
+  scroll->viewport()->setAutoFillBackground(false);
+  list->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   const int rows = static_cast<int>(candidates.size()) + 1;
   scroll->setMinimumHeight(std::min(kMaxListHeight, rows * kOptionHeight));
   auto* content = new DialogContent(s.myTeamForStats(), scroll);

@@ -54,6 +54,12 @@ QCoro::Task<> untilDestroyed(QPointer<QWidget> page) {
 
 QCoro::Task<> nothing() { co_return; }
 
+QSet<QString> idsOf(const std::vector<Game>& games) {
+  QSet<QString> ids;
+  for (const Game& game : games) ids.insert(game.id);
+  return ids;
+}
+
 }  // namespace
 
 // What differs between the classic and the mixed-doubles tournament.
@@ -65,7 +71,7 @@ class TournamentScreenBase::Discipline {
   [[nodiscard]] virtual std::optional<std::vector<Game>> cachedGames() const = 0;
   virtual std::vector<Game> loadGames() = 0;
   virtual std::vector<EndScore> loadEndScores() = 0;
-  virtual std::vector<ShotRecord> loadShots() = 0;
+  virtual std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) = 0;
   virtual std::vector<StonePosition> loadStonePositions() = 0;
   virtual void addGame(const Game& game) = 0;
   virtual void deleteGame(const QString& id) = 0;
@@ -95,7 +101,9 @@ class ClassicDiscipline final : public TournamentScreenBase::Discipline {
   std::optional<std::vector<Game>> cachedGames() const override { return _store->getCachedGames(); }
   std::vector<Game> loadGames() override { return _store->loadGames(); }
   std::vector<EndScore> loadEndScores() override { return _store->loadEndScores(); }
-  std::vector<ShotRecord> loadShots() override { return _store->loadShots(); }
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) override {
+    return _store->loadShotsOfGames(ids);
+  }
   std::vector<StonePosition> loadStonePositions() override { return _store->loadStonePositions(); }
   void addGame(const Game& game) override { _store->addGame(game); }
   void deleteGame(const QString& id) override { _store->deleteGame(id); }
@@ -143,7 +151,9 @@ class DmDiscipline final : public TournamentScreenBase::Discipline {
   std::optional<std::vector<Game>> cachedGames() const override { return _store->getCachedGames(); }
   std::vector<Game> loadGames() override { return _store->loadGames(); }
   std::vector<EndScore> loadEndScores() override { return _store->loadEndScores(); }
-  std::vector<ShotRecord> loadShots() override { return _store->loadShots(); }
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) override {
+    return _store->loadShotsOfGames(ids);
+  }
   std::vector<StonePosition> loadStonePositions() override { return _store->loadStonePositions(); }
   void addGame(const Game& game) override { _store->addGame(game); }
   void deleteGame(const QString& id) override { _store->deleteGame(id); }
@@ -389,7 +399,8 @@ QCoro::Task<> TournamentScreenBase::_load() {
   std::optional<std::int64_t> accuracy;
   if (isTrackedName(_tournament.trackedTeamName)) {
     try {
-      accuracy = trackedAccuracy(selected, _discipline->loadShots(), _tournament.trackedTeamName);
+      accuracy = trackedAccuracy(selected, _discipline->loadShotsOfGames(idsOf(selected)),
+                                 _tournament.trackedTeamName);
     } catch (const std::exception&) {
       accuracy = std::nullopt;
     }
@@ -459,9 +470,7 @@ QCoro::Task<> TournamentScreenBase::_openGameReplay(Game game) {
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> positions;
   try {
-    for (ShotRecord& shot : _discipline->loadShots()) {
-      if (shot.gameId == game.id) shots.push_back(std::move(shot));
-    }
+    shots = _discipline->loadShotsOfGames({game.id});
     for (StonePosition& position : _discipline->loadStonePositions()) {
       if (position.gameId == game.id) positions.push_back(std::move(position));
     }
@@ -479,9 +488,7 @@ QCoro::Task<> TournamentScreenBase::_openGameStats(Game game) {
   QPointer<TournamentScreenBase> self(this);
   std::vector<ShotRecord> shots;
   try {
-    for (ShotRecord& shot : _discipline->loadShots()) {
-      if (shot.gameId == game.id) shots.push_back(std::move(shot));
-    }
+    shots = _discipline->loadShotsOfGames({game.id});
   } catch (const std::exception& e) {
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
     co_return;
@@ -534,11 +541,7 @@ QCoro::Task<> TournamentScreenBase::_openTournamentStats() {
   }
   std::vector<ShotRecord> shots;
   try {
-    QSet<QString> ids;
-    for (const Game& game : _games) ids.insert(game.id);
-    for (ShotRecord& shot : _discipline->loadShots()) {
-      if (ids.contains(shot.gameId)) shots.push_back(std::move(shot));
-    }
+    shots = _discipline->loadShotsOfGames(idsOf(_games));
   } catch (const std::exception& e) {
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
     co_return;

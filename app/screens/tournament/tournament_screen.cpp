@@ -610,6 +610,9 @@ QCoro::Task<> TournamentScreenBase::_createTournamentGame() {
     QCoro::Task<std::optional<TournamentNewGameChoice>> asking =
         _deps.hooks.newGameSheet(std::move(request));
     choice = co_await std::move(asking);
+  } else {
+    // Until the new-game sheet is plugged in.
+    _showSnack(s.moduleComingSoon());
   }
   if (!self || !choice) co_return;
   std::optional<DmGuardPlacement> guard;

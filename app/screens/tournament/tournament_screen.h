@@ -62,7 +62,7 @@ struct TournamentNewGameChoice {
 // The pages of other screens the tournament screens open. Each completes when the page it opened
 // has closed (the screen then reads its games again). An empty hook takes its default.
 struct TournamentScreenHooks {
-  // The new-game sheet; none when it was closed. Default: no sheet yet, answers none.
+  // The new-game sheet; none when it was closed. Default: a "coming later" notice, no game.
   std::function<QCoro::Task<std::optional<TournamentNewGameChoice>>(TournamentNewGameRequest)>
       newGameSheet{};
   // The mixed-doubles guard placement; none when cancelled. Default: point2Below.

@@ -391,6 +391,44 @@ TEST_P(TournamentTwins, OpeningACardAndItsSummaryReloadsAfterwards) {
   EXPECT_EQ(h.log.summaries[0].id, "g1");
 }
 
+TEST_P(TournamentTwins, AFailedDeleteSaysSoAndShowsTheGameAgain) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  h.prefs.setWriteFailure([](const QString&) { return true; });
+  QTest::mouseClick(screen->cards().first()->deleteButton(), Qt::LeftButton);
+  settle();
+  auto* dialog = qobject_cast<PopupRoute*>(h.current());
+  ASSERT_NE(dialog, nullptr);
+  for (auto* b : dialog->view()->findChildren<QPushButton*>()) {
+    if (b->text() == AppLocale::s().delete_()) QTest::mouseClick(b, Qt::LeftButton);
+  }
+  settle();
+  EXPECT_TRUE(h.snack().startsWith(AppLocale::s().deleteFailed())) << h.snack().toStdString();
+  EXPECT_EQ(numbers(screen), (QStringList{"#3", "#2", "#1"}));
+}
+
+TEST_P(TournamentTwins, AFailedNewGameWriteOpensNoLiveScreen) {
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  // The data folder is gone and a plain file stands in its place: nothing can be written there.
+  const QString folder = h.classic->paths().dataDir();
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  h.sheetAnswer = TournamentNewGameChoice{.team1Name = "Alpha", .team2Name = "Beta"};
+  QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(h.log.live.isEmpty());
+  EXPECT_TRUE(h.snack().startsWith(AppLocale::s().saveFailed())) << h.snack().toStdString();
+  EXPECT_TRUE(screen->cards().isEmpty());
+  QFile::remove(folder);
+  QDir().mkpath(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(Twins, TournamentTwins, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "mixedDoubles" : "classic"; });
 

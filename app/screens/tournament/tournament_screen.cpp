@@ -448,7 +448,11 @@ QCoro::Task<> TournamentScreenBase::_openGameSummary(Game game) {
 
 QCoro::Task<> TournamentScreenBase::_awaitLive(Game game) {
   if (_deps.hooks.openLive) return _deps.hooks.openLive(game, isDm(), _discipline->launcherTeams());
-  if (isDm() || !_deps.navigator) return nothing();
+  if (isDm() || !_deps.navigator) {
+    // The mixed-doubles live screen opens through the launcher once it is plugged in.
+    if (isDm()) _showSnack(AppLocale::s().moduleComingSoon());
+    return nothing();
+  }
   GameScreenEnv env{.navigator = _deps.navigator,
                     .snackBars = _deps.snackBars,
                     .share = _deps.share ? _deps.share() : nullptr,

@@ -67,13 +67,12 @@ struct TournamentScreenHooks {
       newGameSheet{};
   // The mixed-doubles guard placement; none when cancelled. Default: point2Below.
   std::function<QCoro::Task<std::optional<DmGuardPlacement>>(QString hammerColor)> chooseDmGuard{};
-  // A stored game: a completed one on its summary, any other live. Default: the classic live
-  // screen; nothing for mixed doubles.
+  // A stored game: a completed one on its summary, any other live. Default: openLive.
   std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openGame{};
   // The match summary of a completed game. Default: as openGame.
   std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openSummary{};
-  // The live screen of a game just created. Default: the classic GameScreen with 16 shots an end
-  // (classic), nothing (mixed doubles).
+  // The live screen of a game (one just created, too). Default: the classic GameScreen with 16
+  // shots an end; for mixed doubles a "coming later" notice.
   std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openLive{};
 };
 

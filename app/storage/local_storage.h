@@ -66,6 +66,10 @@ class LocalStorage {
 
   // Shots ("shots.json"), de-duplicated by shot key on load.
   std::vector<ShotRecord> loadShots(bool strict = false) { return _core.loadShots(strict); }
+  // The shots of these games only (read leniently).
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) {
+    return _core.loadShotsOfGames(gameIds);
+  }
   void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
   void addShot(const ShotRecord& shot) { _core.addShot(shot); }
   // Removes that delivery's shots, then its stone positions (two writes).

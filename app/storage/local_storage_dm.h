@@ -54,6 +54,10 @@ class LocalStorageDm {
 
   // Shots ("dm_shots.json"), power-play markers included.
   std::vector<ShotRecord> loadShots(bool strict = false) { return _core.loadShots(strict); }
+  // The shots of these games only (read leniently).
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) {
+    return _core.loadShotsOfGames(gameIds);
+  }
   void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
   void addShot(const ShotRecord& shot) { _core.addShot(shot); }
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {

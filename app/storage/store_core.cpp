@@ -141,6 +141,14 @@ std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
 
 std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.view(_files, strict); }
 
+std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds) {
+  std::vector<ShotRecord> shots;
+  for (const ShotRecord& shot : _shotsFile.view(_files, false)) {
+    if (gameIds.contains(shot.gameId)) shots.push_back(shot);
+  }
+  return shots;
+}
+
 void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
 
 void StoreCore::addShot(const ShotRecord& shot) {

@@ -9,6 +9,7 @@
 #include "storage/deletion_records.h"
 #include "storage/list_files.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -57,6 +58,8 @@ class StoreCore {
   std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt();
 
   std::vector<ShotRecord> loadShots(bool strict);
+  // The shots of these games, read leniently, without copying the others.
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds);
   void saveShots(std::vector<ShotRecord> shots);
   void addShot(const ShotRecord& shot);
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber);

@@ -95,6 +95,7 @@ const QStringList kOwnKeys = {
     QStringLiteral("storageContinue"),
     QStringLiteral("alreadyRunning"),
     QStringLiteral("importFileTooLarge"),
+    QStringLiteral("tournamentNotFound"),
     QStringLiteral("summaryLoadFailed"),
     QStringLiteral("summaryShareFailed"),
     QStringLiteral("saveFailed"),

@@ -74,6 +74,17 @@ TYPED_TEST(StoreSuite, RecordsGoToTheStoresOwnFilesAndKeys) {
   EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g"));
 }
 
+TYPED_TEST(StoreSuite, ShotsOfGamesKeepStoredOrderAndSkipOtherGames) {
+  for (const char* g : {"a", "b", "c"}) this->_store->addShot(test::shot(g, 1, 1));
+  this->_store->addShot(test::shot("a", 1, 2));
+  const std::vector<ShotRecord> shots = this->reopen()->loadShotsOfGames({"a", "c", "gone"});
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[0].gameId, "a");
+  EXPECT_EQ(shots[1].gameId, "c");
+  EXPECT_EQ(shots[2].shotNumber, 2);
+  EXPECT_TRUE(this->_store->loadShotsOfGames({}).empty());
+}
+
 TYPED_TEST(StoreSuite, TeamsWithoutIdGetTheLegacyIdOfTheStoresWord) {
   writeBytes(this->path(this->layout().teamsFile),
              R"([{"name":"Ice","extra":true},{"id":"","name":"Ice"}])");

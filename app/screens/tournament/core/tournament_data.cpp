@@ -1,0 +1,232 @@
+#include "screens/tournament/core/tournament_data.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brumora {
+
+namespace {
+
+bool isDecidedCompleted(const Game& game, const TournamentScoreMap& scores,
+                        const GameScoreTotals** score) {
+  if (game.status != GameStatus::completed) return false;
+  const auto it = scores.find(game.id);
+  if (it == scores.end() || it->second.red == it->second.yellow) return false;
+  *score = &it->second;
+  return true;
+}
+
+}  // namespace
+
+std::vector<Game> selectTournamentGames(const std::vector<Game>& games,
+                                        const QString& tournamentId) {
+  std::vector<Game> selected;
+  for (const Game& game : games) {
+    if (game.tournamentId && *game.tournamentId == tournamentId) selected.push_back(game);
+  }
+  std::stable_sort(selected.begin(), selected.end(),
+                   [](const Game& a, const Game& b) { return a.createdAt > b.createdAt; });
+  return selected;
+}
+
+TournamentScoreMap tournamentScores(const std::vector<Game>& games,
+                                    const std::vector<EndScore>& endScores) {
+  QSet<QString> wanted;
+  for (const Game& game : games) wanted.insert(game.id);
+  std::map<QString, GameScoreTotals> sums;
+  for (const EndScore& end : endScores) {
+    if (!wanted.contains(end.gameId)) continue;
+    GameScoreTotals& sum = sums[end.gameId];
+    sum.red += end.redScore;
+    sum.yellow += end.yellowScore;
+  }
+  TournamentScoreMap scores;
+  for (const Game& game : games) {
+    if (game.finalRedScore && game.finalYellowScore) {
+      scores[game.id] = {*game.finalRedScore, *game.finalYellowScore};
+    } else if (const auto it = sums.find(game.id); it != sums.end()) {
+      scores[game.id] = it->second;
+    }
+  }
+  return scores;
+}
+
+bool isTrackedName(const std::optional<QString>& name) {
+  return name && !name->trimmed().isEmpty();
+}
+
+TrackedRecord trackedRecord(const std::vector<Game>& games, const TournamentScoreMap& scores,
+                            const std::optional<QString>& trackedName) {
+  if (!isTrackedName(trackedName)) return {};
+  const QString& tracked = *trackedName;
+  std::int64_t wins = 0;
+  std::int64_t losses = 0;
+  for (const Game& game : games) {
+    const GameScoreTotals* score = nullptr;
+    if (!isDecidedCompleted(game, scores, &score)) continue;
+    std::int64_t own = 0;
+    std::int64_t other = 0;
+    if (game.redTeamName == tracked) {
+      own = score->red;
+      other = score->yellow;
+    } else if (game.yellowTeamName == tracked) {
+      own = score->yellow;
+      other = score->red;
+    } else {
+      continue;
+    }
+    (own > other ? wins : losses) += 1;
+  }
+  return {wins, losses};
+}
+
+std::int64_t roundHalfAwayFromZero(double value) {
+  return static_cast<std::int64_t>(std::round(value));
+}
+
+std::optional<std::int64_t> trackedAccuracy(const std::vector<Game>& games,
+                                            const std::vector<ShotRecord>& shots,
+                                            const std::optional<QString>& trackedName) {
+  if (!isTrackedName(trackedName)) return std::nullopt;
+  const QString& tracked = *trackedName;
+  // The tracked team's side in each game it played; a game with the name on both sides is
+  // counted for both.
+  std::map<QString, std::pair<bool, bool>> sides;
+  for (const Game& game : games) {
+    sides[game.id] = {game.redTeamName == tracked, game.yellowTeamName == tracked};
+  }
+  std::int64_t sum = 0;
+  std::int64_t count = 0;
+  for (const ShotRecord& shot : shots) {
+    if (!shot.scorePercent) continue;
+    const auto it = sides.find(shot.gameId);
+    if (it == sides.end()) continue;
+    const bool own = (shot.team == u"red" && it->second.first) ||
+                     (shot.team == u"yellow" && it->second.second);
+    if (!own) continue;
+    sum += *shot.scorePercent;
+    ++count;
+  }
+  if (count == 0) return std::nullopt;
+  return roundHalfAwayFromZero(static_cast<double>(sum) / static_cast<double>(count));
+}
+
+QStringList trackedTeamCandidates(const QStringList& rosterNames, const std::vector<Game>& games) {
+  QStringList names;
+  QSet<QString> seen;
+  const auto add = [&](const QString& name) {
+    if (name.trimmed().isEmpty() || seen.contains(name)) return;
+    seen.insert(name);
+    names << name;
+  };
+  for (const Game& game : games) {
+    add(game.redTeamName);
+    add(game.yellowTeamName);
+  }
+  for (const QString& name : rosterNames) add(name);
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return a.toLower() < b.toLower();
+  });
+  return names;
+}
+
+TournamentTeamData filterTournamentDataForTeam(const std::vector<Game>& games,
+                                               const std::vector<ShotRecord>& shots,
+                                               const QString& teamName) {
+  TournamentTeamData data;
+  std::map<QString, QString> sideOf;
+  for (const Game& game : games) {
+    if (game.redTeamName != teamName && game.yellowTeamName != teamName) continue;
+    data.games.push_back(game);
+    sideOf[game.id] = game.redTeamName == teamName ? QStringLiteral("red")
+                                                   : QStringLiteral("yellow");
+  }
+  for (const ShotRecord& shot : shots) {
+    const auto it = sideOf.find(shot.gameId);
+    if (it != sideOf.end() && shot.team == it->second) data.shots.push_back(shot);
+  }
+  return data;
+}
+
+TournamentTeamSummary tournamentTeamSummaryFor(const QString& teamName,
+                                               const std::vector<Game>& games,
+                                               const std::vector<ShotRecord>& shots,
+                                               const TournamentScoreMap& scores, bool isTracked) {
+  const TournamentTeamData data = filterTournamentDataForTeam(games, shots, teamName);
+  TournamentTeamSummary summary{.teamName = teamName,
+                                .games = static_cast<std::int64_t>(data.games.size()),
+                                .isTracked = isTracked};
+  for (const Game& game : data.games) {
+    const GameScoreTotals* score = nullptr;
+    if (!isDecidedCompleted(game, scores, &score)) continue;
+    const bool red = game.redTeamName == teamName;
+    const std::int64_t own = red ? score->red : score->yellow;
+    const std::int64_t other = red ? score->yellow : score->red;
+    (own > other ? summary.wins : summary.losses) += 1;
+  }
+  std::int64_t sum = 0;
+  std::int64_t count = 0;
+  for (const ShotRecord& shot : data.shots) {
+    if (!shot.scorePercent) continue;
+    sum += *shot.scorePercent;
+    ++count;
+  }
+  if (count > 0) summary.avgPercent = static_cast<double>(sum) / static_cast<double>(count);
+  return summary;
+}
+
+int compareTournamentTeamSummaries(const TournamentTeamSummary& a, const TournamentTeamSummary& b) {
+  if (a.isTracked != b.isTracked) return a.isTracked ? -1 : 1;
+  if (a.avgPercent.has_value() != b.avgPercent.has_value()) return a.avgPercent ? -1 : 1;
+  if (a.avgPercent && *a.avgPercent != *b.avgPercent) return *a.avgPercent > *b.avgPercent ? -1 : 1;
+  return QString::compare(a.teamName.toLower(), b.teamName.toLower());
+}
+
+std::vector<TournamentTeamSummary> buildTournamentTeamSummaries(
+    const std::vector<Game>& games, const TournamentScoreMap& scores,
+    const std::vector<ShotRecord>& shots, const std::optional<QString>& trackedTeamName) {
+  QStringList names;
+  QSet<QString> seen;
+  for (const Game& game : games) {
+    for (const QString& name : {game.redTeamName, game.yellowTeamName}) {
+      if (name.trimmed().isEmpty() || seen.contains(name)) continue;
+      seen.insert(name);
+      names << name;
+    }
+  }
+  std::vector<TournamentTeamSummary> summaries;
+  summaries.reserve(names.size());
+  for (const QString& name : names) {
+    summaries.push_back(tournamentTeamSummaryFor(name, games, shots, scores,
+                                                 trackedTeamName && *trackedTeamName == name));
+  }
+  std::stable_sort(summaries.begin(), summaries.end(),
+                   [](const TournamentTeamSummary& a, const TournamentTeamSummary& b) {
+                     return compareTournamentTeamSummaries(a, b) < 0;
+                   });
+  return summaries;
+}
+
+Team dmTeamToClassicForTournament(const DmTeam& team) {
+  Team classic;
+  classic.name = team.name;
+  classic.players = {Player{team.lead.firstName, team.lead.lastName, 1},
+                     Player{team.second.firstName, team.second.lastName, 2}};
+  return classic;
+}
+
+std::vector<Team> classicTeamsOfGame(const Game& game, const std::vector<Team>& rosters) {
+  const auto find = [&](const QString& name) {
+    for (const Team& team : rosters) {
+      if (team.name == name) return team;
+    }
+    Team placeholder;
+    placeholder.name = name;
+    return placeholder;
+  };
+  return {find(game.redTeamName), find(game.yellowTeamName)};
+}
+
+}  // namespace brumora

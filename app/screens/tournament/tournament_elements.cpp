@@ -1,0 +1,618 @@
+#include "screens/tournament/tournament_elements.h"
+
+#include "l10n/app_locale.h"
+#include "models/curling_stone_colors.h"
+#include "screens/stats/stats_page.h"
+#include "ui/card.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace brumora {
+
+namespace {
+
+struct Style {
+  int cardPadding = 16;
+  int cardRadius = 16;
+  int gap = 8;
+  int badgeDiameter = 44;
+  int dot = 12;
+  int pillPadX = 8;
+  int pillPadY = 3;
+  int rowHeight = 32;
+  int scoreChipWidth = 36;
+  int smallIcon = 16;
+  int metricHeight = 48;
+  qreal tint = 0.15;
+  QRgb winText = 0xFF2E7D32;
+  QRgb lossText = 0xFFC62828;
+};
+constexpr Style kStyle;
+
+QColor role(ColorRole r, qreal opacity = 1.0) { return AppTheme::color(r, opacity); }
+
+QColor tinted(QRgb rgb, qreal opacity) {
+  QColor c = QColor::fromRgba(rgb);
+  c.setAlphaF(opacity);
+  return c;
+}
+
+QFont weighted(TextStyle style, QFont::Weight weight) {
+  QFont font = appFont(style);
+  font.setWeight(weight);
+  return font;
+}
+
+QLabel* iconLabel(const QString& icon, int size, ColorRole color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(materialIcon(icon, color).pixmap(size, size));
+  label->setFixedSize(size, size);
+  return label;
+}
+
+// A small text button of a game card that drops its text (keeping it as the tooltip) when the
+// card is too narrow for every label.
+class CardActionButton : public QPushButton {
+ public:
+  CardActionButton(const QString& icon, const QString& text, QWidget* parent,
+                   ButtonVariant variant = ButtonVariant::text)
+      : QPushButton(materialIcon(icon, variant == ButtonVariant::text ? &ColorRoles::primary
+                                                                      : &ColorRoles::onSecondaryContainer),
+                    text, parent),
+        _label(text) {
+    setButtonVariant(this, variant);
+    setIconSize({18, 18});
+    // Narrower than the kit's text buttons, so that three fit a phone-wide card.
+    if (variant == ButtonVariant::text) setStyleSheet(QStringLiteral("QPushButton { padding: 0 6px; }"));
+    setCursor(Qt::PointingHandCursor);
+  }
+  [[nodiscard]] int fullWidth() const {
+    return fontMetrics().horizontalAdvance(_label) + iconSize().width() + 40;
+  }
+  void setCompact(bool compact) {
+    if (compact == text().isEmpty()) return;
+    setText(compact ? QString() : _label);
+    setToolTip(compact ? _label : QString());
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override {
+    return {iconSize().width() + 14, QPushButton::minimumSizeHint().height()};
+  }
+
+ private:
+  QString _label;
+};
+
+// A circle holding an emoji or an icon glyph.
+class CircleBadge : public QWidget {
+ public:
+  CircleBadge(QString text, QFont font, int diameter, ColorRole background, ColorRole foreground,
+              QWidget* parent)
+      : QWidget(parent), _text(std::move(text)), _background(background), _foreground(foreground) {
+    setFont(font);
+    setFixedSize(diameter, diameter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(role(_background));
+    p.drawEllipse(rect());
+    p.setPen(role(_foreground));
+    p.drawText(rect(), Qt::AlignCenter, _text);
+  }
+
+ private:
+  QString _text;
+  ColorRole _background;
+  ColorRole _foreground;
+};
+
+// A tappable line: the tracked team chip of the header.
+class TrackedChip : public QWidget {
+ public:
+  TrackedChip(std::function<void()> onTap, QWidget* parent)
+      : QWidget(parent), _onTap(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(role(&ColorRoles::primary, underMouse() ? 0.12 : 0.07));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
+      _onTap();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Space) && _onTap) {
+      _onTap();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+
+ private:
+  std::function<void()> _onTap;
+};
+
+void paintCard(QWidget* widget, ColorRole outline, qreal outlineWidth, bool hovered) {
+  QPainter p(widget);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(widget->rect()).adjusted(outlineWidth / 2, outlineWidth / 2,
+                                                   -outlineWidth / 2, -outlineWidth / 2);
+  p.setBrush(role(hovered ? &ColorRoles::surfaceContainer : &ColorRoles::surfaceContainerLow));
+  p.setPen(QPen(role(outline), outlineWidth));
+  p.drawRoundedRect(r, kStyle.cardRadius, kStyle.cardRadius);
+}
+
+}  // namespace
+
+QString tournamentDateText(const DateTime& time) { return time.toLocal().dayMonthYear(); }
+
+// ---- TournamentPill
+
+TournamentPill::TournamentPill(const QString& text, const QFont& font, ColorFn background,
+                               ColorFn foreground, QWidget* parent)
+    : QWidget(parent), _text(text), _background(std::move(background)),
+      _foreground(std::move(foreground)) {
+  setFont(font);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TournamentPill::setText(const QString& text) {
+  _text = text;
+  updateGeometry();
+  update();
+}
+
+QSize TournamentPill::sizeHint() const {
+  const QFontMetrics fm(font());
+  return {fm.horizontalAdvance(_text) + 2 * kStyle.pillPadX, fm.height() + 2 * kStyle.pillPadY};
+}
+
+void TournamentPill::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(_background());
+  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+  p.setPen(_foreground());
+  p.drawText(rect(), Qt::AlignCenter, _text);
+}
+
+// ---- TournamentMetricBadge
+
+TournamentMetricBadge::TournamentMetricBadge(const QString& label, const QString& value,
+                                             const QString& icon, std::function<QColor()> color,
+                                             QWidget* parent)
+    : QWidget(parent), _label(label), _value(value), _icon(icon), _color(std::move(color)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize TournamentMetricBadge::sizeHint() const { return {80, kStyle.metricHeight}; }
+QSize TournamentMetricBadge::minimumSizeHint() const { return {48, kStyle.metricHeight}; }
+
+void TournamentMetricBadge::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor color = _color();
+  const int icon = kStyle.smallIcon;
+  const char32_t glyph = materialGlyph(_icon);
+  p.setFont(materialIconFont(icon));
+  p.setPen(color);
+  p.drawText(QRect(0, 2, icon, icon), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+  const QFont labelFont = appFont(TextStyle::bodySmall);
+  p.setFont(labelFont);
+  p.setPen(role(&ColorRoles::onSurfaceVariant));
+  const QRect labelRect(icon + 4, 0, width() - icon - 4, icon + 4);
+  p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetrics(labelFont).elidedText(_label, Qt::ElideRight, labelRect.width()));
+  const QFont valueFont = weighted(TextStyle::titleMedium, QFont::Bold);
+  p.setFont(valueFont);
+  p.setPen(color);
+  p.drawText(QRect(0, icon + 6, width(), height() - icon - 6), Qt::AlignLeft | Qt::AlignTop,
+             QFontMetrics(valueFont).elidedText(_value, Qt::ElideRight, width()));
+}
+
+// ---- TournamentHeroHeader
+
+TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QWidget* parent)
+    : QWidget(parent) {
+  const AppStrings& s = AppLocale::s();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kStyle.cardPadding, kStyle.cardPadding, kStyle.cardPadding,
+                             kStyle.cardPadding);
+  column->setSpacing(10);
+
+  auto* top = new QHBoxLayout();
+  top->setSpacing(12);
+  QFont emoji = appFont(TextStyle::titleLarge);
+  top->addWidget(new CircleBadge(QStringLiteral("🏆"), emoji, kStyle.badgeDiameter,
+                                 &ColorRoles::primaryContainer, &ColorRoles::onPrimaryContainer,
+                                 this));
+  auto* name = new ElidedLabel(params.tournament.name, weighted(TextStyle::titleLarge, QFont::Bold),
+                               &ColorRoles::onSurface, this);
+  name->setObjectName(QStringLiteral("tournamentName"));
+  top->addWidget(name, 1);
+  top->addWidget(new TournamentPill(params.isDm ? QStringLiteral("DM") : s.classic(),
+                                    appFont(TextStyle::labelMedium),
+                                    [] { return role(&ColorRoles::secondaryContainer); },
+                                    [] { return role(&ColorRoles::onSecondaryContainer); }, this));
+  column->addLayout(top);
+
+  auto* facts = new QHBoxLayout();
+  facts->setSpacing(4);
+  const auto addFact = [&](const QString& icon, const QString& text) {
+    if (!_facts.isEmpty()) facts->addSpacing(12);
+    facts->addWidget(iconLabel(icon, kStyle.smallIcon, &ColorRoles::onSurfaceVariant, this));
+    auto* label = new ElidedLabel(text, appFont(TextStyle::bodyMedium), &ColorRoles::onSurfaceVariant,
+                                  this);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    facts->addWidget(label);
+    _facts << text;
+  };
+  if (params.tournament.location && !params.tournament.location->trimmed().isEmpty()) {
+    addFact(QStringLiteral("place"), *params.tournament.location);
+  }
+  addFact(QStringLiteral("calendar_today"), tournamentDateText(params.tournament.createdAt));
+  facts->addStretch(1);
+  column->addLayout(facts);
+
+  auto* chip = new TrackedChip(params.onChangeTrackedTeam, this);
+  chip->setObjectName(QStringLiteral("trackedTeamChip"));
+  auto* chipRow = new QHBoxLayout(chip);
+  chipRow->setContentsMargins(10, 6, 10, 6);
+  chipRow->setSpacing(6);
+  chipRow->addWidget(iconLabel(QStringLiteral("shield"), kStyle.smallIcon, &ColorRoles::primary, chip));
+  auto* prefix = new QLabel(s.trackedTeam() + QStringLiteral(": "), chip);
+  prefix->setFont(appFont(TextStyle::bodyMedium));
+  chipRow->addWidget(prefix);
+  const bool tracked =
+      params.tournament.trackedTeamName && !params.tournament.trackedTeamName->trimmed().isEmpty();
+  _trackedValue = new ElidedLabel(tracked ? *params.tournament.trackedTeamName : s.trackedTeamNotSet(),
+                                  weighted(TextStyle::bodyMedium, QFont::Bold), &ColorRoles::primary,
+                                  chip);
+  chipRow->addWidget(_trackedValue, 1);
+  chipRow->addWidget(iconLabel(QStringLiteral("edit"), 14, &ColorRoles::onSurfaceVariant, chip));
+  _trackedChip = chip;
+  column->addWidget(chip);
+
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setObjectName(QStringLiteral("divider"));
+  column->addWidget(divider);
+
+  auto* metrics = new QHBoxLayout();
+  metrics->setSpacing(12);
+  const auto addMetric = [&](const QString& label, const QString& value, const QString& icon,
+                             std::function<QColor()> color) {
+    auto* badge = new TournamentMetricBadge(label, value, icon, std::move(color), this);
+    _metrics << badge;
+    metrics->addWidget(badge, 1);
+  };
+  addMetric(s.games(), QString::number(params.gamesCount), QStringLiteral("sports_score"),
+            [] { return role(&ColorRoles::primary); });
+  if (params.wins && params.losses) {
+    const QRgb rgb = *params.wins < *params.losses ? kRecordRed : kRecordGreen;
+    addMetric(s.record(), QStringLiteral("%1-%2").arg(*params.wins).arg(*params.losses),
+              QStringLiteral("emoji_events"), [rgb] { return QColor::fromRgba(rgb); });
+  }
+  if (params.avgPercent) {
+    addMetric(s.shotAccuracy(), QString::number(*params.avgPercent) + QLatin1Char('%'),
+              QStringLiteral("gps_fixed"), [] { return role(&ColorRoles::secondary); });
+  }
+  _stats = new CardActionButton(QStringLiteral("bar_chart"), s.stats(), this, ButtonVariant::tonal);
+  _stats->setObjectName(QStringLiteral("teamStatsButton"));
+  connect(_stats, &QPushButton::clicked, this, [cb = params.onOpenStats] {
+    if (cb) cb();
+  });
+  metrics->addWidget(_stats, 0, Qt::AlignVCenter);
+  column->addLayout(metrics);
+}
+
+QString TournamentHeroHeader::trackedText() const { return _trackedValue->text(); }
+
+QString TournamentHeroHeader::factsText() const { return _facts.join(QStringLiteral(" · ")); }
+
+void TournamentHeroHeader::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  auto* stats = static_cast<CardActionButton*>(_stats);
+  const int needed = 2 * kStyle.cardPadding + static_cast<int>(_metrics.size()) * 84 + stats->fullWidth();
+  stats->setCompact(width() < needed);
+}
+
+void TournamentHeroHeader::paintEvent(QPaintEvent*) {
+  paintCard(this, &ColorRoles::outlineVariant, 1, false);
+}
+
+// ---- results
+
+TournamentGameResult tournamentGameResult(const TournamentGameCardParams& params) {
+  TournamentGameResult result;
+  const Game& game = params.game;
+  result.decided = game.status == GameStatus::completed && params.redScore && params.yellowScore &&
+                   *params.redScore != *params.yellowScore;
+  result.redWon = result.decided && *params.yellowScore < *params.redScore;
+  result.yellowWon = result.decided && *params.redScore < *params.yellowScore;
+  if (!params.trackedTeamName || !result.decided) return result;
+  if (game.redTeamName == *params.trackedTeamName) {
+    result.tracked = result.redWon ? TrackedOutcome::win : TrackedOutcome::loss;
+  } else if (game.yellowTeamName == *params.trackedTeamName) {
+    result.tracked = result.yellowWon ? TrackedOutcome::win : TrackedOutcome::loss;
+  }
+  return result;
+}
+
+// ---- TournamentTeamScoreRow
+
+TournamentTeamScoreRow::TournamentTeamScoreRow(Params params, QWidget* parent)
+    : QWidget(parent), _params(std::move(params)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString TournamentTeamScoreRow::scoreText() const {
+  return _params.score ? QString::number(*_params.score) : QStringLiteral("—");
+}
+
+QSize TournamentTeamScoreRow::sizeHint() const { return {240, kStyle.rowHeight}; }
+QSize TournamentTeamScoreRow::minimumSizeHint() const { return {120, kStyle.rowHeight}; }
+
+void TournamentTeamScoreRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int mid = height() / 2;
+  p.setPen(Qt::NoPen);
+  p.setBrush(_params.color);
+  p.drawEllipse(QRect(0, mid - kStyle.dot / 2, kStyle.dot, kStyle.dot));
+
+  // The points, right-aligned.
+  const QFont scoreFont =
+      weighted(TextStyle::titleMedium, _params.isWinner ? QFont::Black : QFont::Bold);
+  const QRect chip(width() - kStyle.scoreChipWidth, mid - 13, kStyle.scoreChipWidth, 26);
+  if (!_params.score) {
+    p.setFont(appFont(TextStyle::titleMedium));
+    p.setPen(role(&ColorRoles::onSurfaceVariant));
+    p.drawText(chip, Qt::AlignCenter, scoreText());
+  } else {
+    QColor background = _params.color;
+    background.setAlphaF(kStyle.tint);
+    p.setBrush(_params.isWinner ? background : role(&ColorRoles::surfaceContainerHighest));
+    p.drawRoundedRect(QRectF(chip), 8, 8);
+    p.setFont(scoreFont);
+    p.setPen(_params.isWinner ? _params.color : role(&ColorRoles::onSurface));
+    p.drawText(chip, Qt::AlignCenter, scoreText());
+  }
+
+  // The name, cut to the room left, then the hammer.
+  const QFont nameFont = weighted(TextStyle::bodyLarge, _params.isWinner    ? QFont::ExtraBold
+                                                        : _params.isTracked ? QFont::Bold
+                                                                            : QFont::Medium);
+  const int left = kStyle.dot + 10;
+  const int hammer = _params.hasHammer ? kStyle.smallIcon + 6 : 0;
+  const int room = std::max(0, chip.left() - 12 - left - hammer);
+  const QFontMetrics fm(nameFont);
+  const QString name = fm.elidedText(_params.name, Qt::ElideRight, room);
+  p.setFont(nameFont);
+  p.setPen(role(_params.isTracked ? &ColorRoles::primary : &ColorRoles::onSurface));
+  const int nameWidth = fm.horizontalAdvance(name);
+  p.drawText(QRect(left, 0, nameWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+  if (_params.hasHammer) {
+    materialIcon(QStringLiteral("gavel"), &ColorRoles::onSurfaceVariant)
+        .paint(&p, QRect(left + nameWidth + 6, mid - kStyle.smallIcon / 2, kStyle.smallIcon,
+                         kStyle.smallIcon));
+  }
+}
+
+// ---- TournamentGameScoreboardCard
+
+TournamentGameScoreboardCard::TournamentGameScoreboardCard(TournamentGameCardParams params,
+                                                           QWidget* parent)
+    : QWidget(parent), _params(std::move(params)) {
+  const AppStrings& s = AppLocale::s();
+  const Game& game = _params.game;
+  const TournamentGameResult result = tournamentGameResult(_params);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kStyle.cardPadding, 12, 8, 4);
+  column->setSpacing(6);
+
+  auto* header = new QHBoxLayout();
+  header->setContentsMargins(0, 0, 8, 0);
+  header->setSpacing(8);
+  header->addWidget(new TournamentPill(numberText(), weighted(TextStyle::labelMedium, QFont::Bold),
+                                       [] { return role(&ColorRoles::primary, 0.12); },
+                                       [] { return role(&ColorRoles::primary); }, this));
+  auto* info = new ElidedLabel(infoText(), appFont(TextStyle::bodySmall),
+                               &ColorRoles::onSurfaceVariant, this);
+  header->addWidget(info, 1);
+  TournamentPill::ColorFn background;
+  TournamentPill::ColorFn foreground;
+  QString status;
+  switch (result.tracked) {
+    case TrackedOutcome::win:
+      status = QStringLiteral("🏆 ") + s.win();
+      background = [] { return tinted(TournamentHeroHeader::kRecordGreen, kStyle.tint); };
+      foreground = [] { return QColor::fromRgba(kStyle.winText); };
+      break;
+    case TrackedOutcome::loss:
+      status = s.loss();
+      background = [] { return tinted(TournamentHeroHeader::kRecordRed, kStyle.tint); };
+      foreground = [] { return QColor::fromRgba(kStyle.lossText); };
+      break;
+    case TrackedOutcome::none:
+      if (game.status == GameStatus::completed) {
+        status = s.completed();
+        background = [] { return role(&ColorRoles::surfaceContainerHighest); };
+        foreground = [] { return role(&ColorRoles::onSurfaceVariant); };
+      } else {
+        status = s.ongoing();
+        background = [] { return role(&ColorRoles::primaryContainer); };
+        foreground = [] { return role(&ColorRoles::onPrimaryContainer); };
+      }
+      break;
+  }
+  _status = new TournamentPill(status, weighted(TextStyle::labelMedium, QFont::Bold), background,
+                               foreground, this);
+  _status->setObjectName(QStringLiteral("statusChip"));
+  header->addWidget(_status);
+  column->addLayout(header);
+
+  const auto isTracked = [&](const QString& name) {
+    return _params.trackedTeamName && name == *_params.trackedTeamName;
+  };
+  auto* rows = new QVBoxLayout();
+  rows->setContentsMargins(0, 0, 8, 0);
+  rows->setSpacing(2);
+  _red = new TournamentTeamScoreRow(
+      {.name = game.redTeamName,
+       .color = QColor::fromRgba(CurlingStoneColors::getColor(game.team1Color, CurlingStoneColors::kRed)),
+       .score = _params.redScore,
+       .isWinner = result.redWon,
+       .isTracked = isTracked(game.redTeamName),
+       .hasHammer = game.hammerTeamColor == u"red"},
+      this);
+  _yellow = new TournamentTeamScoreRow(
+      {.name = game.yellowTeamName,
+       .color = QColor::fromRgba(
+           CurlingStoneColors::getColor(game.team2Color, CurlingStoneColors::kYellow)),
+       .score = _params.yellowScore,
+       .isWinner = result.yellowWon,
+       .isTracked = isTracked(game.yellowTeamName),
+       .hasHammer = game.hammerTeamColor == u"yellow"},
+      this);
+  rows->addWidget(_red);
+  rows->addWidget(_yellow);
+  column->addLayout(rows);
+
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setObjectName(QStringLiteral("divider"));
+  column->addWidget(divider);
+
+  auto* actions = new QHBoxLayout();
+  actions->setSpacing(0);
+  _replay = new CardActionButton(QStringLiteral("replay"), s.replay(), this);
+  _stats = new CardActionButton(QStringLiteral("bar_chart"), s.stats(), this);
+  connect(_replay, &QPushButton::clicked, this, [this] { if (_params.onReplay) _params.onReplay(); });
+  connect(_stats, &QPushButton::clicked, this, [this] { if (_params.onStats) _params.onStats(); });
+  actions->addWidget(_replay);
+  actions->addWidget(_stats);
+  if (_params.onSummary) {
+    _summary = new CardActionButton(QStringLiteral("emoji_events"), s.matchSummaryBtn(), this);
+    connect(_summary, &QPushButton::clicked, this, [this] { _params.onSummary(); });
+    actions->addWidget(_summary);
+  }
+  actions->addStretch(1);
+  _delete = new QToolButton(this);
+  _delete->setIcon(materialIcon(QStringLiteral("delete_outline"), &ColorRoles::error));
+  _delete->setIconSize({20, 20});
+  _delete->setAutoRaise(true);
+  _delete->setToolTip(s.delete_());
+  _delete->setCursor(Qt::PointingHandCursor);
+  connect(_delete, &QToolButton::clicked, this, [this] { if (_params.onDelete) _params.onDelete(); });
+  actions->addWidget(_delete);
+  actions->addWidget(iconLabel(QStringLiteral("chevron_right"), 20, &ColorRoles::onSurfaceVariant, this));
+  column->addLayout(actions);
+}
+
+QString TournamentGameScoreboardCard::numberText() const {
+  return QLatin1Char('#') + QString::number(_params.number);
+}
+
+QString TournamentGameScoreboardCard::infoText() const {
+  return QStringLiteral("%1 %2 • %3")
+      .arg(_params.game.ends)
+      .arg(AppLocale::s().endsCount().toLower(), tournamentDateText(_params.game.createdAt));
+}
+
+void TournamentGameScoreboardCard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  int needed = kStyle.cardPadding + 8 + 20 + 36;  // margins, chevron, delete
+  QList<CardActionButton*> buttons;
+  for (QPushButton* b : {_replay, _stats, _summary}) {
+    if (auto* action = static_cast<CardActionButton*>(b)) {
+      buttons << action;
+      needed += action->fullWidth();
+    }
+  }
+  for (CardActionButton* b : buttons) b->setCompact(width() < needed);
+}
+
+void TournamentGameScoreboardCard::paintEvent(QPaintEvent*) {
+  paintCard(this, &ColorRoles::outlineVariant, 1, _hovered);
+}
+
+void TournamentGameScoreboardCard::mousePressEvent(QMouseEvent* event) {
+  _pressed = event->button() == Qt::LeftButton;
+}
+
+void TournamentGameScoreboardCard::mouseReleaseEvent(QMouseEvent* event) {
+  const bool tap = _pressed && event->button() == Qt::LeftButton &&
+                   rect().contains(event->position().toPoint());
+  _pressed = false;
+  if (tap && _params.onOpen) _params.onOpen();
+}
+
+void TournamentGameScoreboardCard::enterEvent(QEnterEvent*) {
+  _hovered = true;
+  update();
+}
+
+void TournamentGameScoreboardCard::leaveEvent(QEvent*) {
+  _hovered = false;
+  update();
+}
+
+// ---- TournamentEmptyView
+
+TournamentEmptyView::TournamentEmptyView(std::function<void()> onCreate, QWidget* parent)
+    : QWidget(parent) {
+  const AppStrings& s = AppLocale::s();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 32, 24, 32);
+  column->setSpacing(12);
+  const char32_t trophy = materialGlyph(QStringLiteral("emoji_events"));
+  column->addWidget(new CircleBadge(QString::fromUcs4(&trophy, 1),
+                                    materialIconFont(36, IconStyle::outlined), 72,
+                                    &ColorRoles::primaryContainer, &ColorRoles::onPrimaryContainer,
+                                    this),
+                    0, Qt::AlignHCenter);
+  auto* title = new QLabel(s.noGamesYet(), this);
+  title->setFont(weighted(TextStyle::titleMedium, QFont::Bold));
+  title->setAlignment(Qt::AlignCenter);
+  column->addWidget(title);
+  auto* line = new QLabel(s.createFirstGameInTournament(), this);
+  line->setObjectName(QStringLiteral("mutedText"));
+  line->setWordWrap(true);
+  line->setAlignment(Qt::AlignCenter);
+  line->setFont(appFont(TextStyle::bodyMedium));
+  column->addWidget(line);
+  _create = new QPushButton(materialIcon(QStringLiteral("add"), &ColorRoles::onPrimary),
+                            s.createGameInTournament(), this);
+  _create->setCursor(Qt::PointingHandCursor);
+  connect(_create, &QPushButton::clicked, this, [cb = std::move(onCreate)] {
+    if (cb) cb();
+  });
+  column->addWidget(_create, 0, Qt::AlignHCenter);
+}
+
+}  // namespace brumora

@@ -1,0 +1,707 @@
+#include "screens/tournament/tournament_screen.h"
+
+#include "l10n/app_locale.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/storage_fns/classic_storage_fns.h"
+#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "screens/review/review_screen.h"
+#include "screens/stats/stats_menu_screen.h"
+#include "screens/stats/stats_page.h"
+#include "screens/tournament/tournament_elements.h"
+#include "screens/tournament/tournament_teams_stats_screen.h"
+#include "screens/tournament/tracked_team_change.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "ui/app_navigator.h"
+#include "ui/busy_indicator.h"
+#include "ui/dialog.h"
+#include "ui/icons.h"
+#include "ui/popup_route.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+#include "widgets/confirm_dialog.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+
+#include <qcoro/qcorosignal.h>
+
+namespace brumora {
+
+namespace {
+
+constexpr int kSideMargin = 16;
+constexpr int kTopMargin = 12;
+constexpr int kBottomMargin = 88;
+constexpr int kFabMargin = 16;
+constexpr int kMaxContentWidth = 760;
+
+QString reasonOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// Completes when `page` has gone (its route closed and the view deleted).
+QCoro::Task<> untilDestroyed(QPointer<QWidget> page) {
+  if (!page) co_return;
+  co_await qCoro(page.data(), &QObject::destroyed);
+}
+
+QCoro::Task<> nothing() { co_return; }
+
+QSet<QString> idsOf(const std::vector<Game>& games) {
+  QSet<QString> ids;
+  for (const Game& game : games) ids.insert(game.id);
+  return ids;
+}
+
+}  // namespace
+
+// What differs between the classic and the mixed-doubles tournament.
+class TournamentScreenBase::Discipline {
+ public:
+  virtual ~Discipline() = default;
+  [[nodiscard]] virtual bool isDm() const = 0;
+  virtual void bind(const TournamentScreenDeps& deps) = 0;
+  [[nodiscard]] virtual std::optional<std::vector<Game>> cachedGames() const = 0;
+  virtual std::vector<Game> loadGames() = 0;
+  virtual std::vector<EndScore> loadEndScores() = 0;
+  virtual std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) = 0;
+  virtual std::vector<StonePosition> loadStonePositions() = 0;
+  virtual void addGame(const Game& game) = 0;
+  virtual void deleteGame(const QString& id) = 0;
+  [[nodiscard]] virtual int rosterCount() const = 0;
+  [[nodiscard]] virtual QStringList rosterNames() const = 0;
+  // Teams for the replay and the game's statistics.
+  [[nodiscard]] virtual std::vector<Team> gameTeams(const Game& game) const = 0;
+  // Teams for the team statistics.
+  [[nodiscard]] virtual std::vector<Team> statsTeams() const = 0;
+  // Teams handed to the launcher (mixed doubles finds its pairs itself).
+  [[nodiscard]] virtual std::vector<Team> launcherTeams() const = 0;
+  [[nodiscard]] virtual QString needTwoText() const = 0;
+  virtual void fillRequest(TournamentNewGameRequest& request) const = 0;
+  virtual void openReplay(AppNavigator& navigator, SnackBars& snackBars, const Game& game,
+                          std::vector<ShotRecord> shots, std::vector<StonePosition> positions) = 0;
+};
+
+namespace {
+
+class ClassicDiscipline final : public TournamentScreenBase::Discipline {
+ public:
+  explicit ClassicDiscipline(std::vector<Team> teams) : _teams(std::move(teams)) {}
+  bool isDm() const override { return false; }
+  void bind(const TournamentScreenDeps& deps) override {
+    _store = deps.classicStore ? deps.classicStore : &LocalStorage::instance();
+  }
+  std::optional<std::vector<Game>> cachedGames() const override { return _store->getCachedGames(); }
+  std::vector<Game> loadGames() override { return _store->loadGames(); }
+  std::vector<EndScore> loadEndScores() override { return _store->loadEndScores(); }
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) override {
+    return _store->loadShotsOfGames(ids);
+  }
+  std::vector<StonePosition> loadStonePositions() override { return _store->loadStonePositions(); }
+  void addGame(const Game& game) override { _store->addGame(game); }
+  void deleteGame(const QString& id) override { _store->deleteGame(id); }
+  int rosterCount() const override { return static_cast<int>(_teams.size()); }
+  QStringList rosterNames() const override {
+    QStringList names;
+    for (const Team& team : _teams) names << team.name;
+    return names;
+  }
+  std::vector<Team> gameTeams(const Game& game) const override {
+    return classicTeamsOfGame(game, _teams);
+  }
+  std::vector<Team> statsTeams() const override { return _teams; }
+  std::vector<Team> launcherTeams() const override { return _teams; }
+  QString needTwoText() const override { return AppLocale::s().needTwoTeams(); }
+  void fillRequest(TournamentNewGameRequest& request) const override {
+    request.classicTeams = _teams;
+    request.isDoubleMixed = false;
+  }
+  void openReplay(AppNavigator& navigator, SnackBars& snackBars, const Game& game,
+                  std::vector<ShotRecord> shots, std::vector<StonePosition> positions) override {
+    GameReviewInputs inputs{.storage = std::make_shared<ClassicStorageFns>(*_store),
+                            .game = game,
+                            .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
+                            .teams = gameTeams(game),
+                            .targetBoardBottom = 0,
+                            .positions = std::move(positions),
+                            .readOnly = false,
+                            .openAtLastShot = false};
+    GameReviewScreen::open(navigator, std::move(inputs), ReviewScreenEnv{.snackBars = &snackBars});
+  }
+
+ private:
+  std::vector<Team> _teams;
+  LocalStorage* _store = nullptr;
+};
+
+class DmDiscipline final : public TournamentScreenBase::Discipline {
+ public:
+  explicit DmDiscipline(std::vector<DmTeam> teams) : _teams(std::move(teams)) {}
+  bool isDm() const override { return true; }
+  void bind(const TournamentScreenDeps& deps) override {
+    _store = deps.dmStore ? deps.dmStore : &LocalStorageDm::instance();
+  }
+  std::optional<std::vector<Game>> cachedGames() const override { return _store->getCachedGames(); }
+  std::vector<Game> loadGames() override { return _store->loadGames(); }
+  std::vector<EndScore> loadEndScores() override { return _store->loadEndScores(); }
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) override {
+    return _store->loadShotsOfGames(ids);
+  }
+  std::vector<StonePosition> loadStonePositions() override { return _store->loadStonePositions(); }
+  void addGame(const Game& game) override { _store->addGame(game); }
+  void deleteGame(const QString& id) override { _store->deleteGame(id); }
+  int rosterCount() const override { return static_cast<int>(_teams.size()); }
+  QStringList rosterNames() const override {
+    QStringList names;
+    for (const DmTeam& team : _teams) names << team.name;
+    return names;
+  }
+  std::vector<Team> gameTeams(const Game&) const override { return classicRosters(); }
+  std::vector<Team> statsTeams() const override { return classicRosters(); }
+  std::vector<Team> launcherTeams() const override { return {}; }
+  QString needTwoText() const override { return AppLocale::s().needTwoDmTeams(); }
+  void fillRequest(TournamentNewGameRequest& request) const override {
+    request.dmTeams = _teams;
+    request.isDoubleMixed = true;
+  }
+  void openReplay(AppNavigator& navigator, SnackBars& snackBars, const Game& game,
+                  std::vector<ShotRecord> shots, std::vector<StonePosition> positions) override {
+    DmGameReviewInputs inputs{.game = game,
+                              .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
+                              .teams = classicRosters(),
+                              .targetBoardBottom = 0,
+                              .storageFns = std::make_shared<DmStorageFns>(*_store),
+                              .positions = std::move(positions),
+                              .readOnly = false,
+                              .openAtLastShot = false};
+    DmGameReviewScreen::open(navigator, std::move(inputs), ReviewScreenEnv{.snackBars = &snackBars});
+  }
+
+ private:
+  std::vector<Team> classicRosters() const {
+    std::vector<Team> teams;
+    teams.reserve(_teams.size());
+    for (const DmTeam& team : _teams) teams.push_back(dmTeamToClassicForTournament(team));
+    return teams;
+  }
+  std::vector<DmTeam> _teams;
+  LocalStorageDm* _store = nullptr;
+};
+
+}  // namespace
+
+TournamentScreenBase::TournamentScreenBase(std::unique_ptr<Discipline> discipline,
+                                           Tournament tournament,
+                                           std::optional<std::vector<Game>> games,
+                                           TournamentScreenDeps deps, QWidget* parent)
+    : QWidget(parent), _discipline(std::move(discipline)), _deps(std::move(deps)),
+      _tournament(std::move(tournament)) {
+  _discipline->bind(_deps);
+  const AppStrings& s = AppLocale::s();
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new QWidget(this);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(4, 8, 8, 8);
+  barRow->setSpacing(4);
+  _back = new QToolButton(bar);
+  _back->setIcon(materialIcon(QStringLiteral("arrow_back")));
+  _back->setIconSize({24, 24});
+  _back->setAutoRaise(true);
+  _back->setToolTip(s.back());
+  _back->setCursor(Qt::PointingHandCursor);
+  connect(_back, &QToolButton::clicked, this, [this] {
+    if (_deps.navigator) _deps.navigator->maybePop();
+  });
+  barRow->addWidget(_back);
+  QFont titleFont = appFont(TextStyle::titleLarge);
+  titleFont.setWeight(QFont::Bold);
+  _title = new ElidedLabel(_tournament.name, titleFont, &ColorRoles::onSurface, bar);
+  barRow->addWidget(_title, 1);
+  _export = new QToolButton(bar);
+  _export->setIcon(materialIcon(QStringLiteral("ios_share")));
+  _export->setIconSize({24, 24});
+  _export->setAutoRaise(true);
+  _export->setToolTip(s.tooltipExport());
+  _export->setCursor(Qt::PointingHandCursor);
+  connect(_export, &QToolButton::clicked, this, [this] { (void)_exportTournament(); });
+  barRow->addWidget(_export);
+  column->addWidget(bar);
+
+  _progress = new BusyIndicator(this);
+  _scroll = new QScrollArea(this);
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(_progress, 1, Qt::AlignCenter);
+  column->addWidget(_scroll, 1);
+
+  _fab = new QPushButton(materialIcon(QStringLiteral("add"), &ColorRoles::onPrimaryContainer),
+                         s.newTournamentGame(), this);
+  _fab->setObjectName(QStringLiteral("newTournamentGame"));
+  setButtonVariant(_fab, ButtonVariant::tonal);
+  _fab->setCursor(Qt::PointingHandCursor);
+  _fab->setMinimumHeight(52);
+  connect(_fab, &QPushButton::clicked, this, [this] { (void)_createTournamentGame(); });
+
+  // Start: the games at hand show at once; without any, the progress indicator until the load.
+  std::optional<std::vector<Game>> atHand = games ? std::move(games) : _discipline->cachedGames();
+  if (atHand) {
+    _games = selectTournamentGames(*atHand, _tournament.id);
+    _loading = false;
+  } else {
+    _loading = true;
+  }
+  _rebuild();
+  QTimer::singleShot(0, this, [this] { (void)_load(); });
+}
+
+TournamentScreenBase::~TournamentScreenBase() = default;
+
+bool TournamentScreenBase::isDm() const { return _discipline->isDm(); }
+
+QString TournamentScreenBase::title() const { return _title->text(); }
+
+void TournamentScreenBase::_showSnack(const QString& message) {
+  if (_deps.snackBars) _deps.snackBars->showSnackBar({.message = message});
+}
+
+void TournamentScreenBase::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _placeFab();
+}
+
+void TournamentScreenBase::_placeFab() {
+  _fab->adjustSize();
+  const QSize size = _fab->sizeHint().expandedTo(QSize(0, _fab->minimumHeight()));
+  _fab->setGeometry(width() - size.width() - kFabMargin, height() - size.height() - kFabMargin,
+                    size.width(), size.height());
+  _fab->raise();
+}
+
+void TournamentScreenBase::_rebuild() {
+  const bool spinning = _loading && _games.empty();
+  _progress->setVisible(spinning);
+  _scroll->setVisible(!spinning);
+  _header = nullptr;
+  _cards.clear();
+  _empty = nullptr;
+  if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
+  if (spinning) {
+    _placeFab();
+    return;
+  }
+  const AppStrings& s = AppLocale::s();
+  auto* content = new QWidget();
+  auto* outer = new QHBoxLayout(content);
+  outer->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
+  auto* inner = new QWidget(content);
+  inner->setMaximumWidth(kMaxContentWidth);
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  outer->addStretch(0);
+  outer->addWidget(inner, 1);
+  outer->addStretch(0);
+
+  _header = new TournamentHeroHeader(
+      {.tournament = _tournament,
+       .gamesCount = static_cast<std::int64_t>(_games.size()),
+       .isDm = isDm(),
+       .wins = _trackedWins,
+       .losses = _trackedLosses,
+       .avgPercent = _trackedAvgPercent,
+       .onOpenStats = [this] { (void)_openTournamentStats(); },
+       .onChangeTrackedTeam = [this] { (void)_changeTrackedTeam(); }},
+      inner);
+  column->addWidget(_header);
+
+  auto* heading = new QHBoxLayout();
+  heading->setContentsMargins(4, 8, 0, 0);
+  auto* headingText = new QLabel(s.gamesInTournament(), inner);
+  QFont headingFont = appFont(TextStyle::titleMedium);
+  headingFont.setWeight(QFont::Bold);
+  headingText->setFont(headingFont);
+  heading->addWidget(headingText);
+  QFont pillFont = appFont(TextStyle::labelMedium);
+  pillFont.setWeight(QFont::Bold);
+  heading->addWidget(new TournamentPill(QString::number(_games.size()), pillFont,
+                                        [] { return AppTheme::color(&ColorRoles::secondaryContainer); },
+                                        [] { return AppTheme::color(&ColorRoles::onSecondaryContainer); },
+                                        inner));
+  heading->addStretch(1);
+  column->addLayout(heading);
+
+  if (_games.empty()) {
+    _empty = new TournamentEmptyView([this] { (void)_createTournamentGame(); }, inner);
+    column->addWidget(_empty);
+  }
+  const std::int64_t count = static_cast<std::int64_t>(_games.size());
+  for (std::int64_t i = 0; i < count; ++i) {
+    const Game& game = _games[static_cast<std::size_t>(i)];
+    std::optional<std::int64_t> red;
+    std::optional<std::int64_t> yellow;
+    if (const auto it = _gameScores.find(game.id); it != _gameScores.end()) {
+      red = it->second.red;
+      yellow = it->second.yellow;
+    }
+    TournamentGameCardParams params{
+        .game = game,
+        .number = count - i,
+        .redScore = red,
+        .yellowScore = yellow,
+        .trackedTeamName = _tournament.trackedTeamName,
+        .onOpen = [this, game] { (void)_openGame(game); },
+        .onDelete = [this, game] { (void)_deleteGame(game); },
+        .onStats = [this, game] { (void)_openGameStats(game); },
+        .onReplay = [this, game] { (void)_openGameReplay(game); },
+        .onSummary = {}};
+    if (game.status == GameStatus::completed) {
+      params.onSummary = [this, game] { (void)_openGameSummary(game); };
+    }
+    auto* card = new TournamentGameScoreboardCard(std::move(params), inner);
+    _cards << card;
+    column->addWidget(card);
+  }
+  column->addStretch(1);
+  _scroll->setWidget(content);
+  _placeFab();
+}
+
+QCoro::Task<> TournamentScreenBase::_load() {
+  QPointer<TournamentScreenBase> self(this);
+  QStringList failures;
+  std::vector<Game> all;
+  try {
+    all = _discipline->loadGames();
+  } catch (const std::exception& e) {
+    failures << reasonOf(e);
+  }
+  std::vector<Game> selected = selectTournamentGames(all, _tournament.id);
+  if (!failures.isEmpty()) selected = _games;  // keep what is shown
+  std::vector<EndScore> ends;
+  try {
+    ends = _discipline->loadEndScores();
+  } catch (const std::exception& e) {
+    failures << reasonOf(e);
+  }
+  const TournamentScoreMap scores = tournamentScores(selected, ends);
+  const TrackedRecord record = trackedRecord(selected, scores, _tournament.trackedTeamName);
+  std::optional<std::int64_t> accuracy;
+  if (isTrackedName(_tournament.trackedTeamName)) {
+    try {
+      accuracy = trackedAccuracy(selected, _discipline->loadShotsOfGames(idsOf(selected)),
+                                 _tournament.trackedTeamName);
+    } catch (const std::exception&) {
+      accuracy = std::nullopt;
+    }
+  }
+  if (!self) co_return;
+  _games = std::move(selected);
+  for (const auto& [id, score] : scores) _gameScores[id] = score;
+  _trackedWins = record.wins;
+  _trackedLosses = record.losses;
+  _trackedAvgPercent = accuracy;
+  _loading = false;
+  _rebuild();
+  if (!failures.isEmpty()) {
+    _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + failures.join(QStringLiteral("; ")));
+  }
+  co_return;
+}
+
+QCoro::Task<> TournamentScreenBase::_openGame(Game game) {
+  QPointer<TournamentScreenBase> self(this);
+  QCoro::Task<> opening = _deps.hooks.openGame
+                              ? _deps.hooks.openGame(game, isDm(), _discipline->launcherTeams())
+                              : _awaitLive(game);
+  co_await std::move(opening);
+  if (!self) co_return;
+  {
+    QCoro::Task<> loading = _load();
+    co_await std::move(loading);
+  }
+}
+
+QCoro::Task<> TournamentScreenBase::_openGameSummary(Game game) {
+  QPointer<TournamentScreenBase> self(this);
+  QCoro::Task<> opening =
+      _deps.hooks.openSummary   ? _deps.hooks.openSummary(game, isDm(), _discipline->launcherTeams())
+      : _deps.hooks.openGame    ? _deps.hooks.openGame(game, isDm(), _discipline->launcherTeams())
+                                : _awaitLive(game);
+  co_await std::move(opening);
+  if (!self) co_return;
+  {
+    QCoro::Task<> loading = _load();
+    co_await std::move(loading);
+  }
+}
+
+QCoro::Task<> TournamentScreenBase::_awaitLive(Game game) {
+  if (_deps.hooks.openLive) return _deps.hooks.openLive(game, isDm(), _discipline->launcherTeams());
+  if (isDm() || !_deps.navigator) {
+    // The mixed-doubles live screen opens through the launcher once it is plugged in.
+    if (isDm()) _showSnack(AppLocale::s().moduleComingSoon());
+    return nothing();
+  }
+  GameScreenEnv env{.navigator = _deps.navigator,
+                    .snackBars = _deps.snackBars,
+                    .share = _deps.share ? _deps.share() : nullptr,
+                    .exportService = _deps.exportService};
+  GameScreenParams params;
+  params.game = game;
+  params.teams = _discipline->launcherTeams();
+  params.shotsPerEnd = 16;
+  params.blankTransfersHammer = false;
+  params.fromSummary = false;
+  params.isSandbox = false;
+  if (_deps.classicStore) params.storage = std::make_shared<ClassicStorageFns>(*_deps.classicStore);
+  QPointer<QWidget> page = GameScreen::push(*_deps.navigator, std::move(params), std::move(env));
+  return untilDestroyed(page);
+}
+
+QCoro::Task<> TournamentScreenBase::_openGameReplay(Game game) {
+  QPointer<TournamentScreenBase> self(this);
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> positions;
+  try {
+    shots = _discipline->loadShotsOfGames({game.id});
+    for (StonePosition& position : _discipline->loadStonePositions()) {
+      if (position.gameId == game.id) positions.push_back(std::move(position));
+    }
+  } catch (const std::exception& e) {
+    _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
+    co_return;
+  }
+  if (!self || !_deps.navigator || !_deps.snackBars) co_return;
+  _discipline->openReplay(*_deps.navigator, *_deps.snackBars, game, std::move(shots),
+                          std::move(positions));
+  co_return;
+}
+
+QCoro::Task<> TournamentScreenBase::_openGameStats(Game game) {
+  QPointer<TournamentScreenBase> self(this);
+  std::vector<ShotRecord> shots;
+  try {
+    shots = _discipline->loadShotsOfGames({game.id});
+  } catch (const std::exception& e) {
+    _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
+    co_return;
+  }
+  if (!self || !_deps.navigator || !_deps.snackBars) co_return;
+  StatsMenuInputs inputs{.shots = std::move(shots),
+                         .teams = _discipline->gameTeams(game),
+                         .games = {game},
+                         .redTeamName = game.redTeamName,
+                         .yellowTeamName = game.yellowTeamName,
+                         .title = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
+                         .trackedTeamName = std::nullopt,
+                         .blankTransfersHammer = isDm(),
+                         .trackedTeamOnly = false,
+                         .tournamentShots = std::nullopt,
+                         .gameScoresById = {}};
+  StatsMenuScreen::open(*_deps.navigator, std::move(inputs), *_deps.snackBars);
+  co_return;
+}
+
+QCoro::Task<> TournamentScreenBase::_deleteGame(Game game) {
+  if (!_deps.navigator) co_return;
+  QPointer<TournamentScreenBase> self(this);
+  const AppStrings& s = AppLocale::s();
+  ConfirmDialogOptions question{.title = s.deleteGame(),
+                                .message = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
+                                .confirmLabel = s.delete_()};
+  QCoro::Task<bool> asking = showConfirmDialog(*_deps.navigator, std::move(question));
+  const bool confirmed = co_await asking;
+  if (!self || !confirmed) co_return;
+  std::erase_if(_games, [&](const Game& g) { return g.id == game.id; });
+  _rebuild();
+  QString failure;
+  try {
+    _discipline->deleteGame(game.id);
+  } catch (const std::exception& e) {
+    failure = reasonOf(e);
+  }
+  if (failure.isEmpty()) co_return;
+  _showSnack(s.deleteFailed() + QStringLiteral(": ") + failure);
+  QCoro::Task<> loading = _load();
+  co_await std::move(loading);
+}
+
+QCoro::Task<> TournamentScreenBase::_openTournamentStats() {
+  QPointer<TournamentScreenBase> self(this);
+  if (_games.empty()) {
+    _showSnack(AppLocale::s().noTournamentGames());
+    co_return;
+  }
+  std::vector<ShotRecord> shots;
+  try {
+    shots = _discipline->loadShotsOfGames(idsOf(_games));
+  } catch (const std::exception& e) {
+    _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
+    co_return;
+  }
+  if (!self || !_deps.navigator || !_deps.snackBars) co_return;
+  auto* page = new TournamentTeamsStatsScreen({.tournament = _tournament,
+                                               .games = _games,
+                                               .shots = std::move(shots),
+                                               .scores = _gameScores,
+                                               .teams = _discipline->statsTeams(),
+                                               .isDm = isDm()},
+                                              *_deps.navigator, *_deps.snackBars);
+  _deps.navigator->push(std::make_unique<PageRoute>(
+      page, QString::fromLatin1(TournamentTeamsStatsScreen::kRouteName)));
+  co_return;
+}
+
+QCoro::Task<> TournamentScreenBase::_changeTrackedTeam() {
+  if (!_deps.navigator) co_return;
+  QPointer<TournamentScreenBase> self(this);
+  const QStringList candidates = trackedTeamCandidates(_discipline->rosterNames(), _games);
+  std::optional<Tournament> changed;
+  QString failure;
+  try {
+    QCoro::Task<std::optional<Tournament>> changing =
+        changeTrackedTeam(*_deps.navigator, candidates, isDm(), _tournament,
+                          TrackedTeamStores{.classic = _deps.classicStore, .dm = _deps.dmStore});
+    changed = co_await std::move(changing);
+  } catch (const std::exception& e) {
+    failure = reasonOf(e);
+  }
+  if (!self) co_return;
+  if (!failure.isEmpty()) {
+    _showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + failure);
+    co_return;
+  }
+  if (!changed) co_return;
+  _tournament = *changed;
+  _rebuild();
+  {
+    QCoro::Task<> loading = _load();
+    co_await std::move(loading);
+  }
+}
+
+QCoro::Task<> TournamentScreenBase::_createTournamentGame() {
+  QPointer<TournamentScreenBase> self(this);
+  if (!_deps.navigator) co_return;
+  const AppStrings& s = AppLocale::s();
+  if (_discipline->rosterCount() < 2) {
+    auto* content = new DialogContent(s.newTournamentGame());
+    content->setMessage(_discipline->needTwoText());
+    auto route = std::make_unique<DialogRoute>(content, PopupOptions{.name = QStringLiteral("needTwoTeams")});
+    DialogRoute* r = route.get();
+    content->addAction(s.ok(), ButtonVariant::filled, [r] { r->close(true); });
+    auto future = _deps.navigator->push<bool>(std::move(route));
+    co_await std::move(future);
+    co_return;
+  }
+  TournamentNewGameRequest request{.defaultButtonRadiusFeet = _tournament.defaultButtonRadiusFeet,
+                                   .defaultTeam1Color = _tournament.defaultTeam1Color,
+                                   .defaultTeam2Color = _tournament.defaultTeam2Color};
+  _discipline->fillRequest(request);
+  std::optional<TournamentNewGameChoice> choice;
+  if (_deps.hooks.newGameSheet) {
+    QCoro::Task<std::optional<TournamentNewGameChoice>> asking =
+        _deps.hooks.newGameSheet(std::move(request));
+    choice = co_await std::move(asking);
+  } else {
+    // Until the new-game sheet is plugged in.
+    _showSnack(s.moduleComingSoon());
+  }
+  if (!self || !choice) co_return;
+  std::optional<DmGuardPlacement> guard;
+  if (isDm()) {
+    if (_deps.hooks.chooseDmGuard) {
+      QCoro::Task<std::optional<DmGuardPlacement>> asking = _deps.hooks.chooseDmGuard(choice->hammerColor);
+      guard = co_await std::move(asking);
+    } else {
+      guard = DmGuardPlacement::point2Below;
+    }
+    if (!self || !guard) co_return;
+  }
+  Game game;
+  game.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  game.redTeamName = choice->team1Name;
+  game.yellowTeamName = choice->team2Name;
+  game.createdAt = DateTime::now();
+  game.ends = isDm() ? 8 : choice->ends;
+  game.tournamentId = _tournament.id;
+  game.status = GameStatus::ongoing;
+  game.hammerTeamColor = choice->hammerColor;
+  game.team1Color = choice->team1Color;
+  game.team2Color = choice->team2Color;
+  game.buttonRadiusFeet = choice->buttonRadiusFeet;
+  if (guard) game.dmGuardPlacementIndex = static_cast<std::int64_t>(*guard);
+  try {
+    _discipline->addGame(game);
+  } catch (const std::exception& e) {
+    _showSnack(s.saveFailed() + QStringLiteral(": ") + reasonOf(e));
+    co_return;
+  }
+  {
+    QCoro::Task<> loading = _load();
+    co_await std::move(loading);
+  }
+  if (!self) co_return;
+  QCoro::Task<> live = _awaitLive(game);
+  co_await std::move(live);
+  if (!self) co_return;
+  {
+    QCoro::Task<> loading = _load();
+    co_await std::move(loading);
+  }
+}
+
+QCoro::Task<> TournamentScreenBase::_exportTournament() {
+  TournamentExportEnv env{.snackBars = _deps.snackBars,
+                          .share = _deps.share,
+                          .exportService = _deps.exportService,
+                          .exportTournament = _deps.exportTournament};
+  QCoro::Task<> running = TournamentExportAction::run(QPointer<QWidget>(this), isDm(), _tournament,
+                                                      std::move(env));
+  co_await std::move(running);
+}
+
+TournamentScreen::TournamentScreen(Tournament tournament, std::vector<Team> teams,
+                                   std::optional<std::vector<Game>> games,
+                                   TournamentScreenDeps deps, QWidget* parent)
+    : TournamentScreenBase(std::make_unique<ClassicDiscipline>(std::move(teams)),
+                           std::move(tournament), std::move(games), std::move(deps), parent) {}
+
+TournamentScreen* TournamentScreen::push(Tournament tournament, std::vector<Team> teams,
+                                         std::optional<std::vector<Game>> games,
+                                         TournamentScreenDeps deps) {
+  AppNavigator* navigator = deps.navigator;
+  auto* screen = new TournamentScreen(std::move(tournament), std::move(teams), std::move(games),
+                                      std::move(deps));
+  navigator->push(std::make_unique<PageRoute>(screen, QString::fromLatin1(kRouteName)));
+  return screen;
+}
+
+DmTournamentScreen::DmTournamentScreen(Tournament tournament, std::vector<DmTeam> teams,
+                                       std::optional<std::vector<Game>> games,
+                                       TournamentScreenDeps deps, QWidget* parent)
+    : TournamentScreenBase(std::make_unique<DmDiscipline>(std::move(teams)), std::move(tournament),
+                           std::move(games), std::move(deps), parent) {}
+
+DmTournamentScreen* DmTournamentScreen::push(Tournament tournament, std::vector<DmTeam> teams,
+                                             std::optional<std::vector<Game>> games,
+                                             TournamentScreenDeps deps) {
+  AppNavigator* navigator = deps.navigator;
+  auto* screen = new DmTournamentScreen(std::move(tournament), std::move(teams), std::move(games),
+                                        std::move(deps));
+  navigator->push(std::make_unique<PageRoute>(screen, QString::fromLatin1(kRouteName)));
+  return screen;
+}
+
+}  // namespace brumora

@@ -1,0 +1,188 @@
+#pragma once
+// One tournament: its facts and the tracked team's record, its games newest first, and the
+// button that starts a new game in it. Two twins over one implementation: TournamentScreen
+// (classic, LocalStorage) and DmTournamentScreen (mixed doubles, LocalStorageDm).
+#include "models/dm_guard_placement.h"
+#include "models/dm_team.h"
+#include "models/game.h"
+#include "models/team.h"
+#include "models/tournament.h"
+#include "screens/tournament/core/tournament_data.h"
+#include "screens/tournament/tournament_export_action.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace brumora {
+
+class AppNavigator;
+class BusyIndicator;
+class ElidedLabel;
+class ExportService;
+class LocalStorage;
+class LocalStorageDm;
+class ShareService;
+class SnackBars;
+class TournamentEmptyView;
+class TournamentGameScoreboardCard;
+class TournamentHeroHeader;
+
+// What the new-game sheet is opened with.
+struct TournamentNewGameRequest {
+  std::vector<Team> classicTeams{};
+  std::vector<DmTeam> dmTeams{};
+  bool isDoubleMixed = false;
+  double defaultButtonRadiusFeet = 1.6;
+  QString defaultTeam1Color{};
+  QString defaultTeam2Color{};
+};
+
+// What the sheet answers when a game is to be started.
+struct TournamentNewGameChoice {
+  QString team1Name{};
+  QString team2Name{};
+  QString team1Color = QStringLiteral("red");
+  QString team2Color = QStringLiteral("yellow");
+  std::int64_t ends = 8;
+  QString hammerColor = QStringLiteral("yellow");
+  double buttonRadiusFeet = 1.6;
+};
+
+// The pages of other screens the tournament screens open. Each completes when the page it opened
+// has closed (the screen then reads its games again). An empty hook takes its default.
+struct TournamentScreenHooks {
+  // The new-game sheet; none when it was closed. Default: a "coming later" notice, no game.
+  std::function<QCoro::Task<std::optional<TournamentNewGameChoice>>(TournamentNewGameRequest)>
+      newGameSheet{};
+  // The mixed-doubles guard placement; none when cancelled. Default: point2Below.
+  std::function<QCoro::Task<std::optional<DmGuardPlacement>>(QString hammerColor)> chooseDmGuard{};
+  // A stored game: a completed one on its summary, any other live. Default: openLive.
+  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openGame{};
+  // The match summary of a completed game. Default: as openGame.
+  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openSummary{};
+  // The live screen of a game (one just created, too). Default: the classic GameScreen with 16
+  // shots an end; for mixed doubles a "coming later" notice.
+  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openLive{};
+};
+
+struct TournamentScreenDeps {
+  AppNavigator* navigator = nullptr;  // required
+  SnackBars* snackBars = nullptr;     // required
+  // The stores; none: the application's.
+  LocalStorage* classicStore = nullptr;
+  LocalStorageDm* dmStore = nullptr;
+  // Export: the service (or a replacement of its exportTournament) and the share sheet, looked up
+  // when a file is ready.
+  ExportService* exportService = nullptr;
+  ExportTournamentFn exportTournament{};
+  std::function<ShareService*()> share{};
+  TournamentScreenHooks hooks{};
+};
+
+class TournamentScreenBase : public QWidget {
+  Q_OBJECT
+ public:
+  ~TournamentScreenBase() override;
+
+  [[nodiscard]] bool isDm() const;
+  [[nodiscard]] const Tournament& tournament() const { return _tournament; }
+  [[nodiscard]] const std::vector<Game>& games() const { return _games; }
+  [[nodiscard]] bool isLoading() const { return _loading; }
+  [[nodiscard]] const TournamentScoreMap& gameScores() const { return _gameScores; }
+  [[nodiscard]] std::optional<std::int64_t> trackedWins() const { return _trackedWins; }
+  [[nodiscard]] std::optional<std::int64_t> trackedLosses() const { return _trackedLosses; }
+  [[nodiscard]] std::optional<std::int64_t> trackedAvgPercent() const { return _trackedAvgPercent; }
+
+  [[nodiscard]] QString title() const;
+  [[nodiscard]] QToolButton* backButton() const { return _back; }
+  [[nodiscard]] QToolButton* exportButton() const { return _export; }
+  [[nodiscard]] QPushButton* newGameButton() const { return _fab; }
+  [[nodiscard]] BusyIndicator* progress() const { return _progress; }
+  [[nodiscard]] TournamentHeroHeader* header() const { return _header; }
+  [[nodiscard]] const QList<TournamentGameScoreboardCard*>& cards() const { return _cards; }
+  [[nodiscard]] TournamentEmptyView* emptyView() const { return _empty; }
+
+  // The screen's operations.
+  QCoro::Task<> _load();
+  QCoro::Task<> _openGame(Game game);
+  QCoro::Task<> _openGameSummary(Game game);
+  QCoro::Task<> _openGameReplay(Game game);
+  QCoro::Task<> _openGameStats(Game game);
+  QCoro::Task<> _deleteGame(Game game);
+  QCoro::Task<> _openTournamentStats();
+  QCoro::Task<> _changeTrackedTeam();
+  QCoro::Task<> _createTournamentGame();
+  QCoro::Task<> _exportTournament();
+
+  class Discipline;
+
+ protected:
+  TournamentScreenBase(std::unique_ptr<Discipline> discipline, Tournament tournament,
+                       std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
+                       QWidget* parent);
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _rebuild();
+  void _placeFab();
+  void _showSnack(const QString& message);
+  [[nodiscard]] QCoro::Task<> _awaitLive(Game game);
+
+  std::unique_ptr<Discipline> _discipline;
+  TournamentScreenDeps _deps;
+  Tournament _tournament;
+  std::vector<Game> _games;
+  bool _loading = false;
+  TournamentScoreMap _gameScores;
+  std::optional<std::int64_t> _trackedWins;
+  std::optional<std::int64_t> _trackedLosses;
+  std::optional<std::int64_t> _trackedAvgPercent;
+
+  QToolButton* _back = nullptr;
+  ElidedLabel* _title = nullptr;
+  QToolButton* _export = nullptr;
+  QScrollArea* _scroll = nullptr;
+  BusyIndicator* _progress = nullptr;
+  QPushButton* _fab = nullptr;
+  TournamentHeroHeader* _header = nullptr;
+  QList<TournamentGameScoreboardCard*> _cards;
+  TournamentEmptyView* _empty = nullptr;
+};
+
+// The classic tournament (LocalStorage, Team rosters).
+class TournamentScreen final : public TournamentScreenBase {
+  Q_OBJECT
+ public:
+  static constexpr const char* kRouteName = "tournament";
+  TournamentScreen(Tournament tournament, std::vector<Team> teams,
+                   std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
+                   QWidget* parent = nullptr);
+  // Pushes the screen as a page of deps.navigator.
+  static TournamentScreen* push(Tournament tournament, std::vector<Team> teams,
+                                std::optional<std::vector<Game>> games, TournamentScreenDeps deps);
+};
+
+// The mixed-doubles tournament (LocalStorageDm, DmTeam rosters).
+class DmTournamentScreen final : public TournamentScreenBase {
+  Q_OBJECT
+ public:
+  static constexpr const char* kRouteName = "dmTournament";
+  DmTournamentScreen(Tournament tournament, std::vector<DmTeam> teams,
+                     std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
+                     QWidget* parent = nullptr);
+  static DmTournamentScreen* push(Tournament tournament, std::vector<DmTeam> teams,
+                                  std::optional<std::vector<Game>> games, TournamentScreenDeps deps);
+};
+
+}  // namespace brumora

@@ -1,0 +1,122 @@
+#include "screens/tournament/tracked_team_change.h"
+
+#include "l10n/app_locale.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "ui/app_navigator.h"
+#include "ui/dialog.h"
+#include "ui/icons.h"
+#include "ui/popup_route.h"
+#include "ui/theme.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace brumora {
+
+namespace {
+constexpr int kRadio = 22;
+constexpr int kOptionHeight = 44;
+constexpr int kMaxListHeight = 360;
+}  // namespace
+
+TrackedTeamOption::TrackedTeamOption(const QString& label, bool selected,
+                                     std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _label(label), _selected(selected), _onTap(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover);
+  setFont(appFont(TextStyle::bodyLarge));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TrackedTeamOption::activate() {
+  if (_onTap) _onTap();
+}
+
+QSize TrackedTeamOption::sizeHint() const {
+  return {kRadio + 16 + fontMetrics().horizontalAdvance(_label) + 16, kOptionHeight};
+}
+
+void TrackedTeamOption::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (underMouse() || hasFocus()) {
+    p.fillRect(rect(), AppTheme::color(&ColorRoles::onSurface, 0.06));
+  }
+  const ColorRole mark = _selected ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant;
+  const QRect radio(8, (height() - kRadio) / 2, kRadio, kRadio);
+  materialIcon(_selected ? QStringLiteral("radio_button_checked")
+                         : QStringLiteral("radio_button_unchecked"),
+               mark)
+      .paint(&p, radio);
+  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  const QRect text(radio.right() + 14, 0, width() - radio.right() - 22, height());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+             fontMetrics().elidedText(_label, Qt::ElideRight, text.width()));
+}
+
+void TrackedTeamOption::mouseReleaseEvent(QMouseEvent* event) {
+  if (rect().contains(event->position().toPoint())) activate();
+}
+
+void TrackedTeamOption::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+      event->key() == Qt::Key_Space) {
+    activate();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+std::unique_ptr<DialogRoute> makeTrackedTeamDialog(const std::optional<QString>& current,
+                                                   const QStringList& candidates) {
+  const AppStrings& s = AppLocale::s();
+  auto* list = new QWidget();
+  auto* column = new QVBoxLayout(list);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* scroll = new QScrollArea();
+  scroll->setObjectName(QStringLiteral("trackedTeamList"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(list);
+  scroll->viewport()->setAutoFillBackground(false);
+  list->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  const int rows = static_cast<int>(candidates.size()) + 1;
+  scroll->setMinimumHeight(std::min(kMaxListHeight, rows * kOptionHeight));
+  auto* content = new DialogContent(s.myTeamForStats(), scroll);
+  auto route = std::make_unique<DialogRoute>(content, PopupOptions{.name = QStringLiteral("trackedTeam")});
+  DialogRoute* r = route.get();
+  column->addWidget(new TrackedTeamOption(s.noTrackedTeam(), !current.has_value(),
+                                          [r] { r->close(TrackedTeamPick{}); }, list));
+  for (const QString& name : candidates) {
+    column->addWidget(new TrackedTeamOption(name, current && *current == name,
+                                            [r, name] { r->close(TrackedTeamPick{name}); }, list));
+  }
+  column->addStretch(1);
+  return route;
+}
+
+QCoro::Task<std::optional<Tournament>> changeTrackedTeam(AppNavigator& navigator,
+                                                         QStringList candidates, bool isDm,
+                                                         Tournament tournament,
+                                                         TrackedTeamStores stores) {
+  std::unique_ptr<DialogRoute> dialog = makeTrackedTeamDialog(tournament.trackedTeamName, candidates);
+  auto future = navigator.push<TrackedTeamPick>(std::move(dialog));
+  const std::optional<TrackedTeamPick> pick = co_await std::move(future);
+  if (!pick) co_return std::nullopt;
+  Tournament changed = tournament.withTrackedTeam(pick->name);
+  if (isDm) {
+    (stores.dm ? *stores.dm : LocalStorageDm::instance()).updateTournament(changed);
+  } else {
+    (stores.classic ? *stores.classic : LocalStorage::instance()).updateTournament(changed);
+  }
+  co_return changed;
+}
+
+}  // namespace brumora

@@ -1,0 +1,517 @@
+#include "tournament_test_support.h"
+
+#include "models/curling_stone_colors.h"
+#include "screens/review/review_screen.h"
+#include "screens/stats/stats_menu_screen.h"
+#include "screens/tournament/tournament_elements.h"
+#include "screens/tournament/tournament_teams_stats_screen.h"
+#include "screens/tournament/tracked_team_change.h"
+#include "ui/busy_indicator.h"
+#include "ui/dialog.h"
+#include "ui/popup_route.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace brumora::test {
+namespace {
+
+class TournamentTwins : public ::testing::TestWithParam<bool> {
+ protected:
+  [[nodiscard]] bool isDm() const { return GetParam(); }
+  void addGame(const Game& game) { isDm() ? h.dm->addGame(game) : h.classic->addGame(game); }
+  std::vector<Game> storedGames() { return isDm() ? h.dm->loadGames() : h.classic->loadGames(); }
+  std::vector<Tournament> storedTournaments() {
+    return isDm() ? h.dm->loadTournaments() : h.classic->loadTournaments();
+  }
+  void addShot(const ShotRecord& shot) { isDm() ? h.dm->addShot(shot) : h.classic->addShot(shot); }
+
+  // Three games of the tournament (oldest first) and one elsewhere.
+  void storeThreeGames() {
+    Game one = tgame("g1", "Alpha", "Beta", 2);
+    one.finalRedScore = 6;
+    one.finalYellowScore = 4;
+    addGame(one);
+    addGame(tgame("g2", "Beta", "Alpha", 3, GameStatus::ongoing));
+    addGame(tgame("g3", "Alpha", "Gamma", 4, GameStatus::ongoing));
+    Game other = tgame("x", "Alpha", "Beta", 5);
+    other.tournamentId = QStringLiteral("t2");
+    addGame(other);
+  }
+
+  QStringList numbers(TournamentScreenBase* screen) {
+    QStringList list;
+    for (auto* card : screen->cards()) list << card->numberText();
+    return list;
+  }
+
+  TournamentHarness h;
+};
+
+TEST_P(TournamentTwins, WithoutGamesAtHandShowsTheProgressThenTheList) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  h.reopenStores();
+  auto* screen = h.open(isDm(), t);
+  EXPECT_TRUE(screen->isLoading());
+  EXPECT_FALSE(screen->progress()->isHidden());
+  EXPECT_TRUE(screen->cards().isEmpty());
+  EXPECT_TRUE(screen->newGameButton()->isVisible());
+  settle();
+  EXPECT_FALSE(screen->isLoading());
+  EXPECT_TRUE(screen->progress()->isHidden());
+  EXPECT_EQ(numbers(screen), (QStringList{"#3", "#2", "#1"}));
+  EXPECT_EQ(screen->cards().last()->redRow()->scoreText(), "6");
+  EXPECT_EQ(screen->cards().first()->redRow()->scoreText(), "—");
+  EXPECT_EQ(screen->title(), "Spring Cup");
+}
+
+TEST_P(TournamentTwins, DeletingTheNewestKeepsTheOtherNumbers) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t, storedGames());
+  EXPECT_FALSE(screen->isLoading());
+  settle();
+  QTest::mouseClick(screen->cards().first()->deleteButton(), Qt::LeftButton);
+  settle();
+  auto* dialog = qobject_cast<PopupRoute*>(h.current());
+  ASSERT_NE(dialog, nullptr);
+  QPushButton* confirm = nullptr;
+  for (auto* b : dialog->view()->findChildren<QPushButton*>()) {
+    if (b->text() == AppLocale::s().delete_()) confirm = b;
+  }
+  ASSERT_NE(confirm, nullptr);
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(numbers(screen), (QStringList{"#2", "#1"}));
+  EXPECT_EQ(screen->header()->metrics().first()->value(), "2");
+  for (const Game& g : storedGames()) EXPECT_NE(g.id, "g3");
+}
+
+TEST_P(TournamentTwins, ReplayPushesTheReviewWithTheGamesShotsAndPositions) {
+  storeThreeGames();
+  addShot(tshot("g1", 1, 1, "red", 80));
+  addShot(tshot("g1", 1, 2, "yellow", 50));
+  addShot(tshot("g2", 1, 1, "red", 10));
+  StonePosition stone;
+  stone.gameId = QStringLiteral("g1");
+  stone.endNumber = 1;
+  stone.shotNumber = 1;
+  isDm() ? h.dm->addStonePositions({stone}) : h.classic->addStonePositions({stone});
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  QTest::mouseClick(screen->cards().last()->replayButton(), Qt::LeftButton);
+  settle();
+  auto* review = qobject_cast<ReviewScreen*>(h.current()->view());
+  ASSERT_NE(review, nullptr);
+  EXPECT_EQ(review->selection().game().id, "g1");
+  EXPECT_EQ(review->selection().shots().size(), 2u);
+  EXPECT_FALSE(review->isReadOnly());
+  EXPECT_EQ(isDm(), qobject_cast<DmGameReviewScreen*>(review) != nullptr);
+}
+
+TEST_P(TournamentTwins, StatsPushesTheMenuOfTheGame) {
+  storeThreeGames();
+  addShot(tshot("g1", 1, 1, "red", 80));
+  addShot(tshot("g2", 1, 1, "red", 10));
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  QTest::mouseClick(screen->cards().last()->statsButton(), Qt::LeftButton);
+  settle();
+  auto* menu = qobject_cast<StatsMenuScreen*>(h.current()->view());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->inputs().title, "Alpha vs Beta");
+  EXPECT_EQ(menu->inputs().shots.size(), 1u);
+  ASSERT_EQ(menu->inputs().games.size(), 1u);
+  EXPECT_EQ(menu->inputs().blankTransfersHammer, isDm());
+  EXPECT_FALSE(menu->inputs().trackedTeamName.has_value());
+}
+
+TEST_P(TournamentTwins, TeamStatisticsWithoutGamesShowsTheNotice) {
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  ASSERT_NE(screen->emptyView(), nullptr);
+  QTest::mouseClick(screen->header()->statsButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(h.snack(), AppLocale::s().noTournamentGames());
+  EXPECT_EQ(h.current()->view(), screen);
+}
+
+TEST_P(TournamentTwins, TeamStatisticsListTheTeamsTrackedFirstAndOpenTheMenu) {
+  storeThreeGames();
+  addShot(tshot("g1", 1, 1, "red", 80));     // Alpha
+  addShot(tshot("g1", 1, 2, "yellow", 90));  // Beta
+  const Tournament t = h.storeTournament(isDm(), QStringLiteral("Gamma"));
+  auto* screen = h.open(isDm(), t);
+  settle();
+  QTest::mouseClick(screen->header()->statsButton(), Qt::LeftButton);
+  settle();
+  auto* teams = qobject_cast<TournamentTeamsStatsScreen*>(h.current()->view());
+  ASSERT_NE(teams, nullptr);
+  QStringList order;
+  for (auto* card : teams->cards()) order << card->summary().teamName;
+  EXPECT_EQ(order, (QStringList{"Gamma", "Beta", "Alpha"}));
+  EXPECT_FALSE(teams->cards()[0]->isTappable());
+  QTest::mouseClick(teams->cards()[2], Qt::LeftButton);
+  settle();
+  auto* menu = qobject_cast<StatsMenuScreen*>(h.current()->view());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->inputs().trackedTeamName, "Alpha");
+  EXPECT_TRUE(menu->inputs().trackedTeamOnly);
+  EXPECT_EQ(menu->inputs().title, "Spring Cup");
+  EXPECT_EQ(menu->inputs().shots.size(), 1u);
+  ASSERT_TRUE(menu->inputs().tournamentShots.has_value());
+  EXPECT_EQ(menu->inputs().tournamentShots->size(), 2u);
+  EXPECT_EQ(menu->inputs().gameScoresById.at("g1"), (GameScoreTotals{6, 4}));
+}
+
+// Opens the tracked-team dialog and gives its options.
+QList<TrackedTeamOption*> openTrackedDialog(TournamentHarness& h, TournamentScreenBase* screen) {
+  QTest::mouseClick(screen->header()->trackedChip(), Qt::LeftButton);
+  settle();
+  auto* dialog = qobject_cast<PopupRoute*>(h.current());
+  if (!dialog) return {};
+  return dialog->view()->findChildren<TrackedTeamOption*>();
+}
+
+TEST_P(TournamentTwins, TrackedTeamDialogDismissedClearedAndSamePick) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm(), QStringLiteral("Alpha"));
+  auto* screen = h.open(isDm(), t);
+  settle();
+  EXPECT_EQ(screen->trackedWins(), 1);
+  EXPECT_EQ(screen->trackedLosses(), 0);
+
+  // A change made behind the screen's back shows whether the screen writes.
+  const auto storeBehind = [&](const QString& name) {
+    isDm() ? h.dm->updateTournament(t.withTrackedTeam(name))
+           : h.classic->updateTournament(t.withTrackedTeam(name));
+  };
+  storeBehind(QStringLiteral("Beta"));
+  QList<TrackedTeamOption*> options = openTrackedDialog(h, screen);
+  ASSERT_EQ(options.size(), 4);  // none, Alpha, Beta, Gamma
+  EXPECT_EQ(options[1]->label(), "Alpha");
+  EXPECT_TRUE(options[1]->isSelected());
+  EXPECT_FALSE(options[0]->isSelected());
+  // Dismissed: nothing is written.
+  h.root().handleBack();
+  settle();
+  EXPECT_EQ(storedTournaments().at(0).trackedTeamName, "Beta");
+  EXPECT_EQ(screen->tournament().trackedTeamName, "Alpha");
+
+  // The same pick is saved again.
+  options = openTrackedDialog(h, screen);
+  ASSERT_EQ(options.size(), 4);
+  options[1]->activate();
+  settle();
+  EXPECT_EQ(storedTournaments().at(0).trackedTeamName, "Alpha");
+
+  // The first option clears it; the record goes with it at the reload.
+  options = openTrackedDialog(h, screen);
+  ASSERT_EQ(options.size(), 4);
+  options[0]->activate();
+  settle();
+  EXPECT_FALSE(storedTournaments().at(0).trackedTeamName.has_value());
+  EXPECT_FALSE(screen->tournament().trackedTeamName.has_value());
+  EXPECT_FALSE(screen->trackedWins().has_value());
+  EXPECT_EQ(screen->header()->trackedText(), AppLocale::s().trackedTeamNotSet());
+}
+
+TEST_P(TournamentTwins, AFailedTrackedTeamSaveKeepsTheTournament) {
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  h.prefs.setWriteFailure([](const QString&) { return true; });
+  QList<TrackedTeamOption*> options = openTrackedDialog(h, screen);
+  ASSERT_EQ(options.size(), 3);  // none, Alpha, Beta
+  options[2]->activate();
+  settle();
+  EXPECT_TRUE(h.snack().startsWith(AppLocale::s().saveFailed()));
+  EXPECT_FALSE(screen->tournament().trackedTeamName.has_value());
+}
+
+TEST_P(TournamentTwins, ExportSharesAFileOfTheExportFolder) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+  settle();
+  ASSERT_EQ(h.share.files.size(), 1);
+  const ShareFileRequest& request = h.share.files[0];
+  EXPECT_EQ(request.subject, "Brumora — Spring Cup");
+  EXPECT_EQ(request.mimeType, "application/json");
+  EXPECT_EQ(QFileInfo(request.path).absolutePath(),
+            QFileInfo(h.classic->paths().ensureExportDir()).absoluteFilePath());
+  EXPECT_TRUE(QFileInfo(request.path).fileName().startsWith("tournament_Spring_Cup_"));
+}
+
+TEST_P(TournamentTwins, ExportSharesNothingOnceTheScreenClosed) {
+  const Tournament t = h.storeTournament(isDm());
+  TournamentScreenDeps deps = h.deps();
+  deps.exportTournament = [this](QString id, bool dm) -> QCoro::Task<std::optional<QString>> {
+    h.navigator().pop();  // the user leaves while the file is written
+    settle();
+    co_return h.exports->exportTournament(id, dm);
+  };
+  TournamentScreenBase* screen =
+      isDm() ? static_cast<TournamentScreenBase*>(DmTournamentScreen::push(t, {}, std::nullopt, deps))
+             : TournamentScreen::push(t, {}, std::nullopt, deps);
+  settle();
+  QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(h.share.files.isEmpty());
+}
+
+TEST_P(TournamentTwins, ExportOfATournamentNoLongerStoredSaysSo) {
+  Tournament t = h.storeTournament(isDm());
+  t.id = QStringLiteral("gone");
+  auto* screen = h.open(isDm(), t);
+  settle();
+  QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(h.share.files.isEmpty());
+  EXPECT_EQ(h.snack(), AppLocale::s().exportError() + ": " + AppLocale::s().tournamentNotFound());
+}
+
+TEST_P(TournamentTwins, DamagedEndScoresShowTheGamesWithoutScoresAndSaySo) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm(), QStringLiteral("Alpha"));
+  h.prefs.setString(isDm() ? "dm_end_scores" : "end_scores", "{not json");
+  auto* screen = h.open(isDm(), t);
+  settle();
+  EXPECT_FALSE(screen->isLoading());
+  ASSERT_EQ(screen->cards().size(), 3);
+  EXPECT_EQ(screen->cards().last()->redRow()->scoreText(), "6");  // finals still count
+  EXPECT_EQ(screen->cards()[1]->redRow()->scoreText(), "—");
+  EXPECT_TRUE(h.snack().startsWith(AppLocale::s().loadFailed())) << h.snack().toStdString();
+}
+
+TEST_P(TournamentTwins, FewerThanTwoRostersIsADialogWithOk) {
+  const Tournament t = h.storeTournament(isDm());
+  TournamentScreenBase* screen =
+      isDm() ? static_cast<TournamentScreenBase*>(
+                   DmTournamentScreen::push(t, {tpair("Solo")}, std::nullopt, h.deps()))
+             : TournamentScreen::push(t, {tteam("Solo")}, std::nullopt, h.deps());
+  settle();
+  QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
+  settle();
+  auto* dialog = qobject_cast<PopupRoute*>(h.current());
+  ASSERT_NE(dialog, nullptr);
+  const auto* content = qobject_cast<DialogContent*>(dialog->content());
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->titleLabel()->text(), AppLocale::s().newTournamentGame());
+  const auto buttons = dialog->view()->findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 1);
+  EXPECT_EQ(buttons[0]->text(), AppLocale::s().ok());
+  QList<QLabel*> labels = dialog->view()->findChildren<QLabel*>();
+  const QString expected = isDm() ? AppLocale::s().needTwoDmTeams() : AppLocale::s().needTwoTeams();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [&](QLabel* l) { return l->text() == expected; }));
+  QTest::mouseClick(buttons[0], Qt::LeftButton);
+  settle();
+  EXPECT_EQ(h.current()->view(), screen);
+  EXPECT_TRUE(h.log.sheets.isEmpty());
+  EXPECT_TRUE(storedGames().empty());
+}
+
+TEST_P(TournamentTwins, NewGameIsStoredInTheTournamentThenOpenedLive) {
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  h.sheetAnswer = TournamentNewGameChoice{.team1Name = "Alpha",
+                                          .team2Name = "Beta",
+                                          .team1Color = "blue",
+                                          .team2Color = "yellow",
+                                          .ends = 6,
+                                          .hammerColor = "red",
+                                          .buttonRadiusFeet = 2.0};
+  QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
+  settle();
+  ASSERT_EQ(h.log.sheets.size(), 1);
+  EXPECT_EQ(h.log.sheets[0].isDoubleMixed, isDm());
+  EXPECT_EQ(h.log.sheets[0].defaultTeam1Color, "red");
+  const std::vector<Game> stored = storedGames();
+  ASSERT_EQ(stored.size(), 1u);
+  const Game& g = stored[0];
+  EXPECT_EQ(g.tournamentId, "t1");
+  EXPECT_EQ(g.redTeamName, "Alpha");
+  EXPECT_EQ(g.team1Color, "blue");
+  EXPECT_EQ(g.hammerTeamColor, "red");
+  EXPECT_EQ(g.status, GameStatus::ongoing);
+  EXPECT_DOUBLE_EQ(g.buttonRadiusFeet, 2.0);
+  if (isDm()) {
+    // Mixed doubles: always 8 ends, and the guard placement asked with the hammer colour.
+    EXPECT_EQ(g.ends, 8);
+    EXPECT_EQ(h.log.guards, (QStringList{"red"}));
+    EXPECT_EQ(g.dmGuardPlacementIndex, static_cast<std::int64_t>(DmGuardPlacement::point3Above));
+  } else {
+    EXPECT_EQ(g.ends, 6);
+    EXPECT_FALSE(g.dmGuardPlacementIndex.has_value());
+  }
+  ASSERT_EQ(h.log.live.size(), 1);
+  EXPECT_EQ(h.log.live[0].id, g.id);
+  EXPECT_EQ(screen->cards().size(), 1);
+}
+
+TEST_P(TournamentTwins, AClosedSheetOrCancelledGuardStoresNothing) {
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  h.sheetAnswer.reset();
+  QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(storedGames().empty());
+  h.sheetAnswer = TournamentNewGameChoice{.team1Name = "Alpha", .team2Name = "Beta"};
+  h.guardAnswer.reset();
+  QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(storedGames().empty(), isDm());
+}
+
+TEST_P(TournamentTwins, OpeningACardAndItsSummaryReloadsAfterwards) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  EXPECT_EQ(screen->cards().first()->summaryButton(), nullptr);  // ongoing
+  QTest::mouseClick(screen->cards().last(), Qt::LeftButton, {}, QPoint(60, 60));
+  settle();
+  ASSERT_EQ(h.log.opened.size(), 1);
+  EXPECT_EQ(h.log.opened[0].id, "g1");
+  ASSERT_NE(screen->cards().last()->summaryButton(), nullptr);
+  QTest::mouseClick(screen->cards().last()->summaryButton(), Qt::LeftButton);
+  settle();
+  ASSERT_EQ(h.log.summaries.size(), 1);
+  EXPECT_EQ(h.log.summaries[0].id, "g1");
+}
+
+TEST_P(TournamentTwins, AFailedDeleteSaysSoAndShowsTheGameAgain) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  h.prefs.setWriteFailure([](const QString&) { return true; });
+  QTest::mouseClick(screen->cards().first()->deleteButton(), Qt::LeftButton);
+  settle();
+  auto* dialog = qobject_cast<PopupRoute*>(h.current());
+  ASSERT_NE(dialog, nullptr);
+  for (auto* b : dialog->view()->findChildren<QPushButton*>()) {
+    if (b->text() == AppLocale::s().delete_()) QTest::mouseClick(b, Qt::LeftButton);
+  }
+  settle();
+  EXPECT_TRUE(h.snack().startsWith(AppLocale::s().deleteFailed())) << h.snack().toStdString();
+  EXPECT_EQ(numbers(screen), (QStringList{"#3", "#2", "#1"}));
+}
+
+TEST_P(TournamentTwins, AFailedNewGameWriteOpensNoLiveScreen) {
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  // The data folder is gone and a plain file stands in its place: nothing can be written there.
+  const QString folder = h.classic->paths().dataDir();
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  h.sheetAnswer = TournamentNewGameChoice{.team1Name = "Alpha", .team2Name = "Beta"};
+  QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(h.log.live.isEmpty());
+  EXPECT_TRUE(h.snack().startsWith(AppLocale::s().saveFailed())) << h.snack().toStdString();
+  EXPECT_TRUE(screen->cards().isEmpty());
+  QFile::remove(folder);
+  QDir().mkpath(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, TournamentTwins, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "mixedDoubles" : "classic"; });
+
+// ---- game card outcomes
+
+struct CardCase {
+  const char* name;
+  GameStatus status;
+  std::optional<std::int64_t> red;
+  std::optional<std::int64_t> yellow;
+  std::optional<QString> tracked;
+  const char* chipKey;  // "win", "loss", "completed", "ongoing"
+  bool redWinner;
+  bool yellowWinner;
+};
+
+class TournamentCardTest : public ::testing::TestWithParam<CardCase> {
+ protected:
+  testing::ScopedLanguage language{QStringLiteral("en")};
+};
+
+TEST_P(TournamentCardTest, ShowsTheResultForTheTrackedTeam) {
+  const CardCase& c = GetParam();
+  Game game = tgame("g", "Reds", "Yellows", 5, c.status);
+  TournamentGameScoreboardCard card({.game = game, .number = 2, .redScore = c.red,
+                                     .yellowScore = c.yellow, .trackedTeamName = c.tracked});
+  const AppStrings& s = AppLocale::s();
+  const QString chip = QString::fromLatin1(c.chipKey);
+  const QString expected = chip == u"win"    ? QStringLiteral("🏆 ") + s.win()
+                           : chip == u"loss" ? s.loss()
+                           : chip == u"completed" ? s.completed()
+                                                  : s.ongoing();
+  EXPECT_EQ(card.statusChip()->text(), expected);
+  EXPECT_EQ(card.redRow()->params().isWinner, c.redWinner);
+  EXPECT_EQ(card.yellowRow()->params().isWinner, c.yellowWinner);
+  EXPECT_EQ(card.numberText(), "#2");
+  EXPECT_EQ(card.infoText(), "8 ends • 05.03.2026");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TournamentCardTest,
+    ::testing::Values(
+        CardCase{"trackedYellowLoses", GameStatus::completed, 6, 4, QStringLiteral("Yellows"), "loss", true, false},
+        CardCase{"trackedRedWins", GameStatus::completed, 6, 4, QStringLiteral("Reds"), "win", true, false},
+        CardCase{"untracked", GameStatus::completed, 6, 4, std::nullopt, "completed", true, false},
+        CardCase{"tieTracked", GameStatus::completed, 5, 5, QStringLiteral("Reds"), "completed", false, false},
+        CardCase{"ongoing", GameStatus::ongoing, 3, 1, QStringLiteral("Reds"), "ongoing", false, false},
+        CardCase{"noPoints", GameStatus::completed, std::nullopt, std::nullopt, QStringLiteral("Reds"), "completed", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TournamentCard, NoPointsShowADashAndBlueColoursTheRedSide) {
+  testing::ScopedLanguage language(QStringLiteral("en"));
+  Game game = tgame("g", "Reds", "Yellows", 5);
+  game.team1Color = QStringLiteral("blue");
+  TournamentGameScoreboardCard card({.game = game});
+  EXPECT_EQ(card.redRow()->scoreText(), "—");
+  EXPECT_EQ(card.yellowRow()->scoreText(), "—");
+  EXPECT_EQ(card.redRow()->params().color,
+            QColor::fromRgba(CurlingStoneColors::getColor(QStringLiteral("blue"))));
+  EXPECT_NE(card.redRow()->params().color, QColor::fromRgba(CurlingStoneColors::kRed));
+  EXPECT_EQ(card.yellowRow()->params().color, QColor::fromRgba(CurlingStoneColors::kYellow));
+}
+
+TEST(TournamentHeader, RecordZeroZeroIsGreenAndNoTrackedTeamShowsOnlyGames) {
+  testing::ScopedLanguage language(QStringLiteral("en"));
+  Tournament t;
+  t.name = QStringLiteral("Cup");
+  t.location = QStringLiteral("   ");
+  t.createdAt = DateTime::local(2026, 3, 5, 10);
+  TournamentHeroHeader tracked({.tournament = t.withTrackedTeam(QStringLiteral("A")),
+                                .gamesCount = 3, .wins = 0, .losses = 0, .avgPercent = 71});
+  ASSERT_EQ(tracked.metrics().size(), 3);
+  EXPECT_EQ(tracked.metrics()[1]->value(), "0-0");
+  EXPECT_EQ(tracked.metrics()[1]->color(), QColor::fromRgba(TournamentHeroHeader::kRecordGreen));
+  EXPECT_EQ(tracked.metrics()[2]->value(), "71%");
+  EXPECT_EQ(tracked.factsText(), "05.03.2026");  // a blank location is not shown
+  TournamentHeroHeader losing({.tournament = t, .gamesCount = 3, .wins = 1, .losses = 2});
+  EXPECT_EQ(losing.metrics()[1]->color(), QColor::fromRgba(TournamentHeroHeader::kRecordRed));
+  TournamentHeroHeader plain({.tournament = t, .gamesCount = 3});
+  ASSERT_EQ(plain.metrics().size(), 1);
+  EXPECT_EQ(plain.metrics()[0]->value(), "3");
+  EXPECT_EQ(plain.trackedText(), AppLocale::s().trackedTeamNotSet());
+}
+
+}  // namespace
+}  // namespace brumora::test

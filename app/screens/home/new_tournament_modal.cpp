@@ -5,6 +5,8 @@
 #include "ui/app_navigator.h"
 #include "ui/icons.h"
 #include "ui/popup_route.h"
+#include "ui/popup_view.h"
+#include "ui/card.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
 
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -54,9 +57,41 @@ QLineEdit* field(const QString& hint, const QString& icon, QWidget* parent) {
   e->setPlaceholderText(hint);
   e->addAction(materialIcon(icon, &ColorRoles::onSurfaceVariant), QLineEdit::LeadingPosition);
   e->setMinimumHeight(44);
-  e->setStyleSheet(QStringLiteral("QLineEdit { border-radius: %1px; padding: 0 8px; }").arg(kFieldRadius));
+  e->setStyleSheet(QStringLiteral("QLineEdit { border-radius: %1px; }").arg(kFieldRadius));
   return e;
 }
+// A bottom sheet that takes its content's height again whenever the content's layout changes
+// (the ice settings unfold, the name error shows).
+class TournamentSheetRoute : public BottomSheetRoute {
+ public:
+  explicit TournamentSheetRoute(QWidget* content)
+      : BottomSheetRoute(content, PopupOptions{.name = QStringLiteral("newTournamentSheet")}), _content(content) {
+    content->installEventFilter(this);
+    place();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == _content && event->type() == QEvent::LayoutRequest) place();
+    return BottomSheetRoute::eventFilter(watched, event);
+  }
+
+ private:
+  void place() {
+    Surface* s = surface();
+    popupView()->setPlacement([s](const QRect& area) {
+      const int width = qMin(area.width(), 640);
+      QLayout* layout = s->layout();
+      layout->activate();
+      const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                     : layout->totalSizeHint().height();
+      const int height = qMin(area.height() - 48, wanted);
+      return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
+    });
+  }
+
+  QWidget* _content;
+};
 }  // namespace
 
 TournamentColorDot::TournamentColorDot(QString color, QWidget* parent)
@@ -329,12 +364,11 @@ QList<TournamentColorDot*> NewTournamentModal::colorDots(NewTournamentForm::Side
 void NewTournamentModal::refresh() {
   _nameError->setText(_form.nameError.value_or(QString()));
   _nameError->setVisible(_form.nameError.has_value());
-  _name->setProperty("error", _form.nameError.has_value());
-  _name->setStyleSheet(QStringLiteral("QLineEdit { border-radius: %1px; padding: 0 8px; %2 }")
-                           .arg(kFieldRadius)
-                           .arg(_form.nameError ? QStringLiteral("border: 1px solid %1;")
-                                                      .arg(AppTheme::color(&ColorRoles::error).name())
-                                                : QString()));
+  if (_name->property("error").toBool() != _form.nameError.has_value()) {
+    _name->setProperty("error", _form.nameError.has_value());
+    _name->style()->unpolish(_name);
+    _name->style()->polish(_name);
+  }
   _teamBox->setTeam(_form.trackedTeam);
   _iceBox->setVisible(_form.iceSettingsOpen);
   if (auto* arrow = _iceHeader->findChild<QLabel*>(QStringLiteral("iceArrow"))) {
@@ -348,7 +382,6 @@ void NewTournamentModal::refresh() {
   }
   for (auto* d : _dots1) d->setSelected(d->color() == _form.team1Color);
   for (auto* d : _dots2) d->setSelected(d->color() == _form.team2Color);
-  adjustSize();
   updateGeometry();
 }
 
@@ -378,7 +411,7 @@ QCoro::Task<> NewTournamentModal::_chooseTrackedTeam() {
 QCoro::Task<std::optional<NewTournamentResult>> NewTournamentModal::show(AppNavigator& navigator,
                                                                           NewTournamentModalArgs args) {
   auto* sheet = new NewTournamentModal(std::move(args));
-  auto route = std::make_unique<BottomSheetRoute>(sheet, PopupOptions{.name = QStringLiteral("newTournamentSheet")});
+  auto route = std::make_unique<TournamentSheetRoute>(sheet);
   BottomSheetRoute* r = route.get();
   QObject::connect(sheet, &NewTournamentModal::submitted, r,
                    [r](const NewTournamentResult& result) { r->close(result); });

@@ -174,7 +174,7 @@ QList<QRect> DmTournamentListCardPainter::chipBoxes(const std::vector<Tournament
   int x = 0;
   int y = 0;
   for (const TournamentMetaChip& chip : chips) {
-    int w = kChipIcon + kChipGap + fm.horizontalAdvance(chip.text);
+    int w = kChipIcon + kChipGap + fm.horizontalAdvance(chip.text) + 2;
     w = std::min(w, width);
     if (x > 0 && x + w > width) {
       x = 0;

@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QStyle>
@@ -93,6 +94,17 @@ class TournamentSheetRoute : public BottomSheetRoute {
   QWidget* _content;
 };
 }  // namespace
+
+SheetColumnScroll::SheetColumnScroll(QWidget* parent) : QScrollArea(parent) {
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+}
+
+QSize SheetColumnScroll::sizeHint() const {
+  return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+}
 
 TournamentColorDot::TournamentColorDot(QString color, QWidget* parent)
     : QAbstractButton(parent), _color(std::move(color)) {
@@ -206,26 +218,34 @@ void TrackedTeamBox::paintEvent(QPaintEvent*) {
 NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* parent)
     : QWidget(parent), _args(std::move(args)) {
   const AppStrings& s = AppLocale::s();
-  auto* column = new QVBoxLayout(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  _scroll = new SheetColumnScroll(this);
+  outer->addWidget(_scroll);
+  auto* inner = new QWidget(_scroll);
+  inner->setAutoFillBackground(false);
+  _scroll->setWidget(inner);
+  _scroll->viewport()->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(20, 4, 20, 20);
   column->setSpacing(0);
 
   auto* title = new QHBoxLayout;
   title->setSpacing(10);
-  auto* trophy = new QLabel(this);
+  auto* trophy = new QLabel(inner);
   trophy->setPixmap(materialIcon(QStringLiteral("emoji_events"), &ColorRoles::primary).pixmap(26, 26));
   title->addWidget(trophy);
-  auto* titleText = new QLabel(s.newTournament(), this);
+  auto* titleText = new QLabel(s.newTournament(), inner);
   titleText->setFont(pixelFont(18, QFont::Bold));
   title->addWidget(titleText, 1);
   column->addLayout(title);
   column->addSpacing(18);
 
-  column->addWidget(caption(s.tournamentName() + QStringLiteral(" *"), this));
+  column->addWidget(caption(s.tournamentName() + QStringLiteral(" *"), inner));
   column->addSpacing(6);
-  _name = field(QStringLiteral("Чемпионат Москвы 2026"), QStringLiteral("title"), this);
+  _name = field(QStringLiteral("Чемпионат Москвы 2026"), QStringLiteral("title"), inner);
   column->addWidget(_name);
-  _nameError = new QLabel(this);
+  _nameError = new QLabel(inner);
   _nameError->setFont(pixelFont(12, QFont::Normal));
   _nameError->setProperty("textRole", QStringLiteral("error"));
   _nameError->hide();
@@ -233,18 +253,18 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   column->addWidget(_nameError);
   column->addSpacing(10);
 
-  column->addWidget(caption(s.location(), this));
+  column->addWidget(caption(s.location(), inner));
   column->addSpacing(6);
-  _location = field(QStringLiteral("Ледовый дворец «Айсберг»"), QStringLiteral("place"), this);
+  _location = field(QStringLiteral("Ледовый дворец «Айсберг»"), QStringLiteral("place"), inner);
   column->addWidget(_location);
   column->addSpacing(14);
 
-  _teamBox = new TrackedTeamBox(this);
+  _teamBox = new TrackedTeamBox(inner);
   _teamBox->setMinimumHeight(60);
   column->addWidget(_teamBox);
   column->addSpacing(14);
 
-  _iceHeader = new QPushButton(this);
+  _iceHeader = new QPushButton(inner);
   setButtonVariant(_iceHeader, ButtonVariant::text);
   _iceHeader->setCursor(Qt::PointingHandCursor);
   _iceHeader->setMinimumHeight(40);
@@ -266,7 +286,7 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   headerRow->addWidget(arrow);
   column->addWidget(_iceHeader);
 
-  _iceBox = new QFrame(this);
+  _iceBox = new QFrame(inner);
   _iceBox->setObjectName(QStringLiteral("iceBox"));
   _iceBox->setStyleSheet(QStringLiteral("#iceBox { border: 1px solid %1; border-radius: 14px; }")
                              .arg(AppTheme::color(&ColorRoles::outlineVariant).name()));
@@ -323,7 +343,7 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   column->addWidget(_iceBox);
   column->addSpacing(18);
 
-  _create = new QPushButton(materialIcon(QStringLiteral("check"), &ColorRoles::onPrimary), s.createTournamentAction(), this);
+  _create = new QPushButton(materialIcon(QStringLiteral("check"), &ColorRoles::onPrimary), s.createTournamentAction(), inner);
   setButtonVariant(_create, ButtonVariant::filled);
   _create->setMinimumHeight(48);
   _create->setCursor(Qt::PointingHandCursor);
@@ -382,7 +402,8 @@ void NewTournamentModal::refresh() {
   }
   for (auto* d : _dots1) d->setSelected(d->color() == _form.team1Color);
   for (auto* d : _dots2) d->setSelected(d->color() == _form.team2Color);
-  updateGeometry();
+  _scroll->widget()->layout()->activate();
+  _scroll->updateGeometry();
 }
 
 void NewTournamentModal::_submit() {

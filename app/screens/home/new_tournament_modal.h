@@ -6,6 +6,7 @@
 #include "screens/home/new_tournament_model.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -27,6 +28,15 @@ struct NewTournamentModalArgs {
   std::vector<Team> availableTeams{};
   std::optional<std::vector<DmTeam>> dmTeams{};
   PickTeamHook pickTeam{};
+};
+
+// The sheet's scrolling column, as tall as its content wants when there is room.
+class SheetColumnScroll : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit SheetColumnScroll(QWidget* parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override;
 };
 
 // A stone colour to tap: a filled circle, ringed and ticked when it is the side's colour.
@@ -111,6 +121,7 @@ class NewTournamentModal : public QWidget {
   QList<TournamentColorDot*> _dots1;
   QList<TournamentColorDot*> _dots2;
   QPushButton* _create;
+  SheetColumnScroll* _scroll;
 };
 
 }  // namespace brumora

@@ -37,9 +37,9 @@ TEST(TournamentsGallery, RendersTheSheetAndTheLists) {
   for (const char* lang : {"ru", "en"}) {
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
       testing::ScopedTheme theme(brightness);
-      for (const QSize size : {QSize(420, 800), QSize(1000, 760)}) {
+      for (const QSize size : {QSize(420, 800), QSize(1000, 760), QSize(420, 560)}) {
         const QString suffix = QStringLiteral("_%1_%2_%3.png")
-                                   .arg(size.width() > 500 ? "wide" : "narrow", lang,
+                                   .arg(size.width() > 500 ? "wide" : size.height() < 600 ? "short" : "narrow", lang,
                                         brightness == Brightness::dark ? "dark" : "light");
         auto save = [&](HomeWindow& w, const char* name) {
           QTest::mouseMove(&w.root(), QPoint(size.width() - 1, size.height() - 1));

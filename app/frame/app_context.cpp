@@ -115,7 +115,8 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                .exports = _exports.get(),
                .share = [this]() -> ShareService* { return _share; },
                .fileDialogs = [this] { return _dialogs; },
-               .loadCachedUsername = [auth = _auth.get()] { return cachedUsernameOf(auth); }},
+               .loadCachedUsername = [auth = _auth.get()] { return cachedUsernameOf(auth); },
+               .pickTeam = _hooks.pickTrackedTeam},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
   };

@@ -38,6 +38,8 @@ class AppContext {
     std::function<void(QWidget* shell)> offerTutorial;
     std::function<void(QWidget* page, const QString& versionText)> checkVersion;
     std::function<void()> onAppResumed;
+    // The team picker of the new-tournament sheet.
+    PickTeamHook pickTrackedTeam;
   };
 
   AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,

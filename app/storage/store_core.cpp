@@ -367,13 +367,27 @@ void StoreCore::deleteTournament(const QString& tournamentId) {
   saveTournaments(list);
 }
 
+// The tournament's games go in one pass: each list file is rewritten once for all of them,
+// with the same tombstones and the same stored result as deleting them one by one.
 void StoreCore::deleteTournamentWithGames(const QString& tournamentId) {
   _deletions.markTournamentDeleted(tournamentId);
   QStringList gameIds;
   for (const Game& g : loadGames(false)) {
     if (g.tournamentId == tournamentId) gameIds.append(g.id);
   }
-  for (const QString& id : gameIds) deleteGame(id);
+  if (!gameIds.isEmpty()) {
+    const QSet<QString> ids(gameIds.begin(), gameIds.end());
+    for (const QString& id : gameIds) _deletions.markGameDeleted(id);
+    std::vector<Game> games = loadGames(false);
+    std::erase_if(games, [&](const Game& g) { return ids.contains(g.id); });
+    saveGames(std::move(games));
+    _shotsFile.removeIf(_files, [&](const ShotRecord& s) { return ids.contains(s.gameId); });
+    _stonesFile.removeIf(_files, [&](const StonePosition& p) { return ids.contains(p.gameId); });
+    std::vector<EndScore> scores = endScoresToChange();
+    std::erase_if(scores, [&](const EndScore& e) { return ids.contains(e.gameId); });
+    saveEndScores(scores);
+    for (const QString& id : gameIds) deleteLineup(id);
+  }
   deleteTournament(tournamentId);
 }
 

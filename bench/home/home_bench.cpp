@@ -1,11 +1,15 @@
 // The home tab's saved games for 1,000 stored classic games (a fifth in tournaments, half of the
 // rest completed): the first read of the games file against building the list from the lists in
 // memory (the store's answer, the row texts, the list element's layout and the painting of the
-// rows in view), and the same for the saved games list.
+// rows in view), and the same for the saved games list. Deleting a 20-game tournament from a store
+// of 1,000 games with 160,000 shots and snapshots: in one pass, game by game, and one plain rewrite
+// of the three files for scale.
 //
 //   build-rel/bench/home_bench        (Release; one core: taskset -c 0)
 
 #include "json/date_time.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
 #include "l10n/app_locale.h"
 #include "screens/home/home_format.h"
 #include "storage/data_paths.h"
@@ -18,6 +22,8 @@
 #include "screens/home/home_cards.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
@@ -132,6 +138,126 @@ void BM_GamesListBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GamesListBuild)->Unit(benchmark::kMillisecond);
+
+// Deleting a 20-game tournament from a store of 1,000 games with 160 shots each (160,000 shots,
+// a stone snapshot for each), against one rewrite of the games, shots and positions files.
+struct CascadeFolder {
+  QTemporaryDir source;
+  DataPaths paths{source.path(), source.filePath(QStringLiteral("prefs.json"))};
+  MemoryPreferenceStore preferences;
+  CascadeFolder() {
+    LocalStorage store(paths, preferences);
+    Tournament t;
+    t.id = QStringLiteral("cup");
+    t.name = QStringLiteral("Cup");
+    t.createdAt = DateTime::local(2026, 1, 1);
+    store.addTournament(t);
+    std::vector<Game> games;
+    std::vector<ShotRecord> shots;
+    std::vector<StonePosition> stones;
+    for (int i = 0; i < kGames; ++i) {
+      Game g;
+      g.id = QStringLiteral("game-%1").arg(i);
+      g.redTeamName = QStringLiteral("Red");
+      g.yellowTeamName = QStringLiteral("Yellow");
+      g.createdAt = DateTime::local(2026, 1, 1);
+      if (i % 50 == 0) g.tournamentId = t.id;
+      games.push_back(g);
+      for (int n = 0; n < 160; ++n) {
+        ShotRecord s;
+        s.gameId = g.id;
+        s.endNumber = 1 + n / 16;
+        s.shotNumber = 1 + n % 16;
+        s.scorePercent = 75;
+        shots.push_back(s);
+        StonePosition p;
+        p.gameId = g.id;
+        p.endNumber = s.endNumber;
+        p.shotNumber = s.shotNumber;
+        p.x = 0.1 * (n % 10);
+        p.y = 0.2;
+        stones.push_back(p);
+      }
+    }
+    store.saveGames(games);
+    store.saveShots(shots);
+    store.saveStonePositions(stones);
+  }
+  // A fresh copy of the folder and its preferences.
+  void copyTo(const QString& target, MemoryPreferenceStore& prefs) const {
+    for (const QString& name : QDir(source.path()).entryList(QDir::Files)) {
+      QFile::remove(target + QStringLiteral("/") + name);
+      QFile::copy(source.filePath(name), target + QStringLiteral("/") + name);
+    }
+    for (const QString& key : preferences.keys()) {
+      try {
+        if (auto v = preferences.getString(key)) prefs.setString(key, *v);
+      } catch (const std::exception&) {
+        if (auto l = preferences.getStringList(key)) prefs.setStringList(key, *l);
+      }
+    }
+  }
+};
+
+CascadeFolder& cascadeFolder() {
+  static CascadeFolder f;
+  return f;
+}
+
+void BM_DeleteTournamentWithGames(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    MemoryPreferenceStore prefs;
+    cascadeFolder().copyTo(dir.path(), prefs);
+    LocalStorage store(DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
+    (void)store.loadGames();
+    (void)store.loadShots();
+    (void)store.loadStonePositions();
+    state.ResumeTiming();
+    store.deleteTournamentWithGames(QStringLiteral("cup"));
+  }
+}
+BENCHMARK(BM_DeleteTournamentWithGames)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same deletion game by game, as the store did it before the one-pass cascade.
+void BM_DeleteTournamentGamesOneByOne(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    MemoryPreferenceStore prefs;
+    cascadeFolder().copyTo(dir.path(), prefs);
+    LocalStorage store(DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
+    (void)store.loadShots();
+    (void)store.loadStonePositions();
+    QStringList ids;
+    for (const Game& g : store.loadGames()) {
+      if (g.tournamentId == u"cup") ids << g.id;
+    }
+    state.ResumeTiming();
+    for (const QString& id : ids) store.deleteGame(id);
+    store.deleteTournament(QStringLiteral("cup"));
+  }
+}
+BENCHMARK(BM_DeleteTournamentGamesOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RewriteGamesShotsPositions(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    MemoryPreferenceStore prefs;
+    cascadeFolder().copyTo(dir.path(), prefs);
+    LocalStorage store(DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
+    std::vector<Game> games = store.loadGames();
+    std::vector<ShotRecord> shots = store.loadShots();
+    std::vector<StonePosition> stones = store.loadStonePositions();
+    state.ResumeTiming();
+    store.saveGames(std::move(games));
+    store.saveShots(std::move(shots));
+    store.saveStonePositions(std::move(stones));
+  }
+}
+BENCHMARK(BM_RewriteGamesShotsPositions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace brumora

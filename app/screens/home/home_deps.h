@@ -1,7 +1,11 @@
 #pragma once
 
+#include "models/dm_team.h"
 #include "models/game.h"
 #include "models/team.h"
+#include "models/tournament.h"
+
+#include <QColor>
 
 #include <QString>
 
@@ -31,6 +35,29 @@ struct OpenGameRequest {
 // Completes when the opened page has closed.
 using OpenGameHook = std::function<QCoro::Task<>(OpenGameRequest)>;
 
+// What opening a tournament's page asks: the store's games (none when the store has not read
+// them in this run), of which the page picks the tournament's own.
+struct OpenTournamentRequest {
+  Tournament tournament;
+  bool isMixedDoubles = false;
+  std::vector<Team> teams;
+  std::vector<DmTeam> dmTeams;
+  std::optional<std::vector<Game>> games;
+};
+// Completes when the tournament's page has closed.
+using OpenTournamentHook = std::function<QCoro::Task<>(OpenTournamentRequest)>;
+
+// What choosing the tracked team of a new tournament asks of the team picker.
+struct TrackedTeamPick {
+  std::vector<Team> classicTeams;
+  std::vector<DmTeam> dmTeams;  // listed instead of the classic teams when not empty
+  std::optional<QString> currentName;
+  QColor accent;
+  QString title;
+};
+// The chosen team's name; none when the picker was closed without a choice.
+using PickTeamHook = std::function<QCoro::Task<std::optional<QString>>(TrackedTeamPick)>;
+
 // The services of the home tab and the lists it opens. The hooks left empty take their
 // defaults: opening a completed game shows its match summary, any other shows `comingSoon`, as
 // does a new game; no cached profile.
@@ -52,6 +79,10 @@ struct HomeScreenDeps {
   OpenGameHook openSummary{};
   // The new-game road of the New game banner.
   std::function<QCoro::Task<>()> startNewGame{};
+  // A tournament's page; empty: a plain page with the tournament's name and its game count.
+  OpenTournamentHook openTournament{};
+  // The team picker of the new-tournament sheet; empty: the tracked team cannot be chosen.
+  PickTeamHook pickTeam{};
 };
 
 }  // namespace brumora

@@ -184,8 +184,8 @@ void HomeScreen::build() {
 
   _tournamentsHeader = new SectionHeader(SectionMark::trophy, true, content);
   TutorialTarget::mark(_tournamentsHeader, TutorialAnchor::homeTournaments);
-  connect(_tournamentsHeader->link(), &QPushButton::clicked, this, &HomeScreen::showComingSoon);
-  connect(_tournamentsHeader->secondLink(), &QPushButton::clicked, this, &HomeScreen::showComingSoon);
+  connect(_tournamentsHeader->link(), &QPushButton::clicked, this, [this] { _openAllTournaments(); });
+  connect(_tournamentsHeader->secondLink(), &QPushButton::clicked, this, [this] { _createTournament(); });
   _column->addWidget(_tournamentsHeader);
   gap(8);
 
@@ -343,7 +343,7 @@ void HomeScreen::rebuildTournaments() {
     const Tournament& t = _tournaments[static_cast<size_t>(i)];
     auto* card = new TournamentCard(t, _stripRow);
     card->setFixedHeight(stripHeight());
-    connect(card, &TournamentCard::activated, this, &HomeScreen::showComingSoon);
+    connect(card, &TournamentCard::activated, this, [this, t] { _openTournament(t); });
     connect(card, &TournamentCard::deleteRequested, this, [this, t, i] { _deleteTournament(t, i); });
     _stripLayout->addWidget(card);
   }
@@ -362,6 +362,8 @@ QList<QWidget*> HomeScreen::tournamentCards() const {
 
 QAbstractButton* HomeScreen::disciplinePill() const { return _pill; }
 QPushButton* HomeScreen::savedGamesAllLink() const { return _gamesHeader->link(); }
+QPushButton* HomeScreen::tournamentsAllLink() const { return _tournamentsHeader->link(); }
+QPushButton* HomeScreen::newTournamentLink() const { return _tournamentsHeader->secondLink(); }
 QPushButton* HomeScreen::newGameButton() const { return _banner->button(); }
 
 int HomeScreen::windowHeight() const { return window() ? window()->height() : height(); }

@@ -71,6 +71,8 @@ class HomeScreen : public QWidget {
   [[nodiscard]] QMenu* dataMenu() const { return _menu; }
   [[nodiscard]] QAbstractButton* disciplinePill() const;
   [[nodiscard]] QPushButton* savedGamesAllLink() const;
+  [[nodiscard]] QPushButton* tournamentsAllLink() const;
+  [[nodiscard]] QPushButton* newTournamentLink() const;
   [[nodiscard]] QPushButton* newGameButton() const;
   [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
 
@@ -90,6 +92,9 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _openSavedGame(Game game);
   QCoro::Task<> _openAllGames();
   QCoro::Task<> _createNewGame();
+  QCoro::Task<> _createTournament();
+  QCoro::Task<> _openTournament(Tournament tournament);
+  QCoro::Task<> _openAllTournaments();
   [[nodiscard]] std::optional<QRect> _shareOrigin() const;
 
  protected:

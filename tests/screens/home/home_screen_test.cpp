@@ -155,15 +155,17 @@ TEST(HomeScreenActions, TheDisciplinePillSwitchesAndTheListsFollow) {
   EXPECT_FALSE(home->emptyGamesCard()->isVisible());
 }
 
-TEST(HomeScreenActions, TournamentLinksCardsAndTheBannerAreComingSoon) {
+TEST(HomeScreenActions, TheBannerIsComingSoonAndATournamentCardOpensItsPage) {
   HomeWindow w;
   w.stores.classic->addTournament(tournament("t1", "Cup"));
   HomeScreen* home = w.open();
   ASSERT_EQ(home->tournamentCards().size(), 1);
-  QTest::mouseClick(home->tournamentCards()[0], Qt::LeftButton, {}, QPoint(40, 60));
   QTest::mouseClick(home->newGameButton(), Qt::LeftButton);
   settle();
-  EXPECT_EQ(w.snackMessages(), (QStringList{"Coming soon", "Coming soon"}));
+  EXPECT_EQ(w.snackMessages(), (QStringList{"Coming soon"}));
+  QTest::mouseClick(home->tournamentCards()[0], Qt::LeftButton, {}, QPoint(40, 60));
+  settle();
+  EXPECT_EQ(w.currentRouteName(), QStringLiteral("tournament"));
 }
 
 TEST(HomeScreenActions, AnOngoingGameWithoutLauncherIsComingSoonAndACompletedOneOpensItsSummary) {

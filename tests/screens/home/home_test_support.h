@@ -149,7 +149,9 @@ class HomeWindow {
             .snackBars = &_root.snackBars(),
             .navigator = &_root.navigator(),
             .loadCachedUsername = username,
-            .openGame = openGame};
+            .openGame = openGame,
+            .openTournament = openTournament,
+            .pickTeam = pickTeam};
   }
 
   // Builds the home screen as the window's page and runs its first loads.
@@ -207,6 +209,8 @@ class HomeWindow {
   FakeFileDialogs dialogs;
   std::function<QCoro::Task<std::optional<QString>>()> username;
   OpenGameHook openGame;
+  OpenTournamentHook openTournament;
+  PickTeamHook pickTeam;
   std::vector<std::vector<Team>> handedTeams;
   HomeScreen* home = nullptr;
 

@@ -1,0 +1,101 @@
+// The home screen's tournament roads: a new tournament, opening one, and the list of all.
+
+#include "screens/home/home_screen.h"
+
+#include "l10n/app_locale.h"
+#include "screens/home/new_tournament_modal.h"
+#include "screens/home/tournament_stand_in.h"
+#include "screens/home/tournaments_list_screen.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "ui/app_navigator.h"
+
+#include <QUuid>
+
+namespace brumora {
+
+namespace {
+constexpr int kErrorSnackMs = 6000;
+}  // namespace
+
+QCoro::Task<> HomeScreen::_createTournament() {
+  QPointer<HomeScreen> self(this);
+  if (!_deps.navigator || !hasStores()) co_return;
+  const bool mixed = isMixed();
+  std::vector<DmTeam> dmTeams;
+  if (mixed) dmTeams = _deps.dmStore->loadTeams();
+  NewTournamentModalArgs args{.availableTeams = mixed ? std::vector<Team>{} : teams(),
+                              .dmTeams = mixed ? std::optional(dmTeams) : std::nullopt,
+                              .pickTeam = _deps.pickTeam};
+  auto asking = NewTournamentModal::show(*_deps.navigator, std::move(args));
+  const std::optional<NewTournamentResult> result = co_await std::move(asking);
+  if (!self || !result) co_return;
+  const Tournament tournament =
+      tournamentFromResult(*result, QUuid::createUuid().toString(QUuid::WithoutBraces), DateTime::now());
+  try {
+    if (mixed) {
+      _deps.dmStore->addTournament(tournament);
+    } else {
+      _deps.classicStore->addTournament(tournament);
+    }
+  } catch (const std::exception& e) {
+    showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()), kErrorSnackMs);
+    _loadTournaments();
+    co_return;
+  }
+  auto reload = _loadTournaments();
+  co_await std::move(reload);
+  if (!self) co_return;
+  OpenTournamentRequest request{.tournament = tournament,
+                                .isMixedDoubles = mixed,
+                                .teams = mixed ? std::vector<Team>{} : teams(),
+                                .dmTeams = std::move(dmTeams),
+                                .games = std::vector<Game>{}};
+  auto opening = openTournamentWith(_deps, std::move(request));
+  co_await std::move(opening);
+  if (!self) co_return;
+  _loadTournaments();
+}
+
+QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
+  QPointer<HomeScreen> self(this);
+  if (!hasStores()) co_return;
+  const bool mixed = isMixed();
+  std::vector<DmTeam> dmTeams;
+  std::optional<std::vector<Game>> games;
+  if (mixed) {
+    dmTeams = _deps.dmStore->loadTeams();
+    games = _deps.dmStore->getCachedGames();
+    if (!games) games = _deps.dmStore->loadGames();
+  } else {
+    games = _deps.classicStore->getCachedGames();
+    if (!games) games = _deps.classicStore->loadGames();
+  }
+  OpenTournamentRequest request{.tournament = std::move(tournament),
+                                .isMixedDoubles = mixed,
+                                .teams = mixed ? std::vector<Team>{} : teams(),
+                                .dmTeams = std::move(dmTeams),
+                                .games = std::move(games)};
+  auto opening = openTournamentWith(_deps, std::move(request));
+  co_await std::move(opening);
+  if (!self) co_return;
+  _loadTournaments();
+}
+
+QCoro::Task<> HomeScreen::_openAllTournaments() {
+  QPointer<HomeScreen> self(this);
+  if (!_deps.navigator || !hasStores()) co_return;
+  if (isMixed()) {
+    std::vector<DmTeam> dmTeams = _deps.dmStore->loadTeams();
+    auto closed = DmTournamentsListScreen::open(std::move(dmTeams), _deps);
+    co_await std::move(closed);
+  } else {
+    auto closed = TournamentsListScreen::open(teams(), _deps);
+    co_await std::move(closed);
+  }
+  if (!self) co_return;
+  auto reload = _loadTournaments();
+  co_await std::move(reload);
+}
+
+}  // namespace brumora

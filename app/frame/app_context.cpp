@@ -97,6 +97,11 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
       .locale = _locale.get(),
       .theme = _theme.get(),
       .teamsStorage = teamsStorageOver(_classicStore, _dmStore),
+      .launcher = {.share = [this]() -> ShareService* { return _share; },
+                   .exportService = _exports.get(),
+                   .classicStore = store,
+                   .dmStore = dmStore,
+                   .clock = &_clock},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
   };

@@ -90,11 +90,14 @@ MainShell::~MainShell() = default;
 QWidget* MainShell::createTab(int index) {
   switch (index) {
     case MainShellTabs::home:
-      return new HomeScreen(_teams, _discipline, [this](std::vector<Team> teams) {
-        _teams = std::move(teams);
-        ++_teamsRevision;
-        pushListsToTabs();
-      });
+      return new HomeScreen(
+          _teams, _discipline,
+          [this](std::vector<Team> teams) {
+            _teams = std::move(teams);
+            ++_teamsRevision;
+            pushListsToTabs();
+          },
+          launcherEnv());
     case MainShellTabs::tactics:
       return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); });
     case MainShellTabs::teams:
@@ -114,6 +117,14 @@ QWidget* MainShell::createTab(int index) {
     default:
       return new SettingsScreen(_deps.locale, _deps.theme);
   }
+}
+
+GameLauncherEnv MainShell::launcherEnv() const {
+  GameLauncherEnv env = _deps.launcher;
+  if (env.navigator == nullptr) env.navigator = _deps.navigator;
+  if (env.snackBars == nullptr) env.snackBars = _deps.snackBars;
+  if (env.clock == nullptr) env.clock = _deps.clock;
+  return env;
 }
 
 void MainShell::onTab(int index) {

@@ -3,6 +3,7 @@
 #include "models/dm_team.h"
 #include "models/predefined_team.h"
 #include "models/team.h"
+#include "screens/game/launcher/game_launcher.h"
 #include "screens/teams/teams_storage.h"
 #include "services/game_discipline.h"
 
@@ -43,6 +44,8 @@ struct MainShellDeps {
   // Where the Teams tab stores its changes and opens the team builder and dialogs.
   TeamsStorage teamsStorage{};
   AppNavigator* navigator = nullptr;
+  // How the Home tab opens stored games; its navigator and snack bars default to the shell's.
+  GameLauncherEnv launcher{};
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.
@@ -78,6 +81,7 @@ class MainShell : public QWidget {
   void loadClassic(std::function<void()> then);
   void loadDm(std::function<void()> then);
   QWidget* createTab(int index);
+  [[nodiscard]] GameLauncherEnv launcherEnv() const;
   void onTab(int index);
   void pushListsToTabs();
   void retranslate();

@@ -5,6 +5,7 @@
 // the shell's tab factory.
 
 #include "models/team.h"
+#include "screens/game/launcher/game_launcher.h"
 #include "services/game_discipline.h"
 
 #include <QWidget>
@@ -33,22 +34,29 @@ class StandInTab : public QWidget {
   QLabel* _line;
 };
 
+class StoredGamesStandIn;
+
+// The stored games of the active discipline and "New game", when a navigator is given.
 class HomeScreen : public StandInTab {
   Q_OBJECT
 
  public:
   HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
-             std::function<void(std::vector<Team>)> onTeamsLoaded, QWidget* parent = nullptr);
+             std::function<void(std::vector<Team>)> onTeamsLoaded, GameLauncherEnv launcher = {},
+             QWidget* parent = nullptr);
   void setTeams(std::vector<Team> teams);
   void setDiscipline(GameDiscipline discipline);
   void retranslate();
   [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
   [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
+  // None without a navigator.
+  [[nodiscard]] StoredGamesStandIn* games() const { return _games; }
 
  private:
   std::vector<Team> _teams;
   GameDiscipline _discipline;
   std::function<void(std::vector<Team>)> _onTeamsLoaded;
+  StoredGamesStandIn* _games = nullptr;
 };
 
 // Language and theme choice, the two settings the frame itself reacts to.

@@ -58,7 +58,7 @@ class TeamSwapTile : public Surface {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kStyle.tileMargins);
     row->setSpacing(kStyle.tileSpacing);
-    auto* dot = new ColorDot(color, kStyle.dotDiameter);
+    auto* dot = new DialogColorDot(color, kStyle.dotDiameter);
     dot->setObjectName(QStringLiteral("tileDot"));
     auto* dotColumn = new QVBoxLayout();
     dotColumn->setContentsMargins(0, 6, 0, 0);
@@ -68,7 +68,7 @@ class TeamSwapTile : public Surface {
 
     auto* column = new QVBoxLayout();
     column->setSpacing(kStyle.playerGap);
-    auto* title = new ElidedLabel(name);
+    auto* title = new DialogElidedLabel(name);
     title->setFont(appFont(TextStyle::titleMedium));
     title->setObjectName(QStringLiteral("tileName"));
     column->addWidget(title);
@@ -89,13 +89,13 @@ class TeamSwapTile : public Surface {
   }
 
  private:
-  static ElidedLabel* addPlayerRow(QVBoxLayout* column, const QString& label, const QString& name) {
+  static DialogElidedLabel* addPlayerRow(QVBoxLayout* column, const QString& label, const QString& name) {
     auto* row = new QHBoxLayout();
     row->setSpacing(kStyle.tileSpacing);
     QLabel* role = makeTextLabel(label, TextStyle::bodyMedium, "variant");
     role->setMinimumWidth(kStyle.labelWidth);
     row->addWidget(role);
-    auto* player = new ElidedLabel();
+    auto* player = new DialogElidedLabel();
     player->setFont(appFont(TextStyle::bodyLarge));
     player->setObjectName(name);
     row->addWidget(player, 1);
@@ -104,8 +104,8 @@ class TeamSwapTile : public Surface {
   }
 
   DmSwapToggle* _toggle;
-  ElidedLabel* _lead = nullptr;
-  ElidedLabel* _second = nullptr;
+  DialogElidedLabel* _lead = nullptr;
+  DialogElidedLabel* _second = nullptr;
 };
 
 }  // namespace

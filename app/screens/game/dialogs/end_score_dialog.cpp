@@ -39,8 +39,8 @@ class ChoiceRow : public QWidget {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kStyle.choiceSpacing);
     row->addWidget(radio);
-    if (dot) row->addWidget(new ColorDot(*dot, kStyle.dotDiameter));
-    auto* label = new ElidedLabel(text);
+    if (dot) row->addWidget(new DialogColorDot(*dot, kStyle.dotDiameter));
+    auto* label = new DialogElidedLabel(text);
     label->setFont(appFont(TextStyle::bodyLarge));
     label->setObjectName(radio->objectName() + QStringLiteral("Name"));
     row->addWidget(label, 1);

@@ -35,47 +35,47 @@ class NoticeBox : public QWidget {
 
 }  // namespace
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+DialogElidedLabel::DialogElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFullText(text);
 }
 
-void ElidedLabel::setFullText(const QString& text) {
+void DialogElidedLabel::setFullText(const QString& text) {
   _fullText = text;
   setToolTip(QString());
   refit();
   updateGeometry();
 }
 
-QSize ElidedLabel::sizeHint() const {
+QSize DialogElidedLabel::sizeHint() const {
   const QFontMetrics metrics(font());
   const QMargins m = contentsMargins();
   return {metrics.horizontalAdvance(_fullText) + m.left() + m.right() + 2,
           metrics.height() + m.top() + m.bottom()};
 }
 
-QSize ElidedLabel::minimumSizeHint() const {
+QSize DialogElidedLabel::minimumSizeHint() const {
   return {kStyle.elidedMinWidth, sizeHint().height()};
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent* event) {
+void DialogElidedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   refit();
 }
 
-void ElidedLabel::refit() {
+void DialogElidedLabel::refit() {
   const QString shown =
       QFontMetrics(font()).elidedText(_fullText, Qt::ElideRight, contentsRect().width());
   if (shown != text()) QLabel::setText(shown);
   setToolTip(shown == _fullText ? QString() : _fullText);
 }
 
-ColorDot::ColorDot(const QColor& color, int diameter, QWidget* parent)
+DialogColorDot::DialogColorDot(const QColor& color, int diameter, QWidget* parent)
     : QWidget(parent), _color(color), _diameter(diameter) {
   setFixedSize(diameter, diameter);
 }
 
-void ColorDot::paintEvent(QPaintEvent*) {
+void DialogColorDot::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);

@@ -14,11 +14,11 @@ namespace brumora {
 // Small pieces the game dialogs and sheets share.
 
 // A label of one line that cuts its text with an ellipsis to the width it is given.
-class ElidedLabel : public QLabel {
+class DialogElidedLabel : public QLabel {
   Q_OBJECT
 
  public:
-  explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+  explicit DialogElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
 
   void setFullText(const QString& text);
   [[nodiscard]] QString fullText() const { return _fullText; }
@@ -35,11 +35,11 @@ class ElidedLabel : public QLabel {
 };
 
 // A filled circle in a fixed colour (a stone's or a side's colour).
-class ColorDot : public QWidget {
+class DialogColorDot : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ColorDot(const QColor& color, int diameter, QWidget* parent = nullptr);
+  explicit DialogColorDot(const QColor& color, int diameter, QWidget* parent = nullptr);
 
   [[nodiscard]] QColor color() const { return _color; }
   [[nodiscard]] QSize sizeHint() const override { return {_diameter, _diameter}; }

@@ -44,8 +44,8 @@ QCoro::Task<> StoneOutSheet::show(AppNavigator& navigator, StoneOutSheetOptions 
 
   auto* header = new QHBoxLayout();
   header->setSpacing(kStyle.headerSpacing);
-  header->addWidget(new ColorDot(options.stoneColor, kStyle.dotDiameter));
-  auto* title = new ElidedLabel(
+  header->addWidget(new DialogColorDot(options.stoneColor, kStyle.dotDiameter));
+  auto* title = new DialogElidedLabel(
       headerText(s, options.teamName, options.stoneNumber, options.isStatic));
   title->setFont(appFont(TextStyle::titleMedium));
   title->setObjectName(QStringLiteral("stoneOutHeader"));

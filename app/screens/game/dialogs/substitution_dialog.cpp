@@ -110,7 +110,7 @@ class PositionBadge : public QWidget {
 };
 
 // "Alternate: …" on a tonal rounded background.
-class ReserveChip : public ElidedLabel {
+class ReserveChip : public DialogElidedLabel {
  public:
   ReserveChip() {
     setContentsMargins(kStyle.chipPadding);
@@ -126,7 +126,7 @@ class ReserveChip : public ElidedLabel {
       p.setBrush(AppTheme::color(&ColorRoles::tertiaryContainer));
       p.drawRoundedRect(QRectF(rect()), kStyle.chipRadius, kStyle.chipRadius);
     }
-    ElidedLabel::paintEvent(event);
+    DialogElidedLabel::paintEvent(event);
   }
 };
 
@@ -184,7 +184,7 @@ SubstitutionSheet::SubstitutionSheet(const SubstitutionDialogOptions& options,
   cardColumn->setSpacing(0);
   auto* cardHeader = new QHBoxLayout();
   cardHeader->setSpacing(kStyle.cardHeaderGap);
-  _teamName = new ElidedLabel();
+  _teamName = new DialogElidedLabel();
   _teamName->setFont(appFont(TextStyle::titleMedium));
   _teamName->setObjectName(QStringLiteral("lineupTeamName"));
   cardHeader->addWidget(_teamName, 1);

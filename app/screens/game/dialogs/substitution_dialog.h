@@ -18,7 +18,7 @@ namespace brumora {
 
 class AppNavigator;
 class AppStrings;
-class ElidedLabel;
+class DialogElidedLabel;
 
 // Lets the user change who plays which position for a classic team: bring a reserve in or let
 // two players change places. Reports `substitutionOpened` to lessons, then shows the sheet;
@@ -59,8 +59,8 @@ class SubstitutionSheet : public QWidget {
   QWidget* _midEndNotice = nullptr;
   QList<QAbstractButton*> _switchParts;
   QWidget* _lockNotice = nullptr;
-  ElidedLabel* _teamName = nullptr;
-  ElidedLabel* _chip = nullptr;
+  DialogElidedLabel* _teamName = nullptr;
+  DialogElidedLabel* _chip = nullptr;
   QList<QComboBox*> _boxes;
   QList<QList<Player>> _entries;
   QPushButton* _confirm = nullptr;

@@ -41,7 +41,7 @@ class DmSubstitutionSheetTest : public GameDialogFixture {
   DmSubstitutionSheet* sheet() const { return find<DmSubstitutionSheet>({}); }
   QString shown(const char* side, const char* which) const {
     QWidget* tile = find<QWidget>(QStringLiteral("tile_") + QLatin1String(side));
-    return tile->findChild<ElidedLabel*>(QLatin1String(which))->fullText();
+    return tile->findChild<DialogElidedLabel*>(QLatin1String(which))->fullText();
   }
 
   const DmTeam red = pair("Polar Bears", "Anna Orlova", "Ivan Petrov");
@@ -129,7 +129,7 @@ TEST_F(DmSubstitutionSheetTest, TilesKeepTheFixedSideColours) {
   auto task = open();
   const auto dot = [this](const char* side) {
     return find<QWidget>(QStringLiteral("tile_") + QLatin1String(side))
-        ->findChild<ColorDot*>(QStringLiteral("tileDot"))
+        ->findChild<DialogColorDot*>(QStringLiteral("tileDot"))
         ->color();
   };
   EXPECT_EQ(dot("red"), QColor(0xE1, 0x53, 0x5E));

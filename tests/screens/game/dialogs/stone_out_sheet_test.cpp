@@ -113,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoneOutSheetTest, ShowsTheStoneAndItsButtons) {
   auto task = open(true);
-  auto* header = find<ElidedLabel>(QStringLiteral("stoneOutHeader"));
+  auto* header = find<DialogElidedLabel>(QStringLiteral("stoneOutHeader"));
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->fullText(), QStringLiteral("Polar Bears · Стационарный камень за бортом"));
-  auto* dot = popup()->view()->findChild<ColorDot*>();
+  auto* dot = popup()->view()->findChild<DialogColorDot*>();
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(dot->color(), QColor(0x2D77B3));
   QPushButton* keep = button(QStringLiteral("Оставить в игре"));

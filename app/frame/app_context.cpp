@@ -97,6 +97,7 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
       .locale = _locale.get(),
       .theme = _theme.get(),
       .teamsStorage = teamsStorageOver(_classicStore, _dmStore),
+      .tacticsStorage = tacticsStorageOver(_classicStore, _preferences),
       .launcher = {.share = [this]() -> ShareService* { return _share; },
                    .exportService = _exports.get(),
                    .classicStore = store,

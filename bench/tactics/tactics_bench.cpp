@@ -1,11 +1,12 @@
 // The tactics tab must follow the pointer: one drag step of a stone (eight collision passes over
 // sixteen stones) and one paint of the drawing layer while a drawing of 20,000 points grows.
+// The autosave and the saved-situations grid are measured in tactics_saved_bench.cpp.
 
 #include "screens/tactics/draw_painter.h"
 #include "screens/tactics/model/drawing_controller.h"
 #include "screens/tactics/model/tactics_board_model.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -121,7 +122,7 @@ BENCHMARK(BM_PaintEverythingAfresh)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   ::benchmark::Initialize(&argc, argv);
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();

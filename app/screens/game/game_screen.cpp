@@ -5,15 +5,15 @@
 #include "platform/clock.h"
 #include "platform/share_service.h"
 #include "screens/game/models/dm_power_play.h"
-#include "screens/game/neighbours/neighbour_screens.h"
-#include "services/export/export_service.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "screens/game/rules/end_progression.h"
 #include "screens/game/rules/final_score.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
-#include "screens/review/review_screen.h"
 #include "screens/game/widgets/board_widget.h"
+#include "screens/review/review_screen.h"
+#include "screens/stats/stats_menu_screen.h"
+#include "services/export/export_service.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "tutorial/rect_anchors.h"
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
@@ -292,21 +292,18 @@ QCoro::Task<> GameScreen::_goBack() {
 }
 
 void GameScreen::_openStats() {
-  if (_env.navigator == nullptr) return;
-  StatsMenuScreenArgs args{
+  if (_env.navigator == nullptr || _env.snackBars == nullptr) return;
+  StatsMenuInputs inputs{
+      .endScores = _params.isSandbox ? std::optional(_endScores) : std::nullopt,
       .shots = _shots,
       .teams = _params.teams,
       .games = {_params.game},
       .redTeamName = _params.game.redTeamName,
       .yellowTeamName = _params.game.yellowTeamName,
-      .titleSuffix = _params.game.redTeamName + QStringLiteral(" vs ") + _params.game.yellowTeamName,
-      .isMixedDoubles = _params.blankTransfersHammer,
-      .isTournament = false,
-      .scoresByGame = {},
-      .endScoresOverride = _params.isSandbox ? std::optional(_endScores) : std::nullopt,
+      .title = _params.game.redTeamName + QStringLiteral(" vs ") + _params.game.yellowTeamName,
+      .blankTransfersHammer = _params.blankTransfersHammer,
   };
-  (void)_env.navigator->push(std::make_unique<PageRoute>(createStatsMenuScreen(std::move(args)),
-                                                         QStringLiteral("statsMenu")));
+  (void)StatsMenuScreen::open(*_env.navigator, std::move(inputs), *_env.snackBars);
 }
 
 QCoro::Task<> GameScreen::_openReview() {

@@ -99,7 +99,11 @@ QWidget* MainShell::createTab(int index) {
           },
           launcherEnv());
     case MainShellTabs::tactics:
-      return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); });
+      return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); },
+                               {.navigator = _deps.navigator,
+                                .snackBars = _deps.snackBars,
+                                .clock = _deps.clock,
+                                .storage = _deps.tacticsStorage});
     case MainShellTabs::teams:
       return new TeamsScreen(
           teamsLists(), _discipline,
@@ -128,10 +132,17 @@ GameLauncherEnv MainShell::launcherEnv() const {
 }
 
 void MainShell::onTab(int index) {
+  // The Tactics tab fills the page and returns through its own back control. The bar goes before
+  // the tabs are made when entering Tactics and after when leaving it, so the Tactics tab is laid
+  // out, read and written at its own full size, never at the size the bar leaves.
+  const bool withBar = index != MainShellTabs::tactics;
+  if (!withBar && _navigationBar->isVisibleTo(this)) {
+    _navigationBar->setVisible(false);
+    if (layout() != nullptr) layout()->activate();
+  }
   _tabBody->setCurrentIndex(index);
   _navigationBar->setSelectedIndex(index);
-  // The Tactics tab fills the page and returns through its own back control.
-  _navigationBar->setVisible(index != MainShellTabs::tactics);
+  _navigationBar->setVisible(withBar);
 }
 
 void MainShell::loadShellData() {

@@ -4,6 +4,7 @@
 #include "models/predefined_team.h"
 #include "models/team.h"
 #include "screens/game/launcher/game_launcher.h"
+#include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
 #include "services/game_discipline.h"
 
@@ -43,6 +44,8 @@ struct MainShellDeps {
   ThemeService* theme = nullptr;
   // Where the Teams tab stores its changes and opens the team builder and dialogs.
   TeamsStorage teamsStorage{};
+  // Where the Tactics tab keeps its autosave and saved situations.
+  TacticsStorage tacticsStorage{};
   AppNavigator* navigator = nullptr;
   // How the Home tab opens stored games; its navigator and snack bars default to the shell's.
   GameLauncherEnv launcher{};

@@ -1,22 +1,35 @@
 #pragma once
 
+#include "models/tactic_board.h"
+#include "screens/tactics/tactics_storage.h"
+
+#include <QPointer>
+#include <QSize>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 
 namespace brumora {
 
+class ClockTimer;
 class DrawingController;
 class DrawingLayer;
 class DrawingToolbar;
 class TacticsBarButton;
 class TacticsBoardWidget;
 class TacticsTopBand;
+class TutorialHelpButton;
 
 // The Tactics tab: the tactics board under the drawing layer, filling the tab on a black ground,
-// the drawing toolbar at the right and a top bar with back.
+// the drawing toolbar at the right and a top bar with back, help, saved situations, save and
+// reset. Board and drawing are kept in the autosave 2 s after the last change, and at once on
+// back, reset, opening a situation, disposal and quitting.
 class TacticsScreen : public QWidget {
   Q_OBJECT
 
@@ -25,8 +38,10 @@ class TacticsScreen : public QWidget {
   static constexpr int kToolbarTop = 60;
   static constexpr int kToolbarRight = 8;
   static constexpr int kBarPadding = 4;
+  static constexpr int kTacticsLesson = 15;
+  static constexpr std::chrono::milliseconds kAutosaveDelay{2000};
 
-  explicit TacticsScreen(std::function<void()> onBack, QWidget* parent = nullptr);
+  explicit TacticsScreen(std::function<void()> onBack, TacticsServices services = {}, QWidget* parent = nullptr);
   ~TacticsScreen() override;
 
   void retranslate();
@@ -35,8 +50,20 @@ class TacticsScreen : public QWidget {
   [[nodiscard]] DrawingController* controller() const { return _controller; }
   [[nodiscard]] DrawingLayer* drawingLayer() const { return _layer; }
   [[nodiscard]] DrawingToolbar* toolbar() const { return _toolbar; }
+  // The preview region: the board with its drawing, without the top bar and the toolbar.
   [[nodiscard]] QWidget* boardArea() const { return _boardArea; }
   [[nodiscard]] QAbstractButton* backButton() const;
+  [[nodiscard]] QAbstractButton* savedButton() const;
+  [[nodiscard]] QAbstractButton* saveButton() const;
+  [[nodiscard]] QAbstractButton* resetButton() const;
+  [[nodiscard]] TutorialHelpButton* helpButton() const { return _help; }
+  [[nodiscard]] bool autosaveRead() const { return _autosaveRead; }
+  [[nodiscard]] QSize lastBoardSize() const { return _lastSize; }
+
+  // The operations behind the top bar's buttons.
+  QCoro::Task<void> _resetBoard();
+  QCoro::Task<void> _showSaveDialog();
+  void _openSaved();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -44,15 +71,40 @@ class TacticsScreen : public QWidget {
 
  private:
   void placeToolbar();
+  void boardAreaResized(QSize size);
+  void _onBoardChanged();
+  // Writes board and drawing now; false when the write failed.
+  bool _saveAutoSave();
+  // Cancels the pending write and writes now.
+  void writeAutosaveNow();
+  void _loadAutoSave();
+  void applySituation(const QList<TacticStone>& stones, const QList<TacticStroke>& strokes);
+  void showFailure(const QString& what, const std::exception& error);
+  [[nodiscard]] AppNavigator* navigator() const;
+  [[nodiscard]] Clock& clock() const;
+  [[nodiscard]] SnackBars* snackBars() const;
 
   std::function<void()> _onBack;
+  TacticsServices _services;
+  // Snack bars that are widgets may be gone before this screen at shutdown.
+  QPointer<QObject> _snackBarsObject;
+  bool _snackBarsIsObject = false;
   DrawingController* _controller;
   QWidget* _boardArea;
   DrawingLayer* _layer;
   TacticsBoardWidget* _board;
   TacticsTopBand* _band;
   TacticsBarButton* _back;
+  TutorialHelpButton* _help;
+  TacticsBarButton* _saved;
+  TacticsBarButton* _save;
+  TacticsBarButton* _reset;
   DrawingToolbar* _toolbar;
+
+  QSize _lastSize;
+  bool _autosaveRead = false;
+  bool _autosaveFailureShown = false;
+  std::unique_ptr<ClockTimer> _autosaveTimer;
 };
 
 }  // namespace brumora

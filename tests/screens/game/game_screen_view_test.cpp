@@ -5,10 +5,10 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
-#include "screens/game/neighbours/neighbour_screens.h"
 #include "screens/game/widgets/curling_scoreboard.h"
-#include "screens/review/review_screen.h"
 #include "screens/game/widgets/tablet_coach_comment_side_panel.h"
+#include "screens/review/review_screen.h"
+#include "screens/stats/stats_menu_screen.h"
 #include "ui/card.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace brumora::testing {
 namespace {
@@ -216,9 +217,10 @@ TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewIsReadAgain
   storeGameInProgress(storage);
   open();
   click(screen->statsButton());
-  auto* stats = qobject_cast<NeighbourStandInPage*>(root->navigator().currentRoute()->view());
+  auto* stats = qobject_cast<StatsMenuScreen*>(root->navigator().currentRoute()->view());
   ASSERT_NE(stats, nullptr);
-  EXPECT_TRUE(stats->title().endsWith(QStringLiteral("Comets vs Falcons")));
+  EXPECT_EQ(stats->inputs().title, QStringLiteral("Comets vs Falcons"));
+  EXPECT_EQ(stats->inputs().games.size(), 1u);
   click(stats->backButton());
   EXPECT_EQ(root->navigator().currentRoute()->view(), screen);
 

@@ -157,6 +157,10 @@ class TestStorage : public GameStorageFns {
   void addStonePositions(const std::vector<StonePosition>& p) override {
     _inner->addStonePositions(p);
   }
+  void replaceStonePositions(const QString& g, std::int64_t e, std::int64_t s,
+                             const std::vector<StonePosition>& p) override {
+    _inner->replaceStonePositions(g, e, s, p);
+  }
   void upsertEndScore(const EndScore& s) override { _inner->upsertEndScore(s); }
   void deleteEndScore(const QString& g, std::int64_t e) override { _inner->deleteEndScore(g, e); }
   void updateGame(const Game& g) override { _inner->updateGame(g); }

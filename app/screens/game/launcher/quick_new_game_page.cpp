@@ -51,8 +51,8 @@ QuickNewGamePage::QuickNewGamePage(bool isDm, QWidget* parent)
   _ends->setRange(1, kStyle.maxEnds);
   _ends->setValue(isDm ? kStyle.dmEnds : kStyle.classicEnds);
   _hammer = new QComboBox(this);
-  _hammer->addItem({}, QStringLiteral("red"));
-  _hammer->addItem({}, QStringLiteral("yellow"));
+  _hammer->addItem(QString(), QStringLiteral("red"));
+  _hammer->addItem(QString(), QStringLiteral("yellow"));
   _hammer->setCurrentIndex(1);
   form->addRow(s.teamRed(), _red);
   form->addRow(s.teamYellow(), _yellow);

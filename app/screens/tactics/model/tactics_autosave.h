@@ -1,0 +1,32 @@
+#pragma once
+
+#include "models/tactic_board.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace brumora {
+
+// The board and the drawing as the Tactics tab keeps them between runs: stones and strokes at
+// fractions of the board area's size.
+struct TacticsSnapshot {
+  QList<TacticStone> stones;
+  QList<TacticStroke> strokes;
+};
+
+inline constexpr auto kTacticsAutosaveKey = "tactics_autosave";
+
+// {"stones": [...], "strokes": [...]} in the order given.
+[[nodiscard]] QString encodeTacticsAutosave(const QList<TacticStone>& stones, const QList<TacticStroke>& strokes);
+
+// Reads both lists before anything is used: a missing key is an empty list; text that is not a
+// JSON object, a key that is not a list or an element that cannot be read throws (json::JsonError).
+[[nodiscard]] TacticsSnapshot decodeTacticsAutosave(const QString& text);
+
+// The id of a situation saved at `nowMs`: the time as decimal text, or, when a stored board already
+// has that id, one more than the largest numeric id stored, so two boards never share an id.
+[[nodiscard]] QString nextTacticBoardId(qint64 nowMs, const std::vector<TacticBoard>& stored);
+
+}  // namespace brumora

@@ -1,0 +1,186 @@
+#include "screens/tactics/tactics_preview.h"
+
+#include "screens/tactics/model/drawing_controller.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QDebug>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace brumora {
+
+namespace {
+
+constexpr int kAllocationLimitMb = 256;  // an 8192 px square in 32-bit colour
+constexpr qint64 kCacheCostLimitKb = 192 * 1024;
+
+struct CachedPreview {
+  size_t textHash = 0;
+  qsizetype textSize = 0;
+  QImage image;  // null: the preview could not be used
+};
+
+QCache<QString, CachedPreview>& previewCache() {
+  static QCache<QString, CachedPreview> cache(kCacheCostLimitKb);
+  return cache;
+}
+
+int& decodeCount() {
+  static int count = 0;
+  return count;
+}
+
+// The width and height an 8-byte signature and IHDR chunk give, or none when it is no PNG.
+std::optional<QSize> pngHeaderSize(const QByteArray& bytes) {
+  static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+  if (bytes.size() < 24 || !bytes.startsWith(signature) || bytes.mid(12, 4) != "IHDR") return std::nullopt;
+  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  const quint32 w = qFromBigEndian<quint32>(data + 16);
+  const quint32 h = qFromBigEndian<quint32>(data + 20);
+  if (w == 0 || h == 0 || w > kMaxPreviewSide || h > kMaxPreviewSide) return std::nullopt;
+  return QSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+const QColor kGround(0xFF060D14);
+const QColor kBand(0xFF080F18);
+const QColor kBandLine(0xFF1A2E44);
+const QColor kRing12(0xFF1848A8);
+const QColor kRing8(0xFF0A1E30);
+const QColor kRing4(0xFFAA2838);
+const QColor kButton(0xFF0E2840);
+const QColor kHog(0xFFC03848);
+const QColor kRed(0xFFE1535E);
+const QColor kYellow(0xFFF2CB49);
+
+void fillDisc(QPainter& p, QPointF centre, double radius, const QColor& color) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawEllipse(centre, radius, radius);
+}
+
+}  // namespace
+
+std::optional<QString> captureBoardPreview(QWidget* region) {
+  if (region == nullptr || region->width() <= 0 || region->height() <= 0) return std::nullopt;
+  QImage image(region->size(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(1.0);
+  image.fill(Qt::black);
+  region->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    qWarning("[TacticsScreen] preview not encoded");
+    return std::nullopt;
+  }
+  return QString::fromLatin1(png.toBase64());
+}
+
+std::optional<QImage> decodeBoardPreview(const QString& base64) {
+  if (base64.isEmpty() || base64.size() > kMaxPreviewTextChars) return std::nullopt;
+  const QByteArray::FromBase64Result decoded =
+      QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return std::nullopt;
+  const std::optional<QSize> header = pngHeaderSize(decoded.decoded);
+  if (!header) return std::nullopt;
+  QBuffer buffer;
+  buffer.setData(decoded.decoded);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "png");
+  reader.setAllocationLimit(kAllocationLimitMb);
+  if (!reader.canRead() || reader.size() != *header) return std::nullopt;
+  QImage image = reader.read();
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+QImage cachedBoardPreview(const TacticBoard& board) {
+  if (!board.preview || board.preview->isEmpty()) return {};
+  const QString& text = *board.preview;
+  const size_t hash = qHash(QStringView(text));
+  QCache<QString, CachedPreview>& cache = previewCache();
+  if (const CachedPreview* hit = cache.object(board.id); hit && hit->textHash == hash && hit->textSize == text.size())
+    return hit->image;
+  ++decodeCount();
+  QImage image;
+  if (std::optional<QImage> decoded = decodeBoardPreview(text)) {
+    image = decoded->width() > kPreviewCacheSide || decoded->height() > kPreviewCacheSide
+                ? decoded->scaled(kPreviewCacheSide, kPreviewCacheSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                : std::move(*decoded);
+  }
+  auto* entry = new CachedPreview{.textHash = hash, .textSize = text.size(), .image = image};
+  cache.insert(board.id, entry, std::max<qint64>(1, image.sizeInBytes() / 1024));
+  return image;
+}
+
+int boardPreviewDecodeCount() { return decodeCount(); }
+
+void clearBoardPreviewCache() { previewCache().clear(); }
+
+void paintVectorPreview(QPainter& p, QSizeF size, const TacticBoard& board) {
+  const double w = size.width();
+  const double h = size.height();
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRectF(0, 0, w, h), kGround);
+  p.fillRect(QRectF(0, 0, w, 0.11 * h), kBand);
+  p.fillRect(QRectF(0, 0.11 * h - 1, w, 1), kBandLine);
+
+  const double R = 0.354 * w;
+  const QPointF house(w / 2, 0.11 * h + R + 0.02 * h);
+  fillDisc(p, house, R, kRing12);
+  fillDisc(p, house, 0.67 * R, kRing8);
+  fillDisc(p, house, 0.44 * R, kRing4);
+  fillDisc(p, house, 0.1 * R, kButton);
+  p.fillRect(QRectF(0, 0.86 * h - 1, w, 2), kHog);
+
+  const double stoneRadius = 0.065 * w;
+  for (const TacticStone& s : board.stones) {
+    p.setPen(QPen(QColor(0, 0, 0, 77), 1.5));
+    p.setBrush(s.color == u"red" ? kRed : kYellow);
+    p.drawEllipse(QPointF(s.x * w, s.y * h), stoneRadius, stoneRadius);
+  }
+
+  const double k = w / 400.0;
+  for (const TacticStroke& stroke : board.strokes) {
+    if (stroke.pts.isEmpty()) continue;
+    const QColor color = QColor::fromRgba(hexToColor(stroke.color));
+    const auto at = [&](const QPointF& f) { return QPointF(f.x() * w, f.y() * h); };
+    const auto dot = [&](QPointF centre, double radius) { fillDisc(p, centre, radius, color); };
+    QPen pen(color, stroke.width * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (stroke.pts.size() == 1) {
+      dot(at(stroke.pts.constFirst()), stroke.width * k);
+      continue;
+    }
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (!stroke.isArrow) {
+      QPainterPath path(at(stroke.pts.constFirst()));
+      for (qsizetype i = 1; i < stroke.pts.size(); ++i) path.lineTo(at(stroke.pts[i]));
+      p.drawPath(path);
+      continue;
+    }
+    const QPointF from = at(stroke.pts.constFirst());
+    const QPointF tip = at(stroke.pts.constLast());
+    if (from == tip) {
+      dot(from, 1.2 * stroke.width * k);
+      continue;
+    }
+    p.drawLine(from, tip);
+    const double angle = std::atan2(tip.y() - from.y(), tip.x() - from.x());
+    const double head = 10.0 * k;
+    for (const double turn : {-0.45, 0.45}) {
+      const double a = angle + turn;
+      p.drawLine(tip, tip - QPointF(std::cos(a) * head, std::sin(a) * head));
+    }
+  }
+  p.restore();
+}
+
+}  // namespace brumora

@@ -1,0 +1,22 @@
+#include "screens/tactics/tactics_storage.h"
+
+#include "screens/tactics/model/tactics_autosave.h"
+#include "storage/local_storage.h"
+#include "storage/preference_store.h"
+
+namespace brumora {
+
+TacticsStorage tacticsStorageOver(LocalStorage& store, PreferenceStore& preferences) {
+  LocalStorage* s = &store;
+  PreferenceStore* p = &preferences;
+  const QString key = QString::fromLatin1(kTacticsAutosaveKey);
+  return {
+      .loadBoards = [s] { return s->loadTacticBoards(); },
+      .addBoard = [s](const TacticBoard& board) { s->addTacticBoard(board); },
+      .deleteBoard = [s](const QString& id) { s->deleteTacticBoard(id); },
+      .readAutosave = [p, key] { return p->getString(key); },
+      .writeAutosave = [p, key](const QString& text) { p->setString(key, text); },
+  };
+}
+
+}  // namespace brumora

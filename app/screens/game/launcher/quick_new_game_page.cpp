@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QUuid>
 
 namespace brumora {
@@ -28,6 +29,7 @@ struct Style {
   int maxEnds = 12;
   int classicEnds = 10;
   int dmEnds = 8;
+  int readableWidth = 560;
 };
 constexpr Style kStyle;
 
@@ -39,6 +41,7 @@ QuickNewGamePage::QuickNewGamePage(bool isDm, QWidget* parent)
     : StatsPage(AppLocale::s().newGame(), parent), _isDm(isDm) {
   const AppStrings& s = AppLocale::s();
   QVBoxLayout* column = setColumnBody();
+  keepReadableWidth(column->parentWidget(), column, kStyle.readableWidth, column->contentsMargins().left());
   auto* form = new QFormLayout;
   form->setRowWrapPolicy(QFormLayout::WrapAllRows);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -57,7 +60,7 @@ QuickNewGamePage::QuickNewGamePage(bool isDm, QWidget* parent)
   form->addRow(s.teamRed(), _red);
   form->addRow(s.teamYellow(), _yellow);
   form->addRow(s.endsCount(), _ends);
-  form->addRow(s.hammerTeam(), _hammer);
+  form->addRow(s.hammerTab(), _hammer);
   if (isDm) {
     _guard = new QComboBox(this);
     const bool russian = AppLocale::of().localeCode != u"en";
@@ -82,6 +85,12 @@ QuickNewGamePage::QuickNewGamePage(bool isDm, QWidget* parent)
     if (Route* route = Route::of(this)) route->close(game());
   });
   update();
+}
+
+void QuickNewGamePage::showEvent(QShowEvent* event) {
+  StatsPage::showEvent(event);
+  QWidget* focused = focusWidget();
+  if (focused == nullptr || focused == static_cast<QWidget*>(backButton())) _red->setFocus();
 }
 
 void QuickNewGamePage::update() {

@@ -33,6 +33,9 @@ class QuickNewGamePage : public StatsPage {
   [[nodiscard]] QComboBox* guardBox() const { return _guard; }
   [[nodiscard]] QPushButton* startButton() const { return _start; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void update();
 

@@ -23,7 +23,10 @@ namespace {
 
 struct Style {
   int spacing = 12;
-  int rowPadding = 8;
+  int rowPadding = 10;
+  int lineGap = 2;
+  // The theme's list items keep 16 px free at either side.
+  int itemInset = 32;
 };
 constexpr Style kStyle;
 
@@ -47,11 +50,11 @@ StoredGamesStandIn::StoredGamesStandIn(GameLauncherEnv env, bool isDm, QWidget* 
   _list = new QListWidget(this);
   _list->setFrameShape(QFrame::NoFrame);
   _list->setFont(appFont(TextStyle::bodyLarge));
-  _list->setSpacing(kStyle.rowPadding / 2);
-  _list->setWordWrap(true);
+  _list->setUniformItemSizes(false);
   _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _list->setCursor(Qt::PointingHandCursor);
   column->addWidget(_list, 1);
+  _list->viewport()->installEventFilter(this);
   _empty = new QLabel(this);
   _empty->setFont(appFont(TextStyle::bodyMedium));
   _empty->setProperty("textRole", QStringLiteral("variant"));
@@ -100,17 +103,55 @@ void StoredGamesStandIn::fill() {
   const AppStrings& s = AppLocale::s();
   _list->clear();
   for (const Game& game : _games) {
-    const QString status = game.status == GameStatus::completed ? s.completed() : s.ongoing();
-    QString line = game.redTeamName + QStringLiteral(" — ") + game.yellowTeamName;
+    QString title = game.redTeamName + QStringLiteral(" — ") + game.yellowTeamName;
     if (game.status == GameStatus::completed && game.finalRedScore && game.finalYellowScore) {
-      line += QStringLiteral("   %1 : %2").arg(*game.finalRedScore).arg(*game.finalYellowScore);
+      title += QStringLiteral("   %1 : %2").arg(*game.finalRedScore).arg(*game.finalYellowScore);
     }
-    const QString date = game.createdAt.toLocal().dayMonthYear();
-    auto* item = new QListWidgetItem(line + QLatin1Char('\n') + status + QStringLiteral(" · ") + date, _list);
-    item->setSizeHint({0, item->sizeHint().height()});
+    const QString line = (game.status == GameStatus::completed ? s.completed() : s.ongoing()) +
+                         QStringLiteral(" · ") + game.createdAt.toLocal().dayMonthYear();
+    // The labels take no clicks: a press reaches the list and opens the game.
+    auto* row = new QWidget;
+    auto* texts = new QVBoxLayout(row);
+    texts->setContentsMargins(0, kStyle.rowPadding, 0, kStyle.rowPadding);
+    texts->setSpacing(kStyle.lineGap);
+    auto* titleLabel = new QLabel(keepDashesAttached(title), row);
+    titleLabel->setFont(appFont(TextStyle::bodyLarge));
+    titleLabel->setWordWrap(true);
+    auto* lineLabel = new QLabel(line, row);
+    lineLabel->setFont(appFont(TextStyle::bodyMedium));
+    lineLabel->setProperty("textRole", QStringLiteral("variant"));
+    texts->addWidget(titleLabel);
+    texts->addWidget(lineLabel);
+    texts->addStretch(1);
+    auto* item = new QListWidgetItem(_list);
+    item->setData(Qt::AccessibleTextRole, title + QLatin1Char('\n') + line);
+    _list->setItemWidget(item, row);
   }
+  fitRows();
   _list->setVisible(!_games.empty());
   _empty->setVisible(_games.empty());
+}
+
+void StoredGamesStandIn::fitRows() {
+  const int width = std::max(0, _list->viewport()->width() - kStyle.itemInset);
+  for (int i = 0; i < _list->count(); ++i) {
+    QListWidgetItem* item = _list->item(i);
+    QWidget* row = _list->itemWidget(item);
+    if (row == nullptr) continue;
+    const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    item->setSizeHint({width, height});
+    row->setFixedHeight(height);
+  }
+}
+
+bool StoredGamesStandIn::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _list->viewport() && event->type() == QEvent::Resize) fitRows();
+  return QWidget::eventFilter(watched, event);
+}
+
+QString StoredGamesStandIn::rowText(int row) const {
+  QListWidgetItem* item = _list->item(row);
+  return item != nullptr ? item->data(Qt::AccessibleTextRole).toString() : QString();
 }
 
 QCoro::Task<> StoredGamesStandIn::_openGame(int row) {

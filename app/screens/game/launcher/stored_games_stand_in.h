@@ -31,12 +31,18 @@ class StoredGamesStandIn : public QWidget {
   [[nodiscard]] QListWidget* list() const { return _list; }
   [[nodiscard]] QPushButton* newGameButton() const { return _newGame; }
   [[nodiscard]] QLabel* emptyLabel() const { return _empty; }
+  // A row's two lines: the teams (and the final score), the status and the date.
+  [[nodiscard]] QString rowText(int row) const;
 
   QCoro::Task<> _openGame(int row);
   QCoro::Task<> _startNewGame();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void fill();
+  void fitRows();
 
   GameLauncherEnv _env;
   bool _isDm;

@@ -98,7 +98,7 @@ class HomeStandInTest : public LauncherFixture {
 
     ASSERT_EQ(games->games().size(), 1u);
     ASSERT_EQ(games->list()->count(), 1);
-    EXPECT_TRUE(games->list()->item(0)->text().startsWith(QStringLiteral("Comets — Falcons")));
+    EXPECT_TRUE(games->rowText(0).startsWith(QStringLiteral("Comets — Falcons")));
     QListWidget* list = games->list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     settle();
@@ -135,8 +135,8 @@ TEST_F(HomeStandInTest, ListShowsTheDisciplinesGamesNewestFirst) {
   ASSERT_NE(games, nullptr);
   ASSERT_EQ(games->games().size(), 2u);
   EXPECT_EQ(games->games()[0].id, QStringLiteral("b"));
-  EXPECT_TRUE(games->list()->item(0)->text().contains(AppLocale::s().completed()));
-  EXPECT_TRUE(games->list()->item(1)->text().contains(AppLocale::s().ongoing()));
+  EXPECT_TRUE(games->rowText(0).contains(AppLocale::s().completed()));
+  EXPECT_TRUE(games->rowText(1).contains(AppLocale::s().ongoing()));
   discipline->switchTo(GameDiscipline::doubleMixed);
   settle();
   ASSERT_EQ(games->games().size(), 1u);

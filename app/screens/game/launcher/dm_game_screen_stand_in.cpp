@@ -7,7 +7,7 @@
 
 namespace brumora {
 
-std::unique_ptr<PageRoute> dmGameScreenRoute(DmGameScreenArgs args, GameScreenEnv env) {
+std::unique_ptr<PageRoute> dmGameScreenRoute(DmGameStandInParams args, GameScreenEnv env) {
   GameScreenParams params;
   params.game = args.game;
   params.teams = {args.redTeam.toClassic(), args.yellowTeam.toClassic()};

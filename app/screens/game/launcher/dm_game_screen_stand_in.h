@@ -12,19 +12,22 @@
 
 namespace brumora {
 
-class GameStorageFns;
+class DmGameStore;
 class PageRoute;
 
-struct DmGameScreenArgs {
+// The inputs of the mixed-doubles live screen.
+struct DmGameStandInParams {
+  // None: a new DmStorageFns over the application's mixed-doubles store.
+  std::shared_ptr<DmGameStore> storage{};
+  bool isSandbox = false;
+  bool fromSummary = false;
   Game game{};
   DmTeam redTeam{};
   DmTeam yellowTeam{};
-  bool fromSummary = false;
-  bool isSandbox = false;
-  // None: a new DmStorageFns over the application's mixed-doubles store.
-  std::shared_ptr<GameStorageFns> storage{};
 };
 
-[[nodiscard]] std::unique_ptr<PageRoute> dmGameScreenRoute(DmGameScreenArgs args, GameScreenEnv env);
+// The page the launcher pushes for a mixed-doubles game; its back action runs the exit flow.
+[[nodiscard]] std::unique_ptr<PageRoute> dmGameScreenRoute(DmGameStandInParams params,
+                                                           GameScreenEnv env);
 
 }  // namespace brumora

@@ -100,12 +100,12 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
   std::unique_ptr<PageRoute> route;
   if (isDm) {
     route = dmGameScreenRoute(
-        {.game = std::move(game),
-         .redTeam = std::move(pairs.first),
-         .yellowTeam = std::move(pairs.second),
-         .fromSummary = options.fromSummary,
+        {.storage = std::make_shared<DmStorageFns>(dmStoreOf(context.env)),
          .isSandbox = false,
-         .storage = std::make_shared<DmStorageFns>(dmStoreOf(context.env))},
+         .fromSummary = options.fromSummary,
+         .game = std::move(game),
+         .redTeam = std::move(pairs.first),
+         .yellowTeam = std::move(pairs.second)},
         liveEnv(context.env));
   } else {
     GameScreenParams params;

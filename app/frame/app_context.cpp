@@ -24,6 +24,13 @@ namespace brumora {
 
 namespace {
 
+// The signed-in user's name from the cached profile, for the home greeting.
+QCoro::Task<std::optional<QString>> cachedUsernameOf(const AuthService* auth) {
+  std::optional<UserProfile> profile = auth->loadCachedProfile();
+  if (!profile || profile->username.trimmed().isEmpty()) co_return std::nullopt;
+  co_return profile->username;
+}
+
 // Runs a synchronous load on the next turn of the event loop, so the tabs are built first; a
 // failure is printed and reported as no list.
 template <class T, class Load>
@@ -75,8 +82,12 @@ ShareService& AppContext::shareService() const {
 }
 
 void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window) {
+  if (_dialogs == nullptr) {
+    _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+    _dialogs = _fileDialogs.get();
+  }
   if (_share != nullptr) return;
-  _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+  if (!_fileDialogs) _fileDialogs = std::make_unique<NativeFileDialogs>(window);
   _desktopShare = std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher);
   _share = _desktopShare.get();
 }
@@ -98,6 +109,13 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
       .theme = _theme.get(),
       .teamsStorage = teamsStorageOver(_classicStore, _dmStore),
       .tacticsStorage = tacticsStorageOver(_classicStore, _preferences),
+      .home = {.classicStore = store,
+               .dmStore = dmStore,
+               .discipline = _discipline.get(),
+               .exports = _exports.get(),
+               .share = [this]() -> ShareService* { return _share; },
+               .fileDialogs = [this] { return _dialogs; },
+               .loadCachedUsername = [auth = _auth.get()] { return cachedUsernameOf(auth); }},
       .launcher = {.share = [this]() -> ShareService* { return _share; },
                    .exportService = _exports.get(),
                    .classicStore = store,

@@ -17,6 +17,7 @@ class DesktopShareService;
 class DesktopUrlLauncher;
 class DisciplineService;
 class ExportService;
+class FileDialogs;
 class HttpClient;
 class LocalStorage;
 class LocalStorageDm;
@@ -65,6 +66,9 @@ class AppContext {
   // frame's navigator. std::logic_error while there is neither (before the frame is built).
   [[nodiscard]] ShareService& shareService() const;
   void setShareService(ShareService& service) { _share = &service; }
+  // The native file dialogs once the frame is built, or those set with setFileDialogs (tests).
+  [[nodiscard]] FileDialogs* fileDialogs() const { return _dialogs; }
+  void setFileDialogs(FileDialogs& dialogs) { _dialogs = &dialogs; }
   // The frame calls this once its navigator exists; `window` parents the native dialogs.
   void attachShareSheet(AppNavigator& navigator, QWidget* window);
 
@@ -84,6 +88,7 @@ class AppContext {
   std::unique_ptr<ExportService> _exports;
   ShareService* _share = nullptr;
   std::unique_ptr<NativeFileDialogs> _fileDialogs;
+  FileDialogs* _dialogs = nullptr;
   std::unique_ptr<DesktopUrlLauncher> _urlLauncher;
   std::unique_ptr<DesktopShareService> _desktopShare;
   std::unique_ptr<HttpClient> _http;

@@ -21,7 +21,7 @@ bool isInteractive(const QWidget* w) {
   return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
          qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
          qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
-         qobject_cast<const QPlainTextEdit*>(w);
+         qobject_cast<const QPlainTextEdit*>(w) || w->property("ownsMouseDrags").toBool();
 }
 
 // The scroll area whose viewport holds `w`, when nothing interactive lies in between.

@@ -9,7 +9,8 @@ class QAbstractScrollArea;
 namespace brumora {
 
 // The application-wide scrolling rule: a mouse drag on any list or page scrolls it, as a finger
-// would. Presses on buttons, text fields, sliders and the like keep their own meaning; a drag
+// would. Presses on buttons, text fields, sliders, widgets with the property "ownsMouseDrags"
+// and the like keep their own meaning; a drag
 // that scrolled does not end in a click.
 class AppScrollBehavior : public QObject {
   Q_OBJECT

@@ -94,6 +94,7 @@ const QStringList kOwnKeys = {
     QStringLiteral("preferencesDamagedBody"),
     QStringLiteral("storageContinue"),
     QStringLiteral("alreadyRunning"),
+    QStringLiteral("importFileTooLarge"),
     QStringLiteral("summaryLoadFailed"),
     QStringLiteral("summaryShareFailed"),
     QStringLiteral("saveFailed"),

@@ -3,6 +3,9 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "platform/clock.h"
+#include "screens/home/home_screen.h"
+#include "screens/game/launcher/home_launch.h"
+#include "screens/game/launcher/quick_new_game_page.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
@@ -89,7 +92,12 @@ MainShell::~MainShell() = default;
 
 QWidget* MainShell::createTab(int index) {
   switch (index) {
-    case MainShellTabs::home:
+    case MainShellTabs::home: {
+      HomeScreenDeps home = _deps.home;
+      if (home.navigator == nullptr) home.navigator = _deps.navigator;
+      if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
+      if (home.discipline == nullptr) home.discipline = _deps.discipline;
+      useGameLauncher(home);
       return new HomeScreen(
           _teams, _discipline,
           [this](std::vector<Team> teams) {
@@ -97,7 +105,8 @@ QWidget* MainShell::createTab(int index) {
             ++_teamsRevision;
             pushListsToTabs();
           },
-          launcherEnv());
+          std::move(home));
+    }
     case MainShellTabs::tactics:
       return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); },
                                {.navigator = _deps.navigator,
@@ -120,6 +129,30 @@ QWidget* MainShell::createTab(int index) {
           {.navigator = _deps.navigator, .snackBars = _deps.snackBars, .storage = _deps.teamsStorage});
     default:
       return new SettingsScreen(_deps.locale, _deps.theme);
+  }
+}
+
+void MainShell::useGameLauncher(HomeScreenDeps& home) const {
+  const GameLauncherEnv env = launcherEnv();
+  if (env.navigator == nullptr) return;
+  if (!home.openGame) {
+    home.openGame = [env](OpenGameRequest request) {
+      return launchFromHome(env, HomeLaunch::open, std::move(request.game), request.isMixedDoubles,
+                            std::move(request.teams));
+    };
+  }
+  if (!home.openSummary) {
+    home.openSummary = [env](OpenGameRequest request) {
+      return launchFromHome(env, HomeLaunch::summary, std::move(request.game),
+                            request.isMixedDoubles, std::move(request.teams));
+    };
+  }
+  if (!home.startNewGame) {
+    QPointer<const MainShell> self(this);
+    home.startNewGame = [env, self]() {
+      const bool isDm = self && self->_discipline == GameDiscipline::doubleMixed;
+      return startQuickNewGame(env, isDm);
+    };
   }
 }
 

@@ -4,6 +4,7 @@
 #include "models/predefined_team.h"
 #include "models/team.h"
 #include "screens/game/launcher/game_launcher.h"
+#include "screens/home/home_deps.h"
 #include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
 #include "services/game_discipline.h"
@@ -47,7 +48,10 @@ struct MainShellDeps {
   // Where the Tactics tab keeps its autosave and saved situations.
   TacticsStorage tacticsStorage{};
   AppNavigator* navigator = nullptr;
-  // How the Home tab opens stored games; its navigator and snack bars default to the shell's.
+  // The Home tab's services; its navigator and snack bars default to the shell's.
+  HomeScreenDeps home{};
+  // How the Home tab opens stored games and starts new ones; its navigator, snack bars and clock
+  // default to the shell's.
   GameLauncherEnv launcher{};
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;
@@ -85,6 +89,8 @@ class MainShell : public QWidget {
   void loadDm(std::function<void()> then);
   QWidget* createTab(int index);
   [[nodiscard]] GameLauncherEnv launcherEnv() const;
+  // Opens the Home tab's games and new games through the launcher, where no hook is given.
+  void useGameLauncher(HomeScreenDeps& home) const;
   void onTab(int index);
   void pushListsToTabs();
   void retranslate();

@@ -2,7 +2,6 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
-#include "screens/game/launcher/stored_games_stand_in.h"
 #include "services/theme_service.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
@@ -40,37 +39,6 @@ StandInTab::StandInTab(QWidget* parent) : QWidget(parent) {
 void StandInTab::setTexts(const QString& title, const QString& line) {
   _title->setText(keepDashesAttached(title));
   _line->setText(keepDashesAttached(line));
-}
-
-HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
-                       std::function<void(std::vector<Team>)> onTeamsLoaded, GameLauncherEnv launcher,
-                       QWidget* parent)
-    : StandInTab(parent),
-      _teams(std::move(teams)),
-      _discipline(discipline),
-      _onTeamsLoaded(std::move(onTeamsLoaded)) {
-  if (launcher.navigator != nullptr) {
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    _games = new StoredGamesStandIn(std::move(launcher), discipline == GameDiscipline::doubleMixed, this);
-    // In place of the closing stretch: the list takes the height.
-    delete column->takeAt(column->count() - 1);
-    column->addWidget(_games, 1);
-  }
-  retranslate();
-}
-
-void HomeScreen::setTeams(std::vector<Team> teams) { _teams = std::move(teams); }
-
-void HomeScreen::setDiscipline(GameDiscipline discipline) {
-  _discipline = discipline;
-  if (_games != nullptr) _games->setDm(discipline == GameDiscipline::doubleMixed);
-  retranslate();
-}
-
-void HomeScreen::retranslate() {
-  const AppStrings& s = AppLocale::s();
-  setTexts(s.home(), _discipline == GameDiscipline::classic ? s.classic() : s.doubleMixedShort());
-  if (_games != nullptr) _games->retranslate();
 }
 
 SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent)

@@ -52,9 +52,10 @@ class StatsPage : public QWidget {
   // Replaces the body by a centred text.
   void setMessageBody(const QString& message);
   [[nodiscard]] QWidget* body() const { return _body; }
+  // Replaces the body by any widget, which the page takes.
+  void setBody(QWidget* body);
 
  private:
-  void setBody(QWidget* body);
 
   QToolButton* _back;
   ElidedLabel* _title;

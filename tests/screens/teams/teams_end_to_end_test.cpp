@@ -7,6 +7,7 @@
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
 #include "screens/shell/animated_tab_body.h"
+#include "screens/home/home_screen.h"
 #include "screens/shell/tab_stand_ins.h"
 #include "screens/teams/dm_team_dialog.h"
 #include "screens/teams/player_card.h"

@@ -1,0 +1,205 @@
+#include "screens/home/games_list_screen.h"
+
+#include "l10n/app_locale.h"
+#include "screens/home/home_open_game.h"
+#include "screens/home/home_widgets.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "ui/app_navigator.h"
+#include "ui/busy_indicator.h"
+#include "ui/dialog.h"
+#include "ui/icons.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+#include "ui/typography.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/painted_row_list.h"
+#include "widgets/refresh_scroll_area.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+namespace brumora {
+
+namespace {
+constexpr int kSide = 16;
+constexpr int kReadableWidth = 760;
+constexpr int kErrorSnackMs = 6000;
+
+QWidget* makeEmptyState(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setSpacing(10);
+  column->addStretch(1);
+  auto* picture = new QLabel(box);
+  picture->setPixmap(emptyGamesPicture(64, box->devicePixelRatioF()));
+  picture->setFixedSize(64, 64);
+  auto* effect = new QGraphicsOpacityEffect(picture);
+  effect->setOpacity(0.8);
+  picture->setGraphicsEffect(effect);
+  column->addWidget(picture, 0, Qt::AlignHCenter);
+  auto* title = new QLabel(AppLocale::s().noSavedGames(), box);
+  QFont f = appFont(TextStyle::bodyLarge);
+  f.setPixelSize(18);
+  f.setBold(true);
+  title->setFont(f);
+  title->setAlignment(Qt::AlignCenter);
+  column->addWidget(title);
+  auto* hint = new QLabel(AppLocale::s().startFirstGame(), box);
+  hint->setFont(appFont(TextStyle::bodyMedium));
+  hint->setProperty("textRole", QStringLiteral("variant"));
+  hint->setAlignment(Qt::AlignCenter);
+  hint->setWordWrap(true);
+  column->addWidget(hint);
+  column->addStretch(1);
+  return box;
+}
+}  // namespace
+
+GamesListScreen::GamesListScreen(std::vector<Team> teams, bool isDm, HomeScreenDeps deps, QWidget* parent)
+    : StatsPage(AppLocale::s().savedGames(), parent), _teams(std::move(teams)), _isDm(isDm), _deps(std::move(deps)) {
+  QFont titleFont = titleLabel()->font();
+  titleFont.setBold(true);
+  titleLabel()->setFont(titleFont);
+  _refresh = new QToolButton(this);
+  _refresh->setIcon(materialIcon(QStringLiteral("refresh"), &ColorRoles::onSurface));
+  _refresh->setIconSize(QSize(24, 24));
+  _refresh->setAutoRaise(true);
+  _refresh->setToolTip(AppLocale::s().refresh());
+  _refresh->setCursor(Qt::PointingHandCursor);
+  addAction(_refresh);
+
+  auto* body = new QWidget(this);
+  _stack = new QStackedLayout(body);
+  auto* progressBox = new QWidget(body);
+  auto* progressLayout = new QVBoxLayout(progressBox);
+  _progress = new BusyIndicator(progressBox);
+  progressLayout->addWidget(_progress, 0, Qt::AlignCenter);
+  _stack->addWidget(progressBox);
+  _empty = makeEmptyState(body);
+  _stack->addWidget(_empty);
+  _scroll = new RefreshScrollArea(body);
+  auto* content = new QWidget(_scroll);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(kSide, 8, kSide, kSide);
+  keepReadableWidth(content, column, kReadableWidth, kSide);
+  _list = new PaintedRowList({.rowHeight = GameCardPainter::kRowHeight,
+                              .rowGap = GameCardPainter::kRowGap,
+                              .entryStep = kEntryStep,
+                              .swipeToDelete = true},
+                             content);
+  _list->setPainter(&_painter);
+  column->addWidget(_list);
+  column->addStretch(1);
+  _scroll->setWidget(content);
+  _scroll->watch(_list);
+  _scroll->watch(content);
+  _scroll->onRefresh = [this]() -> QCoro::Task<> { return _load(); };
+  _stack->addWidget(_scroll);
+  setBody(body);
+  _painter.summaryTooltip = AppLocale::s().matchSummaryBtn();
+
+  connect(_list, &PaintedRowList::rowActivated, this, [this](int row) {
+    if (row < static_cast<int>(_games.size())) _openGame(_games[static_cast<size_t>(row)]);
+  });
+  connect(_list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
+    if (row < static_cast<int>(_games.size())) _openSummary(_games[static_cast<size_t>(row)]);
+  });
+  _list->confirmDismiss = [this](int row) { return confirmDelete(row); };
+  connect(_list, &PaintedRowList::rowDismissed, this, [this](int row) {
+    if (row < static_cast<int>(_games.size())) _delete(_games[static_cast<size_t>(row)]);
+  });
+  auto refresh = [this] { _scroll->refresh(); };
+  connect(_refresh, &QToolButton::clicked, this, refresh);
+  addRefreshShortcut(this, refresh);
+  rebuild();
+  _load();
+}
+
+GamesListScreen::~GamesListScreen() { _list->setPainter(nullptr); }
+
+RouteFuture<std::any> GamesListScreen::open(std::vector<Team> teams, bool isDm, HomeScreenDeps deps) {
+  AppNavigator* navigator = deps.navigator;
+  auto* page = new GamesListScreen(std::move(teams), isDm, std::move(deps));
+  return navigator->push<std::any>(std::make_unique<PageRoute>(page, QString::fromLatin1(kRoute)));
+}
+
+QCoro::Task<> GamesListScreen::_load() {
+  QPointer<GamesListScreen> self(this);
+  const int request = ++_request;
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  if (!self || request != _request) co_return;
+  std::vector<Game> games = _isDm ? _deps.dmStore->loadGames() : _deps.classicStore->loadStandaloneGames();
+  _games = std::move(games);
+  _loading = false;
+  rebuild();
+}
+
+void GamesListScreen::rebuild() {
+  _painter.rows = gameCardRows(_games, AppLocale::s());
+  _list->setRowCount(static_cast<int>(_games.size()));
+  if (_loading) {
+    _stack->setCurrentIndex(0);
+  } else if (_games.empty()) {
+    _stack->setCurrentWidget(_empty);
+  } else {
+    _stack->setCurrentWidget(_scroll);
+  }
+}
+
+QCoro::Task<> GamesListScreen::_openGame(Game game) {
+  QPointer<GamesListScreen> self(this);
+  OpenGameRequest request{.game = std::move(game), .isMixedDoubles = _isDm, .teams = _teams};
+  auto opening = openGameWith(_deps, _deps.openGame, std::move(request));
+  co_await std::move(opening);
+  if (!self) co_return;
+  _load();
+}
+
+QCoro::Task<> GamesListScreen::_openSummary(Game game) {
+  QPointer<GamesListScreen> self(this);
+  OpenGameRequest request{.game = std::move(game), .isMixedDoubles = _isDm, .teams = _teams};
+  auto opening = openSummaryWith(_deps, std::move(request));
+  co_await std::move(opening);
+  if (!self) co_return;
+  _load();
+}
+
+QCoro::Task<bool> GamesListScreen::confirmDelete(int row) {
+  if (_deps.navigator == nullptr || row >= static_cast<int>(_games.size())) co_return false;
+  const Game& game = _games[static_cast<size_t>(row)];
+  ConfirmDialogOptions options{.title = AppLocale::s().deleteGame(),
+                               .message = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
+                               .confirmLabel = AppLocale::s().delete_()};
+  auto asking = showConfirmDialog(*_deps.navigator, std::move(options));
+  co_return co_await std::move(asking);
+}
+
+QCoro::Task<> GamesListScreen::_delete(Game game) {
+  std::erase_if(_games, [&](const Game& g) { return g.id == game.id; });
+  rebuild();
+  try {
+    if (_isDm) {
+      _deps.dmStore->deleteGame(game.id);
+    } else {
+      _deps.classicStore->deleteGame(game.id);
+    }
+  } catch (const std::exception& e) {
+    if (_deps.snackBars) {
+      _deps.snackBars->showSnackBar({.message = AppLocale::s().deleteFailed() + QStringLiteral(": ") +
+                                                QString::fromUtf8(e.what()),
+                                     .duration = std::chrono::milliseconds(kErrorSnackMs)});
+    }
+    _load();
+  }
+  co_return;
+}
+
+}  // namespace brumora

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "models/game.h"
+#include "models/team.h"
+#include "screens/home/home_cards.h"
+#include "screens/home/home_deps.h"
+#include "screens/stats/stats_page.h"
+#include "ui/route_future.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <vector>
+
+class QStackedLayout;
+class QToolButton;
+
+namespace brumora {
+
+class PaintedRowList;
+class RefreshScrollArea;
+
+// Every saved game of the discipline (classic: those of no stored tournament), newest data on
+// each load; opens, summarises and deletes games.
+class GamesListScreen : public StatsPage {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kEntryStep{50};
+  static constexpr const char* kRoute = "gamesList";
+
+  GamesListScreen(std::vector<Team> teams, bool isDm, HomeScreenDeps deps, QWidget* parent = nullptr);
+  ~GamesListScreen() override;
+
+  // Pushes the list on `deps.navigator`; completes when it closes.
+  static RouteFuture<std::any> open(std::vector<Team> teams, bool isDm, HomeScreenDeps deps);
+
+  [[nodiscard]] const std::vector<Game>& games() const { return _games; }
+  [[nodiscard]] bool isLoading() const { return _loading; }
+  [[nodiscard]] PaintedRowList* list() const { return _list; }
+  [[nodiscard]] RefreshScrollArea* scrollArea() const { return _scroll; }
+  [[nodiscard]] QWidget* emptyState() const { return _empty; }
+  [[nodiscard]] QToolButton* refreshAction() const { return _refresh; }
+  [[nodiscard]] const GameCardPainter& cards() const { return _painter; }
+
+  QCoro::Task<> _load();
+  QCoro::Task<> _openGame(Game game);
+  QCoro::Task<> _openSummary(Game game);
+  QCoro::Task<> _delete(Game game);
+
+ private:
+  void rebuild();
+  QCoro::Task<bool> confirmDelete(int row);
+
+  std::vector<Team> _teams;
+  bool _isDm;
+  HomeScreenDeps _deps;
+  std::vector<Game> _games;
+  bool _loading = true;
+  int _request = 0;
+
+  GameCardPainter _painter;
+  QStackedLayout* _stack = nullptr;
+  QWidget* _progress = nullptr;
+  QWidget* _empty = nullptr;
+  RefreshScrollArea* _scroll = nullptr;
+  PaintedRowList* _list = nullptr;
+  QToolButton* _refresh = nullptr;
+};
+
+}  // namespace brumora

@@ -1,0 +1,239 @@
+// The home screen's data actions: export, shots CSV, import, deletions, and the pages it opens.
+
+#include "screens/home/home_screen.h"
+
+#include "l10n/app_locale.h"
+#include "platform/file_dialogs.h"
+#include "platform/share_service.h"
+#include "screens/home/games_list_screen.h"
+#include "screens/home/home_open_game.h"
+#include "services/discipline_service.h"
+#include "services/export/export_service.h"
+#include "storage/local_storage.h"
+#include "storage/import_result.h"
+#include "storage/local_storage_dm.h"
+#include "ui/app_navigator.h"
+#include "ui/dialog.h"
+#include "ui/popup_route.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/painted_row_list.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace brumora {
+
+namespace {
+constexpr int kExportSnackMs = 4000;
+constexpr int kCsvSnackMs = 5000;
+constexpr int kShortSnackMs = 2000;
+constexpr int kImportSnackMs = 5000;
+constexpr int kErrorSnackMs = 6000;
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// Shares and forgets: a failure of the share is no news to the user.
+QCoro::Task<> shareQuietly(ShareService* share, ShareFileRequest request) {
+  if (share == nullptr) co_return;
+  try {
+    auto task = share->shareFile(std::move(request));
+    co_await std::move(task);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[HomeScreen] share not finished:" << e.what();
+  }
+}
+}  // namespace
+
+void HomeScreen::shareLater(QString path, QString mime, QString subject) {
+  ShareService* share = _deps.share ? _deps.share() : nullptr;
+  ShareFileRequest request{.path = std::move(path), .mimeType = std::move(mime), .subject = std::move(subject)};
+  shareQuietly(share, std::move(request));
+}
+
+QCoro::Task<> HomeScreen::_exportData() {
+  if (!hasStores()) co_return;
+  const bool mixed = _deps.discipline ? _deps.discipline->isDoubleMixed() : isMixed();
+  QString path;
+  try {
+    path = mixed ? _deps.dmStore->exportAllDataToFile() : _deps.classicStore->exportAllDataToFile();
+  } catch (const std::exception& e) {
+    showSnack(AppLocale::s().exportError() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
+    co_return;
+  }
+  const QString name = QFileInfo(path).fileName();
+  QPointer<HomeScreen> self(this);
+  showSnack(AppLocale::s().exportSaved() + QStringLiteral(": ") + name, kExportSnackMs,
+            AppLocale::s().share(), [self, path] {
+              if (self) {
+                self->shareLater(path, QStringLiteral("application/json"),
+                                 QStringLiteral("Brumora — full export"));
+              }
+            });
+  co_return;
+}
+
+QCoro::Task<> HomeScreen::_exportShotsCsv() {
+  if (_deps.exports == nullptr) co_return;
+  std::optional<QString> path;
+  try {
+    path = _deps.exports->exportShotsCsv(isMixed());
+  } catch (const std::exception& e) {
+    showSnack(AppLocale::s().exportError() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
+    co_return;
+  }
+  if (!path) {
+    showSnack(AppLocale::s().noShotsToExport(), kShortSnackMs);
+    co_return;
+  }
+  const QString file = *path;
+  QPointer<HomeScreen> self(this);
+  showSnack(AppLocale::s().csvSaved() + QStringLiteral(": ") + QFileInfo(file).fileName(), kCsvSnackMs,
+            AppLocale::s().share(), [self, file] {
+              if (self) self->shareLater(file, QStringLiteral("text/csv"), QStringLiteral("Brumora — shots export"));
+            });
+  co_return;
+}
+
+QCoro::Task<> HomeScreen::_importData() {
+  QPointer<HomeScreen> self(this);
+  FileDialogs* dialogs = _deps.fileDialogs ? _deps.fileDialogs() : nullptr;
+  if (dialogs == nullptr || !hasStores()) co_return;
+  FileDialogOptions options{.title = AppLocale::s().tooltipImport(),
+                            .nameFilters = {QStringLiteral("JSON (*.json *.txt)")}};
+  auto picking = dialogs->openFile(std::move(options));
+  const std::optional<QString> chosen = co_await std::move(picking);
+  if (!chosen || !self) co_return;
+  const AppStrings& s = AppLocale::s();
+  QString error;
+  try {
+    QFile file(*chosen);
+    if (QFileInfo(*chosen).size() > kMaxImportBytes) {
+      showSnack(s.importError() + QStringLiteral(": ") + s.importFileTooLarge(), kErrorSnackMs);
+      co_return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+      throw std::runtime_error(file.errorString().toStdString());
+    }
+    const QByteArray bytes = file.readAll();
+    QString text = QString::fromUtf8(bytes);  // malformed sequences become U+FFFD
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    if (text.trimmed().isEmpty()) {
+      showSnack(s.fileEmpty(), kImportSnackMs);
+      co_return;
+    }
+    const ImportResult result = _deps.classicStore->importAllDataFromJsonString(text, *_deps.dmStore);
+    auto games = _loadGames();
+    co_await std::move(games);
+    if (!self) co_return;
+    auto tournaments = _loadTournaments();
+    co_await std::move(tournaments);
+    if (!self) co_return;
+    auto teams = _loadTeams();
+    co_await std::move(teams);
+    if (!self) co_return;
+    const AppStrings& now = AppLocale::s();
+    showSnack(result.addedNothing()
+                  ? now.noNewData()
+                  : now.importedDetails(result.teams, result.games, result.shots, result.tournaments),
+              kImportSnackMs);
+    co_return;
+  } catch (const std::exception& e) {
+    error = errorText(e);
+  }
+  if (!self) co_return;
+  showSnack(AppLocale::s().importError() + QStringLiteral(": ") + error, kErrorSnackMs);
+}
+
+QCoro::Task<> HomeScreen::_deleteGame(Game game) {
+  QPointer<HomeScreen> self(this);
+  if (!_deps.navigator) co_return;
+  const AppStrings& s = AppLocale::s();
+  auto route = makeAlertDialog({.title = s.deleteGame(),
+                                .message = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
+                                .negativeLabel = s.cancel(),
+                                .positiveLabel = s.delete_(),
+                                .positiveIsDestructive = false,
+                                .barrierDismissible = true,
+                                .name = QStringLiteral("deleteGameDialog")});
+  auto asking = _deps.navigator->push<bool>(std::move(route));
+  const std::optional<bool> answer = co_await std::move(asking);
+  if (!self || !answer.value_or(false) || !hasStores()) co_return;
+  std::erase_if(_games, [&](const Game& g) { return g.id == game.id; });
+  rebuildGames();
+  try {
+    if (isMixed()) {
+      _deps.dmStore->deleteGame(game.id);
+    } else {
+      _deps.classicStore->deleteGame(game.id);
+    }
+  } catch (const std::exception& e) {
+    showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
+    _loadGames();
+  }
+}
+
+QCoro::Task<> HomeScreen::_deleteTournament(Tournament tournament, int position) {
+  QPointer<HomeScreen> self(this);
+  if (!_deps.navigator) co_return;
+  const AppStrings& s = AppLocale::s();
+  ConfirmDialogOptions options{.title = s.deleteTournament(),
+                               .message = s.deleteTournamentContent(tournament.name),
+                               .confirmLabel = s.delete_()};
+  auto asking = showConfirmDialog(*_deps.navigator, std::move(options));
+  const bool yes = co_await std::move(asking);
+  if (!self || !yes || !hasStores()) co_return;
+  if (position >= 0 && position < static_cast<int>(_tournaments.size()) &&
+      _tournaments[static_cast<size_t>(position)].id == tournament.id) {
+    _tournaments.erase(_tournaments.begin() + position);
+  } else {
+    std::erase_if(_tournaments, [&](const Tournament& t) { return t.id == tournament.id; });
+  }
+  rebuildTournaments();
+  try {
+    if (isMixed()) {
+      _deps.dmStore->deleteTournamentWithGames(tournament.id);
+    } else {
+      _deps.classicStore->deleteTournamentWithGames(tournament.id);
+    }
+  } catch (const std::exception& e) {
+    showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
+    _loadTournaments();
+    co_return;
+  }
+  showSnack(AppLocale::s().tournamentDeleted(), kShortSnackMs);
+}
+
+QCoro::Task<> HomeScreen::_openSavedGame(Game game) {
+  QPointer<HomeScreen> self(this);
+  OpenGameRequest request{.game = std::move(game), .isMixedDoubles = isMixed(), .teams = teams()};
+  auto opening = openGameWith(_deps, _deps.openGame, std::move(request));
+  co_await std::move(opening);
+  if (!self) co_return;
+  auto reload = _loadGames();
+  co_await std::move(reload);
+}
+
+QCoro::Task<> HomeScreen::_openAllGames() {
+  QPointer<HomeScreen> self(this);
+  if (!_deps.navigator) co_return;
+  auto closed = GamesListScreen::open(teams(), isMixed(), _deps);
+  co_await std::move(closed);
+  if (!self) co_return;
+  _loadGames();
+}
+
+QCoro::Task<> HomeScreen::_createNewGame() {
+  if (_deps.startNewGame) {
+    QPointer<HomeScreen> self(this);
+    auto task = _deps.startNewGame();
+    co_await std::move(task);
+    // The new game, with what was recorded in it, is listed once its page has closed.
+    if (self) _loadGames();
+    co_return;
+  }
+  showComingSoon();
+}
+
+}  // namespace brumora

@@ -1,0 +1,47 @@
+#pragma once
+
+// The texts of the home tab's rows, computed once per load so that painting only draws them.
+
+#include "json/date_time.h"
+#include "models/game.h"
+#include "models/tournament.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace brumora {
+
+class AppStrings;
+
+// Two-digit day and month, then the year, joined by full stops: 05.03.2026.
+[[nodiscard]] QString _formatDate(const DateTime& date);
+
+// One saved game on the home screen.
+struct HomeGameRow {
+  QString title;     // "Red vs Yellow"
+  QString subtitle;  // "3 – 5 • Winner: Ice", "3 – 5 • Draw" or "Ends: 8 • 05.03.2026"
+};
+[[nodiscard]] HomeGameRow homeGameRow(const Game& game, const AppStrings& s);
+[[nodiscard]] std::vector<HomeGameRow> homeGameRows(const std::vector<Game>& games,
+                                                    const AppStrings& s);
+
+// One card of the saved games list.
+struct GameCardRow {
+  QString title;   // "Red vs Yellow"
+  QString meta;    // "05.03.2026 • 8 ends"
+  QString winner;  // "Winner: Ice", empty when no winner line is shown
+  QString score;   // "3:5" for a completed game, empty otherwise
+  bool completed = false;
+};
+[[nodiscard]] GameCardRow gameCardRow(const Game& game, const AppStrings& s);
+[[nodiscard]] std::vector<GameCardRow> gameCardRows(const std::vector<Game>& games,
+                                                    const AppStrings& s);
+
+// The second line of a tournament card: "location • date", or the date alone.
+[[nodiscard]] QString tournamentCardLine(const Tournament& tournament);
+
+// The greeting: "Hello, name", or "Hello" without a name.
+[[nodiscard]] QString homeGreeting(const std::optional<QString>& username, const AppStrings& s);
+
+}  // namespace brumora

@@ -1,0 +1,415 @@
+#include "screens/home/home_screen.h"
+
+#include "l10n/app_locale.h"
+#include "platform/file_dialogs.h"
+#include "platform/share_service.h"
+#include "screens/home/games_list_screen.h"
+#include "screens/home/home_widgets.h"
+#include "services/discipline_service.h"
+#include "services/export/export_service.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_help_button.h"
+#include "tutorial/tutorial_target.h"
+#include "ui/after_next_frame.h"
+#include "ui/app_navigator.h"
+#include "ui/icons.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+#include "ui/typography.h"
+#include "widgets/painted_row_list.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+
+namespace brumora {
+
+namespace {
+constexpr int kSide = 16;
+constexpr int kEndGap = 24;
+constexpr int kReadableWidth = 760;
+constexpr int kStripMin = 90;
+constexpr int kStripMax = 118;
+constexpr qreal kStripShare = 0.17;
+constexpr int kStripSpacing = 10;
+constexpr int kMenuItemHeight = 48;
+
+QFont pixelFont(int px, QFont::Weight weight) {
+  QFont f = appFont(TextStyle::bodyMedium);
+  f.setPixelSize(px);
+  f.setWeight(weight);
+  return f;
+}
+
+// A turn of the event loop, so each load runs after what was queued before it.
+QCoro::Task<> nextTurn() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
+}  // namespace
+
+// Loads take turns: each runs one event-loop turn after the one queued before it, so the
+// window paints between two store reads.
+QCoro::Task<> HomeScreen::waitForTurn() {
+  QPointer<HomeScreen> self(this);
+  const int ahead = _queuedLoads++;
+  for (int i = 0; i <= ahead; ++i) {
+    co_await nextTurn();
+    if (!self) co_return;
+  }
+  --_queuedLoads;
+}
+
+HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
+                       std::function<void(std::vector<Team>)> onTeamsLoaded, HomeScreenDeps deps,
+                       QWidget* parent)
+    : QWidget(parent),
+      _deps(std::move(deps)),
+      _inputTeams(std::move(teams)),
+      _discipline(discipline),
+      _onTeamsLoaded(std::move(onTeamsLoaded)) {
+  build();
+  retranslate();
+  rebuildGames();
+  rebuildTournaments();
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::onApplicationStateChanged);
+  // The product name's second half is drawn in the primary colour of the current theme.
+  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { retranslate(); });
+  // The first loads wait for the first frame.
+  afterNextFrame(this, [this] {
+    _started = true;
+    _loadTeams();
+    _loadGames();
+    _loadTournaments();
+    _loadUsername();
+  });
+}
+
+HomeScreen::~HomeScreen() {
+  if (_gameList) _gameList->setPainter(nullptr);
+}
+
+void HomeScreen::build() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  _scroll = new QScrollArea(this);
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(_scroll);
+  auto* content = new QWidget(_scroll);
+  _scroll->setWidget(content);
+  _column = new QVBoxLayout(content);
+  _column->setContentsMargins(kSide, 12, kSide, 0);
+  _column->setSpacing(0);
+  keepReadableWidth(content, _column, kReadableWidth, kSide);
+  auto gap = [this, content](int h) {
+    auto* g = new QWidget(content);
+    g->setFixedHeight(h);
+    _gaps << g;
+    _gapHeights << h;
+    _column->addWidget(g);
+  };
+
+  // Header.
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(0);
+  _greeting = new QLabel(content);
+  _greeting->setFont(pixelFont(12, QFont::Normal));
+  _greeting->setProperty("textRole", QStringLiteral("variant"));
+  _brand = new QLabel(content);
+  QFont brand = pixelFont(24, QFont::ExtraBold);
+  brand.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+  _brand->setFont(brand);
+  titles->addWidget(_greeting);
+  titles->addWidget(_brand);
+  header->addLayout(titles, 1);
+  _help = new TutorialHelpButton(std::nullopt, nullptr, content);
+  header->addWidget(_help, 0, Qt::AlignVCenter);
+  _pill = new DisciplinePill(content);
+  _pill->setMixed(isMixed());
+  TutorialTarget::mark(_pill, TutorialAnchor::homeDisciplinePill);
+  header->addWidget(_pill, 0, Qt::AlignVCenter);
+  connect(_pill, &QAbstractButton::clicked, this, [this] {
+    if (_deps.discipline) {
+      _deps.discipline->switchTo(isMixed() ? GameDiscipline::classic : GameDiscipline::doubleMixed);
+    }
+  });
+  _menuButton = new QToolButton(content);
+  _menuButton->setIcon(materialIcon(QStringLiteral("more_horiz"), &ColorRoles::onSurface));
+  _menuButton->setIconSize(QSize(24, 24));
+  _menuButton->setAutoRaise(true);
+  _menuButton->setFixedSize(40, 40);
+  _menuButton->setCursor(Qt::PointingHandCursor);
+  _menu = new QMenu(_menuButton);
+  _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 24px 0 12px; }")
+                           .arg(kMenuItemHeight));
+  auto add = [this](const char* value, const char* icon) {
+    QAction* a = _menu->addAction(materialIcon(QString::fromLatin1(icon), &ColorRoles::onSurface), {});
+    a->setData(QString::fromLatin1(value));
+  };
+  add("export", "upload_file");
+  add("csv", "table_chart");
+  add("import", "download");
+  connect(_menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString value = a->data().toString();
+    if (value == u"export") _exportData();
+    if (value == u"csv") _exportShotsCsv();
+    if (value == u"import") _importData();
+  });
+  connect(_menuButton, &QToolButton::clicked, this, [this] {
+    _menu->popup(_menuButton->mapToGlobal(QPoint(_menuButton->width() - _menu->sizeHint().width(),
+                                                 _menuButton->height())));
+  });
+  header->addWidget(_menuButton, 0, Qt::AlignVCenter);
+  _column->addLayout(header);
+  gap(14);
+
+  _banner = new HeroBanner(content);
+  TutorialTarget::mark(_banner, TutorialAnchor::homeNewGameBanner);
+  connect(_banner, &HeroBanner::activated, this, [this] { _createNewGame(); });
+  _column->addWidget(_banner);
+  gap(10);
+
+  _tournamentsHeader = new SectionHeader(SectionMark::trophy, true, content);
+  TutorialTarget::mark(_tournamentsHeader, TutorialAnchor::homeTournaments);
+  connect(_tournamentsHeader->link(), &QPushButton::clicked, this, &HomeScreen::showComingSoon);
+  connect(_tournamentsHeader->secondLink(), &QPushButton::clicked, this, &HomeScreen::showComingSoon);
+  _column->addWidget(_tournamentsHeader);
+  gap(8);
+
+  _strip = new QScrollArea(content);
+  _strip->setFrameShape(QFrame::NoFrame);
+  _strip->setWidgetResizable(true);
+  _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  _strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  _stripRow = new QWidget(_strip);
+  _stripRow->setAutoFillBackground(false);
+  _strip->viewport()->setAutoFillBackground(false);
+  _stripLayout = new QHBoxLayout(_stripRow);
+  _stripLayout->setContentsMargins(0, 0, 0, 0);
+  _stripLayout->setSpacing(kStripSpacing);
+  _strip->setWidget(_stripRow);
+  _column->addWidget(_strip);
+  _emptyTournaments = makeEmptyTournamentsCard(content);
+  _column->addWidget(_emptyTournaments);
+  gap(14);
+  gap(14);
+
+  _gamesHeader = new SectionHeader(SectionMark::stone, false, content);
+  TutorialTarget::mark(_gamesHeader, TutorialAnchor::homeSavedGames);
+  connect(_gamesHeader->link(), &QPushButton::clicked, this, [this] { _openAllGames(); });
+  _column->addWidget(_gamesHeader);
+  gap(8);
+
+  _gameList = new PaintedRowList({.rowHeight = HomeGameTilePainter::kRowHeight,
+                                  .rowGap = HomeGameTilePainter::kRowGap},
+                                 content);
+  _gameList->setPainter(&_tilePainter);
+  connect(_gameList, &PaintedRowList::rowActivated, this, [this](int row) {
+    if (row < static_cast<int>(_games.size())) _openSavedGame(_games[static_cast<size_t>(row)]);
+  });
+  connect(_gameList, &PaintedRowList::buttonClicked, this, [this](int row, int) {
+    if (row < static_cast<int>(_games.size())) _deleteGame(_games[static_cast<size_t>(row)]);
+  });
+  _column->addWidget(_gameList);
+  _emptyGames = makeEmptyGamesCard(content, &_emptyGamesPicture);
+  _column->addWidget(_emptyGames);
+  auto* end = new QWidget(content);
+  end->setFixedHeight(kEndGap);
+  _column->addWidget(end);
+  _column->addStretch(1);
+  applyCompact();
+}
+
+void HomeScreen::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  _greeting->setText(greetingText());
+  const QColor primary = AppTheme::color(&ColorRoles::primary);
+  _brand->setText(QStringLiteral("Bru<span style=\"color:%1\">mora</span>").arg(primary.name()));
+  _help->setTutorialAvailable(
+      AppLocale::of().localeCode != u"en" && !TutorialController::instance().isLessonRunning(),
+      s.tutorialHelpTooltip());
+  _pill->setText(isMixed() ? s.doubleMixedShort() : s.classic());
+  _pill->updateGeometry();
+  const QList<QAction*> actions = _menu->actions();
+  actions[0]->setText(s.tooltipExport());
+  actions[1]->setText(s.tooltipExportCsv());
+  actions[2]->setText(s.tooltipImport());
+  _menuButton->setToolTip(s.tooltipExport());
+  _banner->setTexts(s.newGame(), s.onbStart());
+  _tournamentsHeader->setTexts(s.tournaments(), s.all(), s.newTournament());
+  _gamesHeader->setTexts(s.savedGames(), s.all());
+  _tilePainter.deleteTooltip = s.deleteGame();
+  rebuildGames();
+}
+
+QString HomeScreen::greetingText() const { return homeGreeting(_username, AppLocale::s()); }
+
+void HomeScreen::setTeams(std::vector<Team> teams) { _loadedTeams = std::move(teams); }
+
+void HomeScreen::setDiscipline(GameDiscipline discipline) {
+  if (discipline == _discipline) return;
+  _discipline = discipline;
+  _pill->setMixed(isMixed());
+  retranslate();
+  _loadGames();
+  _loadTournaments();
+}
+
+void HomeScreen::onApplicationStateChanged(Qt::ApplicationState state) {
+  if (state != Qt::ApplicationActive) {
+    _wasInactive = true;
+    return;
+  }
+  if (!_wasInactive) return;
+  _wasInactive = false;
+  _loadGames();
+  _loadTournaments();
+}
+
+QCoro::Task<> HomeScreen::_loadGames() {
+  QPointer<HomeScreen> self(this);
+  const GameDiscipline d = _discipline;
+  const int request = ++_gamesRequest;
+  co_await waitForTurn();
+  if (!self || request != _gamesRequest || d != _discipline || !hasStores()) co_return;
+  std::vector<Game> games = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadGames()
+                                                             : _deps.classicStore->loadStandaloneGames();
+  _games = std::move(games);
+  rebuildGames();
+}
+
+QCoro::Task<> HomeScreen::_loadTournaments() {
+  QPointer<HomeScreen> self(this);
+  const GameDiscipline d = _discipline;
+  const int request = ++_tournamentsRequest;
+  co_await waitForTurn();
+  if (!self || request != _tournamentsRequest || d != _discipline || !hasStores()) co_return;
+  std::vector<Tournament> list = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadTournaments()
+                                                                  : _deps.classicStore->loadTournaments();
+  _tournaments = std::move(list);
+  rebuildTournaments();
+}
+
+QCoro::Task<> HomeScreen::_loadTeams() {
+  QPointer<HomeScreen> self(this);
+  co_await waitForTurn();
+  if (!self || !hasStores()) co_return;
+  std::vector<Team> teams = _deps.classicStore->loadTeams();
+  _loadedTeams = teams;
+  if (_onTeamsLoaded) _onTeamsLoaded(std::move(teams));
+}
+
+QCoro::Task<> HomeScreen::_loadUsername() {
+  QPointer<HomeScreen> self(this);
+  std::optional<QString> name;
+  if (_deps.loadCachedUsername) {
+    auto task = _deps.loadCachedUsername();
+    name = co_await std::move(task);
+  } else {
+    co_await nextTurn();
+  }
+  if (!self) co_return;
+  _username = std::move(name);
+  _greeting->setText(greetingText());
+}
+
+void HomeScreen::rebuildGames() {
+  _tilePainter.rows = homeGameRows(_games, AppLocale::s());
+  _gameList->setRowCount(static_cast<int>(_games.size()));
+  _gameList->setVisible(!_games.empty());
+  _emptyGames->setVisible(_games.empty());
+}
+
+void HomeScreen::rebuildTournaments() {
+  while (QLayoutItem* item = _stripLayout->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  for (int i = 0; i < static_cast<int>(_tournaments.size()); ++i) {
+    const Tournament& t = _tournaments[static_cast<size_t>(i)];
+    auto* card = new TournamentCard(t, _stripRow);
+    card->setFixedHeight(stripHeight());
+    connect(card, &TournamentCard::activated, this, &HomeScreen::showComingSoon);
+    connect(card, &TournamentCard::deleteRequested, this, [this, t, i] { _deleteTournament(t, i); });
+    _stripLayout->addWidget(card);
+  }
+  _stripLayout->addStretch(1);
+  _strip->setVisible(!_tournaments.empty());
+  _emptyTournaments->setVisible(_tournaments.empty());
+}
+
+QList<QWidget*> HomeScreen::tournamentCards() const {
+  QList<QWidget*> out;
+  for (int i = 0; i < _stripLayout->count(); ++i) {
+    if (auto* card = qobject_cast<TournamentCard*>(_stripLayout->itemAt(i)->widget())) out << card;
+  }
+  return out;
+}
+
+QAbstractButton* HomeScreen::disciplinePill() const { return _pill; }
+QPushButton* HomeScreen::savedGamesAllLink() const { return _gamesHeader->link(); }
+QPushButton* HomeScreen::newGameButton() const { return _banner->button(); }
+
+int HomeScreen::windowHeight() const { return window() ? window()->height() : height(); }
+
+int HomeScreen::stripHeight() const {
+  return std::clamp(static_cast<int>(windowHeight() * kStripShare), kStripMin, kStripMax);
+}
+
+void HomeScreen::applyCompact() {
+  _compact = windowHeight() < kCompactBelowHeight;
+  for (int i = 0; i < _gaps.size(); ++i) {
+    _gaps[i]->setFixedHeight(_compact ? qRound(_gapHeights[i] / 2.0) : _gapHeights[i]);
+  }
+  _banner->setCompact(_compact);
+  _strip->setFixedHeight(stripHeight());
+  _emptyTournaments->setFixedHeight(stripHeight());
+  for (QWidget* card : tournamentCards()) card->setFixedHeight(stripHeight());
+  const int picture = _compact ? 52 : 64;
+  _emptyGamesPicture->setPixmap(emptyGamesPicture(picture, devicePixelRatioF()));
+  _emptyGamesPicture->setFixedSize(picture, picture);
+  const int vertical = _compact ? 16 : 24;
+  _emptyGames->layout()->setContentsMargins(16, vertical, 16, vertical);
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyCompact();
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  applyCompact();
+}
+
+void HomeScreen::showComingSoon() { showSnack(AppLocale::s().comingSoon(), 2000); }
+
+void HomeScreen::showSnack(const QString& message, int ms, QString actionLabel,
+                           std::function<void()> onAction) {
+  if (!_deps.snackBars) return;
+  _deps.snackBars->showSnackBar({.message = message,
+                                 .actionLabel = std::move(actionLabel),
+                                 .onAction = std::move(onAction),
+                                 .duration = std::chrono::milliseconds(ms)});
+}
+
+std::optional<QRect> HomeScreen::_shareOrigin() const {
+  if (width() <= 0 || height() <= 0 || !window()) return std::nullopt;
+  return QRect(mapTo(window(), QPoint(0, 0)), size());
+}
+
+}  // namespace brumora

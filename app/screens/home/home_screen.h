@@ -1,0 +1,154 @@
+#pragma once
+
+#include "models/game.h"
+#include "models/team.h"
+#include "models/tournament.h"
+#include "screens/home/home_cards.h"
+#include "screens/home/home_deps.h"
+#include "services/game_discipline.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace brumora {
+
+class DisciplinePill;
+class HeroBanner;
+class PaintedRowList;
+class SectionHeader;
+class TutorialHelpButton;
+
+// The Home tab: greeting, discipline pill, data menu, the New game banner, the tournaments
+// strip and the saved games of the current discipline.
+class HomeScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCompactBelowHeight = 680;
+  static constexpr qint64 kMaxImportBytes = 256LL * 1024 * 1024;
+
+  HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
+             std::function<void(std::vector<Team>)> onTeamsLoaded, HomeScreenDeps deps,
+             QWidget* parent = nullptr);
+  ~HomeScreen() override;
+
+  // The shell's face: another classic team list (adopted, not loaded), the discipline (the
+  // lists are read again when it changes), the interface language.
+  void setTeams(std::vector<Team> teams);
+  void setDiscipline(GameDiscipline discipline);
+  void retranslate();
+
+  [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
+  // The classic teams: the last loaded list, or the shell's.
+  [[nodiscard]] const std::vector<Team>& teams() const { return _loadedTeams ? *_loadedTeams : _inputTeams; }
+  [[nodiscard]] const std::vector<Game>& games() const { return _games; }
+  [[nodiscard]] const std::vector<Tournament>& tournaments() const { return _tournaments; }
+  [[nodiscard]] const std::optional<QString>& username() const { return _username; }
+  [[nodiscard]] bool isCompact() const { return _compact; }
+  [[nodiscard]] int stripHeight() const;
+  [[nodiscard]] QString greetingText() const;
+  [[nodiscard]] const HomeGameTilePainter& gameTiles() const { return _tilePainter; }
+  [[nodiscard]] PaintedRowList* gameList() const { return _gameList; }
+  [[nodiscard]] QWidget* emptyGamesCard() const { return _emptyGames; }
+  [[nodiscard]] QWidget* emptyTournamentsCard() const { return _emptyTournaments; }
+  [[nodiscard]] QList<QWidget*> tournamentCards() const;
+  [[nodiscard]] QToolButton* dataMenuButton() const { return _menuButton; }
+  [[nodiscard]] QMenu* dataMenu() const { return _menu; }
+  [[nodiscard]] QAbstractButton* disciplinePill() const;
+  [[nodiscard]] QPushButton* savedGamesAllLink() const;
+  [[nodiscard]] QPushButton* newGameButton() const;
+  [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
+
+  // The lifecycle: "resumed" when the application becomes active again.
+  void onApplicationStateChanged(Qt::ApplicationState state);
+
+  QCoro::Task<> _loadTeams();
+  QCoro::Task<> _loadGames();
+  QCoro::Task<> _loadTournaments();
+  QCoro::Task<> _loadUsername();
+
+  QCoro::Task<> _exportData();
+  QCoro::Task<> _exportShotsCsv();
+  QCoro::Task<> _importData();
+  QCoro::Task<> _deleteGame(Game game);
+  QCoro::Task<> _deleteTournament(Tournament tournament, int position);
+  QCoro::Task<> _openSavedGame(Game game);
+  QCoro::Task<> _openAllGames();
+  QCoro::Task<> _createNewGame();
+  [[nodiscard]] std::optional<QRect> _shareOrigin() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QCoro::Task<> waitForTurn();
+  void build();
+  void rebuildGames();
+  void rebuildTournaments();
+  void applyCompact();
+  void showComingSoon();
+  void showSnack(const QString& message, int ms, QString actionLabel = {},
+                 std::function<void()> onAction = {});
+  void shareLater(QString path, QString mime, QString subject);
+  // A shell built without stores (its own tests) shows empty lists.
+  [[nodiscard]] bool hasStores() const { return _deps.classicStore && _deps.dmStore; }
+  [[nodiscard]] bool isMixed() const { return _discipline == GameDiscipline::doubleMixed; }
+  [[nodiscard]] int windowHeight() const;
+
+  HomeScreenDeps _deps;
+  std::vector<Team> _inputTeams;
+  GameDiscipline _discipline;
+  std::function<void(std::vector<Team>)> _onTeamsLoaded;
+
+  std::vector<Game> _games;
+  std::vector<Tournament> _tournaments;
+  std::optional<QString> _username;
+  std::optional<std::vector<Team>> _loadedTeams;
+  // A load applies only when it is its list's newest request.
+  int _gamesRequest = 0;
+  int _tournamentsRequest = 0;
+  bool _started = false;
+  int _queuedLoads = 0;
+  bool _wasInactive = false;
+  bool _compact = false;
+
+  HomeGameTilePainter _tilePainter;
+  QScrollArea* _scroll = nullptr;
+  QVBoxLayout* _column = nullptr;
+  QLabel* _greeting = nullptr;
+  QLabel* _brand = nullptr;
+  TutorialHelpButton* _help = nullptr;
+  DisciplinePill* _pill = nullptr;
+  QToolButton* _menuButton = nullptr;
+  QMenu* _menu = nullptr;
+  HeroBanner* _banner = nullptr;
+  SectionHeader* _tournamentsHeader = nullptr;
+  SectionHeader* _gamesHeader = nullptr;
+  QScrollArea* _strip = nullptr;
+  QWidget* _stripRow = nullptr;
+  QHBoxLayout* _stripLayout = nullptr;
+  QWidget* _emptyTournaments = nullptr;
+  QWidget* _emptyGames = nullptr;
+  QLabel* _emptyGamesPicture = nullptr;
+  PaintedRowList* _gameList = nullptr;
+  QList<QWidget*> _gaps;
+  QList<int> _gapHeights;
+};
+
+}  // namespace brumora

@@ -1,0 +1,334 @@
+#include "screens/home/home_widgets.h"
+
+#include "screens/home/home_cards.h"
+#include "ui/card.h"
+#include "ui/icons.h"
+#include "ui/motion.h"
+#include "ui/theme.h"
+#include "widgets/stone_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace brumora {
+
+namespace {
+constexpr std::chrono::milliseconds kPillAnimation{200};
+constexpr std::chrono::milliseconds kInsetAnimation{300};
+constexpr int kPillHeight = 32;
+constexpr int kPillPadding = 12;
+constexpr int kPillIcon = 16;
+constexpr int kBannerSide = 20;
+constexpr int kBannerVertical = 18;
+constexpr int kBannerVerticalCompact = 12;
+constexpr qreal kBannerRadius = 20;
+constexpr QRgb kBlue1 = 0xFF0D2E6E;
+constexpr QRgb kBlue2 = 0xFF1565C0;
+constexpr QRgb kBlue3 = 0xFF1E88E5;
+
+QFont pixelFont(int px, QFont::Weight weight) {
+  QFont f = appFont(TextStyle::bodyMedium);
+  f.setPixelSize(px);
+  f.setWeight(weight);
+  return f;
+}
+
+QLabel* label(const QString& text, int px, QFont::Weight weight, QWidget* parent,
+              const char* role = nullptr) {
+  auto* l = new QLabel(text, parent);
+  l->setFont(pixelFont(px, weight));
+  if (role) l->setProperty("textRole", QString::fromLatin1(role));
+  return l;
+}
+
+void runOrJump(QVariantAnimation* anim, qreal from, qreal to) {
+  anim->stop();
+  if (!motion::animationsEnabled()) {
+    anim->setStartValue(to);
+    anim->setEndValue(to);
+    anim->setDuration(0);
+    anim->start();
+    return;
+  }
+  anim->setStartValue(from);
+  anim->setEndValue(to);
+  anim->start();
+}
+}  // namespace
+
+DisciplinePill::DisciplinePill(QWidget* parent) : QAbstractButton(parent), _anim(new QVariantAnimation(this)) {
+  setCursor(Qt::PointingHandCursor);
+  setFont(pixelFont(12, QFont::DemiBold));
+  _anim->setDuration(static_cast<int>(kPillAnimation.count()));
+  connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    _fill = v.toReal();
+    update();
+  });
+}
+
+void DisciplinePill::setMixed(bool mixed) {
+  if (mixed == _mixed && _fill == (mixed ? 1.0 : 0.0)) return;
+  _mixed = mixed;
+  runOrJump(_anim, _fill, mixed ? 1.0 : 0.0);
+  _fill = mixed ? 1.0 : 0.0;
+  if (_anim->state() == QAbstractAnimation::Running) _fill = _anim->currentValue().toReal();
+  updateGeometry();
+  update();
+}
+
+QSize DisciplinePill::sizeHint() const {
+  return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * kPillPadding + 4 + kPillIcon, kPillHeight};
+}
+
+void DisciplinePill::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  auto mix = [this](QColor a, QColor b) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * _fill, a.greenF() + (b.greenF() - a.greenF()) * _fill,
+                            a.blueF() + (b.blueF() - a.blueF()) * _fill, a.alphaF() + (b.alphaF() - a.alphaF()) * _fill);
+  };
+  const QColor fill = mix(AppTheme::color(&ColorRoles::surfaceContainer), AppTheme::color(&ColorRoles::primary));
+  const QColor border = mix(AppTheme::color(&ColorRoles::outlineVariant), AppTheme::color(&ColorRoles::primary));
+  const QColor ink = mix(AppTheme::color(&ColorRoles::onSurfaceVariant), QColor(Qt::white));
+  p.setPen(QPen(border, 1));
+  p.setBrush(fill);
+  p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+  if (underMouse()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(ink.red(), ink.green(), ink.blue(), 20));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+  }
+  p.setFont(font());
+  p.setPen(ink);
+  const QRect textBox(kPillPadding, 0, width() - 2 * kPillPadding - kPillIcon - 4, height());
+  p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+  p.setFont(materialIconFont(kPillIcon));
+  const char32_t glyph = materialGlyph(QStringLiteral("swap_horiz"));
+  p.drawText(QRect(width() - kPillPadding - kPillIcon, 0, kPillIcon, height()), Qt::AlignCenter,
+             QString::fromUcs4(&glyph, 1));
+}
+
+HeroBanner::HeroBanner(QWidget* parent)
+    : QWidget(parent), _title(label({}, 22, QFont::ExtraBold, this)), _button(new QPushButton(this)),
+      _inset(new QVariantAnimation(this)) {
+  markAsCard(this);
+  setCursor(Qt::PointingHandCursor);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kBannerSide, kBannerVertical, kBannerSide, kBannerVertical);
+  column->setSpacing(12);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  row->addWidget(new StoneIcon(24, QColor(255, 255, 255, 178), this));
+  _title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  row->addWidget(_title, 1);
+  column->addLayout(row);
+  _button->setIcon(materialIcon(QStringLiteral("play_arrow"), nullptr));
+  _button->setStyleSheet(QStringLiteral(
+      "QPushButton { color: white; background: transparent; border: 1px solid rgba(255,255,255,0.8);"
+      " border-radius: 18px; padding: 6px 18px; min-height: 24px; font-weight: 600; }"
+      "QPushButton:hover { background: rgba(255,255,255,0.12); }"));
+  _button->setIcon(QIcon());
+  {
+    // A white play icon.
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(materialIconFont(20));
+    p.setPen(Qt::white);
+    const char32_t glyph = materialGlyph(QStringLiteral("play_arrow"));
+    p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+    p.end();
+    _button->setIcon(QIcon(pm));
+  }
+  _button->setCursor(Qt::PointingHandCursor);
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addWidget(_button);
+  buttonRow->addStretch(1);
+  column->addLayout(buttonRow);
+  connect(_button, &QPushButton::clicked, this, &HeroBanner::activated);
+  _inset->setDuration(static_cast<int>(kInsetAnimation.count()));
+  connect(_inset, &QVariantAnimation::valueChanged, this, [this, column](const QVariant& v) {
+    const int inset = qRound(v.toReal());
+    column->setContentsMargins(kBannerSide, inset, kBannerSide, inset);
+  });
+}
+
+void HeroBanner::setTexts(const QString& title, const QString& button) {
+  _title->setText(title);
+  _button->setText(button);
+}
+
+void HeroBanner::setCompact(bool compact) {
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  column->setSpacing(compact ? 8 : 12);
+  const int from = column->contentsMargins().top();
+  runOrJump(_inset, from, compact ? kBannerVerticalCompact : kBannerVertical);
+  if (!motion::animationsEnabled()) {
+    const int v = compact ? kBannerVerticalCompact : kBannerVertical;
+    column->setContentsMargins(kBannerSide, v, kBannerSide, v);
+  }
+}
+
+void HeroBanner::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, width(), 0);
+  g.setColorAt(0, QColor::fromRgba(kBlue1));
+  g.setColorAt(0.5, QColor::fromRgba(kBlue2));
+  g.setColorAt(1, QColor::fromRgba(kBlue3));
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), kBannerRadius, kBannerRadius);
+  p.fillPath(path, g);
+}
+
+void HeroBanner::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT activated();
+}
+
+SectionHeader::SectionHeader(SectionMark mark, bool twoLinks, QWidget* parent)
+    : QWidget(parent), _title(label({}, 16, QFont::Bold, this)), _link(new QPushButton(this)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->addWidget(new SectionMarkIcon(mark, 18, this));
+  row->addWidget(_title);
+  row->addStretch(1);
+  auto style = [](QPushButton* b) {
+    setButtonVariant(b, ButtonVariant::text);
+    QFont f = pixelFont(14, QFont::Medium);
+    b->setFont(f);
+    b->setCursor(Qt::PointingHandCursor);
+  };
+  style(_link);
+  row->addWidget(_link);
+  if (twoLinks) {
+    _second = new QPushButton(this);
+    style(_second);
+    row->addWidget(_second);
+  }
+}
+
+void SectionHeader::setTexts(const QString& title, const QString& link, const QString& secondLink) {
+  _title->setText(title);
+  _link->setText(link);
+  if (_second) _second->setText(secondLink);
+}
+
+TournamentCard::TournamentCard(const Tournament& tournament, QWidget* parent) : QWidget(parent) {
+  markAsCard(this);
+  setFixedWidth(kWidth);
+  setCursor(Qt::PointingHandCursor);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 8, 6, 10);
+  column->setSpacing(2);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new SectionMarkIcon(SectionMark::trophy, 18, this));
+  top->addStretch(1);
+  auto* close = new QToolButton(this);
+  close->setIcon(materialIcon(QStringLiteral("close"), &ColorRoles::onSurfaceVariant));
+  close->setIconSize(QSize(16, 16));
+  close->setAutoRaise(true);
+  close->setFixedSize(26, 26);
+  _close = close;
+  top->addWidget(close);
+  column->addLayout(top);
+  column->addStretch(1);
+  auto* name = label({}, 13, QFont::DemiBold, this);
+  name->setText(QFontMetrics(name->font()).elidedText(tournament.name, Qt::ElideRight, kWidth - 20));
+  name->setToolTip(tournament.name);
+  column->addWidget(name);
+  auto* line = label({}, 11, QFont::Normal, this, "variant");
+  const QString text = tournamentCardLine(tournament);
+  line->setText(QFontMetrics(line->font()).elidedText(text, Qt::ElideRight, kWidth - 20));
+  column->addWidget(line);
+  connect(close, &QToolButton::clicked, this, &TournamentCard::deleteRequested);
+}
+
+void TournamentCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  _cardDecoration(p, QRectF(rect()), 16);
+}
+
+void TournamentCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT activated();
+}
+
+QWidget* makeEmptyTournamentsCard(QWidget* parent) {
+  auto* card = new HomeCard(16, parent);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(16, 12, 16, 12);
+  row->setSpacing(12);
+  auto* circle = new QWidget(card);
+  circle->setFixedSize(44, 44);
+  circle->setObjectName(QStringLiteral("trophyCircle"));
+  auto* circleLayout = new QHBoxLayout(circle);
+  circleLayout->setContentsMargins(0, 0, 0, 0);
+  circleLayout->addWidget(new SectionMarkIcon(SectionMark::trophy, 22, circle), 0, Qt::AlignCenter);
+  circle->installEventFilter(card);
+  struct Tint : QObject {
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        auto* w = static_cast<QWidget*>(o);
+        QPainter p(w);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppTheme::color(&ColorRoles::primary, 0.12));
+        p.drawEllipse(w->rect());
+      }
+      return false;
+    }
+  };
+  circle->installEventFilter(new Tint(circle));
+  row->addWidget(circle);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addStretch(1);
+  auto* title = label(QStringLiteral("Ещё нет турниров"), 13, QFont::Bold, card);
+  auto* hint = label(QStringLiteral("Нажмите «Новый турнир», чтобы начать"), 11, QFont::Normal, card, "variant");
+  hint->setWordWrap(true);
+  texts->addWidget(title);
+  texts->addWidget(hint);
+  texts->addStretch(1);
+  row->addLayout(texts, 1);
+  return card;
+}
+
+QPixmap emptyGamesPicture(int size, qreal dpr) {
+  static const QImage picture(QStringLiteral(":/assets/icon/stone_2.png"));
+  QPixmap pm = QPixmap::fromImage(picture.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio,
+                                                 Qt::SmoothTransformation));
+  pm.setDevicePixelRatio(dpr);
+  return pm;
+}
+
+QWidget* makeEmptyGamesCard(QWidget* parent, QLabel** picture) {
+  auto* card = new HomeCard(16, parent);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(16, 24, 16, 24);
+  column->setSpacing(8);
+  auto* image = new QLabel(card);
+  image->setAlignment(Qt::AlignCenter);
+  *picture = image;
+  column->addWidget(image, 0, Qt::AlignHCenter);
+  auto* title = label(QStringLiteral("Нет сохранённых игр"), 14, QFont::DemiBold, card);
+  title->setAlignment(Qt::AlignCenter);
+  auto* hint = label(QStringLiteral("Нажмите «Начать» для расчёта статистики"), 12, QFont::Normal, card, "variant");
+  hint->setAlignment(Qt::AlignCenter);
+  hint->setWordWrap(true);
+  column->addWidget(title);
+  column->addWidget(hint);
+  return card;
+}
+
+}  // namespace brumora

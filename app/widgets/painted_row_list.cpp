@@ -1,0 +1,278 @@
+#include "widgets/painted_row_list.h"
+
+#include "ui/icons.h"
+#include "ui/motion.h"
+#include "ui/theme.h"
+
+#include <QEasingCurve>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace brumora {
+
+namespace {
+constexpr int kDragSlop = 8;
+constexpr qreal kDismissFraction = 0.4;
+constexpr std::chrono::milliseconds kTick{16};
+constexpr int kSwipeIconSize = 24;
+}  // namespace
+
+PaintedRowList::PaintedRowList(RowListStyle style, QWidget* parent)
+    : QWidget(parent), _style(style), _ticker(new QTimer(this)) {
+  setMouseTracking(true);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(0);
+  // A swipe list takes its own drags: sideways to swipe, up and down to scroll its page.
+  if (_style.swipeToDelete) setProperty("ownsMouseDrags", true);
+  _ticker->setInterval(kTick);
+  connect(_ticker, &QTimer::timeout, this, &PaintedRowList::tick);
+}
+
+PaintedRowList::~PaintedRowList() = default;
+
+void PaintedRowList::setPainter(const RowPainter* painter) {
+  _painter = painter;
+  update();
+}
+
+void PaintedRowList::setRowCount(int count) {
+  _count = std::max(0, count);
+  if (_entryStarted) _entryDelays.resize(static_cast<size_t>(_count));
+  if (_swipeRow >= _count) _swipeRow = -1;
+  _hoverRow = -1;
+  setFixedHeight(_count * pitch());
+  updateGeometry();
+  update();
+}
+
+QRect PaintedRowList::rowRect(int row) const { return {0, row * pitch(), width(), _style.rowHeight}; }
+
+int PaintedRowList::rowAt(QPoint point) const {
+  if (point.y() < 0 || point.x() < 0 || point.x() >= width()) return -1;
+  const int row = point.y() / pitch();
+  if (row >= _count || point.y() - row * pitch() >= _style.rowHeight) return -1;
+  return row;
+}
+
+int PaintedRowList::buttonAt(int row, QPoint point) const {
+  if (_painter == nullptr || row < 0) return -1;
+  const QList<RowButton> buttons = _painter->buttons(row, rowRect(row));
+  for (int i = 0; i < buttons.size(); ++i) {
+    if (buttons[i].rect.contains(point)) return i;
+  }
+  return -1;
+}
+
+QSize PaintedRowList::sizeHint() const { return {320, _count * pitch()}; }
+
+std::optional<std::chrono::milliseconds> PaintedRowList::entryDelay(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= _entryDelays.size()) return std::nullopt;
+  return _entryDelays[static_cast<size_t>(row)];
+}
+
+qreal PaintedRowList::entryProgress(int row, std::chrono::milliseconds elapsed) const {
+  const auto delay = entryDelay(row);
+  if (!delay) return 1.0;
+  const auto into = elapsed - *delay;
+  if (into.count() <= 0) return 0.0;
+  return std::min<qreal>(1.0, static_cast<qreal>(into.count()) / _style.entryDuration.count());
+}
+
+void PaintedRowList::startEntry(const QRect& exposed) {
+  _entryStarted = true;
+  _entryDelays.assign(static_cast<size_t>(_count), std::nullopt);
+  if (!_style.entryStep || !motion::animationsEnabled()) return;
+  const int first = std::max(0, exposed.top() / pitch());
+  const int last = std::min(_count - 1, exposed.bottom() / pitch());
+  for (int row = first; row <= last; ++row) {
+    _entryDelays[static_cast<size_t>(row)] = *_style.entryStep * row;
+  }
+  _entryClock.start();
+  _ticker->start();
+}
+
+void PaintedRowList::tick() {
+  const std::chrono::milliseconds elapsed{_entryClock.elapsed()};
+  bool running = false;
+  for (int row = 0; row < _count && !running; ++row) {
+    if (entryProgress(row, elapsed) < 1.0) running = true;
+  }
+  if (!running) {
+    _ticker->stop();
+    _entryDelays.assign(static_cast<size_t>(_count), std::nullopt);
+  }
+  update();
+}
+
+void PaintedRowList::paintEvent(QPaintEvent* event) {
+  if (_painter == nullptr || _count == 0) return;
+  if (!_entryStarted) startEntry(event->rect());
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const int first = std::max(0, event->rect().top() / pitch());
+  const int last = std::min(_count - 1, event->rect().bottom() / pitch());
+  const std::chrono::milliseconds elapsed{_entryClock.isValid() ? _entryClock.elapsed() : 0};
+  static const QEasingCurve fade(QEasingCurve::OutQuad);
+  static const QEasingCurve slide(QEasingCurve::OutCubic);
+  for (int row = first; row <= last; ++row) {
+    QRect rect = rowRect(row);
+    const qreal t = entryProgress(row, elapsed);
+    if (t <= 0.0) continue;
+    painter.save();
+    if (t < 1.0) {
+      painter.setOpacity(fade.valueForProgress(t));
+      painter.translate(0, (1.0 - slide.valueForProgress(t)) * _style.entrySlide * rect.height());
+    }
+    const int offset = swipeOffset(row);
+    if (offset != 0) {
+      paintSwipeBackground(painter, rect);
+      painter.translate(offset, 0);
+    }
+    _painter->paintRow(painter, row, rect,
+                       {.hoveredButton = row == _hoverRow ? _hoverButton : -1, .hovered = row == _hoverRow});
+    painter.restore();
+  }
+}
+
+void PaintedRowList::paintSwipeBackground(QPainter& painter, const QRect& rect) const {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect), _style.swipeRadius, _style.swipeRadius);
+  painter.fillPath(path, AppTheme::color(&ColorRoles::errorContainer));
+  const QRect icon(rect.right() - _style.swipeIconInset - kSwipeIconSize,
+                   rect.center().y() - kSwipeIconSize / 2, kSwipeIconSize, kSwipeIconSize);
+  materialIcon(QStringLiteral("delete"), &ColorRoles::onErrorContainer).paint(&painter, icon);
+}
+
+void PaintedRowList::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || _asking) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  _pressRow = rowAt(event->position().toPoint());
+  _pressPos = event->position().toPoint();
+  _pressMoved = false;
+  _swiping = false;
+  _scrolling = false;
+  event->accept();
+}
+
+void PaintedRowList::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (!(event->buttons() & Qt::LeftButton)) {
+    const int row = rowAt(pos);
+    const int button = buttonAt(row, pos);
+    if (row != _hoverRow || button != _hoverButton) {
+      _hoverRow = row;
+      _hoverButton = button;
+      setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+      update();
+    }
+    return;
+  }
+  if (_pressRow < 0 || _asking) return;
+  const QPoint delta = pos - _pressPos;
+  if (!_pressMoved && delta.manhattanLength() > kDragSlop) _pressMoved = true;
+  if (_style.swipeToDelete && !_swiping && delta.x() < -kDragSlop && -delta.x() > std::abs(delta.y())) {
+    _swiping = true;
+    _swipeRow = _pressRow;
+  }
+  if (_swiping) {
+    _swipeOffset = std::min(0, delta.x());
+    update(rowRect(_swipeRow));
+    return;
+  }
+  if (_style.swipeToDelete && _pressMoved && std::abs(delta.y()) > std::abs(delta.x())) {
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        if (!_scrolling) {
+          _scrolling = true;
+          _scrollStart = area->verticalScrollBar()->value();
+        }
+        area->verticalScrollBar()->setValue(_scrollStart - delta.y());
+        break;
+      }
+    }
+  }
+}
+
+void PaintedRowList::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || _pressRow < 0 || _asking) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  const int row = _pressRow;
+  _pressRow = -1;
+  if (_swiping) {
+    _swiping = false;
+    if (-_swipeOffset > width() * kDismissFraction) {
+      _swipeOffset = -width();
+      update();
+      askDismiss(row);
+    } else {
+      _swipeRow = -1;
+      _swipeOffset = 0;
+      update();
+    }
+    return;
+  }
+  if (_pressMoved) return;
+  const QPoint pos = event->position().toPoint();
+  if (rowAt(pos) != row) return;
+  const int button = buttonAt(row, pos);
+  if (button >= 0) {
+    Q_EMIT buttonClicked(row, button);
+  } else {
+    Q_EMIT rowActivated(row);
+  }
+}
+
+QCoro::Task<> PaintedRowList::askDismiss(int row) {
+  QPointer<PaintedRowList> self(this);
+  _asking = true;
+  bool leave = true;
+  if (confirmDismiss) {
+    auto asked = confirmDismiss(row);
+    leave = co_await std::move(asked);
+  }
+  if (!self) co_return;
+  _asking = false;
+  _swipeRow = -1;
+  _swipeOffset = 0;
+  update();
+  if (leave && row < _count) Q_EMIT rowDismissed(row);
+}
+
+void PaintedRowList::leaveEvent(QEvent* event) {
+  _hoverRow = -1;
+  _hoverButton = -1;
+  update();
+  QWidget::leaveEvent(event);
+}
+
+bool PaintedRowList::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && _painter != nullptr) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int row = rowAt(help->pos());
+    const int button = buttonAt(row, help->pos());
+    if (button >= 0) {
+      QToolTip::showText(help->globalPos(), _painter->buttons(row, rowRect(row))[button].tooltip, this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace brumora

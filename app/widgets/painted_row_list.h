@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace brumora {
+
+// A button drawn inside a row: its box and its tooltip.
+struct RowButton {
+  QRect rect;
+  QString tooltip;
+};
+
+struct RowPaintState {
+  int hoveredButton = -1;
+  bool hovered = false;
+};
+
+// Draws the rows of a PaintedRowList from texts computed beforehand; never builds widgets.
+class RowPainter {
+ public:
+  virtual ~RowPainter() = default;
+  virtual void paintRow(QPainter& painter, int row, const QRect& rect,
+                        const RowPaintState& state) const = 0;
+  // The row's buttons in row coordinates of `rect`; a press on one is reported by its index.
+  [[nodiscard]] virtual QList<RowButton> buttons(int row, const QRect& rect) const {
+    Q_UNUSED(row);
+    Q_UNUSED(rect);
+    return {};
+  }
+};
+
+struct RowListStyle {
+  int rowHeight = 72;
+  int rowGap = 8;
+  // Rows in view when the list first shows rows fade and slide in after index x step; none:
+  // no entry animation.
+  std::optional<std::chrono::milliseconds> entryStep{};
+  std::chrono::milliseconds entryDuration{350};
+  qreal entrySlide = 0.12;  // of the row's height
+  // A swipe from right to left asks `confirmDismiss` before the row may leave.
+  bool swipeToDelete = false;
+  qreal swipeRadius = 16;
+  int swipeIconInset = 20;
+};
+
+// One list element for any number of equal rows: it is as tall as all its rows and paints only
+// those inside the exposed area, so a thousand rows cost what the visible ones cost. Scrolling
+// is the enclosing scroll area's. Presses are hit-tested against the painter's buttons.
+class PaintedRowList : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PaintedRowList(RowListStyle style, QWidget* parent = nullptr);
+  ~PaintedRowList() override;
+
+  // Not owned; it must outlive the list or be replaced first.
+  void setPainter(const RowPainter* painter);
+  // Replaces the rows (the painter's data already holds them). Plays no animation.
+  void setRowCount(int count);
+  [[nodiscard]] int rowCount() const { return _count; }
+  [[nodiscard]] QRect rowRect(int row) const;
+  [[nodiscard]] int rowAt(QPoint point) const;
+  [[nodiscard]] int buttonAt(int row, QPoint point) const;
+  [[nodiscard]] const RowListStyle& style() const { return _style; }
+
+  // Asked when a row was swiped out; true lets it leave (rowDismissed follows), false brings it
+  // back. None: every swipe is let go.
+  std::function<QCoro::Task<bool>(int row)> confirmDismiss;
+
+  // The wait before the row's entry animation, set when the list first painted rows; none
+  // for a row drawn at once (first reached by scrolling, or no animation).
+  [[nodiscard]] std::optional<std::chrono::milliseconds> entryDelay(int row) const;
+  // 0 (not yet started) to 1 (in place), for the row at `elapsed` since the list first painted rows.
+  [[nodiscard]] qreal entryProgress(int row, std::chrono::milliseconds elapsed) const;
+  [[nodiscard]] bool entryStarted() const { return _entryStarted; }
+  // How far the row is swiped (0 or negative).
+  [[nodiscard]] int swipeOffset(int row) const { return row == _swipeRow ? _swipeOffset : 0; }
+
+  [[nodiscard]] QSize sizeHint() const override;
+
+ Q_SIGNALS:
+  void rowActivated(int row);
+  void buttonClicked(int row, int button);
+  void rowDismissed(int row);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  [[nodiscard]] int pitch() const { return _style.rowHeight + _style.rowGap; }
+  void startEntry(const QRect& exposed);
+  void tick();
+  QCoro::Task<> askDismiss(int row);
+  void paintSwipeBackground(QPainter& painter, const QRect& rect) const;
+
+  RowListStyle _style;
+  const RowPainter* _painter = nullptr;
+  int _count = 0;
+
+  bool _entryStarted = false;
+  std::vector<std::optional<std::chrono::milliseconds>> _entryDelays;
+  QElapsedTimer _entryClock;
+  QTimer* _ticker;
+
+  int _hoverRow = -1;
+  int _hoverButton = -1;
+  int _pressRow = -1;
+  QPoint _pressPos;
+  bool _swiping = false;
+  bool _pressMoved = false;
+  int _swipeRow = -1;
+  int _swipeOffset = 0;
+  bool _asking = false;
+  bool _scrolling = false;
+  int _scrollStart = 0;
+};
+
+}  // namespace brumora

@@ -1,0 +1,112 @@
+#include "frame/frame_fixture.h"
+
+#include "frame/app_root_page.h"
+#include "frame/tessivo_lite_app.h"
+#include "home_test_support.h"
+#include "l10n/app_locale.h"
+#include "screens/match_summary/match_summary_screen.h"
+#include "screens/shell/animated_tab_body.h"
+#include "screens/shell/main_shell.h"
+#include "screens/shell/main_shell_tabs.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "widgets/painted_row_list.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using home_test::completed;
+using home_test::game;
+using home_test::settle;
+
+void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+TEST(HomeEndToEnd, ImportOpenAllDeleteBySwipeAndOpenASummary) {
+  testing::FrameEnv env;
+  env.store->saveOnboardingDone();
+  auto context = env.context();
+  FakeFileDialogs dialogs;
+  FakeShareService share;
+  context->setFileDialogs(dialogs);
+  context->setShareService(share);
+
+  home_test::Stores source;
+  source.classic->addGame(completed(game("won", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  source.classic->addGame(game("open", "Wind", "Sun"));
+  const QString fixture = source.dir.filePath(QStringLiteral("fixture.json"));
+  {
+    QFile f(fixture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(home_test::exportText(*source.classic));
+  }
+  dialogs.openAnswer = fixture;
+
+  QWidget window;
+  window.resize(420, 800);
+  auto* app = new TessivoLiteApp(*context, &window);
+  app->setGeometry(0, 0, 420, 800);
+  window.show();
+  settle();
+  MainShell* shell = app->rootPage()->shell();
+  ASSERT_NE(shell, nullptr);
+  auto* home = qobject_cast<HomeScreen*>(shell->tabBody()->tab(MainShellTabs::home));
+  ASSERT_NE(home, nullptr);
+  AppNavigator& navigator = app->appRoot()->navigator();
+
+  // Import from the data menu.
+  for (QAction* a : home->dataMenu()->actions()) {
+    if (a->data().toString() == u"import") a->trigger();
+  }
+  settle();
+  ASSERT_EQ(home->games().size(), 2u);
+
+  // "All", then delete the ongoing game by a swipe.
+  QTest::mouseClick(home->savedGamesAllLink(), Qt::LeftButton);
+  settle();
+  auto* list = qobject_cast<GamesListScreen*>(navigator.currentRoute()->view());
+  ASSERT_NE(list, nullptr);
+  const int row = list->games()[0].status == GameStatus::ongoing ? 0 : 1;
+  const QRect r = list->list()->rowRect(row);
+  const QPoint start(r.right() - 10, r.center().y());
+  send(list->list(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int dx = 20; dx <= 300; dx += 40) send(list->list(), QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
+  send(list->list(), QEvent::MouseButtonRelease, start - QPoint(300, 0), Qt::NoButton);
+  settle();
+  bool pressed = false;
+  for (auto* b : navigator.currentRoute()->view()->findChildren<QPushButton*>()) {
+    if (b->text() == AppLocale::s().delete_()) {
+      b->click();
+      pressed = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(pressed) << navigator.currentRoute()->name().toStdString() << " offset "
+                       << list->list()->swipeOffset(row) << " width " << list->list()->width();
+  settle();
+  navigator.currentRoute()->close();
+  settle();
+  ASSERT_EQ(home->games().size(), 1u) << "back on Home it is gone";
+  EXPECT_EQ(home->games()[0].status, GameStatus::completed);
+  const QString wonId = home->games()[0].id;
+
+  // The completed game opens on its summary.
+  QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, home->gameList()->rowRect(0).center() - QPoint(80, 0));
+  settle();
+  EXPECT_EQ(navigator.currentRoute()->name(), QString::fromLatin1(MatchSummaryScreen::kRoute));
+  auto* summary = qobject_cast<MatchSummaryScreen*>(navigator.currentRoute()->view());
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->game().id, wonId);
+}
+
+}  // namespace
+}  // namespace brumora

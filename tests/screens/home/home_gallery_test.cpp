@@ -1,0 +1,76 @@
+#include "screens/home/home_screen.h"
+
+#include "home_test_support.h"
+#include "widgets/painted_row_list.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using home_test::completed;
+using home_test::game;
+using home_test::HomeWindow;
+using home_test::settle;
+using home_test::tournament;
+
+void fill(HomeWindow& w) {
+  w.stores.classic->addTournament(tournament("t1", "Кубок Сибири по кёрлингу среди юниоров", QStringLiteral("Красноярск")));
+  w.stores.classic->addTournament(tournament("t2", "Winter Open"));
+  w.stores.classic->addGame(completed(game("g1", "Северные Медведи", "Ice"), 3, 5, QStringLiteral("Ice")));
+  w.stores.classic->addGame(completed(game("g2", "Fire", "Comets"), 4, 4, std::nullopt));
+  w.stores.classic->addGame(game("g3", "Wind", "Sun"));
+  w.stores.classic->addGame(completed(game("g4", "Lions", "Stars"), 7, 2, QStringLiteral("Lions")));
+  w.stores.dm->addTournament(tournament("d1", "Mixed Doubles Cup", QStringLiteral("Sochi")));
+  w.stores.dm->addGame(completed(game("m1", "Ivanova / Petrov", "Smith / Jones"), 6, 5, QStringLiteral("Ivanova / Petrov")));
+  w.stores.dm->addGame(game("m2", "Orlova / Sidorov", "Brown / Lee"));
+}
+
+// Home (full, compact, wide mixed doubles, empty), its data menu and the saved games list, in
+// both themes and languages: build/tests/screens/home/home_*.png
+TEST(HomeGallery, RendersTheHomeTab) {
+  const QString out = QCoreApplication::applicationDirPath();
+  QDir().mkpath(out);
+  for (const char* lang : {"ru", "en"}) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+      testing::ScopedTheme theme(brightness);
+      const QString suffix =
+          QStringLiteral("_%1_%2.png").arg(lang, brightness == Brightness::dark ? "dark" : "light");
+      struct Shot {
+        const char* name;
+        QSize size;
+        GameDiscipline discipline;
+        bool data;
+      };
+      for (const Shot& shot : {Shot{"home_full", {420, 800}, GameDiscipline::classic, true},
+                               Shot{"home_compact", {420, 600}, GameDiscipline::classic, true},
+                               Shot{"home_dm_wide", {1000, 900}, GameDiscipline::doubleMixed, true},
+                               Shot{"home_empty", {420, 800}, GameDiscipline::classic, false}}) {
+        HomeWindow w(QString::fromLatin1(lang), shot.size, shot.discipline);
+        if (shot.data) fill(w);
+        w.username = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Anna"); };
+        HomeScreen* home = w.open();
+        QTest::mouseMove(&w.root(), QPoint(shot.size.width() - 1, shot.size.height() - 1));
+        settle();
+        ASSERT_TRUE(w.root().grab().save(out + QStringLiteral("/") + QString::fromLatin1(shot.name) + suffix));
+        if (std::string(shot.name) == "home_full") {
+          home->dataMenu()->popup(home->dataMenuButton()->mapToGlobal(QPoint(0, 40)));
+          settle();
+          ASSERT_TRUE(home->dataMenu()->grab().save(out + QStringLiteral("/home_menu") + suffix));
+          home->dataMenu()->hide();
+          QTest::mouseClick(home->savedGamesAllLink(), Qt::LeftButton);
+          settle();
+          ASSERT_TRUE(w.root().grab().save(out + QStringLiteral("/home_games_list") + suffix));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,0 +1,234 @@
+#include "screens/home/home_screen.h"
+
+#include "home_test_support.h"
+#include "l10n/app_locale.h"
+#include "widgets/painted_row_list.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using home_test::completed;
+using home_test::game;
+using home_test::HomeWindow;
+using home_test::settle;
+using home_test::tournament;
+
+QStringList ids(const std::vector<Game>& games) {
+  QStringList out;
+  for (const Game& g : games) out << g.id;
+  return out;
+}
+
+QStringList names(const std::vector<Team>& teams) {
+  QStringList out;
+  for (const Team& t : teams) out << t.name;
+  return out;
+}
+
+// Classic: a game of a stored tournament is hidden, one of a deleted tournament shown; mixed
+// doubles: every game.
+class HomeReloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w.stores.classic->addTournament(tournament("t1", "Cup"));
+    Game inCup = game("c-cup", "A", "B");
+    inCup.tournamentId = QStringLiteral("t1");
+    Game orphan = game("c-orphan", "A", "B");
+    orphan.tournamentId = QStringLiteral("gone");
+    w.stores.classic->addGame(game("c1", "A", "B"));
+    w.stores.classic->addGame(inCup);
+    w.stores.classic->addGame(orphan);
+    Game dmInCup = game("d-cup", "P", "Q");
+    dmInCup.tournamentId = QStringLiteral("dt1");
+    w.stores.dm->addTournament(tournament("dt1", "Pairs"));
+    w.stores.dm->addGame(game("d1", "P", "Q"));
+    w.stores.dm->addGame(dmInCup);
+    w.stores.classic->saveTeams({home_test::team("Stored")});
+  }
+  HomeWindow w;
+};
+
+TEST_F(HomeReloads, CreatedLoadsEveryListAfterTheFirstFrame) {
+  HomeScreen* home = w.open({home_test::team("Shell")});
+  EXPECT_EQ(ids(home->games()), (QStringList{"c1", "c-orphan"}));
+  ASSERT_EQ(home->tournaments().size(), 1u);
+  EXPECT_EQ(names(home->teams()), QStringList{"Stored"});
+  ASSERT_EQ(w.handedTeams.size(), 1u);
+  EXPECT_EQ(names(w.handedTeams[0]), QStringList{"Stored"});
+  EXPECT_EQ(home->greetingText(), QStringLiteral("Hello")) << "no cached profile";
+  EXPECT_EQ(home->gameList()->rowCount(), 2);
+  EXPECT_EQ(home->gameTiles().rows[0].subtitle, QStringLiteral("Ends: 8 • 05.03.2026"));
+}
+
+TEST_F(HomeReloads, BeforeTheLoadsTheShellsTeamsServe) {
+  auto* home = new HomeScreen({home_test::team("Shell")}, GameDiscipline::classic, {}, w.deps());
+  EXPECT_EQ(names(home->teams()), QStringList{"Shell"});
+  EXPECT_TRUE(home->games().empty());
+  delete home;
+}
+
+TEST_F(HomeReloads, AProfileNamesTheUser) {
+  w.username = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Anna"); };
+  HomeScreen* home = w.open();
+  EXPECT_EQ(home->greetingText(), QStringLiteral("Hello, Anna"));
+}
+
+TEST_F(HomeReloads, TwoQuickSwitchesShowOnlyTheSecondsLists) {
+  HomeScreen* home = w.open();
+  w.stores.classic->addGame(game("c2", "A", "B"));
+  home->setDiscipline(GameDiscipline::doubleMixed);
+  home->setDiscipline(GameDiscipline::classic);
+  // Nothing of the mixed-doubles load ever shows.
+  for (int i = 0; i < 6; ++i) {
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ids(home->games()).contains("d1"));
+  }
+  settle();
+  EXPECT_EQ(ids(home->games()), (QStringList{"c1", "c-orphan", "c2"}));
+  home->setDiscipline(GameDiscipline::doubleMixed);
+  settle();
+  EXPECT_EQ(ids(home->games()), (QStringList{"d1", "d-cup"}));
+  EXPECT_EQ(home->tournaments()[0].id, QStringLiteral("dt1"));
+}
+
+TEST_F(HomeReloads, ANewTeamListIsAdoptedUnloaded) {
+  HomeScreen* home = w.open();
+  const size_t handed = w.handedTeams.size();
+  home->setTeams({home_test::team("Adopted")});
+  settle();
+  EXPECT_EQ(names(home->teams()), QStringList{"Adopted"});
+  EXPECT_EQ(w.handedTeams.size(), handed) << "nothing was read";
+}
+
+TEST_F(HomeReloads, ResumedReadsGamesAndTournamentsOnly) {
+  HomeScreen* home = w.open();
+  w.stores.classic->addGame(game("c3", "A", "B"));
+  w.stores.classic->saveTeams({home_test::team("Later")});
+  home->onApplicationStateChanged(Qt::ApplicationActive);
+  settle();
+  EXPECT_FALSE(ids(home->games()).contains("c3")) << "already active: no resume";
+  home->onApplicationStateChanged(Qt::ApplicationInactive);
+  home->onApplicationStateChanged(Qt::ApplicationActive);
+  settle();
+  EXPECT_TRUE(ids(home->games()).contains("c3"));
+  EXPECT_EQ(names(home->teams()), QStringList{"Stored"}) << "teams are not read on resume";
+}
+
+// The strip follows the window height; the compact layout starts below 680.
+struct HeightCase {
+  int height;
+  int strip;
+  bool compact;
+};
+class HomeLayout : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(HomeLayout, StripAndCompactRule) {
+  HomeWindow w(QStringLiteral("en"), QSize(420, GetParam().height));
+  HomeScreen* home = w.open();
+  EXPECT_EQ(home->stripHeight(), GetParam().strip);
+  EXPECT_EQ(home->isCompact(), GetParam().compact);
+  EXPECT_EQ(home->emptyTournamentsCard()->height(), GetParam().strip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, HomeLayout,
+                         ::testing::Values(HeightCase{400, 90, true}, HeightCase{600, 102, true},
+                                           HeightCase{679, 115, true}, HeightCase{680, 115, false},
+                                           HeightCase{800, 118, false}),
+                         [](const auto& info) { return std::to_string(info.param.height); });
+
+TEST(HomeScreenActions, TheDisciplinePillSwitchesAndTheListsFollow) {
+  HomeWindow w;
+  w.stores.dm->addGame(game("d1", "P", "Q"));
+  HomeScreen* home = w.open();
+  EXPECT_TRUE(home->emptyGamesCard()->isVisible());
+  QTest::mouseClick(home->disciplinePill(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(w.discipline.current(), GameDiscipline::doubleMixed);
+  EXPECT_EQ(ids(home->games()), QStringList{"d1"});
+  EXPECT_FALSE(home->emptyGamesCard()->isVisible());
+}
+
+TEST(HomeScreenActions, TournamentLinksCardsAndTheBannerAreComingSoon) {
+  HomeWindow w;
+  w.stores.classic->addTournament(tournament("t1", "Cup"));
+  HomeScreen* home = w.open();
+  ASSERT_EQ(home->tournamentCards().size(), 1);
+  QTest::mouseClick(home->tournamentCards()[0], Qt::LeftButton, {}, QPoint(40, 60));
+  QTest::mouseClick(home->newGameButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(w.snackMessages(), (QStringList{"Coming soon", "Coming soon"}));
+}
+
+TEST(HomeScreenActions, AnOngoingGameWithoutLauncherIsComingSoonAndACompletedOneOpensItsSummary) {
+  HomeWindow w;
+  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->addGame(completed(game("g2", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  HomeScreen* home = w.open();
+  QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, QPoint(60, home->gameList()->rowRect(0).center().y()));
+  settle();
+  EXPECT_EQ(w.snackMessage(), QStringLiteral("Coming soon"));
+  QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, QPoint(60, home->gameList()->rowRect(1).center().y()));
+  settle();
+  EXPECT_EQ(w.currentRouteName(), QStringLiteral("matchSummary"));
+}
+
+TEST(HomeScreenActions, DeletingAGameAsksInTheDefaultColoursAndRemovesIt) {
+  HomeWindow w;
+  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->addGame(game("g2", "Wind", "Sun"));
+  HomeScreen* home = w.open();
+  PaintedRowList* list = home->gameList();
+  const QRect del = home->gameTiles().buttons(0, list->rowRect(0))[0].rect;
+  QTest::mouseClick(list, Qt::LeftButton, {}, del.center());
+  settle();
+  EXPECT_EQ(w.currentRouteName(), QStringLiteral("deleteGameDialog"));
+  ASSERT_TRUE(w.answerDialog(QStringLiteral("Cancel")));
+  EXPECT_EQ(home->games().size(), 2u);
+  QTest::mouseClick(list, Qt::LeftButton, {}, del.center());
+  settle();
+  ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
+  EXPECT_EQ(ids(home->games()), QStringList{"g2"});
+  EXPECT_EQ(ids(w.stores.classic->loadGames()), QStringList{"g2"});
+}
+
+TEST(HomeScreenActions, AFailedDeleteIsShownAndTheListReadAgain) {
+  HomeWindow w;
+  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
+  HomeScreen* home = w.open();
+  w.stores.breakGamesWrites();
+  const QRect del = home->gameTiles().buttons(0, home->gameList()->rowRect(0))[0].rect;
+  QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, del.center());
+  settle();
+  ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
+  EXPECT_TRUE(w.snackMessage().startsWith(QStringLiteral("Could not delete: "))) << w.snackMessage().toStdString();
+  settle();
+  EXPECT_EQ(ids(home->games()), QStringList{"g1"}) << "the store still holds it";
+}
+
+TEST(HomeScreenActions, DeletingATournamentRemovesItsGamesAndSaysSo) {
+  HomeWindow w;
+  w.stores.classic->addTournament(tournament("t1", "Cup"));
+  Game inCup = game("g1", "A", "B");
+  inCup.tournamentId = QStringLiteral("t1");
+  w.stores.classic->addGame(inCup);
+  HomeScreen* home = w.open();
+  ASSERT_EQ(home->tournamentCards().size(), 1);
+  auto* card = home->tournamentCards()[0];
+  QTest::mouseClick(card->findChild<QAbstractButton*>(), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
+  EXPECT_TRUE(home->tournaments().empty());
+  EXPECT_EQ(w.snackMessage(), QStringLiteral("Tournament deleted"));
+  EXPECT_TRUE(w.stores.classic->loadTournaments().empty());
+  EXPECT_TRUE(w.stores.classic->loadGames().empty());
+}
+
+}  // namespace
+}  // namespace brumora

@@ -6,7 +6,9 @@
 //   floor_ms (both)           writing the same bytes with write + fsync + rename, nothing else;
 //   BM_OpenGame               opening a game of 100 stored deliveries (cold: a new store that reads
 //                             the files; warm: the store that has them in memory);
-//   BM_Undo                   undoing the last delivery (cold / warm as above).
+//   BM_Undo                   undoing the last delivery (cold / warm as above);
+//   BM_DmDeliveryThroughScreen one mixed-doubles delivery through the mixed-doubles screen
+//                             over the mixed-doubles store, as BM_DeliveryThroughScreen.
 //
 //   build/bench/game_screen_bench        (Release build recommended; offscreen)
 
@@ -16,12 +18,16 @@
 #include "platform/fake_clock.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "screens/game/dialogs/shot_details_parts.h"
+#include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/models/board_model.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
+#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "screens/game/widgets/dm_board_widget.h"
 #include "screens/game/widgets/board_widget.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -53,6 +59,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr int kEnds = 8;
 constexpr int kShotsPerEnd = 16;
+constexpr int kDmShotsPerEnd = 10;
 
 double ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -102,10 +109,11 @@ std::vector<StonePosition> makeSnapshot(const QString& gameId, int end, int shot
   return out;
 }
 
-// A data folder with `games` complete classic games and one live game with `liveShots` stored
-// deliveries of end 1.
+// A data folder with `games` complete classic (or mixed-doubles) games and one live game with
+// `liveShots` stored deliveries.
 struct History {
-  History(int games, int liveShots) {
+  History(int games, int liveShots, bool mixedDoubles = false) {
+    const int perEnd = mixedDoubles ? kDmShotsPerEnd : kShotsPerEnd;
     std::mt19937 rng(42);
     std::vector<ShotRecord> shots;
     std::vector<StonePosition> stones;
@@ -118,22 +126,29 @@ struct History {
       g.ends = kEnds;
       list.push_back(g);
       for (int n = 0; n < deliveries; ++n) {
-        const int e = n / kShotsPerEnd + 1;
-        const int s = n % kShotsPerEnd + 1;
+        const int e = n / perEnd + 1;
+        const int s = n % perEnd + 1;
         shots.push_back(makeShot(id, e, s, rng));
         auto snapshot = makeSnapshot(id, e, s, rng);
         stones.insert(stones.end(), snapshot.begin(), snapshot.end());
       }
     };
     for (int g = 0; g < games; ++g) {
-      addGame(QUuid::createUuid().toString(QUuid::WithoutBraces), kEnds * kShotsPerEnd);
+      addGame(QUuid::createUuid().toString(QUuid::WithoutBraces), kEnds * perEnd);
     }
     addGame(QStringLiteral("live"), liveShots);
     live = list.back();
-    LocalStorage seed(DataPaths(dir.path()), prefs);
-    seed.saveGames(std::move(list));
-    seed.saveShots(std::move(shots));
-    seed.saveStonePositions(std::move(stones));
+    if (mixedDoubles) {
+      LocalStorageDm seed(DataPaths(dir.path()), prefs);
+      seed.saveGames(std::move(list));
+      seed.saveShots(std::move(shots));
+      seed.saveStonePositions(std::move(stones));
+    } else {
+      LocalStorage seed(DataPaths(dir.path()), prefs);
+      seed.saveGames(std::move(list));
+      seed.saveShots(std::move(shots));
+      seed.saveStonePositions(std::move(stones));
+    }
   }
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
@@ -163,9 +178,10 @@ QByteArray readAll(const QString& path) {
 }
 
 // The floor of one delivery: the two files as they are now, written once more.
-double floorMs(const QString& folder) {
-  const QByteArray shots = readAll(folder + QStringLiteral("/shots.json"));
-  const QByteArray stones = readAll(folder + QStringLiteral("/stones.json"));
+double floorMs(const QString& folder, const QString& prefix = {}) {
+  const QByteArray shots = readAll(folder + QStringLiteral("/") + prefix + QStringLiteral("shots.json"));
+  const QByteArray stones =
+      readAll(folder + QStringLiteral("/") + prefix + QStringLiteral("stones.json"));
   const auto t0 = SteadyClock::now();
   floorWrite((folder + QStringLiteral("/floor_shots.json")).toStdString(), shots);
   floorWrite((folder + QStringLiteral("/floor_stones.json")).toStdString(), stones);
@@ -372,12 +388,102 @@ void BM_Undo(benchmark::State& state) {
   }
 }
 
+// The mixed-doubles screen of the history's live game, one delivery as ScreenRig::deliver.
+struct DmScreenRig {
+  DmScreenRig(History& history, LocalStorageDm& store) : root(clock) {
+    root.resize(390, 844);
+    root.show();
+    (void)root.navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
+    DmGameScreenParams params;
+    params.game = history.live;
+    params.storage = std::make_shared<DmStorageFns>(store);
+    params.redTeam = DmTeam{.name = QStringLiteral("Comets"),
+                            .lead = {QStringLiteral("Anna"), QStringLiteral("Petrova")},
+                            .second = {QStringLiteral("Ivan"), QStringLiteral("Smirnov")}};
+    params.yellowTeam = DmTeam{.name = QStringLiteral("Falcons"),
+                               .lead = {QStringLiteral("Elena"), QStringLiteral("Kuznetsova")},
+                               .second = {QStringLiteral("Pavel"), QStringLiteral("Sokolov")}};
+    screen = DmGameScreen::push(root.navigator(), std::move(params),
+                                {.navigator = &root.navigator(),
+                                 .snackBars = &root.snackBars(),
+                                 .clock = &clock});
+    for (int i = 0; i < 200 && screen->gameScreen() == nullptr; ++i) QTest::qWait(1);
+    if (screen->gameScreen() == nullptr) std::abort();
+    settle();
+    waitForBoard();
+  }
+  void waitForBoard() {
+    for (int i = 0; i < 200; ++i) {
+      DmBoardWidget* b = screen->board();
+      if (b != nullptr && b->width() > 0 && b->model().activeStoneIndex() &&
+          !b->hasActiveStoneMoved()) {
+        return;
+      }
+      QTest::qWait(1);
+    }
+    std::abort();
+  }
+  void moveActiveStone(int n) {
+    DmBoardWidget* b = screen->board();
+    const QPointF tee = b->model().boardLayout().geometry.toPixels(0, 1.5);
+    b->moveActiveStoneTo(tee + QPointF((n % 5 - 2) * 12.0, (n % 3) * 10.0));
+  }
+  double deliver(int n) {
+    GameScreen* game = screen->gameScreen();
+    const auto t0 = SteadyClock::now();
+    QTest::mouseClick(game->nextShotButton(), Qt::LeftButton);
+    settle();
+    auto* popup = qobject_cast<PopupRoute*>(root.navigator().currentRoute());
+    if (popup == nullptr) std::abort();
+    auto* dialog = qobject_cast<ShotDetailsDialog*>(popup->content());
+    if (dialog == nullptr) std::abort();
+    using Row = ShotDetailsDialog::Row;
+    for (Row row : {Row::shotType, Row::difficulty, Row::percent, Row::turn}) {
+      const auto& segments = dialog->row(row)->segments();
+      QTest::mouseClick(segments.at(n % segments.size()), Qt::LeftButton);
+    }
+    QTest::mouseClick(dialog->doneButton(), Qt::LeftButton);
+    for (int i = 0; i < 1000 && game->isRecording(); ++i) QCoreApplication::processEvents();
+    settle();
+    return ms(SteadyClock::now() - t0);
+  }
+
+  FakeClock clock;
+  AppRoot root;
+  DmGameScreen* screen = nullptr;
+};
+
+// One delivery of end 1 (never its last, so no end score is asked) among N stored games.
+void BM_DmDeliveryThroughScreen(benchmark::State& state) {
+  History history(static_cast<int>(state.range(0)), 0, true);
+  LocalStorageDm store(DataPaths(history.dir.path()), history.prefs);
+  DmScreenRig rig(history, store);
+  int n = 0;
+  rig.moveActiveStone(n);
+  (void)rig.deliver(n++);
+  double total = 0, floor = 0;
+  for (auto _ : state) {
+    rig.waitForBoard();
+    rig.moveActiveStone(n);
+    const double t = rig.deliver(n++);
+    total += t;
+    state.SetIterationTime(t / 1000.0);
+    floor += floorMs(history.dir.path(), QStringLiteral("dm_"));
+  }
+  const double k = static_cast<double>(state.iterations());
+  state.counters["delivery_ms"] = total / k;
+  state.counters["floor_ms"] = floor / k;
+  state.counters["ratio"] = total / floor;
+}
+
 BENCHMARK(BM_DeliveryThroughScreen)
     ->Arg(10)->Arg(100)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeliveryStoreOnly)
     ->Arg(10)->Arg(100)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Undo)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DmDeliveryThroughScreen)
+    ->Arg(100)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brumora

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -175,12 +176,23 @@ class GameScreen : public QWidget {
   void _toggleRotation();
   // Runs the opening loads again after a failure.
   QCoro::Task<> _retryOpening();
+  // A hook's own state changed: the bars and the board are built again.
+  void refresh() { _rebuild(); }
+  // The power-play ends the scoreboard shows, as a screen around this one keeps them.
+  void setPowerPlayEnds(std::map<std::int64_t, QString> ends) {
+    _params.powerPlayEnds = std::move(ends);
+    _rebuild();
+  }
 
   // Kept for the view.
   struct View;
   struct ViewDeleter {
     void operator()(View* view) const;
   };
+
+ Q_SIGNALS:
+  // The end or the delivery in play changed; sent from the event loop once the view shows it.
+  void livePositionChanged(std::int64_t end, std::int64_t shot);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -262,6 +274,7 @@ class GameScreen : public QWidget {
   std::optional<QString> _openError;
   bool _recording = false;
   bool _rebuildPending = false;
+  std::optional<std::pair<std::int64_t, std::int64_t>> _reportedPosition;
 
   std::unique_ptr<LiveGameAnchors> _tutorialAnchors;
   std::unique_ptr<View, ViewDeleter> _view;

@@ -403,6 +403,12 @@ void GameScreen::_applyView() {
   v.bottom->nextShotButton()->setEnabled(_canRecord());
 
   if (v.scoreboard) v.scoreboard->setValues(_scoreboardValues());
+
+  const std::pair position(_state.currentEnd, _state.currentShotNumber);
+  if (_reportedPosition != position) {
+    _reportedPosition = position;
+    Q_EMIT livePositionChanged(position.first, position.second);
+  }
 }
 
 CurlingScoreboardValues GameScreen::_scoreboardValues() {

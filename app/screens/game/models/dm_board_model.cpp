@@ -22,6 +22,11 @@ void DmBoardModel::setStaticStones(std::vector<DmStaticStone> staticStones) {
   _staticStones = std::move(staticStones);
 }
 
+void DmBoardModel::followResize(std::vector<DmStaticStone> staticStones) {
+  _staticStones = std::move(staticStones);
+  if (!_stones.empty()) _lastStatics = _staticStones;
+}
+
 bool DmBoardModel::needsRebuild(QSizeF size) const {
   return _stones.empty() || size != _layout.size || _staticStones != _lastStatics;
 }

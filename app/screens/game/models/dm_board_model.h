@@ -19,6 +19,9 @@ class DmBoardModel final : public BoardModel {
   // Takes effect at the next layout: a list that differs from the one the stones were built for
   // rebuilds them, at the same size too.
   void setStaticStones(std::vector<DmStaticStone> staticStones);
+  // The same pre-placed stones worked out again for another board size: taken without starting
+  // the board afresh, so the next layout carries every stone over as a resize does.
+  void followResize(std::vector<DmStaticStone> staticStones);
   [[nodiscard]] const std::vector<DmStaticStone>& staticStones() const { return _staticStones; }
   [[nodiscard]] bool needsRebuild(QSizeF size) const;
   // Indices into stones() of pre-placed stones the user dragged and left in play.

@@ -35,6 +35,10 @@ void DmBoardWidget::setOptions(BoardWidgetOptions options,
   }
 }
 
+void DmBoardWidget::setStaticStonesForResize(std::vector<DmStaticStone> staticStones) {
+  _dmModel->followResize(std::move(staticStones));
+}
+
 void DmBoardWidget::setStaticStonePosition(const QString& team, int k, QPointF point) {
   _dmModel->setStaticStonePosition(team, k, point);
   update();

@@ -20,6 +20,9 @@ class DmBoardWidget final : public BoardWidget {
 
   // The screen's new inputs. Other pre-placed stones rebuild every stone at the same size.
   void setOptions(BoardWidgetOptions options, std::vector<DmStaticStone> staticStones);
+  // The same pre-placed stones worked out for the size the board is about to take: the resize
+  // that follows carries every stone over instead of starting the end afresh.
+  void setStaticStonesForResize(std::vector<DmStaticStone> staticStones);
   [[nodiscard]] const DmBoardModel& dmModel() const { return *_dmModel; }
 
   // The k-th (from 0) pre-placed stone of that side, in list order.

@@ -1,0 +1,90 @@
+#include "screens/game/dm_board_container.h"
+
+#include "screens/game/widgets/dm_board_widget.h"
+
+#include <QResizeEvent>
+
+namespace brumora {
+
+DmBoardContainer::DmBoardContainer(DmBoardContainerParams params, QWidget* parent)
+    : QWidget(parent), _params(std::move(params)) {
+  setObjectName(QStringLiteral("dmBoardContainer"));
+  refreshStatics(QSizeF(size()));
+  _board = new DmBoardWidget(options(), _statics, this);
+  _board->setObjectName(QStringLiteral("dmBoard"));
+  _board->setGeometry(rect());
+}
+
+BoardWidgetOptions DmBoardContainer::options() const {
+  const BoardWidgetParams& p = _params.params;
+  BoardWidgetOptions o;
+  o.currentTeam = p.currentTeam;
+  o.positions = p.positions;
+  o.reports = p.reports;
+  o.isLive = true;
+  o.activeStoneNumber = p.activeStoneNumber;
+  o.activeTeam = p.activeTeam;
+  o.isRotated = p.isRotated;
+  o.buttonRadiusMeters = _params.buttonRadiusMeters;
+  o.team1Color = _params.team1Color;
+  o.team2Color = _params.team2Color;
+  o.onTap = _params.onTap;
+  o.onDoubleTap = _params.onDoubleTap;
+  return o;
+}
+
+bool DmBoardContainer::refreshStatics(QSizeF size) {
+  // No size yet: nothing to place the stones on.
+  if (size.width() <= 0 || size.height() <= 0) return false;
+  const QString& hammer = _params.params.hammerTeam;
+  if (_haveStatics && hammer == _staticsHammer && _params.powerPlaySide == _staticsSide &&
+      size == _staticsSize) {
+    return false;
+  }
+  _statics = _params.powerPlaySide
+                 ? buildPowerPlayStones(size, hammer, _params.placement, *_params.powerPlaySide)
+                 : buildStaticStones(size, hammer, _params.placement);
+  _haveStatics = true;
+  _staticsHammer = hammer;
+  _staticsSide = _params.powerPlaySide;
+  _staticsSize = size;
+  return true;
+}
+
+void DmBoardContainer::setParams(DmBoardContainerParams params) {
+  const BoardWidgetParams& was = _params.params;
+  const BoardWidgetParams& now = params.params;
+  // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
+  const bool same = was.currentTeam == now.currentTeam &&
+                    was.positions.revision == now.positions.revision &&
+                    was.activeStoneNumber == now.activeStoneNumber &&
+                    was.activeTeam == now.activeTeam && was.isRotated == now.isRotated &&
+                    was.hammerTeam == now.hammerTeam &&
+                    _params.powerPlaySide == params.powerPlaySide &&
+                    _params.placement == params.placement &&
+                    _params.buttonRadiusMeters == params.buttonRadiusMeters &&
+                    _params.team1Color == params.team1Color &&
+                    _params.team2Color == params.team2Color;
+  _params = std::move(params);
+  const bool recomputed = refreshStatics(QSizeF(size()));
+  if (same && !recomputed) return;
+  _board->setOptions(options(), _statics);
+}
+
+void DmBoardContainer::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QString hammer = _staticsHammer;
+  const std::optional<DmPowerPlaySide> side = _staticsSide;
+  const bool had = _haveStatics;
+  if (refreshStatics(QSizeF(event->size()))) {
+    // Only the size changed: the board carries its stones over when it takes the new size.
+    if (had && hammer == _staticsHammer && side == _staticsSide) {
+      _board->setStaticStonesForResize(_statics);
+    } else {
+      _board->setOptions(options(), _statics);
+    }
+  }
+  _board->setGeometry(rect());
+}
+
+}  // namespace brumora

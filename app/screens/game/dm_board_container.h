@@ -1,0 +1,61 @@
+#pragma once
+
+#include "models/dm_guard_placement.h"
+#include "screens/game/models/board_reports.h"
+#include "screens/game/models/dm_static_stone.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class DmBoardWidget;
+struct BoardWidgetOptions;
+
+// What the mixed-doubles screen hands to the host of its board on every rebuild.
+struct DmBoardContainerParams {
+  BoardWidgetParams params;
+  DmGuardPlacement placement = DmGuardPlacement::point2Below;
+  std::optional<DmPowerPlaySide> powerPlaySide;
+  double buttonRadiusMeters = 0.2438;
+  QString team1Color = QStringLiteral("red");
+  QString team2Color = QStringLiteral("yellow");
+  std::function<void(QPointF)> onTap;
+  std::function<void(QPointF)> onDoubleTap;
+};
+
+// Hosts the live mixed-doubles board and works out the end's two pre-placed stones for it. They
+// are worked out again only when the hammer side, the power-play side or the board size changes,
+// so the board otherwise sees an equal list and keeps its stones; a list that only follows a new
+// size is carried over by the board like every other stone.
+class DmBoardContainer : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DmBoardContainer(DmBoardContainerParams params, QWidget* parent = nullptr);
+
+  void setParams(DmBoardContainerParams params);
+  [[nodiscard]] DmBoardWidget* board() const { return _board; }
+  [[nodiscard]] const std::vector<DmStaticStone>& statics() const { return _statics; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // True when the cached stones were worked out again.
+  bool refreshStatics(QSizeF size);
+  [[nodiscard]] BoardWidgetOptions options() const;
+
+  DmBoardContainerParams _params;
+  DmBoardWidget* _board = nullptr;
+  std::vector<DmStaticStone> _statics;
+  bool _haveStatics = false;
+  QString _staticsHammer;
+  std::optional<DmPowerPlaySide> _staticsSide;
+  QSizeF _staticsSize;
+};
+
+}  // namespace brumora

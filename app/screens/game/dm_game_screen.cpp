@@ -1,0 +1,462 @@
+#include "screens/game/dm_game_screen.h"
+
+#include "l10n/app_locale.h"
+#include "models/curling_stone_colors.h"
+#include "screens/game/dialogs/dm_substitution_sheet.h"
+#include "screens/game/dialogs/power_play_dialog.h"
+#include "screens/game/dm_board_container.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/models/dm_power_play.h"
+#include "screens/game/rules/dm_lineups.h"
+#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "screens/game/widgets/compact_top_bar.h"
+#include "screens/game/widgets/dm_board_widget.h"
+#include "screens/game/widgets/game_info_bar.h"
+#include "screens/review/review_screen.h"
+#include "tutorial/tutorial_controller.h"
+#include "ui/after_next_frame.h"
+#include "ui/app_navigator.h"
+#include "ui/busy_indicator.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+
+#include <QDebug>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brumora {
+namespace {
+
+const QString kRed = QStringLiteral("red");
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The stone diameter of the sheet drawn on a board of that size.
+double stoneDiameter(QSizeF size) {
+  const double scale = std::min(0.92 * size.width() / 4.75, size.height() / 9);
+  return 0.2909352359719847 * scale;
+}
+
+}  // namespace
+
+DmGameScreen::DmGameScreen(DmGameScreenParams params, GameScreenEnv env, QWidget* parent)
+    : QWidget(parent),
+      _params(std::move(params)),
+      _env(std::move(env)),
+      _red(_params.redTeam),
+      _yellow(_params.yellowTeam) {
+  setObjectName(QStringLiteral("dmGameScreen"));
+  _store = _params.storage ? _params.storage : std::make_shared<DmStorageFns>();
+
+  _pages = new QStackedLayout(this);
+  _loading = new QWidget();
+  _loading->setObjectName(QStringLiteral("dmGameLoading"));
+  auto* column = new QVBoxLayout(_loading);
+  column->addStretch(1);
+  column->addWidget(new BusyIndicator(), 0, Qt::AlignCenter);
+  column->addStretch(1);
+  _pages->addWidget(_loading);
+
+  // The pairs are read once the page is shown; until then only the progress indicator.
+  QPointer<DmGameScreen> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (self) (void)self->_restoreLineup();
+      },
+      Qt::QueuedConnection);
+}
+
+DmGameScreen::~DmGameScreen() {
+  // The live screen's hooks reach into this screen: it goes first.
+  delete _game.data();
+}
+
+DmGameScreen* DmGameScreen::push(AppNavigator& navigator, DmGameScreenParams params,
+                                 GameScreenEnv env) {
+  env.navigator = &navigator;
+  auto* screen = new DmGameScreen(std::move(params), std::move(env));
+  auto route = std::make_unique<PageRoute>(screen, QStringLiteral("dmGame"));
+  Route* r = route.get();
+  QPointer<DmGameScreen> guard(screen);
+  // The back action never pops the page directly: the live screen's exit flow decides.
+  route->setBackHandler([guard, r] {
+    if (guard && guard->_game) {
+      (void)guard->_game->_goBack();
+    } else {
+      r->close();
+    }
+    return true;
+  });
+  (void)navigator.push(std::move(route));
+  return screen;
+}
+
+DmBoardWidget* DmGameScreen::board() const { return _container ? _container->board() : nullptr; }
+
+DmBoardContainer* DmGameScreen::boardContainer() const { return _container; }
+
+// ---- Lineups ----
+
+QCoro::Task<> DmGameScreen::_restoreLineup() {
+  DmActiveLineup lineup{.red = _params.redTeam, .yellow = _params.yellowTeam};
+  try {
+    lineup = _loadLineup();
+  } catch (const std::exception& e) {
+    qDebug().noquote() << QStringLiteral("DM lineup restore failed: ") + errorText(e);
+  }
+  _applyLineup(lineup);
+  co_return;
+}
+
+DmActiveLineup DmGameScreen::_loadLineup() {
+  const QString& id = _params.game.id;
+  const std::optional<DmActiveLineup> stored = _store->loadDmActiveLineup(id);
+  if (stored && dmStoredLineupMatchesCard(stored, _params.redTeam, _params.yellowTeam)) {
+    return *stored;
+  }
+  std::vector<ShotRecord> shots;
+  for (ShotRecord& s : _store->loadShots()) {
+    if (s.gameId == id) shots.push_back(std::move(s));
+  }
+  return resolveInitialDmLineup(shots, _params.redTeam, stored, _params.yellowTeam);
+}
+
+void DmGameScreen::_applyLineup(const DmActiveLineup& lineup) {
+  _red = lineup.red;
+  _yellow = lineup.yellow;
+  _pendingRed = lineup.pendingRed;
+  _pendingYellow = lineup.pendingYellow;
+  _lineupReady = true;
+  if (_game) {
+    _refresh();
+  } else {
+    _buildGameScreen();
+  }
+}
+
+QCoro::Task<> DmGameScreen::_openSubstitutionSheet(bool midEnd) {
+  TutorialEvents::emit(TutorialEvent::substitutionOpened);
+  if (_env.navigator == nullptr) co_return;
+  QPointer<DmGameScreen> self(this);
+  DmSubstitutionSheetOptions options{
+      .red = _red,
+      .yellow = _yellow,
+      .isMidEnd = midEnd,
+      .apply = [self](const DmTeam& newRed, const DmTeam& newYellow, bool immediate) {
+        if (self) self->_applyExchange(newRed, newYellow, immediate);
+      }};
+  QCoro::Task<> shown = DmSubstitutionSheet::show(*_env.navigator, std::move(options));
+  co_await shown;
+}
+
+void DmGameScreen::_applyExchange(const DmTeam& newRed, const DmTeam& newYellow, bool immediate) {
+  DmActiveLineup lineup{
+      .red = _red, .yellow = _yellow, .pendingRed = _pendingRed, .pendingYellow = _pendingYellow};
+  applyDmExchange(lineup, newRed, newYellow, immediate);
+  if (!_persistLineup(lineup)) return;
+  _red = lineup.red;
+  _yellow = lineup.yellow;
+  _pendingRed = lineup.pendingRed;
+  _pendingYellow = lineup.pendingYellow;
+  _refresh();
+  if (immediate) {
+    QPointer<DmGameScreen> self(this);
+    afterNextFrame(this, [self] {
+      if (self) self->_showSubstitutionSnackbar();
+    });
+  }
+}
+
+bool DmGameScreen::_persistLineup(const DmActiveLineup& lineup) {
+  try {
+    _store->saveDmActiveLineup(_params.game.id, lineup);
+    return true;
+  } catch (const std::exception& e) {
+    // The pairs stay as they were: what is shown is what is stored.
+    _showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + errorText(e));
+    return false;
+  }
+}
+
+void DmGameScreen::_showSubstitutionSnackbar() {
+  const QStringList names =
+      dmSwappedTeamNames(_red, _params.redTeam, _yellow, _params.yellowTeam);
+  if (names.isEmpty()) return;
+  _showSnack(AppLocale::s().substitutionDone() + QStringLiteral(": ") +
+                 names.join(QStringLiteral(", ")),
+             3000);
+}
+
+// ---- The live screen ----
+
+QColor DmGameScreen::_redColor() const {
+  return QColor::fromRgba(
+      CurlingStoneColors::getColor(_params.game.team1Color, CurlingStoneColors::kRed));
+}
+
+QColor DmGameScreen::_yellowColor() const {
+  return QColor::fromRgba(
+      CurlingStoneColors::getColor(_params.game.team2Color, CurlingStoneColors::kYellow));
+}
+
+void DmGameScreen::_buildGameScreen() {
+  const Game& game = _params.game;
+  GameScreenParams p;
+  p.onShotsLoaded = [this](const std::vector<ShotRecord>& shots) { _onShotsLoaded(shots); };
+  p.powerPlayEnds = _powerPlayByEnd;
+  p.isSandbox = _params.isSandbox;
+  p.fromSummary = _params.fromSummary;
+  p.game = game;
+  p.teams = {_red.toClassic(), _yellow.toClassic()};
+  p.shotsPerEnd = 10;
+  p.blankTransfersHammer = true;
+  p.storage = _store;
+  p.resetBoard = [this] {
+    if (DmBoardWidget* b = board()) b->resetToStart();
+  };
+  p.invalidatePositions = [this] {
+    if (DmBoardWidget* b = board()) b->invalidatePositions();
+  };
+  p.exportPositions = [this](const QString& gameId, std::int64_t end, std::int64_t shot) {
+    DmBoardWidget* b = board();
+    if (b == nullptr) return std::vector<StonePosition>{};
+    return b->exportPositionsForShot(gameId, static_cast<int>(end), static_cast<int>(shot));
+  };
+  p.playerName = [this](const QString& team, std::int64_t shot) {
+    return dmPlayerNameForShot(team == kRed ? _red : _yellow, shot);
+  };
+  p.boardBuilder = [this](const BoardWidgetParams& params, QWidget* existing) -> QWidget* {
+    _activeStoneNumber = params.activeStoneNumber;
+    _activeTeam = params.activeTeam;
+    _endHammerTeam = params.hammerTeam;
+    const Game& g = _params.game;
+    DmBoardContainerParams c{
+        .params = params,
+        .placement = g.dmGuardPlacement(),
+        .powerPlaySide = _powerPlaySide,
+        .buttonRadiusMeters = g.buttonRadiusFeet * 0.3048 / 2,
+        .team1Color = g.team1Color,
+        .team2Color = g.team2Color,
+        .onTap =
+            [this](QPointF at) {
+              if (_game) _game->_handleBoardTap(at);
+            },
+        .onDoubleTap =
+            [this](QPointF at) {
+              if (_game) _game->_handleBoardDoubleTap(at);
+            }};
+    if (auto* container = qobject_cast<DmBoardContainer*>(existing)) {
+      container->setParams(std::move(c));
+      return container;
+    }
+    _container = new DmBoardContainer(std::move(c));
+    return _container;
+  };
+  p.infoBarBuilder = [this](const GameInfoBarArgs& a, QWidget* existing) -> QWidget* {
+    DmGameInfoBarValues values{.currentEnd = static_cast<int>(a.currentEnd),
+                               .totalEnds = static_cast<int>(a.totalEnds),
+                               .currentShot = static_cast<int>(a.currentShot),
+                               .currentTeam = a.currentTeam,
+                               .redTeam = _red,
+                               .yellowTeam = _yellow,
+                               .hammerTeamName = a.hammerTeamName,
+                               .hammerStoneColor = a.hammerStoneColor,
+                               .redColor = _redColor(),
+                               .yellowColor = _yellowColor(),
+                               .isExtraEnd = a.isExtraEnd,
+                               .extraEndNumber = static_cast<int>(a.extraEndNumber)};
+    if (auto* bar = qobject_cast<DmGameInfoBar*>(existing)) {
+      bar->setValues(std::move(values));
+      return bar;
+    }
+    return new DmGameInfoBar(std::move(values));
+  };
+  p.topBarBuilder = [this](const GameTopBarArgs& a, QWidget* existing) -> QWidget* {
+    QPointer<DmGameScreen> self(this);
+    CompactTopBarValues values{.onBack = a.onBack,
+                               .onStats = a.onStats,
+                               .onReview = a.onReview,
+                               .onScoreboard = a.onScoreboard,
+                               .onSubstitution =
+                                   [self] {
+                                     if (self) (void)self->_openSubstitutionSheet(self->_ends.endStarted());
+                                   },
+                               .substitutionPending = _pendingRed || _pendingYellow,
+                               .redScore = static_cast<int>(a.redScore),
+                               .yellowScore = static_cast<int>(a.yellowScore),
+                               .currentEnd = static_cast<int>(a.currentEnd),
+                               .redColor = _redColor(),
+                               .yellowColor = _yellowColor()};
+    if (auto* bar = qobject_cast<CompactTopBar*>(existing)) {
+      bar->setValues(std::move(values));
+      return bar;
+    }
+    return new CompactTopBar(std::move(values));
+  };
+  p.deliveryY = [](QSizeF size) {
+    const double d = stoneDiameter(size);
+    return size.height() - 2.2 * d + 1.3 * d;
+  };
+  p.impactPoint = [this](double width, double height) -> std::optional<QPointF> {
+    DmBoardWidget* b = board();
+    if (b == nullptr || !_activeStoneNumber) return std::nullopt;
+    const std::optional<QPointF> at =
+        b->getStonePosition(_activeTeam.value_or(kRed), *_activeStoneNumber - 1);
+    if (!at) return std::nullopt;
+    return QPointF(std::clamp(at->x(), 0.0, width), std::clamp(at->y(), 0.0, height));
+  };
+  p.returnStoneFromOut = [this](const QString& team, int number, QPointF at, bool isStatic) {
+    if (DmBoardWidget* b = board()) b->returnStoneFromOut(team, number, isStatic, at);
+  };
+  p.reviewBuilder = [this](const GameReviewBuilderArgs& a) -> QWidget* {
+    DmGameReviewInputs inputs{.game = _params.game,
+                              .shots = std::make_shared<std::vector<ShotRecord>>(a.shots),
+                              .teams = a.teams,
+                              .targetBoardBottom = a.targetBoardBottom,
+                              .storageFns = a.storageFns,
+                              .positions = std::nullopt,
+                              .readOnly = false,
+                              .openAtLastShot = a.openAtLastShot};
+    return new DmGameReviewScreen(std::move(inputs), {.snackBars = _env.snackBars});
+  };
+  p.onBoardDoubleTap = [this](QPointF at) {
+    if (DmBoardWidget* b = board()) b->moveActiveStoneTo(at);
+  };
+  p.isActiveStoneMoved = [this] {
+    DmBoardWidget* b = board();
+    return b != nullptr && b->hasActiveStoneMoved();
+  };
+
+  _game = new GameScreen(std::move(p), _env);
+  _pages->addWidget(_game);
+  _pages->setCurrentWidget(_game);
+  connect(_game, &GameScreen::livePositionChanged, this,
+          [this](std::int64_t end, std::int64_t shot) { _onEndChanged(end, shot); });
+  // The shots were read while the live screen was built.
+  _refresh();
+  _onEndChanged(_game->state().currentEnd, _game->state().currentShotNumber);
+}
+
+void DmGameScreen::_refresh() {
+  if (!_game) return;
+  _game->setPowerPlayEnds(_powerPlayByEnd);
+  _game->refresh();
+}
+
+void DmGameScreen::_onShotsLoaded(const std::vector<ShotRecord>& shots) {
+  _powerPlayByEnd = dmPowerPlayEnds(shots);
+  // An undo took the marker of the end in play away: the stones stand as in a normal end.
+  if (_powerPlaySide && !_powerPlayByEnd.contains(_ends.trackedEnd())) _powerPlaySide.reset();
+  _refresh();
+}
+
+// ---- Ends ----
+
+void DmGameScreen::_onEndChanged(std::int64_t end, std::int64_t shot) {
+  QPointer<DmGameScreen> self(this);
+  const DmEndSteps steps = _ends.onPosition(end, shot);
+  // The side belonged to the end left; the stored positions now place the stones.
+  if (steps.tookOver && _powerPlaySide) {
+    _powerPlaySide.reset();
+    _refresh();
+  }
+  if (steps.endChange) {
+    afterNextFrame(this, [self, end, shot] {
+      if (self) self->_endChangeStep(end, shot);
+    });
+  } else if (steps.markStarted) {
+    afterNextFrame(this, [self] {
+      if (!self) return;
+      self->_ends.markStarted();
+      self->_refresh();
+    });
+  }
+}
+
+void DmGameScreen::_endChangeStep(std::int64_t end, std::int64_t shot) {
+  // Two changes before the first step ran: the end has begun already.
+  if (!_ends.beginEnd(end)) return;
+  DmActiveLineup lineup{
+      .red = _red, .yellow = _yellow, .pendingRed = _pendingRed, .pendingYellow = _pendingYellow};
+  const bool applied = applyPendingDmPairs(lineup);
+  _powerPlaySide.reset();
+  // A failed save leaves the pairs scheduled: the next end tries again.
+  if (applied && _persistLineup(lineup)) {
+    _red = lineup.red;
+    _yellow = lineup.yellow;
+    _pendingRed.reset();
+    _pendingYellow.reset();
+    QPointer<DmGameScreen> self(this);
+    afterNextFrame(this, [self] {
+      if (self) self->_showSubstitutionSnackbar();
+    });
+  }
+  _refresh();
+  (void)_maybeShowPowerPlay(end, shot);
+}
+
+QCoro::Task<> DmGameScreen::_maybeShowPowerPlay(std::int64_t end, std::int64_t shot) {
+  if (shot != 1 || _env.navigator == nullptr) co_return;
+  QPointer<DmGameScreen> self(this);
+  const Game& game = _params.game;
+  const QString hammer = _endHammerTeam.value_or(game.hammerTeamColor);
+  const AppStrings s = AppLocale::s();
+  std::vector<ShotRecord> shots;
+  try {
+    for (ShotRecord& r : _store->loadShots()) {
+      if (r.gameId == game.id) shots.push_back(std::move(r));
+    }
+  } catch (const std::exception& e) {
+    _showSnack(s.summaryLoadFailed() + QStringLiteral(": ") + errorText(e));
+    co_return;
+  }
+  if (!dmPowerPlayAvailable(end, shots, hammer, game.ends)) co_return;
+
+  PowerPlayDialogOptions options{.teamName = hammer == kRed ? _red.name : _yellow.name};
+  QCoro::Task<std::optional<QString>> asked = showPowerPlayDialog(*_env.navigator, options);
+  const std::optional<QString> answer = co_await asked;
+  TutorialEvents::emit(TutorialEvent::powerPlayAnswered);
+  if (!self) co_return;
+  // The question belongs to its end: an undo or a delivery meanwhile made it stale.
+  if (end != _ends.trackedEnd()) co_return;
+
+  const QString& id = _params.game.id;
+  if (!answer) {
+    const bool stored = std::any_of(shots.begin(), shots.end(), [end](const ShotRecord& r) {
+      return isDmPowerPlayMarker(r) && r.endNumber == end;
+    });
+    if (stored) {
+      try {
+        _store->deletePowerPlayMarker(id, end);
+      } catch (const std::exception& e) {
+        _showSnack(s.deleteFailed() + QStringLiteral(": ") + errorText(e));
+        co_return;
+      }
+      _powerPlayByEnd.erase(end);
+    }
+    _powerPlaySide.reset();
+    _refresh();
+    co_return;
+  }
+  try {
+    _store->addShot(dmPowerPlayMarker(id, end, hammer));
+  } catch (const std::exception& e) {
+    _showSnack(s.saveFailed() + QStringLiteral(": ") + errorText(e));
+    co_return;
+  }
+  _powerPlaySide = *answer == QLatin1String(kPowerPlayLeft) ? DmPowerPlaySide::left
+                                                            : DmPowerPlaySide::right;
+  _powerPlayByEnd[end] = hammer;
+  _refresh();
+}
+
+void DmGameScreen::_showSnack(const QString& message, int milliseconds) {
+  if (_env.snackBars == nullptr) return;
+  _env.snackBars->showSnackBar(
+      {.message = message, .duration = std::chrono::milliseconds(milliseconds)});
+}
+
+}  // namespace brumora

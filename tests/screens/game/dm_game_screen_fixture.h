@@ -1,0 +1,230 @@
+#pragma once
+
+// The mixed-doubles live screen over the real mixed-doubles store in a temporary folder, with
+// failures injected per operation.
+
+#include "game_screen_fixture.h"
+
+#include "l10n/app_locale.h"
+#include "models/dm_active_lineup.h"
+#include "screens/game/dm_board_container.h"
+#include "screens/game/dialogs/dm_substitution_sheet.h"
+#include "screens/game/dm_game_screen.h"
+#include "screens/game/widgets/compact_top_bar.h"
+#include "screens/game/widgets/game_bar_button.h"
+#include "screens/game/models/dm_board_model.h"
+#include "screens/game/models/dm_power_play.h"
+#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "screens/game/widgets/dm_board_widget.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage_dm.h"
+#include "storage/memory_preference_store.h"
+#include "ui/popup_route.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <set>
+#include <string>
+
+namespace brumora::testing {
+
+class FlakyDmStore : public DmStorageFns {
+ public:
+  using DmStorageFns::DmStorageFns;
+  std::set<std::string> failing;
+  int lineupSaves = 0;
+
+  std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId) override {
+    check("loadDmActiveLineup");
+    return DmStorageFns::loadDmActiveLineup(gameId);
+  }
+  void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) override {
+    check("saveDmActiveLineup");
+    ++lineupSaves;
+    DmStorageFns::saveDmActiveLineup(gameId, lineup);
+  }
+  void addShot(const ShotRecord& shot) override {
+    check(shot.shotNumber == 0 ? "addMarker" : "addShot");
+    DmStorageFns::addShot(shot);
+  }
+  void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) override {
+    check("deletePowerPlayMarker");
+    DmStorageFns::deletePowerPlayMarker(gameId, endNumber);
+  }
+
+ private:
+  void check(const std::string& op) const {
+    if (failing.contains(op)) throw InjectedStorageFailure("disk full");
+  }
+};
+
+inline DmTeam dmPair(const QString& name, const QString& lead, const QString& second) {
+  auto player = [](const QString& full) {
+    const QStringList parts = full.split(QLatin1Char(' '));
+    return DmPlayer{parts.value(0), parts.value(1)};
+  };
+  return DmTeam{.name = name, .lead = player(lead), .second = player(second)};
+}
+
+class DmGameScreenTest : public GameScreenFixture {
+ protected:
+  void SetUp() override {
+    GameScreenFixture::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    dmStorage = std::make_unique<LocalStorageDm>(DataPaths(dir.path()), prefs);
+    store = std::make_shared<FlakyDmStore>(*dmStorage);
+    dmStorage->addGame(game);
+  }
+  void TearDown() override {
+    GameScreenFixture::TearDown();
+    store.reset();
+    dmStorage.reset();
+  }
+
+  // A fresh store on the same folder, as the next start of the application reads it.
+  [[nodiscard]] std::unique_ptr<LocalStorageDm> freshStore() {
+    return std::make_unique<LocalStorageDm>(DataPaths(dir.path()), prefs);
+  }
+
+  static Game dmGame() {
+    Game g;
+    g.id = QStringLiteral("dm1");
+    g.redTeamName = QStringLiteral("Comets");
+    g.yellowTeamName = QStringLiteral("Falcons");
+    g.ends = 8;
+    g.hammerTeamColor = QStringLiteral("yellow");
+    return g;
+  }
+
+  [[nodiscard]] DmGameScreenParams dmParams() const {
+    return {.storage = store, .game = game, .redTeam = cardRed, .yellowTeam = cardYellow};
+  }
+
+  void openDm() {
+    if (dm == nullptr) dm = DmGameScreen::push(root->navigator(), dmParams(), env());
+    QTRY_VERIFY_WITH_TIMEOUT(dm->gameScreen() != nullptr, 2000);
+    screen = dm->gameScreen();
+    settle();
+    waitForDmBoard();
+  }
+
+  void waitForDmBoard() {
+    QTRY_VERIFY(dmBoard() != nullptr);
+    QTRY_VERIFY(dmBoard()->width() > 0 && dmModel().activeStoneIndex().has_value() &&
+                !dmBoard()->hasActiveStoneMoved());
+  }
+
+  [[nodiscard]] DmBoardWidget* dmBoard() const { return dm->board(); }
+  [[nodiscard]] const DmBoardModel& dmModel() const { return dmBoard()->dmModel(); }
+  [[nodiscard]] const SheetGeometry& geometry() const {
+    return dmModel().boardLayout().geometry;
+  }
+  [[nodiscard]] double dmDiameter() const { return dmModel().boardLayout().diameter(); }
+  [[nodiscard]] QPointF meters(QPointF pixels) const { return geometry().toMeters(pixels); }
+  // The k-th pre-placed stone (0: the house stone, 1: the guard).
+  [[nodiscard]] const BoardStone& staticStone(int k) const {
+    return dmModel().stones().at(10 + k);
+  }
+  [[nodiscard]] QPointF activeDmStone() const {
+    return dmModel().stones()[*dmModel().activeStoneIndex()].position;
+  }
+
+  void dragDm(QPointF from, QPointF to, int steps = 12) {
+    DmBoardWidget* b = dmBoard();
+    QTest::mousePress(b, Qt::LeftButton, {}, b->toWidget(from).toPoint());
+    for (int k = 1; k <= steps; ++k) {
+      QTest::mouseMove(b, b->toWidget(from + (to - from) * (double(k) / steps)).toPoint());
+    }
+    QTest::mouseRelease(b, Qt::LeftButton, {}, b->toWidget(to).toPoint());
+    settle();
+  }
+
+  // The delivered stone to a spot of its own in front of the house, then "Next shot".
+  void recordDmDelivery(int shot) {
+    const QPointF spot =
+        geometry().toPixels(0, 1.6) + QPointF((shot - 5.5) * 1.15 * dmDiameter(), 0);
+    dragDm(activeDmStone(), spot);
+    click(screen->nextShotButton());
+    waitForDmBoard();
+  }
+
+  [[nodiscard]] PopupRoute* popup() const {
+    return qobject_cast<PopupRoute*>(root->navigator().currentRoute());
+  }
+  [[nodiscard]] bool powerPlayAsked() const {
+    return popup() != nullptr && popup()->name() == QStringLiteral("powerPlayDialog");
+  }
+  void answerPowerPlay(const QString& label) {
+    QTRY_VERIFY(powerPlayAsked());
+    for (auto* b : popup()->view()->findChildren<QPushButton*>()) {
+      if (b->text() == label && b->isVisible()) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        settle();
+        QTRY_VERIFY(!powerPlayAsked());
+        return;
+      }
+    }
+    FAIL() << "no button " << label.toStdString();
+  }
+  // Exchanges the roles of the given sides through the top bar's sheet.
+  void exchange(const std::vector<QString>& sides) {
+    auto* top = qobject_cast<CompactTopBar*>(screen->topBar());
+    ASSERT_NE(top, nullptr);
+    click(top->substitutionButton());
+    QTRY_VERIFY(popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet"));
+    auto* sheet = popup()->view()->findChild<DmSubstitutionSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    for (const QString& side : sides) QTest::mouseClick(sheet->swapToggle(side), Qt::LeftButton);
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    settle();
+    QTRY_VERIFY(popup() == nullptr);
+  }
+  [[nodiscard]] bool pendingShown() const {
+    return qobject_cast<CompactTopBar*>(screen->topBar())->values().substitutionPending;
+  }
+
+  // Lets the deferred end step run and shows whether it asked.
+  bool askedAfterFrames() {
+    QTest::qWait(80);
+    settle();
+    return powerPlayAsked();
+  }
+
+  // Stored deliveries of whole ends with their scores; `partial` deliveries of the next end.
+  void storeEnds(const std::vector<EndScore>& scores, int partial) {
+    std::int64_t end = 1;
+    for (const EndScore& score : scores) {
+      for (int shot = 1; shot <= 10; ++shot) storeShot(end, shot);
+      dmStorage->upsertEndScore(score);
+      ++end;
+    }
+    for (int shot = 1; shot <= partial; ++shot) storeShot(end, shot);
+  }
+  void storeShot(std::int64_t end, int shot, const QString& player = {}) {
+    ShotRecord r;
+    r.gameId = game.id;
+    r.endNumber = end;
+    r.shotNumber = shot;
+    r.team = shot % 2 == 1 ? QStringLiteral("red") : QStringLiteral("yellow");
+    r.playerName = player;
+    r.shotCategory = QStringLiteral("draw");
+    dmStorage->addShot(r);
+  }
+  [[nodiscard]] EndScore score(std::int64_t end, int red, int yellow) const {
+    return EndScore{game.id, end, red, yellow};
+  }
+
+  QTemporaryDir dir;
+  MemoryPreferenceStore prefs;
+  Game game = dmGame();
+  DmTeam cardRed = dmPair(QStringLiteral("Comets"), QStringLiteral("Anna Petrova"),
+                          QStringLiteral("Ivan Smirnov"));
+  DmTeam cardYellow = dmPair(QStringLiteral("Falcons"), QStringLiteral("Elena Kuznetsova"),
+                             QStringLiteral("Pavel Sokolov"));
+  std::unique_ptr<LocalStorageDm> dmStorage;
+  std::shared_ptr<FlakyDmStore> store;
+  DmGameScreen* dm = nullptr;
+};
+
+}  // namespace brumora::testing

@@ -1,6 +1,6 @@
 #include "screens/game/launcher/game_launcher.h"
 
-#include "screens/game/launcher/dm_game_screen_stand_in.h"
+#include "screens/game/dm_game_screen.h"
 #include "screens/game/launcher/live_route.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
 #include "screens/game/storage_fns/dm_storage_fns.h"
@@ -99,7 +99,7 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
   if (!mounted(page, navigator)) co_return;
   std::unique_ptr<PageRoute> route;
   if (isDm) {
-    route = dmGameScreenRoute(
+    route = DmGameScreen::route(
         {.storage = std::make_shared<DmStorageFns>(dmStoreOf(context.env)),
          .isSandbox = false,
          .fromSummary = options.fromSummary,

@@ -24,11 +24,7 @@ class GameLauncherTest : public LauncherFixture {
     return start(GameLauncher::open(context(), std::move(game), isDm, {.teams = std::move(teams)}));
   }
 
-  GameScreen* liveScreen() {
-    screen = topAs<GameScreen>();
-    if (screen != nullptr) waitForBoard();
-    return screen;
-  }
+  GameScreen* liveScreen() { return openedLive(); }
 };
 
 TEST_F(GameLauncherTest, OngoingClassicGameOpensLiveAndCompletesWhenThePageCloses) {
@@ -49,7 +45,7 @@ TEST_F(GameLauncherTest, OngoingClassicGameOpensLiveAndCompletesWhenThePageClose
   ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
   EXPECT_EQ(classic->loadShots().size(), 1u);
 
-  click(live->backButton());
+  leaveLive();
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
   EXPECT_FALSE(launch->error);
   EXPECT_EQ(top()->name(), QStringLiteral("home"));
@@ -79,23 +75,24 @@ TEST_F(GameLauncherTest, MixedDoublesGameOpensWithThePairsFoundByExactNameAndIgn
   const auto launch = open(game, true);
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
+  ASSERT_NE(dmScreen, nullptr);
   EXPECT_EQ(live->params().shotsPerEnd, 10);
   EXPECT_TRUE(live->params().blankTransfersHammer);
-  ASSERT_EQ(live->params().teams.size(), 2u);
-  EXPECT_EQ(live->params().teams[0].name, QStringLiteral("Ice Pair"));
-  EXPECT_EQ(live->params().teams[0].players[0].lastName, QStringLiteral("Rossi"));
-  EXPECT_EQ(live->params().teams[1].players[1].lastName, QStringLiteral("Lund"));
+  EXPECT_FALSE(live->params().fromSummary);
+  EXPECT_EQ(dmScreen->redTeam().storedId, QStringLiteral("p-Ice Pair"));
+  EXPECT_EQ(dmScreen->redTeam().lead.lastName, QStringLiteral("Rossi"));
+  EXPECT_EQ(dmScreen->yellowTeam().second.lastName, QStringLiteral("Lund"));
   // Red (without the hammer) delivers first: its lead.
   auto* info = dynamic_cast<InfoBarBox*>(live->infoBar());
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->content().sideName, QStringLiteral("Ice Pair"));
   EXPECT_EQ(info->content().playerName, QStringLiteral("Rossi A."));
 
-  recordDelivery();
+  recordAnyDelivery();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
   EXPECT_EQ(dm->loadShots().size(), 1u);
   EXPECT_TRUE(classic->loadShots().empty());
-  click(live->backButton());
+  leaveLive();
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
 }
 
@@ -110,8 +107,9 @@ TEST_F(GameLauncherTest, MissingPairGivesAPlaceholderThatIsNeverStored) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->content().sideName, QStringLiteral("Gone Pair"));
   EXPECT_EQ(info->content().playerName, QStringLiteral("Gone Pair ?."));
-  ASSERT_EQ(live->params().teams[0].players.size(), 2);
-  EXPECT_EQ(live->params().teams[0].players[1].lastName, QString());
+  ASSERT_NE(dmScreen, nullptr);
+  EXPECT_FALSE(dmScreen->redTeam().storedId.has_value());
+  EXPECT_EQ(dmScreen->redTeam().second.lastName, QString());
   EXPECT_EQ(dm->loadTeams().size(), 1u);
 
   const DmTeam placeholder = GameLauncher::placeholderPair(QStringLiteral("Gone Pair"));
@@ -212,7 +210,7 @@ TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsTh
   EXPECT_EQ(live->params().shotsPerEnd, 16);
   EXPECT_EQ(live->params().game.id, game.id);
 
-  click(live->backButton());
+  leaveLive();
   ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
   EXPECT_FALSE(launch->done);
   root->navigator().pop();

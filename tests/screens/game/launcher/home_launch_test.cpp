@@ -92,9 +92,8 @@ class HomeLaunchTest : public LauncherFixture {
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->emptyGamesCard() != nullptr && home->games().empty(); }));
     startNewGame(home, isDm);
 
-    screen = topAs<GameScreen>();
-    ASSERT_NE(screen, nullptr);
-    waitForBoard();
+    ASSERT_NE(openedLive(), nullptr);
+    EXPECT_EQ(dmScreen != nullptr, isDm);
     EXPECT_EQ(screen->params().shotsPerEnd, isDm ? 10 : 16);
     EXPECT_EQ(screen->params().game.hammerTeamColor, QStringLiteral("red"));
     EXPECT_EQ(screen->params().game.ends, isDm ? 8 : 10);
@@ -105,19 +104,17 @@ class HomeLaunchTest : public LauncherFixture {
     EXPECT_EQ(stored[0].dmGuardPlacementIndex, isDm ? std::optional<std::int64_t>(5) : std::nullopt);
     EXPECT_TRUE((isDm ? classic->loadGames() : dm->loadGames()).empty());
 
-    recordDelivery();
+    recordAnyDelivery();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRecording(); }));
     EXPECT_EQ(screen->state().currentShotNumber, 2);
-    click(screen->backButton());
+    leaveLive();
     ASSERT_TRUE(QTest::qWaitFor([&] { return top()->name() == u"shell"; }));
 
     // Listed again once the page has closed.
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->games().size() == 1 && home->gameList()->rowCount() == 1; }));
     EXPECT_EQ(home->games()[0].redTeamName, QStringLiteral("Comets"));
     clickRow(home, 0);
-    screen = topAs<GameScreen>();
-    ASSERT_NE(screen, nullptr);
-    waitForBoard();
+    ASSERT_NE(openedLive(), nullptr);
     EXPECT_EQ(screen->state().currentEnd, 1);
     EXPECT_EQ(screen->state().currentShotNumber, 2);
     EXPECT_EQ(screen->shots().size(), 1u);

@@ -3,7 +3,14 @@
 // The live screen's window with both stores over a temporary data folder, and the launcher's
 // services over them.
 
+#include "l10n/app_locale.h"
+#include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen_fixture.h"
+#include "screens/game/models/dm_board_model.h"
+#include "screens/game/widgets/dm_board_widget.h"
+#include "ui/popup_route.h"
+
+#include <QPushButton>
 #include "screens/game/launcher/game_launcher.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
@@ -95,6 +102,66 @@ class LauncherFixture : public GameScreenFixture {
   [[nodiscard]] T* topAs() const {
     return qobject_cast<T*>(topPage());
   }
+  // The live screen on top, once it can record: a classic one as it is, a mixed-doubles one once
+  // its pairs are in place (the power-play question skipped).
+  GameScreen* openedLive() {
+    dmScreen = topAs<DmGameScreen>();
+    if (dmScreen == nullptr) {
+      screen = topAs<GameScreen>();
+      if (screen != nullptr) waitForBoard();
+      return screen;
+    }
+    if (!QTest::qWaitFor([&] { return dmScreen->gameScreen() != nullptr; })) return nullptr;
+    screen = dmScreen->gameScreen();
+    skipPowerPlay();
+    if (!QTest::qWaitFor([&] { return dmScreen->board() != nullptr && dmScreen->board()->width() > 0; })) {
+      return nullptr;
+    }
+    return screen;
+  }
+
+  void skipPowerPlay() {
+    QTest::qWait(60);
+    settle();
+    auto* popup = qobject_cast<PopupRoute*>(top());
+    if (popup == nullptr || popup->name() != u"powerPlayDialog") return;
+    for (auto* b : popup->view()->findChildren<QPushButton*>()) {
+      if (b->text() == AppLocale::s().skip() && b->isVisible()) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        settle();
+        return;
+      }
+    }
+  }
+
+  // Drags the stone to deliver into the house and presses "Next shot", on either board.
+  void recordAnyDelivery() {
+    if (dmScreen == nullptr) {
+      recordDelivery();
+      return;
+    }
+    DmBoardWidget* b = dmScreen->board();
+    const DmBoardModel& model = b->dmModel();
+    ASSERT_TRUE(model.activeStoneIndex().has_value());
+    const QPointF from = model.stones()[*model.activeStoneIndex()].position;
+    const QPointF to = model.boardLayout().geometry.toPixels(0, 0.5);
+    QTest::mousePress(b, Qt::LeftButton, {}, b->toWidget(from).toPoint());
+    for (int k = 1; k <= 12; ++k) QTest::mouseMove(b, b->toWidget(from + (to - from) * (k / 12.0)).toPoint());
+    QTest::mouseRelease(b, Qt::LeftButton, {}, b->toWidget(to).toPoint());
+    settle();
+    click(screen->nextShotButton());
+  }
+
+  // Leaves the live screen by its back control (the mixed-doubles bar's: the back action).
+  void leaveLive() {
+    if (screen->backButton() != nullptr) {
+      click(screen->backButton());
+    } else {
+      ASSERT_TRUE(root->navigator().maybePop());
+      settle();
+    }
+  }
+
   [[nodiscard]] int routeCount() const { return static_cast<int>(root->navigator().routes().size()); }
 
   QTemporaryDir dir;
@@ -102,6 +169,7 @@ class LauncherFixture : public GameScreenFixture {
   std::unique_ptr<LocalStorage> classic;
   std::unique_ptr<LocalStorageDm> dm;
   std::vector<QCoro::Task<>> tasks;
+  DmGameScreen* dmScreen = nullptr;
 };
 
 }  // namespace brumora::testing

@@ -1,7 +1,7 @@
 #include "screens/game/launcher/game_launcher.h"
 
 #include "screens/game/dm_game_screen.h"
-#include "screens/game/launcher/live_route.h"
+#include "screens/game/game_screen.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
 #include "screens/game/storage_fns/dm_storage_fns.h"
 #include "screens/match_summary/match_summary_screen.h"
@@ -116,7 +116,7 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
     params.fromSummary = options.fromSummary;
     params.isSandbox = false;
     params.storage = std::make_shared<ClassicStorageFns>(classicStoreOf(context.env));
-    route = liveGameRoute(std::move(params), liveEnv(context.env));
+    route = GameScreen::route(std::move(params), liveEnv(context.env));
   }
   RouteFuture<std::any> closed = navigator->push(std::move(route));
   co_await std::move(closed);

@@ -16,9 +16,9 @@
 namespace brumora {
 
 // The records of one list file, kept parsed in memory while the file is the version this store
-// last read or wrote (same size and modification time); their text is not kept. Lenient reads
-// use the memory when the file is unchanged; strict reads always read the file again. Memory
-// changes only after a write has succeeded.
+// last read or wrote (same size and modification time); their text is not kept. Reads use the
+// memory when the file is unchanged; strict ones only when that version was read whole or written
+// by this store, else they read the file again. Memory changes only after a write has succeeded.
 // The first call waits while the list is loading on another thread (see StoreCore::preload).
 // Records added at the end of a file that holds exactly the text our writer gives its records
 // are written in place (only the new tail, see redo_journal.h); every other change rewrites the
@@ -159,12 +159,13 @@ class CachedList {
 
   void reset() {
     _valid = false;
+    _readable = false;
     _fileHoldsText = false;
     _records.clear();
   }
 
   void refresh(ListFiles& files, bool strict) {
-    if (!strict && _valid && files.stamp(_name) == _stamp) return;
+    if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) return;
     const ListRead read = files.read(_name, strict);
     std::vector<T> records;
     if (read.kind == ListRead::Kind::list) {
@@ -187,6 +188,7 @@ class CachedList {
     _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
     _stamp = read.stamp;
     _valid = true;
+    _readable = read.kind != ListRead::Kind::damaged;
   }
 
   // Whether `bytes` are what the writer gives the records, compared record by record.
@@ -224,11 +226,13 @@ class CachedList {
   void setStamp(const FileStamp& stamp) {
     _stamp = stamp;
     _valid = true;
+    _readable = true;
   }
 
   QString _name;
   Normalise _normalise;
   bool _valid = false;
+  bool _readable = false;  // the version in memory was read whole or written by us
   FileStamp _stamp;
   std::vector<T> _records;
   bool _fileHoldsText = false;  // the file's bytes are what the writer gives `_records`

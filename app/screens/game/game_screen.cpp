@@ -51,8 +51,12 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
       _delivery(static_cast<bool>(_params.boardBuilder)) {
   setObjectName(QStringLiteral("gameScreen"));
   if (_env.clock == nullptr) _env.clock = &Clock::system();
-  if (_env.navigator != nullptr && !_env.dialogs.shotDetails) {
-    _env.dialogs = GameScreenDialogs::standard(*_env.navigator);
+  if (_env.navigator != nullptr) {
+    GameScreenDialogs standard = GameScreenDialogs::standard(*_env.navigator);
+    if (!_env.dialogs.shotDetails) _env.dialogs = standard;
+    if (!_env.dialogs.playExtraEnd) _env.dialogs.playExtraEnd = standard.playExtraEnd;
+    if (!_env.dialogs.confirmFinish) _env.dialogs.confirmFinish = standard.confirmFinish;
+    if (!_env.dialogs.substitution) _env.dialogs.substitution = standard.substitution;
   }
   setFocusPolicy(Qt::ClickFocus);
 
@@ -284,15 +288,7 @@ QCoro::Task<> GameScreen::_goBack() {
   QCoro::Task<bool> asked = _confirmExit();
   const bool leave = co_await asked;
   if (!self || !leave) co_return;
-  if (_params.game.status == GameStatus::completed) {
-    // A completed game reopened live leaves with its final score worked out again.
-    try {
-      _storage->updateGame(FinalScore::fromEnds(_params.game, _storage->loadEndScores()));
-    } catch (const std::exception& e) {
-      _showSnack(AppLocale::s().finishGame() + QStringLiteral(": ") + AppLocale::s().saveFailed() +
-                 QStringLiteral(" (") + errorText(e) + QLatin1Char(')'));
-    }
-  }
+  _refreshCompletedScore();
   if (!self) co_return;
   if (Route* route = Route::of(this)) route->close();
 }

@@ -164,7 +164,8 @@ class GameScreen : public QWidget {
   // The actions, as the bars and the board run them.
   QCoro::Task<> _onNextShot();
   QCoro::Task<> _undoLastShot();
-  QCoro::Task<> _editScoreForEnd(std::int64_t endNumber);
+  // Whether a score was stored (a dismissed dialog or a failed write stores none).
+  QCoro::Task<bool> _editScoreForEnd(std::int64_t endNumber);
   QCoro::Task<bool> _confirmExit();
   QCoro::Task<> _goBack();
   void _openStats();
@@ -185,6 +186,21 @@ class GameScreen : public QWidget {
     _params.powerPlayEnds = std::move(ends);
     _rebuild();
   }
+
+  // --- end of the game and lineups (game_screen_end_flow.cpp) ---
+  // After an end's last delivery and its stored score: the tie question and the finish once the
+  // regular ends are played. True when the screen has left for the summary.
+  QCoro::Task<bool> _checkAfterEndCompleted(std::int64_t endNumber);
+  // The scoreboard's finish flag.
+  QCoro::Task<> _onEndGamePressed();
+  // Stores the game as completed and leaves for the summary (or back to the one that opened
+  // this screen). False when the store refused it: the screen stays.
+  QCoro::Task<bool> _navigateToMatchSummary();
+  QCoro::Task<> _openSubstitution();
+  QCoro::Task<> _applyPendingSubstitutionsIfAny();
+  [[nodiscard]] const LiveLineups& lineups() const { return _lineups; }
+  [[nodiscard]] bool _canSubstitute() const;
+  [[nodiscard]] QAbstractButton* substitutionButton() const;
 
   // Kept for the view.
   struct View;
@@ -241,6 +257,12 @@ class GameScreen : public QWidget {
   [[nodiscard]] std::int64_t _extraEndCount() const;
   [[nodiscard]] std::map<std::int64_t, QString> _powerPlayEnds() const;
   [[nodiscard]] bool _canRecord() const { return _opened && !_openError; }
+  // A completed game leaves with its final score worked out again from its stored end scores.
+  void _refreshCompletedScore();
+  // The steps when the live position has entered a new end: an empty board, pending lineups.
+  void _startNewEnd();
+  // Stores the active lineups; a failure restores `before` and says so.
+  [[nodiscard]] bool _saveLineups(const LiveLineups& before);
 
   // --- view (game_screen_view.cpp) ---
   void _buildView();
@@ -277,6 +299,8 @@ class GameScreen : public QWidget {
   bool _recording = false;
   bool _rebuildPending = false;
   std::optional<std::pair<std::int64_t, std::int64_t>> _reportedPosition;
+  // The screen has handed its place to the summary (or back to it).
+  bool _leaving = false;
 
   std::unique_ptr<LiveGameAnchors> _tutorialAnchors;
   std::unique_ptr<View, ViewDeleter> _view;

@@ -358,19 +358,31 @@ QCoro::Task<> GameScreen::_onNextShot() {
     co_return;
   }
 
-  // The end's last delivery: its score, then the next end.
+  // The end's last delivery: its score, the finish once the regular ends are played, then the
+  // next end. Without a stored score the screen stays on this delivery and nothing is checked:
+  // the check would run on totals that lack this end.
   const std::int64_t endNumber = at.currentEnd;
-  QCoro::Task<> scored = _editScoreForEnd(endNumber);
-  co_await scored;
+  QCoro::Task<bool> scored = _editScoreForEnd(endNumber);
+  const bool saved = co_await scored;
   if (!self) co_return;
   _resetForNextShot();
-  if (_state.currentEnd != endNumber) _resetBoardForNewEnd();
+  if (saved) {
+    QCoro::Task<bool> checked = _checkAfterEndCompleted(endNumber);
+    const bool left = co_await checked;
+    if (!self || left) co_return;
+  }
+  if (_state.currentEnd != endNumber) _startNewEnd();
   _recording = false;
   _rebuild();
 }
 
-QCoro::Task<> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
-  if (!_canRecord() || !_env.dialogs.endScore) co_return;
+void GameScreen::_startNewEnd() {
+  _resetBoardForNewEnd();
+  (void)_applyPendingSubstitutionsIfAny();
+}
+
+QCoro::Task<bool> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
+  if (!_canRecord() || !_env.dialogs.endScore) co_return false;
   QPointer<GameScreen> self(this);
   const AppStrings s = AppLocale::s();
   EndScoreRequest request{.endNumber = endNumber,
@@ -382,7 +394,7 @@ QCoro::Task<> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
                           .yellowColor = _yellowColor()};
   QCoro::Task<std::optional<EndScore>> asked = _env.dialogs.endScore(std::move(request));
   const std::optional<EndScore> chosen = co_await asked;
-  if (!self || !chosen) co_return;
+  if (!self || !chosen) co_return false;
   EndScore score = *chosen;
   score.gameId = _params.game.id;
   score.endNumber = endNumber;
@@ -393,7 +405,7 @@ QCoro::Task<> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
                QStringLiteral(": ") + s.saveFailed() + QStringLiteral(" (") + errorText(e) +
                QLatin1Char(')'));
     _reloadAfterFailure();
-    co_return;
+    co_return false;
   }
   TutorialEvents::emit(TutorialEvent::endScoreSaved);
   const std::int64_t endBefore = _state.currentEnd;
@@ -401,16 +413,17 @@ QCoro::Task<> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
     _loadEndScoresForGame();
   } catch (const std::exception& e) {
     _showOpenError(errorText(e));
-    co_return;
+    co_return false;
   }
   _restoreStateFromShots();
   // The score owed after an end's last delivery, entered from the scoreboard: the next end
-  // starts on an empty board, as it does after the end score dialog. (After that dialog the
-  // delivery flow resets the board itself.)
+  // starts as it does after the end score dialog. (After that dialog the delivery flow runs the
+  // new end's steps itself.) No finish check follows a scoreboard edit.
   if (!_recording && _state.currentEnd != endBefore && _state.currentShotNumber == 1) {
     _resetForNextShot();
-    _resetBoardForNewEnd();
+    _startNewEnd();
   }
+  co_return true;
 }
 
 QCoro::Task<> GameScreen::_undoLastShot() {

@@ -6,6 +6,7 @@
 #include "screens/game/dialogs/game_dialogs.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "screens/game/dialogs/stone_out_sheet.h"
+#include "screens/game/dialogs/substitution_dialog.h"
 #include "ui/app_navigator.h"
 
 #include <QPointer>
@@ -79,6 +80,27 @@ QCoro::Task<StoneOutChoice> askStoneOut(QPointer<AppNavigator> navigator, StoneO
   co_return *answer;
 }
 
+QCoro::Task<bool> askExtraEnd(QPointer<AppNavigator> navigator) {
+  // Without a navigator nothing can be asked; play goes on rather than closing a tied game.
+  if (!navigator) co_return true;
+  QCoro::Task<bool> shown = showTiedAfterEndsDialog(*navigator);
+  co_return co_await shown;
+}
+
+QCoro::Task<bool> askFinish(QPointer<AppNavigator> navigator) {
+  if (!navigator) co_return false;
+  QCoro::Task<bool> shown = showFinishGameDialog(*navigator);
+  co_return co_await shown;
+}
+
+QCoro::Task<std::optional<ClassicLineups>> askSubstitution(QPointer<AppNavigator> navigator,
+                                                           SubstitutionDialogOptions options) {
+  if (!navigator) co_return std::nullopt;
+  QCoro::Task<std::optional<ClassicLineups>> shown =
+      showSubstitutionDialog(*navigator, std::move(options));
+  co_return co_await shown;
+}
+
 }  // namespace
 
 GameScreenDialogs GameScreenDialogs::standard(AppNavigator& navigator) {
@@ -87,7 +109,12 @@ GameScreenDialogs GameScreenDialogs::standard(AppNavigator& navigator) {
           .endScore = [nav](EndScoreRequest r) { return askEndScore(nav, std::move(r)); },
           .confirmUndo = [nav](UndoRequest r) { return askUndo(nav, r); },
           .confirmExit = [nav] { return askExit(nav); },
-          .stoneOut = [nav](StoneOutRequest r) { return askStoneOut(nav, std::move(r)); }};
+          .stoneOut = [nav](StoneOutRequest r) { return askStoneOut(nav, std::move(r)); },
+          .playExtraEnd = [nav] { return askExtraEnd(nav); },
+          .confirmFinish = [nav] { return askFinish(nav); },
+          .substitution = [nav](SubstitutionDialogOptions o) {
+            return askSubstitution(nav, std::move(o));
+          }};
 }
 
 }  // namespace brumora

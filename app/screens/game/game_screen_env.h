@@ -2,6 +2,7 @@
 
 #include "models/end_score.h"
 #include "models/shot_record.h"
+#include "screens/game/dialogs/substitution_model.h"
 
 #include <QColor>
 #include <QString>
@@ -59,13 +60,18 @@ struct StoneOutRequest {
 enum class StoneOutChoice { keepInPlay, undo, out };
 
 // The questions the live screen asks. Each only asks and answers; the screen stores. Tests hand
-// in their own answers; `standard` opens the game's dialogs over the navigator.
+// in their own answers; `standard` opens the game's dialogs over the navigator, and the screen
+// takes from it every question left empty.
 struct GameScreenDialogs {
   std::function<QCoro::Task<std::optional<ShotRecord>>(ShotDialogRequest)> shotDetails;
   std::function<QCoro::Task<std::optional<EndScore>>(EndScoreRequest)> endScore;
   std::function<QCoro::Task<bool>(UndoRequest)> confirmUndo;
   std::function<QCoro::Task<bool>()> confirmExit;
   std::function<QCoro::Task<StoneOutChoice>(StoneOutRequest)> stoneOut;
+  // Level after the regular ends: true for an extra end, false to finish as a draw.
+  std::function<QCoro::Task<bool>()> playExtraEnd;
+  std::function<QCoro::Task<bool>()> confirmFinish;
+  std::function<QCoro::Task<std::optional<ClassicLineups>>(SubstitutionDialogOptions)> substitution;
 
   [[nodiscard]] static GameScreenDialogs standard(AppNavigator& navigator);
 };

@@ -209,7 +209,10 @@ void GameScreen::_applyView() {
                              .onStats = onStats,
                              .onReview = onReview,
                              .onScoreboard = onScoreboard,
-                             .onSubstitution = {},
+                             .onSubstitution =
+                                 _canSubstitute()
+                                     ? std::function<void()>([this] { (void)_openSubstitution(); })
+                                     : std::function<void()>(),
                              .substitutionPending = _lineups.hasPending(),
                              .redScore = static_cast<int>(_redTotal()),
                              .yellowScore = static_cast<int>(_yellowTotal()),
@@ -483,6 +486,11 @@ QCoro::Task<> GameScreen::_openScoreboard() {
   exportButton->setObjectName(QStringLiteral("scoreboardExport"));
   exportButton->setToolTip(s.exportMatch());
   actions->addWidget(exportButton);
+  auto* finishFlag = new GameBarButton(QStringLiteral("flag"), {});
+  finishFlag->setObjectName(QStringLiteral("scoreboardFinish"));
+  finishFlag->setToolTip(s.finishGame());
+  TutorialTarget::mark(finishFlag, TutorialAnchor::finishGameFlag, {.keepCardFree = true});
+  actions->addWidget(finishFlag);
   column->addLayout(actions);
   auto* card = new ScoreboardCard(_scoreboardValues());
   card->scoreboard()->setUnboundedParent(true);
@@ -491,6 +499,10 @@ QCoro::Task<> GameScreen::_openScoreboard() {
   _view->scoreboard = card;
   connect(exportButton, &QAbstractButton::clicked, this, [this] { (void)_exportGame(); });
   auto* content = new DialogContent(s.scoreboard(), body);
+  connect(finishFlag, &QAbstractButton::clicked, this, [this, content] {
+    if (Route* route = Route::of(content)) route->close();
+    (void)_onEndGamePressed();
+  });
   content->addAction(s.close(), ButtonVariant::text, [content] {
     if (Route* route = Route::of(content)) route->close();
   });
@@ -515,6 +527,9 @@ QAbstractButton* GameScreen::statsButton() const {
 }
 QAbstractButton* GameScreen::reviewButton() const {
   return _view->compactTop != nullptr ? _view->compactTop->reviewButton() : nullptr;
+}
+QAbstractButton* GameScreen::substitutionButton() const {
+  return _view->compactTop != nullptr ? _view->compactTop->substitutionButton() : nullptr;
 }
 QAbstractButton* GameScreen::scoreboardButton() const {
   return _view->compactTop != nullptr ? _view->compactTop->scoreboardButton() : nullptr;

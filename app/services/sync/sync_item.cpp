@@ -57,4 +57,45 @@ SyncItem SyncItem::fromJson(const json::Object& json) {
   return item;
 }
 
+std::int64_t shotsOf(const json::Object& data) {
+  const json::Value* shots = data.if_contains("shots");
+  return shots != nullptr && shots->is_array() ? static_cast<std::int64_t>(shots->get_array().size())
+                                               : 0;
+}
+
+LocalEntity::LocalEntity(QString key, SyncKind kind, QString discipline, json::Object data)
+    : key(std::move(key)), kind(kind), discipline(std::move(discipline)) {
+  _content->data = std::move(data);
+}
+
+LocalEntity::LocalEntity(QString key, SyncKind kind, QString discipline, QString etag,
+                         std::int64_t shots, Builder build)
+    : key(std::move(key)), kind(kind), discipline(std::move(discipline)) {
+  _content->etag = std::move(etag);
+  _content->shots = shots;
+  _content->build = std::move(build);
+}
+
+const json::Object& LocalEntity::data() const {
+  if (!_content->data) {
+    _content->data = _content->build ? _content->build() : json::Object();
+    _content->build = nullptr;
+  }
+  return *_content->data;
+}
+
+const QString& LocalEntity::etag() const {
+  if (!_content->etag) _content->etag = QString::fromStdString(json::etagOf(data()));
+  return *_content->etag;
+}
+
+std::int64_t LocalEntity::shots() const {
+  if (!_content->shots) _content->shots = shotsOf(data());
+  return *_content->shots;
+}
+
+bool operator==(const LocalEntity& a, const LocalEntity& b) {
+  return a.key == b.key && a.kind == b.kind && a.discipline == b.discipline && a.data() == b.data();
+}
+
 }  // namespace brumora

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace brumora {
@@ -32,14 +34,41 @@ struct SyncItem {
   friend bool operator==(const SyncItem&, const SyncItem&) = default;
 };
 
-// The device's view of one entity.
-struct LocalEntity {
+// The number of elements of a game package's "shots" array; 0 when it is no array.
+[[nodiscard]] std::int64_t shotsOf(const json::Object& data);
+
+// The device's view of one entity. Its data is either given or built on first use by a function
+// that holds what one snapshot read (never later store content); its etag and shot count may be
+// known without building the data. Copies share the built data.
+class LocalEntity {
+ public:
+  using Builder = std::function<json::Object()>;
+
+  LocalEntity() = default;
+  LocalEntity(QString key, SyncKind kind, QString discipline, json::Object data);
+  LocalEntity(QString key, SyncKind kind, QString discipline, QString etag, std::int64_t shots,
+              Builder build);
+
   QString key{};
   SyncKind kind = SyncKind::game;
   QString discipline{};
-  json::Object data{};
 
-  friend bool operator==(const LocalEntity&, const LocalEntity&) = default;
+  [[nodiscard]] const json::Object& data() const;
+  // etagOf(data()), without building the data when it was given.
+  [[nodiscard]] const QString& etag() const;
+  // shotsOf(data()), likewise.
+  [[nodiscard]] std::int64_t shots() const;
+
+  friend bool operator==(const LocalEntity& a, const LocalEntity& b);
+
+ private:
+  struct Content {
+    std::optional<json::Object> data;
+    std::optional<QString> etag;
+    std::optional<std::int64_t> shots;
+    Builder build;
+  };
+  std::shared_ptr<Content> _content = std::make_shared<Content>();
 };
 
 }  // namespace brumora

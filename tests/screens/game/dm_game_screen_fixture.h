@@ -21,6 +21,7 @@
 #include "storage/memory_preference_store.h"
 #include "ui/popup_route.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -109,13 +110,15 @@ class DmGameScreenTest : public GameScreenFixture {
     waitForDmBoard();
   }
 
+  // Waits for the board of the next delivery; returns at once when the screen has gone (a
+  // finished game hands its place to the match summary).
   void waitForDmBoard() {
-    QTRY_VERIFY(dmBoard() != nullptr);
-    QTRY_VERIFY(dmBoard()->width() > 0 && dmModel().activeStoneIndex().has_value() &&
-                !dmBoard()->hasActiveStoneMoved());
+    QTRY_VERIFY(dm == nullptr || dmBoard() != nullptr);
+    QTRY_VERIFY(dm == nullptr || (dmBoard()->width() > 0 && dmModel().activeStoneIndex().has_value() &&
+                                  !dmBoard()->hasActiveStoneMoved()));
   }
 
-  [[nodiscard]] DmBoardWidget* dmBoard() const { return dm->board(); }
+  [[nodiscard]] DmBoardWidget* dmBoard() const { return dm ? dm->board() : nullptr; }
   [[nodiscard]] const DmBoardModel& dmModel() const { return dmBoard()->dmModel(); }
   [[nodiscard]] const SheetGeometry& geometry() const {
     return dmModel().boardLayout().geometry;
@@ -224,7 +227,7 @@ class DmGameScreenTest : public GameScreenFixture {
                              QStringLiteral("Pavel Sokolov"));
   std::unique_ptr<LocalStorageDm> dmStorage;
   std::shared_ptr<FlakyDmStore> store;
-  DmGameScreen* dm = nullptr;
+  QPointer<DmGameScreen> dm;
 };
 
 }  // namespace brumora::testing

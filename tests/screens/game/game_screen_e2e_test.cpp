@@ -9,6 +9,7 @@
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "screens/game/dialogs/shot_details_parts.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
+#include "screens/match_summary/match_summary_screen.h"
 #include "services/sync/cloud_sync_service.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
@@ -65,19 +66,47 @@ class GameScreenEndToEndTest : public GameScreenFixture {
     settle();
   }
 
-  void answerEndScore(int end) {
+  // Red and yellow points of an end, entered in the end score dialog.
+  void answerEndScore(std::pair<int, int> score) {
     QTRY_VERIFY(popup() != nullptr && popup()->view()->findChild<EndScoreDialogBody*>());
     auto* body = popup()->view()->findChild<EndScoreDialogBody*>();
-    QRadioButton* side = body->sideButton(end % 3 == 0   ? EndScoreSide::blank
-                                          : end % 2 == 0 ? EndScoreSide::yellow
-                                                         : EndScoreSide::red);
+    const int points = std::max(score.first, score.second);
+    QRadioButton* side = body->sideButton(points == 0                  ? EndScoreSide::blank
+                                          : score.first > score.second ? EndScoreSide::red
+                                                                       : EndScoreSide::yellow);
     QTest::mouseClick(side, Qt::LeftButton, {}, side->rect().center());
-    if (end % 3 != 0) {
-      QComboBox* points = body->pointsBox();
-      points->setFocus();
-      for (int i = 1; i < 1 + end % 2; ++i) QTest::keyClick(points, Qt::Key_Down);
+    if (points > 1) {
+      QComboBox* box = body->pointsBox();
+      box->setFocus();
+      for (int i = 1; i < points; ++i) QTest::keyClick(box, Qt::Key_Down);
     }
     clickPopupButton(AppLocale::s().save());
+  }
+
+  // Pushes the live screen over the given store, with the real dialogs unless told otherwise.
+  void openLive(LocalStorage& store, const Game& game, bool scriptedShots, bool fromSummary = false) {
+    GameScreenParams params;
+    params.game = game;
+    params.teams = classicTeams();
+    params.fromSummary = fromSummary;
+    params.storage = std::make_shared<ClassicStorageFns>(store);
+    GameScreenEnv e = env();
+    e.dialogs = {};
+    if (scriptedShots) {
+      // Scripted shot details; the end score, tie and finish questions stay the real ones.
+      e.dialogs = dialogs.dialogs();
+      const GameScreenDialogs real = GameScreenDialogs::standard(root->navigator());
+      e.dialogs.endScore = real.endScore;
+      e.dialogs.playExtraEnd = real.playExtraEnd;
+      e.dialogs.confirmFinish = real.confirmFinish;
+    }
+    screen = GameScreen::push(root->navigator(), std::move(params), std::move(e));
+    settle();
+    waitForBoard();
+  }
+
+  [[nodiscard]] MatchSummaryScreen* summary() const {
+    return qobject_cast<MatchSummaryScreen*>(root->navigator().currentRoute()->view());
   }
 
   // Moves the delivered stone: off the sheet on some deliveries (answering the stone-out sheet
@@ -101,7 +130,11 @@ class GameScreenEndToEndTest : public GameScreenFixture {
   MemoryPreferenceStore prefs;
 };
 
-TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
+// Red 5, yellow 5 after the regular ends; yellow takes the extra end.
+const std::vector<std::pair<int, int>> kTiedPlan{{2, 0}, {0, 1}, {0, 0}, {0, 2},
+                                                 {1, 0}, {0, 0}, {2, 0}, {0, 2}, {0, 1}};
+
+TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd) {
   ASSERT_TRUE(dir.isValid());
   std::vector<ShotRecord> recorded;
   Game game = classicGame();
@@ -109,19 +142,11 @@ TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
   {
     LocalStorage store(DataPaths(dir.path()), prefs);
     store.addGame(game);
-
-    GameScreenParams params;
-    params.game = game;
-    params.teams = classicTeams();
-    params.storage = std::make_shared<ClassicStorageFns>(store);
-    GameScreenEnv e = env();
-    e.dialogs = {};  // the real dialogs
-    screen = GameScreen::push(root->navigator(), std::move(params), std::move(e));
-    settle();
-    waitForBoard();
+    openLive(store, game, /*scriptedShots=*/false);
+    QPointer<GameScreen> live(screen);
 
     int n = 0;
-    for (int end = 1; end <= 8; ++end) {
+    for (int end = 1; end <= 9; ++end) {
       for (int shot = 1; shot <= 16; ++shot, ++n) {
         SCOPED_TRACE(::testing::Message() << "end " << end << ", shot " << shot);
         ASSERT_EQ(screen->state().currentEnd, end);
@@ -134,23 +159,44 @@ TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
         QTest::mouseClick(screen->nextShotButton(), Qt::LeftButton);
         settle();
         answerShotDialog(n, n % 6 == 0);
-        if (shot == 16) answerEndScore(end);
-        QTRY_VERIFY(!screen->isRecording());
+        if (shot == 16) answerEndScore(kTiedPlan[end - 1]);
+        // Level after end 8: the tie question, answered with an extra end.
+        if (end == 8 && shot == 16) {
+          QTRY_VERIFY(popupButton(AppLocale::s().playExtraEnd()) != nullptr);
+          EXPECT_NE(popupButton(AppLocale::s().finishAsDraw()), nullptr);
+          clickPopupButton(AppLocale::s().playExtraEnd());
+        }
         ASSERT_EQ(store.loadShots().size(), static_cast<size_t>(n + 1));
+        if (end == 9 && shot == 16) break;
+        QTRY_VERIFY(!screen->isRecording());
         if (shot == 16) waitForBoard();
       }
     }
-    EXPECT_EQ(screen->state().currentEnd, 9);
-    EXPECT_EQ(screen->state().currentShotNumber, 1);
+    // The summary took the screen's place.
+    QTRY_VERIFY(summary() != nullptr);
+    QTRY_VERIFY(live.isNull());
+    screen = nullptr;
+    EXPECT_EQ(summary()->game().winnerTeamName, QStringLiteral("Falcons"));
+    EXPECT_EQ(root->navigator().routes().size(), 2);
     recorded = store.loadShots();
-    root->navigator().popUntilRoot();
-    settle();
   }
 
   // Fresh store instances on the same folder.
+  {
+    LocalStorage fresh(DataPaths(dir.path()), prefs);
+    const std::vector<Game> games = fresh.loadGames();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].status, GameStatus::completed);
+    EXPECT_EQ(games[0].finalRedScore, 5);
+    EXPECT_EQ(games[0].finalYellowScore, 6);
+    EXPECT_EQ(games[0].winnerTeamName, QStringLiteral("Falcons"));
+    EXPECT_EQ(fresh.loadEndScores().size(), 9u);
+    game = games[0];
+  }
+  // Fresh store instances on the same folder.
   LocalStorage reopened(DataPaths(dir.path()), prefs);
   const std::vector<ShotRecord> shots = reopened.loadShots(/*strict=*/true);
-  ASSERT_EQ(shots.size(), 128u);
+  ASSERT_EQ(shots.size(), 144u);
   // Every field as the screen stored it.
   ASSERT_EQ(recorded.size(), shots.size());
   for (size_t i = 0; i < shots.size(); ++i) {
@@ -173,9 +219,9 @@ TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
     if (s.stoneEndX) ++ends;
     EXPECT_FALSE(s.firstContactX.has_value() && s.stoneEndX.has_value());
   }
-  EXPECT_EQ(keys.size(), 128u);
-  EXPECT_EQ(notes, 22);
-  EXPECT_EQ(calls, 26);
+  EXPECT_EQ(keys.size(), 144u);
+  EXPECT_EQ(notes, 24);
+  EXPECT_EQ(calls, 29);
   EXPECT_GT(contacts, 0);
   EXPECT_GT(outs, 0);
   EXPECT_GT(ends, 0);
@@ -183,7 +229,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
   EXPECT_EQ(shots[0].team, QStringLiteral("yellow"));
 
   const std::vector<EndScore> scores = reopened.loadEndScores();
-  EXPECT_EQ(scores.size(), 8u);
+  EXPECT_EQ(scores.size(), 9u);
 
   std::map<std::pair<std::int64_t, std::int64_t>, std::set<QString>> stonesByDelivery;
   for (const StonePosition& p : reopened.loadStonePositions(/*strict=*/true)) {
@@ -192,24 +238,97 @@ TEST_F(GameScreenEndToEndTest, WholeGameIsRecordedAndReopenedWhereItWasLeft) {
     EXPECT_TRUE(first)
         << "a stone stored twice after end " << p.endNumber << ", shot " << p.shotNumber;
   }
-  EXPECT_EQ(stonesByDelivery.size(), 128u);
+  EXPECT_EQ(stonesByDelivery.size(), 144u);
 
-  // Reopened live: end 9, shot 1.
+  // Reopened live from the summary ("Edit game"): end 10, shot 1; finishing again from the flag
+  // returns to that summary.
   LocalStorage again(DataPaths(dir.path()), prefs);
-  GameScreenParams params;
-  params.game = game;
-  params.teams = classicTeams();
-  params.storage = std::make_shared<ClassicStorageFns>(again);
-  GameScreenEnv e = env();
-  e.dialogs = {};
-  screen = GameScreen::push(root->navigator(), std::move(params), std::move(e));
-  settle();
+  openLive(again, game, /*scriptedShots=*/false, /*fromSummary=*/true);
   EXPECT_TRUE(screen->isOpened());
-  EXPECT_EQ(screen->state().currentEnd, 9);
+  EXPECT_EQ(screen->state().currentEnd, 10);
   EXPECT_EQ(screen->state().currentShotNumber, 1);
-  EXPECT_EQ(screen->endScores().size(), 8u);
-  EXPECT_EQ(screen->shots().size(), 128u);
+  EXPECT_EQ(screen->endScores().size(), 9u);
+  EXPECT_EQ(screen->shots().size(), 144u);
+  click(screen->scoreboardButton());
+  auto* flag = popup()->view()->findChild<QAbstractButton*>("scoreboardFinish");
+  ASSERT_NE(flag, nullptr);
+  click(flag);
+  QTRY_VERIFY(popupButton(AppLocale::s().finish()) != nullptr);
+  clickPopupButton(AppLocale::s().finish());
+  QTRY_VERIFY(summary() != nullptr);
+  EXPECT_EQ(root->navigator().routes().size(), 2);
+  LocalStorage last(DataPaths(dir.path()), prefs);
+  EXPECT_EQ(last.loadGames().at(0).status, GameStatus::completed);
+  EXPECT_EQ(last.loadGames().at(0).finalYellowScore, 6);
 }
+
+struct ShortGameCase {
+  const char* name;
+  std::vector<std::pair<int, int>> plan;  // ends 1 to 8
+  std::optional<QString> winnerBefore;
+  int red;
+  int yellow;
+  std::optional<QString> winner;
+};
+
+class GameScreenWholeGameTest : public GameScreenEndToEndTest,
+                                public ::testing::WithParamInterface<ShortGameCase> {};
+
+// Every delivery through the screen (the shot details scripted), the end scores and the tie
+// question through the real dialogs; the result read back by a fresh store.
+TEST_P(GameScreenWholeGameTest, IsStoredCompletedWithItsTotalsAndWinner) {
+  const ShortGameCase& c = GetParam();
+  ASSERT_TRUE(dir.isValid());
+  Game game = classicGame();
+  game.winnerTeamName = c.winnerBefore;
+  {
+    LocalStorage store(DataPaths(dir.path()), prefs);
+    store.addGame(game);
+    openLive(store, game, /*scriptedShots=*/true);
+    QPointer<GameScreen> live(screen);
+    for (int end = 1; end <= 8; ++end) {
+      for (int shot = 1; shot <= 16; ++shot) {
+        SCOPED_TRACE(::testing::Message() << "end " << end << ", shot " << shot);
+        ASSERT_EQ(screen->state().currentEnd, end);
+        ASSERT_EQ(screen->state().currentShotNumber, shot);
+        dragActiveStoneTo(tee() + QPointF((shot % 5 - 2) * 0.6 * diameter(), 0));
+        QTest::mouseClick(screen->nextShotButton(), Qt::LeftButton);
+        settle();
+        if (shot < 16) continue;
+        answerEndScore(c.plan[end - 1]);
+        if (end < 8) {
+          QTRY_VERIFY(!screen->isRecording());
+          waitForBoard();
+        }
+      }
+    }
+    if (c.red == c.yellow) {
+      QTRY_VERIFY(popupButton(AppLocale::s().finishAsDraw()) != nullptr);
+      clickPopupButton(AppLocale::s().finishAsDraw());
+    }
+    QTRY_VERIFY(summary() != nullptr);
+    QTRY_VERIFY(live.isNull());
+    screen = nullptr;
+  }
+  LocalStorage fresh(DataPaths(dir.path()), prefs);
+  const Game stored = fresh.loadGames(/*strict=*/true).at(0);
+  EXPECT_EQ(stored.status, GameStatus::completed);
+  EXPECT_EQ(stored.finalRedScore, c.red);
+  EXPECT_EQ(stored.finalYellowScore, c.yellow);
+  EXPECT_EQ(stored.winnerTeamName, c.winner);
+  EXPECT_EQ(fresh.loadShots(/*strict=*/true).size(), 128u);
+  EXPECT_EQ(fresh.loadEndScores().size(), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, GameScreenWholeGameTest,
+    ::testing::Values(ShortGameCase{"TiedAndFinishedAsADraw",
+                                    {{2, 0}, {0, 1}, {0, 0}, {0, 2}, {1, 0}, {0, 0}, {2, 0}, {0, 2}},
+                                    QStringLiteral("Falcons"), 5, 5, std::nullopt},
+                      ShortGameCase{"WonInEnd8",
+                                    {{2, 0}, {0, 1}, {0, 0}, {0, 2}, {1, 0}, {0, 0}, {2, 0}, {3, 0}},
+                                    std::nullopt, 8, 3, QStringLiteral("Comets")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora::testing

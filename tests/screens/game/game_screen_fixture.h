@@ -44,6 +44,14 @@ struct DialogScript {
   std::vector<StoneOutRequest> stoneOutRequests;
   int exitQuestions = 0;
 
+  // The end of the game and the lineups.
+  std::deque<bool> extraEndAnswers;  // empty: finish as a draw
+  bool finishAnswer = true;
+  std::deque<std::optional<ClassicLineups>> substitutionAnswers;  // empty: dismissed
+  int tieQuestions = 0;
+  int finishQuestions = 0;
+  std::vector<SubstitutionDialogOptions> substitutionRequests;
+
   static QCoro::Task<std::optional<ShotRecord>> shot(DialogScript* s, ShotDialogRequest r) {
     s->shotRequests.push_back(r);
     if (s->shotDialogDelay.count() > 0) co_await QCoro::sleepFor(s->shotDialogDelay);
@@ -92,12 +100,37 @@ struct DialogScript {
     co_return answer;
   }
 
+  static QCoro::Task<bool> extraEnd(DialogScript* s) {
+    ++s->tieQuestions;
+    if (s->extraEndAnswers.empty()) co_return false;
+    const bool answer = s->extraEndAnswers.front();
+    s->extraEndAnswers.pop_front();
+    co_return answer;
+  }
+  static QCoro::Task<bool> finish(DialogScript* s) {
+    ++s->finishQuestions;
+    co_return s->finishAnswer;
+  }
+  static QCoro::Task<std::optional<ClassicLineups>> substitution(DialogScript* s,
+                                                                 SubstitutionDialogOptions o) {
+    s->substitutionRequests.push_back(std::move(o));
+    if (s->substitutionAnswers.empty()) co_return std::nullopt;
+    std::optional<ClassicLineups> answer = s->substitutionAnswers.front();
+    s->substitutionAnswers.pop_front();
+    co_return answer;
+  }
+
   [[nodiscard]] GameScreenDialogs dialogs() {
     return {.shotDetails = [this](ShotDialogRequest r) { return shot(this, std::move(r)); },
             .endScore = [this](EndScoreRequest r) { return endScore(this, std::move(r)); },
             .confirmUndo = [this](UndoRequest r) { return undo(this, r); },
             .confirmExit = [this] { return exit(this); },
-            .stoneOut = [this](StoneOutRequest r) { return stoneOut(this, std::move(r)); }};
+            .stoneOut = [this](StoneOutRequest r) { return stoneOut(this, std::move(r)); },
+            .playExtraEnd = [this] { return extraEnd(this); },
+            .confirmFinish = [this] { return finish(this); },
+            .substitution = [this](SubstitutionDialogOptions o) {
+              return substitution(this, std::move(o));
+            }};
   }
 };
 

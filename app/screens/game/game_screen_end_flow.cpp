@@ -1,0 +1,193 @@
+// The live screen's way to the end of a game (the check after the regular ends, the tie, the
+// finish flag, the summary) and its classic lineups (substitutions now or at the next end).
+
+#include "screens/game/game_screen.h"
+
+#include "l10n/app_locale.h"
+#include "screens/game/rules/final_score.h"
+#include "screens/game/storage_fns/game_storage_fns.h"
+#include "screens/match_summary/match_summary_screen.h"
+#include "services/export/export_service.h"
+#include "tutorial/tutorial_controller.h"
+#include "ui/app_navigator.h"
+#include "ui/route.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace brumora {
+namespace {
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+QString failureText(const QString& what, const AppStrings& s, const std::exception& e) {
+  return what + QStringLiteral(": ") + s.saveFailed() + QStringLiteral(" (") + errorText(e) +
+         QLatin1Char(')');
+}
+
+struct EndFlowTimes {
+  int midEndHintMs = 3000;
+  int substitutionDoneMs = 2000;
+};
+constexpr EndFlowTimes kTimes;
+
+}  // namespace
+
+// ---- End of the game ----
+
+QCoro::Task<bool> GameScreen::_checkAfterEndCompleted(std::int64_t endNumber) {
+  QPointer<GameScreen> self(this);
+  const AfterEndCheck check =
+      afterEndCompleted(endNumber, _params.game.ends, ScoreTotals::of(_endScores));
+  if (check == AfterEndCheck::continuePlay) co_return false;
+  if (check == AfterEndCheck::askTie && _env.dialogs.playExtraEnd) {
+    QCoro::Task<bool> asked = _env.dialogs.playExtraEnd();
+    const bool extraEnd = co_await asked;
+    if (!self) co_return true;
+    if (extraEnd) co_return false;
+    // A tie dialog taken away with its page (the navigator emptied) answers as "Finish (draw)";
+    // that page is retired by the time the event loop turns, and then nothing is finished.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self) co_return true;
+    if (Route* route = Route::of(this); route != nullptr && !route->isActive()) co_return true;
+  }
+  QCoro::Task<bool> finished = _navigateToMatchSummary();
+  const bool left = co_await finished;
+  co_return left;
+}
+
+QCoro::Task<> GameScreen::_onEndGamePressed() {
+  // Over a game that could not be read the totals would be wrong.
+  if (!_canRecord() || _recording || _leaving || !_env.dialogs.confirmFinish) co_return;
+  QPointer<GameScreen> self(this);
+  TutorialEvents::emit(TutorialEvent::finishGameAsked);
+  QCoro::Task<bool> asked = _env.dialogs.confirmFinish();
+  const bool finish = co_await asked;
+  if (!self || !finish || _recording || _leaving) co_return;
+  _recording = true;
+  QCoro::Task<bool> finished = _navigateToMatchSummary();
+  co_await finished;
+  if (!self) co_return;
+  _recording = false;
+  _rebuild();
+}
+
+QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
+  QPointer<GameScreen> self(this);
+  const Game finished = finishedGame(_params.game, _endScores);
+  try {
+    _storage->updateGame(finished);
+  } catch (const std::exception& e) {
+    _showSnack(failureText(AppLocale::s().finishGame(), AppLocale::s(), e));
+    co_return false;
+  }
+  TutorialEvents::emit(TutorialEvent::gameFinished);
+  if (!self) co_return true;
+  _leaving = true;
+  Route* route = Route::of(this);
+  if (_params.fromSummary || _env.navigator == nullptr || route == nullptr) {
+    // Back to the summary that opened this screen; it reads the game again.
+    if (route != nullptr) route->close();
+    co_return true;
+  }
+  SummaryReviewBuilder review;
+  if (_params.reviewBuilder) {
+    review = [build = _params.reviewBuilder](const SummaryReviewArgs& a) {
+      return build({.shots = a.shots ? *a.shots : std::vector<ShotRecord>{},
+                    .teams = a.teams,
+                    .targetBoardBottom = a.targetBoardBottom,
+                    .storageFns = a.storageFns,
+                    .openAtLastShot = false});
+    };
+  }
+  MatchSummaryInputs inputs{.isSandbox = _params.isSandbox,
+                            .game = finished,
+                            .shots = _shots,
+                            .teams = _params.teams,
+                            .endScores = _endScores,
+                            .gameType = _params.shotsPerEnd == 10 ? QStringLiteral("double_mixed")
+                                                                  : QStringLiteral("classic"),
+                            .storageFns = _storage,
+                            .reviewBuilder = std::move(review)};
+  MatchSummaryEnv summaryEnv{.navigator = _env.navigator,
+                             .snackBars = _env.snackBars,
+                             .share = _env.share};
+  if (ExportService* service = _env.exportService) {
+    summaryEnv.exportSingleGame = [service](const QString& gameId, bool isMixedDoubles) {
+      return service->exportSingleGame(gameId, isMixedDoubles);
+    };
+  }
+  (void)_env.navigator->replace(route, MatchSummaryScreen::route(std::move(inputs),
+                                                                 std::move(summaryEnv)));
+  co_return true;
+}
+
+void GameScreen::_refreshCompletedScore() {
+  if (_params.game.status != GameStatus::completed) return;
+  // The end scores are stored either way: a failure here is mended by the next way out.
+  try {
+    _storage->updateGame(FinalScore::fromEnds(_params.game, _storage->loadEndScores()));
+  } catch (const std::exception& e) {
+    _showSnack(failureText(AppLocale::s().finishGame(), AppLocale::s(), e));
+  }
+}
+
+// ---- Lineups ----
+
+bool GameScreen::_canSubstitute() const {
+  return _canRecord() && !_leaving && _lineups.canSubstitute(_red, _yellow);
+}
+
+bool GameScreen::_saveLineups(const LiveLineups& before) {
+  try {
+    _storage->saveActiveLineups(_params.game.id, _lineups.storedForm());
+  } catch (const std::exception& e) {
+    _lineups = before;
+    _showSnack(failureText(AppLocale::s().playerSubstitution(), AppLocale::s(), e));
+    _rebuild();
+    return false;
+  }
+  return true;
+}
+
+QCoro::Task<> GameScreen::_openSubstitution() {
+  if (!_canSubstitute() || !_env.dialogs.substitution) co_return;
+  QPointer<GameScreen> self(this);
+  const bool midEnd = _state.currentShotNumber > 1;
+  SubstitutionDialogOptions options{.activeRedLineup = _lineups.activeRed,
+                                    .activeYellowLineup = _lineups.activeYellow,
+                                    .sideToThrow = _state.currentTeam,
+                                    .isMidEnd = midEnd,
+                                    .pendingRedLineup = _lineups.pendingRed,
+                                    .pendingYellowLineup = _lineups.pendingYellow,
+                                    .redAlreadySubstituted = _lineups.redSubstituted,
+                                    .redTeam = _red,
+                                    .yellowAlreadySubstituted = _lineups.yellowSubstituted,
+                                    .yellowTeam = _yellow};
+  QCoro::Task<std::optional<ClassicLineups>> asked = _env.dialogs.substitution(std::move(options));
+  const std::optional<ClassicLineups> chosen = co_await asked;
+  if (!self || !chosen || _leaving) co_return;
+  const AppStrings s = AppLocale::s();
+  // The position may have moved on while the sheet was open (a score from the scoreboard).
+  const bool stillMidEnd = _state.currentShotNumber > 1;
+  const LiveLineups before = _lineups;
+  if (midEnd && stillMidEnd) {
+    (void)_lineups.applySubstitution(*chosen, true);
+    _rebuild();
+    _showSnack(s.substitutionMidEndHint(), kTimes.midEndHintMs);
+    co_return;
+  }
+  (void)_lineups.applySubstitution(*chosen, false);
+  if (!_saveLineups(before)) co_return;
+  _rebuild();
+  _showSnack(s.substitutionDone(), kTimes.substitutionDoneMs);
+}
+
+QCoro::Task<> GameScreen::_applyPendingSubstitutionsIfAny() {
+  const LiveLineups before = _lineups;
+  if (!_lineups.applyPendingSubstitutionsIfAny()) co_return;
+  if (!_saveLineups(before)) co_return;
+  _rebuild();
+  _showSnack(AppLocale::s().substitutionDone(), kTimes.substitutionDoneMs);
+}
+
+}  // namespace brumora

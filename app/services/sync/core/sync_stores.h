@@ -1,0 +1,95 @@
+#pragma once
+
+#include "json/json.h"
+#include "models/dm_team.h"
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "models/tactic_board.h"
+#include "models/team.h"
+#include "models/tournament.h"
+#include "screens/game/utils/sheet_geometry.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class LocalStorage;
+class LocalStorageDm;
+
+// What synchronisation reads and writes of one discipline's store. Every operation is the store's
+// own; saves rewrite the whole list and throw on failure. Tests wrap single operations.
+struct GameTables {
+  QString discipline;  // "classic" or "double_mixed"
+  BankLayout layout = BankLayout::classic;
+  std::function<std::vector<Game>(bool strict)> loadGames;
+  std::function<void(std::vector<Game>)> saveGames;
+  std::function<std::vector<ShotRecord>(bool strict)> loadShots;
+  std::function<void(std::vector<ShotRecord>)> saveShots;
+  std::function<std::vector<StonePosition>(bool strict)> loadStonePositions;
+  std::function<void(std::vector<StonePosition>)> saveStonePositions;
+  std::function<std::vector<EndScore>()> loadEndScores;
+  std::function<void(const std::vector<EndScore>&)> saveEndScores;
+  std::function<std::vector<Tournament>(bool strict)> loadTournaments;
+  std::function<void(const std::vector<Tournament>&)> saveTournaments;
+  // A game's stored lineups in package form; none when nothing readable is stored.
+  std::function<std::optional<json::Object>(const QString& gameId)> loadLineups;
+  // The lineups writer's reading of a package's "lineups" value with the discipline's reader, in
+  // package form; none when it cannot be read (the stored lineups then stay).
+  std::function<std::optional<json::Object>(const json::Value& value)> readLineups;
+  // Stores lineups given in the form `readLineups` answers.
+  std::function<void(const QString& gameId, const json::Object& lineups)> saveLineups;
+  std::function<void(const QString& gameId)> deleteLineups;
+
+  [[nodiscard]] static GameTables classic(LocalStorage& store);
+  [[nodiscard]] static GameTables doubleMixed(LocalStorageDm& store);
+};
+
+// One discipline's team list (`Team` or `DmTeam`).
+template <class T>
+struct TeamTable {
+  QStringView disciplineWord;  // of legacy ids: "classic" or "dm"
+  std::function<std::vector<T>(bool strict)> load;
+  std::function<void(const std::vector<T>&)> save;
+
+  // The stored id, else the legacy id of the discipline word and the name.
+  [[nodiscard]] QString idOf(const T& team) const;
+  // Stored without an id of its own: its id is the legacy id of its name.
+  [[nodiscard]] bool isLegacy(const T& team) const;
+  // The record `data` gives with "id" set to `id`; throws what the reader throws.
+  [[nodiscard]] T read(const QString& id, const json::Object& data) const;
+  // Puts `team` in place of the stored team with its id, else of a legacy team of its name, else
+  // at the end of `teams`.
+  void put(std::vector<T>& teams, const T& team) const;
+  // Reads, puts and saves.
+  void apply(const QString& id, const json::Object& data) const;
+  // Removes the teams with that id; saves only when one was removed. Answers whether it saved.
+  bool remove(const QString& id) const;
+};
+
+// Everything synchronisation touches on the device.
+struct SyncStores {
+  GameTables classic;
+  GameTables doubleMixed;
+  TeamTable<Team> classicTeams;
+  TeamTable<DmTeam> dmTeams;
+  std::function<std::vector<TacticBoard>(bool strict)> loadTacticBoards;
+  std::function<void(std::vector<TacticBoard>)> saveTacticBoards;
+  // Keeps the deletion records both disciplines share.
+  LocalStorage* records = nullptr;
+
+  [[nodiscard]] static SyncStores of(LocalStorage& classic, LocalStorageDm& doubleMixed);
+  // The application's stores.
+  [[nodiscard]] static SyncStores device();
+};
+
+extern template struct TeamTable<Team>;
+extern template struct TeamTable<DmTeam>;
+
+}  // namespace brumora

@@ -48,7 +48,12 @@ GameScreenEnv liveEnv(const GameLauncherEnv& env) {
           .share = env.share ? env.share() : nullptr,
           .exportService = env.exportService,
           .exportSingleGame = {},
-          .dialogs = env.dialogs};
+          .dialogs = env.dialogs,
+          // The summary a finished game turns into edits it live again through the launcher.
+          .reopenLive = [env](Game game, bool isDm, std::vector<Team> teams) -> QCoro::Task<> {
+            return GameLauncher::openLive(GameLaunchContext{.page = {}, .env = env}, std::move(game), isDm,
+                                          GameLaunchOptions{.teams = std::move(teams), .fromSummary = true});
+          }};
 }
 
 MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {

@@ -217,5 +217,28 @@ TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsTh
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
 }
 
+// A game finished on the live screen turns into its summary, whose edit reopens it live through
+// the launcher and returns there.
+TEST_F(GameLauncherTest, SummaryOfAGameFinishedLiveEditsItThroughTheLauncher) {
+  classic->addGame(classicGame());
+  const auto launch = open(classicGame(), false);
+  GameScreen* live = liveScreen();
+  ASSERT_NE(live, nullptr);
+  (void)live->_onEndGamePressed();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+  auto* summary = topAs<MatchSummaryScreen>();
+  EXPECT_EQ(classic->loadGames()[0].status, GameStatus::completed);
+  // The live page was replaced: its launch has completed.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+  QTest::mouseClick(summary->editAction(), Qt::LeftButton);
+  settle();
+  live = liveScreen();
+  ASSERT_NE(live, nullptr);
+  EXPECT_TRUE(live->params().fromSummary);
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+}
+
 }  // namespace
 }  // namespace brumora::testing

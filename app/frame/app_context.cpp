@@ -117,6 +117,11 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                .fileDialogs = [this] { return _dialogs; },
                .loadCachedUsername = [auth = _auth.get()] { return cachedUsernameOf(auth); },
                .pickTeam = _hooks.pickTrackedTeam},
+      .launcher = {.share = [this]() -> ShareService* { return _share; },
+                   .exportService = _exports.get(),
+                   .classicStore = store,
+                   .dmStore = dmStore,
+                   .clock = &_clock},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
   };

@@ -77,6 +77,13 @@ DmGameScreen::~DmGameScreen() {
 DmGameScreen* DmGameScreen::push(AppNavigator& navigator, DmGameScreenParams params,
                                  GameScreenEnv env) {
   env.navigator = &navigator;
+  std::unique_ptr<PageRoute> page = route(std::move(params), std::move(env));
+  auto* screen = qobject_cast<DmGameScreen*>(page->view());
+  (void)navigator.push(std::move(page));
+  return screen;
+}
+
+std::unique_ptr<PageRoute> DmGameScreen::route(DmGameScreenParams params, GameScreenEnv env) {
   auto* screen = new DmGameScreen(std::move(params), std::move(env));
   auto route = std::make_unique<PageRoute>(screen, QStringLiteral("dmGame"));
   Route* r = route.get();
@@ -90,8 +97,7 @@ DmGameScreen* DmGameScreen::push(AppNavigator& navigator, DmGameScreenParams par
     }
     return true;
   });
-  (void)navigator.push(std::move(route));
-  return screen;
+  return route;
 }
 
 DmBoardWidget* DmGameScreen::board() const { return _container ? _container->board() : nullptr; }

@@ -26,6 +26,7 @@ class DmBoardContainer;
 class DmBoardWidget;
 class DmGameStore;
 class GameScreen;
+class PageRoute;
 
 struct DmGameScreenParams {
   // None: the application's mixed-doubles store.
@@ -51,6 +52,8 @@ class DmGameScreen : public QWidget {
 
   // Pushes the screen as a page whose back action runs the live screen's exit flow.
   static DmGameScreen* push(AppNavigator& navigator, DmGameScreenParams params, GameScreenEnv env);
+  // The same page, for an opener that pushes it and awaits its closing (`env.navigator` set).
+  [[nodiscard]] static std::unique_ptr<PageRoute> route(DmGameScreenParams params, GameScreenEnv env);
 
   // None until the lineup is applied (the loading page is shown until then).
   [[nodiscard]] GameScreen* gameScreen() const { return _game; }

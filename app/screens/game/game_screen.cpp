@@ -83,6 +83,13 @@ GameScreen::~GameScreen() {
 
 GameScreen* GameScreen::push(AppNavigator& navigator, GameScreenParams params, GameScreenEnv env) {
   env.navigator = &navigator;
+  std::unique_ptr<PageRoute> page = route(std::move(params), std::move(env));
+  auto* screen = qobject_cast<GameScreen*>(page->view());
+  (void)navigator.push(std::move(page));
+  return screen;
+}
+
+std::unique_ptr<PageRoute> GameScreen::route(GameScreenParams params, GameScreenEnv env) {
   auto* screen = new GameScreen(std::move(params), std::move(env));
   auto route = std::make_unique<PageRoute>(screen, QStringLiteral("game"));
   QPointer<GameScreen> guard(screen);
@@ -91,8 +98,7 @@ GameScreen* GameScreen::push(AppNavigator& navigator, GameScreenParams params, G
     if (guard) (void)guard->_goBack();
     return true;
   });
-  (void)navigator.push(std::move(route));
-  return screen;
+  return route;
 }
 
 // ---- Opening ----

@@ -123,6 +123,8 @@ class GameScreen : public QWidget {
 
   // Pushes the screen as a page whose back action (Esc, mouse Back) runs the exit flow.
   static GameScreen* push(AppNavigator& navigator, GameScreenParams params, GameScreenEnv env);
+  // The same page, for an opener that pushes it and awaits its closing (`env.navigator` set).
+  [[nodiscard]] static std::unique_ptr<PageRoute> route(GameScreenParams params, GameScreenEnv env);
 
   [[nodiscard]] const GameScreenParams& params() const { return _params; }
   [[nodiscard]] const GameState& state() const { return _state; }

@@ -111,6 +111,11 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
   MatchSummaryEnv summaryEnv{.navigator = _env.navigator,
                              .snackBars = _env.snackBars,
                              .share = _env.share};
+  if (_env.reopenLive) {
+    summaryEnv.openLive = [reopen = _env.reopenLive](SummaryEditRequest request) {
+      return reopen(std::move(request.game), request.isMixedDoubles, std::move(request.teams));
+    };
+  }
   if (ExportService* service = _env.exportService) {
     summaryEnv.exportSingleGame = [service](const QString& gameId, bool isMixedDoubles) {
       return service->exportSingleGame(gameId, isMixedDoubles);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "models/end_score.h"
+#include "models/game.h"
 #include "models/shot_record.h"
+#include "models/team.h"
 #include "screens/game/dialogs/substitution_model.h"
 
 #include <QColor>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace brumora {
 
@@ -94,6 +97,9 @@ struct GameScreenEnv {
   // Replaces the export service's exportSingleGame (tests).
   ExportSingleGame exportSingleGame;
   GameScreenDialogs dialogs;
+  // How the summary this screen hands its place to reopens the game live (the game launcher's
+  // openLive from the summary); none: the summary's edit only reads the game again.
+  std::function<QCoro::Task<>(Game game, bool isMixedDoubles, std::vector<Team> teams)> reopenLive;
 };
 
 }  // namespace brumora

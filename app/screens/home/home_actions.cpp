@@ -226,8 +226,11 @@ QCoro::Task<> HomeScreen::_openAllGames() {
 
 QCoro::Task<> HomeScreen::_createNewGame() {
   if (_deps.startNewGame) {
+    QPointer<HomeScreen> self(this);
     auto task = _deps.startNewGame();
     co_await std::move(task);
+    // The new game, with what was recorded in it, is listed once its page has closed.
+    if (self) _loadGames();
     co_return;
   }
   showComingSoon();

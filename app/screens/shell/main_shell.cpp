@@ -4,6 +4,8 @@
 #include "l10n/app_locale_provider.h"
 #include "platform/clock.h"
 #include "screens/home/home_screen.h"
+#include "screens/game/launcher/home_launch.h"
+#include "screens/game/launcher/quick_new_game_page.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
@@ -95,6 +97,7 @@ QWidget* MainShell::createTab(int index) {
       if (home.navigator == nullptr) home.navigator = _deps.navigator;
       if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
       if (home.discipline == nullptr) home.discipline = _deps.discipline;
+      useGameLauncher(home);
       return new HomeScreen(
           _teams, _discipline,
           [this](std::vector<Team> teams) {
@@ -127,6 +130,38 @@ QWidget* MainShell::createTab(int index) {
     default:
       return new SettingsScreen(_deps.locale, _deps.theme);
   }
+}
+
+void MainShell::useGameLauncher(HomeScreenDeps& home) const {
+  const GameLauncherEnv env = launcherEnv();
+  if (env.navigator == nullptr) return;
+  if (!home.openGame) {
+    home.openGame = [env](OpenGameRequest request) {
+      return launchFromHome(env, HomeLaunch::open, std::move(request.game), request.isMixedDoubles,
+                            std::move(request.teams));
+    };
+  }
+  if (!home.openSummary) {
+    home.openSummary = [env](OpenGameRequest request) {
+      return launchFromHome(env, HomeLaunch::summary, std::move(request.game),
+                            request.isMixedDoubles, std::move(request.teams));
+    };
+  }
+  if (!home.startNewGame) {
+    QPointer<const MainShell> self(this);
+    home.startNewGame = [env, self]() {
+      const bool isDm = self && self->_discipline == GameDiscipline::doubleMixed;
+      return startQuickNewGame(env, isDm);
+    };
+  }
+}
+
+GameLauncherEnv MainShell::launcherEnv() const {
+  GameLauncherEnv env = _deps.launcher;
+  if (env.navigator == nullptr) env.navigator = _deps.navigator;
+  if (env.snackBars == nullptr) env.snackBars = _deps.snackBars;
+  if (env.clock == nullptr) env.clock = _deps.clock;
+  return env;
 }
 
 void MainShell::onTab(int index) {

@@ -3,6 +3,7 @@
 #include "models/dm_team.h"
 #include "models/predefined_team.h"
 #include "models/team.h"
+#include "screens/game/launcher/game_launcher.h"
 #include "screens/home/home_deps.h"
 #include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
@@ -49,6 +50,9 @@ struct MainShellDeps {
   AppNavigator* navigator = nullptr;
   // The Home tab's services; its navigator and snack bars default to the shell's.
   HomeScreenDeps home{};
+  // How the Home tab opens stored games and starts new ones; its navigator, snack bars and clock
+  // default to the shell's.
+  GameLauncherEnv launcher{};
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.
@@ -84,6 +88,9 @@ class MainShell : public QWidget {
   void loadClassic(std::function<void()> then);
   void loadDm(std::function<void()> then);
   QWidget* createTab(int index);
+  [[nodiscard]] GameLauncherEnv launcherEnv() const;
+  // Opens the Home tab's games and new games through the launcher, where no hook is given.
+  void useGameLauncher(HomeScreenDeps& home) const;
   void onTab(int index);
   void pushListsToTabs();
   void retranslate();

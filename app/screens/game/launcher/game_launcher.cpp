@@ -1,0 +1,190 @@
+#include "screens/game/launcher/game_launcher.h"
+
+#include "screens/game/dm_game_screen.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/storage_fns/classic_storage_fns.h"
+#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "screens/match_summary/match_summary_screen.h"
+#include "screens/review/review_screen.h"
+#include "services/export/export_service.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "ui/app_navigator.h"
+#include "ui/route.h"
+
+#include <stdexcept>
+
+namespace brumora {
+
+namespace {
+
+LocalStorage& classicStoreOf(const GameLauncherEnv& env) {
+  return env.classicStore != nullptr ? *env.classicStore : LocalStorage::instance();
+}
+
+LocalStorageDm& dmStoreOf(const GameLauncherEnv& env) {
+  return env.dmStore != nullptr ? *env.dmStore : LocalStorageDm::instance();
+}
+
+QCoro::Task<std::vector<DmTeam>> loadFromStore(LocalStorageDm* store) { co_return store->loadTeams(); }
+
+// The calling page: the one given, else the navigator's top page now.
+QPointer<QWidget> callerOf(const GameLaunchContext& context) {
+  if (context.page) return context.page;
+  if (context.env.navigator == nullptr) throw std::logic_error("GameLauncher: no navigator");
+  Route* top = context.env.navigator->currentRoute();
+  return top != nullptr ? QPointer<QWidget>(top->view()) : QPointer<QWidget>(context.env.navigator);
+}
+
+// Still mounted: the calling page and the navigator both exist.
+bool mounted(const QPointer<QWidget>& page, const QPointer<AppNavigator>& navigator) {
+  return page && navigator;
+}
+
+GameScreenEnv liveEnv(const GameLauncherEnv& env) {
+  return {.navigator = env.navigator,
+          .snackBars = env.snackBars,
+          .clock = env.clock,
+          .share = env.share ? env.share() : nullptr,
+          .exportService = env.exportService,
+          .exportSingleGame = {},
+          .dialogs = env.dialogs,
+          // The summary a finished game turns into edits it live again through the launcher.
+          .reopenLive = [env](Game game, bool isDm, std::vector<Team> teams) -> QCoro::Task<> {
+            return GameLauncher::openLive(GameLaunchContext{.page = {}, .env = env}, std::move(game), isDm,
+                                          GameLaunchOptions{.teams = std::move(teams), .fromSummary = true});
+          }};
+}
+
+MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
+  const GameLauncherEnv& env = context.env;
+  MatchSummaryEnv out{.navigator = env.navigator,
+                      .snackBars = env.snackBars,
+                      .share = env.share ? env.share() : nullptr,
+                      .classicStore = &classicStoreOf(env),
+                      .dmStore = &dmStoreOf(env)};
+  if (ExportService* exports = env.exportService) {
+    out.exportSingleGame = [exports](const QString& id, bool mixed) {
+      return exports->exportSingleGame(id, mixed);
+    };
+  }
+  // The summary's edit action: the game live again, over the summary, through the launcher.
+  out.openLive = [env](SummaryEditRequest request) -> QCoro::Task<> {
+    return GameLauncher::openLive(
+        GameLaunchContext{.page = {}, .env = env}, std::move(request.game), request.isMixedDoubles,
+        GameLaunchOptions{.teams = std::move(request.teams), .fromSummary = request.fromSummary});
+  };
+  return out;
+}
+
+}  // namespace
+
+QCoro::Task<> GameLauncher::open(GameLaunchContext context, Game game, bool isDm,
+                                 GameLaunchOptions options) {
+  if (game.status == GameStatus::completed) {
+    options.fromSummary = false;
+    QCoro::Task<> task = openSummary(std::move(context), std::move(game), isDm, std::move(options));
+    co_await std::move(task);
+  } else {
+    options.fromSummary = false;
+    QCoro::Task<> task = openLive(std::move(context), std::move(game), isDm, std::move(options));
+    co_await std::move(task);
+  }
+}
+
+QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool isDm,
+                                     GameLaunchOptions options) {
+  const QPointer<QWidget> page = callerOf(context);
+  const QPointer<AppNavigator> navigator = context.env.navigator;
+  std::pair<DmTeam, DmTeam> pairs;
+  if (isDm) {
+    QCoro::Task<std::pair<DmTeam, DmTeam>> loading = _dmTeams(context.env, game);
+    pairs = co_await std::move(loading);
+  }
+  if (!mounted(page, navigator)) co_return;
+  std::unique_ptr<PageRoute> route;
+  if (isDm) {
+    route = DmGameScreen::route(
+        {.storage = std::make_shared<DmStorageFns>(dmStoreOf(context.env)),
+         .isSandbox = false,
+         .fromSummary = options.fromSummary,
+         .game = std::move(game),
+         .redTeam = std::move(pairs.first),
+         .yellowTeam = std::move(pairs.second)},
+        liveEnv(context.env));
+  } else {
+    GameScreenParams params;
+    params.game = std::move(game);
+    params.teams = std::move(options.teams);
+    params.shotsPerEnd = 16;
+    params.blankTransfersHammer = false;
+    params.fromSummary = options.fromSummary;
+    params.isSandbox = false;
+    params.storage = std::make_shared<ClassicStorageFns>(classicStoreOf(context.env));
+    route = GameScreen::route(std::move(params), liveEnv(context.env));
+  }
+  RouteFuture<std::any> closed = navigator->push(std::move(route));
+  co_await std::move(closed);
+}
+
+QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bool isDm,
+                                        GameLaunchOptions options) {
+  const QPointer<QWidget> page = callerOf(context);
+  const QPointer<AppNavigator> navigator = context.env.navigator;
+  std::pair<DmTeam, DmTeam> pairs;
+  if (isDm) {
+    QCoro::Task<std::pair<DmTeam, DmTeam>> loading = _dmTeams(context.env, game);
+    pairs = co_await std::move(loading);
+  }
+  if (!mounted(page, navigator)) co_return;
+  MatchSummaryInputs inputs{.isSandbox = false, .game = game};
+  if (isDm) {
+    inputs.teams = {pairs.first.toClassic(), pairs.second.toClassic()};
+    inputs.gameType = QStringLiteral("double_mixed");
+    inputs.storageFns = std::make_shared<DmStorageFns>(dmStoreOf(context.env));
+    SnackBars* snackBars = context.env.snackBars;
+    inputs.reviewBuilder = [game, snackBars](const SummaryReviewArgs& args) -> QWidget* {
+      return new DmGameReviewScreen({.game = game,
+                                     .shots = args.shots,
+                                     .teams = args.teams,
+                                     .targetBoardBottom = args.targetBoardBottom,
+                                     .storageFns = args.storageFns,
+                                     .positions = std::nullopt,
+                                     .readOnly = false,
+                                     .openAtLastShot = false},
+                                    {.snackBars = snackBars});
+    };
+  } else {
+    inputs.teams = std::move(options.teams);
+    inputs.gameType = QStringLiteral("classic");
+  }
+  RouteFuture<Game> closed = MatchSummaryScreen::open(std::move(inputs), summaryEnv(context));
+  co_await std::move(closed);
+}
+
+QCoro::Task<std::pair<DmTeam, DmTeam>> GameLauncher::_dmTeams(GameLauncherEnv env, Game game) {
+  QCoro::Task<std::vector<DmTeam>> loading =
+      env.loadDmTeams ? env.loadDmTeams() : loadFromStore(&dmStoreOf(env));
+  const std::vector<DmTeam> teams = co_await std::move(loading);
+  co_return pairsOf(game, teams);
+}
+
+std::pair<DmTeam, DmTeam> GameLauncher::pairsOf(const Game& game,
+                                                const std::vector<DmTeam>& teams) {
+  auto find = [&teams](const QString& name) {
+    for (const DmTeam& team : teams) {
+      if (team.name == name) return team;
+    }
+    return placeholderPair(name);
+  };
+  return {find(game.redTeamName), find(game.yellowTeamName)};
+}
+
+DmTeam GameLauncher::placeholderPair(const QString& name) {
+  return {.storedId = std::nullopt,
+          .name = name,
+          .lead = {.firstName = QStringLiteral("?"), .lastName = name},
+          .second = {.firstName = QStringLiteral("?"), .lastName = QString()}};
+}
+
+}  // namespace brumora

@@ -1,0 +1,244 @@
+// The launcher over real stores in a temporary data folder: which page each game opens on, with
+// which inputs, and when its task completes.
+
+#include "launcher_fixture.h"
+
+#include "screens/game/widgets/game_info_bar.h"
+#include "screens/match_summary/match_summary_screen.h"
+
+#include <QTest>
+#include <QToolButton>
+
+#include <qcoro/qcorotimer.h>
+
+#include <stdexcept>
+
+namespace brumora::testing {
+namespace {
+
+class GameLauncherTest : public LauncherFixture {
+ protected:
+  [[nodiscard]] GameLaunchContext context() { return {.page = {}, .env = launcherEnv()}; }
+
+  std::shared_ptr<Launch> open(Game game, bool isDm, std::vector<Team> teams = classicTeams()) {
+    return start(GameLauncher::open(context(), std::move(game), isDm, {.teams = std::move(teams)}));
+  }
+
+  GameScreen* liveScreen() { return openedLive(); }
+};
+
+TEST_F(GameLauncherTest, OngoingClassicGameOpensLiveAndCompletesWhenThePageCloses) {
+  classic->addGame(classicGame());
+  const auto launch = open(classicGame(), false);
+  GameScreen* live = liveScreen();
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->params().shotsPerEnd, 16);
+  EXPECT_FALSE(live->params().blankTransfersHammer);
+  EXPECT_FALSE(live->params().fromSummary);
+  EXPECT_FALSE(live->params().isSandbox);
+  ASSERT_EQ(live->params().teams.size(), 2u);
+  EXPECT_EQ(live->params().teams[0].players.size(), 4);
+  EXPECT_FALSE(launch->done);
+
+  // Recorded through the launcher's store.
+  recordDelivery();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
+  EXPECT_EQ(classic->loadShots().size(), 1u);
+
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  EXPECT_FALSE(launch->error);
+  EXPECT_EQ(top()->name(), QStringLiteral("home"));
+}
+
+TEST_F(GameLauncherTest, CompletedClassicGameOpensItsSummary) {
+  Game game = classicGame();
+  game.status = GameStatus::completed;
+  classic->addGame(game);
+  const auto launch = open(game, false);
+  auto* summary = topAs<MatchSummaryScreen>();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_FALSE(summary->isMixedDoubles());
+  ASSERT_EQ(summary->teams().size(), 2u);
+  EXPECT_EQ(summary->teams()[0].name, QStringLiteral("Comets"));
+  EXPECT_FALSE(launch->done);
+  root->navigator().pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+}
+
+TEST_F(GameLauncherTest, MixedDoublesGameOpensWithThePairsFoundByExactNameAndIgnoresTeams) {
+  dm->saveTeams({pair(QStringLiteral("ice pair"), QStringLiteral("Wrong Pair"), QStringLiteral("Not Us")),
+                 pair(QStringLiteral("Ice Pair"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Bianchi")),
+                 pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund"))});
+  const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("Ice Pair"), QStringLiteral("Snow"));
+  dm->addGame(game);
+  const auto launch = open(game, true);
+  GameScreen* live = liveScreen();
+  ASSERT_NE(live, nullptr);
+  ASSERT_NE(dmScreen, nullptr);
+  EXPECT_EQ(live->params().shotsPerEnd, 10);
+  EXPECT_TRUE(live->params().blankTransfersHammer);
+  EXPECT_FALSE(live->params().fromSummary);
+  EXPECT_EQ(dmScreen->redTeam().storedId, QStringLiteral("p-Ice Pair"));
+  EXPECT_EQ(dmScreen->redTeam().lead.lastName, QStringLiteral("Rossi"));
+  EXPECT_EQ(dmScreen->yellowTeam().second.lastName, QStringLiteral("Lund"));
+  // Red (without the hammer) delivers first: its lead.
+  auto* info = dynamic_cast<InfoBarBox*>(live->infoBar());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->content().sideName, QStringLiteral("Ice Pair"));
+  EXPECT_EQ(info->content().playerName, QStringLiteral("Rossi A."));
+
+  recordAnyDelivery();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
+  EXPECT_EQ(dm->loadShots().size(), 1u);
+  EXPECT_TRUE(classic->loadShots().empty());
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+}
+
+TEST_F(GameLauncherTest, MissingPairGivesAPlaceholderThatIsNeverStored) {
+  dm->saveTeams({pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund"))});
+  const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("Gone Pair"), QStringLiteral("Snow"));
+  dm->addGame(game);
+  (void)open(game, true);
+  GameScreen* live = liveScreen();
+  ASSERT_NE(live, nullptr);
+  auto* info = dynamic_cast<InfoBarBox*>(live->infoBar());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->content().sideName, QStringLiteral("Gone Pair"));
+  EXPECT_EQ(info->content().playerName, QStringLiteral("Gone Pair ?."));
+  ASSERT_NE(dmScreen, nullptr);
+  EXPECT_FALSE(dmScreen->redTeam().storedId.has_value());
+  EXPECT_EQ(dmScreen->redTeam().second.lastName, QString());
+  EXPECT_EQ(dm->loadTeams().size(), 1u);
+
+  const DmTeam placeholder = GameLauncher::placeholderPair(QStringLiteral("Gone Pair"));
+  EXPECT_FALSE(placeholder.storedId.has_value());
+  EXPECT_EQ(placeholder.lead.shortName(), QStringLiteral("Gone Pair ?."));
+  EXPECT_EQ(placeholder.second.shortName(), QStringLiteral("?."));
+}
+
+TEST_F(GameLauncherTest, BothNamesMayFindTheSamePair) {
+  const DmTeam snow = pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund"));
+  const auto [red, yellow] =
+      GameLauncher::pairsOf(dmGame(QStringLiteral("d"), QStringLiteral("Snow"), QStringLiteral("Snow")), {snow});
+  EXPECT_EQ(red.storedId, snow.storedId);
+  EXPECT_EQ(yellow.storedId, snow.storedId);
+  const auto [spaced, _] =
+      GameLauncher::pairsOf(dmGame(QStringLiteral("d"), QStringLiteral("Snow "), QStringLiteral("Snow")), {snow});
+  EXPECT_FALSE(spaced.storedId.has_value());
+}
+
+TEST_F(GameLauncherTest, MixedDoublesSummaryGetsTwoClassicTeamsRedFirst) {
+  dm->saveTeams({pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund")),
+                 pair(QStringLiteral("Ice Pair"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Bianchi"))});
+  Game game = dmGame(QStringLiteral("d1"), QStringLiteral("Ice Pair"), QStringLiteral("Snow"));
+  game.status = GameStatus::completed;
+  dm->addGame(game);
+  const auto launch = open(game, true, classicTeams());
+  auto* summary = topAs<MatchSummaryScreen>();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(summary->isMixedDoubles());
+  ASSERT_EQ(summary->teams().size(), 2u);
+  EXPECT_EQ(summary->teams()[0].name, QStringLiteral("Ice Pair"));
+  EXPECT_EQ(summary->teams()[1].name, QStringLiteral("Snow"));
+  for (const Team& team : summary->teams()) {
+    ASSERT_EQ(team.players.size(), 2);
+    EXPECT_EQ(team.players[0].positionNumber, 1);
+    EXPECT_EQ(team.players[1].positionNumber, 2);
+  }
+  EXPECT_FALSE(launch->done);
+}
+
+// A pair loader that answers after a while, so the caller can go meanwhile.
+QCoro::Task<std::vector<DmTeam>> slowPairs() {
+  co_await QCoro::sleepFor(std::chrono::milliseconds(80));
+  co_return std::vector<DmTeam>{};
+}
+
+QCoro::Task<std::vector<DmTeam>> failingPairs() {
+  co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+  throw std::runtime_error("pairs unreadable");
+}
+
+TEST_F(GameLauncherTest, CallerClosedWhileThePairsLoadGetsACompletedTaskAndNoPage) {
+  auto* caller = new QLabel(QStringLiteral("caller"));
+  (void)root->navigator().push(std::make_unique<PageRoute>(caller, QStringLiteral("caller")));
+  settle();
+  GameLauncherEnv env = launcherEnv();
+  env.loadDmTeams = slowPairs;
+  const auto launch = start(GameLauncher::open({.page = caller, .env = env},
+                                               dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B")),
+                                               true, {}));
+  root->navigator().pop();
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  EXPECT_FALSE(launch->error);
+  EXPECT_EQ(top()->name(), QStringLiteral("home"));
+  EXPECT_EQ(routeCount(), 1);
+}
+
+TEST_F(GameLauncherTest, FailingPairLoadFailsTheTaskAndPushesNothing) {
+  GameLauncherEnv env = launcherEnv();
+  env.loadDmTeams = failingPairs;
+  for (GameStatus status : {GameStatus::ongoing, GameStatus::completed}) {
+    Game game = dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B"));
+    game.status = status;
+    const auto launch = start(GameLauncher::open({.page = {}, .env = env}, game, true, {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+    EXPECT_TRUE(launch->error);
+    EXPECT_EQ(routeCount(), 1);
+  }
+}
+
+TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsThere) {
+  Game game = classicGame();
+  game.status = GameStatus::completed;
+  game.finalRedScore = 1;
+  game.finalYellowScore = 0;
+  classic->addGame(game);
+  classic->upsertEndScore({game.id, 1, 1, 0});
+  const auto launch = open(game, false);
+  auto* summary = topAs<MatchSummaryScreen>();
+  ASSERT_NE(summary, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+  QTest::mouseClick(summary->editAction(), Qt::LeftButton);
+  settle();
+  GameScreen* live = liveScreen();
+  ASSERT_NE(live, nullptr);
+  EXPECT_TRUE(live->params().fromSummary);
+  EXPECT_EQ(live->params().shotsPerEnd, 16);
+  EXPECT_EQ(live->params().game.id, game.id);
+
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+  EXPECT_FALSE(launch->done);
+  root->navigator().pop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+}
+
+// A game finished on the live screen turns into its summary, whose edit reopens it live through
+// the launcher and returns there.
+TEST_F(GameLauncherTest, SummaryOfAGameFinishedLiveEditsItThroughTheLauncher) {
+  classic->addGame(classicGame());
+  const auto launch = open(classicGame(), false);
+  GameScreen* live = liveScreen();
+  ASSERT_NE(live, nullptr);
+  (void)live->_onEndGamePressed();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+  auto* summary = topAs<MatchSummaryScreen>();
+  EXPECT_EQ(classic->loadGames()[0].status, GameStatus::completed);
+  // The live page was replaced: its launch has completed.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+  QTest::mouseClick(summary->editAction(), Qt::LeftButton);
+  settle();
+  live = liveScreen();
+  ASSERT_NE(live, nullptr);
+  EXPECT_TRUE(live->params().fromSummary);
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+}
+
+}  // namespace
+}  // namespace brumora::testing

@@ -1,0 +1,175 @@
+#pragma once
+
+// The live screen's window with both stores over a temporary data folder, and the launcher's
+// services over them.
+
+#include "l10n/app_locale.h"
+#include "screens/game/dm_game_screen.h"
+#include "screens/game/game_screen_fixture.h"
+#include "screens/game/models/dm_board_model.h"
+#include "screens/game/widgets/dm_board_widget.h"
+#include "ui/popup_route.h"
+
+#include <QPushButton>
+#include "screens/game/launcher/game_launcher.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/memory_preference_store.h"
+#include "ui/route.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <exception>
+#include <memory>
+
+namespace brumora::testing {
+
+// Follows a launcher task to its end.
+struct Launch {
+  bool done = false;
+  std::exception_ptr error;
+};
+
+inline QCoro::Task<> follow(QCoro::Task<> task, std::shared_ptr<Launch> launch) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    launch->error = std::current_exception();
+  }
+  launch->done = true;
+}
+
+inline DmTeam pair(const QString& name, const QString& lead, const QString& second) {
+  const QStringList l = lead.split(QLatin1Char(' '));
+  const QStringList s = second.split(QLatin1Char(' '));
+  return {.storedId = QStringLiteral("p-") + name,
+          .name = name,
+          .lead = {.firstName = l.value(0), .lastName = l.value(1)},
+          .second = {.firstName = s.value(0), .lastName = s.value(1)}};
+}
+
+inline Game dmGame(const QString& id, const QString& red, const QString& yellow) {
+  Game g;
+  g.id = id;
+  g.redTeamName = red;
+  g.yellowTeamName = yellow;
+  g.ends = 8;
+  g.hammerTeamColor = QStringLiteral("yellow");
+  g.dmGuardPlacementIndex = 3;
+  return g;
+}
+
+class LauncherFixture : public GameScreenFixture {
+ protected:
+  void SetUp() override {
+    GameScreenFixture::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir(QStringLiteral("tmp"));
+    const DataPaths paths = DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json")))
+                                .withTempRoot(dir.filePath(QStringLiteral("tmp")));
+    classic = std::make_unique<LocalStorage>(paths, prefs);
+    dm = std::make_unique<LocalStorageDm>(paths, prefs);
+  }
+  void TearDown() override {
+    GameScreenFixture::TearDown();
+    tasks.clear();
+  }
+
+  [[nodiscard]] GameLauncherEnv launcherEnv() {
+    return {.navigator = &root->navigator(),
+            .snackBars = &root->snackBars(),
+            .share = [this]() -> ShareService* { return &share; },
+            .exportService = nullptr,
+            .classicStore = classic.get(),
+            .dmStore = dm.get(),
+            .clock = &clock,
+            .dialogs = dialogs.dialogs()};
+  }
+
+  // Starts a launcher call and keeps it running.
+  std::shared_ptr<Launch> start(QCoro::Task<> task) {
+    auto launch = std::make_shared<Launch>();
+    tasks.push_back(follow(std::move(task), launch));
+    settle();
+    return launch;
+  }
+
+  [[nodiscard]] Route* top() const { return root->navigator().currentRoute(); }
+  [[nodiscard]] QWidget* topPage() const { return top()->view(); }
+  template <class T>
+  [[nodiscard]] T* topAs() const {
+    return qobject_cast<T*>(topPage());
+  }
+  // The live screen on top, once it can record: a classic one as it is, a mixed-doubles one once
+  // its pairs are in place (the power-play question skipped).
+  GameScreen* openedLive() {
+    dmScreen = topAs<DmGameScreen>();
+    if (dmScreen == nullptr) {
+      screen = topAs<GameScreen>();
+      if (screen != nullptr) waitForBoard();
+      return screen;
+    }
+    if (!QTest::qWaitFor([&] { return dmScreen->gameScreen() != nullptr; })) return nullptr;
+    screen = dmScreen->gameScreen();
+    skipPowerPlay();
+    if (!QTest::qWaitFor([&] { return dmScreen->board() != nullptr && dmScreen->board()->width() > 0; })) {
+      return nullptr;
+    }
+    return screen;
+  }
+
+  void skipPowerPlay() {
+    QTest::qWait(60);
+    settle();
+    auto* popup = qobject_cast<PopupRoute*>(top());
+    if (popup == nullptr || popup->name() != u"powerPlayDialog") return;
+    for (auto* b : popup->view()->findChildren<QPushButton*>()) {
+      if (b->text() == AppLocale::s().skip() && b->isVisible()) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        settle();
+        return;
+      }
+    }
+  }
+
+  // Drags the stone to deliver into the house and presses "Next shot", on either board.
+  void recordAnyDelivery() {
+    if (dmScreen == nullptr) {
+      recordDelivery();
+      return;
+    }
+    DmBoardWidget* b = dmScreen->board();
+    const DmBoardModel& model = b->dmModel();
+    ASSERT_TRUE(model.activeStoneIndex().has_value());
+    const QPointF from = model.stones()[*model.activeStoneIndex()].position;
+    const QPointF to = model.boardLayout().geometry.toPixels(0, 0.5);
+    QTest::mousePress(b, Qt::LeftButton, {}, b->toWidget(from).toPoint());
+    for (int k = 1; k <= 12; ++k) QTest::mouseMove(b, b->toWidget(from + (to - from) * (k / 12.0)).toPoint());
+    QTest::mouseRelease(b, Qt::LeftButton, {}, b->toWidget(to).toPoint());
+    settle();
+    click(screen->nextShotButton());
+  }
+
+  // Leaves the live screen by its back control (the mixed-doubles bar's: the back action).
+  void leaveLive() {
+    if (screen->backButton() != nullptr) {
+      click(screen->backButton());
+    } else {
+      ASSERT_TRUE(root->navigator().maybePop());
+      settle();
+    }
+  }
+
+  [[nodiscard]] int routeCount() const { return static_cast<int>(root->navigator().routes().size()); }
+
+  QTemporaryDir dir;
+  MemoryPreferenceStore prefs;
+  std::unique_ptr<LocalStorage> classic;
+  std::unique_ptr<LocalStorageDm> dm;
+  std::vector<QCoro::Task<>> tasks;
+  DmGameScreen* dmScreen = nullptr;
+};
+
+}  // namespace brumora::testing

@@ -143,25 +143,13 @@ SyncEntities SyncApplier::_record(SyncState& state, const std::vector<const Sync
   return std::move(*fresh);
 }
 
-std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringList& asked,
-                                               const std::vector<SyncItem>& items,
-                                               SyncCounts& counts) {
-  const QSet<QString> wanted(asked.cbegin(), asked.cend());
-  QSet<QString> taken;
-  std::vector<const SyncItem*> chosen;
-  for (const SyncItem& item : items) {
-    if (!wanted.contains(item.key) || taken.contains(item.key)) continue;
-    taken.insert(item.key);
-    chosen.push_back(&item);
-  }
-  if (chosen.empty()) return std::nullopt;
-
-  const SyncEntities before = _device.snapshot();
-
+std::vector<const SyncItem*> SyncApplier::_applyAll(SyncState& state,
+                                                    const std::vector<const SyncItem*>& items,
+                                                    const SyncEntities& before, SyncCounts& counts) {
   std::vector<const SyncItem*> stepItems;
   std::vector<SyncApplyOp> ops;
   QStringList keys;
-  for (const SyncItem* item : chosen) {
+  for (const SyncItem* item : items) {
     if (!_stillBased(state, *item, before)) continue;
     std::optional<SyncApplyOp> op = _applyOne(*item);
     if (!op) continue;
@@ -169,7 +157,7 @@ std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringLi
     keys.append(item->key);
     ops.push_back(std::move(*op));
   }
-  if (ops.empty()) return std::nullopt;
+  if (ops.empty()) return {};
 
   if (_marker != nullptr) _marker->begin(keys);
   SyncApplyOutcome outcome;
@@ -177,7 +165,7 @@ std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringLi
     outcome = _device.applyEntities(ops);
   } catch (const std::exception&) {
     if (_marker != nullptr) _marker->keepForRecovery();
-    return std::nullopt;
+    return {};
   }
 
   std::vector<const SyncItem*> written;
@@ -192,6 +180,24 @@ std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringLi
       ++counts.pulled;
     }
   }
+  return written;
+}
+
+std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringList& asked,
+                                               const std::vector<SyncItem>& items,
+                                               SyncCounts& counts) {
+  const QSet<QString> wanted(asked.cbegin(), asked.cend());
+  QSet<QString> taken;
+  std::vector<const SyncItem*> chosen;
+  for (const SyncItem& item : items) {
+    if (!wanted.contains(item.key) || taken.contains(item.key)) continue;
+    taken.insert(item.key);
+    chosen.push_back(&item);
+  }
+  if (chosen.empty()) return std::nullopt;
+
+  const SyncEntities before = _device.snapshot();
+  const std::vector<const SyncItem*> written = _applyAll(state, chosen, before, counts);
   if (written.empty()) return std::nullopt;
   return _record(state, written);
 }

@@ -65,6 +65,13 @@ class SyncApplier {
                                                   const std::vector<SyncItem>& items,
                                                   SyncCounts& counts);
 
+  // One pass over the items still based on `before` (the snapshot read just before writing):
+  // marker, write, deletions recorded and counted; answers the live items written. A failed
+  // write answers nothing and keeps the marker for the next run.
+  [[nodiscard]] std::vector<const SyncItem*> _applyAll(SyncState& state,
+                                                       const std::vector<const SyncItem*>& items,
+                                                       const SyncEntities& before,
+                                                       SyncCounts& counts);
   // The device's entity is still what the entry describes (no entity when deleted or unknown).
   [[nodiscard]] static bool _stillBased(const SyncState& state, const SyncItem& item,
                                         const SyncEntities& entities);

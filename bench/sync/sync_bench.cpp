@@ -5,10 +5,12 @@
 //   build/bench/sync_bench            (Release build recommended)
 //
 // Prints the snapshot right after the stores are opened (every digest computed), with nothing
-// changed, and after one added shot, each split into store reads, packaging and digests; then
+// changed, and after one added shot, each split into store reads, packaging and digests; change
+// detection (snapshot, detection with the data-loss guard, the items to push) on the same; then
 // one apply pass of 200 pulled games (time and bytes written, the preferences file included).
 
 #include "services/sync/core/device_sync_local_store.h"
+#include "services/sync/core/sync_planner.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
@@ -75,6 +77,24 @@ int run() {
   entities = device.snapshot(&times);
   print("snapshot, nothing changed", msSince(start), times);
 
+  // A state in step with the device, as after a completed run.
+  SyncState state;
+  SyncPlanner::detect(state, entities, 1000);
+  for (auto& [key, entry] : state.items) {
+    entry.dirty = false;
+    entry.serverEtag = entry.baseEtag;
+  }
+  const SyncClock clock = [] { return std::int64_t{2000}; };
+  const auto detection = [&](const char* what) {
+    const auto t0 = Clock::now();
+    const SyncEntities now = device.snapshot(&times);
+    const bool suspicious = detectGuarded(state, now, device, clock);
+    const std::size_t dirty = SyncPlanner::dirtyItems(state, now).size();
+    std::printf("%-28s %8.1f ms  (%lld entities, %zu to push%s)\n", what, msSince(t0),
+                static_cast<long long>(now.size()), dirty, suspicious ? ", suspicious" : "");
+  };
+  detection("detection, nothing changed");
+
   const Game first = classic.loadGames().front();
   test::SyncFixtureGenerator gen(5);
   classic.addShot(gen.shot(first.id, 8, 17));
@@ -82,6 +102,7 @@ int run() {
   start = Clock::now();
   entities = device.snapshot(&times);
   print("snapshot after one shot", msSince(start), times);
+  detection("detection after one shot");
 
   // 200 pulled games: every tenth game of the device with a changed shot list and lineups.
   std::vector<SyncApplyOp> ops;

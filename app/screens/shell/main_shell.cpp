@@ -83,7 +83,8 @@ QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, OpenTournamentReques
   co_await std::move(closed);
 }
 
-// Home reads its games again once the road has completed.
+QCoro::Task<> nothingToDo() { co_return; }
+
 QCoro::Task<> newGameFromHome(NewGameRoadEnv env, bool isDm) {
   NewGameRoadRequest request{.isMixedDoubles = isDm};
   auto road = startNewGame(std::move(env), std::move(request));
@@ -169,8 +170,9 @@ QWidget* MainShell::createTab(int index) {
       if (home.navigator == nullptr) home.navigator = _deps.navigator;
       if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
       if (home.discipline == nullptr) home.discipline = _deps.discipline;
-      useGameLauncher(home);
-      return new HomeScreen(
+      auto homeTab = std::make_shared<QPointer<HomeScreen>>();
+      useGameLauncher(home, homeTab);
+      auto* tab = new HomeScreen(
           _teams, _discipline,
           [this](std::vector<Team> teams) {
             _teams = std::move(teams);
@@ -178,6 +180,8 @@ QWidget* MainShell::createTab(int index) {
             pushListsToTabs();
           },
           std::move(home));
+      *homeTab = tab;
+      return tab;
     }
     case MainShellTabs::tactics:
       return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); },
@@ -204,7 +208,7 @@ QWidget* MainShell::createTab(int index) {
   }
 }
 
-void MainShell::useGameLauncher(HomeScreenDeps& home) const {
+void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<HomeScreen>> homeTab) const {
   const GameLauncherEnv env = launcherEnv();
   if (env.navigator == nullptr) return;
   if (!home.openGame) {
@@ -252,13 +256,19 @@ void MainShell::useGameLauncher(HomeScreenDeps& home) const {
     LocalStorage* classicStore = home.classicStore ? home.classicStore : env.classicStore;
     LocalStorageDm* dmStore = home.dmStore ? home.dmStore : env.dmStore;
     if (classicStore == nullptr || dmStore == nullptr) return;
-    home.startNewGame = [env, self, classicStore, dmStore]() {
+    home.startNewGame = [env, self, classicStore, dmStore, homeTab]() {
       const bool isDm = self && self->_discipline == GameDiscipline::doubleMixed;
+      const QPointer<HomeScreen> tab = *homeTab;
       return newGameFromHome(NewGameRoadEnv{.navigator = env.navigator,
                                             .classicStore = classicStore,
                                             .dmStore = dmStore,
                                             .snackBars = env.snackBars,
-                                            .openLive = launcherHook(env, &GameLauncher::openLive)},
+                                            .openLive = launcherHook(env, &GameLauncher::openLive),
+                                            .reloadGames = [tab]() -> QCoro::Task<> {
+                                              if (tab) return tab->_loadGames();
+                                              return nothingToDo();
+                                            },
+                                            .page = tab.data()},
                              isDm);
     };
   }

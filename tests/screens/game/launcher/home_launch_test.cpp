@@ -147,6 +147,8 @@ class HomeLaunchTest : public LauncherFixture {
     EXPECT_FALSE(stored[0].tournamentId);
     EXPECT_EQ(stored[0].dmGuardPlacementIndex, isDm ? std::optional<std::int64_t>(3) : std::nullopt);
     EXPECT_TRUE((isDm ? classic->loadGames() : dm->loadGames()).empty());
+    // Home lists the stored game before its live page has closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->games().size() == 1; }));
 
     recordAnyDelivery();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRecording(); }));

@@ -38,7 +38,7 @@ class AppContext {
     std::function<void(QWidget* shell)> offerTutorial;
     std::function<void(QWidget* page, const QString& versionText)> checkVersion;
     std::function<void()> onAppResumed;
-    // The team picker of the new-tournament sheet.
+    // The team picker of the new-tournament sheet; empty: the shell's own picker.
     PickTeamHook pickTrackedTeam;
   };
 

@@ -79,7 +79,7 @@ struct HomeScreenDeps {
   OpenGameHook openSummary{};
   // The new-game road of the New game banner.
   std::function<QCoro::Task<>()> startNewGame{};
-  // A tournament's page; empty: a plain page with the tournament's name and its game count.
+  // A tournament's page; empty: nothing opens.
   OpenTournamentHook openTournament{};
   // The team picker of the new-tournament sheet; empty: the tracked team cannot be chosen.
   PickTeamHook pickTeam{};

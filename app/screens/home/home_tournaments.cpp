@@ -4,7 +4,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/home/new_tournament_modal.h"
-#include "screens/home/tournament_stand_in.h"
+#include "screens/home/open_tournament.h"
 #include "screens/home/tournaments_list_screen.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"

@@ -4,7 +4,7 @@
 #include "screens/home/home_cards.h"
 #include "screens/home/home_format.h"
 #include "screens/home/new_tournament_model.h"
-#include "screens/home/tournament_stand_in.h"
+#include "screens/home/open_tournament.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "ui/app_navigator.h"

@@ -5,7 +5,11 @@
 #include "platform/clock.h"
 #include "screens/home/home_screen.h"
 #include "screens/game/launcher/home_launch.h"
-#include "screens/game/launcher/quick_new_game_page.h"
+#include "screens/home/new_game/dm_guard_dialog.h"
+#include "screens/home/new_game/new_game_modal.h"
+#include "screens/home/new_game/start_new_game.h"
+#include "screens/home/new_game/team_picker_sheet.h"
+#include "screens/tournament/tournament_screen.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
@@ -16,6 +20,7 @@
 #include "services/discipline_service.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
+#include "ui/app_navigator.h"
 #include "ui/snack_bar.h"
 
 #include <QAbstractButton>
@@ -23,10 +28,78 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorosignal.h>
+
 namespace brumora {
 
 namespace {
 constexpr std::chrono::milliseconds kExitNoticeDuration{2000};
+
+QCoro::Task<> untilGone(QPointer<QWidget> page) {
+  if (!page) co_return;
+  co_await qCoro(page.data(), &QObject::destroyed);
+}
+
+using OpenWith = QCoro::Task<> (*)(GameLaunchContext, Game, bool, GameLaunchOptions);
+
+std::function<QCoro::Task<>(Game, bool, std::vector<Team>)> launcherHook(GameLauncherEnv env, OpenWith open) {
+  return [env, open](Game game, bool isDm, std::vector<Team> teams) {
+    GameLaunchContext context{.env = env};
+    GameLaunchOptions options{.teams = std::move(teams)};
+    return open(std::move(context), std::move(game), isDm, std::move(options));
+  };
+}
+
+QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNavigator* navigator,
+                                                                           TournamentNewGameRequest request) {
+  NewGameModalArgs args{.classicTeams = std::move(request.classicTeams),
+                        .dmTeams = std::move(request.dmTeams),
+                        .isDoubleMixed = request.isDoubleMixed,
+                        .defaultButtonRadiusFeet = request.defaultButtonRadiusFeet};
+  if (!request.defaultTeam1Color.isEmpty()) args.defaultTeam1Color = request.defaultTeam1Color;
+  if (!request.defaultTeam2Color.isEmpty()) args.defaultTeam2Color = request.defaultTeam2Color;
+  auto sheet = NewGameModal::show(*navigator, std::move(args));
+  const std::optional<NewGameResult> result = co_await std::move(sheet);
+  if (!result) co_return std::nullopt;
+  co_return TournamentNewGameChoice{.team1Name = result->team1Name,
+                                    .team2Name = result->team2Name,
+                                    .team1Color = result->team1Color,
+                                    .team2Color = result->team2Color,
+                                    .ends = result->ends,
+                                    .hammerColor = result->hammerColor,
+                                    .buttonRadiusFeet = result->buttonRadiusFeet};
+}
+
+QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, OpenTournamentRequest request) {
+  QPointer<QWidget> page;
+  if (request.isMixedDoubles) {
+    page = DmTournamentScreen::push(std::move(request.tournament), std::move(request.dmTeams),
+                                    std::move(request.games), std::move(deps));
+  } else {
+    page = TournamentScreen::push(std::move(request.tournament), std::move(request.teams),
+                                  std::move(request.games), std::move(deps));
+  }
+  auto closed = untilGone(page);
+  co_await std::move(closed);
+}
+
+QCoro::Task<> nothingToDo() { co_return; }
+
+QCoro::Task<> newGameFromHome(NewGameRoadEnv env, bool isDm) {
+  NewGameRoadRequest request{.isMixedDoubles = isDm};
+  auto road = startNewGame(std::move(env), std::move(request));
+  co_await std::move(road);
+}
+
+QCoro::Task<std::optional<QString>> pickTeamWith(AppNavigator* navigator, TrackedTeamPick pick) {
+  TeamPickerOptions options{.classicTeams = std::move(pick.classicTeams),
+                            .dmTeams = std::move(pick.dmTeams),
+                            .currentName = std::move(pick.currentName),
+                            .accent = pick.accent,
+                            .title = std::move(pick.title)};
+  auto picking = TeamPickerSheet::show(*navigator, std::move(options));
+  co_return co_await std::move(picking);
+}
 }  // namespace
 
 MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _deps(std::move(deps)) {
@@ -97,8 +170,9 @@ QWidget* MainShell::createTab(int index) {
       if (home.navigator == nullptr) home.navigator = _deps.navigator;
       if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
       if (home.discipline == nullptr) home.discipline = _deps.discipline;
-      useGameLauncher(home);
-      return new HomeScreen(
+      auto homeTab = std::make_shared<QPointer<HomeScreen>>();
+      useGameLauncher(home, homeTab);
+      auto* tab = new HomeScreen(
           _teams, _discipline,
           [this](std::vector<Team> teams) {
             _teams = std::move(teams);
@@ -106,6 +180,8 @@ QWidget* MainShell::createTab(int index) {
             pushListsToTabs();
           },
           std::move(home));
+      *homeTab = tab;
+      return tab;
     }
     case MainShellTabs::tactics:
       return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); },
@@ -132,7 +208,7 @@ QWidget* MainShell::createTab(int index) {
   }
 }
 
-void MainShell::useGameLauncher(HomeScreenDeps& home) const {
+void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<HomeScreen>> homeTab) const {
   const GameLauncherEnv env = launcherEnv();
   if (env.navigator == nullptr) return;
   if (!home.openGame) {
@@ -147,11 +223,53 @@ void MainShell::useGameLauncher(HomeScreenDeps& home) const {
                             request.isMixedDoubles, std::move(request.teams));
     };
   }
+  if (!home.openTournament) {
+    AppNavigator* navigator = env.navigator;
+    TournamentScreenDeps deps{
+        .navigator = navigator,
+        .snackBars = env.snackBars,
+        .classicStore = home.classicStore,
+        .dmStore = home.dmStore,
+        .exportService = home.exports,
+        .share = env.share,
+        .hooks = {.newGameSheet =
+                      [navigator](TournamentNewGameRequest request) {
+                        return tournamentNewGameSheet(navigator, std::move(request));
+                      },
+                  .chooseDmGuard =
+                      [navigator](QString hammerColor) {
+                        return showDmGuardSelectionDialog(*navigator, std::move(hammerColor));
+                      },
+                  .openGame = launcherHook(env, &GameLauncher::open),
+                  .openSummary = launcherHook(env, &GameLauncher::openSummary),
+                  .openLive = launcherHook(env, &GameLauncher::openLive)}};
+    home.openTournament = [deps](OpenTournamentRequest request) {
+      return openTournamentPage(deps, std::move(request));
+    };
+  }
+  if (!home.pickTeam) {
+    AppNavigator* navigator = env.navigator;
+    home.pickTeam = [navigator](TrackedTeamPick pick) { return pickTeamWith(navigator, std::move(pick)); };
+  }
   if (!home.startNewGame) {
     QPointer<const MainShell> self(this);
-    home.startNewGame = [env, self]() {
+    LocalStorage* classicStore = home.classicStore ? home.classicStore : env.classicStore;
+    LocalStorageDm* dmStore = home.dmStore ? home.dmStore : env.dmStore;
+    if (classicStore == nullptr || dmStore == nullptr) return;
+    home.startNewGame = [env, self, classicStore, dmStore, homeTab]() {
       const bool isDm = self && self->_discipline == GameDiscipline::doubleMixed;
-      return startQuickNewGame(env, isDm);
+      const QPointer<HomeScreen> tab = *homeTab;
+      return newGameFromHome(NewGameRoadEnv{.navigator = env.navigator,
+                                            .classicStore = classicStore,
+                                            .dmStore = dmStore,
+                                            .snackBars = env.snackBars,
+                                            .openLive = launcherHook(env, &GameLauncher::openLive),
+                                            .reloadGames = [tab]() -> QCoro::Task<> {
+                                              if (tab) return tab->_loadGames();
+                                              return nothingToDo();
+                                            },
+                                            .page = tab.data()},
+                             isDm);
     };
   }
 }

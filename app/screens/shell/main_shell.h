@@ -11,9 +11,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace brumora {
 class AnimatedTabBody;
 class AppLocaleProvider;
 class AppNavigator;
+class HomeScreen;
 class Clock;
 class DisciplineService;
 class LocalDataRefresh;
@@ -90,7 +93,8 @@ class MainShell : public QWidget {
   QWidget* createTab(int index);
   [[nodiscard]] GameLauncherEnv launcherEnv() const;
   // Opens the Home tab's games and new games through the launcher, where no hook is given.
-  void useGameLauncher(HomeScreenDeps& home) const;
+  // `homeTab` is the Home tab the hooks are for, set once it has been made.
+  void useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<HomeScreen>> homeTab) const;
   void onTab(int index);
   void pushListsToTabs();
   void retranslate();

@@ -158,6 +158,11 @@ TEST(HomeScreenActions, TheDisciplinePillSwitchesAndTheListsFollow) {
 TEST(HomeScreenActions, TheBannerIsComingSoonAndATournamentCardOpensItsPage) {
   HomeWindow w;
   w.stores.classic->addTournament(tournament("t1", "Cup"));
+  std::vector<OpenTournamentRequest> opened;
+  w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {
+    opened.push_back(r);
+    co_return;
+  };
   HomeScreen* home = w.open();
   ASSERT_EQ(home->tournamentCards().size(), 1);
   QTest::mouseClick(home->newGameButton(), Qt::LeftButton);
@@ -165,7 +170,8 @@ TEST(HomeScreenActions, TheBannerIsComingSoonAndATournamentCardOpensItsPage) {
   EXPECT_EQ(w.snackMessages(), (QStringList{"Coming soon"}));
   QTest::mouseClick(home->tournamentCards()[0], Qt::LeftButton, {}, QPoint(40, 60));
   settle();
-  EXPECT_EQ(w.currentRouteName(), QStringLiteral("tournament"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].tournament.id, QStringLiteral("t1"));
 }
 
 TEST(HomeScreenActions, AnOngoingGameWithoutLauncherIsComingSoonAndACompletedOneOpensItsSummary) {

@@ -5,11 +5,11 @@
 #include "home_test_support.h"
 #include "l10n/app_locale.h"
 #include "screens/home/new_tournament_modal.h"
-#include "screens/home/tournament_stand_in.h"
 #include "screens/home/tournaments_list_screen.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
+#include "screens/tournament/tournament_screen.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "widgets/painted_row_list.h"
@@ -70,10 +70,11 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   settle();
 
   // Its page, with none of its own games; back.
-  auto* page = qobject_cast<TournamentStandInPage*>(navigator.currentRoute()->view());
+  auto* page = qobject_cast<TournamentScreen*>(navigator.currentRoute()->view());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->title(), QStringLiteral("Winter Cup"));
-  EXPECT_EQ(page->ownGames(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+  EXPECT_TRUE(page->games().empty());
   QTest::mouseClick(page->backButton(), Qt::LeftButton);
   settle();
   ASSERT_EQ(home->tournamentCards().size(), 1);

@@ -2,7 +2,6 @@
 
 #include "home_test_support.h"
 #include "screens/home/new_tournament_modal.h"
-#include "screens/home/tournament_stand_in.h"
 #include "screens/home/tournaments_list_screen.h"
 
 #include <QLineEdit>

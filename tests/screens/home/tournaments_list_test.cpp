@@ -1,7 +1,6 @@
 #include "screens/home/tournaments_list_screen.h"
 
 #include "home_test_support.h"
-#include "screens/home/tournament_stand_in.h"
 #include "widgets/painted_row_list.h"
 
 #include <QMouseEvent>
@@ -208,20 +207,6 @@ TEST_F(TournamentsList, ACardOpenedBeforeAnyGamesWereReadHandsNoneAndReloadsOnCl
   EXPECT_EQ(opened[0].tournament.id, QStringLiteral("t1"));
   EXPECT_FALSE(opened[0].games);
   EXPECT_EQ(page->tournaments().size(), 2u);  // read again after the page closed
-}
-
-TEST_F(TournamentsList, ThePlainTournamentPageCountsItsOwnGames) {
-  w.stores.classic->addTournament(tournament("t1", "Cup"));
-  w.stores.classic->addGame(inTournament(game("g1", "A", "B"), "t1"));
-  w.stores.classic->addGame(inTournament(game("g2", "A", "B"), "t1"));
-  w.stores.classic->addGame(game("g3", "A", "B"));
-  TournamentsListPage* page = open();
-  QTest::mouseClick(page->list(), Qt::LeftButton, {}, page->list()->rowRect(0).center());
-  settle();
-  auto* standIn = qobject_cast<TournamentStandInPage*>(w.currentPage());
-  ASSERT_NE(standIn, nullptr);
-  EXPECT_EQ(standIn->title(), QStringLiteral("Cup"));
-  EXPECT_EQ(standIn->ownGames(), 2);
 }
 
 }  // namespace

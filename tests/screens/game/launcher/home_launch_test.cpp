@@ -1,23 +1,24 @@
-// Recording from the Home tab through the real shell: New game, one delivery, back, and the game
-// reopened from the saved games where it was left; the new-game form rendered for the eye.
+// Recording from the Home tab through the real shell: New game (teams picked on the new game
+// sheet), one delivery, back, and the game reopened from the saved games where it was left; a new
+// tournament opened and a game started and recorded in it.
 
 #include "launcher_fixture.h"
 
-#include "l10n/app_locale_provider.h"
-#include "screens/game/launcher/quick_new_game_page.h"
+#include "screens/home/new_game/dm_guard_dialog.h"
+#include "screens/home/new_game/new_game_modal.h"
+#include "screens/home/new_game/team_picker_sheet.h"
+#include "screens/home/new_tournament_modal.h"
 #include "screens/home/home_screen.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
+#include "screens/tournament/tournament_screen.h"
 #include "services/discipline_service.h"
-#include "ui/theme.h"
 #include "widgets/painted_row_list.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QTest>
 
@@ -31,11 +32,22 @@ QCoro::Task<std::vector<DmTeam>> unreadablePairs() {
   throw std::runtime_error("pairs unreadable");
 }
 
+Team roster(const QString& name) {
+  return {.id = QStringLiteral("t-") + name,
+          .name = name,
+          .players = {{.firstName = QStringLiteral("Ann"), .lastName = name},
+                      {.firstName = QStringLiteral("Bo"), .lastName = name}}};
+}
+
 class HomeLaunchTest : public LauncherFixture {
  protected:
   void SetUp() override {
     LauncherFixture::SetUp();
     discipline = std::make_unique<DisciplineService>(prefs);
+    // A new game needs two teams of its discipline.
+    classic->saveTeams({roster(QStringLiteral("Comets")), roster(QStringLiteral("Falcons"))});
+    dm->saveTeams({pair(QStringLiteral("Comets"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Verdi")),
+                   pair(QStringLiteral("Falcons"), QStringLiteral("Eva Neri"), QStringLiteral("Luca Bianchi"))});
   }
   void TearDown() override {
     LauncherFixture::TearDown();
@@ -45,7 +57,9 @@ class HomeLaunchTest : public LauncherFixture {
   MainShell* pushShell(GameLauncherEnv launcher) {
     launcher.navigator = nullptr;  // the shell's own
     launcher.snackBars = nullptr;
-    MainShellDeps deps{.discipline = discipline.get(),
+    MainShellDeps deps{.loadClassicTeams = [this](auto done) { done(classic->loadTeams()); },
+                       .loadDmTeams = [this](auto done) { done(dm->loadTeams()); },
+                       .discipline = discipline.get(),
                        .clock = &clock,
                        .snackBars = &root->snackBars(),
                        .navigator = &root->navigator(),
@@ -70,18 +84,47 @@ class HomeLaunchTest : public LauncherFixture {
     settle();
   }
 
+  template <class T>
+  [[nodiscard]] T* topChild() const {
+    if (auto* view = topAs<T>()) return view;
+    return top() ? topPage()->findChild<T*>() : nullptr;
+  }
+
+  void pick(int side, const QString& name) {
+    auto* sheet = topChild<NewGameModal>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->nameBox(side), Qt::LeftButton);
+    settle();
+    auto* picker = topChild<TeamPickerSheet>();
+    ASSERT_NE(picker, nullptr);
+    for (TeamPickerTile* tile : picker->tiles()) {
+      if (tile->team().name != name) continue;
+      QTest::mouseClick(tile, Qt::LeftButton);
+      settle();
+      return;
+    }
+    FAIL() << "no tile " << name.toStdString();
+  }
+
+  // On the open new game sheet: Comets against Falcons, Start; in mixed doubles the guard as offered.
+  void fillTheSheet(bool isDm) {
+    auto* sheet = topChild<NewGameModal>();
+    ASSERT_NE(sheet, nullptr);
+    pick(1, QStringLiteral("Comets"));
+    pick(2, QStringLiteral("Falcons"));
+    click(sheet->nextButton());
+    ASSERT_EQ(sheet->model().step(), 2);
+    click(sheet->startButton());
+    if (isDm) {
+      auto* guard = topChild<DmGuardSelectionDialog>();
+      ASSERT_NE(guard, nullptr);
+      click(guard->confirmButton());
+    }
+  }
+
   void startNewGame(HomeScreen* home, bool isDm) {
     click(home->newGameButton());
-    auto* form = topAs<QuickNewGamePage>();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->isDm(), isDm);
-    EXPECT_EQ(form->guardBox() != nullptr, isDm);
-    EXPECT_FALSE(form->startButton()->isEnabled());
-    QTest::keyClicks(form->redName(), QStringLiteral("Comets"));
-    QTest::keyClicks(form->yellowName(), QStringLiteral("Falcons"));
-    form->hammerBox()->setCurrentIndex(0);
-    if (isDm) form->guardBox()->setCurrentIndex(5);
-    click(form->startButton());
+    fillTheSheet(isDm);
   }
 
   // New game, one delivery dragged and recorded, back; then the game reopens at shot 2.
@@ -95,14 +138,17 @@ class HomeLaunchTest : public LauncherFixture {
     ASSERT_NE(openedLive(), nullptr);
     EXPECT_EQ(dmScreen != nullptr, isDm);
     EXPECT_EQ(screen->params().shotsPerEnd, isDm ? 10 : 16);
-    EXPECT_EQ(screen->params().game.hammerTeamColor, QStringLiteral("red"));
-    EXPECT_EQ(screen->params().game.ends, isDm ? 8 : 10);
+    EXPECT_EQ(screen->params().game.ends, 8);
     const std::vector<Game> stored = isDm ? dm->loadGames() : classic->loadGames();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].redTeamName, QStringLiteral("Comets"));
+    EXPECT_EQ(stored[0].yellowTeamName, QStringLiteral("Falcons"));
     EXPECT_EQ(stored[0].status, GameStatus::ongoing);
-    EXPECT_EQ(stored[0].dmGuardPlacementIndex, isDm ? std::optional<std::int64_t>(5) : std::nullopt);
+    EXPECT_FALSE(stored[0].tournamentId);
+    EXPECT_EQ(stored[0].dmGuardPlacementIndex, isDm ? std::optional<std::int64_t>(3) : std::nullopt);
     EXPECT_TRUE((isDm ? classic->loadGames() : dm->loadGames()).empty());
+    // Home lists the stored game before its live page has closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->games().size() == 1; }));
 
     recordAnyDelivery();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRecording(); }));
@@ -120,6 +166,59 @@ class HomeLaunchTest : public LauncherFixture {
     EXPECT_EQ(screen->shots().size(), 1u);
   }
 
+  // Home, New tournament (its team from the picker), its page; a game started there, one
+  // delivery recorded, back: the tournament lists the game.
+  // build/tests/screens/game/launcher/tournament_game_*.png
+  void tournamentGame(bool isDm) {
+    MainShell* shell = pushShell();
+    HomeScreen* home = homeOf(shell);
+    ASSERT_NE(home, nullptr);
+
+    QTest::mouseClick(home->newTournamentLink(), Qt::LeftButton);
+    settle();
+    auto* sheet = topChild<NewTournamentModal>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Winter Cup"));
+    QTest::mouseClick(sheet->teamBox(), Qt::LeftButton, {}, QPoint(30, 20));
+    settle();
+    auto* picker = topChild<TeamPickerSheet>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->tiles().size(), 2);
+    QTest::mouseClick(picker->tiles()[0], Qt::LeftButton);
+    settle();
+    click(sheet->createButton());
+
+    auto* page = qobject_cast<TournamentScreenBase*>(topPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->isDm(), isDm);
+    EXPECT_EQ(page->title(), QStringLiteral("Winter Cup"));
+    EXPECT_EQ(page->tournament().trackedTeamName, QStringLiteral("Comets"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    EXPECT_TRUE(page->games().empty());
+
+    click(page->newGameButton());
+    fillTheSheet(isDm);
+    ASSERT_NE(openedLive(), nullptr);
+    EXPECT_EQ(dmScreen != nullptr, isDm);
+    const std::vector<Game> stored = isDm ? dm->loadGames() : classic->loadGames();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].tournamentId, std::optional(page->tournament().id));
+    recordAnyDelivery();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRecording(); }));
+    EXPECT_EQ(screen->state().currentShotNumber, 2);
+    leaveLive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topPage() == page; }));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->cards().size() == 1; }));
+    EXPECT_EQ(page->games()[0].id, stored[0].id);
+    EXPECT_TRUE(root->grab().save(QCoreApplication::applicationDirPath() +
+                                  (isDm ? QStringLiteral("/tournament_game_dm.png")
+                                        : QStringLiteral("/tournament_game_classic.png"))));
+    click(page->backButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top()->name() == u"shell"; }));
+    EXPECT_EQ(home->tournamentCards().size(), 1);
+  }
+
   std::unique_ptr<DisciplineService> discipline;
 };
 
@@ -130,15 +229,23 @@ TEST_F(HomeLaunchTest, MixedDoublesGameRecordedFromHomeReopensAtTheNextShot) {
   recordsAndReopens(true);
 }
 
-TEST_F(HomeLaunchTest, LeavingTheFormStoresNothing) {
+TEST_F(HomeLaunchTest, ClassicGameStartedInANewTournamentIsListedThere) { tournamentGame(false); }
+
+TEST_F(HomeLaunchTest, MixedDoublesGameStartedInANewTournamentIsListedThere) {
+  discipline->switchTo(GameDiscipline::doubleMixed);
+  tournamentGame(true);
+}
+
+TEST_F(HomeLaunchTest, LeavingTheSheetStoresNothing) {
   MainShell* shell = pushShell();
   HomeScreen* home = homeOf(shell);
   click(home->newGameButton());
-  auto* form = topAs<QuickNewGamePage>();
-  ASSERT_NE(form, nullptr);
-  QTest::keyClicks(form->redName(), QStringLiteral("Comets"));
-  click(form->backButton());
-  EXPECT_EQ(top()->name(), QStringLiteral("shell"));
+  auto* sheet = topChild<NewGameModal>();
+  ASSERT_NE(sheet, nullptr);
+  pick(1, QStringLiteral("Comets"));
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return top()->name() == u"shell"; }));
   EXPECT_TRUE(classic->loadGames().empty());
 }
 
@@ -160,49 +267,6 @@ TEST_F(HomeLaunchTest, FailingPairLoadIsShownAndTheListStaysUsable) {
     root->snackBars().hideCurrentSnackBar();
     settle();
   }
-}
-
-struct Look {
-  QString lang;
-  Brightness brightness;
-  QSize size;
-  QString sizeName;
-  [[nodiscard]] QString suffix() const {
-    return QStringLiteral("%1_%2_%3")
-        .arg(lang, brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"), sizeName);
-  }
-};
-
-// build/tests/screens/game/launcher/new_game_*.png
-TEST_F(HomeLaunchTest, RendersTheNewGameForm) {
-  const QString out = QCoreApplication::applicationDirPath();
-  std::vector<Look> looks;
-  for (const char* lang : {"ru", "en"})
-    for (Brightness b : {Brightness::light, Brightness::dark}) {
-      looks.push_back({QString::fromLatin1(lang), b, {390, 760}, QStringLiteral("narrow")});
-      looks.push_back({QString::fromLatin1(lang), b, {1100, 720}, QStringLiteral("wide")});
-    }
-  for (const Look& look : looks) {
-    AppLocaleProvider locale({.loadLocale = [&look] { return look.lang; }, .saveLocale = [](const QString&) {}});
-    locale.loadLocale();
-    AppTheme::instance().apply(look.brightness);
-    root->resize(look.size);
-    for (bool isDm : {false, true}) {
-      (void)root->navigator().push(
-          std::make_unique<PageRoute>(new QuickNewGamePage(isDm), QStringLiteral("newGame")));
-      settle();
-      auto* form = topAs<QuickNewGamePage>();
-      ASSERT_NE(form, nullptr);
-      form->redName()->setText(QStringLiteral("Сборная Москвы"));
-      settle();
-      EXPECT_TRUE(root->grab().save(
-          out + QStringLiteral("/new_game_%1_%2.png").arg(isDm ? QStringLiteral("dm") : QStringLiteral("classic"),
-                                                           look.suffix())));
-      root->navigator().pop();
-      settle();
-    }
-  }
-  AppTheme::instance().apply(Brightness::light);
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ namespace brumora {
 namespace {
 constexpr int kSide = 16;
 constexpr int kReadableWidth = 760;
-constexpr int kErrorSnackMs = 6000;
 
 QWidget* makeEmptyState(QWidget* parent) {
   auto* box = new QWidget(parent);
@@ -192,11 +191,7 @@ QCoro::Task<> GamesListScreen::_delete(Game game) {
       _deps.classicStore->deleteGame(game.id);
     }
   } catch (const std::exception& e) {
-    if (_deps.snackBars) {
-      _deps.snackBars->showSnackBar({.message = AppLocale::s().deleteFailed() + QStringLiteral(": ") +
-                                                QString::fromUtf8(e.what()),
-                                     .duration = std::chrono::milliseconds(kErrorSnackMs)});
-    }
+    showDeleteFailed(_deps.snackBars, e);
     _load();
   }
   co_return;

@@ -1,9 +1,11 @@
 #include "screens/home/home_widgets.h"
 
+#include "l10n/app_locale.h"
 #include "screens/home/home_cards.h"
 #include "ui/card.h"
 #include "ui/icons.h"
 #include "ui/motion.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "widgets/stone_icon.h"
 
@@ -329,6 +331,14 @@ QWidget* makeEmptyGamesCard(QWidget* parent, QLabel** picture) {
   column->addWidget(title);
   column->addWidget(hint);
   return card;
+}
+
+void showDeleteFailed(SnackBars* snackBars, const std::exception& error) {
+  constexpr std::chrono::milliseconds kErrorSnack{6000};
+  if (snackBars == nullptr) return;
+  snackBars->showSnackBar({.message = AppLocale::s().deleteFailed() + QStringLiteral(": ") +
+                                      QString::fromUtf8(error.what()),
+                           .duration = kErrorSnack});
 }
 
 }  // namespace brumora

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 class QLabel;
@@ -14,6 +15,7 @@ class QVariantAnimation;
 
 namespace brumora {
 
+class SnackBars;
 class StoneIcon;
 
 // The discipline switch of the header: filled in the primary colour for mixed doubles, a
@@ -101,5 +103,8 @@ class TournamentCard : public QWidget {
 // The card shown when there are no saved games; `picture` receives the stone picture label.
 [[nodiscard]] QWidget* makeEmptyGamesCard(QWidget* parent, QLabel** picture);
 [[nodiscard]] QPixmap emptyGamesPicture(int size, qreal dpr);
+
+// The notice of a failed deletion, with the store's reason; nothing without snack bars.
+void showDeleteFailed(SnackBars* snackBars, const std::exception& error);
 
 }  // namespace brumora

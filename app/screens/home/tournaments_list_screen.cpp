@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "screens/home/home_cards.h"
 #include "screens/home/home_format.h"
+#include "screens/home/home_widgets.h"
 #include "screens/home/new_tournament_model.h"
 #include "screens/home/open_tournament.h"
 #include "storage/local_storage.h"
@@ -31,7 +32,6 @@ namespace brumora {
 namespace {
 constexpr int kSide = 16;
 constexpr int kReadableWidth = 760;
-constexpr int kErrorSnackMs = 6000;
 constexpr int kChevron = 24;
 constexpr int kChipIcon = 12;
 constexpr int kChipGap = 3;
@@ -392,11 +392,7 @@ QCoro::Task<> TournamentsListPage::removeFromStore(Tournament tournament) {
       _deps.classicStore->deleteTournamentWithGames(tournament.id);
     }
   } catch (const std::exception& e) {
-    if (_deps.snackBars) {
-      _deps.snackBars->showSnackBar({.message = AppLocale::s().deleteFailed() + QStringLiteral(": ") +
-                                                QString::fromUtf8(e.what()),
-                                     .duration = std::chrono::milliseconds(kErrorSnackMs)});
-    }
+    showDeleteFailed(_deps.snackBars, e);
     _load();
   }
   co_return;

@@ -4,6 +4,7 @@
 #include "screens/stats/chart_painting.h"
 #include "screens/stats/figures/end_chart_geometry.h"
 #include "screens/stats/stats_page.h"
+#include "screens/stats/stats_widgets.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -114,14 +115,7 @@ EndChart::EndChart(EndChartData data, QColor redColor, QColor yellowColor,
     return;
   }
   const AppStrings& s = AppLocale::s();
-  setFixedHeight(kStyle.cardHeight);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* card = new StatsCard(this);
-  outer->addWidget(card);
-  QVBoxLayout* column = card->column();
-  column->setContentsMargins(kStyle.cardPad, kStyle.cardPad, kStyle.cardPad, kStyle.cardPad);
-  column->setSpacing(kStyle.spacing);
+  QVBoxLayout* column = fillWithChartCard(*this, kStyle.cardHeight, kStyle.cardPad, kStyle.spacing);
 
   auto* title = new QLabel(s.endsPerformance());
   QFont titleFont = appFont(TextStyle::titleSmall);

@@ -54,6 +54,18 @@ StatsCard::StatsCard(QWidget* parent) : QWidget(parent) {
   _column->setSpacing(kStyle.cardSpacing);
 }
 
+QVBoxLayout* fillWithChartCard(QWidget& chart, int height, int padding, int spacing) {
+  chart.setFixedHeight(height);
+  auto* outer = new QVBoxLayout(&chart);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* card = new StatsCard(&chart);
+  outer->addWidget(card);
+  QVBoxLayout* column = card->column();
+  column->setContentsMargins(padding, padding, padding, padding);
+  column->setSpacing(spacing);
+  return column;
+}
+
 StatsSectionTitle::StatsSectionTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {
   QFont font = appFont(TextStyle::titleMedium);
   font.setWeight(QFont::Bold);

@@ -30,6 +30,10 @@ class StatsCard : public QWidget {
   QVBoxLayout* _column;
 };
 
+// Gives a chart widget its fixed height and a StatsCard filling it; returns the card's column,
+// padded and spaced as given.
+QVBoxLayout* fillWithChartCard(QWidget& chart, int height, int padding, int spacing);
+
 // A heading in bold in the main text colour.
 class StatsSectionTitle : public QLabel {
   Q_OBJECT

@@ -100,14 +100,7 @@ TournamentGamesChart::TournamentGamesChart(std::span<const Game> games,
     return;
   }
   const AppStrings& s = AppLocale::s();
-  setFixedHeight(kStyle.cardHeight);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* card = new StatsCard(this);
-  outer->addWidget(card);
-  QVBoxLayout* column = card->column();
-  column->setContentsMargins(kStyle.cardPad, kStyle.cardPad, kStyle.cardPad, kStyle.cardPad);
-  column->setSpacing(kStyle.spacing);
+  QVBoxLayout* column = fillWithChartCard(*this, kStyle.cardHeight, kStyle.cardPad, kStyle.spacing);
 
   QFont titleFont = appFont(TextStyle::titleSmall);
   titleFont.setWeight(QFont::Bold);

@@ -85,6 +85,16 @@ int findTeam(const std::vector<T>& teams, int hint, const Id& idOf, const QStrin
 
 QString dmIdOf(const DmTeam& t) { return t.id(); }
 
+QCoro::Task<bool> askDeleteTeam(AppNavigator& nav, QString name) {
+  const AppStrings& s = AppLocale::s();
+  // Built before the await: temporaries inside a co_await expression are not safe with GCC 12.
+  ConfirmDialogOptions question{.title = team_rules::deleteTeamTitle(s.delete_(), name),
+                                .message = s.deleteTeamContent(name),
+                                .confirmLabel = s.delete_()};
+  QCoro::Task<bool> asking = showConfirmDialog(nav, std::move(question));
+  co_return co_await asking;
+}
+
 }  // namespace
 
 TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline, TeamsChanged onTeamsChanged,
@@ -254,6 +264,28 @@ bool TeamsScreen::persistDmTeams(StoreAction action) {
   return true;
 }
 
+void TeamsScreen::storeDeletion(const QString& name, const QString& id, bool mixedDoubles) {
+  try {
+    // Both disciplines share the classic store's deletion records.
+    _services.storage.markTeamDeleted(name, id);
+  } catch (const std::exception& e) {
+    reportFailure(StoreAction::remove, e);
+    if (mixedDoubles) {
+      rereadDmTeams();
+    } else {
+      rereadTeams();
+    }
+    return;
+  }
+  if (!(mixedDoubles ? persistDmTeams(StoreAction::remove) : persistTeams(StoreAction::remove))) {
+    try {
+      _services.storage.unmarkTeamDeleted(name, id);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[TeamsScreen] deletion record not taken back:" << e.what();
+    }
+  }
+}
+
 bool TeamsScreen::_persistTeams() { return persistTeams(StoreAction::save); }
 
 bool TeamsScreen::_persistDmTeams() { return persistDmTeams(StoreAction::save); }
@@ -311,13 +343,8 @@ QCoro::Task<void> TeamsScreen::_deleteTeam(int index) {
   AppNavigator* nav = navigator();
   if (nav == nullptr) co_return;
   const Team team = _teams[static_cast<std::size_t>(index)];
-  const AppStrings& s = AppLocale::s();
   QPointer<TeamsScreen> self(this);
-  // Built before the await: temporaries inside a co_await expression are not safe with GCC 12.
-  ConfirmDialogOptions question{.title = team_rules::deleteTeamTitle(s.delete_(), team.name),
-                                .message = s.deleteTeamContent(team.name),
-                                .confirmLabel = s.delete_()};
-  QCoro::Task<bool> asking = showConfirmDialog(*nav, std::move(question));
+  QCoro::Task<bool> asking = askDeleteTeam(*nav, team.name);
   const bool confirmed = co_await asking;
   if (!self || !confirmed) co_return;
   const QString id = team_rules::classicTeamId(team);
@@ -326,20 +353,7 @@ QCoro::Task<void> TeamsScreen::_deleteTeam(int index) {
   if (at < 0) co_return;
   _teams.erase(_teams.begin() + at);
   rebuildClassic();
-  try {
-    _services.storage.markTeamDeleted(team.name, id);
-  } catch (const std::exception& e) {
-    reportFailure(StoreAction::remove, e);
-    rereadTeams();
-    co_return;
-  }
-  if (!persistTeams(StoreAction::remove)) {
-    try {
-      _services.storage.unmarkTeamDeleted(team.name, id);
-    } catch (const std::exception& e) {
-      qWarning().noquote() << "[TeamsScreen] deletion record not taken back:" << e.what();
-    }
-  }
+  storeDeletion(team.name, id, false);
 }
 
 QCoro::Task<void> TeamsScreen::_createDmTeam() {
@@ -379,13 +393,8 @@ QCoro::Task<void> TeamsScreen::_deleteDmTeam(int index) {
   AppNavigator* nav = navigator();
   if (nav == nullptr) co_return;
   const DmTeam team = _dmTeams[static_cast<std::size_t>(index)];
-  const AppStrings& s = AppLocale::s();
   QPointer<TeamsScreen> self(this);
-  // Built before the await: temporaries inside a co_await expression are not safe with GCC 12.
-  ConfirmDialogOptions question{.title = team_rules::deleteTeamTitle(s.delete_(), team.name),
-                                .message = s.deleteTeamContent(team.name),
-                                .confirmLabel = s.delete_()};
-  QCoro::Task<bool> asking = showConfirmDialog(*nav, std::move(question));
+  QCoro::Task<bool> asking = askDeleteTeam(*nav, team.name);
   const bool confirmed = co_await asking;
   if (!self || !confirmed) co_return;
   const QString id = team.id();
@@ -393,21 +402,7 @@ QCoro::Task<void> TeamsScreen::_deleteDmTeam(int index) {
   if (at < 0) co_return;
   _dmTeams.erase(_dmTeams.begin() + at);
   rebuildDm();
-  try {
-    // Both disciplines share the classic store's deletion records.
-    _services.storage.markTeamDeleted(team.name, id);
-  } catch (const std::exception& e) {
-    reportFailure(StoreAction::remove, e);
-    rereadDmTeams();
-    co_return;
-  }
-  if (!persistDmTeams(StoreAction::remove)) {
-    try {
-      _services.storage.unmarkTeamDeleted(team.name, id);
-    } catch (const std::exception& e) {
-      qWarning().noquote() << "[TeamsScreen] deletion record not taken back:" << e.what();
-    }
-  }
+  storeDeletion(team.name, id, true);
 }
 
 // --- TeamsBody ---

@@ -103,6 +103,8 @@ class TeamsScreen : public QWidget {
   void rereadDmTeams();
   bool persistTeams(StoreAction action);
   bool persistDmTeams(StoreAction action);
+  // Records a team taken out of its list as deleted and stores the list; undoes the record if that fails.
+  void storeDeletion(const QString& name, const QString& id, bool mixedDoubles);
   // Puts a team from the builder into the list (new, or in the place of `edited`) and stores it.
   bool applyBuiltTeam(Team team, const std::optional<Team>& edited);
   static QCoro::Task<void> storeBuiltTeam(QPointer<TeamsScreen> screen, Team team, std::optional<Team> edited);

@@ -91,13 +91,11 @@ class TournamentScreenBase::Discipline {
 
 namespace {
 
-class ClassicDiscipline final : public TournamentScreenBase::Discipline {
+// The games and the roster of one discipline, read and written through its own store.
+template <class Store, class Roster>
+class StoredDiscipline : public TournamentScreenBase::Discipline {
  public:
-  explicit ClassicDiscipline(std::vector<Team> teams) : _teams(std::move(teams)) {}
-  bool isDm() const override { return false; }
-  void bind(const TournamentScreenDeps& deps) override {
-    _store = deps.classicStore ? deps.classicStore : &LocalStorage::instance();
-  }
+  explicit StoredDiscipline(std::vector<Roster> teams) : _teams(std::move(teams)) {}
   std::optional<std::vector<Game>> cachedGames() const override { return _store->getCachedGames(); }
   std::vector<Game> loadGames() override { return _store->loadGames(); }
   std::vector<EndScore> loadEndScores() override { return _store->loadEndScores(); }
@@ -110,8 +108,21 @@ class ClassicDiscipline final : public TournamentScreenBase::Discipline {
   int rosterCount() const override { return static_cast<int>(_teams.size()); }
   QStringList rosterNames() const override {
     QStringList names;
-    for (const Team& team : _teams) names << team.name;
+    for (const Roster& team : _teams) names << team.name;
     return names;
+  }
+
+ protected:
+  std::vector<Roster> _teams;
+  Store* _store = nullptr;
+};
+
+class ClassicDiscipline final : public StoredDiscipline<LocalStorage, Team> {
+ public:
+  using StoredDiscipline::StoredDiscipline;
+  bool isDm() const override { return false; }
+  void bind(const TournamentScreenDeps& deps) override {
+    _store = deps.classicStore ? deps.classicStore : &LocalStorage::instance();
   }
   std::vector<Team> gameTeams(const Game& game) const override {
     return classicTeamsOfGame(game, _teams);
@@ -135,33 +146,14 @@ class ClassicDiscipline final : public TournamentScreenBase::Discipline {
                             .openAtLastShot = false};
     GameReviewScreen::open(navigator, std::move(inputs), ReviewScreenEnv{.snackBars = &snackBars});
   }
-
- private:
-  std::vector<Team> _teams;
-  LocalStorage* _store = nullptr;
 };
 
-class DmDiscipline final : public TournamentScreenBase::Discipline {
+class DmDiscipline final : public StoredDiscipline<LocalStorageDm, DmTeam> {
  public:
-  explicit DmDiscipline(std::vector<DmTeam> teams) : _teams(std::move(teams)) {}
+  using StoredDiscipline::StoredDiscipline;
   bool isDm() const override { return true; }
   void bind(const TournamentScreenDeps& deps) override {
     _store = deps.dmStore ? deps.dmStore : &LocalStorageDm::instance();
-  }
-  std::optional<std::vector<Game>> cachedGames() const override { return _store->getCachedGames(); }
-  std::vector<Game> loadGames() override { return _store->loadGames(); }
-  std::vector<EndScore> loadEndScores() override { return _store->loadEndScores(); }
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) override {
-    return _store->loadShotsOfGames(ids);
-  }
-  std::vector<StonePosition> loadStonePositions() override { return _store->loadStonePositions(); }
-  void addGame(const Game& game) override { _store->addGame(game); }
-  void deleteGame(const QString& id) override { _store->deleteGame(id); }
-  int rosterCount() const override { return static_cast<int>(_teams.size()); }
-  QStringList rosterNames() const override {
-    QStringList names;
-    for (const DmTeam& team : _teams) names << team.name;
-    return names;
   }
   std::vector<Team> gameTeams(const Game&) const override { return classicRosters(); }
   std::vector<Team> statsTeams() const override { return classicRosters(); }
@@ -191,8 +183,6 @@ class DmDiscipline final : public TournamentScreenBase::Discipline {
     for (const DmTeam& team : _teams) teams.push_back(dmTeamToClassicForTournament(team));
     return teams;
   }
-  std::vector<DmTeam> _teams;
-  LocalStorageDm* _store = nullptr;
 };
 
 }  // namespace

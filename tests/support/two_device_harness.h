@@ -71,6 +71,7 @@ class SyncDevice {
   [[nodiscard]] LocalStorage& classic() { return _classic; }
   [[nodiscard]] LocalStorageDm& dm() { return _dm; }
   [[nodiscard]] SyncState state() { return states.load(); }
+  [[nodiscard]] QString stateFile() const { return _dir.path() + "/" + FileSyncStateStore::kFileName; }
 
   std::optional<QString> token;
   std::int64_t clockOffsetMs = 0;

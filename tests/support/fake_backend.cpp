@@ -25,10 +25,10 @@ json::Object withoutData(const json::Object& item) {
 }  // namespace
 
 FakeBackend::FakeBackend(FakeHttpServer& server) {
-  server.on("GET", QStringLiteral("/sync/v3/manifest"), [this](const FakeRequest& r) { return manifest(r); });
-  server.on("POST", QStringLiteral("/sync/v3/get"), [this](const FakeRequest& r) { return get(r); });
-  server.on("POST", QStringLiteral("/sync/v3/push"), [this](const FakeRequest& r) { return push(r); });
-  server.on("POST", QStringLiteral("/sync/v3/report"), [this](const FakeRequest& r) { return report(r); });
+  server.on("GET", QStringLiteral("/sync/v3/manifest"), [this](const FakeRequest& r) { return altered(r, manifest(r)); });
+  server.on("POST", QStringLiteral("/sync/v3/get"), [this](const FakeRequest& r) { return altered(r, get(r)); });
+  server.on("POST", QStringLiteral("/sync/v3/push"), [this](const FakeRequest& r) { return altered(r, push(r)); });
+  server.on("POST", QStringLiteral("/sync/v3/report"), [this](const FakeRequest& r) { return altered(r, report(r)); });
   server.on("GET", QStringLiteral("/auth/request"), [this](const FakeRequest& r) { return authRequest(r); });
   server.on("POST", QStringLiteral("/auth/verify"), [this](const FakeRequest& r) { return authVerify(r); });
   server.on("GET", QStringLiteral("/session/check"), [this](const FakeRequest& r) { return sessionCheck(r); });
@@ -64,6 +64,11 @@ std::optional<QString> FakeBackend::accountOf(const FakeRequest& request, FakeRe
     return std::nullopt;
   }
   return *it;
+}
+
+FakeReply FakeBackend::altered(const FakeRequest& request, FakeReply reply) const {
+  if (alterReply) alterReply(request, reply);
+  return reply;
 }
 
 FakeReply FakeBackend::withLatency(FakeReply reply) const {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace brumora::test {
@@ -49,6 +50,9 @@ class FakeBackend {
   QMap<QString, QMap<QString, json::Object>> entities;
   QStringList etagMismatches;
   QList<json::Object> reports;
+  // Changes the answers of the synchronisation routes after the back end has done its work: a
+  // fault switched on for one request.
+  std::function<void(const FakeRequest&, FakeReply&)> alterReply;
 
   // Sign-in and account.
   QString botLink = QStringLiteral("https://t.me/brumora_bot");
@@ -74,6 +78,7 @@ class FakeBackend {
   FakeReply sessionCheck(const FakeRequest& request);
   FakeReply deleteAccount(const FakeRequest& request);
   [[nodiscard]] FakeReply withLatency(FakeReply reply) const;
+  [[nodiscard]] FakeReply altered(const FakeRequest& request, FakeReply reply) const;
 
   QHash<QString, QString> _sessions;
   QHash<QString, QString> _sessionDevices;

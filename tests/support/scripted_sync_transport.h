@@ -49,7 +49,9 @@ class ScriptedSyncTransport final : public SyncTransport {
 
   QCoro::Task<std::vector<SyncItem>> manifest() override {
     if (manifestFails) throw failure;
-    co_return manifestItems;
+    // A copy: returning the member itself lets the task move it away.
+    std::vector<SyncItem> items = manifestItems;
+    co_return items;
   }
   QCoro::Task<std::vector<SyncItem>> get(QStringList keys) override {
     gets.push_back(keys);

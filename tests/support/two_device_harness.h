@@ -1,0 +1,103 @@
+#pragma once
+
+// Two devices of one account against one FakeBackend on 127.0.0.1: each has its own data folder,
+// preferences, stores, state file, apply marker, HTTP client, session and clock.
+
+#include "net/backend_settings.h"
+#include "net/http_client.h"
+#include "services/sync/core/device_sync_local_store.h"
+#include "services/sync/core/sync_applier.h"
+#include "services/sync/core/sync_engine_v3.h"
+#include "services/sync/core/sync_stores.h"
+#include "services/sync/sync_api_v3.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/memory_preference_store.h"
+#include "support/await_task.h"
+#include "support/fake_backend.h"
+#include "support/fake_http_server.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <QDateTime>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace brumora::test {
+
+inline const QString kHarnessAccount = QStringLiteral("1001");
+
+class SyncDevice {
+ public:
+  SyncDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name)
+      : _classic(DataPaths(_dir.path()), prefs),
+        _dm(DataPaths(_dir.path()), prefs),
+        stores(SyncStores::of(_classic, _dm)),
+        device(stores, &_cache),
+        states(FileSyncStateStore(_dir.path()), [] { return std::optional<QString>(kHarnessAccount); }),
+        marker(_dir.path()),
+        client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
+        api(client, [this] { return tokenTask(token); },
+            {.timeout = std::chrono::milliseconds(400), .reportLimit = std::chrono::milliseconds(500)}),
+        engine(states, device, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
+               QStringLiteral("1.0.0+1"), &marker) {
+    prefs.setString(QStringLiteral("device_id"), name);
+    token = QStringLiteral("session-") + name;
+    backend.addSession(*token, kHarnessAccount);
+  }
+
+  SyncReport run() {
+    QCoro::Task<SyncReport> task = engine.run();
+    SyncReport report = awaitTask(std::move(task));
+    return report;
+  }
+  // Waits until the reports the engine sent have finished.
+  void settleReports() {
+    for (int i = 0; i < 200 && engine._pendingReports() > 0; ++i) {
+      QCoro::Task<> pause = pauseTask();
+      awaitTask(std::move(pause));
+    }
+  }
+  // Sync key -> etag of every entity on the device.
+  QMap<QString, QString> digests() {
+    QMap<QString, QString> out;
+    for (const LocalEntity& e : device.snapshot()) out.insert(e.key, e.etag());
+    return out;
+  }
+  [[nodiscard]] LocalStorage& classic() { return _classic; }
+  [[nodiscard]] LocalStorageDm& dm() { return _dm; }
+  [[nodiscard]] SyncState state() { return states.load(); }
+  [[nodiscard]] QString stateFile() const { return _dir.path() + "/" + FileSyncStateStore::kFileName; }
+
+  std::optional<QString> token;
+  std::int64_t clockOffsetMs = 0;
+
+ private:
+  static QCoro::Task<std::optional<QString>> tokenTask(std::optional<QString> t) { co_return t; }
+  static QCoro::Task<> pauseTask() { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); }
+
+  QTemporaryDir _dir;
+
+ public:
+  MemoryPreferenceStore prefs;
+
+ private:
+  LocalStorage _classic;
+  LocalStorageDm _dm;
+  SyncDigestCache _cache;
+
+ public:
+  SyncStores stores;
+  DeviceSyncLocalStore device;
+  AccountSyncStateStore states;
+  SyncApplyMarker marker;
+  HttpClient client;
+  SyncApiV3 api;
+  SyncEngineV3 engine;
+};
+
+}  // namespace brumora::test

@@ -69,7 +69,9 @@ TEST(StorageCrashTest, KilledRecorderLosesNoReportedDeliveryAndLeavesNoTornFile)
     for (const EndScore& e : store.loadEndScores()) ends.insert(e.endNumber);
     const std::vector<Game> games = store.loadGames(true);
     ASSERT_EQ(games.size(), saved > 0 ? 1u : games.size()) << "round " << round;
-    if (saved > 0) EXPECT_GE(games[0].finalRedScore.value_or(0), saved) << "round " << round;
+    if (saved > 0) {
+      EXPECT_GE(games[0].finalRedScore.value_or(0), saved) << "round " << round;
+    }
     for (int n = 1; n <= saved; ++n) {
       ASSERT_TRUE(shots.contains(n)) << "delivery " << n << " lost in round " << round;
       ASSERT_TRUE(snapshots.contains(n)) << "snapshot " << n << " lost in round " << round;

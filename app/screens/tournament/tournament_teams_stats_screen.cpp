@@ -31,14 +31,6 @@ BadgeColors badgeColors(std::optional<double> percent) {
   return percentBadgeColors(percent, scheme);
 }
 
-QLabel* textLabel(const QString& text, TextStyle style, QFont::Weight weight, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = appFont(style);
-  font.setWeight(weight);
-  label->setFont(font);
-  return label;
-}
-
 }  // namespace
 
 TournamentTeamSummaryCard::TournamentTeamSummaryCard(TournamentTeamSummary summary,

@@ -80,14 +80,14 @@ TEST_F(HomeImport, ClassicDataIsListedAndASecondImportFindsNothingNew) {
   EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 2 teams, 1 games, 2 shots, 0 tournaments"));
   EXPECT_EQ(w.home->games().size(), 1u) << "games read again";
   EXPECT_EQ(w.home->teams().size(), 2u) << "teams read again";
-  w.snackMessages();
+  (void)w.snackMessages();  // clears them
   EXPECT_EQ(runImport(w, doc), QStringLiteral("No new data found (all records already exist)"));
 }
 
 TEST_F(HomeImport, OnlyStonePositionsStillGiveTheCounts) {
   source.classic->addGame(game("g1", "Fire", "Ice"));
   runImport(w, home_test::exportText(*source.classic));
-  w.snackMessages();
+  (void)w.snackMessages();  // clears them
   source.classic->addStonePositions({StonePosition{.gameId = "g1", .x = 0.5, .y = 0.25}});
   EXPECT_EQ(runImport(w, home_test::exportText(*source.classic)),
             QStringLiteral("Imported: 0 teams, 0 games, 0 shots, 0 tournaments"));
@@ -136,7 +136,7 @@ TEST(HomeExports, ShotsCsvIsSharedAsCsvAndNoShotsWritesNoFile) {
   EXPECT_EQ(w.snackMessage(), QStringLiteral("No shots to export"));
   const QString exportDir = w.stores.classic->paths().ensureExportDir();
   EXPECT_TRUE(QDir(exportDir).entryList(QDir::Files).isEmpty());
-  w.snackMessages();
+  (void)w.snackMessages();  // clears them
 
   w.stores.classic->addGame(game("g1", "Fire", "Ice"));
   w.stores.classic->addShot(shot("g1", 1, 1));

@@ -179,7 +179,9 @@ TEST_P(KeysToFetchTable, Decides) {
   if (c.entry) state.items.set(c.item.key, *c.entry);
   const QStringList keys = SyncPlanner::keysToFetch(state, {c.item});
   EXPECT_EQ(keys, c.fetched ? QStringList{c.item.key} : QStringList{});
-  if (c.entry) EXPECT_EQ(*state.items.find(c.item.key), *c.entry);
+  if (c.entry) {
+    EXPECT_EQ(*state.items.find(c.item.key), *c.entry);
+  }
 }
 
 SyncItem manifestItem(const char* etag, std::int64_t at, bool deleted = false) {

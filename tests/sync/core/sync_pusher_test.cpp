@@ -60,7 +60,9 @@ TEST_P(PushVerdictTable, RecordsTheVerdict) {
   EXPECT_EQ(static_cast<int>(run.transport.pushes.size()), c.passes);
   EXPECT_EQ(run.fetch.contains("game:g"), c.fetched);
   EXPECT_EQ(run.transport.pushes.at(0).clientNowMs, kNow);
-  if (c.passes == 2) EXPECT_EQ(run.transport.pushes[1].items.at(0).updatedAt, 2501);
+  if (c.passes == 2) {
+    EXPECT_EQ(run.transport.pushes[1].items.at(0).updatedAt, 2501);
+  }
 }
 
 using S = ScriptedSyncTransport;

@@ -84,7 +84,9 @@ TEST_P(SyncStateLoadTest, Reads) {
   const SyncState s = store().load();
   EXPECT_EQ(s.version, c.version);
   EXPECT_EQ(s.items.size(), c.items);
-  if (c.fresh) EXPECT_EQ(s, SyncState{});
+  if (c.fresh) {
+    EXPECT_EQ(s, SyncState{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

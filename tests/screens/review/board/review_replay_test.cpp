@@ -211,7 +211,9 @@ TEST_F(ReviewReplayTest, MixedDoublesSendsNumbersFrom100ToThePreplacedStones) {
   EXPECT_EQ(board.count("outStatic"), 1u);
   EXPECT_EQ(board.count("out"), 0u);
   for (const auto& c : board.calls) {
-    if (c.op == "move") EXPECT_LT(c.number, 100) << "a pre-placed number reached a delivered stone";
+    if (c.op == "move") {
+      EXPECT_LT(c.number, 100) << "a pre-placed number reached a delivered stone";
+    }
   }
   EXPECT_GT(board.count("moveStatic"), 1u);
   EXPECT_EQ(board.calls.back().op, "reset");

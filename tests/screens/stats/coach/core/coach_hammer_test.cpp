@@ -76,7 +76,9 @@ TEST(CoachHammer, TrackedTeamNoGameNamesGetsAZeroCardWithoutColour) {
   EXPECT_EQ(cards[0].color, std::nullopt);
   const auto rows = hammerCardRows(cards[0].result, AppStrings::english());
   for (const CoachKv& kv : rows.hammer) {
-    if (kv.label != u"Hammer ends" && kv.label != u"Hammer points") EXPECT_EQ(kv.value, QStringLiteral("—")) << kv.label.toStdString();
+    if (kv.label != u"Hammer ends" && kv.label != u"Hammer points") {
+      EXPECT_EQ(kv.value, QStringLiteral("—")) << kv.label.toStdString();
+    }
   }
   EXPECT_EQ(rows.steal[2].value, QStringLiteral("—"));
 }

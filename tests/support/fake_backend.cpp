@@ -40,6 +40,19 @@ void FakeBackend::addSession(const QString& token, const QString& account) {
   (void)entities[account];
 }
 
+QString FakeBackend::signIn(const QString& account, const QString& device, const QString& platform) {
+  for (const QString& other : _sessions.keys(account)) {
+    _sessions.remove(other);
+    _sessionDevices.remove(other);
+    replacedSessions.insert(other, platform);
+  }
+  const QString token =
+      QStringLiteral("session-%1-%2").arg(++_issued).arg(QUuid::createUuid().toString(QUuid::Id128));
+  addSession(token, account);
+  _sessionDevices.insert(token, device);
+  return token;
+}
+
 void FakeBackend::store(const QString& account, json::Object item) {
   const QString key = json::requireString(item, "key");
   entities[account].insert(key, std::move(item));
@@ -189,9 +202,7 @@ FakeReply FakeBackend::authVerify(const FakeRequest& request) {
     return withLatency(error(401, "invalid_code"));
   }
   _pendingDevices.remove(device);
-  const QString token = QStringLiteral("session-%1-%2").arg(++_issued).arg(QUuid::createUuid().toString(QUuid::Id128));
-  addSession(token, signInAccount);
-  _sessionDevices.insert(token, device);
+  const QString token = signIn(signInAccount, device);
   json::Object body;
   body["session_token"] = json::str(token);
   body["tg_user_id"] = json::str(signInAccount);

@@ -33,12 +33,18 @@ namespace brumora::test {
 //   device; "/auth/verify" issues a new session for `signInAccount` when the device asked for a
 //   code and sends `signInCode` (otherwise 401); "/session/check" answers the session's account
 //   (401 with "session_replaced" and the platform for tokens in `replacedSessions`); DELETE
-//   "/account" drops the account's sessions and data.
+//   "/account" drops the account's sessions and data;
+// - a new session ends the account's other sessions: their tokens are answered with 401 from then
+//   on, and session check names the platform that took over.
 class FakeBackend {
  public:
   explicit FakeBackend(FakeHttpServer& server);
 
   void addSession(const QString& token, const QString& account);
+  // A sign-in of `device` without the code exchange: a new token for `account`, the account's other
+  // sessions ended.
+  QString signIn(const QString& account, const QString& device,
+                 const QString& platform = QStringLiteral("windows"));
 
   // Knobs (0 means no limit).
   int getPageSize = 50;

@@ -1,7 +1,9 @@
 #pragma once
 
 // Two devices of one account against one FakeBackend on 127.0.0.1: each has its own data folder,
-// preferences, stores, state file, apply marker, HTTP client, session and clock.
+// preferences, stores, state file, apply marker, HTTP client, session and clock. A sign-in ends the
+// account's other sessions, so each device signs in before its turn (`run`); `runAsIs` keeps the
+// session as it is.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
@@ -34,7 +36,9 @@ inline const QString kHarnessAccount = QStringLiteral("1001");
 class SyncDevice {
  public:
   SyncDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name)
-      : _classic(DataPaths(_dir.path()), prefs),
+      : _backend(backend),
+        _name(name),
+        _classic(DataPaths(_dir.path()), prefs),
         _dm(DataPaths(_dir.path()), prefs),
         stores(SyncStores::of(_classic, _dm)),
         device(stores, &_cache),
@@ -46,11 +50,19 @@ class SyncDevice {
         engine(states, device, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
                QStringLiteral("1.0.0+1"), &marker) {
     prefs.setString(QStringLiteral("device_id"), name);
-    token = QStringLiteral("session-") + name;
-    backend.addSession(*token, kHarnessAccount);
+    signIn();
   }
 
+  // A new session for this device; the account's other sessions end, as on the real back end.
+  void signIn() { token = _backend.signIn(kHarnessAccount, _name); }
+
+  // The device's turn: it signs in, then runs.
   SyncReport run() {
+    signIn();
+    return runAsIs();
+  }
+  // A run with whatever session the device holds.
+  SyncReport runAsIs() {
     QCoro::Task<SyncReport> task = engine.run();
     SyncReport report = awaitTask(std::move(task));
     return report;
@@ -80,6 +92,8 @@ class SyncDevice {
   static QCoro::Task<std::optional<QString>> tokenTask(std::optional<QString> t) { co_return t; }
   static QCoro::Task<> pauseTask() { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); }
 
+  FakeBackend& _backend;
+  QString _name;
   QTemporaryDir _dir;
 
  public:

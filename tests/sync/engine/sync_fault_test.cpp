@@ -71,6 +71,7 @@ TEST_P(FaultTable, EndsWithItsWordAndLosesNothing) {
 
   int seen = 0;
   const QString path = QString::fromLatin1(c.path);
+  b.signIn();
   if (path == "no token") {
     b.token.reset();
   } else {
@@ -81,7 +82,7 @@ TEST_P(FaultTable, EndsWithItsWordAndLosesNothing) {
     };
   }
   const qsizetype reports = backend.reports.size();
-  const SyncReport report = b.run();
+  const SyncReport report = b.runAsIs();
   b.settleReports();
   EXPECT_EQ(report.result, c.result);
   EXPECT_EQ(stateFileExists(b), c.stateSaved);
@@ -93,7 +94,6 @@ TEST_P(FaultTable, EndsWithItsWordAndLosesNothing) {
 
   // The fault switched off, clean runs converge.
   backend.alterReply = nullptr;
-  b.token = QStringLiteral("session-device-b");
   for (SyncDevice* d : {&b, &a, &b}) EXPECT_EQ(d->run().result, std::nullopt);
   EXPECT_EQ(a.digests(), b.digests());
   for (auto it = before.cbegin(); it != before.cend(); ++it)

@@ -124,5 +124,31 @@ TEST_F(TwoDevices, SameEntityEditedOnBothLaterVersionWins) {
   EXPECT_EQ(deviceA.classic().loadTournaments().front().name, QStringLiteral("B's name"));
 }
 
+TEST_F(TwoDevices, SessionEndedByTheOtherDeviceSeesUnauthorizedAndLosesNothing) {
+  SyncFixtureShape shape;
+  shape.games = 2;
+  shape.teams = 1;
+  shape.tournaments = 1;
+  shape.tactics = 1;
+  storeFixture(SyncFixtureGenerator(5).make(shape), deviceA.classic(), deviceA.dm());
+  const QMap<QString, QString> before = deviceA.digests();
+
+  deviceA.signIn();
+  deviceB.signIn();  // ends A's session
+  const qsizetype reports = backend.reports.size();
+  const SyncReport ended = deviceA.runAsIs();
+  deviceA.settleReports();
+  EXPECT_EQ(ended.result, syncresult::unauthorized);
+  EXPECT_EQ(ended.counts(), SyncCounts{});
+  EXPECT_EQ(backend.reports.size(), reports);
+  EXPECT_EQ(deviceA.digests(), before);
+  EXPECT_TRUE(backend.entities.value(kHarnessAccount).isEmpty());
+
+  // Signed in again, the device's data goes up as if nothing had happened.
+  EXPECT_EQ(deviceA.run().pushed, before.size());
+  (void)deviceB.run();
+  expectConverged();
+}
+
 }  // namespace
 }  // namespace brumora::test

@@ -108,6 +108,8 @@ void HttpCall::onFinished() {
   finish();
 }
 
+void HttpCall::abort() { fail(HttpErrorKind::closed); }
+
 void HttpCall::fail(HttpErrorKind kind) {
   if (_done) return;
   _error = kind;

@@ -25,6 +25,8 @@ class HttpCall : public QObject {
   [[nodiscard]] bool isDone() const { return _done; }
   [[nodiscard]] const std::optional<HttpErrorKind>& error() const { return _error; }
   [[nodiscard]] HttpResponse takeResponse() { return std::move(_response); }
+  // Ends the request now, as a closed connection.
+  void abort();
 
  Q_SIGNALS:
   void done();

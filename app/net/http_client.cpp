@@ -102,6 +102,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
                              : _manager->sendCustomRequest(netRequest, request.method);
   const auto total = request.totalLimit.value_or(request.timeout * 4);
   auto call = std::make_unique<HttpCall>(reply, request.timeout, total, _options.maxBodyBytes);
+  if (request.abortWith != nullptr)
+    connect(request.abortWith, &QObject::destroyed, call.get(), &HttpCall::abort);
   if (!call->isDone()) co_await qCoro(call.get(), &HttpCall::done);
   if (call->error()) throw HttpError(*call->error(), request.method, path);
   co_return call->takeResponse();

@@ -33,6 +33,8 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{std::chrono::seconds(30)};
   // The longest the whole request may take; four times `timeout` when not given.
   std::optional<std::chrono::milliseconds> totalLimit{};
+  // When given, the request ends with `closed` as soon as this object is destroyed.
+  const QObject* abortWith = nullptr;
 };
 
 struct HttpResponse {

@@ -457,6 +457,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"TokenNeverComes", FakeReply::json("{}"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Abandoned reports end at once, whether they wait for the token or for the back end; a hang
+// would run to the 30 s limit.
+TEST_F(SyncApiV3Test, AbandonedReportsEndAtOnce) {
+  for (const bool tokenNeverComes : {false, true}) {
+    SCOPED_TRACE(tokenNeverComes ? "waiting for the token" : "waiting for the back end");
+    server.on("POST", "/sync/v3/report", FakeReply{.neverAnswer = true});
+    SyncApiV3 reporter(client,
+                       tokenNeverComes ? SessionTokenSource([] { return neverToken(); })
+                                       : SessionTokenSource([this] { return tokenTask(token); }),
+                       {.timeout = 30s, .reportLimit = 30s});
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::Task<> sending = reporter.report(object(R"({"result":"network"})"));
+    if (!tokenNeverComes) {
+      // Let the request reach the server first.
+      while (server.requestsTo("/sync/v3/report").isEmpty() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      ASSERT_FALSE(server.requestsTo("/sync/v3/report").isEmpty());
+    }
+    reporter.abandonReports();
+    EXPECT_EQ(outcomeOf([&] { awaitTask(std::move(sending)); }), "ok");
+    EXPECT_LT(clock.elapsed(), 10000);
+  }
+}
+
 // --- diagnostics --------------------------------------------------------------------------------
 
 TEST_F(SyncApiV3Test, FailingCallsLeakNoTokenQueryOrBody) {

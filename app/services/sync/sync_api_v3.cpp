@@ -8,8 +8,10 @@
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
+#include <utility>
 
 namespace brumora {
 
@@ -219,13 +221,22 @@ QCoro::Task<std::vector<PushResult>> SyncApiV3::_pushBatch(std::vector<SyncItem>
   co_return results;
 }
 
+void SyncApiV3::abandonReports() {
+  std::unique_ptr<QObject> ended = std::exchange(_reportScope, std::make_unique<QObject>());
+  ended.reset();
+}
+
 QCoro::Task<> SyncApiV3::report(json::Object body) {
   const QDeadlineTimer deadline(_options.reportLimit);
   try {
     auto wait = std::make_shared<TokenWait>();
+    const QPointer<QObject> scope = _reportScope.get();
     (void)readTokenInto(_sessionToken, wait);
-    if (!wait->done) co_await qCoro(wait.get(), &TokenWait::ready, remainingOf(deadline));
-    if (!wait->done || !wait->token || wait->token->isEmpty()) co_return;
+    if (!wait->done) {
+      QObject::connect(scope.get(), &QObject::destroyed, wait.get(), &TokenWait::ready);
+      co_await qCoro(wait.get(), &TokenWait::ready, remainingOf(deadline));
+    }
+    if (scope.isNull() || !wait->done || !wait->token || wait->token->isEmpty()) co_return;
     const auto remaining = remainingOf(deadline);
     if (remaining.count() <= 0) co_return;
     HttpRequest request{
@@ -237,8 +248,10 @@ QCoro::Task<> SyncApiV3::report(json::Object body) {
         .body = QByteArray::fromStdString(json::write(body)),
         .timeout = remaining,
         .totalLimit = remaining,
+        .abortWith = scope.get(),
     };
-    (void)co_await _client.send(std::move(request));
+    QCoro::Task<HttpResponse> sent = _client.send(std::move(request));
+    (void)co_await std::move(sent);
   } catch (const std::exception& e) {
     qInfo().noquote() << "[SyncApiV3] report not sent:" << e.what();
   }

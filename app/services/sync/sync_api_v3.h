@@ -3,10 +3,12 @@
 #include "services/sync/sync_transport.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brumora {
@@ -40,6 +42,7 @@ class SyncApiV3 final : public SyncTransport {
   [[nodiscard]] QCoro::Task<std::vector<PushResult>> push(std::vector<SyncItem> items,
                                                           std::int64_t clientNowMs) override;
   QCoro::Task<> report(json::Object body) override;
+  void abandonReports() override;
 
   // Batches of at most 50 items and 1,048,576 bytes counted as 64 plus each item's compact JSON
   // and one; an item over the limit travels alone.
@@ -58,6 +61,8 @@ class SyncApiV3 final : public SyncTransport {
   HttpClient& _client;
   SessionTokenSource _sessionToken;
   SyncApiV3Options _options;
+  // Reports on their way end when this goes.
+  std::unique_ptr<QObject> _reportScope = std::make_unique<QObject>();
 };
 
 }  // namespace brumora

@@ -28,6 +28,9 @@ class SyncTransport {
                                                                   std::int64_t clientNowMs) = 0;
   // Posts a run's report; bounded in time, swallows every failure.
   virtual QCoro::Task<> report(json::Object body) = 0;
+  // Ends every report still on its way at once (their tasks complete on the next turns of the
+  // event loop and touch nothing of their sender).
+  virtual void abandonReports() {}
 };
 
 }  // namespace brumora

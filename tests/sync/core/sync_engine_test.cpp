@@ -4,13 +4,17 @@
 #include "support/scripted_sync_transport.h"
 #include "sync/core/sync_rules_support.h"
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace brumora::test {
@@ -49,10 +53,25 @@ class SlowTransport final : public SyncTransport {
     return inner.push(std::move(items), now);
   }
   bool stallReport = false;
+  int reportsEnded = 0;
   QCoro::Task<> report(json::Object body) override {
     inner.reports.push_back(std::move(body));
-    if (stallReport) co_await QCoro::sleepFor(2s);
+    if (stallReport) {
+      // Stalls for 2 s unless the reports are abandoned first.
+      auto stall = std::make_shared<QTimer>();
+      stall->setSingleShot(true);
+      stall->start(2s);
+      _stalls.push_back(stall);
+      co_await qCoro(stall.get(), &QTimer::timeout);
+    }
+    ++reportsEnded;
   }
+  void abandonReports() override {
+    for (const auto& stall : _stalls) stall->start(0);
+  }
+
+ private:
+  std::vector<std::shared_ptr<QTimer>> _stalls;
 };
 
 struct EngineRig {
@@ -325,6 +344,27 @@ TEST(EngineQueue, StalledReportDoesNotDelayTheResult) {
   (void)awaitTask(std::move(task));
   EXPECT_LT(timer.elapsed(), 1500);
   EXPECT_EQ(engine._pendingReports(), 1);
+}
+
+TEST(EngineQueue, ReportsInFlightEndWithTheEngine) {
+  MemoryStateStore states;
+  MemorySyncLocalStore device;
+  SlowTransport transport;
+  transport.stallReport = true;
+  QElapsedTimer timer;
+  timer.start();
+  {
+    SyncEngineV3 engine(states, device, transport, [] { return kNow; }, "");
+    QCoro::Task<SyncReport> task = engine.run();
+    (void)awaitTask(std::move(task));
+    ASSERT_EQ(engine._pendingReports(), 1);
+    EXPECT_EQ(transport.reportsEnded, 0);
+  }
+  // The engine is gone: its report ends on the next turns of the event loop, not after its stall.
+  while (transport.reportsEnded == 0 && timer.elapsed() < 1500)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(transport.reportsEnded, 1);
+  EXPECT_LT(timer.elapsed(), 1500);
 }
 
 }  // namespace

@@ -93,7 +93,11 @@ SyncEngineV3::SyncEngineV3(SyncStateStore& stateStore, SyncLocalStore& localStor
       _applier(localStore, marker),
       _pusher(api, _clock) {}
 
-SyncEngineV3::~SyncEngineV3() { *_alive = false; }
+SyncEngineV3::~SyncEngineV3() {
+  *_alive = false;
+  // A report never outlives its run's engine.
+  _api.abandonReports();
+}
 
 struct SyncEngineV3::Turn {
   SyncEngineV3* engine;

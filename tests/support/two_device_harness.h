@@ -19,6 +19,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/faulty_sync_stores.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -47,7 +48,7 @@ class SyncDevice {
         client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
         api(client, [this] { return tokenTask(token); },
             {.timeout = std::chrono::milliseconds(400), .reportLimit = std::chrono::milliseconds(500)}),
-        engine(states, device, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
+        engine(stateFaults, localFaults, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
                QStringLiteral("1.0.0+1"), &marker) {
     prefs.setString(QStringLiteral("device_id"), name);
     signIn();
@@ -108,6 +109,9 @@ class SyncDevice {
   SyncStores stores;
   DeviceSyncLocalStore device;
   AccountSyncStateStore states;
+  // What the engine sees of the two stores: pass-through until a test switches a fault on.
+  FaultySyncLocalStore localFaults{device};
+  FaultySyncStateStore stateFaults{states};
   SyncApplyMarker marker;
   HttpClient client;
   SyncApiV3 api;

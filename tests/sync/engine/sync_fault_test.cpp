@@ -135,7 +135,8 @@ class TwoDeviceFaults : public ::testing::Test {
       EXPECT_EQ(digestsA.value(it.key()), it.value()) << it.key().toStdString();
     QMap<QString, QString> live;
     for (const json::Object& item : backend.entities.value(kHarnessAccount)) {
-      if (!json::boolean(item, "deleted", false)) live.insert(json::string(item, "key"), json::string(item, "etag"));
+      if (!json::boolean(item, "deleted", false))
+        live.insert(json::string(item, "key"), json::string(item, "etag"));
     }
     EXPECT_EQ(live, digestsA);
     for (SyncDevice* d : {&a, &b}) {

@@ -179,7 +179,9 @@ TEST_P(FaultTable, EndsWithItsWordAndLosesNothing) {
   const SyncReport report = b.runAsIs();
   b.settleReports();
   EXPECT_EQ(report.result, c.result);
-  if (path != "no token") EXPECT_GT(seen, c.call) << "the spoiled request was never made";
+  if (path != "no token") {
+    EXPECT_GT(seen, c.call) << "the spoiled request was never made";
+  }
   EXPECT_EQ(report.pushed, c.pushed);
   EXPECT_EQ(report.pulled, c.pulled);
   EXPECT_EQ(stateFileExists(b), c.stateSaved);
@@ -333,6 +335,30 @@ TEST_F(TwoDeviceFaults, ClockGoingBackNeverTurnsVersionTimesBack) {
   for (const Tournament& t : a.classic().loadTournaments())
     if (t.id == id) onA = t.name;
   EXPECT_EQ(onA, QStringLiteral("Third"));
+  expectCleanRunsConverge(b.digests());
+}
+
+// A write that failed wrote nothing: the user's edit of that entity made before the next run is
+// the device's newest version, pushed and kept, not taken for a half-written server version.
+TEST_F(TwoDeviceFaults, AnEditAfterAFailedWriteIsKept) {
+  for (SyncDevice* d : {&a, &b, &a}) ASSERT_EQ(d->run().result, std::nullopt);
+  auto rename = [](SyncDevice& d, const QString& name) {
+    std::vector<Tournament> all = d.classic().loadTournaments();
+    all.front().name = name;
+    d.classic().saveTournaments(all);
+  };
+  rename(a, QStringLiteral("A's name"));
+  ASSERT_EQ(a.run(), (SyncReport{.pushed = 1}));
+  b.localFaults.failWrites = 1;
+  EXPECT_EQ(b.run(), SyncReport{});
+  b.clockOffsetMs = 5000;
+  rename(b, QStringLiteral("B's later name"));
+  QCoro::Task<> detect = b.engine.detectOnly();
+  awaitTask(std::move(detect));
+  EXPECT_EQ(b.run(), (SyncReport{.pushed = 1}));
+  EXPECT_EQ(a.run(), (SyncReport{.pulled = 1}));
+  for (SyncDevice* d : {&a, &b})
+    EXPECT_EQ(d->classic().loadTournaments().front().name, QStringLiteral("B's later name"));
   expectCleanRunsConverge(b.digests());
 }
 

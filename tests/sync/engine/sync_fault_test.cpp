@@ -362,5 +362,49 @@ TEST_F(TwoDeviceFaults, AnEditAfterAFailedWriteIsKept) {
   expectCleanRunsConverge(b.digests());
 }
 
+// The account's first run on B: the back end's version of a game both hold wins (it has more
+// shots), and a tactics board B still has is deleted there. Writing them fails: the run must not
+// push B's losing versions over them.
+TEST_F(TwoDeviceFaults, AFailedWriteInTheFirstRunPushesNoLosingVersion) {
+  const Game game = a.classic().loadGames().front();
+  std::vector<ShotRecord> shotsOfGame;
+  for (const ShotRecord& shot : a.classic().loadShots())
+    if (shot.gameId == game.id) shotsOfGame.push_back(shot);
+  ASSERT_GE(shotsOfGame.size(), 2U);
+  const TacticBoard board = a.classic().loadTacticBoards().front();
+  ASSERT_EQ(a.run().result, std::nullopt);
+  a.classic().deleteTacticBoard(board.id);
+  ASSERT_EQ(a.run(), (SyncReport{.pushed = 1}));
+  const QMap<QString, QString> onA = a.digests();
+
+  b.classic().addGame(game);
+  std::vector<ShotRecord> shotsB = b.classic().loadShots();
+  shotsB.insert(shotsB.end(), shotsOfGame.begin(), shotsOfGame.end() - 1);
+  b.classic().saveShots(shotsB);
+  b.classic().addTacticBoard(board);
+  const QMap<QString, QString> before = b.digests();
+  const QString gameKey = QStringLiteral("game:") + game.id;
+  const QString boardKey = QStringLiteral("tactic:") + board.id;
+  ASSERT_TRUE(before.contains(gameKey));
+  ASSERT_TRUE(before.contains(boardKey));
+  ASSERT_NE(before.value(gameKey), onA.value(gameKey));
+
+  b.localFaults.failWrites = 100;
+  EXPECT_EQ(b.run().result, std::nullopt);
+  const json::Object* storedGame = backend.stored(kHarnessAccount, gameKey);
+  ASSERT_NE(storedGame, nullptr);
+  EXPECT_EQ(json::string(*storedGame, "etag"), onA.value(gameKey));
+  const json::Object* storedBoard = backend.stored(kHarnessAccount, boardKey);
+  ASSERT_NE(storedBoard, nullptr);
+  EXPECT_TRUE(json::boolean(*storedBoard, "deleted", false));
+
+  b.localFaults.clear();
+  QMap<QString, QString> expected = before;
+  expected.insert(gameKey, onA.value(gameKey));
+  expected.remove(boardKey);
+  expectCleanRunsConverge(expected);
+  EXPECT_FALSE(b.digests().contains(boardKey));
+}
+
 }  // namespace
 }  // namespace brumora::test

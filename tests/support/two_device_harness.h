@@ -3,7 +3,8 @@
 // Two devices of one account against one FakeBackend on 127.0.0.1: each has its own data folder,
 // preferences, stores, state file, apply marker, HTTP client, session and clock. A sign-in ends the
 // account's other sessions, so each device signs in before its turn (`run`); `runAsIs` keeps the
-// session as it is.
+// session as it is. The engine sees the stores through fault wrappers (`localFaults`,
+// `stateFaults`) that pass everything through until a test switches a fault on.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"

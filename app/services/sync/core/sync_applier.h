@@ -63,14 +63,15 @@ class SyncApplier {
   // written. Throws SyncStorageException when the device cannot be read before writing, or its
   // marker not saved; "snapshot after apply" when it cannot be read after writing (the written
   // entries recorded first). A pass whose write fails is skipped whole: nothing recorded or
-  // counted, and the marker makes a later run fetch those keys again.
+  // counted; a later run fetches those keys again (through the marker where the pass may have
+  // half written them).
   [[nodiscard]] std::optional<SyncEntities> apply(SyncState& state, const QStringList& asked,
                                                   const std::vector<SyncItem>& items,
                                                   SyncCounts& counts);
 
   // One pass over the items still based on `before` (the snapshot read just before writing):
   // marker, write, deletions recorded and counted; answers the live items written. A failed
-  // write answers nothing and keeps the marker for the next run.
+  // write answers nothing and keeps in the marker, for the next run, the keys it changed.
   [[nodiscard]] std::vector<const SyncItem*> _applyAll(SyncState& state,
                                                        const std::vector<const SyncItem*>& items,
                                                        const SyncEntities& before,

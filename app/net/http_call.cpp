@@ -1,6 +1,8 @@
 #include "net/http_call.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 
 namespace brumora {
 
@@ -26,6 +28,23 @@ HttpErrorKind kindOf(QNetworkReply::NetworkError error) {
     case QNetworkReply::ProtocolUnknownError: return HttpErrorKind::protocol;
     default: return HttpErrorKind::network;
   }
+}
+
+// A body shorter than its declared length was cut off: Qt's HTTP stack finishes such a reply
+// without an error when the peer closes the connection some time after the last bytes. Lengths of
+// compressed bodies are not compared (Qt drops the header when it decompresses).
+bool isCutShort(const QNetworkReply& reply, int status, qint64 received) {
+  if (reply.operation() == QNetworkAccessManager::HeadOperation ||
+      reply.request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray() == "HEAD") {
+    return false;
+  }
+  if (status < 200 || status == 204 || status == 304) return false;
+  const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+  if (!encoding.isEmpty() && encoding != "identity") return false;
+  if (!reply.hasRawHeader("Content-Length")) return false;
+  bool ok = false;
+  const qint64 declared = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+  return ok && received < declared;
 }
 
 }  // namespace
@@ -103,6 +122,10 @@ void HttpCall::onFinished() {
     return;
   }
   _response.body += _reply->readAll();
+  if (isCutShort(*_reply, status.toInt(), _response.body.size())) {
+    fail(HttpErrorKind::closed);
+    return;
+  }
   _response.status = status.toInt();
   for (const auto& pair : _reply->rawHeaderPairs()) _response.headers.append(pair);
   finish();

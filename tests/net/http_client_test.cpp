@@ -54,14 +54,17 @@ struct FaultCase {
   // A kind, or "status N with M bytes". Qt's HTTP stack drops a connection whose answer is not
   // HTTP and reports it closed.
   std::string expected;
+  QByteArray method = "GET";
 };
 
 class HttpClientFaults : public HttpClientTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(HttpClientFaults, EndsAsExpected) {
   const FaultCase& c = GetParam();
-  server.on("GET", "/x", c.reply);
-  const Outcome outcome = run(client, {.path = "/x", .timeout = c.timeout});
+  server.on(c.method, "/x", c.reply);
+  HttpRequest request{.method = c.method, .path = "/x", .timeout = c.timeout};
+  if (c.method == "POST") request.body = "{}";
+  const Outcome outcome = run(client, std::move(request));
   EXPECT_EQ(describe(outcome), c.expected);
 }
 
@@ -84,6 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CutBody", {.body = bytes(1000), .closeAfterBytes = 300}, 2s, "closed"},
         FaultCase{"LongerLengthThenClose", {.body = bytes(100), .closeAfterBytes = 10000, .contentLength = 500},
                   2s, "closed"},
+        // Qt takes a body for whole when the close comes a little after its last bytes.
+        FaultCase{"LongerLengthThenLateClose",
+                  {.body = bytes(100), .closeAfterBytes = 10000, .closeDelayMs = 200, .contentLength = 500},
+                  2s, "closed"},
+        FaultCase{"PostLongerLengthThenLateClose",
+                  {.body = bytes(100), .closeAfterBytes = 10000, .closeDelayMs = 200, .contentLength = 500},
+                  2s, "closed", "POST"},
+        FaultCase{"PostCutBodyThenLateClose", {.body = bytes(1000), .closeAfterBytes = 300, .closeDelayMs = 200},
+                  2s, "closed", "POST"},
+        FaultCase{"DeflatedBodyShorterThanItsLength",
+                  {.headers = {{"Content-Encoding", "deflate"}}, .body = qCompress(QByteArray("{}")).mid(4)}, 2s,
+                  "status 200 with 2 bytes"},
         FaultCase{"LongerLengthThenSilence", {.body = bytes(100), .contentLength = 500}, 200ms, "timeout"},
         FaultCase{"Garbage", {.raw = QByteArray("\x01\x02 this is not http\r\n\r\n"), .closeAfterBytes = 100},
                   2s, "closed"},

@@ -183,7 +183,14 @@ void FakeHttpServer::write(QTcpSocket* socket, FakeReply reply) {
   }
   if (reply.closeAfterBytes >= 0) {
     socket->write(text.left(reply.closeAfterBytes));
-    socket->disconnectFromHost();
+    if (reply.closeDelayMs > 0) {
+      QPointer<QTcpSocket> later(socket);
+      QTimer::singleShot(reply.closeDelayMs, this, [later] {
+        if (later) later->disconnectFromHost();
+      });
+    } else {
+      socket->disconnectFromHost();
+    }
     return;
   }
   if (reply.stallAfterHeaders) {

@@ -39,7 +39,8 @@ struct FakeReply {
   bool stallAfterHeaders = false;       // headers, then nothing more
   int trickleBytes = 0;                 // body in pieces of this size...
   int trickleIntervalMs = 0;            // ...this far apart
-  qint64 closeAfterBytes = -1;          // close (FIN) after this many bytes of the whole answer
+  qint64 closeAfterBytes = -1;          // close (FIN) after this many bytes of the whole answer...
+  int closeDelayMs = 0;                 // ...this long after writing them
   bool reset = false;                   // reset the connection (RST) instead of answering
   std::optional<qint64> contentLength{};  // declared length, when it must differ from the body
   bool neverAnswer = false;             // keep the connection open and say nothing

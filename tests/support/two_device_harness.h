@@ -3,7 +3,8 @@
 // Two devices of one account against one FakeBackend on 127.0.0.1: each has its own data folder,
 // preferences, stores, state file, apply marker, HTTP client, session and clock. A sign-in ends the
 // account's other sessions, so each device signs in before its turn (`run`); `runAsIs` keeps the
-// session as it is.
+// session as it is. The engine sees the stores through fault wrappers (`localFaults`,
+// `stateFaults`) that pass everything through until a test switches a fault on.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
@@ -19,6 +20,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/faulty_sync_stores.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -47,7 +49,7 @@ class SyncDevice {
         client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
         api(client, [this] { return tokenTask(token); },
             {.timeout = std::chrono::milliseconds(400), .reportLimit = std::chrono::milliseconds(500)}),
-        engine(states, device, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
+        engine(stateFaults, localFaults, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
                QStringLiteral("1.0.0+1"), &marker) {
     prefs.setString(QStringLiteral("device_id"), name);
     signIn();
@@ -108,6 +110,9 @@ class SyncDevice {
   SyncStores stores;
   DeviceSyncLocalStore device;
   AccountSyncStateStore states;
+  // What the engine sees of the two stores: pass-through until a test switches a fault on.
+  FaultySyncLocalStore localFaults{device};
+  FaultySyncStateStore stateFaults{states};
   SyncApplyMarker marker;
   HttpClient client;
   SyncApiV3 api;

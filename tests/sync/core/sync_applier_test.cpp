@@ -185,16 +185,18 @@ TEST_F(SyncApplierTest, SnapshotFailingAfterApplyingRecordsFirstAndKeepsTheMarke
 
 TEST_F(SyncApplierTest, FailedWriteSkipsTheWholePassAndTheNextCycleFetchesAgain) {
   device.writeFails = true;
+  device.beforeWrite = [this] { device.entities.put(gameEntity("g1", 2, 5)); };  // half written
   const SyncState before = state;
   const SyncItem newer = serverItem(gameEntity("g1", 5, 1), 9000);
-  EXPECT_EQ(apply({newer, serverDeletion("game:g2", 9000)}), std::nullopt);
+  EXPECT_EQ(apply({newer, serverDeletion("game:g2", 9000), serverItem(teamEntity("t1", 2), 9000)}),
+            std::nullopt);
   EXPECT_EQ(state, before);
   EXPECT_EQ(counts, SyncCounts{});
   marker.stateSaved();
-  EXPECT_EQ(marker.leftover(), (QStringList{"game:g1", "game:g2"}));
+  // The entities the pass left as they were are no business of the marker.
+  EXPECT_EQ(marker.leftover(), QStringList{"game:g1"});
 
   device.writeFails = false;
-  device.entities.put(gameEntity("g1", 2, 5));  // as if half written
   EXPECT_TRUE(marker.recoverInterruptedApply(state, device.entities));
   EXPECT_EQ(*state.items.find("game:g1"),
             (SyncEntryState{.baseEtag = gameEntity("g1", 2, 5).etag(), .updatedAt = 1000, .shots = 2}));
@@ -202,6 +204,23 @@ TEST_F(SyncApplierTest, FailedWriteSkipsTheWholePassAndTheNextCycleFetchesAgain)
   EXPECT_TRUE(SyncPlanner::dirtyItems(state, device.entities).empty());
   EXPECT_EQ(SyncPlanner::keysToFetch(state, {listed(newer), serverDeletion("game:g2", 9000)}),
             (QStringList{"game:g1", "game:g2"}));
+}
+
+// A pass that failed without writing anything: a change the user makes before the next cycle is
+// the device's own, detected and pushed, not taken for a half-written server version.
+TEST_F(SyncApplierTest, FailedWriteThatWroteNothingLeavesTheUsersNextChangeToBePushed) {
+  device.writeFails = true;
+  const SyncItem newer = serverItem(gameEntity("g1", 5, 1), 9000);
+  EXPECT_EQ(apply({newer}), std::nullopt);
+  marker.stateSaved();
+  EXPECT_FALSE(QFile::exists(marker._file()));
+
+  device.writeFails = false;
+  device.entities.put(gameEntity("g1", 6, 7));
+  EXPECT_FALSE(marker.recoverInterruptedApply(state, device.entities));
+  EXPECT_EQ(SyncPlanner::detect(state, device.entities, 9500), QStringList{"game:g1"});
+  ASSERT_EQ(SyncPlanner::dirtyItems(state, device.entities).size(), 1U);
+  EXPECT_TRUE(SyncPlanner::keysToFetch(state, {listed(newer)}).isEmpty());
 }
 
 TEST(SyncApplyMarker, NoFileOrAnUnreadableOneLeavesNothing) {

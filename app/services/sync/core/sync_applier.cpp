@@ -56,6 +56,23 @@ void SyncApplyMarker::begin(const QStringList& keys) {
   }
 }
 
+void SyncApplyMarker::forget(const QStringList& keys) {
+  QStringList kept = leftover();
+  for (const QString& k : keys) kept.removeAll(k);
+  try {
+    if (kept.isEmpty()) {
+      QFile::remove(_path);
+      return;
+    }
+    json::Array list;
+    for (const QString& k : kept) list.emplace_back(json::Value(k.toStdString()));
+    json::Object body;
+    body["keys"] = std::move(list);
+    AtomicFile::writeString(_path, json::write(body));
+  } catch (const std::exception&) {
+  }
+}
+
 SyncEntryState SyncApplyMarker::_refetchEntry(const SyncEntryState* previous,
                                               const LocalEntity* entity) {
   SyncEntryState entry;
@@ -116,6 +133,27 @@ void SyncApplier::_delete(SyncState& state, const SyncItem& item) {
   state.items.set(item.key, std::move(entry));
 }
 
+void SyncApplier::_afterFailedPass(const QStringList& keys, const QStringList& leftBefore,
+                                   const SyncEntities& before) {
+  if (_marker == nullptr) return;
+  QStringList untouched;
+  try {
+    const SyncEntities now = _device.snapshot();
+    for (const QString& key : keys) {
+      if (leftBefore.contains(key)) continue;
+      const LocalEntity* was = before.find(key);
+      const LocalEntity* is = now.find(key);
+      const bool same = was == nullptr ? is == nullptr : is != nullptr && is->etag() == was->etag();
+      if (same) untouched.append(key);
+    }
+  } catch (const std::exception&) {
+    untouched.clear();
+  }
+  // Taken for the device's own content, a half-written entity would be pushed.
+  if (untouched.size() < keys.size()) _marker->keepForRecovery();
+  if (!untouched.isEmpty()) _marker->forget(untouched);
+}
+
 SyncEntities SyncApplier::_record(SyncState& state, const std::vector<const SyncItem*>& written) {
   std::optional<SyncEntities> fresh;
   try {
@@ -159,12 +197,16 @@ std::vector<const SyncItem*> SyncApplier::_applyAll(SyncState& state,
   }
   if (ops.empty()) return {};
 
-  if (_marker != nullptr) _marker->begin(keys);
+  QStringList leftBefore;
+  if (_marker != nullptr) {
+    leftBefore = _marker->leftover();
+    _marker->begin(keys);
+  }
   SyncApplyOutcome outcome;
   try {
     outcome = _device.applyEntities(ops);
   } catch (const std::exception&) {
-    if (_marker != nullptr) _marker->keepForRecovery();
+    _afterFailedPass(keys, leftBefore, before);
     return {};
   }
 

@@ -31,6 +31,9 @@ class SyncApplyMarker {
   void begin(const QStringList& keys);
   // The keys of this run's passes are not recorded by the state: the file stays at the next save.
   void keepForRecovery() { _keep = true; }
+  // Takes keys out of the file again: their pass wrote nothing of them. Throws nothing; keys that
+  // cannot be taken out only cost a fetch again.
+  void forget(const QStringList& keys);
   // Turns leftover keys into entries to fetch again: `baseEtag` the device's current etag (a
   // missing entity: `deleted`), no `serverEtag`, clean. Answers whether there were any. The
   // engine calls it at the start of each cycle; the next saved state then records them.
@@ -60,14 +63,15 @@ class SyncApplier {
   // written. Throws SyncStorageException when the device cannot be read before writing, or its
   // marker not saved; "snapshot after apply" when it cannot be read after writing (the written
   // entries recorded first). A pass whose write fails is skipped whole: nothing recorded or
-  // counted, and the marker makes a later run fetch those keys again.
+  // counted; a later run fetches those keys again (through the marker where the pass may have
+  // half written them).
   [[nodiscard]] std::optional<SyncEntities> apply(SyncState& state, const QStringList& asked,
                                                   const std::vector<SyncItem>& items,
                                                   SyncCounts& counts);
 
   // One pass over the items still based on `before` (the snapshot read just before writing):
   // marker, write, deletions recorded and counted; answers the live items written. A failed
-  // write answers nothing and keeps the marker for the next run.
+  // write answers nothing and keeps in the marker, for the next run, the keys it changed.
   [[nodiscard]] std::vector<const SyncItem*> _applyAll(SyncState& state,
                                                        const std::vector<const SyncItem*>& items,
                                                        const SyncEntities& before,
@@ -80,6 +84,11 @@ class SyncApplier {
   [[nodiscard]] static std::optional<SyncApplyOp> _applyOne(const SyncItem& item);
   // A deletion applied on the device.
   static void _delete(SyncState& state, const SyncItem& item);
+  // After a pass failed: keys whose entity the device still holds as read before the pass (and
+  // that no earlier pass left in the marker) were not written and leave the marker; the others
+  // may be half written and are fetched again, never pushed.
+  void _afterFailedPass(const QStringList& keys, const QStringList& leftBefore,
+                        const SyncEntities& before);
   // Entries of written items from the device's own stored form; throws "snapshot after apply".
   [[nodiscard]] SyncEntities _record(SyncState& state, const std::vector<const SyncItem*>& written);
 

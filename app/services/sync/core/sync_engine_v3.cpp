@@ -331,9 +331,15 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
   const FirstRunPlan plan =
       FirstRunPlanner::plan(state, entities, manifest, explicitDeletions, _clock());
 
+  // Where the back end's version wins, the device's loses: until it is written, its entry is one
+  // to fetch again and never to push, so a failed write cannot send the losing version over it.
+  auto backEndWins = [&state, &entities](const QString& key) {
+    state.items.set(key, SyncApplyMarker::_refetchEntry(state.items.find(key), entities.find(key)));
+  };
   std::vector<SyncItem> collected;
   QStringList asked;
   for (const QString& key : plan.serverDeleted) {
+    backEndWins(key);
     collected.push_back(*byKey.value(key));
     asked.append(key);
   }
@@ -347,6 +353,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
         FirstRunPlanner::_markDirty(state, item.key, _clock());
         continue;
       }
+      if (toCompare.contains(item.key)) backEndWins(item.key);
       if (toCompare.contains(item.key) || toFetch.contains(item.key)) {
         asked.append(item.key);
         collected.push_back(std::move(item));

@@ -1,0 +1,90 @@
+#pragma once
+
+// Pass-through wrappers of the engine's two stores that a test can tell to fail: the next apply
+// pass, the device's reading after a pass was written, the state's load or save.
+
+#include "services/sync/core/sync_local_store.h"
+#include "services/sync/core/sync_state.h"
+#include "services/sync/core/sync_storage_exception.h"
+#include "storage/storage_error.h"
+
+namespace brumora::test {
+
+class FaultySyncLocalStore final : public SyncLocalStore {
+ public:
+  explicit FaultySyncLocalStore(SyncLocalStore& inner) : _inner(inner) {}
+
+  int failSnapshots = 0;  // the next n readings of the device fail
+  int failWrites = 0;     // the next n writes (a pass, an entity) fail, writing nothing
+  // The first reading after the next write fails.
+  void failSnapshotAfterNextWrite() {
+    _afterWrite = true;
+    _wrote = false;
+  }
+  void clear() {
+    failSnapshots = 0;
+    failWrites = 0;
+    _afterWrite = false;
+  }
+
+  SyncEntities snapshot() override {
+    if (failSnapshots > 0) {
+      --failSnapshots;
+      throw SyncStorageException(QStringLiteral("games file unreadable"));
+    }
+    if (_afterWrite && _wrote) {
+      _afterWrite = false;
+      throw SyncStorageException(QStringLiteral("games file unreadable"));
+    }
+    return _inner.snapshot();
+  }
+  void applyEntity(const LocalEntity& entity) override {
+    write();
+    _inner.applyEntity(entity);
+  }
+  void deleteEntity(const QString& key) override {
+    write();
+    _inner.deleteEntity(key);
+  }
+  SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override {
+    write();
+    return _inner.applyEntities(ops);
+  }
+  QSet<QString> legacyTombstoneKeys() override { return _inner.legacyTombstoneKeys(); }
+
+ private:
+  void write() {
+    if (failWrites > 0) {
+      --failWrites;
+      throw SyncStorageException(QStringLiteral("disk full"));
+    }
+    _wrote = true;
+  }
+
+  SyncLocalStore& _inner;
+  bool _afterWrite = false;
+  bool _wrote = false;
+};
+
+class FaultySyncStateStore final : public SyncStateStore {
+ public:
+  explicit FaultySyncStateStore(SyncStateStore& inner) : _inner(inner) {}
+
+  bool failLoad = false;
+  bool failSave = false;
+  void clear() { failLoad = failSave = false; }
+
+  SyncState load() override {
+    if (failLoad) throw StorageError("sync state unreadable");
+    return _inner.load();
+  }
+  void save(const SyncState& state) override {
+    if (failSave) throw StorageError("disk full");
+    _inner.save(state);
+  }
+
+ private:
+  SyncStateStore& _inner;
+};
+
+}  // namespace brumora::test

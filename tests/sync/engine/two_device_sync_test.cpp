@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 namespace brumora::test {
 namespace {
@@ -46,28 +49,27 @@ class TwoDevicesOf : public Base {
     const QMap<QString, QString> a = deviceA.digests();
     const QMap<QString, QString> b = deviceB.digests();
     EXPECT_EQ(a, b);
-    QMap<QString, QString> live;
-    for (auto it = backend.entities.value(kHarnessAccount).cbegin();
-         it != backend.entities.value(kHarnessAccount).cend(); ++it) {
-      if (!it->at("deleted").as_bool())
-        live.insert(it.key(), QString::fromStdString(std::string(it->at("etag").as_string())));
-    }
-    EXPECT_EQ(live, a);
+    EXPECT_EQ(liveOnBackEnd(), a);
     for (SyncDevice* d : {&deviceA, &deviceB})
       for (const auto& [key, entry] : d->state().items) EXPECT_FALSE(entry.dirty) << key.toStdString();
     EXPECT_TRUE(backend.etagMismatches.isEmpty());
   }
 
-  // expectConverged() as a question, for loops that count the runs it takes.
-  bool converged() {
-    const QMap<QString, QString> a = deviceA.digests();
+  // Key -> etag of the account's live items on the back end.
+  QMap<QString, QString> liveOnBackEnd() const {
     QMap<QString, QString> live;
     const QMap<QString, json::Object> account = backend.entities.value(kHarnessAccount);
     for (auto it = account.cbegin(); it != account.cend(); ++it) {
       if (!it->at("deleted").as_bool())
         live.insert(it.key(), QString::fromStdString(std::string(it->at("etag").as_string())));
     }
-    if (a != deviceB.digests() || a != live) return false;
+    return live;
+  }
+
+  // expectConverged() as a question, for loops that count the runs it takes.
+  bool converged() {
+    const QMap<QString, QString> a = deviceA.digests();
+    if (a != deviceB.digests() || a != liveOnBackEnd()) return false;
     for (SyncDevice* d : {&deviceA, &deviceB})
       for (const auto& [key, entry] : d->state().items)
         if (entry.dirty) return false;

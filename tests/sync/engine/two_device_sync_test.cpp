@@ -38,6 +38,21 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// A few small games (one end of three deliveries), one team of each discipline, one tournament
+// and one board: enough for a case, cheap to run.
+SyncFixtureShape smallShape(int games, int dmEvery) {
+  SyncFixtureShape shape;
+  shape.games = games;
+  shape.dmEvery = dmEvery;
+  shape.ends = 1;
+  shape.deliveriesPerEnd = 3;
+  shape.teams = 1;
+  shape.tournaments = 1;
+  shape.tactics = 1;
+  shape.previewBytes = 16;
+  return shape;
+}
+
 // Base of the two-device fixtures (plain and parameterised).
 template <class Base>
 class TwoDevicesOf : public Base {
@@ -80,7 +95,8 @@ class TwoDevicesOf : public Base {
   QMap<QString, std::string> accountOnBackEnd() const {
     QMap<QString, std::string> out;
     const QMap<QString, json::Object> account = backend.entities.value(kHarnessAccount);
-    for (auto it = account.cbegin(); it != account.cend(); ++it) out.insert(it.key(), json::write(*it));
+    for (auto it = account.cbegin(); it != account.cend(); ++it)
+      out.insert(it.key(), json::write(*it));
     return out;
   }
 
@@ -252,8 +268,9 @@ QString removeLegacyTeam(Store& store, QStringView word, const QString& prefix) 
       return t.id();
     }
   };
-  const auto legacy = std::find_if(teams.begin(), teams.end(),
-                                   [&](const T& t) { return idOf(t) == legacyTeamId(word, t.name); });
+  const auto legacy = std::find_if(teams.begin(), teams.end(), [&](const T& t) {
+    return idOf(t) == legacyTeamId(word, t.name);
+  });
   if (legacy == teams.end()) {
     ADD_FAILURE() << "no team stored without an id";
     return {};
@@ -314,19 +331,14 @@ enum class DeletedWhen {
   BeforeFirstRunOnA,
 };
 
-class Deletions : public TwoDevicesOf<::testing::TestWithParam<std::tuple<Deletion, DeletedWhen>>> {};
+class Deletions
+    : public TwoDevicesOf<::testing::TestWithParam<std::tuple<Deletion, DeletedWhen>>> {};
 
 TEST_P(Deletions, ReachTheOtherDeviceAndStay) {
   const auto& [deletion, when] = GetParam();
-  SyncFixtureShape shape;
-  shape.games = 4;
-  shape.dmEvery = 2;
-  shape.ends = 1;
-  shape.deliveriesPerEnd = 3;
-  shape.teams = 3;
-  shape.tournaments = 1;
+  SyncFixtureShape shape = smallShape(4, 2);
+  shape.teams = 3;  // the third stored without an id
   shape.tactics = 2;
-  shape.previewBytes = 16;
   const SyncFixtureData data = SyncFixtureGenerator(13).make(shape);
   storeFixture(data, deviceA.classic(), deviceA.dm());
   SyncDevice* deleter = &deviceA;
@@ -394,15 +406,9 @@ QString tournamentName(SyncDevice& d, const QString& id) {
 
 TEST_F(TwoDevices, ClockHoursBehindConvergesWithinTwoRounds) {
   deviceB.clockOffsetMs = -kThreeHoursMs;
-  SyncFixtureShape shape;
-  shape.games = 4;
-  shape.dmEvery = 2;
-  shape.ends = 1;
-  shape.deliveriesPerEnd = 3;
+  SyncFixtureShape shape = smallShape(4, 2);
   shape.teams = 2;
   shape.tournaments = 2;
-  shape.tactics = 1;
-  shape.previewBytes = 16;
   const SyncFixtureData data = SyncFixtureGenerator(19).make(shape);
   storeFixture(data, deviceA.classic(), deviceA.dm());
   ASSERT_EQ(deviceA.run().result, std::nullopt);
@@ -478,15 +484,7 @@ TEST_F(TwoDevices, ClockHoursBehindConvergesWithinTwoRounds) {
 }
 
 TEST_F(TwoDevices, FirstRunWithTheClockHoursBehindPushesWhatTheDeviceWins) {
-  SyncFixtureShape shape;
-  shape.games = 2;
-  shape.dmEvery = 0;
-  shape.ends = 1;
-  shape.deliveriesPerEnd = 3;
-  shape.teams = 1;
-  shape.tournaments = 1;
-  shape.tactics = 1;
-  shape.previewBytes = 16;
+  const SyncFixtureShape shape = smallShape(2, 0);
   const SyncFixtureData data = SyncFixtureGenerator(31).make(shape);
   storeFixture(data, deviceA.classic(), deviceA.dm());
   ASSERT_EQ(deviceA.run().result, std::nullopt);
@@ -515,6 +513,78 @@ TEST_F(TwoDevices, FirstRunWithTheClockHoursBehindPushesWhatTheDeviceWins) {
   EXPECT_EQ(deviceA.classic().loadTacticBoards().front().name, QStringLiteral("Board of B"));
 }
 
+TEST_F(TwoDevices, FirstRunWhoseWinningServerGameCannotBeWrittenPushesNothingOverIt) {
+  const SyncFixtureShape shape = smallShape(2, 0);
+  const SyncFixtureData data = SyncFixtureGenerator(53).make(shape);
+  storeFixture(data, deviceA.classic(), deviceA.dm());
+  ASSERT_EQ(deviceA.run().result, std::nullopt);
+  const QMap<QString, QString> onA = deviceA.digests();
+
+  // B holds the same data with one delivery fewer in a game: the back end's version wins, but B
+  // cannot read it (a newer application's record, say) until the answer is mended.
+  storeFixture(data, deviceB.classic(), deviceB.dm());
+  const QString game = data.classic.games.front().id;
+  deviceB.classic().deleteShot(game, 1, shape.deliveriesPerEnd);
+  const QString key = SyncKeys::game(game);
+  backend.alterReply = [&](const FakeRequest& request, FakeReply& reply) {
+    if (request.path != QStringLiteral("/sync/v3/get")) return;
+    json::Value body = json::parse(reply.body.toStdString(), "get");
+    for (json::Value& item : body.as_object().at("items").as_array()) {
+      if (item.as_object().at("key").as_string() == key.toStdString())
+        item.as_object().at("data").as_object()["ends"] = "ten";
+    }
+    reply.body = QByteArray::fromStdString(json::write(body));
+  };
+  for (int i = 0; i < 2; ++i) {
+    const SyncReport first = deviceB.run();
+    EXPECT_EQ(first, SyncReport{}) << describe(first);
+    EXPECT_EQ(liveOnBackEnd(), onA);
+    const SyncReport a = deviceA.run();
+    EXPECT_EQ(a, SyncReport{}) << describe(a);
+    EXPECT_EQ(deviceA.digests(), onA);
+  }
+
+  backend.alterReply = nullptr;
+  const SyncReport mended = deviceB.run();
+  EXPECT_EQ(mended, (SyncReport{.pulled = 1})) << describe(mended);
+  expectConverged();
+  EXPECT_EQ(deviceB.digests(), onA);
+}
+
+TEST_F(TwoDevices, FirstRunWhoseServerDeletionCannotBeAppliedPushesNothingOverIt) {
+  const SyncFixtureShape shape = smallShape(2, 0);
+  const SyncFixtureData data = SyncFixtureGenerator(59).make(shape);
+  storeFixture(data, deviceA.classic(), deviceA.dm());
+  ASSERT_EQ(deviceA.run().result, std::nullopt);
+  const QString game = data.classic.games.front().id;
+  deviceA.classic().deleteGame(game);
+  ASSERT_EQ(deviceA.run().pushed, 1);
+  const QMap<QString, QString> onA = deviceA.digests();
+
+  // B still holds the game the back end holds as deleted; the first manifest B reads names the
+  // deletion under a kind that does not match its key, so B cannot apply it from there.
+  storeFixture(data, deviceB.classic(), deviceB.dm());
+  const std::string key = SyncKeys::game(game).toStdString();
+  bool spoiled = false;
+  backend.alterReply = [&](const FakeRequest& request, FakeReply& reply) {
+    if (request.path != QStringLiteral("/sync/v3/manifest") || spoiled) return;
+    spoiled = true;
+    json::Value body = json::parse(reply.body.toStdString(), "manifest");
+    for (json::Value& item : body.as_object().at("items").as_array()) {
+      if (item.as_object().at("key").as_string() == key) item.as_object()["kind"] = "team";
+    }
+    reply.body = QByteArray::fromStdString(json::write(body));
+  };
+  const SyncReport first = deviceB.run();
+  ASSERT_TRUE(spoiled);
+  EXPECT_EQ(first, (SyncReport{.deleted = 1})) << describe(first);
+  EXPECT_EQ(liveOnBackEnd(), onA);
+  const SyncReport a = deviceA.run();
+  EXPECT_EQ(a, SyncReport{}) << describe(a);
+  expectConverged();
+  EXPECT_EQ(deviceB.digests(), onA);
+}
+
 // ---- An edit while a run waits for the back end
 
 struct MidRunCase {
@@ -539,15 +609,7 @@ class EditDuringRun : public TwoDevicesOf<::testing::TestWithParam<MidRunCase>> 
 };
 
 TEST_P(EditDuringRun, SurvivesTheRunAndIsPushedByTheNext) {
-  SyncFixtureShape shape;
-  shape.games = 2;
-  shape.dmEvery = 0;
-  shape.ends = 1;
-  shape.deliveriesPerEnd = 3;
-  shape.teams = 1;
-  shape.tournaments = 1;
-  shape.tactics = 1;
-  shape.previewBytes = 16;
+  const SyncFixtureShape shape = smallShape(2, 0);
   const SyncFixtureData data = SyncFixtureGenerator(41).make(shape);
   storeFixture(data, deviceA.classic(), deviceA.dm());
   ASSERT_EQ(deviceA.run().result, std::nullopt);
@@ -602,8 +664,7 @@ const QStringList kGameFiles = {QStringLiteral("games.json"), QStringLiteral("dm
 
 // Rewrites a list file without the elements `drop` selects, as a damaged copy would leave it.
 void dropFromList(const QString& path, const std::function<bool(const json::Object&)>& drop) {
-  const QByteArray bytes = readBytes(path);
-  json::Value value = json::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), "list");
+  const json::Value value = json::parse(readBytes(path).toStdString(), "list");
   json::Array kept;
   for (const json::Value& element : value.as_array())
     if (!drop(element.as_object())) kept.push_back(element);
@@ -618,15 +679,7 @@ struct LossCase {
 class DataLoss : public TwoDevicesOf<::testing::TestWithParam<LossCase>> {};
 
 TEST_P(DataLoss, EndsSuspiciousRunAfterRunAndTheAccountStaysWhole) {
-  SyncFixtureShape shape;
-  shape.games = 10;
-  shape.dmEvery = 2;
-  shape.ends = 1;
-  shape.deliveriesPerEnd = 3;
-  shape.teams = 1;
-  shape.tournaments = 1;
-  shape.tactics = 1;
-  shape.previewBytes = 16;
+  const SyncFixtureShape shape = smallShape(10, 2);
   storeFixture(SyncFixtureGenerator(43).make(shape), deviceA.classic(), deviceA.dm());
   ASSERT_EQ(deviceA.run().result, std::nullopt);
   ASSERT_EQ(deviceB.run().result, std::nullopt);
@@ -660,7 +713,8 @@ TEST_P(DataLoss, EndsSuspiciousRunAfterRunAndTheAccountStaysWhole) {
   }
 
   // The files back as they were: nothing changed since the last good run.
-  for (auto it = files.cbegin(); it != files.cend(); ++it) writeBytes(paths.filePath(it.key()), *it);
+  for (auto it = files.cbegin(); it != files.cend(); ++it)
+    writeBytes(paths.filePath(it.key()), *it);
   const SyncReport back = deviceB.run();
   EXPECT_EQ(back, SyncReport{}) << describe(back);
   expectConverged();
@@ -694,15 +748,7 @@ INSTANTIATE_TEST_SUITE_P(
 class DamagedShots : public TwoDevicesOf<::testing::TestWithParam<const char*>> {};
 
 TEST_P(DamagedShots, EndsStorageAndLosesNothing) {
-  SyncFixtureShape shape;
-  shape.games = 4;
-  shape.dmEvery = 2;
-  shape.ends = 1;
-  shape.deliveriesPerEnd = 3;
-  shape.teams = 1;
-  shape.tournaments = 1;
-  shape.tactics = 1;
-  shape.previewBytes = 16;
+  const SyncFixtureShape shape = smallShape(4, 2);
   storeFixture(SyncFixtureGenerator(47).make(shape), deviceA.classic(), deviceA.dm());
   ASSERT_EQ(deviceA.run().result, std::nullopt);
   ASSERT_EQ(deviceB.run().result, std::nullopt);

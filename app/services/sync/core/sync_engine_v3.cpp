@@ -329,9 +329,15 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
   const FirstRunPlan plan =
       FirstRunPlanner::plan(state, entities, manifest, explicitDeletions, _clock());
 
+  // Where the back end's version wins, the device's is no longer a change to push: should it not
+  // be written, a later fetch brings it again instead of the device's version going over it.
+  const auto backEndWins = [&](const QString& key) {
+    state.items.set(key, SyncApplyMarker::_refetchEntry(state.items.find(key), entities.find(key)));
+  };
   std::vector<SyncItem> collected;
   QStringList asked;
   for (const QString& key : plan.serverDeleted) {
+    backEndWins(key);
     collected.push_back(*byKey.value(key));
     asked.append(key);
   }
@@ -345,6 +351,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
         FirstRunPlanner::_markDirty(state, item.key, _clock(), item.updatedAt);
         continue;
       }
+      if (toCompare.contains(item.key)) backEndWins(item.key);
       if (toCompare.contains(item.key) || toFetch.contains(item.key)) {
         asked.append(item.key);
         collected.push_back(std::move(item));

@@ -245,7 +245,6 @@ TEST_F(TwoDevices, SessionEndedByTheOtherDeviceSeesUnauthorizedAndLosesNothing) 
   expectConverged();
 }
 
-
 // ---- Deletions
 
 QString firstGameKey(std::vector<Game> games) {

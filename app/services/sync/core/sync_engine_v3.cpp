@@ -34,11 +34,13 @@ SyncReport SyncReport::of(const SyncCounts& c, std::optional<QString> result) {
 
 // ---- FirstRunPlanner
 
-void FirstRunPlanner::_markDirty(SyncState& state, const QString& key, std::int64_t now) {
+void FirstRunPlanner::_markDirty(SyncState& state, const QString& key, std::int64_t now,
+                                 std::optional<std::int64_t> serverUpdatedAt) {
   SyncEntryState& entry = entryOf(state, key);
   entry.dirty = true;
   entry.deleted = false;
   entry.updatedAt = bumpedVersionTime(entry.updatedAt, now);
+  if (serverUpdatedAt && entry.updatedAt <= *serverUpdatedAt) entry.updatedAt = *serverUpdatedAt + 1;
 }
 
 FirstRunPlan FirstRunPlanner::plan(SyncState& state, const SyncEntities& entities,
@@ -61,7 +63,7 @@ FirstRunPlan FirstRunPlanner::plan(SyncState& state, const SyncEntities& entitie
       } else if (local->kind == SyncKind::game) {
         plan.compare.append(item.key);
       } else {
-        _markDirty(state, item.key, now);
+        _markDirty(state, item.key, now, item.updatedAt);
       }
       continue;
     }
@@ -350,7 +352,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
     std::vector<SyncItem> fetched = co_await std::move(getTask);
     for (SyncItem& item : fetched) {
       if (toCompare.contains(item.key) && _localWins(item, entities)) {
-        FirstRunPlanner::_markDirty(state, item.key, _clock());
+        FirstRunPlanner::_markDirty(state, item.key, _clock(), item.updatedAt);
         continue;
       }
       if (toCompare.contains(item.key)) backEndWins(item.key);

@@ -62,8 +62,11 @@ class FirstRunPlanner {
   static FirstRunPlan plan(SyncState& state, const SyncEntities& entities,
                            const std::vector<SyncItem>& manifest,
                            const QSet<QString>& explicitDeletions, std::int64_t now);
-  // The device's version wins: pushed with a fresh version time.
-  static void _markDirty(SyncState& state, const QString& key, std::int64_t now);
+  // The device's version wins: pushed with a fresh version time, above the back end's version
+  // time when one is given (a device clock running behind would otherwise lose the push as stale
+  // and have the back end's version fetched over the device's).
+  static void _markDirty(SyncState& state, const QString& key, std::int64_t now,
+                         std::optional<std::int64_t> serverUpdatedAt = std::nullopt);
 };
 
 // One synchronisation of the device with the signed-in account: detect, merge on the first run,

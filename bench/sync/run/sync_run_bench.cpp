@@ -1,6 +1,6 @@
 // Whole synchronisation runs of the engine against the in-memory back end on 127.0.0.1. The back
 // end answers in this process and thread, so its own work (building the manifest, checking pushed
-// etags) counts in the wall times.
+// etags) counts in the wall times; each run says how much of them it was.
 //
 //   build/bench/sync_run_bench            (Release build recommended)
 //
@@ -80,7 +80,7 @@ class BenchDevice {
   }
 
   void store(const test::SyncFixtureData& data) { test::storeFixture(data, _classic, _dm); }
-  [[nodiscard]] qsizetype entityCount() { return static_cast<qsizetype>(_device.snapshot().size()); }
+  [[nodiscard]] qsizetype entityCount() { return _device.snapshot().size(); }
 
   struct Timed {
     SyncReport report;
@@ -93,7 +93,8 @@ class BenchDevice {
     QCoro::Task<SyncReport> task = _engine.run();
     t.report = test::awaitTask(std::move(task));
     t.runMs = msSince(start);
-    while (_engine._pendingReports() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (_engine._pendingReports() > 0)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     t.settledMs = msSince(start);
     return t;
   }
@@ -119,7 +120,8 @@ std::string text(const QString& s) { return s.toStdString(); }
 
 std::string resultOf(const SyncReport& r) { return r.result ? text(*r.result) : "ok"; }
 
-void print(const char* what, const BenchDevice::Timed& t, const QMap<QString, FakeTraffic>& traffic) {
+void print(const char* what, const BenchDevice::Timed& t,
+           const QMap<QString, FakeTraffic>& traffic) {
   const SyncReport& r = t.report;
   FakeTraffic total;
   for (const FakeTraffic& route : traffic) {
@@ -129,17 +131,19 @@ void print(const char* what, const BenchDevice::Timed& t, const QMap<QString, Fa
     total.handlerNs += route.handlerNs;
   }
   std::printf("\n%s\n", what);
-  std::printf("  result %s: pushed %lld, pulled %lld, deleted %lld, stale %lld\n", resultOf(r).c_str(),
-              static_cast<long long>(r.pushed), static_cast<long long>(r.pulled),
-              static_cast<long long>(r.deleted), static_cast<long long>(r.stale));
-  std::printf("  wall time %.1f ms to the result (the back end's answers %.1f ms of it), %.1f ms with the "
-              "report answered\n",
+  std::printf("  result %s: pushed %lld, pulled %lld, deleted %lld, stale %lld\n",
+              resultOf(r).c_str(), static_cast<long long>(r.pushed),
+              static_cast<long long>(r.pulled), static_cast<long long>(r.deleted),
+              static_cast<long long>(r.stale));
+  std::printf("  wall time %.1f ms to the result (the back end's answers %.1f ms of it), "
+              "%.1f ms with the report answered\n",
               t.runMs, total.handlerNs / 1e6, t.settledMs);
   std::printf("  %-24s %8s %14s %14s %12s\n", "route", "requests", "bytes sent", "bytes received",
               "back end ms");
   const auto row = [](const std::string& route, const FakeTraffic& f) {
     std::printf("  %-24s %8d %14lld %14lld %12.1f\n", route.c_str(), f.requests,
-                static_cast<long long>(f.bytesIn), static_cast<long long>(f.bytesOut), f.handlerNs / 1e6);
+                static_cast<long long>(f.bytesIn), static_cast<long long>(f.bytesOut),
+                f.handlerNs / 1e6);
   };
   for (auto it = traffic.cbegin(); it != traffic.cend(); ++it) row(text(it.key()), *it);
   row("all", total);
@@ -217,7 +221,8 @@ bool nothingChanged() {
   std::printf("%lld entities on the device\n", static_cast<long long>(entities));
 
   bool ok = true;
-  const BenchDevice::Timed first = measure("first run into an empty account (set-up)", device, server);
+  const BenchDevice::Timed first =
+      measure("first run into an empty account (set-up)", device, server);
   ok &= check(!first.report.result && first.report.pushed == entities,
               "the first run ends " + resultOf(first.report) + " having pushed " +
                   std::to_string(first.report.pushed) + " of " + std::to_string(entities));
@@ -226,19 +231,22 @@ bool nothingChanged() {
     QMap<QString, FakeTraffic> traffic;
     const std::string what = "run " + std::to_string(i) + " with nothing changed";
     const BenchDevice::Timed t = measure(what.c_str(), device, server, &traffic);
-    ok &= check(t.report == SyncReport{}, what + ": result " + resultOf(t.report) + ", counts not all 0");
-    ok &= check(requestsTo(traffic, kManifest) == 1,
-                what + ": " + std::to_string(requestsTo(traffic, kManifest)) + " manifest requests");
-    ok &= check(requestsTo(traffic, kReport) == 1,
-                what + ": " + std::to_string(requestsTo(traffic, kReport)) + " reports");
-    ok &= check(requestsTo(traffic, kPush) == 0,
-                what + ": " + std::to_string(requestsTo(traffic, kPush)) + " push requests");
-    ok &= check(requestsTo(traffic, kGet) == 0,
-                what + ": " + std::to_string(requestsTo(traffic, kGet)) + " get requests");
+    ok &= check(t.report == SyncReport{},
+                what + ": result " + resultOf(t.report) + ", counts not all 0");
+    const auto expect = [&](const QString& route, int requests) {
+      const int sent = requestsTo(traffic, route);
+      ok &= check(sent == requests, what + ": " + std::to_string(sent) + " requests " +
+                                        text(route) + " instead of " + std::to_string(requests));
+    };
+    expect(kManifest, 1);
+    expect(kReport, 1);
+    expect(kPush, 0);
+    expect(kGet, 0);
     int all = 0;
     for (const FakeTraffic& route : traffic) all += route.requests;
     ok &= check(all == 2, what + ": " + std::to_string(all) + " requests in all");
-    ok &= check(!backend.reports.isEmpty() && json::string(backend.reports.back(), "result") == "ok",
+    ok &= check(!backend.reports.isEmpty() &&
+                    json::string(backend.reports.back(), "result") == QStringLiteral("ok"),
                 what + ": the back end got no report \"ok\"");
   }
   return ok;
@@ -260,14 +268,15 @@ bool firstRunBothWays() {
   std::printf("\n%lld entities on the device, %lld on the back end\n", static_cast<long long>(ours),
               static_cast<long long>(backend.entities.value(kAccount).size()));
 
-  bool ok = check(theirs == 1000 && ours == 1000, "the sides hold " + std::to_string(theirs) + " and " +
-                                                      std::to_string(ours) + " entities, not 1,000");
-  ok &= check(!put.report.result && put.report.pushed == theirs, "the other device's first run ends " +
-                                                                     resultOf(put.report));
-  const BenchDevice::Timed t = measure("the device's first run: pushes 1,000, fetches 1,000", device, server);
+  bool ok = check(theirs == 1000 && ours == 1000, "the sides hold " + std::to_string(theirs) +
+                                                      " and " + std::to_string(ours) + " entities");
+  ok &= check(!put.report.result && put.report.pushed == theirs,
+              "the other device's first run ends " + resultOf(put.report));
+  const BenchDevice::Timed t =
+      measure("the device's first run: pushes 1,000, fetches 1,000", device, server);
   ok &= check(!t.report.result && t.report.pushed == ours && t.report.pulled == theirs,
-              "the first run ends " + resultOf(t.report) + ", pushed " + std::to_string(t.report.pushed) +
-                  ", pulled " + std::to_string(t.report.pulled));
+              "the first run ends " + resultOf(t.report) + ", pushed " +
+                  std::to_string(t.report.pushed) + ", pulled " + std::to_string(t.report.pulled));
   ok &= check(device.entityCount() == ours + theirs,
               "the device holds " + std::to_string(device.entityCount()) + " entities afterwards");
   ok &= check(backend.etagMismatches.isEmpty(), "the back end found pushed etags that do not match");

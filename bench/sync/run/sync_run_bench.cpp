@@ -80,7 +80,12 @@ class BenchDevice {
   }
 
   void store(const test::SyncFixtureData& data) { test::storeFixture(data, _classic, _dm); }
-  [[nodiscard]] qsizetype entityCount() { return _device.snapshot().size(); }
+  // Counted with a digest cache of its own: the next run still starts without one, as after the
+  // application has started.
+  [[nodiscard]] qsizetype entityCount() {
+    SyncDigestCache scratch;
+    return DeviceSyncLocalStore(SyncStores::of(_classic, _dm), &scratch).snapshot().size();
+  }
 
   struct Timed {
     SyncReport report;
@@ -114,6 +119,18 @@ class BenchDevice {
   QString _token;
   SyncApiV3 _api;
   SyncEngineV3 _engine;
+};
+
+// The account's back end. The server's log of every request read, bodies included, would hold
+// hundreds of megabytes here: it is dropped as the requests are answered.
+struct BenchBackend {
+  BenchBackend() {
+    backend.alterReply = [this](const test::FakeRequest&, test::FakeReply&) {
+      server.clearRequests();
+    };
+  }
+  FakeHttpServer server;
+  FakeBackend backend{server};
 };
 
 std::string text(const QString& s) { return s.toStdString(); }
@@ -156,7 +173,6 @@ BenchDevice::Timed measure(const char* what, BenchDevice& device, FakeHttpServer
   BenchDevice::Timed t = device.run();
   print(what, t, server.traffic());
   if (traffic) *traffic = server.traffic();
-  server.clearRequests();  // the server keeps every body it read
   return t;
 }
 
@@ -212,8 +228,9 @@ test::SyncFixtureData side(std::uint32_t seed, const QString& tag) {
 
 bool nothingChanged() {
   std::printf("== 1. Nothing changed on either side, 2,000 games\n");
-  FakeHttpServer server;
-  FakeBackend backend(server);
+  BenchBackend account;
+  FakeHttpServer& server = account.server;
+  FakeBackend& backend = account.backend;
   BenchDevice device(server, backend, QStringLiteral("season"));
   std::printf("writing the fixture...\n");
   device.store(season());
@@ -254,8 +271,9 @@ bool nothingChanged() {
 
 bool firstRunBothWays() {
   std::printf("\n== 2. First run, 1,000 entities each way\n");
-  FakeHttpServer server;
-  FakeBackend backend(server);
+  BenchBackend account;
+  FakeHttpServer& server = account.server;
+  FakeBackend& backend = account.backend;
   std::printf("writing the fixtures...\n");
   BenchDevice other(server, backend, QStringLiteral("other"));
   other.store(side(11, QStringLiteral("other")));

@@ -14,7 +14,8 @@
 //
 // Each run prints its wall time (until the run's result; then until its report was answered) and,
 // per route, the requests, the bytes each way as the server counted them (request bytes the device
-// sent, answer bytes it received, HTTP heads included) and the time the back end took to answer.
+// sent, answer bytes it received, HTTP heads included) and the time the back end took to answer;
+// and the device's share: reading its entities, writing server versions, the sync state.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
@@ -60,6 +61,75 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Where a run's time went on the device, besides the back end's answers.
+struct DeviceTimes {
+  int reads = 0;
+  double readMs = 0;   // reading the device's entities
+  double writeMs = 0;  // writing server versions and deletions
+  double stateMs = 0;  // loading and saving the sync state
+};
+
+// Adds the time until it goes out of scope.
+class Stopwatch {
+ public:
+  explicit Stopwatch(double& ms) : _ms(ms) {}
+  ~Stopwatch() { _ms += msSince(_start); }
+  Stopwatch(const Stopwatch&) = delete;
+  Stopwatch& operator=(const Stopwatch&) = delete;
+
+ private:
+  double& _ms;
+  Clock::time_point _start = Clock::now();
+};
+
+class TimedLocalStore final : public SyncLocalStore {
+ public:
+  TimedLocalStore(SyncLocalStore& inner, DeviceTimes& times) : _inner(inner), _times(times) {}
+  SyncEntities snapshot() override {
+    ++_times.reads;
+    Stopwatch watch(_times.readMs);
+    return _inner.snapshot();
+  }
+  void applyEntity(const LocalEntity& entity) override {
+    Stopwatch watch(_times.writeMs);
+    _inner.applyEntity(entity);
+  }
+  void deleteEntity(const QString& key) override {
+    Stopwatch watch(_times.writeMs);
+    _inner.deleteEntity(key);
+  }
+  SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override {
+    Stopwatch watch(_times.writeMs);
+    return _inner.applyEntities(ops);
+  }
+  QSet<QString> legacyTombstoneKeys() override {
+    ++_times.reads;
+    Stopwatch watch(_times.readMs);
+    return _inner.legacyTombstoneKeys();
+  }
+
+ private:
+  SyncLocalStore& _inner;
+  DeviceTimes& _times;
+};
+
+class TimedStateStore final : public SyncStateStore {
+ public:
+  TimedStateStore(SyncStateStore& inner, DeviceTimes& times) : _inner(inner), _times(times) {}
+  SyncState load() override {
+    Stopwatch watch(_times.stateMs);
+    return _inner.load();
+  }
+  void save(const SyncState& state) override {
+    Stopwatch watch(_times.stateMs);
+    _inner.save(state);
+  }
+
+ private:
+  SyncStateStore& _inner;
+  DeviceTimes& _times;
+};
+
 // One device of the account as the application puts it together: its own data folder and
 // preference file, stores, state file, apply marker, HTTP client and session.
 class BenchDevice {
@@ -69,12 +139,14 @@ class BenchDevice {
         _classic(DataPaths(_dir.path(), _dir.path() + "/preferences.json"), _prefs),
         _dm(DataPaths(_dir.path(), _dir.path() + "/preferences.json"), _prefs),
         _device(SyncStores::of(_classic, _dm), &_cache),
+        _timedDevice(_device, _times),
         _states(FileSyncStateStore(_dir.path()), [] { return std::optional<QString>(kAccount); }),
+        _timedStates(_states, _times),
         _marker(_dir.path()),
         _client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
         _token(QStringLiteral("session-") + name),
         _api(_client, [this] { return tokenTask(_token); }),
-        _engine(_states, _device, _api, [] { return QDateTime::currentMSecsSinceEpoch(); },
+        _engine(_timedStates, _timedDevice, _api, [] { return QDateTime::currentMSecsSinceEpoch(); },
                 QStringLiteral("1.0.0+1"), &_marker) {
     backend.addSession(_token, kAccount);
   }
@@ -91,9 +163,11 @@ class BenchDevice {
     SyncReport report;
     double runMs = 0;      // until the run's result
     double settledMs = 0;  // until its report was answered too
+    DeviceTimes device;
   };
   Timed run() {
     Timed t;
+    _times = {};
     const auto start = Clock::now();
     QCoro::Task<SyncReport> task = _engine.run();
     t.report = test::awaitTask(std::move(task));
@@ -101,6 +175,7 @@ class BenchDevice {
     while (_engine._pendingReports() > 0)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     t.settledMs = msSince(start);
+    t.device = _times;
     return t;
   }
 
@@ -113,7 +188,10 @@ class BenchDevice {
   LocalStorageDm _dm;
   SyncDigestCache _cache;
   DeviceSyncLocalStore _device;
+  DeviceTimes _times;
+  TimedLocalStore _timedDevice;
   AccountSyncStateStore _states;
+  TimedStateStore _timedStates;
   SyncApplyMarker _marker;
   HttpClient _client;
   QString _token;
@@ -155,6 +233,11 @@ void print(const char* what, const BenchDevice::Timed& t,
   std::printf("  wall time %.1f ms to the result (the back end's answers %.1f ms of it), "
               "%.1f ms with the report answered\n",
               t.runMs, total.handlerNs / 1e6, t.settledMs);
+  const DeviceTimes& d = t.device;
+  std::printf("  device: %d reads of its entities %.1f ms, writes %.1f ms, sync state %.1f ms; "
+              "the rest (bodies, HTTP) %.1f ms\n",
+              d.reads, d.readMs, d.writeMs, d.stateMs,
+              t.runMs - total.handlerNs / 1e6 - d.readMs - d.writeMs - d.stateMs);
   std::printf("  %-24s %8s %14s %14s %12s\n", "route", "requests", "bytes sent", "bytes received",
               "back end ms");
   const auto row = [](const std::string& route, const FakeTraffic& f) {

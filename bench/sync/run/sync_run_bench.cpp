@@ -146,8 +146,9 @@ class BenchDevice {
         _client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
         _token(QStringLiteral("session-") + name),
         _api(_client, [this] { return tokenTask(_token); }),
-        _engine(_timedStates, _timedDevice, _api, [] { return QDateTime::currentMSecsSinceEpoch(); },
-                QStringLiteral("1.0.0+1"), &_marker) {
+        _engine(_timedStates, _timedDevice, _api,
+                [] { return QDateTime::currentMSecsSinceEpoch(); }, QStringLiteral("1.0.0+1"),
+                &_marker) {
     backend.addSession(_token, kAccount);
   }
 
@@ -380,7 +381,8 @@ bool firstRunBothWays() {
                   std::to_string(t.report.pushed) + ", pulled " + std::to_string(t.report.pulled));
   ok &= check(device.entityCount() == ours + theirs,
               "the device holds " + std::to_string(device.entityCount()) + " entities afterwards");
-  ok &= check(backend.etagMismatches.isEmpty(), "the back end found pushed etags that do not match");
+  ok &= check(backend.etagMismatches.isEmpty(),
+              "the back end found pushed etags that do not match their data");
   return ok;
 }
 

@@ -16,9 +16,13 @@ FakeReply error(int status, const char* word) {
   return FakeReply::json(text(body), status);
 }
 
+// Copies every field but "data" (copying the data first and dropping it costs seconds on a
+// season's worth of games).
 json::Object withoutData(const json::Object& item) {
-  json::Object copy = item;
-  copy.erase("data");
+  json::Object copy;
+  for (const auto& field : item) {
+    if (field.key() != "data") copy.emplace(field.key(), field.value());
+  }
   return copy;
 }
 

@@ -1,5 +1,6 @@
 #include "support/fake_http_server.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -137,6 +138,10 @@ void FakeHttpServer::readFrom(QTcpSocket* socket) {
     buffer.remove(0, end + 4 + length);
     request.connection = socket->property("connection").toInt();
     socket->setProperty("busy", true);
+    const QString route = routeKey(request.method, request.path);
+    socket->setProperty("route", route);
+    ++_traffic[route].requests;
+    _traffic[route].bytesIn += end + 4 + length;
     _requests.append(request);
     answer(socket, request);
   }
@@ -145,13 +150,17 @@ void FakeHttpServer::readFrom(QTcpSocket* socket) {
 
 void FakeHttpServer::answer(QTcpSocket* socket, const FakeRequest& request) {
   FakeReply reply;
-  if (auto route = _routes.find(routeKey(request.method, request.path)); route != _routes.end()) {
+  const QString key = routeKey(request.method, request.path);
+  QElapsedTimer timer;
+  timer.start();
+  if (auto route = _routes.find(key); route != _routes.end()) {
     reply = (*route)(request);
   } else if (_fallback) {
     reply = _fallback(request);
   } else {
     reply = FakeReply::json(R"({"error":"not_found"})", 404);
   }
+  _traffic[key].handlerNs += timer.nsecsElapsed();
   if (_forcedStatus) reply.status = *_forcedStatus;
   if (reply.neverAnswer) return;
   QPointer<QTcpSocket> guard(socket);
@@ -182,7 +191,7 @@ void FakeHttpServer::write(QTcpSocket* socket, FakeReply reply) {
     text = head + reply.body;
   }
   if (reply.closeAfterBytes >= 0) {
-    socket->write(text.left(reply.closeAfterBytes));
+    send(socket, text.left(reply.closeAfterBytes));
     if (reply.closeDelayMs > 0) {
       QPointer<QTcpSocket> later(socket);
       QTimer::singleShot(reply.closeDelayMs, this, [later] {
@@ -194,7 +203,7 @@ void FakeHttpServer::write(QTcpSocket* socket, FakeReply reply) {
     return;
   }
   if (reply.stallAfterHeaders) {
-    socket->write(head);
+    send(socket, head);
     return;
   }
   QPointer<QTcpSocket> guard(socket);
@@ -207,13 +216,13 @@ void FakeHttpServer::write(QTcpSocket* socket, FakeReply reply) {
     });
   };
   if (reply.trickleBytes > 0 && !reply.raw) {
-    socket->write(head);
+    send(socket, head);
     auto rest = std::make_shared<QByteArray>(reply.body);
     auto timer = new QTimer(socket);
     const int piece = reply.trickleBytes;
-    connect(timer, &QTimer::timeout, socket, [guard, rest, timer, piece, done] {
+    connect(timer, &QTimer::timeout, socket, [this, guard, rest, timer, piece, done] {
       if (!guard) return;
-      guard->write(rest->left(piece));
+      send(guard, rest->left(piece));
       rest->remove(0, piece);
       if (rest->isEmpty()) {
         timer->deleteLater();
@@ -223,8 +232,13 @@ void FakeHttpServer::write(QTcpSocket* socket, FakeReply reply) {
     timer->start(reply.trickleIntervalMs);
     return;
   }
-  socket->write(text);
+  send(socket, text);
   done();
+}
+
+void FakeHttpServer::send(QTcpSocket* socket, const QByteArray& bytes) {
+  const qint64 written = socket->write(bytes);
+  if (written > 0) _traffic[socket->property("route").toString()].bytesOut += written;
 }
 
 }  // namespace brumora::test

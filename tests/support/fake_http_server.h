@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -51,6 +52,14 @@ struct FakeReply {
 
 using FakeHandler = std::function<FakeReply(const FakeRequest&)>;
 
+// What went over the sockets for one route, for benchmarks.
+struct FakeTraffic {
+  int requests = 0;
+  qint64 bytesIn = 0;   // requests as read: head and body
+  qint64 bytesOut = 0;  // answers as written
+  qint64 handlerNs = 0;  // spent making the answers
+};
+
 // An HTTP/1.1 server on 127.0.0.1 and a port of the system's choice, for tests: keep-alive,
 // Content-Length bodies, every request recorded, answers scripted per route (method and path) or by
 // a fallback; unrouted requests get 404.
@@ -75,6 +84,9 @@ class FakeHttpServer : public QObject {
   [[nodiscard]] QList<FakeRequest> requestsTo(const QString& path) const;
   [[nodiscard]] int connectionCount() const { return _connections; }
   void clearRequests() { _requests.clear(); }
+  // By route ("GET /path").
+  [[nodiscard]] const QMap<QString, FakeTraffic>& traffic() const { return _traffic; }
+  void clearTraffic() { _traffic.clear(); }
 
  private:
   struct Connection;
@@ -82,6 +94,7 @@ class FakeHttpServer : public QObject {
   void readFrom(QTcpSocket* socket);
   void answer(QTcpSocket* socket, const FakeRequest& request);
   void write(QTcpSocket* socket, FakeReply reply);
+  void send(QTcpSocket* socket, const QByteArray& bytes);
 
   QTcpServer* _server;
   QHash<QString, FakeHandler> _routes;
@@ -89,6 +102,7 @@ class FakeHttpServer : public QObject {
   std::optional<int> _forcedStatus;
   QList<FakeRequest> _requests;
   int _connections = 0;
+  QMap<QString, FakeTraffic> _traffic;
 };
 
 }  // namespace brumora::test

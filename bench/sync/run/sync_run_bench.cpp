@@ -1,0 +1,403 @@
+// Whole synchronisation runs of the engine against the in-memory back end on 127.0.0.1. The back
+// end answers in this process and thread, so its own work (building the manifest, checking pushed
+// etags) counts in the wall times; each run says how much of them it was.
+//
+//   build/bench/sync_run_bench            (Release build recommended)
+//
+// 1. Nothing changed: a device holding a season (2,000 games, a fifth mixed doubles, 25 teams per
+//    discipline, 100 tournaments, 100 tactics boards with previews) whose first run is done runs
+//    again. Such a run must send one manifest request and one report, and push and fetch nothing;
+//    otherwise the program prints FAIL and exits with 1.
+// 2. First run, 1,000 entities each way: another device has put 1,000 entities into the account;
+//    a device with 1,000 entities of its own runs for the first time, pushes its own and fetches
+//    the others.
+//
+// Each run prints its wall time (until the run's result; then until its report was answered) and,
+// per route, the requests, the bytes each way as the server counted them (request bytes the device
+// sent, answer bytes it received, HTTP heads included) and the time the back end took to answer;
+// and the device's share: reading its entities, writing server versions, the sync state.
+
+#include "net/backend_settings.h"
+#include "net/http_client.h"
+#include "services/sync/core/device_sync_local_store.h"
+#include "services/sync/core/sync_applier.h"
+#include "services/sync/core/sync_engine_v3.h"
+#include "services/sync/core/sync_state.h"
+#include "services/sync/core/sync_stores.h"
+#include "services/sync/sync_api_v3.h"
+#include "storage/data_paths.h"
+#include "storage/json_file_preference_store.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "support/await_task.h"
+#include "support/fake_backend.h"
+#include "support/fake_http_server.h"
+#include "support/sync_fixture_data.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace brumora {
+namespace {
+
+using test::FakeBackend;
+using test::FakeHttpServer;
+using test::FakeTraffic;
+
+using Clock = std::chrono::steady_clock;
+
+const QString kAccount = QStringLiteral("1001");
+const QString kManifest = QStringLiteral("GET /sync/v3/manifest");
+const QString kReport = QStringLiteral("POST /sync/v3/report");
+const QString kPush = QStringLiteral("POST /sync/v3/push");
+const QString kGet = QStringLiteral("POST /sync/v3/get");
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Where a run's time went on the device, besides the back end's answers.
+struct DeviceTimes {
+  int reads = 0;
+  double readMs = 0;   // reading the device's entities
+  double writeMs = 0;  // writing server versions and deletions
+  double stateMs = 0;  // loading and saving the sync state
+};
+
+// Adds the time until it goes out of scope.
+class Stopwatch {
+ public:
+  explicit Stopwatch(double& ms) : _ms(ms) {}
+  ~Stopwatch() { _ms += msSince(_start); }
+  Stopwatch(const Stopwatch&) = delete;
+  Stopwatch& operator=(const Stopwatch&) = delete;
+
+ private:
+  double& _ms;
+  Clock::time_point _start = Clock::now();
+};
+
+class TimedLocalStore final : public SyncLocalStore {
+ public:
+  TimedLocalStore(SyncLocalStore& inner, DeviceTimes& times) : _inner(inner), _times(times) {}
+  SyncEntities snapshot() override {
+    ++_times.reads;
+    Stopwatch watch(_times.readMs);
+    return _inner.snapshot();
+  }
+  void applyEntity(const LocalEntity& entity) override {
+    Stopwatch watch(_times.writeMs);
+    _inner.applyEntity(entity);
+  }
+  void deleteEntity(const QString& key) override {
+    Stopwatch watch(_times.writeMs);
+    _inner.deleteEntity(key);
+  }
+  SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override {
+    Stopwatch watch(_times.writeMs);
+    return _inner.applyEntities(ops);
+  }
+  QSet<QString> legacyTombstoneKeys() override {
+    ++_times.reads;
+    Stopwatch watch(_times.readMs);
+    return _inner.legacyTombstoneKeys();
+  }
+
+ private:
+  SyncLocalStore& _inner;
+  DeviceTimes& _times;
+};
+
+class TimedStateStore final : public SyncStateStore {
+ public:
+  TimedStateStore(SyncStateStore& inner, DeviceTimes& times) : _inner(inner), _times(times) {}
+  SyncState load() override {
+    Stopwatch watch(_times.stateMs);
+    return _inner.load();
+  }
+  void save(const SyncState& state) override {
+    Stopwatch watch(_times.stateMs);
+    _inner.save(state);
+  }
+
+ private:
+  SyncStateStore& _inner;
+  DeviceTimes& _times;
+};
+
+// One device of the account as the application puts it together: its own data folder and
+// preference file, stores, state file, apply marker, HTTP client and session.
+class BenchDevice {
+ public:
+  BenchDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name)
+      : _prefs(_dir.path() + "/preferences.json"),
+        _classic(DataPaths(_dir.path(), _dir.path() + "/preferences.json"), _prefs),
+        _dm(DataPaths(_dir.path(), _dir.path() + "/preferences.json"), _prefs),
+        _device(SyncStores::of(_classic, _dm), &_cache),
+        _timedDevice(_device, _times),
+        _states(FileSyncStateStore(_dir.path()), [] { return std::optional<QString>(kAccount); }),
+        _timedStates(_states, _times),
+        _marker(_dir.path()),
+        _client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
+        _token(QStringLiteral("session-") + name),
+        _api(_client, [this] { return tokenTask(_token); }),
+        _engine(_timedStates, _timedDevice, _api,
+                [] { return QDateTime::currentMSecsSinceEpoch(); }, QStringLiteral("1.0.0+1"),
+                &_marker) {
+    backend.addSession(_token, kAccount);
+  }
+
+  void store(const test::SyncFixtureData& data) { test::storeFixture(data, _classic, _dm); }
+  // Counted with a digest cache of its own: the next run still starts without one, as after the
+  // application has started.
+  [[nodiscard]] qsizetype entityCount() {
+    SyncDigestCache scratch;
+    return DeviceSyncLocalStore(SyncStores::of(_classic, _dm), &scratch).snapshot().size();
+  }
+
+  struct Timed {
+    SyncReport report;
+    double runMs = 0;      // until the run's result
+    double settledMs = 0;  // until its report was answered too
+    DeviceTimes device;
+  };
+  Timed run() {
+    Timed t;
+    _times = {};
+    const auto start = Clock::now();
+    QCoro::Task<SyncReport> task = _engine.run();
+    t.report = test::awaitTask(std::move(task));
+    t.runMs = msSince(start);
+    while (_engine._pendingReports() > 0)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    t.settledMs = msSince(start);
+    t.device = _times;
+    return t;
+  }
+
+ private:
+  static QCoro::Task<std::optional<QString>> tokenTask(QString token) { co_return token; }
+
+  QTemporaryDir _dir;
+  JsonFilePreferenceStore _prefs;
+  LocalStorage _classic;
+  LocalStorageDm _dm;
+  SyncDigestCache _cache;
+  DeviceSyncLocalStore _device;
+  DeviceTimes _times;
+  TimedLocalStore _timedDevice;
+  AccountSyncStateStore _states;
+  TimedStateStore _timedStates;
+  SyncApplyMarker _marker;
+  HttpClient _client;
+  QString _token;
+  SyncApiV3 _api;
+  SyncEngineV3 _engine;
+};
+
+// The account's back end. The server's log of every request read, bodies included, would hold
+// hundreds of megabytes here: it is dropped as the requests are answered.
+struct BenchBackend {
+  BenchBackend() {
+    backend.alterReply = [this](const test::FakeRequest&, test::FakeReply&) {
+      server.clearRequests();
+    };
+  }
+  FakeHttpServer server;
+  FakeBackend backend{server};
+};
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+std::string resultOf(const SyncReport& r) { return r.result ? text(*r.result) : "ok"; }
+
+void print(const char* what, const BenchDevice::Timed& t,
+           const QMap<QString, FakeTraffic>& traffic) {
+  const SyncReport& r = t.report;
+  FakeTraffic total;
+  for (const FakeTraffic& route : traffic) {
+    total.requests += route.requests;
+    total.bytesIn += route.bytesIn;
+    total.bytesOut += route.bytesOut;
+    total.handlerNs += route.handlerNs;
+  }
+  std::printf("\n%s\n", what);
+  std::printf("  result %s: pushed %lld, pulled %lld, deleted %lld, stale %lld\n",
+              resultOf(r).c_str(), static_cast<long long>(r.pushed),
+              static_cast<long long>(r.pulled), static_cast<long long>(r.deleted),
+              static_cast<long long>(r.stale));
+  std::printf("  wall time %.1f ms to the result (the back end's answers %.1f ms of it), "
+              "%.1f ms with the report answered\n",
+              t.runMs, total.handlerNs / 1e6, t.settledMs);
+  const DeviceTimes& d = t.device;
+  std::printf("  device: %d reads of its entities %.1f ms, writes %.1f ms, sync state %.1f ms; "
+              "the rest (bodies, HTTP) %.1f ms\n",
+              d.reads, d.readMs, d.writeMs, d.stateMs,
+              t.runMs - total.handlerNs / 1e6 - d.readMs - d.writeMs - d.stateMs);
+  std::printf("  %-24s %8s %14s %14s %12s\n", "route", "requests", "bytes sent", "bytes received",
+              "back end ms");
+  const auto row = [](const std::string& route, const FakeTraffic& f) {
+    std::printf("  %-24s %8d %14lld %14lld %12.1f\n", route.c_str(), f.requests,
+                static_cast<long long>(f.bytesIn), static_cast<long long>(f.bytesOut),
+                f.handlerNs / 1e6);
+  };
+  for (auto it = traffic.cbegin(); it != traffic.cend(); ++it) row(text(it.key()), *it);
+  row("all", total);
+}
+
+// Runs `device` once and prints what went over the wire.
+BenchDevice::Timed measure(const char* what, BenchDevice& device, FakeHttpServer& server,
+                           QMap<QString, FakeTraffic>* traffic = nullptr) {
+  server.clearTraffic();
+  BenchDevice::Timed t = device.run();
+  print(what, t, server.traffic());
+  if (traffic) *traffic = server.traffic();
+  return t;
+}
+
+bool check(bool ok, const std::string& what) {
+  if (!ok) std::printf("FAIL: %s\n", what.c_str());
+  return ok;
+}
+
+int requestsTo(const QMap<QString, FakeTraffic>& traffic, const QString& route) {
+  return traffic.value(route).requests;
+}
+
+// A season's data set of 2,000 games.
+test::SyncFixtureData season() {
+  test::SyncFixtureShape shape;
+  shape.games = 2000;
+  shape.teams = 25;
+  shape.tournaments = 100;
+  shape.tactics = 100;
+  shape.previewBytes = 30000;
+  return test::SyncFixtureGenerator(1).make(shape);
+}
+
+// 1,000 entities (800 games, 50 teams, 75 tournaments, 75 tactics boards) whose keys no other
+// `side` shares: the generator numbers everything but games from 0.
+test::SyncFixtureData side(std::uint32_t seed, const QString& tag) {
+  test::SyncFixtureShape shape;
+  shape.games = 800;
+  shape.teams = 25;
+  shape.tournaments = 75;
+  shape.tactics = 75;
+  shape.previewBytes = 30000;
+  shape.seed = seed;
+  test::SyncFixtureData data = test::SyncFixtureGenerator(seed).make(shape);
+  const QString suffix = u'-' + tag;
+  for (test::SyncFixtureDiscipline* d : {&data.classic, &data.dm}) {
+    for (Tournament& t : d->tournaments) t.id += suffix;
+    for (Game& g : d->games) {
+      if (g.tournamentId) *g.tournamentId += suffix;
+    }
+  }
+  for (TacticBoard& b : data.tactics) b.id += suffix;
+  for (Team& t : data.classicTeams) {
+    if (t.id) *t.id += suffix;
+    t.name += suffix;
+  }
+  for (DmTeam& t : data.dmTeams) {
+    if (t.storedId) *t.storedId += suffix;
+    t.name += suffix;
+  }
+  return data;
+}
+
+bool nothingChanged() {
+  std::printf("== 1. Nothing changed on either side, 2,000 games\n");
+  BenchBackend account;
+  FakeHttpServer& server = account.server;
+  FakeBackend& backend = account.backend;
+  BenchDevice device(server, backend, QStringLiteral("season"));
+  std::printf("writing the fixture...\n");
+  device.store(season());
+  const qsizetype entities = device.entityCount();
+  std::printf("%lld entities on the device\n", static_cast<long long>(entities));
+
+  bool ok = true;
+  const BenchDevice::Timed first =
+      measure("first run into an empty account (set-up)", device, server);
+  ok &= check(!first.report.result && first.report.pushed == entities,
+              "the first run ends " + resultOf(first.report) + " having pushed " +
+                  std::to_string(first.report.pushed) + " of " + std::to_string(entities));
+
+  for (int i = 1; i <= 3; ++i) {
+    QMap<QString, FakeTraffic> traffic;
+    const std::string what = "run " + std::to_string(i) + " with nothing changed";
+    const BenchDevice::Timed t = measure(what.c_str(), device, server, &traffic);
+    ok &= check(t.report == SyncReport{},
+                what + ": result " + resultOf(t.report) + ", counts not all 0");
+    const auto expect = [&](const QString& route, int requests) {
+      const int sent = requestsTo(traffic, route);
+      ok &= check(sent == requests, what + ": " + std::to_string(sent) + " requests " +
+                                        text(route) + " instead of " + std::to_string(requests));
+    };
+    expect(kManifest, 1);
+    expect(kReport, 1);
+    expect(kPush, 0);
+    expect(kGet, 0);
+    int all = 0;
+    for (const FakeTraffic& route : traffic) all += route.requests;
+    ok &= check(all == 2, what + ": " + std::to_string(all) + " requests in all");
+    ok &= check(!backend.reports.isEmpty() &&
+                    json::string(backend.reports.back(), "result") == QStringLiteral("ok"),
+                what + ": the back end got no report \"ok\"");
+  }
+  return ok;
+}
+
+bool firstRunBothWays() {
+  std::printf("\n== 2. First run, 1,000 entities each way\n");
+  BenchBackend account;
+  FakeHttpServer& server = account.server;
+  FakeBackend& backend = account.backend;
+  std::printf("writing the fixtures...\n");
+  BenchDevice other(server, backend, QStringLiteral("other"));
+  other.store(side(11, QStringLiteral("other")));
+  const qsizetype theirs = other.entityCount();
+  const BenchDevice::Timed put = measure("the other device's first run (set-up)", other, server);
+
+  BenchDevice device(server, backend, QStringLiteral("fresh"));
+  device.store(side(12, QStringLiteral("fresh")));
+  const qsizetype ours = device.entityCount();
+  std::printf("\n%lld entities on the device, %lld on the back end\n", static_cast<long long>(ours),
+              static_cast<long long>(backend.entities.value(kAccount).size()));
+
+  bool ok = check(theirs == 1000 && ours == 1000, "the sides hold " + std::to_string(theirs) +
+                                                      " and " + std::to_string(ours) + " entities");
+  ok &= check(!put.report.result && put.report.pushed == theirs,
+              "the other device's first run ends " + resultOf(put.report));
+  const BenchDevice::Timed t =
+      measure("the device's first run: pushes 1,000, fetches 1,000", device, server);
+  ok &= check(!t.report.result && t.report.pushed == ours && t.report.pulled == theirs,
+              "the first run ends " + resultOf(t.report) + ", pushed " +
+                  std::to_string(t.report.pushed) + ", pulled " + std::to_string(t.report.pulled));
+  ok &= check(device.entityCount() == ours + theirs,
+              "the device holds " + std::to_string(device.entityCount()) + " entities afterwards");
+  ok &= check(backend.etagMismatches.isEmpty(),
+              "the back end found pushed etags that do not match their data");
+  return ok;
+}
+
+int run() {
+  bool ok = nothingChanged();
+  ok &= firstRunBothWays();
+  std::printf("\n%s\n", ok ? "all checks passed" : "FAIL: see above");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace brumora
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  return brumora::run();
+}

@@ -4,6 +4,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <utility>
+
 namespace brumora::test {
 
 namespace {
@@ -98,7 +100,10 @@ FakeReply FakeBackend::manifest(const FakeRequest& request) {
   const auto account = accountOf(request, refusal);
   if (!account) return withLatency(refusal);
   json::Array items;
-  for (const json::Object& item : entities.value(*account)) items.push_back(withoutData(item));
+  // Read through a const reference: iterating a temporary copy would detach it, copying every
+  // stored item with its data.
+  const QMap<QString, json::Object>& stored = std::as_const(entities)[*account];
+  for (const json::Object& item : stored) items.push_back(withoutData(item));
   json::Object body;
   body["items"] = std::move(items);
   return withLatency(FakeReply::json(text(body)));

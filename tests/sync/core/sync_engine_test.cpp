@@ -282,11 +282,14 @@ TEST(EngineRun, SteadyStateAsksOnlyTheManifest) {
 
 // ---- coalescing and the queue
 
-QCoro::Task<std::vector<SyncReport>> threeDuringOne(SyncEngineV3& engine) {
+// The first run has read the device when `run` returns; the team added then is the follow-up's.
+QCoro::Task<std::vector<SyncReport>> threeDuringOne(SyncEngineV3& engine,
+                                                    MemorySyncLocalStore& device) {
   QCoro::Task<SyncReport> first = engine.run();
   QCoro::Task<SyncReport> second = engine.run();
   QCoro::Task<SyncReport> third = engine.run();
   QCoro::Task<SyncReport> fourth = engine.run();
+  device.entities.put(kTeamA);
   std::vector<SyncReport> out;
   out.push_back(co_await std::move(first));
   out.push_back(co_await std::move(second));
@@ -301,11 +304,17 @@ TEST(EngineQueue, CallsDuringARunShareOneFollowUp) {
   MemorySyncLocalStore device;
   SlowTransport transport;
   SyncEngineV3 engine(states, device, transport, [] { return kNow; }, "");
-  QCoro::Task<std::vector<SyncReport>> task = threeDuringOne(engine);
+  QCoro::Task<std::vector<SyncReport>> task = threeDuringOne(engine, device);
   const std::vector<SyncReport> reports = awaitTask(std::move(task));
-  EXPECT_EQ(reports.size(), 4U);
+  ASSERT_EQ(reports.size(), 4U);
   EXPECT_EQ(transport.manifests, 2);
   EXPECT_EQ(states.saves, 2);
+  // The three later calls share the follow-up's own report; one report is sent per cycle.
+  EXPECT_EQ(reports[0], SyncReport{});
+  EXPECT_GT(reports[1].pushed, 0);
+  EXPECT_EQ(reports[2], reports[1]);
+  EXPECT_EQ(reports[3], reports[1]);
+  EXPECT_EQ(transport.inner.reports.size(), 2U);
   // A run asked after the follow-up completed is a run of its own.
   QCoro::Task<SyncReport> later = engine.run();
   (void)awaitTask(std::move(later));

@@ -376,43 +376,6 @@ bool isAscii(boost::json::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-Value canon(const Value& v) {
-  if (v.is_object()) {
-    const Object& o = v.get_object();
-    struct Entry {
-      boost::json::string_view key;
-      std::u16string units;
-      const Value* value;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(o.size());
-    bool ascii = true;
-    for (const auto& kv : o) {
-      entries.push_back({kv.key(), {}, &kv.value()});
-      ascii = ascii && isAscii(kv.key());
-    }
-    if (ascii) {
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    } else {
-      for (auto& e : entries) e.units = utf16Of(e.key);
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const Entry& a, const Entry& b) { return a.units < b.units; });
-    }
-    Object result;
-    result.reserve(entries.size());
-    for (const auto& e : entries) result[e.key] = canon(*e.value);  // a later equal key wins
-    return result;
-  }
-  if (v.is_array()) {
-    Array result;
-    result.reserve(v.get_array().size());
-    for (const auto& element : v.get_array()) result.push_back(canon(element));
-    return result;
-  }
-  return v;
-}
-
 const Value* find(const Object& o, std::string_view key) {
   auto it = o.find(boost::json::string_view(key.data(), key.size()));
   if (it == o.end() || it->value().is_null()) return nullptr;
@@ -524,6 +487,59 @@ void writeValue(Sink& out, const Value& value) {
   }
 }
 
+// Writes `value` with every object's keys sorted by UTF-16 code units, straight from the tree:
+// digests of whole games are taken often, and a sorted copy of the tree cost more than the hash.
+void writeCanonical(Sink& out, const Value& value) {
+  if (value.is_array()) {
+    out.put('[');
+    bool first = true;
+    for (const auto& element : value.get_array()) {
+      if (!first) out.put(',');
+      first = false;
+      writeCanonical(out, element);
+    }
+    out.put(']');
+    return;
+  }
+  if (!value.is_object()) {
+    writeElement(out, value);
+    return;
+  }
+  const Object& o = value.get_object();
+  struct Entry {
+    boost::json::string_view key;
+    std::u16string units;
+    const Value* value;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(o.size());
+  bool ascii = true;
+  for (const auto& kv : o) {
+    entries.push_back({kv.key(), {}, &kv.value()});
+    ascii = ascii && isAscii(kv.key());
+  }
+  if (ascii) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  } else {
+    for (auto& e : entries) e.units = utf16Of(e.key);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.units < b.units; });
+  }
+  out.put('{');
+  bool first = true;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // Of equal keys the later one wins.
+    if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
+    if (!first) out.put(',');
+    first = false;
+    writeString(out, std::string_view(entries[i].key.data(), entries[i].key.size()));
+    out.put(':');
+    writeCanonical(out, *entries[i].value);
+  }
+  out.put('}');
+}
+
 }  // namespace
 
 void writeTo(std::string& out, const Value& value) {
@@ -542,7 +558,14 @@ QString writeQ(const Value& value) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::string canonicalJson(const Value& value) { return write(canon(value)); }
+std::string canonicalJson(const Value& value) {
+  std::string out;
+  {
+    Sink sink(out);
+    writeCanonical(sink, value);
+  }
+  return out;
+}
 
 std::string etagOf(const Value& value) {
   const std::string text = canonicalJson(value);

@@ -64,6 +64,15 @@ void FakeBackend::store(const QString& account, json::Object item) {
   entities[account].insert(key, std::move(item));
 }
 
+QMap<QString, QString> FakeBackend::liveEtags(const QString& account) const {
+  QMap<QString, QString> live;
+  const QMap<QString, json::Object>& items = std::as_const(entities)[account];
+  for (auto it = items.cbegin(); it != items.cend(); ++it) {
+    if (!json::boolean(*it, "deleted", false)) live.insert(it.key(), json::string(*it, "etag"));
+  }
+  return live;
+}
+
 const json::Object* FakeBackend::stored(const QString& account, const QString& key) const {
   auto a = entities.find(account);
   if (a == entities.end()) return nullptr;

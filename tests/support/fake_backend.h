@@ -71,6 +71,8 @@ class FakeBackend {
   [[nodiscard]] QStringList sessionsOf(const QString& account) const { return _sessions.keys(account); }
 
   void store(const QString& account, json::Object item);
+  // Key -> etag of the account's items that are not deletions.
+  [[nodiscard]] QMap<QString, QString> liveEtags(const QString& account) const;
   [[nodiscard]] const json::Object* stored(const QString& account, const QString& key) const;
 
  private:

@@ -11,7 +11,6 @@
 #include <QPointer>
 
 #include <memory>
-#include <utility>
 
 namespace brumora {
 
@@ -221,10 +220,7 @@ QCoro::Task<std::vector<PushResult>> SyncApiV3::_pushBatch(std::vector<SyncItem>
   co_return results;
 }
 
-void SyncApiV3::abandonReports() {
-  std::unique_ptr<QObject> ended = std::exchange(_reportScope, std::make_unique<QObject>());
-  ended.reset();
-}
+void SyncApiV3::abandonReports() { _reportScope = std::make_unique<QObject>(); }
 
 QCoro::Task<> SyncApiV3::report(json::Object body) {
   const QDeadlineTimer deadline(_options.reportLimit);

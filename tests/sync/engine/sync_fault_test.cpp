@@ -133,12 +133,7 @@ class TwoDeviceFaults : public ::testing::Test {
     EXPECT_EQ(digestsA, b.digests());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
       EXPECT_EQ(digestsA.value(it.key()), it.value()) << it.key().toStdString();
-    QMap<QString, QString> live;
-    for (const json::Object& item : backend.entities.value(kHarnessAccount)) {
-      if (!json::boolean(item, "deleted", false))
-        live.insert(json::string(item, "key"), json::string(item, "etag"));
-    }
-    EXPECT_EQ(live, digestsA);
+    EXPECT_EQ(backend.liveEtags(kHarnessAccount), digestsA);
     for (SyncDevice* d : {&a, &b}) {
       EXPECT_EQ(records(*d), d->digests().size());
       for (const auto& [key, entry] : d->state().items) EXPECT_FALSE(entry.dirty) << key.toStdString();

@@ -71,15 +71,7 @@ class TwoDevicesOf : public Base {
   }
 
   // Key -> etag of the account's live items on the back end.
-  QMap<QString, QString> liveOnBackEnd() const {
-    QMap<QString, QString> live;
-    const QMap<QString, json::Object> account = backend.entities.value(kHarnessAccount);
-    for (auto it = account.cbegin(); it != account.cend(); ++it) {
-      if (!it->at("deleted").as_bool())
-        live.insert(it.key(), QString::fromStdString(std::string(it->at("etag").as_string())));
-    }
-    return live;
-  }
+  QMap<QString, QString> liveOnBackEnd() const { return backend.liveEtags(kHarnessAccount); }
 
   // expectConverged() as a question, for loops that count the runs it takes.
   bool converged() {

@@ -45,12 +45,8 @@ void SyncApplyMarker::begin(const QStringList& keys) {
   for (const QString& k : keys) {
     if (!all.contains(k)) all.append(k);
   }
-  json::Array list;
-  for (const QString& k : all) list.emplace_back(json::Value(k.toStdString()));
-  json::Object body;
-  body["keys"] = std::move(list);
   try {
-    AtomicFile::writeString(_path, json::write(body));
+    _write(all);
   } catch (const std::exception& e) {
     throw SyncStorageException(QString::fromUtf8(e.what()));
   }
@@ -64,13 +60,17 @@ void SyncApplyMarker::forget(const QStringList& keys) {
       QFile::remove(_path);
       return;
     }
-    json::Array list;
-    for (const QString& k : kept) list.emplace_back(json::Value(k.toStdString()));
-    json::Object body;
-    body["keys"] = std::move(list);
-    AtomicFile::writeString(_path, json::write(body));
+    _write(kept);
   } catch (const std::exception&) {
   }
+}
+
+void SyncApplyMarker::_write(const QStringList& keys) const {
+  json::Array list;
+  for (const QString& k : keys) list.emplace_back(json::Value(k.toStdString()));
+  json::Object body;
+  body["keys"] = std::move(list);
+  AtomicFile::writeString(_path, json::write(body));
 }
 
 SyncEntryState SyncApplyMarker::_refetchEntry(const SyncEntryState* previous,

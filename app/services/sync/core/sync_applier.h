@@ -47,6 +47,9 @@ class SyncApplyMarker {
                                                     const LocalEntity* entity);
 
  private:
+  // Replaces the file with these keys; throws when it cannot be written.
+  void _write(const QStringList& keys) const;
+
   QString _path;
   bool _keep = false;
 };

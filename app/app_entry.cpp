@@ -10,6 +10,7 @@
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
 #include "platform/single_instance.h"
+#include "services/admin/admin_service.h"
 #include "services/auth/auth_service.h"
 #include "services/display_service.h"
 #include "services/theme_service.h"
@@ -113,6 +114,12 @@ void runMigration() {
 bool finishStartup(QWidget* window) {
   bool rootCreated = false;
   const StartupSequence sequence{
+      .initAdmin =
+          [] {
+            // Reads the stored token; not waited for.
+            QCoro::Task<> reading = appContext().admin().init();
+            (void)reading;
+          },
       .installErrorCapture =
           [] {
             ErrorCapture::install([](const QString& error, const QString&) {

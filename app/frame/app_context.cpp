@@ -7,6 +7,7 @@
 #include "platform/system_appearance.h"
 #include "platform/url_launcher.h"
 #include "screens/teams/teams_storage.h"
+#include "services/admin/admin_service.h"
 #include "services/auth/auth_service.h"
 #include "services/discipline_service.h"
 #include "services/export/export_service.h"
@@ -72,7 +73,11 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .secrets = *_secrets,
           .http = *_http,
           .launcher = *_urlLauncher,
-          .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); }})) {}
+          .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); }})),
+      _admin(std::make_unique<AdminService>(
+          AdminServiceDeps{.preferences = preferences, .secrets = *_secrets, .http = *_http})) {
+  _auth->setAdminSessionLink(*_admin);
+}
 
 AppContext::~AppContext() = default;
 

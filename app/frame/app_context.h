@@ -10,6 +10,7 @@ class QWidget;
 namespace brumora {
 
 class AppLocaleProvider;
+class AdminService;
 class AppNavigator;
 class AuthService;
 class Clock;
@@ -59,6 +60,8 @@ class AppContext {
   // The account layer over the credential store (the session token) and this context's
   // preferences; its load() reads the token once, before the first synchronisation.
   [[nodiscard]] AuthService& auth() const { return *_auth; }
+  // The administrator's client; its session ends with the account's (an account sign-out).
+  [[nodiscard]] AdminService& admin() const { return *_admin; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
@@ -96,6 +99,7 @@ class AppContext {
   std::unique_ptr<HttpClient> _http;
   std::unique_ptr<SecretStore> _secrets;
   std::unique_ptr<AuthService> _auth;
+  std::unique_ptr<AdminService> _admin;
 };
 
 }  // namespace brumora

@@ -35,7 +35,11 @@ namespace brumora::test {
 //   (401 with "session_replaced" and the platform for tokens in `replacedSessions`); DELETE
 //   "/account" drops the account's sessions and data;
 // - a new session ends the account's other sessions: their tokens are answered with 401 from then
-//   on, and session check names the platform that took over.
+//   on, and session check names the platform that took over;
+// - administrator: "/admin/auth" issues `adminToken` for `adminPassword` (401 otherwise); every
+//   other administrator route wants "X-Admin-Token" equal to that token (401 otherwise). The
+//   per-user routes take the user id as one percent-encoded path segment. Item listings and items
+//   come from `entities`; game entries of a listing carry the game's summary fields.
 class FakeBackend {
  public:
   explicit FakeBackend(FakeHttpServer& server);
@@ -70,6 +74,16 @@ class FakeBackend {
   QStringList deletedAccounts;
   [[nodiscard]] QStringList sessionsOf(const QString& account) const { return _sessions.keys(account); }
 
+  // Administrator routes. `alterReply` and `latencyMs` apply to them too.
+  QString adminPassword = QStringLiteral("master-pass");
+  QString adminToken = QStringLiteral("admin-token-1");
+  json::Array adminUsers;                       // "users" of "/admin/users/list"
+  QMap<QString, json::Array> adminTeams;        // by user id: "teams" of ".../teams"
+  QMap<QString, json::Array> adminTournaments;  // "tournaments"
+  QMap<QString, json::Array> adminTactics;      // "tactics"
+  QByteArray adminDataset;                      // the body of "/admin/ai/export"
+  QByteArray adminDatasetType = "application/x-ndjson; charset=utf-8";
+
   void store(const QString& account, json::Object item);
   // Key -> etag of the account's items that are not deletions.
   [[nodiscard]] QMap<QString, QString> liveEtags(const QString& account) const;
@@ -85,6 +99,13 @@ class FakeBackend {
   FakeReply authVerify(const FakeRequest& request);
   FakeReply sessionCheck(const FakeRequest& request);
   FakeReply deleteAccount(const FakeRequest& request);
+  // Null when the request may pass; otherwise the refusal.
+  [[nodiscard]] std::optional<FakeReply> adminRefusal(const FakeRequest& request) const;
+  FakeReply adminAuth(const FakeRequest& request);
+  FakeReply adminUsersList(const FakeRequest& request);
+  FakeReply adminUser(const FakeRequest& request);
+  FakeReply adminV3User(const FakeRequest& request);
+  FakeReply adminExport(const FakeRequest& request);
   [[nodiscard]] FakeReply withLatency(FakeReply reply) const;
   [[nodiscard]] FakeReply altered(const FakeRequest& request, FakeReply reply) const;
 

@@ -69,6 +69,7 @@ class AuthService : public QObject {
   // The services sign-in and sign-out call; stand-ins that do nothing until set. Not owned.
   void setSyncLink(AccountSyncLink& link) { _sync = &link; }
   void setDataSharingLink(DataSharingLink& link) { _sharing = &link; }
+  void setAdminSessionLink(AdminSessionLink& link) { _admin = &link; }
 
   // Reads the token once: moves a value found under the old preference key into the secret
   // store, and removes a token that has no cached profile beside it. Later calls wait for the
@@ -140,8 +141,10 @@ class AuthService : public QObject {
   AuthServiceOptions _options;
   NoAccountSync _noSync;
   NoDataSharing _noSharing;
+  NoAdminSession _noAdmin;
   AccountSyncLink* _sync = &_noSync;
   DataSharingLink* _sharing = &_noSharing;
+  AdminSessionLink* _admin = &_noAdmin;
 
   LoadState _loadState = LoadState::notLoaded;
   std::optional<QString> _token;

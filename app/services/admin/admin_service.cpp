@@ -81,7 +81,7 @@ QCoro::Task<> AdminService::init() {
     qWarning().noquote() << "[AdminService] old token key error:" << e.what();
   }
   if (legacy) {
-    if (!token && !readFailed && !legacy->isEmpty()) {
+    if (!token && !legacy->isEmpty()) {
       // Kept for this run even when the secret store refuses it; it is never left in preferences.
       token = *legacy;
       try {

@@ -144,6 +144,13 @@ TEST_F(AdminSession, AnInitThatCannotReadTheStoreKeepsTheSessionOfThisRun) {
   secrets.failReads = true;
   awaitTask(admin->init());
   EXPECT_TRUE(admin->loggedIn());
+
+  // An old preference value then serves this run, and leaves the preferences all the same.
+  remake();
+  prefs.setString(kKey, QStringLiteral("old-token"));
+  awaitTask(admin->init());
+  EXPECT_EQ(admin->token(), "old-token");
+  EXPECT_FALSE(prefs.containsKey(kKey));
 }
 
 TEST_F(AdminSession, AnAccountSignOutEndsTheAdministratorsSession) {

@@ -93,17 +93,16 @@ class AdminService : public QObject, public AdminSessionLink {
   // was written by then stays; the caller discards it).
   [[nodiscard]] QCoro::Task<bool> exportAiDataset(QIODevice* out);
 
+ Q_SIGNALS:
+  void loggedInChanged(bool loggedIn);
+
+ private:
   // The headers of every administrator GET.
   [[nodiscard]] HttpHeaders _headers() const;
   // The object a 200 answer carries; none on any failure (401 signs out first).
   [[nodiscard]] QCoro::Task<std::optional<json::Object>> _getJson(QString path, AdminQuery query = {});
   // The reply's "item" object, or none.
   [[nodiscard]] QCoro::Task<std::optional<json::Object>> _item(QString userId, QString key);
-
- Q_SIGNALS:
-  void loggedInChanged(bool loggedIn);
-
- private:
   template <class T>
   QCoro::Task<QList<T>> _list(QString path, AdminQuery query, const char* key);
   void _setToken(std::optional<QString> token);

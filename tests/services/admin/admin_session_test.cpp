@@ -107,11 +107,16 @@ TEST_F(AdminSession, InitReadsTheStoredTokenWithoutAskingTheBackEnd) {
     if (c.stored) awaitTask(secrets.write(kKey, *c.stored));
     remake();
     awaitTask(admin->init());
+    EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(admin->loggedIn(), c.loggedIn) << c.stored.value_or("none").toStdString();
     EXPECT_EQ(admin->isAdminLoggedIn(), c.loggedIn);
-    EXPECT_EQ(admin->_headers().size(), c.loggedIn ? 3 : 2);
+    // A stale token is found out by the first request.
+    (void)awaitTask(admin->fetchUsers());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].hasHeader("X-Admin-Token"), c.loggedIn);
+    EXPECT_FALSE(admin->loggedIn());
+    server.clearRequests();
   }
-  EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(AdminSession, ATokenUnderTheOldPreferenceKeyMovesToTheSecretStoreOnce) {

@@ -166,6 +166,13 @@ TEST_F(AdminSession, AnAccountSignOutEndsTheAdministratorsSession) {
   awaitTask(auth.logout());
   EXPECT_FALSE(admin->loggedIn());
   EXPECT_FALSE(secrets.values().contains(kKey));
+
+  // Also when an earlier step of the sign-out fails.
+  signIn();
+  secrets.failRemoves = true;
+  EXPECT_THROW(awaitTask(auth.logout()), SecretStoreError);
+  EXPECT_FALSE(admin->loggedIn());
+  EXPECT_EQ(admin->token(), std::nullopt);
 }
 
 TEST_F(AdminSession, NothingGoesOverPlainHttpToAnotherHost) {

@@ -28,6 +28,7 @@ struct BubbleStyle {
   int counterSize = 12;
   int textSize = 15;
   int lineHeightPercent = 135;
+  int textRightPadding = 8;  // the text ends where the exit icon's glyph does
   int noteSize = 13;
   int noteGap = 6;
   int buttonsGap = 4;
@@ -107,13 +108,14 @@ TutorialBubble::TutorialBubble(TutorialController& controller, QWidget* parent)
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   _text = label(nullptr, "tutorialText", tutorialFont(kStyle.textSize));
   _text->setWordWrap(true);
   _text->setTextFormat(Qt::RichText);
   _text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  _text->setAutoFillBackground(false);
+  _text->setContentsMargins(0, 0, kStyle.textRightPadding, 0);
   _scroll->setWidget(_text);
+  // The scroll area gives its widget a background of its own; the card shows through instead.
+  _text->setAutoFillBackground(false);
   column->addWidget(_scroll, 1);
 
   _note = label(_step, "tutorialNote", tutorialFont(kStyle.noteSize), "error");

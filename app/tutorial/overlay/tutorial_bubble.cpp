@@ -206,7 +206,7 @@ void TutorialBubble::refresh() {
     _close->setVisible(_run->tourOnly);
     _toList->setVisible(!_run->tourOnly);
     _nextLesson->setVisible(!_run->tourOnly && static_cast<bool>(_actions.onNextLesson));
-    _doneButtons->updateGeometry();
+    _doneButtons->relayout();
   } else {
     const TutorialStep* step = _run ? _run->currentStep() : nullptr;
     _counter->setText(_run ? s.tutorialStepOf(_run->index + 1, _run->stepCount()) : QString());

@@ -105,8 +105,8 @@ QSize TutorialPill::sizeFor(int maxWidth, QStringList* lines) const {
 
 void TutorialPill::relayout() {
   setToolTip(AppLocale::s().tutorialExpand());
-  const QSize size = sizeFor(_maxWidth, &_lines);
-  if (width() > 0 && width() != size.width()) (void)sizeFor(width(), &_lines);
+  // The lines follow the width given once laid out, else the widest allowed.
+  (void)sizeFor(isVisible() && width() > 0 ? width() : _maxWidth, &_lines);
   updateGeometry();
   update();
 }
@@ -118,13 +118,10 @@ QSize TutorialPill::preferredSize(QSizeF maxSize) const {
   return {s.width(), std::min(s.height(), int(maxSize.height()))};
 }
 
+void TutorialPill::resizeEvent(QResizeEvent*) { (void)sizeFor(width(), &_lines); }
+
 void TutorialPill::paintEvent(QPaintEvent*) {
-  // The lines follow the width actually given.
-  const QStringList lines = [&] {
-    QStringList l;
-    (void)sizeFor(width(), &l);
-    return l;
-  }();
+  const QStringList& lines = _lines;
   QPainter painter(this);
   const qreal radius = _showsText ? kStyle.textRadius : height() / 2.0;
   paintTutorialCard(painter, QRectF(rect()), radius);

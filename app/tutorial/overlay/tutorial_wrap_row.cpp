@@ -56,6 +56,11 @@ int TutorialWrapRow::arrange(int width, bool apply) const {
   return std::max(0, y - _spacing);
 }
 
+void TutorialWrapRow::relayout() {
+  arrange(width(), true);
+  updateGeometry();
+}
+
 int TutorialWrapRow::heightForWidth(int width) const { return arrange(width, false); }
 
 QSize TutorialWrapRow::sizeHint() const {

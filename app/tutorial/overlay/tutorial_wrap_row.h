@@ -13,6 +13,8 @@ class TutorialWrapRow : public QWidget {
   explicit TutorialWrapRow(int spacing, QWidget* parent = nullptr);
 
   void addButton(QWidget* button);
+  // Lays the buttons out again (after one was shown or hidden).
+  void relayout();
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override;

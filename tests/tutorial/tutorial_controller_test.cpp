@@ -329,3 +329,22 @@ TEST(TutorialController, EveryChangeIsAnnounced) {
 
 }  // namespace
 }  // namespace brumora
+
+namespace brumora {
+namespace {
+
+TEST(TutorialEventsToTheRunningLesson, ScreensReportThroughTheProcessController) {
+  TutorialController& controller = TutorialController::instance();
+  ASSERT_FALSE(controller.run().has_value());
+  ASSERT_TRUE(controller.start(*tutorialLessonByNumber(6), kDesktop));  // waits for shotUndone
+  TutorialEvents::emit(E::shotUndone);
+  EXPECT_EQ(controller.run()->index, 1);
+  EXPECT_EQ(controller.run()->currentStep()->event, E::broomSet);
+  QCoro::waitFor(controller.exit());
+  TutorialEvents::emit(E::broomSet);  // no run: ignored, always safe
+  EXPECT_FALSE(controller.run().has_value());
+  EXPECT_FALSE(controller.hasSeen(E::broomSet));
+}
+
+}  // namespace
+}  // namespace brumora

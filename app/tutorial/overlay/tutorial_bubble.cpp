@@ -82,6 +82,7 @@ TutorialBubble::TutorialBubble(TutorialController& controller, QWidget* parent)
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   addTutorialCardShadow(this);
+  _fill = new TutorialCardFill(this);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(kStyle.margins);
@@ -266,7 +267,7 @@ QSize TutorialBubble::preferredSize(QSizeF maxSize) const {
 
 void TutorialBubble::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintTutorialCard(painter, QRectF(rect()), kTutorialCardStyle.radius);
+  paintTutorialCard(painter, QRectF(rect()), kTutorialCardStyle.radius, _fill->color());
 }
 
 void TutorialBubble::changeEvent(QEvent* event) {

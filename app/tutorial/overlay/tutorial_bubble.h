@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace brumora {
 
+class TutorialCardFill;
+
 class TutorialWrapRow;
 
 // What the done card and the header do besides acting on the controller.
@@ -80,6 +82,7 @@ class TutorialBubble : public QWidget {
   QPushButton* _close;
   QPushButton* _toList;
   QPushButton* _nextLesson;
+  TutorialCardFill* _fill;
 };
 
 }  // namespace brumora

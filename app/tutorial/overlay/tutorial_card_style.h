@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QObject>
 
 class QPainter;
+class QVariantAnimation;
 class QRectF;
 class QWidget;
 
@@ -16,11 +18,32 @@ struct TutorialCardStyle {
   int shadowBlur = 24;
   int shadowOffsetY = 4;
   int shadowAlpha = 70;
+  int themeChangeMs = 200;  // a theme switch fades the card's colour over this time
 };
 inline constexpr TutorialCardStyle kTutorialCardStyle;
 
-// The card's fill: the surface colour tinted for its elevation, read at paint time.
-void paintTutorialCard(QPainter& painter, const QRectF& box, qreal radius);
+// The card's fill: the surface colour tinted for its elevation.
+[[nodiscard]] QColor tutorialCardColor();
+void paintTutorialCard(QPainter& painter, const QRectF& box, qreal radius, const QColor& fill);
+
+// The colour a card paints now: follows the theme, fading to the new colour when it switches
+// (at once while animations are off). Owned by the card, which it repaints.
+class TutorialCardFill : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TutorialCardFill(QWidget* card);
+  [[nodiscard]] QColor color() const { return _color; }
+
+ private:
+  void follow();
+
+  QWidget* _card;
+  QColor _color;
+  QColor _from;
+  QColor _to;
+  QVariantAnimation* _fade;
+};
 // The soft shadow of an elevated card.
 void addTutorialCardShadow(QWidget* card);
 // The program's font at `pixelSize`.

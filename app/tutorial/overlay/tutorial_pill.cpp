@@ -66,6 +66,7 @@ TutorialPill::TutorialPill(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   addTutorialCardShadow(this);
+  _fill = new TutorialCardFill(this);
   relayout();
 }
 
@@ -124,7 +125,7 @@ void TutorialPill::paintEvent(QPaintEvent*) {
   const QStringList& lines = _lines;
   QPainter painter(this);
   const qreal radius = _showsText ? kStyle.textRadius : height() / 2.0;
-  paintTutorialCard(painter, QRectF(rect()), radius);
+  paintTutorialCard(painter, QRectF(rect()), radius, _fill->color());
 
   const int iconTop = (height() - kStyle.icon) / 2;
   materialIcon(QStringLiteral("school"), &ColorRoles::primary)

@@ -10,6 +10,8 @@
 
 namespace brumora {
 
+class TutorialCardFill;
+
 // The collapsed bubble: a chip with the step counter (fully rounded ends) or the step's text (at
 // most three lines, cut with an ellipsis; rounded corners), which expands again on a tap.
 class TutorialPill : public QWidget {
@@ -48,6 +50,7 @@ class TutorialPill : public QWidget {
   bool _showsText = false;
   int _maxWidth = 360;
   QStringList _lines;
+  TutorialCardFill* _fill;
 };
 
 // `text` broken into lines at most `width` wide in `font`, at most `maxLines` of them; when the

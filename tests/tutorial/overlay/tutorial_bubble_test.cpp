@@ -1,7 +1,9 @@
 #include "tutorial/overlay/tutorial_bubble.h"
+#include "tutorial/overlay/tutorial_card_style.h"
 #include "tutorial/overlay/tutorial_pill.h"
 
 #include "l10n/app_strings.h"
+#include "ui/motion.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -302,6 +304,20 @@ TEST(TutorialPill, ExpandsOnATap) {
   EXPECT_EQ(pill->toolTip(), AppStrings::russian().tutorialExpand());
   QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(pill->width() - 10, pill->height() / 2));
   EXPECT_EQ(expanded, 1);
+}
+
+TEST(TutorialBubble, FollowsATheme) {
+  motion::setAnimationsEnabled(false);
+  BubbleHarness h;
+  h.controller.start(kLesson, kDesktop);
+  h.show();
+  for (Brightness brightness : {Brightness::dark, Brightness::light}) {
+    AppTheme::instance().apply(brightness);
+    QApplication::processEvents();
+    const QImage image = h.bubble->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 2)).rgb(), tutorialCardColor().rgb());
+  }
+  motion::setAnimationsEnabled(true);
 }
 
 TEST(TutorialElidedLines, BreaksAndCuts) {

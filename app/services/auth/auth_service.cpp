@@ -349,6 +349,18 @@ std::optional<UserProfile> AuthService::loadCachedProfile() const {
   }
 }
 
+QStringList AuthService::sensitiveValues() const {
+  QStringList values;
+  if (isLoggedIn()) values << *_token;
+  try {
+    const QString device = _deps.preferences.getString(QStringLiteral("device_id")).value_or(QString());
+    if (!device.isEmpty()) values << device;
+  } catch (const std::exception&) {
+    // An unreadable preference holds no device id to hide.
+  }
+  return values;
+}
+
 std::optional<QString> AuthService::accountId() const {
   const std::optional<UserProfile> profile = loadCachedProfile();
   if (!profile || profile->tgUserId.isEmpty()) return std::nullopt;

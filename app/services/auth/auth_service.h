@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -90,6 +91,10 @@ class AuthService : public QObject {
   // SecretStoreError (the token could not be kept; nothing of the session is stored then).
   [[nodiscard]] QCoro::Task<UserProfile> authVerify(QString code);
   [[nodiscard]] QCoro::Task<UserProfile> applyLoginResponse(json::Object reply, QString deviceId);
+
+  // What diagnostics and error reports must never carry: the session token held now and the
+  // stored device id (none is made for it).
+  [[nodiscard]] QStringList sensitiveValues() const;
 
   // The cached profile; none when there is none or it cannot be read.
   [[nodiscard]] std::optional<UserProfile> loadCachedProfile() const;

@@ -28,18 +28,22 @@ void DataSharingPrompt::scheduleCheck() {
 }
 
 QCoro::Task<> DataSharingPrompt::maybeShow() {
+  QPointer<DataSharingService> sharing(_deps.service);
   DataSharingService* service = _deps.service;
   QPointer<AuthService> auth(_deps.auth);
-  if (service->shownThisSignIn() || !auth->isLoggedIn() || !_navigator) co_return;
   QPointer<DataSharingPrompt> self(this);
-  QPointer<DataSharingService> sharing(service);
-  const int signIn = auth->signInCount();
+  int signIn = 0;
   // Still the same signed-in account, with no answer and no question asked since.
   const auto stillDue = [&] {
     return self && sharing && auth && _navigator && auth->isLoggedIn() && auth->signInCount() == signIn &&
            sharing->choice() == DataSharingChoice::unknown && !sharing->shownThisSignIn();
   };
   try {
+    // At start-up the session may still be on its way from the credential store.
+    co_await auth->load();
+    if (!self || !auth || !sharing) co_return;
+    if (service->shownThisSignIn() || !auth->isLoggedIn() || !_navigator) co_return;
+    signIn = auth->signInCount();
     co_await service->syncAccount();
     if (!stillDue()) co_return;
     const bool read = co_await service->refreshFromServer();

@@ -194,6 +194,17 @@ TEST_F(Consent, ThePromptAsksOncePerSignInAndNeverSignedOut) {
   EXPECT_EQ(sharing->choice(), DataSharingChoice::unknown) << "closed without an answer";
 }
 
+TEST_F(Consent, ThePromptAsksAUserSignedInAtTheLastRunOnceTheSessionIsRead) {
+  signIn();
+  restart();
+  ASSERT_FALSE(auth->isLoaded());
+  makePrompt();
+  ASSERT_TRUE(waitForDialog());
+  press("allowButton");
+  ASSERT_TRUE(waitUntil([this] { return pending() == false; }));
+  EXPECT_EQ(backend.dataSharingOf.value("1001"), true);
+}
+
 TEST_F(Consent, ThePromptAsksNothingWhenTheBackEndCannotBeReached) {
   makePrompt();
   server.on("GET", "/session/check", test::FakeReply::json("{}", 503));

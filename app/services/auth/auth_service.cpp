@@ -44,6 +44,11 @@ QCoro::Task<> AuthService::load() {
   }
   _loadState = LoadState::loading;
   co_await _readToken();
+  try {
+    _knownDeviceId = _deps.preferences.getString(QStringLiteral("device_id")).value_or(QString());
+  } catch (const std::exception&) {
+    // An unreadable preference holds no device id to hide.
+  }
   _loadState = LoadState::loaded;
   Q_EMIT loadFinished();
 }
@@ -115,7 +120,10 @@ QCoro::Task<> AuthService::_readToken() {
   _token = std::move(token);
 }
 
-QString AuthService::getDeviceId() { return brumora::getDeviceId(_deps.preferences); }
+QString AuthService::getDeviceId() {
+  _knownDeviceId = brumora::getDeviceId(_deps.preferences);
+  return _knownDeviceId;
+}
 
 QCoro::Task<std::optional<QString>> AuthService::getSessionToken() {
   co_await load();
@@ -352,12 +360,7 @@ std::optional<UserProfile> AuthService::loadCachedProfile() const {
 QStringList AuthService::sensitiveValues() const {
   QStringList values;
   if (isLoggedIn()) values << *_token;
-  try {
-    const QString device = _deps.preferences.getString(QStringLiteral("device_id")).value_or(QString());
-    if (!device.isEmpty()) values << device;
-  } catch (const std::exception&) {
-    // An unreadable preference holds no device id to hide.
-  }
+  if (!_knownDeviceId.isEmpty()) values << _knownDeviceId;
   return values;
 }
 

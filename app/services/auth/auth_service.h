@@ -93,7 +93,7 @@ class AuthService : public QObject {
   [[nodiscard]] QCoro::Task<UserProfile> applyLoginResponse(json::Object reply, QString deviceId);
 
   // What diagnostics and error reports must never carry: the session token held now and the
-  // stored device id (none is made for it).
+  // device id as last read (by load or getDeviceId). Reads no store, so any line may ask.
   [[nodiscard]] QStringList sensitiveValues() const;
 
   // The cached profile; none when there is none or it cannot be read.
@@ -150,6 +150,7 @@ class AuthService : public QObject {
 
   LoadState _loadState = LoadState::notLoaded;
   std::optional<QString> _token;
+  QString _knownDeviceId;
   std::optional<QString> _sessionReplaced;
   int _signInCount = 0;
 };

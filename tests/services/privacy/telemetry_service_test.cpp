@@ -158,6 +158,11 @@ TEST_F(Telemetry, SecretsNeverReachTheRequestBody) {
   const QString token = secrets.values().value("session_token");
   const QString device = auth->getDeviceId();
   ASSERT_FALSE(token.isEmpty());
+  // The next start: both are known once the session has been read.
+  restart();
+  sharing->load();
+  awaitTask(auth->load());
+  ASSERT_TRUE(sharing->isAllowed());
   const QString link = QStringLiteral("https://t.me/brumora_bot?start=a1b2c3d4e5");
   telemetry->record(QStringLiteral("request with %1 from %2 failed, link %3 start=f00dfeed")
                         .arg(token, device.toUpper(), link),

@@ -47,6 +47,9 @@ FakeBackend::FakeBackend(FakeHttpServer& server) {
   server.onPrefix("GET", QStringLiteral("/admin/v3/user/"),
                   [this](const FakeRequest& r) { return altered(r, adminV3User(r)); });
   server.on("GET", QStringLiteral("/admin/ai/export"), [this](const FakeRequest& r) { return altered(r, adminExport(r)); });
+  server.on("POST", QStringLiteral("/account/data_sharing"), [this](const FakeRequest& r) { return altered(r, uploadConsent(r)); });
+  server.on("POST", QStringLiteral("/telemetry/logs"), [this](const FakeRequest& r) { return altered(r, uploadTelemetry(r)); });
+  server.on("GET", QStringLiteral("/app/version"), [this](const FakeRequest& r) { return altered(r, appVersion(r)); });
 }
 
 void FakeBackend::addSession(const QString& token, const QString& account) {
@@ -252,7 +255,11 @@ FakeReply FakeBackend::sessionCheck(const FakeRequest& request) {
   body["username"] = json::str(*account == signInAccount ? signInUsername : QString());
   body["device_id"] = json::str(_sessionDevices.value(token));
   body["vk_linked"] = false;
-  if (dataSharing) body["data_sharing"] = *dataSharing;
+  if (dataSharing) {
+    body["data_sharing"] = *dataSharing;
+  } else if (dataSharingOf.contains(*account)) {
+    body["data_sharing"] = dataSharingOf.value(*account);
+  }
   return withLatency(FakeReply::json(text(body)));
 }
 
@@ -291,6 +298,16 @@ json::Object listingEntry(const json::Object& item) {
     if (const json::Value* value = data->if_contains(key)) entry[key] = *value;
   }
   return entry;
+}
+
+// The request's body as a JSON object, or none when it is not one.
+std::optional<json::Object> bodyObject(const FakeRequest& request) {
+  try {
+    const json::Value value = json::parse(request.body.toStdString());
+    if (value.is_object()) return value.get_object();
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -366,6 +383,47 @@ FakeReply FakeBackend::adminExport(const FakeRequest& request) {
   if (auto refusal = adminRefusal(request)) return *refusal;
   FakeReply reply{.status = 200, .headers = {{"Content-Type", adminDatasetType}}, .body = adminDataset};
   return withLatency(reply);
+FakeReply FakeBackend::uploadConsent(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  const std::optional<json::Object> body = bodyObject(request);
+  const json::Value* allowed = body ? body->if_contains("allowed") : nullptr;
+  const json::Value* version = body ? body->if_contains("version") : nullptr;
+  if (!allowed || !allowed->is_bool() || !version || !version->is_string()) {
+    return withLatency(error(400, "consent"));
+  }
+  dataSharingOf.insert(*account, allowed->get_bool());
+  consentUploads.append(*body);
+  return withLatency(FakeReply::json("{}"));
+}
+
+FakeReply FakeBackend::uploadTelemetry(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  const std::optional<json::Object> body = bodyObject(request);
+  const json::Value* entries = body ? body->if_contains("entries") : nullptr;
+  if (!entries || !entries->is_array()) return withLatency(error(400, "entries"));
+  QList<json::Object> received;
+  for (const json::Value& entry : entries->get_array()) {
+    const json::Object* object = entry.if_object();
+    const bool complete = object && object->contains("ts") && object->at("ts").is_int64() &&
+                          object->contains("level") && object->contains("message") &&
+                          object->contains("app_version") && object->contains("platform");
+    if (!complete) return withLatency(error(400, "entry"));
+    received.append(*object);
+  }
+  telemetryEntries.append(received);
+  return withLatency(FakeReply::json("{}"));
+}
+
+FakeReply FakeBackend::appVersion(const FakeRequest& request) {
+  const QUrlQuery query(QString::fromLatin1(request.query));
+  if (query.queryItemValue(QStringLiteral("platform")) != QLatin1String("windows")) {
+    return withLatency(error(400, "platform"));
+  }
+  return withLatency(FakeReply::json(text(versionReply)));
 }
 
 }  // namespace brumora::test

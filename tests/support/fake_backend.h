@@ -40,6 +40,11 @@ namespace brumora::test {
 //   other administrator route wants "X-Admin-Token" equal to that token (401 otherwise). The
 //   per-user routes take the user id as one percent-encoded path segment. Item listings and items
 //   come from `entities`; game entries of a listing carry the game's summary fields.
+// - "/account/data_sharing" keeps the account's consent ({"allowed", "version"}; 400 without
+//   them), which session check then answers as "data_sharing" unless `dataSharing` is set;
+// - "/telemetry/logs" keeps the entries sent ({"entries": [...]}; 400 when an entry lacks "ts",
+//   "level", "message", "app_version" or "platform");
+// - "/app/version?platform=windows" answers `versionReply` (400 for another platform).
 class FakeBackend {
  public:
   explicit FakeBackend(FakeHttpServer& server);
@@ -69,7 +74,11 @@ class FakeBackend {
   QString signInCode = QStringLiteral("123456");
   QString signInAccount = QStringLiteral("1001");
   QString signInUsername = QStringLiteral("coach");
-  std::optional<bool> dataSharing;              // "data_sharing" of session check answers
+  std::optional<bool> dataSharing;              // "data_sharing" of session check answers, for all
+  QHash<QString, bool> dataSharingOf;           // account -> consent as uploaded
+  QList<json::Object> consentUploads;           // bodies of accepted consent uploads
+  QList<json::Object> telemetryEntries;         // every entry of accepted telemetry uploads
+  json::Object versionReply;                    // the answer to "/app/version"
   QHash<QString, QString> replacedSessions;     // token -> platform of the device that took over
   QStringList deletedAccounts;
   [[nodiscard]] QStringList sessionsOf(const QString& account) const { return _sessions.keys(account); }
@@ -106,6 +115,9 @@ class FakeBackend {
   FakeReply adminUser(const FakeRequest& request);
   FakeReply adminV3User(const FakeRequest& request);
   FakeReply adminExport(const FakeRequest& request);
+  FakeReply uploadConsent(const FakeRequest& request);
+  FakeReply uploadTelemetry(const FakeRequest& request);
+  FakeReply appVersion(const FakeRequest& request);
   [[nodiscard]] FakeReply withLatency(FakeReply reply) const;
   [[nodiscard]] FakeReply altered(const FakeRequest& request, FakeReply reply) const;
 

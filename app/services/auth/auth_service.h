@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -92,6 +93,10 @@ class AuthService : public QObject {
   [[nodiscard]] QCoro::Task<UserProfile> authVerify(QString code);
   [[nodiscard]] QCoro::Task<UserProfile> applyLoginResponse(json::Object reply, QString deviceId);
 
+  // What diagnostics and error reports must never carry: the session token held now and the
+  // device id as last read (by load or getDeviceId). Reads no store, so any line may ask.
+  [[nodiscard]] QStringList sensitiveValues() const;
+
   // The cached profile; none when there is none or it cannot be read.
   [[nodiscard]] std::optional<UserProfile> loadCachedProfile() const;
   // The cached profile's account id; none when no profile is cached or its id is empty.
@@ -148,6 +153,7 @@ class AuthService : public QObject {
 
   LoadState _loadState = LoadState::notLoaded;
   std::optional<QString> _token;
+  QString _knownDeviceId;
   std::optional<QString> _sessionReplaced;
   int _signInCount = 0;
 };

@@ -383,6 +383,8 @@ FakeReply FakeBackend::adminExport(const FakeRequest& request) {
   if (auto refusal = adminRefusal(request)) return *refusal;
   FakeReply reply{.status = 200, .headers = {{"Content-Type", adminDatasetType}}, .body = adminDataset};
   return withLatency(reply);
+}
+
 FakeReply FakeBackend::uploadConsent(const FakeRequest& request) {
   FakeReply refusal;
   const auto account = accountOf(request, refusal);

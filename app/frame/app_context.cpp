@@ -17,6 +17,7 @@
 #include "services/privacy/sensitive_text.h"
 #include "services/privacy/telemetry_service.h"
 #include "services/theme_service.h"
+#include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "ui/modal_question_turns.h"
@@ -114,6 +115,13 @@ void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window) {
   if (!_fileDialogs) _fileDialogs = std::make_unique<NativeFileDialogs>(window);
   _desktopShare = std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher);
   _share = _desktopShare.get();
+}
+
+AdminInspectorDeps AppContext::adminInspectorDeps(SnackBars* snackBars) const {
+  return {.admin = _admin.get(),
+          .snackBars = snackBars,
+          .share = [this]() -> ShareService* { return _share; },
+          .exportDir = [store = &_classicStore] { return store->paths().ensureExportDir(); }};
 }
 
 MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const {

@@ -92,6 +92,10 @@ class AppContext {
   // The frame calls this once its navigator exists; `window` parents the native dialogs.
   void attachShareSheet(AppNavigator& navigator, QWidget* window);
 
+  // What the administrator's inspector works with: its service, this context's share sheet and
+  // the private export folder.
+  [[nodiscard]] AdminInspectorDeps adminInspectorDeps(SnackBars* snackBars) const;
+
   // The shell's dependencies, with the loaders over this context's stores.
   [[nodiscard]] MainShellDeps shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const;
 

@@ -23,6 +23,7 @@ MainShell* createMainShell(AppContext& context, AppRoot& root) {
     if (window) window->close();
   });
   deps.navigator = &root.navigator();
+  deps.adminEntry = adminEntryFor(&context.auth(), &root.navigator(), context.adminInspectorDeps(&root.snackBars()));
   return new MainShell(std::move(deps));
 }
 

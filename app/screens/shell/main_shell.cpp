@@ -203,8 +203,11 @@ QWidget* MainShell::createTab(int index) {
             pushListsToTabs();
           },
           {.navigator = _deps.navigator, .snackBars = _deps.snackBars, .storage = _deps.teamsStorage});
-    default:
-      return new SettingsScreen(_deps.locale, _deps.theme);
+    default: {
+      auto* settings = new SettingsScreen(_deps.locale, _deps.theme);
+      settings->setAdminEntry(_deps.adminEntry);
+      return settings;
+    }
   }
 }
 

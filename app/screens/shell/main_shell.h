@@ -3,6 +3,7 @@
 #include "models/dm_team.h"
 #include "models/predefined_team.h"
 #include "models/team.h"
+#include "screens/admin/admin_inspector_screen.h"
 #include "screens/game/launcher/game_launcher.h"
 #include "screens/home/home_deps.h"
 #include "screens/shell/data_sharing_prompt.h"
@@ -63,6 +64,8 @@ struct MainShellDeps {
   std::function<void(QWidget* shell)> offerTutorial;
   // The consent question over the tabs; without a service it asks nothing.
   DataSharingPromptDeps dataSharing{};
+  // The settings tab's administrator row.
+  SettingsAdminEntry adminEntry{};
 };
 
 // The main shell: four tabs (Home, Tactics, Teams, Settings) under the navigation bar, with the

@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "services/theme_service.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
 
@@ -46,7 +47,9 @@ SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, Q
       _locale(locale),
       _theme(theme),
       _languageLabel(new QLabel(this)),
-      _themeLabel(new QLabel(this)) {
+      _themeLabel(new QLabel(this)),
+      _aboutLabel(new QLabel(this)),
+      _adminRow(new QPushButton(this)) {
   auto* column = static_cast<QVBoxLayout*>(layout());
   auto* languages = new QHBoxLayout;
   for (const auto& [code, name] : {std::pair{QStringLiteral("ru"), QStringLiteral("Русский")},
@@ -76,7 +79,34 @@ SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, Q
   column->insertLayout(3, languages);
   column->insertWidget(4, _themeLabel);
   column->insertLayout(5, themes);
+  _aboutLabel->setFont(appFont(TextStyle::titleSmall));
+  _adminRow->setObjectName(QStringLiteral("adminInspectorRow"));
+  _adminRow->setProperty("variant", QStringLiteral("listRow"));
+  _adminRow->setIcon(materialIcon(QStringLiteral("admin_panel_settings"), &ColorRoles::primary));
+  _adminRow->setCursor(Qt::PointingHandCursor);
+  connect(_adminRow, &QPushButton::clicked, this, [this] {
+    if (_admin.open) _admin.open();
+  });
+  column->insertWidget(6, _aboutLabel);
+  column->insertWidget(7, _adminRow);
+  showAdminEntry();
   retranslate();
+}
+
+void SettingsScreen::setAdminEntry(SettingsAdminEntry entry) {
+  _admin = std::move(entry);
+  showAdminEntry();
+}
+
+void SettingsScreen::showAdminEntry() {
+  const bool shown = _admin.isAdmin && _admin.isAdmin();
+  _aboutLabel->setVisible(shown);
+  _adminRow->setVisible(shown);
+}
+
+void SettingsScreen::showEvent(QShowEvent* event) {
+  showAdminEntry();
+  StandInTab::showEvent(event);
 }
 
 void SettingsScreen::retranslate() {
@@ -85,6 +115,8 @@ void SettingsScreen::retranslate() {
   _line->hide();
   _languageLabel->setText(s.language());
   _themeLabel->setText(s.appearance());
+  _aboutLabel->setText(s.aboutApp());
+  _adminRow->setText(s.adminInspector());
   const QString names[] = {s.themeSystem(), s.themeLight(), s.themeDark()};
   for (int i = 0; i < _themeButtons.size(); ++i) _themeButtons[i]->setText(names[i]);
 }

@@ -4,6 +4,8 @@
 // exists. They take exactly what the shell hands the real screens, so swapping them changes only
 // the shell's tab factory.
 
+#include "screens/admin/admin_inspector_screen.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -34,13 +36,24 @@ class SettingsScreen : public StandInTab {
  public:
   SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent = nullptr);
   void retranslate();
+  // The administrator's row, shown only while the signed-in account is an administrator's.
+  void setAdminEntry(SettingsAdminEntry entry);
+  [[nodiscard]] QPushButton* adminRow() const { return _adminRow; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void showAdminEntry();
+
   AppLocaleProvider* _locale;
   ThemeService* _theme;
   QLabel* _languageLabel;
   QLabel* _themeLabel;
   QList<QPushButton*> _themeButtons;
+  SettingsAdminEntry _admin;
+  QLabel* _aboutLabel;
+  QPushButton* _adminRow;
 };
 
 }  // namespace brumora

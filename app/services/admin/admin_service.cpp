@@ -164,7 +164,8 @@ HttpHeaders AdminService::_headers() const {
 
 // --- reading -----------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, AdminQuery query) {
+QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, AdminQuery query,
+                                                                QString* failure) {
   HttpRequest request{
       .method = "GET",
       .path = path,
@@ -181,6 +182,7 @@ QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, Ad
     }
     if (response.status != 200) {
       qInfo().noquote() << "[AdminService] Admin GET" << path << "HTTP" << response.status;
+      if (failure != nullptr) *failure = QStringLiteral("HTTP %1").arg(response.status);
       co_return std::nullopt;
     }
     json::Value value = parseBody(response.body, "admin reply");
@@ -188,13 +190,14 @@ QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, Ad
     co_return std::move(value.get_object());
   } catch (const std::exception& e) {
     qWarning().noquote() << "[AdminService] Admin GET" << path << "error:" << e.what();
+    if (failure != nullptr) *failure = QString::fromUtf8(e.what());
   }
   co_return std::nullopt;
 }
 
 template <class T>
-QCoro::Task<QList<T>> AdminService::_list(QString path, AdminQuery query, const char* key) {
-  const std::optional<json::Object> reply = co_await _getJson(path, std::move(query));
+QCoro::Task<QList<T>> AdminService::_list(QString path, AdminQuery query, const char* key, QString* failure) {
+  const std::optional<json::Object> reply = co_await _getJson(path, std::move(query), failure);
   QList<T> list;
   if (!reply) co_return list;
   const json::Value* value = reply->if_contains(key);
@@ -217,8 +220,8 @@ QCoro::Task<QList<T>> AdminService::_list(QString path, AdminQuery query, const 
   co_return list;
 }
 
-QCoro::Task<QList<AdminUser>> AdminService::fetchUsers() {
-  co_return co_await _list<AdminUser>(kUsersPath, AdminQuery(), "users");
+QCoro::Task<QList<AdminUser>> AdminService::fetchUsers(QString* failure) {
+  co_return co_await _list<AdminUser>(kUsersPath, AdminQuery(), "users", failure);
 }
 
 QCoro::Task<QList<AdminTeam>> AdminService::fetchUserTeams(QString userId) {

@@ -76,7 +76,9 @@ class AdminService : public QObject, public AdminSessionLink {
   QCoro::Task<> logout();
   QCoro::Task<> endAdminSession() override { return logout(); }
 
-  [[nodiscard]] QCoro::Task<QList<AdminUser>> fetchUsers();
+  // `failure`, when given, receives why a failed request gave no list (empty when it was a 401,
+  // which signs out).
+  [[nodiscard]] QCoro::Task<QList<AdminUser>> fetchUsers(QString* failure = nullptr);
   [[nodiscard]] QCoro::Task<QList<AdminTeam>> fetchUserTeams(QString userId);
   [[nodiscard]] QCoro::Task<QList<AdminTournament>> fetchUserTournaments(QString userId);
   [[nodiscard]] QCoro::Task<QList<AdminTacticBoard>> fetchUserTactics(QString userId);
@@ -100,11 +102,12 @@ class AdminService : public QObject, public AdminSessionLink {
   // The headers of every administrator GET.
   [[nodiscard]] HttpHeaders _headers() const;
   // The object a 200 answer carries; none on any failure (401 signs out first).
-  [[nodiscard]] QCoro::Task<std::optional<json::Object>> _getJson(QString path, AdminQuery query = {});
+  [[nodiscard]] QCoro::Task<std::optional<json::Object>> _getJson(QString path, AdminQuery query = {},
+                                                                  QString* failure = nullptr);
   // The reply's "item" object, or none.
   [[nodiscard]] QCoro::Task<std::optional<json::Object>> _item(QString userId, QString key);
   template <class T>
-  QCoro::Task<QList<T>> _list(QString path, AdminQuery query, const char* key);
+  QCoro::Task<QList<T>> _list(QString path, AdminQuery query, const char* key, QString* failure = nullptr);
   void _setToken(std::optional<QString> token);
 
   AdminServiceDeps _deps;

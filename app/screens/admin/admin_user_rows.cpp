@@ -1,0 +1,356 @@
+#include "screens/admin/admin_user_rows.h"
+
+#include "screens/admin/core/admin_user_filter.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace brumora {
+
+namespace {
+
+struct CardStyle {
+  int padding = 14;
+  int markSize = 40;
+  int gap = 12;
+  int arrowSize = 22;
+  int lineGap = 3;
+  int badgeGap = 10;
+  int badgeHeight = 24;
+  int badgePadding = 10;
+  int badgeSpacing = 8;
+  int rowGap = 8;
+  int sidePadding = 16;
+  qreal radius = 12;
+  qreal badgeRadius = 8;
+  QRgb vkBlue = 0xFF0077FF;
+  QRgb telegramBlue = 0xFF2AABEE;
+  QRgb appleLight = 0xFF1C1C1E;
+  QRgb appleDark = 0xFFFFFFFF;
+};
+constexpr CardStyle kCard;
+
+QFont titleFont() {
+  QFont font = appFont(TextStyle::titleMedium);
+  font.setBold(true);
+  return font;
+}
+QFont lineFont() { return appFont(TextStyle::bodyMedium); }
+QFont idFont() { return appFont(TextStyle::bodySmall); }
+QFont badgeFont() { return appFont(TextStyle::labelMedium); }
+
+// The card's text lines under the title, each with the most lines it may take.
+struct CardLine {
+  QString text;
+  int maxLines;
+  bool dimmed;
+};
+
+QList<CardLine> linesOf(const AdminUser& user) {
+  QList<CardLine> lines;
+  if (!user.teamNames.isEmpty())
+    lines.append({QStringLiteral("Команды: ") + user.teamNames.join(QStringLiteral(", ")), 2, false});
+  if (!user.tournamentNames.isEmpty())
+    lines.append({QStringLiteral("Турниры: ") + user.tournamentNames.join(QStringLiteral(", ")), 2, false});
+  if (user.recentMatch && !user.recentMatch->isEmpty())
+    lines.append({QStringLiteral("Матч: ") + *user.recentMatch, 1, false});
+  lines.append({user.isApple() ? QStringLiteral("Apple ID") : QStringLiteral("ID: ") + user.tgUserId, 1, true});
+  return lines;
+}
+
+int textWidthFor(int cardWidth) {
+  return std::max(1, cardWidth - 2 * kCard.padding - kCard.markSize - 2 * kCard.gap - kCard.arrowSize);
+}
+
+// How many lines `text` takes at `width`, at most `maxLines`.
+int lineCount(const QString& text, const QFont& font, int width, int maxLines) {
+  if (maxLines <= 1) return 1;
+  if (QFontMetrics(font).horizontalAdvance(text) <= width) return 1;
+  return maxLines;
+}
+
+// Draws `text` wrapped at `width` from `top`, in at most `maxLines` lines, the last one cut
+// with an ellipsis; answers the height used.
+int drawClamped(QPainter& p, const QString& text, const QFont& font, int left, int top, int width,
+                int maxLines) {
+  const QFontMetrics metrics(font);
+  if (maxLines <= 1 || metrics.horizontalAdvance(text) <= width) {
+    p.setFont(font);
+    p.drawText(QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               metrics.elidedText(text, Qt::ElideRight, width));
+    return metrics.height();
+  }
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int y = 0;
+  int drawnUpTo = 0;
+  QList<QTextLine> lines;
+  for (int i = 0; i < maxLines - 1; ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y));
+    y += metrics.height();
+    drawnUpTo = line.textStart() + line.textLength();
+    lines << line;
+  }
+  layout.endLayout();
+  for (const QTextLine& line : lines) line.draw(&p, QPointF(left, top));
+  const QString rest = text.mid(drawnUpTo);
+  p.setFont(font);
+  p.drawText(QRect(left, top + y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+             metrics.elidedText(rest, Qt::ElideRight, width));
+  return y + metrics.height();
+}
+
+// A simple apple: a round body with a notch at the top and a leaf.
+void drawApple(QPainter& p, const QRectF& box, const QColor& color) {
+  const qreal w = box.width();
+  const QPointF c = box.center();
+  QPainterPath body;
+  body.addEllipse(QRectF(c.x() - w * 0.36, c.y() - w * 0.22, w * 0.42, w * 0.56));
+  body.addEllipse(QRectF(c.x() - w * 0.06, c.y() - w * 0.22, w * 0.42, w * 0.56));
+  body.setFillRule(Qt::WindingFill);
+  QPainterPath bite;
+  bite.addEllipse(QRectF(c.x() + w * 0.22, c.y() - w * 0.06, w * 0.22, w * 0.22));
+  QPainterPath leaf;
+  leaf.addEllipse(QRectF(-w * 0.06, -w * 0.13, w * 0.12, w * 0.26));
+  QTransform turn;
+  turn.translate(c.x() + w * 0.05, c.y() - w * 0.34);
+  turn.rotate(40);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawPath(body.simplified().subtracted(bite));
+  p.drawPath(turn.map(leaf));
+}
+
+void drawMark(QPainter& p, const QRect& box, const AdminUser& user) {
+  const bool dark = AppTheme::instance().brightness() == Brightness::dark;
+  p.setPen(Qt::NoPen);
+  if (user.isVk()) {
+    p.setBrush(QColor::fromRgba(kCard.vkBlue));
+    p.drawEllipse(box);
+    QFont font = appFont(TextStyle::labelLarge);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, QStringLiteral("VK"));
+    return;
+  }
+  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHighest));
+  p.drawEllipse(box);
+  const QRect inner = box.adjusted(box.width() / 5, box.height() / 5, -box.width() / 5, -box.height() / 5);
+  if (user.isApple()) {
+    drawApple(p, inner, QColor::fromRgba(dark ? kCard.appleDark : kCard.appleLight));
+    return;
+  }
+  p.setPen(QColor::fromRgba(kCard.telegramBlue));
+  p.setFont(materialIconFont(inner.height()));
+  p.drawText(inner.translated(1, 0), Qt::AlignCenter, QString::fromUcs4(std::array{materialGlyph(QStringLiteral("send")), char32_t(0)}.data()));
+}
+
+// A rounded badge at `left`; answers its width.
+int drawBadge(QPainter& p, int left, int top, const QString& text, const QColor& fill, const QColor& ink) {
+  const QFont font = badgeFont();
+  const int width = QFontMetrics(font).horizontalAdvance(text) + 2 * kCard.badgePadding;
+  const QRect box(left, top, width, kCard.badgeHeight);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawRoundedRect(box, kCard.badgeRadius, kCard.badgeRadius);
+  p.setFont(font);
+  p.setPen(ink);
+  p.drawText(box, Qt::AlignCenter, text);
+  return width;
+}
+
+}  // namespace
+
+int AdminUserCardPainter::height(const AdminUser& user, int width) const {
+  const int textWidth = textWidthFor(width);
+  int h = kCard.padding + QFontMetrics(titleFont()).height();
+  for (const CardLine& line : linesOf(user)) {
+    const QFont font = line.dimmed ? idFont() : lineFont();
+    h += kCard.lineGap + lineCount(line.text, font, textWidth, line.maxLines) * QFontMetrics(font).height();
+  }
+  h += kCard.badgeGap + kCard.badgeHeight + kCard.padding;
+  return std::max(h, kCard.markSize + 2 * kCard.padding);
+}
+
+void AdminUserCardPainter::paint(QPainter& p, const QRect& rect, const AdminUser& user,
+                                 const QString& displayName, bool hovered) const {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
+  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
+  p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kCard.radius, kCard.radius);
+  if (hovered) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::color(&ColorRoles::onSurface, 0.05));
+    p.drawRoundedRect(QRectF(rect), kCard.radius, kCard.radius);
+  }
+  const int left = rect.left() + kCard.padding;
+  drawMark(p, QRect(left, rect.top() + kCard.padding, kCard.markSize, kCard.markSize), user);
+
+  const int textLeft = left + kCard.markSize + kCard.gap;
+  const int textWidth = textWidthFor(rect.width());
+  int y = rect.top() + kCard.padding;
+  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  y += drawClamped(p, displayName, titleFont(), textLeft, y, textWidth, 1);
+  for (const CardLine& line : linesOf(user)) {
+    y += kCard.lineGap;
+    p.setPen(AppTheme::color(line.dimmed ? &ColorRoles::outline : &ColorRoles::onSurfaceVariant));
+    y += drawClamped(p, line.text, line.dimmed ? idFont() : lineFont(), textLeft, y, textWidth, line.maxLines);
+  }
+  y += kCard.badgeGap;
+  int x = textLeft;
+  x += drawBadge(p, x, y, QStringLiteral("🎮 ") + QString::number(user.gamesCount) + QStringLiteral(" игр"),
+                 AppTheme::color(&ColorRoles::secondaryContainer), AppTheme::color(&ColorRoles::onSecondaryContainer));
+  x += kCard.badgeSpacing;
+  if (user.isApple()) {
+    drawBadge(p, x, y, QStringLiteral("🍎 Apple"), AppTheme::color(&ColorRoles::onSurface, 0.08),
+              AppTheme::color(&ColorRoles::onSurface));
+  } else if (user.isVk()) {
+    QColor fill = QColor::fromRgba(kCard.vkBlue);
+    fill.setAlphaF(0.14);
+    drawBadge(p, x, y, QStringLiteral("VK"), fill, QColor::fromRgba(kCard.vkBlue));
+  } else {
+    QColor fill = QColor::fromRgba(kCard.telegramBlue);
+    fill.setAlphaF(0.14);
+    drawBadge(p, x, y, QStringLiteral("✈️ TG"), fill, QColor::fromRgba(kCard.telegramBlue));
+  }
+
+  const QRect arrow(rect.right() - kCard.padding - kCard.arrowSize, rect.center().y() - kCard.arrowSize / 2,
+                    kCard.arrowSize, kCard.arrowSize);
+  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setFont(materialIconFont(kCard.arrowSize));
+  p.drawText(arrow, Qt::AlignCenter,
+             QString::fromUcs4(std::array{materialGlyph(QStringLiteral("chevron_right")), char32_t(0)}.data()));
+  p.restore();
+}
+
+AdminUserRows::AdminUserRows(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  setFocusPolicy(Qt::StrongFocus);
+  verticalScrollBar()->setSingleStep(40);
+}
+
+void AdminUserRows::setUsers(const AdminUserIndex* index) {
+  _index = index;
+  _heights.assign(index != nullptr ? static_cast<std::size_t>(index->size()) : 0, 0);
+  _rows.clear();
+  relayout();
+}
+
+void AdminUserRows::setRows(QList<int> rows) {
+  _rows = std::move(rows);
+  _hoverRow = -1;
+  verticalScrollBar()->setValue(0);
+  relayout();
+}
+
+int AdminUserRows::cardWidth() const { return std::max(1, viewport()->width() - 2 * kCard.sidePadding); }
+
+int AdminUserRows::heightOf(int user) {
+  int& h = _heights[static_cast<std::size_t>(user)];
+  if (h == 0) h = _painter.height(_index->user(user), cardWidth());
+  return h;
+}
+
+void AdminUserRows::relayout() {
+  const int width = cardWidth();
+  if (width != _heightsWidth) {
+    std::fill(_heights.begin(), _heights.end(), 0);
+    _heightsWidth = width;
+  }
+  _tops.assign(1, kCard.rowGap);
+  _tops.reserve(static_cast<std::size_t>(_rows.size()) + 1);
+  for (int user : _rows) _tops.push_back(_tops.back() + heightOf(user) + kCard.rowGap);
+  verticalScrollBar()->setPageStep(viewport()->height());
+  verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewport()->height()));
+  viewport()->update();
+}
+
+QRect AdminUserRows::rowRect(int row) const {
+  if (row < 0 || row >= _rows.size()) return {};
+  const auto i = static_cast<std::size_t>(row);
+  return {kCard.sidePadding, _tops[i] - verticalScrollBar()->value(), viewport()->width() - 2 * kCard.sidePadding,
+          _tops[i + 1] - _tops[i] - kCard.rowGap};
+}
+
+int AdminUserRows::rowAt(QPoint point) const {
+  if (_rows.isEmpty()) return -1;
+  const int y = point.y() + verticalScrollBar()->value();
+  const auto it = std::upper_bound(_tops.begin(), _tops.end(), y);
+  const int row = static_cast<int>(it - _tops.begin()) - 1;
+  if (row < 0 || row >= _rows.size()) return -1;
+  return rowRect(row).contains(point) ? row : -1;
+}
+
+void AdminUserRows::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  _lastPainted = 0;
+  if (_index == nullptr || _rows.isEmpty()) return;
+  const int top = verticalScrollBar()->value();
+  const int bottom = top + viewport()->height();
+  auto it = std::upper_bound(_tops.begin(), _tops.end(), top);
+  int row = std::max(0, static_cast<int>(it - _tops.begin()) - 1);
+  for (; row < _rows.size() && _tops[static_cast<std::size_t>(row)] < bottom; ++row) {
+    const int user = _rows[row];
+    _painter.paint(p, rowRect(row), _index->user(user), _index->displayName(user), row == _hoverRow);
+    ++_lastPainted;
+  }
+}
+
+void AdminUserRows::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  relayout();
+}
+
+void AdminUserRows::mouseMoveEvent(QMouseEvent* event) {
+  const int row = rowAt(event->position().toPoint());
+  if (row != _hoverRow) {
+    _hoverRow = row;
+    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    viewport()->update();
+  }
+}
+
+void AdminUserRows::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const int row = rowAt(event->position().toPoint());
+  if (row >= 0) Q_EMIT userActivated(_rows[row]);
+}
+
+void AdminUserRows::leaveEvent(QEvent*) {
+  _hoverRow = -1;
+  viewport()->update();
+}
+
+void AdminUserRows::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _hoverRow >= 0) {
+    Q_EMIT userActivated(_rows[_hoverRow]);
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void AdminUserRows::scrollContentsBy(int, int) {
+  _hoverRow = -1;
+  viewport()->update();
+}
+
+}  // namespace brumora

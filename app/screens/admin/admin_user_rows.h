@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QList>
+
+#include <vector>
+
+class QPainter;
+
+namespace brumora {
+
+class AdminUserIndex;
+struct AdminUser;
+
+// Lays out and draws one user's card of the users list from its texts; builds no widgets.
+class AdminUserCardPainter {
+ public:
+  // The card's height for a row `width` pixels wide.
+  [[nodiscard]] int height(const AdminUser& user, int width) const;
+  void paint(QPainter& painter, const QRect& rect, const AdminUser& user, const QString& displayName,
+             bool hovered) const;
+};
+
+// The users list's rows: one card per shown user, of its own height, in one scrolling area that
+// lays out and paints only the cards in view. Heights are kept per user and width, so a new
+// search only adds them up again.
+class AdminUserRows : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit AdminUserRows(QWidget* parent = nullptr);
+
+  // `index` must outlive the rows or be replaced first; `rows` are indices into it.
+  void setUsers(const AdminUserIndex* index);
+  void setRows(QList<int> rows);
+  [[nodiscard]] const QList<int>& rows() const { return _rows; }
+  [[nodiscard]] int contentHeight() const { return _tops.empty() ? 0 : _tops.back(); }
+  // The row's card in viewport coordinates.
+  [[nodiscard]] QRect rowRect(int row) const;
+  [[nodiscard]] int rowAt(QPoint viewportPoint) const;
+  // The rows whose cards were painted by the last paint.
+  [[nodiscard]] int lastPaintedRowCount() const { return _lastPainted; }
+
+ Q_SIGNALS:
+  // `user` is the index into the user index.
+  void userActivated(int user);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void relayout();
+  [[nodiscard]] int heightOf(int user);
+  [[nodiscard]] int cardWidth() const;
+
+  const AdminUserIndex* _index = nullptr;
+  AdminUserCardPainter _painter;
+  QList<int> _rows;
+  // Per user: the card height at _heightsWidth, 0 when not measured yet.
+  std::vector<int> _heights;
+  int _heightsWidth = -1;
+  // _tops[i]: the top of row i in content coordinates; one more entry ends the last row.
+  std::vector<int> _tops;
+  int _hoverRow = -1;
+  int _lastPainted = 0;
+};
+
+}  // namespace brumora

@@ -45,13 +45,14 @@ QString glyph(const QString& name) {
 
 }  // namespace
 
-SettingsAdminEntry adminEntryFor(AuthService* auth, AppNavigator* navigator, AdminInspectorDeps deps) {
+SettingsAdminEntry adminEntryFor(AuthService* auth, QStringList adminIds, AppNavigator* navigator,
+                                 AdminInspectorDeps deps) {
   return {
       .isAdmin =
-          [auth] {
+          [auth, adminIds] {
             if (auth == nullptr) return false;
             const std::optional<UserProfile> profile = auth->loadCachedProfile();
-            return profile.has_value() && profile->isAdmin();
+            return profile.has_value() && profile->isAdmin(adminIds);
           },
       .open =
           [navigator, deps] {

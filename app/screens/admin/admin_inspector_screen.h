@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -40,9 +41,11 @@ struct SettingsAdminEntry {
   std::function<void()> open;
 };
 
-// The row of an account whose cached profile is one of the build's administrator accounts; it
+// The row of an account whose cached profile is one of `adminIds` (the build's administrator
+// accounts); it
 // opens the inspector as a page of `navigator`.
-[[nodiscard]] SettingsAdminEntry adminEntryFor(AuthService* auth, AppNavigator* navigator, AdminInspectorDeps deps);
+[[nodiscard]] SettingsAdminEntry adminEntryFor(AuthService* auth, QStringList adminIds, AppNavigator* navigator,
+                                              AdminInspectorDeps deps);
 
 // The master-password card: the password field, its error and the sign-in button.
 class AdminLoginCard : public QWidget {

@@ -68,11 +68,13 @@ QLabel* addFigure(QHBoxLayout* row, const QString& label, ColorRole valueColor, 
   return value;
 }
 
+// The chosen chip is tonal with a bold label, the others outlined.
 void styleChip(QPushButton* chip, bool chosen) {
   setButtonVariant(chip, chosen ? ButtonVariant::tonal : ButtonVariant::outlined);
-  QFont font = appFont(TextStyle::labelLarge);
-  font.setBold(chosen);
-  chip->setFont(font);
+  chip->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; border-radius: 8px; padding: 0 12px; "
+                                     "font-weight: %2; }")
+                          .arg(kList.chipHeight)
+                          .arg(chosen ? 700 : 500));
 }
 
 }  // namespace
@@ -146,8 +148,6 @@ AdminUsersList::AdminUsersList(AdminInspectorDeps deps, std::function<void()> on
     auto* chip = new QPushButton(chipRow);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; border-radius: 8px; padding: 0 12px; }")
-                            .arg(kList.chipHeight));
     connect(chip, &QPushButton::clicked, this, [this, filter] { _setFilter(filter); });
     chips->addWidget(chip);
     _chips << chip;
@@ -315,11 +315,14 @@ QCoro::Task<> AdminUsersList::_exportAiDataset() {
     _exportFailed(QStringLiteral("нет способа поделиться файлом"));
     co_return;
   }
+  // Built before the await: a braced temporary in the awaited call is not kept alive by every
+  // compiler we build with.
+  ShareFileRequest request{.path = path,
+                           .mimeType = QStringLiteral("application/x-jsonlines"),
+                           .text = QStringLiteral("Tessivo ML Dataset (%1 бросков)").arg(shots)};
   QString failure;
   try {
-    co_await share->shareFile({.path = path,
-                               .mimeType = QStringLiteral("application/x-jsonlines"),
-                               .text = QStringLiteral("Tessivo ML Dataset (%1 бросков)").arg(shots)});
+    co_await share->shareFile(std::move(request));
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }

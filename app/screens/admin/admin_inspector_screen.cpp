@@ -240,6 +240,7 @@ void AdminInspectorScreen::_rebuild() {
       _stack->addWidget(_usersList);
     }
     _stack->setCurrentWidget(_usersList);
+    _usersList->setFocus();
     return;
   }
   if (_usersList != nullptr) {
@@ -249,6 +250,7 @@ void AdminInspectorScreen::_rebuild() {
     _usersList = nullptr;
   }
   _stack->setCurrentWidget(_loginPage);
+  _loginCard->passwordField()->setFocus();
 }
 
 void AdminInspectorScreen::mousePressEvent(QMouseEvent* event) {

@@ -16,7 +16,7 @@ struct BarStyle {
   int height = 60;
   int padLeft = 8;
   int padRight = 8;
-  int spacing = 4;
+  int spacing = 8;
   int iconSize = 24;
 };
 constexpr BarStyle kBar;
@@ -32,7 +32,9 @@ class TitleArea : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QFont font = appFont(TextStyle::titleLarge);
+    // A smaller size before an ellipsis, so a narrow window keeps the title whole.
+    QFont font = appFont(TextStyle::titleLarge);
+    if (QFontMetrics(font).horizontalAdvance(_text) > width()) font = appFont(TextStyle::titleMedium);
     p.setFont(font);
     p.setPen(AppTheme::color(&ColorRoles::onSurface));
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,

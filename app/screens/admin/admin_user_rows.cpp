@@ -38,6 +38,18 @@ struct CardStyle {
 };
 constexpr CardStyle kCard;
 
+}  // namespace
+
+QFont withEmojiFallback(QFont font) {
+  QStringList families = font.families();
+  if (families.isEmpty()) families << font.family();
+  families << QStringLiteral("Noto Color Emoji") << QStringLiteral("Segoe UI Emoji") << QStringLiteral("Apple Color Emoji");
+  font.setFamilies(families);
+  return font;
+}
+
+namespace {
+
 QFont titleFont() {
   QFont font = appFont(TextStyle::titleMedium);
   font.setBold(true);
@@ -45,7 +57,7 @@ QFont titleFont() {
 }
 QFont lineFont() { return appFont(TextStyle::bodyMedium); }
 QFont idFont() { return appFont(TextStyle::bodySmall); }
-QFont badgeFont() { return appFont(TextStyle::labelMedium); }
+QFont badgeFont() { return withEmojiFallback(appFont(TextStyle::labelMedium)); }
 
 // The card's text lines under the title, each with the most lines it may take.
 struct CardLine {

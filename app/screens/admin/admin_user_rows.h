@@ -5,12 +5,17 @@
 
 #include <vector>
 
+class QFont;
 class QPainter;
 
 namespace brumora {
 
 class AdminUserIndex;
 struct AdminUser;
+
+// `font` with the colour emoji families after its own, so marks such as "✈️" that the text font
+// lacks are drawn in colour rather than by whatever text font the system has.
+[[nodiscard]] QFont withEmojiFallback(QFont font);
 
 // Lays out and draws one user's card of the users list from its texts; builds no widgets.
 class AdminUserCardPainter {

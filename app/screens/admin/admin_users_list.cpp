@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 
 #include <QAction>
 #include <QFile>
@@ -33,6 +34,7 @@ namespace brumora {
 namespace {
 
 struct ListStyle {
+  int readableWidth = 1040;
   int sidePadding = 16;
   int spacing = 12;
   int figureHeight = 76;
@@ -84,6 +86,7 @@ AdminUsersList::AdminUsersList(AdminInspectorDeps deps, std::function<void()> on
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  keepReadableWidth(this, column, kList.readableWidth, 0);
 
   auto* bar = new AdminPageBar(QStringLiteral("Инспектор пользователей"), this);
   auto* exportSlot = new QWidget(bar);
@@ -148,13 +151,14 @@ AdminUsersList::AdminUsersList(AdminInspectorDeps deps, std::function<void()> on
     auto* chip = new QPushButton(chipRow);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
+    chip->setFont(withEmojiFallback(chip->font()));
     connect(chip, &QPushButton::clicked, this, [this, filter] { _setFilter(filter); });
     chips->addWidget(chip);
     _chips << chip;
   }
   chips->addStretch(1);
   chipScroll->setWidget(chipRow);
-  chipScroll->setFixedHeight(kList.chipHeight + 16);
+  chipScroll->setFixedHeight(kList.chipHeight + 20);
   head->addWidget(chipScroll);
   column->addLayout(head);
 
@@ -181,6 +185,7 @@ AdminUsersList::AdminUsersList(AdminInspectorDeps deps, std::function<void()> on
 
   _showFigures();
   _showExporting();
+  setFocusProxy(_search);
   _loadUsers();
 }
 

@@ -82,13 +82,6 @@ int textWidthFor(int cardWidth) {
   return std::max(1, cardWidth - 2 * kCard.padding - kCard.markSize - 2 * kCard.gap - kCard.arrowSize);
 }
 
-// How many lines `text` takes at `width`, at most `maxLines`.
-int lineCount(const QString& text, const QFont& font, int width, int maxLines) {
-  if (maxLines <= 1) return 1;
-  if (QFontMetrics(font).horizontalAdvance(text) <= width) return 1;
-  return maxLines;
-}
-
 // Draws `text` wrapped at `width` from `top`, in at most `maxLines` lines, the last one cut
 // with an ellipsis; answers the height used.
 int drawClamped(QPainter& p, const QString& text, const QFont& font, int left, int top, int width,
@@ -188,14 +181,24 @@ int drawBadge(QPainter& p, int left, int top, const QString& text, const QColor&
 
 }  // namespace
 
-int AdminUserCardPainter::height(const AdminUser& user, int width) const {
-  const int textWidth = textWidthFor(width);
+AdminUserCardMetrics AdminUserCardPainter::measure(const AdminUser& user) const {
+  AdminUserCardMetrics metrics;
+  metrics.lineHeight = QFontMetrics(lineFont()).height();
   int h = kCard.padding + QFontMetrics(titleFont()).height();
   for (const CardLine& line : linesOf(user)) {
     const QFont font = line.dimmed ? idFont() : lineFont();
-    h += kCard.lineGap + lineCount(line.text, font, textWidth, line.maxLines) * QFontMetrics(font).height();
+    h += kCard.lineGap + QFontMetrics(font).height();
+    if (line.maxLines > 1) metrics.wrappingWidths << QFontMetrics(font).horizontalAdvance(line.text);
   }
-  h += kCard.badgeGap + kCard.badgeHeight + kCard.padding;
+  metrics.fixedHeight = h + kCard.badgeGap + kCard.badgeHeight + kCard.padding;
+  return metrics;
+}
+
+int AdminUserCardPainter::height(const AdminUserCardMetrics& metrics, int width) const {
+  const int textWidth = textWidthFor(width);
+  int h = metrics.fixedHeight;
+  for (int natural : metrics.wrappingWidths)
+    if (natural > textWidth) h += metrics.lineHeight;
   return std::max(h, kCard.markSize + 2 * kCard.padding);
 }
 
@@ -262,7 +265,7 @@ AdminUserRows::AdminUserRows(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void AdminUserRows::setUsers(const AdminUserIndex* index) {
   _index = index;
-  _heights.assign(index != nullptr ? static_cast<std::size_t>(index->size()) : 0, 0);
+  _metrics.assign(index != nullptr ? static_cast<std::size_t>(index->size()) : 0, std::nullopt);
   _rows.clear();
   relayout();
 }
@@ -277,17 +280,12 @@ void AdminUserRows::setRows(QList<int> rows) {
 int AdminUserRows::cardWidth() const { return std::max(1, viewport()->width() - 2 * kCard.sidePadding); }
 
 int AdminUserRows::heightOf(int user) {
-  int& h = _heights[static_cast<std::size_t>(user)];
-  if (h == 0) h = _painter.height(_index->user(user), cardWidth());
-  return h;
+  std::optional<AdminUserCardMetrics>& metrics = _metrics[static_cast<std::size_t>(user)];
+  if (!metrics) metrics = _painter.measure(_index->user(user));
+  return _painter.height(*metrics, cardWidth());
 }
 
 void AdminUserRows::relayout() {
-  const int width = cardWidth();
-  if (width != _heightsWidth) {
-    std::fill(_heights.begin(), _heights.end(), 0);
-    _heightsWidth = width;
-  }
   _tops.assign(1, kCard.rowGap);
   _tops.reserve(static_cast<std::size_t>(_rows.size()) + 1);
   for (int user : _rows) _tops.push_back(_tops.back() + heightOf(user) + kCard.rowGap);

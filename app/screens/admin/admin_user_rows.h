@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QList>
 
+#include <optional>
 #include <vector>
 
 class QFont;
@@ -17,11 +18,21 @@ struct AdminUser;
 // lacks are drawn in colour rather than by whatever text font the system has.
 [[nodiscard]] QFont withEmojiFallback(QFont font);
 
+// What a card's height depends on, measured once per user: the height of its one-line parts and
+// the natural widths of the texts that may wrap to a second line.
+struct AdminUserCardMetrics {
+  int fixedHeight = 0;
+  int lineHeight = 0;
+  QList<int> wrappingWidths;
+};
+
 // Lays out and draws one user's card of the users list from its texts; builds no widgets.
 class AdminUserCardPainter {
  public:
+  [[nodiscard]] AdminUserCardMetrics measure(const AdminUser& user) const;
   // The card's height for a row `width` pixels wide.
-  [[nodiscard]] int height(const AdminUser& user, int width) const;
+  [[nodiscard]] int height(const AdminUserCardMetrics& metrics, int width) const;
+  [[nodiscard]] int height(const AdminUser& user, int width) const { return height(measure(user), width); }
   void paint(QPainter& painter, const QRect& rect, const AdminUser& user, const QString& displayName,
              bool hovered) const;
 };
@@ -67,9 +78,8 @@ class AdminUserRows : public QAbstractScrollArea {
   const AdminUserIndex* _index = nullptr;
   AdminUserCardPainter _painter;
   QList<int> _rows;
-  // Per user: the card height at _heightsWidth, 0 when not measured yet.
-  std::vector<int> _heights;
-  int _heightsWidth = -1;
+  // Per user, measured when first laid out; a new width only adds them up again.
+  std::vector<std::optional<AdminUserCardMetrics>> _metrics;
   // _tops[i]: the top of row i in content coordinates; one more entry ends the last row.
   std::vector<int> _tops;
   int _hoverRow = -1;

@@ -1,6 +1,7 @@
 #include "frame/app_root_page.h"
 
 #include "frame/app_context.h"
+#include "net/http_client.h"
 #include "ui/busy_indicator.h"
 #include "platform/app_version.h"
 #include "screens/onboarding/onboarding_screen.h"

@@ -9,7 +9,7 @@ namespace brumora {
 
 qreal WindowMetrics::bottomInset() const { return std::max(systemInsets().bottom(), keyboardInset()); }
 
-WidgetWindowMetrics::WidgetWindowMetrics(QWidget* widget) : WindowMetrics(widget), _widget(widget) {
+WidgetWindowMetrics::WidgetWindowMetrics(QWidget* widget) : _widget(widget) {
   if (widget != nullptr) widget->installEventFilter(this);
 }
 

@@ -113,6 +113,10 @@ TutorialLayer::~TutorialLayer() {
 
 void TutorialLayer::onPopupCount() { onRun(); }
 
+TutorialBubble* TutorialLayer::bubble() const { return _bubble; }
+
+TutorialPill* TutorialLayer::pill() const { return _pill; }
+
 void TutorialLayer::setCollapsed(std::optional<bool> collapsed) {
   if (_collapsed == collapsed) return;
   _collapsed = collapsed;

@@ -81,8 +81,8 @@ class TutorialLayer : public QWidget {
   // The arrow shown (pointing down when the bubble is above the control), or none.
   [[nodiscard]] std::optional<QRectF> arrowRect() const;
   [[nodiscard]] bool arrowPointsDown() const { return _arrowDown; }
-  [[nodiscard]] TutorialBubble* bubble() const { return _bubble; }
-  [[nodiscard]] TutorialPill* pill() const { return _pill; }
+  [[nodiscard]] TutorialBubble* bubble() const;
+  [[nodiscard]] TutorialPill* pill() const;
 
   // The focus is worked out now (the after-frame check does this on its own).
   void checkFocus();

@@ -141,6 +141,10 @@ TEST_F(TutorialSandboxTest, APracticeGameAsksNothingOnLeavingAndRefusesExport) {
   GameScreen* live = openLive(TutorialScenario::freshOneShot);
   ASSERT_NE(live, nullptr);
   EXPECT_EQ(live->state().currentShotNumber, 2);
+  (void)live->_exportGame();
+  settle();
+  EXPECT_EQ(snack(), AppLocale::s().sandboxUnavailable());
+  EXPECT_TRUE(exportCalls.empty());
   root->handleBack();
   settle();
   EXPECT_EQ(dialogs.exitQuestions, 0);

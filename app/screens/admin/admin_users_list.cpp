@@ -288,7 +288,8 @@ QCoro::Task<> AdminUsersList::_exportAiDataset() {
   }
   file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   const bool downloaded = co_await _deps.admin->exportAiDataset(file.get());
-  if (!self) co_return;
+  // A 401 signed the administrator out: the inspector is back at its card and this page goes.
+  if (!self || !_deps.admin->loggedIn()) co_return;
   _exporting = false;
   _showExporting();
   if (file->error() != QFileDevice::NoError) {

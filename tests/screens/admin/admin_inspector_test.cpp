@@ -18,6 +18,7 @@
 #include "services/auth/auth_service.h"
 #include "storage/data_paths.h"
 #include "storage/memory_preference_store.h"
+#include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "ui/app_navigator.h"
@@ -463,10 +464,43 @@ TEST_F(AdminInspector, LeavingDuringAnExportShowsNothingAfterwards) {
   settle();
   EXPECT_EQ(inspector(), nullptr);
   ASSERT_TRUE(waitUntil([this] { return !server.requestsTo(QStringLiteral("/admin/ai/export")).isEmpty(); }));
-  QTest::qWait(200);  // past the back end's answer
+  // A request sent after the export with the same latency is answered after it.
+  (void)test::awaitTask(admin.fetchUsers());
+  settle();
   EXPECT_TRUE(snacks.messages.isEmpty());
   EXPECT_TRUE(share.files.isEmpty());
   EXPECT_FALSE(QFile::exists(paths.ensureExportDir() + QStringLiteral("/tessivo_ai_dataset.jsonl")));
+}
+
+TEST_F(AdminInspector, A401DuringAnExportSignsOutWithoutAMessage) {
+  openSignedIn();
+  backend.adminDataset = "{\"shot\":1}\n";
+  backend.adminToken = QStringLiteral("issued-elsewhere");
+  list()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return !admin.loggedIn(); }));
+  settle();
+  EXPECT_EQ(list(), nullptr);
+  EXPECT_TRUE(inspector()->loginCard()->isVisible());
+  EXPECT_TRUE(snacks.messages.isEmpty());
+  EXPECT_TRUE(share.files.isEmpty());
+}
+
+TEST_F(AdminInspector, LeavingDuringASignInLeavesNothingBehind) {
+  signInAs(kAdminId);
+  open();
+  ASSERT_TRUE(waitUntil([this] { return !inspector()->checking(); }));
+  backend.latencyMs = 50;
+  inspector()->loginCard()->passwordField()->setText(backend.adminPassword);
+  QTest::mouseClick(inspector()->loginCard()->loginButton(), Qt::LeftButton);
+  ASSERT_TRUE(inspector()->loginCard()->busy());
+  root.navigator().pop();
+  settle();
+  EXPECT_EQ(inspector(), nullptr);
+  // The sign-in still completes in the service; nothing of the closed page reacts to it.
+  ASSERT_TRUE(waitUntil([this] { return admin.loggedIn(); }));
+  settle();
+  EXPECT_EQ(root.navigator().routes().size(), 1);
+  EXPECT_TRUE(snacks.messages.isEmpty());
 }
 
 // --- the look -------------------------------------------------------------------------------------

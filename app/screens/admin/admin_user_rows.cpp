@@ -203,7 +203,7 @@ int AdminUserCardPainter::height(const AdminUserCardMetrics& metrics, int width)
 }
 
 void AdminUserCardPainter::paint(QPainter& p, const QRect& rect, const AdminUser& user,
-                                 const QString& displayName, bool hovered) const {
+                                 const QString& displayName, bool hovered, bool current) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
@@ -213,6 +213,11 @@ void AdminUserCardPainter::paint(QPainter& p, const QRect& rect, const AdminUser
     p.setPen(Qt::NoPen);
     p.setBrush(AppTheme::color(&ColorRoles::onSurface, 0.05));
     p.drawRoundedRect(QRectF(rect), kCard.radius, kCard.radius);
+  }
+  if (current) {
+    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), kCard.radius, kCard.radius);
   }
   const int left = rect.left() + kCard.padding;
   drawMark(p, QRect(left, rect.top() + kCard.padding, kCard.markSize, kCard.markSize), user);
@@ -273,6 +278,7 @@ void AdminUserRows::setUsers(const AdminUserIndex* index) {
 void AdminUserRows::setRows(QList<int> rows) {
   _rows = std::move(rows);
   _hoverRow = -1;
+  _currentRow = _rows.isEmpty() ? -1 : 0;
   verticalScrollBar()->setValue(0);
   relayout();
 }
@@ -320,7 +326,8 @@ void AdminUserRows::paintEvent(QPaintEvent*) {
   int row = std::max(0, static_cast<int>(it - _tops.begin()) - 1);
   for (; row < _rows.size() && _tops[static_cast<std::size_t>(row)] < bottom; ++row) {
     const int user = _rows[row];
-    _painter.paint(p, rowRect(row), _index->user(user), _index->displayName(user), row == _hoverRow);
+    _painter.paint(p, rowRect(row), _index->user(user), _index->displayName(user), row == _hoverRow,
+                   row == _currentRow && hasFocus());
     ++_lastPainted;
   }
 }
@@ -350,12 +357,39 @@ void AdminUserRows::leaveEvent(QEvent*) {
   viewport()->update();
 }
 
+void AdminUserRows::setCurrentRow(int row) {
+  if (_rows.isEmpty()) return;
+  _currentRow = std::clamp(row, 0, static_cast<int>(_rows.size()) - 1);
+  const auto i = static_cast<std::size_t>(_currentRow);
+  QScrollBar* bar = verticalScrollBar();
+  if (_tops[i] - kCard.rowGap < bar->value()) bar->setValue(_tops[i] - kCard.rowGap);
+  else if (_tops[i + 1] > bar->value() + viewport()->height()) bar->setValue(_tops[i + 1] - viewport()->height());
+  viewport()->update();
+}
+
 void AdminUserRows::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _hoverRow >= 0) {
-    Q_EMIT userActivated(_rows[_hoverRow]);
-    return;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (_currentRow >= 0 && _currentRow < _rows.size()) Q_EMIT userActivated(_rows[_currentRow]);
+      return;
+    case Qt::Key_Down: setCurrentRow(_currentRow + 1); return;
+    case Qt::Key_Up: setCurrentRow(_currentRow - 1); return;
+    case Qt::Key_Home: setCurrentRow(0); return;
+    case Qt::Key_End: setCurrentRow(static_cast<int>(_rows.size()) - 1); return;
+    default: QAbstractScrollArea::keyPressEvent(event);
   }
-  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void AdminUserRows::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void AdminUserRows::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
 }
 
 void AdminUserRows::scrollContentsBy(int, int) {

@@ -34,7 +34,7 @@ class AdminUserCardPainter {
   [[nodiscard]] int height(const AdminUserCardMetrics& metrics, int width) const;
   [[nodiscard]] int height(const AdminUser& user, int width) const { return height(measure(user), width); }
   void paint(QPainter& painter, const QRect& rect, const AdminUser& user, const QString& displayName,
-             bool hovered) const;
+             bool hovered, bool current) const;
 };
 
 // The users list's rows: one card per shown user, of its own height, in one scrolling area that
@@ -54,6 +54,8 @@ class AdminUserRows : public QAbstractScrollArea {
   // The row's card in viewport coordinates.
   [[nodiscard]] QRect rowRect(int row) const;
   [[nodiscard]] int rowAt(QPoint viewportPoint) const;
+  // The row the keyboard is on (Up and Down move it, Enter opens it); -1 when none.
+  [[nodiscard]] int currentRow() const { return _currentRow; }
   // The rows whose cards were painted by the last paint.
   [[nodiscard]] int lastPaintedRowCount() const { return _lastPainted; }
 
@@ -68,10 +70,13 @@ class AdminUserRows : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:
   void relayout();
+  void setCurrentRow(int row);
   [[nodiscard]] int heightOf(int user);
   [[nodiscard]] int cardWidth() const;
 
@@ -83,6 +88,7 @@ class AdminUserRows : public QAbstractScrollArea {
   // _tops[i]: the top of row i in content coordinates; one more entry ends the last row.
   std::vector<int> _tops;
   int _hoverRow = -1;
+  int _currentRow = -1;
   int _lastPainted = 0;
 };
 

@@ -291,6 +291,19 @@ TEST_F(AdminInspector, A401OnReloadClosesTheUserPageAndShowsTheCard) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->user().tgUserId, QStringLiteral("vk_202"));
 
+  // The keyboard reaches the same page: Down to the third card, Enter.
+  root.navigator().pop();
+  settle();
+  rows->setFocus();
+  QTest::keyClick(rows, Qt::Key_Down);
+  QTest::keyClick(rows, Qt::Key_Down);
+  EXPECT_EQ(rows->currentRow(), 2);
+  QTest::keyClick(rows, Qt::Key_Return);
+  settle();
+  page = qobject_cast<AdminUserGamesSheet*>(root.navigator().currentRoute()->view());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->user().tgUserId, QStringLiteral("apple_303"));
+
   backend.adminToken = QStringLiteral("issued-elsewhere");  // the held token is refused from now on
   list()->reloadButton()->click();
   ASSERT_TRUE(waitUntil([this] { return !admin.loggedIn(); }));

@@ -35,7 +35,12 @@ namespace brumora::test {
 //   (401 with "session_replaced" and the platform for tokens in `replacedSessions`); DELETE
 //   "/account" drops the account's sessions and data;
 // - a new session ends the account's other sessions: their tokens are answered with 401 from then
-//   on, and session check names the platform that took over.
+//   on, and session check names the platform that took over;
+// - VK ID: "/auth/vk/start" answers 503 unless `vkConfigured`, refuses "link" without a session
+//   (401) and otherwise names `vkAuthUrl` with a new login id, poll token and `vkConfirmCode`;
+//   "/auth/vk/poll" answers 404 for an unknown login id or a wrong poll token, and otherwise the
+//   next answer of `vkPolls` ("pending" once they run out). "done" signs `vkAccount` in (login)
+//   or marks the session's account as linked (link); "done" and "error" end the pending sign-in.
 class FakeBackend {
  public:
   explicit FakeBackend(FakeHttpServer& server);
@@ -70,6 +75,17 @@ class FakeBackend {
   QStringList deletedAccounts;
   [[nodiscard]] QStringList sessionsOf(const QString& account) const { return _sessions.keys(account); }
 
+  // VK ID. A poll answer: "pending", "done", "error:<word>" ({"status":"error","error":<word>};
+  // "error:" alone sends no word), "gone" (404), or a status number ("503").
+  bool vkConfigured = true;
+  QString vkAuthUrl = QStringLiteral("https://id.vk.example/authorize?state=s");
+  QString vkConfirmCode = QStringLiteral("4821");
+  QString vkAccount = QStringLiteral("vk_2002");
+  QString vkUsername = QStringLiteral("vk_coach");
+  QStringList vkPolls;
+  QStringList vkLinkedAccounts;
+  [[nodiscard]] int vkPendingCount() const { return static_cast<int>(_vkPending.size()); }
+
   void store(const QString& account, json::Object item);
   // Key -> etag of the account's items that are not deletions.
   [[nodiscard]] QMap<QString, QString> liveEtags(const QString& account) const;
@@ -85,6 +101,8 @@ class FakeBackend {
   FakeReply authVerify(const FakeRequest& request);
   FakeReply sessionCheck(const FakeRequest& request);
   FakeReply deleteAccount(const FakeRequest& request);
+  FakeReply vkStart(const FakeRequest& request);
+  FakeReply vkPoll(const FakeRequest& request);
   [[nodiscard]] FakeReply withLatency(FakeReply reply) const;
   [[nodiscard]] FakeReply altered(const FakeRequest& request, FakeReply reply) const;
 
@@ -92,6 +110,12 @@ class FakeBackend {
   QHash<QString, QString> _sessionDevices;
   QHash<QString, QString> _pendingDevices;  // device -> start value
   int _issued = 0;
+  struct VkPending {
+    QString pollToken;
+    QString device;
+    QString linkAccount;  // empty for a sign-in
+  };
+  QHash<QString, VkPending> _vkPending;  // login id -> pending sign-in
 };
 
 }  // namespace brumora::test

@@ -212,6 +212,7 @@ QWidget* AuthScreen::buildStartStep() {
   _cancelButton->setCursor(Qt::PointingHandCursor);
   connect(_cancelButton, &QPushButton::clicked, this, [this] { close(std::nullopt); });
   column->addWidget(_cancelButton);
+  column->addStretch(1);
   return step;
 }
 
@@ -249,6 +250,7 @@ QWidget* AuthScreen::buildVerifyStep() {
           [busy] { busy->indicator->setColor(AppTheme::color(&ColorRoles::onSurface, 0.38)); });
   connect(_confirmButton, &QPushButton::clicked, this, [this] { (void)_onVerify(); });
   column->addWidget(_confirmButton);
+  column->addStretch(1);
   return step;
 }
 

@@ -30,9 +30,9 @@ struct ElementStyle {
   int errorPadding = 12;
   int errorRadius = 12;
   int appBarHeight = 56;
-  int appBarPadLeft = 4;
+  int appBarPadLeft = 8;
   int appBarPadRight = 16;
-  int appBarGap = 4;
+  int appBarGap = 12;
   int backIconSize = 24;
   int pageSide = 24;
   int pageTop = 8;

@@ -59,7 +59,6 @@ class AppContext {
   // The account layer over the credential store (the session token) and this context's
   // preferences; its load() reads the token once, before the first synchronisation.
   [[nodiscard]] AuthService& auth() const { return *_auth; }
-
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }

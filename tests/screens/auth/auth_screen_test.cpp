@@ -4,6 +4,7 @@
 #include "l10n/app_strings.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/code_input.h"
+#include "screens/auth/sign_in_elements.h"
 
 #include <QClipboard>
 #include <QPushButton>
@@ -75,6 +76,15 @@ TEST_F(AuthScreenTest, TheBotButtonOpensTheBotAndMovesToTheCodeStepWithTheFirstB
   world.clock.advance(AuthScreen::kFocusAfterStart);
   settle();
   EXPECT_EQ(focusedBox(), 0);
+}
+
+TEST_F(AuthScreenTest, TheConsentLinkOpensTheWebSitesConsentPage) {
+  open(false);
+  auto* note = screen()->findChild<PdConsentNote*>();
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->text().contains(AppLocale::s().pdConsentLink().toHtmlEscaped()));
+  Q_EMIT note->linkActivated(QStringLiteral("consent"));
+  EXPECT_EQ(world.launcher.launched, (QList<QUrl>{QUrl("https://brumora.example/consent")}));
 }
 
 TEST_F(AuthScreenTest, TypingSixDigitsVerifiesOnceAndClosesWithTheProfile) {

@@ -204,7 +204,10 @@ QWidget* MainShell::createTab(int index) {
           },
           {.navigator = _deps.navigator, .snackBars = _deps.snackBars, .storage = _deps.teamsStorage});
     default: {
-      auto* settings = new SettingsScreen(_deps.locale, _deps.theme);
+      SignInEnv signIn = _deps.signIn;
+      if (signIn.navigator == nullptr) signIn.navigator = _deps.navigator;
+      if (signIn.clock == nullptr) signIn.clock = _deps.clock;
+      auto* settings = new SettingsScreen(_deps.locale, _deps.theme, signIn, _deps.snackBars);
       settings->setAdminEntry(_deps.adminEntry);
       return settings;
     }

@@ -5,6 +5,9 @@
 // the shell's tab factory.
 
 #include "screens/admin/admin_inspector_screen.h"
+#include "screens/auth/sign_in_env.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QWidget>
 
@@ -14,7 +17,10 @@ class QPushButton;
 namespace brumora {
 
 class AppLocaleProvider;
+class SignInButtons;
+class SnackBars;
 class ThemeService;
+class VkLinkTile;
 
 // A titled page with one line under the title.
 class StandInTab : public QWidget {
@@ -29,13 +35,17 @@ class StandInTab : public QWidget {
   QLabel* _line;
 };
 
-// Language and theme choice, the two settings the frame itself reacts to.
+// Language and theme choice, the two settings the frame itself reacts to, and the account: the
+// sign-in buttons while signed out, the account's name and the VK ID link row while signed in.
 class SettingsScreen : public StandInTab {
   Q_OBJECT
 
  public:
-  SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent = nullptr);
+  SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, SignInEnv signIn = {},
+                 SnackBars* snackBars = nullptr, QWidget* parent = nullptr);
   void retranslate();
+  [[nodiscard]] SignInButtons* signInButtons() const { return _signInButtons; }
+  [[nodiscard]] VkLinkTile* vkLinkTile() const { return _vkLinkTile; }
   // The administrator's row, shown only while the signed-in account is an administrator's.
   void setAdminEntry(SettingsAdminEntry entry);
   [[nodiscard]] QPushButton* adminRow() const { return _adminRow; }
@@ -44,16 +54,26 @@ class SettingsScreen : public StandInTab {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Opens a sign-in page and takes the profile it returns.
+  QCoro::Task<> signInWith(QWidget* screen);
+  void showAccount();
+  QCoro::Task<> loadAccount();
   void showAdminEntry();
 
   AppLocaleProvider* _locale;
   ThemeService* _theme;
+  SignInEnv _signIn;
+  SnackBars* _snackBars;
   QLabel* _languageLabel;
   QLabel* _themeLabel;
   QList<QPushButton*> _themeButtons;
+  QLabel* _accountLabel = nullptr;
+  QLabel* _accountLine = nullptr;
+  SignInButtons* _signInButtons = nullptr;
+  VkLinkTile* _vkLinkTile = nullptr;
   SettingsAdminEntry _admin;
-  QLabel* _aboutLabel;
-  QPushButton* _adminRow;
+  QLabel* _aboutLabel = nullptr;
+  QPushButton* _adminRow = nullptr;
 };
 
 }  // namespace brumora

@@ -125,6 +125,7 @@ QCoro::Task<> HomeScreen::_importData() {
       co_return;
     }
     const ImportResult result = _deps.classicStore->importAllDataFromJsonString(text, *_deps.dmStore);
+    if (_deps.onDataImported) _deps.onDataImported();
     auto games = _loadGames();
     co_await std::move(games);
     if (!self) co_return;

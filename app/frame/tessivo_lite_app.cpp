@@ -10,6 +10,7 @@
 #include "tutorial/tutorial_routes.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 #include "ui/motion.h"
@@ -100,7 +101,7 @@ void TessivoLiteApp::buildFrame() {
   TutorialAnchors::instance().setRoot(_appRoot);
   AppNavigator& navigator = _appRoot->navigator();
   TutorialRoutes::instance().attach(&navigator);
-  _context.attachShareSheet(navigator, this);
+  _context.attachShareSheet(navigator, this, &_appRoot->snackBars());
 
   _rootPage = new AppRootPage(_context, *_appRoot);
   auto route = std::make_unique<PageRoute>(_rootPage.data(), QStringLiteral("/"));

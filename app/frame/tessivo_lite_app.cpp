@@ -4,6 +4,7 @@
 #include "frame/app_root_page.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
+#include "l10n/qt_translations.h"
 #include "platform/system_appearance.h"
 #include "services/theme_service.h"
 #include "tutorial/tutorial_anchors.h"
@@ -46,6 +47,8 @@ TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent) : QWidget(p
   });
 
   AppLocaleProvider& locale = _context.locale();
+  // Before the frame is built, so Qt's texts already speak the language the first screen does.
+  new QtTranslations(locale, this);
   if (locale.isLoaded()) {
     buildFrame();
   } else {

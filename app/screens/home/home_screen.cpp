@@ -215,7 +215,8 @@ void HomeScreen::build() {
   gap(8);
 
   _gameList = new PaintedRowList({.rowHeight = HomeGameTilePainter::kRowHeight,
-                                  .rowGap = HomeGameTilePainter::kRowGap},
+                                  .rowGap = HomeGameTilePainter::kRowGap,
+                                  .focusRadius = HomeGameTilePainter::kRadius},
                                  content);
   _gameList->setPainter(&_tilePainter);
   connect(_gameList, &PaintedRowList::rowActivated, this, [this](int row) {

@@ -172,6 +172,7 @@ QSlider::handle:horizontal { background: %primary%; width: 20px; height: 20px; m
 
 QMenu { background: %surfaceContainer%; border: none; border-radius: 4px; padding: 8px 0; }
 QMenu::item { padding: 10px 24px 10px 16px; color: %onSurface%; }
+QMenu::icon { position: absolute; left: 12px; }
 QMenu::item:selected { background: %onSurfaceHover%; }
 QMenu::separator { height: 1px; background: %outlineVariant%; margin: 8px 0; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %outlineVariant%; }

@@ -115,6 +115,10 @@ QPushButton[variant="listRow"] {
 }
 QPushButton[variant="listRow"]:hover { background: %onSurfaceHover%; }
 QPushButton[variant="listRow"]:pressed { background: %onSurfacePressed%; }
+QPushButton[variant="radioRow"] {
+  background: transparent; color: %onSurface%; border: none; border-radius: 8px; padding: 0;
+  min-height: 48px; font-weight: 400; font-size: 16px;
+}
 
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; color: %onSurfaceVariant%; }
 QToolButton:hover { background: %onSurfaceHover%; }

@@ -36,10 +36,14 @@ class SettingsScreen : public StandInTab {
   void retranslate();
 
  private:
+  // Marks the stored language and theme.
+  void showChoices();
+
   AppLocaleProvider* _locale;
   ThemeService* _theme;
   QLabel* _languageLabel;
   QLabel* _themeLabel;
+  QList<QPushButton*> _languageRows;
   QList<QPushButton*> _themeButtons;
 };
 

@@ -337,8 +337,11 @@ QCoro::Task<void> TacticsSavedScreen::_delete(TacticBoard board) {
 
 void TacticsSavedScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  _back->move(4, (kHeaderHeight - TacticsBarButton::kSide) / 2);
-  const int titleLeft = 4 + TacticsBarButton::kSide + 4;
+  // Room for the back button's focus ring at the window edge and before the title.
+  constexpr int kBackLeft = 8;
+  constexpr int kTitleGap = 12;
+  _back->move(kBackLeft, (kHeaderHeight - TacticsBarButton::kSide) / 2);
+  const int titleLeft = kBackLeft + TacticsBarButton::kSide + kTitleGap;
   _title->setGeometry(titleLeft, 0, std::max(0, width() - titleLeft - kPad), kHeaderHeight);
   _scroll->setGeometry(0, kHeaderHeight, width(), std::max(0, height() - kHeaderHeight));
   _empty->setGeometry(kPad, kHeaderHeight, std::max(0, width() - 2 * kPad), std::max(0, height() - 2 * kHeaderHeight));

@@ -2,6 +2,7 @@
 // build/tests/screens/game/dialogs/screens/shot_dialog_*.png
 #include "shot_details_dialog_fixture.h"
 
+#include "ui/focus_ring.h"
 #include "ui/theme.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,10 @@ TEST_P(ShotDialogScreens, HalfFilledNewShotAndAnEdit) {
     QTest::mouseClick(dialog()->noteField()->editor()->viewport(), Qt::LeftButton);
     dialog()->findChild<QScrollArea*>()->ensureWidgetVisible(dialog()->doneButton());
     save(QStringLiteral("editScrolled"));
+    // Reached with Tab: the focused border and label show the focus, no ring runs through the label.
+    dialog()->noteField()->editor()->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(root.focusRing().ringRect());
+    save(QStringLiteral("noteByKeyboard"));
   }
   QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
   ASSERT_EQ(QCoro::waitFor(edit), std::nullopt);

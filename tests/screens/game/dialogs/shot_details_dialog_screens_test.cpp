@@ -5,6 +5,7 @@
 #include "ui/focus_ring.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScrollArea>
@@ -73,7 +74,10 @@ TEST_P(ShotDialogScreens, HalfFilledNewShotAndAnEdit) {
     dialog()->findChild<QScrollArea*>()->ensureWidgetVisible(dialog()->doneButton());
     save(QStringLiteral("editScrolled"));
     // Reached with Tab: the focused border and label show the focus, no ring runs through the label.
-    dialog()->noteField()->editor()->setFocus(Qt::TabFocusReason);
+    segment(Row::turn, 1)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4 && QApplication::focusWidget() != dialog()->noteField()->editor(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog()->noteField()->editor());
     EXPECT_FALSE(root.focusRing().ringRect());
     save(QStringLiteral("noteByKeyboard"));
   }

@@ -5,6 +5,8 @@
 #include "ui/theme.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -16,6 +18,29 @@ PopupView::PopupView(Surface* surface) : _surface(surface) {
   _surface->installEventFilter(this);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+}
+
+QPushButton* PopupView::defaultButton() const {
+  const QList<QPushButton*> buttons = _surface->findChildren<QPushButton*>();
+  for (QPushButton* button : buttons) {
+    if (button->isDefault() && button->isVisibleTo(this) && button->isEnabled() &&
+        button->property("variant").toString() != QLatin1String("danger")) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+void PopupView::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !_leaving) {
+    if (QPushButton* button = defaultButton()) {
+      button->click();
+      event->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void PopupView::setPlacement(Placement placement) {

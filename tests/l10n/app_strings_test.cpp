@@ -104,9 +104,13 @@ const QStringList kOwnKeys = {
     QStringLiteral("deleteFailed"),
     QStringLiteral("loadFailed"),
     QStringLiteral("playerNameExample"),
+    QStringLiteral("endsWithCount"),
+    QStringLiteral("playersWithCount"),
     QStringLiteral("coachEndScoresUnreadable"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
+// Those of our own texts that take arguments, so have no read-only member.
+const qsizetype kOwnArgumentCount = 3;
 
 QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 
@@ -186,8 +190,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    // Of our own texts, "importDamagedAt" takes arguments: it has no read-only member.
-    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount) - 1u);
+    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount - kOwnArgumentCount));
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -213,6 +216,8 @@ const ArgumentMember kArgumentMembers[] = {
     {"gamesCountLabel", {"{n}"}},
     {"tutorialStepOf", {"{n}", "{m}"}},
     {"tutorialMinutes", {"{n}"}},
+    {"endsWithCount", {"{n}"}},
+    {"playersWithCount", {"{n}"}},
     {"accountSwitchBody", {"%g", "%t", "%r", "%c", "%a"}},
     {"accountSwitchBodyCurrent", {"%g", "%t", "%r", "%c"}},
     {"importDamagedAt", {"{line}", "{column}"}},
@@ -233,7 +238,7 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
                      .contains(QLatin1String("%a")));
 }
 
-TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
+TEST(AppStringsTable, EnglishTextsWrittenByUsAreTheThreeWithoutAnyTextAndTheCountForms)
 {
     QStringList oursEnglish;
     for (const AppStringsRow &row : AppStrings::rows()) {
@@ -246,7 +251,8 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
     }
     EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
-                                        QStringLiteral("orViaTelegram")}));
+                                        QStringLiteral("orViaTelegram"),
+                                        QStringLiteral("importedDetails")}));
 }
 
 struct TableChoiceCase {

@@ -58,7 +58,7 @@ TEST_F(HomeImport, InvalidUtf8IsReadWithReplacements) {
   QByteArray doc = home_test::exportText(*source.classic);
   ASSERT_TRUE(doc.contains("Icebreakers"));
   doc.replace("Icebreakers", "Ice\xff" "breakers");
-  EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 1 teams, 0 games, 0 shots, 0 tournaments"));
+  EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 1 team, 0 games, 0 shots, 0 tournaments"));
   ASSERT_EQ(w.home->teams().size(), 1u);
   EXPECT_EQ(w.home->teams()[0].name, QStringLiteral("Ice\uFFFDbreakers"));
 }
@@ -77,7 +77,7 @@ TEST_F(HomeImport, ClassicDataIsListedAndASecondImportFindsNothingNew) {
   source.classic->addShot(shot("g1", 1, 1));
   source.classic->addShot(shot("g1", 1, 2));
   const QByteArray doc = home_test::exportText(*source.classic);
-  EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 2 teams, 1 games, 2 shots, 0 tournaments"));
+  EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 2 teams, 1 game, 2 shots, 0 tournaments"));
   EXPECT_EQ(w.home->games().size(), 1u) << "games read again";
   EXPECT_EQ(w.home->teams().size(), 2u) << "teams read again";
   (void)w.snackMessages();  // clears them
@@ -96,7 +96,7 @@ TEST_F(HomeImport, OnlyStonePositionsStillGiveTheCounts) {
 TEST_F(HomeImport, AMixedDoublesDocumentOnClassicLandsInItsOwnStore) {
   source.dm->addGame(game("d1", "P", "Q"));
   const QString message = runImport(w, home_test::exportText(*source.dm));
-  EXPECT_TRUE(message.startsWith(QStringLiteral("Imported: 0 teams, 1 games"))) << message.toStdString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Imported: 0 teams, 1 game"))) << message.toStdString();
   EXPECT_TRUE(w.home->games().empty()) << "the classic list is unchanged";
   EXPECT_EQ(w.stores.dm->loadGames().size(), 1u);
 }

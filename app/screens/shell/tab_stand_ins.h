@@ -59,6 +59,8 @@ class SettingsScreen : public StandInTab {
   void showAccount();
   QCoro::Task<> loadAccount();
   void showAdminEntry();
+  // Marks the stored language and theme.
+  void showChoices();
 
   AppLocaleProvider* _locale;
   ThemeService* _theme;
@@ -66,6 +68,7 @@ class SettingsScreen : public StandInTab {
   SnackBars* _snackBars;
   QLabel* _languageLabel;
   QLabel* _themeLabel;
+  QList<QPushButton*> _languageRows;
   QList<QPushButton*> _themeButtons;
   QLabel* _accountLabel = nullptr;
   QLabel* _accountLine = nullptr;

@@ -17,6 +17,10 @@ PopupView::PopupView(Surface* surface) : _surface(surface) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
+PopupView::~PopupView() {
+  if (_onGoingAway) _onGoingAway();
+}
+
 void PopupView::setPlacement(Placement placement) {
   _placement = std::move(placement);
   relayout();

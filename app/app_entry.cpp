@@ -12,6 +12,7 @@
 #include "platform/single_instance.h"
 #include "services/auth/auth_service.h"
 #include "services/display_service.h"
+#include "services/sync/cloud_sync_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
@@ -95,6 +96,9 @@ AppContext& appContext() {
     // Lives as long as the process, like the services it holds.
     context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
                              Clock::system());
+    // Every change of the stores asks the synchronisation for an upload (not its own writes).
+    CloudSyncService::instance().watch(context->classicStore().changes());
+    CloudSyncService::instance().watch(context->dmStore().changes());
     // Read once, early: the synchronisation asks whether a user is signed in without waiting.
     QCoro::Task<> loadingSession = context->auth().load();
     (void)loadingSession;

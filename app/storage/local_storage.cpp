@@ -57,11 +57,13 @@ void LocalStorage::saveTacticBoards(std::vector<TacticBoard> boards) {
 
 void LocalStorage::addTacticBoard(const TacticBoard& board) {
   unmarkTacticDeleted(board.id);
+  const StoreCore::Touching touching(_core, {board.id});
   _boardsFile.append(_core.files(), std::span(&board, 1));
 }
 
 void LocalStorage::deleteTacticBoard(const QString& boardId) {
   markTacticDeleted(boardId);
+  const StoreCore::Touching touching(_core, {boardId});
   _boardsFile.removeIf(_core.files(), [&](const TacticBoard& b) { return b.id == boardId; });
 }
 

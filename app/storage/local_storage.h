@@ -30,8 +30,8 @@ struct ImportResult;
 // The classic-curling store: list files in the data folder and lists held as preference values.
 // Every operation finishes before it returns (UI thread only). Loads take `strict`: a strict
 // load raises on a damaged list instead of reading it as empty. Every successful save of
-// synchronised data asks CloudSyncService for an automatic upload once; a failed one throws
-// (StorageError, PreferenceError, json::JsonError) and asks nothing. It also keeps the deletion
+// synchronised data is announced once on changes(); a failed one throws (StorageError,
+// PreferenceError, json::JsonError) and announces nothing. It also keeps the deletion
 // records that both disciplines share.
 class LocalStorage {
  public:
@@ -47,6 +47,8 @@ class LocalStorage {
 
   [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
+  // Announces every successful write of this store's lists (see store_changes.h).
+  [[nodiscard]] StoreChanges& changes() { return _core.changes(); }
 
   // Teams ("teams.json"). Loading gives every team an id and writes the repaired ids back.
   std::vector<Team> loadTeams(bool strict = false);
@@ -143,13 +145,13 @@ class LocalStorage {
   // lineups, saving each list in turn; stops at the first failure.
   void deleteGame(const QString& gameId) { _core.deleteGame(gameId); }
 
-  // Settings; these never ask for an upload.
+  // Settings; these are not announced.
   void saveLocale(const QString& code);
   [[nodiscard]] QString loadLocale() const;  // "ru" when none is stored
   void saveOnboardingDone();
   [[nodiscard]] bool loadOnboardingDone() const;
 
-  // Deletion records, shared with the mixed-doubles store; none asks for an upload.
+  // Deletion records, shared with the mixed-doubles store; none is announced.
   void markGameDeleted(const QString& gameId);
   void unmarkGameDeleted(const QString& gameId);
   void markTournamentDeleted(const QString& tournamentId);
@@ -174,7 +176,7 @@ class LocalStorage {
   void clearAllTombstones();
 
   // Empties every classic list synchronisation carries (files, tournaments, end scores, every
-  // game's lineups) while `syncApplying` is set; the deletion records and settings stay.
+  // game's lineups) as writes of the synchronisation; the deletion records and settings stay.
   void clearSyncableData();
 
   // Writes every classic team, game, shot, stone position, end score and tournament, read

@@ -39,6 +39,8 @@ class LocalStorageDm {
 
   [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
+  // Announces every successful write of this store's lists (see store_changes.h).
+  [[nodiscard]] StoreChanges& changes() { return _core.changes(); }
 
   // Pairs ("dm_teams.json"); ids are repaired on load with "dm" as the legacy discipline word.
   std::vector<DmTeam> loadTeams(bool strict = false);
@@ -119,7 +121,7 @@ class LocalStorageDm {
   // The classic cascade over this store's lists, ending with the game's lineup.
   void deleteGame(const QString& gameId) { _core.deleteGame(gameId); }
 
-  // Empties every mixed-doubles list synchronisation carries while `syncApplying` is set.
+  // Empties every mixed-doubles list synchronisation carries, as writes of the synchronisation.
   void clearSyncableData() { _core.clearSyncableData(); }
 
   // Every mixed-doubles game, pair, shot, stone position, end score, tournament and lineup, read

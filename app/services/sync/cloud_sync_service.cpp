@@ -1,6 +1,6 @@
 #include "services/sync/cloud_sync_service.h"
 
-#include "services/sync/sync_applying.h"
+#include "storage/store_changes.h"
 
 namespace brumora {
 
@@ -9,9 +9,14 @@ CloudSyncService& CloudSyncService::instance() {
   return service;
 }
 
-void CloudSyncService::triggerAutoSync() noexcept {
-  if (syncApplying()) return;
-  ++_autoSyncRequests;
+void CloudSyncService::watch(StoreChanges& changes) {
+  changes.subscribe([this](const StoreChange& change) { storeChanged(change); });
 }
+
+void CloudSyncService::storeChanged(const StoreChange& change) noexcept {
+  if (!change.bySync) triggerAutoSync();
+}
+
+void CloudSyncService::triggerAutoSync() noexcept { ++_autoSyncRequests; }
 
 }  // namespace brumora

@@ -39,9 +39,6 @@ class DeviceSyncLocalStore : public SyncLocalStore {
   // `snapshot` with where its time went.
   [[nodiscard]] SyncEntities snapshot(SyncCollectTimes* times);
 
-  // Sets `syncApplying` around `work` and puts its previous value back, also when it throws.
-  static void _applying(const std::function<void()>& work);
-
  private:
   SyncStores _stores;
   SyncDigestCache* _cache;

@@ -62,6 +62,7 @@ GameTables GameTables::classic(LocalStorage& store) {
     store.saveGameActiveLineups(gameId, classicLineupsFromJson(lineups));
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteGameActiveLineups(gameId); };
+  t.changes = &store.changes();
   return t;
 }
 
@@ -86,6 +87,7 @@ GameTables GameTables::doubleMixed(LocalStorageDm& store) {
     store.saveDmActiveLineup(gameId, DmActiveLineup::fromJson(lineup));
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteDmActiveLineup(gameId); };
+  t.changes = &store.changes();
   return t;
 }
 
@@ -164,6 +166,16 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorageDm& doubleMixed) {
   };
   s.records = &classic;
   return s;
+}
+
+void GameTables::writeAsSync(const std::function<void()>& work) const {
+  std::optional<StoreChanges::SyncWrites> marked;
+  if (changes != nullptr) marked.emplace(*changes);
+  work();
+}
+
+void SyncStores::writeAsSync(const std::function<void()>& work) const {
+  doubleMixed.writeAsSync([&] { classic.writeAsSync(work); });
 }
 
 SyncStores SyncStores::device() { return of(LocalStorage::instance(), LocalStorageDm::instance()); }

@@ -2,11 +2,11 @@
 #include "models/dm_active_lineup.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
 #include "screens/game/storage_fns/dm_storage_fns.h"
-#include "services/sync/cloud_sync_service.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/store_change_log.h"
 
 #include <QTemporaryDir>
 
@@ -33,7 +33,10 @@ StonePosition stone(const QString& gameId, std::int64_t end, std::int64_t number
 
 class StorageFnsTest : public ::testing::Test {
  protected:
-  void SetUp() override { CloudSyncService::instance().resetAutoSyncRequests(); }
+  void SetUp() override {
+    _changes.watch(_classic.changes());
+    _changes.watch(_dm.changes());
+  }
 
   QTemporaryDir _dir;
   MemoryPreferenceStore _prefs;
@@ -41,6 +44,7 @@ class StorageFnsTest : public ::testing::Test {
   LocalStorageDm _dm{DataPaths(_dir.path()), _prefs};
   ClassicStorageFns _classicFns{_classic};
   DmStorageFns _dmFns{_dm};
+  test::StoreChangeLog _changes;
 };
 
 // Runs the shared operations through one adapter; the other store must not see them.
@@ -71,7 +75,7 @@ TEST_F(StorageFnsTest, ClassicAdapterForwardsToTheClassicStoreOnly) {
   _classicFns.saveActiveLineups("g", lineups);
   EXPECT_EQ(_classicFns.loadActiveLineups("g"), lineups);
   EXPECT_EQ(_classic.loadGameActiveLineups("g"), lineups);
-  EXPECT_EQ(CloudSyncService::instance().autoSyncRequests(), 11);
+  EXPECT_EQ(_changes.uploads(), 11);
 }
 
 TEST_F(StorageFnsTest, BothAdaptersReadOneGamesPositions) {
@@ -93,11 +97,11 @@ TEST_F(StorageFnsTest, MixedDoublesAdapterForwardsToItsStoreAndKeepsNoClassicLin
   EXPECT_TRUE(_classic.loadStonePositions().empty());
 
   const QStringList keysBefore = _prefs.keys();
-  const std::int64_t uploadsBefore = CloudSyncService::instance().autoSyncRequests();
+  const std::int64_t uploadsBefore = _changes.uploads();
   _dmFns.saveActiveLineups("g", {{"red", {Player{"A", "B", 1}}}});
   EXPECT_EQ(_dmFns.loadActiveLineups("g"), std::nullopt);
   EXPECT_EQ(_prefs.keys(), keysBefore);
-  EXPECT_EQ(CloudSyncService::instance().autoSyncRequests(), uploadsBefore);
+  EXPECT_EQ(_changes.uploads(), uploadsBefore);
 
   DmTeam red{QString("r"), "R", {}, {}};
   DmTeam yellow{QString("y"), "Y", {}, {}};
@@ -123,10 +127,10 @@ TEST_F(StorageFnsTest, ReplacingASnapshotLeavesOneSnapshotPerDeliveryInEitherAda
     first.x = 0.25;
     StonePosition second = stone("g", 1, 2);
     second.x = 0.5;
-    const std::int64_t uploadsBefore = CloudSyncService::instance().autoSyncRequests();
+    const std::int64_t uploadsBefore = _changes.uploads();
     fns->replaceStonePositions("g", 1, 2, {first, second});
     fns->replaceStonePositions("g", 1, 2, {second});
-    EXPECT_EQ(CloudSyncService::instance().autoSyncRequests(), uploadsBefore + 2);
+    EXPECT_EQ(_changes.uploads(), uploadsBefore + 2);
 
     const std::vector<StonePosition> stored = fns->loadStonePositions();
     ASSERT_EQ(stored.size(), 3u);

@@ -1,4 +1,4 @@
-#include "services/game_discipline.h"
+#include "models/game_discipline.h"
 
 namespace brumora {
 

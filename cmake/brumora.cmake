@@ -35,6 +35,11 @@ function(brumora_test name)
   endif()
   target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Test code needs debuggable speed, not the library's optimisation: -Og compiles it in about
+  # two thirds of the time (the last -O on the command line wins).
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name}_tests PRIVATE -Og)
+  endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES

@@ -1,5 +1,6 @@
 #include "storage/local_storage.h"
 
+#include "models/dm_active_lineup.h"
 #include "models/export_snapshot.h"
 #include "storage/import_document.h"
 #include "storage/import_result.h"
@@ -49,6 +50,10 @@ std::vector<Game> LocalStorage::loadStandaloneGames() {
 
 std::vector<TacticBoard> LocalStorage::loadTacticBoards(bool strict) {
   return _boardsFile.view(_core.files(), strict);
+}
+
+std::optional<DmActiveLineup> LocalStorage::loadDmActiveLineup(const QString&) {
+  return std::nullopt;
 }
 
 void LocalStorage::saveTacticBoards(std::vector<TacticBoard> boards) {

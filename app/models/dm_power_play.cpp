@@ -1,4 +1,4 @@
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 
 #include "models/shot_record.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QPointF>
 

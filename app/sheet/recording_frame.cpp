@@ -1,7 +1,7 @@
-#include "screens/game/utils/recording_frame.h"
+#include "sheet/recording_frame.h"
 
 #include "models/stone_position.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <cmath>
 

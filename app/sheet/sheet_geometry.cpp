@@ -1,4 +1,4 @@
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include "models/stone_position.h"
 

@@ -1,8 +1,8 @@
-#include "screens/game/utils/shot_point_meters.h"
+#include "sheet/shot_point_meters.h"
 
 #include "models/shot_record.h"
-#include "screens/game/utils/sheet_geometry.h"
-#include "screens/game/utils/stone_shift.h"
+#include "sheet/sheet_geometry.h"
+#include "sheet/stone_shift.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "screens/game/utils/stone_shift.h"
+#include "sheet/stone_shift.h"
 
 #include <QDebug>
 

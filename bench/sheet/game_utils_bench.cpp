@@ -1,7 +1,7 @@
 // Legacy fitting runs at start-up, awaited, once per stored game.
 
 #include "json/date_time.h"
-#include "screens/game/utils/legacy_coords.h"
+#include "sheet/legacy_coords.h"
 #include "support/legacy_snapshot_fixture.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "screens/game/utils/legacy_coords.h"
+#include "sheet/legacy_coords.h"
 
 #include "json/date_time.h"
 #include "models/stone_position.h"

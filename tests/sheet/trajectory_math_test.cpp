@@ -1,4 +1,4 @@
-#include "screens/game/utils/trajectory_math.h"
+#include "sheet/trajectory_math.h"
 
 #include <gtest/gtest.h>
 

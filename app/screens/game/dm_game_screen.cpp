@@ -6,7 +6,7 @@
 #include "screens/game/dialogs/power_play_dialog.h"
 #include "screens/game/dm_board_container.h"
 #include "screens/game/game_screen.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "screens/game/rules/dm_lineups.h"
 #include "screens/game/storage_fns/dm_storage_fns.h"
 #include "screens/game/widgets/compact_top_bar.h"

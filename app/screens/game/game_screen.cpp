@@ -4,7 +4,7 @@
 #include "models/curling_stone_colors.h"
 #include "platform/clock.h"
 #include "platform/share_service.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "screens/game/rules/end_progression.h"
 #include "screens/game/rules/final_score.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"

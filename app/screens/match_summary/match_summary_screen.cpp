@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "platform/share_service.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "screens/game/storage_fns/classic_storage_fns.h"
 #include "screens/game/storage_fns/dm_storage_fns.h"
 #include "screens/match_summary/figures/summary_snapshot.h"

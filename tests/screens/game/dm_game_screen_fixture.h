@@ -13,7 +13,7 @@
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "screens/game/models/dm_board_model.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "screens/game/storage_fns/dm_storage_fns.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "storage/data_paths.h"

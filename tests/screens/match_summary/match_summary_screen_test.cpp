@@ -3,7 +3,7 @@
 #include "match_summary_test_support.h"
 
 #include "models/dm_team.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "screens/game/storage_fns/dm_storage_fns.h"
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/match_summary/match_summary_sections.h"

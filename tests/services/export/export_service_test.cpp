@@ -2,7 +2,7 @@
 #include "json/json.h"
 #include "models/dm_active_lineup.h"
 #include "platform/clock.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "services/export/export_service.h"
 #include "services/export/shots_csv.h"
 #include "storage/data_paths.h"

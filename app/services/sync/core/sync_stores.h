@@ -9,7 +9,7 @@
 #include "models/tactic_board.h"
 #include "models/team.h"
 #include "models/tournament.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QString>
 #include <QStringView>

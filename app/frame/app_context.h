@@ -10,9 +10,11 @@ class QWidget;
 namespace brumora {
 
 class AppLocaleProvider;
+class AdminService;
 class AppNavigator;
 class AuthService;
 class Clock;
+class DataSharingService;
 class DesktopShareService;
 class DesktopUrlLauncher;
 class DisciplineService;
@@ -21,13 +23,17 @@ class FileDialogs;
 class HttpClient;
 class LocalStorage;
 class LocalStorageDm;
+class ModalQuestionTurns;
 class NativeFileDialogs;
 class PreferenceStore;
 class SecretStore;
 class ShareService;
 class SnackBars;
+class SensitiveTextScrubber;
 class SystemAppearance;
+class TelemetryService;
 class ThemeService;
+class VersionCheckService;
 
 // What the frame works with: the preference store, the classic store, the services that hold the
 // theme, discipline and language, the clock, the process's one HTTP client, and the hooks into
@@ -59,6 +65,18 @@ class AppContext {
   // The account layer over the credential store (the session token) and this context's
   // preferences; its load() reads the token once, before the first synchronisation.
   [[nodiscard]] AuthService& auth() const { return *_auth; }
+  // The administrator's client; its session ends with the account's (an account sign-out).
+  [[nodiscard]] AdminService& admin() const { return *_admin; }
+  // The user's consent to data sharing; sign-in, sign-out and the session check keep it in step.
+  [[nodiscard]] DataSharingService& dataSharing() const { return *_dataSharing; }
+  // The program's own errors, uploaded with the user's consent.
+  [[nodiscard]] TelemetryService& telemetry() const { return *_telemetry; }
+  // What diagnostic lines and error reports must never carry, taken out of a text.
+  [[nodiscard]] const SensitiveTextScrubber& scrubber() const { return *_scrubber; }
+  // The once-per-start question whether this version is still supported.
+  [[nodiscard]] VersionCheckService& versionCheck() const { return *_versionCheck; }
+  // The frame's modal questions (account notices, consent, update) take turns here.
+  [[nodiscard]] ModalQuestionTurns& frameQuestions() const { return *_frameQuestions; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
@@ -96,6 +114,12 @@ class AppContext {
   std::unique_ptr<HttpClient> _http;
   std::unique_ptr<SecretStore> _secrets;
   std::unique_ptr<AuthService> _auth;
+  std::unique_ptr<AdminService> _admin;
+  std::unique_ptr<ModalQuestionTurns> _frameQuestions;
+  std::unique_ptr<SensitiveTextScrubber> _scrubber;
+  std::unique_ptr<DataSharingService> _dataSharing;
+  std::unique_ptr<TelemetryService> _telemetry;
+  std::unique_ptr<VersionCheckService> _versionCheck;
 };
 
 }  // namespace brumora

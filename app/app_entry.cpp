@@ -17,7 +17,6 @@
 #include "services/privacy/data_sharing_service.h"
 #include "services/privacy/telemetry_service.h"
 #include "services/display_service.h"
-#include "services/sync/cloud_sync_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
@@ -108,9 +107,6 @@ AppContext& appContext() {
     };
     context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
                              Clock::system(), std::move(hooks));
-    // Every change of the stores asks the synchronisation for an upload (not its own writes).
-    CloudSyncService::instance().watch(context->classicStore().changes());
-    CloudSyncService::instance().watch(context->dmStore().changes());
     installDiagnosticScrub(context->scrubber());
     // Read once, early: the synchronisation asks whether a user is signed in without waiting.
     QCoro::Task<> loadingSession = context->auth().load();

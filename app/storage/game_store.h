@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,9 @@ class GameStore {
   // Also removes the stone positions stored after that shot.
   virtual void deleteShot(const QString& gameId, std::int64_t endNumber,
                           std::int64_t shotNumber) = 0;
+  // Removes the marker shot a mixed-doubles power play leaves in that end; a classic store holds
+  // none and does nothing.
+  virtual void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) = 0;
 
   virtual std::vector<StonePosition> loadStonePositions(bool strict = false) = 0;
   // The positions of one game (read leniently).
@@ -84,5 +88,11 @@ class GameStore {
   // Removes the tournament and every game of it, as deleteGame does, in one pass.
   virtual void deleteTournamentWithGames(const QString& tournamentId) = 0;
 };
+
+// A handle on a store that lives elsewhere (the device stores): for screens that keep a shared
+// handle, which then owns nothing.
+[[nodiscard]] inline std::shared_ptr<GameStore> borrowedStore(GameStore& store) {
+  return std::shared_ptr<GameStore>(&store, [](GameStore*) {});
+}
 
 }  // namespace brumora

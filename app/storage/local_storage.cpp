@@ -102,10 +102,6 @@ QString LocalStorage::exportAllDataToFile() {
   return _core.writeExport(document);
 }
 
-ImportResult LocalStorage::importAllDataFromJsonString(const QString& text) {
-  return importAllDataFromJsonString(text, LocalStorageDm::instance());
-}
-
 ImportResult LocalStorage::importAllDataFromJsonString(const QString& text,
                                                        LocalStorageDm& doubleMixed) {
   try {

@@ -195,8 +195,6 @@ class LocalStorage : public GameStore {
   // document goes to `doubleMixed`, any other to this store. Text that holds no JSON object adds
   // nothing; a record its reader rejects raises before anything is stored.
   ImportResult importAllDataFromJsonString(const QString& text, LocalStorageDm& doubleMixed);
-  // The same with the application's mixed-doubles store.
-  ImportResult importAllDataFromJsonString(const QString& text);
 
   // The shared lineup operations: lineups in the classic form; the mixed-doubles form is
   // neither stored nor found here.
@@ -209,6 +207,8 @@ class LocalStorage : public GameStore {
   std::optional<DmActiveLineup> loadDmActiveLineup(const QString&) override;
   void saveDmActiveLineup(const QString&, const DmActiveLineup&) override {}
   void deleteActiveLineups(const QString& gameId) override { deleteGameActiveLineups(gameId); }
+  // Classic games have no power plays.
+  void deletePowerPlayMarker(const QString&, std::int64_t) override {}
 
  private:
   [[nodiscard]] DeletionRecords& deletions() const { return _core.deletions(); }

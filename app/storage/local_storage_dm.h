@@ -70,7 +70,7 @@ class LocalStorageDm : public GameStore {
     _core.deleteShot(gameId, endNumber, shotNumber);
   }
   // Removes the game's power-play markers of that end (shot number 0, category "power_play").
-  void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber);
+  void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) override;
 
   std::vector<StonePosition> loadStonePositions(bool strict = false) override {
     return _core.loadStonePositions(strict);

@@ -6,6 +6,8 @@ namespace brumora {
 
 namespace {
 
+const QString kPowerPlayCategory = QStringLiteral("power_play");
+
 bool isDelivery(const QString& gameId, std::int64_t end, std::int64_t shot, const QString& g,
                 std::int64_t e, std::int64_t s) {
   return e == end && s == shot && g == gameId;
@@ -80,6 +82,14 @@ void MemoryGameStore::deleteShot(const QString& gameId, std::int64_t endNumber,
     return isDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
   });
   _changes.announce(StoreList::stonePositions, {gameId});
+}
+
+void MemoryGameStore::deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) {
+  std::erase_if(_shots, [&](const ShotRecord& s) {
+    return s.shotNumber == 0 && s.endNumber == endNumber && s.gameId == gameId &&
+           s.shotCategory == kPowerPlayCategory;
+  });
+  _changes.announce(StoreList::shots, {gameId});
 }
 
 std::vector<StonePosition> MemoryGameStore::loadStonePositions(bool) { return _stones; }

@@ -32,6 +32,7 @@ class MemoryGameStore : public GameStore {
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override;
   void addShot(const ShotRecord& shot) override;
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override;
+  void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) override;
 
   std::vector<StonePosition> loadStonePositions(bool strict = false) override;
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override;

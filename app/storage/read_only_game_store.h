@@ -39,6 +39,9 @@ class ReadOnlyGameStore : public GameStore {
   }
   void addShot(const ShotRecord&) override { refuse("addShot"); }
   void deleteShot(const QString&, std::int64_t, std::int64_t) override { refuse("deleteShot"); }
+  void deletePowerPlayMarker(const QString&, std::int64_t) override {
+    refuse("deletePowerPlayMarker");
+  }
 
   std::vector<StonePosition> loadStonePositions(bool strict = false) override {
     return _store.loadStonePositions(strict);

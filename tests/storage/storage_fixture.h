@@ -1,7 +1,9 @@
 #pragma once
 
 #include "storage/data_paths.h"
+#include "storage/import_result.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/store_change_log.h"
 
@@ -49,6 +51,12 @@ class StoreFixture : public ::testing::Test {
     return store;
   }
   [[nodiscard]] std::int64_t uploads() const { return _changes.uploads(); }
+  // Imports into the store, with a mixed-doubles store over the same folder for "double_mixed"
+  // documents.
+  ImportResult importText(const QString& text) {
+    LocalStorageDm doubleMixed(DataPaths(_dir.path()), _prefs);
+    return _store->importAllDataFromJsonString(text, doubleMixed);
+  }
 
   QTemporaryDir _dir;
   MemoryPreferenceStore _prefs;

@@ -17,10 +17,9 @@ TEST(CloudSyncServiceTest, EveryStoreChangeButTheSynchronisationsOwnAsksForAnUpl
   MemoryPreferenceStore prefs;
   LocalStorage classic(DataPaths(dir.path()), prefs);
   LocalStorageDm dm(DataPaths(dir.path()), prefs);
-  CloudSyncService& sync = CloudSyncService::instance();
+  CloudSyncService sync;
   sync.watch(classic.changes());
   sync.watch(dm.changes());
-  sync.resetAutoSyncRequests();
 
   classic.addGame(Game{.id = "c"});
   dm.addGame(Game{.id = "d"});
@@ -35,6 +34,22 @@ TEST(CloudSyncServiceTest, EveryStoreChangeButTheSynchronisationsOwnAsksForAnUpl
   classic.markGameDeleted("x");
   dm.deleteGame("d");  // five lists written, five requests
   EXPECT_EQ(sync.autoSyncRequests(), 7);
+}
+
+TEST(CloudSyncServiceTest, StopsListeningWhenItGoes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  MemoryPreferenceStore prefs;
+  LocalStorage classic(DataPaths(dir.path()), prefs);
+  {
+    CloudSyncService sync;
+    sync.watch(classic.changes());
+    classic.addGame(Game{.id = "a"});
+    EXPECT_EQ(sync.autoSyncRequests(), 1);
+  }
+  // A write after the service is gone reaches no listener.
+  classic.addGame(Game{.id = "b"});
+  EXPECT_EQ(classic.loadGames().size(), 2u);
 }
 
 }  // namespace

@@ -178,11 +178,6 @@ CsvExportInput loadFrom(Store& store, std::vector<Team> teams) {
 
 }  // namespace
 
-CsvExportInput loadCsvExportInput(bool mixedDoubles) {
-  return mixedDoubles ? loadCsvExportInput(LocalStorageDm::instance())
-                      : loadCsvExportInput(LocalStorage::instance());
-}
-
 CsvExportInput loadCsvExportInput(LocalStorage& store) {
   CsvExportInput input;
   input.shots = store.loadShots(true);

@@ -4,13 +4,14 @@
 
 namespace brumora {
 
-CloudSyncService& CloudSyncService::instance() {
-  static CloudSyncService service;
-  return service;
+CloudSyncService::~CloudSyncService() {
+  for (const auto& [changes, subscription] : _watched) changes->unsubscribe(subscription);
 }
 
 void CloudSyncService::watch(StoreChanges& changes) {
-  changes.subscribe([this](const StoreChange& change) { storeChanged(change); });
+  _watched.emplace_back(&changes, changes.subscribe([this](const StoreChange& change) {
+    storeChanged(change);
+  }));
 }
 
 void CloudSyncService::storeChanged(const StoreChange& change) noexcept {

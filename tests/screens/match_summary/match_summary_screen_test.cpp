@@ -4,7 +4,7 @@
 
 #include "models/dm_team.h"
 #include "models/dm_power_play.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/stats/stats_menu_screen.h"
@@ -285,7 +285,8 @@ TEST(MatchSummaryScreen, FiguresFollowAnEditInTheReviewOnceItCloses) {
   EXPECT_EQ(seen.shots->size(), 3u);
   EXPECT_EQ(seen.teams.size(), 1u);
   EXPECT_EQ(seen.targetBoardBottom, 0);
-  EXPECT_NE(std::dynamic_pointer_cast<DmStorageFns>(seen.storageFns), nullptr);
+  ASSERT_NE(seen.storageFns, nullptr);
+  EXPECT_EQ(seen.storageFns->discipline(), GameDiscipline::doubleMixed);
 
   // The review puts an edited shot into the shared list.
   (*seen.shots)[2].scorePercent = 0;

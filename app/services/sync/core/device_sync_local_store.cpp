@@ -32,7 +32,6 @@ void DeviceGameWriter::apply(const QString& id, const json::Object& package) {
 DeviceSyncLocalStore::DeviceSyncLocalStore(SyncStores stores, SyncDigestCache* cache)
     : _stores(std::move(stores)), _cache(cache) {}
 
-DeviceSyncLocalStore::DeviceSyncLocalStore() : DeviceSyncLocalStore(SyncStores::device()) {}
 
 SyncEntities DeviceSyncLocalStore::snapshot() { return snapshot(nullptr); }
 

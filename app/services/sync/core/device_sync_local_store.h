@@ -27,8 +27,6 @@ class DeviceSyncLocalStore : public SyncLocalStore {
  public:
   explicit DeviceSyncLocalStore(SyncStores stores,
                                 SyncDigestCache* cache = &SyncDigestCache::shared());
-  // Over the application's stores.
-  DeviceSyncLocalStore();
 
   [[nodiscard]] SyncEntities snapshot() override;
   void applyEntity(const LocalEntity& entity) override;

@@ -178,6 +178,5 @@ void SyncStores::writeAsSync(const std::function<void()>& work) const {
   doubleMixed.writeAsSync([&] { classic.writeAsSync(work); });
 }
 
-SyncStores SyncStores::device() { return of(LocalStorage::instance(), LocalStorageDm::instance()); }
 
 }  // namespace brumora

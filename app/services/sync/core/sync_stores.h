@@ -95,8 +95,6 @@ struct SyncStores {
   void writeAsSync(const std::function<void()>& work) const;
 
   [[nodiscard]] static SyncStores of(LocalStorage& classic, LocalStorageDm& doubleMixed);
-  // The application's stores.
-  [[nodiscard]] static SyncStores device();
 };
 
 extern template struct TeamTable<Team>;

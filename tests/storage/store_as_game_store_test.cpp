@@ -1,8 +1,7 @@
 #include "json/date_time.h"
 #include "models/dm_active_lineup.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
 #include "storage/data_paths.h"
+#include "storage/game_store.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
@@ -31,7 +30,7 @@ StonePosition stone(const QString& gameId, std::int64_t end, std::int64_t number
   return p;
 }
 
-class StorageFnsTest : public ::testing::Test {
+class StoreAsGameStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     _changes.watch(_classic.changes());
@@ -42,13 +41,14 @@ class StorageFnsTest : public ::testing::Test {
   MemoryPreferenceStore _prefs;
   LocalStorage _classic{DataPaths(_dir.path()), _prefs};
   LocalStorageDm _dm{DataPaths(_dir.path()), _prefs};
-  ClassicStorageFns _classicFns{_classic};
-  DmStorageFns _dmFns{_dm};
+  // Both stores reached as screens reach them.
+  GameStore& _classicFns = _classic;
+  GameStore& _dmFns = _dm;
   test::StoreChangeLog _changes;
 };
 
-// Runs the shared operations through one adapter; the other store must not see them.
-void exercise(GameStorageFns& fns) {
+// Runs the shared operations through one store; the other store must not see them.
+void exercise(GameStore& fns) {
   Game game;
   game.id = "g";
   game.createdAt = DateTime::local(2026, 3, 1);
@@ -62,7 +62,7 @@ void exercise(GameStorageFns& fns) {
   fns.updateGame(game);
 }
 
-TEST_F(StorageFnsTest, ClassicAdapterForwardsToTheClassicStoreOnly) {
+TEST_F(StoreAsGameStoreTest, TheClassicStoreKeepsTheSharedOperationsToItself) {
   _classic.saveGames({Game{.id = "g"}});
   exercise(_classicFns);
   ASSERT_EQ(_classicFns.loadShots().size(), 1u);
@@ -78,8 +78,8 @@ TEST_F(StorageFnsTest, ClassicAdapterForwardsToTheClassicStoreOnly) {
   EXPECT_EQ(_changes.uploads(), 11);
 }
 
-TEST_F(StorageFnsTest, BothAdaptersReadOneGamesPositions) {
-  for (GameStorageFns* fns : std::initializer_list<GameStorageFns*>{&_classicFns, &_dmFns}) {
+TEST_F(StoreAsGameStoreTest, BothStoresReadOneGamesPositions) {
+  for (GameStore* fns : std::initializer_list<GameStore*>{&_classicFns, &_dmFns}) {
     fns->addStonePositions({stone("g", 1, 1), stone("other", 1, 1), stone("g", 2, 1)});
     EXPECT_EQ(fns->loadStonePositionsOfGame("g").size(), 2u);
     EXPECT_EQ(fns->loadStonePositionsOfGame("other").size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(StorageFnsTest, BothAdaptersReadOneGamesPositions) {
   }
 }
 
-TEST_F(StorageFnsTest, MixedDoublesAdapterForwardsToItsStoreAndKeepsNoClassicLineups) {
+TEST_F(StoreAsGameStoreTest, TheMixedDoublesStoreKeepsItsRecordsAndNoClassicLineups) {
   _dm.saveGames({Game{.id = "g"}});
   exercise(_dmFns);
   EXPECT_EQ(_dmFns.loadShots().size(), 1u);
@@ -119,8 +119,8 @@ TEST_F(StorageFnsTest, MixedDoublesAdapterForwardsToItsStoreAndKeepsNoClassicLin
 
 // Recording a delivery again replaces its snapshot in one write; other deliveries' positions,
 // and the other discipline's, stay where they were.
-TEST_F(StorageFnsTest, ReplacingASnapshotLeavesOneSnapshotPerDeliveryInEitherAdapter) {
-  for (GameStorageFns* fns : std::initializer_list<GameStorageFns*>{&_classicFns, &_dmFns}) {
+TEST_F(StoreAsGameStoreTest, ReplacingASnapshotLeavesOneSnapshotPerDeliveryInEitherStore) {
+  for (GameStore* fns : std::initializer_list<GameStore*>{&_classicFns, &_dmFns}) {
     SCOPED_TRACE(fns == &_classicFns ? "classic" : "mixed doubles");
     fns->addStonePositions({stone("g", 1, 1), stone("g", 1, 2), stone("h", 1, 2)});
     StonePosition first = stone("g", 1, 2);
@@ -139,7 +139,7 @@ TEST_F(StorageFnsTest, ReplacingASnapshotLeavesOneSnapshotPerDeliveryInEitherAda
     EXPECT_EQ(stored[2].shotNumber, 2);
     EXPECT_DOUBLE_EQ(stored[2].x, 0.5);
   }
-  // Each adapter wrote its own file.
+  // Each store wrote its own file.
   EXPECT_EQ(_classic.loadStonePositions().size(), 3u);
   EXPECT_EQ(_dm.loadStonePositions().size(), 3u);
 }

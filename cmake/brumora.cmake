@@ -69,7 +69,8 @@ endfunction()
 
 # The layers of app/, lowest first: a module may include its own layer and those below it, never
 # one above (a lower layer that must tell a higher one of something announces it; see
-# storage/store_changes.h). A folder takes the rank of the longest entry its path starts with;
+# storage/store_changes.h). The tutorial's registry sits below the screens, its practice games
+# above the screens they open. A folder takes the rank of the longest entry its path starts with;
 # a new top folder must be given a rank here.
 set(BRUMORA_LAYERS
   json=0 l10n=0 platform=0
@@ -78,6 +79,7 @@ set(BRUMORA_LAYERS
   net=3 services=3
   ui=4 widgets=4 tutorial=4
   screens=5
+  tutorial/scenario=6 tutorial/sandbox=6
   frame=7)
 
 # The rank of `path` (relative to app/) in `out`, or -1 when no entry covers it.

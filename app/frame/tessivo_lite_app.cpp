@@ -6,6 +6,7 @@
 #include "l10n/app_locale_provider.h"
 #include "platform/system_appearance.h"
 #include "services/theme_service.h"
+#include "tutorial/overlay/tutorial_layer.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_routes.h"
 #include "ui/app_navigator.h"
@@ -100,6 +101,8 @@ void TessivoLiteApp::buildFrame() {
   TutorialAnchors::instance().setRoot(_appRoot);
   AppNavigator& navigator = _appRoot->navigator();
   TutorialRoutes::instance().attach(&navigator);
+  // Above every route, dialog and sheet: the running lesson's scrim, arrow and bubble.
+  new TutorialLayer(*_appRoot);
   _context.attachShareSheet(navigator, this);
 
   _rootPage = new AppRootPage(_context, *_appRoot);

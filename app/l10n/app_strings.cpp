@@ -118,6 +118,14 @@ QString AppStrings::importedDetails(qint64 teams, qint64 games, qint64 shots,
         .toString();
 }
 
+QString AppStrings::importDamagedAt(qint64 line, qint64 column) const
+{
+    return BRUMORA_TEMPLATE(importDamagedAt)
+        .replaceAll(u"{line}", number(line))
+        .replaceAll(u"{column}", number(column))
+        .toString();
+}
+
 QString AppStrings::deleteTournamentContent(const QString &tournamentName) const
 {
     return BRUMORA_TEMPLATE(deleteTournamentContent).replaceFirst(u"%s", tournamentName).toString();

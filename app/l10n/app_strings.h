@@ -59,6 +59,7 @@ public:
     [[nodiscard]] QString sessionReplacedBody(const QString &deviceName) const;
     [[nodiscard]] QString importedDetails(qint64 teams, qint64 games, qint64 shots,
                                           qint64 tournaments) const;
+    [[nodiscard]] QString importDamagedAt(qint64 line, qint64 column) const;
     [[nodiscard]] QString deleteTournamentContent(const QString &tournamentName) const;
     [[nodiscard]] QString deleteTeamContent(const QString &teamName) const;
     [[nodiscard]] QString welcomeUser(const QString &userName) const;

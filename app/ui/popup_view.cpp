@@ -13,6 +13,7 @@ namespace brumora {
 
 PopupView::PopupView(Surface* surface) : _surface(surface) {
   _surface->setParent(this);
+  _surface->installEventFilter(this);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -128,6 +129,13 @@ void PopupView::wheelEvent(QWheelEvent* event) { event->accept(); }
 void PopupView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   relayout();
+}
+
+bool PopupView::eventFilter(QObject* watched, QEvent* event) {
+  // The layout was invalidated before this request was posted: the placement reads the new
+  // content height.
+  if (watched == _surface && event->type() == QEvent::LayoutRequest) relayout();
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace brumora

@@ -14,7 +14,8 @@ class Surface;
 
 // The view of a popup route: a barrier over the whole navigator that eats input (and reports a
 // tap outside the surface), with the route's surface placed on it. It plays the enter and exit
-// transitions itself, so it can outlive its route while leaving.
+// transitions itself, so it can outlive its route while leaving. The surface is placed again
+// whenever its content asks for another size (a row shown after a choice).
 class PopupView : public QWidget {
   Q_OBJECT
 
@@ -45,6 +46,7 @@ class PopupView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void setProgress(qreal progress);

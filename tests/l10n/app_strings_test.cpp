@@ -95,12 +95,15 @@ const QStringList kOwnKeys = {
     QStringLiteral("storageContinue"),
     QStringLiteral("alreadyRunning"),
     QStringLiteral("importFileTooLarge"),
+    QStringLiteral("importNotAnExport"),
+    QStringLiteral("importDamagedAt"),
     QStringLiteral("tournamentNotFound"),
     QStringLiteral("summaryLoadFailed"),
     QStringLiteral("summaryShareFailed"),
     QStringLiteral("saveFailed"),
     QStringLiteral("deleteFailed"),
     QStringLiteral("loadFailed"),
+    QStringLiteral("playerNameExample"),
     QStringLiteral("coachEndScoresUnreadable"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
@@ -183,7 +186,8 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount));
+    // Of our own texts, "importDamagedAt" takes arguments: it has no read-only member.
+    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount) - 1u);
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -211,6 +215,7 @@ const ArgumentMember kArgumentMembers[] = {
     {"tutorialMinutes", {"{n}"}},
     {"accountSwitchBody", {"%g", "%t", "%r", "%c", "%a"}},
     {"accountSwitchBodyCurrent", {"%g", "%t", "%r", "%c"}},
+    {"importDamagedAt", {"{line}", "{column}"}},
 };
 
 TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)

@@ -101,6 +101,29 @@ TEST_F(HomeImport, AMixedDoublesDocumentOnClassicLandsInItsOwnStore) {
   EXPECT_EQ(w.stores.dm->loadGames().size(), 1u);
 }
 
+// A damaged file is an error naming where the damage lies, never "nothing new"; nothing is stored.
+TEST_F(HomeImport, ADamagedFileIsAnImportErrorAtItsPosition) {
+  source.classic->saveTeams({home_test::team("Ice"), home_test::team("Fire")});
+  source.classic->addGame(completed(game("g1", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  const QByteArray doc = home_test::exportText(*source.classic);
+  const QByteArray cut = doc.left(doc.size() - 10);
+  const struct {
+    QByteArray bytes;
+    QString message;
+  } cases[] = {
+      {cut, QStringLiteral("Import error: The file is damaged at line 1, column %1").arg(QString::fromUtf8(cut).size() + 1)},
+      {"\xEF\xBB\xBF{\n  \"teams\": [}\n", QStringLiteral("Import error: The file is damaged at line 2, column 13")},
+      {"[]", QStringLiteral("Import error: The file is not a readable data export")},
+  };
+  for (const auto& c : cases) {
+    (void)w.snackMessages();  // clears them
+    EXPECT_EQ(runImport(w, c.bytes), c.message);
+  }
+  EXPECT_TRUE(w.home->games().empty());
+  EXPECT_TRUE(w.stores.classic->loadTeams().empty());
+  EXPECT_TRUE(w.stores.classic->loadGames().empty());
+}
+
 TEST_F(HomeImport, ABadRecordIsAnImportError) {
   source.classic->addGame(game("g1", "Fire", "Ice"));
   QByteArray doc = home_test::exportText(*source.classic);

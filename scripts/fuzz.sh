@@ -35,11 +35,15 @@ trap 'rm -rf "$scratch"' EXIT
 
 run_one() {
   local name=$1
+  local extra=()
+  # The image library prints a line of its own for every broken picture; libFuzzer and the
+  # sanitizers still report through their own copy of stderr.
+  if [ "$name" = tactics_preview ]; then extra=(-close_fd_mask=2); fi
   mkdir -p "$work/corpus/$name" "$work/findings/$name" "$scratch/$name"
   TMPDIR="$scratch/$name" QT_QPA_PLATFORM=offscreen \
     "$dir/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -malloc_limit_mb=2048 -dict="$root/tests/fuzz/json.dict" -print_final_stats=1 \
-    -artifact_prefix="$work/findings/$name/" \
+    -artifact_prefix="$work/findings/$name/" "${extra[@]}" \
     "$work/corpus/$name" "$root/tests/fuzz/corpus/$name" >"$work/$name.log" 2>&1
 }
 

@@ -115,6 +115,10 @@ QPushButton[variant="listRow"] {
 }
 QPushButton[variant="listRow"]:hover { background: %onSurfaceHover%; }
 QPushButton[variant="listRow"]:pressed { background: %onSurfacePressed%; }
+QPushButton[variant="radioRow"] {
+  background: transparent; color: %onSurface%; border: none; border-radius: 8px; padding: 0;
+  min-height: 48px; font-weight: 400; font-size: 16px;
+}
 
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; color: %onSurfaceVariant%; }
 QToolButton:hover { background: %onSurfaceHover%; }
@@ -131,6 +135,12 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleS
 }
 QLineEdit:disabled, QComboBox:disabled { color: %disabledContent%; border-color: %disabledContainer%; }
 QLineEdit[error="true"] { border: 2px solid %error%; padding: 7px 11px; }
+QLineEdit[variant="codeBox"] {
+  background: %surfaceContainerHighest%; border: 1px solid %outlineVariant%; border-radius: 12px;
+  padding: 0; min-height: 56px; font-size: 24px; font-weight: 700; color: %onSurface%;
+}
+QLineEdit[variant="codeBox"]:focus { border: 2px solid %primary%; padding: 0; }
+QLineEdit[variant="codeBox"]:disabled { color: %disabledContent%; border-color: %disabledContainer%; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %surfaceContainer%; border: none; padding: 4px 0; outline: none; }
 
@@ -172,6 +182,7 @@ QSlider::handle:horizontal { background: %primary%; width: 20px; height: 20px; m
 
 QMenu { background: %surfaceContainer%; border: none; border-radius: 4px; padding: 8px 0; }
 QMenu::item { padding: 10px 24px 10px 16px; color: %onSurface%; }
+QMenu::icon { position: absolute; left: 12px; }
 QMenu::item:selected { background: %onSurfaceHover%; }
 QMenu::separator { height: 1px; background: %outlineVariant%; margin: 8px 0; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %outlineVariant%; }

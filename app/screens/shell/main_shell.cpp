@@ -170,6 +170,11 @@ QWidget* MainShell::createTab(int index) {
       if (home.navigator == nullptr) home.navigator = _deps.navigator;
       if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
       if (home.discipline == nullptr) home.discipline = _deps.discipline;
+      if (!home.onDataImported) {
+        home.onDataImported = [self = QPointer<MainShell>(this)] {
+          if (self) self->reloadTeams();
+        };
+      }
       auto homeTab = std::make_shared<QPointer<HomeScreen>>();
       useGameLauncher(home, homeTab);
       auto* tab = new HomeScreen(
@@ -203,8 +208,12 @@ QWidget* MainShell::createTab(int index) {
             pushListsToTabs();
           },
           {.navigator = _deps.navigator, .snackBars = _deps.snackBars, .storage = _deps.teamsStorage});
-    default:
-      return new SettingsScreen(_deps.locale, _deps.theme);
+    default: {
+      SignInEnv signIn = _deps.signIn;
+      if (signIn.navigator == nullptr) signIn.navigator = _deps.navigator;
+      if (signIn.clock == nullptr) signIn.clock = _deps.clock;
+      return new SettingsScreen(_deps.locale, _deps.theme, signIn, _deps.snackBars);
+    }
   }
 }
 

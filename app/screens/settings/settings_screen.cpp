@@ -125,6 +125,9 @@ SettingsScreen::SettingsScreen(SettingsEnv env, QWidget* parent) : QWidget(paren
   _scroll = new RefreshScrollArea(this);
   _scroll->setObjectName(QStringLiteral("settingsList"));
   _scroll->onRefresh = [this]() -> QCoro::Task<> { return manualRefresh(); };
+  // The keyboard goes straight to the rows; F5 refreshes from anywhere on the tab.
+  _scroll->setFocusPolicy(Qt::NoFocus);
+  addRefreshShortcut(this, [this] { (void)manualRefresh(); });
   layout->addWidget(_scroll);
 
   connect(_sync, &SettingsSyncLink::syncingChanged, this, [this] { showSyncBox(); });
@@ -386,7 +389,11 @@ QWidget* SettingsScreen::buildLastCard(QWidget* parent) {
   column->addWidget(_tutorialRow);
   _methodology = new MethodologyTile(_env.methodologyAddress, [this](const QUrl& url) { _openLink(url); }, surface);
   column->addWidget(_methodology);
-  column->addWidget(divider(surface));
+  auto* rule = new QWidget(surface);
+  auto* ruleRow = new QVBoxLayout(rule);
+  ruleRow->setContentsMargins(kPage.innerPadding, 4, kPage.innerPadding, 4);
+  ruleRow->addWidget(divider(rule));
+  column->addWidget(rule);
   _privacy = new PrivacySection(_env.dataSharing, _env.webSiteBase, [this](const QUrl& url) { _openLink(url); },
                                 surface);
   column->addWidget(_privacy);
@@ -483,15 +490,18 @@ void SettingsScreen::showSyncBox() {
   const bool syncing = _sync->syncing();
   _syncRing->setVisible(syncing);
   _syncIcon->setVisible(!syncing);
-  _syncIcon->setPixmap(materialIcon(QStringLiteral("cloud_done"), QColor(0xFF2E7D32))
-                           .pixmap(QSize(kPage.statusIconSize, kPage.statusIconSize), devicePixelRatioF()));
+  const std::optional<SyncReport> last = _sync->lastReport();
+  const bool lastFailed = last && last->result;
+  // A failed last run is not shown as synced: a cloud crossed out instead of the green tick.
+  const QIcon statusIcon = lastFailed ? materialIcon(QStringLiteral("cloud_off"), &ColorRoles::onSurfaceVariant)
+                                      : materialIcon(QStringLiteral("cloud_done"), QColor(0xFF2E7D32));
+  _syncIcon->setPixmap(statusIcon.pixmap(QSize(kPage.statusIconSize, kPage.statusIconSize), devicePixelRatioF()));
   QString status;
   QString role = QStringLiteral("variant");
-  const std::optional<SyncReport> last = _sync->lastReport();
   if (syncing) {
     status = s.syncingInProgress();
     role = QStringLiteral("primary");
-  } else if (last && last->result) {
+  } else if (lastFailed) {
     // The last run failed: say how, rather than claim the data is synced.
     status = syncReportText(s, *last);
   } else if (const std::optional<QDateTime> at = _sync->lastSyncAt()) {

@@ -43,16 +43,12 @@ TEST(SettingsGallery, RendersTheTab) {
           screen->scrollArea()->verticalScrollBar()->setValue(screen->accountCard()->y() - 16);
         };
         {
-          SettingsWorld world;
-          world.storedLocale = QString::fromLatin1(lang);
-          world.locale.loadLocale();
+          SettingsWorld world(false, QString::fromLatin1(lang));
           world.openChecked(size.size);
           save(world, "signed_out");
         }
         {
-          SettingsWorld world(true);
-          world.storedLocale = QString::fromLatin1(lang);
-          world.locale.loadLocale();
+          SettingsWorld world(true, QString::fromLatin1(lang));
           world.adminIds = {world.backend.signInAccount};
           world.sync.finish({}, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
           world.openChecked(size.size);
@@ -62,9 +58,7 @@ TEST(SettingsGallery, RendersTheTab) {
           save(world, "syncing");
         }
         {
-          SettingsWorld world;
-          world.storedLocale = QString::fromLatin1(lang);
-          world.locale.loadLocale();
+          SettingsWorld world(false, QString::fromLatin1(lang));
           world.backend.signInAccount = world.backend.vkAccount;
           world.backend.signInUsername = world.backend.vkUsername;
           world.signInWithTelegram();

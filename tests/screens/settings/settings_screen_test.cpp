@@ -120,7 +120,7 @@ TEST(SettingsScreen, SessionCheckKeepsTheProfileOfflineEmptiesItWhenRevokedAndNe
     EXPECT_FALSE(shown(screen->refreshButton()));
     EXPECT_TRUE(shown(screen->profileBlock())) << "the profile stays while checking";
     (void)screen->manualRefresh();
-    QTest::keyClick(screen->scrollArea(), Qt::Key_F5);
+    QTest::keyClick(screen->themeRow(ThemeMode::dark), Qt::Key_F5);
     ASSERT_TRUE(pumpUntil([&] { return !screen->checking(); }));
     EXPECT_EQ(screen->checksStarted(), 2);
     QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);

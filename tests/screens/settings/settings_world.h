@@ -76,9 +76,9 @@ struct SettingsWorld : sign_in_test::SignInWorld {
   QUrl methodology{QStringLiteral("https://brumora.example/guide.pdf")};
   QPointer<MainShell> shell;
 
-  explicit SettingsWorld(bool signedIn = false, const QString& username = QStringLiteral("coach")) {
+  explicit SettingsWorld(bool signedIn = false, const QString& language = QStringLiteral("en")) {
+    storedLocale = language;
     locale.loadLocale();
-    backend.signInUsername = username;
     if (signedIn) signInWithTelegram();
   }
 

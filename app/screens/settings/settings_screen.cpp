@@ -430,7 +430,9 @@ void SettingsScreen::retranslate() {
 }
 
 void SettingsScreen::showLanguageChoice() {
-  const QString active = _env.locale != nullptr ? _env.locale->localeCode() : AppLocale::of().localeCode;
+  // Russian for every stored code but "en", as the interface itself.
+  const QString stored = _env.locale != nullptr ? _env.locale->localeCode() : AppLocale::of().localeCode;
+  const QString active = stored == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
   for (int i = 0; i < _languageRows.size(); ++i) _languageRows[i]->setChecked(kLanguageCodes[i] == active);
 }
 

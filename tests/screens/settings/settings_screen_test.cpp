@@ -368,6 +368,17 @@ TEST(SettingsScreen, LanguageAndThemeRowsSwitchTheRunningProgram) {
   settle();
 }
 
+// The interface is Russian for every stored code but "en", and so is the marked row.
+TEST(SettingsScreen, AnyStoredCodeButEnglishMarksRussian) {
+  for (const char* stored : {"", "EN", "de", "ru"}) {
+    SCOPED_TRACE(stored);
+    SettingsWorld world(false, QString::fromLatin1(stored));
+    SettingsScreen* screen = world.openChecked();
+    EXPECT_TRUE(screen->languageRow(QStringLiteral("ru"))->isChecked());
+    EXPECT_FALSE(screen->languageRow(QStringLiteral("en"))->isChecked());
+  }
+}
+
 // A reset of synchronisation starts the tab over, with a new session check.
 TEST(SettingsScreen, AResetRebuildsTheTabAndChecksAgain) {
   SettingsWorld world(true);

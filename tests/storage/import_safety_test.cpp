@@ -106,6 +106,9 @@ TEST_F(ImportSafetyTest, RecordsWithoutTheirIdsAreNotHeldOrStored) {
 // Under a 2 GB address-space limit, a 20 MB document of minimal records imports or fails with
 // a message; on failure the stored data is as it was.
 TEST_F(ImportSafetyTest, HostileDocumentsImportOrFailUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory at start, far over the limit";
+#endif
   _store->addGame(test::game("kept"));
   const QByteArray gamesBefore = readBytes(path("games.json"));
   struct Hostile {

@@ -42,3 +42,10 @@ sanitize: deps
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Fuzzing: builds the fuzz targets with clang in $(FUZZ_DIR) and runs each for FUZZ_SECONDS.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz:
+	FUZZ_DIR=$(abspath $(FUZZ_DIR)) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/admin/admin_inspector_screen.h"
 #include "screens/shell/main_shell.h"
 
 #include <functional>

@@ -24,8 +24,6 @@ MainShell* createMainShell(AppContext& context, AppRoot& root) {
     if (window) window->close();
   });
   deps.navigator = &root.navigator();
-  deps.adminEntry = adminEntryFor(&context.auth(), context.http().settings().adminIds, &root.navigator(),
-                                   context.adminInspectorDeps(&root.snackBars()));
   return new MainShell(std::move(deps));
 }
 

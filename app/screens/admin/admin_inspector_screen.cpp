@@ -3,7 +3,6 @@
 #include "screens/admin/admin_page_bar.h"
 #include "screens/admin/admin_users_list.h"
 #include "services/admin/admin_service.h"
-#include "services/auth/auth_service.h"
 #include "ui/app_navigator.h"
 #include "ui/busy_indicator.h"
 #include "ui/card.h"
@@ -45,22 +44,8 @@ QString glyph(const QString& name) {
 
 }  // namespace
 
-SettingsAdminEntry adminEntryFor(AuthService* auth, QStringList adminIds, AppNavigator* navigator,
-                                 AdminInspectorDeps deps) {
-  return {
-      .isAdmin =
-          [auth, adminIds] {
-            if (auth == nullptr) return false;
-            const std::optional<UserProfile> profile = auth->loadCachedProfile();
-            return profile.has_value() && profile->isAdmin(adminIds);
-          },
-      .open =
-          [navigator, deps] {
-            if (navigator != nullptr)
-              navigator->push(std::make_unique<PageRoute>(new AdminInspectorScreen(deps),
-                                                          QStringLiteral("adminInspector")));
-          },
-  };
+std::function<QWidget*(std::function<void()> close)> adminInspectorPage(AdminInspectorDeps deps) {
+  return [deps](std::function<void()>) -> QWidget* { return new AdminInspectorScreen(deps); };
 }
 
 AdminLoginCard::AdminLoginCard(AdminService* admin, std::function<void()> onLoginSuccess, QWidget* parent)

@@ -18,8 +18,6 @@ namespace brumora {
 
 class AdminService;
 class AdminUsersList;
-class AppNavigator;
-class AuthService;
 class BusyIndicator;
 class ShareService;
 class SnackBars;
@@ -34,18 +32,9 @@ struct AdminInspectorDeps {
   std::function<QString()> exportDir;
 };
 
-// The settings screen's administrator row: shown when `isAdmin` answers true, `open` pushes the
-// inspector.
-struct SettingsAdminEntry {
-  std::function<bool()> isAdmin;
-  std::function<void()> open;
-};
-
-// The row of an account whose cached profile is one of `adminIds` (the build's administrator
-// accounts); it
-// opens the inspector as a page of `navigator`.
-[[nodiscard]] SettingsAdminEntry adminEntryFor(AuthService* auth, QStringList adminIds, AppNavigator* navigator,
-                                              AdminInspectorDeps deps);
+// The Settings tab's factory of the inspector's page (`close` is not needed: the page's back
+// action closes its route).
+[[nodiscard]] std::function<QWidget*(std::function<void()> close)> adminInspectorPage(AdminInspectorDeps deps);
 
 // The master-password card: the password field, its error and the sign-in button.
 class AdminLoginCard : public QWidget {

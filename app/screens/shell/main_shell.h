@@ -3,10 +3,10 @@
 #include "models/dm_team.h"
 #include "models/predefined_team.h"
 #include "models/team.h"
-#include "screens/admin/admin_inspector_screen.h"
 #include "screens/game/launcher/game_launcher.h"
 #include "screens/auth/sign_in_env.h"
 #include "screens/home/home_deps.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/shell/data_sharing_prompt.h"
 #include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
@@ -61,14 +61,15 @@ struct MainShellDeps {
   GameLauncherEnv launcher{};
   // The account services the Settings tab signs in with; its navigator defaults to the shell's.
   SignInEnv signIn{};
+  // The rest of what the Settings tab works with; its sign-in services, language, theme, snack
+  // bars and data-sharing service default to the shell's.
+  SettingsEnv settings{};
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.
   std::function<void(QWidget* shell)> offerTutorial;
   // The consent question over the tabs; without a service it asks nothing.
   DataSharingPromptDeps dataSharing{};
-  // The settings tab's administrator row.
-  SettingsAdminEntry adminEntry{};
 };
 
 // The main shell: four tabs (Home, Tactics, Teams, Settings) under the navigation bar, with the

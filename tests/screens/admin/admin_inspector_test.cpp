@@ -1,11 +1,10 @@
-// The administrator's inspector over the settings tab and the fake back end: the row, the login
+// The administrator's inspector as the Settings tab opens it, over the fake back end: the login
 // card, the users list with its search and filters, the dataset export, and their look:
 // build/tests/screens/admin/screens/*.png
 #include "screens/admin/admin_inspector_screen.h"
 #include "screens/admin/admin_user_games_sheet.h"
 #include "screens/admin/admin_user_rows.h"
 #include "screens/admin/admin_users_list.h"
-#include "screens/shell/tab_stand_ins.h"
 
 #include "json/json.h"
 #include "l10n/app_locale_provider.h"
@@ -122,14 +121,7 @@ class AdminInspector : public ::testing::Test {
         userJson("404", "tg_coach", "", 1),
     };
     root.resize(420, 760);
-    settings = new SettingsScreen(&locale, nullptr);
-    root.navigator().push(std::make_unique<PageRoute>(settings, QStringLiteral("/")));
-    settings->setAdminEntry(adminEntryFor(
-        &auth, {kAdminId}, &root.navigator(),
-        {.admin = &admin,
-         .snackBars = &snacks,
-         .share = [this]() -> ShareService* { return shareService; },
-         .exportDir = [this] { return paths.ensureExportDir(); }}));
+    root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("settings")), QStringLiteral("/")));
     root.show();
     settle();
   }
@@ -154,12 +146,13 @@ class AdminInspector : public ::testing::Test {
   }
   [[nodiscard]] AdminUsersList* list() const { return inspector() ? inspector()->usersList() : nullptr; }
 
-  // Opens the inspector from the settings row.
+  // Opens the inspector's page as the Settings tab's administrator row does.
   void open() {
-    settings->hide();
-    settings->show();
-    ASSERT_TRUE(settings->adminRow()->isVisible());
-    QTest::mouseClick(settings->adminRow(), Qt::LeftButton);
+    const auto page = adminInspectorPage({.admin = &admin,
+                                          .snackBars = &snacks,
+                                          .share = [this]() -> ShareService* { return shareService; },
+                                          .exportDir = [this] { return paths.ensureExportDir(); }});
+    root.navigator().push(std::make_unique<PageRoute>(page([] {}), QStringLiteral("adminInspector")));
     ASSERT_NE(inspector(), nullptr);
   }
 
@@ -203,25 +196,9 @@ class AdminInspector : public ::testing::Test {
   ShareService* shareService = &share;
   QTemporaryDir dir;
   DataPaths paths = DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))).withTempRoot(dir.filePath(QStringLiteral("tmp")));
-  SettingsScreen* settings = nullptr;
 };
 
-// --- the settings row and the login card -----------------------------------------------------------
-
-TEST_F(AdminInspector, TheRowShowsOnlyForAnAdministratorsAccount) {
-  const struct {
-    std::optional<QString> account;
-    bool shown;
-  } cases[] = {{std::nullopt, false}, {QStringLiteral("1001"), false}, {kAdminId, true}};
-  for (const auto& c : cases) {
-    prefs.remove(QStringLiteral("cached_profile_json"));
-    if (c.account) signInAs(*c.account);
-    settings->hide();
-    settings->show();  // the tab is shown again after a sign-in elsewhere
-    EXPECT_EQ(settings->adminRow()->isVisible(), c.shown) << c.account.value_or("none").toStdString();
-  }
-  EXPECT_EQ(settings->adminRow()->text(), QStringLiteral("Кабинет администратора (Инспектор)"));
-}
+// --- the login card -----------------------------------------------------------
 
 TEST_F(AdminInspector, SpinnerThenTheCardEmptyAndWrongPasswordsThenTheList) {
   secrets.readDelay = std::chrono::milliseconds(30);

@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "services/theme_service.h"
+#include "tutorial/tutorial_settings_tile.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
 
@@ -46,7 +47,8 @@ SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, Q
       _locale(locale),
       _theme(theme),
       _languageLabel(new QLabel(this)),
-      _themeLabel(new QLabel(this)) {
+      _themeLabel(new QLabel(this)),
+      _tutorial(new TutorialSettingsTile(this)) {
   auto* column = static_cast<QVBoxLayout*>(layout());
   auto* languages = new QHBoxLayout;
   for (const auto& [code, name] : {std::pair{QStringLiteral("ru"), QStringLiteral("Русский")},
@@ -76,6 +78,7 @@ SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, Q
   column->insertLayout(3, languages);
   column->insertWidget(4, _themeLabel);
   column->insertLayout(5, themes);
+  column->insertWidget(6, _tutorial);
   retranslate();
 }
 
@@ -87,6 +90,7 @@ void SettingsScreen::retranslate() {
   _themeLabel->setText(s.appearance());
   const QString names[] = {s.themeSystem(), s.themeLight(), s.themeDark()};
   for (int i = 0; i < _themeButtons.size(); ++i) _themeButtons[i]->setText(names[i]);
+  _tutorial->retranslate();
 }
 
 }  // namespace brumora

@@ -13,6 +13,7 @@ namespace brumora {
 
 class AppLocaleProvider;
 class ThemeService;
+class TutorialSettingsTile;
 
 // A titled page with one line under the title.
 class StandInTab : public QWidget {
@@ -41,6 +42,7 @@ class SettingsScreen : public StandInTab {
   QLabel* _languageLabel;
   QLabel* _themeLabel;
   QList<QPushButton*> _themeButtons;
+  TutorialSettingsTile* _tutorial;
 };
 
 }  // namespace brumora

@@ -294,9 +294,13 @@ QCoro::Task<> TutorialHubScreen::resetProgress() {
   AppNavigator* nav = route != nullptr ? route->navigator() : nullptr;
   if (nav == nullptr) co_return;
   const AppStrings& s = AppLocale::s();
-  const bool confirmed = co_await showConfirmDialog(
-      *nav, {.title = s.tutorialResetProgress(), .message = s.tutorialResetConfirm(),
-             .confirmLabel = s.tutorialResetProgress()});
+  // Options and task kept in locals: temporaries inside a co_await expression are not safe with
+  // every compiler we build with.
+  ConfirmDialogOptions options{.title = s.tutorialResetProgress(),
+                               .message = s.tutorialResetConfirm(),
+                               .confirmLabel = s.tutorialResetProgress()};
+  QCoro::Task<bool> asking = showConfirmDialog(*nav, std::move(options));
+  const bool confirmed = co_await std::move(asking);
   if (!self || !confirmed) co_return;
   if (TutorialProgress* progress = TutorialLauncher::progress()) {
     try {

@@ -120,7 +120,10 @@ QCoro::Task<> followPreviewSheet(QPointer<AppNavigator> nav, NewGameModalArgs ar
                                  std::function<void()> startGone) {
   if (!nav) co_return;
   LauncherState& st = state();
-  (void)co_await NewGameModal::show(*nav, std::move(args), st.newGameRun.get());
+  // Tasks are kept in locals: temporaries inside a co_await expression are not safe with every
+  // compiler we build with.
+  QCoro::Task<std::optional<NewGameResult>> sheet = NewGameModal::show(*nav, std::move(args), st.newGameRun.get());
+  (void)co_await std::move(sheet);
   if (st.ctrl != nullptr && !st.ctrl->hasSeen(TutorialEvent::newGameStartPressed)) startGone();
 }
 
@@ -163,7 +166,8 @@ QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson
       TutorialSandboxEnv env{.navigator = nav.data(),
                              .snackBars = root != nullptr ? static_cast<SnackBars*>(&root->snackBars()) : nullptr,
                              .clock = st.deps.clock};
-      co_await TutorialSandbox::open(env, lesson->start, *lesson->scenario, std::move(startGone));
+      QCoro::Task<> opening = TutorialSandbox::open(env, lesson->start, *lesson->scenario, std::move(startGone));
+      co_await std::move(opening);
       break;
     }
   }
@@ -177,7 +181,8 @@ QCoro::Task<> launchLesson(const TutorialLesson* lesson, bool continued) {
   if (!continued) {
     const int token = ++st.launchSeq;
     nav->popUntilRoot();
-    co_await openStart(nav, lesson, [token] { endIfStartGone(token); });
+    QCoro::Task<> opening = openStart(nav, lesson, [token] { endIfStartGone(token); });
+    co_await std::move(opening);
     if (!nav) co_return;
   }
   const TutorialEnv env = TutorialLauncher::envFor(nav, continued);

@@ -72,7 +72,8 @@ QCoro::Task<> TutorialOffer::maybeShow(QWidget* shell) {
     qWarning().noquote() << "[TutorialOffer] offer flag unreadable:" << error.what();
     co_return;
   }
-  co_await (wait ? wait() : sleepDelay());
+  QCoro::Task<> waiting = wait ? wait() : sleepDelay();
+  co_await std::move(waiting);
   if (!context) co_return;
   Route* route = Route::of(context);
   AppNavigator* nav = route != nullptr ? route->navigator() : nullptr;

@@ -9,6 +9,7 @@
 #include "services/auth/auth_service.h"
 #include "services/theme_service.h"
 #include "tutorial/tutorial_settings_tile.h"
+#include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
@@ -101,6 +102,7 @@ SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, S
         [this] { (void)signInWith(new AuthScreen(_signIn)); },
         [this] { (void)signInWith(new VkAuthScreen(_signIn)); }, this);
     _signInButtons->setMaximumWidth(kSignInButtonsWidth);
+    TutorialTarget::mark(_signInButtons, TutorialAnchor::settingsAccount);
     _vkLinkTile = new VkLinkTile(_signIn, std::nullopt, [this] { showAccount(); }, this);
     column->insertWidget(6, _accountLabel);
     column->insertWidget(7, _accountLine);

@@ -165,7 +165,8 @@ QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson
       auto* root = qobject_cast<AppRoot*>(nav->parentWidget());
       TutorialSandboxEnv env{.navigator = nav.data(),
                              .snackBars = root != nullptr ? static_cast<SnackBars*>(&root->snackBars()) : nullptr,
-                             .clock = st.deps.clock};
+                             .clock = st.deps.clock,
+                             .reviewLongPress = st.deps.reviewLongPress};
       QCoro::Task<> opening = TutorialSandbox::open(env, lesson->start, *lesson->scenario, std::move(startGone));
       co_await std::move(opening);
       break;

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,9 @@ struct TutorialLauncherDeps {
   Clock* clock = nullptr;
   // The built-in teams the practice team builder suggests; none: the bundled lists.
   std::function<QList<PredefinedTeam>()> loadPredefinedTeams;
+  // How long a press on the practice review's shot row is held to count as long; none: the
+  // standard.
+  std::optional<std::chrono::milliseconds> reviewLongPress;
   // The process's controller when none.
   TutorialController* controller = nullptr;
 };

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace brumora::testing {
 
@@ -39,7 +41,8 @@ class LauncherFixture : public ::testing::Test {
     context = env.context();
     TutorialLauncher::install({.preferences = &env.preferences,
                                .discipline = &context->discipline(),
-                               .clock = &env.clock});
+                               .clock = &env.clock,
+                               .reviewLongPress = reviewLongPress});
     window = std::make_unique<QWidget>();
     window->resize(size);
     app = new TessivoLiteApp(*context, window.get());
@@ -70,6 +73,7 @@ class LauncherFixture : public ::testing::Test {
   }
 
   FrameEnv env;
+  std::optional<std::chrono::milliseconds> reviewLongPress;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<QWidget> window;
   TessivoLiteApp* app = nullptr;

@@ -4,10 +4,18 @@
 #include "launcher_fixture.h"
 
 #include "l10n/app_locale.h"
+#include "screens/game/dialogs/shot_details_dialog.h"
+#include "screens/game/dialogs/shot_details_parts.h"
+#include "tutorial/overlay/tutorial_pill.h"
 #include "tutorial/tutorial_anchors.h"
 
 #include <QDirIterator>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <map>
 
@@ -27,6 +35,14 @@ std::map<QString, QByteArray> snapshot(const QString& root) {
 
 class LessonConformance : public LauncherFixture, public ::testing::WithParamInterface<int> {
  protected:
+  void SetUp() override {
+    // A board tap is reported once the double-click interval has passed: none here, so the
+    // tap arrives with the next events handled.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+    // A press on the review's shot row held across one round of events is a long press.
+    reviewLongPress = std::chrono::milliseconds(0);
+    LauncherFixture::SetUp();
+  }
   // The deepest widget under a point of the anchor's rectangle, with the point in its coordinates.
   std::pair<QWidget*, QPoint> widgetAt(TutorialAnchor anchor, QPointF fraction) {
     const std::optional<QRectF> rect = TutorialAnchors::instance().rectOf(anchor);
@@ -58,13 +74,109 @@ class LessonConformance : public LauncherFixture, public ::testing::WithParamInt
     QTest::mouseRelease(widget, Qt::LeftButton, {}, point + by);
   }
 
+  [[nodiscard]] QWidget* topView() const { return nav().currentRoute()->view(); }
+
+  // The dialog on top's default button (its confirming action).
+  void pressDefault() {
+    for (QPushButton* b : topView()->findChildren<QPushButton*>()) {
+      if (b->isVisible() && b->isDefault()) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+      }
+    }
+  }
+
+  void pressButtonText(const QString& text) {
+    for (QAbstractButton* b : topView()->findChildren<QAbstractButton*>()) {
+      if (b->isVisible() && b->text() == text) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+      }
+    }
+  }
+
+  // Picks the second choice of a row of the shot dialog.
+  void setRow(ShotDetailsDialog::Row row) {
+    auto* dialog = topView()->findChild<ShotDetailsDialog*>();
+    if (dialog == nullptr) return;
+    const auto& segments = dialog->row(row)->segments();
+    if (segments.size() > 1) QTest::mouseClick(segments[1], Qt::LeftButton);
+  }
+
+  // Rates the shot (and writes a comment), then presses Done.
+  void saveShot(bool comment) {
+    auto* dialog = topView()->findChild<ShotDetailsDialog*>();
+    if (dialog == nullptr) return;
+    for (auto row : {ShotDetailsDialog::Row::shotType, ShotDetailsDialog::Row::difficulty,
+                     ShotDetailsDialog::Row::percent, ShotDetailsDialog::Row::turn}) {
+      if (dialog->row(row)->selectedIndex() < 0) setRow(row);
+    }
+    if (comment) {
+      auto* note = dialog->findChild<QPlainTextEdit*>();
+      if (note != nullptr) {
+        note->setFocus();
+        QTest::keyClicks(note, QStringLiteral("Note"));
+      }
+    }
+    click(TutorialAnchor::shotDialogDone);
+  }
+
+  void longPress(TutorialAnchor anchor) {
+    auto [widget, point] = widgetAt(anchor, {0.1, 0.5});
+    if (widget == nullptr) return;
+    QTest::mousePress(widget, Qt::LeftButton, {}, point);
+    settle();
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, point);
+  }
+
   void drive(const TutorialStep& step) {
     const TutorialAnchor anchor = step.anchor.value_or(TutorialAnchor::board);
+    using Row = ShotDetailsDialog::Row;
     switch (*step.event) {
       case TutorialEvent::broomSet: click(anchor, {0.5, 0.3}); break;
       case TutorialEvent::targetSet: click(anchor, {0.45, 0.35}); break;
       case TutorialEvent::activeStoneMoved: drag(anchor, {0, -120}); break;
       case TutorialEvent::reviewShotChanged: drag(anchor, {-200, 0}); break;
+      case TutorialEvent::shotTypeSet: setRow(Row::shotType); break;
+      case TutorialEvent::difficultySet: setRow(Row::difficulty); break;
+      case TutorialEvent::percentSet: setRow(Row::percent); break;
+      case TutorialEvent::turnSet: setRow(Row::turn); break;
+      case TutorialEvent::shotSaved: saveShot(false); break;
+      case TutorialEvent::shotSavedWithComment: saveShot(true); break;
+      case TutorialEvent::shotUndone:
+        click(anchor);
+        settle();
+        pressDefault();
+        break;
+      case TutorialEvent::gameFinished:
+      case TutorialEvent::endScoreSaved: pressDefault(); break;
+      case TutorialEvent::powerPlayAnswered: {
+        QWidget* content = TutorialAnchors::instance().contextOf(anchor);
+        for (QAbstractButton* b : content != nullptr ? content->findChildren<QAbstractButton*>()
+                                                     : QList<QAbstractButton*>()) {
+          if (b->isVisible() && b->isEnabled()) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            break;
+          }
+        }
+        break;
+      }
+      case TutorialEvent::statsMenuOpened: pressButtonText(AppLocale::s().fullStatistics()); break;
+      case TutorialEvent::tabletNoteTyped: {
+        click(anchor);
+        settle();
+        QWidget* panel = TutorialAnchors::instance().contextOf(anchor);
+        QWidget* editor = nullptr;
+        for (QWidget* w : panel != nullptr ? panel->findChildren<QWidget*>() : QList<QWidget*>()) {
+          if (w->isVisible() && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+                                 qobject_cast<QLineEdit*>(w)))
+            editor = w;
+        }
+        if (editor == nullptr) editor = QApplication::focusWidget();
+        if (editor != nullptr) QTest::keyClicks(editor, QStringLiteral("Note"));
+        break;
+      }
+      case TutorialEvent::reviewEditOpened: longPress(anchor); break;
       default: click(anchor); break;
     }
   }
@@ -93,6 +205,14 @@ TEST_P(LessonConformance, RunsToTheDoneCard) {
     } else {
       if (step.anchor) ASSERT_TRUE(TutorialAnchors::instance().isPresent(*step.anchor)) << context;
       QPushButton* next = cardButton(AppLocale::s().tutorialNext());
+      if (next == nullptr) {
+        // Collapsed over a dialog: the pill opens the bubble again.
+        if (auto* pill = root().findChild<TutorialPill*>(); pill != nullptr && pill->isVisible()) {
+          QTest::mouseClick(pill, Qt::LeftButton);
+          settle();
+          next = cardButton(AppLocale::s().tutorialNext());
+        }
+      }
       ASSERT_NE(next, nullptr) << context << ": no Next button";
       QTest::mouseClick(next, Qt::LeftButton);
     }
@@ -106,13 +226,8 @@ TEST_P(LessonConformance, RunsToTheDoneCard) {
   EXPECT_EQ(snapshot(env.dir.path()), before) << "the lesson wrote to the data folder";
 }
 
-auto lessonName = [](const auto& info) { return "Lesson" + std::to_string(info.param); };
-INSTANTIATE_TEST_SUITE_P(Lessons, LessonConformance, ::testing::Values(1, 2, 3, 9, 14, 15), lessonName);
-// Not yet driven to the end: the board taps and drags, the shot dialog's fields, the questions
-// and the long press need drivers of their own; lesson 16 waits for the account row of the
-// settings screen.
-INSTANTIATE_TEST_SUITE_P(DISABLED_LessonsStillBlocked, LessonConformance,
-                         ::testing::Values(4, 5, 6, 7, 8, 10, 11, 12, 13, 16), lessonName);
+INSTANTIATE_TEST_SUITE_P(EveryLesson, LessonConformance, ::testing::Range(1, kTutorialLessonCount + 1),
+                         [](const auto& info) { return "Lesson" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace brumora::testing

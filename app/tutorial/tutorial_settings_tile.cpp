@@ -19,7 +19,7 @@ struct TileStyle {
   int chevronSize = 24;
   int lineGap = 2;
   int radius = 12;
-  int sidePadding = 8;
+  int sidePadding = 0;
 };
 constexpr TileStyle kStyle;
 

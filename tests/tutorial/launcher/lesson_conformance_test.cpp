@@ -6,10 +6,20 @@
 #include "l10n/app_locale.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "screens/game/dialogs/shot_details_parts.h"
+#include "services/theme_service.h"
+#include "tutorial/launcher/tutorial_hub_screen.h"
+#include "tutorial/tutorial_progress.h"
 #include "tutorial/overlay/tutorial_pill.h"
 #include "tutorial/tutorial_anchors.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QFile>
@@ -33,7 +43,7 @@ std::map<QString, QByteArray> snapshot(const QString& root) {
   return files;
 }
 
-class LessonConformance : public LauncherFixture, public ::testing::WithParamInterface<int> {
+class LessonDriver : public LauncherFixture {
  protected:
   void SetUp() override {
     // A board tap is reported once the double-click interval has passed: none here, so the
@@ -129,6 +139,19 @@ class LessonConformance : public LauncherFixture, public ::testing::WithParamInt
     QTest::mouseRelease(widget, Qt::LeftButton, {}, point);
   }
 
+  // Completes the current step as a user would: its event driven on the real control, or Next.
+  void completeStep() {
+    const TutorialStep& step = *ctrl().run()->currentStep();
+    if (step.event) {
+      drive(step);
+    } else if (QPushButton* next = cardButton(AppLocale::s().tutorialNext())) {
+      QTest::mouseClick(next, Qt::LeftButton);
+    } else {
+      ctrl().next();
+    }
+    settle(12);
+  }
+
   void drive(const TutorialStep& step) {
     const TutorialAnchor anchor = step.anchor.value_or(TutorialAnchor::board);
     using Row = ShotDetailsDialog::Row;
@@ -182,6 +205,8 @@ class LessonConformance : public LauncherFixture, public ::testing::WithParamInt
   }
 };
 
+class LessonConformance : public LessonDriver, public ::testing::WithParamInterface<int> {};
+
 TEST_P(LessonConformance, RunsToTheDoneCard) {
   const TutorialLesson& lesson = *tutorialLessonByNumber(GetParam());
   const auto before = snapshot(env.dir.path());
@@ -225,6 +250,70 @@ TEST_P(LessonConformance, RunsToTheDoneCard) {
   EXPECT_TRUE(ctrl().run() && (ctrl().run()->finished || ctrl().run()->lesson != &lesson));
   EXPECT_EQ(snapshot(env.dir.path()), before) << "the lesson wrote to the data folder";
 }
+
+// One step of a few lessons with the layer over the real screens, in both themes:
+// build/tests/tutorial/launcher/screens/lesson<N>_step<K>_{light,dark}.png
+struct Look {
+  const char* name;
+  ThemeMode mode;
+};
+
+class LessonScreenshots : public LessonDriver, public ::testing::WithParamInterface<Look> {
+ protected:
+  void SetUp() override {
+    LessonDriver::SetUp();
+    context->theme().set(GetParam().mode);
+    settle();
+  }
+  void TearDown() override {
+    context->theme().set(ThemeMode::light);
+    settle();
+    LessonDriver::TearDown();
+  }
+  void save(const QString& name) {
+    settle(12);
+    const QString dir = QDir::current().filePath(QStringLiteral("screens"));
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(GetParam().name));
+    EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+  }
+};
+
+TEST_P(LessonScreenshots, OneStepOfLessonsOneFiveEightTwelveFifteen) {
+  const std::pair<int, int> shots[] = {{1, 2}, {5, 4}, {8, 4}, {12, 5}, {15, 2}};
+  for (const auto& [lesson, step] : shots) {
+    SCOPED_TRACE(lesson);
+    launch(lesson);
+    ASSERT_TRUE(ctrl().run());
+    while (ctrl().run() && ctrl().run()->index + 1 < step) completeStep();
+    ASSERT_TRUE(ctrl().run());
+    ASSERT_EQ(ctrl().run()->index + 1, step);
+    save(QStringLiteral("lesson%1_step%2").arg(lesson).arg(step));
+    (void)ctrl().exit();
+    settle(12);
+  }
+}
+
+TEST_P(LessonScreenshots, HubWithMarksAndTheOffer) {
+  for (const char* id : {"intro", "teams", "new_game", "stones", "review"})
+    TutorialLauncher::progress()->markDone(QString::fromLatin1(id));
+  (void)TutorialHubScreen::open(nav());
+  save(QStringLiteral("hub"));
+  // The hub scrolled to its end: the advanced lessons and the reset button.
+  if (auto* scroll = top()->findChild<QScrollArea*>()) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  save(QStringLiteral("hub_end"));
+  nav().popUntilRoot();
+  settle();
+  TutorialOffer::wait = []() -> QCoro::Task<> { return QCoro::sleepFor(std::chrono::milliseconds(0)); };
+  (void)TutorialOffer::maybeShow(shell());
+  settle(12);
+  TutorialOffer::wait = {};
+  save(QStringLiteral("offer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, LessonScreenshots,
+                         ::testing::Values(Look{"light", ThemeMode::light}, Look{"dark", ThemeMode::dark}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EveryLesson, LessonConformance, ::testing::Range(1, kTutorialLessonCount + 1),
                          [](const auto& info) { return "Lesson" + std::to_string(info.param); });

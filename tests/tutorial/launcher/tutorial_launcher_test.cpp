@@ -233,18 +233,36 @@ TEST_F(TutorialLauncherTest, TeamsLessonOpensThePracticeBuilderAndRemovesItOnBac
   launch(2);
   auto* teams = qobject_cast<TeamsScreen*>(shell()->tabBody()->tab(MainShellTabs::teams));
   ASSERT_NE(teams, nullptr);
+  // Create really pressed: the practice builder opens and stores nothing; its action is done, so
+  // its first step offers no way back.
   QTest::mouseClick(teams->createButton(), Qt::LeftButton);
   settle();
   ASSERT_TRUE(TutorialLauncher::demoRoute());
   EXPECT_TRUE(qobject_cast<TeamBuilderScreen*>(top()));
   EXPECT_EQ(ctrl().run()->index, 1);
-  // Back before the builder step removes it; entering it again pushes a new one.
+  EXPECT_FALSE(ctrl().canGoBack());
+  EXPECT_EQ(nav().routes().size(), 2) << "Create opened nothing of its own";
+
+  // Create skipped: Back returns to it and removes the builder; entering the step again pushes a
+  // new one.
+  launch(2);
+  ctrl().skipStep();
+  settle();
+  Route* first = TutorialLauncher::demoRoute();
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(ctrl().canGoBack());
   ctrl().back();
   settle();
-  if (ctrl().run()->index == 0) {
-    EXPECT_FALSE(TutorialLauncher::demoRoute());
-    EXPECT_FALSE(nav().canPop());
-  }
+  EXPECT_EQ(ctrl().run()->index, 0);
+  EXPECT_EQ(TutorialLauncher::demoRoute(), nullptr);
+  EXPECT_FALSE(nav().canPop());
+  ctrl().skipStep();
+  settle();
+  EXPECT_NE(TutorialLauncher::demoRoute(), nullptr);
+  EXPECT_TRUE(qobject_cast<TeamBuilderScreen*>(top()));
+
+  // The built-in teams cannot be read: the builder still opens, with no suggestions, and the
+  // opening flag is reset.
   TutorialLauncher::uninstall();
   TutorialLauncher::install({.preferences = &env.preferences,
                              .discipline = &context->discipline(),
@@ -254,8 +272,8 @@ TEST_F(TutorialLauncherTest, TeamsLessonOpensThePracticeBuilderAndRemovesItOnBac
   launch(2);
   ctrl().skipStep();
   settle();
-  EXPECT_FALSE(TutorialLauncher::openingDemo()) << "reset when the built-in teams fail";
-  EXPECT_TRUE(qobject_cast<TeamBuilderScreen*>(top())) << "opens with no suggestions";
+  EXPECT_FALSE(TutorialLauncher::openingDemo());
+  EXPECT_TRUE(qobject_cast<TeamBuilderScreen*>(top()));
 }
 
 TEST_F(TutorialLauncherTest, ClosingThePracticeGameEndsTheLessonWithoutProgress) {
@@ -317,6 +335,22 @@ TEST_F(TutorialLauncherTest, RelaunchDuringARunReplacesItAndStaleCallbacksAreHar
   ASSERT_TRUE(ctrl().run()) << "closing the earlier practice game did not end the new run";
   EXPECT_EQ(ctrl().run()->lesson->number, 12);
   EXPECT_EQ(nav().routes().size(), 2);
+}
+
+TEST(TutorialLauncherPure, TabletFromTheWindowsShortestSide) {
+  struct Case {
+    QSize size;
+    bool tablet;
+  };
+  for (const Case& c : {Case{{420, 760}, false}, Case{{1280, 599}, false}, Case{{600, 600}, true},
+                        Case{{1280, 800}, true}}) {
+    QWidget window;
+    window.resize(c.size);
+    QWidget child(&window);
+    EXPECT_EQ(TutorialLauncher::envFor(&child, false).tablet, c.tablet) << c.size.width() << "x" << c.size.height();
+    EXPECT_TRUE(TutorialLauncher::envFor(&child, true).continued);
+  }
+  EXPECT_FALSE(TutorialLauncher::envFor(nullptr, false).tablet) << "no size counts as 0";
 }
 
 TEST(TutorialLauncherPure, NextVisibleAndEmptyLaunches) {

@@ -52,6 +52,8 @@ class SettingsScreen : public StandInTab {
   QCoro::Task<> signInWith(QWidget* screen);
   void showAccount();
   QCoro::Task<> loadAccount();
+  // Marks the stored language and theme.
+  void showChoices();
 
   AppLocaleProvider* _locale;
   ThemeService* _theme;
@@ -59,6 +61,7 @@ class SettingsScreen : public StandInTab {
   SnackBars* _snackBars;
   QLabel* _languageLabel;
   QLabel* _themeLabel;
+  QList<QPushButton*> _languageRows;
   QList<QPushButton*> _themeButtons;
   TutorialSettingsTile* _tutorial = nullptr;
   QLabel* _accountLabel = nullptr;

@@ -10,10 +10,12 @@
 #include "screens/teams/teams_screen.h"
 #include "services/discipline_service.h"
 #include "tutorial/launcher/tutorial_hub_screen.h"
+#include "tutorial/sandbox/tutorial_sandbox.h"
 #include "tutorial/tutorial_help_button.h"
 #include "tutorial/tutorial_progress.h"
 #include "tutorial/tutorial_settings_tile.h"
 #include "ui/route.h"
+#include "ui/snack_bar.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -182,6 +184,35 @@ TEST_F(TutorialLauncherTest, HelpButtonsHideDuringAnyRunAndRunTheirTour) {
   QTest::mouseClick(homeHelp, Qt::LeftButton);
   settle();
   EXPECT_TRUE(qobject_cast<TutorialHubScreen*>(top()));
+}
+
+// A screen rebuilt during a tour (here by a language change) still brings its button back when
+// the tour ends.
+TEST_F(TutorialLauncherTest, ReviewHelpButtonFollowsTheRunAcrossRebuilds) {
+  TutorialSandboxEnv sandbox{.navigator = &nav(), .snackBars = &root().snackBars(), .clock = &env.clock};
+  (void)TutorialSandbox::open(sandbox, TutorialStart::sandboxReview, TutorialScenario::reviewDemo, {});
+  settle(12);
+  auto visibleHelp = [this]() -> TutorialHelpButton* {
+    for (TutorialHelpButton* b : top()->findChildren<TutorialHelpButton*>())
+      if (b->isVisible()) return b;
+    return nullptr;
+  };
+  TutorialHelpButton* help = visibleHelp();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->lessonNumber(), 12);
+  QTest::mouseClick(help, Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(ctrl().run());
+  EXPECT_TRUE(ctrl().run()->tourOnly);
+  EXPECT_TRUE(ctrl().run()->env.tablet) << "a desktop window keeps the tablet step";
+  EXPECT_EQ(ctrl().run()->stepCount(), 10);
+  switchLanguage(QStringLiteral("en"));
+  switchLanguage(QStringLiteral("ru"));
+  EXPECT_EQ(visibleHelp(), nullptr) << "hidden while the tour runs";
+  (void)ctrl().exit();
+  settle();
+  EXPECT_NE(visibleHelp(), nullptr) << "back once the tour ended";
+  EXPECT_EQ(nav().routes().size(), 2) << "the tour closed nothing";
 }
 
 // The teams lesson switches mixed doubles to classic; every way the run ends puts it back.

@@ -13,6 +13,7 @@
 #include "services/auth/auth_service.h"
 #include "services/discipline_service.h"
 #include "services/export/export_service.h"
+#include "services/sync/cloud_sync_service.h"
 #include "services/privacy/data_sharing_service.h"
 #include "services/privacy/sensitive_text.h"
 #include "services/privacy/telemetry_service.h"
@@ -71,6 +72,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .saveLocale = [&classicStore](const QString& code) { classicStore.saveLocale(code); }})),
       _appearance(std::make_unique<SystemAppearance>()),
       _exports(std::make_unique<ExportService>(classicStore, dmStore, clock)),
+      _sync(std::make_unique<CloudSyncService>()),
       _urlLauncher(std::make_unique<DesktopUrlLauncher>()),
       _http(std::make_unique<HttpClient>(BackendSettings::fromBuild())),
       _secrets(std::make_unique<KeychainSecretStore>()),
@@ -96,6 +98,8 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})) {
   _auth->setAdminSessionLink(*_admin);
   _auth->setDataSharingLink(*_dataSharing);
+  _sync->watch(classicStore.changes());
+  _sync->watch(dmStore.changes());
 }
 
 AppContext::~AppContext() = default;

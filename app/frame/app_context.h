@@ -13,6 +13,7 @@ class AppLocaleProvider;
 class AdminService;
 class AppNavigator;
 class AuthService;
+class CloudSyncService;
 class Clock;
 class DataSharingService;
 class DesktopShareService;
@@ -35,9 +36,11 @@ class TelemetryService;
 class ThemeService;
 class VersionCheckService;
 
-// What the frame works with: the preference store, the classic store, the services that hold the
-// theme, discipline and language, the clock, the process's one HTTP client, and the hooks into
-// subsystems that plug in later (tutorial offer, version check, resume notice). One per process; tests make their own.
+// What the frame works with: the preference store, both stores, the services that hold the
+// theme, discipline and language, the clock, the process's one HTTP client, the synchronisation,
+// and the hooks into subsystems that plug in later (tutorial offer, version check, resume
+// notice). The only owner of services: one per process, built by the entry point; tests make
+// their own.
 class AppContext {
  public:
   struct Hooks {
@@ -80,6 +83,8 @@ class AppContext {
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
+  // Watches this context's stores and asks for an upload after every change of the user's.
+  [[nodiscard]] CloudSyncService& cloudSync() const { return *_sync; }
 
   // Hands files and texts to the user's other applications: the service set with
   // setShareService (tests pass a FakeShareService), else the desktop share sheet over the
@@ -107,6 +112,7 @@ class AppContext {
   std::unique_ptr<AppLocaleProvider> _locale;
   std::unique_ptr<SystemAppearance> _appearance;
   std::unique_ptr<ExportService> _exports;
+  std::unique_ptr<CloudSyncService> _sync;
   ShareService* _share = nullptr;
   std::unique_ptr<NativeFileDialogs> _fileDialogs;
   FileDialogs* _dialogs = nullptr;

@@ -9,7 +9,7 @@
 #include "screens/shell/data_sharing_prompt.h"
 #include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
-#include "services/game_discipline.h"
+#include "models/game_discipline.h"
 
 #include <QDateTime>
 #include <QList>

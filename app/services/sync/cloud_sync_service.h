@@ -1,26 +1,41 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace brumora {
 
-// The process-wide synchronisation service. For now it only notes that an automatic upload was
-// asked for; the scheduler that acts on it comes with synchronisation itself.
+class StoreChanges;
+struct StoreChange;
+
+// The synchronisation service, owned by AppContext. For now it only notes that an automatic
+// upload was asked for; the scheduler that acts on it comes with synchronisation itself.
 class CloudSyncService {
  public:
-  static CloudSyncService& instance();
+  CloudSyncService() = default;
+  // Stops listening to the stores it watches; they must still exist.
+  ~CloudSyncService();
+  CloudSyncService(const CloudSyncService&) = delete;
+  CloudSyncService& operator=(const CloudSyncService&) = delete;
 
-  // Called once after every successful store write of synchronised data. Does nothing while
-  // `syncApplying` is set; never throws.
+  // Asks for an automatic upload after every change `changes` announces, except the
+  // synchronisation's own writes. The store must outlive this service.
+  void watch(StoreChanges& changes);
+
+  // One change of a store: asks for an upload unless the write was the synchronisation's.
+  void storeChanged(const StoreChange& change) noexcept;
+
+  // Notes that an automatic upload was asked for; never throws.
   void triggerAutoSync() noexcept;
 
-  // Upload requests received since the process started (or since the last reset).
+  // Upload requests received since the service was made (or since the last reset).
   [[nodiscard]] std::int64_t autoSyncRequests() const { return _autoSyncRequests; }
   void resetAutoSyncRequests() { _autoSyncRequests = 0; }
 
  private:
-  CloudSyncService() = default;
   std::int64_t _autoSyncRequests = 0;
+  std::vector<std::pair<StoreChanges*, std::uint64_t>> _watched;
 };
 
 }  // namespace brumora

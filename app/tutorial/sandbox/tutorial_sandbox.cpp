@@ -19,7 +19,7 @@ ReviewScreenEnv reviewEnv(SnackBars* snackBars, std::optional<std::chrono::milli
   return env;
 }
 
-QWidget* review(const TutorialScenarioData& data, std::shared_ptr<GameStorageFns> storage,
+QWidget* review(const TutorialScenarioData& data, std::shared_ptr<GameStore> storage,
                 std::vector<ShotRecord> shots, std::vector<Team> teams, SnackBars* snackBars,
                 std::optional<std::chrono::milliseconds> longPress = std::nullopt) {
   return new GameReviewScreen({.storage = std::move(storage),

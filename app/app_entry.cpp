@@ -23,6 +23,8 @@
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "tutorial/launcher/tutorial_launcher.h"
+#include "tutorial/launcher/tutorial_offer.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -99,6 +101,11 @@ AppContext& appContext() {
   if (context == nullptr) {
     // Lives as long as the process, like the services it holds.
     AppContext::Hooks hooks{
+        .offerTutorial =
+            [](QWidget* shell) {
+              QCoro::Task<> offering = TutorialOffer::maybeShow(shell);
+              (void)offering;  // runs on after the shell's first frame
+            },
         .checkVersion =
             [](QWidget* page, const QString& versionText) {
               QCoro::Task<> checking = appContext().versionCheck().checkAndPrompt(page, versionText);
@@ -140,6 +147,13 @@ bool finishStartup(QWidget* window) {
             });
           },
       .startTelemetry = [] { appContext().telemetry().start(); },
+      .installTutorialLauncher =
+          [] {
+            AppContext& context = appContext();
+            TutorialLauncher::install({.preferences = &context.preferences(),
+                                       .discipline = &context.discipline(),
+                                       .clock = &context.clock()});
+          },
       .runRoot =
           [window, &rootCreated] {
             showInWindow(window, new TessivoLiteApp(appContext(), window));

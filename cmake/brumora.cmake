@@ -79,7 +79,7 @@ set(BRUMORA_LAYERS
   net=3 services=3
   ui=4 widgets=4 tutorial=4
   screens=5
-  tutorial/scenario=6 tutorial/sandbox=6
+  tutorial/scenario=6 tutorial/sandbox=6 tutorial/launcher=6
   frame=7)
 
 # The rank of `path` (relative to app/) in `out`, or -1 when no entry covers it.

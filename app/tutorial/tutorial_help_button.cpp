@@ -1,5 +1,8 @@
 #include "tutorial/tutorial_help_button.h"
 
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_entry_points.h"
+#include "tutorial/tutorial_lesson.h"
 #include "ui/icons.h"
 
 namespace brumora {
@@ -10,19 +13,38 @@ constexpr int kMinSide = 36;
 }  // namespace
 
 TutorialHelpButton::TutorialHelpButton(std::optional<int> lessonNumber, ColorRole color,
-                                       QWidget* parent)
-    : QToolButton(parent), _lessonNumber(lessonNumber) {
+                                       QWidget* parent, TutorialController* controller)
+    : QToolButton(parent),
+      _lessonNumber(lessonNumber),
+      _controller(controller != nullptr ? controller : &TutorialController::instance()) {
   setAutoRaise(true);
   setIcon(materialIcon(QStringLiteral("help_outline"), color));
   setIconSize(QSize(kIconSize, kIconSize));
   setMinimumSize(kMinSide, kMinSide);
   setCursor(Qt::PointingHandCursor);
   setVisible(false);
+  connect(_controller, &TutorialController::runChanged, this, &TutorialHelpButton::updateShown);
+  connect(this, &QToolButton::clicked, this, &TutorialHelpButton::onPressed);
 }
 
 void TutorialHelpButton::setTutorialAvailable(bool available, const QString& tooltip) {
   setToolTip(tooltip);
-  setVisible(available);
+  _available = available;
+  updateShown();
+}
+
+void TutorialHelpButton::updateShown() {
+  setVisible(_available && tutorialAvailable() && !_controller->isLessonRunning());
+}
+
+void TutorialHelpButton::onPressed() {
+  if (_controller->isLessonRunning()) return;
+  const TutorialLesson* lesson = _lessonNumber ? tutorialLessonByNumber(*_lessonNumber) : nullptr;
+  if (lesson != nullptr) {
+    if (TutorialEntryPoints::startTour) TutorialEntryPoints::startTour(*lesson, this);
+    return;
+  }
+  if (TutorialEntryPoints::openHub) TutorialEntryPoints::openHub();
 }
 
 }  // namespace brumora

@@ -8,22 +8,32 @@
 
 namespace brumora {
 
-// The help button of a screen: a compact question-mark icon that will run the tour of the
-// screen's lesson (or open the lesson hub). It exists only in the Russian interface and takes no
-// space otherwise; the lessons themselves come later, so a press does nothing yet.
+class TutorialController;
+
+// The help button of a screen: a compact question-mark icon that runs the tour of the screen's
+// lesson, or opens the lesson hub when it has none (or a number without a lesson). It exists only
+// in the Russian interface and takes no space otherwise, and it hides itself while any run exists
+// (a done card included), so a tour or lesson is never started over another.
 class TutorialHelpButton : public QToolButton {
   Q_OBJECT
 
  public:
   explicit TutorialHelpButton(std::optional<int> lessonNumber = std::nullopt,
-                              ColorRole color = nullptr, QWidget* parent = nullptr);
+                              ColorRole color = nullptr, QWidget* parent = nullptr,
+                              TutorialController* controller = nullptr);
 
   [[nodiscard]] std::optional<int> lessonNumber() const { return _lessonNumber; }
-  // Shown only where the tutorial is available (the interface language is Russian).
+  // The screen's own say (its language and layout); the button still stays hidden outside the
+  // Russian interface and during a run.
   void setTutorialAvailable(bool available, const QString& tooltip);
 
  private:
+  void updateShown();
+  void onPressed();
+
   std::optional<int> _lessonNumber;
+  TutorialController* _controller;
+  bool _available = false;
 };
 
 }  // namespace brumora

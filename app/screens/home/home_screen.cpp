@@ -10,6 +10,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
@@ -242,9 +243,7 @@ void HomeScreen::retranslate() {
   _greeting->setText(greetingText());
   const QColor primary = AppTheme::color(&ColorRoles::primary);
   _brand->setText(QStringLiteral("Bru<span style=\"color:%1\">mora</span>").arg(primary.name()));
-  _help->setTutorialAvailable(
-      AppLocale::of().localeCode != u"en" && !TutorialController::instance().isLessonRunning(),
-      s.tutorialHelpTooltip());
+  _help->setTutorialAvailable(tutorialAvailable(), s.tutorialHelpTooltip());
   _pill->setText(isMixed() ? s.doubleMixedShort() : s.classic());
   _pill->updateGeometry();
   const QList<QAction*> actions = _menu->actions();

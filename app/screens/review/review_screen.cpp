@@ -13,6 +13,7 @@
 #include "screens/review/selection/review_title.h"
 #include "tutorial/rect_anchors.h"
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
@@ -349,9 +350,7 @@ void ReviewScreen::_rebuild() {
   _endRow->setOptions(_endRowOptions());
   _shotRow->setOptions(_shotRowOptions());
   _spacer->setFixedHeight(int(std::lround(_bottomSpacer)));
-  _help->setTutorialAvailable(
-      AppLocale::of().localeCode == u"ru" && !TutorialController::instance().isLessonRunning(),
-      AppLocale::s().tutorialHelpTooltip());
+  _help->setTutorialAvailable(tutorialAvailable(), AppLocale::s().tutorialHelpTooltip());
   _refreshControls();
 }
 

@@ -12,6 +12,7 @@
 #include "screens/settings/settings_sync.h"
 #include "services/auth/auth_service.h"
 #include "services/theme_service.h"
+#include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/busy_indicator.h"
@@ -384,6 +385,11 @@ QWidget* SettingsScreen::buildLastCard(QWidget* parent) {
       {.leadingIcon = QStringLiteral("school"), .trailingIcon = QStringLiteral("chevron_right")}, surface);
   _tutorialRow->setObjectName(QStringLiteral("tutorialSettingsTile"));
   connect(_tutorialRow, &QAbstractButton::clicked, this, [this] {
+    // The lesson hub, once the tutorial's launcher is installed; a page of its own otherwise.
+    if (!_env.tutorialHub && TutorialEntryPoints::openHub) {
+      TutorialEntryPoints::openHub();
+      return;
+    }
     _openPage(_env.tutorialHub, AppLocale::s().tutorialTitle(), QStringLiteral("tutorialHub"));
   });
   column->addWidget(_tutorialRow);
@@ -422,6 +428,8 @@ void SettingsScreen::retranslate() {
   _aboutHeading->setText(s.aboutApp());
   _adminRow->setTitle(s.adminInspector());
   _tutorialRow->setTitle(s.tutorialTitle());
+  // The lessons exist only in the Russian interface.
+  _tutorialRow->setVisible(tutorialAvailable());
   _methodology->retranslate();
   _privacy->retranslate();
   showLanguageChoice();

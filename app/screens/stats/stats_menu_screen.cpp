@@ -8,6 +8,7 @@
 #include "screens/stats/stats_turn_screen.h"
 #include "screens/stats/tournament_stats_screen.h"
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
 #include "tutorial/tutorial_popup_guard.h"
 #include "tutorial/tutorial_target.h"
@@ -193,9 +194,7 @@ RouteFuture<std::any> StatsMenuScreen::open(AppNavigator& navigator, StatsMenuIn
 void StatsMenuScreen::rebuild() {
   const AppStrings& s = AppLocale::s();
   setTitle(s.statistics());
-  _help->setTutorialAvailable(
-      AppLocale::of().localeCode != u"en" && !TutorialController::instance().isLessonRunning(),
-      s.tutorialHelpTooltip());
+  _help->setTutorialAvailable(tutorialAvailable(), s.tutorialHelpTooltip());
 
   QVBoxLayout* column = setColumnBody();
   auto* heading = new QLabel(s.chooseStatsModule());

@@ -11,6 +11,7 @@
 #include "screens/tactics/tactics_preview.h"
 #include "screens/tactics/tactics_saved_screen.h"
 #include "screens/tactics/tactics_top_bar.h"
+#include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
@@ -141,7 +142,7 @@ void TacticsScreen::retranslate() {
   _saved->setToolTip(s.savedSituations());
   _save->setToolTip(s.saveSituation());
   _reset->setToolTip(s.tooltipResetBoard());
-  _help->setTutorialAvailable(AppLocale::of().localeCode == u"ru", s.tutorialHelpTooltip());
+  _help->setTutorialAvailable(tutorialAvailable(), s.tutorialHelpTooltip());
   _toolbar->retranslate();
   if (width() > 0) resizeEvent(nullptr);
 }

@@ -13,8 +13,15 @@ namespace brumora {
 
 namespace {
 
+ReviewScreenEnv reviewEnv(SnackBars* snackBars, std::optional<std::chrono::milliseconds> longPress) {
+  ReviewScreenEnv env{.snackBars = snackBars};
+  if (longPress) env.timing.longPress = *longPress;
+  return env;
+}
+
 QWidget* review(const TutorialScenarioData& data, std::shared_ptr<GameStore> storage,
-                std::vector<ShotRecord> shots, std::vector<Team> teams, SnackBars* snackBars) {
+                std::vector<ShotRecord> shots, std::vector<Team> teams, SnackBars* snackBars,
+                std::optional<std::chrono::milliseconds> longPress = std::nullopt) {
   return new GameReviewScreen({.storage = std::move(storage),
                                .game = data.game,
                                .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
@@ -23,14 +30,15 @@ QWidget* review(const TutorialScenarioData& data, std::shared_ptr<GameStore> sto
                                .positions = std::nullopt,
                                .readOnly = false,
                                .openAtLastShot = false},
-                              {.snackBars = snackBars});
+                              reviewEnv(snackBars, longPress));
 }
 
 // The summary's review, over the store it hands on (the sandbox's own).
-SummaryReviewBuilder summaryReview(const TutorialScenarioData& data, SnackBars* snackBars) {
-  return [data, snackBars](const SummaryReviewArgs& args) -> QWidget* {
+SummaryReviewBuilder summaryReview(const TutorialScenarioData& data, SnackBars* snackBars,
+                                   std::optional<std::chrono::milliseconds> longPress) {
+  return [data, snackBars, longPress](const SummaryReviewArgs& args) -> QWidget* {
     return review(data, args.storageFns, args.shots ? *args.shots : std::vector<ShotRecord>{}, args.teams,
-                  snackBars);
+                  snackBars, longPress);
   };
 }
 
@@ -66,7 +74,8 @@ std::unique_ptr<PageRoute> liveGame(const TutorialScenarioData& data, const Tuto
   params.isSandbox = true;
   params.storage = data.storage;
   SnackBars* snackBars = env.snackBars;
-  params.reviewBuilder = [data, snackBars](const GameReviewBuilderArgs& args) -> QWidget* {
+  const std::optional<std::chrono::milliseconds> longPress = env.reviewLongPress;
+  params.reviewBuilder = [data, snackBars, longPress](const GameReviewBuilderArgs& args) -> QWidget* {
     return new GameReviewScreen({.storage = args.storageFns,
                                  .game = data.game,
                                  .shots = std::make_shared<std::vector<ShotRecord>>(args.shots),
@@ -75,7 +84,7 @@ std::unique_ptr<PageRoute> liveGame(const TutorialScenarioData& data, const Tuto
                                  .positions = std::nullopt,
                                  .readOnly = false,
                                  .openAtLastShot = args.openAtLastShot},
-                                {.snackBars = snackBars});
+                                reviewEnv(snackBars, longPress));
   };
   return GameScreen::route(std::move(params), liveEnv(env));
 }
@@ -98,13 +107,13 @@ std::unique_ptr<PageRoute> TutorialSandbox::routeFor(TutorialStart start, const 
                                 .endScores = data.storage->loadEndScores(),
                                 .gameType = QStringLiteral("classic"),
                                 .storageFns = data.storage,
-                                .reviewBuilder = summaryReview(data, env.snackBars)};
+                                .reviewBuilder = summaryReview(data, env.snackBars, env.reviewLongPress)};
       MatchSummaryEnv summaryEnv{.navigator = env.navigator, .snackBars = env.snackBars};
       return MatchSummaryScreen::route(std::move(inputs), std::move(summaryEnv));
     }
     case TutorialStart::sandboxReview: {
       auto route = std::make_unique<PageRoute>(
-          review(data, data.storage, data.storage->loadShots(), data.teams, env.snackBars),
+          review(data, data.storage, data.storage->loadShots(), data.teams, env.snackBars, env.reviewLongPress),
           QString::fromLatin1(ReviewScreen::kRouteName));
       return route;
     }

@@ -6,8 +6,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brumora {
 
@@ -23,6 +25,8 @@ struct TutorialSandboxEnv {
   Clock* clock = nullptr;             // none: the system clock
   // The live screen's questions; members left empty: the standard dialogs.
   GameScreenDialogs dialogs{};
+  // How long a press on the review's shot row is held to count as long; none: the standard.
+  std::optional<std::chrono::milliseconds> reviewLongPress{};
 };
 
 // Opens the tutorial's practice games: the live screen (classic or mixed doubles), the review or

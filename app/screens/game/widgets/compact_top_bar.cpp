@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "screens/game/bars/game_bar_texts.h"
 #include "screens/game/widgets/game_bar_button.h"
+#include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/theme.h"
@@ -171,7 +172,7 @@ void CompactTopBar::refresh() {
   _stats->setToolTip(s.statistics());
   _review->setToolTip(s.reviewTitle());
   // Lessons are given in the Russian interface only.
-  _help->setTutorialAvailable(AppLocale::of().localeCode != u"en", s.tutorialHelpTooltip());
+  _help->setTutorialAvailable(tutorialAvailable(), s.tutorialHelpTooltip());
 }
 
 }  // namespace brumora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace brumora {
+
+// The settings row that opens the lesson hub: a graduation cap, the title over a short line and
+// a chevron. Exists only in the Russian interface (no space otherwise).
+class TutorialSettingsTile : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit TutorialSettingsTile(QWidget* parent = nullptr);
+
+  // Takes the interface language's texts and shows or hides the row.
+  void retranslate();
+  [[nodiscard]] QString title() const { return _title; }
+  [[nodiscard]] QString subtitle() const { return _subtitle; }
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QString _title;
+  QString _subtitle;
+  bool _hovered = false;
+};
+
+}  // namespace brumora

@@ -1,0 +1,82 @@
+#pragma once
+
+// The real application root at desktop size, in Russian, past onboarding, with the tutorial
+// launcher installed over the fixture's preferences and data folder.
+
+#include "frame/frame_fixture.h"
+
+#include "frame/app_root_page.h"
+#include "frame/tessivo_lite_app.h"
+#include "screens/shell/main_shell.h"
+#include "tutorial/launcher/tutorial_launcher.h"
+#include "tutorial/launcher/tutorial_offer.h"
+#include "tutorial/tutorial_controller.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace brumora::testing {
+
+class LauncherFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { startApp(); }
+  void TearDown() override {
+    if (ctrl().run()) (void)ctrl().exit();
+    settle();
+    window.reset();
+    TutorialLauncher::uninstall();
+    settle();
+  }
+
+  void startApp(QSize size = {1280, 800}) {
+    env.store->saveOnboardingDone();
+    context = env.context();
+    TutorialLauncher::install({.preferences = &env.preferences,
+                               .discipline = &context->discipline(),
+                               .clock = &env.clock,
+                               .reviewLongPress = reviewLongPress});
+    window = std::make_unique<QWidget>();
+    window->resize(size);
+    app = new TessivoLiteApp(*context, window.get());
+    app->setGeometry(QRect(QPoint(), size));
+    window->show();
+    settle();
+  }
+
+  [[nodiscard]] static TutorialController& ctrl() { return TutorialController::instance(); }
+  [[nodiscard]] AppRoot& root() const { return *app->appRoot(); }
+  [[nodiscard]] AppNavigator& nav() const { return root().navigator(); }
+  [[nodiscard]] QWidget* top() const { return nav().currentRoute()->view(); }
+  [[nodiscard]] MainShell* shell() const {
+    auto* page = qobject_cast<AppRootPage*>(nav().routes().first()->view());
+    return page != nullptr ? page->shell() : nullptr;
+  }
+
+  // A visible button of the bubble (or any card above the routes) with that text.
+  [[nodiscard]] QPushButton* cardButton(const QString& text) const {
+    for (QPushButton* b : root().findChildren<QPushButton*>())
+      if (b->isVisible() && b->text() == text) return b;
+    return nullptr;
+  }
+
+  void launch(int number) {
+    (void)TutorialLauncher::launch(*tutorialLessonByNumber(number));
+    settle(16);
+  }
+
+  FrameEnv env;
+  std::optional<std::chrono::milliseconds> reviewLongPress;
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<QWidget> window;
+  TessivoLiteApp* app = nullptr;
+};
+
+}  // namespace brumora::testing

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
+#include "tutorial/tutorial_entry_points.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/code_input.h"
 #include "screens/auth/sign_in_elements.h"
@@ -54,7 +55,8 @@ TEST(SettingsScreen, SignedOutShowsThePromptAndSignsInThroughTheBot) {
   EXPECT_TRUE(shown(screen->signInButtons()->telegramButton()));
   EXPECT_TRUE(shown(screen->signInButtons()->vkButton()));
   EXPECT_FALSE(shown(screen->adminRow()));
-  EXPECT_TRUE(shown(screen->tutorialRow()));
+  // The lessons exist only in the Russian interface.
+  EXPECT_EQ(shown(screen->tutorialRow()), tutorialAvailable());
   EXPECT_TRUE(shown(screen->methodologyTile()));
   EXPECT_TRUE(shown(screen->privacySection()));
 
@@ -298,8 +300,8 @@ TEST(SettingsScreen, AdministratorRowOnlyForAnAdministratorAndLinksOpenOnlyHttps
   SettingsWorld world(true);
   SettingsScreen* screen = world.openChecked();
   EXPECT_FALSE(shown(screen->adminRow()));
-  EXPECT_TRUE(shown(screen->tutorialRow()));
-  QTest::mouseClick(screen->tutorialRow(), Qt::LeftButton);
+  EXPECT_EQ(shown(screen->tutorialRow()), tutorialAvailable());
+  screen->tutorialRow()->click();
   settle();
   EXPECT_NE(qobject_cast<ComingLaterPage*>(world.top()), nullptr) << "the lesson hub comes later";
   world.navigator().pop();

@@ -12,6 +12,7 @@
 #include "platform/single_instance.h"
 #include "services/auth/auth_service.h"
 #include "services/display_service.h"
+#include "services/sync/service/cloud_sync_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
@@ -113,6 +114,8 @@ void runMigration() {
 bool finishStartup(QWidget* window) {
   bool rootCreated = false;
   const StartupSequence sequence{
+      .initCloudSync = [] { appContext().cloudSync().init(); },
+      .startFirstSync = [] { appContext().cloudSync().startSync(); },
       .installErrorCapture =
           [] {
             ErrorCapture::install([](const QString& error, const QString&) {

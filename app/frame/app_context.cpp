@@ -3,12 +3,16 @@
 #include "l10n/app_locale_provider.h"
 #include "net/http_client.h"
 #include "platform/file_dialogs.h"
+#include "platform/app_version.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/system_appearance.h"
 #include "platform/url_launcher.h"
 #include "screens/teams/teams_storage.h"
 #include "services/auth/auth_service.h"
 #include "services/discipline_service.h"
+#include "services/sync/auto_sync_listener.h"
+#include "services/sync/service/cloud_sync_service.h"
+#include "services/sync/sync_notifiers.h"
 #include "services/export/export_service.h"
 #include "services/theme_service.h"
 #include "storage/local_storage.h"
@@ -51,7 +55,7 @@ ShellLoader<T> deferredLoader(QString what, Load load) {
 }  // namespace
 
 AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
-                       Clock& clock, Hooks hooks)
+                       Clock& clock, Hooks hooks, Backend backend)
     : _preferences(preferences),
       _classicStore(classicStore),
       _dmStore(dmStore),
@@ -65,16 +69,34 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
       _appearance(std::make_unique<SystemAppearance>()),
       _exports(std::make_unique<ExportService>(classicStore, dmStore, clock)),
       _urlLauncher(std::make_unique<DesktopUrlLauncher>()),
-      _http(std::make_unique<HttpClient>(BackendSettings::fromBuild())),
-      _secrets(std::make_unique<KeychainSecretStore>()),
+      _http(std::make_unique<HttpClient>(backend.settings ? backend.settings()
+                                                          : BackendSettings::fromBuild())),
+      _secrets(backend.secrets != nullptr ? nullptr : std::make_unique<KeychainSecretStore>()),
       _auth(std::make_unique<AuthService>(AuthServiceDeps{
           .preferences = preferences,
-          .secrets = *_secrets,
+          .secrets = backend.secrets != nullptr ? *backend.secrets : *_secrets,
           .http = *_http,
           .launcher = *_urlLauncher,
-          .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); }})) {}
+          .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); }})),
+      _cloudSync(std::make_unique<CloudSyncService>(CloudSyncServiceDeps{
+          .preferences = preferences,
+          .auth = *_auth,
+          .http = *_http,
+          .classicStore = classicStore,
+          .dmStore = dmStore,
+          .clock = clock,
+          .dataDir = classicStore.paths().dataDir(),
+          .appVersion = AppVersion::current().text()})) {
+  _auth->setSyncLink(_cloudSync->accountLink());
+  setAutoSyncListener([sync = _cloudSync.get()] { sync->triggerAutoSync(); });
+  // The shell's refresh listens to these.
+  QObject::connect(&_cloudSync->revision, &ObservableSignal::changed, &SyncNotifiers::instance(),
+                   &SyncNotifiers::raiseRevision);
+  QObject::connect(&_cloudSync->reset, &ObservableSignal::changed, &SyncNotifiers::instance(),
+                   &SyncNotifiers::raiseReset);
+}
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext() { setAutoSyncListener({}); }
 
 ShareService& AppContext::shareService() const {
   if (_share == nullptr) throw std::logic_error("No share service before the frame is built");

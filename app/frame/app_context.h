@@ -13,6 +13,7 @@ class AppLocaleProvider;
 class AppNavigator;
 class AuthService;
 class Clock;
+class CloudSyncService;
 class DesktopShareService;
 class DesktopUrlLauncher;
 class DisciplineService;
@@ -24,6 +25,7 @@ class LocalStorageDm;
 class NativeFileDialogs;
 class PreferenceStore;
 class SecretStore;
+struct BackendSettings;
 class ShareService;
 class SnackBars;
 class SystemAppearance;
@@ -42,8 +44,16 @@ class AppContext {
     PickTeamHook pickTrackedTeam;
   };
 
+  // What tests put in place of the build's back end and the system's credential store.
+  struct Backend {
+    // The build's settings when empty.
+    std::function<BackendSettings()> settings;
+    // The system's credential store when null.
+    SecretStore* secrets;
+  };
+
   AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
-             Clock& clock, Hooks hooks = {});
+             Clock& clock, Hooks hooks = {}, Backend backend = {});
   ~AppContext();
 
   [[nodiscard]] PreferenceStore& preferences() const { return _preferences; }
@@ -59,6 +69,9 @@ class AppContext {
   // The account layer over the credential store (the session token) and this context's
   // preferences; its load() reads the token once, before the first synchronisation.
   [[nodiscard]] AuthService& auth() const { return *_auth; }
+  // Synchronisation with the back end: the stores' writes, start-up, resume and sign-in start
+  // its runs.
+  [[nodiscard]] CloudSyncService& cloudSync() const { return *_cloudSync; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
@@ -96,6 +109,7 @@ class AppContext {
   std::unique_ptr<HttpClient> _http;
   std::unique_ptr<SecretStore> _secrets;
   std::unique_ptr<AuthService> _auth;
+  std::unique_ptr<CloudSyncService> _cloudSync;
 };
 
 }  // namespace brumora

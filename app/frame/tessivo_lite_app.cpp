@@ -5,6 +5,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "platform/system_appearance.h"
+#include "services/sync/service/cloud_sync_service.h"
 #include "services/theme_service.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_routes.h"
@@ -41,6 +42,7 @@ TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent) : QWidget(p
       _sawFirstActivation = true;
       return;
     }
+    _context.cloudSync().startResume();
     if (_context.hooks().onAppResumed) _context.hooks().onAppResumed();
   });
 

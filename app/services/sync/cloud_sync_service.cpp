@@ -1,8 +1,22 @@
 #include "services/sync/cloud_sync_service.h"
 
+#include "services/sync/auto_sync_listener.h"
 #include "services/sync/sync_applying.h"
 
+#include <utility>
+
 namespace brumora {
+
+namespace {
+std::function<void()>& listenerSlot() {
+  static std::function<void()> listener;
+  return listener;
+}
+}  // namespace
+
+void setAutoSyncListener(std::function<void()> listener) { listenerSlot() = std::move(listener); }
+
+inline namespace store_hook {
 
 CloudSyncService& CloudSyncService::instance() {
   static CloudSyncService service;
@@ -12,6 +26,14 @@ CloudSyncService& CloudSyncService::instance() {
 void CloudSyncService::triggerAutoSync() noexcept {
   if (syncApplying()) return;
   ++_autoSyncRequests;
+  if (const std::function<void()>& listener = listenerSlot()) {
+    try {
+      listener();
+    } catch (...) {
+    }
+  }
 }
+
+}  // namespace store_hook
 
 }  // namespace brumora

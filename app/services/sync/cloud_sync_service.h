@@ -1,17 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace brumora {
 
-// The process-wide synchronisation service. For now it only notes that an automatic upload was
-// asked for; the scheduler that acts on it comes with synchronisation itself.
+// Until the stores announce their writes themselves, every store write of synchronised data asks
+// for an automatic upload through this process-wide hook. The application's synchronisation
+// service (owned by the AppContext) listens to it through `setAutoSyncListener`.
+inline namespace store_hook {
+
 class CloudSyncService {
  public:
   static CloudSyncService& instance();
 
   // Called once after every successful store write of synchronised data. Does nothing while
-  // `syncApplying` is set; never throws.
+  // `syncApplying` is set; otherwise tells the listener. Never throws.
   void triggerAutoSync() noexcept;
 
   // Upload requests received since the process started (or since the last reset).
@@ -22,5 +26,7 @@ class CloudSyncService {
   CloudSyncService() = default;
   std::int64_t _autoSyncRequests = 0;
 };
+
+}  // namespace store_hook
 
 }  // namespace brumora

@@ -194,7 +194,7 @@ QCoro::Task<SyncReport> CloudSyncService::declineAccountTransfer() {
     QCoro::Task<> decline = _wiring->guard.declineTransfer();
     co_await std::move(decline);
   } catch (const AccountSwitchRefused& e) {
-    qDebug().noquote() << "[CloudSync] keep apart refused:" << e.what();
+    qInfo().noquote() << "[CloudSync] keep apart refused:" << e.what();
     refused = true;
   }
   decision.set(std::nullopt);

@@ -12,7 +12,6 @@
 #include "platform/single_instance.h"
 #include "services/auth/auth_service.h"
 #include "services/display_service.h"
-#include "services/sync/service/cloud_sync_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
@@ -113,9 +112,7 @@ void runMigration() {
 // The steps after the coordinate migration, the root last.
 bool finishStartup(QWidget* window) {
   bool rootCreated = false;
-  const StartupSequence sequence{
-      .initCloudSync = [] { appContext().cloudSync().init(); },
-      .startFirstSync = [] { appContext().cloudSync().startSync(); },
+  StartupSequence sequence{
       .installErrorCapture =
           [] {
             ErrorCapture::install([](const QString& error, const QString&) {
@@ -128,6 +125,7 @@ bool finishStartup(QWidget* window) {
             rootCreated = true;
           },
   };
+  setSyncSteps(sequence, appContext());
   runStartup(sequence);
   if (rootCreated) {
     // The window is there; the long lists load behind it.

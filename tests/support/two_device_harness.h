@@ -8,7 +8,9 @@
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
+#include "services/sync/auto_sync_listener.h"
 #include "services/sync/core/device_sync_local_store.h"
+#include "services/sync/core/quiet_sync_device.h"
 #include "services/sync/core/sync_applier.h"
 #include "services/sync/core/sync_engine_v3.h"
 #include "services/sync/core/sync_stores.h"
@@ -35,6 +37,12 @@ namespace brumora::test {
 
 inline const QString kHarnessAccount = QStringLiteral("1001");
 
+// Store writes made outside synchronisation in this process, by any device; only grows.
+inline std::int64_t& harnessWrites() {
+  static std::int64_t writes = 0;
+  return writes;
+}
+
 class SyncDevice {
  public:
   SyncDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name)
@@ -45,6 +53,11 @@ class SyncDevice {
         stores(SyncStores::of(_classic, _dm)),
         device(stores, &_cache),
         states(FileSyncStateStore(_dir.path()), [] { return std::optional<QString>(kHarnessAccount); }),
+        quiet({.device = device,
+               .states = states,
+               .dataDir = _dir.path(),
+               .stamp = [this] { return syncDeviceStamp(_dir.path(), prefs); },
+               .writes = [] { return harnessWrites(); }}),
         marker(_dir.path()),
         client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
         api(client, [this] { return tokenTask(token); },
@@ -52,6 +65,7 @@ class SyncDevice {
         engine(stateFaults, localFaults, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
                QStringLiteral("1.0.0+1"), &marker) {
     prefs.setString(QStringLiteral("device_id"), name);
+    setAutoSyncListener([] { ++harnessWrites(); });
     signIn();
   }
 
@@ -110,9 +124,11 @@ class SyncDevice {
   SyncStores stores;
   DeviceSyncLocalStore device;
   AccountSyncStateStore states;
+  // Spares runs the reading of the device while nothing changed, as in the application.
+  QuietSyncDevice quiet;
   // What the engine sees of the two stores: pass-through until a test switches a fault on.
-  FaultySyncLocalStore localFaults{device};
-  FaultySyncStateStore stateFaults{states};
+  FaultySyncLocalStore localFaults{quiet.localStore()};
+  FaultySyncStateStore stateFaults{quiet.stateStore()};
   SyncApplyMarker marker;
   HttpClient client;
   SyncApiV3 api;

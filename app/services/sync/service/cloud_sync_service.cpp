@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "services/auth/auth_service.h"
 #include "services/sync/core/device_sync_local_store.h"
+#include "services/sync/core/quiet_sync_device.h"
 #include "services/sync/core/sync_applier.h"
 #include "services/sync/core/sync_stores.h"
 #include "services/sync/service/legacy_sync.h"
@@ -27,6 +28,7 @@ struct CloudSyncService::Wiring {
   SyncApiV3 api;
   AccountSyncStateStore states;
   DeviceSyncLocalStore device;
+  QuietSyncDevice quiet;
   SyncApplyMarker marker;
   SyncEngineV3 engine;
   FileSyncStateStore guardStates;
@@ -42,8 +44,14 @@ CloudSyncService::Wiring::Wiring(CloudSyncService& s)
       api(s._deps.http, s._deps.auth.sessionTokenSource()),
       states(FileSyncStateStore(s._deps.dataDir), [&s] { return s._accountId(); }),
       device(SyncStores::of(s._deps.classicStore, s._deps.dmStore), &cache),
+      quiet(QuietSyncDevice::Deps{
+          .device = device,
+          .states = states,
+          .dataDir = s._deps.dataDir,
+          .stamp = [&s] { return syncDeviceStamp(s._deps.dataDir, s._deps.preferences); },
+          .writes = [&s] { return s._localWrites; }}),
       marker(s._deps.dataDir),
-      engine(states, device, api, [&s] { return s._deps.clock.now().toMSecsSinceEpoch(); },
+      engine(quiet.stateStore(), quiet.localStore(), api, [&s] { return s._deps.clock.now().toMSecsSinceEpoch(); },
              s._deps.appVersion, &marker),
       guardStates(s._deps.dataDir),
       guardDevice(SyncStores::of(s._deps.classicStore, s._deps.dmStore), &cache),
@@ -116,6 +124,7 @@ void CloudSyncService::_markSynced() {
 
 void CloudSyncService::triggerAutoSync() noexcept {
   if (syncApplying()) return;
+  ++_localWrites;
   // Signed out for sure: nothing to arm, and nothing needs making.
   if (_deps.auth.isLoaded() && !_deps.auth.isLoggedIn()) return;
   try {

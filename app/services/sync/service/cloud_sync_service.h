@@ -120,6 +120,8 @@ class CloudSyncService {
   static QCoro::Task<> _detachedResume(CloudSyncService* self, std::shared_ptr<bool> alive);
 
   CloudSyncServiceDeps _deps;
+  // Writes of synchronised data noted in this process (synchronisation's own not counted).
+  std::int64_t _localWrites = 0;
   Link _link{*this};
   std::unique_ptr<Wiring> _wiring;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -88,7 +88,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .dataDir = classicStore.paths().dataDir(),
           .appVersion = AppVersion::current().text()})) {
   _auth->setSyncLink(_cloudSync->accountLink());
-  setAutoSyncListener([sync = _cloudSync.get()] { sync->triggerAutoSync(); });
+  setAutoSyncListener([sync = _cloudSync.get()] { sync->triggerAutoSync(); }, this);
   // The shell's refresh listens to these.
   QObject::connect(&_cloudSync->revision, &ObservableSignal::changed, &SyncNotifiers::instance(),
                    &SyncNotifiers::raiseRevision);
@@ -96,7 +96,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
                    &SyncNotifiers::raiseReset);
 }
 
-AppContext::~AppContext() { setAutoSyncListener({}); }
+AppContext::~AppContext() { clearAutoSyncListener(this); }
 
 ShareService& AppContext::shareService() const {
   if (_share == nullptr) throw std::logic_error("No share service before the frame is built");

@@ -12,9 +12,22 @@ std::function<void()>& listenerSlot() {
   static std::function<void()> listener;
   return listener;
 }
+const void*& listenerOwner() {
+  static const void* owner = nullptr;
+  return owner;
+}
 }  // namespace
 
-void setAutoSyncListener(std::function<void()> listener) { listenerSlot() = std::move(listener); }
+void setAutoSyncListener(std::function<void()> listener, const void* owner) {
+  listenerSlot() = std::move(listener);
+  listenerOwner() = owner;
+}
+
+void clearAutoSyncListener(const void* owner) {
+  if (listenerOwner() != owner) return;
+  listenerSlot() = nullptr;
+  listenerOwner() = nullptr;
+}
 
 inline namespace store_hook {
 

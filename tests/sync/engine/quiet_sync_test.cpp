@@ -56,7 +56,8 @@ class QuietRuns : public ::testing::Test {
         .states = device.states,
         .dataDir = dir,
         .stamp = [this, dir] { return syncDeviceStamp(dir, device.prefs); },
-        .writes = [] { return harnessWrites(); }});
+        .writes = [] { return harnessWrites(); },
+        .account = [] { return std::optional<QString>(kHarnessAccount); }});
   }
 
   FakeHttpServer server;

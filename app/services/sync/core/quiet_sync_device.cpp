@@ -126,9 +126,9 @@ class QuietSyncDevice::Local final : public SyncLocalStore {
 class QuietSyncDevice::States final : public SyncStateStore {
  public:
   explicit States(QuietSyncDevice& owner) : _owner(owner) {}
-  SyncState load() override { return _owner._deps.states.load(); }
+  SyncState load() override { return _owner._loadState(); }
   void save(const SyncState& state) override {
-    _owner._deps.states.save(state);
+    _owner._saveState(state);
     _owner._saved(state);
   }
 
@@ -175,9 +175,9 @@ SyncEntities QuietSyncDevice::_snapshot() {
   return entities;
 }
 
-std::optional<SyncEntities> QuietSyncDevice::_fromState() const {
+std::optional<SyncEntities> QuietSyncDevice::_fromState() {
   if (QFile::exists(_deps.dataDir + "/" + SyncApplyMarker::kFileName)) return std::nullopt;
-  const SyncState state = _deps.states.load();
+  const SyncState state = _loadState();
   if (!quietEligible(state)) return std::nullopt;
   // The data of an entity is read only when it is asked for, then for all of them at once.
   struct Reading {
@@ -242,6 +242,44 @@ void QuietSyncDevice::_saved(const SyncState& state) {
   } catch (const std::exception&) {
     _forget();
   }
+}
+
+QByteArray QuietSyncDevice::_stateFileStamp() const {
+  const QFileInfo info(_deps.dataDir + "/" + FileSyncStateStore::kFileName);
+  if (!info.exists()) return QByteArray("-");
+  return QByteArray::number(info.size()) + ':' +
+         QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
+         QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch());
+}
+
+SyncState QuietSyncDevice::_loadState() {
+  const std::optional<QString> account =
+      _deps.account ? normalisedAccountId(_deps.account()) : std::nullopt;
+  const QByteArray stamp = _stateFileStamp();
+  if (_deps.account && _state && _stateStamp == stamp && _stateAccount == account) {
+    SyncState state = *_state;
+    if (!state.account) state.account = account;
+    return state;
+  }
+  SyncState state = _deps.states.load();
+  _state = state;
+  _stateStamp = stamp;
+  _stateAccount = account;
+  return state;
+}
+
+void QuietSyncDevice::_saveState(const SyncState& state) {
+  const std::optional<QString> account =
+      _deps.account ? normalisedAccountId(_deps.account()) : std::nullopt;
+  // The file holds this state already.
+  if (_deps.account && _state && *_state == state && _stateStamp == _stateFileStamp() &&
+      _stateAccount == account)
+    return;
+  _state.reset();
+  _deps.states.save(state);
+  _state = state;
+  _stateStamp = _stateFileStamp();
+  _stateAccount = account;
 }
 
 void QuietSyncDevice::_forget() {

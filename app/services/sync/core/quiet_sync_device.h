@@ -29,6 +29,9 @@ class PreferenceStore;
 // write was noted since, `snapshot` answers the entities from the state's digests, and builds an
 // entity's data from a real reading only when it is asked for. Anything else (a write, another
 // stamp, a dirty entry, an interrupted apply) reads the device as usual.
+//
+// The state last loaded or saved is kept in memory while its file and the account stay the same,
+// and a save of an unchanged state writes nothing.
 class QuietSyncDevice {
  public:
   static inline const QString kFileName = QStringLiteral("sync_quiet_v3.json");
@@ -41,6 +44,8 @@ class QuietSyncDevice {
     std::function<QByteArray()> stamp;
     // Writes of synchronised data made in this process outside synchronisation (grows only).
     std::function<std::int64_t()> writes;
+    // The signed-in account, whose view of the state file `states` gives.
+    AccountIdSource account{};
   };
 
   explicit QuietSyncDevice(Deps deps);
@@ -66,11 +71,14 @@ class QuietSyncDevice {
 
   [[nodiscard]] std::int64_t _writesNow() const { return _deps.writes() + _ownWrites; }
   [[nodiscard]] SyncEntities _snapshot();
-  [[nodiscard]] std::optional<SyncEntities> _fromState() const;
+  [[nodiscard]] std::optional<SyncEntities> _fromState();
   void _saved(const SyncState& state);
   void _forget();
   void _load();
   [[nodiscard]] QString _file() const { return _deps.dataDir + "/" + kFileName; }
+  [[nodiscard]] SyncState _loadState();
+  void _saveState(const SyncState& state);
+  [[nodiscard]] QByteArray _stateFileStamp() const;
 
   Deps _deps;
   std::unique_ptr<Local> _local;
@@ -81,6 +89,10 @@ class QuietSyncDevice {
   std::int64_t _readAtWrites = -1;
   QHash<QString, QString> _readDisciplines;
   QHash<QString, QString> _readEtags;
+  // The state as last loaded or saved, for this file stamp and account.
+  std::optional<SyncState> _state;
+  QByteArray _stateStamp;
+  std::optional<QString> _stateAccount;
   bool _lastQuiet = false;
 };
 

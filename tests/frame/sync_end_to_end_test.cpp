@@ -156,6 +156,7 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   EXPECT_EQ(shotsOnBackEnd(backend), 0);
   first.env.clock.advance(std::chrono::milliseconds(1));
   ASSERT_TRUE(QTest::qWaitFor([&] { return shotsOnBackEnd(backend) == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !first.context->cloudSync().syncing(); }, 10000));
 
   // A second device of the account has the delivery after its own start-up.
   Device second(server, backend, QStringLiteral("pc-2"));

@@ -7,7 +7,10 @@
 // 1. Nothing changed: a device holding a season (2,000 games, a fifth mixed doubles, 25 teams per
 //    discipline, 100 tournaments, 100 tactics boards with previews) whose first run is done runs
 //    again. Such a run must send one manifest request and one report, and push and fetch nothing;
-//    otherwise the program prints FAIL and exits with 1.
+//    otherwise the program prints FAIL and exits with 1. Then one delivery is recorded: the
+//    detection pass that follows it, the run that sends it, a run with nothing changed after it,
+//    and the first run after the program starts again, in a process of its own over the same
+//    folder (it must not read the device's entities).
 // 2. First run, 1,000 entities each way: another device has put 1,000 entities into the account;
 //    a device with 1,000 entities of its own runs for the first time, pushes its own and fetches
 //    the others.
@@ -15,7 +18,9 @@
 // Each run prints its wall time (until the run's result; then until its report was answered) and,
 // per route, the requests, the bytes each way as the server counted them (request bytes the device
 // sent, answer bytes it received, HTTP heads included) and the time the back end took to answer;
-// and the device's share: reading its entities, writing server versions, the sync state.
+// the device's work (the wall time without the back end's answers: everything the device does
+// runs on the UI thread); and its share: reading its entities, writing server versions, the sync
+// state.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"

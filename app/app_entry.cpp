@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include "frame/app_context.h"
+#include "frame/diagnostic_scrub.h"
 #include "ui/busy_indicator.h"
 #include "frame/brumora_application.h"
 #include "frame/error_capture.h"
@@ -10,7 +11,11 @@
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
 #include "platform/single_instance.h"
+#include "services/admin/admin_service.h"
+#include "screens/update/version_check_service.h"
 #include "services/auth/auth_service.h"
+#include "services/privacy/data_sharing_service.h"
+#include "services/privacy/telemetry_service.h"
 #include "services/display_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
@@ -93,8 +98,16 @@ AppContext& appContext() {
   static AppContext* context = nullptr;
   if (context == nullptr) {
     // Lives as long as the process, like the services it holds.
+    AppContext::Hooks hooks{
+        .checkVersion =
+            [](QWidget* page, const QString& versionText) {
+              QCoro::Task<> checking = appContext().versionCheck().checkAndPrompt(page, versionText);
+              (void)checking;  // runs on; it never throws
+            },
+    };
     context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
-                             Clock::system());
+                             Clock::system(), std::move(hooks));
+    installDiagnosticScrub(context->scrubber());
     // Read once, early: the synchronisation asks whether a user is signed in without waiting.
     QCoro::Task<> loadingSession = context->auth().load();
     (void)loadingSession;
@@ -113,12 +126,20 @@ void runMigration() {
 bool finishStartup(QWidget* window) {
   bool rootCreated = false;
   StartupSequence sequence{
+      .initAdmin =
+          [] {
+            // Reads the stored token; not waited for.
+            QCoro::Task<> reading = appContext().admin().init();
+            (void)reading;
+          },
+      .loadDataSharing = [] { appContext().dataSharing().load(); },
       .installErrorCapture =
           [] {
-            ErrorCapture::install([](const QString& error, const QString&) {
-              qDebug().noquote() << "[TelemetryService] error recorded:" << error.left(200);
+            ErrorCapture::install([](const QString& error, const QString& stack) {
+              appContext().telemetry().record(error, stack);
             });
           },
+      .startTelemetry = [] { appContext().telemetry().start(); },
       .runRoot =
           [window, &rootCreated] {
             showInWindow(window, new TessivoLiteApp(appContext(), window));

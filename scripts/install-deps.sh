@@ -12,7 +12,7 @@ packages=(
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
-  fonts-dejavu-core fonts-noto-core fonts-roboto-unhinted
+  fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fonts-roboto-unhinted
   xvfb xauth libxcb1-dev libxcb-xtest0-dev openbox
   g++-mingw-w64-x86-64
 )

@@ -2,21 +2,27 @@
 
 #include "l10n/app_locale_provider.h"
 #include "net/http_client.h"
-#include "platform/file_dialogs.h"
 #include "platform/app_version.h"
+#include "platform/file_dialogs.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/system_appearance.h"
 #include "platform/url_launcher.h"
 #include "screens/teams/teams_storage.h"
+#include "services/admin/admin_service.h"
+#include "screens/update/version_check_service.h"
 #include "services/auth/auth_service.h"
 #include "services/discipline_service.h"
 #include "services/sync/auto_sync_listener.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "services/sync/sync_notifiers.h"
 #include "services/export/export_service.h"
+#include "services/privacy/data_sharing_service.h"
+#include "services/privacy/sensitive_text.h"
+#include "services/privacy/telemetry_service.h"
 #include "services/theme_service.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "ui/modal_question_turns.h"
 #include "widgets/share_sheet.h"
 
 #include <QDebug>
@@ -86,7 +92,23 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .dmStore = dmStore,
           .clock = clock,
           .dataDir = classicStore.paths().dataDir(),
-          .appVersion = AppVersion::current().text()})) {
+          .appVersion = AppVersion::current().text()})),
+      _admin(std::make_unique<AdminService>(AdminServiceDeps{
+          .preferences = preferences,
+          .secrets = backend.secrets != nullptr ? *backend.secrets : *_secrets,
+          .http = *_http})),
+      _frameQuestions(std::make_unique<ModalQuestionTurns>()),
+      _scrubber(std::make_unique<SensitiveTextScrubber>([auth = _auth.get()] { return auth->sensitiveValues(); })),
+      _dataSharing(std::make_unique<DataSharingService>(
+          DataSharingDeps{.preferences = preferences, .auth = *_auth, .http = *_http})),
+      _telemetry(std::make_unique<TelemetryService>(TelemetryDeps{.sharing = *_dataSharing,
+                                                                  .auth = *_auth,
+                                                                  .http = *_http,
+                                                                  .clock = clock,
+                                                                  .scrubber = *_scrubber,
+                                                                  .appVersion = AppVersion::current().version})),
+      _versionCheck(std::make_unique<VersionCheckService>(
+          VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})) {
   _auth->setSyncLink(_cloudSync->accountLink());
   setAutoSyncListener([sync = _cloudSync.get()] { sync->triggerAutoSync(); }, this);
   // The shell's refresh listens to these.
@@ -94,6 +116,8 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
                    &SyncNotifiers::raiseRevision);
   QObject::connect(&_cloudSync->reset, &ObservableSignal::changed, &SyncNotifiers::instance(),
                    &SyncNotifiers::raiseReset);
+  _auth->setAdminSessionLink(*_admin);
+  _auth->setDataSharingLink(*_dataSharing);
 }
 
 AppContext::~AppContext() { clearAutoSyncListener(this); }
@@ -146,6 +170,11 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                    .clock = &_clock},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
+      .dataSharing = {.service = _dataSharing.get(),
+                      .auth = _auth.get(),
+                      .turns = _frameQuestions.get(),
+                      .dialog = {.launcher = _urlLauncher.get(),
+                                 .privacyUrl = QUrl(_http->settings().webSiteBase + QStringLiteral("/privacy"))}},
   };
 }
 

@@ -10,10 +10,12 @@ class QWidget;
 namespace brumora {
 
 class AppLocaleProvider;
+class AdminService;
 class AppNavigator;
 class AuthService;
 class Clock;
 class CloudSyncService;
+class DataSharingService;
 class DesktopShareService;
 class DesktopUrlLauncher;
 class DisciplineService;
@@ -22,14 +24,18 @@ class FileDialogs;
 class HttpClient;
 class LocalStorage;
 class LocalStorageDm;
+class ModalQuestionTurns;
 class NativeFileDialogs;
 class PreferenceStore;
 class SecretStore;
 struct BackendSettings;
 class ShareService;
 class SnackBars;
+class SensitiveTextScrubber;
 class SystemAppearance;
+class TelemetryService;
 class ThemeService;
+class VersionCheckService;
 
 // What the frame works with: the preference store, the classic store, the services that hold the
 // theme, discipline and language, the clock, the process's one HTTP client, and the hooks into
@@ -72,6 +78,18 @@ class AppContext {
   // Synchronisation with the back end: the stores' writes, start-up, resume and sign-in start
   // its runs.
   [[nodiscard]] CloudSyncService& cloudSync() const { return *_cloudSync; }
+  // The administrator's client; its session ends with the account's (an account sign-out).
+  [[nodiscard]] AdminService& admin() const { return *_admin; }
+  // The user's consent to data sharing; sign-in, sign-out and the session check keep it in step.
+  [[nodiscard]] DataSharingService& dataSharing() const { return *_dataSharing; }
+  // The program's own errors, uploaded with the user's consent.
+  [[nodiscard]] TelemetryService& telemetry() const { return *_telemetry; }
+  // What diagnostic lines and error reports must never carry, taken out of a text.
+  [[nodiscard]] const SensitiveTextScrubber& scrubber() const { return *_scrubber; }
+  // The once-per-start question whether this version is still supported.
+  [[nodiscard]] VersionCheckService& versionCheck() const { return *_versionCheck; }
+  // The frame's modal questions (account notices, consent, update) take turns here.
+  [[nodiscard]] ModalQuestionTurns& frameQuestions() const { return *_frameQuestions; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
@@ -110,6 +128,12 @@ class AppContext {
   std::unique_ptr<SecretStore> _secrets;
   std::unique_ptr<AuthService> _auth;
   std::unique_ptr<CloudSyncService> _cloudSync;
+  std::unique_ptr<AdminService> _admin;
+  std::unique_ptr<ModalQuestionTurns> _frameQuestions;
+  std::unique_ptr<SensitiveTextScrubber> _scrubber;
+  std::unique_ptr<DataSharingService> _dataSharing;
+  std::unique_ptr<TelemetryService> _telemetry;
+  std::unique_ptr<VersionCheckService> _versionCheck;
 };
 
 }  // namespace brumora

@@ -46,7 +46,6 @@ AppRootPage::AppRootPage(AppContext& context, AppRoot& root, QWidget* parent)
     }
     showContent(done);
   });
-  afterNextFrame(this, [this] { runVersionCheck(); });
 }
 
 void AppRootPage::showContent(bool onboardingDone) {
@@ -61,6 +60,8 @@ void AppRootPage::showContent(bool onboardingDone) {
   }
   _stack->addWidget(content);
   _stack->setCurrentWidget(content);
+  // Once the first page is painted, so an update dialog never covers a page not yet seen.
+  afterNextFrame(content, [this] { runVersionCheck(); });
 }
 
 void AppRootPage::openShellAfterOnboarding() {

@@ -15,7 +15,7 @@ class AppRoot;
 
 // The frame's first page: a progress indicator while the onboarding flag is read, then the
 // onboarding screen (first start, or when the flag cannot be read) or the main shell. Runs the
-// version check once after its first frame.
+// version check once, after the first frame of that onboarding screen or shell.
 class AppRootPage : public QWidget {
   Q_OBJECT
 

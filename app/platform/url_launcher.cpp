@@ -1,5 +1,6 @@
 #include "platform/url_launcher.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QSettings>
 
@@ -57,6 +58,26 @@ QCoro::Task<bool> DesktopUrlLauncher::canLaunch(QUrl url) {
 
 bool DesktopUrlLauncher::launch(const QUrl& url) {
   return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+QCoro::Task<bool> openHttpsLink(UrlLauncher& launcher, QUrl url, QString logPrefix) {
+  if (url.isEmpty()) {
+    qInfo().noquote() << logPrefix << "no link to open";
+    co_return false;
+  }
+  if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    qWarning().noquote() << logPrefix << "link not opened: not an https address";
+    co_return false;
+  }
+  if (!co_await launcher.canLaunch(url)) {
+    qWarning().noquote() << logPrefix << "link not opened: nothing can open it";
+    co_return false;
+  }
+  if (!launcher.launch(url)) {
+    qWarning().noquote() << logPrefix << "link not opened: the desktop refused it";
+    co_return false;
+  }
+  co_return true;
 }
 
 QCoro::Task<bool> FakeUrlLauncher::canLaunch(QUrl url) {

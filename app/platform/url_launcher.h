@@ -25,6 +25,11 @@ class DesktopUrlLauncher : public UrlLauncher {
   bool launch(const QUrl& url) override;
 };
 
+// Opens an address that came from outside (the back end, a setting) in the browser, only when it is
+// https with a host and the desktop says it can open it. Anything else opens nothing and is logged
+// by its kind only, never by the address. False when nothing was opened.
+QCoro::Task<bool> openHttpsLink(UrlLauncher& launcher, QUrl url, QString logPrefix);
+
 // Records what was asked; answers canLaunch from a list of schemes.
 class FakeUrlLauncher : public UrlLauncher {
  public:

@@ -39,6 +39,17 @@ FakeBackend::FakeBackend(FakeHttpServer& server) {
   server.on("POST", QStringLiteral("/auth/verify"), [this](const FakeRequest& r) { return authVerify(r); });
   server.on("GET", QStringLiteral("/session/check"), [this](const FakeRequest& r) { return sessionCheck(r); });
   server.on("DELETE", QStringLiteral("/account"), [this](const FakeRequest& r) { return deleteAccount(r); });
+  server.on("POST", QStringLiteral("/admin/auth"), [this](const FakeRequest& r) { return altered(r, adminAuth(r)); });
+  server.on("GET", QStringLiteral("/admin/users/list"),
+            [this](const FakeRequest& r) { return altered(r, adminUsersList(r)); });
+  server.onPrefix("GET", QStringLiteral("/admin/user/"),
+                  [this](const FakeRequest& r) { return altered(r, adminUser(r)); });
+  server.onPrefix("GET", QStringLiteral("/admin/v3/user/"),
+                  [this](const FakeRequest& r) { return altered(r, adminV3User(r)); });
+  server.on("GET", QStringLiteral("/admin/ai/export"), [this](const FakeRequest& r) { return altered(r, adminExport(r)); });
+  server.on("POST", QStringLiteral("/account/data_sharing"), [this](const FakeRequest& r) { return altered(r, uploadConsent(r)); });
+  server.on("POST", QStringLiteral("/telemetry/logs"), [this](const FakeRequest& r) { return altered(r, uploadTelemetry(r)); });
+  server.on("GET", QStringLiteral("/app/version"), [this](const FakeRequest& r) { return altered(r, appVersion(r)); });
 }
 
 void FakeBackend::addSession(const QString& token, const QString& account) {
@@ -244,7 +255,11 @@ FakeReply FakeBackend::sessionCheck(const FakeRequest& request) {
   body["username"] = json::str(*account == signInAccount ? signInUsername : QString());
   body["device_id"] = json::str(_sessionDevices.value(token));
   body["vk_linked"] = false;
-  if (dataSharing) body["data_sharing"] = *dataSharing;
+  if (dataSharing) {
+    body["data_sharing"] = *dataSharing;
+  } else if (dataSharingOf.contains(*account)) {
+    body["data_sharing"] = dataSharingOf.value(*account);
+  }
   return withLatency(FakeReply::json(text(body)));
 }
 
@@ -259,6 +274,158 @@ FakeReply FakeBackend::deleteAccount(const FakeRequest& request) {
   entities.remove(*account);
   deletedAccounts.append(*account);
   return withLatency(FakeReply::json("{}"));
+}
+
+// --- administrator ----------------------------------------------------------------------------
+
+namespace {
+
+// The user id and the rest of a per-user path: "/admin/user/<id>/teams" -> ("<id>" decoded, "teams").
+std::optional<std::pair<QString, QString>> userAndRest(const QString& path, const QString& prefix) {
+  const QString tail = path.mid(prefix.size());
+  const qsizetype slash = tail.indexOf(u'/');
+  if (slash <= 0) return std::nullopt;
+  return std::pair(QUrl::fromPercentEncoding(tail.left(slash).toLatin1()), tail.mid(slash + 1));
+}
+
+// The listing entry of a stored item: everything but the data, and a game's summary fields.
+json::Object listingEntry(const json::Object& item) {
+  json::Object entry = withoutData(item);
+  const json::Object* data = json::optObject(item, "data");
+  if (data == nullptr || !json::string(item, "key").startsWith(QLatin1String("game:"))) return entry;
+  for (const char* key : {"id", "redTeamName", "yellowTeamName", "discipline", "createdAt", "ends",
+                          "finalRedScore", "finalYellowScore", "tournamentId"}) {
+    if (const json::Value* value = data->if_contains(key)) entry[key] = *value;
+  }
+  return entry;
+}
+
+// The request's body as a JSON object, or none when it is not one.
+std::optional<json::Object> bodyObject(const FakeRequest& request) {
+  try {
+    const json::Value value = json::parse(request.body.toStdString());
+    if (value.is_object()) return value.get_object();
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FakeReply> FakeBackend::adminRefusal(const FakeRequest& request) const {
+  if (request.header("X-App-Platform") != "windows") return withLatency(error(400, "platform"));
+  const QByteArray token = request.header("X-Admin-Token");
+  if (token.isEmpty() || QString::fromUtf8(token) != adminToken) return withLatency(error(401, "unauthorized"));
+  return std::nullopt;
+}
+
+FakeReply FakeBackend::adminAuth(const FakeRequest& request) {
+  if (request.header("X-App-Platform") != "windows") return withLatency(error(400, "platform"));
+  const json::Object asked = json::asObject(json::parse(request.body.toStdString()));
+  if (json::string(asked, "password") != adminPassword) return withLatency(error(401, "invalid_password"));
+  json::Object body;
+  body["admin_token"] = json::str(adminToken);
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::adminUsersList(const FakeRequest& request) {
+  if (auto refusal = adminRefusal(request)) return *refusal;
+  json::Object body;
+  body["users"] = adminUsers;
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::adminUser(const FakeRequest& request) {
+  if (auto refusal = adminRefusal(request)) return *refusal;
+  const auto parts = userAndRest(request.path, QStringLiteral("/admin/user/"));
+  if (!parts) return withLatency(error(404, "not_found"));
+  const auto& [user, what] = *parts;
+  const QMap<QString, json::Array>* lists = what == QLatin1String("teams")         ? &adminTeams
+                                            : what == QLatin1String("tournaments") ? &adminTournaments
+                                            : what == QLatin1String("tactics")     ? &adminTactics
+                                                                                   : nullptr;
+  if (lists == nullptr) return withLatency(error(404, "not_found"));
+  json::Object body;
+  body[what.toStdString()] = lists->value(user);
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::adminV3User(const FakeRequest& request) {
+  if (auto refusal = adminRefusal(request)) return *refusal;
+  const auto parts = userAndRest(request.path, QStringLiteral("/admin/v3/user/"));
+  if (!parts) return withLatency(error(404, "not_found"));
+  const auto& [user, what] = *parts;
+  const QUrlQuery query(QString::fromLatin1(request.query));
+  const QMap<QString, json::Object>& items = std::as_const(entities)[user];
+  json::Object body;
+  if (what == QLatin1String("items")) {
+    const QString kind = query.queryItemValue(QStringLiteral("kind"), QUrl::FullyDecoded);
+    const bool withDeleted = query.queryItemValue(QStringLiteral("include_deleted")) == QLatin1String("1");
+    json::Array listed;
+    for (const json::Object& item : items) {
+      if (!json::string(item, "key").startsWith(kind + u':')) continue;
+      if (!withDeleted && json::boolean(item, "deleted", false)) continue;
+      listed.push_back(listingEntry(item));
+    }
+    body["items"] = std::move(listed);
+  } else if (what == QLatin1String("item")) {
+    const QString key = query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
+    const json::Object* item = stored(user, key);
+    if (item == nullptr) return withLatency(error(404, "not_found"));
+    body["item"] = *item;
+  } else {
+    return withLatency(error(404, "not_found"));
+  }
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::adminExport(const FakeRequest& request) {
+  if (auto refusal = adminRefusal(request)) return *refusal;
+  FakeReply reply{.status = 200, .headers = {{"Content-Type", adminDatasetType}}, .body = adminDataset};
+  return withLatency(reply);
+}
+
+FakeReply FakeBackend::uploadConsent(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  const std::optional<json::Object> body = bodyObject(request);
+  const json::Value* allowed = body ? body->if_contains("allowed") : nullptr;
+  const json::Value* version = body ? body->if_contains("version") : nullptr;
+  if (!allowed || !allowed->is_bool() || !version || !version->is_string()) {
+    return withLatency(error(400, "consent"));
+  }
+  dataSharingOf.insert(*account, allowed->get_bool());
+  consentUploads.append(*body);
+  return withLatency(FakeReply::json("{}"));
+}
+
+FakeReply FakeBackend::uploadTelemetry(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  const std::optional<json::Object> body = bodyObject(request);
+  const json::Value* entries = body ? body->if_contains("entries") : nullptr;
+  if (!entries || !entries->is_array()) return withLatency(error(400, "entries"));
+  QList<json::Object> received;
+  for (const json::Value& entry : entries->get_array()) {
+    const json::Object* object = entry.if_object();
+    const bool complete = object && object->contains("ts") && object->at("ts").is_int64() &&
+                          object->contains("level") && object->contains("message") &&
+                          object->contains("app_version") && object->contains("platform");
+    if (!complete) return withLatency(error(400, "entry"));
+    received.append(*object);
+  }
+  telemetryEntries.append(received);
+  return withLatency(FakeReply::json("{}"));
+}
+
+FakeReply FakeBackend::appVersion(const FakeRequest& request) {
+  const QUrlQuery query(QString::fromLatin1(request.query));
+  if (query.queryItemValue(QStringLiteral("platform")) != QLatin1String("windows")) {
+    return withLatency(error(400, "platform"));
+  }
+  return withLatency(FakeReply::json(text(versionReply)));
 }
 
 }  // namespace brumora::test

@@ -35,7 +35,16 @@ namespace brumora::test {
 //   (401 with "session_replaced" and the platform for tokens in `replacedSessions`); DELETE
 //   "/account" drops the account's sessions and data;
 // - a new session ends the account's other sessions: their tokens are answered with 401 from then
-//   on, and session check names the platform that took over.
+//   on, and session check names the platform that took over;
+// - administrator: "/admin/auth" issues `adminToken` for `adminPassword` (401 otherwise); every
+//   other administrator route wants "X-Admin-Token" equal to that token (401 otherwise). The
+//   per-user routes take the user id as one percent-encoded path segment. Item listings and items
+//   come from `entities`; game entries of a listing carry the game's summary fields.
+// - "/account/data_sharing" keeps the account's consent ({"allowed", "version"}; 400 without
+//   them), which session check then answers as "data_sharing" unless `dataSharing` is set;
+// - "/telemetry/logs" keeps the entries sent ({"entries": [...]}; 400 when an entry lacks "ts",
+//   "level", "message", "app_version" or "platform");
+// - "/app/version?platform=windows" answers `versionReply` (400 for another platform).
 class FakeBackend {
  public:
   explicit FakeBackend(FakeHttpServer& server);
@@ -65,10 +74,24 @@ class FakeBackend {
   QString signInCode = QStringLiteral("123456");
   QString signInAccount = QStringLiteral("1001");
   QString signInUsername = QStringLiteral("coach");
-  std::optional<bool> dataSharing;              // "data_sharing" of session check answers
+  std::optional<bool> dataSharing;              // "data_sharing" of session check answers, for all
+  QHash<QString, bool> dataSharingOf;           // account -> consent as uploaded
+  QList<json::Object> consentUploads;           // bodies of accepted consent uploads
+  QList<json::Object> telemetryEntries;         // every entry of accepted telemetry uploads
+  json::Object versionReply;                    // the answer to "/app/version"
   QHash<QString, QString> replacedSessions;     // token -> platform of the device that took over
   QStringList deletedAccounts;
   [[nodiscard]] QStringList sessionsOf(const QString& account) const { return _sessions.keys(account); }
+
+  // Administrator routes. `alterReply` and `latencyMs` apply to them too.
+  QString adminPassword = QStringLiteral("master-pass");
+  QString adminToken = QStringLiteral("admin-token-1");
+  json::Array adminUsers;                       // "users" of "/admin/users/list"
+  QMap<QString, json::Array> adminTeams;        // by user id: "teams" of ".../teams"
+  QMap<QString, json::Array> adminTournaments;  // "tournaments"
+  QMap<QString, json::Array> adminTactics;      // "tactics"
+  QByteArray adminDataset;                      // the body of "/admin/ai/export"
+  QByteArray adminDatasetType = "application/x-ndjson; charset=utf-8";
 
   void store(const QString& account, json::Object item);
   // Key -> etag of the account's items that are not deletions.
@@ -85,6 +108,16 @@ class FakeBackend {
   FakeReply authVerify(const FakeRequest& request);
   FakeReply sessionCheck(const FakeRequest& request);
   FakeReply deleteAccount(const FakeRequest& request);
+  // Null when the request may pass; otherwise the refusal.
+  [[nodiscard]] std::optional<FakeReply> adminRefusal(const FakeRequest& request) const;
+  FakeReply adminAuth(const FakeRequest& request);
+  FakeReply adminUsersList(const FakeRequest& request);
+  FakeReply adminUser(const FakeRequest& request);
+  FakeReply adminV3User(const FakeRequest& request);
+  FakeReply adminExport(const FakeRequest& request);
+  FakeReply uploadConsent(const FakeRequest& request);
+  FakeReply uploadTelemetry(const FakeRequest& request);
+  FakeReply appVersion(const FakeRequest& request);
   [[nodiscard]] FakeReply withLatency(FakeReply reply) const;
   [[nodiscard]] FakeReply altered(const FakeRequest& request, FakeReply reply) const;
 

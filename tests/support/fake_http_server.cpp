@@ -86,6 +86,18 @@ void FakeHttpServer::on(const QByteArray& method, const QString& path, FakeHandl
   _routes.insert(routeKey(method, path), std::move(handler));
 }
 
+void FakeHttpServer::onPrefix(const QByteArray& method, const QString& prefix, FakeHandler handler) {
+  _prefixRoutes.insert(routeKey(method, prefix), std::move(handler));
+}
+
+QList<FakeRequest> FakeHttpServer::requestsUnder(const QString& prefix) const {
+  QList<FakeRequest> found;
+  for (const FakeRequest& r : _requests) {
+    if (r.path.startsWith(prefix)) found.append(r);
+  }
+  return found;
+}
+
 void FakeHttpServer::on(const QByteArray& method, const QString& path, FakeReply reply) {
   on(method, path, [reply](const FakeRequest&) { return reply; });
 }
@@ -153,8 +165,18 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeRequest& request) {
   const QString key = routeKey(request.method, request.path);
   QElapsedTimer timer;
   timer.start();
+  const FakeHandler* prefixed = nullptr;
+  qsizetype longest = -1;
+  for (auto it = _prefixRoutes.cbegin(); it != _prefixRoutes.cend(); ++it) {
+    if (key.startsWith(it.key()) && it.key().size() > longest) {
+      prefixed = &it.value();
+      longest = it.key().size();
+    }
+  }
   if (auto route = _routes.find(key); route != _routes.end()) {
     reply = (*route)(request);
+  } else if (prefixed != nullptr) {
+    reply = (*prefixed)(request);
   } else if (_fallback) {
     reply = _fallback(request);
   } else {

@@ -76,12 +76,16 @@ class FakeHttpServer : public QObject {
 
   void on(const QByteArray& method, const QString& path, FakeHandler handler);
   void on(const QByteArray& method, const QString& path, FakeReply reply);
+  // Every path that begins with `prefix` (after exact routes; the longest prefix wins).
+  void onPrefix(const QByteArray& method, const QString& prefix, FakeHandler handler);
   void setFallback(FakeHandler handler);
   // Every answer gets this status (its body kept) until cleared.
   void forceStatus(std::optional<int> status) { _forcedStatus = status; }
 
   [[nodiscard]] const QList<FakeRequest>& requests() const { return _requests; }
   [[nodiscard]] QList<FakeRequest> requestsTo(const QString& path) const;
+  // Requests whose raw path begins with `prefix`, in the order they came.
+  [[nodiscard]] QList<FakeRequest> requestsUnder(const QString& prefix) const;
   [[nodiscard]] int connectionCount() const { return _connections; }
   void clearRequests() { _requests.clear(); }
   // By route ("GET /path").
@@ -98,6 +102,7 @@ class FakeHttpServer : public QObject {
 
   QTcpServer* _server;
   QHash<QString, FakeHandler> _routes;
+  QMap<QString, FakeHandler> _prefixRoutes;  // "METHOD prefix"
   FakeHandler _fallback;
   std::optional<int> _forcedStatus;
   QList<FakeRequest> _requests;

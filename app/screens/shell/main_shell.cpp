@@ -112,7 +112,7 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   // From the outside in: the account notices, then the data refresh around the tab body.
   auto* sessionNotice = new SessionReplacedNotice(this);
   auto* accountPrompt = new AccountSwitchPrompt(sessionNotice);
-  auto* sharingPrompt = new DataSharingPrompt(accountPrompt);
+  auto* sharingPrompt = new DataSharingPrompt(_deps.dataSharing, _deps.navigator, accountPrompt);
   sessionNotice->setChild(accountPrompt);
   accountPrompt->setChild(sharingPrompt);
   _refresh = new LocalDataRefresh([this] { reloadTeams(); },

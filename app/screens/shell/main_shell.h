@@ -5,6 +5,7 @@
 #include "models/team.h"
 #include "screens/game/launcher/game_launcher.h"
 #include "screens/home/home_deps.h"
+#include "screens/shell/data_sharing_prompt.h"
 #include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
 #include "services/game_discipline.h"
@@ -60,6 +61,8 @@ struct MainShellDeps {
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.
   std::function<void(QWidget* shell)> offerTutorial;
+  // The consent question over the tabs; without a service it asks nothing.
+  DataSharingPromptDeps dataSharing{};
 };
 
 // The main shell: four tabs (Home, Tactics, Teams, Settings) under the navigation bar, with the

@@ -33,12 +33,6 @@ class AccountSwitchPrompt : public WrapperWidget {
   using WrapperWidget::WrapperWidget;
 };
 
-class DataSharingPrompt : public WrapperWidget {
-  Q_OBJECT
- public:
-  using WrapperWidget::WrapperWidget;
-};
-
 // Reloads the teams when synchronisation brought new data, and also rebuilds its child from
 // scratch when an account change replaced the local data.
 class LocalDataRefresh : public WrapperWidget {

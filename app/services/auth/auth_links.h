@@ -28,11 +28,23 @@ class DataSharingLink {
   virtual QCoro::Task<> applyServer(std::optional<bool> server) = 0;
 };
 
+// What an account sign-out asks of the administrator's session: it ends with the account's.
+class AdminSessionLink {
+ public:
+  virtual ~AdminSessionLink() = default;
+  virtual QCoro::Task<> endAdminSession() = 0;
+};
+
 // Stand-ins until the services themselves are wired: they do nothing.
 class NoAccountSync : public AccountSyncLink {
  public:
   void syncNow() override {}
   void clearDecision() override {}
+};
+
+class NoAdminSession : public AdminSessionLink {
+ public:
+  QCoro::Task<> endAdminSession() override { co_return; }
 };
 
 class NoDataSharing : public DataSharingLink {

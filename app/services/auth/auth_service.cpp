@@ -44,6 +44,11 @@ QCoro::Task<> AuthService::load() {
   }
   _loadState = LoadState::loading;
   co_await _readToken();
+  try {
+    _knownDeviceId = _deps.preferences.getString(QStringLiteral("device_id")).value_or(QString());
+  } catch (const std::exception&) {
+    // An unreadable preference holds no device id to hide.
+  }
   _loadState = LoadState::loaded;
   Q_EMIT loadFinished();
 }
@@ -115,7 +120,10 @@ QCoro::Task<> AuthService::_readToken() {
   _token = std::move(token);
 }
 
-QString AuthService::getDeviceId() { return brumora::getDeviceId(_deps.preferences); }
+QString AuthService::getDeviceId() {
+  _knownDeviceId = brumora::getDeviceId(_deps.preferences);
+  return _knownDeviceId;
+}
 
 QCoro::Task<std::optional<QString>> AuthService::getSessionToken() {
   co_await load();
@@ -347,6 +355,13 @@ std::optional<UserProfile> AuthService::loadCachedProfile() const {
     qWarning().noquote() << "[AuthService] loadCachedProfile error:" << e.what();
     return std::nullopt;
   }
+}
+
+QStringList AuthService::sensitiveValues() const {
+  QStringList values;
+  if (isLoggedIn()) values << *_token;
+  if (!_knownDeviceId.isEmpty()) values << _knownDeviceId;
+  return values;
 }
 
 std::optional<QString> AuthService::accountId() const {

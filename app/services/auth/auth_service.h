@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -69,6 +70,7 @@ class AuthService : public QObject {
   // The services sign-in and sign-out call; stand-ins that do nothing until set. Not owned.
   void setSyncLink(AccountSyncLink& link) { _sync = &link; }
   void setDataSharingLink(DataSharingLink& link) { _sharing = &link; }
+  void setAdminSessionLink(AdminSessionLink& link) { _admin = &link; }
 
   // Reads the token once: moves a value found under the old preference key into the secret
   // store, and removes a token that has no cached profile beside it. Later calls wait for the
@@ -90,6 +92,10 @@ class AuthService : public QObject {
   // SecretStoreError (the token could not be kept; nothing of the session is stored then).
   [[nodiscard]] QCoro::Task<UserProfile> authVerify(QString code);
   [[nodiscard]] QCoro::Task<UserProfile> applyLoginResponse(json::Object reply, QString deviceId);
+
+  // What diagnostics and error reports must never carry: the session token held now and the
+  // device id as last read (by load or getDeviceId). Reads no store, so any line may ask.
+  [[nodiscard]] QStringList sensitiveValues() const;
 
   // The cached profile; none when there is none or it cannot be read.
   [[nodiscard]] std::optional<UserProfile> loadCachedProfile() const;
@@ -140,11 +146,14 @@ class AuthService : public QObject {
   AuthServiceOptions _options;
   NoAccountSync _noSync;
   NoDataSharing _noSharing;
+  NoAdminSession _noAdmin;
   AccountSyncLink* _sync = &_noSync;
   DataSharingLink* _sharing = &_noSharing;
+  AdminSessionLink* _admin = &_noAdmin;
 
   LoadState _loadState = LoadState::notLoaded;
   std::optional<QString> _token;
+  QString _knownDeviceId;
   std::optional<QString> _sessionReplaced;
   int _signInCount = 0;
 };

@@ -140,6 +140,11 @@ QCoro::Task<> AuthService::logout() {
   step([&] { _sync->clearDecision(); });
   QCoro::Task<> consent = _guardDataSharing(_sharing->reset());
   co_await std::move(consent);
+  try {
+    co_await _admin->endAdminSession();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
   if (failure) {
     try {
       std::rethrow_exception(failure);

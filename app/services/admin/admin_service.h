@@ -1,0 +1,119 @@
+#pragma once
+
+#include "json/json.h"
+#include "net/http_client.h"
+#include "services/admin/admin_models.h"
+#include "services/auth/auth_links.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+class QIODevice;
+
+namespace brumora {
+
+class PreferenceStore;
+class SecretStore;
+
+// Query items, unencoded: the client encodes them.
+using AdminQuery = QList<QPair<QString, QString>>;
+
+// A list reply of the wrong shape (the list under its key not a list, an element not an object,
+// an element that cannot be read). The text names the path (never its query) and the element.
+class AdminListError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct AdminServiceDeps {
+  // Only to move a token left under the old preference key into the secret store.
+  PreferenceStore& preferences;
+  SecretStore& secrets;
+  HttpClient& http;
+};
+
+struct AdminServiceOptions {
+  std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
+  std::chrono::milliseconds requestTimeout{std::chrono::seconds(15)};
+  std::chrono::milliseconds exportTimeout{std::chrono::seconds(30)};
+};
+
+// The administrator's client of the back end: signs in with the master password, keeps the
+// issued token in the secret store under "admin_master_token", and reads (never writes) what the
+// back end holds for every account. Touches none of the device's own stores.
+//
+// Every GET carries the token while one is held; a 401 to any of them signs the administrator
+// out. Single requests answer none when they fail; list fetches answer an empty list when the
+// request fails and throw AdminListError when the reply has the wrong shape. Requests may run at
+// the same time; each reads the token when it is sent. The token never reaches a log line.
+class AdminService : public QObject, public AdminSessionLink {
+  Q_OBJECT
+
+ public:
+  static inline const QString kTokenKey = QStringLiteral("admin_master_token");
+
+  explicit AdminService(AdminServiceDeps deps, AdminServiceOptions options = {}, QObject* parent = nullptr);
+  ~AdminService() override;
+
+  [[nodiscard]] const std::optional<QString>& token() const { return _token; }
+  // Observable: loggedInChanged.
+  [[nodiscard]] bool loggedIn() const { return _loggedIn; }
+  [[nodiscard]] bool isAdminLoggedIn() const { return _token && !_token->isEmpty(); }
+
+  // Reads the stored token without asking the back end (a stale one is found out by the first
+  // 401). A value under the old preference key is moved into the secret store once.
+  QCoro::Task<> init();
+  // POST "/admin/auth" with the trimmed password; true when a token was issued and kept.
+  [[nodiscard]] QCoro::Task<bool> login(QString password);
+  // Forgets the token at once; removing it from the secret store may fail (only logged).
+  QCoro::Task<> logout();
+  QCoro::Task<> endAdminSession() override { return logout(); }
+
+  [[nodiscard]] QCoro::Task<QList<AdminUser>> fetchUsers();
+  [[nodiscard]] QCoro::Task<QList<AdminTeam>> fetchUserTeams(QString userId);
+  [[nodiscard]] QCoro::Task<QList<AdminTournament>> fetchUserTournaments(QString userId);
+  [[nodiscard]] QCoro::Task<QList<AdminTacticBoard>> fetchUserTactics(QString userId);
+  [[nodiscard]] QCoro::Task<QList<AdminItemHeader>> fetchItems(QString userId, QString kind,
+                                                               bool includeDeleted = true);
+  // The game listing, deleted games included.
+  [[nodiscard]] QCoro::Task<QList<AdminGame>> fetchUserGames(QString userId);
+  [[nodiscard]] QCoro::Task<std::optional<FullGameInspectionResult>> fetchGamePackage(QString userId,
+                                                                                    QString gameId);
+  // The listed team items fetched one after another; unreadable ones skipped.
+  [[nodiscard]] QCoro::Task<QList<AdminTeamFull>> fetchTeams(QString userId);
+  // Writes the dataset to `out` as UTF-8 (an answer without a character set is taken as UTF-8),
+  // in pieces. False when the back end did not answer it with 200, or `out` refused a write (what
+  // was written by then stays; the caller discards it).
+  [[nodiscard]] QCoro::Task<bool> exportAiDataset(QIODevice* out);
+
+ Q_SIGNALS:
+  void loggedInChanged(bool loggedIn);
+
+ private:
+  // The headers of every administrator GET.
+  [[nodiscard]] HttpHeaders _headers() const;
+  // The object a 200 answer carries; none on any failure (401 signs out first).
+  [[nodiscard]] QCoro::Task<std::optional<json::Object>> _getJson(QString path, AdminQuery query = {});
+  // The reply's "item" object, or none.
+  [[nodiscard]] QCoro::Task<std::optional<json::Object>> _item(QString userId, QString key);
+  template <class T>
+  QCoro::Task<QList<T>> _list(QString path, AdminQuery query, const char* key);
+  void _setToken(std::optional<QString> token);
+
+  AdminServiceDeps _deps;
+  AdminServiceOptions _options;
+  std::optional<QString> _token;
+  bool _loggedIn = false;
+  // Raised by every login and logout, so an init that read the store before one of them does
+  // not overwrite what it did.
+  int _generation = 0;
+};
+
+}  // namespace brumora

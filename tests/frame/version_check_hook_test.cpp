@@ -1,0 +1,84 @@
+#include "frame_fixture.h"
+
+#include "frame/app_root_page.h"
+#include "frame/diagnostic_scrub.h"
+#include "frame/tessivo_lite_app.h"
+#include "screens/onboarding/onboarding_screen.h"
+#include "screens/shell/main_shell.h"
+#include "services/privacy/sensitive_text.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+using testing::FrameEnv;
+using testing::settle;
+
+// Notes which kinds of first page have been painted.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch() { qApp->installEventFilter(this); }
+  ~PaintWatch() override { qApp->removeEventFilter(this); }
+  bool onboardingPainted = false;
+  bool shellPainted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      if (qobject_cast<OnboardingScreen*>(watched) != nullptr) onboardingPainted = true;
+      if (qobject_cast<MainShell*>(watched) != nullptr) shellPainted = true;
+    }
+    return false;
+  }
+};
+
+struct HookCall {
+  QWidget* page = nullptr;
+  QString version;
+  bool firstPagePainted = false;
+};
+
+TEST(VersionCheckHook, RunsOnceAfterTheFirstPageIsPainted) {
+  for (const bool onboardingDone : {false, true}) {
+    SCOPED_TRACE(onboardingDone ? "shell" : "onboarding");
+    FrameEnv env;
+    if (onboardingDone) env.store->saveOnboardingDone();
+    PaintWatch watch;
+    std::vector<HookCall> calls;
+    auto context = env.context({.checkVersion = [&](QWidget* page, const QString& version) {
+      calls.push_back({page, version, onboardingDone ? watch.shellPainted : watch.onboardingPainted});
+    }});
+    QWidget window;
+    window.resize(420, 760);
+    auto* app = new TessivoLiteApp(*context, &window);
+    app->setGeometry(0, 0, 420, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }, 5000));
+    settle();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].firstPagePainted);
+    EXPECT_EQ(calls[0].page, app->rootPage());
+    EXPECT_FALSE(calls[0].version.isEmpty());
+  }
+}
+
+TEST(DiagnosticScrub, LinesReachTheConsoleWithoutSecrets) {
+  static QStringList written;
+  static const SensitiveTextScrubber scrubber([] { return QStringList{QStringLiteral("tok-5e1f2a9c")}; });
+  const QtMessageHandler original =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { written << text; });
+  installDiagnosticScrub(scrubber);
+  qWarning().noquote() << "[AuthService] getMe error: tok-5e1f2a9c via https://t.me/bot?start=x9y8z7";
+  qInstallMessageHandler(original);
+  ASSERT_EQ(written.size(), 1);
+  EXPECT_EQ(written[0], "[AuthService] getMe error: [hidden] via [hidden]");
+}
+
+}  // namespace
+}  // namespace brumora

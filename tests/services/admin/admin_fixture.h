@@ -1,0 +1,84 @@
+#pragma once
+
+#include "net/http_client.h"
+#include "platform/memory_secret_store.h"
+#include "services/admin/admin_service.h"
+#include "services/memory_preferences.h"
+#include "support/await_task.h"
+#include "support/fake_backend.h"
+#include "support/fake_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace brumora::test {
+
+// A secret store whose calls can be made to fail.
+class FlakySecrets : public MemorySecretStore {
+ public:
+  bool failReads = false;
+  bool failWrites = false;
+  bool failRemoves = false;
+
+  QCoro::Task<std::optional<QString>> read(QString key) override {
+    if (failReads) throw SecretStoreError("the credential store is locked");
+    co_return co_await MemorySecretStore::read(key);
+  }
+  QCoro::Task<> write(QString key, QString value) override {
+    if (failWrites) throw SecretStoreError("the credential store is locked");
+    co_await MemorySecretStore::write(key, value);
+  }
+  QCoro::Task<> remove(QString key) override {
+    if (failRemoves) throw SecretStoreError("the credential store is locked");
+    co_await MemorySecretStore::remove(key);
+  }
+};
+
+// The administrator's service over the fake back end, the memory preferences and secrets.
+class AdminFixture : public ::testing::Test {
+ protected:
+  AdminFixture() { remake(); }
+
+  // A new service over the same stores (the next start of the program).
+  void remake() {
+    admin = std::make_unique<AdminService>(
+        AdminServiceDeps{.preferences = prefs, .secrets = secrets, .http = client},
+        AdminServiceOptions{.loginTimeout = timeout, .requestTimeout = timeout, .exportTimeout = timeout});
+    QObject::connect(admin.get(), &AdminService::loggedInChanged, [this](bool on) { changes << on; });
+  }
+
+  // Signs in with the fake back end's password.
+  void signIn() {
+    ASSERT_TRUE(awaitTask(admin->login(backend.adminPassword)));
+    server.clearRequests();
+  }
+
+  [[nodiscard]] QString storedToken() const {
+    return secrets.values().value(AdminService::kTokenKey);
+  }
+
+  FakeHttpServer server;
+  FakeBackend backend{server};
+  HttpClient client{BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}};
+  MemoryPreferences prefs;
+  FlakySecrets secrets;
+  // Tests that let the back end stay silent shorten it and remake the service.
+  std::chrono::milliseconds timeout{std::chrono::seconds(10)};
+  std::unique_ptr<AdminService> admin;
+  QList<bool> changes;
+};
+
+// The headers a request carried that the service chose (not the network stack's own).
+inline QStringList appHeaders(const FakeRequest& request) {
+  QStringList names;
+  for (const auto& [name, value] : request.headers) {
+    const QByteArray lower = name.toLower();
+    if (lower.startsWith("x-") || lower == "content-type") names << QString::fromLatin1(name + ": " + value);
+  }
+  names.sort();
+  return names;
+}
+
+}  // namespace brumora::test

@@ -1,0 +1,305 @@
+#include "admin_fixture.h"
+
+#include <QBuffer>
+#include <QSet>
+#include <QStringEncoder>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <vector>
+
+namespace brumora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::awaitTask;
+using test::FakeReply;
+using test::FakeRequest;
+
+json::Object obj(const char* text) { return json::asObject(json::parse(text)); }
+
+json::Object gameItem(const QString& id, const char* discipline, bool deleted, bool withData) {
+  json::Object item;
+  item["key"] = json::str(QStringLiteral("game:") + id);
+  item["kind"] = "game";
+  item["discipline"] = discipline;
+  item["updated_at"] = 5;
+  item["deleted"] = deleted;
+  if (withData) {
+    json::Object data = obj(R"({"redTeamName":"Red","yellowTeamName":"Yellow","ends":6,"finalRedScore":4,
+        "shots":[{"gameId":"g","endNumber":1,"shotNumber":1,"team":"red"}],"stones":[],"endScores":[]})");
+    data["id"] = json::str(id);
+    data["discipline"] = discipline;
+    item["data"] = std::move(data);
+  }
+  return item;
+}
+
+json::Object teamItem(const QString& key, const char* data, bool deleted = false) {
+  json::Object item;
+  item["key"] = json::str(key);
+  item["kind"] = "team";
+  item["deleted"] = deleted;
+  item["data"] = obj(data);
+  return item;
+}
+
+QString decodedQueryItem(const FakeRequest& request, const QString& name) {
+  return QUrlQuery(QString::fromLatin1(request.query)).queryItemValue(name, QUrl::FullyDecoded);
+}
+
+class AdminRequests : public test::AdminFixture {
+ protected:
+  void SetUp() override {
+    backend.adminUsers = json::Array{obj(R"({"tg_user_id":"vk_1","full_name":"Anna"})")};
+    backend.adminTeams[QStringLiteral("a/b c")] = json::Array{obj(R"({"name":"Lions","players":["A"]})")};
+    backend.adminTournaments[QStringLiteral("vk_1")] = json::Array{obj(R"({"id":"t1","name":"Cup"})")};
+    backend.adminTactics[QStringLiteral("vk_1")] = json::Array{
+        obj(R"({"id":"b1","name":"Guard","createdAt":"2026-03-05T14:07:09","stones":[],"strokes":[]})")};
+    backend.store(QStringLiteral("vk_1"), gameItem(QStringLiteral("g1"), "classic", false, true));
+    backend.store(QStringLiteral("vk_1"), gameItem(QStringLiteral("g2"), "classic", true, false));
+    backend.store(QStringLiteral("vk_1"), gameItem(QStringLiteral("g3"), "double_mixed", true, true));
+    backend.adminDataset = QByteArray("{\"n\":1}\n");
+  }
+
+  // Every operation of the service that asks the back end with the token, by name.
+  std::vector<std::pair<const char*, std::function<void()>>> everyRequest() {
+    return {
+        {"users", [this] { (void)awaitTask(admin->fetchUsers()); }},
+        {"teams", [this] { (void)awaitTask(admin->fetchUserTeams(QStringLiteral("a/b c"))); }},
+        {"tournaments", [this] { (void)awaitTask(admin->fetchUserTournaments(QStringLiteral("vk_1"))); }},
+        {"tactics", [this] { (void)awaitTask(admin->fetchUserTactics(QStringLiteral("vk_1"))); }},
+        {"items", [this] { (void)awaitTask(admin->fetchItems(QStringLiteral("vk_1"), QStringLiteral("game"))); }},
+        {"games", [this] { (void)awaitTask(admin->fetchUserGames(QStringLiteral("vk_1"))); }},
+        {"package", [this] { (void)awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("g1"))); }},
+        {"export",
+         [this] {
+           QBuffer out;
+           out.open(QIODevice::WriteOnly);
+           (void)awaitTask(admin->exportAiDataset(&out));
+         }},
+    };
+  }
+};
+
+TEST_F(AdminRequests, EveryRequestCarriesExactlyTheAdministratorsHeaders) {
+  signIn();
+  for (const auto& [name, run] : everyRequest()) {
+    server.clearRequests();
+    run();
+    ASSERT_FALSE(server.requests().isEmpty()) << name;
+    for (const FakeRequest& request : server.requests()) {
+      EXPECT_EQ(request.method, "GET") << name;
+      EXPECT_EQ(test::appHeaders(request),
+                (QStringList{"Content-Type: application/json", "X-Admin-Token: admin-token-1",
+                             "X-App-Platform: windows"}))
+          << name;
+    }
+  }
+  EXPECT_TRUE(admin->loggedIn());
+}
+
+TEST_F(AdminRequests, WithoutATokenNoAdminHeaderIsSent) {
+  EXPECT_TRUE(awaitTask(admin->fetchUsers()).isEmpty());
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_FALSE(server.requests()[0].hasHeader("X-Admin-Token"));
+}
+
+TEST_F(AdminRequests, A401ToAnyRequestSignsTheAdministratorOut) {
+  for (const auto& [name, run] : everyRequest()) {
+    backend.adminToken = QStringLiteral("admin-token-1");
+    remake();
+    signIn();
+    changes.clear();
+    backend.adminToken = QStringLiteral("issued-elsewhere");
+    run();
+    EXPECT_FALSE(admin->loggedIn()) << name;
+    EXPECT_EQ(admin->token(), std::nullopt) << name;
+    EXPECT_EQ(storedToken(), QString()) << name;
+    EXPECT_EQ(changes, QList<bool>{false}) << name;
+  }
+}
+
+TEST_F(AdminRequests, OtherFailuresKeepTheSessionAndAnswerNothing) {
+  FakeReply silent;
+  silent.neverAnswer = true;
+  timeout = 300ms;
+  remake();
+  signIn();
+  for (const FakeReply& scripted : {FakeReply::json("{}", 500), FakeReply::json("{}", 403), silent}) {
+    backend.alterReply = [scripted](const FakeRequest&, FakeReply& reply) { reply = scripted; };
+    EXPECT_TRUE(awaitTask(admin->fetchUsers()).isEmpty());
+    EXPECT_TRUE(awaitTask(admin->fetchUserGames(QStringLiteral("vk_1"))).isEmpty());
+    EXPECT_EQ(awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("g1"))), std::nullopt);
+    EXPECT_TRUE(awaitTask(admin->fetchTeams(QStringLiteral("vk_1"))).isEmpty());
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(awaitTask(admin->exportAiDataset(&out)));
+    EXPECT_TRUE(out.data().isEmpty());
+    EXPECT_TRUE(admin->loggedIn()) << scripted.status;
+  }
+}
+
+TEST_F(AdminRequests, UserIdsAreOnePathSegmentAndQueriesAreExact) {
+  signIn();
+  const QList<AdminTeam> teams = awaitTask(admin->fetchUserTeams(QStringLiteral("a/b c")));
+  ASSERT_EQ(teams.size(), 1);
+  EXPECT_EQ(teams[0].name, "Lions");
+  (void)awaitTask(admin->fetchUserTournaments(QStringLiteral("a/b c")));
+  (void)awaitTask(admin->fetchUserTactics(QStringLiteral("q?x#y")));
+  (void)awaitTask(admin->fetchUserGames(QStringLiteral("vk_1")));
+  (void)awaitTask(admin->fetchTeams(QStringLiteral("a/b c")));
+  (void)awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("g1")));
+  QStringList sent;
+  for (const FakeRequest& request : server.requests()) {
+    sent << request.path + (request.query.isEmpty() ? QString() : u'?' + QString::fromLatin1(request.query));
+  }
+  EXPECT_EQ(sent, (QStringList{
+                      "/admin/user/a%2Fb%20c/teams",
+                      "/admin/user/a%2Fb%20c/tournaments",
+                      "/admin/user/q%3Fx%23y/tactics",
+                      "/admin/v3/user/vk_1/items?kind=game&include_deleted=1",
+                      "/admin/v3/user/a%2Fb%20c/items?kind=team",
+                      "/admin/v3/user/vk_1/item?key=game%3Ag1",
+                  }));
+}
+
+TEST_F(AdminRequests, TeamItemsAreFetchedOneAfterAnotherWithTheirKeysIntact) {
+  const QString user = QStringLiteral("u 1");
+  const QStringList keys{"team:classic:a+b:c", "team:dm:p&1=2", "team:classic:unreadable", "team:classic:gone"};
+  backend.store(user, teamItem(keys[0], R"({"id":"a+b:c","name":"Four","players":[]})"));
+  backend.store(user, teamItem(keys[1], R"({"id":"p&1=2","name":"Pair","lead":{"firstName":"L","lastName":"A"},
+                                            "second":{"firstName":"S","lastName":"B"}})"));
+  backend.store(user, teamItem(keys[2], R"({"name":5})"));
+  backend.store(user, teamItem(keys[3], R"({"name":"Old"})", true));
+  backend.store(user, gameItem(QStringLiteral("g9"), "classic", false, true));
+  backend.latencyMs = 20;
+  signIn();
+
+  const QList<AdminTeamFull> teams = awaitTask(admin->fetchTeams(user));
+  ASSERT_EQ(teams.size(), 2);
+  EXPECT_EQ(teams[0].team.id, "a+b:c");
+  EXPECT_FALSE(teams[0].isDm);
+  EXPECT_EQ(teams[1].team.name, "Pair");
+  EXPECT_TRUE(teams[1].isDm);
+  EXPECT_EQ(teams[1].team.players.size(), 2);
+
+  const QList<FakeRequest> items = server.requestsTo(QStringLiteral("/admin/v3/user/u%201/item"));
+  QStringList asked;
+  QSet<int> connections;
+  for (const FakeRequest& request : items) {
+    asked << decodedQueryItem(request, QStringLiteral("key"));
+    connections << request.connection;
+  }
+  // The listing's order (the fake back end lists by key), the deleted team not listed; one
+  // connection carries one request at a time, so requests that share one were sent each after the
+  // answer to the one before.
+  EXPECT_EQ(asked, (QStringList{keys[0], keys[2], keys[1]}));
+  EXPECT_EQ(connections.size(), 1);
+}
+
+TEST_F(AdminRequests, GamesListedWithTheirDeletedOnesAndTheirPackages) {
+  signIn();
+  const QList<AdminGame> games = awaitTask(admin->fetchUserGames(QStringLiteral("vk_1")));
+  ASSERT_EQ(games.size(), 3);
+  EXPECT_EQ(games[0].id, "g1");
+  EXPECT_EQ(games[0].redTeamName, "Red");
+  EXPECT_EQ(games[0].ends, 6);
+  EXPECT_EQ(games[0].finalRedScore, 4);
+  EXPECT_FALSE(games[0].deleted);
+  EXPECT_EQ(games[1].id, "g2");  // from its key: a tombstone carries no summary
+  EXPECT_TRUE(games[1].deleted);
+  EXPECT_TRUE(games[2].isDoubleMixed());
+
+  const auto live = awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("g1")));
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->game.id, "g1");
+  EXPECT_EQ(live->shots.size(), 1);
+  EXPECT_FALSE(live->isDm);
+  EXPECT_FALSE(live->deleted);
+
+  const auto deleted = awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("g3")));
+  ASSERT_TRUE(deleted);
+  EXPECT_TRUE(deleted->deleted);
+  EXPECT_TRUE(deleted->isDm);
+
+  EXPECT_EQ(awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("g2"))), std::nullopt);
+  EXPECT_EQ(awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("nope"))), std::nullopt);
+  json::Object broken = gameItem(QStringLiteral("g4"), "classic", false, true);
+  broken["data"].as_object()["shots"] = json::Object();
+  backend.store(QStringLiteral("vk_1"), broken);
+  EXPECT_EQ(awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("g4"))), std::nullopt);
+  EXPECT_TRUE(admin->loggedIn());
+}
+
+TEST_F(AdminRequests, AListOfTheWrongShapeIsAnErrorTheCallerCatches) {
+  signIn();
+  struct Case {
+    const char* body;
+    int users;  // -1: the read fails
+  };
+  for (const Case& c : {Case{R"({"users":[{"tg_user_id":"1"},{"tg_user_id":"2"}]})", 2}, Case{"{}", 0},
+                        Case{R"({"users":null})", 0}, Case{R"({"users":{}})", -1}, Case{R"({"users":[1]})", -1},
+                        Case{R"({"users":[{"tg_user_id":"1"},{"tg_user_id":5}]})", -1},
+                        Case{R"({"users":[{"games_count":"many"}]})", -1}, Case{"[]", 0}, Case{"not json", 0}}) {
+    const QByteArray body = c.body;
+    backend.alterReply = [body](const FakeRequest&, FakeReply& reply) { reply = FakeReply::json(body); };
+    if (c.users < 0) {
+      EXPECT_THROW((void)awaitTask(admin->fetchUsers()), AdminListError) << c.body;
+    } else {
+      EXPECT_EQ(awaitTask(admin->fetchUsers()).size(), c.users) << c.body;
+    }
+  }
+  // The game listing reads each entry as a game.
+  backend.alterReply = [](const FakeRequest&, FakeReply& reply) {
+    reply = FakeReply::json(R"({"items":[{"key":"game:g1","ends":"six"}]})");
+  };
+  EXPECT_THROW((void)awaitTask(admin->fetchUserGames(QStringLiteral("vk_1"))), AdminListError);
+  EXPECT_TRUE(admin->loggedIn());
+}
+
+QByteArray exported(AdminService& admin) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(awaitTask(admin.exportAiDataset(&out)));
+  return out.data();
+}
+
+TEST_F(AdminRequests, TheDatasetIsWrittenAsUtf8ByTheDeclaredCharacterSet) {
+  signIn();
+  const QString text = QStringLiteral("{\"team\":\"Жёлтые\",\"note\":\"тест\"}\n{\"team\":\"Red\"}\n");
+  backend.adminDataset = text.toUtf8();
+  for (const QByteArray& type : {QByteArray("application/x-ndjson"), QByteArray("text/plain; charset=UTF-8"),
+                                 QByteArray("application/octet-stream")}) {
+    backend.adminDatasetType = type;
+    EXPECT_EQ(exported(*admin), text.toUtf8()) << type.toStdString();
+  }
+  backend.adminDatasetType = "text/plain; charset=\"windows-1251\"";
+  backend.adminDataset = QStringEncoder("windows-1251").encode(text);
+  EXPECT_EQ(exported(*admin), text.toUtf8());
+
+  // A character cut by the pieces the text is written in.
+  backend.adminDatasetType = "application/x-ndjson";
+  const QByteArray large = QByteArray((1 << 20) - 1, 'a') + QStringLiteral("Ж\n").toUtf8();
+  backend.adminDataset = large;
+  EXPECT_EQ(exported(*admin), large);
+}
+
+TEST_F(AdminRequests, ADatasetThatCannotBeWrittenIsAFailure) {
+  signIn();
+  backend.adminDatasetType = "text/plain; charset=x-no-such-set";
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  EXPECT_FALSE(awaitTask(admin->exportAiDataset(&out)));
+  EXPECT_TRUE(out.data().isEmpty());
+
+  backend.adminDatasetType = "application/x-ndjson";
+  QBuffer closed;  // refuses every write
+  EXPECT_FALSE(awaitTask(admin->exportAiDataset(&closed)));
+  EXPECT_FALSE(awaitTask(admin->exportAiDataset(nullptr)));
+  EXPECT_TRUE(admin->loggedIn());
+}
+
+}  // namespace
+}  // namespace brumora

@@ -302,8 +302,8 @@ void QuietSyncDevice::_load() {
       record.disciplines.insert(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
                                 QString::fromStdString(std::string(discipline.as_string())));
     }
-    // Trusted as of now, as long as the stamp still matches.
-    record.writes = _writesNow();
+    // Trusted as of the program's start, as long as the stamp still matches.
+    record.writes = _deps.writesAtStart ? *_deps.writesAtStart : _writesNow();
     _record = std::move(record);
   } catch (const std::exception&) {
     _record.reset();

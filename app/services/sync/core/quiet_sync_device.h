@@ -46,6 +46,9 @@ class QuietSyncDevice {
     std::function<std::int64_t()> writes;
     // The signed-in account, whose view of the state file `states` gives.
     AccountIdSource account{};
+    // The writes count at which a record found in the folder is trusted (the program's start:
+    // 0); none: the count when this is made.
+    std::optional<std::int64_t> writesAtStart{};
   };
 
   explicit QuietSyncDevice(Deps deps);

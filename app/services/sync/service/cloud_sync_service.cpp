@@ -15,10 +15,49 @@
 #include "storage/preference_store.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <utility>
 
 namespace brumora {
+
+namespace {
+
+// The state file as stored, parsed again only when the file changed: the account check before
+// every run reads it.
+class CachedStateFile final : public SyncStateStore {
+ public:
+  explicit CachedStateFile(const QString& dataDir) : _file(dataDir) {}
+  SyncState load() override {
+    const QByteArray stamp = _stamp();
+    if (!_state || stamp != _loadedStamp) {
+      _state = _file.load();
+      _loadedStamp = stamp;
+    }
+    return *_state;
+  }
+  void save(const SyncState& state) override {
+    _state.reset();
+    _file.save(state);
+  }
+  // The next load reads the file.
+  void forget() { _state.reset(); }
+
+ private:
+  QByteArray _stamp() const {
+    const QFileInfo info(_file._file());
+    if (!info.exists()) return QByteArray("-");
+    return QByteArray::number(info.size()) + ':' +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
+           QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch());
+  }
+
+  FileSyncStateStore _file;
+  std::optional<SyncState> _state;
+  QByteArray _loadedStamp;
+};
+
+}  // namespace
 
 // Everything behind the scheduler, made together at the first use.
 struct CloudSyncService::Wiring {
@@ -31,7 +70,7 @@ struct CloudSyncService::Wiring {
   QuietSyncDevice quiet;
   SyncApplyMarker marker;
   SyncEngineV3 engine;
-  FileSyncStateStore guardStates;
+  CachedStateFile guardStates;
   DeviceSyncLocalStore guardDevice;
   AccountSwitchGuard guard;
   UnavailableLegacySync unavailableLegacy;
@@ -50,7 +89,8 @@ CloudSyncService::Wiring::Wiring(CloudSyncService& s)
           .dataDir = s._deps.dataDir,
           .stamp = [&s] { return syncDeviceStamp(s._deps.dataDir, s._deps.preferences); },
           .writes = [&s] { return s._localWrites; },
-          .account = [&s] { return s._accountId(); }}),
+          .account = [&s] { return s._accountId(); },
+          .writesAtStart = 0}),
       marker(s._deps.dataDir),
       engine(quiet.stateStore(), quiet.localStore(), api, [&s] { return s._deps.clock.now().toMSecsSinceEpoch(); },
              s._deps.appVersion, &marker),
@@ -200,6 +240,8 @@ QCoro::Task<SyncReport> CloudSyncService::declineAccountTransfer() {
   SyncScheduler& scheduler = _scheduler();
   (void)scheduler;
   bool refused = false;
+  // Clearing the device is decided on the file as it is now.
+  _wiring->guardStates.forget();
   try {
     QCoro::Task<> decline = _wiring->guard.declineTransfer();
     co_await std::move(decline);

@@ -179,13 +179,19 @@ TEST(CloudSyncDecision, AcceptingTakesTheDeviceIntoTheNewAccountThenResets) {
 
 TEST(CloudSyncDecision, KeepingApartEmptiesTheDeviceAndFetchesTheNewAccount) {
   SwitchRig rig(false);
+  // A deletion not yet sent is no unsent change; keeping apart forgets it with the device's data.
+  rig.env.store->deleteGame(rig.env.store->loadGames().at(0).id);
+  ASSERT_FALSE(rig.env.store->getPendingDeletedGameIds().isEmpty());
   rig.syncNow();
   const SyncReport report = awaitTask(rig.sync().declineAccountTransfer());
   EXPECT_EQ(report, (SyncReport{.pulled = 1}));
   EXPECT_EQ(rig.sync().decision(), std::nullopt);
   EXPECT_EQ(rig.liveOfNewAtReset, (std::vector<int>{1}));
   EXPECT_EQ(rig.env.store->loadGames().size(), 0U);
+  EXPECT_EQ(rig.env.dmStore->loadGames().size(), 0U);
   EXPECT_EQ(rig.env.store->loadTeams().size(), 1U);
+  EXPECT_TRUE(rig.env.store->getPendingDeletedGameIds().isEmpty());
+  EXPECT_TRUE(rig.env.store->getTombstoneDeletedGameIds().isEmpty());
   EXPECT_EQ(rig.state().account, kNew);
 }
 

@@ -104,6 +104,28 @@ TEST(SchedulerTimers, SignedOutArmsNothing) {
   }
 }
 
+TEST(SchedulerTimers, ATokenThatCannotBeReadIsNoSession) {
+  SchedulerRig rig;
+  SyncScheduler scheduler{SyncSchedulerDeps{
+      .run = [&rig] { return rig.engine.run(); },
+      .detectOnly = [&rig] { return rig.engine.detectOnly(); },
+      .readToken = []() -> QCoro::Task<std::optional<QString>> {
+        throw std::runtime_error("credential store unavailable");
+        co_return std::nullopt;
+      },
+      .fallback = [&rig] { return SchedulerRig::legacyTask(&rig); },
+      .syncing = rig.syncing,
+      .guard = rig.guard,
+      .onDecisionNeeded = [](const AccountSwitchInfo&) {},
+      .onRevision = [] {},
+      .clock = rig.clock}};
+  scheduler.trigger();
+  EXPECT_EQ(rig.clock.pendingCount(), 0);
+  QCoro::Task<SyncReport> task = scheduler.syncNow();
+  EXPECT_EQ(awaitTask(std::move(task)), withResult(syncresult::unauthorized));
+  EXPECT_EQ(rig.engine.runs, 0);
+}
+
 TEST(SchedulerTimers, DetectionSkipsAnotherAccountsState) {
   SchedulerRig rig;
   rig.guard.mismatch = true;

@@ -23,8 +23,14 @@ SyncScheduler::~SyncScheduler() { *_alive = false; }
 std::int64_t SyncScheduler::_nowMs() const { return _deps.clock.now().toMSecsSinceEpoch(); }
 
 QCoro::Task<bool> SyncScheduler::_signedIn() {
-  QCoro::Task<std::optional<QString>> read = _deps.readToken();
-  const std::optional<QString> token = co_await std::move(read);
+  // A token that cannot be read is no session.
+  std::optional<QString> token;
+  try {
+    QCoro::Task<std::optional<QString>> read = _deps.readToken();
+    token = co_await std::move(read);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[SyncScheduler] session not read:" << e.what();
+  }
   co_return token && !token->isEmpty();
 }
 

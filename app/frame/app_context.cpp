@@ -168,6 +168,7 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                    .classicStore = store,
                    .dmStore = dmStore,
                    .clock = &_clock},
+      .signIn = {.auth = _auth.get(), .http = _http.get(), .launcher = _urlLauncher.get(), .clock = &_clock},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
       .dataSharing = {.service = _dataSharing.get(),

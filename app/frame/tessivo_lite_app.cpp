@@ -7,6 +7,7 @@
 #include "platform/system_appearance.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "services/theme_service.h"
+#include "tutorial/overlay/tutorial_layer.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_routes.h"
 #include "ui/app_navigator.h"
@@ -102,6 +103,8 @@ void TessivoLiteApp::buildFrame() {
   TutorialAnchors::instance().setRoot(_appRoot);
   AppNavigator& navigator = _appRoot->navigator();
   TutorialRoutes::instance().attach(&navigator);
+  // Above every route, dialog and sheet: the running lesson's scrim, arrow and bubble.
+  new TutorialLayer(*_appRoot);
   _context.attachShareSheet(navigator, this);
 
   _rootPage = new AppRootPage(_context, *_appRoot);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -15,6 +16,8 @@ class BusyIndicator : public QWidget {
   // A smaller one, e.g. in place of a button's icon.
   BusyIndicator(int diameter, qreal stroke, QWidget* parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override { return {_diameter, _diameter}; }
+  // A fixed colour instead of the primary one (on a filled or brand-coloured surface).
+  void setColor(const QColor& color);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -26,6 +29,7 @@ class BusyIndicator : public QWidget {
   double _angle = 0;
   int _diameter = 40;
   qreal _stroke = 4.0;
+  QColor _color;
 };
 
 }  // namespace brumora

@@ -53,12 +53,13 @@ const IconFonts& iconFonts() {
 
 class GlyphIconEngine : public QIconEngine {
  public:
-  GlyphIconEngine(char32_t glyph, ColorRole color, IconStyle style)
-      : _glyph(glyph), _color(color), _style(style) {}
+  GlyphIconEngine(char32_t glyph, ColorRole color, IconStyle style, QColor fixed = {})
+      : _glyph(glyph), _color(color), _style(style), _fixed(fixed) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    QColor color = _color != nullptr ? AppTheme::color(_color)
-                                     : QGuiApplication::palette().color(QPalette::WindowText);
+    QColor color = _fixed.isValid()    ? _fixed
+                   : _color != nullptr ? AppTheme::color(_color)
+                                       : QGuiApplication::palette().color(QPalette::WindowText);
     if (mode == QIcon::Disabled) color.setAlphaF(0.38f);
     painter->save();
     painter->setRenderHint(QPainter::TextAntialiasing);
@@ -82,12 +83,13 @@ class GlyphIconEngine : public QIconEngine {
     return pm;
   }
 
-  QIconEngine* clone() const override { return new GlyphIconEngine(_glyph, _color, _style); }
+  QIconEngine* clone() const override { return new GlyphIconEngine(_glyph, _color, _style, _fixed); }
 
  private:
   char32_t _glyph;
   ColorRole _color;
   IconStyle _style;
+  QColor _fixed;
 };
 
 }  // namespace
@@ -108,6 +110,15 @@ QIcon materialIcon(const QString& name, ColorRole color, IconStyle style) {
     return {};
   }
   return QIcon(new GlyphIconEngine(glyph, color, style));
+}
+
+QIcon materialIcon(const QString& name, const QColor& color, IconStyle style) {
+  const char32_t glyph = materialGlyph(name);
+  if (glyph == 0) {
+    qWarning("[Icons] no Material icon named %s", qUtf8Printable(name));
+    return {};
+  }
+  return QIcon(new GlyphIconEngine(glyph, nullptr, style, color));
 }
 
 }  // namespace brumora

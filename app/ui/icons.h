@@ -18,5 +18,8 @@ enum class IconStyle { filled, outlined };
 [[nodiscard]] QFont materialIconFont(int pixelSize, IconStyle style = IconStyle::filled);
 [[nodiscard]] QIcon materialIcon(const QString& name, ColorRole color = nullptr,
                                  IconStyle style = IconStyle::filled);
+// In a colour that does not follow the theme (a brand's colour).
+[[nodiscard]] QIcon materialIcon(const QString& name, const QColor& color,
+                                 IconStyle style = IconStyle::filled);
 
 }  // namespace brumora

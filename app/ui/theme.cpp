@@ -131,6 +131,12 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleS
 }
 QLineEdit:disabled, QComboBox:disabled { color: %disabledContent%; border-color: %disabledContainer%; }
 QLineEdit[error="true"] { border: 2px solid %error%; padding: 7px 11px; }
+QLineEdit[variant="codeBox"] {
+  background: %surfaceContainerHighest%; border: 1px solid %outlineVariant%; border-radius: 12px;
+  padding: 0; min-height: 56px; font-size: 24px; font-weight: 700; color: %onSurface%;
+}
+QLineEdit[variant="codeBox"]:focus { border: 2px solid %primary%; padding: 0; }
+QLineEdit[variant="codeBox"]:disabled { color: %disabledContent%; border-color: %disabledContainer%; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %surfaceContainer%; border: none; padding: 4px 0; outline: none; }
 

@@ -39,6 +39,8 @@ FakeBackend::FakeBackend(FakeHttpServer& server) {
   server.on("POST", QStringLiteral("/auth/verify"), [this](const FakeRequest& r) { return authVerify(r); });
   server.on("GET", QStringLiteral("/session/check"), [this](const FakeRequest& r) { return sessionCheck(r); });
   server.on("DELETE", QStringLiteral("/account"), [this](const FakeRequest& r) { return deleteAccount(r); });
+  server.on("POST", QStringLiteral("/auth/vk/start"), [this](const FakeRequest& r) { return vkStart(r); });
+  server.on("POST", QStringLiteral("/auth/vk/poll"), [this](const FakeRequest& r) { return vkPoll(r); });
   server.on("POST", QStringLiteral("/admin/auth"), [this](const FakeRequest& r) { return altered(r, adminAuth(r)); });
   server.on("GET", QStringLiteral("/admin/users/list"),
             [this](const FakeRequest& r) { return altered(r, adminUsersList(r)); });
@@ -254,7 +256,7 @@ FakeReply FakeBackend::sessionCheck(const FakeRequest& request) {
   body["tg_user_id"] = json::str(*account);
   body["username"] = json::str(*account == signInAccount ? signInUsername : QString());
   body["device_id"] = json::str(_sessionDevices.value(token));
-  body["vk_linked"] = false;
+  body["vk_linked"] = vkLinkedAccounts.contains(*account);
   if (dataSharing) {
     body["data_sharing"] = *dataSharing;
   } else if (dataSharingOf.contains(*account)) {
@@ -426,6 +428,73 @@ FakeReply FakeBackend::appVersion(const FakeRequest& request) {
     return withLatency(error(400, "platform"));
   }
   return withLatency(FakeReply::json(text(versionReply)));
+}
+
+// --- VK ID -------------------------------------------------------------------------------------
+
+FakeReply FakeBackend::vkStart(const FakeRequest& request) {
+  if (request.header("X-App-Platform") != "windows") return withLatency(error(400, "platform"));
+  if (!vkConfigured) return withLatency(error(503, "vk_not_configured"));
+  const json::Object asked = json::asObject(json::parse(request.body.toStdString()));
+  const QString device = json::string(asked, "device_id");
+  const QString mode = json::string(asked, "mode");
+  if (device.isEmpty() || (mode != u"login" && mode != u"link")) return withLatency(error(400, "bad_request"));
+  VkPending pending{.pollToken = QUuid::createUuid().toString(QUuid::Id128), .device = device};
+  if (mode == u"link") {
+    FakeReply refusal;
+    const auto account = accountOf(request, refusal);
+    if (!account) return withLatency(refusal);
+    pending.linkAccount = *account;
+  }
+  const QString loginId = QUuid::createUuid().toString(QUuid::Id128);
+  json::Object body;
+  body["auth_url"] = json::str(vkAuthUrl);
+  body["login_id"] = json::str(loginId);
+  body["poll_token"] = json::str(pending.pollToken);
+  body["confirm_code"] = json::str(vkConfirmCode);
+  _vkPending.insert(loginId, std::move(pending));
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::vkPoll(const FakeRequest& request) {
+  const json::Object asked = json::asObject(json::parse(request.body.toStdString()));
+  const QString loginId = json::string(asked, "login_id");
+  auto it = _vkPending.find(loginId);
+  if (it == _vkPending.end() || it->pollToken != json::string(asked, "poll_token")) {
+    return withLatency(error(404, "not_found"));
+  }
+  const QString answer = vkPolls.isEmpty() ? QStringLiteral("pending") : vkPolls.takeFirst();
+  json::Object body;
+  if (answer == u"gone") {
+    _vkPending.erase(it);
+    return withLatency(error(404, "not_found"));
+  }
+  bool isNumber = false;
+  const int status = answer.toInt(&isNumber);
+  if (isNumber) return withLatency(error(status, "unavailable"));
+  if (answer.startsWith(u"error:")) {
+    _vkPending.erase(it);
+    body["status"] = "error";
+    const QString word = answer.mid(6);
+    if (!word.isEmpty()) body["error"] = json::str(word);
+    return withLatency(FakeReply::json(text(body)));
+  }
+  if (answer != u"done") {
+    body["status"] = "pending";
+    return withLatency(FakeReply::json(text(body)));
+  }
+  const VkPending pending = *it;
+  _vkPending.erase(it);
+  body["status"] = "done";
+  if (pending.linkAccount.isEmpty()) {
+    body["session_token"] = json::str(signIn(vkAccount, pending.device));
+    body["tg_user_id"] = json::str(vkAccount);
+    body["username"] = json::str(vkUsername);
+    body["vk_linked"] = true;
+  } else if (!vkLinkedAccounts.contains(pending.linkAccount)) {
+    vkLinkedAccounts.append(pending.linkAccount);
+  }
+  return withLatency(FakeReply::json(text(body)));
 }
 
 }  // namespace brumora::test

@@ -36,6 +36,11 @@ namespace brumora::test {
 //   "/account" drops the account's sessions and data;
 // - a new session ends the account's other sessions: their tokens are answered with 401 from then
 //   on, and session check names the platform that took over;
+// - VK ID: "/auth/vk/start" answers 503 unless `vkConfigured`, refuses "link" without a session
+//   (401) and otherwise names `vkAuthUrl` with a new login id, poll token and `vkConfirmCode`;
+//   "/auth/vk/poll" answers 404 for an unknown login id or a wrong poll token, and otherwise the
+//   next answer of `vkPolls` ("pending" once they run out). "done" signs `vkAccount` in (login)
+//   or marks the session's account as linked (link); "done" and "error" end the pending sign-in;
 // - administrator: "/admin/auth" issues `adminToken` for `adminPassword` (401 otherwise); every
 //   other administrator route wants "X-Admin-Token" equal to that token (401 otherwise). The
 //   per-user routes take the user id as one percent-encoded path segment. Item listings and items
@@ -83,6 +88,17 @@ class FakeBackend {
   QStringList deletedAccounts;
   [[nodiscard]] QStringList sessionsOf(const QString& account) const { return _sessions.keys(account); }
 
+  // VK ID. A poll answer: "pending", "done", "error:<word>" ({"status":"error","error":<word>};
+  // "error:" alone sends no word), "gone" (404), or a status number ("503").
+  bool vkConfigured = true;
+  QString vkAuthUrl = QStringLiteral("https://id.vk.example/authorize?state=s");
+  QString vkConfirmCode = QStringLiteral("4821");
+  QString vkAccount = QStringLiteral("vk_2002");
+  QString vkUsername = QStringLiteral("vk_coach");
+  QStringList vkPolls;
+  QStringList vkLinkedAccounts;
+  [[nodiscard]] int vkPendingCount() const { return static_cast<int>(_vkPending.size()); }
+
   // Administrator routes. `alterReply` and `latencyMs` apply to them too.
   QString adminPassword = QStringLiteral("master-pass");
   QString adminToken = QStringLiteral("admin-token-1");
@@ -108,6 +124,8 @@ class FakeBackend {
   FakeReply authVerify(const FakeRequest& request);
   FakeReply sessionCheck(const FakeRequest& request);
   FakeReply deleteAccount(const FakeRequest& request);
+  FakeReply vkStart(const FakeRequest& request);
+  FakeReply vkPoll(const FakeRequest& request);
   // Null when the request may pass; otherwise the refusal.
   [[nodiscard]] std::optional<FakeReply> adminRefusal(const FakeRequest& request) const;
   FakeReply adminAuth(const FakeRequest& request);
@@ -125,6 +143,12 @@ class FakeBackend {
   QHash<QString, QString> _sessionDevices;
   QHash<QString, QString> _pendingDevices;  // device -> start value
   int _issued = 0;
+  struct VkPending {
+    QString pollToken;
+    QString device;
+    QString linkAccount;  // empty for a sign-in
+  };
+  QHash<QString, VkPending> _vkPending;  // login id -> pending sign-in
 };
 
 }  // namespace brumora::test

@@ -203,8 +203,12 @@ QWidget* MainShell::createTab(int index) {
             pushListsToTabs();
           },
           {.navigator = _deps.navigator, .snackBars = _deps.snackBars, .storage = _deps.teamsStorage});
-    default:
-      return new SettingsScreen(_deps.locale, _deps.theme);
+    default: {
+      SignInEnv signIn = _deps.signIn;
+      if (signIn.navigator == nullptr) signIn.navigator = _deps.navigator;
+      if (signIn.clock == nullptr) signIn.clock = _deps.clock;
+      return new SettingsScreen(_deps.locale, _deps.theme, signIn, _deps.snackBars);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include "models/predefined_team.h"
 #include "models/team.h"
 #include "screens/game/launcher/game_launcher.h"
+#include "screens/auth/sign_in_env.h"
 #include "screens/home/home_deps.h"
 #include "screens/shell/data_sharing_prompt.h"
 #include "screens/tactics/tactics_storage.h"
@@ -57,6 +58,8 @@ struct MainShellDeps {
   // How the Home tab opens stored games and starts new ones; its navigator, snack bars and clock
   // default to the shell's.
   GameLauncherEnv launcher{};
+  // The account services the Settings tab signs in with; its navigator defaults to the shell's.
+  SignInEnv signIn{};
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.

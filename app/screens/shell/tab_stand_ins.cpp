@@ -2,13 +2,22 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
+#include "screens/auth/auth_screen.h"
+#include "screens/auth/sign_in_elements.h"
+#include "screens/auth/vk_link_tile.h"
+#include "screens/auth/vk_login_section.h"
+#include "services/auth/auth_service.h"
 #include "services/theme_service.h"
+#include "ui/app_navigator.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +27,7 @@ namespace {
 constexpr int kPagePadding = 24;
 constexpr int kSpacing = 12;
 constexpr int kReadableWidth = 720;
+constexpr int kSignInButtonsWidth = 420;
 }  // namespace
 
 StandInTab::StandInTab(QWidget* parent) : QWidget(parent) {
@@ -41,10 +51,13 @@ void StandInTab::setTexts(const QString& title, const QString& line) {
   _line->setText(keepDashesAttached(line));
 }
 
-SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, QWidget* parent)
+SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, SignInEnv signIn,
+                               SnackBars* snackBars, QWidget* parent)
     : StandInTab(parent),
       _locale(locale),
       _theme(theme),
+      _signIn(std::move(signIn)),
+      _snackBars(snackBars),
       _languageLabel(new QLabel(this)),
       _themeLabel(new QLabel(this)) {
   auto* column = static_cast<QVBoxLayout*>(layout());
@@ -76,7 +89,61 @@ SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, Q
   column->insertLayout(3, languages);
   column->insertWidget(4, _themeLabel);
   column->insertLayout(5, themes);
+  if (_signIn.isComplete() && _signIn.navigator != nullptr) {
+    _accountLabel = new QLabel(this);
+    _accountLabel->setFont(appFont(TextStyle::titleSmall));
+    _accountLine = new QLabel(this);
+    _accountLine->setFont(appFont(TextStyle::bodyMedium));
+    _accountLine->setWordWrap(true);
+    _signInButtons = new SignInButtons(
+        [this] { (void)signInWith(new AuthScreen(_signIn)); },
+        [this] { (void)signInWith(new VkAuthScreen(_signIn)); }, this);
+    _signInButtons->setMaximumWidth(kSignInButtonsWidth);
+    _vkLinkTile = new VkLinkTile(_signIn, std::nullopt, [this] { showAccount(); }, this);
+    column->insertWidget(6, _accountLabel);
+    column->insertWidget(7, _accountLine);
+    column->insertWidget(8, _signInButtons);
+    column->insertWidget(9, _vkLinkTile);
+    (void)loadAccount();
+  }
   retranslate();
+}
+
+void SettingsScreen::showAccount() {
+  if (_signInButtons == nullptr) return;
+  const std::optional<UserProfile> profile =
+      _signIn.auth->isLoggedIn() ? _signIn.auth->loadCachedProfile() : std::nullopt;
+  const AppStrings& s = AppLocale::s();
+  if (profile) {
+    const QString name = profile->username.isEmpty() ? s.defaultUser() : QStringLiteral("@") + profile->username;
+    const QString how = profile->provider() == AccountProvider::vk      ? s.signedInWithVk()
+                        : profile->provider() == AccountProvider::apple ? s.signedInWithApple()
+                                                                        : s.signedInWithTelegram();
+    _accountLine->setText(name + QStringLiteral(" · ") + how);
+  } else {
+    _accountLine->setText(s.signInPrompt());
+  }
+  _signInButtons->setVisible(!profile);
+  _vkLinkTile->setProfile(profile);
+}
+
+QCoro::Task<> SettingsScreen::loadAccount() {
+  const QPointer<SettingsScreen> self(this);
+  // The stored session is read once per run; until then the device counts as signed out.
+  co_await _signIn.auth->load();
+  if (self) showAccount();
+}
+
+QCoro::Task<> SettingsScreen::signInWith(QWidget* screen) {
+  const QPointer<SettingsScreen> self(this);
+  std::optional<UserProfile> profile =
+      co_await _signIn.navigator->push<UserProfile>(std::make_unique<PageRoute>(screen, QStringLiteral("signIn")));
+  if (!self || !profile) co_return;
+  showAccount();
+  if (_snackBars != nullptr) {
+    _snackBars->showSnackBar({.message = AppLocale::s().welcomeUser(profile->username),
+                              .duration = std::chrono::seconds(3)});
+  }
 }
 
 void SettingsScreen::retranslate() {
@@ -87,6 +154,12 @@ void SettingsScreen::retranslate() {
   _themeLabel->setText(s.appearance());
   const QString names[] = {s.themeSystem(), s.themeLight(), s.themeDark()};
   for (int i = 0; i < _themeButtons.size(); ++i) _themeButtons[i]->setText(names[i]);
+  if (_signInButtons != nullptr) {
+    _accountLabel->setText(s.account());
+    _signInButtons->retranslate();
+    _vkLinkTile->retranslate();
+    showAccount();
+  }
 }
 
 }  // namespace brumora

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QDebug>
+#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -171,16 +172,20 @@ void AuthService::setSessionReplaced(std::optional<QString> platform) {
 
 // --- sign-in -----------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<AuthStartError>> AuthService::authStart() {
+QCoro::Task<std::optional<AuthStartError>> AuthService::authStart(const QObject* owner) {
+  const QPointer<const QObject> guard(owner);
+  const auto left = [&guard, owner] { return owner != nullptr && guard.isNull(); };
   co_await load();
   const QString deviceId = getDeviceId();
   for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+    if (left()) co_return AuthStartError::launchFailed;
     HttpRequest request{
         .method = "GET",
         .path = kRequestPath,
         .query = {{QStringLiteral("device_id"), deviceId}},
         .headers = _baseHeaders(),
         .timeout = _options.requestTimeout,
+        .abortWith = guard.data(),
     };
     std::optional<QString> deepLink;
     int status = 0;
@@ -190,6 +195,10 @@ QCoro::Task<std::optional<AuthStartError>> AuthService::authStart() {
       if (status == 200) deepLink = json::string(decodeObject(response.body, "auth/request"), "deep_link");
     } catch (const std::exception& e) {
       qWarning().noquote() << "[AuthService] authStart attempt" << attempt << "error:" << e.what();
+    }
+    if (left()) {
+      qInfo().noquote() << "[AuthService] authStart: the screen was left, the bot is not opened";
+      co_return AuthStartError::launchFailed;
     }
     if (deepLink) {
       if (deepLink->isEmpty()) co_return AuthStartError::backendError;
@@ -240,8 +249,11 @@ QCoro::Task<bool> AuthService::_launchTelegram(QString deepLink) {
   co_return false;
 }
 
-QCoro::Task<UserProfile> AuthService::authVerify(QString code) {
+QCoro::Task<UserProfile> AuthService::authVerify(QString code, const QObject* owner) {
+  const QPointer<const QObject> guard(owner);
+  const auto left = [&guard, owner] { return owner != nullptr && guard.isNull(); };
   co_await load();
+  if (left()) throw AuthVerifyException(AuthVerifyError::networkError);
   const QString deviceId = getDeviceId();
   json::Object body;
   body["device_id"] = json::str(deviceId);
@@ -254,12 +266,17 @@ QCoro::Task<UserProfile> AuthService::authVerify(QString code) {
       .headers = std::move(headers),
       .body = QByteArray::fromStdString(json::write(body)),
       .timeout = _options.requestTimeout,
+      .abortWith = guard.data(),
   };
   HttpResponse response;
   try {
     response = co_await _deps.http.send(std::move(request));
   } catch (const HttpError& e) {
     qWarning().noquote() << "[AuthService] authVerify network error:" << e.what();
+    throw AuthVerifyException(AuthVerifyError::networkError);
+  }
+  if (left()) {
+    qInfo().noquote() << "[AuthService] authVerify: the screen was left, no session stored";
     throw AuthVerifyException(AuthVerifyError::networkError);
   }
   if (response.status != 200) throw AuthVerifyException(AuthVerifyError::invalidCode);

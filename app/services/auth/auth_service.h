@@ -87,10 +87,13 @@ class AuthService : public QObject {
   // The session headers plus "Content-Type", or none when signed out.
   [[nodiscard]] QCoro::Task<std::optional<HttpHeaders>> authHeaders();
 
-  [[nodiscard]] QCoro::Task<std::optional<AuthStartError>> authStart();
+  // `owner`, when given, is the screen the user asks from: its requests end when it goes, and
+  // once it is gone nothing more happens (no bot opens: launchFailed; no session is stored:
+  // networkError).
+  [[nodiscard]] QCoro::Task<std::optional<AuthStartError>> authStart(const QObject* owner = nullptr);
   // Throws AuthVerifyException, json::JsonError (a reply that cannot be decoded) or
   // SecretStoreError (the token could not be kept; nothing of the session is stored then).
-  [[nodiscard]] QCoro::Task<UserProfile> authVerify(QString code);
+  [[nodiscard]] QCoro::Task<UserProfile> authVerify(QString code, const QObject* owner = nullptr);
   [[nodiscard]] QCoro::Task<UserProfile> applyLoginResponse(json::Object reply, QString deviceId);
 
   // What diagnostics and error reports must never carry: the session token held now and the

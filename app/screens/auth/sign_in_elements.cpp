@@ -1,0 +1,275 @@
+#include "screens/auth/sign_in_elements.h"
+
+#include "l10n/app_locale.h"
+#include "l10n/app_strings.h"
+#include "platform/url_launcher.h"
+#include "ui/icons.h"
+#include "ui/route.h"
+#include "ui/theme.h"
+#include "ui/typography.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brumora {
+
+namespace {
+
+struct ElementStyle {
+  int buttonGap = 10;
+  int noteGap = 8;
+  int badgeSize = 20;
+  int badgeRadius = 5;
+  int iconSize = 20;
+  int errorPadding = 12;
+  int errorRadius = 12;
+  int appBarHeight = 56;
+  int appBarPadLeft = 8;
+  int appBarPadRight = 16;
+  int appBarGap = 12;
+  int backIconSize = 24;
+  int pageSide = 24;
+  int pageTop = 8;
+  int pageBottom = 24;
+  int pageSpacing = 16;
+  int readableWidth = 560;
+  int emojiSize = 48;
+  qreal noteOpacity = 0.7;
+  qreal sessionNoteOpacity = 0.6;
+};
+constexpr ElementStyle kStyle;
+
+// Runs `apply` now and after every theme switch, while `widget` lives.
+void followTheme(QWidget* widget, const std::function<void()>& apply) {
+  apply();
+  QObject::connect(&AppTheme::instance(), &AppTheme::changed, widget, [apply] { apply(); });
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::Text, color);
+  widget->setPalette(palette);
+}
+
+// The VK badge: the white letters "VK" on a small square in VK blue.
+QIcon vkBadge() {
+  const int size = kStyle.badgeSize;
+  QPixmap pixmap(size * 2, size * 2);
+  pixmap.setDevicePixelRatio(2.0);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor::fromRgba(kVkBlue));
+  p.drawRoundedRect(QRectF(0, 0, size, size), kStyle.badgeRadius, kStyle.badgeRadius);
+  QFont font = appFont(TextStyle::labelMedium);
+  font.setWeight(QFont::Bold);
+  font.setPixelSize(size / 2);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("VK"));
+  return QIcon(pixmap);
+}
+
+QPushButton* makeOutlinedButton(QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  setButtonVariant(button, ButtonVariant::outlined);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize({kStyle.iconSize, kStyle.iconSize});
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return button;
+}
+
+}  // namespace
+
+void passOnUncaught(std::exception_ptr error) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+}
+
+QUrl webSitePage(const QString& webSiteBase, const QString& path) {
+  QString base = webSiteBase;
+  while (base.endsWith(u'/')) base.chop(1);
+  return QUrl(base + path, QUrl::StrictMode);
+}
+
+QLabel* makeAuthEmoji(const QString& emoji, QWidget* parent) {
+  auto* label = new QLabel(emoji, parent);
+  QFont font = label->font();
+  font.setPixelSize(kStyle.emojiSize);
+  label->setFont(font);
+  return label;
+}
+
+QLabel* makeAuthHeadline(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  QFont font = appFont(TextStyle::headlineSmall);
+  font.setWeight(QFont::Bold);
+  label->setFont(font);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLabel* makeDimmedLine(qreal opacity, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(appFont(TextStyle::bodyMedium));
+  label->setWordWrap(true);
+  followTheme(label, [label, opacity] { setTextColor(label, AppTheme::color(&ColorRoles::onSurface, opacity)); });
+  return label;
+}
+
+// --- PdConsentNote -----------------------------------------------------------------------------
+
+PdConsentNote::PdConsentNote(UrlLauncher* launcher, QUrl consentPage, QWidget* parent)
+    : QLabel(parent), _launcher(launcher), _consentPage(std::move(consentPage)) {
+  setObjectName(QStringLiteral("pdConsentNote"));
+  setFont(appFont(TextStyle::bodySmall));
+  setWordWrap(true);
+  setTextFormat(Qt::RichText);
+  setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  setOpenExternalLinks(false);
+  connect(this, &QLabel::linkActivated, this, [this](const QString&) { openLink(); });
+  followTheme(this, [this] {
+    setTextColor(this, AppTheme::color(&ColorRoles::onSurface, kStyle.noteOpacity));
+    retranslate();
+  });
+}
+
+void PdConsentNote::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  setText(QStringLiteral("%1<a href=\"consent\" style=\"color:%2; text-decoration:underline;\">%3</a>")
+              .arg(s.pdConsentPrefix().toHtmlEscaped(), AppTheme::color(&ColorRoles::primary).name(),
+                   s.pdConsentLink().toHtmlEscaped()));
+}
+
+void PdConsentNote::openLink() {
+  if (_launcher == nullptr || !_consentPage.isValid()) return;
+  if (!_launcher->launch(_consentPage)) qWarning().noquote() << "[PdConsentNote] the consent page did not open";
+}
+
+// --- SessionEndNote ----------------------------------------------------------------------------
+
+SessionEndNote::SessionEndNote(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("sessionEndNote"));
+  setFont(appFont(TextStyle::bodySmall));
+  setWordWrap(true);
+  followTheme(this, [this] { setTextColor(this, AppTheme::color(&ColorRoles::onSurface, kStyle.sessionNoteOpacity)); });
+  retranslate();
+}
+
+void SessionEndNote::retranslate() { setText(AppLocale::s().signInEndsOtherSession()); }
+
+// --- SignInButtons -----------------------------------------------------------------------------
+
+SignInButtons::SignInButtons(std::function<void()> onTelegram, std::function<void()> onVk, QWidget* parent)
+    : QWidget(parent),
+      _telegram(makeOutlinedButton(this)),
+      _vk(makeOutlinedButton(this)),
+      _note(new SessionEndNote(this)) {
+  _telegram->setObjectName(QStringLiteral("signInTelegram"));
+  _vk->setObjectName(QStringLiteral("signInVk"));
+  _telegram->setIcon(materialIcon(QStringLiteral("telegram"), QColor::fromRgba(kTelegramBlue)));
+  _vk->setIcon(vkBadge());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(_telegram);
+  layout->addSpacing(kStyle.buttonGap);
+  layout->addWidget(_vk);
+  layout->addSpacing(kStyle.noteGap);
+  layout->addWidget(_note);
+  connect(_telegram, &QPushButton::clicked, this, [onTelegram = std::move(onTelegram)] {
+    if (onTelegram) onTelegram();
+  });
+  connect(_vk, &QPushButton::clicked, this, [onVk = std::move(onVk)] {
+    if (onVk) onVk();
+  });
+  retranslate();
+}
+
+void SignInButtons::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  _telegram->setText(s.signInWithTelegram());
+  _vk->setText(s.signInWithVk());
+  _note->retranslate();
+}
+
+// --- AuthErrorBox ------------------------------------------------------------------------------
+
+AuthErrorBox::AuthErrorBox(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("authErrorBox"));
+  setFont(appFont(TextStyle::bodyMedium));
+  setWordWrap(true);
+  setContentsMargins(kStyle.errorPadding, kStyle.errorPadding, kStyle.errorPadding, kStyle.errorPadding);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  followTheme(this, [this] { setTextColor(this, AppTheme::color(&ColorRoles::onErrorContainer)); });
+  hide();
+}
+
+void AuthErrorBox::setMessage(const QString& message) {
+  setText(message);
+  setVisible(!message.isEmpty());
+}
+
+void AuthErrorBox::paintEvent(QPaintEvent* event) {
+  {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::color(&ColorRoles::errorContainer));
+    p.drawRoundedRect(rect(), kStyle.errorRadius, kStyle.errorRadius);
+  }
+  QLabel::paintEvent(event);
+}
+
+// --- AuthPage ----------------------------------------------------------------------------------
+
+AuthPage::AuthPage(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* bar = new QWidget(this);
+  bar->setFixedHeight(kStyle.appBarHeight);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
+  row->setSpacing(kStyle.appBarGap);
+  _back = new QToolButton(bar);
+  _back->setObjectName(QStringLiteral("authBack"));
+  _back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
+  _back->setIconSize({kStyle.backIconSize, kStyle.backIconSize});
+  _back->setCursor(Qt::PointingHandCursor);
+  connect(_back, &QToolButton::clicked, this, &AuthPage::backClicked);
+  row->addWidget(_back);
+  _title = new QLabel(bar);
+  _title->setFont(appFont(TextStyle::titleLarge));
+  _title->setMinimumWidth(0);
+  _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(_title, 1);
+  layout->addWidget(bar);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget(scroll);
+  _column = new QVBoxLayout(content);
+  _column->setContentsMargins(kStyle.pageSide, kStyle.pageTop, kStyle.pageSide, kStyle.pageBottom);
+  _column->setSpacing(kStyle.pageSpacing);
+  keepReadableWidth(content, _column, kStyle.readableWidth, kStyle.pageSide);
+  scroll->setWidget(content);
+  layout->addWidget(scroll, 1);
+}
+
+void AuthPage::setTitle(const QString& title) { _title->setText(title); }
+
+}  // namespace brumora

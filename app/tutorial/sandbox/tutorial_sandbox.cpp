@@ -1,0 +1,126 @@
+#include "tutorial/sandbox/tutorial_sandbox.h"
+
+#include "screens/game/dm_game_screen.h"
+#include "screens/game/game_screen.h"
+#include "screens/match_summary/match_summary_screen.h"
+#include "screens/review/review_screen.h"
+#include "ui/app_navigator.h"
+#include "ui/route.h"
+
+#include <stdexcept>
+
+namespace brumora {
+
+namespace {
+
+QWidget* review(const TutorialScenarioData& data, std::shared_ptr<GameStorageFns> storage,
+                std::vector<ShotRecord> shots, std::vector<Team> teams, SnackBars* snackBars) {
+  return new GameReviewScreen({.storage = std::move(storage),
+                               .game = data.game,
+                               .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
+                               .teams = std::move(teams),
+                               .targetBoardBottom = 0,
+                               .positions = std::nullopt,
+                               .readOnly = false,
+                               .openAtLastShot = false},
+                              {.snackBars = snackBars});
+}
+
+// The summary's review, over the store it hands on (the sandbox's own).
+SummaryReviewBuilder summaryReview(const TutorialScenarioData& data, SnackBars* snackBars) {
+  return [data, snackBars](const SummaryReviewArgs& args) -> QWidget* {
+    return review(data, args.storageFns, args.shots ? *args.shots : std::vector<ShotRecord>{}, args.teams,
+                  snackBars);
+  };
+}
+
+GameScreenEnv liveEnv(const TutorialSandboxEnv& env) {
+  // No share sheet, no export service and no way to reopen the game: a practice game is never
+  // exported or edited again.
+  return {.navigator = env.navigator,
+          .snackBars = env.snackBars,
+          .clock = env.clock,
+          .share = nullptr,
+          .exportService = nullptr,
+          .exportSingleGame = {},
+          .dialogs = env.dialogs,
+          .reopenLive = {}};
+}
+
+std::unique_ptr<PageRoute> liveGame(const TutorialScenarioData& data, const TutorialSandboxEnv& env) {
+  if (data.isMixedDoubles()) {
+    return DmGameScreen::route({.storage = data.storage,
+                                .isSandbox = true,
+                                .fromSummary = false,
+                                .game = data.game,
+                                .redTeam = *data.dmRed,
+                                .yellowTeam = *data.dmYellow},
+                               liveEnv(env));
+  }
+  GameScreenParams params;
+  params.game = data.game;
+  params.teams = data.teams;
+  params.shotsPerEnd = 16;
+  params.blankTransfersHammer = false;
+  params.fromSummary = false;
+  params.isSandbox = true;
+  params.storage = data.storage;
+  SnackBars* snackBars = env.snackBars;
+  params.reviewBuilder = [data, snackBars](const GameReviewBuilderArgs& args) -> QWidget* {
+    return new GameReviewScreen({.storage = args.storageFns,
+                                 .game = data.game,
+                                 .shots = std::make_shared<std::vector<ShotRecord>>(args.shots),
+                                 .teams = args.teams,
+                                 .targetBoardBottom = args.targetBoardBottom,
+                                 .positions = std::nullopt,
+                                 .readOnly = false,
+                                 .openAtLastShot = args.openAtLastShot},
+                                {.snackBars = snackBars});
+  };
+  return GameScreen::route(std::move(params), liveEnv(env));
+}
+
+QCoro::Task<> callWhenClosed(RouteFuture<std::any> closed, std::function<void()> onClosed) {
+  co_await std::move(closed);
+  if (onClosed) onClosed();
+}
+
+}  // namespace
+
+std::unique_ptr<PageRoute> TutorialSandbox::routeFor(TutorialStart start, const TutorialScenarioData& data,
+                                                     const TutorialSandboxEnv& env) {
+  switch (start) {
+    case TutorialStart::sandboxSummary: {
+      MatchSummaryInputs inputs{.isSandbox = true,
+                                .game = data.game,
+                                .shots = data.storage->loadShots(),
+                                .teams = data.teams,
+                                .endScores = data.storage->loadEndScores(),
+                                .gameType = QStringLiteral("classic"),
+                                .storageFns = data.storage,
+                                .reviewBuilder = summaryReview(data, env.snackBars)};
+      MatchSummaryEnv summaryEnv{.navigator = env.navigator, .snackBars = env.snackBars};
+      return MatchSummaryScreen::route(std::move(inputs), std::move(summaryEnv));
+    }
+    case TutorialStart::sandboxReview: {
+      auto route = std::make_unique<PageRoute>(
+          review(data, data.storage, data.storage->loadShots(), data.teams, env.snackBars),
+          QString::fromLatin1(ReviewScreen::kRouteName));
+      return route;
+    }
+    default:
+      return liveGame(data, env);
+  }
+}
+
+QCoro::Task<> TutorialSandbox::open(TutorialSandboxEnv env, TutorialStart start, TutorialScenario scenario,
+                                    std::function<void()> onClosed) {
+  if (env.navigator == nullptr) throw std::logic_error("TutorialSandbox: no navigator");
+  const TutorialScenarioData data = buildTutorialScenario(scenario);
+  RouteFuture<std::any> closed = env.navigator->push(routeFor(start, data, env));
+  // Watched on its own: this call completes now, the callback runs when the page goes.
+  (void)callWhenClosed(std::move(closed), std::move(onClosed));
+  co_return;
+}
+
+}  // namespace brumora

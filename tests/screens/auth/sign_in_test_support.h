@@ -1,0 +1,130 @@
+#pragma once
+
+#include "net/http_client.h"
+#include "platform/fake_clock.h"
+#include "platform/memory_secret_store.h"
+#include "platform/url_launcher.h"
+#include "screens/auth/sign_in_env.h"
+#include "services/auth/auth_service.h"
+#include "storage/memory_preference_store.h"
+#include "support/await_task.h"
+#include "support/fake_backend.h"
+#include "support/fake_http_server.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/motion.h"
+#include "ui/route.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brumora::sign_in_test {
+
+// Runs queued events: route completions, resumed coroutines, deferred deletes.
+inline void settle(int rounds = 6) {
+  for (int i = 0; i < rounds; ++i) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Runs the event loop until `done` holds (requests to the local server take a few turns). The
+// limit only keeps a broken test from hanging.
+inline bool pumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer guard;
+  guard.start();
+  while (!done()) {
+    if (guard.elapsed() > 20'000) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  settle();
+  return true;
+}
+
+// A signed-out device over the fake back end, and a window with a navigator whose pages the
+// tests push the sign-in screens on.
+struct SignInWorld {
+  test::FakeHttpServer server;
+  test::FakeBackend backend{server};
+  BackendSettings settings = [this] {
+    BackendSettings s = BackendSettings::forLoopback(server.baseAddress());
+    s.botName = QStringLiteral("brumora_bot");
+    s.webSiteBase = QStringLiteral("https://brumora.example");
+    return s;
+  }();
+  HttpClient client{settings, {.noProxy = true}};
+  MemoryPreferenceStore preferences;
+  MemorySecretStore secrets;
+  FakeUrlLauncher launcher;
+  FakeClock clock;
+  std::unique_ptr<AuthService> auth;
+  AppRoot root{clock};
+
+  SignInWorld() {
+    motion::setAnimationsEnabled(false);
+    launcher.launchableSchemes << QStringLiteral("tg");
+    auth = std::make_unique<AuthService>(
+        AuthServiceDeps{.preferences = preferences,
+                        .secrets = secrets,
+                        .http = client,
+                        .launcher = launcher,
+                        .clearAllTombstones = [] {}},
+        AuthServiceOptions{.wait = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; }});
+    test::awaitTask(auth->load());
+    root.resize(420, 760);
+    root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));
+    root.show();
+    root.activateWindow();
+    (void)QTest::qWaitForWindowActive(&root);
+    settle();
+  }
+
+  [[nodiscard]] SignInEnv env() {
+    return {.auth = auth.get(), .http = &client, .launcher = &launcher, .clock = &clock, .navigator = &navigator()};
+  }
+  [[nodiscard]] AppNavigator& navigator() { return root.navigator(); }
+  [[nodiscard]] QWidget* top() { return navigator().currentRoute()->view(); }
+
+  // Signs in through the bot's code (a Telegram account).
+  void signInWithTelegram() {
+    ASSERT_EQ(test::awaitTask(auth->authStart()), std::nullopt);
+    (void)test::awaitTask(auth->authVerify(backend.signInCode));
+    server.clearRequests();
+    launcher.launched.clear();
+  }
+};
+
+// Pushes `screen` as a page and keeps what it closes with.
+template <class Screen>
+struct PushedScreen {
+  QPointer<Screen> screen;
+  std::shared_ptr<std::optional<std::optional<UserProfile>>> closedWith =
+      std::make_shared<std::optional<std::optional<UserProfile>>>();
+
+  PushedScreen(AppNavigator& navigator, Screen* page) : screen(page) {
+    // Kept by the coroutine: the route's answer arrives after the test moved on.
+    (void)watch(navigator.push<UserProfile>(std::make_unique<PageRoute>(page, QStringLiteral("signIn"))),
+                closedWith);
+    settle();
+  }
+
+  static QCoro::Task<> watch(RouteFuture<UserProfile> future,
+                             std::shared_ptr<std::optional<std::optional<UserProfile>>> into) {
+    std::optional<UserProfile> result = co_await std::move(future);
+    *into = std::move(result);
+  }
+
+  [[nodiscard]] bool isClosed() const { return closedWith->has_value(); }
+  [[nodiscard]] std::optional<UserProfile> result() const { return closedWith->value_or(std::nullopt); }
+};
+
+}  // namespace brumora::sign_in_test

@@ -127,14 +127,15 @@ ShareService& AppContext::shareService() const {
   return *_share;
 }
 
-void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window) {
+void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window, SnackBars* snackBars) {
   if (_dialogs == nullptr) {
     _fileDialogs = std::make_unique<NativeFileDialogs>(window);
     _dialogs = _fileDialogs.get();
   }
   if (_share != nullptr) return;
   if (!_fileDialogs) _fileDialogs = std::make_unique<NativeFileDialogs>(window);
-  _desktopShare = std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher);
+  _desktopShare =
+      std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher, snackBars);
   _share = _desktopShare.get();
 }
 

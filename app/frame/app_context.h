@@ -102,8 +102,9 @@ class AppContext {
   // The native file dialogs once the frame is built, or those set with setFileDialogs (tests).
   [[nodiscard]] FileDialogs* fileDialogs() const { return _dialogs; }
   void setFileDialogs(FileDialogs& dialogs) { _dialogs = &dialogs; }
-  // The frame calls this once its navigator exists; `window` parents the native dialogs.
-  void attachShareSheet(AppNavigator& navigator, QWidget* window);
+  // The frame calls this once its navigator exists; `window` parents the native dialogs and
+  // `snackBars` say "Copied" after a copy.
+  void attachShareSheet(AppNavigator& navigator, QWidget* window, SnackBars* snackBars = nullptr);
 
   // The shell's dependencies, with the loaders over this context's stores.
   [[nodiscard]] MainShellDeps shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const;

@@ -4,6 +4,7 @@
 #include "frame/app_root_page.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
+#include "l10n/qt_translations.h"
 #include "platform/system_appearance.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "services/theme_service.h"
@@ -12,6 +13,7 @@
 #include "tutorial/tutorial_routes.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 #include "ui/motion.h"
@@ -48,6 +50,8 @@ TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent) : QWidget(p
   });
 
   AppLocaleProvider& locale = _context.locale();
+  // Before the frame is built, so Qt's texts already speak the language the first screen does.
+  new QtTranslations(locale, this);
   if (locale.isLoaded()) {
     buildFrame();
   } else {
@@ -105,7 +109,7 @@ void TessivoLiteApp::buildFrame() {
   TutorialRoutes::instance().attach(&navigator);
   // Above every route, dialog and sheet: the running lesson's scrim, arrow and bubble.
   new TutorialLayer(*_appRoot);
-  _context.attachShareSheet(navigator, this);
+  _context.attachShareSheet(navigator, this, &_appRoot->snackBars());
 
   _rootPage = new AppRootPage(_context, *_appRoot);
   auto route = std::make_unique<PageRoute>(_rootPage.data(), QStringLiteral("/"));

@@ -366,8 +366,10 @@ void writeReal(Sink& out, double v) {
   out.put(text, static_cast<std::size_t>(writeRealText(text, v) - text));
 }
 
+// Keeps a lone surrogate as its own code unit: decoding it as plain UTF-8 would turn it into
+// U+FFFD and sort it among the last units.
 std::u16string utf16Of(boost::json::string_view s) {
-  const QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  const QString q = toQString(std::string_view(s.data(), s.size()));
   return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()),
                         static_cast<std::size_t>(q.size()));
 }

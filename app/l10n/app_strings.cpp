@@ -58,17 +58,18 @@ QString number(qint64 value) { return QString::number(value); }
 
 } // namespace
 
-AppStrings::AppStrings(Table texts) : _texts(std::make_shared<const Table>(std::move(texts))) {}
+AppStrings::AppStrings(Table texts, PluralRule plural)
+    : _texts(std::make_shared<const Table>(std::move(texts))), _plural(plural) {}
 
 const AppStrings &AppStrings::english()
 {
-    static const AppStrings strings(buildTable(Language::english));
+    static const AppStrings strings(buildTable(Language::english), PluralRule::english);
     return strings;
 }
 
 const AppStrings &AppStrings::russian()
 {
-    static const AppStrings strings(buildTable(Language::russian));
+    static const AppStrings strings(buildTable(Language::russian), PluralRule::russian);
     return strings;
 }
 
@@ -110,11 +111,24 @@ QString AppStrings::sessionReplacedBody(const QString &deviceName) const
 QString AppStrings::importedDetails(qint64 teams, qint64 games, qint64 shots,
                                     qint64 tournaments) const
 {
-    return BRUMORA_TEMPLATE(importedDetails)
+    QString text = lookup(QStringLiteral("importedDetails"), builtIn_importedDetails());
+    text = choosePluralForms(text, u"%t", teams, _plural);
+    text = choosePluralForms(text, u"%g", games, _plural);
+    text = choosePluralForms(text, u"%s", shots, _plural);
+    text = choosePluralForms(text, u"%r", tournaments, _plural);
+    return PlaceholderText(text)
         .replaceFirst(u"%t", number(teams))
         .replaceFirst(u"%g", number(games))
         .replaceFirst(u"%s", number(shots))
         .replaceFirst(u"%r", number(tournaments))
+        .toString();
+}
+
+QString AppStrings::importDamagedAt(qint64 line, qint64 column) const
+{
+    return BRUMORA_TEMPLATE(importDamagedAt)
+        .replaceAll(u"{line}", number(line))
+        .replaceAll(u"{column}", number(column))
         .toString();
 }
 
@@ -177,6 +191,22 @@ QString AppStrings::winsLossesLabel(qint64 wins, qint64 losses) const
 QString AppStrings::gamesCountLabel(qint64 games) const
 {
     return BRUMORA_TEMPLATE(gamesCountLabel).replaceAll(u"{n}", number(games)).toString();
+}
+
+QString AppStrings::endsWithCount(qint64 ends) const
+{
+    const QString text = lookup(QStringLiteral("endsWithCount"), builtIn_endsWithCount());
+    return PlaceholderText(choosePluralForms(text, u"n", ends, _plural))
+        .replaceAll(u"{n}", number(ends))
+        .toString();
+}
+
+QString AppStrings::playersWithCount(qint64 players) const
+{
+    const QString text = lookup(QStringLiteral("playersWithCount"), builtIn_playersWithCount());
+    return PlaceholderText(choosePluralForms(text, u"n", players, _plural))
+        .replaceAll(u"{n}", number(players))
+        .toString();
 }
 
 QString AppStrings::tutorialStepOf(qint64 step, qint64 steps) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "l10n/plural.h"
+
 #include <QHash>
 #include <QString>
 
@@ -29,7 +31,8 @@ class AppStrings {
 public:
     using Table = QHash<QString, QString>;
 
-    explicit AppStrings(Table texts);
+    // `plural` picks the form of a noun after a number in "{n:one|few|many}" segments.
+    explicit AppStrings(Table texts, PluralRule plural = PluralRule::russian);
 
     [[nodiscard]] static const AppStrings &english();
     [[nodiscard]] static const AppStrings &russian();
@@ -55,10 +58,12 @@ public:
 #undef BRUMORA_TEXT_KEY
 
     // Members with arguments. "%x" placeholders are replaced once (first occurrence), "{name}"
-    // placeholders everywhere; numbers are written in decimal without grouping.
+    // placeholders everywhere; numbers are written in decimal without grouping. A count's
+    // "{n:form|form|form}" segments take the form of the table's language first.
     [[nodiscard]] QString sessionReplacedBody(const QString &deviceName) const;
     [[nodiscard]] QString importedDetails(qint64 teams, qint64 games, qint64 shots,
                                           qint64 tournaments) const;
+    [[nodiscard]] QString importDamagedAt(qint64 line, qint64 column) const;
     [[nodiscard]] QString deleteTournamentContent(const QString &tournamentName) const;
     [[nodiscard]] QString deleteTeamContent(const QString &teamName) const;
     [[nodiscard]] QString welcomeUser(const QString &userName) const;
@@ -70,14 +75,20 @@ public:
     [[nodiscard]] QString avgByGame(const QString &teamName) const;
     [[nodiscard]] QString winsLossesLabel(qint64 wins, qint64 losses) const;
     [[nodiscard]] QString gamesCountLabel(qint64 games) const;
+    // "5 ends", "2 энда": a count with its noun in the grammatical form.
+    [[nodiscard]] QString endsWithCount(qint64 ends) const;
+    [[nodiscard]] QString playersWithCount(qint64 players) const;
     [[nodiscard]] QString tutorialStepOf(qint64 step, qint64 steps) const;
     [[nodiscard]] QString tutorialMinutes(qint64 minutes) const;
     // Reads "accountSwitchBodyCurrent" (no "%a") when the account name is empty.
     [[nodiscard]] QString accountSwitchBody(qint64 games, qint64 teams, qint64 tournaments,
                                             qint64 tactics, const QString &accountName) const;
 
+    [[nodiscard]] PluralRule pluralRule() const { return _plural; }
+
 private:
     std::shared_ptr<const Table> _texts;
+    PluralRule _plural;
 };
 
 } // namespace brumora

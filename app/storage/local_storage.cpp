@@ -37,6 +37,10 @@ std::vector<Team> LocalStorage::loadTeams(bool strict) { return team_list::load<
 
 void LocalStorage::saveTeams(const std::vector<Team>& teams) { team_list::save(_core, teams); }
 
+void LocalStorage::saveTeam(const Team& team) { team_list::put(_core, team); }
+
+void LocalStorage::removeTeam(const QString& id) { team_list::remove<Team>(_core, id); }
+
 std::vector<Game> LocalStorage::loadStandaloneGames() {
   std::vector<Game> games = loadGames();
   QSet<QString> tournamentIds;

@@ -52,6 +52,11 @@ class LocalStorage {
   std::vector<Team> loadTeams(bool strict = false);
   // Records the teams it drops or renames as deleted, then writes the list.
   void saveTeams(const std::vector<Team>& teams);
+  // One team against the stored list, by its id (stored, else legacy): `saveTeam` replaces the
+  // stored team with that id or appends it, `removeTeam` drops it and records its deletion.
+  // Teams stored meanwhile by anyone else (an import, a sync run) stay.
+  void saveTeam(const Team& team);
+  void removeTeam(const QString& id);
 
   // Games ("games.json") with a process-wide cache.
   std::vector<Game> loadGames(bool strict = false) { return _core.loadGames(strict); }

@@ -34,6 +34,10 @@ std::vector<DmTeam> LocalStorageDm::loadTeams(bool strict) {
 
 void LocalStorageDm::saveTeams(const std::vector<DmTeam>& teams) { team_list::save(_core, teams); }
 
+void LocalStorageDm::saveTeam(const DmTeam& team) { team_list::put(_core, team); }
+
+void LocalStorageDm::removeTeam(const QString& id) { team_list::remove<DmTeam>(_core, id); }
+
 void LocalStorageDm::deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) {
   _core.removeShotsIf([&](const ShotRecord& s) {
     return s.shotNumber == 0 && s.endNumber == endNumber && s.gameId == gameId &&

@@ -43,6 +43,9 @@ class LocalStorageDm {
   // Pairs ("dm_teams.json"); ids are repaired on load with "dm" as the legacy discipline word.
   std::vector<DmTeam> loadTeams(bool strict = false);
   void saveTeams(const std::vector<DmTeam>& teams);
+  // One pair against the stored list, by its id, as LocalStorage::saveTeam and removeTeam.
+  void saveTeam(const DmTeam& team);
+  void removeTeam(const QString& id);
 
   std::vector<Game> loadGames(bool strict = false) { return _core.loadGames(strict); }
   void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <vector>
 
 namespace brumora::team_list {
@@ -69,13 +70,46 @@ std::vector<T> load(StoreCore& core, bool strict) {
   return teams;
 }
 
-// Records the team deletions the new list makes (against the stored one), then writes it.
+// Records the team deletions `teams` makes against `stored`, then writes it.
 template <class T>
-void save(StoreCore& core, const std::vector<T>& teams) {
-  const std::vector<T> stored = load<T>(core, false);
+void saveOver(StoreCore& core, const std::vector<T>& teams, const std::vector<T>& stored) {
   core.deletions().markTeamListChanges(pairsOf(teams, core.layout()),
                                        pairsOf(stored, core.layout()));
   core.files().write(core.layout().teamsFile, encodeRecordList(teams));
+}
+
+// Records the team deletions the new list makes (against the stored one), then writes it.
+template <class T>
+void save(StoreCore& core, const std::vector<T>& teams) {
+  saveOver(core, teams, load<T>(core, false));
+}
+
+// Puts `team` in place of the stored team with its id, or after the last one. Every other
+// stored team stays as stored, whether or not the caller knew of it.
+template <class T>
+void put(StoreCore& core, const T& team) {
+  const std::vector<T> stored = load<T>(core, false);
+  const QString id = effectiveId(team, core.layout());
+  std::vector<T> teams = stored;
+  const auto same = [&](const T& t) { return effectiveId(t, core.layout()) == id; };
+  if (auto it = std::find_if(teams.begin(), teams.end(), same); it != teams.end()) {
+    *it = team;
+  } else {
+    teams.push_back(team);
+  }
+  saveOver(core, teams, stored);
+}
+
+// Removes the stored team with the id `id`, recording its deletion; the others stay as stored.
+template <class T>
+void remove(StoreCore& core, const QString& id) {
+  const std::vector<T> stored = load<T>(core, false);
+  std::vector<T> teams;
+  teams.reserve(stored.size());
+  for (const T& t : stored) {
+    if (effectiveId(t, core.layout()) != id) teams.push_back(t);
+  }
+  if (teams.size() != stored.size()) saveOver(core, teams, stored);
 }
 
 // Appends the incoming teams whose name is not stored yet (saving them un-records their

@@ -2,9 +2,34 @@
 
 #include "ui/route_observer.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace brumora {
+namespace {
+
+// The first single-line text field of a dialog or sheet in Tab order, where typing goes at once.
+QWidget* firstTextField(QWidget* view) {
+  QWidget* w = view->nextInFocusChain();
+  for (int guard = 0; w != nullptr && w != view && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+    auto* field = qobject_cast<QLineEdit*>(w);
+    if (field == nullptr || !view->isAncestorOf(field) || field->isReadOnly() ||
+        !field->isEnabled() || !field->isVisibleTo(view) || !(field->focusPolicy() & Qt::TabFocus)) {
+      continue;
+    }
+    // The editors inside spin boxes and combo boxes are parts of those controls.
+    QWidget* parent = field->parentWidget();
+    if (qobject_cast<QAbstractSpinBox*>(parent) != nullptr || qobject_cast<QComboBox*>(parent) != nullptr) {
+      continue;
+    }
+    return field;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
@@ -134,8 +159,12 @@ void AppNavigator::restack() {
     QWidget* focused = QApplication::focusWidget();
     if (focused == nullptr || (focused != view && !view->isAncestorOf(focused))) {
       QWidget* last = top->_lastFocus;
+      QWidget* field = nullptr;
       if (last != nullptr && view->isAncestorOf(last) && last->isVisibleTo(view)) {
         last->setFocus(Qt::OtherFocusReason);
+      } else if (top->kind() == Route::Kind::popup && (field = firstTextField(view)) != nullptr) {
+        // A dialog or sheet with a text field takes typing at once.
+        field->setFocus(Qt::OtherFocusReason);
       } else {
         view->setFocus(Qt::OtherFocusReason);
       }

@@ -4,6 +4,7 @@
 #include "ui/focus_ring.h"
 #include "ui/snack_bar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,7 +19,10 @@ AppRoot::AppRoot(Clock& clock, QWidget* parent)
   setAutoFillBackground(true);
   qApp->installEventFilter(this);
   // A new top route may bring or take away what snack bars float above.
-  connect(_navigator, &AppNavigator::stackChanged, this, [this] { _snackBars->placeIn(rect()); });
+  connect(_navigator, &AppNavigator::stackChanged, this, [this] {
+    _snackBars->placeIn(rect());
+    _focusRing->refresh();
+  });
 }
 
 AppRoot::~AppRoot() { qApp->removeEventFilter(this); }
@@ -73,6 +77,16 @@ bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
           ownsEventTarget(watched)) {
         handleBack();
         return true;
+      }
+      // Qt's buttons outside a QDialog take only Space; a desktop user presses Enter as well.
+      const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+      if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+          watched == QApplication::focusWidget() && ownsEventTarget(watched)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(watched);
+            button != nullptr && button->isEnabled() && button->isVisible()) {
+          if (!key->isAutoRepeat()) button->click();
+          return true;
+        }
       }
       break;
     }

@@ -17,6 +17,10 @@ class SnackBarLayer;
 // The back action (Esc, the mouse Back button) anywhere in the window, whichever widget has the
 // keyboard focus (or none), closes the top route; when the root page is on top and does not take
 // it, `backUnhandled` is emitted.
+//
+// Enter (and the keypad's Enter) presses the focused button of this window, whatever kind it is;
+// elsewhere it goes to the focused control as usual (a dialog presses its default button when no
+// control takes it, see PopupView).
 class AppRoot : public QWidget {
   Q_OBJECT
 

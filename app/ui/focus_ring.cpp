@@ -1,5 +1,6 @@
 #include "ui/focus_ring.h"
 
+#include "ui/route.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,7 @@ struct Shape {
 };
 
 std::optional<Shape> shapeOf(QWidget* w) {
+  if (w->property("focusShownByBorder").toBool()) return std::nullopt;
   const QRectF all(w->rect());
   if (auto* shaped = dynamic_cast<FocusRingShape*>(w)) {
     return Shape{shaped->focusRingRect(), shaped->focusRingRadius(), true};
@@ -56,7 +58,8 @@ std::optional<Shape> shapeOf(QWidget* w) {
     return Shape{QRectF(item), kStyle.rowRadius, false};
   }
   if (auto* button = qobject_cast<QPushButton*>(w)) {
-    if (button->property("variant").toString() == QLatin1String("listRow")) {
+    const QString variant = button->property("variant").toString();
+    if (variant == QLatin1String("listRow") || variant == QLatin1String("radioRow")) {
       return Shape{all, kStyle.rowRadius, false};
     }
     return Shape{all, qMin(kStyle.buttonRadius, all.height() / 2), true};
@@ -73,6 +76,8 @@ std::optional<Shape> shapeOf(QWidget* w) {
   if (qobject_cast<QAbstractSlider*>(w) != nullptr) return Shape{all, all.height() / 2, false};
   return std::nullopt;
 }
+
+const QEvent::Type kShapeChanged = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 bool isNavigationKey(int key) {
   switch (key) {
@@ -96,6 +101,11 @@ bool isNavigationKey(int key) {
 }
 
 }  // namespace
+
+void notifyFocusRingShapeChanged(QWidget* shape) {
+  QEvent changed(kShapeChanged);
+  QCoreApplication::sendEvent(shape, &changed);
+}
 
 FocusRingLayer::FocusRingLayer(QWidget* root) : QWidget(root) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -152,10 +162,19 @@ std::optional<FocusRingLayer::Ring> FocusRingLayer::computeRing() const {
       !root->isAncestorOf(target)) {
     return std::nullopt;
   }
+  // A control of a route under a dialog, a sheet or a menu keeps its focus for later but shows
+  // no ring over what covers it.
+  if (const Route* route = Route::of(target); route != nullptr && !route->isCurrent()) {
+    return std::nullopt;
+  }
   const std::optional<Shape> shape = shapeOf(target);
   if (!shape) return std::nullopt;
   const qreal grow = shape->outward ? kStyle.offset + kStyle.width / 2 : -(kStyle.inset + kStyle.width / 2);
-  const QRectF rect = shape->rect.adjusted(-grow, -grow, grow, grow).translated(target->mapTo(root, QPoint()));
+  QRectF rect = shape->rect.adjusted(-grow, -grow, grow, grow).translated(target->mapTo(root, QPoint()));
+  // At the window's edge the whole stroke stays inside the window, moved inwards over the control.
+  const qreal half = kStyle.width / 2;
+  rect &= QRectF(root->rect()).adjusted(half, half, -half, -half);
+  if (rect.isEmpty()) return std::nullopt;
   // A control scrolled partly out of its view shows only the visible part of its ring.
   QRect clip = root->rect();
   for (QWidget* w = target->parentWidget(); w != nullptr && w != root; w = w->parentWidget()) {
@@ -169,6 +188,10 @@ std::optional<FocusRingLayer::Ring> FocusRingLayer::computeRing() const {
 void FocusRingLayer::refresh() {
   const std::optional<Ring> before = _ring;
   _ring = computeRing();
+  if (before.has_value() == _ring.has_value() &&
+      (!before || (before->rect == _ring->rect && before->clip == _ring->clip))) {
+    return;
+  }
   const int margin = static_cast<int>(kStyle.width) + 2;
   if (before) update(before->rect.toAlignedRect().adjusted(-margin, -margin, margin, margin));
   if (_ring) update(_ring->rect.toAlignedRect().adjusted(-margin, -margin, margin, margin));
@@ -198,6 +221,11 @@ bool FocusRingLayer::eventFilter(QObject* watched, QEvent* event) {
         refresh();
       }
       break;
+    default:
+      if (event->type() == kShapeChanged && watched == _target) refresh();
+      break;
+  }
+  switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:

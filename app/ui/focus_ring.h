@@ -17,11 +17,18 @@ class FocusRingShape {
   [[nodiscard]] virtual qreal focusRingRadius() const = 0;
 };
 
+// Tells the focus ring that `shape`'s ring moved within it (a list's current row changed).
+void notifyFocusRingShapeChanged(QWidget* shape);
+
 // The Material focus ring (3 px in the secondary colour, 2 px off the control's edge) around the
 // kit control that has the keyboard focus: buttons, icon buttons, switches, tabs, list rows and
-// views, text fields, and every FocusRingShape. Shown only while the user works with the keyboard:
+// views, text fields, and every FocusRingShape. A control whose focused state its own border
+// already shows, and over whose edge a label sits (a field with a floating label), opts out with
+// the property "focusShownByBorder" set to true. Shown only while the user works with the keyboard:
 // a key press (Tab, arrows) shows it, a mouse press hides it until the next key. It lies above the
-// routes and snack bars of its root and lets every mouse event through.
+// routes and snack bars of its root and lets every mouse event through. The ring stays inside the
+// root (it moves inwards at the window's edge) and is never drawn for a control of a route that
+// another route now covers.
 class FocusRingLayer : public QWidget {
   Q_OBJECT
 
@@ -31,6 +38,8 @@ class FocusRingLayer : public QWidget {
 
   // The ring as drawn now, in the root's coordinates; none while no ring is shown.
   [[nodiscard]] std::optional<QRectF> ringRect() const;
+  // Places the ring again (the routes above the focused control changed).
+  void refresh();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,7 +54,6 @@ class FocusRingLayer : public QWidget {
 
   void follow(QWidget* focused);
   void unfollow();
-  void refresh();
   [[nodiscard]] std::optional<Ring> computeRing() const;
 
   QPointer<QWidget> _target;

@@ -5,6 +5,8 @@
 #include "ui/theme.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -13,8 +15,32 @@ namespace brumora {
 
 PopupView::PopupView(Surface* surface) : _surface(surface) {
   _surface->setParent(this);
+  _surface->installEventFilter(this);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+}
+
+QPushButton* PopupView::defaultButton() const {
+  const QList<QPushButton*> buttons = _surface->findChildren<QPushButton*>();
+  for (QPushButton* button : buttons) {
+    if (button->isDefault() && button->isVisibleTo(this) && button->isEnabled() &&
+        button->property("variant").toString() != QLatin1String("danger")) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+void PopupView::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !_leaving) {
+    if (QPushButton* button = defaultButton()) {
+      button->click();
+      event->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void PopupView::setPlacement(Placement placement) {
@@ -128,6 +154,13 @@ void PopupView::wheelEvent(QWheelEvent* event) { event->accept(); }
 void PopupView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   relayout();
+}
+
+bool PopupView::eventFilter(QObject* watched, QEvent* event) {
+  // The layout was invalidated before this request was posted: the placement reads the new
+  // content height.
+  if (watched == _surface && event->type() == QEvent::LayoutRequest) relayout();
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace brumora

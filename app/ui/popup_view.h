@@ -7,6 +7,7 @@
 
 class QVariantAnimation;
 class QGraphicsOpacityEffect;
+class QPushButton;
 
 namespace brumora {
 
@@ -14,7 +15,12 @@ class Surface;
 
 // The view of a popup route: a barrier over the whole navigator that eats input (and reports a
 // tap outside the surface), with the route's surface placed on it. It plays the enter and exit
-// transitions itself, so it can outlive its route while leaving.
+// transitions itself, so it can outlive its route while leaving. The surface is placed again
+// whenever its content asks for another size (a row shown after a choice).
+//
+// Enter (or the keypad's Enter) that no control inside takes (a text field, the surface itself)
+// presses the surface's default button: a QPushButton marked default, shown and enabled, and never
+// one drawn as destructive.
 class PopupView : public QWidget {
   Q_OBJECT
 
@@ -39,12 +45,17 @@ class PopupView : public QWidget {
   void playExitAndDelete();
   void setDragOffset(qreal offset);
 
+  // The button Enter presses; none when the surface has no safe default.
+  [[nodiscard]] QPushButton* defaultButton() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void setProgress(qreal progress);

@@ -115,6 +115,10 @@ QPushButton[variant="listRow"] {
 }
 QPushButton[variant="listRow"]:hover { background: %onSurfaceHover%; }
 QPushButton[variant="listRow"]:pressed { background: %onSurfacePressed%; }
+QPushButton[variant="radioRow"] {
+  background: transparent; color: %onSurface%; border: none; border-radius: 8px; padding: 0;
+  min-height: 48px; font-weight: 400; font-size: 16px;
+}
 
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; color: %onSurfaceVariant%; }
 QToolButton:hover { background: %onSurfaceHover%; }
@@ -178,6 +182,7 @@ QSlider::handle:horizontal { background: %primary%; width: 20px; height: 20px; m
 
 QMenu { background: %surfaceContainer%; border: none; border-radius: 4px; padding: 8px 0; }
 QMenu::item { padding: 10px 24px 10px 16px; color: %onSurface%; }
+QMenu::icon { position: absolute; left: 12px; }
 QMenu::item:selected { background: %onSurfaceHover%; }
 QMenu::separator { height: 1px; background: %outlineVariant%; margin: 8px 0; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %outlineVariant%; }

@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QAbstractScrollArea>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -30,6 +32,7 @@ constexpr int kSwipeIconSize = 24;
 PaintedRowList::PaintedRowList(RowListStyle style, QWidget* parent)
     : QWidget(parent), _style(style), _ticker(new QTimer(this)) {
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(0);
   // A swipe list takes its own drags: sideways to swipe, up and down to scroll its page.
@@ -50,6 +53,7 @@ void PaintedRowList::setRowCount(int count) {
   if (_entryStarted) _entryDelays.resize(static_cast<size_t>(_count));
   if (_swipeRow >= _count) _swipeRow = -1;
   _hoverRow = -1;
+  if (_currentRow >= _count) setCurrentRow(_count - 1);
   setFixedHeight(_count * pitch());
   updateGeometry();
   update();
@@ -74,6 +78,62 @@ int PaintedRowList::buttonAt(int row, QPoint point) const {
 }
 
 QSize PaintedRowList::sizeHint() const { return {320, _count * pitch()}; }
+
+void PaintedRowList::setCurrentRow(int row) {
+  row = _count == 0 ? -1 : std::clamp(row, -1, _count - 1);
+  if (row == _currentRow) return;
+  _currentRow = row;
+  if (row >= 0) {
+    // The row comes into view of the nearest scroll area, with its gap as a margin.
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+      if (auto* area = qobject_cast<QScrollArea*>(w)) {
+        if (area->widget() == nullptr || !area->widget()->isAncestorOf(this)) break;
+        const QRect r = rowRect(row);
+        const QPoint centre = mapTo(area->widget(), r.center());
+        area->ensureVisible(centre.x(), centre.y(), 0, r.height() / 2 + _style.rowGap);
+        break;
+      }
+    }
+  }
+  notifyFocusRingShapeChanged(this);
+}
+
+QRectF PaintedRowList::focusRingRect() const {
+  return _currentRow >= 0 ? QRectF(rowRect(_currentRow)) : QRectF(rect());
+}
+
+void PaintedRowList::focusInEvent(QFocusEvent* event) {
+  if (_currentRow < 0 && _count > 0) setCurrentRow(0);
+  QWidget::focusInEvent(event);
+}
+
+void PaintedRowList::keyPressEvent(QKeyEvent* event) {
+  if (_count == 0 || event->modifiers() & ~Qt::KeypadModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Up:
+      setCurrentRow(std::max(0, _currentRow - 1));
+      return;
+    case Qt::Key_Down:
+      setCurrentRow(_currentRow + 1);
+      return;
+    case Qt::Key_Home:
+      setCurrentRow(0);
+      return;
+    case Qt::Key_End:
+      setCurrentRow(_count - 1);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (_currentRow >= 0) Q_EMIT rowActivated(_currentRow);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
 
 std::optional<std::chrono::milliseconds> PaintedRowList::entryDelay(int row) const {
   if (row < 0 || static_cast<size_t>(row) >= _entryDelays.size()) return std::nullopt;
@@ -228,6 +288,7 @@ void PaintedRowList::mouseReleaseEvent(QMouseEvent* event) {
   if (_pressMoved) return;
   const QPoint pos = event->position().toPoint();
   if (rowAt(pos) != row) return;
+  setCurrentRow(row);
   const int button = buttonAt(row, pos);
   if (button >= 0) {
     Q_EMIT buttonClicked(row, button);

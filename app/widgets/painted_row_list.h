@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/focus_ring.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -54,12 +56,15 @@ struct RowListStyle {
   bool swipeToDelete = false;
   qreal swipeRadius = 16;
   int swipeIconInset = 20;
+  qreal focusRadius = 16;  // the rows' card corners, for the keyboard focus ring
 };
 
 // One list element for any number of equal rows: it is as tall as all its rows and paints only
 // those inside the exposed area, so a thousand rows cost what the visible ones cost. Scrolling
 // is the enclosing scroll area's. Presses are hit-tested against the painter's buttons.
-class PaintedRowList : public QWidget {
+// At the keyboard the list is one stop of the Tab chain with a current row: the arrow keys (and
+// Home, End) move it, scrolling it into view, and Enter or Space opens it.
+class PaintedRowList : public QWidget, public FocusRingShape {
   Q_OBJECT
 
  public:
@@ -91,6 +96,12 @@ class PaintedRowList : public QWidget {
 
   [[nodiscard]] QSize sizeHint() const override;
 
+  // The row the keyboard works on; -1 while there is none.
+  [[nodiscard]] int currentRow() const { return _currentRow; }
+  void setCurrentRow(int row);
+  [[nodiscard]] QRectF focusRingRect() const override;
+  [[nodiscard]] qreal focusRingRadius() const override { return _style.focusRadius; }
+
  Q_SIGNALS:
   void rowActivated(int row);
   void buttonClicked(int row, int button);
@@ -102,6 +113,8 @@ class PaintedRowList : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -120,6 +133,7 @@ class PaintedRowList : public QWidget {
   QElapsedTimer _entryClock;
   QTimer* _ticker;
 
+  int _currentRow = -1;
   int _hoverRow = -1;
   int _hoverButton = -1;
   int _pressRow = -1;

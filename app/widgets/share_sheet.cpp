@@ -6,6 +6,7 @@
 #include "ui/app_navigator.h"
 #include "ui/icons.h"
 #include "ui/popup_route.h"
+#include "ui/snack_bar.h"
 #include "ui/theme.h"
 
 #include <QClipboard>
@@ -78,17 +79,28 @@ QString filterForMime(const QString& mimeType, const QString& suffix) {
 
 }  // namespace
 
+namespace {
+
+void copyToClipboard(const QString& text, const ShareSheetTexts& texts, SnackBars* snackBars) {
+  QGuiApplication::clipboard()->setText(text);
+  if (snackBars != nullptr) snackBars->showSnackBar({.message = texts.copied});
+}
+
+}  // namespace
+
 ShareSheetTexts ShareSheetTexts::forLocale(const QString& localeCode) {
   if (localeCode == QLatin1String("en")) {
-    return {QStringLiteral("Save as…"), QStringLiteral("Open folder"), QStringLiteral("Copy text")};
+    return {QStringLiteral("Save as…"), QStringLiteral("Open folder"), QStringLiteral("Copy text"),
+            QStringLiteral("Copied")};
   }
   return {QStringLiteral("Сохранить как…"), QStringLiteral("Открыть папку"),
-          QStringLiteral("Скопировать текст")};
+          QStringLiteral("Скопировать текст"), QStringLiteral("Скопировано")};
 }
 
 DesktopShareService::DesktopShareService(AppNavigator& navigator, FileDialogs& fileDialogs,
-                                         UrlLauncher& urlLauncher)
-    : _navigator(&navigator), _fileDialogs(fileDialogs), _urlLauncher(urlLauncher) {}
+                                         UrlLauncher& urlLauncher, SnackBars* snackBars)
+    : _navigator(&navigator), _fileDialogs(fileDialogs), _urlLauncher(urlLauncher),
+      _snackBars(snackBars) {}
 
 QCoro::Task<> DesktopShareService::shareFile(ShareFileRequest request) {
   if (!_navigator) co_return;
@@ -127,7 +139,7 @@ QCoro::Task<> DesktopShareService::shareFile(ShareFileRequest request) {
         throw ShareError("the folder could not be opened");
       co_return;
     case ShareAction::copyText:
-      QGuiApplication::clipboard()->setText(request.text);
+      copyToClipboard(request.text, texts, _snackBars);
       co_return;
   }
 }
@@ -143,7 +155,7 @@ QCoro::Task<> DesktopShareService::shareText(ShareTextRequest request) {
   const std::optional<int> chosen = co_await _navigator->push<int>(std::move(sheet));
   if (!chosen) co_return;
   if (static_cast<ShareAction>(*chosen) == ShareAction::copyText) {
-    QGuiApplication::clipboard()->setText(request.text);
+    copyToClipboard(request.text, texts, _snackBars);
     co_return;
   }
   FileDialogOptions options;

@@ -9,12 +9,14 @@ namespace brumora {
 
 class AppNavigator;
 class FileDialogs;
+class SnackBars;
 class UrlLauncher;
 
 struct ShareSheetTexts {
   QString saveAs;
   QString openFolder;
   QString copyText;
+  QString copied;  // the notice after "Copy text"
 
   // Russian for every code but "en", like the interface.
   [[nodiscard]] static ShareSheetTexts forLocale(const QString& localeCode);
@@ -22,10 +24,12 @@ struct ShareSheetTexts {
 
 // The share choice on desktops without a system share sheet: a bottom sheet offering
 // "Save as…" (native save dialog), "Open folder" (the file's folder in the file manager) and
-// "Copy text". A failed copy or save reaches the caller as ShareError.
+// "Copy text" (followed by a "Copied" snack bar where the service has snack bars). A failed copy
+// or save reaches the caller as ShareError.
 class DesktopShareService : public ShareService {
  public:
-  DesktopShareService(AppNavigator& navigator, FileDialogs& fileDialogs, UrlLauncher& urlLauncher);
+  DesktopShareService(AppNavigator& navigator, FileDialogs& fileDialogs, UrlLauncher& urlLauncher,
+                      SnackBars* snackBars = nullptr);
 
   QCoro::Task<> shareFile(ShareFileRequest request) override;
   QCoro::Task<> shareText(ShareTextRequest request) override;
@@ -34,6 +38,7 @@ class DesktopShareService : public ShareService {
   QPointer<AppNavigator> _navigator;
   FileDialogs& _fileDialogs;
   UrlLauncher& _urlLauncher;
+  SnackBars* _snackBars;
 };
 
 class ShareError : public std::runtime_error {

@@ -226,6 +226,35 @@ TEST(Canonical, OrdersKeysByUtf16CodeUnits) {
   EXPECT_EQ(canonicalJson(o), "{\"B\":2,\"a\":1,\"а\":5,\"😀\":4,\"Ａ\":3}");
 }
 
+struct KeyOrderCase {
+  const char* name;
+  const char* input;
+  const char* canonical;
+};
+
+void PrintTo(const KeyOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class CanonicalKeyOrder : public ::testing::TestWithParam<KeyOrderCase> {};
+
+// Lone surrogates sort by their own code unit, never as the replacement character.
+TEST_P(CanonicalKeyOrder, SortsLoneSurrogatesByTheirCodeUnit) {
+  EXPECT_EQ(canonicalJson(parse(GetParam().input)), GetParam().canonical);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CanonicalKeyOrder,
+    ::testing::Values(
+        KeyOrderCase{"HighLoneBeforePairAndMaxUnit",
+                     R"({"\ud800":1,"\uffff":2,"\ud800\udc00":3})",
+                     "{\"\\ud800\":1,\"\xF0\x90\x80\x80\":3,\"\xEF\xBF\xBF\":2}"},
+        KeyOrderCase{"TwoHighLonesByUnit", R"({"\ud801":1,"\ud800":2})",
+                     R"({"\ud800":2,"\ud801":1})"},
+        KeyOrderCase{"LowLoneBeforePrivateUse", R"({"\ue000":1,"\udfff":2})",
+                     "{\"\\udfff\":2,\"\xEE\x80\x80\":1}"},
+        KeyOrderCase{"LoneAfterAsciiAndCyrillic", R"({"\udc00":1,"\u0430":2,"z":3})",
+                     "{\"z\":3,\"\xD0\xB0\":2,\"\\udc00\":1}"}),
+    [](const ::testing::TestParamInfo<KeyOrderCase>& info) { return std::string(info.param.name); });
+
 TEST(Canonical, EtagIsTruncatedSha256OfCanonicalText) {
   const Value a = parse(R"({"b":1,"a":2})");
   const Value b = parse(R"({"a":2,"b":1})");

@@ -1,4 +1,7 @@
 #include "l10n/app_locale_provider.h"
+#include "l10n/qt_translations.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,50 @@ TEST_F(AppLocaleProviderTest, ScreensReachTheProvidersLocale)
         EXPECT_EQ(AppLocale::s().home(), QStringLiteral("Home"));
     }
     EXPECT_EQ(AppLocale::of().localeCode, QStringLiteral("ru"));
+}
+
+} // namespace
+} // namespace brumora
+
+namespace brumora {
+namespace {
+
+// Qt's own texts, as a text field's context menu and the file dialog ask for them.
+QString qtCopy() { return QCoreApplication::translate("QLineEdit", "&Copy"); }
+QString qtFileName() { return QCoreApplication::translate("QFileDialog", "File &name:"); }
+
+TEST(QtTranslations, QtTextsFollowTheInterfaceLanguage)
+{
+    FakeLocaleStore store;
+    AppLocaleProvider provider(store.fns());
+    QtTranslations qt(provider);
+    EXPECT_EQ(qtCopy(), QStringLiteral("&Copy")) << "nothing is installed before the language is read";
+
+    provider.loadLocale();  // nothing stored: Russian
+    ASSERT_TRUE(qt.isInstalled());
+    EXPECT_NE(qtCopy(), QStringLiteral("&Copy"));
+    EXPECT_TRUE(qtFileName().contains(QChar(0x0418)) || qtFileName().contains(QChar(0x0438)))
+        << qtFileName().toStdString();  // "Имя файла"
+
+    provider.changeLocale(QStringLiteral("en"));
+    EXPECT_FALSE(qt.isInstalled());
+    EXPECT_EQ(qtCopy(), QStringLiteral("&Copy"));
+
+    provider.changeLocale(QStringLiteral("ru"));
+    EXPECT_TRUE(qt.isInstalled());
+    EXPECT_NE(qtCopy(), QStringLiteral("&Copy"));
+}
+
+TEST(QtTranslations, RemovedWithTheirOwner)
+{
+    FakeLocaleStore store;
+    AppLocaleProvider provider(store.fns());
+    provider.loadLocale();
+    {
+        QtTranslations qt(provider);
+        ASSERT_TRUE(qt.isInstalled());
+    }
+    EXPECT_EQ(qtCopy(), QStringLiteral("&Copy"));
 }
 
 } // namespace

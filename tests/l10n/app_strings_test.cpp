@@ -95,15 +95,22 @@ const QStringList kOwnKeys = {
     QStringLiteral("storageContinue"),
     QStringLiteral("alreadyRunning"),
     QStringLiteral("importFileTooLarge"),
+    QStringLiteral("importNotAnExport"),
+    QStringLiteral("importDamagedAt"),
     QStringLiteral("tournamentNotFound"),
     QStringLiteral("summaryLoadFailed"),
     QStringLiteral("summaryShareFailed"),
     QStringLiteral("saveFailed"),
     QStringLiteral("deleteFailed"),
     QStringLiteral("loadFailed"),
+    QStringLiteral("playerNameExample"),
+    QStringLiteral("endsWithCount"),
+    QStringLiteral("playersWithCount"),
     QStringLiteral("coachEndScoresUnreadable"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
+// Those of our own texts that take arguments, so have no read-only member.
+const qsizetype kOwnArgumentCount = 3;
 
 QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 
@@ -183,7 +190,7 @@ TEST(AppStringsTable, EachReadOnlyMemberReadsItsOwnKey)
     for (const AppStringsRow &row : AppStrings::rows())
         table.insert(keyOf(row), QStringLiteral("<") + keyOf(row) + QStringLiteral(">"));
     const AppStrings strings(table);
-    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount));
+    EXPECT_EQ(std::size(kMembers), 416u + static_cast<size_t>(kOwnCount - kOwnArgumentCount));
     for (const MemberCase &c : kMembers)
         EXPECT_EQ((strings.*c.member)(), QStringLiteral("<%1>").arg(QLatin1String(c.key)));
 }
@@ -209,8 +216,11 @@ const ArgumentMember kArgumentMembers[] = {
     {"gamesCountLabel", {"{n}"}},
     {"tutorialStepOf", {"{n}", "{m}"}},
     {"tutorialMinutes", {"{n}"}},
+    {"endsWithCount", {"{n}"}},
+    {"playersWithCount", {"{n}"}},
     {"accountSwitchBody", {"%g", "%t", "%r", "%c", "%a"}},
     {"accountSwitchBodyCurrent", {"%g", "%t", "%r", "%c"}},
+    {"importDamagedAt", {"{line}", "{column}"}},
 };
 
 TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
@@ -228,7 +238,7 @@ TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)
                      .contains(QLatin1String("%a")));
 }
 
-TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
+TEST(AppStringsTable, EnglishTextsWrittenByUsAreTheThreeWithoutAnyTextAndTheCountForms)
 {
     QStringList oursEnglish;
     for (const AppStringsRow &row : AppStrings::rows()) {
@@ -241,7 +251,8 @@ TEST(AppStringsTable, EnglishTextsWrittenByUsAreOnlyTheThreeWithoutAnyText)
     }
     EXPECT_EQ(oursEnglish, (QStringList{QStringLiteral("noTacticNote"),
                                         QStringLiteral("noTeamNote"),
-                                        QStringLiteral("orViaTelegram")}));
+                                        QStringLiteral("orViaTelegram"),
+                                        QStringLiteral("importedDetails")}));
 }
 
 struct TableChoiceCase {

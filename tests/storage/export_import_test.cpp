@@ -2,6 +2,7 @@
 #include "models/export_snapshot.h"
 #include "records.h"
 #include "storage/export_snapshot_builder.h"
+#include "storage/import_document.h"
 #include "storage/import_id_remap.h"
 #include "storage/import_result.h"
 #include "storage_fixture.h"
@@ -141,8 +142,58 @@ TYPED_TEST(ExportImportTest, ByteOrderMarkedDocumentImportsLikeThePlainOne) {
   this->_store->clearSyncableData();
   EXPECT_EQ(this->import(text), withMark);
   EXPECT_EQ(withMark.games, 2);
-  for (const char* nothing : {"", "  ", "[1,2]", "{broken", "\xEF\xBB\xBF"}) {
+  for (const char* nothing : {"", "  ", "\xEF\xBB\xBF", "\xEF\xBB\xBF \r\n"}) {
     EXPECT_EQ(this->import(nothing), ImportResult{}) << nothing;
+  }
+}
+
+// A text that is not a readable document fails the import, naming where the damage lies when
+// the reader knows it, and stores nothing.
+TYPED_TEST(ExportImportTest, DamagedTextFailsTheImportAtItsPositionAndStoresNothing) {
+  using Position = ImportFormatError::Position;
+  seed<TypeParam>(*this->_store);
+  const QByteArray whole = readBytes(this->_store->exportAllDataToFile());
+  const QByteArray cut = whole.left(whole.size() / 2 + 7);
+  // What the store holds, to see that a failed import writes nothing.
+  const auto stored = [this] {
+    QStringList state;
+    for (const QString& key : this->_prefs.keys()) {
+      try {
+        state << key + "=" + this->_prefs.getString(key).value_or("");
+      } catch (const std::exception&) {
+        state << key;  // not a text
+      }
+    }
+    const QDir folder(this->paths().dataDir());
+    for (const QString& f : folder.entryList(QDir::Files)) state << f + ":" + readBytes(folder.filePath(f));
+    return state;
+  };
+  const QStringList before = stored();
+  struct Case {
+    const char* name;
+    QByteArray text;
+    std::optional<Position> at;
+  };
+  const Case cases[] = {
+      // Characters, not bytes: the export holds Cyrillic names.
+      {"cut in half", cut, Position{1, QString::fromUtf8(cut).size() + 1}},
+      {"not json", "hello", Position{1, 1}},
+      {"broken key", "{broken", Position{1, 2}},
+      {"after blank lines", "\n\r\n  {\"a\":1} x", Position{3, 11}},
+      {"byte-order mark and a bad value", "\xEF\xBB\xBF{\"games\": [tru]}", Position{1, 15}},
+      {"cut after Cyrillic", "{\"teams\":[{\"name\":\"\xD0\xA1\xD0\xBD\xD0\xB5\xD0\xB3", Position{1, 24}},
+      {"an array", "[1,2]", std::nullopt},
+      {"a string", "\"text\"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      (void)this->import(c.text);
+      ADD_FAILURE() << "imported";
+    } catch (const ImportFormatError& e) {
+      EXPECT_EQ(e.position(), c.at) << e.what();
+    }
+    EXPECT_EQ(stored(), before);
   }
 }
 

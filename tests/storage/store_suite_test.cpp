@@ -248,6 +248,56 @@ TYPED_TEST(StoreSuite, SavingATeamAgainUnrecordsItsNameAndId) {
   EXPECT_TRUE(this->_records->getTombstoneDeletedTeamIds().isEmpty());
 }
 
+// ---- One team against the stored list ----
+
+struct OneTeamCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> stored;  // as in TeamChangeCase
+  std::pair<const char*, const char*> saved;                // name, id; none when name is null
+  const char* removedId;                                    // or null
+  QStringList storedAfter;
+  QStringList deletedNames;
+  QStringList deletedIds;
+};
+
+// "Imported" stands for a team the caller never saw: stored by an import or a sync run.
+const OneTeamCase kOneTeamChanges[] = {
+    {"EditKeepsATeamStoredMeanwhile", {{"A", "1"}, {"Imported", "2"}}, {"A2", "1"}, nullptr,
+     {"A2", "Imported"}, {"A"}, {}},
+    {"NewTeamGoesAfterTheStoredOnes", {{"A", "1"}, {"Imported", "2"}}, {"C", "3"}, nullptr,
+     {"A", "Imported", "C"}, {}, {}},
+    {"EditOfATeamWithoutIdFindsItByItsLegacyId", {{"Imported", "2"}, {"A", nullptr}}, {"A2", "legacy:A"},
+     nullptr, {"Imported", "A2"}, {"A"}, {}},
+    {"RemoveDropsOnlyThatTeam", {{"A", "1"}, {"Imported", "2"}}, {nullptr, nullptr}, "1", {"Imported"},
+     {"A"}, {"1"}},
+    {"RemoveOfAnUnknownIdChangesNothing", {{"A", "1"}}, {nullptr, nullptr}, "9", {"A"}, {}, {}},
+};
+
+TYPED_TEST(StoreSuite, OneTeamChangeKeepsTheOtherStoredTeams) {
+  const auto id = [this](const char* text) -> std::optional<QString> {
+    if (text == nullptr) return std::nullopt;
+    const QString s = QString::fromUtf8(text);
+    return s.startsWith("legacy:") ? legacyTeamId(this->layout().teamDisciplineWord, s.mid(7)) : s;
+  };
+  for (const OneTeamCase& c : kOneTeamChanges) {
+    SCOPED_TRACE(c.name);
+    this->_records->clearAllTombstones();
+    std::vector<typename TypeParam::TeamT> stored;
+    for (const auto& [n, i] : c.stored) stored.push_back(TypeParam::team(n, id(i)));
+    this->_store->saveTeams(stored);
+    this->_records->clearAllTombstones();
+    if (c.saved.first != nullptr) this->_store->saveTeam(TypeParam::team(c.saved.first, id(c.saved.second)));
+    if (c.removedId != nullptr) this->_store->removeTeam(QString::fromUtf8(c.removedId));
+
+    QStringList names;
+    for (const auto& t : this->reopen()->loadTeams(true)) names << t.name;
+    EXPECT_EQ(names, c.storedAfter);
+    EXPECT_EQ(this->_records->getTombstoneDeletedTeamNames(), c.deletedNames);
+    EXPECT_EQ(this->_records->getPendingDeletedTeamNames(), c.deletedNames);
+    EXPECT_EQ(this->_records->getTombstoneDeletedTeamIds(), c.deletedIds);
+  }
+}
+
 // ---- Clearing ----
 
 TYPED_TEST(StoreSuite, ClearSyncableDataEmptiesEverythingAndAsksForNoUpload) {

@@ -7,6 +7,8 @@
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,8 +39,9 @@ class ShareSheetTest : public ::testing::Test {
   ShareSheetTest()
       : root(clock), locale({.loadLocale = [] { return QStringLiteral("en"); },
                              .saveLocale = [](const QString&) {}}),
-        share(root.navigator(), dialogs, launcher) {
+        share(root.navigator(), dialogs, launcher, &root.snackBars()) {
     motion::setAnimationsEnabled(false);
+    AppTheme::instance().apply(Brightness::light);
     locale.loadLocale();
     root.resize(800, 600);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("summary"))));
@@ -99,9 +102,28 @@ TEST_F(ShareSheetTest, OpenFolderAsksTheDesktopForTheFilesFolder) {
 
 TEST_F(ShareSheetTest, CopyTextPutsTheTextOnTheClipboard) {
   auto task = shareExport();
+  EXPECT_FALSE(root.snackBars().isShowingSnackBar());
   choose(QStringLiteral("Copy text"));
   QCoro::waitFor(task);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("A 5 : 4 B"));
+  EXPECT_EQ(root.snackBars().currentMessage(), QStringLiteral("Copied")) << "the copy is confirmed";
+  // build/tests/widgets/share_sheet_copied.png
+  QCoreApplication::processEvents();
+  root.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("share_sheet_copied.png")));
+}
+
+TEST_F(ShareSheetTest, CopyingAPlainTextIsConfirmedAndSavingItIsNot) {
+  auto copied = share.shareText({.text = QStringLiteral("Fire 5 : 4 Ice"), .subject = QStringLiteral("Summary")});
+  choose(QStringLiteral("Copy text"));
+  QCoro::waitFor(copied);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Fire 5 : 4 Ice"));
+  EXPECT_EQ(root.snackBars().currentMessage(), QStringLiteral("Copied"));
+  root.snackBars().clearSnackBars();
+
+  auto saved = share.shareText({.text = QStringLiteral("Fire 5 : 4 Ice")});
+  choose(QStringLiteral("Save as…"));  // cancelled in the dialog
+  QCoro::waitFor(saved);
+  EXPECT_FALSE(root.snackBars().isShowingSnackBar());
 }
 
 TEST_F(ShareSheetTest, DismissedSheetOrCancelledDialogDoesNothing) {

@@ -492,8 +492,9 @@ QCoro::Task<> GameScreen::_openScoreboard() {
   TutorialTarget::mark(finishFlag, TutorialAnchor::finishGameFlag, {.keepCardFree = true});
   actions->addWidget(finishFlag);
   column->addLayout(actions);
+  // The dialog is already the window's width less 48: the scoreboard takes the width its content
+  // leaves, so the table fits (TOTAL included) or the strip scrolls to every end.
   auto* card = new ScoreboardCard(_scoreboardValues());
-  card->scoreboard()->setUnboundedParent(true);
   TutorialTarget::mark(card, TutorialAnchor::scoreboardTable, {.keepCardFree = true});
   column->addWidget(card);
   _view->scoreboard = card;

@@ -9,6 +9,7 @@
 #include "screens/home/home_open_game.h"
 #include "services/discipline_service.h"
 #include "services/export/export_service.h"
+#include "storage/import_document.h"
 #include "storage/local_storage.h"
 #include "storage/import_result.h"
 #include "storage/local_storage_dm.h"
@@ -124,6 +125,7 @@ QCoro::Task<> HomeScreen::_importData() {
       co_return;
     }
     const ImportResult result = _deps.classicStore->importAllDataFromJsonString(text, *_deps.dmStore);
+    if (_deps.onDataImported) _deps.onDataImported();
     auto games = _loadGames();
     co_await std::move(games);
     if (!self) co_return;
@@ -139,6 +141,10 @@ QCoro::Task<> HomeScreen::_importData() {
                   : now.importedDetails(result.teams, result.games, result.shots, result.tournaments),
               kImportSnackMs);
     co_return;
+  } catch (const ImportFormatError& e) {
+    const AppStrings& now = AppLocale::s();
+    error = e.position() ? now.importDamagedAt(e.position()->line, e.position()->column)
+                         : now.importNotAnExport();
   } catch (const std::exception& e) {
     error = errorText(e);
   }

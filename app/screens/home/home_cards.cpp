@@ -24,7 +24,7 @@ constexpr int kIconSize = 22;
 constexpr int kSquare = 48;
 constexpr qreal kSquareRadius = 14;
 constexpr qreal kGameCardRadius = 16;
-constexpr qreal kTileRadius = 12;
+constexpr qreal kTileRadius = HomeGameTilePainter::kRadius;
 
 QFont font(int pixelSize, QFont::Weight weight) {
   QFont f = appFont(TextStyle::bodyMedium);

@@ -35,6 +35,7 @@ class HomeGameTilePainter : public RowPainter {
   static constexpr int kRowHeight = 64;
   static constexpr int kRowGap = 8;
   static constexpr int kDeleteButton = 0;
+  static constexpr qreal kRadius = 12;  // the tile's corners
 
   std::vector<HomeGameRow> rows;
   QString deleteTooltip;

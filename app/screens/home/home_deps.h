@@ -83,6 +83,9 @@ struct HomeScreenDeps {
   OpenTournamentHook openTournament{};
   // The team picker of the new-tournament sheet; empty: the tracked team cannot be chosen.
   PickTeamHook pickTeam{};
+  // After an import stored something: every list shown outside Home is read again (the team
+  // lists of both disciplines); Home reads its own.
+  std::function<void()> onDataImported{};
 };
 
 }  // namespace brumora

@@ -35,8 +35,7 @@ std::vector<HomeGameRow> homeGameRows(const std::vector<Game>& games, const AppS
 GameCardRow gameCardRow(const Game& game, const AppStrings& s) {
   GameCardRow row;
   row.title = vs(game);
-  row.meta = _formatDate(game.createdAt) + QStringLiteral(" • ") + QString::number(game.ends) +
-             QLatin1Char(' ') + s.endsLabel();
+  row.meta = _formatDate(game.createdAt) + QStringLiteral(" • ") + s.endsWithCount(game.ends);
   row.completed = game.status == GameStatus::completed;
   if (row.completed) {
     row.score = QStringLiteral("%1:%2")

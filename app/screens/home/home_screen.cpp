@@ -153,7 +153,9 @@ void HomeScreen::build() {
   _menuButton->setFixedSize(40, 40);
   _menuButton->setCursor(Qt::PointingHandCursor);
   _menu = new QMenu(_menuButton);
-  _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 24px 0 12px; }")
+  // The icons 12 px in from the menu's edge, the texts 12 px after them.
+  _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 24px 0 24px; }"
+                                      "QMenu::icon { position: absolute; left: 12px; }")
                            .arg(kMenuItemHeight));
   auto add = [this](const char* value, const char* icon) {
     QAction* a = _menu->addAction(materialIcon(QString::fromLatin1(icon), &ColorRoles::onSurface), {});
@@ -215,7 +217,8 @@ void HomeScreen::build() {
   gap(8);
 
   _gameList = new PaintedRowList({.rowHeight = HomeGameTilePainter::kRowHeight,
-                                  .rowGap = HomeGameTilePainter::kRowGap},
+                                  .rowGap = HomeGameTilePainter::kRowGap,
+                                  .focusRadius = HomeGameTilePainter::kRadius},
                                  content);
   _gameList->setPainter(&_tilePainter);
   connect(_gameList, &PaintedRowList::rowActivated, this, [this](int row) {

@@ -12,13 +12,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brumora {
 
@@ -230,6 +234,7 @@ TournamentCard::TournamentCard(const Tournament& tournament, QWidget* parent) : 
   markAsCard(this);
   setFixedWidth(kWidth);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 8, 6, 10);
   column->setSpacing(2);
@@ -258,7 +263,43 @@ TournamentCard::TournamentCard(const Tournament& tournament, QWidget* parent) : 
 
 void TournamentCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  _cardDecoration(p, QRectF(rect()), 16);
+  _cardDecoration(p, QRectF(rect()), kRadius);
+}
+
+void TournamentCard::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      Q_EMIT activated();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      // The strip's cards in their order on screen.
+      QList<TournamentCard*> cards =
+          parentWidget()->findChildren<TournamentCard*>(Qt::FindDirectChildrenOnly);
+      std::sort(cards.begin(), cards.end(),
+                [](const TournamentCard* a, const TournamentCard* b) { return a->x() < b->x(); });
+      const qsizetype at = cards.indexOf(this) + (event->key() == Qt::Key_Left ? -1 : 1);
+      if (at >= 0 && at < cards.size()) {
+        TournamentCard* next = cards[at];
+        next->setFocus(Qt::OtherFocusReason);
+        for (QWidget* w = next->parentWidget(); w != nullptr; w = w->parentWidget()) {
+          if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(next);
+            break;
+          }
+        }
+      }
+      return;
+    }
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void TournamentCard::mouseReleaseEvent(QMouseEvent* event) {

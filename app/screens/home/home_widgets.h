@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/tournament.h"
+#include "ui/focus_ring.h"
 #include "widgets/section_mark.h"
 
 #include <QAbstractButton>
@@ -77,14 +78,17 @@ class SectionHeader : public QWidget {
   QPushButton* _second = nullptr;
 };
 
-// One tournament in the strip: trophy, close button, name and "location • date".
-class TournamentCard : public QWidget {
+// One tournament in the strip: trophy, close button, name and "location • date". A stop of the
+// Tab chain: Enter or Space opens it, Left and Right move to the neighbouring card.
+class TournamentCard : public QWidget, public FocusRingShape {
   Q_OBJECT
 
  public:
   static constexpr int kWidth = 155;
   TournamentCard(const Tournament& tournament, QWidget* parent = nullptr);
   [[nodiscard]] QAbstractButton* closeButton() const { return _close; }
+  [[nodiscard]] QRectF focusRingRect() const override { return QRectF(rect()); }
+  [[nodiscard]] qreal focusRingRadius() const override { return kRadius; }
 
  Q_SIGNALS:
   void activated();
@@ -93,8 +97,10 @@ class TournamentCard : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  static constexpr qreal kRadius = 16;
   QAbstractButton* _close;
 };
 

@@ -7,7 +7,7 @@
 #include "screens/game/storage_fns/dm_storage_fns.h"
 #include "screens/match_summary/figures/summary_snapshot.h"
 #include "screens/match_summary/match_summary_sections.h"
-#include "screens/match_summary/summary_review_stand_in.h"
+#include "screens/review/review_screen.h"
 #include "screens/stats/stats_language.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "storage/local_storage.h"
@@ -186,13 +186,31 @@ std::shared_ptr<GameStorageFns> MatchSummaryScreen::reviewStorage() const {
   return std::make_shared<ClassicStorageFns>(classicStore());
 }
 
+QWidget* MatchSummaryScreen::gameReview(const SummaryReviewArgs& args) const {
+  if (_env.snackBars == nullptr) return nullptr;
+  if (_isMixedDoubles) {
+    return new DmGameReviewScreen({.game = _game,
+                                   .shots = args.shots,
+                                   .teams = args.teams,
+                                   .targetBoardBottom = args.targetBoardBottom,
+                                   .storageFns = args.storageFns},
+                                  {.snackBars = _env.snackBars});
+  }
+  return new GameReviewScreen({.storage = args.storageFns,
+                               .game = _game,
+                               .shots = args.shots,
+                               .teams = args.teams,
+                               .targetBoardBottom = args.targetBoardBottom},
+                              {.snackBars = _env.snackBars});
+}
+
 QCoro::Task<> MatchSummaryScreen::_openReview() {
   if (_env.navigator == nullptr) co_return;
   QPointer<MatchSummaryScreen> self(this);
   const std::shared_ptr<std::vector<ShotRecord>> shots = _shots;
   const SummaryReviewArgs args{
       .shots = shots, .teams = _teams, .targetBoardBottom = 0, .storageFns = reviewStorage()};
-  QWidget* review = _reviewBuilder ? _reviewBuilder(args) : summaryReviewStandIn(_game, args);
+  QWidget* review = _reviewBuilder ? _reviewBuilder(args) : gameReview(args);
   if (review == nullptr) co_return;
   RouteFuture<std::any> closed =
       _env.navigator->push(std::make_unique<PageRoute>(review, QString::fromLatin1(kReviewRoute)));

@@ -66,7 +66,7 @@ struct MatchSummaryInputs {
   QString gameType = QStringLiteral("classic");
   // Handed to the review; none: the discipline's store adapter.
   std::shared_ptr<GameStorageFns> storageFns{};
-  // Builds the game's review; none: the classic review.
+  // Builds the game's review; none: the discipline's own review.
   SummaryReviewBuilder reviewBuilder{};
 };
 
@@ -140,6 +140,8 @@ class MatchSummaryScreen : public StatsPage {
   [[nodiscard]] LocalStorage& classicStore() const;
   [[nodiscard]] LocalStorageDm& dmStore() const;
   [[nodiscard]] std::shared_ptr<GameStorageFns> reviewStorage() const;
+  // The discipline's review of the game, where no builder was given.
+  [[nodiscard]] QWidget* gameReview(const SummaryReviewArgs& args) const;
 
   const bool _isSandbox;
   const bool _isMixedDoubles;

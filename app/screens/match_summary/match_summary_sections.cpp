@@ -359,7 +359,7 @@ VictoryHeader::VictoryHeader(const MatchSummaryData& data, QWidget* parent) : QW
   scoreRow->addWidget(_yellow, 1);
   column->addLayout(scoreRow);
 
-  _ends = new QLabel(QStringLiteral("%1 ").arg(data.game.ends) + s.endsLabel());
+  _ends = new QLabel(s.endsWithCount(data.game.ends));
   _ends->setFont(appFont(TextStyle::bodySmall));
   _ends->setProperty("textRole", QStringLiteral("variant"));
   _ends->setAlignment(Qt::AlignCenter);

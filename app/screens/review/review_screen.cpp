@@ -39,9 +39,9 @@ namespace {
 
 struct ScreenStyle {
   int appBarHeight = 36;
-  int appBarPadLeft = 2;
+  int appBarPadLeft = 8;  // room for the back button's focus ring at the window edge
   int appBarPadRight = 4;
-  int titleSpacing = 6;
+  int titleSpacing = 12;  // keeps the back button's focus ring clear of the title
   int titlePx = 13;
   int backIconPx = 22;
   int boardInset = 6;

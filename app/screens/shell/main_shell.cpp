@@ -170,6 +170,11 @@ QWidget* MainShell::createTab(int index) {
       if (home.navigator == nullptr) home.navigator = _deps.navigator;
       if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
       if (home.discipline == nullptr) home.discipline = _deps.discipline;
+      if (!home.onDataImported) {
+        home.onDataImported = [self = QPointer<MainShell>(this)] {
+          if (self) self->reloadTeams();
+        };
+      }
       auto homeTab = std::make_shared<QPointer<HomeScreen>>();
       useGameLauncher(home, homeTab);
       auto* tab = new HomeScreen(

@@ -11,6 +11,7 @@
 #include "ui/app_navigator.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
+#include "ui/radio_row.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
 
@@ -61,34 +62,43 @@ SettingsScreen::SettingsScreen(AppLocaleProvider* locale, ThemeService* theme, S
       _languageLabel(new QLabel(this)),
       _themeLabel(new QLabel(this)) {
   auto* column = static_cast<QVBoxLayout*>(layout());
-  auto* languages = new QHBoxLayout;
+  // Each group's rows share a parent of their own, so choosing one clears only its group.
+  auto group = [this] {
+    auto* box = new QWidget(this);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    return box;
+  };
+  QWidget* languages = group();
   for (const auto& [code, name] : {std::pair{QStringLiteral("ru"), QStringLiteral("Русский")},
                                    std::pair{QStringLiteral("en"), QStringLiteral("English")}}) {
-    auto* button = new QPushButton(name, this);
-    setButtonVariant(button, ButtonVariant::outlined);
-    connect(button, &QPushButton::clicked, this, [this, code = code] {
+    auto* row = new RadioRow(name, languages);
+    row->setProperty("localeCode", code);
+    connect(row, &QPushButton::clicked, this, [this, code = code] {
       if (_locale) _locale->changeLocale(code);
+      showChoices();
     });
-    languages->addWidget(button);
+    languages->layout()->addWidget(row);
+    _languageRows.append(row);
   }
-  languages->addStretch(1);
-  auto* themes = new QHBoxLayout;
+  QWidget* themes = group();
   for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
-    auto* button = new QPushButton(this);
-    setButtonVariant(button, ButtonVariant::outlined);
-    connect(button, &QPushButton::clicked, this, [this, mode] {
+    auto* row = new RadioRow(QString(), themes);
+    connect(row, &QPushButton::clicked, this, [this, mode] {
       if (_theme) _theme->set(mode);
+      showChoices();
     });
-    themes->addWidget(button);
-    _themeButtons.append(button);
+    themes->layout()->addWidget(row);
+    _themeButtons.append(row);
   }
-  themes->addStretch(1);
+  if (_theme) connect(_theme, &ThemeService::themeModeChanged, this, [this] { showChoices(); });
   _languageLabel->setFont(appFont(TextStyle::titleSmall));
   _themeLabel->setFont(appFont(TextStyle::titleSmall));
   column->insertWidget(2, _languageLabel);
-  column->insertLayout(3, languages);
+  column->insertWidget(3, languages);
   column->insertWidget(4, _themeLabel);
-  column->insertLayout(5, themes);
+  column->insertWidget(5, themes);
   if (_signIn.isComplete() && _signIn.navigator != nullptr) {
     _accountLabel = new QLabel(this);
     _accountLabel->setFont(appFont(TextStyle::titleSmall));
@@ -146,6 +156,16 @@ QCoro::Task<> SettingsScreen::signInWith(QWidget* screen) {
   }
 }
 
+void SettingsScreen::showChoices() {
+  // Russian for every stored code but "en", as the interface itself.
+  const bool english = _locale != nullptr && _locale->localeCode() == QLatin1String("en");
+  for (QPushButton* row : std::as_const(_languageRows))
+    row->setChecked((row->property("localeCode").toString() == QLatin1String("en")) == english);
+  const ThemeMode current = _theme ? _theme->themeMode() : ThemeMode::system;
+  const ThemeMode modes[] = {ThemeMode::system, ThemeMode::light, ThemeMode::dark};
+  for (int i = 0; i < _themeButtons.size(); ++i) _themeButtons[i]->setChecked(modes[i] == current);
+}
+
 void SettingsScreen::retranslate() {
   const AppStrings& s = AppLocale::s();
   setTexts(s.settings(), {});
@@ -160,6 +180,7 @@ void SettingsScreen::retranslate() {
     _vkLinkTile->retranslate();
     showAccount();
   }
+  showChoices();
 }
 
 }  // namespace brumora

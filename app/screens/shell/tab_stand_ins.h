@@ -51,6 +51,8 @@ class SettingsScreen : public StandInTab {
   QCoro::Task<> signInWith(QWidget* screen);
   void showAccount();
   QCoro::Task<> loadAccount();
+  // Marks the stored language and theme.
+  void showChoices();
 
   AppLocaleProvider* _locale;
   ThemeService* _theme;
@@ -58,6 +60,7 @@ class SettingsScreen : public StandInTab {
   SnackBars* _snackBars;
   QLabel* _languageLabel;
   QLabel* _themeLabel;
+  QList<QPushButton*> _languageRows;
   QList<QPushButton*> _themeButtons;
   QLabel* _accountLabel = nullptr;
   QLabel* _accountLine = nullptr;

@@ -66,21 +66,43 @@ void EndLineChartPainter::paint(QPainter& p, const QRectF& area) const {
   p.setRenderHint(QPainter::TextAntialiasing);
   paintPercentGrid(p, area, kPaintStyle, _colors.grid, _colors.scaleLabel);
   paintPositionLabels(p, area, kPaintStyle, _data.endLabels, _colors.endLabel);
-  paintSide(p, area, _data.red, _colors.red);
-  paintSide(p, area, _data.yellow, _colors.yellow);
+  // Both lines and their points first, then every value on top: no line hides a value, and the
+  // values are placed together so none covers another.
+  const std::vector<QPointF> red = sidePoints(area, _data.red);
+  const std::vector<QPointF> yellow = sidePoints(area, _data.yellow);
+  paintPercentSeries(p, red, {}, kPaintStyle, _colors.red);
+  paintPercentSeries(p, yellow, {}, kPaintStyle, _colors.yellow);
+
+  p.setFont(chartFont(kPaintStyle.valuePixelSize, QFont::DemiBold));
+  const QFontMetricsF fm(p.font());
+  std::vector<EndChartLabelRequest> requests;
+  std::vector<std::pair<QString, QColor>> texts;
+  const auto ask = [&](const std::vector<QPointF>& points, const std::vector<EndChartValue>& values,
+                       const QColor& color) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      requests.push_back({points[i], QSizeF(fm.horizontalAdvance(values[i].label), fm.height())});
+      texts.emplace_back(values[i].label, color);
+    }
+  };
+  ask(red, _data.red, _colors.red);
+  ask(yellow, _data.yellow, _colors.yellow);
+  const std::vector<QRectF> places = placeEndChartLabels(
+      requests, {.area = area,
+                 .roomAbove = double(kStyle.insetTop),
+                 .gap = double(kPaintStyle.valueGap),
+                 .pointRadius = kPaintStyle.pointRadius});
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    p.setPen(texts[i].second);
+    p.drawText(QPointF(places[i].left(), places[i].top() + fm.ascent()), texts[i].first);
+  }
   p.restore();
 }
 
-void EndLineChartPainter::paintSide(QPainter& p, const QRectF& area,
-                                    const std::vector<EndChartValue>& values,
-                                    const QColor& color) const {
-  if (values.empty()) return;
+std::vector<QPointF> EndLineChartPainter::sidePoints(const QRectF& area,
+                                                     const std::vector<EndChartValue>& values) const {
   std::vector<QPointF> points = endChartPoints(values, int(_data.endNumbers.size()), area.size());
   for (QPointF& pt : points) pt += area.topLeft();
-  QStringList labels;
-  labels.reserve(qsizetype(values.size()));
-  for (const EndChartValue& v : values) labels.append(v.label);
-  paintPercentSeries(p, points, labels, kPaintStyle, color);
+  return points;
 }
 
 EndLineChartPainterWidget::EndLineChartPainterWidget(const EndChartData& data, QColor red,

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointF>
 #include <QWidget>
 
 class QPainter;
@@ -31,8 +32,8 @@ class EndLineChartPainter {
   void paint(QPainter& painter, const QRectF& area) const;
 
  private:
-  void paintSide(QPainter& painter, const QRectF& area, const std::vector<EndChartValue>& values,
-                 const QColor& color) const;
+  [[nodiscard]] std::vector<QPointF> sidePoints(const QRectF& area,
+                                               const std::vector<EndChartValue>& values) const;
 
   const EndChartData& _data;
   Colors _colors;

@@ -18,9 +18,9 @@ namespace {
 
 struct PageStyle {
   int appBarHeight = 56;
-  int appBarPadLeft = 4;
+  int appBarPadLeft = 8;  // room for the back button's focus ring at the window edge
   int appBarPadRight = 8;
-  int titleGap = 4;
+  int titleGap = 12;     // keeps the back button's focus ring clear of the title
   int iconSize = 24;
   int bodyMargin = 16;
   int bodySpacing = 12;

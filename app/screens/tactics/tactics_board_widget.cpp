@@ -22,8 +22,8 @@ TacticsBoardWidget::TacticsBoardWidget(std::function<void()> onChanged, double t
   connect(&AppTheme::instance(), &AppTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void TacticsBoardWidget::loadStones(const QList<TacticStone>& stones) {
-  _model.loadStones(stones);
+void TacticsBoardWidget::loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn) {
+  _model.loadStones(stones, savedIn);
   update();
 }
 

@@ -24,7 +24,11 @@ class TacticsBoardWidget : public QWidget {
                               QWidget* parent = nullptr);
 
   [[nodiscard]] QList<TacticStone> exportStones() const { return _model.exportStones(); }
-  void loadStones(const QList<TacticStone>& stones);
+  // The box the exported fractions are of; none before the stones are laid out.
+  [[nodiscard]] std::optional<QSizeF> boardSize() const {
+    return _model.isLaidOut() ? std::optional(_model.size()) : std::nullopt;
+  }
+  void loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn = std::nullopt);
   void reset();
 
   [[nodiscard]] const TacticsBoardModel& model() const { return _model; }

@@ -58,23 +58,26 @@ class LoadingRing : public QWidget {
   }
 };
 
-// The cards in two columns, each as wide as 0.72 of its height; its height follows its width.
+// The cards in columns (TacticsSavedScreen::columnsFor), each as wide as 0.72 of its height;
+// its height follows its width.
 class GridBody : public QWidget {
  public:
   using QWidget::QWidget;
   QList<BoardCard*> cards;
 
   void place() {
-    const int columnWidth = std::max(1, (width() - 2 * kPad - TacticsSavedScreen::kGap) / 2);
+    const int columns = TacticsSavedScreen::columnsFor(width());
+    const int columnWidth =
+        std::max(1, (width() - 2 * kPad - (columns - 1) * TacticsSavedScreen::kGap) / columns);
     const int cellHeight = static_cast<int>(std::lround(columnWidth / TacticsSavedScreen::kCellAspect));
     const int top = TacticsSavedScreen::kGridTop - TacticsSavedScreen::kHeaderHeight;
     for (qsizetype i = 0; i < cards.size(); ++i) {
-      const int row = static_cast<int>(i / 2);
-      const int column = static_cast<int>(i % 2);
+      const int row = static_cast<int>(i / columns);
+      const int column = static_cast<int>(i % columns);
       cards[i]->setGeometry(kPad + column * (columnWidth + TacticsSavedScreen::kGap),
                             top + row * (cellHeight + TacticsSavedScreen::kGap), columnWidth, cellHeight);
     }
-    const int rows = static_cast<int>((cards.size() + 1) / 2);
+    const int rows = static_cast<int>((cards.size() + columns - 1) / columns);
     const int needed = top + rows * cellHeight + std::max(0, rows - 1) * TacticsSavedScreen::kGap + kPad;
     if (minimumHeight() != needed) setMinimumHeight(needed);
   }
@@ -204,6 +207,12 @@ void BoardCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // ---- TacticsSavedScreen ----------------------------------------------------------------------
+
+int TacticsSavedScreen::columnsFor(int width) {
+  const int available = width - 2 * kPad + kGap;
+  const int pitch = kMaxCellWidth + kGap;
+  return std::max(2, (available + pitch - 1) / pitch);
+}
 
 TacticsSavedScreen::TacticsSavedScreen(std::function<void(const TacticBoard&)> onOpen, TacticsServices services,
                                        QWidget* parent)
@@ -337,8 +346,11 @@ QCoro::Task<void> TacticsSavedScreen::_delete(TacticBoard board) {
 
 void TacticsSavedScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  _back->move(4, (kHeaderHeight - TacticsBarButton::kSide) / 2);
-  const int titleLeft = 4 + TacticsBarButton::kSide + 4;
+  // Room for the back button's focus ring at the window edge and before the title.
+  constexpr int kBackLeft = 8;
+  constexpr int kTitleGap = 12;
+  _back->move(kBackLeft, (kHeaderHeight - TacticsBarButton::kSide) / 2);
+  const int titleLeft = kBackLeft + TacticsBarButton::kSide + kTitleGap;
   _title->setGeometry(titleLeft, 0, std::max(0, width() - titleLeft - kPad), kHeaderHeight);
   _scroll->setGeometry(0, kHeaderHeight, width(), std::max(0, height() - kHeaderHeight));
   _empty->setGeometry(kPad, kHeaderHeight, std::max(0, width() - 2 * kPad), std::max(0, height() - 2 * kHeaderHeight));

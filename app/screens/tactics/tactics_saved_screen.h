@@ -74,8 +74,9 @@ class BoardCard : public QWidget {
   QToolButton* _bin;
 };
 
-// The saved situations, newest first, as a grid of two columns; a card opens its situation
-// through `onOpen`, its bin deletes it after asking.
+// The saved situations, newest first, as a grid of two columns, more as the window widens so a
+// card stays a sensible size; a card opens its situation through `onOpen`, its bin deletes it
+// after asking.
 class TacticsSavedScreen : public QWidget {
   Q_OBJECT
 
@@ -84,6 +85,11 @@ class TacticsSavedScreen : public QWidget {
   static constexpr int kGridTop = 60;
   static constexpr int kGap = 12;
   static constexpr double kCellAspect = 0.72;  // width / height
+  static constexpr int kMaxCellWidth = 260;     // a wider grid gets another column
+
+  // The number of columns for a grid `width` wide: two, or as many as keep the cells at most
+  // kMaxCellWidth wide.
+  [[nodiscard]] static int columnsFor(int width);
 
   TacticsSavedScreen(std::function<void(const TacticBoard&)> onOpen, TacticsServices services,
                      QWidget* parent = nullptr);

@@ -185,7 +185,7 @@ void TacticsScreen::_loadAutoSave() {
     const std::optional<QString> text = _services.storage.readAutosave();
     if (!text || text->isEmpty()) return;
     const TacticsSnapshot snapshot = decodeTacticsAutosave(*text);
-    _board->loadStones(snapshot.stones);
+    _board->loadStones(snapshot.stones, snapshot.boardSize);
     _controller->loadStrokes(snapshot.strokes, QSizeF(_lastSize));
   } catch (const std::exception& e) {
     qWarning().noquote() << "[TacticsScreen] autosave not read:" << e.what();
@@ -201,7 +201,8 @@ bool TacticsScreen::_saveAutoSave() {
   if (!_autosaveRead || _lastSize.isEmpty() || !_services.storage.writeAutosave) return true;
   try {
     _services.storage.writeAutosave(
-        encodeTacticsAutosave(_board->exportStones(), _controller->exportStrokes(QSizeF(_lastSize))));
+        encodeTacticsAutosave(_board->exportStones(), _controller->exportStrokes(QSizeF(_lastSize)),
+                              _board->boardSize()));
   } catch (const std::exception& e) {
     // Shown once until a write succeeds again: the timer would repeat it on every change.
     if (!_autosaveFailureShown) {

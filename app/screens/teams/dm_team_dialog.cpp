@@ -107,8 +107,6 @@ DmTeamDialog::DmTeamDialog(std::optional<DmTeam> initial, QWidget* parent)
     _p2First->setText(_initial->second.firstName);
     _p2Last->setText(_initial->second.lastName);
   }
-  for (LabeledField* field : {_name, _p1First, _p1Last, _p2First, _p2Last})
-    connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] { _submit(); });
 }
 
 QString DmTeamDialog::nameError() const { return _name->error(); }
@@ -149,6 +147,8 @@ std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial
   QPushButton* submit =
       content->addAction(editing ? s.save() : s.create(), ButtonVariant::filled, [body] { body->_submit(); });
   submit->setObjectName(QStringLiteral("positiveAction"));
+  // Enter in any field submits, as the route presses its default button.
+  submit->setDefault(true);
   // Answering closes the route with the team.
   body->setSubmitHandler([r](DmTeam team) { r->close(std::move(team)); });
   return route;

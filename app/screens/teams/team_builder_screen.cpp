@@ -281,6 +281,8 @@ void TeamBuilderScreen::relayoutRows() {
   for (int i = 0; i < _players.size(); ++i) {
     PlayerCard* card = _players[i];
     card->setPlace(i, team_rules::playerRowLabel(i, s.playerFullName(), s.roleAlternate()), removable);
+    // The row is read surname first; the example shows that order.
+    card->editor()->setPlaceholderText(s.playerNameExample());
     _rowsLayout->addWidget(card);
     card->show();
     QWidget::setTabOrder(previous, card->editor());

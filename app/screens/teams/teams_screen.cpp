@@ -236,30 +236,40 @@ void TeamsScreen::rereadDmTeams() {
   rebuildDm();
 }
 
-bool TeamsScreen::persistTeams(StoreAction action) {
+bool TeamsScreen::persistTeams(StoreAction action, const std::function<void()>& write) {
   try {
-    if (!_services.storage.saveTeams) throw std::runtime_error("no store");
-    _services.storage.saveTeams(_teams);
+    write();
   } catch (const std::exception& e) {
     reportFailure(action, e);
     rereadTeams();
     return false;
   }
+  try {
+    _teams = _services.storage.loadTeams();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[TeamsScreen] stored teams not read back:" << e.what();
+  }
   _storedTeams = _teams;
+  rebuildClassic();
   if (_onTeamsChanged) _onTeamsChanged(std::vector<Team>(_teams));
   return true;
 }
 
-bool TeamsScreen::persistDmTeams(StoreAction action) {
+bool TeamsScreen::persistDmTeams(StoreAction action, const std::function<void()>& write) {
   try {
-    if (!_services.storage.saveDmTeams) throw std::runtime_error("no store");
-    _services.storage.saveDmTeams(_dmTeams);
+    write();
   } catch (const std::exception& e) {
     reportFailure(action, e);
     rereadDmTeams();
     return false;
   }
+  try {
+    _dmTeams = _services.storage.loadDmTeams();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[TeamsScreen] stored mixed-doubles teams not read back:" << e.what();
+  }
   _storedDmTeams = _dmTeams;
+  rebuildDm();
   if (_onDmTeamsChanged) _onDmTeamsChanged(std::vector<DmTeam>(_dmTeams));
   return true;
 }
@@ -277,7 +287,14 @@ void TeamsScreen::storeDeletion(const QString& name, const QString& id, bool mix
     }
     return;
   }
-  if (!(mixedDoubles ? persistDmTeams(StoreAction::remove) : persistTeams(StoreAction::remove))) {
+  const auto remove = [this, &id, mixedDoubles] {
+    const auto& removal = mixedDoubles ? _services.storage.removeDmTeam : _services.storage.removeTeam;
+    if (!removal) throw std::runtime_error("no store");
+    removal(id);
+  };
+  const bool removed = mixedDoubles ? persistDmTeams(StoreAction::remove, remove)
+                                    : persistTeams(StoreAction::remove, remove);
+  if (!removed) {
     try {
       _services.storage.unmarkTeamDeleted(name, id);
     } catch (const std::exception& e) {
@@ -286,9 +303,19 @@ void TeamsScreen::storeDeletion(const QString& name, const QString& id, bool mix
   }
 }
 
-bool TeamsScreen::_persistTeams() { return persistTeams(StoreAction::save); }
+bool TeamsScreen::_persistTeams(const Team& team) {
+  return persistTeams(StoreAction::save, [this, &team] {
+    if (!_services.storage.saveTeam) throw std::runtime_error("no store");
+    _services.storage.saveTeam(team);
+  });
+}
 
-bool TeamsScreen::_persistDmTeams() { return persistDmTeams(StoreAction::save); }
+bool TeamsScreen::_persistDmTeams(const DmTeam& team) {
+  return persistDmTeams(StoreAction::save, [this, &team] {
+    if (!_services.storage.saveDmTeam) throw std::runtime_error("no store");
+    _services.storage.saveDmTeam(team);
+  });
+}
 
 QCoro::Task<void> TeamsScreen::_createTeam() {
   if (!_lists.listsLoaded) co_return;
@@ -327,15 +354,15 @@ bool TeamsScreen::applyBuiltTeam(Team team, const std::optional<Team>& edited) {
   if (edited) {
     const int at = findTeam(_teams, -1, team_rules::classicTeamId, team_rules::classicTeamId(*edited));
     if (at >= 0) {
-      _teams[static_cast<std::size_t>(at)] = std::move(team);
+      _teams[static_cast<std::size_t>(at)] = team;
     } else {
-      _teams.push_back(std::move(team));
+      _teams.push_back(team);
     }
   } else {
-    _teams.push_back(std::move(team));
+    _teams.push_back(team);
   }
   rebuildClassic();
-  return _persistTeams();
+  return _persistTeams(team);
 }
 
 QCoro::Task<void> TeamsScreen::_deleteTeam(int index) {
@@ -366,7 +393,7 @@ QCoro::Task<void> TeamsScreen::_createDmTeam() {
   if (!self || !team) co_return;
   _dmTeams.push_back(*team);
   rebuildDm();
-  _persistDmTeams();
+  _persistDmTeams(*team);
 }
 
 QCoro::Task<void> TeamsScreen::_editDmTeam(int index) {
@@ -385,7 +412,7 @@ QCoro::Task<void> TeamsScreen::_editDmTeam(int index) {
     _dmTeams.push_back(*team);
   }
   rebuildDm();
-  _persistDmTeams();
+  _persistDmTeams(*team);
 }
 
 QCoro::Task<void> TeamsScreen::_deleteDmTeam(int index) {

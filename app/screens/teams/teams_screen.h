@@ -72,13 +72,14 @@ class TeamsScreen : public QWidget {
   QCoro::Task<void> _createTeam();
   QCoro::Task<void> _editTeam(int index);
   QCoro::Task<void> _deleteTeam(int index);
-  // Stores the private classic list and hands the shell a copy; false (after telling the user and
-  // reading the list again) when the store failed.
-  bool _persistTeams();
+  // Stores one team of the classic list by its id, shows the stored list (with teams stored
+  // meanwhile by others) and hands the shell a copy; false (after telling the user and reading
+  // the list again) when the store failed.
+  bool _persistTeams(const Team& team);
   QCoro::Task<void> _createDmTeam();
   QCoro::Task<void> _editDmTeam(int index);
   QCoro::Task<void> _deleteDmTeam(int index);
-  bool _persistDmTeams();
+  bool _persistDmTeams(const DmTeam& team);
 
   [[nodiscard]] const TeamsScreenLists& lists() const { return _lists; }
   [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
@@ -101,9 +102,11 @@ class TeamsScreen : public QWidget {
   void reportFailure(StoreAction action, const std::exception& error);
   void rereadTeams();
   void rereadDmTeams();
-  bool persistTeams(StoreAction action);
-  bool persistDmTeams(StoreAction action);
-  // Records a team taken out of its list as deleted and stores the list; undoes the record if that fails.
+  // Runs `write` (one team's change), then reads the stored list again; see _persistTeams.
+  bool persistTeams(StoreAction action, const std::function<void()>& write);
+  bool persistDmTeams(StoreAction action, const std::function<void()>& write);
+  // Records a team taken out of its list as deleted and removes it from the store; undoes the
+  // record if that fails.
   void storeDeletion(const QString& name, const QString& id, bool mixedDoubles);
   // Puts a team from the builder into the list (new, or in the place of `edited`) and stores it.
   bool applyBuiltTeam(Team team, const std::optional<Team>& edited);

@@ -10,9 +10,11 @@ TeamsStorage teamsStorageOver(LocalStorage& classic, LocalStorageDm& dm) {
   LocalStorageDm* d = &dm;
   return {
       .loadTeams = [c] { return c->loadTeams(true); },
-      .saveTeams = [c](const std::vector<Team>& teams) { c->saveTeams(teams); },
+      .saveTeam = [c](const Team& team) { c->saveTeam(team); },
+      .removeTeam = [c](const QString& id) { c->removeTeam(id); },
       .loadDmTeams = [d] { return d->loadTeams(true); },
-      .saveDmTeams = [d](const std::vector<DmTeam>& teams) { d->saveTeams(teams); },
+      .saveDmTeam = [d](const DmTeam& team) { d->saveTeam(team); },
+      .removeDmTeam = [d](const QString& id) { d->removeTeam(id); },
       .markTeamDeleted = [c](const QString& name,
                              const std::optional<QString>& id) { c->markTeamDeleted(name, id); },
       .unmarkTeamDeleted = [c](const QString& name,

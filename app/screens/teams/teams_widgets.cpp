@@ -33,7 +33,7 @@ constexpr ProgressStyle kProgress;
 struct TitleBarStyle {
   int height = 64;
   int sidePadding = 16;
-  int backGap = 4;
+  int backGap = 12;  // keeps the back button's focus ring clear of the title
   int backIcon = 24;
 };
 constexpr TitleBarStyle kTitleBar;

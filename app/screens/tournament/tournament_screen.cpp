@@ -201,8 +201,9 @@ TournamentScreenBase::TournamentScreenBase(std::unique_ptr<Discipline> disciplin
   column->setSpacing(0);
   auto* bar = new QWidget(this);
   auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(4, 8, 8, 8);
-  barRow->setSpacing(4);
+  // Room for the back button's focus ring at the window edge and beside the title.
+  barRow->setContentsMargins(8, 8, 8, 8);
+  barRow->setSpacing(12);
   _back = new QToolButton(bar);
   _back->setIcon(materialIcon(QStringLiteral("arrow_back")));
   _back->setIconSize({24, 24});

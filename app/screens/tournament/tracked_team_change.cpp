@@ -13,6 +13,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace brumora {
 
@@ -20,6 +23,7 @@ namespace {
 constexpr int kRadio = 22;
 constexpr int kOptionHeight = 44;
 constexpr int kMaxListHeight = 360;
+constexpr int kMaxListWidth = 512;  // the widest dialog less its padding
 }  // namespace
 
 TrackedTeamOption::TrackedTeamOption(const QString& label, bool selected,
@@ -92,12 +96,22 @@ std::unique_ptr<DialogRoute> makeTrackedTeamDialog(const std::optional<QString>&
   auto* content = new DialogContent(s.myTeamForStats(), scroll);
   auto route = std::make_unique<DialogRoute>(content, PopupOptions{.name = QStringLiteral("trackedTeam")});
   DialogRoute* r = route.get();
-  column->addWidget(new TrackedTeamOption(s.noTrackedTeam(), !current.has_value(),
-                                          [r] { r->close(TrackedTeamPick{}); }, list));
+  QList<TrackedTeamOption*> options;
+  options.append(new TrackedTeamOption(s.noTrackedTeam(), !current.has_value(),
+                                       [r] { r->close(TrackedTeamPick{}); }, list));
   for (const QString& name : candidates) {
-    column->addWidget(new TrackedTeamOption(name, current && *current == name,
-                                            [r, name] { r->close(TrackedTeamPick{name}); }, list));
+    options.append(new TrackedTeamOption(name, current && *current == name,
+                                         [r, name] { r->close(TrackedTeamPick{name}); }, list));
   }
+  // The dialog grows to its longest line (and the scroll bar beside it when the list scrolls)
+  // before any line is cut; only a line wider than the widest dialog is.
+  int widest = 0;
+  for (TrackedTeamOption* option : options) {
+    column->addWidget(option);
+    widest = std::max(widest, option->sizeHint().width());
+  }
+  if (rows * kOptionHeight > kMaxListHeight) widest += scroll->verticalScrollBar()->sizeHint().width();
+  scroll->setMinimumWidth(std::min(widest, kMaxListWidth));
   column->addStretch(1);
   return route;
 }

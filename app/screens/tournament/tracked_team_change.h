@@ -34,12 +34,12 @@ class TrackedTeamOption : public QWidget {
   [[nodiscard]] QString label() const { return _label; }
   [[nodiscard]] bool isSelected() const { return _selected; }
   void activate();
+  [[nodiscard]] QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  [[nodiscard]] QSize sizeHint() const override;
 
  private:
   QString _label;

@@ -6,6 +6,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "screens/game/widgets/curling_scoreboard.h"
+#include "screens/game/widgets/game_info_bar.h"
 #include "screens/game/widgets/tablet_coach_comment_side_panel.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
@@ -313,6 +314,133 @@ TEST_F(GameScreenViewTest, HooksReplaceTheBoardTheBarsAndTheDeliveryInputs) {
   settle();
   EXPECT_EQ(dialogs.exitQuestions, 1);
 }
+
+// ---- Every window width: the scoreboard dialog and the info bar ----
+// Screenshots: build/tests/screens/game/screens/widths_{scoreboard,info}_<language>_<width>.png
+
+// All eight ends scored 4 : 4, the extra end 9 under way after three deliveries.
+void storeGameInExtraEnd(MemoryGameStorage& storage) {
+  for (int end = 1; end <= 8; ++end) {
+    for (int s = 1; s <= 16; ++s) storage.shots.push_back(storedShot(end, s));
+    storage.endScores.push_back({"g1", end, end % 2, 1 - end % 2});
+  }
+  for (int s = 1; s <= 3; ++s) storage.shots.push_back(storedShot(9, s));
+}
+
+struct WidthCase {
+  const char* language;
+  int width;
+};
+
+class LiveWidthTest : public GameScreenViewTest, public ::testing::WithParamInterface<WidthCase> {
+ protected:
+  void SetUp() override {
+    GameScreenViewTest::SetUp();
+    useLanguage(QString::fromLatin1(GetParam().language));
+    root->resize(GetParam().width, 900);
+    settle();
+  }
+  void save(const char* what) {
+    settle();
+    const QString dir = QDir::current().filePath(QStringLiteral("screens"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(root->grab().save(dir + QStringLiteral("/widths_%1_%2_%3.png")
+                                            .arg(QLatin1String(what), QLatin1String(GetParam().language))
+                                            .arg(GetParam().width)));
+  }
+  // `area` (in `widget`'s coordinates) lies whole on `surface`.
+  static bool onSurface(QWidget* widget, const QRect& area, QWidget* surface) {
+    return surface->rect().contains(QRect(widget->mapTo(surface, area.topLeft()), area.size()));
+  }
+};
+
+// Every end (the extra one included) and both totals can be seen in the scoreboard dialog: the
+// table fits the dialog, or the strip scrolls to its last end with the totals beside it.
+TEST_P(LiveWidthTest, TheScoreboardDialogShowsEveryEndAndTheTotals) {
+  storeGameInExtraEnd(storage);
+  open();
+  ASSERT_EQ(screen->state().currentEnd, 9);
+  click(screen->scoreboardButton());
+  ASSERT_NE(popup(), nullptr);
+  QWidget* surface = popup()->surface();
+  CurlingScoreboard* board = popup()->view()->findChild<ScoreboardCard*>()->scoreboard();
+  ASSERT_EQ(board->endCount(), 9);
+  ASSERT_TRUE(onSurface(board, board->rect(), surface))
+      << "a scoreboard " << board->width() << " wide in a dialog " << surface->width() << " wide";
+  for (GameSide side : {GameSide::red, GameSide::yellow}) {
+    EXPECT_TRUE(onSurface(board, board->totalRect(side), surface)) << "a total is hidden";
+  }
+  save("scoreboard");
+  if (board->form() == ScoreboardForm::wide) {
+    for (int end = 1; end <= 9; ++end) EXPECT_TRUE(board->rect().contains(board->endLabelRect(end))) << end;
+    return;
+  }
+  // The strip scrolls to the last end by a drag to the left.
+  const QRect strip = board->endLabelRect(1).united(board->cellRect(1, GameSide::yellow));
+  const QPoint from(board->width() - 10, strip.center().y());
+  QTest::mousePress(board, Qt::LeftButton, {}, from);
+  for (int step = 1; step <= 10; ++step) QTest::mouseMove(board, from - QPoint(50 * step, 0));
+  QTest::mouseRelease(board, Qt::LeftButton, {}, from - QPoint(500, 0));
+  settle();
+  const QRect last = board->endLabelRect(9).united(board->cellRect(9, GameSide::yellow));
+  EXPECT_TRUE(board->rect().contains(last)) << "end 9 lies at x " << last.left() << ".." << last.right();
+  EXPECT_TRUE(onSurface(board, last, surface));
+  EXPECT_GE(last.left(), board->totalRect(GameSide::red).right()) << "under the fixed column";
+}
+
+// Long names are shown whole wherever the bar has the room, and cut only when it runs out.
+TEST_P(LiveWidthTest, TheInfoBarCutsNamesOnlyWhenTheyDoNotFit) {
+  storeGameInProgress(storage);
+  GameScreenParams params = paramsFor(classicGame());
+  params.game.redTeamName = QStringLiteral("Beta Dolphins");
+  params.game.yellowTeamName = QStringLiteral("Северное сияние");
+  params.teams[1].name = params.game.yellowTeamName;
+  params.teams[0].name = params.game.redTeamName;
+  params.teams[1].players[1] = Player{QStringLiteral("Анастасия"), QStringLiteral("Сибирякова"), 2};
+  open(std::move(params));
+  auto* bar = qobject_cast<InfoBarBox*>(screen->infoBar());
+  ASSERT_NE(bar, nullptr);
+  save("info");
+  const InfoBarContent& c = bar->content();
+  ASSERT_EQ(c.sideName, QStringLiteral("Северное сияние")) << "yellow throws shot 6";
+  ASSERT_TRUE(c.playerName.contains(QStringLiteral("Сибирякова"))) << c.playerName.toStdString();
+  const InfoBarBox::Shown shown = bar->shown();
+  EXPECT_EQ(shown.sideName, c.sideName);
+  EXPECT_EQ(shown.playerName, c.playerName);
+  EXPECT_EQ(shown.hammerTeamName, c.hammerTeamName);
+  EXPECT_EQ(shown.end + shown.delivery, c.endText + QStringLiteral("   ") + c.deliveryText);
+
+  // Names longer than the bar are cut, and only then.
+  auto* classic = qobject_cast<GameInfoBar*>(bar);
+  ASSERT_NE(classic, nullptr);
+  GameInfoBarValues values = classic->values();
+  values.playerName = QString(200, QLatin1Char('W'));
+  values.yellowTeamName = QString(200, QLatin1Char('W'));
+  classic->setValues(values);
+  const InfoBarBox::Shown cut = bar->shown();
+  EXPECT_TRUE(cut.playerName.endsWith(QChar(0x2026)));
+  // Whatever the name, a pill with room shows it whole (an exact fit is no reason to cut).
+  for (const char* name : {"Beta Dolphins", "Comets", "Falcons", "Сибирь", "Северное сияние", "Ice Foxes",
+                           "Polar Bears", "Юниоры", "Team with a long name", "Кёрлинг-клуб «Москвич»"}) {
+    values = classic->values();
+    values.yellowTeamName = QString::fromUtf8(name);
+    values.playerName = QString::fromUtf8(name);
+    classic->setValues(values);
+    EXPECT_EQ(bar->shown().sideName, QString::fromUtf8(name));
+    EXPECT_EQ(bar->shown().playerName, QString::fromUtf8(name));
+  }
+  EXPECT_TRUE(cut.sideName.endsWith(QChar(0x2026)));
+  EXPECT_EQ(cut.end + cut.delivery, c.endText + QStringLiteral("   ") + c.deliveryText)
+      << "the end and the delivery keep their room";
+  EXPECT_GE(bar->pillRect().left(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LiveWidthTest,
+                         ::testing::Values(WidthCase{"ru", 420}, WidthCase{"ru", 900}, WidthCase{"ru", 1600},
+                                           WidthCase{"en", 420}, WidthCase{"en", 900}, WidthCase{"en", 1600}),
+                         [](const auto& info) {
+                           return std::string(info.param.language) + "_" + std::to_string(info.param.width);
+                         });
 
 // ---- Screenshots: build/tests/screens/game/screens/live_<size>_<theme>_<language>.png ----
 

@@ -58,7 +58,7 @@ TEST_F(HomeImport, InvalidUtf8IsReadWithReplacements) {
   QByteArray doc = home_test::exportText(*source.classic);
   ASSERT_TRUE(doc.contains("Icebreakers"));
   doc.replace("Icebreakers", "Ice\xff" "breakers");
-  EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 1 teams, 0 games, 0 shots, 0 tournaments"));
+  EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 1 team, 0 games, 0 shots, 0 tournaments"));
   ASSERT_EQ(w.home->teams().size(), 1u);
   EXPECT_EQ(w.home->teams()[0].name, QStringLiteral("Ice\uFFFDbreakers"));
 }
@@ -77,7 +77,7 @@ TEST_F(HomeImport, ClassicDataIsListedAndASecondImportFindsNothingNew) {
   source.classic->addShot(shot("g1", 1, 1));
   source.classic->addShot(shot("g1", 1, 2));
   const QByteArray doc = home_test::exportText(*source.classic);
-  EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 2 teams, 1 games, 2 shots, 0 tournaments"));
+  EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 2 teams, 1 game, 2 shots, 0 tournaments"));
   EXPECT_EQ(w.home->games().size(), 1u) << "games read again";
   EXPECT_EQ(w.home->teams().size(), 2u) << "teams read again";
   (void)w.snackMessages();  // clears them
@@ -96,9 +96,32 @@ TEST_F(HomeImport, OnlyStonePositionsStillGiveTheCounts) {
 TEST_F(HomeImport, AMixedDoublesDocumentOnClassicLandsInItsOwnStore) {
   source.dm->addGame(game("d1", "P", "Q"));
   const QString message = runImport(w, home_test::exportText(*source.dm));
-  EXPECT_TRUE(message.startsWith(QStringLiteral("Imported: 0 teams, 1 games"))) << message.toStdString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Imported: 0 teams, 1 game"))) << message.toStdString();
   EXPECT_TRUE(w.home->games().empty()) << "the classic list is unchanged";
   EXPECT_EQ(w.stores.dm->loadGames().size(), 1u);
+}
+
+// A damaged file is an error naming where the damage lies, never "nothing new"; nothing is stored.
+TEST_F(HomeImport, ADamagedFileIsAnImportErrorAtItsPosition) {
+  source.classic->saveTeams({home_test::team("Ice"), home_test::team("Fire")});
+  source.classic->addGame(completed(game("g1", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  const QByteArray doc = home_test::exportText(*source.classic);
+  const QByteArray cut = doc.left(doc.size() - 10);
+  const struct {
+    QByteArray bytes;
+    QString message;
+  } cases[] = {
+      {cut, QStringLiteral("Import error: The file is damaged at line 1, column %1").arg(QString::fromUtf8(cut).size() + 1)},
+      {"\xEF\xBB\xBF{\n  \"teams\": [}\n", QStringLiteral("Import error: The file is damaged at line 2, column 13")},
+      {"[]", QStringLiteral("Import error: The file is not a readable data export")},
+  };
+  for (const auto& c : cases) {
+    (void)w.snackMessages();  // clears them
+    EXPECT_EQ(runImport(w, c.bytes), c.message);
+  }
+  EXPECT_TRUE(w.home->games().empty());
+  EXPECT_TRUE(w.stores.classic->loadTeams().empty());
+  EXPECT_TRUE(w.stores.classic->loadGames().empty());
 }
 
 TEST_F(HomeImport, ABadRecordIsAnImportError) {

@@ -4,7 +4,9 @@
 #include "l10n/app_locale.h"
 #include "widgets/painted_row_list.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 
 #include <qcoro/qcorotimer.h>
@@ -237,6 +239,101 @@ TEST(HomeScreenActions, DeletingATournamentRemovesItsGamesAndSaysSo) {
   EXPECT_TRUE(w.stores.classic->loadTournaments().empty());
   EXPECT_TRUE(w.stores.classic->loadGames().empty());
 }
+
+}  // namespace
+}  // namespace brumora
+
+namespace brumora {
+namespace {
+
+// Tabs on from the focused widget until `target` has the focus; false when a whole round of the
+// chain goes by without it.
+bool tabTo(QWidget* window, QWidget* target) {
+  for (int i = 0; i < 80 && QApplication::focusWidget() != target; ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+  }
+  return QApplication::focusWidget() == target;
+}
+
+struct OpenKeyCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const OpenKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class HomeKeyboard : public ::testing::TestWithParam<OpenKeyCase> {};
+
+TEST_P(HomeKeyboard, AGameTileAndATournamentCardOpenWithTabAndTheKey) {
+  HomeWindow w;
+  w.stores.classic->addTournament(tournament("t1", "Cup"));
+  w.stores.classic->addTournament(tournament("t2", "League"));
+  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->addGame(game("g2", "Wind", "Rock"));
+  std::vector<QString> openedGames;
+  w.openGame = [&](OpenGameRequest r) -> QCoro::Task<> {
+    openedGames.push_back(r.game.id);
+    co_return;
+  };
+  std::vector<QString> openedTournaments;
+  w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {
+    openedTournaments.push_back(r.tournament.id);
+    co_return;
+  };
+  HomeScreen* home = w.open();
+  w.root().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.root()));
+  PaintedRowList* list = home->gameList();
+  const QList<QWidget*> cards = home->tournamentCards();
+  ASSERT_EQ(cards.size(), 2);
+  ASSERT_EQ(list->rowCount(), 2);
+
+  home->newGameButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(tabTo(&w.root(), cards[0])) << "the first tournament card is a Tab stop";
+  EXPECT_TRUE(w.root().focusRing().ringRect()) << "with a visible ring";
+  QTest::keyClick(cards[0], GetParam().key, GetParam().modifiers);
+  settle();
+  ASSERT_EQ(openedTournaments.size(), 1u);
+  // Right moves along the strip to the other card, which opens its own tournament.
+  const QList<QWidget*> strip = home->tournamentCards();
+  ASSERT_EQ(strip.size(), 2);
+  strip[0]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(strip[0], Qt::Key_Right);
+  ASSERT_EQ(QApplication::focusWidget(), strip[1]);
+  QTest::keyClick(strip[1], GetParam().key, GetParam().modifiers);
+  settle();
+  ASSERT_EQ(openedTournaments.size(), 2u);
+  EXPECT_EQ(QSet<QString>(openedTournaments.begin(), openedTournaments.end()),
+            (QSet<QString>{QStringLiteral("t1"), QStringLiteral("t2")}));
+
+  home->newGameButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(tabTo(&w.root(), list)) << "the game tiles are a Tab stop";
+  EXPECT_EQ(list->currentRow(), 0);
+  const std::optional<QRectF> ring = w.root().focusRing().ringRect();
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->contains(QRectF(list->rowRect(0).translated(list->mapTo(&w.root(), QPoint())))))
+      << "the ring goes round the current tile";
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentRow(), 1);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentRow(), 1) << "the last tile stays current";
+  QTest::keyClick(list, GetParam().key, GetParam().modifiers);
+  settle();
+  ASSERT_EQ(openedGames.size(), 1u);
+  // The same game a click on the second tile opens.
+  PaintedRowList* tiles = home->gameList();
+  QTest::mouseClick(tiles, Qt::LeftButton, {}, QPoint(60, tiles->rowRect(1).center().y()));
+  settle();
+  ASSERT_EQ(openedGames.size(), 2u);
+  EXPECT_EQ(openedGames[0], openedGames[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HomeKeyboard,
+                         ::testing::Values(OpenKeyCase{"enter", Qt::Key_Return, Qt::NoModifier},
+                                           OpenKeyCase{"keypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+                                           OpenKeyCase{"space", Qt::Key_Space, Qt::NoModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

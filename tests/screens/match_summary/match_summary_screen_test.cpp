@@ -7,6 +7,7 @@
 #include "screens/game/storage_fns/dm_storage_fns.h"
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/match_summary/match_summary_sections.h"
+#include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "tutorial/tutorial_anchors.h"
 
@@ -296,20 +297,30 @@ TEST(MatchSummaryScreen, FiguresFollowAnEditInTheReviewOnceItCloses) {
   EXPECT_EQ(screen->shots()[2].scorePercent, 0);
 }
 
-TEST(MatchSummaryScreen, WithoutABuilderTheClassicReviewOpensOnTheGivenAdapter) {
-  SummaryWindow w;
-  const test::GameFixture g = finishedGame();
-  MatchSummaryScreen* screen = w.open({.game = g.game,
-                                       .shots = {g.shots.begin(), g.shots.end()},
-                                       .teams = {test::team(R, {})},
-                                       .endScores = kEnds});
-  click(screen->bottomActions()->reviewButton());
-  EXPECT_EQ(w.currentRouteName(), QStringLiteral("gameReview"));
-  auto* page = qobject_cast<StatsPage*>(w.currentPage());
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->title(), QStringLiteral("Review: Red Lions vs Yellow Stars"));
-  click(page->backButton());
-  EXPECT_EQ(w.currentPage(), screen);
+// Without a builder the summary opens the discipline's own review of the game, on the summary's
+// shots and store adapter.
+TEST(MatchSummaryScreen, WithoutABuilderTheDisciplinesReviewOpensOnTheSummarysShots) {
+  for (const bool mixed : {false, true}) {
+    SCOPED_TRACE(mixed ? "mixed doubles" : "classic");
+    SummaryWindow w;
+    const test::GameFixture g = finishedGame();
+    MatchSummaryScreen* screen =
+        w.open({.game = g.game,
+                .shots = {g.shots.begin(), g.shots.end()},
+                .teams = {test::team(R, {})},
+                .endScores = kEnds,
+                .gameType = mixed ? QStringLiteral("double_mixed") : QStringLiteral("classic")});
+    click(screen->bottomActions()->reviewButton());
+    EXPECT_EQ(w.currentRouteName(), QStringLiteral("gameReview"));
+    auto* review = qobject_cast<ReviewScreen*>(w.currentPage());
+    ASSERT_NE(review, nullptr) << "not a stand-in page";
+    EXPECT_EQ(qobject_cast<DmGameReviewScreen*>(review) != nullptr, mixed);
+    EXPECT_EQ(review->selection().mixedDoubles(), mixed);
+    EXPECT_EQ(review->selection().game().id, g.game.id);
+    EXPECT_EQ(review->selection().shots().size(), 3u);
+    click(review->backButton());
+    EXPECT_EQ(w.currentPage(), screen);
+  }
 }
 
 TEST(MatchSummaryScreen, EditOpensTheGameLiveAndReadsEverythingAgainWhenItCloses) {

@@ -319,6 +319,57 @@ TEST(DmReviewScreen, StonesThatLeftPlayAreNotDrawnAgain) {
   EXPECT_EQ(screen->boardArea()->state().staticStones.size(), 2u);
 }
 
+// A power play called to the right: the end starts from the power-play spots, so the first
+// delivery's arrows show only the stone it threw.
+TEST(DmReviewScreen, APowerPlayEndStartsFromThePowerPlaySpots) {
+  using review_board_test::stone;
+  ReviewData data(true);
+  const QString id = data.game.id;
+  const DmGuardPlacement placement = data.game.dmGuardPlacement();
+  const std::vector<DmStaticStone> spots =
+      dmPowerPlayDefaultStaticStones(QSizeF(400, 600), "yellow", placement, DmPowerPlaySide::right);
+  ShotRecord marker;
+  marker.gameId = id;
+  marker.endNumber = 4;
+  marker.shotNumber = 0;
+  marker.team = QStringLiteral("yellow");
+  marker.shotCategory = QStringLiteral("power_play");
+  ShotRecord first = marker;
+  first.shotNumber = 1;
+  first.team = QStringLiteral("red");
+  first.shotCategory = QStringLiteral("draw");
+  first.targetX = 0.5;
+  first.targetY = 0.2;
+  data.storage->addShot(marker);
+  data.storage->addShot(first);
+  std::vector<StonePosition> afterShot1 = {stone(id, 1, "yellow", *spots[0].xm, *spots[0].ym, std::nullopt),
+                                           stone(id, 1, "red", *spots[1].xm, *spots[1].ym, std::nullopt),
+                                           stone(id, 1, "red", -0.3, 0.4, 1)};
+  for (StonePosition& p : afterShot1) p.endNumber = 4;
+  data.storage->addStonePositions(afterShot1);
+
+  ReviewWindow window;
+  ReviewScreen* screen = window.open(data);
+  ReviewWindow::tap(screen->endRow(), 4);
+  ASSERT_EQ(at(screen), Key(4, 0));
+  const ReviewBoardArea* area = screen->boardArea();
+  std::vector<DmStaticStone> expected =
+      dmPowerPlayDefaultStaticStones(*area->boardConstraints(), "yellow", placement, DmPowerPlaySide::right);
+  std::swap(expected[0], expected[1]);  // by side: red's guard before yellow's house stone
+  EXPECT_EQ(area->state().staticStones, expected) << "the end overview shows the power-play spots";
+
+  QTest::mouseClick(screen->stepNav()->nextButton(), Qt::LeftButton);
+  settle();
+  ASSERT_EQ(at(screen), Key(4, 1));
+  for (const ReviewShiftKind kind : {ReviewShiftKind::historic, ReviewShiftKind::out, ReviewShiftKind::contact,
+                                     ReviewShiftKind::active}) {
+    for (const StoneShift& arrow : area->shifts(kind)) {
+      EXPECT_FALSE(arrow.isStatic) << "a pre-placed stone drawn as moved: layer " << int(kind);
+      EXPECT_TRUE(arrow.stoneNumber && *arrow.stoneNumber < 100) << "layer " << int(kind);
+    }
+  }
+}
+
 TEST(ReviewSelectorRow, ADisabledSelectedCellIsNotHighlighted) {
   std::vector<int> taps;
   std::vector<int> presses;

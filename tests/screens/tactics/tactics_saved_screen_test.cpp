@@ -83,6 +83,47 @@ TEST_F(TacticsSavedScreenTest, ListsNewestFirstInTwoColumnsWithTheDate) {
   EXPECT_FALSE(screen->emptyView()->isVisible());
 }
 
+struct GridWidthCase {
+  const char* name;
+  QSize window;
+  int columns;
+};
+
+void PrintTo(const GridWidthCase& c, std::ostream* os) { *os << c.name; }
+
+class TacticsSavedGridWidth : public ::testing::TestWithParam<GridWidthCase> {};
+
+// A wide window gets more columns, so a whole card, its name, date and bin included, fits in it.
+TEST_P(TacticsSavedGridWidth, AWholeCardFitsTheWindow) {
+  const GridWidthCase c = GetParam();
+  TacticsEnv env(c.window);
+  for (int i = 0; i < 8; ++i)
+    env.store->addTacticBoard(boardOf(QByteArray::number(i).constData(), "Guard", DateTime::local(2026, 3, 1 + i)));
+  auto* screen = new TacticsSavedScreen([](const TacticBoard&) {}, env.services());
+  (void)env.navigator().push(std::make_unique<PageRoute>(screen, QStringLiteral("saved")));
+  settle();
+  const QList<BoardCard*> cards = screen->cards();
+  ASSERT_EQ(cards.size(), 8);
+  EXPECT_EQ(TacticsSavedScreen::columnsFor(screen->grid()->viewport()->width()), c.columns);
+  int inFirstRow = 0;
+  for (BoardCard* card : cards) inFirstRow += card->y() == cards[0]->y() ? 1 : 0;
+  EXPECT_EQ(inFirstRow, std::min(8, c.columns));
+  const QRect card = QRect(cards[0]->mapTo(&env.root, QPoint()), cards[0]->size());
+  EXPECT_NEAR(double(card.width()) / card.height(), 0.72, 0.01);
+  EXPECT_LE(card.width(), TacticsSavedScreen::kMaxCellWidth);
+  if (c.window.width() > 420) {
+    EXPECT_LE(card.bottom(), env.root.height() - 1) << "the card's foot is in the window";
+    const QRect bin(cards[0]->deleteButton()->mapTo(&env.root, QPoint()), cards[0]->deleteButton()->size());
+    EXPECT_TRUE(env.root.rect().contains(bin));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TacticsSavedGridWidth,
+                         ::testing::Values(GridWidthCase{"narrow420", {420, 760}, 2},
+                                           GridWidthCase{"medium900", {900, 800}, 4},
+                                           GridWidthCase{"wide1600", {1600, 1000}, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TacticsSavedScreenTest, EmptyListShowsTheEmptyView) {
   open();
   EXPECT_TRUE(screen->cards().isEmpty());
@@ -315,6 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Shots, TacticsSavedScreenshotTest,
                          ::testing::Values(GridShot{"narrow_420x760_ru", {420, 760}, "ru", false},
                                            GridShot{"narrow_420x760_en", {420, 760}, "en", false},
                                            GridShot{"1280x800_en", {1280, 800}, "en", false},
+                                           GridShot{"1600x1000_ru", {1600, 1000}, "ru", false},
                                            GridShot{"empty_1280x800_ru", {1280, 800}, "ru", true},
                                            GridShot{"empty_420x760_en", {420, 760}, "en", true}),
                          [](const auto& info) { return std::string(info.param.name); });

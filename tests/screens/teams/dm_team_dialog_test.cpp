@@ -6,6 +6,7 @@
 #include "screens/teams/teams_widgets.h"
 #include "ui/popup_route.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +108,29 @@ TEST_F(DmTeamDialogTest, EditedPairKeepsItsIdThroughARenameAndTrimsEveryField) {
   EXPECT_EQ(team.lead.lastName, QStringLiteral("De Luca"));
   EXPECT_EQ(team.second.firstName, QStringLiteral("Luca"));
   EXPECT_TRUE(team.second.lastName.isEmpty());
+}
+
+// Typed at once into the name, nothing reaching the Create button behind it; Enter in any field
+// creates the pair, Enter with a blank name keeps the dialog and points at the name.
+TEST_F(DmTeamDialogTest, OpensWithTheNameFocusedAndEnterCreates) {
+  env.root.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&env.root));
+  open();
+  ASSERT_EQ(QApplication::focusWidget(), dialog->nameField()->lineEdit());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(answer.has_value()) << "a blank name is no pair";
+  EXPECT_EQ(dialog->nameError(), AppLocale::s().enterTeamName());
+
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rossi / Bianchi"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->leadFirst()->lineEdit());
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Anna"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+  settle();
+  ASSERT_TRUE(answer && *answer);
+  EXPECT_EQ((*answer)->name, QStringLiteral("Rossi / Bianchi"));
+  EXPECT_EQ((*answer)->lead.firstName, QStringLiteral("Anna"));
 }
 
 struct CloseCase {

@@ -1,6 +1,7 @@
 #include "teams_test_support.h"
 
 #include "l10n/app_locale.h"
+#include "l10n/app_locale_provider.h"
 #include "models/legacy_team_id.h"
 #include "screens/teams/player_card.h"
 #include "screens/teams/team_builder_screen.h"
@@ -183,6 +184,36 @@ TEST_F(TeamBuilderTest, EditedTeamKeepsUnchangedNamesAndItsLegacyIdAfterARename)
   EXPECT_EQ(t.players[1], player("John Paul", "Smith", 2));
   EXPECT_EQ(t.players[2], player(" Ivo", "Novak", 3)) << "an edited row is split";
   EXPECT_EQ(t.players[4], player("Extra", "Alt", 5));
+}
+
+// The builder reads a row surname first; the Russian label and the example say so, and a name
+// typed the way the example shows is stored with the surname as the last name.
+TEST_F(TeamBuilderTest, RussianLabelAndExampleGiveTheOrderTheRowIsRead) {
+  AppLocaleProvider locale({.loadLocale = [] { return QStringLiteral("ru"); }, .saveLocale = [](const QString&) {}});
+  locale.loadLocale();
+  open();
+  const QString label = builder->players()[0]->field()->label();
+  ASSERT_TRUE(label.contains(QStringLiteral("фамилия"))) << label.toStdString();
+  EXPECT_LT(label.indexOf(QStringLiteral("фамилия")), label.indexOf(QStringLiteral("имя")))
+      << label.toStdString();
+  const QString example = builder->players()[0]->editor()->placeholderText();
+  EXPECT_EQ(example, QStringLiteral("например, Петров Иван"));
+  for (PlayerCard* card : builder->players()) EXPECT_EQ(card->editor()->placeholderText(), example);
+
+  // Cyrillic goes in as key presses carrying their text.
+  const auto typeText = [](QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  };
+  typeText(builder->nameField()->lineEdit(), QStringLiteral("Команда"));
+  const QStringList rows = {QStringLiteral("Петров Иван"), QStringLiteral("Б б"), QStringLiteral("В в"),
+                            QStringLiteral("Г г")};
+  for (int i = 0; i < 4; ++i) typeText(builder->players()[i]->editor(), rows[i]);
+  QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+  settle();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].players[0], player("Иван", "Петров", 1));
 }
 
 TEST_F(TeamBuilderTest, NewTeamGetsAFreshIdAtEverySave) {

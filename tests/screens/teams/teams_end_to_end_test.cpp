@@ -3,6 +3,8 @@
 #include "frame/app_root_page.h"
 #include "frame/tessivo_lite_app.h"
 #include "l10n/app_locale.h"
+#include "l10n/app_locale_provider.h"
+#include "platform/file_dialogs.h"
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
@@ -20,6 +22,9 @@
 #include "ui/popup_route.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -162,6 +167,64 @@ TEST(TeamsEndToEnd, CreateRenameDeleteAndAPairThroughTheShell) {
   EXPECT_EQ(pairs[0].name, QStringLiteral("Пара"));
   EXPECT_EQ(pairs[0].lead.lastName, QStringLiteral("Росси"));
   EXPECT_TRUE(freshClassic.getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone")));
+}
+
+// A fresh data folder takes a mixed-doubles export from Home's data menu: the Teams tab lists
+// its pairs (after a language switch too), and the next pair made there leaves them stored and
+// records no deletion.
+TEST(TeamsEndToEnd, ImportedPairsAreListedAndSurviveTheNextNewPair) {
+  QTemporaryDir sourceDir;
+  QDir(sourceDir.path()).mkdir(QStringLiteral("tmp"));
+  MemoryPreferenceStore sourcePreferences;
+  LocalStorageDm source(DataPaths(sourceDir.path(), sourceDir.filePath(QStringLiteral("prefs.json")))
+                            .withTempRoot(sourceDir.filePath(QStringLiteral("tmp"))),
+                        sourcePreferences);
+  source.saveTeams({DmTeam{.name = QStringLiteral("Росси / Бьянки"),
+                           .lead = {QStringLiteral("Anna"), QStringLiteral("Rossi")},
+                           .second = {QStringLiteral("Marco"), QStringLiteral("Bianchi")}},
+                    DmTeam{.name = QStringLiteral("Pair two")}});
+  const QString exported = source.exportAllDataToFile();
+
+  FrameEnv env;
+  env.store->saveOnboardingDone();
+  auto context = env.context();
+  FakeFileDialogs dialogs;
+  context->setFileDialogs(dialogs);
+  dialogs.openAnswer = exported;
+  ShellWindow w(*context);
+  ASSERT_NE(w.home(), nullptr);
+  for (QAction* a : w.home()->dataMenu()->actions()) {
+    if (a->data().toString() == u"import") a->trigger();
+  }
+  settle();
+  ASSERT_EQ(env.dmStore->loadTeams().size(), 2u);
+
+  context->discipline().switchTo(GameDiscipline::doubleMixed);
+  w.click(w.shell()->navigationBar()->destinationButton(MainShellTabs::teams));
+  ASSERT_NE(w.teams(), nullptr);
+  ASSERT_TRUE(w.teams()->isDM());
+  EXPECT_EQ(w.teams()->dmBody()->cardCount(), 2) << "the imported pairs are listed";
+  context->locale().changeLocale(QStringLiteral("en"));
+  settle();
+  ASSERT_NE(w.teams(), nullptr);
+  EXPECT_EQ(w.teams()->dmBody()->cardCount(), 2) << "and after a language switch";
+
+  w.click(w.teams()->createButton());
+  auto* dialog = w.top()->findChild<DmTeamDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  type(dialog->nameField()->lineEdit(), QStringLiteral("New pair"));
+  w.click(w.popupButton(AppLocale::s().create()));
+  QStringList stored;
+  for (const DmTeam& t : env.dmStore->loadTeams(true)) stored << t.name;
+  EXPECT_EQ(stored, (QStringList{QStringLiteral("Росси / Бьянки"), QStringLiteral("Pair two"),
+                                 QStringLiteral("New pair")}));
+  EXPECT_EQ(w.teams()->dmBody()->cardCount(), 3);
+  EXPECT_TRUE(env.store->getTombstoneDeletedTeamIds().isEmpty());
+  EXPECT_TRUE(env.store->getPendingDeletedTeamNames().isEmpty());
+  context->locale().changeLocale(QStringLiteral("ru"));
+  context->discipline().switchTo(GameDiscipline::classic);
+  MainShellTabs::setIndex(MainShellTabs::home);
+  settle();
 }
 
 }  // namespace

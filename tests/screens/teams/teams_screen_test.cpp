@@ -69,8 +69,10 @@ class TeamsScreenTest : public ::testing::Test {
     screen = new TeamsScreen(
         lists, discipline,
         [this](std::vector<Team> received) {
-          EXPECT_NE(static_cast<const void*>(received.data()), static_cast<const void*>(screen->teams().data()))
-              << "the shell gets its own list";
+          if (!received.empty()) {
+            EXPECT_NE(static_cast<const void*>(received.data()), static_cast<const void*>(screen->teams().data()))
+                << "the shell gets its own list";
+          }
           handed.push_back(received);
           // As the shell does: take the list and hand it back under a new revision.
           lists.teams = std::move(received);
@@ -78,8 +80,10 @@ class TeamsScreenTest : public ::testing::Test {
           screen->setLists(lists);
         },
         [this](std::vector<DmTeam> received) {
-          EXPECT_NE(static_cast<const void*>(received.data()),
-                    static_cast<const void*>(screen->dmTeams().data()));
+          if (!received.empty()) {
+            EXPECT_NE(static_cast<const void*>(received.data()),
+                      static_cast<const void*>(screen->dmTeams().data()));
+          }
           handedDm.push_back(received);
           lists.dmTeams = std::move(received);
           ++lists.dmTeamsRevision;
@@ -194,13 +198,13 @@ TEST_F(TeamsScreenTest, MixedDoublesDeleteUsesTheClassicTombstonesAndTheDmList) 
     marked.emplace_back(name, id);
     real.markTeamDeleted(name, id);
   };
-  storage.saveTeams = [&, real](const std::vector<Team>& t) {
+  storage.removeTeam = [&, real](const QString& id) {
     ++classicSaves;
-    real.saveTeams(t);
+    real.removeTeam(id);
   };
-  storage.saveDmTeams = [&, real](const std::vector<DmTeam>& t) {
+  storage.removeDmTeam = [&, real](const QString& id) {
     ++dmSaves;
-    real.saveDmTeams(t);
+    real.removeDmTeam(id);
   };
   open({}, {pair("Pair A"), pair("Pair B", QStringLiteral("dm-7"))}, GameDiscipline::doubleMixed);
   EXPECT_EQ(body()->cardLines(0), (QStringList{AppLocale::s().leadLabel() + QStringLiteral(": Anna Rossi"),
@@ -301,12 +305,57 @@ TEST_F(TeamsScreenTest, CreateAndEditThroughTheBuilder) {
   EXPECT_EQ(handed.size(), 2u);
 }
 
+// A team stored behind the tab's back (an import, a sync run) survives the tab's next change,
+// is never recorded as deleted, and shows up with it.
+TEST_F(TeamsScreenTest, ATeamStoredMeanwhileSurvivesAnEditInTheTab) {
+  open({team("Mine", QStringLiteral("id-1"))});
+  env.store->saveTeams({team("Mine", QStringLiteral("id-1")), team("Imported", QStringLiteral("id-2"))});
+  env.store->clearAllTombstones();
+  QTest::mouseClick(body()->editButton(0), Qt::LeftButton);
+  settle();
+  auto* builder = qobject_cast<TeamBuilderScreen*>(env.top());
+  ASSERT_NE(builder, nullptr);
+  builder->nameField()->setText(QStringLiteral("Renamed"));
+  QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(names(env.store->loadTeams()), (QStringList{QStringLiteral("Renamed"), QStringLiteral("Imported")}));
+  EXPECT_EQ(names(screen->teams()), names(env.store->loadTeams()));
+  EXPECT_EQ(body()->cardCount(), 2);
+  ASSERT_FALSE(handed.empty());
+  EXPECT_EQ(names(handed.back()), names(env.store->loadTeams())) << "the shell gets the stored list";
+  EXPECT_FALSE(env.store->getTombstoneDeletedTeamIds().contains(QStringLiteral("id-2")));
+  EXPECT_FALSE(env.store->getPendingDeletedTeamNames().contains(QStringLiteral("Imported")));
+}
+
+TEST_F(TeamsScreenTest, APairStoredMeanwhileSurvivesACreateAndADeleteInTheTab) {
+  open({}, {pair("Mine", QStringLiteral("dm-1"))}, GameDiscipline::doubleMixed);
+  env.dmStore->saveTeams({pair("Mine", QStringLiteral("dm-1")), pair("Imported", QStringLiteral("dm-2"))});
+  env.store->clearAllTombstones();
+  QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+  settle();
+  auto* dialog = popup()->view()->findChild<DmTeamDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->nameField()->setText(QStringLiteral("New"));
+  dialog->_submit();
+  settle();
+  EXPECT_EQ(dmNames(env.dmStore->loadTeams()),
+            (QStringList{QStringLiteral("Mine"), QStringLiteral("Imported"), QStringLiteral("New")}));
+  EXPECT_EQ(dmNames(screen->dmTeams()), dmNames(env.dmStore->loadTeams()));
+
+  QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
+  settle();
+  answerDelete(true);
+  EXPECT_EQ(dmNames(env.dmStore->loadTeams()), (QStringList{QStringLiteral("Imported"), QStringLiteral("New")}));
+  EXPECT_EQ(env.store->getTombstoneDeletedTeamIds(), QStringList{QStringLiteral("dm-1")});
+  EXPECT_EQ(env.store->getPendingDeletedTeamNames(), QStringList{QStringLiteral("Mine")});
+}
+
 TEST_F(TeamsScreenTest, AFailedSaveKeepsTheBuilderAndReadsTheListAgain) {
   bool fail = true;
   TeamsStorage real = env.storage();
-  storage.saveTeams = [&, real](const std::vector<Team>& t) {
+  storage.saveTeam = [&, real](const Team& t) {
     if (fail) throw StorageError("teams.json: no space left");
-    real.saveTeams(t);
+    real.saveTeam(t);
   };
   open({team("Stored")});
   QTest::mouseClick(screen->createButton(), Qt::LeftButton);
@@ -334,7 +383,7 @@ TEST_F(TeamsScreenTest, AFailedSaveKeepsTheBuilderAndReadsTheListAgain) {
 
 TEST_F(TeamsScreenTest, AFailedDeleteTakesItsTombstoneBack) {
   TeamsStorage real = env.storage();
-  storage.saveTeams = [](const std::vector<Team>&) { throw StorageError("teams.json: read-only"); };
+  storage.removeTeam = [](const QString&) { throw StorageError("teams.json: read-only"); };
   open({team("Kept", QStringLiteral("id-9"))});
   QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
   settle();
@@ -361,9 +410,9 @@ TEST_F(TeamsScreenTest, AFailedTombstoneWriteKeepsTheTeam) {
 TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   bool fail = false;
   TeamsStorage real = env.storage();
-  storage.saveDmTeams = [&, real](const std::vector<DmTeam>& t) {
+  storage.saveDmTeam = [&, real](const DmTeam& t) {
     if (fail) throw StorageError("dm_teams.json: broken disk");
-    real.saveDmTeams(t);
+    real.saveDmTeam(t);
   };
   open({}, {pair("Old pair")}, GameDiscipline::doubleMixed);
 

@@ -284,6 +284,9 @@ NoteField::NoteField(const QString& label, QWidget* parent)
     : QWidget(parent), _editor(new QPlainTextEdit(this)), _label(label) {
   _floatingLabel = new FloatingLabel(label, _editor, this);
   _editor->setTabChangesFocus(true);
+  // Focused, the field draws a 2 px primary border and a primary label on it; a focus ring
+  // inside would run through that label.
+  _editor->setProperty("focusShownByBorder", true);
   _editor->setFont(appFont(TextStyle::bodyMedium));
   _editor->setPlaceholderText(label);
   _editor->setAccessibleName(label);

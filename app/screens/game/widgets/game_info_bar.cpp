@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace brumora {
 
 namespace {
@@ -56,14 +58,82 @@ void InfoBarBox::setContent(InfoBarContent content) {
 
 QSize InfoBarBox::sizeHint() const { return {kStyle.preferredWidth, kStyle.height}; }
 
+namespace {
+
+QFont pillFont() {
+  QFont f = secondLineFont();
+  f.setWeight(QFont::Medium);
+  return f;
+}
+
+// The widths of a line's two parts out of `inner` (the gap between them already taken off).
+struct LineSplit {
+  int left = 0;
+  int right = 0;
+};
+
+LineSplit splitLine(int inner, int leftWanted, int rightWanted) {
+  inner = std::max(0, inner);
+  if (leftWanted + rightWanted <= inner) return {leftWanted, inner - leftWanted};
+  const int leftShare = inner * kStyle.leftParts / 5;
+  const int rightShare = inner - leftShare;
+  if (leftWanted <= leftShare) return {leftWanted, inner - leftWanted};
+  if (rightWanted <= rightShare) return {inner - rightWanted, rightWanted};
+  return {leftShare, rightShare};
+}
+
+int pillChrome() { return kStyle.pillPad + kStyle.pillDot + kStyle.symbolGap + kStyle.pillPad; }
+int hammerChrome() { return kStyle.hammerSymbol + kStyle.symbolGap + kStyle.hammerDot + kStyle.symbolGap; }
+
+}  // namespace
+
+int InfoBarBox::innerWidth() const { return width() - 2 * kStyle.padH - kStyle.partGap; }
+
+int InfoBarBox::firstLineLeftWidth() const {
+  const QFontMetrics first(firstLineFont());
+  const QFontMetrics pill(pillFont());
+  // One pixel over the measured advance keeps rounding from cutting a text that fits.
+  const int endWanted = first.horizontalAdvance(_content.endText + QLatin1String(kStyle.endSpacer) +
+                                                _content.deliveryText) + 1;
+  const int pillWanted = pillChrome() + pill.horizontalAdvance(_content.sideName) + 1;
+  return splitLine(innerWidth(), endWanted, pillWanted).left;
+}
+
+int InfoBarBox::secondLineLeftWidth() const {
+  const QFontMetrics second(secondLineFont());
+  const int hammerWanted = hammerChrome() + second.horizontalAdvance(_content.hammerTeamName) + 1;
+  const int throwerWanted = second.horizontalAdvance(_content.playerName) + 1;
+  return splitLine(innerWidth(), hammerWanted, throwerWanted).left;
+}
+
 QRect InfoBarBox::pillRect() const {
-  const int inner = width() - 2 * kStyle.padH - kStyle.partGap;
-  const int rightWidth = inner - inner * kStyle.leftParts / 5;
-  const QFontMetrics fm(secondLineFont());
-  const int natural = kStyle.pillPad + kStyle.pillDot + kStyle.symbolGap +
-                      fm.horizontalAdvance(_content.sideName) + kStyle.pillPad;
+  const int rightWidth = std::max(0, innerWidth() - firstLineLeftWidth());
+  const QFontMetrics fm(pillFont());
+  const int natural = pillChrome() + fm.horizontalAdvance(_content.sideName) + 1;
   const int w = std::min(natural, rightWidth);
   return {width() - kStyle.padH - w, kStyle.padV, w, kStyle.pillHeight};
+}
+
+InfoBarBox::Shown InfoBarBox::shown() const {
+  Shown out;
+  const QFontMetrics fm1(firstLineFont());
+  const QFontMetrics fm2(secondLineFont());
+  const int firstLeft = firstLineLeftWidth();
+  const QString endPart = _content.endText + QLatin1String(kStyle.endSpacer);
+  out.end = fm1.elidedText(endPart, Qt::ElideRight, firstLeft);
+  const int used = fm1.horizontalAdvance(out.end);
+  if (out.end == endPart && used < firstLeft) {
+    out.delivery = fm1.elidedText(_content.deliveryText, Qt::ElideRight, firstLeft - used);
+  }
+  const int secondLeft = secondLineLeftWidth();
+  out.hammerTeamName =
+      fm2.elidedText(_content.hammerTeamName, Qt::ElideRight, std::max(0, secondLeft - hammerChrome()));
+  const QRect pill = pillRect();
+  out.sideName = QFontMetrics(pillFont()).elidedText(_content.sideName, Qt::ElideRight,
+                                                     std::max(0, pill.width() - pillChrome()));
+  out.playerName =
+      fm2.elidedText(_content.playerName, Qt::ElideRight, std::max(0, innerWidth() - secondLeft));
+  return out;
 }
 
 void InfoBarBox::paintEvent(QPaintEvent*) {
@@ -74,31 +144,26 @@ void InfoBarBox::paintEvent(QPaintEvent*) {
   p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
   p.drawRoundedRect(box, kStyle.radius, kStyle.radius);
 
-  const int inner = width() - 2 * kStyle.padH - kStyle.partGap;
-  const int leftWidth = inner * kStyle.leftParts / 5;
+  const Shown texts = shown();
   const int lineHeight = kStyle.pillHeight;
-  const QRect firstLine(kStyle.padH, kStyle.padV, leftWidth, lineHeight);
-  const QRect secondLine(kStyle.padH, kStyle.padV + lineHeight + kStyle.lineGap, leftWidth,
+  const QRect firstLine(kStyle.padH, kStyle.padV, firstLineLeftWidth(), lineHeight);
+  const int secondLeft = secondLineLeftWidth();
+  const QRect secondLine(kStyle.padH, kStyle.padV + lineHeight + kStyle.lineGap, secondLeft,
                          height() - 2 * kStyle.padV - lineHeight - kStyle.lineGap);
 
   // End, three spaces, delivery: one line, cut at its end.
   p.setFont(firstLineFont());
-  const QFontMetrics fm1 = p.fontMetrics();
-  const QString endPart = _content.endText + QLatin1String(kStyle.endSpacer);
   p.setPen(_content.endAccent ? AppTheme::color(&ColorRoles::tertiary)
                               : AppTheme::color(&ColorRoles::onSurface));
-  const QString endShown = fm1.elidedText(endPart, Qt::ElideRight, firstLine.width());
-  p.drawText(firstLine, Qt::AlignLeft | Qt::AlignVCenter, endShown);
-  const int used = fm1.horizontalAdvance(endShown);
-  if (endShown == endPart && used < firstLine.width()) {
+  p.drawText(firstLine, Qt::AlignLeft | Qt::AlignVCenter, texts.end);
+  if (!texts.delivery.isEmpty()) {
+    const int used = p.fontMetrics().horizontalAdvance(texts.end);
     p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
-    p.drawText(firstLine.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               fm1.elidedText(_content.deliveryText, Qt::ElideRight, firstLine.width() - used));
+    p.drawText(firstLine.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, texts.delivery);
   }
 
   // Hammer line.
   p.setFont(secondLineFont());
-  const QFontMetrics fm2 = p.fontMetrics();
   qreal x = secondLine.left();
   const qreal cy = secondLine.center().y() + 0.5;
   paintCurlingHammer(p, QRectF(x, cy - kStyle.hammerSymbol / 2.0, kStyle.hammerSymbol, kStyle.hammerSymbol),
@@ -109,9 +174,9 @@ void InfoBarBox::paintEvent(QPaintEvent*) {
   p.drawEllipse(QRectF(x, cy - kStyle.hammerDot / 2.0, kStyle.hammerDot, kStyle.hammerDot));
   x += kStyle.hammerDot + kStyle.symbolGap;
   p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
-  const QRectF hammerName(x, secondLine.top(), secondLine.right() + 1 - x, secondLine.height());
-  p.drawText(hammerName, Qt::AlignLeft | Qt::AlignVCenter,
-             fm2.elidedText(_content.hammerTeamName, Qt::ElideRight, int(hammerName.width())));
+  const QRectF hammerName(x, secondLine.top(), std::max(0.0, secondLine.right() + 1 - x),
+                          secondLine.height());
+  p.drawText(hammerName, Qt::AlignLeft | Qt::AlignVCenter, texts.hammerTeamName);
 
   // The throwing side's pill, at the right edge.
   const QRect pill = pillRect();
@@ -124,20 +189,16 @@ void InfoBarBox::paintEvent(QPaintEvent*) {
   const qreal dotX = pill.left() + kStyle.pillPad;
   p.drawEllipse(QRectF(dotX, pill.center().y() + 0.5 - kStyle.pillDot / 2.0, kStyle.pillDot, kStyle.pillDot));
   const QRect sideName = pill.adjusted(kStyle.pillPad + kStyle.pillDot + kStyle.symbolGap, 0, -kStyle.pillPad, 0);
-  QFont pillFont = secondLineFont();
-  pillFont.setWeight(QFont::Medium);
-  p.setFont(pillFont);
+  p.setFont(pillFont());
   p.setPen(AppTheme::color(&ColorRoles::onSurface));
-  p.drawText(sideName, Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(_content.sideName, Qt::ElideRight, sideName.width()));
+  p.drawText(sideName, Qt::AlignLeft | Qt::AlignVCenter, texts.sideName);
 
   // The thrower, under the pill.
   p.setFont(secondLineFont());
   p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
-  const int rightWidth = inner - leftWidth;
+  const int rightWidth = std::max(0, innerWidth() - secondLeft);
   const QRect thrower(width() - kStyle.padH - rightWidth, secondLine.top(), rightWidth, secondLine.height());
-  p.drawText(thrower, Qt::AlignRight | Qt::AlignVCenter,
-             fm2.elidedText(_content.playerName, Qt::ElideRight, thrower.width()));
+  p.drawText(thrower, Qt::AlignRight | Qt::AlignVCenter, texts.playerName);
 }
 
 GameInfoBar::GameInfoBar(GameInfoBarValues values, QWidget* parent)

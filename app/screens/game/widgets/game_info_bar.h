@@ -68,6 +68,18 @@ class InfoBarBox : public QWidget {
   // Texts from `strings` instead of the active language.
   void setStrings(std::optional<AppStrings> strings);
 
+  // Each line is shared between its left part (end and delivery; the hammer side's name) and its
+  // right part (the pill; the thrower): a part takes the room it needs as long as the other
+  // leaves it, and the parts are cut only when the line runs out (then at three fifths to two
+  // at most). The texts as painted, cut where they had to be:
+  struct Shown {
+    QString end;
+    QString delivery;
+    QString hammerTeamName;
+    QString sideName;
+    QString playerName;
+  };
+  [[nodiscard]] Shown shown() const;
   // Where the pill lies, in the bar's coordinates.
   [[nodiscard]] QRect pillRect() const;
   [[nodiscard]] QSize sizeHint() const override;
@@ -80,6 +92,10 @@ class InfoBarBox : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  [[nodiscard]] int innerWidth() const;
+  [[nodiscard]] int firstLineLeftWidth() const;
+  [[nodiscard]] int secondLineLeftWidth() const;
+
   InfoBarContent _content;
   std::optional<AppStrings> _strings;
 };

@@ -45,7 +45,9 @@ void paintShadow(QPainter& p, QRectF rect, double radius, const QColor& color, d
   }
 }
 
-// The title of the open panel: one line, cut with an ellipsis.
+// The title of the open panel: one line. A title a little too long for a narrow panel is set a
+// size or two smaller ("Командное взаимодействие" in a 220 px panel); only beyond that is it cut
+// with an ellipsis.
 class ElidedTitle : public QWidget {
  public:
   explicit ElidedTitle(QWidget* parent) : QWidget(parent) {
@@ -63,8 +65,9 @@ class ElidedTitle : public QWidget {
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter p(this);
     p.setPen(_color);
+    p.setFont(tabletPanelTitleFont(_text, font(), width()));
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-               fontMetrics().elidedText(_text, Qt::ElideRight, width()));
+               p.fontMetrics().elidedText(_text, Qt::ElideRight, width()));
   }
 
  private:
@@ -98,6 +101,16 @@ class AccentDot : public QWidget {
 };
 
 }  // namespace
+
+QFont tabletPanelTitleFont(const QString& title, QFont base, qreal width) {
+  constexpr int kMaxShrinkPx = 3;
+  const int full = base.pixelSize() > 0 ? base.pixelSize() : QFontMetrics(base).height();
+  for (int size = full; size >= full - kMaxShrinkPx && size > 0; --size) {
+    base.setPixelSize(size);
+    if (QFontMetricsF(base).horizontalAdvance(title) <= width) break;
+  }
+  return base;
+}
 
 TabletSidePanelFrame::TabletSidePanelFrame(TabletSidePanelLook look, bool expanded,
                                            QWidget* parent)

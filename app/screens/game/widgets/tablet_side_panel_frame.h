@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QFont>
 #include <QWidget>
 
 #include <chrono>
@@ -66,6 +67,10 @@ struct TabletSidePanelLook {
 // of `width` x `height` when open, a soft shadow, and the size and fade animations between the
 // two. Subclasses hand in the open form's content and say whether there is a note. Taps on the
 // panel never reach what lies under it; a tap on the closed circle opens it.
+// The open panel's title font: `base`, else up to three pixels smaller so `title` fits `width`;
+// the smallest when even that does not fit (the title is then cut with an ellipsis).
+[[nodiscard]] QFont tabletPanelTitleFont(const QString& title, QFont base, qreal width);
+
 class TabletSidePanelFrame : public QWidget {
   Q_OBJECT
 
@@ -83,6 +88,8 @@ class TabletSidePanelFrame : public QWidget {
   [[nodiscard]] virtual bool hasNote() const = 0;
   // The panel's own rectangle in this widget, without the shadow's room.
   [[nodiscard]] QRectF panelRect() const;
+  // The title of the open panel (none before the content is made).
+  [[nodiscard]] QWidget* titleWidget() const { return _title; }
 
  protected:
   TabletSidePanelFrame(TabletSidePanelLook look, bool expanded, QWidget* parent);

@@ -80,7 +80,7 @@ QString pickerClassicSubtitle(const AppStrings& s, const Team& team) {
   if (!skipName.isEmpty()) {
     QString text = s.skipLabel() + QStringLiteral(": ") + skipName;
     if (team.players.size() > 1)
-      text += QStringLiteral(" • ") + QString::number(team.players.size()) + QLatin1Char(' ') + s.playersLabel();
+      text += QStringLiteral(" • ") + s.playersWithCount(team.players.size());
     return text;
   }
   QStringList names;
@@ -196,7 +196,7 @@ QString newGameTeamSubtitle(const AppStrings& s, const std::optional<QString>& n
     const Player& skip = classicSkip(t);
     const QString skipName = (skip.firstName + QLatin1Char(' ') + skip.lastName).trimmed();
     if (!skipName.isEmpty()) return s.skipLabel() + QStringLiteral(": ") + skipName;
-    return QString::number(t.players.size()) + QLatin1Char(' ') + s.playersLabel();
+    return s.playersWithCount(t.players.size());
   }
   return {};
 }

@@ -42,7 +42,8 @@ QList<ComparisonRow> comparisonRows(const MatchSummaryData& d, const AppStrings&
 
 SummaryScoreboardEnds summaryScoreboardEnds(std::int64_t plannedEnds,
                                             std::span<const EndScore> endScores) {
-  std::int64_t highest = 0;
+  // The highest end number of the list, however low; 0 only for an empty list.
+  std::int64_t highest = endScores.empty() ? 0 : endScores.front().endNumber;
   for (const EndScore& e : endScores) highest = std::max(highest, e.endNumber);
   return {.plannedEnds = int(plannedEnds),
           .currentEnd = int(highest),

@@ -44,8 +44,8 @@ struct ComparisonRow {
 [[nodiscard]] QList<ComparisonRow> comparisonRows(const MatchSummaryData& data,
                                                   const AppStrings& strings);
 
-// The scoreboard's ends: the planned ends, the highest end with a score as the current end (0
-// without any) and the ends played beyond the planned ones.
+// The scoreboard's ends: the planned ends, the highest end with a score as the current end (even
+// when every end number is negative; 0 only without any) and the ends played beyond the planned ones.
 struct SummaryScoreboardEnds {
   int plannedEnds = 0;
   int currentEnd = 0;

@@ -94,7 +94,7 @@ void ReviewSelection::applyMixedDoubles(std::optional<QSizeF> board) {
   const std::int64_t end = *_selectedEnd;
   const std::int64_t shot = *_selectedShot;
   const std::vector<DmStaticStone> defaults =
-      buildDefaultStaticStones(*_shots, end, _game, board);
+      buildDefaultStaticStones(*_shots, end, _game, board, _gamePositions);
   if (shot < 2) {
     _previous = asPositions(defaults, _game.id, end, 0);
     sortByTeam(_previous);

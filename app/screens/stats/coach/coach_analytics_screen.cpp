@@ -27,9 +27,9 @@ namespace {
 
 struct ScreenStyle {
   int appBarHeight = 56;
-  int appBarPadLeft = 4;
+  int appBarPadLeft = 8;  // room for the back button's focus ring at the window edge
   int appBarPadRight = 16;
-  int titleGap = 4;
+  int titleGap = 12;     // keeps the back button's focus ring clear of the title
   int iconSize = 24;
   int progressWidth = 160;
   int messageMargin = 24;

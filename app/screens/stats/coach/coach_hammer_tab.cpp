@@ -110,7 +110,7 @@ QWidget* CoachHammerCard::_Header() {
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   name->setObjectName(QStringLiteral("teamName"));
   row->addWidget(name, 1);
-  auto* ends = label(QString::number(_result.totalEnds) + QLatin1Char(' ') + AppLocale::s().endsLabel(),
+  auto* ends = label(AppLocale::s().endsWithCount(_result.totalEnds),
                      TextStyle::bodySmall, false, QPalette::PlaceholderText, header);
   ends->setObjectName(QStringLiteral("ends"));
   row->addWidget(ends);

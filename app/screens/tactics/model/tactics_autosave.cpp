@@ -3,6 +3,7 @@
 #include "json/json.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brumora {
 
@@ -29,11 +30,18 @@ json::Array writeList(const QList<T>& items) {
 
 }  // namespace
 
-QString encodeTacticsAutosave(const QList<TacticStone>& stones, const QList<TacticStroke>& strokes) {
+QString encodeTacticsAutosave(const QList<TacticStone>& stones, const QList<TacticStroke>& strokes,
+                              std::optional<QSizeF> boardSize) {
   json::Object root;
-  root.reserve(2);
+  root.reserve(3);
   root["stones"] = writeList(stones);
   root["strokes"] = writeList(strokes);
+  if (boardSize) {
+    json::Object board;
+    board["width"] = json::real(boardSize->width());
+    board["height"] = json::real(boardSize->height());
+    root["board"] = std::move(board);
+  }
   return json::writeQ(root);
 }
 
@@ -43,6 +51,20 @@ TacticsSnapshot decodeTacticsAutosave(const QString& text) {
   TacticsSnapshot snapshot;
   snapshot.stones = readList<TacticStone>(root, "stones");
   snapshot.strokes = readList<TacticStroke>(root, "strokes");
+  // Only a help for placing the stones: a board size that does not read is left out.
+  const auto board = root.find("board");
+  if (board != root.end() && board->value().is_object()) {
+    const json::Object& size = board->value().get_object();
+    const json::Value* w = size.if_contains("width");
+    const json::Value* h = size.if_contains("height");
+    if (w != nullptr && h != nullptr && w->is_number() && h->is_number()) {
+      const double width = w->to_number<double>();
+      const double height = h->to_number<double>();
+      if (std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0) {
+        snapshot.boardSize = QSizeF(width, height);
+      }
+    }
+  }
   return snapshot;
 }
 

@@ -50,28 +50,35 @@ void TacticsBoardModel::layout(QSizeF size) {
   }
 
   if (old && old->positions.size() == static_cast<std::size_t>(kStoneCount)) {
-    const TacticsSheet& was = old->sheet;
-    const TacticsBounds box = bounds();
+    const bool hasHome = old->homeSpots.size() == static_cast<std::size_t>(kStoneCount);
     for (int k = 0; k < kStoneCount; ++k) {
-      const QPointF oldPos = old->positions[k];
-      const bool hasHome = old->homeSpots.size() == static_cast<std::size_t>(kStoneCount);
-      if (hasHome && QLineF(oldPos, old->homeSpots[k]).length() < kHomeTolerance * _sheet.r) continue;
-      QPointF moved;
-      if (was.m > 0.0 && was.teeY > 0.0) {
-        moved = {_sheet.centerX + (oldPos.x() - was.centerX) / was.m * _sheet.m,
-                 _sheet.teeY + (oldPos.y() - was.teeY) / was.m * _sheet.m};
-      } else {
-        moved = {oldPos.x() * size.width() / was.w, oldPos.y() * size.height() / was.h};
-      }
-      _stones[k].position = box.clamp(moved);
+      _stones[k].position = carried(k, old->positions[k],
+                                    hasHome ? std::optional(old->homeSpots[k]) : std::nullopt, old->sheet);
     }
   }
 
   if (_pendingLoad) {
     const QList<TacticStone> pending = std::move(*_pendingLoad);
+    const std::optional<QSizeF> box = _pendingLoadBox;
     _pendingLoad.reset();
-    applyLoad(pending);
+    _pendingLoadBox.reset();
+    applyLoad(pending, box);
   }
+}
+
+QPointF TacticsBoardModel::carried(int index, QPointF oldPos, const std::optional<QPointF>& oldHome,
+                                   const TacticsSheet& was) const {
+  if (oldHome && QLineF(oldPos, *oldHome).length() < kHomeTolerance * _sheet.r) {
+    return _homeSpots[static_cast<std::size_t>(index)];
+  }
+  QPointF moved;
+  if (was.m > 0.0 && was.teeY > 0.0) {
+    moved = {_sheet.centerX + (oldPos.x() - was.centerX) / was.m * _sheet.m,
+             _sheet.teeY + (oldPos.y() - was.teeY) / was.m * _sheet.m};
+  } else {
+    moved = {oldPos.x() * _size.width() / was.w, oldPos.y() * _size.height() / was.h};
+  }
+  return bounds().clamp(moved);
 }
 
 void TacticsBoardModel::move(int index, QPointF delta) {
@@ -129,26 +136,41 @@ QList<TacticStone> TacticsBoardModel::exportStones() const {
   return out;
 }
 
-void TacticsBoardModel::loadStones(const QList<TacticStone>& stones) {
+void TacticsBoardModel::loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn) {
   if (_stones.empty()) {
     _pendingLoad = stones;
+    _pendingLoadBox = savedIn;
     return;
   }
-  applyLoad(stones);
+  applyLoad(stones, savedIn);
 }
 
-void TacticsBoardModel::applyLoad(const QList<TacticStone>& stones) {
+void TacticsBoardModel::applyLoad(const QList<TacticStone>& stones, const std::optional<QSizeF>& savedIn) {
+  // Fractions of another box put the sheet elsewhere: with that box known, stones are carried
+  // over as a new layout carries them.
+  std::optional<TacticsSheet> was;
+  if (savedIn && savedIn->isValid() && *savedIn != _size) {
+    if (const TacticsSheet sheet = TacticsSheet::of(*savedIn); sheet.laidOut()) was = sheet;
+  }
+  const auto oldHomes = was ? tacticsHomeSpots(*was) : std::array<QPointF, 16>{};
   const qsizetype count = std::min<qsizetype>(stones.size(), static_cast<qsizetype>(_stones.size()));
   for (qsizetype i = 0; i < count; ++i) {
     const TacticStone& s = stones[i];
     // Boards arrive by synchronisation too: a value that is no number of the box is skipped.
     if (!std::isfinite(s.x) || !std::isfinite(s.y)) continue;
-    _stones[static_cast<std::size_t>(i)].position = {s.x * _size.width(), s.y * _size.height()};
+    auto& position = _stones[static_cast<std::size_t>(i)].position;
+    if (was) {
+      const QPointF oldPos(s.x * was->w, s.y * was->h);
+      position = carried(static_cast<int>(i), oldPos, oldHomes[static_cast<std::size_t>(i)], *was);
+    } else {
+      position = {s.x * _size.width(), s.y * _size.height()};
+    }
   }
 }
 
 void TacticsBoardModel::reset() {
   _pendingLoad.reset();
+  _pendingLoadBox.reset();
   _kept.reset();
   if (_stones.size() != _homeSpots.size()) return;
   for (std::size_t i = 0; i < _stones.size(); ++i) _stones[i].position = _homeSpots[i];

@@ -61,8 +61,10 @@ class TacticsBoardModel {
 
   [[nodiscard]] QList<TacticStone> exportStones() const;
   // Places stones from saved fractions, paired by index; before the first layout the list waits
-  // for it. Values that are not finite are skipped; the others are taken as they are.
-  void loadStones(const QList<TacticStone>& stones);
+  // for it. Values that are not finite are skipped; the others are taken as they are, unless the
+  // box they were saved in (`savedIn`) is known and laid out: a stone then keeps its place on the
+  // sheet in metres, and one that was at home goes to its home spot of this box.
+  void loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn = std::nullopt);
   // Every stone back on its home spot.
   void reset();
 
@@ -76,7 +78,11 @@ class TacticsBoardModel {
     TacticsSheet sheet;
   };
 
-  void applyLoad(const QList<TacticStone>& stones);
+  void applyLoad(const QList<TacticStone>& stones, const std::optional<QSizeF>& savedIn);
+  // Where stone `index`, at `oldPos` on the sheet `was` (with its old home spot when known), goes
+  // on the current sheet.
+  [[nodiscard]] QPointF carried(int index, QPointF oldPos, const std::optional<QPointF>& oldHome,
+                                const TacticsSheet& was) const;
 
   double _topInset;
   QSizeF _size;
@@ -86,6 +92,7 @@ class TacticsBoardModel {
   // The stones of the last laid-out box while the box is too small to lay them out.
   std::optional<Snapshot> _kept;
   std::optional<QList<TacticStone>> _pendingLoad;
+  std::optional<QSizeF> _pendingLoadBox;
 };
 
 }  // namespace brumora

@@ -188,5 +188,47 @@ TEST_F(EndScoreDialogTest, LongTeamNamesAreCut) {
   QCoro::waitFor(task);
 }
 
+// A new end opens on a blank end without the points row; picking a side shows the row, and the
+// dialog grows to hold it whole, at every window width and in both languages. Screenshots:
+// build/tests/screens/game/dialogs/screens/end_score_points_<language>_<width>.png
+TEST_F(EndScoreDialogTest, TheDialogGrowsToShowThePointsOnceASideIsPicked) {
+  for (const char* language : {"ru", "en"}) {
+    for (const int width : {420, 900, 1600}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+      useLanguage(language);
+      root.resize(width, 800);
+      settle();
+      auto task = open();
+      settle();
+      ASSERT_NE(body(), nullptr);
+      ASSERT_FALSE(body()->pointsRow()->isVisible());
+      choose(EndScoreSide::red);
+      settle();
+      QWidget* surface = popup()->surface();
+      QComboBox* box = body()->pointsBox();
+      ASSERT_TRUE(box->isVisible());
+      const QRect boxArea(box->mapTo(surface, QPoint(0, 0)), box->size());
+      EXPECT_TRUE(surface->rect().contains(boxArea))
+          << "points box at y " << boxArea.top() << ".." << boxArea.bottom() << " in a surface "
+          << surface->height() << " high";
+      EXPECT_GE(box->height(), box->sizeHint().height());
+      EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect()) << "the points box is cut by the dialog";
+      for (EndScoreSide side : {EndScoreSide::red, EndScoreSide::yellow, EndScoreSide::blank}) {
+        QWidget* row = body()->sideButton(side)->parentWidget();
+        EXPECT_EQ(row->visibleRegion().boundingRect(), row->rect()) << "a side's row is squeezed or cut";
+      }
+      QPushButton* save = button(language == std::string("en") ? QStringLiteral("Save")
+                                                               : QStringLiteral("Сохранить"));
+      ASSERT_NE(save, nullptr);
+      EXPECT_TRUE(surface->rect().contains(QRect(save->mapTo(surface, QPoint(0, 0)), save->size())));
+      saveScreenshot(QStringLiteral("end_score_points_%1_%2").arg(QLatin1String(language)).arg(width));
+      choosePoints(3);
+      click(save);
+      expectScore(QCoro::waitFor(task), 3, 0);
+      settle();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brumora

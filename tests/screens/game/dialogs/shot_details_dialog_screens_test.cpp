@@ -2,8 +2,10 @@
 // build/tests/screens/game/dialogs/screens/shot_dialog_*.png
 #include "shot_details_dialog_fixture.h"
 
+#include "ui/focus_ring.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScrollArea>
@@ -71,6 +73,13 @@ TEST_P(ShotDialogScreens, HalfFilledNewShotAndAnEdit) {
     QTest::mouseClick(dialog()->noteField()->editor()->viewport(), Qt::LeftButton);
     dialog()->findChild<QScrollArea*>()->ensureWidgetVisible(dialog()->doneButton());
     save(QStringLiteral("editScrolled"));
+    // Reached with Tab: the focused border and label show the focus, no ring runs through the label.
+    segment(Row::turn, 1)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4 && QApplication::focusWidget() != dialog()->noteField()->editor(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog()->noteField()->editor());
+    EXPECT_FALSE(root.focusRing().ringRect());
+    save(QStringLiteral("noteByKeyboard"));
   }
   QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
   ASSERT_EQ(QCoro::waitFor(edit), std::nullopt);

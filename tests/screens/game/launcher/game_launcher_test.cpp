@@ -5,6 +5,8 @@
 
 #include "screens/game/widgets/game_info_bar.h"
 #include "screens/match_summary/match_summary_screen.h"
+#include "screens/match_summary/match_summary_sections.h"
+#include "screens/review/review_screen.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -238,6 +240,43 @@ TEST_F(GameLauncherTest, SummaryOfAGameFinishedLiveEditsItThroughTheLauncher) {
   EXPECT_TRUE(live->params().fromSummary);
   leaveLive();
   ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+}
+
+// However a summary is reached (from the launcher, or by finishing the game live), its "Review
+// shots" opens the real review of the game, classic and mixed doubles alike.
+TEST_F(GameLauncherTest, EverySummaryOpensTheRealReview) {
+  for (const bool isDm : {false, true}) {
+    for (const bool finishedLive : {false, true}) {
+      SCOPED_TRACE(std::string(isDm ? "mixed doubles" : "classic") + (finishedLive ? ", finished live" : ", launched"));
+      const QString id = QStringLiteral("g-%1-%2").arg(int(isDm)).arg(int(finishedLive));
+      Game game = isDm ? dmGame(id, QStringLiteral("Ice Pair"), QStringLiteral("Snow")) : classicGame();
+      game.id = id;
+      if (!finishedLive) game.status = GameStatus::completed;
+      if (isDm) {
+        dm->addGame(game);
+      } else {
+        classic->addGame(game);
+      }
+      const auto launch = open(game, isDm);
+      if (finishedLive) {
+        GameScreen* live = liveScreen();
+        ASSERT_NE(live, nullptr);
+        (void)live->_onEndGamePressed();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+      }
+      auto* summary = topAs<MatchSummaryScreen>();
+      ASSERT_NE(summary, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+      QTest::mouseClick(summary->bottomActions()->reviewButton(), Qt::LeftButton);
+      settle();
+      auto* review = topAs<ReviewScreen>();
+      ASSERT_NE(review, nullptr) << "the review, not a stand-in page";
+      EXPECT_EQ(review->selection().mixedDoubles(), isDm);
+      EXPECT_EQ(review->selection().game().id, id);
+      root->navigator().popUntilRoot();
+      settle();
+    }
+  }
 }
 
 }  // namespace

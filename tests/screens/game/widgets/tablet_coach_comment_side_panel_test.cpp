@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -242,6 +243,35 @@ class TabletPanelsRenderTest : public ::testing::TestWithParam<PanelsCase> {
     motion::setAnimationsEnabled(true);
   }
 };
+
+// The longest title, "Командное взаимодействие", is whole in an open panel of the widest size
+// (a little smaller where it must be), and only a narrow panel cuts it.
+TEST(TabletCoachPanels, TheTeamPanelsRussianTitleIsWholeInAWidePanel) {
+  motion::setAnimationsEnabled(false);
+  AppTheme::instance().apply(Brightness::light);
+  const QString title = AppStrings::russian().teamInteraction();
+  for (const auto [width, whole] : {std::pair{220.0, true}, std::pair{110.0, false}}) {
+    QWidget area;
+    area.resize(1100, 720);
+    auto* team = createTabletCoachPanel(TabletNoteKind::team, AppStrings::russian(), {}, {}, width, &area);
+    placeTabletCoachPanel(team, TabletNoteKind::team, QRectF(0, 0, 1100, 720));
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    team->setExpanded(true, false);
+    QCoreApplication::processEvents();
+    QWidget* shown = team->titleWidget();
+    ASSERT_NE(shown, nullptr);
+    const QFont font = tabletPanelTitleFont(title, shown->font(), shown->width());
+    EXPECT_EQ(QFontMetricsF(font).horizontalAdvance(title) <= shown->width(), whole) << width;
+    EXPECT_GE(font.pixelSize(), shown->font().pixelSize() - 3) << "never much smaller than the others";
+    if (whole) {
+      // build/tests/screens/game/widgets/tablet_panels_team_ru_open.png
+      area.grab().save(QDir(QCoreApplication::applicationDirPath())
+                           .filePath(QStringLiteral("tablet_panels_team_ru_open.png")));
+    }
+  }
+  motion::setAnimationsEnabled(true);
+}
 
 // Both panels over the upper corners of a board area, as the live screen lays them.
 TEST_P(TabletPanelsRenderTest, RendersThePanelsOverTheBoard) {

@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EndsCase{"extra_end", 10, {{"g", 11, 1, 0}, {"g", 10, 0, 0}, {"g", 1, 0, 2}}, {10, 11, 1}},
         EndsCase{"no_end_scores", 8, {}, {8, 0, 0}},
-        EndsCase{"unfinished", 8, {{"g", 3, 0, 1}}, {8, 3, 0}}),
+        EndsCase{"unfinished", 8, {{"g", 3, 0, 1}}, {8, 3, 0}},
+        EndsCase{"every_end_negative", 8, {{"g", -3, 1, 0}, {"g", -1, 0, 1}}, {8, -1, 0}},
+        EndsCase{"one_negative_end", 6, {{"g", -7, 0, 2}}, {6, -7, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComparisonRows, TextsAndValuesOfTheFiveRows) {

@@ -82,6 +82,56 @@ TEST(EndChartGeometry, ScaleIsClampedToTheCard) {
   EXPECT_DOUBLE_EQ(endChartX(2, 3, 90), 90);
 }
 
+
+// The end chart's value labels: plot area 300 x 80 at (28, 14), labels 20 x 10.
+struct LabelCase {
+  const char* name;
+  std::vector<QPointF> points;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
+
+class EndChartLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(EndChartLabels, NoneCoversAnotherOrAPointAndAllStayInTheCard) {
+  const EndChartLabelSpace space{.area = QRectF(28, 14, 300, 80), .roomAbove = 14, .gap = 3, .pointRadius = 3};
+  std::vector<EndChartLabelRequest> asked;
+  for (const QPointF& p : GetParam().points) asked.push_back({p, QSizeF(20, 10)});
+  const std::vector<QRectF> placed = placeEndChartLabels(asked, space);
+  ASSERT_EQ(placed.size(), asked.size());
+  const QRectF card = space.area.adjusted(0, -space.roomAbove, 0, 0);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(card.contains(placed[i])) << "inside the plot, off the scale labels at the left";
+    for (std::size_t j = 0; j < placed.size(); ++j) {
+      if (j != i) EXPECT_FALSE(placed[i].intersects(placed[j])) << "covers label " << j;
+      const QPointF dot = asked[j].point;
+      EXPECT_FALSE(placed[i].intersects(QRectF(dot.x() - 3, dot.y() - 3, 6, 6))) << "covers point " << j;
+    }
+    EXPECT_LE(std::abs(placed[i].center().x() - asked[i].point.x()), 10.5) << "beside its own point";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndChartLabels,
+    ::testing::Values(
+        // Both sides at end 1 on the left edge, the same value and nearly the same.
+        LabelCase{"sameValueAtTheFirstEnd", {{28, 54}, {28, 54}}},
+        LabelCase{"closeValuesAtTheFirstEnd", {{28, 50}, {28, 55}, {128, 30}, {128, 70}}},
+        // 100 % on the top line for both, 0 % on the bottom line for both.
+        LabelCase{"bothAtTheTop", {{178, 14}, {178, 14}}},
+        LabelCase{"bothAtTheBottom", {{328, 94}, {328, 94}}},
+        // A point right under another side's label.
+        LabelCase{"pointUnderTheOtherLabel", {{128, 60}, {128, 48}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EndChartLabels, AloneALabelSitsCentredAboveItsPoint) {
+  const EndChartLabelSpace space{.area = QRectF(28, 14, 300, 80), .roomAbove = 14, .gap = 3, .pointRadius = 3};
+  const std::vector<QRectF> placed = placeEndChartLabels({{QPointF(178, 54), QSizeF(20, 10)}}, space);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0], QRectF(168, 41, 20, 10));
+}
+
 TEST(EndChartGeometry, NoScoredShotNoChart) {
   GameFixture g("g1");
   g.add({.end = 1, .shot = 1});

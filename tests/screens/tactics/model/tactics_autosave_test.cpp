@@ -28,6 +28,16 @@ TEST(TacticsAutosaveTest, EncodesStonesThenStrokesAndReadsThemBack) {
   EXPECT_EQ(back.strokes[1].width, 2.5);
 }
 
+TEST(TacticsAutosaveTest, KeepsTheBoardSizeAndLeavesOutOneThatDoesNotRead) {
+  const QString text = encodeTacticsAutosave({}, {}, QSizeF(420, 652.5));
+  EXPECT_TRUE(text.endsWith(QStringLiteral(R"("board":{"width":420.0,"height":652.5}})"))) << text.toStdString();
+  EXPECT_EQ(decodeTacticsAutosave(text).boardSize, QSizeF(420, 652.5));
+  for (const char* old : {R"({"stones":[]})", R"({"board":{"width":0,"height":5}})", R"({"board":[1,2]})",
+                          R"({"board":{"width":"wide","height":5}})", R"({"board":{"width":3}})"}) {
+    EXPECT_EQ(decodeTacticsAutosave(QString::fromUtf8(old)).boardSize, std::nullopt) << old;
+  }
+}
+
 struct DecodeCase {
   const char* name;
   const char* text;

@@ -1,4 +1,5 @@
 #include "screens/tactics/model/tactics_board_model.h"
+#include "screens/tactics/model/tactics_autosave.h"
 
 #include <QLineF>
 
@@ -227,6 +228,59 @@ TEST_F(TacticsBoardModelTest, ResetPutsEveryStoneBackInItsColumn) {
   model.reset();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(at(i), home(i)) << i;
 }
+
+// The autosave of one run read by the next at another board size (a restart in another window,
+// a language switch that rebuilds the tab): untouched stones stay at home, a moved stone keeps
+// its place on the sheet in metres, whether the board is laid out before or after the load.
+struct ResizedLoadCase {
+  const char* name;
+  QSizeF savedIn;
+  QSizeF shownIn;
+};
+
+class TacticsAutosaveResizeTest : public ::testing::TestWithParam<ResizedLoadCase> {};
+
+TEST_P(TacticsAutosaveResizeTest, HomeStonesStayHomeAndMovedStonesKeepTheirMetres) {
+  const ResizedLoadCase& c = GetParam();
+  const auto metres = [](const TacticsBoardModel& m, int i) {
+    const TacticsSheet& s = m.sheet();
+    const QPointF p = m.stones()[static_cast<std::size_t>(i)].position;
+    return QPointF((p.x() - s.centerX) / s.m, (p.y() - s.teeY) / s.m);
+  };
+  TacticsBoardModel saved{kTopInset};
+  saved.layout(c.savedIn);
+  // Red 1 onto the button, yellow 3 a little in front of the house.
+  saved.move(0, QPointF(saved.sheet().centerX, saved.sheet().teeY) - saved.stones()[0].position);
+  saved.move(10, QPointF(saved.sheet().centerX + 0.5 * saved.sheet().m, saved.sheet().teeY + 2.5 * saved.sheet().m) -
+                     saved.stones()[10].position);
+  const TacticsSnapshot snapshot = decodeTacticsAutosave(encodeTacticsAutosave(saved.exportStones(), {}, c.savedIn));
+  ASSERT_EQ(snapshot.boardSize, c.savedIn);
+
+  for (const bool laidOutFirst : {true, false}) {
+    SCOPED_TRACE(laidOutFirst ? "laid out, then loaded" : "loaded, then laid out");
+    TacticsBoardModel shown{kTopInset};
+    if (laidOutFirst) shown.layout(c.shownIn);
+    shown.loadStones(snapshot.stones, snapshot.boardSize);
+    if (!laidOutFirst) shown.layout(c.shownIn);
+    ASSERT_EQ(shown.stones().size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+      if (i == 0 || i == 10) continue;
+      EXPECT_EQ(shown.stones()[static_cast<std::size_t>(i)].position, shown.homeSpots()[static_cast<std::size_t>(i)])
+          << "stone " << i << " left its home spot";
+    }
+    for (int i : {0, 10}) {
+      EXPECT_NEAR(metres(shown, i).x(), metres(saved, i).x(), 1e-9) << i;
+      EXPECT_NEAR(metres(shown, i).y(), metres(saved, i).y(), 1e-9) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TacticsAutosaveResizeTest,
+    ::testing::Values(ResizedLoadCase{"NarrowToWide", {420, 700}, {1600, 900}},
+                      ResizedLoadCase{"WideToNarrow", {1600, 900}, {420, 700}},
+                      ResizedLoadCase{"MiddleToTaller", {900, 700}, {900, 1000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brumora {
 namespace {
 
@@ -106,6 +108,17 @@ TEST(CoachHammer, CardValuesWithoutHammerEndsAndWithoutEndsWithoutIt) {
   EXPECT_EQ(b.hammer[4].value, QStringLiteral("—"));
   EXPECT_EQ(b.steal[2].value, QStringLiteral("—"));
   EXPECT_EQ(cards[1].color, CurlingStoneColors::kYellow);
+}
+
+TEST(CoachHammer, RussianCardLabelsHoldNoEnglishWords) {
+  const auto rows = hammerCardRows(HammerAnalyticsResult{}, AppStrings::russian());
+  std::vector<CoachKv> all(rows.hammer.begin(), rows.hammer.end());
+  all.insert(all.end(), rows.steal.begin(), rows.steal.end());
+  for (const CoachKv& kv : all) {
+    const bool latin = std::any_of(kv.label.begin(), kv.label.end(),
+                                   [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+    EXPECT_FALSE(latin) << kv.label.toStdString();
+  }
 }
 
 TEST(CoachHammer, EndScoresAreLimitedToTheGames) {

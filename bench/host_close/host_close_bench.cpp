@@ -1,0 +1,228 @@
+// How long the program takes to go away when the user closes its window: until the window is
+// gone from the screen, and until the process has ended. The program runs on a virtual X server
+// of its own over a fresh data folder, empty or holding 1,000 games of 160 shots each (closed
+// while it may still be reading them ahead).
+#include "support/virtual_display.h"
+
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/memory_preference_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using brumora::x11test::VirtualDisplay;
+
+constexpr auto kPatience = 30s;
+
+void requestClose(xcb_connection_t* c, xcb_window_t window) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = brumora::x11test::xcbAtom(c, "WM_PROTOCOLS");
+  event.data.data32[0] = brumora::x11test::xcbAtom(c, "WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+}
+
+// Writes `games` games of 160 shots, each with its stone snapshot, into `folder`.
+void fillDataFolder(const QString& folder, int games) {
+  QDir().mkpath(folder);
+  brumora::MemoryPreferenceStore preferences;
+  brumora::LocalStorage store(brumora::DataPaths(folder, folder + QStringLiteral("/bench-prefs.json")),
+                              preferences);
+  std::vector<brumora::Game> list;
+  std::vector<brumora::ShotRecord> shots;
+  std::vector<brumora::StonePosition> stones;
+  for (int i = 0; i < games; ++i) {
+    brumora::Game g;
+    g.id = QStringLiteral("game-%1").arg(i);
+    g.redTeamName = QStringLiteral("Red");
+    g.yellowTeamName = QStringLiteral("Yellow");
+    g.createdAt = brumora::DateTime::local(2026, 1, 1);
+    list.push_back(g);
+    for (int n = 0; n < 160; ++n) {
+      brumora::ShotRecord shot;
+      shot.gameId = g.id;
+      shot.endNumber = 1 + n / 16;
+      shot.shotNumber = 1 + n % 16;
+      shot.scorePercent = 75;
+      shots.push_back(shot);
+      brumora::StonePosition p;
+      p.gameId = g.id;
+      p.endNumber = shot.endNumber;
+      p.shotNumber = shot.shotNumber;
+      p.x = 0.1 * (n % 10);
+      p.y = 0.2;
+      stones.push_back(p);
+    }
+  }
+  store.saveGames(list);
+  store.saveShots(shots);
+  store.saveStonePositions(stones);
+}
+
+struct CloseTimes {
+  double untilUnmappedMs = 0;
+  double untilExitMs = 0;
+};
+
+// `settle`: how long after its window shows the program is closed (a quick close may come while
+// it still reads the lists ahead).
+std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games,
+                                    std::chrono::milliseconds settle) {
+  brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
+  xcb_connection_t* c = connection.get();
+  if (xcb_connection_has_error(c) != 0) {
+    fprintf(stderr, "no connection to the virtual display\n");
+    return std::nullopt;
+  }
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, brumora::x11test::xcbRoot(c), XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(c);
+
+  QTemporaryDir home;
+  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games);
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+  environment.insert(QStringLiteral("DISPLAY"), display.name());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  environment.insert(QStringLiteral("BRUMORA_DATA_DIR"), home.filePath(QStringLiteral("data")));
+  if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QStringLiteral(BRUMORA_HOST_BINARY), {});
+  if (!program.waitForStarted()) {
+    fprintf(stderr, "the program did not start: %s\n", qPrintable(program.errorString()));
+    return std::nullopt;
+  }
+
+  std::optional<xcb_window_t> window;
+  std::optional<Clock::time_point> mappedAt;
+  std::optional<Clock::time_point> closedAt;
+  std::optional<Clock::time_point> unmappedAt;
+  const auto deadline = Clock::now() + kPatience;
+  while (program.state() != QProcess::NotRunning && Clock::now() < deadline) {
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+      std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+      const int type = raw->response_type & 0x7F;
+      if (type == XCB_MAP_NOTIFY && !window) {
+        const auto* e = reinterpret_cast<xcb_map_notify_event_t*>(raw);
+        if (e->override_redirect == 0) {
+          window = e->window;
+          mappedAt = Clock::now();
+        }
+      } else if ((type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) && closedAt && !unmappedAt) {
+        const xcb_window_t gone = type == XCB_UNMAP_NOTIFY
+                                      ? reinterpret_cast<xcb_unmap_notify_event_t*>(raw)->window
+                                      : reinterpret_cast<xcb_destroy_notify_event_t*>(raw)->window;
+        if (window && gone == *window) unmappedAt = Clock::now();
+      }
+    }
+    if (mappedAt && !closedAt && Clock::now() - *mappedAt > settle) {
+      // Under a window manager the first window mapped is its frame; the program's own window is
+      // the managed client.
+      const std::vector<std::uint32_t> clients =
+          brumora::x11test::xcbCardinals(c, brumora::x11test::xcbRoot(c), "_NET_CLIENT_LIST");
+      if (!clients.empty()) window = clients.front();
+      closedAt = Clock::now();
+      requestClose(c, *window);
+    }
+    if (closedAt && !unmappedAt) {
+      std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *window), nullptr), &std::free);
+      if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) unmappedAt = Clock::now();
+    }
+    program.waitForFinished(1);
+  }
+  const auto endedAt = Clock::now();
+  if (program.state() != QProcess::NotRunning) {
+    program.kill();
+    program.waitForFinished();
+    fprintf(stderr, "still running after %s\n", closedAt ? "the close" : "no close");
+    return std::nullopt;
+  }
+  if (!closedAt) {
+    fprintf(stderr, "ended before the close (exit %d)\n", program.exitCode());
+    return std::nullopt;
+  }
+  const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  return CloseTimes{.untilUnmappedMs = unmappedAt ? ms(*unmappedAt - *closedAt) : ms(endedAt - *closedAt),
+                    .untilExitMs = ms(endedAt - *closedAt)};
+}
+
+void BM_CloseWindow(benchmark::State& state) {
+  double unmapped = 0;
+  double exited = 0;
+  for (auto _ : state) {
+    // A fresh server each time: one resets itself when its last client leaves.
+    VirtualDisplay display(1280, 800);
+    if (!display.found() || display.name().isEmpty()) {
+      state.SkipWithError("no Xvfb");
+      return;
+    }
+    QTemporaryDir windowManagerHome;
+    if (state.range(2) != 0 && !display.startWindowManager(windowManagerHome.path())) {
+      state.SkipWithError("no openbox");
+      return;
+    }
+    const std::optional<CloseTimes> times =
+        closeOnce(display, int(state.range(0)), std::chrono::milliseconds(state.range(1)));
+    if (!times) {
+      state.SkipWithError("the program did not start or did not end");
+      return;
+    }
+    unmapped += times->untilUnmappedMs;
+    exited += times->untilExitMs;
+    state.SetIterationTime(times->untilExitMs / 1000.0);
+  }
+  const double n = double(state.iterations());
+  state.counters["window_gone_ms"] = unmapped / n;
+  state.counters["process_ended_ms"] = exited / n;
+}
+// Arguments: games in the data folder, milliseconds between the window showing and the close,
+// whether a window manager (openbox) runs.
+BENCHMARK(BM_CloseWindow)
+    ->Args({0, 1500, 0})
+    ->Args({1000, 1500, 0})
+    ->Args({1000, 100, 0})
+    ->Args({1000, 1500, 1})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

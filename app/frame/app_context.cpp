@@ -1,5 +1,7 @@
 #include "frame/app_context.h"
 
+#include "frame/error_capture.h"
+
 #include "l10n/app_locale_provider.h"
 #include "net/http_client.h"
 #include "platform/app_version.h"
@@ -152,6 +154,10 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                    .dmStore = dmStore,
                    .clock = &_clock},
       .signIn = {.auth = _auth.get(), .http = _http.get(), .launcher = _urlLauncher.get(), .clock = &_clock},
+      .settings = {.webSiteBase = _http->settings().webSiteBase,
+                   .methodologyAddress = QUrl(_http->settings().methodologyAddress),
+                   .adminIds = _http->settings().adminIds,
+                   .reportError = [](const QString& error) { PlatformErrors::report(error, QString()); }},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
       .dataSharing = {.service = _dataSharing.get(),

@@ -3,12 +3,13 @@
 # A module is one folder of app/ built as a static library brumora_<name> from the .cpp/.h files
 # directly in that folder (subfolders with their own CMakeLists.txt are modules of their own).
 # PURE modules see only QtCore, QtNetwork, QCoro Core and Boost.JSON: a widget include there fails
-# to build. Every module is linked into the shared library `app`.
+# to build. A module never includes a higher layer (BRUMORA_LAYERS below): that fails to configure. Every module is linked into the shared library `app`.
 set(BRUMORA_APP_DIR ${CMAKE_SOURCE_DIR}/app)
 
 function(brumora_module name)
   cmake_parse_arguments(M "PURE" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  brumora_check_layers("${srcs}")
   add_library(brumora_${name} STATIC ${srcs} ${M_SOURCES})
   target_include_directories(brumora_${name} PUBLIC ${BRUMORA_APP_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(brumora_${name} PUBLIC Qt6::Core Qt6::Network QCoro6::Core Boost::json)
@@ -35,6 +36,11 @@ function(brumora_test name)
   endif()
   target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Test code needs debuggable speed, not the library's optimisation: -Og compiles it in about
+  # two thirds of the time (the last -O on the command line wins).
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name}_tests PRIVATE -Og)
+  endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
@@ -59,4 +65,65 @@ function(brumora_add_subfolders dir)
     get_filename_component(d ${l} DIRECTORY)
     add_subdirectory(${dir}/${d} ${CMAKE_CURRENT_BINARY_DIR}/${d})
   endforeach()
+endfunction()
+
+# The layers of app/, lowest first: a module may include its own layer and those below it, never
+# one above (a lower layer that must tell a higher one of something announces it; see
+# storage/store_changes.h). The tutorial's registry sits below the screens, its practice games
+# above the screens they open. A folder takes the rank of the longest entry its path starts with;
+# a new top folder must be given a rank here.
+set(BRUMORA_LAYERS
+  json=0 l10n=0 platform=0
+  models=1 sheet=1
+  storage=2 stats=2
+  net=3 services=3
+  ui=4 widgets=4 tutorial=4
+  screens=5
+  tutorial/scenario=6 tutorial/sandbox=6
+  frame=7)
+
+# The rank of `path` (relative to app/) in `out`, or -1 when no entry covers it.
+function(brumora_layer_of path out)
+  set(best -1)
+  set(best_length 0)
+  foreach(entry ${BRUMORA_LAYERS})
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 prefix)
+    list(GET pair 1 rank)
+    string(LENGTH "${prefix}" length)
+    if((path STREQUAL prefix OR path MATCHES "^${prefix}/") AND length GREATER best_length)
+      set(best ${rank})
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a source of the module in the current folder includes a header
+# of a higher layer.
+function(brumora_check_layers sources)
+  file(RELATIVE_PATH folder ${BRUMORA_APP_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  brumora_layer_of("${folder}" own)
+  if(own EQUAL -1)
+    message(FATAL_ERROR "app/${folder} has no layer: give its top folder a rank in BRUMORA_LAYERS")
+  endif()
+  set(wrong "")
+  foreach(src ${sources})
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      string(REGEX REPLACE "/.*" "" top "${header}")
+      if(NOT IS_DIRECTORY ${BRUMORA_APP_DIR}/${top})
+        continue()
+      endif()
+      brumora_layer_of("${header}" rank)
+      if(rank GREATER own)
+        file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${src})
+        string(APPEND wrong "\n  ${shown} includes ${header} (layer ${rank} above ${own})")
+      endif()
+    endforeach()
+  endforeach()
+  if(wrong)
+    message(FATAL_ERROR "Includes that point to a higher layer:${wrong}")
+  endif()
 endfunction()

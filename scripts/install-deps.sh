@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and benchmarking Brumora needs.
 # Quick when everything is present: apt-get runs only for what is missing.
+# With --fuzz, also what the fuzz targets need (`make fuzz`): clang and its sanitizer and libFuzzer
+# runtimes.
 set -euo pipefail
 
 packages=(
@@ -16,6 +18,9 @@ packages=(
   xvfb xauth libxcb1-dev libxcb-xtest0-dev openbox
   g++-mingw-w64-x86-64
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "frame/app_context.h"
 
+#include "frame/error_capture.h"
+
 #include "l10n/app_locale_provider.h"
 #include "net/http_client.h"
 #include "platform/app_version.h"
@@ -12,7 +14,6 @@
 #include "screens/update/version_check_service.h"
 #include "services/auth/auth_service.h"
 #include "services/discipline_service.h"
-#include "services/sync/auto_sync_listener.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "services/sync/sync_notifiers.h"
 #include "services/export/export_service.h"
@@ -110,7 +111,6 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
       _versionCheck(std::make_unique<VersionCheckService>(
           VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})) {
   _auth->setSyncLink(_cloudSync->accountLink());
-  setAutoSyncListener([sync = _cloudSync.get()] { sync->triggerAutoSync(); }, this);
   // The shell's refresh listens to these.
   QObject::connect(&_cloudSync->revision, &ObservableSignal::changed, &SyncNotifiers::instance(),
                    &SyncNotifiers::raiseRevision);
@@ -120,7 +120,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
   _auth->setDataSharingLink(*_dataSharing);
 }
 
-AppContext::~AppContext() { clearAutoSyncListener(this); }
+AppContext::~AppContext() = default;
 
 ShareService& AppContext::shareService() const {
   if (_share == nullptr) throw std::logic_error("No share service before the frame is built");
@@ -170,6 +170,10 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                    .dmStore = dmStore,
                    .clock = &_clock},
       .signIn = {.auth = _auth.get(), .http = _http.get(), .launcher = _urlLauncher.get(), .clock = &_clock},
+      .settings = {.webSiteBase = _http->settings().webSiteBase,
+                   .methodologyAddress = QUrl(_http->settings().methodologyAddress),
+                   .adminIds = _http->settings().adminIds,
+                   .reportError = [](const QString& error) { PlatformErrors::report(error, QString()); }},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
       .dataSharing = {.service = _dataSharing.get(),

@@ -37,9 +37,11 @@ class TelemetryService;
 class ThemeService;
 class VersionCheckService;
 
-// What the frame works with: the preference store, the classic store, the services that hold the
-// theme, discipline and language, the clock, the process's one HTTP client, and the hooks into
-// subsystems that plug in later (tutorial offer, version check, resume notice). One per process; tests make their own.
+// What the frame works with: the preference store, both stores, the services that hold the
+// theme, discipline and language, the clock, the process's one HTTP client, the synchronisation,
+// and the hooks into subsystems that plug in later (tutorial offer, version check, resume
+// notice). The only owner of services: one per process, built by the entry point; tests make
+// their own.
 class AppContext {
  public:
   struct Hooks {

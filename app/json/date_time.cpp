@@ -51,7 +51,9 @@ std::int64_t localWallToEpoch(std::int64_t wallUs) {
   int y = 0, m = 0, d = 0;
   civilFromDays(days, y, m, d);
   const std::int64_t ms = inDay / 1000;
-  const QDateTime local(QDate(y, m, d), QTime(0, 0).addMSecs(static_cast<int>(ms)));
+  // QDate has no year 0 (1 BC is -1), where the civil arithmetic here counts 1 BC as year 0.
+  const QDate date(y > 0 ? y : y - 1, m, d);
+  const QDateTime local(date, QTime(0, 0).addMSecs(static_cast<int>(ms)));
   const std::int64_t subMs = inDay % 1000;
   return local.toMSecsSinceEpoch() * 1000 + subMs;
 }

@@ -36,6 +36,8 @@ struct PreciseHandler {
   static constexpr std::size_t max_key_size = boost::json::string::max_size();
   static constexpr std::size_t max_string_size = boost::json::string::max_size();
 
+  explicit PreciseHandler(boost::json::storage_ptr sp) : st(std::move(sp)) {}
+
   boost::json::value_stack st;
   std::string number;
   bool outOfRange = false;

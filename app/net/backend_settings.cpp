@@ -47,6 +47,7 @@ BackendSettings BackendSettings::fromBuild() {
       .baseAddress = QStringLiteral(BRUMORA_BACKEND_BASE_ADDRESS),
       .botName = QStringLiteral(BRUMORA_SIGNIN_BOT_NAME),
       .webSiteBase = QStringLiteral(BRUMORA_WEB_SITE_BASE_ADDRESS),
+      .methodologyAddress = QStringLiteral(BRUMORA_METHODOLOGY_ADDRESS),
       .adminIds = admins,
   };
   settings.applyBaseAddressOverride(qEnvironmentVariable(kBaseAddressVariable));

@@ -8,11 +8,13 @@ class QUrl;
 namespace brumora {
 
 // The settings fixed for a build: the back end's base address (shared by every service), the
-// sign-in bot's account name, the web site's base address and the administrator account ids.
+// sign-in bot's account name, the web site's base address, the shot scoring guide's address and
+// the administrator account ids.
 struct BackendSettings {
   QString baseAddress{};
   QString botName{};
   QString webSiteBase{};
+  QString methodologyAddress{};
   QStringList adminIds{};
   // Plain http to 127.0.0.1 or [::1]; only settings that a test makes turn this on.
   bool allowLoopbackHttp = false;

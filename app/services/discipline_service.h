@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/game_discipline.h"
+#include "models/game_discipline.h"
 
 #include <QObject>
 

@@ -59,13 +59,6 @@ std::optional<ExportSnapshot> gamesDocument(const QStringList& gameIds, Store& s
 }  // namespace
 
 std::optional<ExportSnapshot> ExportSnapshotBuilder::forGames(const QStringList& gameIds,
-                                                              bool mixedDoubles,
-                                                              const ExportGamesOptions& options) {
-  return mixedDoubles ? forGames(gameIds, LocalStorageDm::instance(), options)
-                      : forGames(gameIds, LocalStorage::instance(), options);
-}
-
-std::optional<ExportSnapshot> ExportSnapshotBuilder::forGames(const QStringList& gameIds,
                                                               LocalStorage& store,
                                                               const ExportGamesOptions& options) {
   return gamesDocument(gameIds, store, options, StoreLayout::classic(),
@@ -91,12 +84,6 @@ Game ExportSnapshotBuilder::_detached(const Game& game) {
   Game copy = game;
   copy.tournamentId.reset();
   return copy;
-}
-
-QList<ExportSnapshot::Lineup> ExportSnapshotBuilder::lineupsFor(const QStringList& gameIds,
-                                                                bool mixedDoubles) {
-  return mixedDoubles ? lineupsFor(gameIds, LocalStorageDm::instance())
-                      : lineupsFor(gameIds, LocalStorage::instance());
 }
 
 QList<ExportSnapshot::Lineup> ExportSnapshotBuilder::lineupsFor(const QStringList& gameIds,

@@ -26,10 +26,6 @@ class ExportSnapshotBuilder {
   // stone positions, end scores, the teams named exactly as their sides (classic "teams" or
   // mixed-doubles "dmTeams") and their lineups; nothing when no id names a stored game. Every
   // list is read strictly: a damaged one raises instead of giving a document that lacks data.
-  // The application's stores, or the given one.
-  [[nodiscard]] static std::optional<ExportSnapshot> forGames(const QStringList& gameIds,
-                                                              bool mixedDoubles,
-                                                              const ExportGamesOptions& options = {});
   [[nodiscard]] static std::optional<ExportSnapshot> forGames(const QStringList& gameIds,
                                                               LocalStorage& store,
                                                               const ExportGamesOptions& options = {});
@@ -42,9 +38,7 @@ class ExportSnapshotBuilder {
 
   // The stored lineup object of each game that has one, in the order of `gameIds` (a repeated id
   // once): a DmActiveLineup object, or a classic map of sides to player arrays. Damaged lineups
-  // read as none; nothing is raised. The application's stores.
-  [[nodiscard]] static QList<ExportSnapshot::Lineup> lineupsFor(const QStringList& gameIds,
-                                                                bool mixedDoubles);
+  // read as none; nothing is raised.
   [[nodiscard]] static QList<ExportSnapshot::Lineup> lineupsFor(const QStringList& gameIds,
                                                                 LocalStorage& store);
   [[nodiscard]] static QList<ExportSnapshot::Lineup> lineupsFor(const QStringList& gameIds,

@@ -1,6 +1,6 @@
 #include "storage/legacy_coords_migration.h"
 
-#include "screens/game/utils/legacy_coords.h"
+#include "sheet/legacy_coords.h"
 #include "storage/preference_store.h"
 
 #include <QDebug>

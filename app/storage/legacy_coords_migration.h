@@ -3,7 +3,7 @@
 #include "json/date_time.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QString>
 

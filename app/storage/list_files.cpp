@@ -1,6 +1,5 @@
 #include "storage/list_files.h"
 
-#include "services/sync/cloud_sync_service.h"
 #include "storage/atomic_file.h"
 #include "storage/damaged_file.h"
 #include "storage/redo_journal.h"
@@ -161,7 +160,7 @@ FileStamp ListFiles::appendTail(const QString& name, std::int64_t keepLength,
   appendInPlace(filePath, keepLength, tail);
   const FileStamp stamp = stampOf(filePath);
   mark(_readable, name, stamp);
-  CloudSyncService::instance().triggerAutoSync();
+  if (_written) _written(name);
   return stamp;
 }
 
@@ -173,7 +172,7 @@ FileStamp ListFiles::write(const QString& name, std::string_view text) {
   AtomicFile::writeString(filePath, text);
   const FileStamp stamp = stampOf(filePath);
   mark(_readable, name, stamp);
-  CloudSyncService::instance().triggerAutoSync();
+  if (_written) _written(name);
   return stamp;
 }
 

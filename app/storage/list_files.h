@@ -54,12 +54,16 @@ class ListFiles {
   // With `known`, a file whose text equals it gives `same`.
   ListRead read(const QString& name, bool strict, const std::string* known = nullptr);
 
-  // Replaces the file through AtomicFile (setting damaged content aside first), then asks for an
-  // automatic upload. Returns the new file's stamp. Throws StorageError; asks nothing on failure.
+  // Replaces the file through AtomicFile (setting damaged content aside first), then calls the
+  // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.
   FileStamp write(const QString& name, std::string_view text);
   // Writes `tail` in place after the first `keepLength` bytes of the file, which must be the
-  // version this store last read or wrote (see redo_journal.h); then asks for an upload.
+  // version this store last read or wrote (see redo_journal.h); then calls the write hook.
   FileStamp appendTail(const QString& name, std::int64_t keepLength, std::string_view tail);
+
+  // Called with the file's name after each successful write or append.
+  using WriteHook = std::function<void(const QString& name)>;
+  void setWriteHook(WriteHook hook) { _written = std::move(hook); }
 
   // Tells that the file with `stamp` holds a list whose every element its record reader took
   // (so a write needs not check it). Reads note missing and blank files themselves.
@@ -92,6 +96,7 @@ class ListFiles {
   std::map<QString, FileStamp> _readable;
   std::map<QString, FileStamp> _damaged;
   std::map<QString, Validator> _validators;
+  WriteHook _written;
   // The lists may be read on a loading thread at start while the UI thread uses others.
   mutable std::mutex _mapsLock;
 };

@@ -1,5 +1,6 @@
 #include "storage/local_storage.h"
 
+#include "models/dm_active_lineup.h"
 #include "models/export_snapshot.h"
 #include "storage/import_document.h"
 #include "storage/import_result.h"
@@ -55,17 +56,23 @@ std::vector<TacticBoard> LocalStorage::loadTacticBoards(bool strict) {
   return _boardsFile.view(_core.files(), strict);
 }
 
+std::optional<DmActiveLineup> LocalStorage::loadDmActiveLineup(const QString&) {
+  return std::nullopt;
+}
+
 void LocalStorage::saveTacticBoards(std::vector<TacticBoard> boards) {
   _boardsFile.save(_core.files(), std::move(boards));
 }
 
 void LocalStorage::addTacticBoard(const TacticBoard& board) {
   unmarkTacticDeleted(board.id);
+  const StoreCore::Touching touching(_core, {board.id});
   _boardsFile.append(_core.files(), std::span(&board, 1));
 }
 
 void LocalStorage::deleteTacticBoard(const QString& boardId) {
   markTacticDeleted(boardId);
+  const StoreCore::Touching touching(_core, {boardId});
   _boardsFile.removeIf(_core.files(), [&](const TacticBoard& b) { return b.id == boardId; });
 }
 
@@ -97,10 +104,6 @@ QString LocalStorage::exportAllDataToFile() {
   for (Tournament& t : loadTournaments(true)) document.tournaments.append(std::move(t));
   document.discipline = StoreLayout::classic().documentDiscipline;
   return _core.writeExport(document);
-}
-
-ImportResult LocalStorage::importAllDataFromJsonString(const QString& text) {
-  return importAllDataFromJsonString(text, LocalStorageDm::instance());
 }
 
 ImportResult LocalStorage::importAllDataFromJsonString(const QString& text,

@@ -10,6 +10,7 @@
 #include "models/tournament.h"
 #include "storage/cached_list.h"
 #include "storage/deletion_records.h"
+#include "storage/game_store.h"
 #include "storage/lineup_codec.h"
 #include "storage/store_core.h"
 
@@ -30,10 +31,10 @@ struct ImportResult;
 // The classic-curling store: list files in the data folder and lists held as preference values.
 // Every operation finishes before it returns (UI thread only). Loads take `strict`: a strict
 // load raises on a damaged list instead of reading it as empty. Every successful save of
-// synchronised data asks CloudSyncService for an automatic upload once; a failed one throws
-// (StorageError, PreferenceError, json::JsonError) and asks nothing. It also keeps the deletion
+// synchronised data is announced once on changes(); a failed one throws (StorageError,
+// PreferenceError, json::JsonError) and announces nothing. It also keeps the deletion
 // records that both disciplines share.
-class LocalStorage {
+class LocalStorage : public GameStore {
  public:
   LocalStorage(DataPaths paths, PreferenceStore& preferences);
   LocalStorage(const LocalStorage&) = delete;
@@ -47,6 +48,9 @@ class LocalStorage {
 
   [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
+  // Announces every successful write of this store's lists (see store_changes.h).
+  [[nodiscard]] StoreChanges& changes() override { return _core.changes(); }
+  [[nodiscard]] GameDiscipline discipline() const override { return GameDiscipline::classic; }
 
   // Teams ("teams.json"). Loading gives every team an id and writes the repaired ids back.
   std::vector<Team> loadTeams(bool strict = false);
@@ -59,45 +63,47 @@ class LocalStorage {
   void removeTeam(const QString& id);
 
   // Games ("games.json") with a process-wide cache.
-  std::vector<Game> loadGames(bool strict = false) { return _core.loadGames(strict); }
+  std::vector<Game> loadGames(bool strict = false) override { return _core.loadGames(strict); }
   void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }
   [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const {
     return _core.cachedGames();
   }
-  void addGame(const Game& game) { _core.addGame(game); }
-  void updateGame(const Game& game) { _core.updateGame(game); }
+  void addGame(const Game& game) override { _core.addGame(game); }
+  void updateGame(const Game& game) override { _core.updateGame(game); }
   // Games without a tournament, or whose tournament is no longer stored.
   std::vector<Game> loadStandaloneGames();
 
   // Shots ("shots.json"), de-duplicated by shot key on load.
-  std::vector<ShotRecord> loadShots(bool strict = false) { return _core.loadShots(strict); }
+  std::vector<ShotRecord> loadShots(bool strict = false) override {
+    return _core.loadShots(strict);
+  }
   // The shots of these games only (read leniently).
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) {
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
     return _core.loadShotsOfGames(gameIds);
   }
   void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
-  void addShot(const ShotRecord& shot) { _core.addShot(shot); }
+  void addShot(const ShotRecord& shot) override { _core.addShot(shot); }
   // Removes that delivery's shots, then its stone positions (two writes).
-  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
+  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override {
     _core.deleteShot(gameId, endNumber, shotNumber);
   }
 
   // Stone positions ("stones.json").
-  std::vector<StonePosition> loadStonePositions(bool strict = false) {
+  std::vector<StonePosition> loadStonePositions(bool strict = false) override {
     return _core.loadStonePositions(strict);
   }
-  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) {
+  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
     return _core.loadStonePositionsOfGame(gameId);
   }
   void saveStonePositions(std::vector<StonePosition> positions) {
     _core.saveStonePositions(std::move(positions));
   }
-  void addStonePositions(const std::vector<StonePosition>& positions) {
+  void addStonePositions(const std::vector<StonePosition>& positions) override {
     _core.addStonePositions(positions);
   }
   // One delivery's snapshot: drops the positions stored for it and adds these, in one write.
   void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
-                             const std::vector<StonePosition>& positions) {
+                             const std::vector<StonePosition>& positions) override {
     _core.replaceStonePositions(gameId, endNumber, shotNumber, positions);
   }
 
@@ -115,26 +121,30 @@ class LocalStorage {
   }
 
   // Tournaments (preference "tournaments"). Leniently, any damage reads as an empty list.
-  std::vector<Tournament> loadTournaments(bool strict = false) {
+  std::vector<Tournament> loadTournaments(bool strict = false) override {
     return _core.loadTournaments(strict);
   }
   void saveTournaments(const std::vector<Tournament>& tournaments) {
     _core.saveTournaments(tournaments);
   }
-  void addTournament(const Tournament& tournament) { _core.addTournament(tournament); }
-  void updateTournament(const Tournament& tournament) { _core.updateTournament(tournament); }
+  void addTournament(const Tournament& tournament) override { _core.addTournament(tournament); }
+  void updateTournament(const Tournament& tournament) override {
+    _core.updateTournament(tournament);
+  }
   // Records the deletion and removes the tournament; its games stay.
-  void deleteTournament(const QString& tournamentId) { _core.deleteTournament(tournamentId); }
+  void deleteTournament(const QString& tournamentId) override {
+    _core.deleteTournament(tournamentId);
+  }
   // Deletes its games one by one (as deleteGame), then the tournament.
-  void deleteTournamentWithGames(const QString& tournamentId) {
+  void deleteTournamentWithGames(const QString& tournamentId) override {
     _core.deleteTournamentWithGames(tournamentId);
   }
 
   // End scores (preference "end_scores"); every damage raises.
-  std::vector<EndScore> loadEndScores() { return _core.loadEndScores(); }
+  std::vector<EndScore> loadEndScores() override { return _core.loadEndScores(); }
   void saveEndScores(const std::vector<EndScore>& scores) { _core.saveEndScores(scores); }
-  void upsertEndScore(const EndScore& score) { _core.upsertEndScore(score); }
-  void deleteEndScore(const QString& gameId, std::int64_t endNumber) {
+  void upsertEndScore(const EndScore& score) override { _core.upsertEndScore(score); }
+  void deleteEndScore(const QString& gameId, std::int64_t endNumber) override {
     _core.deleteEndScore(gameId, endNumber);
   }
   void deleteEndScoresForGame(const QString& gameId) { _core.deleteEndScoresForGame(gameId); }
@@ -146,15 +156,15 @@ class LocalStorage {
 
   // Records the deletion, then removes the game, its shots, stone positions, end scores and
   // lineups, saving each list in turn; stops at the first failure.
-  void deleteGame(const QString& gameId) { _core.deleteGame(gameId); }
+  void deleteGame(const QString& gameId) override { _core.deleteGame(gameId); }
 
-  // Settings; these never ask for an upload.
+  // Settings; these are not announced.
   void saveLocale(const QString& code);
   [[nodiscard]] QString loadLocale() const;  // "ru" when none is stored
   void saveOnboardingDone();
   [[nodiscard]] bool loadOnboardingDone() const;
 
-  // Deletion records, shared with the mixed-doubles store; none asks for an upload.
+  // Deletion records, shared with the mixed-doubles store; none is announced.
   void markGameDeleted(const QString& gameId);
   void unmarkGameDeleted(const QString& gameId);
   void markTournamentDeleted(const QString& tournamentId);
@@ -179,7 +189,7 @@ class LocalStorage {
   void clearAllTombstones();
 
   // Empties every classic list synchronisation carries (files, tournaments, end scores, every
-  // game's lineups) while `syncApplying` is set; the deletion records and settings stay.
+  // game's lineups) as writes of the synchronisation; the deletion records and settings stay.
   void clearSyncableData();
 
   // Writes every classic team, game, shot, stone position, end score and tournament, read
@@ -190,8 +200,20 @@ class LocalStorage {
   // document goes to `doubleMixed`, any other to this store. Text that holds no JSON object adds
   // nothing; a record its reader rejects raises before anything is stored.
   ImportResult importAllDataFromJsonString(const QString& text, LocalStorageDm& doubleMixed);
-  // The same with the application's mixed-doubles store.
-  ImportResult importAllDataFromJsonString(const QString& text);
+
+  // The shared lineup operations: lineups in the classic form; the mixed-doubles form is
+  // neither stored nor found here.
+  std::optional<ClassicLineups> loadActiveLineups(const QString& gameId) override {
+    return loadGameActiveLineups(gameId);
+  }
+  void saveActiveLineups(const QString& gameId, const ClassicLineups& lineups) override {
+    saveGameActiveLineups(gameId, lineups);
+  }
+  std::optional<DmActiveLineup> loadDmActiveLineup(const QString&) override;
+  void saveDmActiveLineup(const QString&, const DmActiveLineup&) override {}
+  void deleteActiveLineups(const QString& gameId) override { deleteGameActiveLineups(gameId); }
+  // Classic games have no power plays.
+  void deletePowerPlayMarker(const QString&, std::int64_t) override {}
 
  private:
   [[nodiscard]] DeletionRecords& deletions() const { return _core.deletions(); }

@@ -7,6 +7,7 @@
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "models/tournament.h"
+#include "storage/game_store.h"
 #include "storage/store_core.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct ImportResult;
 // preference values, with `DmTeam` pairs, one `DmActiveLineup` per game, power-play markers and
 // no tactics boards. Deletions go into the lists the classic store keeps, which both share.
 // Synchronous, and failing, as LocalStorage.
-class LocalStorageDm {
+class LocalStorageDm : public GameStore {
  public:
   LocalStorageDm(DataPaths paths, PreferenceStore& preferences);
   LocalStorageDm(const LocalStorageDm&) = delete;
@@ -39,6 +40,9 @@ class LocalStorageDm {
 
   [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
+  // Announces every successful write of this store's lists (see store_changes.h).
+  [[nodiscard]] StoreChanges& changes() override { return _core.changes(); }
+  [[nodiscard]] GameDiscipline discipline() const override { return GameDiscipline::doubleMixed; }
 
   // Pairs ("dm_teams.json"); ids are repaired on load with "dm" as the legacy discipline word.
   std::vector<DmTeam> loadTeams(bool strict = false);
@@ -47,43 +51,45 @@ class LocalStorageDm {
   void saveTeam(const DmTeam& team);
   void removeTeam(const QString& id);
 
-  std::vector<Game> loadGames(bool strict = false) { return _core.loadGames(strict); }
+  std::vector<Game> loadGames(bool strict = false) override { return _core.loadGames(strict); }
   void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }
   [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const {
     return _core.cachedGames();
   }
-  void addGame(const Game& game) { _core.addGame(game); }
-  void updateGame(const Game& game) { _core.updateGame(game); }
+  void addGame(const Game& game) override { _core.addGame(game); }
+  void updateGame(const Game& game) override { _core.updateGame(game); }
 
   // Shots ("dm_shots.json"), power-play markers included.
-  std::vector<ShotRecord> loadShots(bool strict = false) { return _core.loadShots(strict); }
+  std::vector<ShotRecord> loadShots(bool strict = false) override {
+    return _core.loadShots(strict);
+  }
   // The shots of these games only (read leniently).
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) {
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
     return _core.loadShotsOfGames(gameIds);
   }
   void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
-  void addShot(const ShotRecord& shot) { _core.addShot(shot); }
-  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
+  void addShot(const ShotRecord& shot) override { _core.addShot(shot); }
+  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override {
     _core.deleteShot(gameId, endNumber, shotNumber);
   }
   // Removes the game's power-play markers of that end (shot number 0, category "power_play").
-  void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber);
+  void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) override;
 
-  std::vector<StonePosition> loadStonePositions(bool strict = false) {
+  std::vector<StonePosition> loadStonePositions(bool strict = false) override {
     return _core.loadStonePositions(strict);
   }
-  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) {
+  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
     return _core.loadStonePositionsOfGame(gameId);
   }
   void saveStonePositions(std::vector<StonePosition> positions) {
     _core.saveStonePositions(std::move(positions));
   }
-  void addStonePositions(const std::vector<StonePosition>& positions) {
+  void addStonePositions(const std::vector<StonePosition>& positions) override {
     _core.addStonePositions(positions);
   }
   // One delivery's snapshot: drops the positions stored for it and adds these, in one write.
   void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
-                             const std::vector<StonePosition>& positions) {
+                             const std::vector<StonePosition>& positions) override {
     _core.replaceStonePositions(gameId, endNumber, shotNumber, positions);
   }
 
@@ -92,37 +98,41 @@ class LocalStorageDm {
   }
 
   // Tournaments (preference "dm_tournaments").
-  std::vector<Tournament> loadTournaments(bool strict = false) {
+  std::vector<Tournament> loadTournaments(bool strict = false) override {
     return _core.loadTournaments(strict);
   }
   void saveTournaments(const std::vector<Tournament>& tournaments) {
     _core.saveTournaments(tournaments);
   }
-  void addTournament(const Tournament& tournament) { _core.addTournament(tournament); }
-  void updateTournament(const Tournament& tournament) { _core.updateTournament(tournament); }
-  void deleteTournament(const QString& tournamentId) { _core.deleteTournament(tournamentId); }
-  void deleteTournamentWithGames(const QString& tournamentId) {
+  void addTournament(const Tournament& tournament) override { _core.addTournament(tournament); }
+  void updateTournament(const Tournament& tournament) override {
+    _core.updateTournament(tournament);
+  }
+  void deleteTournament(const QString& tournamentId) override {
+    _core.deleteTournament(tournamentId);
+  }
+  void deleteTournamentWithGames(const QString& tournamentId) override {
     _core.deleteTournamentWithGames(tournamentId);
   }
 
   // End scores (preference "dm_end_scores"); every damage raises.
-  std::vector<EndScore> loadEndScores() { return _core.loadEndScores(); }
+  std::vector<EndScore> loadEndScores() override { return _core.loadEndScores(); }
   void saveEndScores(const std::vector<EndScore>& scores) { _core.saveEndScores(scores); }
-  void upsertEndScore(const EndScore& score) { _core.upsertEndScore(score); }
-  void deleteEndScore(const QString& gameId, std::int64_t endNumber) {
+  void upsertEndScore(const EndScore& score) override { _core.upsertEndScore(score); }
+  void deleteEndScore(const QString& gameId, std::int64_t endNumber) override {
     _core.deleteEndScore(gameId, endNumber);
   }
   void deleteEndScoresForGame(const QString& gameId) { _core.deleteEndScoresForGame(gameId); }
 
   // The lineup of a game (preference "dm_game_active_lineup_<id>"); damage reads as nothing.
-  std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId);
-  void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup);
+  std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId) override;
+  void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) override;
   void deleteDmActiveLineup(const QString& gameId) { _core.deleteLineup(gameId); }
 
   // The classic cascade over this store's lists, ending with the game's lineup.
-  void deleteGame(const QString& gameId) { _core.deleteGame(gameId); }
+  void deleteGame(const QString& gameId) override { _core.deleteGame(gameId); }
 
-  // Empties every mixed-doubles list synchronisation carries while `syncApplying` is set.
+  // Empties every mixed-doubles list synchronisation carries, as writes of the synchronisation.
   void clearSyncableData() { _core.clearSyncableData(); }
 
   // Every mixed-doubles game, pair, shot, stone position, end score, tournament and lineup, read
@@ -131,6 +141,12 @@ class LocalStorageDm {
   // Adds what is new of an exchange document (pairs from "dmTeams"); as the classic import,
   // whose "double_mixed" documents come here.
   ImportResult importAllDataFromJsonString(const QString& text);
+
+  // The shared lineup operations: one DmActiveLineup per game; the classic form is neither
+  // stored nor found here.
+  std::optional<ClassicLineups> loadActiveLineups(const QString&) override { return std::nullopt; }
+  void saveActiveLineups(const QString&, const ClassicLineups&) override {}
+  void deleteActiveLineups(const QString& gameId) override { deleteDmActiveLineup(gameId); }
 
  private:
   StoreCore _core;

@@ -5,8 +5,6 @@
 #include "storage/atomic_file.h"
 #include "storage/import_id_remap.h"
 #include "storage/import_result.h"
-#include "services/sync/cloud_sync_service.h"
-#include "services/sync/sync_applying.h"
 #include "storage/preference_store.h"
 #include "storage/shot_dedupe.h"
 #include "storage/storage_error.h"
@@ -48,7 +46,9 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
       _deletions(preferences),
       _gamesFile(layout.gamesFile),
       _shotsFile(layout.shotsFile, &dedupeShotsInPlace),
-      _stonesFile(layout.stonesFile) {
+      _stonesFile(layout.stonesFile),
+      _changes(layout.discipline) {
+  _files.setWriteHook([this](const QString& name) { announceFile(name); });
   _files.validateWith<Game>(layout.gamesFile);
   _files.validateWith<ShotRecord>(layout.shotsFile);
   _files.validateWith<StonePosition>(layout.stonesFile);
@@ -70,6 +70,20 @@ void StoreCore::preload() {
   });
 }
 
+void StoreCore::announceFile(const QString& name) {
+  if (name == _layout.gamesFile) {
+    _changes.announce(StoreList::games, _touching);
+  } else if (name == _layout.shotsFile) {
+    _changes.announce(StoreList::shots, _touching);
+  } else if (name == _layout.stonesFile) {
+    _changes.announce(StoreList::stonePositions, _touching);
+  } else if (name == _layout.teamsFile) {
+    _changes.announce(StoreList::teams);
+  } else if (name == _layout.tacticBoardsFile) {
+    _changes.announce(StoreList::tacticBoards, _touching);
+  }
+}
+
 // ---- Games ----
 
 std::vector<Game> StoreCore::loadGames(bool strict) {
@@ -83,6 +97,7 @@ void StoreCore::saveGames(std::vector<Game> games) {
 }
 
 void StoreCore::addGame(const Game& game) {
+  const Touching touching(*this, {game.id});
   _deletions.unmarkGameDeleted(game.id);
   std::vector<Game> games = loadGames(false);
   games.push_back(game);
@@ -90,6 +105,7 @@ void StoreCore::addGame(const Game& game) {
 }
 
 void StoreCore::updateGame(const Game& game) {
+  const Touching touching(*this, {game.id});
   if (!_gamesCache) loadGames(false);
   std::vector<Game>& cached = *_gamesCache;
   const auto it = std::find_if(cached.begin(), cached.end(),
@@ -152,6 +168,7 @@ std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds
 void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
 
 void StoreCore::addShot(const ShotRecord& shot) {
+  const Touching touching(*this, {shot.gameId});
   const std::vector<ShotRecord>& shots = _shotsFile.view(_files);
   for (size_t i = 0; i < shots.size(); ++i) {
     const ShotRecord& s = shots[i];
@@ -165,6 +182,7 @@ void StoreCore::addShot(const ShotRecord& shot) {
 }
 
 void StoreCore::deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
+  const Touching touching(*this, {gameId});
   _shotsFile.removeIf(_files, [&](const ShotRecord& s) {
     return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
   });
@@ -200,6 +218,7 @@ void StoreCore::addStonePositions(const std::vector<StonePosition>& positions) {
 void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNumber,
                                       std::int64_t shotNumber,
                                       const std::vector<StonePosition>& positions) {
+  const Touching touching(*this, {gameId});
   _stonesFile.replaceIf(
       _files,
       [&](const StonePosition& p) {
@@ -210,9 +229,9 @@ void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNum
 
 // ---- Preference-held lists ----
 
-void StoreCore::writePreferenceList(const QString& key, const std::string& text) {
+void StoreCore::writePreferenceList(StoreList list, const QString& key, const std::string& text) {
   _prefs.setString(key, QString::fromStdString(text));
-  CloudSyncService::instance().triggerAutoSync();
+  _changes.announce(list, _touching);
 }
 
 template <class T>
@@ -251,11 +270,12 @@ std::vector<Tournament> StoreCore::loadTournaments(bool strict) {
 void StoreCore::saveTournaments(const std::vector<Tournament>& tournaments) {
   setDamagedValueAside<Tournament>(_layout.tournamentsKey, _readableTournaments);
   const std::string text = encodeRecordList(tournaments);
-  writePreferenceList(_layout.tournamentsKey, text);
+  writePreferenceList(StoreList::tournaments, _layout.tournamentsKey, text);
   _readableTournaments = QString::fromStdString(text);
 }
 
 void StoreCore::addTournament(const Tournament& tournament) {
+  const Touching touching(*this, {tournament.id});
   _deletions.unmarkTournamentDeleted(tournament.id);
   std::vector<Tournament> list = loadTournaments(false);
   list.push_back(tournament);
@@ -263,6 +283,7 @@ void StoreCore::addTournament(const Tournament& tournament) {
 }
 
 void StoreCore::updateTournament(const Tournament& tournament) {
+  const Touching touching(*this, {tournament.id});
   std::vector<Tournament> list = loadTournaments(false);
   const auto it = std::find_if(list.begin(), list.end(),
                                [&](const Tournament& t) { return t.id == tournament.id; });
@@ -296,11 +317,12 @@ std::vector<EndScore> StoreCore::endScoresToChange() {
 void StoreCore::saveEndScores(const std::vector<EndScore>& scores) {
   setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
   std::string text = encodeRecordList(scores);
-  writePreferenceList(_layout.endScoresKey, text);
+  writePreferenceList(StoreList::endScores, _layout.endScoresKey, text);
   _readableEndScores = QString::fromStdString(text);
 }
 
 void StoreCore::upsertEndScore(const EndScore& score) {
+  const Touching touching(*this, {score.gameId});
   std::vector<EndScore> scores = endScoresToChange();
   const auto it = std::find_if(scores.begin(), scores.end(), [&](const EndScore& s) {
     return s.gameId == score.gameId && s.endNumber == score.endNumber;
@@ -314,6 +336,7 @@ void StoreCore::upsertEndScore(const EndScore& score) {
 }
 
 void StoreCore::deleteEndScore(const QString& gameId, std::int64_t endNumber) {
+  const Touching touching(*this, {gameId});
   std::vector<EndScore> scores = endScoresToChange();
   std::erase_if(scores,
                 [&](const EndScore& s) { return s.gameId == gameId && s.endNumber == endNumber; });
@@ -321,6 +344,7 @@ void StoreCore::deleteEndScore(const QString& gameId, std::int64_t endNumber) {
 }
 
 void StoreCore::deleteEndScoresForGame(const QString& gameId) {
+  const Touching touching(*this, {gameId});
   std::vector<EndScore> scores = endScoresToChange();
   std::erase_if(scores, [&](const EndScore& s) { return s.gameId == gameId; });
   saveEndScores(scores);
@@ -339,17 +363,19 @@ std::optional<json::Object> StoreCore::loadLineupObject(const QString& gameId) c
 }
 
 void StoreCore::saveLineupObject(const QString& gameId, const json::Object& lineup) {
-  writePreferenceList(_layout.lineupKeyPrefix + gameId, json::write(lineup));
+  const Touching touching(*this, {gameId});
+  writePreferenceList(StoreList::lineups, _layout.lineupKeyPrefix + gameId, json::write(lineup));
 }
 
 void StoreCore::deleteLineup(const QString& gameId) {
   _prefs.remove(_layout.lineupKeyPrefix + gameId);
-  CloudSyncService::instance().triggerAutoSync();
+  _changes.announce(StoreList::lineups, {gameId});
 }
 
 // ---- Cascades ----
 
 void StoreCore::deleteGame(const QString& gameId) {
+  const Touching touching(*this, {gameId});
   _deletions.markGameDeleted(gameId);
   std::vector<Game> games = loadGames(false);
   std::erase_if(games, [&](const Game& g) { return g.id == gameId; });
@@ -361,6 +387,7 @@ void StoreCore::deleteGame(const QString& gameId) {
 }
 
 void StoreCore::deleteTournament(const QString& tournamentId) {
+  const Touching touching(*this, {tournamentId});
   _deletions.markTournamentDeleted(tournamentId);
   std::vector<Tournament> list = loadTournaments(false);
   std::erase_if(list, [&](const Tournament& t) { return t.id == tournamentId; });
@@ -377,6 +404,7 @@ void StoreCore::deleteTournamentWithGames(const QString& tournamentId) {
   }
   if (!gameIds.isEmpty()) {
     const QSet<QString> ids(gameIds.begin(), gameIds.end());
+    const Touching touching(*this, gameIds);
     for (const QString& id : gameIds) _deletions.markGameDeleted(id);
     std::vector<Game> games = loadGames(false);
     std::erase_if(games, [&](const Game& g) { return ids.contains(g.id); });
@@ -394,7 +422,7 @@ void StoreCore::deleteTournamentWithGames(const QString& tournamentId) {
 // ---- Clearing ----
 
 void StoreCore::clearSyncableData(const std::function<void()>& afterTournaments) {
-  SyncApplyingScope applying;
+  const StoreChanges::SyncWrites applying(_changes);
   saveGames({});
   saveShots({});
   saveStonePositions({});

@@ -8,12 +8,14 @@
 #include "storage/cached_list.h"
 #include "storage/deletion_records.h"
 #include "storage/list_files.h"
+#include "storage/store_changes.h"
 
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <thread>
+#include <utility>
 #include <map>
 #include <optional>
 #include <vector>
@@ -31,7 +33,7 @@ struct StoreLayout;
 // scores and lineup objects, the cascades and clearing. Team lists are in team_list.h (they
 // depend on the team record); lineup objects are decoded by the stores that own them.
 // Deletions are recorded in the lists both stores share. Every operation finishes before it
-// returns; failures throw.
+// returns; failures throw. Every successful write of a list is announced on changes().
 class StoreCore {
  public:
   StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore& preferences);
@@ -44,6 +46,22 @@ class StoreCore {
   [[nodiscard]] const DataPaths& paths() const { return _files.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _prefs; }
   [[nodiscard]] DeletionRecords& deletions() const { return _deletions; }
+  [[nodiscard]] StoreChanges& changes() { return _changes; }
+
+  // The entity ids the writes made during its lifetime announce (see StoreChange::keys); the
+  // ones it found come back after it.
+  class Touching {
+   public:
+    Touching(StoreCore& core, QStringList keys)
+        : _core(core), _previous(std::exchange(core._touching, std::move(keys))) {}
+    ~Touching() { _core._touching = std::move(_previous); }
+    Touching(const Touching&) = delete;
+    Touching& operator=(const Touching&) = delete;
+
+   private:
+    StoreCore& _core;
+    QStringList _previous;
+  };
 
   // Starts reading the shots and stone positions on a thread of their own, so that the first
   // delivery after start costs a delivery; a store call that needs a list still loading waits for
@@ -97,7 +115,7 @@ class StoreCore {
   void deleteTournament(const QString& tournamentId);
   void deleteTournamentWithGames(const QString& tournamentId);
 
-  // Empties every synchronised list of the layout under `syncApplying`; `afterTournaments` runs
+  // Empties every synchronised list of the layout as writes of the synchronisation; `afterTournaments` runs
   // between the tournaments and the end scores (the classic store's tactics boards).
   void clearSyncableData(const std::function<void()>& afterTournaments = {});
 
@@ -115,7 +133,9 @@ class StoreCore {
   void mergeImported(ExportSnapshot& document, ImportResult& result);
 
  private:
-  void writePreferenceList(const QString& key, const std::string& text);
+  void writePreferenceList(StoreList list, const QString& key, const std::string& text);
+  // Announces a write of the list file `name` with the keys being touched.
+  void announceFile(const QString& name);
   // Strict reads of a value that is missing because the preferences were set aside at start
   // report that instead of an empty list.
   void reportLostPreferences(const QString& key) const;
@@ -143,6 +163,8 @@ class StoreCore {
   // The last tournaments text known to be readable (written or read by this store).
   std::optional<QString> _readableTournaments;
   std::optional<QString> _readableEndScores;
+  StoreChanges _changes;
+  QStringList _touching;
   std::thread _preload;
 };
 

@@ -8,6 +8,7 @@ namespace brumora {
 
 const StoreLayout& StoreLayout::classic() {
   static const StoreLayout layout{
+      .discipline = GameDiscipline::classic,
       .teamsFile = QStringLiteral("teams.json"),
       .gamesFile = QStringLiteral("games.json"),
       .shotsFile = QStringLiteral("shots.json"),
@@ -28,6 +29,7 @@ const StoreLayout& StoreLayout::classic() {
 
 const StoreLayout& StoreLayout::doubleMixed() {
   static const StoreLayout layout{
+      .discipline = GameDiscipline::doubleMixed,
       .teamsFile = QStringLiteral("dm_teams.json"),
       .gamesFile = QStringLiteral("dm_games.json"),
       .shotsFile = QStringLiteral("dm_shots.json"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/json.h"
+#include "models/game_discipline.h"
 
 #include <QString>
 #include <QStringView>
@@ -10,6 +11,7 @@ namespace brumora {
 // What tells the classic and the mixed-doubles store apart: their file names, preference keys,
 // discipline words and lineup reader. Every name the stores use is here.
 struct StoreLayout {
+  GameDiscipline discipline;
   QString teamsFile;
   QString gamesFile;
   QString shotsFile;

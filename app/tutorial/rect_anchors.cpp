@@ -1,6 +1,6 @@
 #include "tutorial/rect_anchors.h"
 
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QWidget>
 

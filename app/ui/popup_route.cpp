@@ -57,24 +57,32 @@ int contentHeightFor(QWidget* surface, int width) {
 }  // namespace
 
 PopupRoute::PopupRoute(QWidget* content, const PopupOptions& options)
-    : Route(new PopupView(new Surface())), _options(options), _content(content) {
+    : PopupRoute(new PopupView(new Surface()), content, options) {}
+
+PopupRoute::PopupRoute(PopupView* view, QWidget* content, const PopupOptions& options)
+    : Route(view), _popupView(view), _options(options), _content(content) {
+  view->setOnGoingAway([this] { _popupView = nullptr; });
   setName(options.name);
   auto* layout = new QVBoxLayout(surface());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(content);
-  PopupView* view = popupView();
   view->setBarrierOpacity(options.barrierOpacity);
   view->setOnOutsideTap([this] {
     if (_options.barrierDismissible && isCurrent()) close();
   });
 }
 
-PopupView* PopupRoute::popupView() const { return static_cast<PopupView*>(view()); }
+PopupRoute::~PopupRoute() {
+  // The view may outlive the route while it plays its exit.
+  if (_popupView != nullptr) _popupView->setOnGoingAway({});
+}
 
 Surface* PopupRoute::surface() const { return popupView() ? popupView()->surface() : nullptr; }
 
-void PopupRoute::didInstall() { popupView()->playEnter(); }
+void PopupRoute::didInstall() {
+  if (PopupView* v = popupView()) v->playEnter();
+}
 
 void PopupRoute::didLeave() {
   if (PopupView* v = popupView()) {
@@ -121,6 +129,7 @@ BottomSheetRoute::BottomSheetRoute(QWidget* content, const PopupOptions& options
 bool BottomSheetRoute::eventFilter(QObject* watched, QEvent* event) {
   if (watched != _handle) return PopupRoute::eventFilter(watched, event);
   PopupView* view = popupView();
+  if (view == nullptr) return false;  // the handle is being deleted with the view
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);

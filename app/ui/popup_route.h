@@ -29,12 +29,17 @@ class PopupRoute : public Route {
 
  protected:
   PopupRoute(QWidget* content, const PopupOptions& options);
+  ~PopupRoute() override;
 
-  [[nodiscard]] PopupView* popupView() const;
+  // The view, or none once it has begun to go away (its children may still send events then).
+  [[nodiscard]] PopupView* popupView() const { return _popupView; }
   void didInstall() override;
   void didLeave() override;
 
  private:
+  PopupRoute(PopupView* view, QWidget* content, const PopupOptions& options);
+
+  PopupView* _popupView;
   PopupOptions _options;
   QWidget* _content;
 };

@@ -43,6 +43,10 @@ void PopupView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+PopupView::~PopupView() {
+  if (_onGoingAway) _onGoingAway();
+}
+
 void PopupView::setPlacement(Placement placement) {
   _placement = std::move(placement);
   relayout();

@@ -29,6 +29,7 @@ class PopupView : public QWidget {
   using Placement = std::function<QRect(const QRect& area)>;
 
   explicit PopupView(Surface* surface);
+  ~PopupView() override;
 
   [[nodiscard]] Surface* surface() const { return _surface; }
   [[nodiscard]] qreal progress() const { return _progress; }
@@ -39,6 +40,9 @@ class PopupView : public QWidget {
   void setTransition(Transition transition, std::chrono::milliseconds enter,
                      std::chrono::milliseconds exit);
   void setOnOutsideTap(std::function<void()> onTap) { _onOutsideTap = std::move(onTap); }
+  // Called first thing in the destructor, while the view is still whole: whoever keeps a typed
+  // pointer drops it here, since the children deleted after it may still send events.
+  void setOnGoingAway(std::function<void()> onGoingAway) { _onGoingAway = std::move(onGoingAway); }
 
   void playEnter();
   // Plays the exit (at once when animations are off) and deletes the view.
@@ -75,6 +79,7 @@ class PopupView : public QWidget {
   QVariantAnimation* _animation = nullptr;
   QGraphicsOpacityEffect* _fade = nullptr;
   std::function<void()> _onOutsideTap;
+  std::function<void()> _onGoingAway;
 };
 
 }  // namespace brumora

@@ -21,8 +21,7 @@
 #include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/models/board_model.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "screens/game/widgets/board_widget.h"
 #include "storage/data_paths.h"
@@ -196,7 +195,7 @@ struct ScreenRig {
     (void)root.navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
     GameScreenParams params;
     params.game = history.live;
-    params.storage = std::make_shared<ClassicStorageFns>(store);
+    params.storage = borrowedStore(store);
     screen = GameScreen::push(root.navigator(), std::move(params),
                               {.navigator = &root.navigator(),
                                .snackBars = &root.snackBars(),
@@ -287,7 +286,7 @@ void BM_DeliveryThroughScreen(benchmark::State& state) {
 void BM_DeliveryStoreOnly(benchmark::State& state) {
   History history(static_cast<int>(state.range(0)), 0);
   LocalStorage store(DataPaths(history.dir.path()), history.prefs);
-  ClassicStorageFns fns(store);
+  GameStore& fns = store;
   std::mt19937 rng(7);
   int n = 0;
   auto deliver = [&] {
@@ -335,7 +334,7 @@ void BM_OpenGame(benchmark::State& state) {
     const auto t0 = SteadyClock::now();
     GameScreenParams params;
     params.game = history.live;
-    params.storage = std::make_shared<ClassicStorageFns>(store);
+    params.storage = borrowedStore(store);
     GameScreen* screen = GameScreen::push(
         root.navigator(), std::move(params),
         {.navigator = &root.navigator(), .clock = &clock});
@@ -371,7 +370,7 @@ void BM_Undo(benchmark::State& state) {
     if (cold) store = std::make_unique<LocalStorage>(DataPaths(history.dir.path()), history.prefs);
     GameScreenParams params;
     params.game = history.live;
-    params.storage = std::make_shared<ClassicStorageFns>(*store);
+    params.storage = borrowedStore(*store);
     GameScreenEnv env{.navigator = &rig.root.navigator(), .clock = &rig.clock};
     env.dialogs = GameScreenDialogs::standard(rig.root.navigator());
     env.dialogs.confirmUndo = [](UndoRequest) -> QCoro::Task<bool> {
@@ -396,7 +395,7 @@ struct DmScreenRig {
     (void)root.navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
     DmGameScreenParams params;
     params.game = history.live;
-    params.storage = std::make_shared<DmStorageFns>(store);
+    params.storage = borrowedStore(store);
     params.redTeam = DmTeam{.name = QStringLiteral("Comets"),
                             .lead = {QStringLiteral("Anna"), QStringLiteral("Petrova")},
                             .second = {QStringLiteral("Ivan"), QStringLiteral("Smirnov")}};

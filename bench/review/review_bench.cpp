@@ -10,7 +10,7 @@
 
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/review/review_screen.h"
 #include "screens/review/selection/review_selection.h"
 #include "storage/data_paths.h"
@@ -96,7 +96,7 @@ Store& storeOf(int games) {
 }
 
 // `perGame`: the store's read of one game, as the screen does; else every position copied first.
-void openSelection(GameStorageFns& fns, const Store& s, bool perGame) {
+void openSelection(GameStore& fns, const Store& s, bool perGame) {
   ReviewSelection selection(false, s.game,
                             std::make_shared<std::vector<ShotRecord>>(s.shots));
   selection.open(false);
@@ -108,7 +108,7 @@ void openSelection(GameStorageFns& fns, const Store& s, bool perGame) {
 
 void BM_OpenReviewWarm(benchmark::State& state) {
   Store& s = storeOf(int(state.range(0)));
-  ClassicStorageFns fns(*s.storage);
+  GameStore& fns = *s.storage;
   (void)fns.loadStonePositions();  // the store's memory filled, as in a running app
   for (auto _ : state) openSelection(fns, s, state.range(1) != 0);
   state.counters["positions"] = double(s.positions);
@@ -118,7 +118,7 @@ void BM_OpenReviewCold(benchmark::State& state) {
   Store& s = storeOf(int(state.range(0)));
   for (auto _ : state) {
     LocalStorage fresh(DataPaths(s.dir.path()), s.prefs);
-    ClassicStorageFns fns(fresh);
+    GameStore& fns = fresh;
     openSelection(fns, s, true);
   }
 }
@@ -131,7 +131,7 @@ class NoSnackBars : public SnackBars {
 
 void BM_OpenReviewScreenWarm(benchmark::State& state) {
   Store& s = storeOf(int(state.range(0)));
-  auto fns = std::make_shared<ClassicStorageFns>(*s.storage);
+  auto fns = borrowedStore(*s.storage);
   (void)fns->loadStonePositions();
   NoSnackBars snacks;
   for (auto _ : state) {

@@ -9,7 +9,9 @@
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
+#include "screens/settings/settings_screen.h"
 #include "services/theme_service.h"
+#include "widgets/refresh_scroll_area.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/dialog.h"
@@ -179,8 +181,8 @@ TEST(AppFrame, EscapeAfterTheFocusedButtonWasDestroyedWithItsTab) {
   MainShell* shell = shellOf(w.top());
   ASSERT_NE(shell, nullptr);
   QTest::mouseClick(shell->navigationBar()->destinationButton(MainShellTabs::settings), Qt::LeftButton);
-  QPushButton* dark = nullptr;
-  for (auto* b : shell->tabBody()->tab(MainShellTabs::settings)->findChildren<QPushButton*>())
+  QAbstractButton* dark = nullptr;
+  for (auto* b : shell->tabBody()->tab(MainShellTabs::settings)->findChildren<QAbstractButton*>())
     if (b->text() == AppLocale::s().themeDark()) dark = b;
   ASSERT_NE(dark, nullptr);
   QTest::mouseClick(dark, Qt::LeftButton);
@@ -303,7 +305,9 @@ TEST(AppFrame, SettingsKeepAReadableCentredColumnInAWideWindow) {
   settle();
   MainShell* shell = shellOf(w.top());
   ASSERT_NE(shell, nullptr);
-  QWidget* settings = shell->tabBody()->tab(MainShellTabs::settings);
+  auto* screen = qobject_cast<SettingsScreen*>(shell->tabBody()->tab(MainShellTabs::settings));
+  ASSERT_NE(screen, nullptr);
+  QWidget* settings = screen->scrollArea()->widget();
   const QMargins margins = settings->layout()->contentsMargins();
   EXPECT_EQ(margins.left(), margins.right());
   EXPECT_LE(settings->width() - margins.left() - margins.right(), 720);

@@ -7,7 +7,7 @@
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
 #include "screens/home/home_screen.h"
-#include "screens/shell/tab_stand_ins.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/tactics/tactics_screen.h"
 #include "screens/teams/teams_screen.h"
 #include "tutorial/tutorial_anchors.h"

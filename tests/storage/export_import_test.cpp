@@ -71,7 +71,7 @@ TYPED_TEST_SUITE(ExportImportTest, test::StoreKinds, test::KindNames);
 
 TYPED_TEST(ExportImportTest, ExportThenClearThenImportRestoresEveryList) {
   seed<TypeParam>(*this->_store);
-  CloudSyncService::instance().resetAutoSyncRequests();
+  this->_changes.clear();
   const QString file = this->_store->exportAllDataToFile();
   EXPECT_EQ(this->uploads(), 0);
 
@@ -111,7 +111,7 @@ TYPED_TEST(ExportImportTest, ImportingTheSameDocumentTwiceAddsNothingTheSecondTi
   this->_store->clearSyncableData();
   EXPECT_FALSE(this->import(text).addedNothing());
   const json::Object once = documentAt(this->_store->exportAllDataToFile());
-  CloudSyncService::instance().resetAutoSyncRequests();
+  this->_changes.clear();
   EXPECT_EQ(this->import(text), ImportResult{});
   EXPECT_EQ(this->uploads(), 0);
   EXPECT_EQ(json::Value(documentAt(this->_store->exportAllDataToFile())), json::Value(once));

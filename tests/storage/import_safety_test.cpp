@@ -40,7 +40,7 @@ TEST_P(AllOrNothingTest, DocumentWithOneBadRecordStoresNothing) {
   const auto tournamentsBefore = _prefs.getString("tournaments");
   const auto uploadsBefore = uploads();
 
-  EXPECT_ANY_THROW((void)_store->importAllDataFromJsonString(GetParam().document));
+  EXPECT_ANY_THROW((void)importText(GetParam().document));
   EXPECT_EQ(filesInDir(), before);
   EXPECT_EQ(readBytes(path("games.json")), gamesBefore);
   EXPECT_EQ(_prefs.getString("tournaments"), tournamentsBefore);
@@ -70,13 +70,13 @@ TEST_F(ImportSafetyTest, DamagedStoredListStopsTheImportBeforeItWritesAnything) 
   writeBytes(path("shots.json"), badShots);
   const QString document = R"({"teams":[{"name":"A"}],"games":[)" + kGoodGame +
                            R"(],"shots":[{"gameId":"g1","endNumber":1,"shotNumber":1}]})";
-  EXPECT_ANY_THROW((void)_store->importAllDataFromJsonString(document));
+  EXPECT_ANY_THROW((void)importText(document));
   EXPECT_EQ(filesInDir(), QStringList{"shots.json"});
   EXPECT_EQ(readBytes(path("shots.json")), badShots);
 
   ASSERT_TRUE(QFile::remove(path("shots.json")));
   _prefs.setString("end_scores", "[{");
-  EXPECT_ANY_THROW((void)_store->importAllDataFromJsonString(document));
+  EXPECT_ANY_THROW((void)importText(document));
   EXPECT_TRUE(filesInDir().isEmpty());
   EXPECT_FALSE(_prefs.containsKey("import_id_salt"));
 }
@@ -85,7 +85,7 @@ TEST_F(ImportSafetyTest, DocumentOverTheLimitIsRefusedNamingIt) {
   // Three bytes of UTF-8 for each character: over the limit in bytes, not in characters.
   const QString big(static_cast<qsizetype>(kMaxImportBytes / 3 + 1), QChar(0x20AC));
   try {
-    (void)_store->importAllDataFromJsonString(big);
+    (void)importText(big);
     FAIL() << "accepted";
   } catch (const StorageError& e) {
     EXPECT_NE(std::string(e.what()).find("256 MB"), std::string::npos) << e.what();
@@ -97,7 +97,7 @@ TEST_F(ImportSafetyTest, RecordsWithoutTheirIdsAreNotHeldOrStored) {
   QString document = R"({"games":[{}, )" + kGoodGame + R"(],"shots":[)";
   for (int i = 0; i < 1000; ++i) document += "{},";
   document += R"({"gameId":"g1","endNumber":1,"shotNumber":1}],"stones":[{},{}],"endScores":[]})";
-  const ImportResult r = _store->importAllDataFromJsonString(document);
+  const ImportResult r = importText(document);
   EXPECT_EQ(r.games, 1);
   EXPECT_EQ(r.shots, 1);
   EXPECT_EQ(r.stones, 0);
@@ -106,6 +106,9 @@ TEST_F(ImportSafetyTest, RecordsWithoutTheirIdsAreNotHeldOrStored) {
 // Under a 2 GB address-space limit, a 20 MB document of minimal records imports or fails with
 // a message; on failure the stored data is as it was.
 TEST_F(ImportSafetyTest, HostileDocumentsImportOrFailUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory at start, far over the limit";
+#endif
   _store->addGame(test::game("kept"));
   const QByteArray gamesBefore = readBytes(path("games.json"));
   struct Hostile {

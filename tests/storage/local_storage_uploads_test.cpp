@@ -63,7 +63,7 @@ class UploadRequestTest : public test::StoreFixture,
     _store->saveTournaments({test::tournament("t1")});
     _store->upsertEndScore({"g", 1, 1, 0});
     _store->saveGameActiveLineups("g", {});
-    CloudSyncService::instance().resetAutoSyncRequests();
+    _changes.clear();
   }
 };
 
@@ -74,10 +74,13 @@ TEST_P(UploadRequestTest, OneRequestPerSuccessfulWrite) {
 
 TEST_P(UploadRequestTest, NoRequestWhileSyncApplies) {
   {
-    SyncApplyingScope scope;
+    const StoreChanges::SyncWrites marked(_store->changes());
     GetParam().run(*_store);
   }
   EXPECT_EQ(uploads(), 0);
+  // Still announced, as the synchronisation's own writes.
+  EXPECT_EQ(std::ssize(_changes.changes()), GetParam().uploads);
+  EXPECT_FALSE(_store->changes().syncWrites());
 }
 
 TEST_P(UploadRequestTest, NoRequestWhenTheWriteFails) {

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "services/sync/cloud_sync_service.h"
-#include "services/sync/sync_applying.h"
 #include "storage/data_paths.h"
+#include "storage/import_result.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/store_change_log.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -29,17 +30,15 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// A store over a fresh temporary data folder and in-memory preferences; upload requests are
-// counted from zero.
+// A store over a fresh temporary data folder and in-memory preferences; the changes of every
+// store it opens are logged (upload requests are counted from zero).
 class StoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(_dir.isValid());
-    setSyncApplying(false);
-    CloudSyncService::instance().resetAutoSyncRequests();
     _store = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+    _changes.watch(_store->changes());
   }
-  void TearDown() override { setSyncApplying(false); }
 
   [[nodiscard]] QString path(const QString& name) const { return _dir.path() + "/" + name; }
   [[nodiscard]] QStringList filesInDir() const {
@@ -47,14 +46,21 @@ class StoreFixture : public ::testing::Test {
   }
   // A second store over the same folder and preferences, as a new process would see them.
   [[nodiscard]] std::unique_ptr<LocalStorage> reopen() {
-    return std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+    auto store = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+    _changes.watch(store->changes());
+    return store;
   }
-  [[nodiscard]] static std::int64_t uploads() {
-    return CloudSyncService::instance().autoSyncRequests();
+  [[nodiscard]] std::int64_t uploads() const { return _changes.uploads(); }
+  // Imports into the store, with a mixed-doubles store over the same folder for "double_mixed"
+  // documents.
+  ImportResult importText(const QString& text) {
+    LocalStorageDm doubleMixed(DataPaths(_dir.path()), _prefs);
+    return _store->importAllDataFromJsonString(text, doubleMixed);
   }
 
   QTemporaryDir _dir;
   MemoryPreferenceStore _prefs;
+  test::StoreChangeLog _changes;
   std::unique_ptr<LocalStorage> _store;
 };
 

@@ -5,12 +5,11 @@
 // preferences for the deletion records both share.
 
 #include "models/dm_active_lineup.h"
-#include "services/sync/cloud_sync_service.h"
-#include "services/sync/sync_applying.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/store_change_log.h"
 #include "storage/store_layout.h"
 
 #include <QDir>
@@ -68,13 +67,12 @@ class BothStores : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(_dir.isValid());
-    setSyncApplying(false);
-    CloudSyncService::instance().resetAutoSyncRequests();
     ASSERT_TRUE(QDir(_dir.path()).mkdir("tmp"));
     _store = std::make_unique<Store>(paths(), _prefs);
     _records = std::make_unique<LocalStorage>(paths(), _prefs);
+    _changes.watch(_store->changes());
+    _changes.watch(_records->changes());
   }
-  void TearDown() override { setSyncApplying(false); }
 
   [[nodiscard]] const StoreLayout& layout() const { return Kind::layout(); }
   [[nodiscard]] QString path(const QString& name) const { return _dir.path() + "/" + name; }
@@ -82,13 +80,16 @@ class BothStores : public ::testing::Test {
   [[nodiscard]] DataPaths paths() const {
     return DataPaths(_dir.path()).withTempRoot(_dir.path() + "/tmp");
   }
-  [[nodiscard]] std::unique_ptr<Store> reopen() { return std::make_unique<Store>(paths(), _prefs); }
-  [[nodiscard]] static std::int64_t uploads() {
-    return CloudSyncService::instance().autoSyncRequests();
+  [[nodiscard]] std::unique_ptr<Store> reopen() {
+    auto store = std::make_unique<Store>(paths(), _prefs);
+    _changes.watch(store->changes());
+    return store;
   }
+  [[nodiscard]] std::int64_t uploads() const { return _changes.uploads(); }
 
   QTemporaryDir _dir;
   MemoryPreferenceStore _prefs;
+  test::StoreChangeLog _changes;
   std::unique_ptr<Store> _store;
   // Where deletions are read: the classic store keeps the lists both disciplines share.
   std::unique_ptr<LocalStorage> _records;

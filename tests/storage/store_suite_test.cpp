@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace brumora {
 namespace {
@@ -112,7 +113,7 @@ void seedGame(typename Kind::Store& s, const QString& id, std::optional<QString>
 TYPED_TEST(StoreSuite, DeleteGameRemovesEverythingOfThatGameOnly) {
   seedGame<TypeParam>(*this->_store, "g1");
   seedGame<TypeParam>(*this->_store, "g2");
-  CloudSyncService::instance().resetAutoSyncRequests();
+  this->_changes.clear();
   this->_store->deleteGame("g1");
   EXPECT_EQ(this->uploads(), 5);  // games, shots, stones, end scores, lineup
 
@@ -314,11 +315,13 @@ TYPED_TEST(StoreSuite, ClearSyncableDataEmptiesEverythingAndAsksForNoUpload) {
   this->_prefs.setString(other.endScoresKey, "[]");
   this->_prefs.setString(other.tournamentsKey, "[]");
   writeBytes(this->path(other.gamesFile), "[]");
-  CloudSyncService::instance().resetAutoSyncRequests();
+  this->_changes.clear();
 
   this->_store->clearSyncableData();
   EXPECT_EQ(this->uploads(), 0);
-  EXPECT_FALSE(syncApplying());
+  // Announced as the synchronisation's own writes, and the marker is off again.
+  EXPECT_FALSE(this->_changes.changes().empty());
+  EXPECT_FALSE(this->_store->changes().syncWrites());
   ASSERT_TRUE(this->_store->getCachedGames().has_value());
   EXPECT_TRUE(this->_store->getCachedGames()->empty());
   auto fresh = this->reopen();
@@ -346,12 +349,13 @@ TYPED_TEST(StoreSuite, ClearSyncableDataFailingAtTheTeamsKeepsTheRestAndRestores
     SCOPED_TRACE(applyingBefore);
     seedGame<TypeParam>(*this->_store, "g");
     this->_store->addTournament(test::tournament("t"));
-    setSyncApplying(applyingBefore);
-    CloudSyncService::instance().resetAutoSyncRequests();
+    std::optional<StoreChanges::SyncWrites> marked;
+    if (applyingBefore) marked.emplace(this->_store->changes());
+    this->_changes.clear();
     const QString blocker = this->path(this->layout().teamsFile + ".tmp/blocker");
     ASSERT_TRUE(QDir().mkpath(blocker));
     EXPECT_THROW(this->_store->clearSyncableData(), StorageError);
-    EXPECT_EQ(syncApplying(), applyingBefore);
+    EXPECT_EQ(this->_store->changes().syncWrites(), applyingBefore);
     EXPECT_EQ(this->uploads(), 0);
     auto fresh = this->reopen();
     EXPECT_TRUE(fresh->loadGames(true).empty());
@@ -361,7 +365,7 @@ TYPED_TEST(StoreSuite, ClearSyncableDataFailingAtTheTeamsKeepsTheRestAndRestores
     EXPECT_EQ(fresh->loadEndScores().size(), 1u);
     EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g"));
     ASSERT_TRUE(QDir(this->path(this->layout().teamsFile + ".tmp")).removeRecursively());
-    setSyncApplying(false);
+    marked.reset();
     this->_store->clearSyncableData();
   }
 }

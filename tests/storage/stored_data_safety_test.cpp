@@ -49,7 +49,6 @@ class StoredTextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(_dir.isValid());
-    CloudSyncService::instance().resetAutoSyncRequests();
   }
   QTemporaryDir _dir;
 };

@@ -56,7 +56,6 @@ struct Folder {
 };
 
 TEST(TournamentCascade, OnePassLeavesWhatDeletingTheGamesOneByOneLeaves) {
-  setSyncApplying(false);
   Folder batched;
   Folder single;
   batched.fill();

@@ -4,7 +4,7 @@
 // aspect (width / height), with the unthrown stones on their bank spots.
 
 #include "models/stone_position.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QString>
 

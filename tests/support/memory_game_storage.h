@@ -1,13 +1,16 @@
 #pragma once
 
-// A game storage adapter in memory for screen tests: the stores' effects on plain lists, a log of
+// A game store in memory for screen tests: the stores' effects on plain lists, a log of
 // every call in order, and failures injected per operation.
 
 #include "models/end_score.h"
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "screens/game/storage_fns/game_storage_fns.h"
+#include "models/dm_active_lineup.h"
+#include "models/tournament.h"
+#include "storage/game_store.h"
+#include "storage/store_changes.h"
 
 #include <QString>
 
@@ -24,8 +27,10 @@ class InjectedStorageFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class MemoryGameStorage : public GameStorageFns {
+class MemoryGameStorage : public GameStore {
  public:
+  [[nodiscard]] GameDiscipline discipline() const override { return GameDiscipline::classic; }
+  [[nodiscard]] StoreChanges& changes() override { return _changes; }
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> positions;
   std::vector<EndScore> endScores;
@@ -60,13 +65,20 @@ class MemoryGameStorage : public GameStorageFns {
     return out;
   }
 
-  std::vector<ShotRecord> loadShots() override {
+  std::vector<ShotRecord> loadShots(bool = false) override {
     call("loadShots");
     return shots;
   }
-  std::vector<StonePosition> loadStonePositions() override {
+  std::vector<StonePosition> loadStonePositions(bool = false) override {
     call("loadStonePositions");
     return positions;
+  }
+  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
+    std::vector<StonePosition> game;
+    for (StonePosition& p : loadStonePositions()) {
+      if (p.gameId == gameId) game.push_back(std::move(p));
+    }
+    return game;
   }
   std::vector<EndScore> loadEndScores() override {
     call("loadEndScores");
@@ -137,6 +149,29 @@ class MemoryGameStorage : public GameStorageFns {
     return it->second;
   }
 
+  // What the screens under test never use: the stores' effects without a log.
+  std::vector<Game> loadGames(bool = false) override { return games; }
+  void addGame(const Game& game) override { games.push_back(game); }
+  void deleteGame(const QString& gameId) override {
+    std::erase_if(games, [&](const Game& g) { return g.id == gameId; });
+  }
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
+    std::vector<ShotRecord> out;
+    for (const ShotRecord& s : shots) {
+      if (gameIds.contains(s.gameId)) out.push_back(s);
+    }
+    return out;
+  }
+  void deletePowerPlayMarker(const QString&, std::int64_t) override {}
+  std::optional<DmActiveLineup> loadDmActiveLineup(const QString&) override { return std::nullopt; }
+  void saveDmActiveLineup(const QString&, const DmActiveLineup&) override {}
+  void deleteActiveLineups(const QString& gameId) override { lineups.erase(gameId); }
+  std::vector<Tournament> loadTournaments(bool = false) override { return {}; }
+  void addTournament(const Tournament&) override {}
+  void updateTournament(const Tournament&) override {}
+  void deleteTournament(const QString&) override {}
+  void deleteTournamentWithGames(const QString&) override {}
+
  private:
   static bool same(const QString& g1, std::int64_t e1, std::int64_t s1, const QString& g2,
                    std::int64_t e2, std::int64_t s2) {
@@ -149,6 +184,8 @@ class MemoryGameStorage : public GameStorageFns {
     if (it->second > 0) --it->second;
     throw InjectedStorageFailure("disk full");
   }
+
+  StoreChanges _changes{GameDiscipline::classic};
 };
 
 }  // namespace brumora::testing

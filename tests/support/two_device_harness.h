@@ -8,7 +8,6 @@
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
-#include "services/sync/auto_sync_listener.h"
 #include "services/sync/core/device_sync_local_store.h"
 #include "services/sync/core/quiet_sync_device.h"
 #include "services/sync/core/sync_applier.h"
@@ -19,6 +18,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "storage/store_changes.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
@@ -66,7 +66,11 @@ class SyncDevice {
         engine(stateFaults, localFaults, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
                QStringLiteral("1.0.0+1"), &marker) {
     prefs.setString(QStringLiteral("device_id"), name);
-    setAutoSyncListener([] { ++harnessWrites(); });
+    for (StoreChanges* changes : {&_classic.changes(), &_dm.changes()}) {
+      changes->subscribe([](const StoreChange& change) {
+        if (!change.bySync) ++harnessWrites();
+      });
+    }
     signIn();
   }
 

@@ -1,4 +1,4 @@
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 #include "tutorial/rect_anchors.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"

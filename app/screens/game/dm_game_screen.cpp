@@ -6,9 +6,10 @@
 #include "screens/game/dialogs/power_play_dialog.h"
 #include "screens/game/dm_board_container.h"
 #include "screens/game/game_screen.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "screens/game/rules/dm_lineups.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "storage/game_store.h"
+#include "storage/local_storage_dm.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "screens/game/widgets/game_info_bar.h"
@@ -48,7 +49,7 @@ DmGameScreen::DmGameScreen(DmGameScreenParams params, GameScreenEnv env, QWidget
       _red(_params.redTeam),
       _yellow(_params.yellowTeam) {
   setObjectName(QStringLiteral("dmGameScreen"));
-  _store = _params.storage ? _params.storage : std::make_shared<DmStorageFns>();
+  _store = _params.storage ? _params.storage : borrowedStore(LocalStorageDm::instance());
 
   _pages = new QStackedLayout(this);
   _loading = new QWidget();

@@ -24,13 +24,13 @@ namespace brumora {
 class AppNavigator;
 class DmBoardContainer;
 class DmBoardWidget;
-class DmGameStore;
+class GameStore;
 class GameScreen;
 class PageRoute;
 
 struct DmGameScreenParams {
   // None: the application's mixed-doubles store.
-  std::shared_ptr<DmGameStore> storage{};
+  std::shared_ptr<GameStore> storage{};
   bool isSandbox = false;
   bool fromSummary = false;
   Game game{};
@@ -98,7 +98,7 @@ class DmGameScreen : public QWidget {
 
   DmGameScreenParams _params;
   GameScreenEnv _env;
-  std::shared_ptr<DmGameStore> _store;
+  std::shared_ptr<GameStore> _store;
 
   DmTeam _red;
   DmTeam _yellow;

@@ -4,10 +4,10 @@
 #include "models/curling_stone_colors.h"
 #include "platform/clock.h"
 #include "platform/share_service.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "screens/game/rules/end_progression.h"
 #include "screens/game/rules/final_score.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
@@ -69,7 +69,7 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
       });
   _tutorialAnchors->attach();
   // 2. the storage
-  _storage = _params.storage ? _params.storage : std::make_shared<ClassicStorageFns>();
+  _storage = _params.storage ? _params.storage : borrowedStore(LocalStorage::instance());
   // 3. end 1, shot 1 (GameState's defaults), 4. each side's first four players
   _lineups = LiveLineups::opening(_red, _yellow);
   _applyView();

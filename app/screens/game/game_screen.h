@@ -31,7 +31,7 @@ namespace brumora {
 class BoardWidget;
 class ExportService;
 struct CurlingScoreboardValues;
-class GameStorageFns;
+class GameStore;
 class LiveGameAnchors;
 class PageRoute;
 
@@ -40,7 +40,7 @@ struct GameReviewBuilderArgs {
   std::vector<ShotRecord> shots;
   std::vector<Team> teams;
   double targetBoardBottom = 0;
-  std::shared_ptr<GameStorageFns> storageFns;
+  std::shared_ptr<GameStore> storageFns;
   bool openAtLastShot = true;
 };
 
@@ -92,8 +92,8 @@ struct GameScreenParams {
   bool blankTransfersHammer = false;
   std::function<void()> resetBoard{};
   std::function<void()> invalidatePositions{};
-  // None: the classic store's adapter.
-  std::shared_ptr<GameStorageFns> storage{};
+  // None: the application's classic store.
+  std::shared_ptr<GameStore> storage{};
   std::function<void(const QString& team, int number, QPointF position, bool isStatic)>
       returnStoneFromOut{};
   std::function<bool()> isActiveStoneMoved{};
@@ -112,7 +112,7 @@ struct GameScreenParams {
 
 // The screen on which a game is recorded live, delivery by delivery: the bars, the board with the
 // shot call, arrows and the coach's notes, "Next shot" and undo, the end score after an end's
-// last delivery. Everything is stored through the storage adapter; a delivery counts as recorded
+// last delivery. Everything is stored through the game store; a delivery counts as recorded
 // once its shot and its snapshot are both stored.
 class GameScreen : public QWidget {
   Q_OBJECT
@@ -277,7 +277,7 @@ class GameScreen : public QWidget {
 
   GameScreenParams _params;
   GameScreenEnv _env;
-  std::shared_ptr<GameStorageFns> _storage;
+  std::shared_ptr<GameStore> _storage;
   Team _red;
   Team _yellow;
 

@@ -6,7 +6,7 @@
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
 #include "screens/game/rules/end_progression.h"
-#include "screens/game/storage_fns/game_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/game/widgets/board_widget.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/after_next_frame.h"

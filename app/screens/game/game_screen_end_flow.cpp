@@ -5,7 +5,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/game/rules/final_score.h"
-#include "screens/game/storage_fns/game_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "services/export/export_service.h"
 #include "tutorial/tutorial_controller.h"

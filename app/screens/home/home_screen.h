@@ -5,7 +5,7 @@
 #include "models/tournament.h"
 #include "screens/home/home_cards.h"
 #include "screens/home/home_deps.h"
-#include "services/game_discipline.h"
+#include "models/game_discipline.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,9 +2,8 @@
 
 #include "l10n/app_locale.h"
 #include "platform/share_service.h"
-#include "screens/game/models/dm_power_play.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "models/dm_power_play.h"
+#include "storage/game_store.h"
 #include "screens/match_summary/figures/summary_snapshot.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
@@ -180,10 +179,10 @@ void MatchSummaryScreen::rebuild() {
   }
 }
 
-std::shared_ptr<GameStorageFns> MatchSummaryScreen::reviewStorage() const {
+std::shared_ptr<GameStore> MatchSummaryScreen::reviewStorage() const {
   if (_storageFns) return _storageFns;
-  if (_isMixedDoubles) return std::make_shared<DmStorageFns>(dmStore());
-  return std::make_shared<ClassicStorageFns>(classicStore());
+  if (_isMixedDoubles) return borrowedStore(dmStore());
+  return borrowedStore(classicStore());
 }
 
 QWidget* MatchSummaryScreen::gameReview(const SummaryReviewArgs& args) const {

@@ -24,7 +24,7 @@ namespace brumora {
 
 class AppNavigator;
 class BottomActions;
-class GameStorageFns;
+class GameStore;
 class LocalStorage;
 class LocalStorageDm;
 class PageRoute;
@@ -41,7 +41,7 @@ struct SummaryReviewArgs {
   std::shared_ptr<std::vector<ShotRecord>> shots;
   std::vector<Team> teams;
   double targetBoardBottom = 0;
-  std::shared_ptr<GameStorageFns> storageFns;
+  std::shared_ptr<GameStore> storageFns;
 };
 using SummaryReviewBuilder = std::function<QWidget*(const SummaryReviewArgs&)>;
 
@@ -64,8 +64,8 @@ struct MatchSummaryInputs {
   std::vector<EndScore> endScores{};
   // Exactly "double_mixed" is mixed doubles; anything else is classic.
   QString gameType = QStringLiteral("classic");
-  // Handed to the review; none: the discipline's store adapter.
-  std::shared_ptr<GameStorageFns> storageFns{};
+  // Handed to the review; none: the discipline's store.
+  std::shared_ptr<GameStore> storageFns{};
   // Builds the game's review; none: the discipline's own review.
   SummaryReviewBuilder reviewBuilder{};
 };
@@ -139,13 +139,13 @@ class MatchSummaryScreen : public StatsPage {
   void _showError(const QString& what, const std::exception& error);
   [[nodiscard]] LocalStorage& classicStore() const;
   [[nodiscard]] LocalStorageDm& dmStore() const;
-  [[nodiscard]] std::shared_ptr<GameStorageFns> reviewStorage() const;
+  [[nodiscard]] std::shared_ptr<GameStore> reviewStorage() const;
   // The discipline's review of the game, where no builder was given.
   [[nodiscard]] QWidget* gameReview(const SummaryReviewArgs& args) const;
 
   const bool _isSandbox;
   const bool _isMixedDoubles;
-  std::shared_ptr<GameStorageFns> _storageFns;
+  std::shared_ptr<GameStore> _storageFns;
   SummaryReviewBuilder _reviewBuilder;
   MatchSummaryEnv _env;
 

@@ -5,8 +5,9 @@
 #include "models/curling_stone_colors.h"
 #include "models/merge_edited_shot.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "storage/game_store.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "screens/review/board/review_board_area.h"
 #include "screens/review/review_step_nav.h"
 #include "screens/review/selection/review_title.h"
@@ -495,7 +496,7 @@ bool ReviewScreen::eventFilter(QObject* watched, QEvent* event) {
 GameReviewScreen::GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent)
     : ReviewScreen(false,
                    {.storage = inputs.storage ? inputs.storage
-                                              : std::make_shared<ClassicStorageFns>(),
+                                              : borrowedStore(LocalStorage::instance()),
                     .game = std::move(inputs.game),
                     .shots = std::move(inputs.shots),
                     .teams = std::move(inputs.teams),
@@ -517,7 +518,7 @@ DmGameReviewScreen::DmGameReviewScreen(DmGameReviewInputs inputs, ReviewScreenEn
                    {// The mixed-doubles review has no store of its own; an opener that passes
                     // none gets the application's mixed-doubles store rather than a crash.
                     .storage = inputs.storageFns ? inputs.storageFns
-                                                 : std::make_shared<DmStorageFns>(),
+                                                 : borrowedStore(LocalStorageDm::instance()),
                     .game = std::move(inputs.game),
                     .shots = std::move(inputs.shots),
                     .teams = std::move(inputs.teams),

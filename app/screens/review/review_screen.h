@@ -24,7 +24,7 @@ namespace brumora {
 
 class AppNavigator;
 class FrameClock;
-class GameStorageFns;
+class GameStore;
 class ReviewBoardArea;
 class ReviewStepNav;
 class SnackBars;
@@ -35,7 +35,7 @@ class TutorialHelpButton;
 // sees both. Positions given (and not empty), or any read-only review, are shown as given;
 // otherwise they are loaded from the store.
 struct GameReviewInputs {
-  std::shared_ptr<GameStorageFns> storage{};  // none: the application's classic store
+  std::shared_ptr<GameStore> storage{};  // none: the application's classic store
   Game game{};
   std::shared_ptr<std::vector<ShotRecord>> shots{};
   std::vector<Team> teams{};
@@ -51,7 +51,7 @@ struct DmGameReviewInputs {
   std::shared_ptr<std::vector<ShotRecord>> shots{};
   std::vector<Team> teams{};
   double targetBoardBottom = 0;
-  std::shared_ptr<GameStorageFns> storageFns{};
+  std::shared_ptr<GameStore> storageFns{};
   std::optional<std::vector<StonePosition>> positions{};
   bool readOnly = false;
   bool openAtLastShot = false;
@@ -95,7 +95,7 @@ class ReviewScreen : public QWidget {
 
  protected:
   struct Config {
-    std::shared_ptr<GameStorageFns> storage;  // never none here
+    std::shared_ptr<GameStore> storage;  // never none here
     Game game;
     std::shared_ptr<std::vector<ShotRecord>> shots;
     std::vector<Team> teams;
@@ -128,7 +128,7 @@ class ReviewScreen : public QWidget {
   void _showSnack(const QString& message);
 
   ReviewSelection _selection;
-  std::shared_ptr<GameStorageFns> _storage;
+  std::shared_ptr<GameStore> _storage;
   std::vector<Team> _teams;
   double _targetBoardBottom = 0;
   bool _readOnly = false;

@@ -14,7 +14,7 @@
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
 #include "screens/shell/shell_wrappers.h"
-#include "screens/shell/tab_stand_ins.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/tactics/tactics_screen.h"
 #include "screens/teams/teams_screen.h"
 #include "services/discipline_service.h"
@@ -212,7 +212,13 @@ QWidget* MainShell::createTab(int index) {
       SignInEnv signIn = _deps.signIn;
       if (signIn.navigator == nullptr) signIn.navigator = _deps.navigator;
       if (signIn.clock == nullptr) signIn.clock = _deps.clock;
-      return new SettingsScreen(_deps.locale, _deps.theme, signIn, _deps.snackBars);
+      SettingsEnv settings = _deps.settings;
+      if (!settings.signIn.isComplete()) settings.signIn = signIn;
+      if (settings.locale == nullptr) settings.locale = _deps.locale;
+      if (settings.theme == nullptr) settings.theme = _deps.theme;
+      if (settings.snackBars == nullptr) settings.snackBars = _deps.snackBars;
+      if (settings.dataSharing == nullptr) settings.dataSharing = _deps.dataSharing.service;
+      return new SettingsScreen(std::move(settings));
     }
   }
 }

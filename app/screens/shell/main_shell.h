@@ -6,10 +6,11 @@
 #include "screens/game/launcher/game_launcher.h"
 #include "screens/auth/sign_in_env.h"
 #include "screens/home/home_deps.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/shell/data_sharing_prompt.h"
 #include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
-#include "services/game_discipline.h"
+#include "models/game_discipline.h"
 
 #include <QDateTime>
 #include <QList>
@@ -60,6 +61,9 @@ struct MainShellDeps {
   GameLauncherEnv launcher{};
   // The account services the Settings tab signs in with; its navigator defaults to the shell's.
   SignInEnv signIn{};
+  // The rest of what the Settings tab works with; its sign-in services, language, theme, snack
+  // bars and data-sharing service default to the shell's.
+  SettingsEnv settings{};
   // Ends the application (the double back action on Home).
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.

@@ -4,7 +4,7 @@
 #include "models/predefined_team.h"
 #include "models/team.h"
 #include "screens/teams/teams_storage.h"
-#include "services/game_discipline.h"
+#include "models/game_discipline.h"
 
 #include <QList>
 #include <QPointer>

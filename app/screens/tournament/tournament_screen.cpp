@@ -2,8 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/game/game_screen.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "screens/stats/stats_page.h"
@@ -136,7 +135,7 @@ class ClassicDiscipline final : public StoredDiscipline<LocalStorage, Team> {
   }
   void openReplay(AppNavigator& navigator, SnackBars& snackBars, const Game& game,
                   std::vector<ShotRecord> shots, std::vector<StonePosition> positions) override {
-    GameReviewInputs inputs{.storage = std::make_shared<ClassicStorageFns>(*_store),
+    GameReviewInputs inputs{.storage = borrowedStore(*_store),
                             .game = game,
                             .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
                             .teams = gameTeams(game),
@@ -169,7 +168,7 @@ class DmDiscipline final : public StoredDiscipline<LocalStorageDm, DmTeam> {
                               .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
                               .teams = classicRosters(),
                               .targetBoardBottom = 0,
-                              .storageFns = std::make_shared<DmStorageFns>(*_store),
+                              .storageFns = borrowedStore(*_store),
                               .positions = std::move(positions),
                               .readOnly = false,
                               .openAtLastShot = false};
@@ -455,7 +454,7 @@ QCoro::Task<> TournamentScreenBase::_awaitLive(Game game) {
   params.blankTransfersHammer = false;
   params.fromSummary = false;
   params.isSandbox = false;
-  if (_deps.classicStore) params.storage = std::make_shared<ClassicStorageFns>(*_deps.classicStore);
+  if (_deps.classicStore) params.storage = borrowedStore(*_deps.classicStore);
   QPointer<QWidget> page = GameScreen::push(*_deps.navigator, std::move(params), std::move(env));
   return untilDestroyed(page);
 }

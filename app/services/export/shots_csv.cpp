@@ -2,7 +2,7 @@
 
 #include "json/real_format.h"
 #include "models/dm_team.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "stats/player_attribution.h"
 #include "stats/shot_groups.h"
 #include "storage/local_storage.h"
@@ -177,11 +177,6 @@ CsvExportInput loadFrom(Store& store, std::vector<Team> teams) {
 }
 
 }  // namespace
-
-CsvExportInput loadCsvExportInput(bool mixedDoubles) {
-  return mixedDoubles ? loadCsvExportInput(LocalStorageDm::instance())
-                      : loadCsvExportInput(LocalStorage::instance());
-}
 
 CsvExportInput loadCsvExportInput(LocalStorage& store) {
   CsvExportInput input;

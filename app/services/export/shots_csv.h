@@ -28,8 +28,7 @@ struct CsvExportInput {
 };
 
 // The five lists read strictly, one after another: a damaged list raises instead of leaving its
-// rows out. The application's stores, or the given one.
-[[nodiscard]] CsvExportInput loadCsvExportInput(bool mixedDoubles);
+// rows out.
 [[nodiscard]] CsvExportInput loadCsvExportInput(LocalStorage& store);
 [[nodiscard]] CsvExportInput loadCsvExportInput(LocalStorageDm& store);
 

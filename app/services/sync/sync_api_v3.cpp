@@ -1,6 +1,7 @@
 #include "services/sync/sync_api_v3.h"
 
 #include "net/http_client.h"
+#include "services/sync/sync_answers.h"
 #include "services/sync/sync_api_exception.h"
 
 #include <qcoro/qcorosignal.h>
@@ -21,28 +22,7 @@ const QString kGetPath = QStringLiteral("/sync/v3/get");
 const QString kPushPath = QStringLiteral("/sync/v3/push");
 const QString kReportPath = QStringLiteral("/sync/v3/report");
 
-struct ReadItems {
-  std::vector<SyncItem> items;
-  int leftOut = 0;
-};
-
-// The answer's "items"; elements whose key the device cannot hold are counted and left out, any
-// other bad element fails the whole answer.
-void readItems(const json::Object& response, ReadItems& into) {
-  const json::Array* items = json::optArray(response, "items");
-  if (!items) return;
-  for (const json::Value& element : *items) {
-    const json::Object& object = json::asObject(element, "items");
-    const auto* key = object.if_contains("key");
-    if (key && key->is_string() && !SyncKeys::isHoldable(json::toQString(key->get_string()))) {
-      ++into.leftOut;
-      continue;
-    }
-    into.items.push_back(SyncItem::fromJson(object));
-  }
-}
-
-void noteLeftOut(const ReadItems& read, const char* call) {
+void noteLeftOut(const SyncAnswerItems& read, const char* call) {
   if (read.leftOut > 0) {
     qWarning().noquote() << "[SyncApiV3]" << call << "left out" << read.leftOut
                          << "items with keys this version cannot hold";
@@ -111,22 +91,19 @@ QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method,
     throw;
   }
   if (response.status != 200) throw SyncApiException::fromResponse(response.status, response.body);
-  const json::Value parsed = json::parse(
-      std::string_view(response.body.constData(), static_cast<std::size_t>(response.body.size())),
-      path.toStdString());
-  co_return json::asObject(parsed, "response");
+  co_return decodeSyncAnswer(response.body, path.toStdString());
 }
 
 QCoro::Task<std::vector<SyncItem>> SyncApiV3::manifest() {
   const json::Object response = co_await _send("GET", kManifestPath, std::nullopt);
-  ReadItems read;
-  readItems(response, read);
+  SyncAnswerItems read;
+  readSyncAnswerItems(response, read);
   noteLeftOut(read, "manifest");
   co_return std::move(read.items);
 }
 
 QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
-  ReadItems read;
+  SyncAnswerItems read;
   for (qsizetype start = 0; start < keys.size(); start += kGetChunk) {
     QStringList chunk = keys.mid(start, kGetChunk);
     while (!chunk.isEmpty()) {
@@ -135,14 +112,8 @@ QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
       json::Object body;
       body["keys"] = std::move(asked);
       const json::Object response = co_await _send("POST", kGetPath, json::Value(std::move(body)));
-      readItems(response, read);
-      QStringList rest;
-      if (const json::Array* restKeys = json::optArray(response, "rest")) {
-        for (const json::Value& key : *restKeys) {
-          if (!key.is_string()) throw json::TypeError("rest", "text");
-          rest.append(json::toQString(key.get_string()));
-        }
-      }
+      readSyncAnswerItems(response, read);
+      QStringList rest = readSyncGetRest(response);
       if (rest.size() >= chunk.size()) {
         throw SyncApiException(std::nullopt, QStringLiteral("get made no progress"));
       }
@@ -212,12 +183,7 @@ QCoro::Task<std::vector<PushResult>> SyncApiV3::_pushBatch(std::vector<SyncItem>
     std::move(rest.begin(), rest.end(), std::back_inserter(results));
     co_return results;
   }
-  if (const json::Array* answered = json::optArray(response, "items")) {
-    for (const json::Value& element : *answered) {
-      results.push_back(PushResult::fromJson(json::asObject(element, "items")));
-    }
-  }
-  co_return results;
+  co_return readSyncPushResults(response);
 }
 
 void SyncApiV3::abandonReports() { _reportScope = std::make_unique<QObject>(); }

@@ -13,7 +13,7 @@ namespace brumora {
 
 namespace {
 
-QWidget* review(const TutorialScenarioData& data, std::shared_ptr<GameStorageFns> storage,
+QWidget* review(const TutorialScenarioData& data, std::shared_ptr<GameStore> storage,
                 std::vector<ShotRecord> shots, std::vector<Team> teams, SnackBars* snackBars) {
   return new GameReviewScreen({.storage = std::move(storage),
                                .game = data.game,

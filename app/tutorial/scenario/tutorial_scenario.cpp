@@ -1,7 +1,7 @@
 #include "tutorial/scenario/tutorial_scenario.h"
 
 #include "screens/game/rules/dm_lineups.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QUuid>
 

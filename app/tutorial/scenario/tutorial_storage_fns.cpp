@@ -84,4 +84,20 @@ void TutorialStorageFns::deletePowerPlayMarker(const QString& gameId, std::int64
   });
 }
 
+std::vector<ShotRecord> TutorialStorageFns::loadShotsOfGames(const QSet<QString>& gameIds) {
+  std::vector<ShotRecord> out;
+  for (const ShotRecord& s : _shots) {
+    if (gameIds.contains(s.gameId)) out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<StonePosition> TutorialStorageFns::loadStonePositionsOfGame(const QString& gameId) {
+  std::vector<StonePosition> out;
+  for (const StonePosition& p : _stones) {
+    if (p.gameId == gameId) out.push_back(p);
+  }
+  return out;
+}
+
 }  // namespace brumora

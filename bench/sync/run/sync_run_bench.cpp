@@ -24,7 +24,6 @@
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
-#include "services/sync/cloud_sync_service.h"
 #include "services/sync/core/device_sync_local_store.h"
 #include "services/sync/core/quiet_sync_device.h"
 #include "services/sync/core/sync_applier.h"
@@ -36,6 +35,7 @@
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "storage/store_changes.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
@@ -159,7 +159,7 @@ class BenchDevice {
                 .states = _states,
                 .dataDir = _path,
                 .stamp = [this] { return syncDeviceStamp(_path, _prefs); },
-                .writes = [] { return CloudSyncService::instance().autoSyncRequests(); },
+                .writes = [this] { return _writes; },
                 .account = [] { return std::optional<QString>(kAccount); }}),
         _timedDevice(_quiet.localStore(), _times),
         _timedStates(_quiet.stateStore(), _times),
@@ -169,7 +169,14 @@ class BenchDevice {
         _api(_client, [this] { return tokenTask(_token); }),
         _engine(_timedStates, _timedDevice, _api,
                 [] { return QDateTime::currentMSecsSinceEpoch(); }, QStringLiteral("1.0.0+1"),
-                &_marker) {}
+                &_marker) {
+    // Writes outside synchronisation, as the application's service counts them.
+    for (StoreChanges* changes : {&_classic.changes(), &_dm.changes()}) {
+      changes->subscribe([this](const StoreChange& change) {
+        if (!change.bySync) ++_writes;
+      });
+    }
+  }
 
   [[nodiscard]] const QString& folder() const { return _path; }
   [[nodiscard]] const QString& token() const { return _token; }
@@ -233,6 +240,7 @@ class BenchDevice {
   LocalStorage _classic;
   LocalStorageDm _dm;
   SyncDigestCache _cache;
+  std::int64_t _writes = 0;
   DeviceSyncLocalStore _device;
   DeviceTimes _times;
   AccountSyncStateStore _states;

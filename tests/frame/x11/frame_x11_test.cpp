@@ -127,8 +127,8 @@ TEST_F(EscapeOnX11, ReachesTheShellAfterTheFocusedTabWasRecreated) {
   MainShell* shell = page->shell();
   ASSERT_NE(shell, nullptr);
   QTest::mouseClick(shell->navigationBar()->destinationButton(MainShellTabs::settings), Qt::LeftButton);
-  QPushButton* dark = nullptr;
-  for (auto* b : shell->tabBody()->tab(MainShellTabs::settings)->findChildren<QPushButton*>())
+  QAbstractButton* dark = nullptr;
+  for (auto* b : shell->tabBody()->tab(MainShellTabs::settings)->findChildren<QAbstractButton*>())
     if (b->text() == AppLocale::s().themeDark()) dark = b;
   ASSERT_NE(dark, nullptr);
   QTest::mouseClick(dark, Qt::LeftButton);

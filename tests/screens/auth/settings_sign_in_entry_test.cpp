@@ -7,7 +7,7 @@
 #include "screens/auth/sign_in_elements.h"
 #include "screens/auth/vk_link_tile.h"
 #include "screens/auth/vk_login_section.h"
-#include "screens/shell/tab_stand_ins.h"
+#include "screens/settings/settings_screen.h"
 #include "ui/snack_bar.h"
 
 #include <QPushButton>
@@ -33,7 +33,7 @@ TEST(SettingsSignInEntry, SignsInWithEitherButtonAndShowsTheAccount) {
     sign_in_test::SignInWorld world;
     world.backend.vkPolls = {"done"};
     RecordingSnackBars snackBars;
-    auto* settings = new SettingsScreen(nullptr, nullptr, world.env(), &snackBars);
+    auto* settings = new SettingsScreen({.signIn = world.env(), .snackBars = &snackBars});
     (void)world.navigator().push(std::make_unique<PageRoute>(settings));
     settle();
     ASSERT_NE(settings->signInButtons(), nullptr);
@@ -69,7 +69,7 @@ TEST(SettingsSignInEntry, SignsInWithEitherButtonAndShowsTheAccount) {
 TEST(SettingsSignInEntry, LeavingTheSignInScreenChangesNothing) {
   sign_in_test::SignInWorld world;
   RecordingSnackBars snackBars;
-  auto* settings = new SettingsScreen(nullptr, nullptr, world.env(), &snackBars);
+  auto* settings = new SettingsScreen({.signIn = world.env(), .snackBars = &snackBars});
   (void)world.navigator().push(std::make_unique<PageRoute>(settings));
   settle();
   QTest::mouseClick(settings->signInButtons()->telegramButton(), Qt::LeftButton);

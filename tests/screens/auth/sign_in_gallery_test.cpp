@@ -7,7 +7,7 @@
 #include "screens/auth/code_input.h"
 #include "screens/auth/vk_link_tile.h"
 #include "screens/auth/vk_login_section.h"
-#include "screens/shell/tab_stand_ins.h"
+#include "screens/settings/settings_screen.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
 
@@ -142,10 +142,10 @@ TEST(SignInGallery, RendersTheScreens) {
     {
       sign_in_test::SignInWorld world;
       world.root.resize(look.size);
-      (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen(nullptr, nullptr, world.env())));
+      (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen({.signIn = world.env()})));
       save(world, "settings_sign_in");
       world.signInWithTelegram();
-      (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen(nullptr, nullptr, world.env())));
+      (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen({.signIn = world.env()})));
       save(world, "settings_signed_in");
     }
   }

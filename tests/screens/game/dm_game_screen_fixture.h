@@ -13,12 +13,13 @@
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "screens/game/models/dm_board_model.h"
-#include "screens/game/models/dm_power_play.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "models/dm_power_play.h"
+#include "storage/game_store.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/forwarding_game_store.h"
 #include "ui/popup_route.h"
 
 #include <QPointer>
@@ -30,28 +31,28 @@
 
 namespace brumora::testing {
 
-class FlakyDmStore : public DmStorageFns {
+class FlakyDmStore : public ForwardingGameStore {
  public:
-  using DmStorageFns::DmStorageFns;
+  using ForwardingGameStore::ForwardingGameStore;
   std::set<std::string> failing;
   int lineupSaves = 0;
 
   std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId) override {
     check("loadDmActiveLineup");
-    return DmStorageFns::loadDmActiveLineup(gameId);
+    return ForwardingGameStore::loadDmActiveLineup(gameId);
   }
   void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) override {
     check("saveDmActiveLineup");
     ++lineupSaves;
-    DmStorageFns::saveDmActiveLineup(gameId, lineup);
+    ForwardingGameStore::saveDmActiveLineup(gameId, lineup);
   }
   void addShot(const ShotRecord& shot) override {
     check(shot.shotNumber == 0 ? "addMarker" : "addShot");
-    DmStorageFns::addShot(shot);
+    ForwardingGameStore::addShot(shot);
   }
   void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) override {
     check("deletePowerPlayMarker");
-    DmStorageFns::deletePowerPlayMarker(gameId, endNumber);
+    ForwardingGameStore::deletePowerPlayMarker(gameId, endNumber);
   }
 
  private:

@@ -8,9 +8,8 @@
 #include "screens/game/dialogs/end_score_dialog.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "screens/game/dialogs/shot_details_parts.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/match_summary/match_summary_screen.h"
-#include "services/sync/cloud_sync_service.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
@@ -89,7 +88,7 @@ class GameScreenEndToEndTest : public GameScreenFixture {
     params.game = game;
     params.teams = classicTeams();
     params.fromSummary = fromSummary;
-    params.storage = std::make_shared<ClassicStorageFns>(store);
+    params.storage = borrowedStore(store);
     GameScreenEnv e = env();
     e.dialogs = {};
     if (scriptedShots) {

@@ -189,7 +189,7 @@ class GameScreenFixture : public ::testing::Test {
     GameScreenParams p;
     p.game = std::move(game);
     p.teams = classicTeams();
-    p.storage = std::shared_ptr<GameStorageFns>(&storage, [](GameStorageFns*) {});
+    p.storage = std::shared_ptr<GameStore>(&storage, [](GameStore*) {});
     return p;
   }
   // Exports answer "not on this device" unless a test hands in its own; the application's

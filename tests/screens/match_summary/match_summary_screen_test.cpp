@@ -3,8 +3,8 @@
 #include "match_summary_test_support.h"
 
 #include "models/dm_team.h"
-#include "screens/game/models/dm_power_play.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "models/dm_power_play.h"
+#include "storage/game_store.h"
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
@@ -286,7 +286,8 @@ TEST(MatchSummaryScreen, FiguresFollowAnEditInTheReviewOnceItCloses) {
   EXPECT_EQ(seen.shots->size(), 3u);
   EXPECT_EQ(seen.teams.size(), 1u);
   EXPECT_EQ(seen.targetBoardBottom, 0);
-  EXPECT_NE(std::dynamic_pointer_cast<DmStorageFns>(seen.storageFns), nullptr);
+  ASSERT_NE(seen.storageFns, nullptr);
+  EXPECT_EQ(seen.storageFns->discipline(), GameDiscipline::doubleMixed);
 
   // The review puts an edited shot into the shared list.
   (*seen.shots)[2].scorePercent = 0;

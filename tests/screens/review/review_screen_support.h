@@ -5,8 +5,10 @@
 
 #include "models/team.h"
 #include "platform/fake_clock.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "storage/game_store.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "support/forwarding_game_store.h"
 #include "screens/game/widgets/game_bars_test_support.h"
 #include "screens/review/board/review_board_fixtures.h"
 #include "screens/review/review_screen.h"
@@ -130,45 +132,25 @@ inline ReviewGame reviewGame(bool mixedDoubles) {
   return g;
 }
 
-// A store adapter over another one that can fail.
-class TestStorage : public GameStorageFns {
+// A store over another one whose position loads and shot writes can fail.
+class TestStorage : public brumora::testing::ForwardingGameStore {
  public:
-  explicit TestStorage(std::shared_ptr<GameStorageFns> inner) : _inner(std::move(inner)) {}
+  explicit TestStorage(std::shared_ptr<GameStore> inner)
+      : ForwardingGameStore(*inner), _inner(std::move(inner)) {}
 
-  std::vector<ShotRecord> loadShots() override { return _inner->loadShots(); }
-  std::vector<StonePosition> loadStonePositions() override {
+  std::vector<StonePosition> loadStonePositions(bool strict = false) override {
     ++positionLoads;
     if (failLoads) throw StorageError("stones.json is locked");
-    return _inner->loadStonePositions();
+    return ForwardingGameStore::loadStonePositions(strict);
   }
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
     ++positionLoads;
     if (failLoads) throw StorageError("stones.json is locked");
-    return _inner->loadStonePositionsOfGame(gameId);
+    return ForwardingGameStore::loadStonePositionsOfGame(gameId);
   }
-  std::vector<EndScore> loadEndScores() override { return _inner->loadEndScores(); }
   void addShot(const ShotRecord& shot) override {
     if (failWrites) throw StorageError("disk full");
-    _inner->addShot(shot);
-  }
-  void deleteShot(const QString& g, std::int64_t e, std::int64_t s) override {
-    _inner->deleteShot(g, e, s);
-  }
-  void addStonePositions(const std::vector<StonePosition>& p) override {
-    _inner->addStonePositions(p);
-  }
-  void replaceStonePositions(const QString& g, std::int64_t e, std::int64_t s,
-                             const std::vector<StonePosition>& p) override {
-    _inner->replaceStonePositions(g, e, s, p);
-  }
-  void upsertEndScore(const EndScore& s) override { _inner->upsertEndScore(s); }
-  void deleteEndScore(const QString& g, std::int64_t e) override { _inner->deleteEndScore(g, e); }
-  void updateGame(const Game& g) override { _inner->updateGame(g); }
-  void saveActiveLineups(const QString& g, const ClassicLineups& l) override {
-    _inner->saveActiveLineups(g, l);
-  }
-  std::optional<ClassicLineups> loadActiveLineups(const QString& g) override {
-    return _inner->loadActiveLineups(g);
+    ForwardingGameStore::addShot(shot);
   }
 
   int positionLoads = 0;
@@ -176,7 +158,7 @@ class TestStorage : public GameStorageFns {
   bool failWrites = false;
 
  private:
-  std::shared_ptr<GameStorageFns> _inner;
+  std::shared_ptr<GameStore> _inner;
 };
 
 // The game stored in a temporary data folder with the discipline's store.
@@ -185,19 +167,19 @@ class ReviewData {
   explicit ReviewData(bool mixedDoubles) : mixedDoubles(mixedDoubles) {
     const ReviewGame g = reviewGame(mixedDoubles);
     game = g.game;
-    std::shared_ptr<GameStorageFns> inner;
+    std::shared_ptr<GameStore> inner;
     if (mixedDoubles) {
       _dm = std::make_unique<LocalStorageDm>(DataPaths(_dir.path()), _prefs);
       _dm->addGame(g.game);
       for (const ShotRecord& s : g.shots) _dm->addShot(s);
       _dm->addStonePositions(g.positions);
-      inner = std::make_shared<DmStorageFns>(*_dm);
+      inner = borrowedStore(*_dm);
     } else {
       _classic = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
       _classic->addGame(g.game);
       for (const ShotRecord& s : g.shots) _classic->addShot(s);
       _classic->addStonePositions(g.positions);
-      inner = std::make_shared<ClassicStorageFns>(*_classic);
+      inner = borrowedStore(*_classic);
     }
     storage = std::make_shared<TestStorage>(inner);
   }

@@ -10,7 +10,7 @@
 #include "screens/shell/navigation_bar.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/home/home_screen.h"
-#include "screens/shell/tab_stand_ins.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/teams/dm_team_dialog.h"
 #include "screens/teams/player_card.h"
 #include "screens/teams/team_builder_screen.h"

@@ -2,10 +2,9 @@
 #include "json/json.h"
 #include "models/dm_active_lineup.h"
 #include "platform/clock.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "services/export/export_service.h"
 #include "services/export/shots_csv.h"
-#include "services/sync/sync_applying.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
@@ -85,7 +84,6 @@ class ExportServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(_dir.isValid());
-    setSyncApplying(false);
     ASSERT_TRUE(QDir(_dir.path()).mkdir("tmp"));
     const DataPaths paths = DataPaths(_dir.path()).withTempRoot(_dir.path() + "/tmp");
     _classic = std::make_unique<LocalStorage>(paths, _prefs);

@@ -1,5 +1,5 @@
 #include "golden.h"
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "services/export/shots_csv.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"

@@ -9,6 +9,7 @@
 #include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,7 +37,8 @@ int import(const QString& dir, const QString& document, long limitMb) {
     const DataPaths paths(dir);
     JsonFilePreferenceStore prefs(paths.preferencesFile());
     LocalStorage store(paths, prefs);
-    const ImportResult r = store.importAllDataFromJsonString(text);
+    LocalStorageDm doubleMixed(paths, prefs);
+    const ImportResult r = store.importAllDataFromJsonString(text, doubleMixed);
     std::printf("imported %d %d %d %d\n", r.teams, r.games, r.shots, r.stones);
     return 0;
   } catch (const std::bad_alloc&) {

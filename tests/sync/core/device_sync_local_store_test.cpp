@@ -66,7 +66,7 @@ TEST_P(DeviceStoreTest, ApplyingAGameReplacesExactlyItsRecords) {
                                                         std::nullopt, std::nullopt}
                                              .toJson())
                            : json::parse(R"({"red":[{"firstName":"A","lastName":"B","positionNumber":1}]})");
-  CloudSyncService::instance().resetAutoSyncRequests();
+  _changes.clear();
   device().applyEntity(gameEntity("a", pulled));
   EXPECT_EQ(gameIdsOf(tables().loadShots(true)), (QStringList{"b", "b", "b", "a", "a", "a", "a"}));
   EXPECT_EQ(gameIdsOf(tables().loadStonePositions(true)), (QStringList{"b", "b", "b", "a"}));
@@ -78,7 +78,7 @@ TEST_P(DeviceStoreTest, ApplyingAGameReplacesExactlyItsRecords) {
   const SyncEntities all = device().snapshot();
   EXPECT_EQ(all.find("game:a")->shots(), 4);
   EXPECT_EQ(uploads(), 0);
-  EXPECT_FALSE(syncApplying());
+  EXPECT_FALSE(marked());
 }
 
 TEST_P(DeviceStoreTest, PackageWithoutShotsLeavesTheGameWithoutShots) {
@@ -112,7 +112,7 @@ TEST_P(DeviceStoreTest, DeletingAGameKeyRemovesItFromBothDisciplines) {
   _classic->saveGames({Game::fromJson(package("g", 0, 0))});
   _dm->saveGames({Game::fromJson(package("g", 0, 0))});
   storeGame("other", 1);
-  CloudSyncService::instance().resetAutoSyncRequests();
+  _changes.clear();
   device().deleteEntity("game:g");
   EXPECT_TRUE(_classic->loadGames(true).size() + _dm->loadGames(true).size() == 1u);
   EXPECT_TRUE(_classic->getTombstoneDeletedGameIds().contains("g"));
@@ -173,7 +173,7 @@ TEST_P(DeviceStoreTest, KindMustMatchTheKey) {
   } catch (const json::FormatError& e) {
     EXPECT_EQ(e.message(), "Kind does not match the key");
   }
-  EXPECT_FALSE(syncApplying());
+  EXPECT_FALSE(marked());
 }
 
 TEST_P(DeviceStoreTest, AGameDeletedAndPulledAgainIsNoLongerATombstone) {

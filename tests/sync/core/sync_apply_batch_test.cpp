@@ -19,9 +19,18 @@ struct Device {
   std::map<QString, int> saves;
   QString failing;
 
+  test::StoreChangeLog changes;
+
   Device() {
     classic = std::make_unique<LocalStorage>(DataPaths(dir.path()), prefs);
     dm = std::make_unique<LocalStorageDm>(DataPaths(dir.path()), prefs);
+    changes.watch(classic->changes());
+    changes.watch(dm->changes());
+  }
+
+  // Whether a store's writes are still marked as the synchronisation's.
+  [[nodiscard]] bool marked() const {
+    return classic->changes().syncWrites() || dm->changes().syncWrites();
   }
 
   void count(const QString& list) {
@@ -191,7 +200,7 @@ TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
     if (list.endsWith(":teams") || list.endsWith(":lineups")) continue;
     EXPECT_EQ(count, 1) << list.toStdString();
   }
-  EXPECT_FALSE(syncApplying());
+  EXPECT_FALSE(single.marked() || batch.marked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ApplyBatchTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
@@ -220,13 +229,12 @@ TEST_P(FailingListTest, FailsThePassWithTheFlagClearAndNoUpload) {
     data["name"] = "Changed";
     ops.push_back(SyncApplyOp::write(LocalEntity(e.key, e.kind, e.discipline, data)));
   }
-  setSyncApplying(false);
-  CloudSyncService::instance().resetAutoSyncRequests();
+  d.changes.clear();
   d.failing = GetParam();
   EXPECT_THROW((void)DeviceSyncLocalStore(d.stores(), nullptr).applyEntities(ops),
                SyncStorageException);
-  EXPECT_FALSE(syncApplying());
-  EXPECT_EQ(CloudSyncService::instance().autoSyncRequests(), 0);
+  EXPECT_FALSE(d.marked());
+  EXPECT_EQ(d.changes.uploads(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

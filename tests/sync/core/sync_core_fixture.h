@@ -1,13 +1,12 @@
 #pragma once
 
-#include "services/sync/cloud_sync_service.h"
 #include "services/sync/core/device_sync_local_store.h"
 #include "services/sync/core/sync_stores.h"
-#include "services/sync/sync_applying.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/store_change_log.h"
 #include "support/sync_fixture_data.h"
 
 #include <QDir>
@@ -27,21 +26,22 @@ class SyncCoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(_dir.isValid());
-    setSyncApplying(false);
-    CloudSyncService::instance().resetAutoSyncRequests();
     _classic = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
     _dm = std::make_unique<LocalStorageDm>(DataPaths(_dir.path()), _prefs);
+    _changes.watch(_classic->changes());
+    _changes.watch(_dm->changes());
     _stores = SyncStores::of(*_classic, *_dm);
   }
-  void TearDown() override { setSyncApplying(false); }
 
   [[nodiscard]] DeviceSyncLocalStore device() { return DeviceSyncLocalStore(_stores, &_cache); }
   // A store that computes every digest afresh.
   [[nodiscard]] DeviceSyncLocalStore uncached() { return DeviceSyncLocalStore(_stores, nullptr); }
 
   [[nodiscard]] QString path(const QString& name) const { return _dir.path() + "/" + name; }
-  [[nodiscard]] static std::int64_t uploads() {
-    return CloudSyncService::instance().autoSyncRequests();
+  [[nodiscard]] std::int64_t uploads() const { return _changes.uploads(); }
+  // Whether a store's writes are still marked as the synchronisation's.
+  [[nodiscard]] bool marked() const {
+    return _classic->changes().syncWrites() || _dm->changes().syncWrites();
   }
 
   // Every file of the folder and every preference, as text.
@@ -73,6 +73,7 @@ class SyncCoreFixture : public ::testing::Test {
 
   QTemporaryDir _dir;
   MemoryPreferenceStore _prefs;
+  StoreChangeLog _changes;
   std::unique_ptr<LocalStorage> _classic;
   std::unique_ptr<LocalStorageDm> _dm;
   SyncStores _stores;

@@ -62,7 +62,8 @@ class SlowTransport final : public SyncTransport {
       stall->setSingleShot(true);
       stall->start(2s);
       _stalls.push_back(stall);
-      co_await qCoro(stall.get(), &QTimer::timeout);
+      // The timer's own awaiter: the signal awaiter would bind timeout()'s private argument.
+      co_await stall.get();
     }
     ++reportsEnded;
   }

@@ -1,4 +1,3 @@
-#include "services/sync/sync_applying.h"
 #include "support/sync_fixture_data.h"
 #include "support/two_device_harness.h"
 
@@ -89,7 +88,6 @@ const QString kNetwork = syncresult::network;
 class TwoDeviceFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    setSyncApplying(false);
     backend.getPageSize = 2;
     storeFixture(SyncFixtureGenerator(11).make(shape(11)), a.classic(), a.dm());
     storeFixture(SyncFixtureGenerator(29).make(shape(29)), b.classic(), b.dm());

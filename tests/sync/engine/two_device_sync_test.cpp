@@ -1,5 +1,4 @@
 #include "models/legacy_team_id.h"
-#include "services/sync/sync_applying.h"
 #include "services/sync/sync_keys.h"
 #include "support/sync_fixture_data.h"
 #include "support/two_device_harness.h"
@@ -57,7 +56,6 @@ SyncFixtureShape smallShape(int games, int dmEvery) {
 template <class Base>
 class TwoDevicesOf : public Base {
  protected:
-  void SetUp() override { setSyncApplying(false); }
 
   // Both devices and the back end hold the same keys with equal digests, none dirty.
   void expectConverged() {

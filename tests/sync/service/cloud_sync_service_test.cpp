@@ -6,7 +6,9 @@
 #include "platform/memory_secret_store.h"
 #include "services/auth/auth_service.h"
 #include "services/sync/core/sync_state.h"
-#include "services/sync/sync_applying.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/store_changes.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
@@ -101,12 +103,13 @@ TEST(CloudSyncLastSync, RunsWithAResultWordChangeNothing) {
   EXPECT_FALSE(rig.env.preferences.containsKey(CloudSyncService::kLastSyncKey));
 }
 
-TEST(CloudSyncTrigger, StoreWritesArmTheTimersExceptWhileSyncApplies) {
+TEST(CloudSyncTrigger, StoreWritesArmTheTimersExceptTheSynchronisationsOwn) {
   ServiceRig rig;
   rig.start(kOld);
   awaitTask(rig.context->auth().load());
   {
-    SyncApplyingScope applying;
+    const StoreChanges::SyncWrites classicMarked(rig.env.store->changes());
+    const StoreChanges::SyncWrites dmMarked(rig.env.dmStore->changes());
     rig.storeData(1);
   }
   EXPECT_FALSE(rig.sync().wired());
@@ -114,6 +117,43 @@ TEST(CloudSyncTrigger, StoreWritesArmTheTimersExceptWhileSyncApplies) {
   rig.storeData(2);
   testing::settle();
   EXPECT_EQ(rig.env.clock.pendingCount(), 2);
+}
+
+TEST(CloudSyncTrigger, EveryStoreChangeButTheSynchronisationsOwnAsksForAnUpload) {
+  ServiceRig rig;
+  rig.start(std::nullopt);
+  awaitTask(rig.context->auth().load());
+  LocalStorage& classic = *rig.env.store;
+  LocalStorageDm& dm = *rig.env.dmStore;
+
+  classic.addGame(Game{.id = "c"});
+  dm.addGame(Game{.id = "d"});
+  {
+    const StoreChanges::SyncWrites classicMarked(classic.changes());
+    const StoreChanges::SyncWrites dmMarked(dm.changes());
+    classic.deleteGame("c");
+    dm.saveTournaments({});
+  }
+  // Settings and deletion records are not synchronised data.
+  classic.saveLocale("en");
+  classic.markGameDeleted("x");
+  dm.deleteGame("d");  // five lists written, five requests
+  EXPECT_EQ(rig.sync().autoSyncRequests(), 7);
+  // Signed out: nothing was armed, and nothing behind the scheduler was made.
+  EXPECT_FALSE(rig.sync().wired());
+  EXPECT_EQ(rig.env.clock.pendingCount(), 0);
+}
+
+TEST(CloudSyncTrigger, StopsListeningWhenItGoes) {
+  ServiceRig rig;
+  rig.start(std::nullopt);
+  awaitTask(rig.context->auth().load());
+  rig.env.store->addGame(Game{.id = "a"});
+  EXPECT_EQ(rig.sync().autoSyncRequests(), 1);
+  rig.context.reset();
+  // A write after the service is gone reaches no listener.
+  rig.env.store->addGame(Game{.id = "b"});
+  EXPECT_EQ(rig.env.store->loadGames().size(), 2u);
 }
 
 // ---- account switch decisions

@@ -1,7 +1,7 @@
 // The practice games: what each scenario holds, the stone layouts, and the in-memory store.
 #include "tutorial/scenario/tutorial_scenario.h"
 
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QRegularExpression>
 

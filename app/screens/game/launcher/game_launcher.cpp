@@ -2,8 +2,7 @@
 
 #include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen.h"
-#include "screens/game/storage_fns/classic_storage_fns.h"
-#include "screens/game/storage_fns/dm_storage_fns.h"
+#include "storage/game_store.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "screens/review/review_screen.h"
 #include "services/export/export_service.h"
@@ -105,7 +104,7 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
   std::unique_ptr<PageRoute> route;
   if (isDm) {
     route = DmGameScreen::route(
-        {.storage = std::make_shared<DmStorageFns>(dmStoreOf(context.env)),
+        {.storage = borrowedStore(dmStoreOf(context.env)),
          .isSandbox = false,
          .fromSummary = options.fromSummary,
          .game = std::move(game),
@@ -120,7 +119,7 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
     params.blankTransfersHammer = false;
     params.fromSummary = options.fromSummary;
     params.isSandbox = false;
-    params.storage = std::make_shared<ClassicStorageFns>(classicStoreOf(context.env));
+    params.storage = borrowedStore(classicStoreOf(context.env));
     route = GameScreen::route(std::move(params), liveEnv(context.env));
   }
   RouteFuture<std::any> closed = navigator->push(std::move(route));
@@ -141,7 +140,7 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bo
   if (isDm) {
     inputs.teams = {pairs.first.toClassic(), pairs.second.toClassic()};
     inputs.gameType = QStringLiteral("double_mixed");
-    inputs.storageFns = std::make_shared<DmStorageFns>(dmStoreOf(context.env));
+    inputs.storageFns = borrowedStore(dmStoreOf(context.env));
     SnackBars* snackBars = context.env.snackBars;
     inputs.reviewBuilder = [game, snackBars](const SummaryReviewArgs& args) -> QWidget* {
       return new DmGameReviewScreen({.game = game,

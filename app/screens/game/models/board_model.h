@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/game/models/board_reports.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -1,7 +1,7 @@
 #include "screens/game/models/dm_static_stone.h"
 
 #include "models/stone_position.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/dm_guard_placement.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QSizeF>
 #include <QString>

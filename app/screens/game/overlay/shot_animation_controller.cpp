@@ -1,7 +1,7 @@
 #include "screens/game/overlay/shot_animation_controller.h"
 
 #include "screens/game/overlay/frame_clock.h"
-#include "screens/game/utils/trajectory_math.h"
+#include "sheet/trajectory_math.h"
 
 #include <QLineF>
 

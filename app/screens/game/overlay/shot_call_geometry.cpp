@@ -1,7 +1,7 @@
 #include "screens/game/overlay/shot_call_geometry.h"
 
-#include "screens/game/utils/sheet_geometry.h"
-#include "screens/game/utils/trajectory_math.h"
+#include "sheet/sheet_geometry.h"
+#include "sheet/trajectory_math.h"
 
 #include <algorithm>
 #include <cmath>

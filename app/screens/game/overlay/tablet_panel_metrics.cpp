@@ -1,6 +1,6 @@
 #include "screens/game/overlay/tablet_panel_metrics.h"
 
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,8 +1,8 @@
 #include "screens/game/rules/delivery_tracker.h"
 
 #include "models/shot_record.h"
-#include "screens/game/utils/sheet_geometry.h"
-#include "screens/game/utils/shot_point_meters.h"
+#include "sheet/sheet_geometry.h"
+#include "sheet/shot_point_meters.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "screens/game/widgets/dm_board_painter.h"
 
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 namespace brumora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/utils/stone_shift.h"
+#include "sheet/stone_shift.h"
 
 #include <QColor>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "l10n/app_locale.h"
 #include "screens/game/overlay/animation_frame_clock.h"
 #include "screens/game/overlay/tablet_panel_metrics.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "screens/game/widgets/shot_call_overlay.h"

@@ -1,7 +1,7 @@
 #include "screens/review/board/review_replay.h"
 
 #include "screens/game/overlay/shot_animation_controller.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 #include "screens/review/core/review_replay_plan.h"
 #include "screens/review/core/review_stone_shifts.h"
 #include "tutorial/tutorial_controller.h"

@@ -2,9 +2,9 @@
 
 #include "models/game.h"
 #include "models/shot_record.h"
+#include "models/dm_power_play.h"
 #include "models/stone_position.h"
-#include "screens/game/models/dm_power_play.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "screens/game/overlay/shot_call_geometry.h"
 #include "screens/game/overlay/tablet_panel_metrics.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 namespace brumora {
 

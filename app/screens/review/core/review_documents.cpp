@@ -1,7 +1,7 @@
 #include "screens/review/core/review_documents.h"
 
 #include "models/shot_record.h"
-#include "screens/game/utils/recording_frame.h"
+#include "sheet/recording_frame.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "json/json.h"
-#include "screens/game/utils/stone_shift.h"
+#include "sheet/stone_shift.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "screens/review/core/review_replay_plan.h"
 
 #include "models/shot_record.h"
-#include "screens/game/utils/trajectory_math.h"
+#include "sheet/trajectory_math.h"
 #include "screens/review/core/review_stone_shifts.h"
 
 #include <algorithm>

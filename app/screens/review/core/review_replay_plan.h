@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/game/overlay/shot_animation_controller.h"
-#include "screens/game/utils/stone_shift.h"
+#include "sheet/stone_shift.h"
 
 #include <QList>
 #include <QPointF>

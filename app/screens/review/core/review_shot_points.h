@@ -1,7 +1,7 @@
 #pragma once
 
 #include "json/json.h"
-#include "screens/game/utils/recording_frame.h"
+#include "sheet/recording_frame.h"
 
 #include <QPointF>
 

@@ -2,7 +2,7 @@
 
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 #include "screens/review/core/review_documents.h"
 
 #include <algorithm>

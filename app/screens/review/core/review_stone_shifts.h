@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/game/utils/recording_frame.h"
-#include "screens/game/utils/stone_shift.h"
+#include "sheet/recording_frame.h"
+#include "sheet/stone_shift.h"
 #include "screens/review/core/review_shot_points.h"
 
 #include <QPointF>

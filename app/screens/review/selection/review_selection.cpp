@@ -1,6 +1,6 @@
 #include "screens/review/selection/review_selection.h"
 
-#include "screens/game/models/dm_power_play.h"
+#include "models/dm_power_play.h"
 #include "screens/review/core/dm_default_static_stones.h"
 
 #include <algorithm>

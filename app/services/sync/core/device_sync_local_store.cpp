@@ -3,7 +3,6 @@
 #include "models/legacy_team_id.h"
 #include "services/sync/core/sync_apply_pass.h"
 #include "services/sync/core/sync_storage_exception.h"
-#include "services/sync/sync_applying.h"
 #include "services/sync/sync_keys.h"
 #include "storage/local_storage.h"
 
@@ -27,18 +26,12 @@ void DeviceGameWriter::apply(const QString& id, const json::Object& package) {
   (dm ? stores.doubleMixed : stores.classic) = _tables;
   const LocalEntity entity(SyncKeys::game(id), SyncKind::game, _tables.discipline, package);
   const PreparedStep step = prepareStep(stores, SyncApplyOp::write(entity));
-  DeviceSyncLocalStore::_applying([&] { writeSteps(stores, {&step}); });
+  _tables.writeAsSync([&] { writeSteps(stores, {&step}); });
 }
 
 DeviceSyncLocalStore::DeviceSyncLocalStore(SyncStores stores, SyncDigestCache* cache)
     : _stores(std::move(stores)), _cache(cache) {}
 
-DeviceSyncLocalStore::DeviceSyncLocalStore() : DeviceSyncLocalStore(SyncStores::device()) {}
-
-void DeviceSyncLocalStore::_applying(const std::function<void()>& work) {
-  const SyncApplyingScope scope;
-  work();
-}
 
 SyncEntities DeviceSyncLocalStore::snapshot() { return snapshot(nullptr); }
 
@@ -53,14 +46,14 @@ SyncEntities DeviceSyncLocalStore::snapshot(SyncCollectTimes* times) {
 }
 
 void DeviceSyncLocalStore::applyEntity(const LocalEntity& entity) {
-  _applying([&] {
+  _stores.writeAsSync([&] {
     const PreparedStep step = prepareStep(_stores, SyncApplyOp::write(entity));
     writeSteps(_stores, {&step});
   });
 }
 
 void DeviceSyncLocalStore::deleteEntity(const QString& key) {
-  _applying([&] {
+  _stores.writeAsSync([&] {
     const PreparedStep step = prepareStep(_stores, SyncApplyOp::remove(key));
     writeSteps(_stores, {&step});
   });
@@ -82,7 +75,7 @@ SyncApplyOutcome DeviceSyncLocalStore::applyEntities(const std::vector<SyncApply
   for (const PreparedStep& s : prepared) steps.push_back(&s);
   if (steps.empty()) return outcome;
   try {
-    _applying([&] { writeSteps(_stores, steps); });
+    _stores.writeAsSync([&] { writeSteps(_stores, steps); });
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }

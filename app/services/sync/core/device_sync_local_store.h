@@ -27,8 +27,6 @@ class DeviceSyncLocalStore : public SyncLocalStore {
  public:
   explicit DeviceSyncLocalStore(SyncStores stores,
                                 SyncDigestCache* cache = &SyncDigestCache::shared());
-  // Over the application's stores.
-  DeviceSyncLocalStore();
 
   [[nodiscard]] SyncEntities snapshot() override;
   void applyEntity(const LocalEntity& entity) override;
@@ -38,9 +36,6 @@ class DeviceSyncLocalStore : public SyncLocalStore {
 
   // `snapshot` with where its time went.
   [[nodiscard]] SyncEntities snapshot(SyncCollectTimes* times);
-
-  // Sets `syncApplying` around `work` and puts its previous value back, also when it throws.
-  static void _applying(const std::function<void()>& work);
 
  private:
   SyncStores _stores;

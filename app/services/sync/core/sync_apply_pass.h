@@ -30,7 +30,7 @@ struct PreparedStep {
 [[nodiscard]] PreparedStep prepareStep(const SyncStores& stores, const SyncApplyOp& op);
 
 // The write half: every list the steps change written once, with the stores' deletion records
-// edited as the steps would one by one. The caller sets `syncApplying`. Throws what the stores
+// edited as the steps would one by one. The caller marks the writes as the synchronisation's. Throws what the stores
 // throw.
 void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps);
 

@@ -32,7 +32,8 @@ struct SyncApplyOutcome {
 };
 
 // The device side of synchronisation. All operations finish before they return; writes are made
-// with `syncApplying` set, so the stores ask for no upload, and put its value back in every case.
+// as the synchronisation's own (StoreChanges::SyncWrites), so they ask for no upload, and the
+// marker is lifted again in every case.
 class SyncLocalStore {
  public:
   virtual ~SyncLocalStore() = default;

@@ -62,6 +62,7 @@ GameTables GameTables::classic(LocalStorage& store) {
     store.saveGameActiveLineups(gameId, classicLineupsFromJson(lineups));
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteGameActiveLineups(gameId); };
+  t.changes = &store.changes();
   return t;
 }
 
@@ -86,6 +87,7 @@ GameTables GameTables::doubleMixed(LocalStorageDm& store) {
     store.saveDmActiveLineup(gameId, DmActiveLineup::fromJson(lineup));
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteDmActiveLineup(gameId); };
+  t.changes = &store.changes();
   return t;
 }
 
@@ -166,6 +168,15 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorageDm& doubleMixed) {
   return s;
 }
 
-SyncStores SyncStores::device() { return of(LocalStorage::instance(), LocalStorageDm::instance()); }
+void GameTables::writeAsSync(const std::function<void()>& work) const {
+  std::optional<StoreChanges::SyncWrites> marked;
+  if (changes != nullptr) marked.emplace(*changes);
+  work();
+}
+
+void SyncStores::writeAsSync(const std::function<void()>& work) const {
+  doubleMixed.writeAsSync([&] { classic.writeAsSync(work); });
+}
+
 
 }  // namespace brumora

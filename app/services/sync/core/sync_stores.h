@@ -9,7 +9,7 @@
 #include "models/tactic_board.h"
 #include "models/team.h"
 #include "models/tournament.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QString>
 #include <QStringView>
@@ -22,6 +22,7 @@ namespace brumora {
 
 class LocalStorage;
 class LocalStorageDm;
+class StoreChanges;
 
 // What synchronisation reads and writes of one discipline's store. Every operation is the store's
 // own; saves rewrite the whole list and throw on failure. Tests wrap single operations.
@@ -46,6 +47,11 @@ struct GameTables {
   // Stores lineups given in the form `readLineups` answers.
   std::function<void(const QString& gameId, const json::Object& lineups)> saveLineups;
   std::function<void(const QString& gameId)> deleteLineups;
+  // The change notices of the store behind these tables; null for tables over single operations.
+  StoreChanges* changes = nullptr;
+
+  // Runs `work` with the store's writes marked as the synchronisation's own, also when it throws.
+  void writeAsSync(const std::function<void()>& work) const;
 
   [[nodiscard]] static GameTables classic(LocalStorage& store);
   [[nodiscard]] static GameTables doubleMixed(LocalStorageDm& store);
@@ -84,9 +90,11 @@ struct SyncStores {
   // Keeps the deletion records both disciplines share.
   LocalStorage* records = nullptr;
 
+  // Runs `work` with the writes of both stores marked as the synchronisation's own (see
+  // StoreChanges::SyncWrites), also when it throws.
+  void writeAsSync(const std::function<void()>& work) const;
+
   [[nodiscard]] static SyncStores of(LocalStorage& classic, LocalStorageDm& doubleMixed);
-  // The application's stores.
-  [[nodiscard]] static SyncStores device();
 };
 
 extern template struct TeamTable<Team>;

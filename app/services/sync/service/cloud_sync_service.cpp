@@ -9,10 +9,10 @@
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/sync_scheduler.h"
 #include "services/sync/sync_api_v3.h"
-#include "services/sync/sync_applying.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/preference_store.h"
+#include "storage/store_changes.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -119,9 +119,16 @@ CloudSyncService::Wiring::Wiring(CloudSyncService& s)
           .onRevision = [&s] { s._bumpRevision(); },
           .clock = s._deps.clock}) {}
 
-CloudSyncService::CloudSyncService(CloudSyncServiceDeps deps) : _deps(std::move(deps)) {}
+CloudSyncService::CloudSyncService(CloudSyncServiceDeps deps) : _deps(std::move(deps)) {
+  for (StoreChanges* changes : {&_deps.classicStore.changes(), &_deps.dmStore.changes()}) {
+    _watched.emplace_back(changes, changes->subscribe([this](const StoreChange& change) { storeChanged(change); }));
+  }
+}
 
-CloudSyncService::~CloudSyncService() { *_alive = false; }
+CloudSyncService::~CloudSyncService() {
+  *_alive = false;
+  for (const auto& [changes, subscription] : _watched) changes->unsubscribe(subscription);
+}
 
 void CloudSyncService::init() {
   const std::optional<qint64> seconds = _deps.preferences.getInt(kLastSyncKey);
@@ -163,8 +170,11 @@ void CloudSyncService::_markSynced() {
   _deps.preferences.setInt(kLastSyncKey, t.toMSecsSinceEpoch() / 1000);
 }
 
+void CloudSyncService::storeChanged(const StoreChange& change) noexcept {
+  if (!change.bySync) triggerAutoSync();
+}
+
 void CloudSyncService::triggerAutoSync() noexcept {
-  if (syncApplying()) return;
   ++_localWrites;
   // Signed out for sure: nothing to arm, and nothing needs making.
   if (_deps.auth.isLoaded() && !_deps.auth.isLoggedIn()) return;

@@ -10,8 +10,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace brumora {
 
@@ -22,6 +25,8 @@ class LegacySync;
 class LocalStorage;
 class LocalStorageDm;
 class PreferenceStore;
+class StoreChanges;
+struct StoreChange;
 class SyncScheduler;
 class SyncDigestCache;
 
@@ -44,25 +49,32 @@ struct CloudSyncServiceDeps {
   SyncDigestCache* digestCache = nullptr;
 };
 
-// The one object through which the program asks for synchronisation and learns about it: stores
-// call `triggerAutoSync` after their writes, start-up, resume, sign-in and "Sync Now" start runs,
-// and screens listen to the five observable values. The scheduler, engine, transport, stores and
-// guard behind it are made at their first use.
+// The one object through which the program asks for synchronisation and learns about it: it
+// listens to both stores' change notices and asks for an upload after every write of the user's,
+// start-up, resume, sign-in and "Sync Now" start runs, and screens listen to the five observable
+// values. The scheduler, engine, transport, stores and guard behind it are made at their first
+// use.
 class CloudSyncService {
  public:
   static inline const QString kLastSyncKey = QStringLiteral("cloud_last_sync_timestamp");
   static inline const QString kTransferAcceptedKey = QStringLiteral("sync_account_transfer_ok");
 
+  // Starts listening to both stores' change notices; the stores must outlive the service.
   explicit CloudSyncService(CloudSyncServiceDeps deps);
+  // Stops listening to the stores.
   ~CloudSyncService();
   CloudSyncService(const CloudSyncService&) = delete;
   CloudSyncService& operator=(const CloudSyncService&) = delete;
 
   // Restores `lastSyncAt` from its preference; makes nothing else. Preference failures throw.
   void init();
-  // After every store write of synchronised data; nothing while `syncApplying` is set. Returns
-  // at once and never throws.
+  // One change of a store: asks for an upload unless the write was the synchronisation's own.
+  void storeChanged(const StoreChange& change) noexcept;
+  // Asks for an automatic upload (arms the scheduler's timers when an account may be signed in).
+  // Returns at once and never throws.
   void triggerAutoSync() noexcept;
+  // Upload requests since the service was made: store writes of the user's in this process.
+  [[nodiscard]] std::int64_t autoSyncRequests() const { return _localWrites; }
   // A run; a good one marks the time. Fails only when the state file cannot be saved.
   [[nodiscard]] QCoro::Task<SyncReport> syncNow();
   // `syncNow` without waiting (start-up, sign-in); a failure is only logged.
@@ -124,6 +136,7 @@ class CloudSyncService {
   std::int64_t _localWrites = 0;
   Link _link{*this};
   std::unique_ptr<Wiring> _wiring;
+  std::vector<std::pair<StoreChanges*, std::uint64_t>> _watched;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -2,7 +2,7 @@
 
 #include "screens/game/overlay/animation_frame_clock.h"
 #include "screens/game/overlay/frame_clock.h"
-#include "screens/game/utils/trajectory_math.h"
+#include "sheet/trajectory_math.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "screens/game/overlay/shot_call_geometry.h"
 
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "screens/game/overlay/shot_point_resolve.h"
 
-#include "screens/game/utils/recording_frame.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/recording_frame.h"
+#include "sheet/sheet_geometry.h"
 
 #include <gtest/gtest.h>
 

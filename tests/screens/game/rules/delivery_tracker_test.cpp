@@ -2,7 +2,7 @@
 
 #include "json/json.h"
 #include "models/shot_record.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QTimeZone>
 

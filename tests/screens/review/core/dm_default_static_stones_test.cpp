@@ -6,7 +6,7 @@
 
 #include "models/game.h"
 #include "models/shot_record.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 
 namespace brumora {
 namespace {

@@ -3,7 +3,7 @@
 #include "json/json.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "screens/game/utils/stone_shift.h"
+#include "sheet/stone_shift.h"
 
 #include <QPointF>
 #include <QSizeF>

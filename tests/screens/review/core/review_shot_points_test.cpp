@@ -1,7 +1,7 @@
 #include "screens/review/core/review_shot_points.h"
 
 #include "review_fixtures.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 #include "screens/review/core/review_documents.h"
 
 #include <gtest/gtest.h>

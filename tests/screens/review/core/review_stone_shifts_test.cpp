@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "review_fixtures.h"
-#include "screens/game/utils/sheet_geometry.h"
+#include "sheet/sheet_geometry.h"
 #include "screens/review/core/review_documents.h"
 
 namespace brumora {

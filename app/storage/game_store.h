@@ -1,0 +1,98 @@
+#pragma once
+
+#include "models/game_discipline.h"
+#include "storage/lineup_codec.h"
+
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+struct DmActiveLineup;
+struct EndScore;
+struct Game;
+struct ShotRecord;
+struct StonePosition;
+struct Tournament;
+class StoreChanges;
+
+// What classic and mixed-doubles data share, reached one way: the games of one discipline with
+// their shots, stone positions, end scores and lineups, and its tournaments. Implemented by both
+// device stores, by MemoryGameStore and by ReadOnlyGameStore; whoever opens a screen chooses the
+// store once.
+//
+// Every operation finishes before it returns; failures throw (StorageError, PreferenceError,
+// json::JsonError) and leave what was stored. Successful writes are announced on changes().
+// Loads take `strict`: a strict load raises on a damaged list instead of reading it as empty.
+class GameStore {
+ public:
+  virtual ~GameStore() = default;
+
+  [[nodiscard]] virtual GameDiscipline discipline() const = 0;
+  [[nodiscard]] virtual StoreChanges& changes() = 0;
+
+  virtual std::vector<Game> loadGames(bool strict = false) = 0;
+  virtual void addGame(const Game& game) = 0;
+  // Replaces the stored game with that id; nothing when none is stored.
+  virtual void updateGame(const Game& game) = 0;
+  // Records the deletion, then removes the game, its shots, stone positions, end scores and
+  // lineups.
+  virtual void deleteGame(const QString& gameId) = 0;
+
+  virtual std::vector<ShotRecord> loadShots(bool strict = false) = 0;
+  // The shots of these games only (read leniently).
+  virtual std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) = 0;
+  // Replaces the stored shot of the same game, end and number, else appends.
+  virtual void addShot(const ShotRecord& shot) = 0;
+  // Also removes the stone positions stored after that shot.
+  virtual void deleteShot(const QString& gameId, std::int64_t endNumber,
+                          std::int64_t shotNumber) = 0;
+  // Removes the marker shot a mixed-doubles power play leaves in that end; a classic store holds
+  // none and does nothing.
+  virtual void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) = 0;
+
+  virtual std::vector<StonePosition> loadStonePositions(bool strict = false) = 0;
+  // The positions of one game (read leniently).
+  virtual std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) = 0;
+  // Appends; positions already stored for the same shot stay.
+  virtual void addStonePositions(const std::vector<StonePosition>& positions) = 0;
+  // Drops the positions stored for that game, end and shot and adds `positions`, in one write.
+  virtual void replaceStonePositions(const QString& gameId, std::int64_t endNumber,
+                                     std::int64_t shotNumber,
+                                     const std::vector<StonePosition>& positions) = 0;
+
+  virtual std::vector<EndScore> loadEndScores() = 0;
+  // Replaces the score of the same game and end, else appends.
+  virtual void upsertEndScore(const EndScore& score) = 0;
+  virtual void deleteEndScore(const QString& gameId, std::int64_t endNumber) = 0;
+
+  // A game's lineups in the form of the store's discipline; the other form is neither stored
+  // nor found (saving it does nothing). Damaged lineups read as nothing.
+  virtual std::optional<ClassicLineups> loadActiveLineups(const QString& gameId) = 0;
+  virtual void saveActiveLineups(const QString& gameId, const ClassicLineups& lineups) = 0;
+  virtual std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId) = 0;
+  virtual void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) = 0;
+  virtual void deleteActiveLineups(const QString& gameId) = 0;
+
+  virtual std::vector<Tournament> loadTournaments(bool strict = false) = 0;
+  virtual void addTournament(const Tournament& tournament) = 0;
+  // Replaces the stored tournament with that id; nothing when none is stored.
+  virtual void updateTournament(const Tournament& tournament) = 0;
+  // Records the deletion and removes the tournament; its games stay.
+  virtual void deleteTournament(const QString& tournamentId) = 0;
+  // Removes the tournament and every game of it, as deleteGame does, in one pass.
+  virtual void deleteTournamentWithGames(const QString& tournamentId) = 0;
+};
+
+// A handle on a store that lives elsewhere (the device stores): for screens that keep a shared
+// handle, which then owns nothing.
+[[nodiscard]] inline std::shared_ptr<GameStore> borrowedStore(GameStore& store) {
+  return std::shared_ptr<GameStore>(&store, [](GameStore*) {});
+}
+
+}  // namespace brumora

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "models/game_discipline.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace brumora {
+
+// The stored list a write changed.
+enum class StoreList {
+  games,
+  shots,
+  stonePositions,
+  endScores,
+  lineups,
+  tournaments,
+  teams,
+  tacticBoards,
+};
+
+// One successful write of a store.
+struct StoreChange {
+  GameDiscipline discipline = GameDiscipline::classic;
+  StoreList list = StoreList::games;
+  // The records the write was about, by entity id: the game id for games, shots, stone
+  // positions, end scores and lineups; the tournament id for tournaments; the board id for
+  // tactics boards. Empty when the write replaced the list as a whole (a save of the whole list,
+  // clearing, every team-list write).
+  QStringList keys;
+  // The write belongs to the synchronisation (made inside a SyncWrites span of the store): it
+  // brings the device in line with the back end and is nothing to upload.
+  bool bySync = false;
+};
+
+// The change notices of one store: after every successful write of a stored list (data file or
+// preference-held list) the store calls each listener once, synchronously, on the writing thread,
+// in the order they subscribed. A failed write announces nothing; settings and deletion records
+// are not announced. Listeners must not throw; one may unsubscribe itself or others while called.
+//
+// This is how layers above the stores (synchronisation, screens) learn of changes: the store
+// knows none of them.
+class StoreChanges {
+ public:
+  using Listener = std::function<void(const StoreChange&)>;
+  using Subscription = std::uint64_t;
+
+  explicit StoreChanges(GameDiscipline discipline) : _discipline(discipline) {}
+  StoreChanges(const StoreChanges&) = delete;
+  StoreChanges& operator=(const StoreChanges&) = delete;
+
+  [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
+
+  // Adds a listener; the answer removes it again.
+  Subscription subscribe(Listener listener);
+  void unsubscribe(Subscription subscription);
+
+  // Tells every listener of a write to `list` about `keys` (see StoreChange::keys).
+  void announce(StoreList list, QStringList keys = {}) const;
+
+  // True inside a SyncWrites span: the store's writes are the synchronisation's own.
+  [[nodiscard]] bool syncWrites() const { return _syncDepth > 0; }
+
+  // Marks the store's writes as the synchronisation's for its lifetime, also when the work in
+  // between throws; spans nest.
+  class SyncWrites {
+   public:
+    explicit SyncWrites(StoreChanges& changes) : _changes(changes) { ++_changes._syncDepth; }
+    ~SyncWrites() { --_changes._syncDepth; }
+    SyncWrites(const SyncWrites&) = delete;
+    SyncWrites& operator=(const SyncWrites&) = delete;
+
+   private:
+    StoreChanges& _changes;
+  };
+
+ private:
+  struct Entry {
+    Subscription id;
+    Listener listener;
+  };
+
+  GameDiscipline _discipline;
+  std::vector<Entry> _listeners;
+  Subscription _nextId = 1;
+  int _syncDepth = 0;
+};
+
+}  // namespace brumora

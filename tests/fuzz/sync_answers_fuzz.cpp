@@ -1,0 +1,56 @@
+// The readers of the synchronisation back end's answers: manifest, get and push bodies, their items
+// and verdicts, and the body of a refused request.
+// Promises: any body gives the items or a json::JsonError; every item read writes an object that
+// reads back to the same item; a refused body keeps at most its first 4 KiB and never shows it.
+
+#include "fuzz/fuzz_target.h"
+#include "services/sync/sync_answers.h"
+#include "services/sync/sync_api_exception.h"
+
+using namespace brumora;
+
+namespace {
+
+void checkItem(const SyncItem& item) {
+  FUZZ_CHECK(SyncItem::fromJson(item.toJson()) == item);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::silenceDiagnostics();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QByteArray body = fuzz::bytesOf(data, size);
+
+  const SyncApiException refused = SyncApiException::fromResponse(500, body);
+  FUZZ_CHECK(refused.bodyLength() == body.size());
+  FUZZ_CHECK(!refused.message() || refused.message()->size() <= SyncApiException::kKeptBodyBytes);
+  (void)refused.toString();
+
+  json::Object answer;
+  try {
+    answer = decodeSyncAnswer(body, "/sync/v3/manifest");
+  } catch (const json::JsonError&) {
+    return 0;
+  }
+  try {
+    SyncAnswerItems items;
+    readSyncAnswerItems(answer, items);
+    for (const SyncItem& item : items.items) checkItem(item);
+  } catch (const json::JsonError&) {
+  }
+  try {
+    (void)readSyncGetRest(answer);
+  } catch (const json::JsonError&) {
+  }
+  try {
+    for (const PushResult& result : readSyncPushResults(answer)) {
+      if (result.server) checkItem(*result.server);
+    }
+  } catch (const json::JsonError&) {
+  }
+  return 0;
+}

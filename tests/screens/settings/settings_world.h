@@ -1,0 +1,136 @@
+#pragma once
+
+#include "screens/auth/sign_in_test_support.h"
+
+#include "l10n/app_locale_provider.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/settings/settings_sync.h"
+#include "screens/shell/animated_tab_body.h"
+#include "screens/shell/main_shell.h"
+#include "screens/shell/main_shell_tabs.h"
+#include "services/privacy/data_sharing_service.h"
+#include "services/theme_service.h"
+#include "ui/snack_bar.h"
+
+#include <QPointer>
+
+namespace brumora::settings_test {
+
+using sign_in_test::pumpUntil;
+using sign_in_test::settle;
+
+// Synchronisation as the test scripts it: runs report what `nextReport` says, or throw.
+class FakeSettingsSync : public SettingsSyncLink {
+  Q_OBJECT
+
+ public:
+  bool running = false;
+  std::optional<QDateTime> lastGood;
+  std::optional<SyncReport> last;
+  SyncReport nextReport{};
+  bool failSave = false;
+  int runs = 0;
+
+  [[nodiscard]] bool syncing() const override { return running; }
+  [[nodiscard]] std::optional<QDateTime> lastSyncAt() const override { return lastGood; }
+  [[nodiscard]] std::optional<SyncReport> lastReport() const override { return last; }
+  QCoro::Task<SyncReport> syncNow() override {
+    ++runs;
+    if (failSave) throw std::runtime_error("the state file could not be saved");
+    finish(nextReport, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
+    co_return nextReport;
+  }
+
+  // A run started elsewhere (the scheduler) begins or ends.
+  void setRunning(bool on) {
+    running = on;
+    Q_EMIT syncingChanged(on);
+  }
+  void finish(const SyncReport& report, const QDateTime& at) {
+    last = report;
+    if (!report.result) lastGood = at;
+    Q_EMIT lastSyncAtChanged();
+  }
+  void requestReset() { Q_EMIT resetRequested(); }
+};
+
+class RecordingSnackBars : public SnackBars {
+ public:
+  QStringList shown;
+  void showSnackBar(SnackBarOptions options) override { shown << options.message; }
+  void hideCurrentSnackBar() override {}
+};
+
+// The real shell over the fake back end, with the Settings tab open.
+struct SettingsWorld : sign_in_test::SignInWorld {
+  QString storedLocale = QStringLiteral("en");
+  AppLocaleProvider locale{LocaleStorageFns{.loadLocale = [this] { return storedLocale; },
+                                            .saveLocale = [this](const QString& code) { storedLocale = code; }}};
+  ThemeService theme{preferences};
+  DataSharingService sharing{DataSharingDeps{.preferences = preferences, .auth = *auth, .http = client}};
+  FakeSettingsSync sync;
+  RecordingSnackBars snackBars;
+  QStringList reportedErrors;
+  int adminPagesMade = 0;
+  QStringList adminIds;
+  QUrl methodology{QStringLiteral("https://brumora.example/guide.pdf")};
+  QPointer<MainShell> shell;
+
+  explicit SettingsWorld(bool signedIn = false, const QString& language = QStringLiteral("en")) {
+    storedLocale = language;
+    locale.loadLocale();
+    if (signedIn) signInWithTelegram();
+  }
+
+  // The shell goes before the services it holds.
+  ~SettingsWorld() {
+    MainShellTabs::setIndex(MainShellTabs::home);
+    navigator().popUntilRoot();
+    settle();
+  }
+
+  SettingsScreen* open(QSize size = {420, 760}) {
+    root.resize(size);
+    MainShellDeps deps{
+        .loadClassicTeams = [](auto done) { done(std::vector<Team>{}); },
+        .loadPredefinedTeams = [](auto done) { done(QList<PredefinedTeam>{}); },
+        .loadDmTeams = [](auto done) { done(std::vector<DmTeam>{}); },
+        .clock = &clock,
+        .snackBars = &snackBars,
+        .locale = &locale,
+        .theme = &theme,
+        .navigator = &navigator(),
+        .signIn = env(),
+        .settings = {.sync = &sync,
+                     .webSiteBase = QStringLiteral("https://brumora.example/"),
+                     .methodologyAddress = methodology,
+                     .adminIds = adminIds,
+                     .adminInspector = [this](std::function<void()>) -> QWidget* {
+                       ++adminPagesMade;
+                       return new QLabel(QStringLiteral("inspector"));
+                     },
+                     .reportError = [this](const QString& error) { reportedErrors << error; }},
+        .closeApplication = [] {},
+        .dataSharing = {.service = &sharing},
+    };
+    auto* made = new MainShell(std::move(deps));
+    shell = made;
+    (void)navigator().push(std::make_unique<PageRoute>(made, QStringLiteral("shell")));
+    MainShellTabs::setIndex(MainShellTabs::settings);
+    settle();
+    return screen();
+  }
+
+  [[nodiscard]] SettingsScreen* screen() const {
+    return shell ? qobject_cast<SettingsScreen*>(shell->tabBody()->tab(MainShellTabs::settings)) : nullptr;
+  }
+
+  // Opens the tab and waits for its first session check to end.
+  SettingsScreen* openChecked(QSize size = {420, 760}) {
+    SettingsScreen* s = open(size);
+    EXPECT_TRUE(pumpUntil([&] { return !s->checking(); }));
+    return s;
+  }
+};
+
+}  // namespace brumora::settings_test

@@ -132,7 +132,7 @@ void runMigration() {
 // The steps after the coordinate migration, the root last.
 bool finishStartup(QWidget* window) {
   bool rootCreated = false;
-  const StartupSequence sequence{
+  StartupSequence sequence{
       .initAdmin =
           [] {
             // Reads the stored token; not waited for.
@@ -160,6 +160,7 @@ bool finishStartup(QWidget* window) {
             rootCreated = true;
           },
   };
+  setSyncSteps(sequence, appContext());
   runStartup(sequence);
   if (rootCreated) {
     // The window is there; the long lists load behind it.

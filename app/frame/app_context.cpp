@@ -16,8 +16,10 @@
 #include "screens/update/version_check_service.h"
 #include "services/auth/auth_service.h"
 #include "services/discipline_service.h"
+#include "frame/cloud_sync_settings_link.h"
+#include "services/sync/service/cloud_sync_service.h"
+#include "services/sync/sync_notifiers.h"
 #include "services/export/export_service.h"
-#include "services/sync/cloud_sync_service.h"
 #include "services/privacy/data_sharing_service.h"
 #include "services/privacy/sensitive_text.h"
 #include "services/privacy/telemetry_service.h"
@@ -64,7 +66,7 @@ ShellLoader<T> deferredLoader(QString what, Load load) {
 }  // namespace
 
 AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
-                       Clock& clock, Hooks hooks)
+                       Clock& clock, Hooks hooks, Backend backend)
     : _preferences(preferences),
       _classicStore(classicStore),
       _dmStore(dmStore),
@@ -77,18 +79,29 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .saveLocale = [&classicStore](const QString& code) { classicStore.saveLocale(code); }})),
       _appearance(std::make_unique<SystemAppearance>()),
       _exports(std::make_unique<ExportService>(classicStore, dmStore, clock)),
-      _sync(std::make_unique<CloudSyncService>()),
       _urlLauncher(std::make_unique<DesktopUrlLauncher>()),
-      _http(std::make_unique<HttpClient>(BackendSettings::fromBuild())),
-      _secrets(std::make_unique<KeychainSecretStore>()),
+      _http(std::make_unique<HttpClient>(backend.settings ? backend.settings()
+                                                          : BackendSettings::fromBuild())),
+      _secrets(backend.secrets != nullptr ? nullptr : std::make_unique<KeychainSecretStore>()),
       _auth(std::make_unique<AuthService>(AuthServiceDeps{
           .preferences = preferences,
-          .secrets = *_secrets,
+          .secrets = backend.secrets != nullptr ? *backend.secrets : *_secrets,
           .http = *_http,
           .launcher = *_urlLauncher,
           .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); }})),
-      _admin(std::make_unique<AdminService>(
-          AdminServiceDeps{.preferences = preferences, .secrets = *_secrets, .http = *_http})),
+      _cloudSync(std::make_unique<CloudSyncService>(CloudSyncServiceDeps{
+          .preferences = preferences,
+          .auth = *_auth,
+          .http = *_http,
+          .classicStore = classicStore,
+          .dmStore = dmStore,
+          .clock = clock,
+          .dataDir = classicStore.paths().dataDir(),
+          .appVersion = AppVersion::current().text()})),
+      _admin(std::make_unique<AdminService>(AdminServiceDeps{
+          .preferences = preferences,
+          .secrets = backend.secrets != nullptr ? *backend.secrets : *_secrets,
+          .http = *_http})),
       _frameQuestions(std::make_unique<ModalQuestionTurns>()),
       _scrubber(std::make_unique<SensitiveTextScrubber>([auth = _auth.get()] { return auth->sensitiveValues(); })),
       _dataSharing(std::make_unique<DataSharingService>(
@@ -101,10 +114,15 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
                                                                   .appVersion = AppVersion::current().version})),
       _versionCheck(std::make_unique<VersionCheckService>(
           VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})) {
+  _auth->setSyncLink(_cloudSync->accountLink());
+  _settingsSync = std::make_unique<CloudSyncSettingsLink>(*_cloudSync);
+  // The shell's refresh listens to these.
+  QObject::connect(&_cloudSync->revision, &ObservableSignal::changed, &SyncNotifiers::instance(),
+                   &SyncNotifiers::raiseRevision);
+  QObject::connect(&_cloudSync->reset, &ObservableSignal::changed, &SyncNotifiers::instance(),
+                   &SyncNotifiers::raiseReset);
   _auth->setAdminSessionLink(*_admin);
   _auth->setDataSharingLink(*_dataSharing);
-  _sync->watch(classicStore.changes());
-  _sync->watch(dmStore.changes());
 }
 
 AppContext::~AppContext() = default;
@@ -164,7 +182,8 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                    .dmStore = dmStore,
                    .clock = &_clock},
       .signIn = {.auth = _auth.get(), .http = _http.get(), .launcher = _urlLauncher.get(), .clock = &_clock},
-      .settings = {.webSiteBase = _http->settings().webSiteBase,
+      .settings = {.sync = _settingsSync.get(),
+                   .webSiteBase = _http->settings().webSiteBase,
                    .methodologyAddress = QUrl(_http->settings().methodologyAddress),
                    .adminIds = _http->settings().adminIds,
                    .adminInspector = adminInspectorPage(adminInspectorDeps(snackBars)),

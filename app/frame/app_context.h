@@ -14,8 +14,9 @@ class AppLocaleProvider;
 class AdminService;
 class AppNavigator;
 class AuthService;
-class CloudSyncService;
 class Clock;
+class CloudSyncService;
+class CloudSyncSettingsLink;
 class DataSharingService;
 class DesktopShareService;
 class DesktopUrlLauncher;
@@ -29,6 +30,7 @@ class ModalQuestionTurns;
 class NativeFileDialogs;
 class PreferenceStore;
 class SecretStore;
+struct BackendSettings;
 class ShareService;
 class SnackBars;
 class SensitiveTextScrubber;
@@ -52,8 +54,16 @@ class AppContext {
     PickTeamHook pickTrackedTeam;
   };
 
+  // What tests put in place of the build's back end and the system's credential store.
+  struct Backend {
+    // The build's settings when empty.
+    std::function<BackendSettings()> settings;
+    // The system's credential store when null.
+    SecretStore* secrets;
+  };
+
   AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
-             Clock& clock, Hooks hooks = {});
+             Clock& clock, Hooks hooks = {}, Backend backend = {});
   ~AppContext();
 
   [[nodiscard]] PreferenceStore& preferences() const { return _preferences; }
@@ -69,6 +79,9 @@ class AppContext {
   // The account layer over the credential store (the session token) and this context's
   // preferences; its load() reads the token once, before the first synchronisation.
   [[nodiscard]] AuthService& auth() const { return *_auth; }
+  // Synchronisation with the back end: the stores' writes, start-up, resume and sign-in start
+  // its runs.
+  [[nodiscard]] CloudSyncService& cloudSync() const { return *_cloudSync; }
   // The administrator's client; its session ends with the account's (an account sign-out).
   [[nodiscard]] AdminService& admin() const { return *_admin; }
   // The user's consent to data sharing; sign-in, sign-out and the session check keep it in step.
@@ -84,8 +97,6 @@ class AppContext {
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
-  // Watches this context's stores and asks for an upload after every change of the user's.
-  [[nodiscard]] CloudSyncService& cloudSync() const { return *_sync; }
 
   // Hands files and texts to the user's other applications: the service set with
   // setShareService (tests pass a FakeShareService), else the desktop share sheet over the
@@ -117,7 +128,6 @@ class AppContext {
   std::unique_ptr<AppLocaleProvider> _locale;
   std::unique_ptr<SystemAppearance> _appearance;
   std::unique_ptr<ExportService> _exports;
-  std::unique_ptr<CloudSyncService> _sync;
   ShareService* _share = nullptr;
   std::unique_ptr<NativeFileDialogs> _fileDialogs;
   FileDialogs* _dialogs = nullptr;
@@ -126,6 +136,9 @@ class AppContext {
   std::unique_ptr<HttpClient> _http;
   std::unique_ptr<SecretStore> _secrets;
   std::unique_ptr<AuthService> _auth;
+  std::unique_ptr<CloudSyncService> _cloudSync;
+  // The Settings tab's view of `_cloudSync`.
+  std::unique_ptr<CloudSyncSettingsLink> _settingsSync;
   std::unique_ptr<AdminService> _admin;
   std::unique_ptr<ModalQuestionTurns> _frameQuestions;
   std::unique_ptr<SensitiveTextScrubber> _scrubber;

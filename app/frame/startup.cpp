@@ -1,5 +1,8 @@
 #include "frame/startup.h"
 
+#include "frame/app_context.h"
+#include "services/sync/service/cloud_sync_service.h"
+
 #include <QDebug>
 
 #include <exception>
@@ -20,6 +23,11 @@ std::vector<StartupStep> StartupSequence::steps() const {
       {QStringLiteral("TutorialLauncher.install"), installTutorialLauncher},
       {QStringLiteral("TessivoLiteApp"), runRoot},
   };
+}
+
+void setSyncSteps(StartupSequence& sequence, AppContext& context) {
+  sequence.initCloudSync = [&context] { context.cloudSync().init(); };
+  sequence.startFirstSync = [&context] { context.cloudSync().startSync(); };
 }
 
 std::vector<QString> runStartup(const StartupSequence& sequence) {

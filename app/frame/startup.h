@@ -7,6 +7,8 @@
 
 namespace brumora {
 
+class AppContext;
+
 // One step of start-up. Steps run strictly in order; a step that fails prints a "[Startup]" line
 // and the sequence goes on with that step's defaults, so the program always reaches its window.
 struct StartupStep {
@@ -32,6 +34,10 @@ struct StartupSequence {
 
   [[nodiscard]] std::vector<StartupStep> steps() const;
 };
+
+// Fills the synchronisation's two steps over `context`: the last-sync time restored, then the first
+// run started without waiting for it.
+void setSyncSteps(StartupSequence& sequence, AppContext& context);
 
 // Runs every step; returns the names of those that failed.
 std::vector<QString> runStartup(const StartupSequence& sequence);

@@ -6,6 +6,7 @@
 #include "l10n/app_locale_provider.h"
 #include "l10n/qt_translations.h"
 #include "platform/system_appearance.h"
+#include "services/sync/service/cloud_sync_service.h"
 #include "services/theme_service.h"
 #include "tutorial/overlay/tutorial_layer.h"
 #include "tutorial/tutorial_anchors.h"
@@ -44,6 +45,7 @@ TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent) : QWidget(p
       _sawFirstActivation = true;
       return;
     }
+    _context.cloudSync().startResume();
     if (_context.hooks().onAppResumed) _context.hooks().onAppResumed();
   });
 

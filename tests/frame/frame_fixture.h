@@ -2,6 +2,7 @@
 
 #include "frame/app_context.h"
 #include "platform/fake_clock.h"
+#include "platform/memory_secret_store.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
@@ -47,6 +48,8 @@ struct FrameEnv {
   std::unique_ptr<LocalStorage> store;
   std::unique_ptr<LocalStorageDm> dmStore;
   FakeClock clock;
+  // No test reads the machine's credential store.
+  MemorySecretStore secrets;
 
   FrameEnv() {
     motion::setAnimationsEnabled(false);
@@ -56,7 +59,8 @@ struct FrameEnv {
   }
 
   std::unique_ptr<AppContext> context(AppContext::Hooks hooks = {}) {
-    return std::make_unique<AppContext>(preferences, *store, *dmStore, clock, std::move(hooks));
+    return std::make_unique<AppContext>(preferences, *store, *dmStore, clock, std::move(hooks),
+                                        AppContext::Backend{.secrets = &secrets});
   }
 };
 

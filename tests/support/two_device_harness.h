@@ -9,6 +9,7 @@
 #include "net/backend_settings.h"
 #include "net/http_client.h"
 #include "services/sync/core/device_sync_local_store.h"
+#include "services/sync/core/quiet_sync_device.h"
 #include "services/sync/core/sync_applier.h"
 #include "services/sync/core/sync_engine_v3.h"
 #include "services/sync/core/sync_stores.h"
@@ -17,6 +18,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "storage/store_changes.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
@@ -35,6 +37,12 @@ namespace brumora::test {
 
 inline const QString kHarnessAccount = QStringLiteral("1001");
 
+// Store writes made outside synchronisation in this process, by any device; only grows.
+inline std::int64_t& harnessWrites() {
+  static std::int64_t writes = 0;
+  return writes;
+}
+
 class SyncDevice {
  public:
   SyncDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name)
@@ -45,6 +53,12 @@ class SyncDevice {
         stores(SyncStores::of(_classic, _dm)),
         device(stores, &_cache),
         states(FileSyncStateStore(_dir.path()), [] { return std::optional<QString>(kHarnessAccount); }),
+        quiet({.device = device,
+               .states = states,
+               .dataDir = _dir.path(),
+               .stamp = [this] { return syncDeviceStamp(_dir.path(), prefs); },
+               .writes = [] { return harnessWrites(); },
+               .account = [] { return std::optional<QString>(kHarnessAccount); }}),
         marker(_dir.path()),
         client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
         api(client, [this] { return tokenTask(token); },
@@ -52,6 +66,11 @@ class SyncDevice {
         engine(stateFaults, localFaults, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
                QStringLiteral("1.0.0+1"), &marker) {
     prefs.setString(QStringLiteral("device_id"), name);
+    for (StoreChanges* changes : {&_classic.changes(), &_dm.changes()}) {
+      changes->subscribe([](const StoreChange& change) {
+        if (!change.bySync) ++harnessWrites();
+      });
+    }
     signIn();
   }
 
@@ -110,9 +129,11 @@ class SyncDevice {
   SyncStores stores;
   DeviceSyncLocalStore device;
   AccountSyncStateStore states;
+  // Spares runs the reading of the device while nothing changed, as in the application.
+  QuietSyncDevice quiet;
   // What the engine sees of the two stores: pass-through until a test switches a fault on.
-  FaultySyncLocalStore localFaults{device};
-  FaultySyncStateStore stateFaults{states};
+  FaultySyncLocalStore localFaults{quiet.localStore()};
+  FaultySyncStateStore stateFaults{quiet.stateStore()};
   SyncApplyMarker marker;
   HttpClient client;
   SyncApiV3 api;

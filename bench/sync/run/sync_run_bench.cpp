@@ -7,7 +7,10 @@
 // 1. Nothing changed: a device holding a season (2,000 games, a fifth mixed doubles, 25 teams per
 //    discipline, 100 tournaments, 100 tactics boards with previews) whose first run is done runs
 //    again. Such a run must send one manifest request and one report, and push and fetch nothing;
-//    otherwise the program prints FAIL and exits with 1.
+//    otherwise the program prints FAIL and exits with 1. Then one delivery is recorded: the
+//    detection pass that follows it, the run that sends it, a run with nothing changed after it,
+//    and the first run after the program starts again, in a process of its own over the same
+//    folder (it must not read the device's entities).
 // 2. First run, 1,000 entities each way: another device has put 1,000 entities into the account;
 //    a device with 1,000 entities of its own runs for the first time, pushes its own and fetches
 //    the others.
@@ -15,11 +18,14 @@
 // Each run prints its wall time (until the run's result; then until its report was answered) and,
 // per route, the requests, the bytes each way as the server counted them (request bytes the device
 // sent, answer bytes it received, HTTP heads included) and the time the back end took to answer;
-// and the device's share: reading its entities, writing server versions, the sync state.
+// the device's work (the wall time without the back end's answers: everything the device does
+// runs on the UI thread); and its share: reading its entities, writing server versions, the sync
+// state.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
 #include "services/sync/core/device_sync_local_store.h"
+#include "services/sync/core/quiet_sync_device.h"
 #include "services/sync/core/sync_applier.h"
 #include "services/sync/core/sync_engine_v3.h"
 #include "services/sync/core/sync_state.h"
@@ -29,6 +35,7 @@
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "storage/store_changes.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
@@ -36,6 +43,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -135,21 +143,53 @@ class TimedStateStore final : public SyncStateStore {
 class BenchDevice {
  public:
   BenchDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name)
-      : _prefs(_dir.path() + "/preferences.json"),
-        _classic(DataPaths(_dir.path(), _dir.path() + "/preferences.json"), _prefs),
-        _dm(DataPaths(_dir.path(), _dir.path() + "/preferences.json"), _prefs),
+      : BenchDevice(server.baseAddress(), QStringLiteral("session-") + name, QString()) {
+    backend.addSession(_token, kAccount);
+  }
+  // Over the data folder `folder` (a fresh temporary one when empty), with a session the back end
+  // at `baseAddress` knows.
+  BenchDevice(const QString& baseAddress, const QString& token, const QString& folder)
+      : _path(folder.isEmpty() ? _dir.path() : folder),
+        _prefs(_path + "/preferences.json"),
+        _classic(DataPaths(_path, _path + "/preferences.json"), _prefs),
+        _dm(DataPaths(_path, _path + "/preferences.json"), _prefs),
         _device(SyncStores::of(_classic, _dm), &_cache),
-        _timedDevice(_device, _times),
-        _states(FileSyncStateStore(_dir.path()), [] { return std::optional<QString>(kAccount); }),
-        _timedStates(_states, _times),
-        _marker(_dir.path()),
-        _client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
-        _token(QStringLiteral("session-") + name),
+        _states(FileSyncStateStore(_path), [] { return std::optional<QString>(kAccount); }),
+        _quiet({.device = _device,
+                .states = _states,
+                .dataDir = _path,
+                .stamp = [this] { return syncDeviceStamp(_path, _prefs); },
+                .writes = [this] { return _writes; },
+                .account = [] { return std::optional<QString>(kAccount); }}),
+        _timedDevice(_quiet.localStore(), _times),
+        _timedStates(_quiet.stateStore(), _times),
+        _marker(_path),
+        _client(BackendSettings::forLoopback(baseAddress), {.noProxy = true}),
+        _token(token),
         _api(_client, [this] { return tokenTask(_token); }),
         _engine(_timedStates, _timedDevice, _api,
                 [] { return QDateTime::currentMSecsSinceEpoch(); }, QStringLiteral("1.0.0+1"),
                 &_marker) {
-    backend.addSession(_token, kAccount);
+    // Writes outside synchronisation, as the application's service counts them.
+    for (StoreChanges* changes : {&_classic.changes(), &_dm.changes()}) {
+      changes->subscribe([this](const StoreChange& change) {
+        if (!change.bySync) ++_writes;
+      });
+    }
+  }
+
+  [[nodiscard]] const QString& folder() const { return _path; }
+  [[nodiscard]] const QString& token() const { return _token; }
+  [[nodiscard]] bool lastReadQuiet() const { return _quiet.lastSnapshotQuiet(); }
+  // One more delivery of the first classic game, stored as the live screen stores it.
+  void recordDelivery() {
+    const std::vector<Game> games = _classic.loadGames();
+    const std::vector<ShotRecord> shots = _classic.loadShots();
+    ShotRecord shot = shots.front();
+    shot.gameId = games.front().id;
+    shot.endNumber = 99;
+    shot.shotNumber = 1;
+    _classic.addShot(shot);
   }
 
   void store(const test::SyncFixtureData& data) { test::storeFixture(data, _classic, _dm); }
@@ -166,6 +206,17 @@ class BenchDevice {
     double settledMs = 0;  // until its report was answered too
     DeviceTimes device;
   };
+  // A detection pass, as the scheduler starts it 2 s after a change.
+  Timed detect() {
+    Timed t;
+    _times = {};
+    const auto start = Clock::now();
+    QCoro::Task<> task = _engine.detectOnly();
+    test::awaitTask(std::move(task));
+    t.runMs = t.settledMs = msSince(start);
+    t.device = _times;
+    return t;
+  }
   Timed run() {
     Timed t;
     _times = {};
@@ -184,14 +235,17 @@ class BenchDevice {
   static QCoro::Task<std::optional<QString>> tokenTask(QString token) { co_return token; }
 
   QTemporaryDir _dir;
+  QString _path;
   JsonFilePreferenceStore _prefs;
   LocalStorage _classic;
   LocalStorageDm _dm;
   SyncDigestCache _cache;
+  std::int64_t _writes = 0;
   DeviceSyncLocalStore _device;
   DeviceTimes _times;
-  TimedLocalStore _timedDevice;
   AccountSyncStateStore _states;
+  QuietSyncDevice _quiet;
+  TimedLocalStore _timedDevice;
   TimedStateStore _timedStates;
   SyncApplyMarker _marker;
   HttpClient _client;
@@ -234,6 +288,7 @@ void print(const char* what, const BenchDevice::Timed& t,
   std::printf("  wall time %.1f ms to the result (the back end's answers %.1f ms of it), "
               "%.1f ms with the report answered\n",
               t.runMs, total.handlerNs / 1e6, t.settledMs);
+  std::printf("  the device's work (the UI thread's share): %.1f ms\n", t.runMs - total.handlerNs / 1e6);
   const DeviceTimes& d = t.device;
   std::printf("  device: %d reads of its entities %.1f ms, writes %.1f ms, sync state %.1f ms; "
               "the rest (bodies, HTTP) %.1f ms\n",
@@ -350,7 +405,56 @@ bool nothingChanged() {
                     json::string(backend.reports.back(), "result") == QStringLiteral("ok"),
                 what + ": the back end got no report \"ok\"");
   }
+
+  // A change: one delivery recorded, then the detection the scheduler starts 2 s later.
+  device.recordDelivery();
+  BenchDevice::Timed t = device.detect();
+  print("detection after one recorded delivery", t, {});
+  t = measure("the run that sends it", device, server);
+  ok &= check(!t.report.result && t.report.pushed == 1,
+              "the run after one delivery ends " + resultOf(t.report) + " having pushed " +
+                  std::to_string(t.report.pushed));
+  t = measure("run with nothing changed after it", device, server);
+  ok &= check(t.report == SyncReport{} && device.lastReadQuiet(),
+              "the run after the delivery's run read the device again");
+
+  // The first run after the program starts again, in a process of its own over the same folder.
+  std::printf("\nfirst run after a start with nothing changed (a fresh process)\n");
+  server.clearTraffic();
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--after-start"), device.folder(), server.baseAddress(), device.token()});
+  while (child.state() != QProcess::NotRunning)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  FakeTraffic total;
+  for (const FakeTraffic& route : server.traffic()) {
+    total.requests += route.requests;
+    total.handlerNs += route.handlerNs;
+  }
+  std::printf("  the back end answered %d requests in %.1f ms (subtract from the wall time for "
+              "the device's work)\n",
+              total.requests, total.handlerNs / 1e6);
+  ok &= check(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+              "the run after a start failed");
   return ok;
+}
+
+// The child of the run after a start: the device over `folder`, as the program opens it.
+int afterStart(const QString& folder, const QString& baseAddress, const QString& token) {
+  const auto start = Clock::now();
+  BenchDevice device(baseAddress, token, folder);
+  const double openMs = msSince(start);
+  const BenchDevice::Timed t = device.run();
+  std::printf("  opening the device %.1f ms; run: result %s, pushed %lld, pulled %lld, "
+              "read the device: %s\n",
+              openMs, resultOf(t.report).c_str(), static_cast<long long>(t.report.pushed),
+              static_cast<long long>(t.report.pulled), device.lastReadQuiet() ? "no" : "yes");
+  const DeviceTimes& d = t.device;
+  std::printf("  wall time %.1f ms to the result, %.1f ms with the report answered; device: %d "
+              "reads of its entities %.1f ms, sync state %.1f ms\n",
+              t.runMs, t.settledMs, d.reads, d.readMs, d.stateMs);
+  return t.report == SyncReport{} && device.lastReadQuiet() ? 0 : 1;
 }
 
 bool firstRunBothWays() {
@@ -399,5 +503,8 @@ int run() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() == 5 && args[1] == QStringLiteral("--after-start"))
+    return brumora::afterStart(args[2], args[3], args[4]);
   return brumora::run();
 }

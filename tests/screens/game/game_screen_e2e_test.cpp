@@ -10,7 +10,6 @@
 #include "screens/game/dialogs/shot_details_parts.h"
 #include "storage/game_store.h"
 #include "screens/match_summary/match_summary_screen.h"
-#include "services/sync/cloud_sync_service.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"

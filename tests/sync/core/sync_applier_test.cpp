@@ -121,7 +121,10 @@ TEST_F(SyncApplierTest, ItemWithoutDataWritesNothing) {
 
 TEST_F(SyncApplierTest, DeletionIsAppliedAndRecordedClean) {
   const std::optional<QString> base = state.items.find("game:g1")->baseEtag;
-  EXPECT_EQ(apply({serverDeletion("game:g1", 9000)}), std::nullopt);
+  // The device's entities after the deletion are answered without reading the device again.
+  const std::optional<SyncEntities> after = apply({serverDeletion("game:g1", 9000)});
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->keys(), device.entities.keys());
   EXPECT_FALSE(device.entities.contains("game:g1"));
   EXPECT_EQ(counts, SyncCounts{.deleted = 1});
   EXPECT_EQ(*state.items.find("game:g1"), (SyncEntryState{.baseEtag = base, .serverEtag = "deleted",
@@ -138,7 +141,10 @@ TEST_F(SyncApplierTest, DeletionsFromTheBackEndAreNotGuarded) {
   for (const LocalEntity& e : many) manifest.push_back(serverDeletion(e.key, 9000));
   const QStringList keys = SyncPlanner::keysToFetch(state, manifest);
   EXPECT_EQ(keys.size(), 10);
-  EXPECT_EQ(SyncApplier(device, &marker).apply(state, keys, manifest, counts), std::nullopt);
+  const std::optional<SyncEntities> after =
+      SyncApplier(device, &marker).apply(state, keys, manifest, counts);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_TRUE(after->empty());
   EXPECT_TRUE(device.entities.empty());
   EXPECT_EQ(counts.deleted, 10);
   EXPECT_FALSE(detectGuarded(state, device.entities, device, [] { return std::int64_t{9500}; }));

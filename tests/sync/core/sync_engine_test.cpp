@@ -206,6 +206,26 @@ TEST(EngineRun, SuccessfulRunReportsCountsOfTheEntitiesAfterApplying) {
   EXPECT_EQ(body.at("counts"), json::Value(deviceCounts(rig.device.entities)));
 }
 
+TEST(EngineRun, RunThatOnlyDeletesReportsCountsWithoutTheDeletedGame) {
+  EngineRig rig;
+  rig.device.entities.put(kTeamA);
+  rig.device.entities.put(kGame15);
+  rig.states.state = syncedState(rig.device.entities);
+  rig.states.state.migrated = true;
+  for (const LocalEntity& e : rig.device.entities)
+    rig.transport.manifestItems.push_back(listed(serverItem(e, 1000)));
+  std::erase_if(rig.transport.manifestItems, [](const SyncItem& i) { return i.key == kGame15.key; });
+  rig.transport.manifestItems.push_back(serverDeletion(kGame15.key, 2000));
+  rig.transport.stored.insert(kGame15.key, serverDeletion(kGame15.key, 2000));
+  const SyncReport report = rig.run();
+  EXPECT_EQ(report, (SyncReport{.deleted = 1}));
+  EXPECT_FALSE(rig.device.entities.contains(kGame15.key));
+  ASSERT_EQ(rig.transport.reports.size(), 1U);
+  const json::Object& counts = rig.transport.reports[0].at("counts").as_object();
+  EXPECT_EQ(counts.at("game_classic").as_int64(), 0);
+  EXPECT_EQ(counts.at("team_classic").as_int64(), 1);
+}
+
 TEST(EngineRun, NoSessionIsUnauthorizedWithStateSavedAndNoReport) {
   EngineRig rig;
   rig.device.entities.put(kTeamA);

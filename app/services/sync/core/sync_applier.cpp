@@ -239,9 +239,21 @@ std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringLi
   if (chosen.empty()) return std::nullopt;
 
   const SyncEntities before = _device.snapshot();
+  const std::int64_t deletedBefore = counts.deleted;
   const std::vector<const SyncItem*> written = _applyAll(state, chosen, before, counts);
-  if (written.empty()) return std::nullopt;
-  return _record(state, written);
+  if (!written.empty()) return _record(state, written);
+  if (counts.deleted == deletedBefore) return std::nullopt;
+  // Only deletions were applied: the device holds what it held before, without them.
+  QSet<QString> deleted;
+  for (const SyncItem* item : chosen) {
+    const SyncEntryState* entry = state.items.find(item->key);
+    if (item->deleted && entry != nullptr && entry->deleted) deleted.insert(item->key);
+  }
+  SyncEntities after;
+  for (const LocalEntity& e : before) {
+    if (!deleted.contains(e.key)) after.put(e);
+  }
+  return after;
 }
 
 }  // namespace brumora

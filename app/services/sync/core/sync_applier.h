@@ -62,10 +62,11 @@ class SyncApplier {
   explicit SyncApplier(SyncLocalStore& device, SyncApplyMarker* marker = nullptr);
 
   // Applies the items of the asked keys (others are dropped; of two items with one key the first
-  // counts) and answers the device's entities read again after writing, or none when nothing was
-  // written. Throws SyncStorageException when the device cannot be read before writing, or its
-  // marker not saved; "snapshot after apply" when it cannot be read after writing (the written
-  // entries recorded first). A pass whose write fails is skipped whole: nothing recorded or
+  // counts) and answers the device's entities read again after writing (after deletions alone:
+  // those read before, without the deleted), or none when nothing changed. Throws
+  // SyncStorageException when the device cannot be read before writing, or its marker not saved;
+  // "snapshot after apply" when it cannot be read after writing (the written entries recorded
+  // first). A pass whose write fails is skipped whole: nothing recorded or
   // counted; a later run fetches those keys again (through the marker where the pass may have
   // half written them).
   [[nodiscard]] std::optional<SyncEntities> apply(SyncState& state, const QStringList& asked,

@@ -1,0 +1,269 @@
+#include "services/sync/service/cloud_sync_service.h"
+
+#include "platform/clock.h"
+#include "services/auth/auth_service.h"
+#include "services/sync/core/device_sync_local_store.h"
+#include "services/sync/core/quiet_sync_device.h"
+#include "services/sync/core/sync_applier.h"
+#include "services/sync/core/sync_stores.h"
+#include "services/sync/service/legacy_sync.h"
+#include "services/sync/service/sync_scheduler.h"
+#include "services/sync/sync_api_v3.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/preference_store.h"
+#include "storage/store_changes.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace brumora {
+
+namespace {
+
+// The state file as stored, parsed again only when the file changed: the account check before
+// every run reads it.
+class CachedStateFile final : public SyncStateStore {
+ public:
+  explicit CachedStateFile(const QString& dataDir) : _file(dataDir) {}
+  SyncState load() override {
+    const QByteArray stamp = _stamp();
+    if (!_state || stamp != _loadedStamp) {
+      _state = _file.load();
+      _loadedStamp = stamp;
+    }
+    return *_state;
+  }
+  void save(const SyncState& state) override {
+    _state.reset();
+    _file.save(state);
+  }
+  // The next load reads the file.
+  void forget() { _state.reset(); }
+
+ private:
+  QByteArray _stamp() const {
+    const QFileInfo info(_file._file());
+    if (!info.exists()) return QByteArray("-");
+    return QByteArray::number(info.size()) + ':' +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
+           QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch());
+  }
+
+  FileSyncStateStore _file;
+  std::optional<SyncState> _state;
+  QByteArray _loadedStamp;
+};
+
+}  // namespace
+
+// Everything behind the scheduler, made together at the first use.
+struct CloudSyncService::Wiring {
+  explicit Wiring(CloudSyncService& service);
+
+  SyncDigestCache& cache;
+  SyncApiV3 api;
+  AccountSyncStateStore states;
+  DeviceSyncLocalStore device;
+  QuietSyncDevice quiet;
+  SyncApplyMarker marker;
+  SyncEngineV3 engine;
+  CachedStateFile guardStates;
+  DeviceSyncLocalStore guardDevice;
+  AccountSwitchGuard guard;
+  UnavailableLegacySync unavailableLegacy;
+  LegacySync& legacy;
+  SyncScheduler scheduler;
+};
+
+CloudSyncService::Wiring::Wiring(CloudSyncService& s)
+    : cache(s._deps.digestCache != nullptr ? *s._deps.digestCache : SyncDigestCache::shared()),
+      api(s._deps.http, s._deps.auth.sessionTokenSource()),
+      states(FileSyncStateStore(s._deps.dataDir), [&s] { return s._accountId(); }),
+      device(SyncStores::of(s._deps.classicStore, s._deps.dmStore), &cache),
+      quiet(QuietSyncDevice::Deps{
+          .device = device,
+          .states = states,
+          .dataDir = s._deps.dataDir,
+          .stamp = [&s] { return syncDeviceStamp(s._deps.dataDir, s._deps.preferences); },
+          .writes = [&s] { return s._localWrites; },
+          .account = [&s] { return s._accountId(); },
+          .writesAtStart = 0}),
+      marker(s._deps.dataDir),
+      engine(quiet.stateStore(), quiet.localStore(), api, [&s] { return s._deps.clock.now().toMSecsSinceEpoch(); },
+             s._deps.appVersion, &marker),
+      guardStates(s._deps.dataDir),
+      guardDevice(SyncStores::of(s._deps.classicStore, s._deps.dmStore), &cache),
+      guard(AccountSwitchGuardDeps{
+          .state = guardStates,
+          .accountId = [&s] { return s._accountId(); },
+          .acceptedFor = [&s] { return s._acceptedFor(); },
+          .setAcceptedFor = [&s](const QString& account) { s._setAcceptedFor(account); },
+          .device = guardDevice,
+          .api = api,
+          .clearDevice = [&s] { s._clearDevice(); },
+          .exclusive = [this](std::function<QCoro::Task<>()> work) {
+            return engine.exclusive(std::move(work));
+          }}),
+      legacy(s._deps.legacy != nullptr ? *s._deps.legacy : unavailableLegacy),
+      scheduler(SyncSchedulerDeps{
+          .run = [this] { return engine.run(); },
+          .detectOnly = [this] { return engine.detectOnly(); },
+          .readToken = s._deps.auth.sessionTokenSource(),
+          .fallback = [this] { return legacy.syncV2(); },
+          .syncing = s.syncing,
+          .guard = guard,
+          .onDecisionNeeded = [&s](const AccountSwitchInfo& info) { s._onDecisionNeeded(info); },
+          .onRevision = [&s] { s._bumpRevision(); },
+          .clock = s._deps.clock}) {}
+
+CloudSyncService::CloudSyncService(CloudSyncServiceDeps deps) : _deps(std::move(deps)) {
+  for (StoreChanges* changes : {&_deps.classicStore.changes(), &_deps.dmStore.changes()}) {
+    _watched.emplace_back(changes, changes->subscribe([this](const StoreChange& change) { storeChanged(change); }));
+  }
+}
+
+CloudSyncService::~CloudSyncService() {
+  *_alive = false;
+  for (const auto& [changes, subscription] : _watched) changes->unsubscribe(subscription);
+}
+
+void CloudSyncService::init() {
+  const std::optional<qint64> seconds = _deps.preferences.getInt(kLastSyncKey);
+  if (seconds) lastSyncAt.set(QDateTime::fromSecsSinceEpoch(*seconds).toLocalTime());
+}
+
+SyncScheduler& CloudSyncService::_scheduler() {
+  if (!_wiring) _defaultScheduler();
+  return _wiring->scheduler;
+}
+
+void CloudSyncService::_defaultScheduler() { _wiring = std::make_unique<Wiring>(*this); }
+
+std::optional<QString> CloudSyncService::_accountId() const {
+  return _deps.auth.accountId();
+}
+
+std::optional<QString> CloudSyncService::_acceptedFor() const {
+  return _deps.preferences.getString(kTransferAcceptedKey);
+}
+
+void CloudSyncService::_setAcceptedFor(const QString& account) {
+  if (account.isEmpty()) {
+    _deps.preferences.remove(kTransferAcceptedKey);
+  } else {
+    _deps.preferences.setString(kTransferAcceptedKey, account);
+  }
+}
+
+void CloudSyncService::_clearDevice() {
+  _deps.classicStore.clearSyncableData();
+  _deps.dmStore.clearSyncableData();
+  _deps.classicStore.clearAllTombstones();
+}
+
+void CloudSyncService::_markSynced() {
+  const QDateTime t = _deps.clock.now().toLocalTime();
+  lastSyncAt.set(t);
+  _deps.preferences.setInt(kLastSyncKey, t.toMSecsSinceEpoch() / 1000);
+}
+
+void CloudSyncService::storeChanged(const StoreChange& change) noexcept {
+  if (!change.bySync) triggerAutoSync();
+}
+
+void CloudSyncService::triggerAutoSync() noexcept {
+  ++_localWrites;
+  // Signed out for sure: nothing to arm, and nothing needs making.
+  if (_deps.auth.isLoaded() && !_deps.auth.isLoggedIn()) return;
+  try {
+    _scheduler().trigger();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[CloudSync] automatic upload not scheduled:" << e.what();
+  } catch (...) {
+  }
+}
+
+QCoro::Task<SyncReport> CloudSyncService::syncNow() {
+  const std::shared_ptr<bool> alive = _alive;
+  QCoro::Task<SyncReport> run = _scheduler().syncNow();
+  SyncReport report = co_await std::move(run);
+  if (*alive && !report.result) _markSynced();
+  co_return report;
+}
+
+void CloudSyncService::startSync() {
+  QCoro::Task<> task = _detachedSync(this, _alive);
+  (void)task;
+}
+
+QCoro::Task<> CloudSyncService::_detachedSync(CloudSyncService* self, std::shared_ptr<bool> alive) {
+  try {
+    QCoro::Task<SyncReport> run = self->syncNow();
+    co_await std::move(run);
+  } catch (const std::exception& e) {
+    if (*alive) qWarning().noquote() << "[CloudSync] run failed:" << e.what();
+  } catch (...) {
+  }
+}
+
+void CloudSyncService::startResume() {
+  QCoro::Task<> task = _detachedResume(this, _alive);
+  (void)task;
+}
+
+QCoro::Task<> CloudSyncService::_detachedResume(CloudSyncService* self, std::shared_ptr<bool> alive) {
+  try {
+    QCoro::Task<std::optional<SyncReport>> resumed = self->onAppResumed();
+    co_await std::move(resumed);
+  } catch (const std::exception& e) {
+    if (*alive) qWarning().noquote() << "[CloudSync] run on resume failed:" << e.what();
+  } catch (...) {
+  }
+}
+
+void CloudSyncService::Link::syncNow() { _service.startSync(); }
+
+QCoro::Task<std::optional<SyncReport>> CloudSyncService::onAppResumed() {
+  const std::shared_ptr<bool> alive = _alive;
+  QCoro::Task<std::optional<SyncReport>> resumed = _scheduler().onAppResumed();
+  std::optional<SyncReport> report = co_await std::move(resumed);
+  if (*alive && report && !report->result) _markSynced();
+  co_return report;
+}
+
+QCoro::Task<SyncReport> CloudSyncService::acceptAccountTransfer() {
+  SyncScheduler& scheduler = _scheduler();
+  (void)scheduler;
+  QCoro::Task<> accept = _wiring->guard.acceptTransfer();
+  co_await std::move(accept);
+  decision.set(std::nullopt);
+  QCoro::Task<SyncReport> run = syncNow();
+  SyncReport report = co_await std::move(run);
+  reset.set(reset() + 1);
+  co_return report;
+}
+
+QCoro::Task<SyncReport> CloudSyncService::declineAccountTransfer() {
+  SyncScheduler& scheduler = _scheduler();
+  (void)scheduler;
+  bool refused = false;
+  // Clearing the device is decided on the file as it is now.
+  _wiring->guardStates.forget();
+  try {
+    QCoro::Task<> decline = _wiring->guard.declineTransfer();
+    co_await std::move(decline);
+  } catch (const AccountSwitchRefused& e) {
+    qInfo().noquote() << "[CloudSync] keep apart refused:" << e.what();
+    refused = true;
+  }
+  decision.set(std::nullopt);
+  QCoro::Task<SyncReport> run = syncNow();
+  SyncReport report = co_await std::move(run);
+  if (!refused) reset.set(reset() + 1);
+  co_return report;
+}
+
+}  // namespace brumora

@@ -1,0 +1,268 @@
+#include "services/sync/service/cloud_sync_service.h"
+
+#include "frame/app_context.h"
+#include "frame/frame_fixture.h"
+#include "net/backend_settings.h"
+#include "platform/memory_secret_store.h"
+#include "services/auth/auth_service.h"
+#include "services/sync/core/sync_state.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "storage/store_changes.h"
+#include "support/await_task.h"
+#include "support/fake_backend.h"
+#include "support/fake_http_server.h"
+#include "support/sync_fixture_data.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brumora::test {
+namespace {
+
+const QString kOld = QStringLiteral("1001");
+const QString kNew = QStringLiteral("2002");
+
+SyncFixtureShape smallShape() {
+  SyncFixtureShape shape;
+  shape.games = 3;
+  shape.dmEvery = 3;
+  shape.ends = 1;
+  shape.deliveriesPerEnd = 3;
+  shape.teams = 1;
+  shape.tournaments = 1;
+  shape.tactics = 1;
+  shape.previewBytes = 16;
+  return shape;
+}
+
+// One device against a fake back end: the app context over a data folder, a fake clock and an
+// in-memory credential store. `start` makes the context as a program start would, signed in as
+// the given account (or signed out).
+struct ServiceRig {
+  FakeHttpServer server;
+  FakeBackend backend{server};
+  testing::FrameEnv env;
+  MemorySecretStore secrets;
+  std::unique_ptr<AppContext> context;
+
+  void start(std::optional<QString> account) {
+    context.reset();
+    awaitTask(secrets.remove(QStringLiteral("session_token")));
+    env.preferences.remove(QStringLiteral("cached_profile_json"));
+    if (account) {
+      awaitTask(secrets.write(QStringLiteral("session_token"), backend.signIn(*account, "pc")));
+      env.preferences.setString(QStringLiteral("cached_profile_json"),
+                                QStringLiteral(R"({"tg_user_id":"%1","username":"coach"})").arg(*account));
+    }
+    const QString base = server.baseAddress();
+    context = std::make_unique<AppContext>(
+        env.preferences, *env.store, *env.dmStore, env.clock, AppContext::Hooks{},
+        AppContext::Backend{.settings = [base] { return BackendSettings::forLoopback(base); },
+                            .secrets = &secrets});
+  }
+  CloudSyncService& sync() { return context->cloudSync(); }
+  SyncReport syncNow() { return awaitTask(sync().syncNow()); }
+  SyncState state() { return FileSyncStateStore(env.dir.path()).load(); }
+  void storeData(std::uint32_t seed) {
+    SyncFixtureGenerator generator(seed);
+    storeFixture(generator.make(smallShape()), *env.store, *env.dmStore);
+  }
+};
+
+// ---- the last-sync time
+
+TEST(CloudSyncLastSync, RestoredFromAndStoredAsWholeSeconds) {
+  ServiceRig rig;
+  rig.start(kOld);
+  rig.sync().init();
+  EXPECT_EQ(rig.sync().lastSyncAt(), std::nullopt);
+
+  rig.env.preferences.setInt(CloudSyncService::kLastSyncKey, 1700000123);
+  rig.sync().init();
+  EXPECT_EQ(rig.sync().lastSyncAt(), QDateTime::fromSecsSinceEpoch(1700000123));
+  EXPECT_EQ(rig.sync().lastSyncAt()->timeSpec(), Qt::LocalTime);
+
+  rig.env.clock.advance(std::chrono::milliseconds(1999));
+  EXPECT_EQ(rig.syncNow(), SyncReport{});
+  const QDateTime now = rig.env.clock.now();
+  EXPECT_EQ(rig.sync().lastSyncAt(), now);
+  EXPECT_EQ(rig.env.preferences.getInt(CloudSyncService::kLastSyncKey), now.toMSecsSinceEpoch() / 1000);
+  EXPECT_NE(now.toMSecsSinceEpoch() % 1000, 0);
+}
+
+TEST(CloudSyncLastSync, RunsWithAResultWordChangeNothing) {
+  ServiceRig rig;
+  rig.start(std::nullopt);
+  EXPECT_EQ(rig.syncNow(), SyncReport{.result = QStringLiteral("unauthorized")});
+  rig.start(kOld);
+  rig.backend.alterReply = [](const FakeRequest&, FakeReply& reply) { reply.status = 503; };
+  EXPECT_EQ(rig.syncNow().result, QStringLiteral("network"));
+  EXPECT_EQ(rig.sync().lastSyncAt(), std::nullopt);
+  EXPECT_FALSE(rig.env.preferences.containsKey(CloudSyncService::kLastSyncKey));
+}
+
+TEST(CloudSyncTrigger, StoreWritesArmTheTimersExceptTheSynchronisationsOwn) {
+  ServiceRig rig;
+  rig.start(kOld);
+  awaitTask(rig.context->auth().load());
+  {
+    const StoreChanges::SyncWrites classicMarked(rig.env.store->changes());
+    const StoreChanges::SyncWrites dmMarked(rig.env.dmStore->changes());
+    rig.storeData(1);
+  }
+  EXPECT_FALSE(rig.sync().wired());
+  EXPECT_EQ(rig.env.clock.pendingCount(), 0);
+  rig.storeData(2);
+  testing::settle();
+  EXPECT_EQ(rig.env.clock.pendingCount(), 2);
+}
+
+TEST(CloudSyncTrigger, EveryStoreChangeButTheSynchronisationsOwnAsksForAnUpload) {
+  ServiceRig rig;
+  rig.start(std::nullopt);
+  awaitTask(rig.context->auth().load());
+  LocalStorage& classic = *rig.env.store;
+  LocalStorageDm& dm = *rig.env.dmStore;
+
+  classic.addGame(Game{.id = "c"});
+  dm.addGame(Game{.id = "d"});
+  {
+    const StoreChanges::SyncWrites classicMarked(classic.changes());
+    const StoreChanges::SyncWrites dmMarked(dm.changes());
+    classic.deleteGame("c");
+    dm.saveTournaments({});
+  }
+  // Settings and deletion records are not synchronised data.
+  classic.saveLocale("en");
+  classic.markGameDeleted("x");
+  dm.deleteGame("d");  // five lists written, five requests
+  EXPECT_EQ(rig.sync().autoSyncRequests(), 7);
+  // Signed out: nothing was armed, and nothing behind the scheduler was made.
+  EXPECT_FALSE(rig.sync().wired());
+  EXPECT_EQ(rig.env.clock.pendingCount(), 0);
+}
+
+TEST(CloudSyncTrigger, StopsListeningWhenItGoes) {
+  ServiceRig rig;
+  rig.start(std::nullopt);
+  awaitTask(rig.context->auth().load());
+  rig.env.store->addGame(Game{.id = "a"});
+  EXPECT_EQ(rig.sync().autoSyncRequests(), 1);
+  rig.context.reset();
+  // A write after the service is gone reaches no listener.
+  rig.env.store->addGame(Game{.id = "b"});
+  EXPECT_EQ(rig.env.store->loadGames().size(), 2u);
+}
+
+// ---- account switch decisions
+
+// The device holds data sent to the old account; the new account signs in with data of its own.
+struct SwitchRig : ServiceRig {
+  std::vector<std::optional<AccountSwitchInfo>> decisions;
+  std::vector<int> liveOfNewAtReset;
+  std::int64_t sent = 0;
+
+  explicit SwitchRig(bool unsent) {
+    start(kOld);
+    storeData(1);
+    const SyncReport first = syncNow();
+    EXPECT_EQ(first.result, std::nullopt);
+    sent = first.pushed;
+    if (unsent) {
+      std::vector<Team> teams = env.store->loadTeams();
+      teams.at(0).name += QStringLiteral(" B");
+      env.store->saveTeams(teams);
+    }
+    Team theirs{.id = QStringLiteral("theirs"), .name = QStringLiteral("Their team")};
+    json::Object data = theirs.toJson();
+    json::Object item{{"key", "team:classic:theirs"}, {"kind", "team"}, {"discipline", "classic"},
+                      {"updated_at", 5}, {"deleted", false}};
+    item["etag"] = json::etagOf(data);
+    item["data"] = std::move(data);
+    backend.store(kNew, std::move(item));
+    start(kNew);
+    QObject::connect(&sync().decision, &ObservableSignal::changed,
+                     [this] { decisions.push_back(sync().decision()); });
+    QObject::connect(&sync().reset, &ObservableSignal::changed, [this] {
+      liveOfNewAtReset.push_back(static_cast<int>(backend.liveEtags(kNew).size()));
+    });
+  }
+};
+
+TEST(CloudSyncDecision, ARunOfTheNewAccountAsksFirst) {
+  SwitchRig rig(false);
+  EXPECT_EQ(rig.syncNow(), SyncReport{.result = QStringLiteral("account_decision")});
+  ASSERT_EQ(rig.decisions.size(), 1U);
+  EXPECT_EQ(rig.decisions[0]->games, 3);
+  EXPECT_FALSE(rig.decisions[0]->hasUnsent);
+  EXPECT_EQ(rig.backend.liveEtags(kNew).size(), 1);
+  EXPECT_GT(rig.sent, 5);
+  // The pending decision is reported on its own, without waiting for it.
+  ASSERT_TRUE(QTest::qWaitFor([&rig] { return !rig.backend.reports.isEmpty(); }, 5000));
+  EXPECT_EQ(rig.backend.reports.back(), json::Object({{"result", "account_decision"}}));
+}
+
+TEST(CloudSyncDecision, AcceptingTakesTheDeviceIntoTheNewAccountThenResets) {
+  SwitchRig rig(false);
+  rig.syncNow();
+  const SyncReport report = awaitTask(rig.sync().acceptAccountTransfer());
+  EXPECT_EQ(report.result, std::nullopt);
+  EXPECT_EQ(rig.sync().decision(), std::nullopt);
+  // Reset rose once, after the run had put the device's entities into the new account.
+  EXPECT_EQ(rig.liveOfNewAtReset, (std::vector<int>{static_cast<int>(rig.sent) + 1}));
+  EXPECT_EQ(rig.state().account, kNew);
+  // The acceptance ended with the good run.
+  EXPECT_FALSE(rig.env.preferences.containsKey(CloudSyncService::kTransferAcceptedKey));
+}
+
+TEST(CloudSyncDecision, KeepingApartEmptiesTheDeviceAndFetchesTheNewAccount) {
+  SwitchRig rig(false);
+  // A deletion not yet sent is no unsent change; keeping apart forgets it with the device's data.
+  rig.env.store->deleteGame(rig.env.store->loadGames().at(0).id);
+  ASSERT_FALSE(rig.env.store->getPendingDeletedGameIds().isEmpty());
+  rig.syncNow();
+  const SyncReport report = awaitTask(rig.sync().declineAccountTransfer());
+  EXPECT_EQ(report, (SyncReport{.pulled = 1}));
+  EXPECT_EQ(rig.sync().decision(), std::nullopt);
+  EXPECT_EQ(rig.liveOfNewAtReset, (std::vector<int>{1}));
+  EXPECT_EQ(rig.env.store->loadGames().size(), 0U);
+  EXPECT_EQ(rig.env.dmStore->loadGames().size(), 0U);
+  EXPECT_EQ(rig.env.store->loadTeams().size(), 1U);
+  EXPECT_TRUE(rig.env.store->getPendingDeletedGameIds().isEmpty());
+  EXPECT_TRUE(rig.env.store->getTombstoneDeletedGameIds().isEmpty());
+  EXPECT_EQ(rig.state().account, kNew);
+}
+
+TEST(CloudSyncDecision, RefusedKeepApartLogsClearsTheDecisionAndStillRuns) {
+  SwitchRig rig(true);
+  rig.syncNow();
+  ASSERT_TRUE(rig.decisions.back()->hasUnsent);
+  static QStringList lines;
+  lines.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+  const SyncReport report = awaitTask(rig.sync().declineAccountTransfer());
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(lines.contains(QStringLiteral("[CloudSync] keep apart refused: unsent changes of 1001")))
+      << lines.join('\n').toStdString();
+  // The decision was cleared, and the run that still started asked again.
+  ASSERT_EQ(rig.decisions.size(), 3U);
+  EXPECT_EQ(rig.decisions[1], std::nullopt);
+  EXPECT_TRUE(rig.decisions[2].has_value());
+  EXPECT_EQ(report.result, QStringLiteral("account_decision"));
+  EXPECT_TRUE(rig.liveOfNewAtReset.empty());
+  EXPECT_EQ(rig.env.store->loadTeams().at(0).name.endsWith(" B"), true);
+}
+
+TEST(CloudSyncDecision, SignOutDropsTheDecision) {
+  SwitchRig rig(false);
+  rig.syncNow();
+  ASSERT_TRUE(rig.sync().decision().has_value());
+  rig.sync().accountLink().clearDecision();
+  EXPECT_EQ(rig.sync().decision(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brumora::test

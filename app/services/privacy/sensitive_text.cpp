@@ -8,19 +8,22 @@ namespace {
 // Shorter values are not secrets worth a scan (and would hide ordinary words).
 constexpr qsizetype kShortestValue = 6;
 
+// The patterns are never destroyed: diagnostic lines written while the process ends (after
+// static destructors have run) are still scrubbed with them.
+
 // A link that carries a start value, or any Telegram resolve link: the whole link goes.
 const QRegularExpression& signInLink() {
-  static const QRegularExpression re(
+  static const auto* re = new QRegularExpression(
       QStringLiteral(R"((?:\b[a-z][a-z0-9+.\-]*://[^\s"'<>]*[?&]start=[^\s"'<>]*)|(?:\btg://resolve[^\s"'<>]*))"),
       QRegularExpression::CaseInsensitiveOption);
-  return re;
+  return *re;
 }
 
 // A start value outside a link ("start=…").
 const QRegularExpression& startValue() {
-  static const QRegularExpression re(QStringLiteral(R"((\bstart=)[^\s&"'<>]+)"),
-                                     QRegularExpression::CaseInsensitiveOption);
-  return re;
+  static const auto* re = new QRegularExpression(QStringLiteral(R"((\bstart=)[^\s&"'<>]+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+  return *re;
 }
 
 }  // namespace

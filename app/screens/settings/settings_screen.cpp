@@ -8,7 +8,7 @@
 #include "screens/auth/sign_in_elements.h"
 #include "screens/auth/vk_link_tile.h"
 #include "screens/auth/vk_login_section.h"
-#include "screens/settings/settings_pieces.h"
+#include "screens/settings/settings_widgets.h"
 #include "screens/settings/settings_sync.h"
 #include "services/auth/auth_service.h"
 #include "services/theme_service.h"

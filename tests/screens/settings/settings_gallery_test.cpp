@@ -1,6 +1,6 @@
 #include "settings_world.h"
 
-#include "screens/settings/settings_pieces.h"
+#include "screens/settings/settings_widgets.h"
 #include "ui/theme.h"
 #include "widgets/refresh_scroll_area.h"
 

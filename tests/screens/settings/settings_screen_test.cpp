@@ -8,7 +8,7 @@
 #include "screens/auth/sign_in_elements.h"
 #include "screens/auth/vk_link_tile.h"
 #include "screens/auth/vk_login_section.h"
-#include "screens/settings/settings_pieces.h"
+#include "screens/settings/settings_widgets.h"
 #include "ui/busy_indicator.h"
 #include "ui/popup_route.h"
 #include "ui/switch_button.h"

@@ -1,4 +1,4 @@
-#include "screens/settings/settings_pieces.h"
+#include "screens/settings/settings_widgets.h"
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"

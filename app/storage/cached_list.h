@@ -166,13 +166,11 @@ class CachedList {
     rewriteFrom(files, first, std::move(tail));
   }
 
-  // Whether a record of the key is stored (read leniently); false without a key function.
-  [[nodiscard]] bool holdsKey(ListFiles& files, std::uint64_t key) {
+  // Reads the list (leniently) and counts its keys now, so that the first keyed change need not.
+  void prepareKeys(ListFiles& files) {
     const std::lock_guard guard(_lock);
     refresh(files, false);
     ensureKeys();
-    const auto it = _keyCounts.find(key);
-    return it != _keyCounts.end() && it->second > 0;
   }
 
   // The records `keep` selects, from memory when the list is loaded and the file unchanged;

@@ -123,10 +123,10 @@ void StoreCore::preload() {
   if (_preload.joinable()) return;
   _preload = std::thread([this] {
     try {
-      (void)_shotsFile.view(_files);
+      _shotsFile.prepareKeys(_files);
       releaseFreedMemory();
       keepIndex(_shotsFile);
-      (void)_stonesFile.view(_files);
+      _stonesFile.prepareKeys(_files);
       releaseFreedMemory();
       keepIndex(_stonesFile);
     } catch (const std::exception& e) {

@@ -228,7 +228,13 @@ AdminCardColumn::AdminCardColumn(QWidget* parent) : QScrollArea(parent) {
 void AdminCardColumn::clear() {
   while (_column->count() > 1) {
     QLayoutItem* item = _column->takeAt(0);
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // Out of the tree at once, so a lookup right after a rebuild finds only the new cards; deleted
+    // later, as a button of an old card may be the one whose click rebuilt the list.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
     delete item;
   }
 }

@@ -16,8 +16,12 @@
 #include "ui/route.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 
 #include <QDebug>
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -32,6 +36,7 @@ namespace brumora {
 namespace {
 
 struct SheetStyle {
+  int readableWidth = 1040;
   int sidePadding = 16;
   int tabIcon = 20;
   std::chrono::milliseconds snackDuration{4000};
@@ -54,6 +59,7 @@ AdminUserGamesSheet::AdminUserGamesSheet(AdminInspectorDeps deps, AdminUser user
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  keepReadableWidth(this, column, kSheet.readableWidth, 0);
   column->addWidget(new AdminPageBar(_user.displayName(), this));
   _subtitle = makeMutedLabel(userPageSubtitle(_user), this);
   _subtitle->setObjectName(QStringLiteral("adminUserSubtitle"));
@@ -73,11 +79,23 @@ AdminUserGamesSheet::AdminUserGamesSheet(AdminInspectorDeps deps, AdminUser user
   _tabBar->setIconSize({kSheet.tabIcon, kSheet.tabIcon});
   for (const char* icon : {"sports_baseball", "groups", "emoji_events", "brush"})
     _tabBar->addTab(materialIcon(QString::fromLatin1(icon), &ColorRoles::onSurfaceVariant), QString());
-  auto* tabRow = new QHBoxLayout;
+  _tabBar->setUsesScrollButtons(false);
+  // The whole row of tabs scrolls sideways when the window is narrower than it.
+  auto* tabScroll = new QScrollArea(this);
+  tabScroll->setFrameShape(QFrame::NoFrame);
+  tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  tabScroll->setWidgetResizable(true);
+  tabScroll->viewport()->setAutoFillBackground(false);
+  auto* tabHost = new QWidget;
+  tabHost->setAutoFillBackground(false);
+  auto* tabRow = new QHBoxLayout(tabHost);
   tabRow->setContentsMargins(kSheet.sidePadding / 2, 0, kSheet.sidePadding / 2, 0);
-  tabRow->addWidget(_tabBar, 1, Qt::AlignLeft);
-  column->addLayout(tabRow);
-
+  tabRow->addWidget(_tabBar);
+  tabRow->addStretch(1);
+  tabScroll->setWidget(tabHost);
+  _tabScroll = tabScroll;
+  column->addWidget(tabScroll);
   _pages = new QStackedWidget(this);
   _gamesTab = new AdminUserGamesTab({.onStats = [this](const AdminGame& g) { _openGameStats(g); },
                                      .onReplay = [this](const AdminGame& g) { _openGameReplay(g); }},
@@ -93,7 +111,11 @@ AdminUserGamesSheet::AdminUserGamesSheet(AdminInspectorDeps deps, AdminUser user
                         static_cast<QWidget*>(_tournamentsTab), static_cast<QWidget*>(_tacticsTab)})
     _pages->addWidget(page);
   column->addWidget(_pages, 1);
-  connect(_tabBar, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+  connect(_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+    _pages->setCurrentIndex(index);
+    const QRect tab = _tabBar->tabRect(index).translated(_tabBar->pos());
+    _tabScroll->ensureVisible(tab.center().x(), tab.center().y(), tab.width() / 2 + kSheet.sidePadding, 0);
+  });
 
   _gamesTab->setLoading(true);
   _teamsTab->setLoading(true);
@@ -121,6 +143,8 @@ void AdminUserGamesSheet::_updateTabLabels() {
   _tabBar->setTabText(teamsTab, QStringLiteral("Составы (") + QString::number(_teams.size()) + u')');
   _tabBar->setTabText(tournamentsTab, QStringLiteral("Турниры (") + QString::number(_tournaments.size()) + u')');
   _tabBar->setTabText(tacticsTab, QStringLiteral("Тактика (") + QString::number(_tactics.size()) + u')');
+  _tabBar->setMinimumWidth(_tabBar->sizeHint().width());
+  _tabScroll->setFixedHeight(_tabBar->sizeHint().height() + _tabScroll->horizontalScrollBar()->sizeHint().height());
 }
 
 void AdminUserGamesSheet::_showSnack(const QString& message) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 
@@ -81,6 +82,7 @@ class AdminUserGamesSheet : public QWidget {
 
   QLabel* _subtitle;
   QTabBar* _tabBar;
+  QScrollArea* _tabScroll;
   QStackedWidget* _pages;
   AdminUserGamesTab* _gamesTab;
   AdminUserTeamsTab* _teamsTab;

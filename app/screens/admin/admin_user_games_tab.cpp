@@ -164,7 +164,7 @@ QWidget* AdminUserGamesTab::_makeCard(const AdminGame& game) {
   if (game.finalRedScore && game.finalYellowScore) {
     auto* badge = new AdminPill(QString::number(*game.finalRedScore) + QStringLiteral(" : ") +
                                     QString::number(*game.finalYellowScore),
-                                AppTheme::color(&ColorRoles::primary), card, true);
+                                admin_colors::kBlue, card, true);
     badge->setObjectName(QStringLiteral("adminScoreBadge"));
     second->addWidget(badge);
   }

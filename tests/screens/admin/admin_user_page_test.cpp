@@ -263,8 +263,8 @@ TEST_F(AdminUserPage, HeaderAndTabCountsWhileLoadingAndAfterWithTheFourFetchesIn
   backend.store(kUser, gameItem({.id = QStringLiteral("g2"), .deleted = true}));
   backend.adminTeams[kUser] = json::Array{obj(R"({"name":"Ледокол","players":["A"]})")};
   backend.adminTournaments[kUser] = json::Array{obj(R"({"id":"t1","name":"Кубок"})"), obj(R"({"id":"t2"})")};
-  // The back end holds every answer until all four requests have come.
-  backend.latencyMs = 150;
+  // Every answer comes well after all four requests can have been sent.
+  backend.latencyMs = 400;
   AdminUserGamesSheet* page = open();
   EXPECT_EQ(page->subtitleLabel()->text(), QStringLiteral("Команды: Ледокол, Пара • ID: vk_7"));
   EXPECT_EQ(tabTexts(page), (QStringList{"Матчи (0)", "Составы (0)", "Турниры (0)", "Тактика (0)"}));

@@ -746,6 +746,7 @@ TEST_F(AdminUserPage, TacticCardsShowCountsDatesAndFallBackToTheBrushForUnusable
 
 TEST_F(AdminUserPage, TheViewerShowsTheSavedBoardAndRestoresItAfterAResize) {
   backend.adminTactics[kUser] = json::Array{tacticJson("Схема", 2, 1, 2, std::nullopt)};
+  const QMap<QString, QByteArray> before = folderBytes(DataPaths::standard().dataDir());
   AdminUserGamesSheet* page = openLoaded();
   page->showTab(AdminUserGamesSheet::tacticsTab);
   settle();
@@ -782,6 +783,7 @@ TEST_F(AdminUserPage, TheViewerShowsTheSavedBoardAndRestoresItAfterAResize) {
   QTest::mouseClick(viewer->backButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(top(), page);
+  EXPECT_EQ(folderBytes(DataPaths::standard().dataDir()), before);
 }
 
 // --- the look -----------------------------------------------------------------------------------

@@ -18,22 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ostream>
 #include <memory>
 
-namespace brumora {
-
-void PrintTo(const LegacyExchangeResult& r, std::ostream* os) {
-  *os << "{success " << r.success << ", games " << r.games << ", teams " << r.teams << ", tournaments "
-      << r.tournaments << ", tactics " << r.tactics << ", message \"" << r.message.value_or("-").toStdString()
-      << "\"}";
-}
-
-void PrintTo(const LegacySyncOutcome& o, std::ostream* os) {
-  *os << "{success " << o.success << ", pulled " << o.pulled << "}";
-}
-
-namespace test {
+namespace brumora::test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -237,7 +224,9 @@ TEST(LegacyPush, AFailedAnswerKeepsEveryPendingDeletionAndMarksNothing) {
     EXPECT_FALSE(result.success) << c.name;
     EXPECT_EQ(result.total(), 0) << c.name;
     ASSERT_TRUE(result.message) << c.name;
-    if (!c.message.isEmpty()) EXPECT_EQ(*result.message, c.message) << c.name;
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(*result.message, c.message) << c.name;
+    }
     EXPECT_FALSE(result.message->contains(*rig.token)) << c.name;
     EXPECT_EQ(rig.pending(), kFixtureDeletions) << c.name;
     EXPECT_EQ(rig.marks, 0) << c.name;
@@ -452,7 +441,9 @@ TEST(LegacyPull, AFailedAnswerWritesNothing) {
     const SyncPullResult result = rig.pull();
     EXPECT_FALSE(result.success) << c.name;
     ASSERT_TRUE(result.message) << c.name;
-    if (!c.message.isEmpty()) EXPECT_EQ(*result.message, c.message) << c.name;
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(*result.message, c.message) << c.name;
+    }
     EXPECT_TRUE(rig.classic.loadTacticBoards(true).empty()) << c.name;
     EXPECT_TRUE(rig.classic.loadGames(true).empty()) << c.name;
     EXPECT_EQ(rig.marks, 0) << c.name;
@@ -529,5 +520,4 @@ TEST(LegacySyncV2, PullsOnlyAfterAGoodPushAndCountsWhatThePullAdded) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace brumora
+}  // namespace brumora::test

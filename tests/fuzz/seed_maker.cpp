@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     put("import", "classic_export.json", fileBytes(classic.exportAllDataToFile()));
     put("import", "dm_export.json", fileBytes(dm.exportAllDataToFile()));
     // A whole-data set in the older exchange's form (what a push sends, a pull answers).
-    put("legacy_pull", "whole_data.json", text(readLegacyPush(classic, dm).body));
+    put("legacy_pull", "whole_data.json", QByteArray::fromStdString(readLegacyPush(classic, dm).body));
   }
 
   // The list files, each behind the byte that chooses it.

@@ -126,8 +126,8 @@ QCoro::Task<HttpResponse> LegacyCloudSync::_send(QByteArray method, QString path
 
 QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_push(QString token) {
   LegacyPushSnapshot snapshot = readLegacyPush(_deps.classicStore, _deps.dmStore);
-  QByteArray body = QByteArray::fromStdString(json::write(snapshot.body));
-  snapshot.body = {};
+  QByteArray body = QByteArray::fromStdString(snapshot.body);
+  std::string().swap(snapshot.body);
   QCoro::Task<HttpResponse> sending =
       _send("POST", QStringLiteral("/sync/push"), std::move(token), std::move(body));
   const HttpResponse response = co_await std::move(sending);

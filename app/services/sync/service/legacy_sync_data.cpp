@@ -17,64 +17,100 @@ namespace {
 constexpr const char* kClassicWord = "classic";
 constexpr const char* kDoubleMixedWord = "double_mixed";
 
+// The records of each game, in stored order (pointers into the loaded list).
 template <typename T>
-json::Array jsonList(const std::vector<T>& records) {
-  json::Array array;
-  array.reserve(records.size());
-  for (const T& record : records) array.emplace_back(record.toJson());
-  return array;
-}
-
-json::Array jsonStrings(const QStringList& texts) {
-  json::Array array;
-  array.reserve(static_cast<std::size_t>(texts.size()));
-  for (const QString& text : texts) array.emplace_back(json::str(text));
-  return array;
-}
-
-// Records of each game, in stored order.
-template <typename T>
-QHash<QString, json::Array> byGame(const std::vector<T>& records) {
-  QHash<QString, json::Array> grouped;
-  for (const T& record : records) grouped[record.gameId].emplace_back(record.toJson());
+QHash<QString, std::vector<const T*>> byGame(const std::vector<T>& records) {
+  QHash<QString, std::vector<const T*>> grouped;
+  for (const T& record : records) grouped[record.gameId].push_back(&record);
   return grouped;
 }
 
-// One discipline's games, tournaments and teams as the push carries them.
+template <typename T>
+json::Array jsonOf(const std::vector<const T*>& records) {
+  json::Array array;
+  array.reserve(records.size());
+  for (const T* record : records) array.emplace_back(record->toJson());
+  return array;
+}
+
+// One discipline's lists as the push reads them, every one strictly.
+template <typename Store>
 struct Side {
+  explicit Side(Store& store)
+      : games(store.loadGames(true)),
+        shots(store.loadShots(true)),
+        stones(store.loadStonePositions(true)),
+        endScores(store.loadEndScores()),
+        teams(store.loadTeams(true)),
+        tournaments(store.loadTournaments(true)) {}
+
   std::vector<Game> games;
-  QHash<QString, json::Array> shots;
-  QHash<QString, json::Array> stones;
-  QHash<QString, json::Array> endScores;
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> stones;
+  std::vector<EndScore> endScores;
+  decltype(std::declval<Store&>().loadTeams(true)) teams;
   std::vector<Tournament> tournaments;
 };
 
-template <typename Store>
-Side readSide(Store& store, json::Array& teams, std::int64_t& teamCount) {
-  Side side;
-  side.games = store.loadGames(true);
-  side.shots = byGame(store.loadShots(true));
-  side.stones = byGame(store.loadStonePositions(true));
-  side.endScores = byGame(store.loadEndScores());
-  const auto storedTeams = store.loadTeams(true);
-  teamCount += static_cast<std::int64_t>(storedTeams.size());
-  teams = jsonList(storedTeams);
-  side.tournaments = store.loadTournaments(true);
-  return side;
-}
+// The body is written as it is built, one record at a time, so a season of data never exists
+// as one JSON tree beside its text.
+class BodyWriter {
+ public:
+  explicit BodyWriter(std::string& out) : _out(out) { _out += '{'; }
 
-void addPackages(json::Array& packages, Side& side, bool doubleMixed) {
+  void key(std::string_view name) {
+    if (_keys++ > 0) _out += ',';
+    _out += '"';
+    _out += name;
+    _out += "\":";
+  }
+  void openList() {
+    _out += '[';
+    _items = 0;
+  }
+  void item(const json::Value& value) {
+    if (_items++ > 0) _out += ',';
+    json::writeTo(_out, value);
+  }
+  void closeList() { _out += ']'; }
+  void close() { _out += '}'; }
+
+  template <typename T>
+  void list(std::string_view name, const std::vector<T>& records) {
+    key(name);
+    openList();
+    for (const T& record : records) item(record.toJson());
+    closeList();
+  }
+  void strings(std::string_view name, const QStringList& texts) {
+    key(name);
+    openList();
+    for (const QString& text : texts) item(json::str(text));
+    closeList();
+  }
+
+ private:
+  std::string& _out;
+  int _keys = 0;
+  std::size_t _items = 0;
+};
+
+template <typename Store>
+void writePackages(BodyWriter& body, const Side<Store>& side, bool doubleMixed) {
+  const auto shots = byGame(side.shots);
+  const auto stones = byGame(side.stones);
+  const auto endScores = byGame(side.endScores);
   for (const Game& game : side.games) {
-    packages.emplace_back(legacyGamePackage(game.toJson(), doubleMixed, side.shots.take(game.id),
-                                            side.stones.take(game.id), side.endScores.take(game.id)));
+    body.item(legacyGamePackage(game.toJson(), doubleMixed, jsonOf(shots.value(game.id)),
+                                jsonOf(stones.value(game.id)), jsonOf(endScores.value(game.id))));
   }
 }
 
-void addTournaments(json::Array& list, const std::vector<Tournament>& tournaments, bool doubleMixed) {
+void writeTournaments(BodyWriter& body, const std::vector<Tournament>& tournaments, bool doubleMixed) {
   for (const Tournament& tournament : tournaments) {
     json::Object o = tournament.toJson();
     o["discipline"] = doubleMixed ? kDoubleMixedWord : kClassicWord;
-    list.emplace_back(std::move(o));
+    body.item(o);
   }
 }
 
@@ -185,44 +221,41 @@ json::Object legacyGamePackage(const json::Object& game, bool doubleMixed, json:
 }
 
 LegacyPushSnapshot readLegacyPush(LocalStorage& classic, LocalStorageDm& dm) {
-  LegacyPushSnapshot snapshot;
-  json::Array classicTeams;
-  json::Array dmTeams;
-  Side classicSide = readSide(classic, classicTeams, snapshot.teams);
-  Side dmSide = readSide(dm, dmTeams, snapshot.teams);
+  const Side<LocalStorage> classicSide(classic);
+  const Side<LocalStorageDm> dmSide(dm);
   const std::vector<TacticBoard> boards = classic.loadTacticBoards(true);
+  LegacyPushSnapshot snapshot;
   snapshot.deletions = PendingDeletions{
       .gameIds = classic.getPendingDeletedGameIds(),
       .tournamentIds = classic.getPendingDeletedTournamentIds(),
       .teamNames = classic.getPendingDeletedTeamNames(),
       .tacticIds = classic.getPendingDeletedTacticIds(),
   };
-
-  json::Array games;
-  games.reserve(classicSide.games.size() + dmSide.games.size());
-  addPackages(games, classicSide, false);
-  addPackages(games, dmSide, true);
-  json::Array tournaments;
-  tournaments.reserve(classicSide.tournaments.size() + dmSide.tournaments.size());
-  addTournaments(tournaments, classicSide.tournaments, false);
-  addTournaments(tournaments, dmSide.tournaments, true);
-
-  snapshot.games = static_cast<std::int64_t>(games.size());
-  snapshot.tournaments = static_cast<std::int64_t>(tournaments.size());
+  snapshot.games = static_cast<std::int64_t>(classicSide.games.size() + dmSide.games.size());
+  snapshot.teams = static_cast<std::int64_t>(classicSide.teams.size() + dmSide.teams.size());
+  snapshot.tournaments = static_cast<std::int64_t>(classicSide.tournaments.size() + dmSide.tournaments.size());
   snapshot.tactics = static_cast<std::int64_t>(boards.size());
 
-  json::Object& body = snapshot.body;
-  body.reserve(9);
-  body["games"] = std::move(games);
-  body["teams"] = std::move(classicTeams);
-  body["dm_teams"] = std::move(dmTeams);
-  body["tournaments"] = std::move(tournaments);
-  body["tactics"] = jsonList(boards);
-  body["deleted_game_ids"] = jsonStrings(snapshot.deletions.gameIds);
-  body["deleted_tournament_ids"] = jsonStrings(snapshot.deletions.tournamentIds);
+  BodyWriter body(snapshot.body);
+  body.key("games");
+  body.openList();
+  writePackages(body, classicSide, false);
+  writePackages(body, dmSide, true);
+  body.closeList();
+  body.list("teams", classicSide.teams);
+  body.list("dm_teams", dmSide.teams);
+  body.key("tournaments");
+  body.openList();
+  writeTournaments(body, classicSide.tournaments, false);
+  writeTournaments(body, dmSide.tournaments, true);
+  body.closeList();
+  body.list("tactics", boards);
+  body.strings("deleted_game_ids", snapshot.deletions.gameIds);
+  body.strings("deleted_tournament_ids", snapshot.deletions.tournamentIds);
   // Teams are deleted by name in this exchange, under the key of the ids.
-  body["deleted_team_ids"] = jsonStrings(snapshot.deletions.teamNames);
-  body["deleted_tactic_ids"] = jsonStrings(snapshot.deletions.tacticIds);
+  body.strings("deleted_team_ids", snapshot.deletions.teamNames);
+  body.strings("deleted_tactic_ids", snapshot.deletions.tacticIds);
+  body.close();
   return snapshot;
 }
 

@@ -7,6 +7,7 @@
 #include "storage/deletion_records.h"
 
 #include <cstdint>
+#include <string>
 
 namespace brumora {
 
@@ -16,9 +17,9 @@ class LocalStorageDm;
 // Everything a push sends, read strictly: a damaged list throws (StorageError, json::JsonError)
 // instead of being sent as an empty one.
 struct LegacyPushSnapshot {
-  // "games", "teams", "dm_teams", "tournaments", "tactics" and the four deletion lists, in this
-  // order.
-  json::Object body;
+  // The JSON text of the body: "games", "teams", "dm_teams", "tournaments", "tactics" and the
+  // four deletion lists, in this order.
+  std::string body;
   // The pending deletions the body carries, to be cleared once the back end took them.
   PendingDeletions deletions;
   // What was sent: games and tournaments of both disciplines, classic teams plus pairs.

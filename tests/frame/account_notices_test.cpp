@@ -26,6 +26,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QTest>
 
@@ -200,6 +202,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "This device has another account's data: games: 3, teams: 1, tournaments: 2, "
                    "tactics: 4. Transfer it to the account %g?"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AccountSwitchDialog, ScrollsItsTextInAShortWindowAndKeepsTheAnswersInView) {
+  motion::setAnimationsEnabled(false);
+  ShellWindow w(QStringLiteral("ru"), QSize(420, 320));
+  AccountSwitchInfo info = kInfo;
+  info.hasUnsent = true;
+  w.sync().decision.set(info);
+  settle();
+  AccountSwitchDialog* dialog = w.switchDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* scroll = dialog->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  const QRect window = w.window.rect();
+  for (QPushButton* button : dialog->actions()) {
+    const QRect shown(button->mapTo(&w.window, QPoint()), button->size());
+    EXPECT_TRUE(window.contains(shown)) << button->text().toStdString();
+  }
+}
 
 struct ChoiceCase {
   const char* name;

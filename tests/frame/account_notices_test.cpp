@@ -178,11 +178,13 @@ TEST_P(AccountSwitchDialogCases, ShowsTheWordingAndTheAnswersThatApply) {
     EXPECT_EQ(dialog->unsentWarning()->property("textRole").toString(), QStringLiteral("error"));
   }
 
-  // Neither a tap outside nor the back action closes it.
+  // Neither a tap outside nor the back action closes it, and Enter chooses nothing.
   auto* popup = qobject_cast<PopupRoute*>(w.navigator().currentRoute());
   QTest::mouseClick(popup->view(), Qt::LeftButton, {}, QPoint(3, 3));
   settle();
   QTest::keyClick(&w.window, Qt::Key_Escape);
+  settle();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.window, Qt::Key_Return);
   settle();
   EXPECT_EQ(w.switchDialog(), dialog);
   EXPECT_EQ(w.calls.transfers + w.calls.declines + w.calls.signOuts, 0);

@@ -99,8 +99,9 @@ AccountSwitchDialog::AccountSwitchDialog(const QString& accountName, const Accou
   if (!info.hasUnsent) {
     add(s.accountSwitchKeepApart(), ButtonVariant::text, AccountSwitchChoice::keepApart, "keepApartButton");
   }
-  add(s.accountSwitchTransfer(), ButtonVariant::filled, AccountSwitchChoice::transfer, "transferButton")
-      ->setDefault(true);
+  // No default answer: the question comes up over whatever the user is doing, and an Enter meant
+  // for the page below must not move the data.
+  add(s.accountSwitchTransfer(), ButtonVariant::filled, AccountSwitchChoice::transfer, "transferButton");
   column->addLayout(bar);
 }
 

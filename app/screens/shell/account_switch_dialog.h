@@ -21,7 +21,8 @@ class DialogRoute;
 
 // Asks what happens to another account's data on this device: transfer it into the signed-in
 // account, keep the accounts apart (left out while the device holds changes the earlier account
-// never received), or sign out. Neither a tap outside nor the back action closes it.
+// never received), or sign out. Neither a tap outside nor the back action closes it, and Enter
+// chooses nothing.
 class AccountSwitchDialog : public QWidget {
   Q_OBJECT
 

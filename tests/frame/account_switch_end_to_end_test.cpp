@@ -13,6 +13,7 @@
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/teams/teams_screen.h"
+#include "services/auth/auth_service.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -117,7 +118,19 @@ TEST(SyncIntoTheTabs, ATeamAnotherDeviceSentShowsOnTheOpenTeamsTab) {
   testing::settle();
 }
 
-TEST(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheTransferSendsTheDeviceDataThere) {
+struct AnswerCase {
+  const char* name;
+  const char* button;
+  // What the second account holds on the back end afterwards, and what the device shows.
+  int itemsOfTheAccount;
+  QStringList teamsShown;
+  bool signedIn;
+};
+
+class AccountSwitchEndToEnd : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheAnswerIsCarriedOut) {
+  const AnswerCase& c = GetParam();
   motion::setAnimationsEnabled(false);
   test::FakeHttpServer server;
   test::FakeBackend backend{server};
@@ -147,26 +160,47 @@ TEST(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheTransferSendsTheDeviceDat
   }, 10000));
   ASSERT_TRUE(device.context->cloudSync().decision().has_value());
   EXPECT_EQ(device.context->cloudSync().decision()->teams, 1);
+  EXPECT_EQ(backend.liveEtags(QStringLiteral("2002")).size(), 1);
   QPointer<QWidget> teamsBefore = device.shell()->tabBody()->tab(MainShellTabs::teams);
 
-  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("transferButton")), Qt::LeftButton);
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return device.context->cloudSync().reset() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !device.context->cloudSync().syncing(); }, 10000));
   testing::settle();
 
-  // The device's team went to the second account; the tabs were built afresh and show both.
-  EXPECT_EQ(backend.liveEtags(QStringLiteral("2002")).size(), 2);
+  EXPECT_EQ(backend.liveEtags(QStringLiteral("2002")).size(), c.itemsOfTheAccount);
   EXPECT_EQ(device.context->cloudSync().decision(), std::nullopt);
+  EXPECT_EQ(device.context->auth().isLoggedIn(), c.signedIn);
+  // The tabs were built afresh on the selected one, with nothing left above them.
   EXPECT_TRUE(teamsBefore.isNull());
   EXPECT_EQ(device.shell()->tabBody()->currentIndex(), MainShellTabs::teams);
   auto* teams = qobject_cast<TeamsScreen*>(device.shell()->tabBody()->tab(MainShellTabs::teams));
   ASSERT_NE(teams, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 2; }, 10000));
+  const auto names = [teams] {
+    QStringList all;
+    for (const Team& team : teams->teams()) all.append(team.name);
+    all.sort();
+    return all;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return names() == c.teamsShown; }, 10000))
+      << names().join(QLatin1Char(',')).toStdString();
   QStringList routes;
   for (Route* route : device.navigator().routes()) routes.append(route->name());
   EXPECT_EQ(routes.size(), 1) << routes.join(QLatin1Char(',')).toStdString();
   MainShellTabs::setIndex(MainShellTabs::home);
   testing::settle();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AccountSwitchEndToEnd,
+    ::testing::Values(
+        // The device's team goes to the second account.
+        AnswerCase{"Transfer", "transferButton", 2, {"Comets", "Falcons"}, true},
+        // The device is emptied and takes the second account's data.
+        AnswerCase{"KeepApart", "keepApartButton", 1, {"Comets"}, true},
+        // Signed out; the device keeps what it had.
+        AnswerCase{"SignOut", "signOutButton", 1, {"Falcons"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

@@ -4,6 +4,7 @@
 #include "frame/frame_fixture.h"
 
 #include "frame/app_root_page.h"
+#include "l10n/app_locale.h"
 #include "frame/startup.h"
 #include "frame/tessivo_lite_app.h"
 #include "net/backend_settings.h"
@@ -201,6 +202,36 @@ INSTANTIATE_TEST_SUITE_P(
         // Signed out; the device keeps what it had.
         AnswerCase{"SignOut", "signOutButton", 1, {"Falcons"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionReplacedEndToEnd, ASignInOnAPhoneIsToldOnceAndTheDataStays) {
+  motion::setAnimationsEnabled(false);
+  test::FakeHttpServer server;
+  test::FakeBackend backend{server};
+  backend.dataSharing = true;
+  Installation device;
+  device.env.store->saveTeams({{.name = QStringLiteral("Falcons")}});
+  device.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
+  // The account signs in on a phone: this device's session ends.
+  (void)backend.signIn(QStringLiteral("1001"), QStringLiteral("phone"), QStringLiteral("ios"));
+  device.start();
+
+  // The start-up's session check learns it; the notice names the phone.
+  PopupRoute* notice = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    notice = qobject_cast<PopupRoute*>(device.navigator().currentRoute());
+    return notice != nullptr && notice->name() == QStringLiteral("sessionReplaced");
+  }, 10000));
+  auto* message = notice->content()->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(message->text().contains(AppLocale::s().deviceIos())) << message->text().toStdString();
+  EXPECT_FALSE(device.context->auth().isLoggedIn());
+
+  QTest::mouseClick(notice->content()->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+  testing::settle();
+  EXPECT_EQ(device.navigator().routes().size(), 1);
+  EXPECT_EQ(device.context->auth().sessionReplaced(), std::nullopt);
+  EXPECT_EQ(device.env.store->loadTeams().size(), 1U);
+}
 
 }  // namespace
 }  // namespace brumora

@@ -42,6 +42,10 @@ using testing::FrameEnv;
 using testing::settle;
 
 QCoro::Task<> nothing() { co_return; }
+QCoro::Task<> fail() {
+  throw std::runtime_error("state file not saved");
+  co_return;
+}
 QCoro::Task<> refuse() {
   throw AccountSwitchRefused("unsent changes of 1001");
   co_return;
@@ -53,6 +57,9 @@ struct ServiceCalls {
   int declines = 0;
   int signOuts = 0;
   bool refuseDecline = false;
+  // The transfer fails with an error of another kind; the decision stays.
+  bool failTransfer = false;
+  QStringList errors;
 };
 
 // The real shell as the root page of a window, over a context whose services are real; the
@@ -77,8 +84,10 @@ struct ShellWindow {
     deps.navigator = &root->navigator();
     CloudSyncService* sync = &context->cloudSync();
     ServiceCalls* c = &calls;
+    deps.accounts.reportError = [c](const QString& error) { c->errors.append(error); };
     deps.accounts.acceptTransfer = [sync, c] {
       ++c->transfers;
+      if (c->failTransfer) return fail();
       sync->decision.set(std::nullopt);
       sync->reset.set(sync->reset() + 1);
       return nothing();
@@ -297,6 +306,28 @@ TEST(AccountSwitchPrompt, ARefusedKeepApartIsOnlyLogged) {
   EXPECT_EQ(w.tabs(), before);
   auto* prompt = w.shell->findChild<AccountSwitchPrompt*>();
   EXPECT_FALSE(prompt->showing());
+}
+
+TEST(AccountSwitchPrompt, AnotherFailureIsReportedAndAsksAgainOnlyWhenTheDecisionComesAgain) {
+  motion::setAnimationsEnabled(false);
+  ShellWindow w;
+  w.calls.failTransfer = true;
+  w.sync().decision.set(kInfo);
+  settle();
+  ASSERT_NE(w.switchDialog(), nullptr);
+  QTest::mouseClick(w.switchDialog()->findChild<QPushButton*>(QStringLiteral("transferButton")), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(w.calls.transfers, 1);
+  EXPECT_EQ(w.calls.errors, QStringList{QStringLiteral("state file not saved")});
+  EXPECT_EQ(w.routeNames(), QStringList{QStringLiteral("shell")});
+  EXPECT_FALSE(w.shell->findChild<AccountSwitchPrompt*>()->showing());
+
+  AccountSwitchInfo again = kInfo;
+  again.games = 4;
+  w.sync().decision.set(again);
+  settle();
+  ASSERT_NE(w.switchDialog(), nullptr);
+  EXPECT_TRUE(w.switchDialog()->body()->text().contains(QStringLiteral("games: 4")));
 }
 
 TEST(AccountSwitchPrompt, ADroppedDecisionClosesOnlyItsOwnDialog) {

@@ -68,6 +68,7 @@ QCoro::Task<> AccountSwitchPrompt::_maybeShow() {
   QPointer<AccountSwitchPrompt> self(this);
   _showing = true;
   std::exception_ptr failure;
+  bool asked = false;
   {
     std::unique_ptr<ModalQuestionTurns::Turn> turn;
     try {
@@ -78,6 +79,7 @@ QCoro::Task<> AccountSwitchPrompt::_maybeShow() {
       const std::optional<AccountSwitchInfo> info = deps.sync->decision();
       if (info && _navigator && (deps.turns == nullptr || turn)) {
         _dialogOpen = true;
+        asked = true;
         const std::optional<AccountSwitchChoice> choice =
             co_await AccountSwitchDialog::show(*_navigator, name, *info, &_dialog);
         if (!self) co_return;
@@ -98,7 +100,8 @@ QCoro::Task<> AccountSwitchPrompt::_maybeShow() {
   }
   if (!self) co_return;
   _showing = false;
-  if (!failure && deps.sync->decision()) _schedule();
+  // Asked and still pending (closed from outside, or the answer could not settle it): ask again.
+  if (asked && !failure && deps.sync->decision()) _schedule();
 }
 
 QCoro::Task<> AccountSwitchPrompt::_apply(AccountSwitchPromptDeps deps, AccountSwitchChoice choice) {

@@ -72,13 +72,15 @@ std::optional<GameRunsIndex> GameRunsIndex::forFile(const QString& listPath) {
 }
 
 void GameRunsIndex::add(const QString& gameId, std::int64_t begin, std::int64_t end) {
-  std::vector<Run>& runs = _runs[gameId];
-  if (!runs.empty() && gameId == _lastGame && runs.back().end + 1 == begin) {
-    runs.back().end = end;
-  } else {
-    runs.push_back({begin, end});
+  // Records of one game mostly follow each other: those extend the run without a look-up.
+  if (_lastRuns != nullptr && gameId == _lastGame && _lastRuns->back().end + 1 == begin) {
+    _lastRuns->back().end = end;
+    return;
   }
+  std::vector<Run>& runs = _runs[gameId];
+  runs.push_back({begin, end});
   _lastGame = gameId;
+  _lastRuns = &runs;
 }
 
 void GameRunsIndex::save(const QString& listPath) const {

@@ -21,6 +21,13 @@ class GameRunsIndex {
     std::int64_t end = 0;    // just after the run's last record
   };
 
+  GameRunsIndex() = default;
+  // Moved only: it points into its own runs.
+  GameRunsIndex(GameRunsIndex&&) noexcept = default;
+  GameRunsIndex& operator=(GameRunsIndex&&) noexcept = default;
+  GameRunsIndex(const GameRunsIndex&) = delete;
+  GameRunsIndex& operator=(const GameRunsIndex&) = delete;
+
   [[nodiscard]] static QString pathFor(const QString& listPath);
 
   // Starts an index of the list file as it is now (its size and a digest of its last bytes).
@@ -49,6 +56,7 @@ class GameRunsIndex {
   std::uint64_t _tailDigest = 0;
   QHash<QString, std::vector<Run>> _runs;
   QString _lastGame;  // of the record added last, to extend its run
+  std::vector<Run>* _lastRuns = nullptr;  // its runs
 };
 
 }  // namespace brumora

@@ -145,7 +145,8 @@ std::optional<GameRunsIndex> GameRunsIndex::loadFitting(const QString& listPath)
 }
 
 std::optional<std::string> GameRunsIndex::readGames(const QString& listPath,
-                                                    const std::vector<QString>& gameIds) const {
+                                                    const std::vector<QString>& gameIds,
+                                                    bool grownSince) const {
   std::vector<Run> runs;
   for (const QString& id : gameIds) {
     const auto it = _runs.constFind(id);
@@ -155,7 +156,11 @@ std::optional<std::string> GameRunsIndex::readGames(const QString& listPath,
   QFile file(listPath);
   if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
   const auto now = sizeAndTail(file);
-  if (!now || now->first != _listSize || now->second != _tailDigest) return std::nullopt;
+  if (!now) return std::nullopt;
+  if (grownSince ? now->first <= _listSize
+                 : (now->first != _listSize || now->second != _tailDigest)) {
+    return std::nullopt;
+  }
   std::string text = "[";
   for (const Run& run : runs) {
     if (text.size() > 1) text.push_back(',');

@@ -45,6 +45,8 @@ class LocalStorage : public GameStore {
 
   // Reads the shots and stone positions ahead on a thread of their own (see StoreCore::preload).
   void preload() { _core.preload(); }
+  // The store's list files (tests watch their reads).
+  [[nodiscard]] ListFiles& listFiles() { return _core.files(); }
 
   [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }

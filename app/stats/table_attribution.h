@@ -1,8 +1,8 @@
 #pragma once
 
-// Internal to the statistics: who threw each delivery, worked out over a ShotTable with the same
-// rules as GameShotsIndex, the answers given as ids of interned names so that grouping deliveries
-// by player compares numbers, not texts.
+// Who threw each delivery, worked out over a ShotTable with the same rules as GameShotsIndex,
+// the answers given as ids of interned names so that grouping deliveries by player compares
+// numbers, not texts.
 
 #include "stats/shot_table.h"
 

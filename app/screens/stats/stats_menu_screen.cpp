@@ -259,7 +259,8 @@ void StatsMenuScreen::openTurnStats() {
 }
 
 void StatsMenuScreen::openCoachAnalytics() {
-  pushPage(new CoachAnalyticsScreen(coachAnalyticsInputs(_inputs, AppLocale::s().coachAnalytics())),
+  pushPage(new CoachAnalyticsScreen(
+               coachAnalyticsInputs(_inputs, AppLocale::s().coachAnalytics(), shotTable())),
            kCoachRoute);
 }
 

@@ -106,6 +106,9 @@ TEST_F(StatsMenuTest, ModulesShareOneTableOfTheMenusShots) {
     EXPECT_EQ(inputs->shotTable, first) << item;
     window.back();
   }
+  auto* coach = window.tap<CoachAnalyticsScreen>(menu, 3);
+  ASSERT_NE(coach, nullptr);
+  EXPECT_EQ(coach->inputs().shotTable, first);
 }
 
 TEST_F(StatsMenuTest, BlankTrackedNameOpensGameStatsYetCoachGetsIt) {

@@ -39,9 +39,11 @@ TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString
           .gameScoresById = menu.gameScoresById};
 }
 
-CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title) {
+CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title,
+                                          std::shared_ptr<const ShotTable> shotTable) {
   return {.endScores = menu.endScores,
           .shots = menu.shots,
+          .shotTable = std::move(shotTable),
           .games = menu.games,
           .teams = menu.teams,
           .title = std::move(title),

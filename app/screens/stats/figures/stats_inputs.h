@@ -85,6 +85,7 @@ struct TournamentStatsInputs {
                                              std::shared_ptr<const ShotTable> shotTable = {});
 [[nodiscard]] TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString title,
                                                           std::shared_ptr<const ShotTable> shotTable = {});
-[[nodiscard]] CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title);
+[[nodiscard]] CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title,
+                                                        std::shared_ptr<const ShotTable> shotTable = {});
 
 }  // namespace brumora

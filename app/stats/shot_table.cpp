@@ -9,60 +9,105 @@
 
 namespace brumora {
 
-namespace {
-
-// One side of one end of a game: its shot numbers above 0, sorted, and its first named shot 1 or 2.
-struct Side {
+// One side of one end of a game: its shot numbers above 0 (a slice of the game's numbers, sorted)
+// and its first named shot 1 or 2.
+struct ShotTable::Side {
   std::int64_t endNumber = 0;
   bool red = false;
-  std::vector<std::int64_t> numbers;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
   std::int32_t lead = -1;
 };
 
-}  // namespace
+// What indexing a game works in, kept from game to game.
+struct ShotTable::GameScratch {
+  // Ends below this find their sides through a plain array; real games never reach it.
+  static constexpr std::int64_t kDirectEnds = 64;
 
-void ShotTable::indexGame(const Game& game) {
-  const std::span<const std::uint32_t> positions = positionsOf(game);
-  // Games have a few dozen ends: a list searched from the last side found is enough, with a map
-  // for games of many more.
   std::vector<Side> sides;
-  QHash<std::pair<std::int64_t, bool>, std::uint32_t> sideByKey;
-  std::vector<std::uint32_t> sideOf(positions.size());
+  std::vector<std::int32_t> directSlots = std::vector<std::int32_t>(kDirectEnds * 2, 0);  // slot + 1
+  QHash<std::pair<std::int64_t, bool>, std::uint32_t> otherSlots;
+  std::vector<std::uint32_t> sideOf;  // by position within the game
+  std::vector<std::uint32_t> filled;
+  std::vector<std::int64_t> numbers;
+  std::vector<std::uint32_t> namedFirstStones;
+
+  std::uint32_t slotOf(std::int64_t endNumber, bool red) {
+    if (endNumber >= 0 && endNumber < kDirectEnds) {
+      std::int32_t& slot = directSlots[std::size_t(endNumber * 2 + (red ? 1 : 0))];
+      if (slot == 0) {
+        sides.push_back({endNumber, red, 0, 0, -1});
+        slot = std::int32_t(sides.size());
+      }
+      return std::uint32_t(slot - 1);
+    }
+    const auto key = std::make_pair(endNumber, red);
+    auto it = otherSlots.find(key);
+    if (it == otherSlots.end()) {
+      it = otherSlots.insert(key, std::uint32_t(sides.size()));
+      sides.push_back({endNumber, red, 0, 0, -1});
+    }
+    return *it;
+  }
+
+  void reset() {
+    for (const Side& side : sides) {
+      if (side.endNumber >= 0 && side.endNumber < kDirectEnds) {
+        directSlots[std::size_t(side.endNumber * 2 + (side.red ? 1 : 0))] = 0;
+      }
+    }
+    sides.clear();
+    if (!otherSlots.isEmpty()) otherSlots.clear();
+    namedFirstStones.clear();
+  }
+};
+
+void ShotTable::indexGame(const Game& game, GameScratch& scratch) {
+  const std::span<const std::uint32_t> positions = positionsOf(game);
+  scratch.reset();
+  std::vector<Side>& sides = scratch.sides;
+  scratch.sideOf.resize(positions.size());
   std::uint32_t last[2] = {~0u, ~0u};
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const Shot& s = _shots[positions[i]];
+    // Shots come end by end with the sides taking turns: each side's last end nearly always answers.
     std::uint32_t& slot = last[s.red];
-    if (slot == ~0u || sides[slot].endNumber != s.endNumber) {
-      const auto key = std::make_pair(s.endNumber, s.red);
-      auto it = sideByKey.find(key);
-      if (it == sideByKey.end()) {
-        it = sideByKey.insert(key, std::uint32_t(sides.size()));
-        sides.push_back({s.endNumber, s.red, {}, -1});
-      }
-      slot = *it;
-    }
-    sideOf[i] = slot;
+    if (slot == ~0u || sides[slot].endNumber != s.endNumber) slot = scratch.slotOf(s.endNumber, s.red);
+    scratch.sideOf[i] = slot;
     Side& side = sides[slot];
-    if (s.shotNumber > 0) side.numbers.push_back(s.shotNumber);
-    if (side.lead < 0 && (s.shotNumber == 1 || s.shotNumber == 2) && s.name >= 0) side.lead = s.name;
-  }
-  for (Side& side : sides) {
-    if (!std::is_sorted(side.numbers.begin(), side.numbers.end())) {
-      std::sort(side.numbers.begin(), side.numbers.end());
+    if (s.shotNumber > 0) ++side.count;
+    const bool namedFirstStone = (s.shotNumber == 1 || s.shotNumber == 2) && s.name >= 0;
+    if (namedFirstStone) {
+      if (side.lead < 0) side.lead = s.name;
+      scratch.namedFirstStones.push_back(positions[i]);
     }
   }
-  std::vector<std::uint32_t> namedFirstStones;
-  for (std::uint32_t p : positions) {
-    const Shot& s = _shots[p];
-    if ((s.shotNumber == 1 || s.shotNumber == 2) && s.name >= 0) namedFirstStones.push_back(p);
+  // Each side's shot numbers side by side in one array, then sorted slice by slice.
+  scratch.filled.resize(sides.size());
+  std::uint32_t start = 0;
+  for (std::size_t k = 0; k < sides.size(); ++k) {
+    sides[k].first = scratch.filled[k] = start;
+    start += sides[k].count;
   }
+  scratch.numbers.resize(start);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const Shot& s = _shots[positions[i]];
+    if (s.shotNumber > 0) scratch.numbers[scratch.filled[scratch.sideOf[i]]++] = s.shotNumber;
+  }
+  for (const Side& side : sides) {
+    const auto first = scratch.numbers.begin() + std::ptrdiff_t(side.first);
+    const auto last = first + std::ptrdiff_t(side.count);
+    if (!std::is_sorted(first, last)) std::sort(first, last);
+  }
+
   for (std::size_t i = 0; i < positions.size(); ++i) {
     Shot& s = _shots[positions[i]];
-    const Side& side = sides[sideOf[i]];
+    const Side& side = sides[scratch.sideOf[i]];
     s.sideLead = side.lead;
     if (s.shotNumber > 0) {
-      const auto it = std::lower_bound(side.numbers.begin(), side.numbers.end(), s.shotNumber);
-      s.throwingIndex = std::int32_t(it - side.numbers.begin());
+      const auto first = scratch.numbers.begin() + std::ptrdiff_t(side.first);
+      const auto it = std::lower_bound(first, first + std::ptrdiff_t(side.count), s.shotNumber);
+      s.throwingIndex = std::int32_t(it - first);
     }
     if ((s.shotNumber != 9 && s.shotNumber != 10) || s.sideLead >= 0) continue;
     if (s.team < 0) {
@@ -71,7 +116,7 @@ void ShotTable::indexGame(const Game& game) {
     }
     const Shot* before = nullptr;
     const Shot* after = nullptr;
-    for (std::uint32_t p : namedFirstStones) {
+    for (std::uint32_t p : scratch.namedFirstStones) {
       const Shot& f = _shots[p];
       if (f.team != s.team || f.endNumber == s.endNumber) continue;
       if (f.endNumber < s.endNumber) {
@@ -146,7 +191,8 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots) {
     _byGame[next[std::size_t(_shots[i].game)]++] = std::uint32_t(i);
   }
 
-  for (const Game& game : _games) indexGame(game);
+  GameScratch scratch;
+  for (const Game& game : _games) indexGame(game, scratch);
 
   _scoredOrder.resize(scoredCount);
   if (const std::optional<std::size_t> cells = grid.cells(shots.size())) {

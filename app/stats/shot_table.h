@@ -78,7 +78,9 @@ class ShotTable {
   [[nodiscard]] bool describes(std::span<const ShotRecord> shots) const;
 
  private:
-  void indexGame(const Game& game);
+  struct Side;
+  struct GameScratch;
+  void indexGame(const Game& game, GameScratch& scratch);
 
   std::vector<Shot> _shots;
   std::vector<Game> _games;

@@ -54,6 +54,11 @@ class GameRunsIndex {
                                                      const std::vector<QString>& gameIds,
                                                      bool grownSince = false) const;
 
+  // The text of each game's first record, in the order of the file; nothing when the file no
+  // longer fits or a record does not end where a JSON object would.
+  [[nodiscard]] std::optional<std::vector<std::string>> readFirstRecords(
+      const QString& listPath) const;
+
  private:
   std::int64_t _listSize = 0;
   std::uint64_t _tailDigest = 0;

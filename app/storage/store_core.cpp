@@ -329,6 +329,27 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
   return game;
 }
 
+std::optional<std::vector<StonePosition>> StoreCore::firstStonePositionsOfGames() {
+  const QString listPath = _files.path(_layout.stonesFile);
+  if (QFileInfo::exists(RedoRecord::journalPath(listPath))) return std::nullopt;
+  const std::optional<GameRunsIndex> index = GameRunsIndex::loadFitting(listPath);
+  if (!index) return std::nullopt;
+  const std::optional<std::vector<std::string>> texts = index->readFirstRecords(listPath);
+  if (!texts) return std::nullopt;
+  std::vector<StonePosition> out;
+  out.reserve(texts->size());
+  try {
+    for (const std::string& text : *texts) {
+      const json::Value value = json::parse(text, listPath.toStdString());
+      out.push_back(StonePosition::fromJson(json::asObject(value, "list element")));
+    }
+  } catch (const std::exception& e) {
+    qWarning("Index of %s does not fit the list: %s", qUtf8Printable(listPath), e.what());
+    return std::nullopt;
+  }
+  return out;
+}
+
 void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
   _stonesFile.save(_files, std::move(positions));
 }

@@ -246,6 +246,32 @@ class CachedList {
     text.push_back(']');
     _aheadStamp = files.appendTail(_name, keep, text);
     _aheadAppends.push_back({keep, std::vector<T>(more.begin(), more.end()), std::move(ends)});
+    _aheadLog.push_back(_aheadAppends.back());
+    _aheadEvents.push_back({++_aheadSequence, _aheadLog.size() - 1, 0, _aheadStamp});
+    return true;
+  }
+
+  // While the list is read ahead and not yet in memory: when the records of `key` are exactly
+  // those the last append ahead added (the last delivery undone), takes them off the end of the
+  // file without waiting for the read, and returns true. False otherwise: the caller then
+  // changes the list as usual.
+  bool removeLastAhead(ListFiles& files, const QString& gameId, std::uint64_t key) {
+    if (!_ahead.load()) return false;
+    const std::lock_guard file(_fileLock);
+    if (_aheadAppends.empty()) return false;
+    const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
+    if (!stored) return false;
+    const AheadAppend& last = _aheadAppends.back();
+    const auto ofKey = [&](const T& record) { return _keyOf(record) == key; };
+    if (!std::all_of(last.records.begin(), last.records.end(), ofKey) ||
+        static_cast<size_t>(std::count_if(stored->begin(), stored->end(), ofKey)) !=
+            last.records.size()) {
+      return false;
+    }
+    _aheadStamp = files.appendTail(_name, last.keep, "]");
+    const size_t removed = last.records.size();
+    _aheadAppends.pop_back();
+    _aheadEvents.push_back({++_aheadSequence, kNoAppend, removed, _aheadStamp});
     return true;
   }
 
@@ -420,29 +446,40 @@ class CachedList {
     return out;
   }
 
-  // Ends the time of appends ahead: the list is in memory. Appends made after the version that
-  // was read (those from its last byte on) join `_records` (and their ends `_ends`) when
-  // `merge`; returns the stamp the file has after them, or nothing when there were none.
-  std::optional<FileStamp> endAhead(std::int64_t readSize, bool merge) {
+  // Ends the time of changes ahead: the list is in memory. The changes made after the version
+  // that was read (the one `readAt` tells, nothing when unknown) are made to `_records` (and
+  // `_ends`) too when `merge`; returns the stamp the file has after them, or nothing when there
+  // were none or memory cannot follow them.
+  std::optional<FileStamp> endAhead(std::optional<std::uint64_t> readAt, bool merge) {
     const std::lock_guard file(_fileLock);
     _ahead = false;
     _aheadIndex.reset();
     std::optional<FileStamp> after;
-    for (AheadAppend& append : _aheadAppends) {
-      if (append.keep < readSize - 1) continue;  // in the version read
-      after = _aheadStamp;
-      if (!merge) continue;
-      if (_fileHoldsText && knowsEndsUpTo(append.keep)) {
-        _ends.insert(_ends.end(), append.ends.begin(), append.ends.end());
+    bool followed = readAt.has_value() && merge;
+    for (AheadEvent& event : _aheadEvents) {
+      if (readAt && event.sequence <= *readAt) continue;  // in the version read
+      after = event.stamp;
+      if (!followed) continue;
+      if (event.append != kNoAppend) {
+        AheadAppend& append = _aheadLog[event.append];
+        if (_fileHoldsText && knowsEndsUpTo(append.keep)) {
+          _ends.insert(_ends.end(), append.ends.begin(), append.ends.end());
+        } else {
+          _fileHoldsText = false;
+          _ends.clear();
+        }
+        _records.insert(_records.end(), append.records.begin(), append.records.end());
+      } else if (event.removed <= _records.size()) {
+        _records.resize(_records.size() - event.removed);
+        if (_ends.size() >= event.removed) _ends.resize(_ends.size() - event.removed);
       } else {
-        _fileHoldsText = false;
-        _ends.clear();
+        followed = false;
       }
-      _records.insert(_records.end(), std::make_move_iterator(append.records.begin()),
-                      std::make_move_iterator(append.records.end()));
     }
     _aheadAppends.clear();
-    return after;
+    _aheadLog.clear();
+    _aheadEvents.clear();
+    return followed ? after : std::nullopt;
   }
 
   // Whether the known ends of the records reach the "]" at `closing`.
@@ -453,10 +490,12 @@ class CachedList {
 
   void refresh(ListFiles& files, bool strict) {
     if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) {
-      if (_ahead.load()) (void)endAhead(_stamp.size, false);
+      if (_ahead.load()) (void)endAhead(std::nullopt, false);
       return;
     }
-    const ListRead read = files.read(_name, strict, nullptr, &_fileLock);
+    std::optional<std::uint64_t> readAt;
+    const ListRead read =
+        files.read(_name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; });
     std::vector<T> records;
     if (read.kind == ListRead::Kind::list) {
       // Room for a season of deliveries: the first one must not move every record.
@@ -467,7 +506,7 @@ class CachedList {
         }
       } catch (...) {
         reset();
-        (void)endAhead(0, false);
+        (void)endAhead(std::nullopt, false);
         throw;
       }
     }
@@ -486,7 +525,7 @@ class CachedList {
     // Records appended ahead after the version read: in memory too when that version read as
     // a list; else the file differs from memory and the next access reads it again.
     const bool merge = read.kind == ListRead::Kind::list;
-    if (const auto after = endAhead(read.stamp.size, merge); after && merge) _stamp = *after;
+    if (const auto after = endAhead(readAt, merge)) _stamp = *after;
   }
 
   // Whether `bytes` are what the writer gives the records, compared record by record; notes
@@ -565,7 +604,18 @@ class CachedList {
   bool _aheadTried = false;         // the index of games was looked for
   std::optional<GameRunsIndex> _aheadIndex;
   FileStamp _aheadStamp;  // the file as the index fitted it or the last append ahead left it
-  std::vector<AheadAppend> _aheadAppends;
+  std::vector<AheadAppend> _aheadAppends;  // those still in the file, in order
+  // Every change ahead in order, for the read to make those after the version it parsed.
+  static constexpr size_t kNoAppend = static_cast<size_t>(-1);
+  struct AheadEvent {
+    std::uint64_t sequence = 0;
+    size_t append = kNoAppend;  // its append in `_aheadLog`, or none: the last append undone
+    size_t removed = 0;         // for an undo: how many records it took off the end
+    FileStamp stamp;            // the file after it
+  };
+  std::vector<AheadAppend> _aheadLog;
+  std::vector<AheadEvent> _aheadEvents;
+  std::uint64_t _aheadSequence = 0;
 };
 
 }  // namespace brumora

@@ -73,7 +73,7 @@ bool ListFiles::holds(const std::map<QString, FileStamp>& map, const QString& na
 void ListFiles::settle(const QString& name) { (void)settleRedoRecord(path(name)); }
 
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known,
-                         std::mutex* whileReading) {
+                         std::mutex* whileReading, const std::function<void()>& bytesRead) {
   std::unique_lock<std::mutex> reading;
   if (whileReading != nullptr) reading = std::unique_lock(*whileReading);
   settle(name);
@@ -105,6 +105,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     // A file that grew since its size was taken: read the rest too.
     if (ok && !file.atEnd()) bytes += file.readAll().toStdString();
   }
+  if (bytesRead) bytesRead();
   if (reading.owns_lock()) reading.unlock();
   if (_bytesRead) _bytesRead(name);
   if (!ok) {

@@ -52,10 +52,11 @@ class ListFiles {
   // a value that is not an array, or a file that cannot be read: strict throws (json::FormatError
   // or StorageError), lenient gives `damaged`.
   // With `known`, a file whose text equals it gives `same`. With `whileReading`, that lock is
-  // held while the file's bytes are read (not while they are parsed), so that appends made under
-  // it fall wholly before or wholly after the version read.
+  // held while the file's bytes are read (not while they are parsed), so that changes made under
+  // it fall wholly before or wholly after the version read; `bytesRead` is then called under it
+  // once the bytes are in (not for a missing file or one that is no list).
   ListRead read(const QString& name, bool strict, const std::string* known = nullptr,
-                std::mutex* whileReading = nullptr);
+                std::mutex* whileReading = nullptr, const std::function<void()>& bytesRead = {});
 
   // Replaces the file through AtomicFile (setting damaged content aside first), then calls the
   // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.

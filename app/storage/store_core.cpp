@@ -295,16 +295,23 @@ void StoreCore::addShot(const ShotRecord& shot) {
 void StoreCore::deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
   const Touching touching(*this, {gameId});
   const std::uint64_t key = deliveryKey(gameId, endNumber, shotNumber);
-  _shotsFile.changeKeyed(_files, key, [&](std::vector<ShotRecord>& tail) {
-    std::erase_if(tail, [&](const ShotRecord& s) {
-      return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
+  // The last delivery stored while the lists are still being read: taken off the files' ends.
+  const bool shotGone = _shotsFile.removeLastAhead(_files, gameId, key);
+  const bool stonesGone = _stonesFile.removeLastAhead(_files, gameId, key);
+  if (!shotGone) {
+    _shotsFile.changeKeyed(_files, key, [&](std::vector<ShotRecord>& tail) {
+      std::erase_if(tail, [&](const ShotRecord& s) {
+        return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
+      });
     });
-  });
-  _stonesFile.changeKeyed(_files, key, [&](std::vector<StonePosition>& tail) {
-    std::erase_if(tail, [&](const StonePosition& p) {
-      return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+  }
+  if (!stonesGone) {
+    _stonesFile.changeKeyed(_files, key, [&](std::vector<StonePosition>& tail) {
+      std::erase_if(tail, [&](const StonePosition& p) {
+        return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+      });
     });
-  });
+  }
 }
 
 void StoreCore::removeShotsIf(const std::function<bool(const ShotRecord&)>& drop) {

@@ -147,7 +147,8 @@ TEST_F(GameIndexTest, IndexIsRebuiltWhenTheListChangedWithoutIt) {
   expectGamesReadAsWhole("after the next run");
 }
 
-// A delivery stored while the lists are still being read ahead at start goes to the file at once,
+// A delivery stored while the lists are still being read ahead at start goes to the file at once
+// (and the last one undone comes off it),
 // whatever moment of the read it meets: before a list's bytes are read, while they are parsed,
 // or once the list is in memory. Nothing is lost or doubled, the store's memory and a later
 // whole read agree, and the files are what the whole-list writer gives.
@@ -187,6 +188,10 @@ TEST_F(GameIndexTest, DeliveryDuringTheReadAheadIsStoredOnceWithoutWaitingForIt)
     const auto deliver = [&] {
       store->addShot(shot);
       store->replaceStonePositions(moment.gameId, 60, 1, stones);
+      // A second delivery, undone.
+      store->addShot(test::shot(moment.gameId, 60, 2, "undone"));
+      store->replaceStonePositions(moment.gameId, 60, 2, {test::stone(moment.gameId, 60, 2, 0.5)});
+      store->deleteShot(moment.gameId, 60, 2);
       // The game as the screen reads it back, still without the lists in memory.
       EXPECT_EQ(store->loadShotsOfGames({moment.gameId}).size(), storedShots + 1);
     };

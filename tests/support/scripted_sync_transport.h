@@ -3,6 +3,7 @@
 // A SyncTransport answered by the test: a manifest, stored items for get, and a verdict function
 // for each pushed item. Every push call and get call is recorded; a push call can be made to fail.
 
+#include "json/json.h"
 #include "services/sync/sync_api_exception.h"
 #include "services/sync/sync_transport.h"
 

@@ -13,6 +13,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "tutorial/tutorial_routes.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -32,12 +33,7 @@
 
 namespace brumora::summary_test {
 
-inline void settle(int rounds = 6) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
 // A point a test opens to let a waiting share or live page go on.
 class Gate : public QObject {

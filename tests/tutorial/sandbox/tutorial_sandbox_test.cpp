@@ -1,6 +1,6 @@
 // The practice sandbox on the real navigator and screens: which page each start opens, the close
 // callback however the page goes, and whole practice sessions that leave the data folder as it was.
-#include "screens/game/game_screen_fixture.h"
+#include "support/game_screen_fixture.h"
 
 #include "l10n/app_locale.h"
 #include "models/game.h"

@@ -9,7 +9,6 @@
 #include "models/dm_power_play.h"
 #include "screens/game/rules/dm_lineups.h"
 #include "storage/game_store.h"
-#include "storage/local_storage_dm.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "screens/game/widgets/game_info_bar.h"
@@ -26,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace brumora {
 namespace {
@@ -48,8 +48,9 @@ DmGameScreen::DmGameScreen(DmGameScreenParams params, GameScreenEnv env, QWidget
       _env(std::move(env)),
       _red(_params.redTeam),
       _yellow(_params.yellowTeam) {
+  if (!_params.storage) throw std::logic_error("DmGameScreen: no game store");
   setObjectName(QStringLiteral("dmGameScreen"));
-  _store = _params.storage ? _params.storage : borrowedStore(LocalStorageDm::instance());
+  _store = _params.storage;
 
   _pages = new QStackedLayout(this);
   _loading = new QWidget();

@@ -29,7 +29,7 @@ class GameScreen;
 class PageRoute;
 
 struct DmGameScreenParams {
-  // None: the application's mixed-doubles store.
+  // Where the game is recorded; required (std::logic_error without it).
   std::shared_ptr<GameStore> storage{};
   bool isSandbox = false;
   bool fromSummary = false;

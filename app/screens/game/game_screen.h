@@ -92,7 +92,7 @@ struct GameScreenParams {
   bool blankTransfersHammer = false;
   std::function<void()> resetBoard{};
   std::function<void()> invalidatePositions{};
-  // None: the application's classic store.
+  // Where the game is recorded; required (std::logic_error without it).
   std::shared_ptr<GameStore> storage{};
   std::function<void(const QString& team, int number, QPointF position, bool isStatic)>
       returnStoneFromOut{};
@@ -231,7 +231,6 @@ class GameScreen : public QWidget {
   void _setPositions(std::vector<StonePosition> positions);
   void _resetBoardAfterNextFrame();
   void _showSnack(const QString& message, int milliseconds = 4000);
-  [[nodiscard]] ExportService& exportService() const;
   // Reloads what is stored after a failed write; a failing reload shows the opening error.
   void _reloadAfterFailure();
 

@@ -3,6 +3,8 @@
 #include "l10n/app_locale.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "services/export/export_service.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "ui/snack_bar.h"
 
 namespace brumora {
@@ -11,15 +13,16 @@ namespace {
 QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   if (deps.navigator == nullptr || deps.snackBars == nullptr) co_return;
   ExportService* exports = deps.exports;
+  if (deps.classicStore == nullptr || deps.dmStore == nullptr) co_return;
+  const bool isDm = request.isMixedDoubles;
   MatchSummaryInputs inputs{.game = request.game,
                             .teams = request.teams,
-                            .gameType = request.isMixedDoubles ? QStringLiteral("double_mixed")
-                                                               : QStringLiteral("classic")};
+                            .gameType = isDm ? QStringLiteral("double_mixed") : QStringLiteral("classic"),
+                            .storageFns = isDm ? borrowedStore(*deps.dmStore) : borrowedStore(*deps.classicStore)};
   MatchSummaryEnv env{.navigator = deps.navigator,
                       .snackBars = deps.snackBars,
                       .share = deps.share ? deps.share() : nullptr,
-                      .classicStore = deps.classicStore,
-                      .dmStore = deps.dmStore};
+                      .loadTeams = isDm ? storedTeamsOf(*deps.dmStore) : storedTeamsOf(*deps.classicStore)};
   if (exports != nullptr) {
     env.exportSingleGame = [exports](const QString& id, bool mixed) { return exports->exportSingleGame(id, mixed); };
   }

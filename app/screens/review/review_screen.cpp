@@ -6,8 +6,6 @@
 #include "models/merge_edited_shot.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "storage/game_store.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "screens/review/board/review_board_area.h"
 #include "screens/review/review_step_nav.h"
 #include "screens/review/selection/review_title.h"
@@ -34,6 +32,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 namespace brumora {
 
@@ -147,6 +146,7 @@ ReviewScreen::ReviewScreen(bool mixedDoubles, Config config, ReviewScreenEnv env
       _targetBoardBottom(config.targetBoardBottom),
       _readOnly(config.readOnly),
       _env(env) {
+  if (!_storage) throw std::logic_error("the review has no game store");
   setObjectName(QStringLiteral("gameReviewScreen"));
   setAutoFillBackground(true);
   _buildLayout();
@@ -494,8 +494,7 @@ bool ReviewScreen::eventFilter(QObject* watched, QEvent* event) {
 
 GameReviewScreen::GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent)
     : ReviewScreen(false,
-                   {.storage = inputs.storage ? inputs.storage
-                                              : borrowedStore(LocalStorage::instance()),
+                   {.storage = std::move(inputs.storage),
                     .game = std::move(inputs.game),
                     .shots = std::move(inputs.shots),
                     .teams = std::move(inputs.teams),
@@ -514,10 +513,7 @@ RouteFuture<std::any> GameReviewScreen::open(AppNavigator& navigator, GameReview
 DmGameReviewScreen::DmGameReviewScreen(DmGameReviewInputs inputs, ReviewScreenEnv env,
                                        QWidget* parent)
     : ReviewScreen(true,
-                   {// The mixed-doubles review has no store of its own; an opener that passes
-                    // none gets the application's mixed-doubles store rather than a crash.
-                    .storage = inputs.storageFns ? inputs.storageFns
-                                                 : borrowedStore(LocalStorageDm::instance()),
+                   {.storage = std::move(inputs.storageFns),
                     .game = std::move(inputs.game),
                     .shots = std::move(inputs.shots),
                     .teams = std::move(inputs.teams),

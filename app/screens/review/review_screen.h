@@ -35,7 +35,7 @@ class TutorialHelpButton;
 // sees both. Positions given (and not empty), or any read-only review, are shown as given;
 // otherwise they are loaded from the store.
 struct GameReviewInputs {
-  std::shared_ptr<GameStore> storage{};  // none: the application's classic store
+  std::shared_ptr<GameStore> storage{};  // required (std::logic_error without it)
   Game game{};
   std::shared_ptr<std::vector<ShotRecord>> shots{};
   std::vector<Team> teams{};
@@ -45,7 +45,8 @@ struct GameReviewInputs {
   bool openAtLastShot = false;
 };
 
-// Inputs of the mixed-doubles review, the same fields in its own order; `storageFns` is required.
+// Inputs of the mixed-doubles review, the same fields in its own order; `storageFns` is required
+// (std::logic_error without it).
 struct DmGameReviewInputs {
   Game game{};
   std::shared_ptr<std::vector<ShotRecord>> shots{};
@@ -95,7 +96,7 @@ class ReviewScreen : public QWidget {
 
  protected:
   struct Config {
-    std::shared_ptr<GameStore> storage;  // never none here
+    std::shared_ptr<GameStore> storage;  // required
     Game game;
     std::shared_ptr<std::vector<ShotRecord>> shots;
     std::vector<Team> teams;

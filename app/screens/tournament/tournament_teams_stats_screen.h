@@ -5,6 +5,7 @@
 #include "models/shot_record.h"
 #include "models/team.h"
 #include "models/tournament.h"
+#include "screens/stats/coach/core/coach_analytics_inputs.h"
 #include "screens/stats/stats_page.h"
 #include "screens/tournament/core/tournament_data.h"
 
@@ -48,6 +49,8 @@ struct TournamentTeamsStatsParams {
   TournamentScoreMap scores{};
   std::vector<Team> teams{};
   bool isDm = false;
+  // How coach analytics reads the tournament store's end scores.
+  CoachAnalyticsDeps coach{};
 };
 
 class TournamentTeamsStatsScreen : public StatsPage {

@@ -18,11 +18,13 @@ namespace brumora {
 namespace {
 
 LocalStorage& classicStoreOf(const GameLauncherEnv& env) {
-  return env.classicStore != nullptr ? *env.classicStore : LocalStorage::instance();
+  if (env.classicStore == nullptr) throw std::logic_error("GameLauncher: no classic store");
+  return *env.classicStore;
 }
 
 LocalStorageDm& dmStoreOf(const GameLauncherEnv& env) {
-  return env.dmStore != nullptr ? *env.dmStore : LocalStorageDm::instance();
+  if (env.dmStore == nullptr) throw std::logic_error("GameLauncher: no mixed-doubles store");
+  return *env.dmStore;
 }
 
 QCoro::Task<std::vector<DmTeam>> loadFromStore(LocalStorageDm* store) { co_return store->loadTeams(); }
@@ -55,13 +57,12 @@ GameScreenEnv liveEnv(const GameLauncherEnv& env) {
           }};
 }
 
-MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
+MatchSummaryEnv summaryEnv(const GameLaunchContext& context, bool isDm) {
   const GameLauncherEnv& env = context.env;
   MatchSummaryEnv out{.navigator = env.navigator,
                       .snackBars = env.snackBars,
                       .share = env.share ? env.share() : nullptr,
-                      .classicStore = &classicStoreOf(env),
-                      .dmStore = &dmStoreOf(env)};
+                      .loadTeams = isDm ? storedTeamsOf(dmStoreOf(env)) : storedTeamsOf(classicStoreOf(env))};
   if (ExportService* exports = env.exportService) {
     out.exportSingleGame = [exports](const QString& id, bool mixed) {
       return exports->exportSingleGame(id, mixed);
@@ -156,8 +157,9 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bo
   } else {
     inputs.teams = std::move(options.teams);
     inputs.gameType = QStringLiteral("classic");
+    inputs.storageFns = borrowedStore(classicStoreOf(context.env));
   }
-  RouteFuture<Game> closed = MatchSummaryScreen::open(std::move(inputs), summaryEnv(context));
+  RouteFuture<Game> closed = MatchSummaryScreen::open(std::move(inputs), summaryEnv(context, isDm));
   co_await std::move(closed);
 }
 

@@ -31,7 +31,8 @@ struct GameLauncherEnv {
   // Looked up when a page opens: the frame sets the share sheet up after the shell.
   std::function<ShareService*()> share{};
   ExportService* exportService = nullptr;
-  // The stores the pages read and write; none: the application's.
+  // The stores the pages read and write, one per discipline; required (a launch without the
+  // game's store fails with std::logic_error).
   LocalStorage* classicStore = nullptr;
   LocalStorageDm* dmStore = nullptr;
   Clock* clock = nullptr;

@@ -18,6 +18,7 @@
 #include "services/discipline_service.h"
 #include "frame/cloud_sync_settings_link.h"
 #include "services/sync/service/cloud_sync_service.h"
+#include "services/display_service.h"
 #include "services/sync/sync_notifiers.h"
 #include "services/export/export_service.h"
 #include "services/privacy/data_sharing_service.h"
@@ -117,9 +118,11 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
   _auth->setSyncLink(_cloudSync->accountLink());
   _settingsSync = std::make_unique<CloudSyncSettingsLink>(*_cloudSync);
   // The shell's refresh listens to these.
-  QObject::connect(&_cloudSync->revision, &ObservableSignal::changed, &SyncNotifiers::instance(),
+  _syncNotices = std::make_unique<SyncNotifiers>();
+  _display = std::make_unique<DisplayService>();
+  QObject::connect(&_cloudSync->revision, &ObservableSignal::changed, _syncNotices.get(),
                    &SyncNotifiers::raiseRevision);
-  QObject::connect(&_cloudSync->reset, &ObservableSignal::changed, &SyncNotifiers::instance(),
+  QObject::connect(&_cloudSync->reset, &ObservableSignal::changed, _syncNotices.get(),
                    &SyncNotifiers::raiseReset);
   _auth->setAdminSessionLink(*_admin);
   _auth->setDataSharingLink(*_dataSharing);
@@ -195,6 +198,7 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                       .turns = _frameQuestions.get(),
                       .dialog = {.launcher = _urlLauncher.get(),
                                  .privacyUrl = QUrl(_http->settings().webSiteBase + QStringLiteral("/privacy"))}},
+      .syncNotices = _syncNotices.get(),
   };
 }
 

@@ -120,7 +120,7 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   auto* sharingPrompt = new DataSharingPrompt(_deps.dataSharing, _deps.navigator, accountPrompt);
   sessionNotice->setChild(accountPrompt);
   accountPrompt->setChild(sharingPrompt);
-  _refresh = new LocalDataRefresh([this] { reloadTeams(); },
+  _refresh = new LocalDataRefresh(_deps.syncNotices, [this] { reloadTeams(); },
                                   [this] { _tabBody->recreateAll(); }, sharingPrompt);
   sharingPrompt->setChild(_refresh);
 

@@ -30,6 +30,7 @@ class AppNavigator;
 class HomeScreen;
 class Clock;
 class DisciplineService;
+class SyncNotifiers;
 class LocalDataRefresh;
 class NavigationBar;
 class SnackBars;
@@ -70,6 +71,9 @@ struct MainShellDeps {
   std::function<void(QWidget* shell)> offerTutorial;
   // The consent question over the tabs; without a service it asks nothing.
   DataSharingPromptDeps dataSharing{};
+  // The synchronisation's notices: the team lists reload after a run that changed data, every
+  // tab is rebuilt after an account change; none: the shell never refreshes.
+  SyncNotifiers* syncNotices = nullptr;
 };
 
 // The main shell: four tabs (Home, Tactics, Teams, Settings) under the navigation bar, with the

@@ -19,13 +19,14 @@ void WrapperWidget::setChild(QWidget* child) {
   if (child) layout()->addWidget(child);
 }
 
-LocalDataRefresh::LocalDataRefresh(std::function<void()> onRefresh, std::function<void()> onRebuild,
-                                   QWidget* parent)
+LocalDataRefresh::LocalDataRefresh(SyncNotifiers* notices, std::function<void()> onRefresh,
+                                   std::function<void()> onRebuild, QWidget* parent)
     : WrapperWidget(parent), _onRefresh(std::move(onRefresh)), _onRebuild(std::move(onRebuild)) {
-  connect(&SyncNotifiers::instance(), &SyncNotifiers::revisionChanged, this, [this] {
+  if (notices == nullptr) return;
+  connect(notices, &SyncNotifiers::revisionChanged, this, [this] {
     if (_onRefresh) _onRefresh();
   });
-  connect(&SyncNotifiers::instance(), &SyncNotifiers::resetChanged, this, [this] {
+  connect(notices, &SyncNotifiers::resetChanged, this, [this] {
     if (_onRefresh) _onRefresh();
     if (_onRebuild) _onRebuild();
   });

@@ -6,6 +6,8 @@
 
 namespace brumora {
 
+class SyncNotifiers;
+
 // Holds one child filling it. The account-level notices (session replaced, account switch,
 // data-sharing consent) wrap the shell's content like this; until accounts exist they show their
 // child and nothing else.
@@ -39,8 +41,9 @@ class LocalDataRefresh : public WrapperWidget {
   Q_OBJECT
 
  public:
-  LocalDataRefresh(std::function<void()> onRefresh, std::function<void()> onRebuild,
-                   QWidget* parent = nullptr);
+  // Listens to `notices` (none: never refreshes).
+  LocalDataRefresh(SyncNotifiers* notices, std::function<void()> onRefresh,
+                   std::function<void()> onRebuild, QWidget* parent = nullptr);
 
  private:
   std::function<void()> _onRefresh;

@@ -2,11 +2,6 @@
 
 namespace brumora {
 
-SyncNotifiers& SyncNotifiers::instance() {
-  static SyncNotifiers notifiers;
-  return notifiers;
-}
-
 void SyncNotifiers::raiseRevision() { Q_EMIT revisionChanged(++_revision); }
 
 void SyncNotifiers::raiseReset() { Q_EMIT resetChanged(++_reset); }

@@ -6,12 +6,13 @@ namespace brumora {
 
 // The observable values synchronisation publishes for the shell: `revision` rises after a run
 // that received or deleted data (the shell reloads its team lists); `reset` rises after an
-// account change replaced the local data (the shell rebuilds all four tabs).
+// account change replaced the local data (the shell rebuilds all four tabs). One per
+// application context.
 class SyncNotifiers : public QObject {
   Q_OBJECT
 
  public:
-  [[nodiscard]] static SyncNotifiers& instance();
+  SyncNotifiers() = default;
 
   [[nodiscard]] int revision() const { return _revision; }
   [[nodiscard]] int reset() const { return _reset; }
@@ -23,7 +24,6 @@ class SyncNotifiers : public QObject {
   void resetChanged(int reset);
 
  private:
-  SyncNotifiers() = default;
   int _revision = 0;
   int _reset = 0;
 };

@@ -320,14 +320,14 @@ void DmGameScreen::_buildGameScreen() {
     if (DmBoardWidget* b = board()) b->returnStoneFromOut(team, number, isStatic, at);
   };
   p.reviewBuilder = [this](const GameReviewBuilderArgs& a) -> QWidget* {
-    DmGameReviewInputs inputs{.game = _params.game,
-                              .shots = std::make_shared<std::vector<ShotRecord>>(a.shots),
-                              .teams = a.teams,
-                              .targetBoardBottom = a.targetBoardBottom,
-                              .storageFns = a.storageFns,
-                              .positions = std::nullopt,
-                              .readOnly = false,
-                              .openAtLastShot = a.openAtLastShot};
+    GameReviewInputs inputs{.storage = a.storageFns,
+                            .game = _params.game,
+                            .shots = std::make_shared<std::vector<ShotRecord>>(a.shots),
+                            .teams = a.teams,
+                            .targetBoardBottom = a.targetBoardBottom,
+                            .positions = std::nullopt,
+                            .readOnly = false,
+                            .openAtLastShot = a.openAtLastShot};
     return new DmGameReviewScreen(std::move(inputs), {.snackBars = _env.snackBars});
   };
   p.onBoardDoubleTap = [this](QPointF at) {

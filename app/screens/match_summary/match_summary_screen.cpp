@@ -178,11 +178,11 @@ void MatchSummaryScreen::rebuild() {
 QWidget* MatchSummaryScreen::gameReview(const SummaryReviewArgs& args) const {
   if (_env.snackBars == nullptr) return nullptr;
   if (_isMixedDoubles) {
-    return new DmGameReviewScreen({.game = _game,
+    return new DmGameReviewScreen({.storage = args.storageFns,
+                                   .game = _game,
                                    .shots = args.shots,
                                    .teams = args.teams,
-                                   .targetBoardBottom = args.targetBoardBottom,
-                                   .storageFns = args.storageFns},
+                                   .targetBoardBottom = args.targetBoardBottom},
                                   {.snackBars = _env.snackBars});
   }
   return new GameReviewScreen({.storage = args.storageFns,

@@ -140,14 +140,14 @@ class DmDiscipline final : public TournamentScreenBase::Discipline {
   }
   void openReplay(AppNavigator& navigator, SnackBars& snackBars, GameStore& store, const Game& game,
                   std::vector<ShotRecord> shots, std::vector<StonePosition> positions) override {
-    DmGameReviewInputs inputs{.game = game,
-                              .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
-                              .teams = classicRosters(),
-                              .targetBoardBottom = 0,
-                              .storageFns = borrowedStore(store),
-                              .positions = std::move(positions),
-                              .readOnly = false,
-                              .openAtLastShot = false};
+    GameReviewInputs inputs{.storage = borrowedStore(store),
+                            .game = game,
+                            .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
+                            .teams = classicRosters(),
+                            .targetBoardBottom = 0,
+                            .positions = std::move(positions),
+                            .readOnly = false,
+                            .openAtLastShot = false};
     DmGameReviewScreen::open(navigator, std::move(inputs), ReviewScreenEnv{.snackBars = &snackBars});
   }
 

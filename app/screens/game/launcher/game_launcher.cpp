@@ -4,7 +4,6 @@
 #include "screens/game/game_screen.h"
 #include "storage/game_store.h"
 #include "screens/match_summary/match_summary_screen.h"
-#include "screens/review/review_screen.h"
 #include "services/export/export_service.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
@@ -142,18 +141,6 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bo
     inputs.teams = {pairs.first.toClassic(), pairs.second.toClassic()};
     inputs.gameType = QStringLiteral("double_mixed");
     inputs.storageFns = borrowedStore(dmStoreOf(context.env));
-    SnackBars* snackBars = context.env.snackBars;
-    inputs.reviewBuilder = [game, snackBars](const SummaryReviewArgs& args) -> QWidget* {
-      return new DmGameReviewScreen({.game = game,
-                                     .shots = args.shots,
-                                     .teams = args.teams,
-                                     .targetBoardBottom = args.targetBoardBottom,
-                                     .storageFns = args.storageFns,
-                                     .positions = std::nullopt,
-                                     .readOnly = false,
-                                     .openAtLastShot = false},
-                                    {.snackBars = snackBars});
-    };
   } else {
     inputs.teams = std::move(options.teams);
     inputs.gameType = QStringLiteral("classic");

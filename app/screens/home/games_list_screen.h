@@ -43,12 +43,12 @@ class GamesListScreen : public StatsPage {
   [[nodiscard]] QToolButton* refreshAction() const { return _refresh; }
   [[nodiscard]] const GameCardPainter& cards() const { return _painter; }
 
+ private:
   QCoro::Task<> _load();
   QCoro::Task<> _openGame(Game game);
   QCoro::Task<> _openSummary(Game game);
   QCoro::Task<> _delete(Game game);
 
- private:
   void rebuild();
   QCoro::Task<bool> confirmDelete(int row);
 

@@ -79,16 +79,15 @@ class TournamentsListPage : public StatsPage {
   [[nodiscard]] QWidget* emptyState() const { return _empty; }
   [[nodiscard]] const std::vector<TournamentListRow>& rows() const;
 
-  QCoro::Task<> _load();
-  QCoro::Task<> _delete(Tournament tournament, int index);
-  QCoro::Task<> _open(Tournament tournament);
-
  protected:
   // Lists the tournaments of `store` (of `deps`) and deletes them there.
   TournamentsListPage(GameStore& store, std::vector<Team> teams, std::vector<DmTeam> dmTeams,
                       HomeScreenDeps deps, QWidget* parent);
 
  private:
+  QCoro::Task<> _load();
+  QCoro::Task<> _delete(Tournament tournament, int index);
+  QCoro::Task<> _open(Tournament tournament);
   void rebuild();
   QCoro::Task<bool> confirmDelete(Tournament tournament);
   QCoro::Task<bool> confirmRow(int row);

@@ -126,14 +126,13 @@ class MatchSummaryScreen : public StatsPage {
   [[nodiscard]] BottomActions* bottomActions() const { return _actions; }
   [[nodiscard]] QWidget* progressIndicator() const { return _progress; }
 
+ private:
   QCoro::Task<> _openReview();
   void _openStats();
   QCoro::Task<> _shareSummary();
   QCoro::Task<> _editGame();
   void _finishAndExit();
   void _showUnavailable();
-
- private:
   void _compute();
   void _loadMissingData();
   // Reads the game again; an error keeps what is held and says why.

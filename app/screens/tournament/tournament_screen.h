@@ -111,6 +111,15 @@ class TournamentScreenBase : public QWidget {
   [[nodiscard]] const QList<TournamentGameScoreboardCard*>& cards() const { return _cards; }
   [[nodiscard]] TournamentEmptyView* emptyView() const { return _empty; }
 
+  class Discipline;
+
+ protected:
+  TournamentScreenBase(std::unique_ptr<Discipline> discipline, Tournament tournament,
+                       std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
+                       QWidget* parent);
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
   // The screen's operations.
   QCoro::Task<> _load();
   QCoro::Task<> _openGame(Game game);
@@ -123,15 +132,6 @@ class TournamentScreenBase : public QWidget {
   QCoro::Task<> _createTournamentGame();
   QCoro::Task<> _exportTournament();
 
-  class Discipline;
-
- protected:
-  TournamentScreenBase(std::unique_ptr<Discipline> discipline, Tournament tournament,
-                       std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
-                       QWidget* parent);
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
   void _rebuild();
   void _placeFab();
   void _showSnack(const QString& message);

@@ -63,10 +63,11 @@ class TournamentTeamsStatsScreen : public StatsPage {
                              SnackBars& snackBars, QWidget* parent = nullptr);
   [[nodiscard]] const QList<TournamentTeamSummaryCard*>& cards() const { return _cards; }
   [[nodiscard]] const TournamentTeamsStatsParams& params() const { return _params; }
+
+ private:
   // Pushes the statistics menu for one team.
   void _openTeam(const QString& teamName);
 
- private:
   TournamentTeamsStatsParams _params;
   AppNavigator& _navigator;
   SnackBars& _snackBars;

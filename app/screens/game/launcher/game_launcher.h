@@ -71,10 +71,13 @@ class GameLauncher {
 
   // The game's pairs, red then yellow, found by exact name; a name no pair has gives a
   // placeholder that is never stored.
-  static QCoro::Task<std::pair<DmTeam, DmTeam>> _dmTeams(GameLauncherEnv env, Game game);
   [[nodiscard]] static std::pair<DmTeam, DmTeam> pairsOf(const Game& game,
                                                         const std::vector<DmTeam>& teams);
   [[nodiscard]] static DmTeam placeholderPair(const QString& name);
+
+ private:
+  // The pairs of the game (pairsOf) over every stored pair.
+  static QCoro::Task<std::pair<DmTeam, DmTeam>> _dmTeams(GameLauncherEnv env, Game game);
 };
 
 }  // namespace brumora

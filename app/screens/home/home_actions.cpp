@@ -224,7 +224,8 @@ QCoro::Task<> HomeScreen::_openSavedGame(Game game) {
 QCoro::Task<> HomeScreen::_openAllGames() {
   QPointer<HomeScreen> self(this);
   if (!_deps.navigator) co_return;
-  auto closed = GamesListScreen::open(teams(), isMixed(), _deps);
+  GameStore& store = isMixed() ? static_cast<GameStore&>(*_deps.dmStore) : *_deps.classicStore;
+  auto closed = GamesListScreen::open(teams(), store, _deps);
   co_await std::move(closed);
   if (!self) co_return;
   _loadGames();

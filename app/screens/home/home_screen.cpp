@@ -288,8 +288,9 @@ QCoro::Task<> HomeScreen::_loadGames() {
   const int request = ++_gamesRequest;
   co_await waitForTurn();
   if (!self || request != _gamesRequest || d != _discipline || !hasStores()) co_return;
-  std::vector<Game> games = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadGames()
-                                                             : _deps.classicStore->loadStandaloneGames();
+  GameStore& store = d == GameDiscipline::doubleMixed ? static_cast<GameStore&>(*_deps.dmStore)
+                                                      : *_deps.classicStore;
+  std::vector<Game> games = savedGamesOf(store);
   _games = std::move(games);
   rebuildGames();
 }

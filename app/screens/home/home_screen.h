@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace brumora {
 
 class DisciplinePill;
+class GameStore;
 class HeroBanner;
 class PaintedRowList;
 class SectionHeader;
@@ -114,6 +115,8 @@ class HomeScreen : public QWidget {
   // A shell built without stores (its own tests) shows empty lists.
   [[nodiscard]] bool hasStores() const { return _deps.classicStore && _deps.dmStore; }
   [[nodiscard]] bool isMixed() const { return _discipline == GameDiscipline::doubleMixed; }
+  // The store of `discipline`; hasStores() must hold.
+  [[nodiscard]] GameStore& storeOf(GameDiscipline discipline) const;
   [[nodiscard]] int windowHeight() const;
 
   HomeScreenDeps _deps;

@@ -14,15 +14,19 @@ QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   if (deps.navigator == nullptr || deps.snackBars == nullptr) co_return;
   ExportService* exports = deps.exports;
   if (deps.classicStore == nullptr || deps.dmStore == nullptr) co_return;
-  const bool isDm = request.isMixedDoubles;
-  MatchSummaryInputs inputs{.game = request.game,
-                            .teams = request.teams,
-                            .gameType = isDm ? QStringLiteral("double_mixed") : QStringLiteral("classic"),
-                            .storageFns = isDm ? borrowedStore(*deps.dmStore) : borrowedStore(*deps.classicStore)};
+  MatchSummaryInputs inputs{.game = request.game, .teams = request.teams};
   MatchSummaryEnv env{.navigator = deps.navigator,
                       .snackBars = deps.snackBars,
-                      .share = deps.share ? deps.share() : nullptr,
-                      .loadTeams = isDm ? storedTeamsOf(*deps.dmStore) : storedTeamsOf(*deps.classicStore)};
+                      .share = deps.share ? deps.share() : nullptr};
+  if (request.isMixedDoubles) {
+    inputs.gameType = QStringLiteral("double_mixed");
+    inputs.storageFns = borrowedStore(*deps.dmStore);
+    env.loadTeams = storedTeamsOf(*deps.dmStore);
+  } else {
+    inputs.gameType = QStringLiteral("classic");
+    inputs.storageFns = borrowedStore(*deps.classicStore);
+    env.loadTeams = storedTeamsOf(*deps.classicStore);
+  }
   if (exports != nullptr) {
     env.exportSingleGame = [exports](const QString& id, bool mixed) { return exports->exportSingleGame(id, mixed); };
   }

@@ -56,12 +56,12 @@ GameScreenEnv liveEnv(const GameLauncherEnv& env) {
           }};
 }
 
-MatchSummaryEnv summaryEnv(const GameLaunchContext& context, bool isDm) {
+MatchSummaryEnv summaryEnv(const GameLaunchContext& context, SummaryTeamsLoader loadTeams) {
   const GameLauncherEnv& env = context.env;
   MatchSummaryEnv out{.navigator = env.navigator,
                       .snackBars = env.snackBars,
                       .share = env.share ? env.share() : nullptr,
-                      .loadTeams = isDm ? storedTeamsOf(dmStoreOf(env)) : storedTeamsOf(classicStoreOf(env))};
+                      .loadTeams = std::move(loadTeams)};
   if (ExportService* exports = env.exportService) {
     out.exportSingleGame = [exports](const QString& id, bool mixed) {
       return exports->exportSingleGame(id, mixed);
@@ -137,16 +137,20 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bo
   }
   if (!mounted(page, navigator)) co_return;
   MatchSummaryInputs inputs{.isSandbox = false, .game = game};
+  SummaryTeamsLoader loadTeams;
   if (isDm) {
     inputs.teams = {pairs.first.toClassic(), pairs.second.toClassic()};
     inputs.gameType = QStringLiteral("double_mixed");
     inputs.storageFns = borrowedStore(dmStoreOf(context.env));
+    loadTeams = storedTeamsOf(dmStoreOf(context.env));
   } else {
     inputs.teams = std::move(options.teams);
     inputs.gameType = QStringLiteral("classic");
     inputs.storageFns = borrowedStore(classicStoreOf(context.env));
+    loadTeams = storedTeamsOf(classicStoreOf(context.env));
   }
-  RouteFuture<Game> closed = MatchSummaryScreen::open(std::move(inputs), summaryEnv(context, isDm));
+  RouteFuture<Game> closed =
+      MatchSummaryScreen::open(std::move(inputs), summaryEnv(context, std::move(loadTeams)));
   co_await std::move(closed);
 }
 

@@ -19,7 +19,6 @@
 #include "frame/cloud_sync_settings_link.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "services/display_service.h"
-#include "services/sync/sync_notifiers.h"
 #include "services/export/export_service.h"
 #include "services/privacy/data_sharing_service.h"
 #include "services/privacy/sensitive_text.h"
@@ -117,13 +116,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})) {
   _auth->setSyncLink(_cloudSync->accountLink());
   _settingsSync = std::make_unique<CloudSyncSettingsLink>(*_cloudSync);
-  // The shell's refresh listens to these.
-  _syncNotices = std::make_unique<SyncNotifiers>();
   _display = std::make_unique<DisplayService>();
-  QObject::connect(&_cloudSync->revision, &ObservableSignal::changed, _syncNotices.get(),
-                   &SyncNotifiers::raiseRevision);
-  QObject::connect(&_cloudSync->reset, &ObservableSignal::changed, _syncNotices.get(),
-                   &SyncNotifiers::raiseReset);
   _auth->setAdminSessionLink(*_admin);
   _auth->setDataSharingLink(*_dataSharing);
 }
@@ -193,12 +186,15 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                    .reportError = [](const QString& error) { PlatformErrors::report(error, QString()); }},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
+      .accounts = {.sync = _cloudSync.get(),
+                   .auth = _auth.get(),
+                   .turns = _frameQuestions.get(),
+                   .reportError = [](const QString& error) { PlatformErrors::report(error, QString()); }},
       .dataSharing = {.service = _dataSharing.get(),
                       .auth = _auth.get(),
                       .turns = _frameQuestions.get(),
                       .dialog = {.launcher = _urlLauncher.get(),
                                  .privacyUrl = QUrl(_http->settings().webSiteBase + QStringLiteral("/privacy"))}},
-      .syncNotices = _syncNotices.get(),
   };
 }
 

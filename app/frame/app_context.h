@@ -34,7 +34,6 @@ class SecretStore;
 struct BackendSettings;
 class ShareService;
 class SnackBars;
-class SyncNotifiers;
 class SensitiveTextScrubber;
 class SystemAppearance;
 class TelemetryService;
@@ -84,8 +83,6 @@ class AppContext {
   // Synchronisation with the back end: the stores' writes, start-up, resume and sign-in start
   // its runs.
   [[nodiscard]] CloudSyncService& cloudSync() const { return *_cloudSync; }
-  // What the synchronisation's runs tell the shell (new data, an account change).
-  [[nodiscard]] SyncNotifiers& syncNotices() const { return *_syncNotices; }
   // Initialised by start-up.
   [[nodiscard]] DisplayService& display() const { return *_display; }
   // The administrator's client; its session ends with the account's (an account sign-out).
@@ -145,7 +142,6 @@ class AppContext {
   std::unique_ptr<CloudSyncService> _cloudSync;
   // The Settings tab's view of `_cloudSync`.
   std::unique_ptr<CloudSyncSettingsLink> _settingsSync;
-  std::unique_ptr<SyncNotifiers> _syncNotices;
   std::unique_ptr<DisplayService> _display;
   std::unique_ptr<AdminService> _admin;
   std::unique_ptr<ModalQuestionTurns> _frameQuestions;

@@ -10,7 +10,6 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/tactics/tactics_screen.h"
 #include "screens/teams/teams_screen.h"
-#include "services/sync/sync_notifiers.h"
 #include "tutorial/tutorial_anchors.h"
 #include "ui/snack_bar.h"
 
@@ -60,7 +59,6 @@ class MainShellTest : public ::testing::Test {
         .clock = &clock,
         .snackBars = &snackBars,
         .closeApplication = [this] { ++closed; },
-        .syncNotices = &notices,
     };
     auto shell = std::make_unique<MainShell>(std::move(deps));
     shell->resize(400, 700);
@@ -74,7 +72,6 @@ class MainShellTest : public ::testing::Test {
   ManualLoader<std::vector<DmTeam>> dm;
   FakeClock clock;
   RecordingSnackBars snackBars;
-  SyncNotifiers notices;
   int closed = 0;
 };
 
@@ -176,20 +173,6 @@ TEST_F(MainShellTest, AStaleLoadDoesNotOverwriteANewerOne) {
   classic.complete(0, std::vector<Team>{team("old"), team("older")});
   ASSERT_EQ(shell->teams().size(), 1u);
   EXPECT_EQ(shell->teams()[0].name, QStringLiteral("new"));
-}
-
-TEST_F(MainShellTest, SyncNoticesReloadTheTeamListsAndAnAccountChangeRebuildsEveryTab) {
-  auto shell = makeShell();
-  ASSERT_EQ(classic.pending.size(), 1u);
-  QWidget* settingsBefore = shell->tabBody()->tab(MainShellTabs::settings);
-
-  notices.raiseRevision();  // a run that received data
-  EXPECT_EQ(classic.pending.size(), 2u);
-  EXPECT_EQ(shell->tabBody()->tab(MainShellTabs::settings), settingsBefore);
-
-  notices.raiseReset();  // an account change replaced the local data
-  EXPECT_EQ(classic.pending.size(), 3u);
-  EXPECT_NE(shell->tabBody()->tab(MainShellTabs::settings), settingsBefore);
 }
 
 TEST_F(MainShellTest, NavigationTargetsAreRegistered) {

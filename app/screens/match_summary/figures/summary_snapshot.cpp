@@ -44,7 +44,7 @@ SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,
       std::find_if(games.begin(), games.end(), [&game](const Game& g) { return g.id == game.id; });
   SummarySnapshot out;
   out.game = stored != games.end() ? *stored : game;
-  std::vector<ShotRecord> shots = store.loadShots();
+  std::vector<ShotRecord> shots = store.loadShotsOfGames({out.game.id});
   std::vector<EndScore> scores = store.loadEndScores();
   if (!teams.empty()) {
     out.teams = teams;
@@ -53,7 +53,7 @@ SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,
       if (playsIn(t.name, out.game)) out.teams.push_back(std::move(t));
     }
   }
-  out.shots = ofGame(std::move(shots), out.game.id);
+  out.shots = std::move(shots);
   out.endScores = ofGame(std::move(scores), out.game.id);
   return out;
 }

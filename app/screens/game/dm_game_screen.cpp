@@ -93,7 +93,7 @@ std::unique_ptr<PageRoute> DmGameScreen::route(DmGameScreenParams params, GameSc
   // The back action never pops the page directly: the live screen's exit flow decides.
   route->setBackHandler([guard, r] {
     if (guard && guard->_game) {
-      (void)guard->_game->_goBack();
+      (void)guard->_game->goBack();
     } else {
       r->close();
     }
@@ -247,11 +247,11 @@ void DmGameScreen::_buildGameScreen() {
         .team2Color = g.team2Color,
         .onTap =
             [this](QPointF at) {
-              if (_game) _game->_handleBoardTap(at);
+              if (_game) _game->handleBoardTap(at);
             },
         .onDoubleTap =
             [this](QPointF at) {
-              if (_game) _game->_handleBoardDoubleTap(at);
+              if (_game) _game->handleBoardDoubleTap(at);
             }};
     if (auto* container = qobject_cast<DmBoardContainer*>(existing)) {
       container->setParams(std::move(c));

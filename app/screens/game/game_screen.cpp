@@ -95,7 +95,7 @@ std::unique_ptr<PageRoute> GameScreen::route(GameScreenParams params, GameScreen
   QPointer<GameScreen> guard(screen);
   // The back action never pops the page directly: the exit flow decides.
   route->setBackHandler([guard] {
-    if (guard) (void)guard->_goBack();
+    if (guard) (void)guard->goBack();
     return true;
   });
   return route;
@@ -277,7 +277,7 @@ QCoro::Task<bool> GameScreen::_confirmExit() {
   co_return answer;
 }
 
-QCoro::Task<> GameScreen::_goBack() {
+QCoro::Task<> GameScreen::goBack() {
   QPointer<GameScreen> self(this);
   QCoro::Task<bool> asked = _confirmExit();
   const bool leave = co_await asked;

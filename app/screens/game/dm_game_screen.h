@@ -73,11 +73,10 @@ class DmGameScreen : public QWidget {
   [[nodiscard]] std::int64_t trackedEnd() const { return _ends.trackedEnd(); }
   [[nodiscard]] bool endStarted() const { return _ends.endStarted(); }
 
+ private:
   // The top bar's lineup action.
   QCoro::Task<> _openSubstitutionSheet(bool midEnd);
 
-
- private:
   QCoro::Task<> _restoreLineup();
   [[nodiscard]] DmActiveLineup _loadLineup();
   void _applyLineup(const DmActiveLineup& lineup);

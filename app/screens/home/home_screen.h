@@ -80,6 +80,14 @@ class HomeScreen : public QWidget {
   // The lifecycle: "resumed" when the application becomes active again.
   void onApplicationStateChanged(Qt::ApplicationState state);
 
+  // Reads the saved games again (a game recorded from elsewhere).
+  QCoro::Task<> reloadGames() { return _loadGames(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
   QCoro::Task<> _loadTeams();
   QCoro::Task<> _loadGames();
   QCoro::Task<> _loadTournaments();
@@ -98,11 +106,6 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _openAllTournaments();
   [[nodiscard]] std::optional<QRect> _shareOrigin() const;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
- private:
   QCoro::Task<> waitForTurn();
   void build();
   void rebuildGames();

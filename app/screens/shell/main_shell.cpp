@@ -285,7 +285,7 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                                             .snackBars = env.snackBars,
                                             .openLive = launcherHook(env, &GameLauncher::openLive),
                                             .reloadGames = [tab]() -> QCoro::Task<> {
-                                              if (tab) return tab->_loadGames();
+                                              if (tab) return tab->reloadGames();
                                               return nothingToDo();
                                             },
                                             .page = tab.data()},

@@ -93,14 +93,10 @@ QCoro::Task<> GameLauncher::open(GameLaunchContext context, Game game, bool isDm
 
 QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool isDm,
                                      GameLaunchOptions options) {
-  const QPointer<QWidget> page = callerOf(context);
   const QPointer<AppNavigator> navigator = context.env.navigator;
-  std::pair<DmTeam, DmTeam> pairs;
-  if (isDm) {
-    QCoro::Task<std::pair<DmTeam, DmTeam>> loading = _dmTeams(context.env, game);
-    pairs = co_await std::move(loading);
-  }
-  if (!mounted(page, navigator)) co_return;
+  QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game, isDm);
+  std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
+  if (!pairs || !navigator) co_return;
   std::unique_ptr<PageRoute> route;
   if (isDm) {
     route = DmGameScreen::route(
@@ -108,8 +104,8 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
          .isSandbox = false,
          .fromSummary = options.fromSummary,
          .game = std::move(game),
-         .redTeam = std::move(pairs.first),
-         .yellowTeam = std::move(pairs.second)},
+         .redTeam = std::move(pairs->first),
+         .yellowTeam = std::move(pairs->second)},
         liveEnv(context.env));
   } else {
     GameScreenParams params;
@@ -128,18 +124,14 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
 
 QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bool isDm,
                                         GameLaunchOptions options) {
-  const QPointer<QWidget> page = callerOf(context);
   const QPointer<AppNavigator> navigator = context.env.navigator;
-  std::pair<DmTeam, DmTeam> pairs;
-  if (isDm) {
-    QCoro::Task<std::pair<DmTeam, DmTeam>> loading = _dmTeams(context.env, game);
-    pairs = co_await std::move(loading);
-  }
-  if (!mounted(page, navigator)) co_return;
+  QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game, isDm);
+  std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
+  if (!pairs || !navigator) co_return;
   MatchSummaryInputs inputs{.isSandbox = false, .game = game};
   SummaryTeamsLoader loadTeams;
   if (isDm) {
-    inputs.teams = {pairs.first.toClassic(), pairs.second.toClassic()};
+    inputs.teams = {pairs->first.toClassic(), pairs->second.toClassic()};
     inputs.gameType = QStringLiteral("double_mixed");
     inputs.storageFns = borrowedStore(dmStoreOf(context.env));
     loadTeams = storedTeamsOf(dmStoreOf(context.env));
@@ -154,11 +146,20 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bo
   co_await std::move(closed);
 }
 
-QCoro::Task<std::pair<DmTeam, DmTeam>> GameLauncher::_dmTeams(GameLauncherEnv env, Game game) {
-  QCoro::Task<std::vector<DmTeam>> loading =
-      env.loadDmTeams ? env.loadDmTeams() : loadFromStore(&dmStoreOf(env));
-  const std::vector<DmTeam> teams = co_await std::move(loading);
-  co_return pairsOf(game, teams);
+QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> GameLauncher::_pairsWhileMounted(
+    GameLaunchContext context, Game game, bool isDm) {
+  const QPointer<QWidget> page = callerOf(context);
+  const QPointer<AppNavigator> navigator = context.env.navigator;
+  std::pair<DmTeam, DmTeam> pairs;
+  if (isDm) {
+    const GameLauncherEnv& env = context.env;
+    QCoro::Task<std::vector<DmTeam>> loading =
+        env.loadDmTeams ? env.loadDmTeams() : loadFromStore(&dmStoreOf(env));
+    const std::vector<DmTeam> teams = co_await std::move(loading);
+    pairs = pairsOf(game, teams);
+  }
+  if (!mounted(page, navigator)) co_return std::nullopt;
+  co_return pairs;
 }
 
 std::pair<DmTeam, DmTeam> GameLauncher::pairsOf(const Game& game,

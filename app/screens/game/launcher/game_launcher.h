@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -76,8 +77,10 @@ class GameLauncher {
   [[nodiscard]] static DmTeam placeholderPair(const QString& name);
 
  private:
-  // The pairs of the game (pairsOf) over every stored pair.
-  static QCoro::Task<std::pair<DmTeam, DmTeam>> _dmTeams(GameLauncherEnv env, Game game);
+  // The game's pairs (pairsOf over every stored pair; none needed for classic) once the calling
+  // page is known; none when it or the navigator has gone meanwhile.
+  static QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> _pairsWhileMounted(
+      GameLaunchContext context, Game game, bool isDm);
 };
 
 }  // namespace brumora

@@ -10,15 +10,20 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace brumora {
 
+class ShotTable;
+
 struct CoachAnalyticsInputs {
   // None: the stored end scores are read (CoachAnalyticsDeps).
   std::optional<std::vector<EndScore>> endScores{};
   std::vector<ShotRecord> shots{};
+  // The compact table of `shots` when the opener has one; none lets the screen build its own.
+  std::shared_ptr<const ShotTable> shotTable{};
   std::vector<Game> games{};
   std::vector<Team> teams{};  // classic rosters (mixed-doubles pairs already converted)
   QString title{};

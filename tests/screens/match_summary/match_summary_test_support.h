@@ -95,17 +95,26 @@ class SummaryWindow {
     return {.navigator = &_root.navigator(),
             .snackBars = &_root.snackBars(),
             .share = &share,
-            .classicStore = classic.get(),
-            .dmStore = dm.get(),
             .exportSingleGame = [this](const QString& id, bool mixed) {
               return exports->exportSingleGame(id, mixed);
             }};
   }
 
+  // Opens the summary over the store and the teams of the inputs' discipline, where the inputs
+  // and `summaryEnv` give none; its first load has not run yet.
+  RouteFuture<Game> start(MatchSummaryInputs inputs, MatchSummaryEnv summaryEnv) {
+    const bool mixed = inputs.gameType == QStringLiteral("double_mixed");
+    if (!inputs.storageFns) {
+      inputs.storageFns = mixed ? borrowedStore(*dm) : borrowedStore(*classic);
+    }
+    if (!summaryEnv.loadTeams) summaryEnv.loadTeams = mixed ? storedTeamsOf(*dm) : storedTeamsOf(*classic);
+    return MatchSummaryScreen::open(std::move(inputs), std::move(summaryEnv));
+  }
+
   // Opens the summary and runs its first load.
   MatchSummaryScreen* open(MatchSummaryInputs inputs, std::optional<MatchSummaryEnv> withEnv = {}) {
     future = std::make_unique<RouteFuture<Game>>(
-        MatchSummaryScreen::open(std::move(inputs), withEnv ? std::move(*withEnv) : env()));
+        start(std::move(inputs), withEnv ? std::move(*withEnv) : env()));
     settle();
     return qobject_cast<MatchSummaryScreen*>(currentPage());
   }

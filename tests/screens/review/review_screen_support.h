@@ -233,11 +233,11 @@ class ReviewWindow {
     const ReviewScreenEnv env{.snackBars = &_root.snackBars(), .timing = timing};
     if (data.mixedDoubles) {
       future.emplace(DmGameReviewScreen::open(_root.navigator(),
-                                        {.game = data.game,
+                                        {.storage = data.storage,
+                                         .game = data.game,
                                          .shots = shots,
                                          .teams = dmTeams(),
                                          .targetBoardBottom = o.targetBoardBottom,
-                                         .storageFns = data.storage,
                                          .positions = o.positions,
                                          .readOnly = o.readOnly,
                                          .openAtLastShot = o.openAtLastShot},

@@ -98,11 +98,11 @@ class TournamentHarness {
 
   [[nodiscard]] bool isValid() const { return _dir.isValid(); }
 
-  TournamentScreenDeps deps() {
+  // The dependencies of the discipline's screen, over its store.
+  TournamentScreenDeps deps(bool isDm) {
     TournamentScreenDeps d{.navigator = &_root.navigator(),
                            .snackBars = &_root.snackBars(),
-                           .classicStore = classic.get(),
-                           .dmStore = dm.get(),
+                           .store = isDm ? static_cast<GameStore*>(dm.get()) : classic.get(),
                            .exportService = exports.get(),
                            .share = [this] { return static_cast<ShareService*>(&share); }};
     d.hooks.openGame = [this](Game game, bool, std::vector<Team>) -> QCoro::Task<> {
@@ -150,10 +150,10 @@ class TournamentHarness {
     TournamentScreenBase* screen = nullptr;
     if (isDm) {
       screen = DmTournamentScreen::push(tournament, {tpair("Alpha"), tpair("Beta")}, std::move(games),
-                                        deps());
+                                        deps(true));
     } else {
       screen = TournamentScreen::push(tournament, {tteam("Alpha"), tteam("Beta")}, std::move(games),
-                                      deps());
+                                      deps(false));
     }
     return screen;
   }

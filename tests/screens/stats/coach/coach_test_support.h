@@ -113,7 +113,7 @@ struct CoachEnv {
   }
 
   [[nodiscard]] CoachAnalyticsDeps deps() {
-    return {.loadDeviceEndScores =
+    return {.loadEndScores =
                 [this] {
                   std::vector<EndScore> scores = store->loadEndScores();
                   for (EndScore& e : dmStore->loadEndScores()) scores.push_back(e);

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "json/json.h"
+#include "storage/game_runs_index.h"
 #include "storage/list_files.h"
+#include "storage/redo_journal.h"
 #include "storage/shared_texts.h"
 
+#include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -29,6 +34,9 @@ namespace brumora {
 // change to the last records (a delivery recorded again, an undo) rewrites only the tail.
 // A list built with a key (e.g. one per delivery) counts its records per key, so that a keyed
 // change finds its records without looking at the others.
+// While a list is still to be read ahead (see expectReadAhead), records of a key the file holds
+// none of are appended to the file without waiting for the read (see appendAhead); the read takes
+// them into memory, whether they were appended before or after the version it parsed.
 //
 // `T` is a record with `static T fromJson(const json::Object&)` and `json::Object toJson() const`.
 template <class T>
@@ -199,6 +207,82 @@ class CachedList {
     return _stamp;
   }
 
+  // Tells that the list is about to be read on another thread. Until it is in memory, records of a
+  // new key of a game may be appended without waiting for it (appendAhead), and games can be read
+  // alone (ofGamesAhead), through the list's index of games.
+  void expectReadAhead() {
+    const std::lock_guard guard(_lock);
+    if (_valid) return;
+    const std::lock_guard file(_fileLock);
+    _ahead = true;
+  }
+
+  // While the list is read ahead and not yet in memory: when the file holds no record of `key`
+  // among the records of `gameId` (found through the index of games), appends `more` (records of
+  // that game and key) at the end of the file without waiting for the read, and returns true.
+  // False when that cannot be told quickly or the key has records: the caller then changes the
+  // list as usual. The file ends up as an append to the loaded list leaves it.
+  bool appendAhead(ListFiles& files, const QString& gameId, std::uint64_t key,
+                   std::span<const T> more) {
+    if (!_ahead.load()) return false;
+    const std::lock_guard file(_fileLock);
+    const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
+    if (!stored) return false;
+    for (const T& record : *stored) {
+      if (_keyOf(record) == key) return false;
+    }
+    if (more.empty()) return true;
+    // The file ends with the "]" of a list of our text: the index of games fitted it before
+    // the first append, and only these appends changed it since.
+    const std::int64_t keep = _aheadStamp.size - 1;
+    std::string text;
+    std::vector<std::int64_t> ends;
+    ends.reserve(more.size());
+    for (const T& record : more) {
+      text.push_back(',');
+      json::writeTo(text, record.toJson());
+      ends.push_back(keep + static_cast<std::int64_t>(text.size()));
+    }
+    text.push_back(']');
+    _aheadStamp = files.appendTail(_name, keep, text);
+    _aheadAppends.push_back({keep, std::vector<T>(more.begin(), more.end()), std::move(ends)});
+    _aheadLog.push_back(_aheadAppends.back());
+    _aheadEvents.push_back({++_aheadSequence, _aheadLog.size() - 1, 0, _aheadStamp});
+    return true;
+  }
+
+  // While the list is read ahead and not yet in memory: when the records of `key` are exactly
+  // those the last append ahead added (the last delivery undone), takes them off the end of the
+  // file without waiting for the read, and returns true. False otherwise: the caller then
+  // changes the list as usual.
+  bool removeLastAhead(ListFiles& files, const QString& gameId, std::uint64_t key) {
+    if (!_ahead.load()) return false;
+    const std::lock_guard file(_fileLock);
+    if (_aheadAppends.empty()) return false;
+    const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
+    if (!stored) return false;
+    const AheadAppend& last = _aheadAppends.back();
+    const auto ofKey = [&](const T& record) { return _keyOf(record) == key; };
+    if (!std::all_of(last.records.begin(), last.records.end(), ofKey) ||
+        static_cast<size_t>(std::count_if(stored->begin(), stored->end(), ofKey)) !=
+            last.records.size()) {
+      return false;
+    }
+    _aheadStamp = files.appendTail(_name, last.keep, "]");
+    const size_t removed = last.records.size();
+    _aheadAppends.pop_back();
+    _aheadEvents.push_back({++_aheadSequence, kNoAppend, removed, _aheadStamp});
+    return true;
+  }
+
+  // The records of these games while the list is read ahead and not yet in memory (with those
+  // appended ahead); nothing when the list's index of games does not serve.
+  std::optional<std::vector<T>> ofGamesAhead(ListFiles& files, const std::vector<QString>& gameIds) {
+    if (!_ahead.load()) return std::nullopt;
+    const std::lock_guard file(_fileLock);
+    return ofGamesAheadLocked(files, gameIds);
+  }
+
   // Forgets everything, so that the next access reads the file.
   void invalidate() {
     const std::lock_guard guard(_lock);
@@ -307,9 +391,111 @@ class CachedList {
     _keyCounts.clear();
   }
 
+  // The records of these games as the file held them before the first append ahead, read
+  // through the index of games, followed by those appended ahead. The caller holds `_fileLock`.
+  std::optional<std::vector<T>> ofGamesAheadLocked(ListFiles& files,
+                                                    const std::vector<QString>& gameIds) {
+    if (!_ahead.load()) return std::nullopt;
+    const QString path = files.path(_name);
+    if (!_aheadIndex) {
+      if (_aheadTried) return std::nullopt;
+      _aheadTried = true;
+      // An interrupted append is completed by the first read; the index may not describe it.
+      if (QFileInfo::exists(RedoRecord::journalPath(path))) return std::nullopt;
+      _aheadIndex = GameRunsIndex::loadFitting(path);
+      if (!_aheadIndex) return std::nullopt;
+      _aheadStamp = files.stamp(_name);
+      if (_aheadStamp.size != _aheadIndex->listSize()) {
+        _aheadIndex.reset();
+        return std::nullopt;
+      }
+    }
+    // Written by other means since: the index no longer tells.
+    if (files.stamp(_name) != _aheadStamp) {
+      _aheadIndex.reset();
+      return std::nullopt;
+    }
+    const std::optional<std::string> text =
+        _aheadIndex->readGames(path, gameIds, !_aheadAppends.empty());
+    if (!text) return std::nullopt;
+    const auto wanted = [&](const T& record) {
+      return std::find(gameIds.begin(), gameIds.end(), record.gameId) != gameIds.end();
+    };
+    std::vector<T> out;
+    try {
+      const json::Value value = json::parse(*text, path.toStdString());
+      out.reserve(value.as_array().size());
+      for (const json::Value& item : value.as_array()) {
+        T record = T::fromJson(json::asObject(item, "list element"));
+        // Records of other games: the index does not describe this file after all.
+        if (!wanted(record)) {
+          _aheadIndex.reset();
+          return std::nullopt;
+        }
+        out.push_back(std::move(record));
+      }
+    } catch (const std::exception&) {
+      _aheadIndex.reset();
+      return std::nullopt;
+    }
+    for (const AheadAppend& append : _aheadAppends) {
+      for (const T& record : append.records) {
+        if (wanted(record)) out.push_back(record);
+      }
+    }
+    return out;
+  }
+
+  // Ends the time of changes ahead: the list is in memory. The changes made after the version
+  // that was read (the one `readAt` tells, nothing when unknown) are made to `_records` (and
+  // `_ends`) too when `merge`; returns the stamp the file has after them, or nothing when there
+  // were none or memory cannot follow them.
+  std::optional<FileStamp> endAhead(std::optional<std::uint64_t> readAt, bool merge) {
+    const std::lock_guard file(_fileLock);
+    _ahead = false;
+    _aheadIndex.reset();
+    std::optional<FileStamp> after;
+    bool followed = readAt.has_value() && merge;
+    for (AheadEvent& event : _aheadEvents) {
+      if (readAt && event.sequence <= *readAt) continue;  // in the version read
+      after = event.stamp;
+      if (!followed) continue;
+      if (event.append != kNoAppend) {
+        AheadAppend& append = _aheadLog[event.append];
+        if (_fileHoldsText && knowsEndsUpTo(append.keep)) {
+          _ends.insert(_ends.end(), append.ends.begin(), append.ends.end());
+        } else {
+          _fileHoldsText = false;
+          _ends.clear();
+        }
+        _records.insert(_records.end(), append.records.begin(), append.records.end());
+      } else if (event.removed <= _records.size()) {
+        _records.resize(_records.size() - event.removed);
+        if (_ends.size() >= event.removed) _ends.resize(_ends.size() - event.removed);
+      } else {
+        followed = false;
+      }
+    }
+    _aheadAppends.clear();
+    _aheadLog.clear();
+    _aheadEvents.clear();
+    return followed ? after : std::nullopt;
+  }
+
+  // Whether the known ends of the records reach the "]" at `closing`.
+  [[nodiscard]] bool knowsEndsUpTo(std::int64_t closing) const {
+    if (_ends.size() != _records.size()) return false;
+    return _records.empty() ? closing == 1 : _ends.back() == closing;
+  }
+
   void refresh(ListFiles& files, bool strict) {
-    if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) return;
-    const ListRead read = files.read(_name, strict);
+    if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) {
+      if (_ahead.load()) (void)endAhead(std::nullopt, false);
+      return;
+    }
+    std::optional<std::uint64_t> readAt;
+    const ListRead read =
+        files.read(_name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; });
     std::vector<T> records;
     if (read.kind == ListRead::Kind::list) {
       // Room for a season of deliveries: the first one must not move every record.
@@ -320,6 +506,7 @@ class CachedList {
         }
       } catch (...) {
         reset();
+        (void)endAhead(std::nullopt, false);
         throw;
       }
     }
@@ -335,6 +522,10 @@ class CachedList {
     _stamp = read.stamp;
     _valid = true;
     _readable = read.kind != ListRead::Kind::damaged;
+    // Records appended ahead after the version read: in memory too when that version read as
+    // a list; else the file differs from memory and the next access reads it again.
+    const bool merge = read.kind == ListRead::Kind::list;
+    if (const auto after = endAhead(readAt, merge)) _stamp = *after;
   }
 
   // Whether `bytes` are what the writer gives the records, compared record by record; notes
@@ -399,6 +590,32 @@ class CachedList {
   bool _keysValid = false;
   // Held by every call: a list loading on another thread at start makes its first caller wait.
   std::mutex _lock;
+
+  // Records appended to the file ahead of the list's read, with where their text lies.
+  struct AheadAppend {
+    std::int64_t keep = 0;  // the bytes of the file kept before them (up to its "]")
+    std::vector<T> records;
+    std::vector<std::int64_t> ends;
+  };
+  // Held while the file's bytes are read and while records are appended ahead, never while
+  // parsing; guards the members below.
+  std::mutex _fileLock;
+  std::atomic<bool> _ahead{false};  // the list is still to be read ahead
+  bool _aheadTried = false;         // the index of games was looked for
+  std::optional<GameRunsIndex> _aheadIndex;
+  FileStamp _aheadStamp;  // the file as the index fitted it or the last append ahead left it
+  std::vector<AheadAppend> _aheadAppends;  // those still in the file, in order
+  // Every change ahead in order, for the read to make those after the version it parsed.
+  static constexpr size_t kNoAppend = static_cast<size_t>(-1);
+  struct AheadEvent {
+    std::uint64_t sequence = 0;
+    size_t append = kNoAppend;  // its append in `_aheadLog`, or none: the last append undone
+    size_t removed = 0;         // for an undo: how many records it took off the end
+    FileStamp stamp;            // the file after it
+  };
+  std::vector<AheadAppend> _aheadLog;
+  std::vector<AheadEvent> _aheadEvents;
+  std::uint64_t _aheadSequence = 0;
 };
 
 }  // namespace brumora

@@ -145,7 +145,8 @@ std::optional<GameRunsIndex> GameRunsIndex::loadFitting(const QString& listPath)
 }
 
 std::optional<std::string> GameRunsIndex::readGames(const QString& listPath,
-                                                    const std::vector<QString>& gameIds) const {
+                                                    const std::vector<QString>& gameIds,
+                                                    bool grownSince) const {
   std::vector<Run> runs;
   for (const QString& id : gameIds) {
     const auto it = _runs.constFind(id);
@@ -155,7 +156,11 @@ std::optional<std::string> GameRunsIndex::readGames(const QString& listPath,
   QFile file(listPath);
   if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
   const auto now = sizeAndTail(file);
-  if (!now || now->first != _listSize || now->second != _tailDigest) return std::nullopt;
+  if (!now) return std::nullopt;
+  if (grownSince ? now->first <= _listSize
+                 : (now->first != _listSize || now->second != _tailDigest)) {
+    return std::nullopt;
+  }
   std::string text = "[";
   for (const Run& run : runs) {
     if (text.size() > 1) text.push_back(',');
@@ -168,6 +173,65 @@ std::optional<std::string> GameRunsIndex::readGames(const QString& listPath,
   }
   text.push_back(']');
   return text;
+}
+
+namespace {
+
+// The length of the JSON object `text` starts with, or nothing when it does not end in it.
+std::optional<size_t> objectLength(std::string_view text) {
+  if (text.empty() || text.front() != '{') return std::nullopt;
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0) return i + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> GameRunsIndex::readFirstRecords(
+    const QString& listPath) const {
+  std::vector<const Run*> firsts;
+  firsts.reserve(static_cast<size_t>(_runs.size()));
+  for (const std::vector<Run>& runs : _runs) {
+    if (!runs.empty()) firsts.push_back(&runs.front());
+  }
+  std::sort(firsts.begin(), firsts.end(), [](const Run* a, const Run* b) { return a->begin < b->begin; });
+  QFile file(listPath);
+  if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const auto now = sizeAndTail(file);
+  if (!now || now->first != _listSize || now->second != _tailDigest) return std::nullopt;
+  std::vector<std::string> out;
+  out.reserve(firsts.size());
+  std::string text;
+  for (const Run* run : firsts) {
+    // A record is read in growing pieces: most are a few hundred bytes.
+    std::optional<size_t> length;
+    for (std::int64_t want = 1024; !length; want *= 4) {
+      const std::int64_t size = std::min(want, run->end - run->begin);
+      text.resize(static_cast<size_t>(size));
+      if (!file.seek(run->begin) || file.read(text.data(), size) != size) return std::nullopt;
+      length = objectLength(text);
+      if (!length && size == run->end - run->begin) return std::nullopt;
+    }
+    text.resize(*length);
+    out.push_back(text);
+  }
+  return out;
 }
 
 }  // namespace brumora

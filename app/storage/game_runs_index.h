@@ -47,9 +47,17 @@ class GameRunsIndex {
   void save(const QString& listPath) const;
 
   // The records of these games as the text of a JSON list, read from the list file; an empty
-  // list for games the file holds no record of. Nothing when the file no longer fits.
+  // list for games the file holds no record of. Nothing when the file no longer fits, unless
+  // `grownSince` tells that it has only grown at its end since (by appends of this program that
+  // kept the bytes the index describes).
   [[nodiscard]] std::optional<std::string> readGames(const QString& listPath,
-                                                     const std::vector<QString>& gameIds) const;
+                                                     const std::vector<QString>& gameIds,
+                                                     bool grownSince = false) const;
+
+  // The text of each game's first record, in the order of the file; nothing when the file no
+  // longer fits or a record does not end where a JSON object would.
+  [[nodiscard]] std::optional<std::vector<std::string>> readFirstRecords(
+      const QString& listPath) const;
 
  private:
   std::int64_t _listSize = 0;

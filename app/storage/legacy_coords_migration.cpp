@@ -111,6 +111,17 @@ Converted convertGameIn(const LegacyGameFit& fit, std::vector<StonePosition>& st
 // One discipline's pass: the number of games converted.
 int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped) {
   const std::map<QString, std::optional<DateTime>> createdAt = store.loadRawGameCreatedAt();
+  // Every game's first stone in metres: the games are listed as skipped, as a full look would,
+  // without reading every record.
+  if (store.firstStonePositionsOfGames) {
+    if (const std::optional<std::vector<StonePosition>> firsts = store.firstStonePositionsOfGames();
+        firsts && std::all_of(firsts->begin(), firsts->end(), hasAnyMeters)) {
+      for (const StonePosition& first : *firsts) {
+        if (createdAt.contains(first.gameId)) skipped.add(first.gameId);
+      }
+      return 0;
+    }
+  }
   std::vector<StonePosition> stones = store.loadStonePositions();
   std::vector<ShotRecord> shots = store.loadShots();
 

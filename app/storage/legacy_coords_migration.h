@@ -24,8 +24,11 @@ struct LegacyCoordsStore {
   std::function<std::vector<ShotRecord>()> loadShots;
   std::function<void(std::vector<ShotRecord>)> saveShots;
   std::function<void(std::vector<StonePosition>)> saveStonePositions;
+  // The first stored position of each game in the order of the list, without reading the other
+  // records; nothing when the store cannot tell them so.
+  std::function<std::optional<std::vector<StonePosition>>()> firstStonePositionsOfGames;
 
-  // Over any store with those five operations (the classic and the mixed-doubles store).
+  // Over any store with those six operations (the classic and the mixed-doubles store).
   template <class Store>
   [[nodiscard]] static LegacyCoordsStore of(Store& store) {
     return {
@@ -35,6 +38,7 @@ struct LegacyCoordsStore {
         .saveShots = [&store](std::vector<ShotRecord> s) { store.saveShots(std::move(s)); },
         .saveStonePositions =
             [&store](std::vector<StonePosition> p) { store.saveStonePositions(std::move(p)); },
+        .firstStonePositionsOfGames = [&store] { return store.firstStonePositionsOfGames(); },
     };
   }
 };
@@ -47,7 +51,9 @@ struct ConvertedGame {
 
 // Adds metres to stored stones and shot points that only have fractions of the board they were
 // recorded on, once per installation: a completed pass sets "coords_meters_migrated_v1".
-// Whatever already has metres is never touched.
+// Whatever already has metres is never touched. Data whose games all start with a stone in
+// metres (as every game recorded by this program does) is taken as converted after a look at
+// those first stones alone.
 class LegacyCoordsMigration {
  public:
   LegacyCoordsMigration(PreferenceStore& preferences, LegacyCoordsStore classic,

@@ -72,7 +72,10 @@ bool ListFiles::holds(const std::map<QString, FileStamp>& map, const QString& na
 
 void ListFiles::settle(const QString& name) { (void)settleRedoRecord(path(name)); }
 
-ListRead ListFiles::read(const QString& name, bool strict, const std::string* known) {
+ListRead ListFiles::read(const QString& name, bool strict, const std::string* known,
+                         std::mutex* whileReading, const std::function<void()>& bytesRead) {
+  std::unique_lock<std::mutex> reading;
+  if (whileReading != nullptr) reading = std::unique_lock(*whileReading);
   settle(name);
   const QString filePath = path(name);
   const FileStamp stamp = stampOf(filePath);
@@ -102,6 +105,9 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     // A file that grew since its size was taken: read the rest too.
     if (ok && !file.atEnd()) bytes += file.readAll().toStdString();
   }
+  if (bytesRead) bytesRead();
+  if (reading.owns_lock()) reading.unlock();
+  if (_bytesRead) _bytesRead(name);
   if (!ok) {
     auto error = std::make_exception_ptr(StorageError(
         QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()).toStdString()));

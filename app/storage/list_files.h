@@ -51,8 +51,12 @@ class ListFiles {
   // Missing or white-space-only files read as empty lists in both modes. Text that is not JSON,
   // a value that is not an array, or a file that cannot be read: strict throws (json::FormatError
   // or StorageError), lenient gives `damaged`.
-  // With `known`, a file whose text equals it gives `same`.
-  ListRead read(const QString& name, bool strict, const std::string* known = nullptr);
+  // With `known`, a file whose text equals it gives `same`. With `whileReading`, that lock is
+  // held while the file's bytes are read (not while they are parsed), so that changes made under
+  // it fall wholly before or wholly after the version read; `bytesRead` is then called under it
+  // once the bytes are in (not for a missing file or one that is no list).
+  ListRead read(const QString& name, bool strict, const std::string* known = nullptr,
+                std::mutex* whileReading = nullptr, const std::function<void()>& bytesRead = {});
 
   // Replaces the file through AtomicFile (setting damaged content aside first), then calls the
   // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.
@@ -65,6 +69,9 @@ class ListFiles {
   // Called with the file's name after each successful write or append.
   using WriteHook = std::function<void(const QString& name)>;
   void setWriteHook(WriteHook hook) { _written = std::move(hook); }
+  // Called with the file's name on the reading thread once a list's bytes are read, before they
+  // are parsed (tests use it to act while a list is being read). Set before any read starts.
+  void setReadHook(WriteHook hook) { _bytesRead = std::move(hook); }
 
   // Tells that the file with `stamp` holds a list whose every element its record reader took
   // (so a write needs not check it). Reads note missing and blank files themselves.
@@ -100,6 +107,7 @@ class ListFiles {
   std::map<QString, FileStamp> _damaged;
   std::map<QString, Validator> _validators;
   WriteHook _written;
+  WriteHook _bytesRead;
   // The lists may be read on a loading thread at start while the UI thread uses others.
   mutable std::mutex _mapsLock;
 };

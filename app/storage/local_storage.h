@@ -45,6 +45,8 @@ class LocalStorage : public GameStore {
 
   // Reads the shots and stone positions ahead on a thread of their own (see StoreCore::preload).
   void preload() { _core.preload(); }
+  // The store's list files (tests watch their reads).
+  [[nodiscard]] ListFiles& listFiles() { return _core.files(); }
 
   [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
@@ -94,6 +96,10 @@ class LocalStorage : public GameStore {
   }
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
     return _core.loadStonePositionsOfGame(gameId);
+  }
+  // See StoreCore::firstStonePositionsOfGames.
+  std::optional<std::vector<StonePosition>> firstStonePositionsOfGames() {
+    return _core.firstStonePositionsOfGames();
   }
   void saveStonePositions(std::vector<StonePosition> positions) {
     _core.saveStonePositions(std::move(positions));

@@ -81,6 +81,10 @@ class LocalStorageDm : public GameStore {
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
     return _core.loadStonePositionsOfGame(gameId);
   }
+  // See StoreCore::firstStonePositionsOfGames.
+  std::optional<std::vector<StonePosition>> firstStonePositionsOfGames() {
+    return _core.firstStonePositionsOfGames();
+  }
   void saveStonePositions(std::vector<StonePosition> positions) {
     _core.saveStonePositions(std::move(positions));
   }

@@ -121,6 +121,9 @@ StoreCore::~StoreCore() {
 
 void StoreCore::preload() {
   if (_preload.joinable()) return;
+  // Until each list is in memory, a new delivery is appended without waiting for it.
+  _shotsFile.expectReadAhead();
+  _stonesFile.expectReadAhead();
   _preload = std::thread([this] {
     try {
       _shotsFile.prepareKeys(_files);
@@ -249,10 +252,16 @@ std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.vi
 std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds) {
   const auto ofGames = [&](const ShotRecord& shot) { return gameIds.contains(shot.gameId); };
   if (auto loaded = _shotsFile.selectIfLoaded(_files, ofGames)) return std::move(*loaded);
+  std::vector<QString> ids(gameIds.begin(), gameIds.end());
+  if (gameIds.size() <= kGamesReadAlone) {
+    if (auto ahead = _shotsFile.ofGamesAhead(_files, ids)) {
+      dedupeShotsInPlace(*ahead);
+      return std::move(*ahead);
+    }
+  }
   // A few games are read alone while the list is not in memory; many are read with the list.
   if (gameIds.size() <= kGamesReadAlone) {
-    if (auto read = readThroughIndex<ShotRecord>(_files.path(_layout.shotsFile),
-                                                  std::vector<QString>(gameIds.begin(), gameIds.end()))) {
+    if (auto read = readThroughIndex<ShotRecord>(_files.path(_layout.shotsFile), ids)) {
       dedupeShotsInPlace(*read);
       return std::move(*read);
     }
@@ -268,6 +277,8 @@ void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_file
 
 void StoreCore::addShot(const ShotRecord& shot) {
   const Touching touching(*this, {shot.gameId});
+  // A delivery recorded the first time while the list is still being read.
+  if (_shotsFile.appendAhead(_files, shot.gameId, deliveryKeyOf(shot), std::span(&shot, 1))) return;
   // A shot recorded again keeps its place in the list.
   _shotsFile.changeKeyed(_files, deliveryKeyOf(shot), [&](std::vector<ShotRecord>& tail) {
     for (ShotRecord& s : tail) {
@@ -284,16 +295,23 @@ void StoreCore::addShot(const ShotRecord& shot) {
 void StoreCore::deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
   const Touching touching(*this, {gameId});
   const std::uint64_t key = deliveryKey(gameId, endNumber, shotNumber);
-  _shotsFile.changeKeyed(_files, key, [&](std::vector<ShotRecord>& tail) {
-    std::erase_if(tail, [&](const ShotRecord& s) {
-      return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
+  // The last delivery stored while the lists are still being read: taken off the files' ends.
+  const bool shotGone = _shotsFile.removeLastAhead(_files, gameId, key);
+  const bool stonesGone = _stonesFile.removeLastAhead(_files, gameId, key);
+  if (!shotGone) {
+    _shotsFile.changeKeyed(_files, key, [&](std::vector<ShotRecord>& tail) {
+      std::erase_if(tail, [&](const ShotRecord& s) {
+        return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
+      });
     });
-  });
-  _stonesFile.changeKeyed(_files, key, [&](std::vector<StonePosition>& tail) {
-    std::erase_if(tail, [&](const StonePosition& p) {
-      return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+  }
+  if (!stonesGone) {
+    _stonesFile.changeKeyed(_files, key, [&](std::vector<StonePosition>& tail) {
+      std::erase_if(tail, [&](const StonePosition& p) {
+        return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+      });
     });
-  });
+  }
 }
 
 void StoreCore::removeShotsIf(const std::function<bool(const ShotRecord&)>& drop) {
@@ -307,6 +325,7 @@ std::vector<StonePosition> StoreCore::loadStonePositions(bool strict) {
 std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& gameId) {
   const auto ofGame = [&](const StonePosition& p) { return p.gameId == gameId; };
   if (auto loaded = _stonesFile.selectIfLoaded(_files, ofGame)) return std::move(*loaded);
+  if (auto ahead = _stonesFile.ofGamesAhead(_files, {gameId})) return std::move(*ahead);
   if (auto read = readThroughIndex<StonePosition>(_files.path(_layout.stonesFile), {gameId})) {
     return std::move(*read);
   }
@@ -315,6 +334,27 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
     if (p.gameId == gameId) game.push_back(p);
   }
   return game;
+}
+
+std::optional<std::vector<StonePosition>> StoreCore::firstStonePositionsOfGames() {
+  const QString listPath = _files.path(_layout.stonesFile);
+  if (QFileInfo::exists(RedoRecord::journalPath(listPath))) return std::nullopt;
+  const std::optional<GameRunsIndex> index = GameRunsIndex::loadFitting(listPath);
+  if (!index) return std::nullopt;
+  const std::optional<std::vector<std::string>> texts = index->readFirstRecords(listPath);
+  if (!texts) return std::nullopt;
+  std::vector<StonePosition> out;
+  out.reserve(texts->size());
+  try {
+    for (const std::string& text : *texts) {
+      const json::Value value = json::parse(text, listPath.toStdString());
+      out.push_back(StonePosition::fromJson(json::asObject(value, "list element")));
+    }
+  } catch (const std::exception& e) {
+    qWarning("Index of %s does not fit the list: %s", qUtf8Printable(listPath), e.what());
+    return std::nullopt;
+  }
+  return out;
 }
 
 void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
@@ -329,7 +369,13 @@ void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNum
                                       std::int64_t shotNumber,
                                       const std::vector<StonePosition>& positions) {
   const Touching touching(*this, {gameId});
-  _stonesFile.changeKeyed(_files, deliveryKey(gameId, endNumber, shotNumber),
+  const std::uint64_t key = deliveryKey(gameId, endNumber, shotNumber);
+  // Positions of a delivery recorded the first time while the list is still being read.
+  const bool ofDelivery = std::all_of(positions.begin(), positions.end(), [&](const StonePosition& p) {
+    return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+  });
+  if (ofDelivery && _stonesFile.appendAhead(_files, gameId, key, std::span(positions))) return;
+  _stonesFile.changeKeyed(_files, key,
                           [&](std::vector<StonePosition>& tail) {
                             std::erase_if(tail, [&](const StonePosition& p) {
                               return sameDelivery(gameId, endNumber, shotNumber, p.gameId,

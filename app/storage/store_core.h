@@ -90,6 +90,9 @@ class StoreCore {
   // The positions of one game, read leniently, without copying the others (read alone, as the
   // shots of a few games are).
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId);
+  // The first stored position of each game, in the order of the list, read through the list's
+  // index of games without the other records; nothing when no index fits the list.
+  std::optional<std::vector<StonePosition>> firstStonePositionsOfGames();
   void saveStonePositions(std::vector<StonePosition> positions);
   void addStonePositions(const std::vector<StonePosition>& positions);
   // Drops the positions stored for that game, end and shot and appends `positions`, in one write.

@@ -1,7 +1,8 @@
 // A coach's day over a history of stored games, step by step, each step's time and bytes next to
 // its floor (the work itself: reading and parsing the records a step needs, or writing and
 // flushing the bytes it must change):
-//   start (the store opened, the lists read behind the window, the games listed), open a game,
+//   start (the store opened, the coordinate migration's look at data already in metres, the lists
+//   read behind the window, the games listed), open a game,
 //   16 deliveries as the game screen stores them, an undo, an end score with the game's score,
 //   the summary's reads, the review's reads, the game's statistics, quit.
 //
@@ -17,7 +18,9 @@
 #include "models/stone_position.h"
 #include "stats/player_stats_rows.h"
 #include "storage/data_paths.h"
+#include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "storage/store_core.h"
 
@@ -212,6 +215,11 @@ int run(int gameCount) {
   step(
       "start", [&] {
         store = std::make_unique<LocalStorage>(DataPaths(dir.path()), prefs);
+        // A first start of this version: the migration flag is not set yet.
+        LocalStorageDm doubleMixed(DataPaths(dir.path()), prefs);
+        LegacyCoordsMigration(prefs, LegacyCoordsStore::of(*store),
+                              LegacyCoordsStore::of(doubleMixed))
+            .runSafely();
         store->preload();
         games = store->loadGames();
       },

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 
 namespace brumora {
 namespace {
@@ -143,6 +145,101 @@ TEST_F(GameIndexTest, IndexIsRebuiltWhenTheListChangedWithoutIt) {
   ASSERT_TRUE(index.has_value());
   EXPECT_TRUE(index->holds("game-3"));
   expectGamesReadAsWhole("after the next run");
+}
+
+// A delivery stored while the lists are still being read ahead at start goes to the file at once
+// (and the last one undone comes off it),
+// whatever moment of the read it meets: before a list's bytes are read, while they are parsed,
+// or once the list is in memory. Nothing is lost or doubled, the store's memory and a later
+// whole read agree, and the files are what the whole-list writer gives.
+TEST_F(GameIndexTest, DeliveryDuringTheReadAheadIsStoredOnceWithoutWaitingForIt) {
+  struct Moment {
+    const char* what;
+    QString duringReadOf;  // the list whose read the delivery meets; none: after the read
+    QString gameId;
+  };
+  const std::vector<Moment> moments = {
+      // The shots are being parsed, the positions not read yet.
+      {"a new game's, while the shots are parsed", "shots.json", "new-game"},
+      {"a stored game's next end, while the shots are parsed", "shots.json", "game-3"},
+      // The shots are in memory, the positions being parsed.
+      {"a new game's, while the positions are parsed", "stones.json", "another-game"},
+      {"a stored game's, while the positions are parsed", "stones.json", "game-10"},
+      {"a stored game's, once both lists are read", "", "game-39"},
+  };
+  const QByteArray shotsBefore = readBytes(path("shots.json"));
+  const QByteArray stonesBefore = readBytes(path("stones.json"));
+  const QByteArray shotsIndex = readBytes(path("shots.json.index"));
+  const QByteArray stonesIndex = readBytes(path("stones.json.index"));
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.what);
+    writeBytes(path("shots.json"), shotsBefore);
+    writeBytes(path("stones.json"), stonesBefore);
+    writeBytes(path("shots.json.index"), shotsIndex);
+    writeBytes(path("stones.json.index"), stonesIndex);
+    const std::vector<ShotRecord> wholeShots = reopen()->loadShots(true);
+    const std::vector<StonePosition> wholeStones = reopen()->loadStonePositions(true);
+    const qsizetype storedShots = ofGame(wholeShots, moment.gameId).size();
+
+    auto store = reopen();
+    const ShotRecord shot = test::shot(moment.gameId, 60, 1, "during the read");
+    const std::vector<StonePosition> stones = {test::stone(moment.gameId, 60, 1, 0.25),
+                                               test::stone(moment.gameId, 60, 1, 0.75)};
+    const auto deliver = [&] {
+      store->addShot(shot);
+      store->replaceStonePositions(moment.gameId, 60, 1, stones);
+      // A second delivery, undone.
+      store->addShot(test::shot(moment.gameId, 60, 2, "undone"));
+      store->replaceStonePositions(moment.gameId, 60, 2, {test::stone(moment.gameId, 60, 2, 0.5)});
+      store->deleteShot(moment.gameId, 60, 2);
+      // The game as the screen reads it back, still without the lists in memory.
+      EXPECT_EQ(store->loadShotsOfGames({moment.gameId}).size(), storedShots + 1);
+    };
+    int deliveries = 0;
+    store->listFiles().setReadHook([&](const QString& name) {
+      if (name != moment.duringReadOf || deliveries++ > 0) return;
+      // The reading thread holds its list until the parse is done: a delivery that waited for
+      // it would never end here.
+      auto delivered = std::async(std::launch::async, deliver);
+      if (delivered.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the delivery waited for the read-ahead";
+      }
+      delivered.get();
+    });
+    store->preload();
+    // The positions are read last: once they are in memory, the read-ahead is over.
+    (void)store->loadStonePositions();
+    if (moment.duringReadOf.isEmpty()) deliver();
+    EXPECT_EQ(store->loadShots().size(), wholeShots.size() + 1);
+    EXPECT_EQ(store->loadStonePositions().size(), wholeStones.size() + 2);
+    EXPECT_EQ(deliveries, moment.duringReadOf.isEmpty() ? 0 : 1);
+
+    // Recorded again once the lists are in memory: still one delivery, its new content.
+    const ShotRecord again = test::shot(moment.gameId, 60, 1, "recorded again");
+    store->addShot(again);
+    store->replaceStonePositions(moment.gameId, 60, 1, {stones[0]});
+    const auto ofDelivery = [](const auto& records) {
+      return std::count_if(records.begin(), records.end(),
+                           [](const auto& r) { return r.endNumber == 60 && r.shotNumber == 1; });
+    };
+    std::vector<ShotRecord> expectedShots = wholeShots;
+    expectedShots.push_back(again);
+    std::vector<StonePosition> expectedStones = wholeStones;
+    expectedStones.push_back(stones[0]);
+    EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+    store.reset();
+
+    const auto fresh = reopen();
+    const std::vector<ShotRecord> shotsAfter = fresh->loadShots(true);
+    const std::vector<StonePosition> stonesAfter = fresh->loadStonePositions(true);
+    EXPECT_EQ(ofDelivery(shotsAfter), 1);
+    EXPECT_EQ(ofDelivery(stonesAfter), 1);
+    EXPECT_EQ(encodeRecordList(shotsAfter), encodeRecordList(expectedShots));
+    EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(shotsAfter)));
+    EXPECT_EQ(readBytes(path("stones.json")), QByteArray::fromStdString(encodeRecordList(stonesAfter)));
+    expectGamesReadAsWhole("after the run");
+  }
 }
 
 }  // namespace

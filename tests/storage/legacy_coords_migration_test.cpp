@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSet>
 #include <QtGlobal>
 
 namespace brumora {
@@ -27,6 +29,8 @@ struct FakeStore {
   std::vector<StonePosition> stones;
   std::vector<ShotRecord> shots;
   int loads = 0;
+  // Whether the store tells each game's first stone alone (a big list with its index).
+  bool indexed = false;
   int shotSaves = 0;
   int stoneSaves = 0;
   bool failStoneSave = false;
@@ -42,6 +46,16 @@ struct FakeStore {
   std::vector<ShotRecord> loadShots() {
     ++loads;
     return shots;
+  }
+  std::optional<std::vector<StonePosition>> firstStonePositionsOfGames() const {
+    if (!indexed) return std::nullopt;
+    std::vector<StonePosition> firsts;
+    QSet<QString> seen;
+    for (const StonePosition& p : stones) {
+      if (!seen.contains(p.gameId)) firsts.push_back(p);
+      seen.insert(p.gameId);
+    }
+    return firsts;
   }
   void saveShots(std::vector<ShotRecord> s) {
     ++shotSaves;
@@ -360,6 +374,88 @@ TEST_F(LegacyCoordsMigrationOnDisk, ConvertsTheClassicFiles) {
     expectMetres(s.targetXm, s.targetYm, kTargetMetres);
   }
   EXPECT_EQ(_prefs.getBool(kMigrated), true);
+}
+
+// Data whose games all start with a stone in metres is taken as converted after a look at those
+// first stones through the list's index: nothing else is read or written, and the games are
+// listed as skipped as a full look lists them. A game starting without metres, or a list the
+// index does not fit, gets the full look.
+TEST_F(LegacyCoordsMigrationOnDisk, MetricDataIsJudgedByEachGamesFirstStone) {
+  FakeStore data;
+  std::vector<Game> games;
+  for (int i = 0; i < 60; ++i) {
+    const QString id = "g" + QString::number(i);
+    data.addLegacyGame(id, BankLayout::classic, 0.45, 2);
+    Game game;
+    game.id = id;
+    game.createdAt = kFittedDay;
+    games.push_back(game);
+  }
+  for (StonePosition& p : data.stones) p.xm = 0.0;
+  StonePosition& lateStone = data.stones.back();  // only the last game's last stone lacks metres
+  lateStone.xm.reset();
+  games.pop_back();  // and that game is deleted, its stones left behind
+  _store->saveGames(games);
+  _store->saveShots(data.shots);
+  _store->saveStonePositions(data.stones);
+  _store.reset();  // leaves the index of games
+  ASSERT_TRUE(QFile::exists(path("stones.json.index")));
+  const QByteArray stones = test::readBytes(path("stones.json"));
+  const QByteArray index = test::readBytes(path("stones.json.index"));
+
+  QStringList listedByTheFullLook;
+  for (const Game& game : games) listedByTheFullLook.append(game.id);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool fullLook;
+    int converted;
+  };
+  const std::vector<Case> cases = {
+      {"every first stone in metres", [] {}, false, 0},
+      {"no index beside the list", [&] { QFile::remove(path("stones.json.index")); }, true, 0},
+      {"the list changed since the index",
+       [&] { test::writeBytes(path("stones.json"), QByteArray(stones).replace("\"xm\":0.0", "\"xm\":0.5")); },
+       true, 0},
+      {"a game starting without metres",
+       [&] {
+         FakeStore legacy;
+         legacy.addLegacyGame("g7", BankLayout::classic, 0.45, 2);
+         QByteArray changed = stones;
+         const qsizetype at = changed.indexOf("\"gameId\":\"g7\"");
+         const qsizetype from = changed.lastIndexOf('{', at);
+         const qsizetype to = changed.indexOf('}', at) + 1;
+         changed.replace(from, to - from, QByteArray::fromStdString(json::write(legacy.stones.front().toJson())));
+         test::writeBytes(path("stones.json"), changed);
+         auto reindexed = reopen();
+         (void)reindexed->loadStonePositions();
+       },
+       true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::writeBytes(path("stones.json"), stones);
+    test::writeBytes(path("stones.json.index"), index);
+    _prefs.remove(kMigrated);
+    _prefs.remove(kSkipped);
+    c.make();
+    const QByteArray before = test::readBytes(path("stones.json"));
+    auto store = reopen();
+    int fullReads = 0;
+    LegacyCoordsStore classic = LegacyCoordsStore::of(*store);
+    classic.loadStonePositions = [&] {
+      ++fullReads;
+      return store->loadStonePositions();
+    };
+    FakeStore dm;
+    EXPECT_EQ(LegacyCoordsMigration(_prefs, classic, LegacyCoordsStore::of(dm)).run(), c.converted);
+    EXPECT_EQ(fullReads, c.fullLook ? 1 : 0);
+    EXPECT_EQ(_prefs.getBool(kMigrated), true);
+    if (c.converted == 0) {
+      EXPECT_EQ(test::readBytes(path("stones.json")), before);
+      EXPECT_EQ(_prefs.getStringList(kSkipped), listedByTheFullLook);
+    }
+  }
 }
 
 }  // namespace

@@ -157,9 +157,9 @@ std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
 
 std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.view(_files, strict); }
 
-std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds) {
+std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
   std::vector<ShotRecord> shots;
-  for (const ShotRecord& shot : _shotsFile.view(_files, false)) {
+  for (const ShotRecord& shot : _shotsFile.view(_files, strict)) {
     if (gameIds.contains(shot.gameId)) shots.push_back(shot);
   }
   return shots;
@@ -207,11 +207,25 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
   return game;
 }
 
+std::vector<StonePosition> StoreCore::loadStonePositionsOfGames(const QSet<QString>& gameIds,
+                                                                bool strict) {
+  std::vector<StonePosition> out;
+  for (const StonePosition& p : _stonesFile.view(_files, strict)) {
+    if (gameIds.contains(p.gameId)) out.push_back(p);
+  }
+  return out;
+}
+
 void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
   _stonesFile.save(_files, std::move(positions));
 }
 
 void StoreCore::addStonePositions(const std::vector<StonePosition>& positions) {
+  QStringList gameIds;
+  for (const StonePosition& p : positions) {
+    if (!gameIds.contains(p.gameId)) gameIds.append(p.gameId);
+  }
+  const Touching touching(*this, std::move(gameIds));
   _stonesFile.append(_files, positions);
 }
 

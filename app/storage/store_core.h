@@ -76,8 +76,8 @@ class StoreCore {
   std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt();
 
   std::vector<ShotRecord> loadShots(bool strict);
-  // The shots of these games, read leniently, without copying the others.
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds);
+  // The shots of these games, read in the mode asked, without copying the others.
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict = false);
   void saveShots(std::vector<ShotRecord> shots);
   void addShot(const ShotRecord& shot);
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber);
@@ -87,6 +87,8 @@ class StoreCore {
   std::vector<StonePosition> loadStonePositions(bool strict);
   // The positions of one game, read leniently, without copying the others.
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId);
+  // The positions of these games, read in the mode asked, without copying the others.
+  std::vector<StonePosition> loadStonePositionsOfGames(const QSet<QString>& gameIds, bool strict);
   void saveStonePositions(std::vector<StonePosition> positions);
   void addStonePositions(const std::vector<StonePosition>& positions);
   // Drops the positions stored for that game, end and shot and appends `positions`, in one write.

@@ -174,6 +174,7 @@ class BenchDevice {
     for (StoreChanges* changes : {&_classic.changes(), &_dm.changes()}) {
       changes->subscribe([this](const StoreChange& change) {
         if (!change.bySync) ++_writes;
+        _quiet.noteChange(change);
       });
     }
   }

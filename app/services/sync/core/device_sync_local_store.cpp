@@ -45,6 +45,16 @@ SyncEntities DeviceSyncLocalStore::snapshot(SyncCollectTimes* times) {
   }
 }
 
+SyncEntities DeviceSyncLocalStore::snapshotOf(const SyncChangedKeys& changes) {
+  try {
+    return SyncPackages(_stores, _cache).collect(nullptr, &changes);
+  } catch (const SyncStorageException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw SyncStorageException(messageOf(e));
+  }
+}
+
 void DeviceSyncLocalStore::applyEntity(const LocalEntity& entity) {
   _stores.writeAsSync([&] {
     const PreparedStep step = prepareStep(_stores, SyncApplyOp::write(entity));

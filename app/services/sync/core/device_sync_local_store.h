@@ -29,6 +29,7 @@ class DeviceSyncLocalStore : public SyncLocalStore {
                                 SyncDigestCache* cache = &SyncDigestCache::shared());
 
   [[nodiscard]] SyncEntities snapshot() override;
+  [[nodiscard]] SyncEntities snapshotOf(const SyncChangedKeys& changes) override;
   void applyEntity(const LocalEntity& entity) override;
   void deleteEntity(const QString& key) override;
   [[nodiscard]] SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/sync/core/sync_changed_keys.h"
 #include "services/sync/core/sync_entities.h"
 #include "services/sync/sync_item.h"
 
@@ -40,6 +41,15 @@ class SyncLocalStore {
 
   // Every entity on the device. Throws SyncStorageException when a store cannot be read.
   [[nodiscard]] virtual SyncEntities snapshot() = 0;
+  // The entities `changes` covers that are on the device (those of `snapshot`, read as it reads
+  // them); stores that can read a few entities alone do so.
+  [[nodiscard]] virtual SyncEntities snapshotOf(const SyncChangedKeys& changes) {
+    SyncEntities out;
+    for (const LocalEntity& e : snapshot()) {
+      if (changes.covers(e.key, e.kind, e.discipline)) out.put(e);
+    }
+    return out;
+  }
   // Writes one server version. Throws what reading or writing throws; json::FormatError
   // "Kind does not match the key" when the key names another kind.
   virtual void applyEntity(const LocalEntity& entity) = 0;

@@ -172,6 +172,8 @@ void CloudSyncService::_markSynced() {
 
 void CloudSyncService::storeChanged(const StoreChange& change) noexcept {
   if (!change.bySync) triggerAutoSync();
+  // After the write was counted: the quiet device keeps the changed keys for the next detection.
+  if (_wiring) _wiring->quiet.noteChange(change);
 }
 
 void CloudSyncService::triggerAutoSync() noexcept {

@@ -157,12 +157,35 @@ std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
 
 std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.view(_files, strict); }
 
-std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
-  std::vector<ShotRecord> shots;
-  for (const ShotRecord& shot : _shotsFile.view(_files, strict)) {
-    if (gameIds.contains(shot.gameId)) shots.push_back(shot);
+namespace {
+
+// The records of some games; a few ids are compared one by one, which is much cheaper than
+// hashing every record's id.
+template <class T>
+std::vector<T> recordsOfGames(const std::vector<T>& records, const QSet<QString>& gameIds) {
+  std::vector<T> out;
+  if (gameIds.size() <= 4) {
+    const QStringList ids(gameIds.cbegin(), gameIds.cend());
+    for (const T& r : records) {
+      for (const QString& id : ids) {
+        if (r.gameId == id) {
+          out.push_back(r);
+          break;
+        }
+      }
+    }
+    return out;
   }
-  return shots;
+  for (const T& r : records) {
+    if (gameIds.contains(r.gameId)) out.push_back(r);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
+  return recordsOfGames(_shotsFile.view(_files, strict), gameIds);
 }
 
 void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
@@ -209,11 +232,7 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
 
 std::vector<StonePosition> StoreCore::loadStonePositionsOfGames(const QSet<QString>& gameIds,
                                                                 bool strict) {
-  std::vector<StonePosition> out;
-  for (const StonePosition& p : _stonesFile.view(_files, strict)) {
-    if (gameIds.contains(p.gameId)) out.push_back(p);
-  }
-  return out;
+  return recordsOfGames(_stonesFile.view(_files, strict), gameIds);
 }
 
 void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
@@ -323,8 +342,14 @@ std::vector<EndScore> StoreCore::loadEndScores() {
 std::vector<EndScore> StoreCore::endScoresToChange() {
   const std::optional<QString> text = _prefs.getString(_layout.endScoresKey);
   if (!text || text->isEmpty()) return {};
+  // The same text is read again for every change detection: its records are kept.
+  if (_parsedEndScores && _parsedEndScores->first == *text) {
+    _readableEndScores = text;
+    return _parsedEndScores->second;
+  }
   std::vector<EndScore> out = recordsOf<EndScore>(parsePreferenceList(*text, _layout.endScoresKey));
   _readableEndScores = text;
+  _parsedEndScores.emplace(*text, out);
   return out;
 }
 

@@ -165,6 +165,8 @@ class StoreCore {
   // The last tournaments text known to be readable (written or read by this store).
   std::optional<QString> _readableTournaments;
   std::optional<QString> _readableEndScores;
+  // The records of the end-score text last parsed.
+  std::optional<std::pair<QString, std::vector<EndScore>>> _parsedEndScores;
   StoreChanges _changes;
   QStringList _touching;
   std::thread _preload;

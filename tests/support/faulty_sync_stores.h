@@ -82,6 +82,14 @@ class FaultySyncStateStore final : public SyncStateStore {
     if (failSave) throw StorageError("disk full");
     _inner.save(state);
   }
+  QCoro::Task<SyncState> loadAsync() override {
+    if (failLoad) throw StorageError("sync state unreadable");
+    return _inner.loadAsync();
+  }
+  QCoro::Task<> saveAsync(const SyncState& state) override {
+    if (failSave) throw StorageError("disk full");
+    return _inner.saveAsync(state);
+  }
 
  private:
   SyncStateStore& _inner;

@@ -187,6 +187,20 @@ class TimedStateStore final : public SyncStateStore {
     Stopwatch watch(_times.stateMs);
     _inner.save(state);
   }
+  // Until the state is read or written, also while it happens on another thread.
+  QCoro::Task<SyncState> loadAsync() override {
+    const auto start = Clock::now();
+    QCoro::Task<SyncState> loading = _inner.loadAsync();
+    SyncState state = co_await std::move(loading);
+    _times.stateMs += msSince(start);
+    co_return state;
+  }
+  QCoro::Task<> saveAsync(const SyncState& state) override {
+    const auto start = Clock::now();
+    QCoro::Task<> saving = _inner.saveAsync(state);
+    co_await std::move(saving);
+    _times.stateMs += msSince(start);
+  }
 
  private:
   SyncStateStore& _inner;
@@ -628,6 +642,8 @@ int run(bool windowOnly) {
 }  // namespace brumora
 
 int main(int argc, char** argv) {
+  // The plain event dispatcher says when it waits, for the UI thread's share.
+  qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const QStringList args = QCoreApplication::arguments();

@@ -142,6 +142,8 @@ class QuietSyncDevice::States final : public SyncStateStore {
     _owner._saveState(state);
     _owner._saved(state);
   }
+  QCoro::Task<SyncState> loadAsync() override { return _owner._loadStateAsync(); }
+  QCoro::Task<> saveAsync(const SyncState& state) override { return _owner._saveStateAsync(state); }
 
  private:
   QuietSyncDevice& _owner;
@@ -378,6 +380,39 @@ SyncState QuietSyncDevice::_loadState() {
   _stateStamp = stamp;
   _stateAccount = account;
   return state;
+}
+
+QCoro::Task<SyncState> QuietSyncDevice::_loadStateAsync() {
+  const std::optional<QString> account =
+      _deps.account ? normalisedAccountId(_deps.account()) : std::nullopt;
+  const QByteArray stamp = _stateFileStamp();
+  if (_deps.account && _state && _stateStamp == stamp && _stateAccount == account) {
+    SyncState state = *_state;
+    if (!state.account) state.account = account;
+    co_return state;
+  }
+  QCoro::Task<SyncState> loading = _deps.states.loadAsync();
+  SyncState state = co_await std::move(loading);
+  _state = state;
+  _stateStamp = stamp;
+  _stateAccount = account;
+  co_return state;
+}
+
+QCoro::Task<> QuietSyncDevice::_saveStateAsync(const SyncState& given) {
+  SyncState state = given;
+  const std::optional<QString> account =
+      _deps.account ? normalisedAccountId(_deps.account()) : std::nullopt;
+  if (!(_deps.account && _state && *_state == state && _stateStamp == _stateFileStamp() &&
+        _stateAccount == account)) {
+    _state.reset();
+    QCoro::Task<> saving = _deps.states.saveAsync(state);
+    co_await std::move(saving);
+    _state = state;
+    _stateStamp = _stateFileStamp();
+    _stateAccount = account;
+  }
+  _saved(state);
 }
 
 void QuietSyncDevice::_saveState(const SyncState& state) {

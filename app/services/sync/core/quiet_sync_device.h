@@ -104,6 +104,8 @@ class QuietSyncDevice {
   [[nodiscard]] QString _changedFile() const { return _deps.dataDir + "/" + kChangedFileName; }
   [[nodiscard]] SyncState _loadState();
   void _saveState(const SyncState& state);
+  [[nodiscard]] QCoro::Task<SyncState> _loadStateAsync();
+  [[nodiscard]] QCoro::Task<> _saveStateAsync(const SyncState& given);
   [[nodiscard]] QByteArray _stateFileStamp() const;
 
   Deps _deps;

@@ -133,7 +133,10 @@ std::shared_ptr<const DisciplineRead> readGames(const GameTables& tables) {
 
 template <class T>
 std::vector<T> ofGames(std::vector<T> records, const QSet<QString>& gameIds) {
-  std::erase_if(records, [&](const T& r) { return !gameIds.contains(r.gameId); });
+  const QStringList ids(gameIds.cbegin(), gameIds.cend());
+  std::erase_if(records, [&](const T& r) {
+    return ids.size() <= 4 ? !ids.contains(r.gameId) : !gameIds.contains(r.gameId);
+  });
   return records;
 }
 

@@ -5,10 +5,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 
 namespace brumora {
 
@@ -139,6 +145,33 @@ SyncState SyncState::fromJson(const json::Object& o) {
   return s;
 }
 
+QCoro::Task<> onWorkerThread(std::function<void()> work) {
+  struct Outcome {
+    QPromise<void> promise;
+    std::exception_ptr error;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  QFuture<void> done = outcome->promise.future();
+  outcome->promise.start();
+  QThreadPool::globalInstance()->start([outcome, work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      outcome->error = std::current_exception();
+    }
+    outcome->promise.finish();
+  });
+  co_await done;
+  if (outcome->error) std::rethrow_exception(outcome->error);
+}
+
+QCoro::Task<SyncState> SyncStateStore::loadAsync() { co_return load(); }
+
+QCoro::Task<> SyncStateStore::saveAsync(const SyncState& state) {
+  save(state);
+  co_return;
+}
+
 FileSyncStateStore::FileSyncStateStore(QString dataDir) : _path(dataDir + "/" + kFileName) {}
 
 FileSyncStateStore FileSyncStateStore::device() {
@@ -165,12 +198,31 @@ void FileSyncStateStore::save(const SyncState& state) {
   AtomicFile::writeString(_path, json::write(state.toJson()));
 }
 
+QCoro::Task<SyncState> FileSyncStateStore::loadAsync() {
+  auto state = std::make_shared<SyncState>();
+  FileSyncStateStore file = *this;
+  std::function<void()> work = [state, file]() mutable { *state = file.load(); };
+  QCoro::Task<> reading = onWorkerThread(std::move(work));
+  co_await std::move(reading);
+  co_return std::move(*state);
+}
+
+QCoro::Task<> FileSyncStateStore::saveAsync(const SyncState& state) {
+  FileSyncStateStore file = *this;
+  std::function<void()> work = [copy = state, file]() mutable { file.save(copy); };
+  QCoro::Task<> writing = onWorkerThread(std::move(work));
+  co_await std::move(writing);
+}
+
 AccountSyncStateStore::AccountSyncStateStore(FileSyncStateStore file, AccountIdSource accountId)
     : _file(std::move(file)), _accountId(std::move(accountId)) {}
 
 SyncState AccountSyncStateStore::load() {
   const std::optional<QString> current = normalisedAccountId(_accountId ? _accountId() : std::nullopt);
-  SyncState state = _file.load();
+  return _asSeen(_file.load(), current);
+}
+
+SyncState AccountSyncStateStore::_asSeen(SyncState state, const std::optional<QString>& current) const {
   if (state.account && state.account != current) {
     SyncState fresh;
     fresh.account = current;
@@ -181,5 +233,17 @@ SyncState AccountSyncStateStore::load() {
 }
 
 void AccountSyncStateStore::save(const SyncState& state) { _file.save(state); }
+
+QCoro::Task<SyncState> AccountSyncStateStore::loadAsync() {
+  // The account is asked on the caller's thread.
+  const std::optional<QString> current = normalisedAccountId(_accountId ? _accountId() : std::nullopt);
+  QCoro::Task<SyncState> reading = _file.loadAsync();
+  SyncState state = co_await std::move(reading);
+  co_return _asSeen(std::move(state), current);
+}
+
+QCoro::Task<> AccountSyncStateStore::saveAsync(const SyncState& state) {
+  return _file.saveAsync(state);
+}
 
 }  // namespace brumora

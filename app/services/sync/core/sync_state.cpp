@@ -5,13 +5,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QPromise>
+#include <QAbstractEventDispatcher>
+#include <QThread>
 #include <QThreadPool>
 
-#include <qcoro/qcorofuture.h>
-
 #include <cmath>
+#include <coroutine>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -145,24 +144,37 @@ SyncState SyncState::fromJson(const json::Object& o) {
   return s;
 }
 
+namespace {
+
+// Suspends the caller until `work` has run on a thread of the pool, then resumes it through its
+// own thread's event queue. Without an event loop to come back to, the work runs at once.
+struct WorkerAwaiter {
+  std::function<void()> work;
+  std::exception_ptr error;
+  QObject* home = QAbstractEventDispatcher::instance(QThread::currentThread());
+
+  [[nodiscard]] bool await_ready() const noexcept { return home == nullptr; }
+  void await_suspend(std::coroutine_handle<> caller) {
+    QThreadPool::globalInstance()->start([this, caller] {
+      try {
+        work();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      QMetaObject::invokeMethod(home, [caller] { caller.resume(); }, Qt::QueuedConnection);
+    });
+  }
+  void await_resume() {
+    if (home == nullptr) work();
+    if (error) std::rethrow_exception(error);
+  }
+};
+
+}  // namespace
+
 QCoro::Task<> onWorkerThread(std::function<void()> work) {
-  struct Outcome {
-    QPromise<void> promise;
-    std::exception_ptr error;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  QFuture<void> done = outcome->promise.future();
-  outcome->promise.start();
-  QThreadPool::globalInstance()->start([outcome, work = std::move(work)] {
-    try {
-      work();
-    } catch (...) {
-      outcome->error = std::current_exception();
-    }
-    outcome->promise.finish();
-  });
-  co_await done;
-  if (outcome->error) std::rethrow_exception(outcome->error);
+  WorkerAwaiter awaiter{std::move(work)};
+  co_await awaiter;
 }
 
 QCoro::Task<SyncState> SyncStateStore::loadAsync() { co_return load(); }
@@ -207,11 +219,11 @@ QCoro::Task<SyncState> FileSyncStateStore::loadAsync() {
   co_return std::move(*state);
 }
 
+
 QCoro::Task<> FileSyncStateStore::saveAsync(const SyncState& state) {
+  auto copy = std::make_shared<const SyncState>(state);
   FileSyncStateStore file = *this;
-  std::function<void()> work = [copy = state, file]() mutable { file.save(copy); };
-  QCoro::Task<> writing = onWorkerThread(std::move(work));
-  co_await std::move(writing);
+  return onWorkerThread([copy, file]() mutable { file.save(*copy); });
 }
 
 AccountSyncStateStore::AccountSyncStateStore(FileSyncStateStore file, AccountIdSource accountId)

@@ -159,33 +159,30 @@ std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.vi
 
 namespace {
 
-// The records of some games; a few ids are compared one by one, which is much cheaper than
-// hashing every record's id.
-template <class T>
-std::vector<T> recordsOfGames(const std::vector<T>& records, const QSet<QString>& gameIds) {
-  std::vector<T> out;
-  if (gameIds.size() <= 4) {
-    const QStringList ids(gameIds.cbegin(), gameIds.cend());
-    for (const T& r : records) {
-      for (const QString& id : ids) {
-        if (r.gameId == id) {
-          out.push_back(r);
-          break;
-        }
-      }
+// Whether a record belongs to one of some games; a few ids are compared one by one, which is
+// much cheaper than hashing every record's id.
+class OfGames {
+ public:
+  explicit OfGames(const QSet<QString>& gameIds)
+      : _set(gameIds), _few(gameIds.size() <= 4 ? QStringList(gameIds.cbegin(), gameIds.cend()) : QStringList()) {}
+  template <class T>
+  bool operator()(const T& record) const {
+    if (_set.size() > 4) return _set.contains(record.gameId);
+    for (const QString& id : _few) {
+      if (record.gameId == id) return true;
     }
-    return out;
+    return false;
   }
-  for (const T& r : records) {
-    if (gameIds.contains(r.gameId)) out.push_back(r);
-  }
-  return out;
-}
+
+ private:
+  const QSet<QString>& _set;
+  QStringList _few;
+};
 
 }  // namespace
 
 std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
-  return recordsOfGames(_shotsFile.view(_files, strict), gameIds);
+  return _shotsFile.pick(_files, strict, OfGames(gameIds));
 }
 
 void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
@@ -232,7 +229,7 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
 
 std::vector<StonePosition> StoreCore::loadStonePositionsOfGames(const QSet<QString>& gameIds,
                                                                 bool strict) {
-  return recordsOfGames(_stonesFile.view(_files, strict), gameIds);
+  return _stonesFile.pick(_files, strict, OfGames(gameIds));
 }
 
 void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {

@@ -76,7 +76,8 @@ class StoreCore {
   std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt();
 
   std::vector<ShotRecord> loadShots(bool strict);
-  // The shots of these games, read in the mode asked, without copying the others.
+  // The shots of these games, read in the mode asked, without copying the others. Like the
+  // positions of some games, this may be read on another thread than the writes.
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict = false);
   void saveShots(std::vector<ShotRecord> shots);
   void addShot(const ShotRecord& shot);

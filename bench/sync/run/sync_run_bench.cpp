@@ -19,9 +19,10 @@
 // Each run prints its wall time (until the run's result; then until its report was answered) and,
 // per route, the requests, the bytes each way as the server counted them (request bytes the device
 // sent, answer bytes it received, HTTP heads included) and the time the back end took to answer;
-// the device's work (the wall time without the back end's answers); how long the UI thread's event
-// loop was kept from waiting (without the back end's answers: work on other threads does not
-// count) and its longest stretch; and the device's share: reading its entities, writing server
+// the device's work (the wall time without the back end's answers); the UI thread's processor
+// time without the back end's (work on other threads does not count), how long its event loop was
+// kept from waiting and the longest stretch (wall times: on a loaded machine they include the
+// time the thread waited for a processor); and the device's share: reading its entities, writing server
 // versions, the sync state. At the end, the three figures a coach's window depends on (detection
 // after one delivery, a run with nothing to exchange, the first run after a start) against their
 // budget: at most 30 ms on the UI thread and 1 s in all.
@@ -54,6 +55,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -76,12 +78,19 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The processor time of the calling thread so far.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // How long the thread's event loop was kept from waiting: the time between waking up and
 // blocking again, summed and the longest stretch. Work moved to other threads does not count;
 // the in-process back end's answers do (the caller subtracts them).
 class UiThreadWatch {
  public:
-  UiThreadWatch() : _awakeAt(Clock::now()) {
+  UiThreadWatch() : _awakeAt(Clock::now()), _cpuAtStart(threadCpuMs()) {
     QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
     _toBlock = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
       const auto now = Clock::now();
@@ -106,9 +115,12 @@ class UiThreadWatch {
   void stop() {
     if (!_blocked) stretch(Clock::now());
     _blocked = true;
+    cpuMs = threadCpuMs() - _cpuAtStart;
   }
   double busyMs = 0;
   double longestMs = 0;
+  // The thread's processor time: its work, whatever else the machine runs.
+  double cpuMs = 0;
 
  private:
   void stretch(Clock::time_point now) {
@@ -122,6 +134,7 @@ class UiThreadWatch {
   bool _blocked = false;
   Clock::time_point _awakeAt;
   Clock::time_point _blockedAt;
+  double _cpuAtStart = 0;
 };
 
 // Where a run's time went on the device, besides the back end's answers.
@@ -152,6 +165,15 @@ class TimedLocalStore final : public SyncLocalStore {
     ++_times.reads;
     Stopwatch watch(_times.readMs);
     return _inner.snapshot();
+  }
+  // Until the entities are read, also while lists are read on another thread.
+  QCoro::Task<SyncEntities> snapshotAsync() override {
+    ++_times.reads;
+    const auto start = Clock::now();
+    QCoro::Task<SyncEntities> reading = _inner.snapshotAsync();
+    SyncEntities entities = co_await std::move(reading);
+    _times.readMs += msSince(start);
+    co_return entities;
   }
   void applyEntity(const LocalEntity& entity) override {
     Stopwatch watch(_times.writeMs);
@@ -277,6 +299,7 @@ class BenchDevice {
     double settledMs = 0;  // until its report was answered too
     double uiBusyMs = 0;     // the event loop kept from waiting, until the result
     double uiLongestMs = 0;  // its longest stretch
+    double uiCpuMs = 0;      // the UI thread's processor time, until the result
     DeviceTimes device;
   };
   // A detection pass, as the scheduler starts it 2 s after a change.
@@ -291,6 +314,7 @@ class BenchDevice {
     t.runMs = t.settledMs = msSince(start);
     t.uiBusyMs = ui.busyMs;
     t.uiLongestMs = ui.longestMs;
+    t.uiCpuMs = ui.cpuMs;
     t.device = _times;
     return t;
   }
@@ -305,6 +329,7 @@ class BenchDevice {
     t.runMs = msSince(start);
     t.uiBusyMs = ui.busyMs;
     t.uiLongestMs = ui.longestMs;
+    t.uiCpuMs = ui.cpuMs;
     while (_engine._pendingReports() > 0)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     t.settledMs = msSince(start);
@@ -360,6 +385,7 @@ void print(const char* what, const BenchDevice::Timed& t,
     total.bytesIn += route.bytesIn;
     total.bytesOut += route.bytesOut;
     total.handlerNs += route.handlerNs;
+    total.handlerCpuNs += route.handlerCpuNs;
   }
   std::printf("\n%s\n", what);
   std::printf("  result %s: pushed %lld, pulled %lld, deleted %lld, stale %lld\n",
@@ -369,9 +395,11 @@ void print(const char* what, const BenchDevice::Timed& t,
   std::printf("  wall time %.1f ms to the result (the back end's answers %.1f ms of it), "
               "%.1f ms with the report answered\n",
               t.runMs, total.handlerNs / 1e6, t.settledMs);
-  std::printf("  the device's work: %.1f ms; the UI thread kept busy %.1f ms without the back "
-              "end's answers (longest stretch %.1f ms, answers included)\n",
-              t.runMs - total.handlerNs / 1e6, t.uiBusyMs - total.handlerNs / 1e6, t.uiLongestMs);
+  std::printf("  the device's work: %.1f ms; on the UI thread %.1f ms of processor time without "
+              "the back end's (its event loop kept from waiting %.1f ms, longest stretch %.1f ms, "
+              "answers included)\n",
+              t.runMs - total.handlerNs / 1e6, t.uiCpuMs - total.handlerCpuNs / 1e6, t.uiBusyMs,
+              t.uiLongestMs);
   const DeviceTimes& d = t.device;
   std::printf("  device: %d reads of its entities %.1f ms, writes %.1f ms, sync state %.1f ms; "
               "the rest (bodies, HTTP) %.1f ms\n",
@@ -455,14 +483,14 @@ struct Figure {
   double wallMs = -1;
 };
 
-double handlerMs(const QMap<QString, FakeTraffic>& traffic) {
+double handlerMs(const QMap<QString, FakeTraffic>& traffic, bool cpu) {
   double ms = 0;
-  for (const FakeTraffic& route : traffic) ms += route.handlerNs / 1e6;
+  for (const FakeTraffic& route : traffic) ms += (cpu ? route.handlerCpuNs : route.handlerNs) / 1e6;
   return ms;
 }
 
 Figure figureOf(const char* what, const BenchDevice::Timed& t, const QMap<QString, FakeTraffic>& traffic) {
-  return {what, t.uiBusyMs - handlerMs(traffic), t.runMs - handlerMs(traffic)};
+  return {what, t.uiCpuMs - handlerMs(traffic, true), t.runMs - handlerMs(traffic, false)};
 }
 
 std::vector<Figure>& figures() {
@@ -579,10 +607,10 @@ int afterStart(const QString& folder, const QString& baseAddress, const QString&
   std::printf("  wall time %.1f ms to the result, %.1f ms with the report answered; device: %d "
               "reads of its entities %.1f ms, sync state %.1f ms\n",
               t.runMs, t.settledMs, d.reads, d.readMs, d.stateMs);
-  std::printf("  the UI thread kept busy %.1f ms (longest stretch %.1f ms; the back end answers in "
-              "the other process)\n",
-              t.uiBusyMs, t.uiLongestMs);
-  std::printf("figure %.3f %.3f\n", t.uiBusyMs, t.runMs);
+  std::printf("  on the UI thread %.1f ms of processor time (its event loop kept from waiting "
+              "%.1f ms, longest stretch %.1f ms; the back end answers in the other process)\n",
+              t.uiCpuMs, t.uiBusyMs, t.uiLongestMs);
+  std::printf("figure %.3f %.3f\n", t.uiCpuMs, t.runMs);
   return t.report == SyncReport{} && device.lastReadQuiet() ? 0 : 1;
 }
 
@@ -621,8 +649,8 @@ bool firstRunBothWays() {
 
 // The three figures against their budget; timing alone never fails the bench.
 void summary() {
-  std::printf("\n== What the window feels, with 2,000 games (budget: 30 ms on the UI thread, 1 s "
-              "in all; without the back end's answers)\n");
+  std::printf("\n== What the window feels, with 2,000 games (budget: 30 ms of the UI thread's "
+              "processor time, 1 s in all; without the back end's answers)\n");
   for (const Figure& f : figures()) {
     const bool within = f.uiMs >= 0 && f.uiMs <= 30 && f.wallMs <= 1000;
     std::printf("  %-34s UI thread %7.1f ms, in all %7.1f ms  %s\n", f.what, f.uiMs, f.wallMs,

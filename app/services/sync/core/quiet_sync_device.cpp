@@ -104,6 +104,7 @@ class QuietSyncDevice::Local final : public SyncLocalStore {
  public:
   explicit Local(QuietSyncDevice& owner) : _owner(owner) {}
   SyncEntities snapshot() override { return _owner._snapshot(); }
+  QCoro::Task<SyncEntities> snapshotAsync() override { return _owner._snapshotAsync(); }
   void applyEntity(const LocalEntity& entity) override {
     const Applying applying(_owner);
     _owner._deps.device.applyEntity(entity);
@@ -192,30 +193,18 @@ void QuietSyncDevice::noteChange(const StoreChange& change) noexcept {
   }
 }
 
-SyncEntities QuietSyncDevice::_snapshot() {
-  const std::int64_t writes = _writesNow();
-  if (_record && _record->writes == writes && _deps.stamp() == _record->stamp) {
-    if (std::optional<SyncEntities> entities = _fromState()) {
-      _lastReading = _record->changed.empty() ? Reading::quiet : Reading::partial;
-      _readAtWrites = writes;
-      _readDisciplines.clear();
-      _readEtags.clear();
-      _readDisciplines.reserve(entities->size());
-      _readEtags.reserve(entities->size());
-      for (const LocalEntity& e : *entities) {
-        _readDisciplines.insert(e.key, e.discipline);
-        _readEtags.insert(e.key, e.etag());
-      }
-      _sinceRead.clear();
-      _notedSinceRead = 0;
-      return std::move(*entities);
-    }
-  }
-  // The base no longer describes the device.
-  if (_record) _forget();
-  _lastReading = Reading::full;
-  SyncEntities entities = _deps.device.snapshot();
+bool QuietSyncDevice::_trusted(std::int64_t writes) const {
+  return _record && _record->writes == writes && _deps.stamp() == _record->stamp;
+}
+
+void QuietSyncDevice::_startRead(std::int64_t writes) {
   _readAtWrites = writes;
+  _sinceRead.clear();
+  _notedSinceRead = 0;
+}
+
+void QuietSyncDevice::_finishRead(const SyncEntities& entities, Reading how) {
+  _lastReading = how;
   _readDisciplines.clear();
   _readEtags.clear();
   _readDisciplines.reserve(entities.size());
@@ -224,12 +213,64 @@ SyncEntities QuietSyncDevice::_snapshot() {
     _readDisciplines.insert(e.key, e.discipline);
     _readEtags.insert(e.key, e.etag());
   }
-  _sinceRead.clear();
-  _notedSinceRead = 0;
+}
+
+SyncEntities QuietSyncDevice::_fullRead(std::int64_t writes) {
+  // The base no longer describes the device.
+  if (_record) _forget();
+  _startRead(writes);
+  SyncEntities entities = _deps.device.snapshot();
+  _finishRead(entities, Reading::full);
   return entities;
 }
 
-std::optional<SyncEntities> QuietSyncDevice::_fromState() {
+namespace {
+
+void putChanged(SyncEntities& entities, const SyncEntities& fresh, const SyncChangedKeys& changed) {
+  for (const LocalEntity& e : fresh) {
+    if (changed.covers(e.key, e.kind, e.discipline)) entities.put(e);
+  }
+}
+
+}  // namespace
+
+SyncEntities QuietSyncDevice::_snapshot() {
+  const std::int64_t writes = _writesNow();
+  if (_trusted(writes)) {
+    if (std::optional<SyncEntities> entities = _unchangedFromState()) {
+      const SyncChangedKeys changed = _record->changed;
+      _startRead(writes);
+      if (!changed.empty()) putChanged(*entities, _deps.device.snapshotOf(changed), changed);
+      _finishRead(*entities, changed.empty() ? Reading::quiet : Reading::partial);
+      return std::move(*entities);
+    }
+  }
+  return _fullRead(writes);
+}
+
+QCoro::Task<SyncEntities> QuietSyncDevice::_snapshotAsync() {
+  const std::int64_t writes = _writesNow();
+  if (_trusted(writes)) {
+    if (std::optional<SyncEntities> entities = _unchangedFromState()) {
+      const SyncChangedKeys changed = _record->changed;
+      const QString base = _record->id;
+      // Writes noted from here on stay changed after the next good run.
+      _startRead(writes);
+      if (!changed.empty()) {
+        QCoro::Task<SyncEntities> reading = _deps.device.snapshotOfAsync(changed);
+        const SyncEntities fresh = co_await std::move(reading);
+        // A write nobody accounted for came meanwhile.
+        if (!_record || _record->id != base) co_return _fullRead(_writesNow());
+        putChanged(*entities, fresh, changed);
+      }
+      _finishRead(*entities, changed.empty() ? Reading::quiet : Reading::partial);
+      co_return std::move(*entities);
+    }
+  }
+  co_return _fullRead(writes);
+}
+
+std::optional<SyncEntities> QuietSyncDevice::_unchangedFromState() {
   if (QFile::exists(_deps.dataDir + "/" + SyncApplyMarker::kFileName)) return std::nullopt;
   const SyncState state = _loadState();
   if (!state.migrated) return std::nullopt;
@@ -268,11 +309,6 @@ std::optional<SyncEntities> QuietSyncDevice::_fromState() {
     if (!changed.covers(it.key(), SyncKeys::kindOf(it.key()), it.value())) ++base;
   }
   if (base != unchanged) return std::nullopt;
-  if (!changed.empty()) {
-    for (const LocalEntity& e : _deps.device.snapshotOf(changed)) {
-      if (changed.covers(e.key, e.kind, e.discipline)) entities.put(e);
-    }
-  }
   return entities;
 }
 

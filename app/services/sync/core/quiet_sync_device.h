@@ -93,8 +93,13 @@ class QuietSyncDevice {
   };
 
   [[nodiscard]] std::int64_t _writesNow() const { return _deps.writes() + _ownWrites; }
+  [[nodiscard]] bool _trusted(std::int64_t writes) const;
+  void _startRead(std::int64_t writes);
+  void _finishRead(const SyncEntities& entities, Reading how);
+  [[nodiscard]] SyncEntities _fullRead(std::int64_t writes);
   [[nodiscard]] SyncEntities _snapshot();
-  [[nodiscard]] std::optional<SyncEntities> _fromState();
+  [[nodiscard]] QCoro::Task<SyncEntities> _snapshotAsync();
+  [[nodiscard]] std::optional<SyncEntities> _unchangedFromState();
   [[nodiscard]] bool _describes(const SyncState& state, const SyncChangedKeys& changed) const;
   void _saved(const SyncState& state);
   void _writeChanged(const Record& record) const;

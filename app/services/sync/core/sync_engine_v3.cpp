@@ -206,7 +206,8 @@ QCoro::Task<> SyncEngineV3::detectOnly() {
     try {
       QCoro::Task<SyncState> loading = _stateStore.loadAsync();
       SyncState state = co_await std::move(loading);
-      const SyncEntities entities = _local.snapshot();
+      QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
+      const SyncEntities entities = co_await std::move(reading);
       if (_marker != nullptr) _marker->recoverInterruptedApply(state, entities);
       if (detectGuarded(state, entities, _local, _clock)) co_return;
       QCoro::Task<> saving = _stateStore.saveAsync(state);
@@ -268,7 +269,8 @@ QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handed
   }
   SyncEntities entities;
   try {
-    entities = _local.snapshot();
+    QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
+    entities = co_await std::move(reading);
   } catch (...) {
     co_return SyncReport::of(counts, syncresult::storage);
   }

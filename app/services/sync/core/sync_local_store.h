@@ -4,6 +4,8 @@
 #include "services/sync/core/sync_entities.h"
 #include "services/sync/sync_item.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QSet>
 #include <QString>
 
@@ -49,6 +51,12 @@ class SyncLocalStore {
       if (changes.covers(e.key, e.kind, e.discipline)) out.put(e);
     }
     return out;
+  }
+  // `snapshot` and `snapshotOf` where the caller's thread may go on while lists are read on
+  // another thread (by default they read at once). `changes` is copied before anything waits.
+  [[nodiscard]] virtual QCoro::Task<SyncEntities> snapshotAsync() { co_return snapshot(); }
+  [[nodiscard]] virtual QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) {
+    co_return snapshotOf(changes);
   }
   // Writes one server version. Throws what reading or writing throws; json::FormatError
   // "Kind does not match the key" when the key names another kind.

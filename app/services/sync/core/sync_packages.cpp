@@ -142,7 +142,8 @@ std::vector<T> ofGames(std::vector<T> records, const QSet<QString>& gameIds) {
 
 // The same for the games of `gameIds` alone.
 std::shared_ptr<const DisciplineRead> readSomeGames(const GameTables& tables,
-                                                    const QSet<QString>& gameIds) {
+                                                    const QSet<QString>& gameIds,
+                                                    const SyncPickedRecords* picked) {
   auto read = std::make_shared<DisciplineRead>();
   read->discipline = tables.discipline;
   std::vector<Game> games = tables.loadGames(true);
@@ -151,11 +152,16 @@ std::shared_ptr<const DisciplineRead> readSomeGames(const GameTables& tables,
   if (read->games.empty()) return read;
   QSet<QString> present;
   for (const Game& g : read->games) present.insert(g.id);
-  read->shots = byGame(tables.loadShotsOfGames ? tables.loadShotsOfGames(present, true)
-                                               : ofGames(tables.loadShots(true), present));
-  read->stones = byGame(tables.loadStonePositionsOfGames
-                            ? tables.loadStonePositionsOfGames(present, true)
-                            : ofGames(tables.loadStonePositions(true), present));
+  if (picked != nullptr) {
+    read->shots = byGame(ofGames(picked->shots, present));
+    read->stones = byGame(ofGames(picked->stones, present));
+  } else {
+    read->shots = byGame(tables.loadShotsOfGames ? tables.loadShotsOfGames(present, true)
+                                                 : ofGames(tables.loadShots(true), present));
+    read->stones = byGame(tables.loadStonePositionsOfGames
+                              ? tables.loadStonePositionsOfGames(present, true)
+                              : ofGames(tables.loadStonePositions(true), present));
+  }
   read->scores = byGame(ofGames(tables.loadEndScores(), present));
   read->lineups.reserve(read->games.size());
   for (const Game& g : read->games) read->lineups.push_back(tables.loadLineups(g.id));
@@ -317,7 +323,8 @@ json::Object SyncPackages::gamePackage(QStringView discipline, std::span<const E
   return package;
 }
 
-SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKeys* only) {
+SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKeys* only,
+                                   const QHash<QString, SyncPickedRecords>* picked) {
   SyncCollectTimes local;
   SyncCollectTimes& t = times != nullptr ? *times : local;
   t = {};
@@ -333,7 +340,11 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKey
     if (some && gameIds.isEmpty()) continue;
     auto start = Clock::now();
     const std::shared_ptr<const DisciplineRead> read =
-        some ? readSomeGames(*tables, gameIds) : readGames(*tables);
+        some ? readSomeGames(*tables, gameIds,
+                             picked != nullptr && picked->contains(tables->discipline)
+                                 ? &*picked->constFind(tables->discipline)
+                                 : nullptr)
+             : readGames(*tables);
     t.storeReadsNs += nsSince(start);
     for (std::size_t i = 0; i < read->games.size(); ++i) {
       const QString key = SyncKeys::game(read->games[i].id);

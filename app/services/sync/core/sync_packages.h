@@ -26,6 +26,12 @@ struct SyncCollectTimes {
   int gamesReused = 0;
 };
 
+// The shots and stone positions of some games of one discipline, read beforehand.
+struct SyncPickedRecords {
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> stones;
+};
+
 // Game digests kept from one snapshot to the next: a game whose records have the same
 // fingerprint keeps its etag and shot count, and its package is built only when asked for.
 // Holds only what the last snapshot saw.
@@ -57,8 +63,10 @@ class SyncPackages {
   // File lists and tournaments are read strictly, so a damaged list throws instead of looking
   // like mass deletion; end scores and lineups are read as the stores give them. With `only`, just
   // the entities it covers, reading no more of the lists than they need.
+  // `picked` gives, by discipline, the shots and stone positions of the games `only` names.
   [[nodiscard]] SyncEntities collect(SyncCollectTimes* times = nullptr,
-                                     const SyncChangedKeys* only = nullptr);
+                                     const SyncChangedKeys* only = nullptr,
+                                     const QHash<QString, SyncPickedRecords>* picked = nullptr);
 
   // The `Game` object with "discipline", "shots", "stones", "endScores" and, when given,
   // "lineups"; each list in its fixed order.

@@ -274,15 +274,18 @@ class BenchDevice {
   [[nodiscard]] const QString& token() const { return _token; }
   [[nodiscard]] bool lastReadQuiet() const { return _quiet.lastSnapshotQuiet(); }
   [[nodiscard]] bool lastReadPartial() const { return _quiet.lastSnapshotPartial(); }
-  // One more delivery of the first classic game, stored as the live screen stores it.
-  void recordDelivery() {
+  // One more delivery of the first classic game, stored as the live screen stores it; answers the
+  // time of the store's write.
+  double recordDelivery() {
     const std::vector<Game> games = _classic.loadGames();
     const std::vector<ShotRecord> shots = _classic.loadShots();
     ShotRecord shot = shots.front();
     shot.gameId = games.front().id;
     shot.endNumber = 99;
     shot.shotNumber = 1;
+    const auto start = Clock::now();
     _classic.addShot(shot);
+    return msSince(start);
   }
 
   void store(const test::SyncFixtureData& data) { test::storeFixture(data, _classic, _dm); }
@@ -541,7 +544,8 @@ bool nothingChanged() {
   }
 
   // A change: one delivery recorded, then the detection the scheduler starts 2 s later.
-  device.recordDelivery();
+  std::printf("\nrecording one delivery: %.1f ms (the store's write and the note of its key)\n",
+              device.recordDelivery());
   BenchDevice::Timed t = device.detect();
   print("detection after one recorded delivery", t, {});
   figures().push_back(figureOf("detection after one delivery", t, {}));

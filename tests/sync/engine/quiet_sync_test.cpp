@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace brumora::test {
 namespace {
@@ -323,6 +324,68 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Makes a write of the user's while the changed games are read on the worker thread, as a coach
+// may record a delivery while a detection is under way.
+class WriteWhileReading final : public SyncLocalStore {
+ public:
+  WriteWhileReading(SyncLocalStore& inner, std::function<void()> write)
+      : _inner(inner), _write(std::move(write)) {}
+  SyncEntities snapshot() override { return _inner.snapshot(); }
+  QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) override {
+    QCoro::Task<SyncEntities> reading = _inner.snapshotOfAsync(changes);
+    if (_write) std::exchange(_write, nullptr)();
+    co_return co_await std::move(reading);
+  }
+  void applyEntity(const LocalEntity& entity) override { _inner.applyEntity(entity); }
+  void deleteEntity(const QString& key) override { _inner.deleteEntity(key); }
+  SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override {
+    return _inner.applyEntities(ops);
+  }
+  QSet<QString> legacyTombstoneKeys() override { return _inner.legacyTombstoneKeys(); }
+
+ private:
+  SyncLocalStore& _inner;
+  std::function<void()> _write;
+};
+
+TEST_F(QuietRuns, AWriteWhileTheChangesAreReadStaysChangedAfterTheRun) {
+  const std::vector<Game> games = device.classic().loadGames();
+  ASSERT_GE(games.size(), 2u);
+  const QString first = SyncKeys::game(games[0].id);
+  const QString second = SyncKeys::game(games[1].id);
+  WriteWhileReading store(device.device, [&] {
+    device.classic().addShot(SyncFixtureGenerator(9).shot(games[1].id, 6, 1));
+  });
+  const QString dir = folderOf(device);
+  QuietSyncDevice quiet(QuietSyncDevice::Deps{
+      .device = store,
+      .states = device.states,
+      .dataDir = dir,
+      .stamp = [this, dir] { return syncDeviceStamp(dir, device.prefs); },
+      .writes = [] { return harnessWrites(); },
+      .account = [] { return std::optional<QString>(kHarnessAccount); }});
+  const StoreChanges::Subscription noting =
+      device.classic().changes().subscribe([&](const StoreChange& c) { quiet.noteChange(c); });
+  device.classic().addShot(SyncFixtureGenerator(9).shot(games[0].id, 6, 1));
+
+  // A detection, then the state as a run leaves it once the first game was sent.
+  QCoro::Task<SyncEntities> reading = quiet.localStore().snapshotAsync();
+  const SyncEntities seen = awaitTask(std::move(reading));
+  EXPECT_TRUE(quiet.lastSnapshotPartial());
+  SyncState state = quiet.stateStore().load();
+  EXPECT_EQ(SyncPlanner::detect(state, seen, 1000), QStringList{first});
+  state.items.find(first)->dirty = false;
+  quiet.stateStore().save(state);
+
+  // The second game's write is still to be read, and the next detection sees it.
+  const std::optional<SyncChangedKeys> changed = quiet.changedKeys();
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_EQ(changed->keys(), QSet<QString>{second});
+  EXPECT_EQ(digestsOf(quiet.localStore().snapshot()), device.digests());
+  EXPECT_TRUE(quiet.lastSnapshotPartial());
+  device.classic().changes().unsubscribe(noting);
+}
 
 }  // namespace
 }  // namespace brumora::test

@@ -76,9 +76,14 @@ class StoreCore {
   std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt();
 
   std::vector<ShotRecord> loadShots(bool strict);
-  // The shots of these games, read in the mode asked, without copying the others. Like the
-  // positions of some games, this may be read on another thread than the writes.
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict = false);
+  // The shots of these games, read leniently, without copying the others. While the list is
+  // not in memory (or still loading), a few games are read alone through the list's index of
+  // games when it fits the file.
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds);
+  // The shots of these games, read in the mode asked (strict: a damaged list throws), from the
+  // list in memory. Like the positions of some games, this may be read on another thread than
+  // the writes.
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict);
   void saveShots(std::vector<ShotRecord> shots);
   void addShot(const ShotRecord& shot);
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber);
@@ -86,7 +91,8 @@ class StoreCore {
   void removeShotsIf(const std::function<bool(const ShotRecord&)>& drop);
 
   std::vector<StonePosition> loadStonePositions(bool strict);
-  // The positions of one game, read leniently, without copying the others.
+  // The positions of one game, read leniently, without copying the others (read alone, as the
+  // shots of a few games are).
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId);
   // The positions of these games, read in the mode asked, without copying the others.
   std::vector<StonePosition> loadStonePositionsOfGames(const QSet<QString>& gameIds, bool strict);
@@ -136,6 +142,12 @@ class StoreCore {
   void mergeImported(ExportSnapshot& document, ImportResult& result);
 
  private:
+  // How many games `loadShotsOfGames` reads alone at most.
+  static constexpr qsizetype kGamesReadAlone = 8;
+
+  // Writes the index of games beside a big list that is loaded, when none fits it yet.
+  template <class T>
+  void keepIndex(CachedList<T>& list) noexcept;
   void writePreferenceList(StoreList list, const QString& key, const std::string& text);
   // Announces a write of the list file `name` with the keys being touched.
   void announceFile(const QString& name);

@@ -265,6 +265,7 @@ class BenchDevice {
     for (StoreChanges* changes : {&_classic.changes(), &_dm.changes()}) {
       changes->subscribe([this](const StoreChange& change) {
         if (!change.bySync) ++_writes;
+        Stopwatch watch(_noteMs);
         _quiet.noteChange(change);
       });
     }
@@ -284,9 +285,12 @@ class BenchDevice {
     shot.endNumber = 99;
     shot.shotNumber = 1;
     const auto start = Clock::now();
+    _noteMs = 0;
     _classic.addShot(shot);
     return msSince(start);
   }
+  // The time the last delivery's notes took.
+  [[nodiscard]] double noteMs() const { return _noteMs; }
 
   void store(const test::SyncFixtureData& data) { test::storeFixture(data, _classic, _dm); }
   // Counted with a digest cache of its own: the next run still starts without one, as after the
@@ -350,6 +354,7 @@ class BenchDevice {
   LocalStorageDm _dm;
   SyncDigestCache _cache;
   std::int64_t _writes = 0;
+  double _noteMs = 0;  // noting the keys of the stores' writes
   DeviceSyncLocalStore _device;
   DeviceTimes _times;
   AccountSyncStateStore _states;
@@ -544,8 +549,10 @@ bool nothingChanged() {
   }
 
   // A change: one delivery recorded, then the detection the scheduler starts 2 s later.
-  std::printf("\nrecording one delivery: %.1f ms (the store's write and the note of its key)\n",
-              device.recordDelivery());
+  const double recordMs = device.recordDelivery();
+  std::printf("\nrecording one delivery: %.1f ms (the store's write and, %.1f ms of it, the note of "
+              "its key)\n",
+              recordMs, device.noteMs());
   BenchDevice::Timed t = device.detect();
   print("detection after one recorded delivery", t, {});
   figures().push_back(figureOf("detection after one delivery", t, {}));

@@ -63,6 +63,19 @@ class CachedList {
     return _records;
   }
 
+  // Copies of the records `keep` selects, read in the mode asked. The list is not changed
+  // meanwhile, so this may run on another thread than the writes.
+  template <class Pred>
+  std::vector<T> pick(ListFiles& files, bool strict, Pred keep) {
+    const std::lock_guard guard(_lock);
+    refresh(files, strict);
+    std::vector<T> out;
+    for (const T& record : _records) {
+      if (keep(record)) out.push_back(record);
+    }
+    return out;
+  }
+
   // Writes exactly `records`.
   void save(ListFiles& files, std::vector<T> records) {
     const std::lock_guard guard(_lock);

@@ -83,6 +83,10 @@ class LocalStorage : public GameStore {
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
     return _core.loadShotsOfGames(gameIds);
   }
+  // The same, read in the mode asked (strict: a damaged list throws).
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
+    return _core.loadShotsOfGames(gameIds, strict);
+  }
   void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
   void addShot(const ShotRecord& shot) override { _core.addShot(shot); }
   // Removes that delivery's shots, then its stone positions (two writes).
@@ -100,6 +104,10 @@ class LocalStorage : public GameStore {
   // See StoreCore::firstStonePositionsOfGames.
   std::optional<std::vector<StonePosition>> firstStonePositionsOfGames() {
     return _core.firstStonePositionsOfGames();
+  }
+  // The positions of these games, read in the mode asked.
+  std::vector<StonePosition> loadStonePositionsOfGames(const QSet<QString>& gameIds, bool strict) {
+    return _core.loadStonePositionsOfGames(gameIds, strict);
   }
   void saveStonePositions(std::vector<StonePosition> positions) {
     _core.saveStonePositions(std::move(positions));

@@ -67,6 +67,10 @@ class LocalStorageDm : public GameStore {
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
     return _core.loadShotsOfGames(gameIds);
   }
+  // The same, read in the mode asked (strict: a damaged list throws).
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
+    return _core.loadShotsOfGames(gameIds, strict);
+  }
   void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
   void addShot(const ShotRecord& shot) override { _core.addShot(shot); }
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override {
@@ -84,6 +88,10 @@ class LocalStorageDm : public GameStore {
   // See StoreCore::firstStonePositionsOfGames.
   std::optional<std::vector<StonePosition>> firstStonePositionsOfGames() {
     return _core.firstStonePositionsOfGames();
+  }
+  // The positions of these games, read in the mode asked.
+  std::vector<StonePosition> loadStonePositionsOfGames(const QSet<QString>& gameIds, bool strict) {
+    return _core.loadStonePositionsOfGames(gameIds, strict);
   }
   void saveStonePositions(std::vector<StonePosition> positions) {
     _core.saveStonePositions(std::move(positions));

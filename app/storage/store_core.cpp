@@ -273,6 +273,34 @@ std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds
   return shots;
 }
 
+namespace {
+
+// Whether a record belongs to one of some games; a few ids are compared one by one, which is
+// much cheaper than hashing every record's id.
+class OfGames {
+ public:
+  explicit OfGames(const QSet<QString>& gameIds)
+      : _set(gameIds), _few(gameIds.size() <= 4 ? QStringList(gameIds.cbegin(), gameIds.cend()) : QStringList()) {}
+  template <class T>
+  bool operator()(const T& record) const {
+    if (_set.size() > 4) return _set.contains(record.gameId);
+    for (const QString& id : _few) {
+      if (record.gameId == id) return true;
+    }
+    return false;
+  }
+
+ private:
+  const QSet<QString>& _set;
+  QStringList _few;
+};
+
+}  // namespace
+
+std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
+  return _shotsFile.pick(_files, strict, OfGames(gameIds));
+}
+
 void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
 
 void StoreCore::addShot(const ShotRecord& shot) {
@@ -356,12 +384,21 @@ std::optional<std::vector<StonePosition>> StoreCore::firstStonePositionsOfGames(
   }
   return out;
 }
+std::vector<StonePosition> StoreCore::loadStonePositionsOfGames(const QSet<QString>& gameIds,
+                                                                bool strict) {
+  return _stonesFile.pick(_files, strict, OfGames(gameIds));
+}
 
 void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
   _stonesFile.save(_files, std::move(positions));
 }
 
 void StoreCore::addStonePositions(const std::vector<StonePosition>& positions) {
+  QStringList gameIds;
+  for (const StonePosition& p : positions) {
+    if (!gameIds.contains(p.gameId)) gameIds.append(p.gameId);
+  }
+  const Touching touching(*this, std::move(gameIds));
   _stonesFile.append(_files, positions);
 }
 
@@ -467,8 +504,14 @@ std::vector<EndScore> StoreCore::loadEndScores() {
 std::vector<EndScore> StoreCore::endScoresToChange() {
   const std::optional<QString> text = _prefs.getString(_layout.endScoresKey);
   if (!text || text->isEmpty()) return {};
+  // The same text is read again for every change detection: its records are kept.
+  if (_parsedEndScores && _parsedEndScores->first == *text) {
+    _readableEndScores = text;
+    return _parsedEndScores->second;
+  }
   std::vector<EndScore> out = recordsOf<EndScore>(parsePreferenceList(*text, _layout.endScoresKey));
   _readableEndScores = text;
+  _parsedEndScores.emplace(*text, out);
   return out;
 }
 

@@ -80,6 +80,10 @@ class StoreCore {
   // not in memory (or still loading), a few games are read alone through the list's index of
   // games when it fits the file.
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds);
+  // The shots of these games, read in the mode asked (strict: a damaged list throws), from the
+  // list in memory. Like the positions of some games, this may be read on another thread than
+  // the writes.
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict);
   void saveShots(std::vector<ShotRecord> shots);
   void addShot(const ShotRecord& shot);
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber);
@@ -93,6 +97,8 @@ class StoreCore {
   // The first stored position of each game, in the order of the list, read through the list's
   // index of games without the other records; nothing when no index fits the list.
   std::optional<std::vector<StonePosition>> firstStonePositionsOfGames();
+  // The positions of these games, read in the mode asked, without copying the others.
+  std::vector<StonePosition> loadStonePositionsOfGames(const QSet<QString>& gameIds, bool strict);
   void saveStonePositions(std::vector<StonePosition> positions);
   void addStonePositions(const std::vector<StonePosition>& positions);
   // Drops the positions stored for that game, end and shot and appends `positions`, in one write.
@@ -175,6 +181,8 @@ class StoreCore {
   // The last tournaments text known to be readable (written or read by this store).
   std::optional<QString> _readableTournaments;
   std::optional<QString> _readableEndScores;
+  // The records of the end-score text last parsed.
+  std::optional<std::pair<QString, std::vector<EndScore>>> _parsedEndScores;
   StoreChanges _changes;
   QStringList _touching;
   std::thread _preload;

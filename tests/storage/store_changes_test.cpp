@@ -43,6 +43,12 @@ const NoticeCase kNoticeCases[] = {
     {"ReplaceStones",
      [](LocalStorage& s) { s.replaceStonePositions("g", 1, 1, {test::stone("g", 1, 1, 0.5)}); },
      {{StoreList::stonePositions, kG}}},
+    {"AddStones",
+     [](LocalStorage& s) {
+       s.addStonePositions({test::stone("g", 1, 2, 0.5), test::stone("h", 1, 1, 0.2),
+                            test::stone("g", 1, 2, 0.7)});
+     },
+     {{StoreList::stonePositions, {"g", "h"}}}},
     {"SaveStones", [](LocalStorage& s) { s.saveStonePositions({}); }, {{StoreList::stonePositions, {}}}},
     {"UpsertEndScore", [](LocalStorage& s) { s.upsertEndScore({"g", 2, 1, 0}); },
      {{StoreList::endScores, kG}}},

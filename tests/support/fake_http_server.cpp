@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <time.h>
 
 namespace brumora::test {
 
@@ -160,7 +161,18 @@ void FakeHttpServer::readFrom(QTcpSocket* socket) {
   socket->setProperty("buffer", buffer);
 }
 
+namespace {
+
+qint64 threadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
 void FakeHttpServer::answer(QTcpSocket* socket, const FakeRequest& request) {
+  const qint64 cpuAtStart = threadCpuNs();
   FakeReply reply;
   const QString key = routeKey(request.method, request.path);
   QElapsedTimer timer;
@@ -183,6 +195,7 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeRequest& request) {
     reply = FakeReply::json(R"({"error":"not_found"})", 404);
   }
   _traffic[key].handlerNs += timer.nsecsElapsed();
+  _traffic[key].handlerCpuNs += threadCpuNs() - cpuAtStart;
   if (_forcedStatus) reply.status = *_forcedStatus;
   if (reply.neverAnswer) return;
   QPointer<QTcpSocket> guard(socket);

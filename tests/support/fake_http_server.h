@@ -57,7 +57,8 @@ struct FakeTraffic {
   int requests = 0;
   qint64 bytesIn = 0;   // requests as read: head and body
   qint64 bytesOut = 0;  // answers as written
-  qint64 handlerNs = 0;  // spent making the answers
+  qint64 handlerNs = 0;     // spent making the answers
+  qint64 handlerCpuNs = 0;  // of it, the thread's processor time
 };
 
 // An HTTP/1.1 server on 127.0.0.1 and a port of the system's choice, for tests: keep-alive,

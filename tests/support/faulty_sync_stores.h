@@ -38,6 +38,11 @@ class FaultySyncLocalStore final : public SyncLocalStore {
     }
     return _inner.snapshot();
   }
+  QCoro::Task<SyncEntities> snapshotAsync() override {
+    if (failSnapshots > 0 || (_afterWrite && _wrote)) co_return snapshot();
+    QCoro::Task<SyncEntities> reading = _inner.snapshotAsync();
+    co_return co_await std::move(reading);
+  }
   void applyEntity(const LocalEntity& entity) override {
     write();
     _inner.applyEntity(entity);
@@ -81,6 +86,14 @@ class FaultySyncStateStore final : public SyncStateStore {
   void save(const SyncState& state) override {
     if (failSave) throw StorageError("disk full");
     _inner.save(state);
+  }
+  QCoro::Task<SyncState> loadAsync() override {
+    if (failLoad) throw StorageError("sync state unreadable");
+    return _inner.loadAsync();
+  }
+  QCoro::Task<> saveAsync(const SyncState& state) override {
+    if (failSave) throw StorageError("disk full");
+    return _inner.saveAsync(state);
   }
 
  private:

@@ -67,8 +67,9 @@ class SyncDevice {
                QStringLiteral("1.0.0+1"), &marker) {
     prefs.setString(QStringLiteral("device_id"), name);
     for (StoreChanges* changes : {&_classic.changes(), &_dm.changes()}) {
-      changes->subscribe([](const StoreChange& change) {
+      changes->subscribe([this](const StoreChange& change) {
         if (!change.bySync) ++harnessWrites();
+        quiet.noteChange(change);
       });
     }
     signIn();

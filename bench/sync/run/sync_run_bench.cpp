@@ -3,6 +3,7 @@
 // etags) counts in the wall times; each run says how much of them it was.
 //
 //   build/bench/sync_run_bench            (Release build recommended)
+//   build/bench/sync_run_bench --window   (part 1 and the figures only)
 //
 // 1. Nothing changed: a device holding a season (2,000 games, a fifth mixed doubles, 25 teams per
 //    discipline, 100 tournaments, 100 tactics boards with previews) whose first run is done runs
@@ -18,9 +19,13 @@
 // Each run prints its wall time (until the run's result; then until its report was answered) and,
 // per route, the requests, the bytes each way as the server counted them (request bytes the device
 // sent, answer bytes it received, HTTP heads included) and the time the back end took to answer;
-// the device's work (the wall time without the back end's answers: everything the device does
-// runs on the UI thread); and its share: reading its entities, writing server versions, the sync
-// state.
+// the device's work (the wall time without the back end's answers); the UI thread's processor
+// time without the back end's (work on other threads does not count), how long its event loop was
+// kept from waiting and the longest stretch (wall times: on a loaded machine they include the
+// time the thread waited for a processor); and the device's share: reading its entities, writing server
+// versions, the sync state. At the end, the three figures a coach's window depends on (detection
+// after one delivery, a run with nothing to exchange, the first run after a start) against their
+// budget: at most 30 ms on the UI thread and 1 s in all.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
@@ -41,14 +46,18 @@
 #include "support/fake_http_server.h"
 #include "support/sync_fixture_data.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace brumora {
 namespace {
@@ -68,6 +77,65 @@ const QString kGet = QStringLiteral("POST /sync/v3/get");
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// The processor time of the calling thread so far.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// How long the thread's event loop was kept from waiting: the time between waking up and
+// blocking again, summed and the longest stretch. Work moved to other threads does not count;
+// the in-process back end's answers do (the caller subtracts them).
+class UiThreadWatch {
+ public:
+  UiThreadWatch() : _awakeAt(Clock::now()), _cpuAtStart(threadCpuMs()) {
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    _toBlock = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
+      const auto now = Clock::now();
+      if (!_blocked) stretch(now);
+      _blocked = true;
+      _blockedAt = now;
+    });
+    _awake = QObject::connect(d, &QAbstractEventDispatcher::awake, [this] {
+      if (!_blocked) return;
+      _blocked = false;
+      _awakeAt = Clock::now();
+    });
+  }
+  ~UiThreadWatch() {
+    QObject::disconnect(_toBlock);
+    QObject::disconnect(_awake);
+  }
+  UiThreadWatch(const UiThreadWatch&) = delete;
+  UiThreadWatch& operator=(const UiThreadWatch&) = delete;
+
+  // Ends the watch; busy and longest are final afterwards.
+  void stop() {
+    if (!_blocked) stretch(Clock::now());
+    _blocked = true;
+    cpuMs = threadCpuMs() - _cpuAtStart;
+  }
+  double busyMs = 0;
+  double longestMs = 0;
+  // The thread's processor time: its work, whatever else the machine runs.
+  double cpuMs = 0;
+
+ private:
+  void stretch(Clock::time_point now) {
+    const double ms = std::chrono::duration<double, std::milli>(now - _awakeAt).count();
+    busyMs += ms;
+    longestMs = std::max(longestMs, ms);
+  }
+
+  QMetaObject::Connection _toBlock;
+  QMetaObject::Connection _awake;
+  bool _blocked = false;
+  Clock::time_point _awakeAt;
+  Clock::time_point _blockedAt;
+  double _cpuAtStart = 0;
+};
 
 // Where a run's time went on the device, besides the back end's answers.
 struct DeviceTimes {
@@ -97,6 +165,15 @@ class TimedLocalStore final : public SyncLocalStore {
     ++_times.reads;
     Stopwatch watch(_times.readMs);
     return _inner.snapshot();
+  }
+  // Until the entities are read, also while lists are read on another thread.
+  QCoro::Task<SyncEntities> snapshotAsync() override {
+    ++_times.reads;
+    const auto start = Clock::now();
+    QCoro::Task<SyncEntities> reading = _inner.snapshotAsync();
+    SyncEntities entities = co_await std::move(reading);
+    _times.readMs += msSince(start);
+    co_return entities;
   }
   void applyEntity(const LocalEntity& entity) override {
     Stopwatch watch(_times.writeMs);
@@ -131,6 +208,20 @@ class TimedStateStore final : public SyncStateStore {
   void save(const SyncState& state) override {
     Stopwatch watch(_times.stateMs);
     _inner.save(state);
+  }
+  // Until the state is read or written, also while it happens on another thread.
+  QCoro::Task<SyncState> loadAsync() override {
+    const auto start = Clock::now();
+    QCoro::Task<SyncState> loading = _inner.loadAsync();
+    SyncState state = co_await std::move(loading);
+    _times.stateMs += msSince(start);
+    co_return state;
+  }
+  QCoro::Task<> saveAsync(const SyncState& state) override {
+    const auto start = Clock::now();
+    QCoro::Task<> saving = _inner.saveAsync(state);
+    co_await std::move(saving);
+    _times.stateMs += msSince(start);
   }
 
  private:
@@ -174,6 +265,8 @@ class BenchDevice {
     for (StoreChanges* changes : {&_classic.changes(), &_dm.changes()}) {
       changes->subscribe([this](const StoreChange& change) {
         if (!change.bySync) ++_writes;
+        Stopwatch watch(_noteMs);
+        _quiet.noteChange(change);
       });
     }
   }
@@ -181,16 +274,23 @@ class BenchDevice {
   [[nodiscard]] const QString& folder() const { return _path; }
   [[nodiscard]] const QString& token() const { return _token; }
   [[nodiscard]] bool lastReadQuiet() const { return _quiet.lastSnapshotQuiet(); }
-  // One more delivery of the first classic game, stored as the live screen stores it.
-  void recordDelivery() {
+  [[nodiscard]] bool lastReadPartial() const { return _quiet.lastSnapshotPartial(); }
+  // One more delivery of the first classic game, stored as the live screen stores it; answers the
+  // time of the store's write.
+  double recordDelivery() {
     const std::vector<Game> games = _classic.loadGames();
     const std::vector<ShotRecord> shots = _classic.loadShots();
     ShotRecord shot = shots.front();
     shot.gameId = games.front().id;
     shot.endNumber = 99;
     shot.shotNumber = 1;
+    const auto start = Clock::now();
+    _noteMs = 0;
     _classic.addShot(shot);
+    return msSince(start);
   }
+  // The time the last delivery's notes took.
+  [[nodiscard]] double noteMs() const { return _noteMs; }
 
   void store(const test::SyncFixtureData& data) { test::storeFixture(data, _classic, _dm); }
   // Counted with a digest cache of its own: the next run still starts without one, as after the
@@ -204,6 +304,9 @@ class BenchDevice {
     SyncReport report;
     double runMs = 0;      // until the run's result
     double settledMs = 0;  // until its report was answered too
+    double uiBusyMs = 0;     // the event loop kept from waiting, until the result
+    double uiLongestMs = 0;  // its longest stretch
+    double uiCpuMs = 0;      // the UI thread's processor time, until the result
     DeviceTimes device;
   };
   // A detection pass, as the scheduler starts it 2 s after a change.
@@ -211,9 +314,14 @@ class BenchDevice {
     Timed t;
     _times = {};
     const auto start = Clock::now();
+    UiThreadWatch ui;
     QCoro::Task<> task = _engine.detectOnly();
     test::awaitTask(std::move(task));
+    ui.stop();
     t.runMs = t.settledMs = msSince(start);
+    t.uiBusyMs = ui.busyMs;
+    t.uiLongestMs = ui.longestMs;
+    t.uiCpuMs = ui.cpuMs;
     t.device = _times;
     return t;
   }
@@ -221,9 +329,14 @@ class BenchDevice {
     Timed t;
     _times = {};
     const auto start = Clock::now();
+    UiThreadWatch ui;
     QCoro::Task<SyncReport> task = _engine.run();
     t.report = test::awaitTask(std::move(task));
+    ui.stop();
     t.runMs = msSince(start);
+    t.uiBusyMs = ui.busyMs;
+    t.uiLongestMs = ui.longestMs;
+    t.uiCpuMs = ui.cpuMs;
     while (_engine._pendingReports() > 0)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     t.settledMs = msSince(start);
@@ -241,6 +354,7 @@ class BenchDevice {
   LocalStorageDm _dm;
   SyncDigestCache _cache;
   std::int64_t _writes = 0;
+  double _noteMs = 0;  // noting the keys of the stores' writes
   DeviceSyncLocalStore _device;
   DeviceTimes _times;
   AccountSyncStateStore _states;
@@ -279,6 +393,7 @@ void print(const char* what, const BenchDevice::Timed& t,
     total.bytesIn += route.bytesIn;
     total.bytesOut += route.bytesOut;
     total.handlerNs += route.handlerNs;
+    total.handlerCpuNs += route.handlerCpuNs;
   }
   std::printf("\n%s\n", what);
   std::printf("  result %s: pushed %lld, pulled %lld, deleted %lld, stale %lld\n",
@@ -288,7 +403,11 @@ void print(const char* what, const BenchDevice::Timed& t,
   std::printf("  wall time %.1f ms to the result (the back end's answers %.1f ms of it), "
               "%.1f ms with the report answered\n",
               t.runMs, total.handlerNs / 1e6, t.settledMs);
-  std::printf("  the device's work (the UI thread's share): %.1f ms\n", t.runMs - total.handlerNs / 1e6);
+  std::printf("  the device's work: %.1f ms; on the UI thread %.1f ms of processor time without "
+              "the back end's (its event loop kept from waiting %.1f ms, longest stretch %.1f ms, "
+              "answers included)\n",
+              t.runMs - total.handlerNs / 1e6, t.uiCpuMs - total.handlerCpuNs / 1e6, t.uiBusyMs,
+              t.uiLongestMs);
   const DeviceTimes& d = t.device;
   std::printf("  device: %d reads of its entities %.1f ms, writes %.1f ms, sync state %.1f ms; "
               "the rest (bodies, HTTP) %.1f ms\n",
@@ -365,6 +484,28 @@ test::SyncFixtureData side(std::uint32_t seed, const QString& tag) {
   return data;
 }
 
+// A figure the window depends on: the UI thread's share and the wall time.
+struct Figure {
+  const char* what;
+  double uiMs = -1;
+  double wallMs = -1;
+};
+
+double handlerMs(const QMap<QString, FakeTraffic>& traffic, bool cpu) {
+  double ms = 0;
+  for (const FakeTraffic& route : traffic) ms += (cpu ? route.handlerCpuNs : route.handlerNs) / 1e6;
+  return ms;
+}
+
+Figure figureOf(const char* what, const BenchDevice::Timed& t, const QMap<QString, FakeTraffic>& traffic) {
+  return {what, t.uiCpuMs - handlerMs(traffic, true), t.runMs - handlerMs(traffic, false)};
+}
+
+std::vector<Figure>& figures() {
+  static std::vector<Figure> all;
+  return all;
+}
+
 bool nothingChanged() {
   std::printf("== 1. Nothing changed on either side, 2,000 games\n");
   BenchBackend account;
@@ -387,6 +528,7 @@ bool nothingChanged() {
     QMap<QString, FakeTraffic> traffic;
     const std::string what = "run " + std::to_string(i) + " with nothing changed";
     const BenchDevice::Timed t = measure(what.c_str(), device, server, &traffic);
+    if (i == 3) figures().push_back(figureOf("a run with nothing to exchange", t, traffic));
     ok &= check(t.report == SyncReport{},
                 what + ": result " + resultOf(t.report) + ", counts not all 0");
     const auto expect = [&](const QString& route, int requests) {
@@ -407,9 +549,14 @@ bool nothingChanged() {
   }
 
   // A change: one delivery recorded, then the detection the scheduler starts 2 s later.
-  device.recordDelivery();
+  const double recordMs = device.recordDelivery();
+  std::printf("\nrecording one delivery: %.1f ms (the store's write and, %.1f ms of it, the note of "
+              "its key)\n",
+              recordMs, device.noteMs());
   BenchDevice::Timed t = device.detect();
   print("detection after one recorded delivery", t, {});
+  figures().push_back(figureOf("detection after one delivery", t, {}));
+  ok &= check(device.lastReadPartial(), "the detection after one delivery read the whole device");
   t = measure("the run that sends it", device, server);
   ok &= check(!t.report.result && t.report.pushed == 1,
               "the run after one delivery ends " + resultOf(t.report) + " having pushed " +
@@ -422,11 +569,28 @@ bool nothingChanged() {
   std::printf("\nfirst run after a start with nothing changed (a fresh process)\n");
   server.clearTraffic();
   QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--after-start"), device.folder(), server.baseAddress(), device.token()});
-  while (child.state() != QProcess::NotRunning)
+  QByteArray childOutput;
+  while (child.state() != QProcess::NotRunning) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    childOutput += child.readAllStandardOutput();
+  }
+  childOutput += child.readAllStandardOutput();
+  Figure afterStart{"the first run after a start"};
+  for (const QByteArray& line : childOutput.split('\n')) {
+    if (line.startsWith("figure ")) {
+      const QList<QByteArray> parts = line.split(' ');
+      if (parts.size() == 3) {
+        afterStart.uiMs = parts[1].toDouble();
+        afterStart.wallMs = parts[2].toDouble();
+      }
+      continue;
+    }
+    if (!line.isEmpty()) std::printf("%s\n", line.constData());
+  }
+  figures().push_back(afterStart);
   FakeTraffic total;
   for (const FakeTraffic& route : server.traffic()) {
     total.requests += route.requests;
@@ -454,6 +618,10 @@ int afterStart(const QString& folder, const QString& baseAddress, const QString&
   std::printf("  wall time %.1f ms to the result, %.1f ms with the report answered; device: %d "
               "reads of its entities %.1f ms, sync state %.1f ms\n",
               t.runMs, t.settledMs, d.reads, d.readMs, d.stateMs);
+  std::printf("  on the UI thread %.1f ms of processor time (its event loop kept from waiting "
+              "%.1f ms, longest stretch %.1f ms; the back end answers in the other process)\n",
+              t.uiCpuMs, t.uiBusyMs, t.uiLongestMs);
+  std::printf("figure %.3f %.3f\n", t.uiCpuMs, t.runMs);
   return t.report == SyncReport{} && device.lastReadQuiet() ? 0 : 1;
 }
 
@@ -490,9 +658,21 @@ bool firstRunBothWays() {
   return ok;
 }
 
-int run() {
+// The three figures against their budget; timing alone never fails the bench.
+void summary() {
+  std::printf("\n== What the window feels, with 2,000 games (budget: 30 ms of the UI thread's "
+              "processor time, 1 s in all; without the back end's answers)\n");
+  for (const Figure& f : figures()) {
+    const bool within = f.uiMs >= 0 && f.uiMs <= 30 && f.wallMs <= 1000;
+    std::printf("  %-34s UI thread %7.1f ms, in all %7.1f ms  %s\n", f.what, f.uiMs, f.wallMs,
+                within ? "within budget" : "OVER BUDGET");
+  }
+}
+
+int run(bool windowOnly) {
   bool ok = nothingChanged();
-  ok &= firstRunBothWays();
+  summary();
+  if (!windowOnly) ok &= firstRunBothWays();
   std::printf("\n%s\n", ok ? "all checks passed" : "FAIL: see above");
   return ok ? 0 : 1;
 }
@@ -501,10 +681,12 @@ int run() {
 }  // namespace brumora
 
 int main(int argc, char** argv) {
+  // The plain event dispatcher says when it waits, for the UI thread's share.
+  qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const QStringList args = QCoreApplication::arguments();
   if (args.size() == 5 && args[1] == QStringLiteral("--after-start"))
     return brumora::afterStart(args[2], args[3], args[4]);
-  return brumora::run();
+  return brumora::run(args.contains(QStringLiteral("--window")));
 }

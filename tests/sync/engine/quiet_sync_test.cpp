@@ -3,6 +3,8 @@
 
 #include "services/sync/core/quiet_sync_device.h"
 #include "services/sync/core/sync_applier.h"
+#include "services/sync/core/sync_planner.h"
+#include "services/sync/sync_keys.h"
 #include "support/sync_fixture_data.h"
 #include "support/two_device_harness.h"
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace brumora::test {
 namespace {
@@ -144,6 +147,245 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    SyncReport{.pushed = 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the whole readings of the device under a quiet device opened after a restart.
+class CountingLocalStore final : public SyncLocalStore {
+ public:
+  explicit CountingLocalStore(SyncLocalStore& inner) : _inner(inner) {}
+  SyncEntities snapshot() override {
+    ++wholeReads;
+    return _inner.snapshot();
+  }
+  SyncEntities snapshotOf(const SyncChangedKeys& changes) override {
+    ++partReads;
+    return _inner.snapshotOf(changes);
+  }
+  void applyEntity(const LocalEntity& entity) override { _inner.applyEntity(entity); }
+  void deleteEntity(const QString& key) override { _inner.deleteEntity(key); }
+  SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override {
+    return _inner.applyEntities(ops);
+  }
+  QSet<QString> legacyTombstoneKeys() override { return _inner.legacyTombstoneKeys(); }
+
+  int wholeReads = 0;
+  int partReads = 0;
+
+ private:
+  SyncLocalStore& _inner;
+};
+
+// Sync key -> etag of what a snapshot answers.
+QMap<QString, QString> digestsOf(const SyncEntities& entities) {
+  QMap<QString, QString> out;
+  for (const LocalEntity& e : entities) out.insert(e.key, e.etag());
+  return out;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+struct ChangedKeysCase {
+  const char* name;
+  std::function<void(SyncDevice&)> change;
+  std::int64_t pushed;
+};
+
+void PrintTo(const ChangedKeysCase& c, std::ostream* os) { *os << c.name; }
+
+// A write of the user's is noted by key; the next run reads only what it touched, sees what a
+// whole reading would see, and leaves the device quiet again.
+class ChangedKeys : public QuietRuns, public ::testing::WithParamInterface<ChangedKeysCase> {};
+
+TEST_P(ChangedKeys, TheNextRunReadsOnlyWhatTheWriteTouched) {
+  GetParam().change(device);
+  const std::optional<SyncChangedKeys> noted = device.quiet.changedKeys();
+  ASSERT_TRUE(noted.has_value());
+  EXPECT_FALSE(noted->empty());
+
+  const SyncEntities partial = device.quiet.localStore().snapshot();
+  EXPECT_TRUE(device.quiet.lastSnapshotPartial());
+  EXPECT_EQ(digestsOf(partial), device.digests());
+
+  EXPECT_EQ(device.run(), SyncReport{.pushed = GetParam().pushed});
+  EXPECT_TRUE(device.quiet.lastSnapshotPartial());
+  // The state now carries the device's digests, and nothing is left to read.
+  QMap<QString, QString> base;
+  for (const auto& [key, entry] : device.state().items) {
+    EXPECT_FALSE(entry.dirty) << key.toStdString();
+    if (!entry.deleted) base.insert(key, entry.baseEtag.value_or(QString()));
+  }
+  EXPECT_EQ(base, device.digests());
+  EXPECT_TRUE(device.quiet.changedKeys().value_or(SyncChangedKeys()).empty());
+  EXPECT_EQ(device.run(), SyncReport{});
+  EXPECT_TRUE(device.quiet.lastSnapshotQuiet());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangedKeys,
+    ::testing::Values(
+        ChangedKeysCase{"OneDelivery",
+                        [](SyncDevice& d) {
+                          const Game game = d.classic().loadGames().front();
+                          d.classic().addShot(SyncFixtureGenerator(9).shot(game.id, 4, 1));
+                          d.classic().addStonePositions(SyncFixtureGenerator(9).stones(game.id, 4, 1, 3));
+                        },
+                        1},
+        ChangedKeysCase{"MixedDoublesGameEdited",
+                        [](SyncDevice& d) {
+                          Game game = d.dm().loadGames().front();
+                          game.redTeamName = QStringLiteral("Edited");
+                          d.dm().updateGame(game);
+                        },
+                        1},
+        ChangedKeysCase{"GameDeleted",
+                        [](SyncDevice& d) { d.classic().deleteGame(d.classic().loadGames().back().id); },
+                        1},
+        ChangedKeysCase{"WholeTeamListSaved",
+                        [](SyncDevice& d) {
+                          std::vector<Team> teams = d.classic().loadTeams();
+                          teams.at(0).name += QStringLiteral(" renamed");
+                          d.classic().saveTeams(teams);
+                        },
+                        1},
+        ChangedKeysCase{"WholeGameListSaved",
+                        [](SyncDevice& d) {
+                          std::vector<Game> games = d.classic().loadGames();
+                          games.at(0).redTeamName = QStringLiteral("Saved whole");
+                          d.classic().saveGames(games);
+                        },
+                        1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RestartCase {
+  const char* name;
+  // Done to the folder between the two starts, with the changed keys' file as it was before
+  // the write.
+  std::function<void(const QString& changedFile, const QByteArray& before)> between;
+  bool partial;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedKeysAfterARestart : public QuietRuns, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(ChangedKeysAfterARestart, DetectionSeesTheChange) {
+  const QString changedFile = folderOf(device) + "/" + QuietSyncDevice::kChangedFileName;
+  const QByteArray before = fileBytes(changedFile);
+  ASSERT_FALSE(before.isEmpty());
+  const Game game = device.classic().loadGames().front();
+  device.classic().addShot(SyncFixtureGenerator(9).shot(game.id, 5, 1));
+  GetParam().between(changedFile, before);
+
+  // The program starts again over the same folder.
+  CountingLocalStore counting(device.device);
+  const QString dir = folderOf(device);
+  QuietSyncDevice restarted(QuietSyncDevice::Deps{
+      .device = counting,
+      .states = device.states,
+      .dataDir = dir,
+      .stamp = [this, dir] { return syncDeviceStamp(dir, device.prefs); },
+      .writes = [] { return harnessWrites(); },
+      .account = [] { return std::optional<QString>(kHarnessAccount); }});
+  const SyncEntities seen = restarted.localStore().snapshot();
+  EXPECT_EQ(digestsOf(seen), device.digests());
+  EXPECT_EQ(restarted.lastSnapshotPartial(), GetParam().partial);
+  EXPECT_EQ(counting.wholeReads, GetParam().partial ? 0 : 1);
+  // The detection marks the game to send.
+  SyncState state = device.state();
+  EXPECT_EQ(SyncPlanner::detect(state, seen, 1000), QStringList{SyncKeys::game(game.id)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangedKeysAfterARestart,
+    ::testing::Values(
+        RestartCase{"Noted", [](const QString&, const QByteArray&) {}, true},
+        // The program ended between the write and its note.
+        RestartCase{"NoteLost",
+                    [](const QString& file, const QByteArray& before) { writeFile(file, before); },
+                    false},
+        RestartCase{"Damaged",
+                    [](const QString& file, const QByteArray&) { writeFile(file, "{\"version\":1,\"keys\":"); },
+                    false},
+        RestartCase{"Missing", [](const QString& file, const QByteArray&) { QFile::remove(file); },
+                    false},
+        RestartCase{"OfAnotherBase",
+                    [](const QString& file, const QByteArray&) {
+                      QByteArray bytes = fileBytes(file);
+                      bytes.replace("\"base\":\"", "\"base\":\"x");
+                      writeFile(file, bytes);
+                    },
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Makes a write of the user's while the changed games are read on the worker thread, as a coach
+// may record a delivery while a detection is under way.
+class WriteWhileReading final : public SyncLocalStore {
+ public:
+  WriteWhileReading(SyncLocalStore& inner, std::function<void()> write)
+      : _inner(inner), _write(std::move(write)) {}
+  SyncEntities snapshot() override { return _inner.snapshot(); }
+  QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) override {
+    QCoro::Task<SyncEntities> reading = _inner.snapshotOfAsync(changes);
+    if (_write) std::exchange(_write, nullptr)();
+    co_return co_await std::move(reading);
+  }
+  void applyEntity(const LocalEntity& entity) override { _inner.applyEntity(entity); }
+  void deleteEntity(const QString& key) override { _inner.deleteEntity(key); }
+  SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override {
+    return _inner.applyEntities(ops);
+  }
+  QSet<QString> legacyTombstoneKeys() override { return _inner.legacyTombstoneKeys(); }
+
+ private:
+  SyncLocalStore& _inner;
+  std::function<void()> _write;
+};
+
+TEST_F(QuietRuns, AWriteWhileTheChangesAreReadStaysChangedAfterTheRun) {
+  const std::vector<Game> games = device.classic().loadGames();
+  ASSERT_GE(games.size(), 2u);
+  const QString first = SyncKeys::game(games[0].id);
+  const QString second = SyncKeys::game(games[1].id);
+  WriteWhileReading store(device.device, [&] {
+    device.classic().addShot(SyncFixtureGenerator(9).shot(games[1].id, 6, 1));
+  });
+  const QString dir = folderOf(device);
+  QuietSyncDevice quiet(QuietSyncDevice::Deps{
+      .device = store,
+      .states = device.states,
+      .dataDir = dir,
+      .stamp = [this, dir] { return syncDeviceStamp(dir, device.prefs); },
+      .writes = [] { return harnessWrites(); },
+      .account = [] { return std::optional<QString>(kHarnessAccount); }});
+  const StoreChanges::Subscription noting =
+      device.classic().changes().subscribe([&](const StoreChange& c) { quiet.noteChange(c); });
+  device.classic().addShot(SyncFixtureGenerator(9).shot(games[0].id, 6, 1));
+
+  // A detection, then the state as a run leaves it once the first game was sent.
+  QCoro::Task<SyncEntities> reading = quiet.localStore().snapshotAsync();
+  const SyncEntities seen = awaitTask(std::move(reading));
+  EXPECT_TRUE(quiet.lastSnapshotPartial());
+  SyncState state = quiet.stateStore().load();
+  EXPECT_EQ(SyncPlanner::detect(state, seen, 1000), QStringList{first});
+  state.items.find(first)->dirty = false;
+  quiet.stateStore().save(state);
+
+  // The second game's write is still to be read, and the next detection sees it.
+  const std::optional<SyncChangedKeys> changed = quiet.changedKeys();
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_EQ(changed->keys(), QSet<QString>{second});
+  EXPECT_EQ(digestsOf(quiet.localStore().snapshot()), device.digests());
+  EXPECT_TRUE(quiet.lastSnapshotPartial());
+  device.classic().changes().unsubscribe(noting);
+}
 
 }  // namespace
 }  // namespace brumora::test

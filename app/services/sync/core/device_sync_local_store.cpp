@@ -2,6 +2,7 @@
 
 #include "models/legacy_team_id.h"
 #include "services/sync/core/sync_apply_pass.h"
+#include "services/sync/core/sync_state.h"
 #include "services/sync/core/sync_storage_exception.h"
 #include "services/sync/sync_keys.h"
 #include "storage/local_storage.h"
@@ -38,6 +39,59 @@ SyncEntities DeviceSyncLocalStore::snapshot() { return snapshot(nullptr); }
 SyncEntities DeviceSyncLocalStore::snapshot(SyncCollectTimes* times) {
   try {
     return SyncPackages(_stores, _cache).collect(times);
+  } catch (const SyncStorageException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw SyncStorageException(messageOf(e));
+  }
+}
+
+SyncEntities DeviceSyncLocalStore::snapshotOf(const SyncChangedKeys& changes) {
+  try {
+    return SyncPackages(_stores, _cache).collect(nullptr, &changes);
+  } catch (const SyncStorageException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw SyncStorageException(messageOf(e));
+  }
+}
+
+QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotOfAsync(const SyncChangedKeys& given) {
+  const SyncChangedKeys changes = given;
+  const QSet<QString> ids = changes.gameIds();
+  bool pickable = !ids.isEmpty();
+  for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
+    pickable = pickable && !changes.coversAllGames(tables->discipline) &&
+               tables->loadShotsOfGames && tables->loadStonePositionsOfGames;
+  }
+  if (!pickable) co_return snapshotOf(changes);
+  // The lists' own locks keep them still while they are read there.
+  struct Picks {
+    std::function<std::vector<ShotRecord>(const QSet<QString>&, bool)> shots;
+    std::function<std::vector<StonePosition>(const QSet<QString>&, bool)> stones;
+    QString discipline;
+  };
+  const std::vector<Picks> picks{
+      {_stores.classic.loadShotsOfGames, _stores.classic.loadStonePositionsOfGames,
+       _stores.classic.discipline},
+      {_stores.doubleMixed.loadShotsOfGames, _stores.doubleMixed.loadStonePositionsOfGames,
+       _stores.doubleMixed.discipline}};
+  auto picked = std::make_shared<QHash<QString, SyncPickedRecords>>();
+  std::function<void()> work = [picks, ids, picked] {
+    for (const Picks& p : picks) {
+      SyncPickedRecords& records = (*picked)[p.discipline];
+      records.shots = p.shots(ids, true);
+      records.stones = p.stones(ids, true);
+    }
+  };
+  try {
+    QCoro::Task<> reading = onWorkerThread(std::move(work));
+    co_await std::move(reading);
+  } catch (const std::exception& e) {
+    throw SyncStorageException(messageOf(e));
+  }
+  try {
+    co_return SyncPackages(_stores, _cache).collect(nullptr, &changes, picked.get());
   } catch (const SyncStorageException&) {
     throw;
   } catch (const std::exception& e) {

@@ -29,6 +29,9 @@ class DeviceSyncLocalStore : public SyncLocalStore {
                                 SyncDigestCache* cache = &SyncDigestCache::shared());
 
   [[nodiscard]] SyncEntities snapshot() override;
+  [[nodiscard]] SyncEntities snapshotOf(const SyncChangedKeys& changes) override;
+  // The shots and stone positions of games named by key are picked on a worker thread.
+  [[nodiscard]] QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) override;
   void applyEntity(const LocalEntity& entity) override;
   void deleteEntity(const QString& key) override;
   [[nodiscard]] SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override;

@@ -204,11 +204,14 @@ QCoro::Task<> SyncEngineV3::_forward(std::shared_ptr<Shared> slot) {
 QCoro::Task<> SyncEngineV3::detectOnly() {
   QCoro::Task<> task = exclusive([this]() -> QCoro::Task<> {
     try {
-      SyncState state = _stateStore.load();
-      const SyncEntities entities = _local.snapshot();
+      QCoro::Task<SyncState> loading = _stateStore.loadAsync();
+      SyncState state = co_await std::move(loading);
+      QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
+      const SyncEntities entities = co_await std::move(reading);
       if (_marker != nullptr) _marker->recoverInterruptedApply(state, entities);
       if (detectGuarded(state, entities, _local, _clock)) co_return;
-      _stateStore.save(state);
+      QCoro::Task<> saving = _stateStore.saveAsync(state);
+      co_await std::move(saving);
       if (_marker != nullptr) _marker->stateSaved();
     } catch (...) {
     }
@@ -259,13 +262,15 @@ QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handed
   SyncCounts counts;
   SyncState state;
   try {
-    state = _stateStore.load();
+    QCoro::Task<SyncState> loading = _stateStore.loadAsync();
+    state = co_await std::move(loading);
   } catch (...) {
     co_return SyncReport::of(counts, syncresult::storage);
   }
   SyncEntities entities;
   try {
-    entities = _local.snapshot();
+    QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
+    entities = co_await std::move(reading);
   } catch (...) {
     co_return SyncReport::of(counts, syncresult::storage);
   }
@@ -292,7 +297,8 @@ QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handed
     result = syncresult::network;
   }
   // What the back end confirmed or the device received stays recorded, whatever happened later.
-  _stateStore.save(state);
+  QCoro::Task<> saving = _stateStore.saveAsync(state);
+  co_await std::move(saving);
   if (_marker != nullptr) _marker->stateSaved();
   co_return SyncReport::of(counts, result);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "services/sync/core/sync_changed_keys.h"
 #include "services/sync/core/sync_entities.h"
 #include "services/sync/sync_item.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QSet>
 #include <QString>
@@ -40,6 +43,21 @@ class SyncLocalStore {
 
   // Every entity on the device. Throws SyncStorageException when a store cannot be read.
   [[nodiscard]] virtual SyncEntities snapshot() = 0;
+  // The entities `changes` covers that are on the device (those of `snapshot`, read as it reads
+  // them); stores that can read a few entities alone do so.
+  [[nodiscard]] virtual SyncEntities snapshotOf(const SyncChangedKeys& changes) {
+    SyncEntities out;
+    for (const LocalEntity& e : snapshot()) {
+      if (changes.covers(e.key, e.kind, e.discipline)) out.put(e);
+    }
+    return out;
+  }
+  // `snapshot` and `snapshotOf` where the caller's thread may go on while lists are read on
+  // another thread (by default they read at once). `changes` is copied before anything waits.
+  [[nodiscard]] virtual QCoro::Task<SyncEntities> snapshotAsync() { co_return snapshot(); }
+  [[nodiscard]] virtual QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) {
+    co_return snapshotOf(changes);
+  }
   // Writes one server version. Throws what reading or writing throws; json::FormatError
   // "Kind does not match the key" when the key names another kind.
   virtual void applyEntity(const LocalEntity& entity) = 0;

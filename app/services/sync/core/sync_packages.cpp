@@ -131,6 +131,43 @@ std::shared_ptr<const DisciplineRead> readGames(const GameTables& tables) {
   return read;
 }
 
+template <class T>
+std::vector<T> ofGames(std::vector<T> records, const QSet<QString>& gameIds) {
+  const QStringList ids(gameIds.cbegin(), gameIds.cend());
+  std::erase_if(records, [&](const T& r) {
+    return ids.size() <= 4 ? !ids.contains(r.gameId) : !gameIds.contains(r.gameId);
+  });
+  return records;
+}
+
+// The same for the games of `gameIds` alone.
+std::shared_ptr<const DisciplineRead> readSomeGames(const GameTables& tables,
+                                                    const QSet<QString>& gameIds,
+                                                    const SyncPickedRecords* picked) {
+  auto read = std::make_shared<DisciplineRead>();
+  read->discipline = tables.discipline;
+  std::vector<Game> games = tables.loadGames(true);
+  std::erase_if(games, [&](const Game& g) { return !gameIds.contains(g.id); });
+  read->games = std::move(games);
+  if (read->games.empty()) return read;
+  QSet<QString> present;
+  for (const Game& g : read->games) present.insert(g.id);
+  if (picked != nullptr) {
+    read->shots = byGame(ofGames(picked->shots, present));
+    read->stones = byGame(ofGames(picked->stones, present));
+  } else {
+    read->shots = byGame(tables.loadShotsOfGames ? tables.loadShotsOfGames(present, true)
+                                                 : ofGames(tables.loadShots(true), present));
+    read->stones = byGame(tables.loadStonePositionsOfGames
+                              ? tables.loadStonePositionsOfGames(present, true)
+                              : ofGames(tables.loadStonePositions(true), present));
+  }
+  read->scores = byGame(ofGames(tables.loadEndScores(), present));
+  read->lineups.reserve(read->games.size());
+  for (const Game& g : read->games) read->lineups.push_back(tables.loadLineups(g.id));
+  return read;
+}
+
 // UTF-8 texts in the order of their UTF-16 code units: byte order is code point order, which
 // differs only where a code point of U+E000..U+FFFF meets one above U+FFFF.
 int compareUtf16(std::string_view a, std::string_view b) {
@@ -286,16 +323,28 @@ json::Object SyncPackages::gamePackage(QStringView discipline, std::span<const E
   return package;
 }
 
-SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
+SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKeys* only,
+                                   const QHash<QString, SyncPickedRecords>* picked) {
   SyncCollectTimes local;
   SyncCollectTimes& t = times != nullptr ? *times : local;
   t = {};
   SyncEntities entities;
   QHash<QString, SyncDigestCache::Entry> seen;
+  const QSet<QString> gameIds = only != nullptr ? only->gameIds() : QSet<QString>();
+  const auto wanted = [only](const QString& key, SyncKind kind, const QString& discipline) {
+    return only == nullptr || only->covers(key, kind, discipline);
+  };
 
   for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
+    const bool some = only != nullptr && !only->coversAllGames(tables->discipline);
+    if (some && gameIds.isEmpty()) continue;
     auto start = Clock::now();
-    const std::shared_ptr<const DisciplineRead> read = readGames(*tables);
+    const std::shared_ptr<const DisciplineRead> read =
+        some ? readSomeGames(*tables, gameIds,
+                             picked != nullptr && picked->contains(tables->discipline)
+                                 ? &*picked->constFind(tables->discipline)
+                                 : nullptr)
+             : readGames(*tables);
     t.storeReadsNs += nsSince(start);
     for (std::size_t i = 0; i < read->games.size(); ++i) {
       const QString key = SyncKeys::game(read->games[i].id);
@@ -332,15 +381,18 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
   std::vector<LocalEntity> others;
   const QString classic = QString::fromLatin1(kDisciplineClassic);
   const QString dm = QString::fromLatin1(kDisciplineDoubleMixed);
-  for (const Team& team : _stores.classicTeams.load(true)) {
+  const auto read = [only](SyncKind kind) { return only == nullptr || only->touches(kind); };
+  for (const Team& team : read(SyncKind::team) ? _stores.classicTeams.load(true) : std::vector<Team>()) {
     const QString id = _stores.classicTeams.idOf(team);
+    if (!wanted(QStringLiteral("team:classic:") + id, SyncKind::team, classic)) continue;
     json::Object data = team.toJson();
     data["id"] = json::str(id);
     others.emplace_back(QStringLiteral("team:classic:") + id, SyncKind::team, classic,
                         std::move(data));
   }
-  for (const DmTeam& team : _stores.dmTeams.load(true)) {
+  for (const DmTeam& team : read(SyncKind::team) ? _stores.dmTeams.load(true) : std::vector<DmTeam>()) {
     const QString id = _stores.dmTeams.idOf(team);
+    if (!wanted(QStringLiteral("team:dm:") + id, SyncKind::team, dm)) continue;
     json::Object data;
     data["id"] = json::str(id);
     data["name"] = json::str(team.name);
@@ -349,14 +401,19 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
     others.emplace_back(QStringLiteral("team:dm:") + id, SyncKind::team, dm, std::move(data));
   }
   for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
+    if (!read(SyncKind::tournament)) break;
     for (const Tournament& tournament : tables->loadTournaments(true)) {
+      if (!wanted(SyncKeys::tournament(tournament.id), SyncKind::tournament, tables->discipline))
+        continue;
       json::Object data = tournament.toJson();
       data["discipline"] = json::str(tables->discipline);
       others.emplace_back(SyncKeys::tournament(tournament.id), SyncKind::tournament,
                           tables->discipline, std::move(data));
     }
   }
-  for (const TacticBoard& board : _stores.loadTacticBoards(true)) {
+  for (const TacticBoard& board :
+       read(SyncKind::tactic) ? _stores.loadTacticBoards(true) : std::vector<TacticBoard>()) {
+    if (!wanted(QStringLiteral("tactic:") + board.id, SyncKind::tactic, QString())) continue;
     others.emplace_back(QStringLiteral("tactic:") + board.id, SyncKind::tactic, QString(),
                         board.toJson());
   }
@@ -366,7 +423,13 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times) {
   t.digestsNs += nsSince(start);
   for (LocalEntity& e : others) entities.put(std::move(e));
 
-  if (_cache != nullptr) _cache->_entries = std::move(seen);
+  if (_cache != nullptr) {
+    if (only == nullptr) {
+      _cache->_entries = std::move(seen);
+    } else {
+      for (auto it = seen.cbegin(); it != seen.cend(); ++it) _cache->_entries.insert(it.key(), *it);
+    }
+  }
   return entities;
 }
 

@@ -2,6 +2,7 @@
 
 #include "json/json.h"
 #include "services/sync/core/package_fingerprint.h"
+#include "services/sync/core/sync_changed_keys.h"
 #include "services/sync/core/sync_entities.h"
 #include "services/sync/core/sync_stores.h"
 
@@ -23,6 +24,12 @@ struct SyncCollectTimes {
   std::int64_t digestsNs = 0;
   int gamesDigested = 0;
   int gamesReused = 0;
+};
+
+// The shots and stone positions of some games of one discipline, read beforehand.
+struct SyncPickedRecords {
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> stones;
 };
 
 // Game digests kept from one snapshot to the next: a game whose records have the same
@@ -54,8 +61,12 @@ class SyncPackages {
 
   // Every entity, games of both disciplines first, then teams, tournaments and tactics boards.
   // File lists and tournaments are read strictly, so a damaged list throws instead of looking
-  // like mass deletion; end scores and lineups are read as the stores give them.
-  [[nodiscard]] SyncEntities collect(SyncCollectTimes* times = nullptr);
+  // like mass deletion; end scores and lineups are read as the stores give them. With `only`, just
+  // the entities it covers, reading no more of the lists than they need.
+  // `picked` gives, by discipline, the shots and stone positions of the games `only` names.
+  [[nodiscard]] SyncEntities collect(SyncCollectTimes* times = nullptr,
+                                     const SyncChangedKeys* only = nullptr,
+                                     const QHash<QString, SyncPickedRecords>* picked = nullptr);
 
   // The `Game` object with "discipline", "shots", "stones", "endScores" and, when given,
   // "lineups"; each list in its fixed order.

@@ -6,10 +6,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractEventDispatcher>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
+#include <coroutine>
 #include <exception>
 #include <limits>
+#include <memory>
 
 namespace brumora {
 
@@ -140,6 +145,46 @@ SyncState SyncState::fromJson(const json::Object& o) {
   return s;
 }
 
+namespace {
+
+// Suspends the caller until `work` has run on a thread of the pool, then resumes it through its
+// own thread's event queue. Without an event loop to come back to, the work runs at once.
+struct WorkerAwaiter {
+  std::function<void()> work;
+  std::exception_ptr error;
+  QObject* home = QAbstractEventDispatcher::instance(QThread::currentThread());
+
+  [[nodiscard]] bool await_ready() const noexcept { return home == nullptr; }
+  void await_suspend(std::coroutine_handle<> caller) {
+    QThreadPool::globalInstance()->start([this, caller] {
+      try {
+        work();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      QMetaObject::invokeMethod(home, [caller] { caller.resume(); }, Qt::QueuedConnection);
+    });
+  }
+  void await_resume() {
+    if (home == nullptr) work();
+    if (error) std::rethrow_exception(error);
+  }
+};
+
+}  // namespace
+
+QCoro::Task<> onWorkerThread(std::function<void()> work) {
+  WorkerAwaiter awaiter{std::move(work)};
+  co_await awaiter;
+}
+
+QCoro::Task<SyncState> SyncStateStore::loadAsync() { co_return load(); }
+
+QCoro::Task<> SyncStateStore::saveAsync(const SyncState& state) {
+  save(state);
+  co_return;
+}
+
 FileSyncStateStore::FileSyncStateStore(QString dataDir) : _path(dataDir + "/" + kFileName) {}
 
 FileSyncStateStore FileSyncStateStore::device() {
@@ -166,12 +211,31 @@ void FileSyncStateStore::save(const SyncState& state) {
   AtomicFile::writeString(_path, json::write(state.toJson()));
 }
 
+QCoro::Task<SyncState> FileSyncStateStore::loadAsync() {
+  auto state = std::make_shared<SyncState>();
+  FileSyncStateStore file = *this;
+  std::function<void()> work = [state, file]() mutable { *state = file.load(); };
+  QCoro::Task<> reading = onWorkerThread(std::move(work));
+  co_await std::move(reading);
+  co_return std::move(*state);
+}
+
+
+QCoro::Task<> FileSyncStateStore::saveAsync(const SyncState& state) {
+  auto copy = std::make_shared<const SyncState>(state);
+  FileSyncStateStore file = *this;
+  return onWorkerThread([copy, file]() mutable { file.save(*copy); });
+}
+
 AccountSyncStateStore::AccountSyncStateStore(FileSyncStateStore file, AccountIdSource accountId)
     : _file(std::move(file)), _accountId(std::move(accountId)) {}
 
 SyncState AccountSyncStateStore::load() {
   const std::optional<QString> current = normalisedAccountId(_accountId ? _accountId() : std::nullopt);
-  SyncState state = _file.load();
+  return _asSeen(_file.load(), current);
+}
+
+SyncState AccountSyncStateStore::_asSeen(SyncState state, const std::optional<QString>& current) const {
   if (state.account && state.account != current) {
     SyncState fresh;
     fresh.account = current;
@@ -182,5 +246,17 @@ SyncState AccountSyncStateStore::load() {
 }
 
 void AccountSyncStateStore::save(const SyncState& state) { _file.save(state); }
+
+QCoro::Task<SyncState> AccountSyncStateStore::loadAsync() {
+  // The account is asked on the caller's thread.
+  const std::optional<QString> current = normalisedAccountId(_accountId ? _accountId() : std::nullopt);
+  QCoro::Task<SyncState> reading = _file.loadAsync();
+  SyncState state = co_await std::move(reading);
+  co_return _asSeen(std::move(state), current);
+}
+
+QCoro::Task<> AccountSyncStateStore::saveAsync(const SyncState& state) {
+  return _file.saveAsync(state);
+}
 
 }  // namespace brumora

@@ -2,6 +2,8 @@
 
 #include "json/json_fwd.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -72,7 +74,9 @@ struct SyncState {
   friend bool operator==(const SyncState&, const SyncState&) = default;
 };
 
-// Where the engine keeps its state. Loads and saves finish before they return.
+// Where the engine keeps its state. Loads and saves finish before they return; their `Async`
+// forms let the caller's thread go on while a file is read or written elsewhere (by default they
+// do the same at once).
 class SyncStateStore {
  public:
   virtual ~SyncStateStore() = default;
@@ -80,7 +84,14 @@ class SyncStateStore {
   [[nodiscard]] virtual SyncState load() = 0;
   // Throws StorageError when the state cannot be written.
   virtual void save(const SyncState& state) = 0;
+  [[nodiscard]] virtual QCoro::Task<SyncState> loadAsync();
+  // `state` is copied before anything waits.
+  [[nodiscard]] virtual QCoro::Task<> saveAsync(const SyncState& state);
 };
+
+// Runs `work` on a thread of the process's pool; the caller's coroutine resumes on its own thread
+// when it has finished, with what it threw.
+[[nodiscard]] QCoro::Task<> onWorkerThread(std::function<void()> work);
 
 // The file "sync_state_v3.json" in the data folder, written whole through AtomicFile.
 class FileSyncStateStore : public SyncStateStore {
@@ -94,6 +105,9 @@ class FileSyncStateStore : public SyncStateStore {
   [[nodiscard]] const QString& _file() const { return _path; }
   [[nodiscard]] SyncState load() override;
   void save(const SyncState& state) override;
+  // Read, written and turned into text on a worker thread.
+  [[nodiscard]] QCoro::Task<SyncState> loadAsync() override;
+  [[nodiscard]] QCoro::Task<> saveAsync(const SyncState& state) override;
 
  private:
   QString _path;
@@ -111,8 +125,12 @@ class AccountSyncStateStore : public SyncStateStore {
 
   [[nodiscard]] SyncState load() override;
   void save(const SyncState& state) override;
+  [[nodiscard]] QCoro::Task<SyncState> loadAsync() override;
+  [[nodiscard]] QCoro::Task<> saveAsync(const SyncState& state) override;
 
  private:
+  [[nodiscard]] SyncState _asSeen(SyncState state, const std::optional<QString>& current) const;
+
   FileSyncStateStore _file;
   AccountIdSource _accountId;
 };

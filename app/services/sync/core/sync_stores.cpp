@@ -25,6 +25,12 @@ GameTables commonTables(Store& store) {
   t.saveStonePositions = [&store](std::vector<StonePosition> positions) {
     store.saveStonePositions(std::move(positions));
   };
+  t.loadShotsOfGames = [&store](const QSet<QString>& ids, bool strict) {
+    return store.loadShotsOfGames(ids, strict);
+  };
+  t.loadStonePositionsOfGames = [&store](const QSet<QString>& ids, bool strict) {
+    return store.loadStonePositionsOfGames(ids, strict);
+  };
   t.loadEndScores = [&store] { return store.loadEndScores(); };
   t.saveEndScores = [&store](const std::vector<EndScore>& scores) { store.saveEndScores(scores); };
   t.loadTournaments = [&store](bool strict) { return store.loadTournaments(strict); };

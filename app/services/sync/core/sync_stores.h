@@ -11,6 +11,7 @@
 #include "models/tournament.h"
 #include "sheet/sheet_geometry.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -35,6 +36,11 @@ struct GameTables {
   std::function<void(std::vector<ShotRecord>)> saveShots;
   std::function<std::vector<StonePosition>(bool strict)> loadStonePositions;
   std::function<void(std::vector<StonePosition>)> saveStonePositions;
+  // The records of some games only, read as the whole-list loads read them. Unset: the whole
+  // list is loaded and filtered.
+  std::function<std::vector<ShotRecord>(const QSet<QString>& gameIds, bool strict)> loadShotsOfGames;
+  std::function<std::vector<StonePosition>(const QSet<QString>& gameIds, bool strict)>
+      loadStonePositionsOfGames;
   std::function<std::vector<EndScore>()> loadEndScores;
   std::function<void(const std::vector<EndScore>&)> saveEndScores;
   std::function<std::vector<Tournament>(bool strict)> loadTournaments;

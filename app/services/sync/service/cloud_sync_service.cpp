@@ -185,6 +185,8 @@ QCoro::Task<LegacySyncOutcome> CloudSyncService::_syncV2() {
 
 void CloudSyncService::storeChanged(const StoreChange& change) noexcept {
   if (!change.bySync) triggerAutoSync();
+  // After the write was counted: the quiet device keeps the changed keys for the next detection.
+  if (_wiring) _wiring->quiet.noteChange(change);
 }
 
 void CloudSyncService::triggerAutoSync() noexcept {

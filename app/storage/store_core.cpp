@@ -384,6 +384,7 @@ std::optional<std::vector<StonePosition>> StoreCore::firstStonePositionsOfGames(
   }
   return out;
 }
+
 std::vector<StonePosition> StoreCore::loadStonePositionsOfGames(const QSet<QString>& gameIds,
                                                                 bool strict) {
   return _stonesFile.pick(_files, strict, OfGames(gameIds));

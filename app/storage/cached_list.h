@@ -538,7 +538,12 @@ class CachedList {
     // Records appended ahead after the version read: in memory too when that version read as
     // a list; else the file differs from memory and the next access reads it again.
     const bool merge = read.kind == ListRead::Kind::list;
-    if (const auto after = endAhead(readAt, merge)) _stamp = *after;
+    if (const auto after = endAhead(readAt, merge)) {
+      _stamp = *after;
+      // Noted above for the version read, after those appends had noted theirs: the file as they
+      // left it holds only records that read, so a whole write need not read it again.
+      files.noteReadable(_name, *after);
+    }
   }
 
   // Whether `bytes` are what the writer gives the records, compared record by record; notes

@@ -56,8 +56,17 @@ class CachedList {
   [[nodiscard]] const QString& name() const { return _name; }
 
   // The records, read in the mode asked. An element that is not an object or that the record
-  // reader rejects throws in both modes.
+  // reader rejects throws in both modes. The answer is the list's own memory, which a read on
+  // another thread may replace (after another program changed the file): a list that other
+  // threads read too is read through `copy` or `pick`.
   const std::vector<T>& view(ListFiles& files, bool strict = false) {
+    const std::lock_guard guard(_lock);
+    refresh(files, strict);
+    return _records;
+  }
+
+  // A copy of the records, read in the mode asked, made before another thread can change them.
+  std::vector<T> copy(ListFiles& files, bool strict = false) {
     const std::lock_guard guard(_lock);
     refresh(files, strict);
     return _records;

@@ -56,8 +56,17 @@ class CachedList {
   [[nodiscard]] const QString& name() const { return _name; }
 
   // The records, read in the mode asked. An element that is not an object or that the record
-  // reader rejects throws in both modes.
+  // reader rejects throws in both modes. The answer is the list's own memory, which a read on
+  // another thread may replace (after another program changed the file): a list that other
+  // threads read too is read through `copy` or `pick`.
   const std::vector<T>& view(ListFiles& files, bool strict = false) {
+    const std::lock_guard guard(_lock);
+    refresh(files, strict);
+    return _records;
+  }
+
+  // A copy of the records, read in the mode asked, made before another thread can change them.
+  std::vector<T> copy(ListFiles& files, bool strict = false) {
     const std::lock_guard guard(_lock);
     refresh(files, strict);
     return _records;
@@ -538,7 +547,12 @@ class CachedList {
     // Records appended ahead after the version read: in memory too when that version read as
     // a list; else the file differs from memory and the next access reads it again.
     const bool merge = read.kind == ListRead::Kind::list;
-    if (const auto after = endAhead(readAt, merge)) _stamp = *after;
+    if (const auto after = endAhead(readAt, merge)) {
+      _stamp = *after;
+      // Noted above for the version read, after those appends had noted theirs: the file as they
+      // left it holds only records that read, so a whole write need not read it again.
+      files.noteReadable(_name, *after);
+    }
   }
 
   // Whether `bytes` are what the writer gives the records, compared record by record; notes

@@ -247,7 +247,7 @@ std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
 
 // ---- Shots and stone positions ----
 
-std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.view(_files, strict); }
+std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.copy(_files, strict); }
 
 std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds) {
   const auto ofGames = [&](const ShotRecord& shot) { return gameIds.contains(shot.gameId); };
@@ -266,11 +266,7 @@ std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds
       return std::move(*read);
     }
   }
-  std::vector<ShotRecord> shots;
-  for (const ShotRecord& shot : _shotsFile.view(_files, false)) {
-    if (gameIds.contains(shot.gameId)) shots.push_back(shot);
-  }
-  return shots;
+  return _shotsFile.pick(_files, false, ofGames);
 }
 
 namespace {
@@ -347,7 +343,7 @@ void StoreCore::removeShotsIf(const std::function<bool(const ShotRecord&)>& drop
 }
 
 std::vector<StonePosition> StoreCore::loadStonePositions(bool strict) {
-  return _stonesFile.view(_files, strict);
+  return _stonesFile.copy(_files, strict);
 }
 
 std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& gameId) {
@@ -357,11 +353,7 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
   if (auto read = readThroughIndex<StonePosition>(_files.path(_layout.stonesFile), {gameId})) {
     return std::move(*read);
   }
-  std::vector<StonePosition> game;
-  for (const StonePosition& p : _stonesFile.view(_files, false)) {
-    if (p.gameId == gameId) game.push_back(p);
-  }
-  return game;
+  return _stonesFile.pick(_files, false, ofGame);
 }
 
 std::optional<std::vector<StonePosition>> StoreCore::firstStonePositionsOfGames() {

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <thread>
 
 namespace brumora {
 namespace {
@@ -239,6 +241,155 @@ TEST_F(GameIndexTest, DeliveryDuringTheReadAheadIsStoredOnceWithoutWaitingForIt)
     EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(shotsAfter)));
     EXPECT_EQ(readBytes(path("stones.json")), QByteArray::fromStdString(encodeRecordList(stonesAfter)));
     expectGamesReadAsWhole("after the run");
+  }
+}
+
+// The synchronisation's detection picks the changed games' records strictly on a worker thread
+// while the read-ahead may still be going and the live screen keeps storing deliveries early.
+// Whatever the order (a delivery before the worker's read, while the worker parses a list it
+// reads first, while the worker waits for the read-ahead), the worker gets each delivery once and
+// never the one undone, nobody waits for anybody else's parse, each early write is announced
+// with its game, and once the lists are in memory a whole write does not read them again.
+TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
+  enum class Order { beforeWorkerRead, whileWorkerParses, whileWorkerWaits };
+  struct Case {
+    const char* what;
+    Order order;
+    QString gameId;
+  };
+  const std::vector<Case> cases = {
+      {"a stored game's delivery before the worker's first read", Order::beforeWorkerRead, "game-3"},
+      {"a new game's delivery while the worker parses the positions", Order::whileWorkerParses,
+       "new-game"},
+      {"a stored game's delivery while the worker parses the positions", Order::whileWorkerParses,
+       "game-10"},
+      {"a stored game's delivery while the worker waits for the shots", Order::whileWorkerWaits,
+       "game-39"},
+  };
+  const QByteArray shotsBefore = readBytes(path("shots.json"));
+  const QByteArray stonesBefore = readBytes(path("stones.json"));
+  const QByteArray shotsIndex = readBytes(path("shots.json.index"));
+  const QByteArray stonesIndex = readBytes(path("stones.json.index"));
+  const auto within = [](std::future<void>& done, const char* what) {
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << what << " waited for another thread's read";
+      return;
+    }
+    done.get();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(path("shots.json"), shotsBefore);
+    writeBytes(path("stones.json"), stonesBefore);
+    writeBytes(path("shots.json.index"), shotsIndex);
+    writeBytes(path("stones.json.index"), stonesIndex);
+    const std::vector<ShotRecord> wholeShots = reopen()->loadShots(true);
+    const std::vector<StonePosition> wholeStones = reopen()->loadStonePositions(true);
+    const QString g = c.gameId;
+    const ShotRecord shot = test::shot(g, 60, 1, "early");
+    const std::vector<StonePosition> stones = {test::stone(g, 60, 1, 0.25),
+                                               test::stone(g, 60, 1, 0.75)};
+    std::vector<ShotRecord> expectedShots = ofGame(wholeShots, g);
+    expectedShots.push_back(shot);
+    std::vector<StonePosition> expectedStones = ofGame(wholeStones, g);
+    expectedStones.insert(expectedStones.end(), stones.begin(), stones.end());
+
+    auto store = reopen();
+    _changes.clear();
+    const auto deliver = [&] {
+      store->addShot(shot);
+      store->replaceStonePositions(g, 60, 1, stones);
+      store->addShot(test::shot(g, 60, 2, "undone"));
+      store->replaceStonePositions(g, 60, 2, {test::stone(g, 60, 2, 0.5)});
+      store->deleteShot(g, 60, 2);
+    };
+    std::vector<ShotRecord> pickedShots;
+    std::vector<StonePosition> pickedStones;
+    const auto pickShots = [&] { pickedShots = store->loadShotsOfGames({g}, true); };
+    const auto pickStones = [&] { pickedStones = store->loadStonePositionsOfGames({g}, true); };
+
+    // The reading threads meet the hook once their list's bytes are in.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<std::thread::id> worker{};
+    std::atomic<int> readsOfLists{0};
+    std::future<void> waitingWorker;
+    std::atomic<bool> metShots{false};
+    std::atomic<bool> metStones{false};
+    store->listFiles().setReadHook([&](const QString& name) {
+      if (name == "shots.json" || name == "stones.json") ++readsOfLists;
+      if (name == "shots.json" && !metShots && std::this_thread::get_id() != worker.load()) {
+        metShots = true;
+        if (c.order == Order::whileWorkerWaits) {
+          // The worker asks for the shots the read-ahead is parsing, and a delivery lands.
+          waitingWorker = std::async(std::launch::async, [&] {
+            worker = std::this_thread::get_id();
+            pickShots();
+            pickStones();
+          });
+          auto delivered = std::async(std::launch::async, deliver);
+          within(delivered, "the delivery");
+          return;
+        }
+        // The read-ahead stays in the shots until the worker is done with the positions.
+        (void)released.wait_for(std::chrono::seconds(60));
+        return;
+      }
+      if (name == "stones.json" && !metStones && c.order == Order::whileWorkerParses &&
+          std::this_thread::get_id() == worker.load()) {
+        metStones = true;
+        auto delivered = std::async(std::launch::async, deliver);
+        within(delivered, "the delivery");
+      }
+    });
+    store->preload();
+    if (c.order == Order::whileWorkerWaits) {
+      (void)store->loadStonePositions();  // the read-ahead is over
+      within(waitingWorker, "the worker");
+    } else {
+      if (c.order == Order::beforeWorkerRead) {
+        auto delivered = std::async(std::launch::async, deliver);
+        within(delivered, "the delivery");
+      }
+      auto picked = std::async(std::launch::async, [&] {
+        worker = std::this_thread::get_id();
+        pickStones();
+      });
+      within(picked, "the worker's pick of the positions");
+      release.set_value();
+      (void)store->loadStonePositions();
+      auto shotsPicked = std::async(std::launch::async, pickShots);
+      within(shotsPicked, "the worker's pick of the shots");
+    }
+    EXPECT_EQ(encodeRecordList(pickedShots), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(pickedStones), encodeRecordList(expectedStones));
+
+    // Each early write was announced with its game.
+    const std::vector<StoreList> lists = {StoreList::shots, StoreList::stonePositions,
+                                          StoreList::shots, StoreList::stonePositions,
+                                          StoreList::shots, StoreList::stonePositions};
+    ASSERT_EQ(_changes.changes().size(), lists.size());
+    for (size_t i = 0; i < lists.size(); ++i) {
+      EXPECT_EQ(_changes.changes()[i].list, lists[i]) << i;
+      EXPECT_EQ(_changes.changes()[i].keys, QStringList{g}) << i;
+    }
+
+    // Memory and file agree; a whole write of both lists (a game deleted) needs no read of them.
+    EXPECT_EQ(encodeRecordList(ofGame(store->loadShots(), g)), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(ofGame(store->loadStonePositions(), g)),
+              encodeRecordList(expectedStones));
+    const int readsBefore = readsOfLists.load();
+    store->deleteGame("game-20");
+    EXPECT_EQ(readsOfLists.load(), readsBefore) << "a list in memory was read again";
+    store.reset();
+    const auto fresh = reopen();
+    EXPECT_EQ(encodeRecordList(fresh->loadShotsOfGames({g}, true)), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(fresh->loadStonePositionsOfGames({g}, true)),
+              encodeRecordList(expectedStones));
+    EXPECT_EQ(readBytes(path("shots.json")),
+              QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
+    EXPECT_EQ(readBytes(path("stones.json")),
+              QByteArray::fromStdString(encodeRecordList(fresh->loadStonePositions(true))));
   }
 }
 

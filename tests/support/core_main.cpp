@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,5 +14,14 @@ int main(int argc, char** argv) {
   if (tempDir.isValid()) qputenv("TMPDIR", tempDir.path().toUtf8());
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Routes closed by the last test resume their awaiting coroutines from the event loop; give
+  // them that turn (and run the deferred deletions it causes), so nothing is left suspended when
+  // the program ends.
+  for (int round = 0; round < 8; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  return result;
 }

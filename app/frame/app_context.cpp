@@ -18,7 +18,6 @@
 #include "services/discipline_service.h"
 #include "frame/cloud_sync_settings_link.h"
 #include "services/sync/service/cloud_sync_service.h"
-#include "services/sync/sync_notifiers.h"
 #include "services/export/export_service.h"
 #include "services/privacy/data_sharing_service.h"
 #include "services/privacy/sensitive_text.h"
@@ -119,11 +118,6 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})) {
   _auth->setSyncLink(_cloudSync->accountLink());
   _settingsSync = std::make_unique<CloudSyncSettingsLink>(*_cloudSync);
-  // The shell's refresh listens to these.
-  QObject::connect(&_cloudSync->revision, &ObservableSignal::changed, &SyncNotifiers::instance(),
-                   &SyncNotifiers::raiseRevision);
-  QObject::connect(&_cloudSync->reset, &ObservableSignal::changed, &SyncNotifiers::instance(),
-                   &SyncNotifiers::raiseReset);
   _auth->setAdminSessionLink(*_admin);
   _auth->setDataSharingLink(*_dataSharing);
 }
@@ -193,6 +187,10 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                    .reportError = [](const QString& error) { PlatformErrors::report(error, QString()); }},
       .closeApplication = std::move(closeApplication),
       .offerTutorial = _hooks.offerTutorial,
+      .accounts = {.sync = _cloudSync.get(),
+                   .auth = _auth.get(),
+                   .turns = _frameQuestions.get(),
+                   .reportError = [](const QString& error) { PlatformErrors::report(error, QString()); }},
       .dataSharing = {.service = _dataSharing.get(),
                       .auth = _auth.get(),
                       .turns = _frameQuestions.get(),

@@ -10,11 +10,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brumora::json {
 
@@ -291,40 +296,100 @@ constexpr std::array<bool, 256> kPlainByte = [] {
   return plain;
 }();
 
+static_assert(std::endian::native == std::endian::little, "the byte scans read words low byte first");
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// The high bit of each byte of `x` that is not plain. Only the lowest such bit is exact: a
+// borrow may mark bytes above it too.
+[[gnu::always_inline]] inline std::uint64_t specialBytes(std::uint64_t x) {
+  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return ((x - kOnes * 0x20) & ~x & kHighs) | hasZero(x ^ (kOnes * '"')) |
+         hasZero(x ^ (kOnes * '\\')) | hasZero(x ^ (kOnes * 0xED));
+}
+
 // Where the first byte that is not plain is, from `i` on (n when none): eight bytes a step.
 [[gnu::always_inline]] inline std::size_t plainRunEnd(const unsigned char* p, std::size_t i,
                                                       std::size_t n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
   while (i + 8 <= n) {
     std::uint64_t x;
     std::memcpy(&x, p + i, 8);
-    const std::uint64_t special = ((x - kOnes * 0x20) & ~x & kHighs) | hasZero(x ^ (kOnes * '"')) |
-                                  hasZero(x ^ (kOnes * '\\')) | hasZero(x ^ (kOnes * 0xED));
-    if (special != 0) break;
+    if (const std::uint64_t special = specialBytes(x)) {
+      return i + std::size_t(__builtin_ctzll(special) / 8);
+    }
     i += 8;
   }
   while (i < n && kPlainByte[p[i]]) ++i;
   return i;
 }
 
-void writeString(Sink& out, std::string_view s) {
+#if defined(__SSE2__)
+// The bits of the bytes of `v` that are not plain.
+[[gnu::always_inline]] inline unsigned specialMask(__m128i v) {
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  const __m128i surrogateLead = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED)));
+  return unsigned(_mm_movemask_epi8(
+      _mm_or_si128(_mm_or_si128(control, quote), _mm_or_si128(backslash, surrogateLead))));
+}
+#endif
+
+// Copies the plain bytes at the start of `s` (n of them) to `w`, which has room for n bytes,
+// and gives how many there were. Bytes after the first one that is not plain may be copied
+// too; the caller writes over them.
+[[gnu::always_inline]] inline std::size_t copyPlainStart(char* w, const unsigned char* p,
+                                                         std::size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), v);
+      if (const unsigned mask = specialMask(v)) return i + std::size_t(__builtin_ctz(mask));
+    }
+    if (i == n) return n;
+    // The last 16 bytes, overlapping what was looked at already.
+    const std::size_t from = n - 16;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + from), v);
+    const unsigned mask = specialMask(v) >> (i - from);
+    return mask ? i + std::size_t(__builtin_ctz(mask)) : n;
+  }
+#endif
+  if (n >= 8) {
+    // Two words of eight, overlapping when n is below 16.
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p + i, 8);
+      std::memcpy(w + i, &x, 8);
+      if (const std::uint64_t special = specialBytes(x)) {
+        return i + std::size_t(__builtin_ctzll(special) / 8);
+      }
+    }
+    if (i == n) return n;
+    const std::size_t from = n - 8;
+    std::uint64_t x;
+    std::memcpy(&x, p + from, 8);
+    std::memcpy(w + from, &x, 8);
+    const std::uint64_t special = specialBytes(x) >> ((i - from) * 8);
+    return special ? i + std::size_t(__builtin_ctzll(special) / 8) : n;
+  }
+  std::size_t i = 0;
+  while (i < n && kPlainByte[p[i]]) {
+    w[i] = static_cast<char>(p[i]);
+    ++i;
+  }
+  return i;
+}
+
+// What follows the first byte that is not plain: escapes and further plain runs.
+[[gnu::noinline]] void writeStringRest(Sink& out, std::string_view s, std::size_t i) {
   static constexpr char kHex[] = "0123456789abcdef";
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
-  // Every byte of a plain text, and its quotes, in one go.
-  char* w = out.need(n + 2);
-  *w++ = '"';
-  std::size_t i = plainRunEnd(p, 0, n);
-  std::memcpy(w, s.data(), i);
-  w += i;
-  if (i == n) {
-    *w = '"';
-    out.advance(n + 2);
-    return;
-  }
-  out.advance(i + 1);
   while (i < n) {
     const std::size_t run = plainRunEnd(p, i, n);
     if (run > i) {
@@ -362,10 +427,33 @@ void writeString(Sink& out, std::string_view s) {
   out.put('"');
 }
 
+// `lead` (when not 0), then the quoted text, then `trail` (when not 0): a member's comma and
+// key with its colon are written in one go.
+[[gnu::always_inline]] inline void writeString(Sink& out, std::string_view s, char lead = 0,
+                                               char trail = 0) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  char* w = out.need(n + 4);
+  std::size_t at = 0;
+  if (lead) w[at++] = lead;
+  w[at++] = '"';
+  const std::size_t plain = copyPlainStart(w + at, p, n);
+  if (plain == n) [[likely]] {
+    w[at + n] = '"';
+    std::size_t written = at + n + 1;
+    if (trail) w[written++] = trail;
+    out.advance(written);
+    return;
+  }
+  out.advance(at + plain);
+  writeStringRest(out, s, plain);
+  if (trail) out.put(trail);
+}
+
 void writeReal(Sink& out, double v) {
   if (!std::isfinite(v)) throw WriteError("JSON cannot carry a non-finite number");
-  char text[kMaxRealText];
-  out.put(text, static_cast<std::size_t>(writeRealText(text, v) - text));
+  char* w = out.need(kMaxRealText);
+  out.advance(static_cast<std::size_t>(writeRealText(w, v) - w));
 }
 
 // Keeps a lone surrogate as its own code unit: decoding it as plain UTF-8 would turn it into
@@ -478,10 +566,8 @@ void writeValue(Sink& out, const Value& value) {
       out.put('{');
       bool first = true;
       for (const auto& kv : value.get_object()) {
-        if (!first) out.put(',');
+        writeString(out, std::string_view(kv.key().data(), kv.key().size()), first ? 0 : ',', ':');
         first = false;
-        writeString(out, std::string_view(kv.key().data(), kv.key().size()));
-        out.put(':');
         writeElement(out, kv.value());
       }
       out.put('}');

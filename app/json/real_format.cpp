@@ -28,16 +28,16 @@ char* writeRealText(char* w, double v) {
   char sci[32];
   const auto [end, ec] = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific);
   (void)ec;  // 32 characters hold every double
-  const char* ePos = static_cast<const char*>(std::memchr(sci, 'e', std::size_t(end - sci)));
+  // The exponent is the last two or three digits with their sign: "e+05", "e-308".
+  const char* ePos = end - 4;
+  if (*ePos != 'e') --ePos;
   char digits[20];
   int nd = 0;
-  for (const char* p = sci; p < ePos; ++p) {
-    if (*p != '.') digits[nd++] = *p;
-  }
+  digits[nd++] = sci[0];
+  for (const char* p = sci + 2; p < ePos; ++p) digits[nd++] = *p;  // after "d."
   int exp10 = 0;
-  const char* e = ePos + 1;
-  if (*e == '+') ++e;
-  std::from_chars(e, end, exp10);
+  for (const char* p = ePos + 2; p < end; ++p) exp10 = exp10 * 10 + (*p - '0');
+  if (ePos[1] == '-') exp10 = -exp10;
 
   if (v < 0) *w++ = '-';
   const double mag = std::fabs(v);

@@ -23,7 +23,16 @@ HammerAnalyticsResult countHammerEnds(bool blankTransfersHammer,
   HammerAnalyticsResult r;
 
   QHash<QString, std::vector<const EndScore*>> scoresByGame;
-  for (const EndScore& s : endScores) scoresByGame[s.gameId].push_back(&s);
+  // Stored scores come game by game: the previous score's game nearly always answers.
+  std::vector<const EndScore*>* last = nullptr;
+  const QString* lastId = nullptr;
+  for (const EndScore& s : endScores) {
+    if (!last || *lastId != s.gameId) {
+      last = &scoresByGame[s.gameId];
+      lastId = &s.gameId;
+    }
+    last->push_back(&s);
+  }
 
   for (const Game& game : games) {
     const std::optional<HammerSide> side = sideOf(game);

@@ -16,6 +16,7 @@
 
 namespace brumora {
 
+class ShotTable;
 struct Game;
 struct Team;
 
@@ -48,6 +49,17 @@ struct PlayerGameStatsRow {
 // deliveries are attributed with all of that game's shots as context. Sorted as above.
 [[nodiscard]] QList<PlayerGameStatsRow> buildTournamentPlayerStatsRows(
     std::span<const Game> games, std::span<const ShotRecord> shots, std::span<const Team> teams);
+
+// The same over the table built from `shots` (the rows point into `shots`): a caller that takes
+// several statistics of one list builds its table once.
+[[nodiscard]] QList<PlayerGameStatsRow> buildGameStatsRows(const QString& redTeamName,
+                                                           const ShotTable& table,
+                                                           std::span<const ShotRecord> shots,
+                                                           std::span<const Team> teams,
+                                                           const QString& yellowTeamName);
+[[nodiscard]] QList<PlayerGameStatsRow> buildTournamentPlayerStatsRows(
+    std::span<const Game> games, const ShotTable& table, std::span<const ShotRecord> shots,
+    std::span<const Team> teams);
 
 // Rows point into the shots: a temporary list would leave them dangling.
 QList<PlayerGameStatsRow> buildGameStatsRows(const QString&, std::vector<ShotRecord>&&,

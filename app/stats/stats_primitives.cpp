@@ -5,6 +5,7 @@
 #include "models/team.h"
 #include "stats/player_stats_rows.h"
 #include "stats/shot_groups.h"
+#include "stats/table_attribution.h"
 
 #include <QHash>
 
@@ -48,41 +49,63 @@ QList<EndPercent> averagePercentByEndForTeam(std::span<const ShotRecord> shots,
 QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games,
                                                  std::span<const ShotRecord> shots,
                                                  std::span<const Team> teams) {
+  return playerShotTypeScores(games, ShotTable(shots), shots, teams);
+}
+
+QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games, const ShotTable& table,
+                                                 std::span<const ShotRecord> shots,
+                                                 std::span<const Team> teams) {
   QHash<QString, const Game*> gameById;  // a later game with the same id replaces an earlier one
   for (const Game& g : games) gameById.insert(g.id, &g);
 
   const TeamRoster roster(teams);
-  const ShotsByGame byGame(shots);
-  std::vector<std::optional<GameShotsIndex>> indexes(byGame.groups().size());
-  std::vector<const Game*> gameOfGroup(byGame.groups().size(), nullptr);
-  for (std::size_t g = 0; g < byGame.groups().size(); ++g) {
-    gameOfGroup[g] = gameById.value(byGame.groups()[g].gameId, nullptr);
+  NamePool names(table);
+  TableAttribution attribution(table, shots, roster, names);
+  std::vector<std::int32_t> nameOfShot(table.size(), -1);
+  // Each game's team name ids, yellow then red; none for a game not given.
+  std::vector<std::array<std::int32_t, 2>> teamIdsOfGame(table.games().size(), {-1, -1});
+  QHash<QString, std::int32_t> teamIds;
+  std::vector<QString> teamNames;
+  const auto teamIdOf = [&](const QString& name) {
+    auto it = teamIds.find(name);
+    if (it == teamIds.end()) {
+      it = teamIds.insert(name, std::int32_t(teamNames.size()));
+      teamNames.push_back(name);
+    }
+    return *it;
+  };
+  for (std::size_t g = 0; g < table.games().size(); ++g) {
+    const ShotTable::Game& group = table.games()[g];
+    const Game* game = gameById.value(group.id, nullptr);
+    if (!game) continue;
+    attribution.attributeGame(group, game->redTeamName, game->yellowTeamName,
+                              TableAttribution::Which::deliveries, nameOfShot);
+    teamIdsOfGame[g] = {teamIdOf(game->yellowTeamName), teamIdOf(game->redTeamName)};
   }
 
   QList<PlayerShotTypeScores> result;
-  QHash<PlayerKey, qsizetype> entryByKey;
-  std::vector<ShotKey> keys;
-  for (std::size_t i = 0; i < shots.size(); ++i) {
-    const ShotRecord& shot = shots[i];
+  QHash<std::uint64_t, qsizetype> entryByKey;
+  std::uint64_t lastKey = ~std::uint64_t(0);
+  qsizetype lastEntry = -1;
+  const std::vector<ShotTable::Shot>& tableShots = table.shots();
+  for (std::size_t i = 0; i < tableShots.size(); ++i) {
+    const ShotTable::Shot& shot = tableShots[i];
     if (shot.shotNumber <= 0) continue;  // power-play markers
-    const auto group = std::size_t(byGame.groupOfShot()[i]);
-    const Game* game = gameOfGroup[group];
-    if (!game) continue;
-    if (!indexes[group]) {
-      fillShotKeys(byGame.groups()[group].shots, keys);
-      indexes[group].emplace(roster, byGame.groups()[group].shots, keys, game->redTeamName,
-                             game->yellowTeamName);
+    const std::int32_t team = teamIdsOfGame[std::size_t(shot.game)][shot.red];
+    if (team < 0) continue;  // a game not given
+    const std::uint64_t key = std::uint64_t(std::uint32_t(team)) << 32 | std::uint32_t(nameOfShot[i]);
+    if (key != lastKey) {
+      auto it = entryByKey.find(key);
+      if (it == entryByKey.end()) {
+        // Even a player without any scored shot gets an entry.
+        result.append({PlayerKey{names.name(nameOfShot[i]), teamNames[std::size_t(team)]}, {}});
+        it = entryByKey.insert(key, result.size() - 1);
+      }
+      lastKey = key;
+      lastEntry = *it;
     }
-    PlayerKey key{indexes[group]->playerName(shot), indexes[group]->teamNameOf(shot)};
-    auto it = entryByKey.find(key);
-    if (it == entryByKey.end()) {
-      // Even a player without any scored shot gets an entry.
-      result.append({key, {}});
-      it = entryByKey.insert(std::move(key), result.size() - 1);
-    }
-    if (!shot.scorePercent) continue;
-    if (const auto category = shotCategoryTrimmedLowered(shot.shotCategory)) {
-      result[*it].cells[*category].add(*shot.scorePercent);
+    if (shot.scored && shot.category >= 0) {
+      result[lastEntry].cells.cells[std::size_t(shot.category)].add(shot.percent);
     }
   }
   return result;

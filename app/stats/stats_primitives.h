@@ -17,6 +17,7 @@
 namespace brumora {
 
 struct Game;
+class ShotTable;
 struct PlayerGameStatsRow;
 struct ShotRecord;
 struct Team;
@@ -81,6 +82,11 @@ struct PlayerShotTypeScores {
 // Every player who threw a delivery (markers and shots of unknown games left out), in order of
 // first appearance, with the scored shots of the four categories (trimmed, lower-cased) counted.
 [[nodiscard]] QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games,
+                                                               std::span<const ShotRecord> shots,
+                                                               std::span<const Team> teams);
+// The same over the table built from `shots`.
+[[nodiscard]] QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games,
+                                                               const ShotTable& table,
                                                                std::span<const ShotRecord> shots,
                                                                std::span<const Team> teams);
 

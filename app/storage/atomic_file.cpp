@@ -84,8 +84,8 @@ mode_t modeOf(QFileDevice::Permissions p) {
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // The temporary file, created anew (never one left behind by another run, whatever its mode or
-// owner) with exactly `mode`; written whole and flushed to storage.
-void writeTemporary(const QString& tmpPath, std::string_view utf8, mode_t mode) {
+// owner) with exactly `mode`; written whole and, with `flush`, flushed to storage.
+void writeTemporary(const QString& tmpPath, std::string_view utf8, mode_t mode, bool flush) {
   const QByteArray native = QFile::encodeName(tmpPath);
   if (::unlink(native.constData()) != 0 && errno != ENOENT) {
     fail(QStringLiteral("Cannot remove"), tmpPath, errnoText());
@@ -109,7 +109,7 @@ void writeTemporary(const QString& tmpPath, std::string_view utf8, mode_t mode) 
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) failAndRemove(QStringLiteral("Cannot flush"));
+  if (flush && ::fsync(fd) != 0) failAndRemove(QStringLiteral("Cannot flush"));
   if (::close(fd) != 0) {
     const QString reason = errnoText();
     ::unlink(native.constData());
@@ -126,7 +126,7 @@ void syncFolder(const QString& dir) {
 }
 #else
 void writeTemporary(const QString& tmpPath, std::string_view utf8,
-                    QFileDevice::Permissions permissions) {
+                    QFileDevice::Permissions permissions, bool flush) {
   if (QFile::exists(tmpPath) && !QFile::remove(tmpPath)) {
     fail(QStringLiteral("Cannot remove"), tmpPath, QStringLiteral("the file is in use"));
   }
@@ -147,19 +147,21 @@ void writeTemporary(const QString& tmpPath, std::string_view utf8,
     if (n <= 0) failAndRemove(QStringLiteral("Cannot write"));
     done += n;
   }
-  if (!tmp.flush() || ::_commit(tmp.handle()) != 0) failAndRemove(QStringLiteral("Cannot flush"));
+  if (!tmp.flush() || (flush && ::_commit(tmp.handle()) != 0)) {
+    failAndRemove(QStringLiteral("Cannot flush"));
+  }
   tmp.close();
   if (tmp.error() != QFileDevice::NoError) failAndRemove(QStringLiteral("Cannot write"));
 }
 #endif
 
 void replace(const QString& path, std::string_view utf8,
-             std::optional<QFileDevice::Permissions> permissions) {
+             std::optional<QFileDevice::Permissions> permissions, bool flush) {
   const QString tmpPath = path + QStringLiteral(".tmp");
 #ifndef Q_OS_WIN
-  writeTemporary(tmpPath, utf8, modeOf(permissions.value_or(kOwnerOnly)));
+  writeTemporary(tmpPath, utf8, modeOf(permissions.value_or(kOwnerOnly)), flush);
 #else
-  writeTemporary(tmpPath, utf8, permissions.value_or(kOwnerOnly));
+  writeTemporary(tmpPath, utf8, permissions.value_or(kOwnerOnly), flush);
 #endif
   // std::filesystem::rename replaces the target in one step (rename(2), MoveFileEx on Windows).
   std::error_code ec;
@@ -170,16 +172,16 @@ void replace(const QString& path, std::string_view utf8,
     fail(QStringLiteral("Cannot replace"), path, QString::fromStdString(ec.message()));
   }
 #ifndef Q_OS_WIN
-  syncFolder(QFileInfo(path).absolutePath());
+  if (flush) syncFolder(QFileInfo(path).absolutePath());
 #endif
 }
 
 }  // namespace
 
 void AtomicFile::writeString(const QString& path, std::string_view utf8,
-                             std::optional<QFileDevice::Permissions> permissions) {
+                             std::optional<QFileDevice::Permissions> permissions, Flush flush) {
   PathGuard guard(path);
-  replace(path, utf8, permissions);
+  replace(path, utf8, permissions, flush == Flush::yes);
 }
 
 void AtomicFile::writeString(const QString& path, const QString& contents) {

@@ -16,10 +16,14 @@ namespace brumora {
 // it, throws StorageError to its caller and does not stop later writes.
 class AtomicFile {
  public:
+  // Whether the new text is flushed to storage; files that are rebuilt at will need not be.
+  enum class Flush { yes, no };
+
   // `utf8` is the complete new content. The new file gets `permissions` (default: owner read and
   // write only), whatever the process's umask.
   static void writeString(const QString& path, std::string_view utf8,
-                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+                          std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                          Flush flush = Flush::yes);
   static void writeString(const QString& path, const QString& contents);
 
   // Paths with a write queued or running (empty when idle).

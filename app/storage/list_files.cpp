@@ -6,6 +6,7 @@
 #include "storage/storage_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <filesystem>
@@ -14,8 +15,23 @@ namespace brumora {
 
 namespace {
 
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
+constexpr std::string_view kBlanks = " \t\n\r\f\v";
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(kBlanks) == std::string_view::npos; }
+
+// The first bytes read before the rest: enough to tell a list from a file that is none.
+constexpr qint64 kHeadLength = 4096;
+
+// Refuses to write a list file through a symbolic link: the link would be followed by appends
+// and replaced by whole writes, neither of which its owner asked for.
+void refuseLink(const QString& filePath) {
+  if (QFileInfo(filePath).isSymLink()) {
+    throw StorageError(
+        QStringLiteral("Cannot write %1: it is a symbolic link, which this program does not write "
+                       "through; replace it with the file it points to")
+            .arg(filePath)
+            .toStdString());
+  }
 }
 
 }  // namespace
@@ -68,9 +84,21 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   std::string bytes;
   bool ok = file.open(QIODevice::ReadOnly);
   if (ok) {
-    bytes.resize(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
-    const qint64 n = bytes.empty() ? 0 : file.read(bytes.data(), static_cast<qint64>(bytes.size()));
+    // A file that does not start like a list is not read whole (it may be huge): it is damaged.
+    const qint64 size = std::max<qint64>(file.size(), 0);
+    bytes.resize(static_cast<size_t>(std::min(size, kHeadLength)));
+    qint64 n = bytes.empty() ? 0 : file.read(bytes.data(), static_cast<qint64>(bytes.size()));
     ok = n == static_cast<qint64>(bytes.size()) && file.error() == QFileDevice::NoError;
+    const size_t start = ok ? bytes.find_first_not_of(kBlanks) : std::string::npos;
+    if (start != std::string::npos && bytes[start] != '[') {
+      return notAList(name, stamp, strict);
+    }
+    if (ok && size > static_cast<qint64>(bytes.size())) {
+      const size_t head = bytes.size();
+      bytes.resize(static_cast<size_t>(size));
+      n = file.read(bytes.data() + head, size - static_cast<qint64>(head));
+      ok = n == size - static_cast<qint64>(head) && file.error() == QFileDevice::NoError;
+    }
     // A file that grew since its size was taken: read the rest too.
     if (ok && !file.atEnd()) bytes += file.readAll().toStdString();
   }
@@ -93,6 +121,17 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     return out;
   }
   return parse(name, std::move(bytes), stamp, strict);
+}
+
+ListRead ListFiles::notAList(const QString& name, const FileStamp& stamp, bool strict) {
+  json::FormatError error("Not a JSON list", name.toStdString());
+  if (strict) throw error;
+  ListRead out;
+  out.stamp = stamp;
+  out.kind = ListRead::Kind::damaged;
+  out.damage = std::make_exception_ptr(error);
+  mark(_damaged, name, stamp);
+  return out;
 }
 
 ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stamp, bool strict) {
@@ -157,6 +196,7 @@ FileStamp ListFiles::appendTail(const QString& name, std::int64_t keepLength,
                                 std::string_view tail) {
   settle(name);
   const QString filePath = path(name);
+  refuseLink(filePath);
   appendInPlace(filePath, keepLength, tail);
   const FileStamp stamp = stampOf(filePath);
   mark(_readable, name, stamp);
@@ -166,9 +206,10 @@ FileStamp ListFiles::appendTail(const QString& name, std::int64_t keepLength,
 
 FileStamp ListFiles::write(const QString& name, std::string_view text) {
   _paths.ensureDataDir();
+  const QString filePath = path(name);
+  refuseLink(filePath);
   settle(name);
   guardDamaged(name);
-  const QString filePath = path(name);
   AtomicFile::writeString(filePath, text);
   const FileStamp stamp = stampOf(filePath);
   mark(_readable, name, stamp);

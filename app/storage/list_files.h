@@ -56,6 +56,7 @@ class ListFiles {
 
   // Replaces the file through AtomicFile (setting damaged content aside first), then calls the
   // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.
+  // A list file that is a symbolic link is never written through: both writes refuse it.
   FileStamp write(const QString& name, std::string_view text);
   // Writes `tail` in place after the first `keepLength` bytes of the file, which must be the
   // version this store last read or wrote (see redo_journal.h); then calls the write hook.
@@ -91,6 +92,8 @@ class ListFiles {
   // Completes an append that a kill interrupted, before the file is read or written.
   void settle(const QString& name);
   ListRead parse(const QString& name, std::string bytes, FileStamp stamp, bool strict);
+  // A file whose first bytes show it is no list: damaged, read no further.
+  ListRead notAList(const QString& name, const FileStamp& stamp, bool strict);
 
   DataPaths _paths;
   std::map<QString, FileStamp> _readable;

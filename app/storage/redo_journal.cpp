@@ -8,7 +8,11 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace brumora {
@@ -30,6 +34,7 @@ std::uint64_t checksumOf(std::string_view bytes) {
   throw StorageError(QStringLiteral("%1 %2: %3").arg(what, path, reason).toStdString());
 }
 
+#ifdef Q_OS_WIN
 bool flushToStorage(QFile& file) {
   if (!file.flush()) return false;
 #ifdef Q_OS_WIN
@@ -48,6 +53,40 @@ void writeAll(QFile& file, std::string_view bytes, const QString& path) {
     done += n;
   }
 }
+#endif
+
+#ifndef Q_OS_WIN
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Writes `bytes` at the descriptor's position, makes the file end there when `length` is given,
+// flushes it to storage and closes it; failures name their cause as the system gives it (a full
+// disk is "No space left on device").
+void writeAndFlush(int fd, std::string_view bytes, const QString& path,
+                   std::int64_t length = -1) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n == 0 ? ENOSPC : errno;
+      ::close(fd);
+      fail(QStringLiteral("Cannot write"), path, errnoText(error));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (length >= 0 && ::ftruncate(fd, length) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail(QStringLiteral("Cannot write"), path, errnoText(error));
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail(QStringLiteral("Cannot flush"), path, errnoText(error));
+  }
+  if (::close(fd) != 0) fail(QStringLiteral("Cannot write"), path, errnoText(errno));
+}
+#endif
 
 }  // namespace
 
@@ -60,6 +99,17 @@ void RedoRecord::write(const QString& journalPath) const {
   text += std::to_string(keepLength) + ' ' + std::to_string(oldSize) + ' ' +
           std::to_string(tail.size()) + ' ' + std::to_string(checksumOf(tail)) + '\n';
   text += tail;
+#ifndef Q_OS_WIN
+  // A new file, owner-only; never one that was there (nor what a link there points to).
+  const QByteArray native = QFile::encodeName(journalPath);
+  if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+    fail(QStringLiteral("Cannot remove"), journalPath, errnoText(errno));
+  }
+  const int fd =
+      ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) fail(QStringLiteral("Cannot write"), journalPath, errnoText(errno));
+  writeAndFlush(fd, text, journalPath);
+#else
   QFile file(journalPath);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -67,6 +117,7 @@ void RedoRecord::write(const QString& journalPath) const {
   }
   writeAll(file, text, journalPath);
   if (!flushToStorage(file)) fail(QStringLiteral("Cannot flush"), journalPath, file.errorString());
+#endif
 }
 
 std::optional<RedoRecord> RedoRecord::read(const QString& journalPath) {
@@ -96,6 +147,16 @@ std::optional<RedoRecord> RedoRecord::read(const QString& journalPath) {
 }
 
 void RedoRecord::applyTo(const QString& listPath) const {
+#ifndef Q_OS_WIN
+  const int fd = ::open(QFile::encodeName(listPath).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) fail(QStringLiteral("Cannot write"), listPath, errnoText(errno));
+  if (::lseek(fd, keepLength, SEEK_SET) < 0) {
+    const int error = errno;
+    ::close(fd);
+    fail(QStringLiteral("Cannot write"), listPath, errnoText(error));
+  }
+  writeAndFlush(fd, tail, listPath, keepLength + static_cast<std::int64_t>(tail.size()));
+#else
   QFile file(listPath);
   if (!file.open(QIODevice::ReadWrite)) {
     fail(QStringLiteral("Cannot write"), listPath, file.errorString());
@@ -105,6 +166,7 @@ void RedoRecord::applyTo(const QString& listPath) const {
   }
   writeAll(file, tail, listPath);
   if (!flushToStorage(file)) fail(QStringLiteral("Cannot flush"), listPath, file.errorString());
+#endif
 }
 
 void appendInPlace(const QString& listPath, std::int64_t keepLength, std::string_view tail) {

@@ -3,15 +3,22 @@
 #include "json/date_time.h"
 #include "models/export_snapshot.h"
 #include "storage/atomic_file.h"
+#include "storage/game_runs_index.h"
 #include "storage/import_id_remap.h"
 #include "storage/import_result.h"
 #include "storage/preference_store.h"
+#include "storage/redo_journal.h"
 #include "storage/shot_dedupe.h"
 #include "storage/storage_error.h"
 #include "storage/store_layout.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSet>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace brumora {
 
@@ -37,6 +44,57 @@ bool sameDelivery(const QString& gameId, std::int64_t end, std::int64_t shot, co
   return e == end && s == shot && g == gameId;
 }
 
+std::uint64_t deliveryKey(const QString& gameId, std::int64_t end, std::int64_t shot) {
+  std::uint64_t h = qHash(gameId, 0);
+  h = (h ^ static_cast<std::uint64_t>(end)) * 0x9E3779B97F4A7C15ULL;
+  h = (h ^ static_cast<std::uint64_t>(shot)) * 0xC2B2AE3D27D4EB4FULL;
+  return h ^ (h >> 29);
+}
+
+template <class Record>
+std::uint64_t deliveryKeyOf(const Record& r) {
+  return deliveryKey(r.gameId, r.endNumber, r.shotNumber);
+}
+
+// Lists smaller than this are read whole quickly enough: they get no index of games.
+constexpr std::int64_t kIndexedListSize = 256 * 1024;
+
+// The records of these games read through the list's index of games, when it fits the file and
+// no interrupted append waits to be completed; nothing otherwise.
+template <class T>
+std::optional<std::vector<T>> readThroughIndex(const QString& listPath,
+                                               const std::vector<QString>& gameIds) {
+  if (QFileInfo::exists(RedoRecord::journalPath(listPath))) return std::nullopt;
+  const std::optional<GameRunsIndex> index = GameRunsIndex::loadFitting(listPath);
+  if (!index) return std::nullopt;
+  const std::optional<std::string> text = index->readGames(listPath, gameIds);
+  if (!text) return std::nullopt;
+  try {
+    const json::Value value = json::parse(*text, listPath.toStdString());
+    std::vector<T> out;
+    out.reserve(value.as_array().size());
+    for (const json::Value& item : value.as_array()) {
+      T record = T::fromJson(json::asObject(item, "list element"));
+      // Records of other games: the index does not describe this file after all.
+      if (std::find(gameIds.begin(), gameIds.end(), record.gameId) == gameIds.end()) {
+        return std::nullopt;
+      }
+      out.push_back(std::move(record));
+    }
+    return out;
+  } catch (const std::exception& e) {
+    qWarning("Index of %s does not fit the list: %s", qUtf8Printable(listPath), e.what());
+    return std::nullopt;
+  }
+}
+
+// Gives the memory freed by a big read back to the system.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  (void)::malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore& preferences)
@@ -45,8 +103,8 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
       _prefs(preferences),
       _deletions(preferences),
       _gamesFile(layout.gamesFile),
-      _shotsFile(layout.shotsFile, &dedupeShotsInPlace),
-      _stonesFile(layout.stonesFile),
+      _shotsFile(layout.shotsFile, &dedupeShotsInPlace, &deliveryKeyOf<ShotRecord>),
+      _stonesFile(layout.stonesFile, nullptr, &deliveryKeyOf<StonePosition>),
       _changes(layout.discipline) {
   _files.setWriteHook([this](const QString& name) { announceFile(name); });
   _files.validateWith<Game>(layout.gamesFile);
@@ -56,18 +114,49 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
 
 StoreCore::~StoreCore() {
   if (_preload.joinable()) _preload.join();
+  // The lists as this run leaves them, for the next start to read a game without the others.
+  keepIndex(_shotsFile);
+  keepIndex(_stonesFile);
 }
 
 void StoreCore::preload() {
   if (_preload.joinable()) return;
   _preload = std::thread([this] {
     try {
-      (void)_shotsFile.view(_files);
-      (void)_stonesFile.view(_files);
+      _shotsFile.prepareKeys(_files);
+      releaseFreedMemory();
+      keepIndex(_shotsFile);
+      _stonesFile.prepareKeys(_files);
+      releaseFreedMemory();
+      keepIndex(_stonesFile);
     } catch (const std::exception& e) {
       qWarning("Lists not read ahead: %s", e.what());
     }
   });
+}
+
+template <class T>
+void StoreCore::keepIndex(CachedList<T>& list) noexcept {
+  try {
+    const QString listPath = _files.path(list.name());
+    const FileStamp now = _files.stamp(list.name());
+    if (!now.exists || now.size < kIndexedListSize) return;
+    if (const auto stored = GameRunsIndex::loadFitting(listPath);
+        stored && stored->listSize() == now.size) {
+      return;
+    }
+    std::optional<GameRunsIndex> index = GameRunsIndex::forFile(listPath);
+    if (!index) return;
+    const std::optional<FileStamp> spans = list.visitSpans(
+        _files, [&](const T& record, std::int64_t begin, std::int64_t end) {
+          index->add(record.gameId, begin, end);
+        });
+    // Not loaded, or written since the index was started: the next run builds it.
+    if (!spans || spans->size != index->listSize() || _files.stamp(list.name()) != *spans) return;
+    index->save(listPath);
+  } catch (const std::exception& e) {
+    qWarning("Index of %s not kept: %s", qUtf8Printable(list.name()), e.what());
+  }
 }
 
 void StoreCore::announceFile(const QString& name) {
@@ -158,6 +247,16 @@ std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
 std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.view(_files, strict); }
 
 std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds) {
+  const auto ofGames = [&](const ShotRecord& shot) { return gameIds.contains(shot.gameId); };
+  if (auto loaded = _shotsFile.selectIfLoaded(_files, ofGames)) return std::move(*loaded);
+  // A few games are read alone while the list is not in memory; many are read with the list.
+  if (gameIds.size() <= kGamesReadAlone) {
+    if (auto read = readThroughIndex<ShotRecord>(_files.path(_layout.shotsFile),
+                                                  std::vector<QString>(gameIds.begin(), gameIds.end()))) {
+      dedupeShotsInPlace(*read);
+      return std::move(*read);
+    }
+  }
   std::vector<ShotRecord> shots;
   for (const ShotRecord& shot : _shotsFile.view(_files, false)) {
     if (gameIds.contains(shot.gameId)) shots.push_back(shot);
@@ -169,25 +268,31 @@ void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_file
 
 void StoreCore::addShot(const ShotRecord& shot) {
   const Touching touching(*this, {shot.gameId});
-  const std::vector<ShotRecord>& shots = _shotsFile.view(_files);
-  for (size_t i = 0; i < shots.size(); ++i) {
-    const ShotRecord& s = shots[i];
-    if (sameDelivery(shot.gameId, shot.endNumber, shot.shotNumber, s.gameId, s.endNumber,
-                     s.shotNumber)) {
-      _shotsFile.replaceAt(_files, i, shot);
-      return;
+  // A shot recorded again keeps its place in the list.
+  _shotsFile.changeKeyed(_files, deliveryKeyOf(shot), [&](std::vector<ShotRecord>& tail) {
+    for (ShotRecord& s : tail) {
+      if (sameDelivery(shot.gameId, shot.endNumber, shot.shotNumber, s.gameId, s.endNumber,
+                       s.shotNumber)) {
+        s = shot;
+        return;
+      }
     }
-  }
-  _shotsFile.append(_files, std::span(&shot, 1));
+    tail.push_back(shot);
+  });
 }
 
 void StoreCore::deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
   const Touching touching(*this, {gameId});
-  _shotsFile.removeIf(_files, [&](const ShotRecord& s) {
-    return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
+  const std::uint64_t key = deliveryKey(gameId, endNumber, shotNumber);
+  _shotsFile.changeKeyed(_files, key, [&](std::vector<ShotRecord>& tail) {
+    std::erase_if(tail, [&](const ShotRecord& s) {
+      return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
+    });
   });
-  _stonesFile.removeIf(_files, [&](const StonePosition& p) {
-    return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+  _stonesFile.changeKeyed(_files, key, [&](std::vector<StonePosition>& tail) {
+    std::erase_if(tail, [&](const StonePosition& p) {
+      return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
+    });
   });
 }
 
@@ -200,6 +305,11 @@ std::vector<StonePosition> StoreCore::loadStonePositions(bool strict) {
 }
 
 std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& gameId) {
+  const auto ofGame = [&](const StonePosition& p) { return p.gameId == gameId; };
+  if (auto loaded = _stonesFile.selectIfLoaded(_files, ofGame)) return std::move(*loaded);
+  if (auto read = readThroughIndex<StonePosition>(_files.path(_layout.stonesFile), {gameId})) {
+    return std::move(*read);
+  }
   std::vector<StonePosition> game;
   for (const StonePosition& p : _stonesFile.view(_files, false)) {
     if (p.gameId == gameId) game.push_back(p);
@@ -219,12 +329,14 @@ void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNum
                                       std::int64_t shotNumber,
                                       const std::vector<StonePosition>& positions) {
   const Touching touching(*this, {gameId});
-  _stonesFile.replaceIf(
-      _files,
-      [&](const StonePosition& p) {
-        return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
-      },
-      std::span<const StonePosition>(positions));
+  _stonesFile.changeKeyed(_files, deliveryKey(gameId, endNumber, shotNumber),
+                          [&](std::vector<StonePosition>& tail) {
+                            std::erase_if(tail, [&](const StonePosition& p) {
+                              return sameDelivery(gameId, endNumber, shotNumber, p.gameId,
+                                                  p.endNumber, p.shotNumber);
+                            });
+                            tail.insert(tail.end(), positions.begin(), positions.end());
+                          });
 }
 
 // ---- Preference-held lists ----

@@ -76,7 +76,9 @@ class StoreCore {
   std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt();
 
   std::vector<ShotRecord> loadShots(bool strict);
-  // The shots of these games, read leniently, without copying the others.
+  // The shots of these games, read leniently, without copying the others. While the list is
+  // not in memory (or still loading), a few games are read alone through the list's index of
+  // games when it fits the file.
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds);
   void saveShots(std::vector<ShotRecord> shots);
   void addShot(const ShotRecord& shot);
@@ -85,7 +87,8 @@ class StoreCore {
   void removeShotsIf(const std::function<bool(const ShotRecord&)>& drop);
 
   std::vector<StonePosition> loadStonePositions(bool strict);
-  // The positions of one game, read leniently, without copying the others.
+  // The positions of one game, read leniently, without copying the others (read alone, as the
+  // shots of a few games are).
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId);
   void saveStonePositions(std::vector<StonePosition> positions);
   void addStonePositions(const std::vector<StonePosition>& positions);
@@ -133,6 +136,12 @@ class StoreCore {
   void mergeImported(ExportSnapshot& document, ImportResult& result);
 
  private:
+  // How many games `loadShotsOfGames` reads alone at most.
+  static constexpr qsizetype kGamesReadAlone = 8;
+
+  // Writes the index of games beside a big list that is loaded, when none fits it yet.
+  template <class T>
+  void keepIndex(CachedList<T>& list) noexcept;
   void writePreferenceList(StoreList list, const QString& key, const std::string& text);
   // Announces a write of the list file `name` with the keys being touched.
   void announceFile(const QString& name);

@@ -1,5 +1,6 @@
 // Statistics over one million synthetic deliveries: attribution with per-player rows, shot-type
-// scores and hammer analytics, as analytics screens run them over a whole discipline.
+// scores and hammer analytics, as analytics screens run them over a whole discipline, over the
+// shots' compact table (built once for a version of the data, measured on its own).
 
 #include "models/end_score.h"
 #include "models/game.h"
@@ -8,6 +9,7 @@
 #include "models/team.h"
 #include "stats/hammer_analytics.h"
 #include "stats/player_stats_rows.h"
+#include "stats/shot_table.h"
 #include "stats/stats_primitives.h"
 
 #include <benchmark/benchmark.h>
@@ -93,9 +95,18 @@ const Data& dmData() {
   return d;
 }
 
+// The shots' compact table, built once for each data set as the program builds it once for each
+// version of its data.
+const ShotTable& tableOf(const Data& d) {
+  static const ShotTable classic(classicData().shots);
+  static const ShotTable dm(dmData().shots);
+  return &d == &classicData() ? classic : dm;
+}
+
 void attributionRowsAndHammer(benchmark::State& state, const Data& d, bool blankTransfers) {
+  const ShotTable& table = tableOf(d);
   for (auto _ : state) {
-    auto rows = buildTournamentPlayerStatsRows(d.games, d.shots, d.teams);
+    auto rows = buildTournamentPlayerStatsRows(d.games, table, d.shots, d.teams);
     auto hammer = computeHammerAnalyticsForTeamColor(blankTransfers, d.endScores, d.games,
                                                      d.teams[0].name);
     benchmark::DoNotOptimize(rows);
@@ -115,9 +126,10 @@ void BM_MixedDoublesRowsAndHammer(benchmark::State& state) {
 // this is the cost of a first call, with every array freshly allocated.
 void BM_ClassicRowsAndHammerFirstCall(benchmark::State& state) {
   const Data& d = classicData();
+  const ShotTable& table = tableOf(d);
   for (auto _ : state) {
-    std::thread([&d] {
-      auto rows = buildTournamentPlayerStatsRows(d.games, d.shots, d.teams);
+    std::thread([&d, &table] {
+      auto rows = buildTournamentPlayerStatsRows(d.games, table, d.shots, d.teams);
       auto hammer = computeHammerAnalyticsForTeamColor(false, d.endScores, d.games, d.teams[0].name);
       benchmark::DoNotOptimize(rows);
       benchmark::DoNotOptimize(hammer);
@@ -128,9 +140,30 @@ void BM_ClassicRowsAndHammerFirstCall(benchmark::State& state) {
 
 void BM_ClassicShotTypeScores(benchmark::State& state) {
   const Data& d = classicData();
+  const ShotTable& table = tableOf(d);
   for (auto _ : state) {
-    auto scores = playerShotTypeScores(d.games, d.shots, d.teams);
+    auto scores = playerShotTypeScores(d.games, table, d.shots, d.teams);
     benchmark::DoNotOptimize(scores);
+  }
+  state.SetItemsProcessed(state.iterations() * d.shots.size());
+}
+
+// What a new version of the data costs once: the compact table of its shots.
+void BM_ClassicTableBuild(benchmark::State& state) {
+  const Data& d = classicData();
+  for (auto _ : state) {
+    ShotTable table(d.shots);
+    benchmark::DoNotOptimize(table);
+  }
+  state.SetItemsProcessed(state.iterations() * d.shots.size());
+}
+
+// The rows straight from the records, the table built on the way: a caller with one statistic.
+void BM_ClassicRowsWithoutTable(benchmark::State& state) {
+  const Data& d = classicData();
+  for (auto _ : state) {
+    auto rows = buildTournamentPlayerStatsRows(d.games, d.shots, d.teams);
+    benchmark::DoNotOptimize(rows);
   }
   state.SetItemsProcessed(state.iterations() * d.shots.size());
 }
@@ -160,6 +193,8 @@ BENCHMARK(BM_ClassicRowsAndHammer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedDoublesRowsAndHammer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassicRowsAndHammerFirstCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClassicShotTypeScores)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassicTableBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassicRowsWithoutTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HammerEveryTeam)->Unit(benchmark::kMillisecond);
 
 }  // namespace

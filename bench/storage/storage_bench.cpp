@@ -5,6 +5,10 @@
 //
 //   build/bench/storage_bench            (Release build recommended)
 //
+// BM_LiveDelivery stores deliveries the way the game screen does now (addShot,
+// replaceStonePositions) and undoes the last one, counting flushes to storage; BM_OpenGameCold
+// opens one game of a big history right after start, through the lists' indexes of games.
+//
 // Counters: delivery_ms (mean wall time of one delivery), floor_ms (mean time of the floor),
 // ratio (delivery / floor), written_KB (bytes the process wrote per delivery, from /proc),
 // data_MB (size of the shots, stones and games files).
@@ -31,9 +35,24 @@
 #include <memory>
 #include <random>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> gFsyncs{0};
+}  // namespace
+
+// Counts the flushes to storage the stores make (every other call goes on to the C library).
+extern "C" int fsync(int fd) {
+  using Fn = int (*)(int);
+  static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fsync"));
+  gFsyncs.fetch_add(1, std::memory_order_relaxed);
+  return real(fd);
+}
 
 namespace brumora {
 namespace {
@@ -221,6 +240,98 @@ void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* sto
       static_cast<double>(sizeOf(shotsPath) + sizeOf(stonesPath) + sizeOf(gamesPath)) / 1e6;
 }
 
+// One delivery as the live screen stores it today (addShot, replaceStonePositions), then the
+// undo of the last one (deleteShot) and its recording again, against a history of N games; the
+// floor is writing and flushing the two new tails. Counters: delivery_ms, undo_ms, floor_ms,
+// ratio (delivery / floor), fsyncs per delivery and per undo, written_KB per delivery.
+void BM_LiveDelivery(benchmark::State& state) {
+  const int games = static_cast<int>(state.range(0));
+  History<LocalStorage> history(games);
+  LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+  std::mt19937 rng(11);
+  const Game live = makeGame(QStringLiteral("live-game"));
+  store.addGame(live);
+  int shotNumber = 0;
+  auto deliver = [&] {
+    ++shotNumber;
+    const int end = (shotNumber - 1) / kShotsPerEnd + 1;
+    const int shot = (shotNumber - 1) % kShotsPerEnd + 1;
+    store.addShot(makeShot(live.id, end, shot, rng));
+    store.replaceStonePositions(live.id, end, shot, makeSnapshot(live.id, end, shot, rng));
+    return std::pair{end, shot};
+  };
+  (void)deliver();  // the first delivery after start reads the lists once
+
+  const QString dir = history.dir.path() + "/";
+  const QString shotsPath = dir + "shots.json";
+  const QString stonesPath = dir + "stones.json";
+  const std::string floorPath = (dir + "floor.bin").toStdString();
+  double deliveryTotal = 0, undoTotal = 0, floorTotal = 0;
+  std::int64_t written = 0;
+  int deliveryFsyncs = 0, undoFsyncs = 0;
+  for (auto _ : state) {
+    const std::int64_t shotsBefore = sizeOf(shotsPath);
+    const std::int64_t stonesBefore = sizeOf(stonesPath);
+    const std::int64_t wcharBefore = bytesWritten();
+    int fsyncsBefore = gFsyncs.load();
+    const auto t0 = Clock::now();
+    const auto [end, shot] = deliver();
+    const auto t1 = Clock::now();
+    deliveryFsyncs += gFsyncs.load() - fsyncsBefore;
+    written += bytesWritten() - wcharBefore;
+    const QByteArray shotTail = readTail(shotsPath, shotsBefore - 1);
+    const QByteArray stoneTail = readTail(stonesPath, stonesBefore - 1);
+    const auto t2 = Clock::now();
+    floorWrite(floorPath, shotTail.constData(), static_cast<std::size_t>(shotTail.size()));
+    floorWrite(floorPath, stoneTail.constData(), static_cast<std::size_t>(stoneTail.size()));
+    const auto t3 = Clock::now();
+    fsyncsBefore = gFsyncs.load();
+    store.deleteShot(live.id, end, shot);
+    const auto t4 = Clock::now();
+    undoFsyncs += gFsyncs.load() - fsyncsBefore;
+    --shotNumber;
+    (void)deliver();  // recorded again, so that the history grows
+    deliveryTotal += ms(t1 - t0);
+    floorTotal += ms(t3 - t2);
+    undoTotal += ms(t4 - t3);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["delivery_ms"] = deliveryTotal / n;
+  state.counters["undo_ms"] = undoTotal / n;
+  state.counters["floor_ms"] = floorTotal / n;
+  state.counters["ratio"] = deliveryTotal / floorTotal;
+  state.counters["fsyncs"] = deliveryFsyncs / n;
+  state.counters["undo_fsyncs"] = undoFsyncs / n;
+  state.counters["written_KB"] = static_cast<double>(written) / n / 1e3;
+  state.counters["data_MB"] = static_cast<double>(sizeOf(shotsPath) + sizeOf(stonesPath)) / 1e6;
+}
+
+// Opening a game right after start, with nothing else loaded: its shots and its positions read
+// alone through the lists' indexes (left by the store that wrote the history).
+void BM_OpenGameCold(benchmark::State& state) {
+  const int games = static_cast<int>(state.range(0));
+  History<LocalStorage> history(games);
+  QString someGame;
+  {
+    LocalStorage seed(DataPaths(history.dir.path()), history.prefs);
+    const std::vector<Game> all = seed.loadGames();
+    someGame = all[all.size() / 2].id;
+  }
+  double total = 0;
+  std::size_t records = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+    records = store.loadShotsOfGames({someGame}).size() + store.loadStonePositionsOfGame(someGame).size();
+    const auto t1 = Clock::now();
+    total += ms(t1 - t0);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["open_ms"] = total / static_cast<double>(state.iterations());
+  state.counters["records"] = static_cast<double>(records);
+}
+
 // Resident memory of this process, in bytes.
 std::int64_t residentBytes() {
   QFile statm(QStringLiteral("/proc/self/statm"));
@@ -244,6 +355,7 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   std::mt19937 rng(9);
   int round = 0;
   double held = 0;
+  double heldUntrimmed = 0;
   double startMs = 0;
   double loadedMs = 0;
   for (auto _ : state) {
@@ -263,12 +375,16 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
     store->addStonePositions(makeSnapshot(QStringLiteral("cold"), round, 1, rng));
     (void)store->loadGames();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    // What the program holds as it runs (the stores give freed parse memory back themselves),
+    // then after a trim of whatever is left.
+    heldUntrimmed = static_cast<double>(residentBytes() - before);
     ::malloc_trim(0);
     held = static_cast<double>(residentBytes() - before);
   }
   state.counters["data_MB"] = static_cast<double>(dataBytes) / 1e6;
   state.counters["held_MB"] = held / 1e6;
   state.counters["held_per_data"] = held / static_cast<double>(dataBytes);
+  state.counters["untrimmed_per_data"] = heldUntrimmed / static_cast<double>(dataBytes);
   state.counters["start_ms"] = startMs;
   state.counters["lists_read_ms"] = loadedMs;
 }
@@ -286,6 +402,11 @@ BENCHMARK(BM_DeliveryClassic)
 BENCHMARK(BM_DeliveryDoubleMixed)
     ->Arg(10)->Arg(100)
     ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveDelivery)
+    ->Arg(10)->Arg(1000)
+    ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGameCold)
+    ->Arg(1000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
     ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

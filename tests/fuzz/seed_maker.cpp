@@ -8,6 +8,7 @@
 #include "services/sync/push_result.h"
 #include "services/sync/sync_item.h"
 #include "services/sync/sync_keys.h"
+#include "services/sync/service/legacy_sync_data.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/lineup_codec.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     // Exchange documents of both disciplines, as exported.
     put("import", "classic_export.json", fileBytes(classic.exportAllDataToFile()));
     put("import", "dm_export.json", fileBytes(dm.exportAllDataToFile()));
+    // A whole-data set in the older exchange's form (what a push sends, a pull answers).
+    put("legacy_pull", "whole_data.json", QByteArray::fromStdString(readLegacyPush(classic, dm).body));
   }
 
   // The list files, each behind the byte that chooses it.

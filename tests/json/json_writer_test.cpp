@@ -94,6 +94,70 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"loneLowSurrogate", QString(QChar(0xDC00)), "\"\\udc00\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The writer's escaping, byte by byte, for texts of every length around the widths the writer
+// scans at once, with what needs escaping at every place in them: keys, values and texts inside
+// arrays agree with this plain rendering exactly.
+std::string escapedByteByByte(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    switch (c) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\b': out += "\\b"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\f': out += "\\f"; continue;
+      case '\r': out += "\\r"; continue;
+      default: break;
+    }
+    if (c < 0x20) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else if (c == 0xED && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0xA0 &&
+               static_cast<unsigned char>(s[i + 1]) <= 0xBF) {
+      const unsigned unit = 0xD000u | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+                            (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+TEST(Writer, EscapesTextsOfEveryLengthExactly) {
+  std::mt19937 random(1214);
+  const std::vector<std::string> special = {"\"", "\\", std::string(1, '\0'), "\x01", "\n", "\x1f",
+                                            "\xed\xa0\x80", "\xed\x9f\xbf", "\xed", "\x7f",
+                                            "\xd0\x96", " "};
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (int round = 0; round < 40; ++round) {
+      std::string text;
+      while (text.size() < length) text += static_cast<char>('a' + random() % 26);
+      // None, one or a few bytes that need a look, anywhere (also at the very end).
+      const int specials = round == 0 ? 0 : round % 4;
+      for (int k = 0; k < specials && length > 0; ++k) {
+        const std::string& piece = special[random() % special.size()];
+        const std::size_t at = random() % length;
+        text.replace(at, std::min(piece.size(), length - at), piece.substr(0, length - at));
+      }
+      const Value value = boost::json::string(text);
+      ASSERT_EQ(write(value), escapedByteByByte(text)) << length << " " << round;
+      Object o;
+      o[boost::json::string_view(text)] = value;
+      o["k"] = Array{value, 1};
+      ASSERT_EQ(write(o), "{" + escapedByteByByte(text) + ":" + escapedByteByByte(text) +
+                              ",\"k\":[" + escapedByteByByte(text) + ",1]}")
+          << length << " " << round;
+    }
+  }
+}
+
 TEST(Writer, ObjectsKeepTheirOrderAndAreCompact) {
   Object o;
   o["z"] = 1;

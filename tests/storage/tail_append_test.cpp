@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <random>
 
 #include <sys/resource.h>
@@ -52,9 +53,74 @@ TEST_F(TailAppendTest, DeliveryAppendsInPlaceAndTheFileIsWhatTheWholeWriterWrite
             QByteArray::fromStdString(encodeRecordList(fresh->loadStonePositions(true))));
   EXPECT_EQ(fresh->loadStonePositions(true).size(), 3u);
 
-  // A replaced shot rewrites the whole file.
+  // The last shot recorded again rewrites only its own record, in place.
   _store->addShot(test::shot("g", 1, 2, "again"));
-  EXPECT_NE(inodeOf(path("shots.json")), shots);
+  EXPECT_EQ(inodeOf(path("shots.json")), shots);
+  EXPECT_EQ(reopen()->loadShots(true)[1].note, QString("again"));
+}
+
+// Recording a delivery's positions again and undoing the last delivery change only the end of
+// each file, in place; the files stay what the whole-file writer writes for the records.
+TEST_F(TailAppendTest, LastDeliveryRecordedAgainOrUndoneIsRewrittenInPlace) {
+  _store->addGame(test::game("g"));
+  for (int shot = 1; shot <= 4; ++shot) {
+    _store->addShot(test::shot("g", 1, shot));
+    _store->replaceStonePositions("g", 1, shot,
+                                  {test::stone("g", 1, shot, 0.1), test::stone("g", 1, shot, 0.2)});
+  }
+  const ino_t shots = inodeOf(path("shots.json"));
+  const ino_t stones = inodeOf(path("stones.json"));
+  const auto sameAsWholeWriter = [&] {
+    auto fresh = reopen();
+    EXPECT_EQ(readBytes(path("shots.json")),
+              QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
+    EXPECT_EQ(readBytes(path("stones.json")),
+              QByteArray::fromStdString(encodeRecordList(fresh->loadStonePositions(true))));
+    return fresh;
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    size_t shots, stones;
+  };
+  const std::vector<Step> steps = {
+      {"the last delivery's positions again, one stone fewer",
+       [&] { _store->replaceStonePositions("g", 1, 4, {test::stone("g", 1, 4, 0.7)}); }, 4, 7},
+      {"an earlier delivery's positions again",
+       [&] { _store->replaceStonePositions("g", 1, 2, {test::stone("g", 1, 2, 0.9)}); }, 4, 6},
+      {"undo of the last shot", [&] { _store->deleteShot("g", 1, 4); }, 3, 5},
+      {"undo of the one before", [&] { _store->deleteShot("g", 1, 3); }, 2, 3},
+      {"undo of a delivery whose positions are not stored",
+       [&] {
+         _store->addShot(test::shot("g", 1, 3));
+         _store->deleteShot("g", 1, 3);
+       },
+       2, 3},
+      {"undo down to an empty list",
+       [&] {
+         _store->deleteShot("g", 1, 2);
+         _store->deleteShot("g", 1, 1);
+       },
+       0, 0},
+      {"a delivery after that", [&] {
+         _store->addShot(test::shot("g", 1, 1));
+         _store->replaceStonePositions("g", 1, 1, {test::stone("g", 1, 1, 0.3)});
+       }, 1, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    EXPECT_EQ(inodeOf(path("shots.json")), shots);
+    EXPECT_EQ(inodeOf(path("stones.json")), stones);
+    auto fresh = sameAsWholeWriter();
+    EXPECT_EQ(fresh->loadShots(true).size(), step.shots);
+    EXPECT_EQ(fresh->loadStonePositions(true).size(), step.stones);
+  }
+  const auto positions = reopen()->loadStonePositions(true);
+  ASSERT_EQ(positions.size(), 1u);
+  EXPECT_DOUBLE_EQ(positions[0].x, 0.3);
+  EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.tmp"}, QDir::Files).isEmpty());
 }
 
 TEST_F(TailAppendTest, FileWrittenByAnotherClientIsRewrittenWholeBeforeAppendsGoInPlace) {
@@ -80,7 +146,7 @@ TEST_F(TailAppendTest, RandomOperationsLeaveFilesIdenticalToTheWholeFileWriter) 
     const int end = 1 + static_cast<int>(random() % 3);
     const int shot = 1 + static_cast<int>(random() % 6);
     const QString key = game + "_" + QString::number(end) + "_" + QString::number(shot);
-    switch (random() % 10) {
+    switch (random() % 11) {
       case 0: _store->deleteShot(game, end, shot); model.erase(key); break;
       case 1: _store->addGame(test::game("new" + QString::number(step))); break;
       case 2: {
@@ -94,6 +160,11 @@ TEST_F(TailAppendTest, RandomOperationsLeaveFilesIdenticalToTheWholeFileWriter) 
       }
       case 3: _store = reopen(); break;
       case 4: _store->addStonePositions({test::stone(game, end, shot, step * 1e-3)}); break;
+      case 5:
+        _store->replaceStonePositions(
+            game, end, shot,
+            std::vector<StonePosition>(random() % 3, test::stone(game, end, shot, step * 1e-3)));
+        break;
       default: {
         const ShotRecord s = test::shot(game, end, shot, "n" + QString::number(step));
         _store->addShot(s);

@@ -1,5 +1,6 @@
 #include "support/fake_backend.h"
 
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -28,6 +29,33 @@ json::Object withoutData(const json::Object& item) {
   return copy;
 }
 
+constexpr const char* kLegacyLists[] = {"games", "teams", "dm_teams", "tournaments", "tactics"};
+
+// Replaces the record with the same `identity` or appends it.
+void upsert(json::Array& list, const json::Object& record, std::string_view identity) {
+  const QString id = json::string(record, identity);
+  for (json::Value& stored : list) {
+    if (json::string(stored.as_object(), identity) == id) {
+      stored = record;
+      return;
+    }
+  }
+  list.emplace_back(record);
+}
+
+void dropNamed(json::Array& list, const json::Array* named, std::string_view identity) {
+  if (named == nullptr) return;
+  QSet<QString> names;
+  for (const json::Value& v : *named) {
+    if (v.is_string()) names.insert(json::toQString(v.as_string()));
+  }
+  json::Array kept;
+  for (json::Value& stored : list) {
+    if (!names.contains(json::string(stored.as_object(), identity))) kept.emplace_back(std::move(stored));
+  }
+  list = std::move(kept);
+}
+
 }  // namespace
 
 FakeBackend::FakeBackend(FakeHttpServer& server) {
@@ -35,6 +63,8 @@ FakeBackend::FakeBackend(FakeHttpServer& server) {
   server.on("POST", QStringLiteral("/sync/v3/get"), [this](const FakeRequest& r) { return altered(r, get(r)); });
   server.on("POST", QStringLiteral("/sync/v3/push"), [this](const FakeRequest& r) { return altered(r, push(r)); });
   server.on("POST", QStringLiteral("/sync/v3/report"), [this](const FakeRequest& r) { return altered(r, report(r)); });
+  server.on("POST", QStringLiteral("/sync/push"), [this](const FakeRequest& r) { return altered(r, legacyPush(r)); });
+  server.on("GET", QStringLiteral("/sync/pull"), [this](const FakeRequest& r) { return altered(r, legacyPull(r)); });
   server.on("GET", QStringLiteral("/auth/request"), [this](const FakeRequest& r) { return authRequest(r); });
   server.on("POST", QStringLiteral("/auth/verify"), [this](const FakeRequest& r) { return authVerify(r); });
   server.on("GET", QStringLiteral("/session/check"), [this](const FakeRequest& r) { return sessionCheck(r); });
@@ -211,6 +241,58 @@ FakeReply FakeBackend::report(const FakeRequest& request) {
   if (!account) return withLatency(refusal);
   reports.append(json::asObject(json::parse(request.body.toStdString())));
   return withLatency(FakeReply::json("{}"));
+}
+
+FakeReply FakeBackend::legacyPush(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  json::Value parsed;
+  try {
+    parsed = json::parse(request.body.toStdString());
+  } catch (const json::JsonError&) {
+    return withLatency(error(400, "body"));
+  }
+  if (!parsed.is_object()) return withLatency(error(400, "body"));
+  const json::Object& sent = parsed.as_object();
+  json::Object& data = legacyData[*account];
+  for (const char* key : kLegacyLists) {
+    if (!data.contains(key)) data[key] = json::Array();
+  }
+  const auto sentList = [&sent](std::string_view key) {
+    const json::Array* list = json::optArray(sent, key);
+    return list != nullptr ? *list : json::Array();
+  };
+  const std::pair<const char*, const char*> identities[] = {
+      {"games", "id"}, {"teams", "name"}, {"dm_teams", "name"}, {"tournaments", "id"}, {"tactics", "id"}};
+  for (const auto& [key, identity] : identities) {
+    json::Array& stored = data[key].as_array();
+    for (const json::Value& record : sentList(key)) upsert(stored, record.as_object(), identity);
+  }
+  dropNamed(data["games"].as_array(), json::optArray(sent, "deleted_game_ids"), "id");
+  dropNamed(data["tournaments"].as_array(), json::optArray(sent, "deleted_tournament_ids"), "id");
+  dropNamed(data["tactics"].as_array(), json::optArray(sent, "deleted_tactic_ids"), "id");
+  dropNamed(data["teams"].as_array(), json::optArray(sent, "deleted_team_ids"), "name");
+  dropNamed(data["dm_teams"].as_array(), json::optArray(sent, "deleted_team_ids"), "name");
+  json::Object body;
+  body["synced_games"] = sentList("games").size();
+  body["synced_teams"] = sentList("teams").size() + sentList("dm_teams").size();
+  body["synced_tournaments"] = sentList("tournaments").size();
+  body["synced_tactics"] = sentList("tactics").size();
+  return withLatency(FakeReply::json(text(body)));
+}
+
+FakeReply FakeBackend::legacyPull(const FakeRequest& request) {
+  FakeReply refusal;
+  const auto account = accountOf(request, refusal);
+  if (!account) return withLatency(refusal);
+  const json::Object stored = legacyData.value(*account);
+  json::Object body;
+  for (const char* key : kLegacyLists) {
+    const json::Array* list = json::optArray(stored, key);
+    body[key] = list != nullptr ? *list : json::Array();
+  }
+  return withLatency(FakeReply::json(text(body)));
 }
 
 FakeReply FakeBackend::authRequest(const FakeRequest& request) {

@@ -49,7 +49,15 @@ namespace brumora::test {
 //   them), which session check then answers as "data_sharing" unless `dataSharing` is set;
 // - "/telemetry/logs" keeps the entries sent ({"entries": [...]}; 400 when an entry lacks "ts",
 //   "level", "message", "app_version" or "platform");
-// - "/app/version?platform=windows" answers `versionReply` (400 for another platform).
+// - "/app/version?platform=windows" answers `versionReply` (400 for another platform);
+// - the older whole-data exchange keeps one data set per account in `legacyData`: POST
+//   "/sync/push" (400 unless the body is an object) replaces or appends each sent game,
+//   tournament and tactics board by "id" and each team and pair by "name", then drops the games,
+//   tournaments and boards named in "deleted_game_ids", "deleted_tournament_ids" and
+//   "deleted_tactic_ids" and the teams and pairs named in "deleted_team_ids", and answers the
+//   numbers sent as "synced_games", "synced_teams" (teams plus pairs), "synced_tournaments" and
+//   "synced_tactics"; GET "/sync/pull" answers the data set with all five arrays. The session
+//   and platform checks, `latencyMs` and `alterReply` apply as to the other routes.
 class FakeBackend {
  public:
   explicit FakeBackend(FakeHttpServer& server);
@@ -69,6 +77,8 @@ class FakeBackend {
   // Stored items per account and key, as the back end would answer them in get.
   QMap<QString, QMap<QString, json::Object>> entities;
   QStringList etagMismatches;
+  // Whole-data sets by account: "games", "teams", "dm_teams", "tournaments", "tactics".
+  QMap<QString, json::Object> legacyData;
   QList<json::Object> reports;
   // Changes the answers of the synchronisation routes after the back end has done its work: a
   // fault switched on for one request.
@@ -120,6 +130,8 @@ class FakeBackend {
   FakeReply get(const FakeRequest& request);
   FakeReply push(const FakeRequest& request);
   FakeReply report(const FakeRequest& request);
+  FakeReply legacyPush(const FakeRequest& request);
+  FakeReply legacyPull(const FakeRequest& request);
   FakeReply authRequest(const FakeRequest& request);
   FakeReply authVerify(const FakeRequest& request);
   FakeReply sessionCheck(const FakeRequest& request);

@@ -73,6 +73,14 @@ class MemoryGameStorage : public GameStore {
     call("loadStonePositions");
     return positions;
   }
+  // A game's records are read (and logged, and failed) as the whole list.
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
+    std::vector<ShotRecord> out;
+    for (ShotRecord& s : loadShots()) {
+      if (gameIds.contains(s.gameId)) out.push_back(std::move(s));
+    }
+    return out;
+  }
   std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
     std::vector<StonePosition> game;
     for (StonePosition& p : loadStonePositions()) {
@@ -154,13 +162,6 @@ class MemoryGameStorage : public GameStore {
   void addGame(const Game& game) override { games.push_back(game); }
   void deleteGame(const QString& gameId) override {
     std::erase_if(games, [&](const Game& g) { return g.id == gameId; });
-  }
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
-    std::vector<ShotRecord> out;
-    for (const ShotRecord& s : shots) {
-      if (gameIds.contains(s.gameId)) out.push_back(s);
-    }
-    return out;
   }
   void deletePowerPlayMarker(const QString&, std::int64_t) override {}
   std::optional<DmActiveLineup> loadDmActiveLineup(const QString&) override { return std::nullopt; }

@@ -247,7 +247,7 @@ void AdminUsersList::openUser(int index) {
   if (index < 0 || index >= _users.size()) return;
   Route* own = Route::of(this);
   if (own == nullptr || own->navigator() == nullptr) return;
-  own->navigator()->push(std::make_unique<PageRoute>(new AdminUserGamesSheet(_users.user(index)),
+  own->navigator()->push(std::make_unique<PageRoute>(new AdminUserGamesSheet(_deps, _users.user(index)),
                                                      QStringLiteral("adminUser")));
 }
 

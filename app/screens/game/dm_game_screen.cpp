@@ -124,10 +124,7 @@ DmActiveLineup DmGameScreen::_loadLineup() {
   if (stored && dmStoredLineupMatchesCard(stored, _params.redTeam, _params.yellowTeam)) {
     return *stored;
   }
-  std::vector<ShotRecord> shots;
-  for (ShotRecord& s : _store->loadShots()) {
-    if (s.gameId == id) shots.push_back(std::move(s));
-  }
+  const std::vector<ShotRecord> shots = _store->loadShotsOfGames({id});
   return resolveInitialDmLineup(shots, _params.redTeam, stored, _params.yellowTeam);
 }
 
@@ -415,9 +412,7 @@ QCoro::Task<> DmGameScreen::_maybeShowPowerPlay(std::int64_t end, std::int64_t s
   const AppStrings s = AppLocale::s();
   std::vector<ShotRecord> shots;
   try {
-    for (ShotRecord& r : _store->loadShots()) {
-      if (r.gameId == game.id) shots.push_back(std::move(r));
-    }
+    shots = _store->loadShotsOfGames({game.id});
   } catch (const std::exception& e) {
     _showSnack(s.summaryLoadFailed() + QStringLiteral(": ") + errorText(e));
     co_return;

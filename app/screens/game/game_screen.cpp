@@ -148,10 +148,7 @@ void GameScreen::_loadEndScoresForGame() {
 }
 
 void GameScreen::_loadShotsForGame() {
-  std::vector<ShotRecord> shots;
-  for (ShotRecord& s : _storage->loadShots()) {
-    if (s.gameId == _params.game.id) shots.push_back(std::move(s));
-  }
+  std::vector<ShotRecord> shots = _storage->loadShotsOfGames({_params.game.id});
   std::stable_sort(shots.begin(), shots.end(), [](const ShotRecord& a, const ShotRecord& b) {
     return a.endNumber != b.endNumber ? a.endNumber < b.endNumber : a.shotNumber < b.shotNumber;
   });
@@ -167,10 +164,7 @@ void GameScreen::_restoreStateFromShots() {
 }
 
 void GameScreen::_loadStonePositionsForCurrentState() {
-  std::vector<StonePosition> stored;
-  for (StonePosition& p : _storage->loadStonePositions()) {
-    if (p.gameId == _params.game.id) stored.push_back(std::move(p));
-  }
+  std::vector<StonePosition> stored = _storage->loadStonePositionsOfGame(_params.game.id);
   const std::int64_t previous = _state.currentShotNumber - 1;
   std::vector<StonePosition> snapshot;
   if (!stored.empty() && !_shots.empty() && previous >= 1) {

@@ -78,6 +78,7 @@ HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
       _inputTeams(std::move(teams)),
       _discipline(discipline),
       _onTeamsLoaded(std::move(onTeamsLoaded)) {
+  _gamesRead = _tournamentsRead = !hasStores();
   build();
   retranslate();
   rebuildGames();
@@ -208,6 +209,9 @@ void HomeScreen::build() {
   _column->addWidget(_strip);
   _emptyTournaments = makeEmptyTournamentsCard(content);
   _column->addWidget(_emptyTournaments);
+  _tournamentsLoading = makeLoadingCard(content);
+  _tournamentsLoading->setObjectName(QStringLiteral("tournamentsLoading"));
+  _column->addWidget(_tournamentsLoading);
   gap(14);
   gap(14);
 
@@ -231,6 +235,9 @@ void HomeScreen::build() {
   _column->addWidget(_gameList);
   _emptyGames = makeEmptyGamesCard(content, &_emptyGamesPicture);
   _column->addWidget(_emptyGames);
+  _gamesLoading = makeLoadingCard(content);
+  _gamesLoading->setObjectName(QStringLiteral("gamesLoading"));
+  _column->addWidget(_gamesLoading);
   auto* end = new QWidget(content);
   end->setFixedHeight(kEndGap);
   _column->addWidget(end);
@@ -255,6 +262,9 @@ void HomeScreen::retranslate() {
   _tournamentsHeader->setTexts(s.tournaments(), s.all(), s.newTournament());
   _gamesHeader->setTexts(s.savedGames(), s.all());
   _tilePainter.deleteTooltip = s.deleteGame();
+  for (QWidget* card : {_gamesLoading, _tournamentsLoading}) {
+    card->findChild<QLabel*>(QStringLiteral("loadingText"))->setText(s.loading());
+  }
   rebuildGames();
 }
 
@@ -266,7 +276,11 @@ void HomeScreen::setDiscipline(GameDiscipline discipline) {
   if (discipline == _discipline) return;
   _discipline = discipline;
   _pill->setMixed(isMixed());
+  // The other discipline's lists are read afresh: until then neither the old lists nor "no
+  // games" stand for them.
+  _gamesRead = _tournamentsRead = !hasStores();
   retranslate();
+  rebuildTournaments();
   _loadGames();
   _loadTournaments();
 }
@@ -291,6 +305,7 @@ QCoro::Task<> HomeScreen::_loadGames() {
   std::vector<Game> games = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadGames()
                                                              : _deps.classicStore->loadStandaloneGames();
   _games = std::move(games);
+  _gamesRead = true;
   rebuildGames();
 }
 
@@ -303,6 +318,7 @@ QCoro::Task<> HomeScreen::_loadTournaments() {
   std::vector<Tournament> list = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadTournaments()
                                                                   : _deps.classicStore->loadTournaments();
   _tournaments = std::move(list);
+  _tournamentsRead = true;
   rebuildTournaments();
 }
 
@@ -332,8 +348,9 @@ QCoro::Task<> HomeScreen::_loadUsername() {
 void HomeScreen::rebuildGames() {
   _tilePainter.rows = homeGameRows(_games, AppLocale::s());
   _gameList->setRowCount(static_cast<int>(_games.size()));
-  _gameList->setVisible(!_games.empty());
-  _emptyGames->setVisible(_games.empty());
+  _gameList->setVisible(_gamesRead && !_games.empty());
+  _emptyGames->setVisible(_gamesRead && _games.empty());
+  _gamesLoading->setVisible(!_gamesRead);
 }
 
 void HomeScreen::rebuildTournaments() {
@@ -350,8 +367,9 @@ void HomeScreen::rebuildTournaments() {
     _stripLayout->addWidget(card);
   }
   _stripLayout->addStretch(1);
-  _strip->setVisible(!_tournaments.empty());
-  _emptyTournaments->setVisible(_tournaments.empty());
+  _strip->setVisible(_tournamentsRead && !_tournaments.empty());
+  _emptyTournaments->setVisible(_tournamentsRead && _tournaments.empty());
+  _tournamentsLoading->setVisible(!_tournamentsRead);
 }
 
 QList<QWidget*> HomeScreen::tournamentCards() const {
@@ -382,6 +400,7 @@ void HomeScreen::applyCompact() {
   _banner->setCompact(_compact);
   _strip->setFixedHeight(stripHeight());
   _emptyTournaments->setFixedHeight(stripHeight());
+  _tournamentsLoading->setFixedHeight(stripHeight());
   for (QWidget* card : tournamentCards()) card->setFixedHeight(stripHeight());
   const int picture = _compact ? 52 : 64;
   _emptyGamesPicture->setPixmap(emptyGamesPicture(picture, devicePixelRatioF()));

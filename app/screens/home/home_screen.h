@@ -66,6 +66,9 @@ class HomeScreen : public QWidget {
   [[nodiscard]] PaintedRowList* gameList() const { return _gameList; }
   [[nodiscard]] QWidget* emptyGamesCard() const { return _emptyGames; }
   [[nodiscard]] QWidget* emptyTournamentsCard() const { return _emptyTournaments; }
+  // Shown in place of each list until its first read for the current discipline has ended.
+  [[nodiscard]] QWidget* gamesLoadingCard() const { return _gamesLoading; }
+  [[nodiscard]] QWidget* tournamentsLoadingCard() const { return _tournamentsLoading; }
   [[nodiscard]] QList<QWidget*> tournamentCards() const;
   [[nodiscard]] QToolButton* dataMenuButton() const { return _menuButton; }
   [[nodiscard]] QMenu* dataMenu() const { return _menu; }
@@ -128,6 +131,10 @@ class HomeScreen : public QWidget {
   // A load applies only when it is its list's newest request.
   int _gamesRequest = 0;
   int _tournamentsRequest = 0;
+  // Whether each list has been read for the current discipline (a shell without stores has
+  // nothing to read).
+  bool _gamesRead = false;
+  bool _tournamentsRead = false;
   bool _started = false;
   int _queuedLoads = 0;
   bool _wasInactive = false;
@@ -150,6 +157,8 @@ class HomeScreen : public QWidget {
   QHBoxLayout* _stripLayout = nullptr;
   QWidget* _emptyTournaments = nullptr;
   QWidget* _emptyGames = nullptr;
+  QWidget* _gamesLoading = nullptr;
+  QWidget* _tournamentsLoading = nullptr;
   QLabel* _emptyGamesPicture = nullptr;
   PaintedRowList* _gameList = nullptr;
   QList<QWidget*> _gaps;

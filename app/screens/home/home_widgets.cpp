@@ -1,7 +1,9 @@
 #include "screens/home/home_widgets.h"
 
+
 #include "l10n/app_locale.h"
 #include "screens/home/home_cards.h"
+#include "ui/busy_indicator.h"
 #include "ui/card.h"
 #include "ui/icons.h"
 #include "ui/motion.h"
@@ -371,6 +373,20 @@ QWidget* makeEmptyGamesCard(QWidget* parent, QLabel** picture) {
   hint->setWordWrap(true);
   column->addWidget(title);
   column->addWidget(hint);
+  return card;
+}
+
+QWidget* makeLoadingCard(QWidget* parent) {
+  auto* card = new HomeCard(16, parent);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(16, 12, 16, 12);
+  row->setSpacing(12);
+  row->addStretch(1);
+  row->addWidget(new BusyIndicator(22, 2.5, card), 0, Qt::AlignVCenter);
+  auto* text = label(AppLocale::s().loading(), 13, QFont::Normal, card, "variant");
+  text->setObjectName(QStringLiteral("loadingText"));
+  row->addWidget(text, 0, Qt::AlignVCenter);
+  row->addStretch(1);
   return card;
 }
 

@@ -109,6 +109,9 @@ class TournamentCard : public QWidget, public FocusRingShape {
 // The card shown when there are no saved games; `picture` receives the stone picture label.
 [[nodiscard]] QWidget* makeEmptyGamesCard(QWidget* parent, QLabel** picture);
 [[nodiscard]] QPixmap emptyGamesPicture(int size, qreal dpr);
+// The card shown in place of a list while its first read is under way: a turning indicator and
+// "Loading..." (the label is named "loadingText" for retranslation).
+[[nodiscard]] QWidget* makeLoadingCard(QWidget* parent);
 
 // The notice of a failed deletion, with the store's reason; nothing without snack bars.
 void showDeleteFailed(SnackBars* snackBars, const std::exception& error);

@@ -13,6 +13,7 @@
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
+#include "screens/shell/session_replaced_notice.h"
 #include "screens/shell/shell_wrappers.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/tactics/tactics_screen.h"
@@ -110,12 +111,12 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   column->setSpacing(0);
 
   // From the outside in: the account notices, then the data refresh around the tab body.
-  auto* sessionNotice = new SessionReplacedNotice(this);
-  auto* accountPrompt = new AccountSwitchPrompt(sessionNotice);
+  auto* sessionNotice = new SessionReplacedNotice(_deps.accounts.auth, _deps.accounts.turns, _deps.navigator, this);
+  auto* accountPrompt = new AccountSwitchPrompt(_deps.accounts, _deps.navigator, sessionNotice);
   auto* sharingPrompt = new DataSharingPrompt(_deps.dataSharing, _deps.navigator, accountPrompt);
   sessionNotice->setChild(accountPrompt);
   accountPrompt->setChild(sharingPrompt);
-  _refresh = new LocalDataRefresh([this] { reloadTeams(); },
+  _refresh = new LocalDataRefresh(_deps.accounts.sync, [this] { reloadTeams(); },
                                   [this] { _tabBody->recreateAll(); }, sharingPrompt);
   sharingPrompt->setChild(_refresh);
 

@@ -7,6 +7,7 @@
 #include "screens/auth/sign_in_env.h"
 #include "screens/home/home_deps.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/shell/account_switch_prompt.h"
 #include "screens/shell/data_sharing_prompt.h"
 #include "screens/tactics/tactics_storage.h"
 #include "screens/teams/teams_storage.h"
@@ -68,6 +69,9 @@ struct MainShellDeps {
   std::function<void()> closeApplication;
   // Offers the first lesson, after the shell's first frame.
   std::function<void(QWidget* shell)> offerTutorial;
+  // The account-switch question, the session-replaced notice and the tabs' refresh after a
+  // synchronisation run; without the services they do nothing.
+  AccountSwitchPromptDeps accounts{};
   // The consent question over the tabs; without a service it asks nothing.
   DataSharingPromptDeps dataSharing{};
 };

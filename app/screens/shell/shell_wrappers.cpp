@@ -1,7 +1,10 @@
 #include "screens/shell/shell_wrappers.h"
 
-#include "services/sync/sync_notifiers.h"
+#include "services/sync/service/cloud_sync_service.h"
+#include "ui/app_navigator.h"
+#include "ui/route.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -19,16 +22,31 @@ void WrapperWidget::setChild(QWidget* child) {
   if (child) layout()->addWidget(child);
 }
 
-LocalDataRefresh::LocalDataRefresh(std::function<void()> onRefresh, std::function<void()> onRebuild,
-                                   QWidget* parent)
+LocalDataRefresh::LocalDataRefresh(CloudSyncService* sync, std::function<void()> onRefresh,
+                                   std::function<void()> onRebuild, QWidget* parent)
     : WrapperWidget(parent), _onRefresh(std::move(onRefresh)), _onRebuild(std::move(onRebuild)) {
-  connect(&SyncNotifiers::instance(), &SyncNotifiers::revisionChanged, this, [this] {
+  if (sync == nullptr) return;
+  connect(&sync->revision, &ObservableSignal::changed, this, [this] {
     if (_onRefresh) _onRefresh();
   });
-  connect(&SyncNotifiers::instance(), &SyncNotifiers::resetChanged, this, [this] {
-    if (_onRefresh) _onRefresh();
-    if (_onRebuild) _onRebuild();
-  });
+  connect(&sync->reset, &ObservableSignal::changed, this, &LocalDataRefresh::_onReset);
+}
+
+void LocalDataRefresh::_onReset() {
+  _closeRoutesAbove();
+  if (_onRefresh) _onRefresh();
+  if (_onRebuild) _onRebuild();
+}
+
+void LocalDataRefresh::_closeRoutesAbove() {
+  Route* own = Route::of(this);
+  AppNavigator* navigator = own != nullptr ? own->navigator() : nullptr;
+  if (navigator == nullptr) return;
+  // Top first, as the back action would close them.
+  while (navigator->currentRoute() != nullptr && navigator->currentRoute() != own &&
+         navigator->routes().contains(own)) {
+    navigator->removeRoute(navigator->currentRoute());
+  }
 }
 
 }  // namespace brumora

@@ -6,9 +6,10 @@
 
 namespace brumora {
 
+class CloudSyncService;
+
 // Holds one child filling it. The account-level notices (session replaced, account switch,
-// data-sharing consent) wrap the shell's content like this; until accounts exist they show their
-// child and nothing else.
+// data-sharing consent) and the data refresh wrap the shell's content like this.
 class WrapperWidget : public QWidget {
   Q_OBJECT
 
@@ -21,28 +22,22 @@ class WrapperWidget : public QWidget {
   QWidget* _child = nullptr;
 };
 
-class SessionReplacedNotice : public WrapperWidget {
-  Q_OBJECT
- public:
-  using WrapperWidget::WrapperWidget;
-};
-
-class AccountSwitchPrompt : public WrapperWidget {
-  Q_OBJECT
- public:
-  using WrapperWidget::WrapperWidget;
-};
-
-// Reloads the teams when synchronisation brought new data, and also rebuilds its child from
-// scratch when an account change replaced the local data.
+// Keeps the tabs showing what the stores hold after synchronisation changed them: a run that
+// received or deleted data reloads the shell's team lists (`onRefresh`); an account decision
+// that replaced the device's data reloads them and rebuilds every tab (`onRebuild`), after
+// closing the pages and dialogs above the shell, which may still show data that is gone.
 class LocalDataRefresh : public WrapperWidget {
   Q_OBJECT
 
  public:
-  LocalDataRefresh(std::function<void()> onRefresh, std::function<void()> onRebuild,
+  // Without the service it only shows its child.
+  LocalDataRefresh(CloudSyncService* sync, std::function<void()> onRefresh, std::function<void()> onRebuild,
                    QWidget* parent = nullptr);
 
  private:
+  void _onReset();
+  void _closeRoutesAbove();
+
   std::function<void()> _onRefresh;
   std::function<void()> _onRebuild;
 };

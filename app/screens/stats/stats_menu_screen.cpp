@@ -7,6 +7,7 @@
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_turn_screen.h"
 #include "screens/stats/tournament_stats_screen.h"
+#include "stats/shot_table.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
@@ -227,29 +228,39 @@ void StatsMenuScreen::pushPage(QWidget* page, const char* name) {
   route->navigator()->push(std::make_unique<PageRoute>(page, QString::fromLatin1(name)));
 }
 
+std::shared_ptr<const ShotTable> StatsMenuScreen::shotTable() {
+  // The menu's shots never change: their table is built when a module first needs it.
+  if (!_shotTable) _shotTable = std::make_shared<const ShotTable>(_inputs.shots);
+  return _shotTable;
+}
+
 void StatsMenuScreen::openGameStats() {
   const QString title = moduleTitle(AppLocale::s().gameStats(), _inputs.title);
   if (isTracked(_inputs)) {
-    pushPage(new TournamentStatsScreen(tournamentStatsInputs(_inputs, title)), kTournamentRoute);
+    pushPage(new TournamentStatsScreen(tournamentStatsInputs(_inputs, title, shotTable())),
+             kTournamentRoute);
   } else {
-    pushPage(new StatsScreen(moduleInputs(_inputs, title)), kGameRoute);
+    pushPage(new StatsScreen(moduleInputs(_inputs, title, shotTable())), kGameRoute);
   }
 }
 
 void StatsMenuScreen::openDifficultyStats() {
   pushPage(new StatsDifficultyScreen(
-               moduleInputs(_inputs, moduleTitle(AppLocale::s().difficultyStats(), _inputs.title))),
+               moduleInputs(_inputs, moduleTitle(AppLocale::s().difficultyStats(), _inputs.title),
+                            shotTable())),
            kDifficultyRoute);
 }
 
 void StatsMenuScreen::openTurnStats() {
   pushPage(new StatsTurnScreen(
-               moduleInputs(_inputs, moduleTitle(AppLocale::s().turnStats(), _inputs.title))),
+               moduleInputs(_inputs, moduleTitle(AppLocale::s().turnStats(), _inputs.title),
+                            shotTable())),
            kTurnRoute);
 }
 
 void StatsMenuScreen::openCoachAnalytics() {
-  pushPage(new CoachAnalyticsScreen(coachAnalyticsInputs(_inputs, AppLocale::s().coachAnalytics())),
+  pushPage(new CoachAnalyticsScreen(
+               coachAnalyticsInputs(_inputs, AppLocale::s().coachAnalytics(), shotTable())),
            kCoachRoute);
 }
 

@@ -92,8 +92,11 @@ class StatsMenuScreen : public StatsPage {
   void openTurnStats();
   void openCoachAnalytics();
   void showPaceOfPlay();
+  // The compact table of the menu's shots, shared by every module opened from the menu.
+  [[nodiscard]] std::shared_ptr<const ShotTable> shotTable();
 
   const StatsMenuInputs _inputs;
+  std::shared_ptr<const ShotTable> _shotTable;
   SnackBars& _snackBars;
   TutorialHelpButton* _help;
   QList<StatsMenuItem*> _items;

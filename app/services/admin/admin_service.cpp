@@ -236,11 +236,18 @@ QCoro::Task<QList<AdminTacticBoard>> AdminService::fetchUserTactics(QString user
   co_return co_await _list<AdminTacticBoard>(userPath(userId, "tactics"), AdminQuery(), "tactics");
 }
 
-QCoro::Task<QList<AdminItemHeader>> AdminService::fetchItems(QString userId, QString kind, bool includeDeleted) {
+QCoro::Task<QList<AdminItemHeader>> AdminService::fetchItems(QString userId, QString kind, bool includeDeleted,
+                                                             bool* failed) {
   AdminQuery query;
   query.append({QStringLiteral("kind"), kind});
   if (includeDeleted) query.append({QStringLiteral("include_deleted"), QStringLiteral("1")});
-  co_return co_await _list<AdminItemHeader>(v3Path(userId, "items"), std::move(query), "items");
+  QString failure;
+  // A 401 leaves `failure` empty but gives no list either.
+  const bool wasLoggedIn = isAdminLoggedIn();
+  QList<AdminItemHeader> items =
+      co_await _list<AdminItemHeader>(v3Path(userId, "items"), std::move(query), "items", &failure);
+  if (failed != nullptr && (!failure.isEmpty() || (wasLoggedIn && !isAdminLoggedIn()))) *failed = true;
+  co_return items;
 }
 
 QCoro::Task<QList<AdminGame>> AdminService::fetchUserGames(QString userId) {
@@ -283,8 +290,8 @@ QCoro::Task<std::optional<FullGameInspectionResult>> AdminService::fetchGamePack
   co_return std::nullopt;
 }
 
-QCoro::Task<QList<AdminTeamFull>> AdminService::fetchTeams(QString userId) {
-  const QList<AdminItemHeader> headers = co_await fetchItems(userId, QStringLiteral("team"), false);
+QCoro::Task<QList<AdminTeamFull>> AdminService::fetchTeams(QString userId, bool* failed) {
+  const QList<AdminItemHeader> headers = co_await fetchItems(userId, QStringLiteral("team"), false, failed);
   QList<AdminTeamFull> teams;
   for (const AdminItemHeader& header : headers) {
     // One at a time: the next request is sent only when this one is answered.

@@ -82,14 +82,16 @@ class AdminService : public QObject, public AdminSessionLink {
   [[nodiscard]] QCoro::Task<QList<AdminTeam>> fetchUserTeams(QString userId);
   [[nodiscard]] QCoro::Task<QList<AdminTournament>> fetchUserTournaments(QString userId);
   [[nodiscard]] QCoro::Task<QList<AdminTacticBoard>> fetchUserTactics(QString userId);
+  // `failed`, when given, is set when the request gave no list (an empty listing leaves it).
   [[nodiscard]] QCoro::Task<QList<AdminItemHeader>> fetchItems(QString userId, QString kind,
-                                                               bool includeDeleted = true);
+                                                               bool includeDeleted = true, bool* failed = nullptr);
   // The game listing, deleted games included.
   [[nodiscard]] QCoro::Task<QList<AdminGame>> fetchUserGames(QString userId);
   [[nodiscard]] QCoro::Task<std::optional<FullGameInspectionResult>> fetchGamePackage(QString userId,
                                                                                     QString gameId);
-  // The listed team items fetched one after another; unreadable ones skipped.
-  [[nodiscard]] QCoro::Task<QList<AdminTeamFull>> fetchTeams(QString userId);
+  // The listed team items fetched one after another; unreadable ones skipped. `failed`, when
+  // given, is set when the listing itself could not be fetched.
+  [[nodiscard]] QCoro::Task<QList<AdminTeamFull>> fetchTeams(QString userId, bool* failed = nullptr);
   // Writes the dataset to `out` as UTF-8 (an answer without a character set is taken as UTF-8),
   // in pieces. False when the back end did not answer it with 200, or `out` refused a write (what
   // was written by then stays; the caller discards it).

@@ -107,10 +107,12 @@ struct Stores {
   std::unique_ptr<LocalStorageDm> dm;
   Stores() {
     QDir(dir.path()).mkdir(QStringLiteral("tmp"));
-    const DataPaths paths = DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json")))
-                                .withTempRoot(dir.filePath(QStringLiteral("tmp")));
-    classic = std::make_unique<LocalStorage>(paths, preferences);
-    dm = std::make_unique<LocalStorageDm>(paths, preferences);
+    classic = std::make_unique<LocalStorage>(paths(), preferences);
+    dm = std::make_unique<LocalStorageDm>(paths(), preferences);
+  }
+  [[nodiscard]] DataPaths paths() const {
+    return DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json")))
+        .withTempRoot(dir.filePath(QStringLiteral("tmp")));
   }
   // Makes every later write of the games list fail.
   void breakGamesWrites(const QString& file = QStringLiteral("games.json")) const {

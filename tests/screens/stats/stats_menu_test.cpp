@@ -3,6 +3,7 @@
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_turn_screen.h"
 #include "screens/stats/tournament_stats_screen.h"
+#include "stats/shot_table.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_help_button.h"
@@ -92,6 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
         ModuleCase{"turn", 2, "stats/turn", "Turn stats Red Lions vs Comets"},
         ModuleCase{"coach", 3, "stats/coach", "Coach analytics"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatsMenuTest, ModulesShareOneTableOfTheMenusShots) {
+  StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, "g1"));
+  std::shared_ptr<const ShotTable> first;
+  for (int item : {0, 1, 2, 0}) {
+    const StatsModuleInputs* inputs = moduleInputsOf(window.tap<QWidget>(menu, item));
+    ASSERT_NE(inputs, nullptr) << item;
+    ASSERT_NE(inputs->shotTable, nullptr) << item;
+    EXPECT_TRUE(inputs->shotTable->describes(inputs->shots));
+    if (!first) first = inputs->shotTable;
+    EXPECT_EQ(inputs->shotTable, first) << item;
+    window.back();
+  }
+  auto* coach = window.tap<CoachAnalyticsScreen>(menu, 3);
+  ASSERT_NE(coach, nullptr);
+  EXPECT_EQ(coach->inputs().shotTable, first);
+}
 
 TEST_F(StatsMenuTest, BlankTrackedNameOpensGameStatsYetCoachGetsIt) {
   StatsMenuInputs inputs = test::liveGameInputs(data, "g1");

@@ -132,13 +132,26 @@ TEST_F(AdminRequests, OtherFailuresKeepTheSessionAndAnswerNothing) {
     EXPECT_TRUE(awaitTask(admin->fetchUsers()).isEmpty());
     EXPECT_TRUE(awaitTask(admin->fetchUserGames(QStringLiteral("vk_1"))).isEmpty());
     EXPECT_EQ(awaitTask(admin->fetchGamePackage(QStringLiteral("vk_1"), QStringLiteral("g1"))), std::nullopt);
-    EXPECT_TRUE(awaitTask(admin->fetchTeams(QStringLiteral("vk_1"))).isEmpty());
+    bool failed = false;
+    EXPECT_TRUE(awaitTask(admin->fetchTeams(QStringLiteral("vk_1"), &failed)).isEmpty());
+    EXPECT_TRUE(failed) << scripted.status;
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     EXPECT_FALSE(awaitTask(admin->exportAiDataset(&out)));
     EXPECT_TRUE(out.data().isEmpty());
     EXPECT_TRUE(admin->loggedIn()) << scripted.status;
   }
+}
+
+TEST_F(AdminRequests, AnEmptyTeamListingIsNoFailureAndA401Is) {
+  signIn();
+  bool failed = false;
+  EXPECT_TRUE(awaitTask(admin->fetchTeams(QStringLiteral("nobody"), &failed)).isEmpty());
+  EXPECT_FALSE(failed);
+  backend.adminToken = QStringLiteral("issued-elsewhere");
+  EXPECT_TRUE(awaitTask(admin->fetchTeams(QStringLiteral("nobody"), &failed)).isEmpty());
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(admin->loggedIn());
 }
 
 TEST_F(AdminRequests, UserIdsAreOnePathSegmentAndQueriesAreExact) {

@@ -1,4 +1,5 @@
 #include "services/sync/service/cloud_sync_service.h"
+#include "services/sync/service/sync_scheduler.h"
 
 #include "frame/app_context.h"
 #include "frame/frame_fixture.h"
@@ -262,6 +263,56 @@ TEST(CloudSyncDecision, SignOutDropsTheDecision) {
   ASSERT_TRUE(rig.sync().decision().has_value());
   rig.sync().accountLink().clearDecision();
   EXPECT_EQ(rig.sync().decision(), std::nullopt);
+}
+
+// ---- back ends without the per-entity protocol
+
+TEST(CloudSyncLegacy, TheFirst404SwitchesToTheWholeDataExchangeInTheSameRun) {
+  ServiceRig rig;
+  rig.start(kOld);
+  rig.env.store->saveTeams({Team{.id = "a", .name = "Alpha"}});
+  rig.backend.legacyData[kOld] = json::asObject(json::parse(R"({"teams":[{"name":"Gamma"}]})"));
+  rig.backend.alterReply = [](const FakeRequest& request, FakeReply& reply) {
+    if (request.path.startsWith("/sync/v3/")) reply.status = 404;
+  };
+  QList<int> revisions;
+  QObject::connect(&rig.sync().revision, &ObservableSignal::changed,
+                   [&] { revisions.append(rig.sync().revision()); });
+
+  EXPECT_EQ(rig.syncNow(), SyncReport{.pulled = 1});
+  EXPECT_TRUE(rig.sync().scheduler().v3Unsupported());
+  ASSERT_EQ(rig.server.requestsTo("/sync/push").size(), 1);
+  ASSERT_EQ(rig.server.requestsTo("/sync/pull").size(), 1);
+  EXPECT_EQ(revisions, QList<int>{1});
+  EXPECT_EQ(rig.env.store->loadTeams().size(), 2U);
+  EXPECT_EQ(rig.sync().lastSyncAt(), rig.env.clock.now());
+  EXPECT_FALSE(rig.sync().syncing());
+
+  // Later runs go straight to the pair; one that adds nothing leaves the revision alone.
+  rig.server.clearRequests();
+  EXPECT_EQ(rig.syncNow(), SyncReport{});
+  EXPECT_TRUE(rig.server.requestsUnder("/sync/v3/").isEmpty());
+  EXPECT_EQ(rig.server.requestsTo("/sync/push").size(), 1);
+  EXPECT_EQ(revisions, QList<int>{1});
+
+  // A failed push skips the pull and ends the run as a network failure.
+  rig.server.clearRequests();
+  rig.backend.alterReply = [](const FakeRequest&, FakeReply& reply) { reply.status = 500; };
+  EXPECT_EQ(rig.syncNow().result, QStringLiteral("network"));
+  EXPECT_TRUE(rig.server.requestsTo("/sync/pull").isEmpty());
+}
+
+TEST(CloudSyncLegacy, ThePullsWritesAskForTheNextUpload) {
+  ServiceRig rig;
+  rig.start(kOld);
+  awaitTask(rig.context->auth().load());
+  rig.backend.legacyData[kOld] = json::asObject(json::parse(R"({"teams":[{"name":"Gamma"}]})"));
+  const std::int64_t before = rig.sync().autoSyncRequests();
+  const SyncPullResult pulled = awaitTask(rig.sync().restoreAllFromCloud());
+  EXPECT_EQ(pulled, (SyncPullResult{.success = true, .teams = 1}));
+  EXPECT_EQ(rig.sync().autoSyncRequests(), before + 1);
+  const SyncPushResult pushed = awaitTask(rig.sync().syncAllToCloud());
+  EXPECT_EQ(pushed, (SyncPushResult{.success = true, .teams = 1}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct SchedulerRig {
   Observable<bool> syncing{false};
   std::optional<QString> token = QStringLiteral("token");
   bool legacyOk = true;
+  std::int64_t legacyPulled = 0;
   int legacyRuns = 0;
   std::vector<AccountSwitchInfo> decisions;
   int revisions = 0;
@@ -44,9 +45,9 @@ struct SchedulerRig {
   }
 
   static QCoro::Task<std::optional<QString>> tokenTask(std::optional<QString> t) { co_return t; }
-  static QCoro::Task<bool> legacyTask(SchedulerRig* rig) {
+  static QCoro::Task<LegacySyncOutcome> legacyTask(SchedulerRig* rig) {
     ++rig->legacyRuns;
-    co_return rig->legacyOk;
+    co_return LegacySyncOutcome{.success = rig->legacyOk, .pulled = rig->legacyOk ? rig->legacyPulled : 0};
   }
   SyncReport syncNow() {
     QCoro::Task<SyncReport> task = scheduler.syncNow();
@@ -250,6 +251,18 @@ TEST(SchedulerRuns, FirstNotSupportedSwitchesToTheLegacyPairInTheSameCall) {
   rig.advance(13000);
   EXPECT_EQ(rig.engine.runs, 1);
   EXPECT_EQ(rig.legacyRuns, 3);
+}
+
+TEST(SchedulerRuns, ALegacyRunThatAddedRecordsRaisesTheRevision) {
+  SchedulerRig rig;
+  rig.engine.answer = withResult(syncresult::notSupported);
+  EXPECT_EQ(rig.syncNow(), SyncReport{});
+  EXPECT_EQ(rig.revisions, 0);
+
+  rig.legacyPulled = 3;
+  EXPECT_EQ(rig.syncNow(), SyncReport{.pulled = 3});
+  EXPECT_EQ(rig.revisions, 1);
+  EXPECT_EQ(rig.guard.cyclesOk, 2);
 }
 
 TEST(SchedulerRuns, SyncingStaysTrueUntilTheLastOfTwoOverlappingRunsEnds) {

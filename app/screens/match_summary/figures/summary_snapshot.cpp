@@ -30,11 +30,13 @@ SummarySnapshot SummarySnapshot::load(LocalStorage& classicStore, LocalStorageDm
       std::find_if(games.begin(), games.end(), [&game](const Game& g) { return g.id == game.id; });
   SummarySnapshot out;
   out.game = stored != games.end() ? *stored : game;
-  std::vector<ShotRecord> shots = isMixedDoubles ? dmStore.loadShots() : classicStore.loadShots();
+  const QSet<QString> ids{out.game.id};
+  std::vector<ShotRecord> shots =
+      isMixedDoubles ? dmStore.loadShotsOfGames(ids) : classicStore.loadShotsOfGames(ids);
   std::vector<EndScore> scores =
       isMixedDoubles ? dmStore.loadEndScores() : classicStore.loadEndScores();
   out.teams = teams.empty() ? _loadTeams(classicStore, dmStore, out.game, isMixedDoubles) : teams;
-  out.shots = ofGame(std::move(shots), out.game.id);
+  out.shots = std::move(shots);
   out.endScores = ofGame(std::move(scores), out.game.id);
   return out;
 }

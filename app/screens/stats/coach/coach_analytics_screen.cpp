@@ -114,7 +114,8 @@ CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAna
   layout->addWidget(_body, 1);
 
   // Every delivery is attributed once, now; filters only pick among the fixed keys.
-  _model = std::make_unique<CoachShotsModel>(_inputs.games, _inputs.shots, _inputs.teams);
+  _model = std::make_unique<CoachShotsModel>(_inputs.games, _inputs.shots, _inputs.teams,
+                                             _inputs.shotTable);
 
   if (_inputs.endScores) {
     _showLoaded(endScoresOfGames(*_inputs.endScores, _inputs.games));

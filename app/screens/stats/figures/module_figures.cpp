@@ -3,6 +3,8 @@
 #include "models/curling_stone_colors.h"
 #include "screens/stats/figures/stats_cells.h"
 #include "stats/player_attribution.h"
+#include "stats/player_stats_rows.h"
+#include "stats/shot_table.h"
 #include "stats/stats_primitives.h"
 
 #include <QSet>
@@ -12,11 +14,13 @@
 namespace brumora {
 
 QList<PlayerGameStatsRow> moduleStatsRows(const StatsModuleInputs& inputs) {
+  std::unique_ptr<ShotTable> built;
+  const ShotTable& table = shotTableFor(inputs.shots, inputs.shotTable, built);
   if (inputs.games.size() == 1) {
-    return buildGameStatsRows(inputs.redTeamName, inputs.shots, inputs.teams,
+    return buildGameStatsRows(inputs.redTeamName, table, inputs.shots, inputs.teams,
                               inputs.yellowTeamName);
   }
-  return buildTournamentPlayerStatsRows(inputs.games, inputs.shots, inputs.teams);
+  return buildTournamentPlayerStatsRows(inputs.games, table, inputs.shots, inputs.teams);
 }
 
 SideColors statsSideColors(std::span<const Game> games) {

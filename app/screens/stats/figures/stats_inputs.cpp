@@ -16,8 +16,10 @@ QString moduleTitle(const QString& moduleText, const QString& menuTitle) {
   return moduleText + QLatin1Char(' ') + menuTitle;
 }
 
-StatsModuleInputs moduleInputs(const StatsMenuInputs& menu, QString title) {
+StatsModuleInputs moduleInputs(const StatsMenuInputs& menu, QString title,
+                               std::shared_ptr<const ShotTable> shotTable) {
   return {.shots = menu.shots,
+          .shotTable = std::move(shotTable),
           .teams = menu.teams,
           .games = menu.games,
           .redTeamName = menu.redTeamName,
@@ -25,8 +27,10 @@ StatsModuleInputs moduleInputs(const StatsMenuInputs& menu, QString title) {
           .title = std::move(title)};
 }
 
-TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString title) {
+TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString title,
+                                            std::shared_ptr<const ShotTable> shotTable) {
   return {.shots = menu.shots,
+          .shotTable = std::move(shotTable),
           .teams = menu.teams,
           .games = menu.games,
           .trackedTeamName = menu.trackedTeamName.value_or(QString()),
@@ -35,9 +39,11 @@ TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString
           .gameScoresById = menu.gameScoresById};
 }
 
-CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title) {
+CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title,
+                                          std::shared_ptr<const ShotTable> shotTable) {
   return {.endScores = menu.endScores,
           .shots = menu.shots,
+          .shotTable = std::move(shotTable),
           .games = menu.games,
           .teams = menu.teams,
           .title = std::move(title),

@@ -13,10 +13,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace brumora {
+
+class ShotTable;
 
 // A game's totals: red points and yellow points.
 struct GameScoreTotals {
@@ -49,6 +52,9 @@ struct StatsMenuInputs {
 // The game, difficulty and turn modules' inputs.
 struct StatsModuleInputs {
   std::vector<ShotRecord> shots{};
+  // The compact table of `shots`, shared by the menu's modules; none (or one of other shots)
+  // lets the figures build their own.
+  std::shared_ptr<const ShotTable> shotTable{};
   std::vector<Team> teams{};
   std::vector<Game> games{};
   QString redTeamName{};  // used with exactly one game
@@ -58,6 +64,7 @@ struct StatsModuleInputs {
 
 struct TournamentStatsInputs {
   std::vector<ShotRecord> shots{};
+  std::shared_ptr<const ShotTable> shotTable{};  // as in StatsModuleInputs
   std::vector<Team> teams{};
   std::vector<Game> games{};
   QString trackedTeamName{};  // as the menu holds it, not trimmed
@@ -73,8 +80,12 @@ struct TournamentStatsInputs {
 // "<module text> <menu title>".
 [[nodiscard]] QString moduleTitle(const QString& moduleText, const QString& menuTitle);
 
-[[nodiscard]] StatsModuleInputs moduleInputs(const StatsMenuInputs& menu, QString title);
-[[nodiscard]] TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString title);
-[[nodiscard]] CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title);
+// `shotTable` is the table of the menu's shots, handed on as it is.
+[[nodiscard]] StatsModuleInputs moduleInputs(const StatsMenuInputs& menu, QString title,
+                                             std::shared_ptr<const ShotTable> shotTable = {});
+[[nodiscard]] TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString title,
+                                                          std::shared_ptr<const ShotTable> shotTable = {});
+[[nodiscard]] CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title,
+                                                        std::shared_ptr<const ShotTable> shotTable = {});
 
 }  // namespace brumora

@@ -1,5 +1,7 @@
 #include "screens/stats/figures/tournament_figures.h"
 
+#include "stats/player_stats_rows.h"
+#include "stats/shot_table.h"
 #include "stats/stats_labels.h"
 #include "stats/stats_primitives.h"
 
@@ -106,8 +108,10 @@ std::vector<GameChartPoint> tournamentGamesChartPoints(std::span<const Game> gam
 TournamentStatsFigures tournamentStatsFigures(const TournamentStatsInputs& inputs) {
   TournamentStatsFigures figures;
   // All the shots: the unscored deliveries keep the throwing order of the unnamed ones.
+  std::unique_ptr<ShotTable> built;
+  const ShotTable& table = shotTableFor(inputs.shots, inputs.shotTable, built);
   for (PlayerGameStatsRow& row :
-       buildTournamentPlayerStatsRows(inputs.games, inputs.shots, inputs.teams)) {
+       buildTournamentPlayerStatsRows(inputs.games, table, inputs.shots, inputs.teams)) {
     if (row.teamName == inputs.trackedTeamName) figures.trackedRows.append(std::move(row));
   }
   QHash<QString, const Game*> gameById;  // the first game with an id

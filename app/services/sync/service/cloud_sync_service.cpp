@@ -6,7 +6,7 @@
 #include "services/sync/core/quiet_sync_device.h"
 #include "services/sync/core/sync_applier.h"
 #include "services/sync/core/sync_stores.h"
-#include "services/sync/service/legacy_sync.h"
+#include "services/sync/service/legacy_cloud_sync.h"
 #include "services/sync/service/sync_scheduler.h"
 #include "services/sync/sync_api_v3.h"
 #include "storage/local_storage.h"
@@ -73,8 +73,6 @@ struct CloudSyncService::Wiring {
   CachedStateFile guardStates;
   DeviceSyncLocalStore guardDevice;
   AccountSwitchGuard guard;
-  UnavailableLegacySync unavailableLegacy;
-  LegacySync& legacy;
   SyncScheduler scheduler;
 };
 
@@ -107,19 +105,26 @@ CloudSyncService::Wiring::Wiring(CloudSyncService& s)
           .exclusive = [this](std::function<QCoro::Task<>()> work) {
             return engine.exclusive(std::move(work));
           }}),
-      legacy(s._deps.legacy != nullptr ? *s._deps.legacy : unavailableLegacy),
       scheduler(SyncSchedulerDeps{
           .run = [this] { return engine.run(); },
           .detectOnly = [this] { return engine.detectOnly(); },
           .readToken = s._deps.auth.sessionTokenSource(),
-          .fallback = [this] { return legacy.syncV2(); },
+          .fallback = [&s] { return s._syncV2(); },
           .syncing = s.syncing,
           .guard = guard,
           .onDecisionNeeded = [&s](const AccountSwitchInfo& info) { s._onDecisionNeeded(info); },
           .onRevision = [&s] { s._bumpRevision(); },
           .clock = s._deps.clock}) {}
 
-CloudSyncService::CloudSyncService(CloudSyncServiceDeps deps) : _deps(std::move(deps)) {
+CloudSyncService::CloudSyncService(CloudSyncServiceDeps deps)
+    : _deps(std::move(deps)),
+      _legacy(std::make_unique<LegacyCloudSync>(LegacyCloudSyncDeps{
+          .http = _deps.http,
+          .readToken = _deps.auth.sessionTokenSource(),
+          .classicStore = _deps.classicStore,
+          .dmStore = _deps.dmStore,
+          .syncing = syncing,
+          .markSynced = [this] { _markSynced(); }})) {
   for (StoreChanges* changes : {&_deps.classicStore.changes(), &_deps.dmStore.changes()}) {
     _watched.emplace_back(changes, changes->subscribe([this](const StoreChange& change) { storeChanged(change); }));
   }
@@ -168,6 +173,14 @@ void CloudSyncService::_markSynced() {
   const QDateTime t = _deps.clock.now().toLocalTime();
   lastSyncAt.set(t);
   _deps.preferences.setInt(kLastSyncKey, t.toMSecsSinceEpoch() / 1000);
+}
+
+QCoro::Task<SyncPushResult> CloudSyncService::syncAllToCloud() { return _legacy->syncAllToCloud(); }
+
+QCoro::Task<SyncPullResult> CloudSyncService::restoreAllFromCloud() { return _legacy->restoreAllFromCloud(); }
+
+QCoro::Task<LegacySyncOutcome> CloudSyncService::_syncV2() {
+  return _deps.legacy != nullptr ? _deps.legacy->syncV2() : _legacy->syncV2();
 }
 
 void CloudSyncService::storeChanged(const StoreChange& change) noexcept {

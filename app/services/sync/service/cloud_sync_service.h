@@ -3,6 +3,7 @@
 #include "services/auth/auth_links.h"
 #include "services/sync/core/sync_engine_v3.h"
 #include "services/sync/service/account_switch_guard.h"
+#include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
 
 #include <qcoro/qcorotask.h>
@@ -21,7 +22,7 @@ namespace brumora {
 class AuthService;
 class Clock;
 class HttpClient;
-class LegacySync;
+class LegacyCloudSync;
 class LocalStorage;
 class LocalStorageDm;
 class PreferenceStore;
@@ -43,7 +44,7 @@ struct CloudSyncServiceDeps {
   QString dataDir;
   // Version and build joined by "+"; "" when unknown.
   QString appVersion;
-  // The older whole-data exchange; none: one that always fails.
+  // The older whole-data exchange; none: the service's own (syncAllToCloud, restoreAllFromCloud).
   LegacySync* legacy = nullptr;
   // Digests kept between runs; none: the process's shared cache.
   SyncDigestCache* digestCache = nullptr;
@@ -87,6 +88,12 @@ class CloudSyncService {
   [[nodiscard]] QCoro::Task<SyncReport> acceptAccountTransfer();
   [[nodiscard]] QCoro::Task<SyncReport> declineAccountTransfer();
 
+  // The older whole-data exchange of back ends without the per-entity protocol: every record
+  // of both disciplines and the pending deletions up, then what the device lacks down. Failures
+  // are results, never errors.
+  [[nodiscard]] QCoro::Task<SyncPushResult> syncAllToCloud();
+  [[nodiscard]] QCoro::Task<SyncPullResult> restoreAllFromCloud();
+
   // What sign-in and sign-out call: a run started without waiting, and the pending decision
   // dropped.
   [[nodiscard]] AccountSyncLink& accountLink() { return _link; }
@@ -127,6 +134,8 @@ class CloudSyncService {
   void _bumpRevision() { revision.set(revision() + 1); }
   void _onDecisionNeeded(const AccountSwitchInfo& info) { decision.set(info); }
   void _markSynced();
+  // The scheduler's legacy path: the push, then the pull.
+  [[nodiscard]] QCoro::Task<LegacySyncOutcome> _syncV2();
   // A run nobody waits for; its failure is only logged.
   static QCoro::Task<> _detachedSync(CloudSyncService* self, std::shared_ptr<bool> alive);
   static QCoro::Task<> _detachedResume(CloudSyncService* self, std::shared_ptr<bool> alive);
@@ -135,6 +144,7 @@ class CloudSyncService {
   // Writes of synchronised data noted in this process (synchronisation's own not counted).
   std::int64_t _localWrites = 0;
   Link _link{*this};
+  std::unique_ptr<LegacyCloudSync> _legacy;
   std::unique_ptr<Wiring> _wiring;
   std::vector<std::pair<StoreChanges*, std::uint64_t>> _watched;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

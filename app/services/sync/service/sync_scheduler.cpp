@@ -159,14 +159,16 @@ QCoro::Task<SyncReport> SyncScheduler::_runEngine() {
 }
 
 QCoro::Task<SyncReport> SyncScheduler::_runFallback() {
-  bool ok = false;
+  LegacySyncOutcome outcome;
   try {
-    QCoro::Task<bool> legacy = _deps.fallback();
-    ok = co_await std::move(legacy);
+    QCoro::Task<LegacySyncOutcome> legacy = _deps.fallback();
+    outcome = co_await std::move(legacy);
   } catch (...) {
-    ok = false;
+    outcome = LegacySyncOutcome{};
   }
-  co_return ok ? SyncReport{} : failed(syncresult::network);
+  if (!outcome.success) co_return failed(syncresult::network);
+  // What the pull added counts as received, so the shell reloads what it shows.
+  co_return SyncReport{.pulled = outcome.pulled};
 }
 
 QCoro::Task<std::optional<SyncReport>> SyncScheduler::onAppResumed() {

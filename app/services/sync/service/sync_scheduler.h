@@ -2,6 +2,7 @@
 
 #include "services/sync/core/sync_engine_v3.h"
 #include "services/sync/service/account_switch_guard.h"
+#include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
 #include "services/sync/sync_api_v3.h"
 
@@ -23,8 +24,8 @@ struct SyncSchedulerDeps {
   std::function<QCoro::Task<SyncReport>()> run;
   std::function<QCoro::Task<>()> detectOnly;
   SessionTokenSource readToken;
-  // The legacy push and pull; true when both went well.
-  std::function<QCoro::Task<bool>()> fallback;
+  // The legacy push and pull.
+  std::function<QCoro::Task<LegacySyncOutcome>()> fallback;
   // True while at least one engine run is in flight.
   Observable<bool>& syncing;
   SyncDecisionGuard& guard;

@@ -9,15 +9,20 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace brumora {
 
+class ShotTable;
+
 struct CoachAnalyticsInputs {
   // None: the device's stored end scores of both disciplines are read.
   std::optional<std::vector<EndScore>> endScores{};
   std::vector<ShotRecord> shots{};
+  // The compact table of `shots` when the opener has one; none lets the screen build its own.
+  std::shared_ptr<const ShotTable> shotTable{};
   std::vector<Game> games{};
   std::vector<Team> teams{};  // classic rosters (mixed-doubles pairs already converted)
   QString title{};

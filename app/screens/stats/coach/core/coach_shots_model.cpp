@@ -4,6 +4,7 @@
 #include "models/shot_record.h"
 #include "models/team.h"
 #include "stats/shot_groups.h"
+#include "stats/table_attribution.h"
 #include "stats/stats_labels.h"
 
 #include <QSet>
@@ -63,9 +64,10 @@ QString gameVersusLabel(const Game& game) {
 }
 
 CoachShotsModel::CoachShotsModel(std::span<const Game> games, std::span<const ShotRecord> shots,
-                                 std::span<const Team> teams)
+                                 std::span<const Team> teams,
+                                 const std::shared_ptr<const ShotTable>& shotTable)
     : _shots(shots), _teams(teams) {
-  attribute(games);
+  attribute(games, shotTable);
   buildOptions(games);
 }
 
@@ -79,49 +81,59 @@ std::optional<PlayerKey> CoachShotsModel::playerOf(std::size_t index) const {
   return _players[std::size_t(p)].key;
 }
 
-void CoachShotsModel::attribute(std::span<const Game> games) {
+void CoachShotsModel::attribute(std::span<const Game> games,
+                                const std::shared_ptr<const ShotTable>& shotTable) {
   QHash<QString, const Game*> gameById;  // a later game with the same id replaces an earlier one
   for (const Game& g : games) gameById.insert(g.id, &g);
 
+  std::unique_ptr<ShotTable> built;
+  const ShotTable& table = shotTableFor(_shots, shotTable, built);
   const TeamRoster roster(_teams);
-  const ShotsByGame byGame(_shots);
-  const auto& groups = byGame.groups();
-  std::vector<std::optional<GameShotsIndex>> indexes(groups.size());
-  std::vector<const Game*> gameOfGroup(groups.size(), nullptr);
-  std::vector<std::int32_t> slotOfGroup(groups.size(), -1);
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    gameOfGroup[g] = gameById.value(groups[g].gameId, nullptr);
-    slotOfGroup[g] = std::int32_t(_gameIdSlots.size());
-    _gameIdSlots.insert(groups[g].gameId, slotOfGroup[g]);
+  NamePool names(table);
+  TableAttribution attribution(table, _shots, roster, names);
+  std::vector<std::int32_t> nameOfShot(table.size(), -1);
+  std::vector<const Game*> gameOfGroup(table.games().size(), nullptr);
+  for (std::size_t g = 0; g < table.games().size(); ++g) {
+    const ShotTable::Game& group = table.games()[g];
+    _gameIdSlots.insert(group.id, std::int32_t(g));
+    const Game* game = gameById.value(group.id, nullptr);
+    gameOfGroup[g] = game;
+    if (game) {
+      attribution.attributeGame(group, game->redTeamName, game->yellowTeamName,
+                                TableAttribution::Which::deliveries, nameOfShot);
+    }
   }
 
-  std::vector<ShotKey> keys;
+  // Players by attributed name id and team name id: equal ids, equal texts.
+  QHash<std::pair<std::int32_t, std::int64_t>, std::int32_t> playerOfName;
+  QHash<QString, std::int32_t> teamSlots;
   _deliveries.reserve(_shots.size());
+  const std::vector<ShotTable::Shot>& rows = table.shots();
   for (std::size_t i = 0; i < _shots.size(); ++i) {
+    const ShotTable::Shot& t = rows[i];
+    if (t.shotNumber <= 0) continue;  // power-play markers
     const ShotRecord& shot = _shots[i];
-    if (shot.shotNumber <= 0) continue;  // power-play markers
-    const auto group = std::size_t(byGame.groupOfShot()[i]);
     Delivery d;
     d.shot = std::uint32_t(i);
-    d.gameIdSlot = slotOfGroup[group];
-    d.endNumber = shot.endNumber;
+    d.gameIdSlot = t.game;
+    d.endNumber = t.endNumber;
     d.difficulty = shot.difficulty;
     d.turn = turnCodeLoweredUntrimmed(shot.turn);
-    if (const auto c = shotCategoryTrimmedLowered(shot.shotCategory)) d.category = std::int8_t(indexOf(*c));
-    d.scored = shot.scorePercent.has_value();
-    d.percent = shot.scorePercent.value_or(0);
-    if (const Game* game = gameOfGroup[group]) {
-      if (!indexes[group]) {
-        fillShotKeys(groups[group].shots, keys);
-        indexes[group].emplace(roster, groups[group].shots, keys, game->redTeamName,
-                               game->yellowTeamName);
-      }
-      PlayerKey key{indexes[group]->playerName(shot), indexes[group]->teamNameOf(shot)};
-      auto it = _playerByKey.find(key);
-      if (it == _playerByKey.end()) {
+    d.category = t.category;
+    d.scored = t.scored;
+    d.percent = t.percent;
+    if (const Game* game = gameOfGroup[std::size_t(t.game)]) {
+      const QString& teamName = t.red ? game->redTeamName : game->yellowTeamName;
+      auto slot = teamSlots.find(teamName);
+      if (slot == teamSlots.end()) slot = teamSlots.insert(teamName, std::int32_t(teamSlots.size()));
+      const auto nameKey = std::make_pair(nameOfShot[i], std::int64_t(*slot));
+      auto it = playerOfName.find(nameKey);
+      if (it == playerOfName.end()) {
+        PlayerKey key{names.name(nameOfShot[i]), teamName};
         const auto number = roster.playerNumber(key.name, key.team);
         _players.push_back({key, number, 0});
-        it = _playerByKey.insert(std::move(key), std::int32_t(_players.size() - 1));
+        _playerByKey.insert(std::move(key), std::int32_t(_players.size() - 1));
+        it = playerOfName.insert(nameKey, std::int32_t(_players.size() - 1));
       }
       d.player = *it;
     }

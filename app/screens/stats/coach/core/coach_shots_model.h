@@ -13,12 +13,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace brumora {
 
+class ShotTable;
 struct Game;
 struct ShotRecord;
 struct Team;
@@ -62,9 +64,11 @@ struct CoachTableRow {
 
 class CoachShotsModel {
  public:
-  // Views `games`, `shots` and `teams`, which must outlive the model unchanged.
+  // Views `games`, `shots` and `teams`, which must outlive the model unchanged. `shotTable` is
+  // the shots' compact table when the caller has one (another list's is not used).
   CoachShotsModel(std::span<const Game> games, std::span<const ShotRecord> shots,
-                  std::span<const Team> teams);
+                  std::span<const Team> teams,
+                  const std::shared_ptr<const ShotTable>& shotTable = nullptr);
   CoachShotsModel(const CoachShotsModel&) = delete;
   CoachShotsModel& operator=(const CoachShotsModel&) = delete;
 
@@ -104,7 +108,7 @@ class CoachShotsModel {
     std::uint32_t rank = 0;  // position in player order
   };
 
-  void attribute(std::span<const Game> games);
+  void attribute(std::span<const Game> games, const std::shared_ptr<const ShotTable>& shotTable);
   void buildOptions(std::span<const Game> games);
   [[nodiscard]] QList<CoachTableRow> rowsOf(std::span<const std::uint32_t> players,
                                             const std::vector<ShotTypeCells>* cells) const;

@@ -1,0 +1,131 @@
+#include "screens/shell/account_switch_dialog.h"
+
+#include "l10n/app_locale.h"
+#include "ui/app_navigator.h"
+#include "ui/overflow_bar.h"
+#include "ui/popup_route.h"
+#include "ui/theme.h"
+#include "ui/typography.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace brumora {
+namespace {
+
+struct AccountSwitchDialogStyle {
+  int padding = 24;
+  int titleGap = 16;
+  int paragraphGap = 12;
+  int actionsGap = 24;
+  int actionSpacing = 8;
+};
+constexpr AccountSwitchDialogStyle kStyle;
+
+// Scrolls the paragraphs when the window is too low for them, asking for their full height
+// otherwise.
+class ParagraphsScrollArea : public QScrollArea {
+ public:
+  explicit ParagraphsScrollArea(QWidget* body) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(body);
+    body->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  }
+  [[nodiscard]] QSize sizeHint() const override { return widget()->sizeHint(); }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override {
+    QWidget* body = widget();
+    return body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+  }
+};
+
+QLabel* paragraph(const QString& text, TextStyle style, const QString& role, const QString& name) {
+  auto* label = new QLabel(keepDashesAttached(text));
+  label->setWordWrap(true);
+  label->setFont(appFont(style));
+  if (!role.isEmpty()) label->setProperty("textRole", role);
+  label->setObjectName(name);
+  return label;
+}
+
+}  // namespace
+
+AccountSwitchDialog::AccountSwitchDialog(const QString& accountName, const AccountSwitchInfo& info,
+                                         std::function<void(AccountSwitchChoice)> answer, QWidget* parent)
+    : QWidget(parent) {
+  const AppStrings& s = AppLocale::s();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kStyle.padding, kStyle.padding, kStyle.padding, kStyle.padding);
+  column->setSpacing(0);
+  column->addWidget(paragraph(s.accountSwitchTitle(), TextStyle::headlineSmall, {}, QStringLiteral("dialogTitle")));
+  column->addSpacing(kStyle.titleGap);
+
+  auto* paragraphs = new QWidget();
+  auto* text = new QVBoxLayout(paragraphs);
+  text->setContentsMargins(0, 0, 0, 0);
+  text->setSpacing(kStyle.paragraphGap);
+  _body = paragraph(s.accountSwitchBody(info.games, info.teams, info.tournaments, info.tactics, accountName),
+                    TextStyle::bodyMedium, QStringLiteral("variant"), QStringLiteral("accountSwitchBody"));
+  text->addWidget(_body);
+  if (info.hasUnsent) {
+    _unsent = paragraph(s.accountSwitchUnsent(), TextStyle::bodyMedium, QStringLiteral("error"),
+                        QStringLiteral("accountSwitchUnsent"));
+    text->addWidget(_unsent);
+  }
+  text->addStretch(1);
+  column->addWidget(new ParagraphsScrollArea(paragraphs), 1);
+  column->addSpacing(kStyle.actionsGap);
+
+  auto* bar = new OverflowBar();
+  bar->setSpacing(kStyle.actionSpacing);
+  const auto add = [&](const QString& label, ButtonVariant variant, AccountSwitchChoice choice, const char* name) {
+    auto* button = new QPushButton(label);
+    button->setObjectName(QString::fromLatin1(name));
+    setButtonVariant(button, variant);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [answer, choice] { answer(choice); });
+    bar->addWidget(button);
+    _actions.append(button);
+    return button;
+  };
+  add(s.accountSwitchSignOut(), ButtonVariant::text, AccountSwitchChoice::signOut, "signOutButton");
+  if (!info.hasUnsent) {
+    add(s.accountSwitchKeepApart(), ButtonVariant::text, AccountSwitchChoice::keepApart, "keepApartButton");
+  }
+  // No default answer: the question comes up over whatever the user is doing, and an Enter meant
+  // for the page below must not move the data.
+  add(s.accountSwitchTransfer(), ButtonVariant::filled, AccountSwitchChoice::transfer, "transferButton");
+  column->addLayout(bar);
+}
+
+std::unique_ptr<DialogRoute> AccountSwitchDialog::route(const QString& accountName, const AccountSwitchInfo& info) {
+  auto holder = std::make_shared<QPointer<DialogRoute>>();
+  auto* content = new AccountSwitchDialog(accountName, info, [holder](AccountSwitchChoice choice) {
+    if (*holder) (*holder)->close(choice);
+  });
+  auto route = std::make_unique<DialogRoute>(
+      content, PopupOptions{.barrierDismissible = false, .name = QStringLiteral("accountSwitch")});
+  // Only an answer closes it: the back action leaves it where it is.
+  route->setBackHandler([] { return true; });
+  *holder = route.get();
+  return route;
+}
+
+QCoro::Task<std::optional<AccountSwitchChoice>> AccountSwitchDialog::show(AppNavigator& navigator,
+                                                                          QString accountName,
+                                                                          AccountSwitchInfo info,
+                                                                          QPointer<DialogRoute>* opened) {
+  std::unique_ptr<DialogRoute> dialog = route(accountName, info);
+  if (opened != nullptr) *opened = dialog.get();
+  auto answer = navigator.push<AccountSwitchChoice>(std::move(dialog));
+  co_return co_await std::move(answer);
+}
+
+}  // namespace brumora

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "services/sync/service/legacy_sync.h"
+#include "services/sync/service/observable.h"
+#include "services/sync/sync_api_v3.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace brumora {
+
+class HttpClient;
+class LocalStorage;
+class LocalStorageDm;
+struct HttpResponse;
+
+struct LegacyCloudSyncDeps {
+  HttpClient& http;
+  SessionTokenSource readToken;
+  LocalStorage& classicStore;
+  LocalStorageDm& dmStore;
+  // The program's busy flag: an exchange refuses to start while it is set, and holds it.
+  Observable<bool>& syncing;
+  // Marks the time of the last good synchronisation (the observable and its preference).
+  std::function<void()> markSynced;
+  // The longest one request may take, its whole transfer included.
+  std::chrono::milliseconds timeout{std::chrono::seconds(30)};
+};
+
+// The whole-data exchange of older back ends: the push uploads every record of both disciplines
+// with the pending deletions ("/sync/push"), the pull downloads the account's data set
+// ("/sync/pull") and adds to the device what it lacks. Both turn every failure into a failed
+// result. The stores, the client and the flag must outlive it; a request in flight ends with it.
+class LegacyCloudSync final : public LegacySync {
+ public:
+  static inline const QString kSignInNeeded = QStringLiteral("Требуется авторизация через Telegram");
+  static inline const QString kAlreadyRunning = QStringLiteral("Синхронизация уже выполняется");
+  static inline const QString kServerError = QStringLiteral("Ошибка сервера: ");
+
+  explicit LegacyCloudSync(LegacyCloudSyncDeps deps);
+  ~LegacyCloudSync() override;
+  LegacyCloudSync(const LegacyCloudSync&) = delete;
+  LegacyCloudSync& operator=(const LegacyCloudSync&) = delete;
+
+  // Reads every list strictly: a damaged one fails the push and nothing is sent. The pending
+  // deletions sent are cleared only after a 200 answer.
+  [[nodiscard]] QCoro::Task<SyncPushResult> syncAllToCloud();
+  // Writes through the stores' ordinary writes (so the next run uploads what it added); what was
+  // written before a failure stays.
+  [[nodiscard]] QCoro::Task<SyncPullResult> restoreAllFromCloud();
+  // The push, then the pull when the push went well.
+  [[nodiscard]] QCoro::Task<LegacySyncOutcome> syncV2() override;
+
+ private:
+  enum class Exchange { push, pull };
+  [[nodiscard]] QCoro::Task<LegacyExchangeResult> _guarded(Exchange exchange);
+  [[nodiscard]] QCoro::Task<LegacyExchangeResult> _push(QString token);
+  [[nodiscard]] QCoro::Task<LegacyExchangeResult> _pull(QString token);
+  [[nodiscard]] QCoro::Task<HttpResponse> _send(QByteArray method, QString path, QString token,
+                                                std::optional<QByteArray> body);
+
+  LegacyCloudSyncDeps _deps;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  // Requests on their way end when this goes.
+  std::unique_ptr<QObject> _scope = std::make_unique<QObject>();
+};
+
+}  // namespace brumora

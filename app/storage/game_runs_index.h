@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brumora {
+
+// Where each game's records lie in a list file: the runs of consecutive records of one game, as
+// byte ranges of the file. The index is this program's own, kept beside the list as
+// "<list>.index" and rebuilt at will; it serves only while the list file has the size and the
+// last bytes it was built for, so that a game's records can be read without reading the others.
+class GameRunsIndex {
+ public:
+  struct Run {
+    std::int64_t begin = 0;  // the record's first byte
+    std::int64_t end = 0;    // just after the run's last record
+  };
+
+  GameRunsIndex() = default;
+  // Moved only: it points into its own runs.
+  GameRunsIndex(GameRunsIndex&&) noexcept = default;
+  GameRunsIndex& operator=(GameRunsIndex&&) noexcept = default;
+  GameRunsIndex(const GameRunsIndex&) = delete;
+  GameRunsIndex& operator=(const GameRunsIndex&) = delete;
+
+  [[nodiscard]] static QString pathFor(const QString& listPath);
+
+  // Starts an index of the list file as it is now (its size and a digest of its last bytes).
+  // Nothing when the file cannot be read.
+  [[nodiscard]] static std::optional<GameRunsIndex> forFile(const QString& listPath);
+  // The index beside the list file, when there is one and it fits the file as it is now.
+  [[nodiscard]] static std::optional<GameRunsIndex> loadFitting(const QString& listPath);
+
+  [[nodiscard]] std::int64_t listSize() const { return _listSize; }
+  [[nodiscard]] bool holds(const QString& gameId) const { return _runs.contains(gameId); }
+
+  // Adds a record of the game lying at [begin, end); records come in file order.
+  void add(const QString& gameId, std::int64_t begin, std::int64_t end);
+
+  // Writes the index beside the list (owner-only; not flushed: a lost or torn index is
+  // rebuilt). Throws StorageError.
+  void save(const QString& listPath) const;
+
+  // The records of these games as the text of a JSON list, read from the list file; an empty
+  // list for games the file holds no record of. Nothing when the file no longer fits.
+  [[nodiscard]] std::optional<std::string> readGames(const QString& listPath,
+                                                     const std::vector<QString>& gameIds) const;
+
+ private:
+  std::int64_t _listSize = 0;
+  std::uint64_t _tailDigest = 0;
+  QHash<QString, std::vector<Run>> _runs;
+  QString _lastGame;  // of the record added last, to extend its run
+  std::vector<Run>* _lastRuns = nullptr;  // its runs
+};
+
+}  // namespace brumora

@@ -1,0 +1,310 @@
+// A coach's day over a history of stored games, step by step, each step's time and bytes next to
+// its floor (the work itself: reading and parsing the records a step needs, or writing and
+// flushing the bytes it must change):
+//   start (the store opened, the lists read behind the window, the games listed), open a game,
+//   16 deliveries as the game screen stores them, an undo, an end score with the game's score,
+//   the summary's reads, the review's reads, the game's statistics, quit.
+//
+//   build/bench/coach_day_bench [--games N]      (Release build; N is 1000 unless given)
+//
+// Columns: ms (wall time), floor_ms, read_KB and written_KB (what the process read and wrote,
+// from /proc/self/io), fsyncs (flushes to storage).
+
+#include "json/date_time.h"
+#include "json/json.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "stats/player_stats_rows.h"
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/memory_preference_store.h"
+#include "storage/store_core.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+std::atomic<int> gFsyncs{0};
+}  // namespace
+
+// Counts the flushes to storage (every call goes on to the C library).
+extern "C" int fsync(int fd) {
+  using Fn = int (*)(int);
+  static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fsync"));
+  gFsyncs.fetch_add(1, std::memory_order_relaxed);
+  return real(fd);
+}
+
+namespace brumora {
+namespace {
+
+constexpr int kEnds = 10;
+constexpr int kShotsPerEnd = 16;
+constexpr int kStonesPerDelivery = 16;
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+ShotRecord makeShot(const QString& gameId, int end, int number, std::mt19937& rng) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  ShotRecord s;
+  s.gameId = gameId;
+  s.endNumber = end;
+  s.shotNumber = number;
+  s.team = number % 2 == 1 ? QStringLiteral("red") : QStringLiteral("yellow");
+  s.shotCategory = QStringLiteral("draw");
+  s.difficulty = 2;
+  s.scorePercent = 75;
+  s.playerName = QStringLiteral("Player %1").arg((number - 1) / 4 + 1);
+  s.targetXm = unit(rng) * 4 - 2;
+  s.targetYm = unit(rng) * 6;
+  s.stoneEndXm = unit(rng) * 4 - 2;
+  s.stoneEndYm = unit(rng) * 6;
+  s.throwingStoneNumber = (number - 1) / 2 + 1;
+  return s;
+}
+
+std::vector<StonePosition> makeSnapshot(const QString& gameId, int end, int shot, std::mt19937& rng) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<StonePosition> out;
+  for (int i = 0; i < kStonesPerDelivery; ++i) {
+    StonePosition p;
+    p.gameId = gameId;
+    p.endNumber = end;
+    p.shotNumber = shot;
+    p.team = i % 2 == 0 ? QStringLiteral("red") : QStringLiteral("yellow");
+    p.stoneNumber = i / 2 + 1;
+    p.xm = unit(rng) * 4 - 2;
+    p.ym = unit(rng) * 6;
+    out.push_back(p);
+  }
+  return out;
+}
+
+Game makeGame(const QString& id, bool completed) {
+  Game g;
+  g.id = id;
+  g.createdAt = DateTime::local(2026, 3, 5, 14, 7, 9, 250);
+  g.redTeamName = QStringLiteral("Команда А");
+  g.yellowTeamName = QStringLiteral("Команда Б");
+  g.status = completed ? GameStatus::completed : GameStatus::ongoing;
+  return g;
+}
+
+struct Io {
+  std::int64_t read = 0;
+  std::int64_t written = 0;
+};
+
+Io ioNow() {
+  Io io;
+  QFile file(QStringLiteral("/proc/self/io"));
+  if (!file.open(QIODevice::ReadOnly)) return io;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (line.startsWith("rchar:")) io.read = line.mid(6).trimmed().toLongLong();
+    if (line.startsWith("wchar:")) io.written = line.mid(6).trimmed().toLongLong();
+  }
+  return io;
+}
+
+// Writes and flushes `bytes` once per list the step changes: the floor of a write.
+double floorWrite(const QString& dir, const std::vector<std::string>& changes) {
+  const auto t0 = Clock::now();
+  const std::string path = (dir + "/floor.bin").toStdString();
+  for (const std::string& bytes : changes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0) {
+      std::abort();
+    }
+  }
+  return msSince(t0);
+}
+
+// Parses the text the records would have alone: the floor of a read.
+template <class T>
+double floorRead(const std::vector<T>& records) {
+  const std::string text = encodeRecordList(records);
+  const auto t0 = Clock::now();
+  const json::Value value = json::parse(text);
+  std::vector<T> out;
+  for (const json::Value& item : value.as_array()) out.push_back(T::fromJson(item.as_object()));
+  return msSince(t0);
+}
+
+struct Step {
+  const char* name;
+  double ms = 0;
+  double floorMs = 0;
+  Io io;
+  int fsyncs = 0;
+};
+
+std::vector<Step> gSteps;
+
+// Runs `work` as a step; `floor` is then asked for its floor.
+void step(const char* name, const std::function<void()>& work, const std::function<double()>& floor) {
+  Step s{name};
+  const Io before = ioNow();
+  const int fsyncsBefore = gFsyncs.load();
+  const auto t0 = Clock::now();
+  work();
+  s.ms = msSince(t0);
+  const Io after = ioNow();
+  s.io = {after.read - before.read, after.written - before.written};
+  s.fsyncs = gFsyncs.load() - fsyncsBefore;
+  s.floorMs = floor ? floor() : 0;
+  gSteps.push_back(s);
+}
+
+int run(int gameCount) {
+  QTemporaryDir dir;
+  MemoryPreferenceStore prefs;
+  std::mt19937 rng(42);
+  QString someGame;
+  std::int64_t dataBytes = 0;
+  {
+    std::vector<ShotRecord> shots;
+    std::vector<StonePosition> stones;
+    std::vector<Game> games;
+    for (int g = 0; g < gameCount; ++g) {
+      const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      games.push_back(makeGame(id, true));
+      for (int e = 1; e <= kEnds; ++e) {
+        for (int s = 1; s <= kShotsPerEnd; ++s) {
+          shots.push_back(makeShot(id, e, s, rng));
+          const auto snapshot = makeSnapshot(id, e, s, rng);
+          stones.insert(stones.end(), snapshot.begin(), snapshot.end());
+        }
+      }
+    }
+    someGame = QStringLiteral("today");
+    games.push_back(makeGame(someGame, false));
+    LocalStorage seed(DataPaths(dir.path()), prefs);
+    seed.saveShots(std::move(shots));
+    seed.saveStonePositions(std::move(stones));
+    seed.saveGames(std::move(games));
+  }
+  for (const char* name : {"shots.json", "stones.json", "games.json"}) {
+    dataBytes += QFile(dir.path() + "/" + name).size();
+  }
+
+  std::unique_ptr<LocalStorage> store;
+  std::vector<Game> games;
+  step(
+      "start", [&] {
+        store = std::make_unique<LocalStorage>(DataPaths(dir.path()), prefs);
+        store->preload();
+        games = store->loadGames();
+      },
+      [&] { return floorRead(games); });
+
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> positions;
+  step(
+      "open a game", [&] {
+        shots = store->loadShotsOfGames({someGame});
+        positions = store->loadStonePositionsOfGame(someGame);
+        (void)store->loadEndScores();
+      },
+      [&] { return floorRead(shots) + floorRead(positions); });
+
+  std::vector<std::string> tails;
+  step(
+      "16 deliveries", [&] {
+        for (int s = 1; s <= kShotsPerEnd; ++s) {
+          const ShotRecord shot = makeShot(someGame, 1, s, rng);
+          const auto snapshot = makeSnapshot(someGame, 1, s, rng);
+          store->addShot(shot);
+          store->replaceStonePositions(someGame, 1, s, snapshot);
+          std::string tail(1, ',');
+          json::writeTo(tail, shot.toJson());
+          tail.push_back(']');
+          tails.push_back(std::move(tail));
+          tails.push_back(encodeRecordList(snapshot));
+        }
+      },
+      [&] { return floorWrite(dir.path(), tails); });
+
+  step("undo", [&] { store->deleteShot(someGame, 1, kShotsPerEnd); },
+       [&] { return floorWrite(dir.path(), {"]", "]"}); });
+
+  step(
+      "end score", [&] {
+        store->upsertEndScore(EndScore{someGame, 1, 2, 0});
+        Game today = makeGame(someGame, false);
+        today.finalRedScore = 2;
+        store->updateGame(today);
+      },
+      [&] {
+        return floorWrite(dir.path(), {encodeRecordList(store->loadEndScores()),
+                                       encodeRecordList(store->loadGames())});
+      });
+
+  step(
+      "summary", [&] {
+        games = store->loadGames();
+        shots = store->loadShotsOfGames({someGame});
+        (void)store->loadEndScores();
+      },
+      [&] { return floorRead(shots); });
+
+  step(
+      "review", [&] {
+        shots = store->loadShotsOfGames({someGame});
+        positions = store->loadStonePositionsOfGame(someGame);
+      },
+      [&] { return floorRead(shots) + floorRead(positions); });
+
+  qsizetype rows = 0;
+  step(
+      "game statistics", [&] {
+        shots = store->loadShotsOfGames({someGame});
+        rows = buildGameStatsRows(QStringLiteral("Команда А"), shots, {}, QStringLiteral("Команда Б"))
+                   .size();
+      },
+      [&] { return floorRead(shots); });
+
+  step("quit", [&] { store.reset(); }, {});
+
+  std::printf("coach day over %d games (%.1f MB of data), %d player rows\n", gameCount,
+              static_cast<double>(dataBytes) / 1e6, static_cast<int>(rows));
+  std::printf("%-16s %10s %10s %10s %10s %7s\n", "step", "ms", "floor_ms", "read_KB", "written_KB",
+              "fsyncs");
+  for (const Step& s : gSteps) {
+    std::printf("%-16s %10.2f %10.2f %10.1f %10.1f %7d\n", s.name, s.ms, s.floorMs,
+                static_cast<double>(s.io.read) / 1e3, static_cast<double>(s.io.written) / 1e3,
+                s.fsyncs);
+  }
+  return shots.size() == kShotsPerEnd - 1 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace brumora
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  int games = 1000;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--games") == 0) games = std::atoi(argv[i + 1]);
+  }
+  return brumora::run(std::max(games, 1));
+}

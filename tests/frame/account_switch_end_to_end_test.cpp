@@ -1,0 +1,237 @@
+// The running program against a back end on 127.0.0.1: what a run brings in reaches the open
+// tabs, and another account signing in on a device is asked before the device's data moves.
+
+#include "frame/frame_fixture.h"
+
+#include "frame/app_root_page.h"
+#include "l10n/app_locale.h"
+#include "frame/startup.h"
+#include "frame/tessivo_lite_app.h"
+#include "net/backend_settings.h"
+#include "platform/memory_secret_store.h"
+#include "screens/shell/account_switch_dialog.h"
+#include "screens/shell/animated_tab_body.h"
+#include "screens/shell/main_shell.h"
+#include "screens/shell/main_shell_tabs.h"
+#include "screens/teams/teams_screen.h"
+#include "services/auth/auth_service.h"
+#include "services/sync/service/cloud_sync_service.h"
+#include "support/await_task.h"
+#include "support/fake_backend.h"
+#include "support/fake_http_server.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/popup_route.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brumora {
+namespace {
+
+// One installation of the program signed in to an account of the fake back end; the window
+// once started.
+struct Installation {
+  testing::FrameEnv env;
+  std::unique_ptr<AppContext> context;
+  std::unique_ptr<QWidget> window;
+  TessivoLiteApp* app = nullptr;
+
+  void signIn(test::FakeHttpServer& server, test::FakeBackend& backend, const QString& account,
+              const QString& device) {
+    window.reset();
+    context.reset();
+    env.store->saveOnboardingDone();
+    test::awaitTask(env.secrets.write(QStringLiteral("session_token"), backend.signIn(account, device)));
+    env.preferences.setString(QStringLiteral("cached_profile_json"),
+                              QStringLiteral(R"({"tg_user_id":"%1","username":"coach_%1"})").arg(account));
+    const QString base = server.baseAddress();
+    context = std::make_unique<AppContext>(
+        env.preferences, *env.store, *env.dmStore, env.clock, AppContext::Hooks{},
+        AppContext::Backend{.settings = [base] { return BackendSettings::forLoopback(base); },
+                            .secrets = &env.secrets});
+  }
+
+  // Start-up as the program runs it: the synchronisation's steps, then the root in the window.
+  void start() {
+    window = std::make_unique<QWidget>();
+    window->resize(420, 800);
+    StartupSequence sequence{.runRoot = [this] {
+      app = new TessivoLiteApp(*context, window.get());
+      app->setGeometry(0, 0, 420, 800);
+    }};
+    setSyncSteps(sequence, *context);
+    EXPECT_TRUE(runStartup(sequence).empty());
+    window->show();
+    testing::settle();
+  }
+
+  // A run of its own, awaited.
+  void syncNow() {
+    SyncReport report = test::awaitTask(context->cloudSync().syncNow());
+    EXPECT_FALSE(report.result.has_value()) << report.result->toStdString();
+  }
+
+  [[nodiscard]] MainShell* shell() const { return app->rootPage()->shell(); }
+  [[nodiscard]] AppNavigator& navigator() const { return app->appRoot()->navigator(); }
+  [[nodiscard]] bool idle() const {
+    return context->cloudSync().lastSyncAt().has_value() && !context->cloudSync().syncing();
+  }
+};
+
+TEST(SyncIntoTheTabs, ATeamAnotherDeviceSentShowsOnTheOpenTeamsTab) {
+  motion::setAnimationsEnabled(false);
+  test::FakeHttpServer server;
+  test::FakeBackend backend{server};
+  Installation first;
+  first.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
+  first.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first.idle(); }, 10000));
+  MainShellTabs::setIndex(MainShellTabs::teams);
+  testing::settle();
+  auto* teams = qobject_cast<TeamsScreen*>(first.shell()->tabBody()->tab(MainShellTabs::teams));
+  ASSERT_NE(teams, nullptr);
+  EXPECT_TRUE(teams->teams().empty());
+
+  // The account's other device keeps a team and sends it.
+  Installation second;
+  second.env.store->saveTeams({{.name = QStringLiteral("Falcons")}});
+  second.context = std::make_unique<AppContext>(
+      second.env.preferences, *second.env.store, *second.env.dmStore, second.env.clock, AppContext::Hooks{},
+      AppContext::Backend{.settings = [base = server.baseAddress()] { return BackendSettings::forLoopback(base); },
+                          .secrets = &second.env.secrets});
+  backend.addSession(QStringLiteral("second-token"), QStringLiteral("1001"));
+  test::awaitTask(second.env.secrets.write(QStringLiteral("session_token"), QStringLiteral("second-token")));
+  second.env.preferences.setString(QStringLiteral("cached_profile_json"),
+                                   QStringLiteral(R"({"tg_user_id":"1001","username":"coach"})"));
+  second.syncNow();
+
+  // The next run here brings it in; the open tab shows it and keeps its state.
+  first.syncNow();
+  testing::settle();
+  EXPECT_EQ(first.shell()->tabBody()->tab(MainShellTabs::teams), teams);
+  ASSERT_EQ(teams->teams().size(), 1U);
+  EXPECT_EQ(teams->teams().front().name, QStringLiteral("Falcons"));
+  MainShellTabs::setIndex(MainShellTabs::home);
+  testing::settle();
+}
+
+struct AnswerCase {
+  const char* name;
+  const char* button;
+  // What the second account holds on the back end afterwards, and what the device shows.
+  int itemsOfTheAccount;
+  QStringList teamsShown;
+  bool signedIn;
+};
+
+class AccountSwitchEndToEnd : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheAnswerIsCarriedOut) {
+  const AnswerCase& c = GetParam();
+  motion::setAnimationsEnabled(false);
+  test::FakeHttpServer server;
+  test::FakeBackend backend{server};
+  // The account has answered the consent question: nothing else is asked.
+  backend.dataSharing = true;
+
+  // The second account already keeps data of its own.
+  Installation other;
+  other.signIn(server, backend, QStringLiteral("2002"), QStringLiteral("pc-2"));
+  other.env.store->saveTeams({{.name = QStringLiteral("Comets")}});
+  other.syncNow();
+
+  // This device synchronised the first account's team, then the second account signs in.
+  Installation device;
+  device.env.store->saveTeams({{.name = QStringLiteral("Falcons")}});
+  device.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
+  device.syncNow();
+  device.signIn(server, backend, QStringLiteral("2002"), QStringLiteral("pc-1"));
+  device.start();
+  MainShellTabs::setIndex(MainShellTabs::teams);
+
+  AccountSwitchDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* popup = qobject_cast<PopupRoute*>(device.navigator().currentRoute());
+    dialog = popup ? qobject_cast<AccountSwitchDialog*>(popup->content()) : nullptr;
+    return dialog != nullptr;
+  }, 10000));
+  ASSERT_TRUE(device.context->cloudSync().decision().has_value());
+  EXPECT_EQ(device.context->cloudSync().decision()->teams, 1);
+  EXPECT_EQ(backend.liveEtags(QStringLiteral("2002")).size(), 1);
+  QPointer<QWidget> teamsBefore = device.shell()->tabBody()->tab(MainShellTabs::teams);
+
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device.context->cloudSync().reset() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !device.context->cloudSync().syncing(); }, 10000));
+  testing::settle();
+
+  EXPECT_EQ(backend.liveEtags(QStringLiteral("2002")).size(), c.itemsOfTheAccount);
+  EXPECT_EQ(device.context->cloudSync().decision(), std::nullopt);
+  EXPECT_EQ(device.context->auth().isLoggedIn(), c.signedIn);
+  // The tabs were built afresh on the selected one, with nothing left above them.
+  EXPECT_TRUE(teamsBefore.isNull());
+  EXPECT_EQ(device.shell()->tabBody()->currentIndex(), MainShellTabs::teams);
+  auto* teams = qobject_cast<TeamsScreen*>(device.shell()->tabBody()->tab(MainShellTabs::teams));
+  ASSERT_NE(teams, nullptr);
+  const auto names = [teams] {
+    QStringList all;
+    for (const Team& team : teams->teams()) all.append(team.name);
+    all.sort();
+    return all;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return names() == c.teamsShown; }, 10000))
+      << names().join(QLatin1Char(',')).toStdString();
+  QStringList routes;
+  for (Route* route : device.navigator().routes()) routes.append(route->name());
+  EXPECT_EQ(routes.size(), 1) << routes.join(QLatin1Char(',')).toStdString();
+  MainShellTabs::setIndex(MainShellTabs::home);
+  testing::settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AccountSwitchEndToEnd,
+    ::testing::Values(
+        // The device's team goes to the second account.
+        AnswerCase{"Transfer", "transferButton", 2, {"Comets", "Falcons"}, true},
+        // The device is emptied and takes the second account's data.
+        AnswerCase{"KeepApart", "keepApartButton", 1, {"Comets"}, true},
+        // Signed out; the device keeps what it had.
+        AnswerCase{"SignOut", "signOutButton", 1, {"Falcons"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionReplacedEndToEnd, ASignInOnAPhoneIsToldOnceAndTheDataStays) {
+  motion::setAnimationsEnabled(false);
+  test::FakeHttpServer server;
+  test::FakeBackend backend{server};
+  backend.dataSharing = true;
+  Installation device;
+  device.env.store->saveTeams({{.name = QStringLiteral("Falcons")}});
+  device.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
+  // The account signs in on a phone: this device's session ends.
+  (void)backend.signIn(QStringLiteral("1001"), QStringLiteral("phone"), QStringLiteral("ios"));
+  device.start();
+
+  // The start-up's session check learns it; the notice names the phone.
+  PopupRoute* notice = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    notice = qobject_cast<PopupRoute*>(device.navigator().currentRoute());
+    return notice != nullptr && notice->name() == QStringLiteral("sessionReplaced");
+  }, 10000));
+  auto* message = notice->content()->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(message->text().contains(AppLocale::s().deviceIos())) << message->text().toStdString();
+  EXPECT_FALSE(device.context->auth().isLoggedIn());
+
+  QTest::mouseClick(notice->content()->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+  testing::settle();
+  EXPECT_EQ(device.navigator().routes().size(), 1);
+  EXPECT_EQ(device.context->auth().sessionReplaced(), std::nullopt);
+  EXPECT_EQ(device.env.store->loadTeams().size(), 1U);
+}
+
+}  // namespace
+}  // namespace brumora

@@ -1,5 +1,5 @@
-#include <QCoreApplication>
-#include <QEvent>
+#include "support/program_end.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,13 +15,6 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  // Routes closed by the last test resume their awaiting coroutines from the event loop; give
-  // them that turn (and run the deferred deletions it causes), so nothing is left suspended when
-  // the program ends.
-  for (int round = 0; round < 8; ++round) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
+  brumora::test::finishQueuedWork();
   return result;
 }

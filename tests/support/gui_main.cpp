@@ -1,6 +1,6 @@
+#include "support/program_end.h"
+
 #include <QApplication>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,13 +17,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  // Routes closed by the last test resume their awaiting coroutines from the event loop; give
-  // them that turn (and run the deferred deletions it causes), so nothing is left suspended when
-  // the program ends.
-  for (int round = 0; round < 8; ++round) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
+  brumora::test::finishQueuedWork();
   return result;
 }

@@ -187,7 +187,7 @@ bool buildRoot(QWidget* window) {
   AppContext& context = appContext();
   // The theme before the first frame, so even the progress indicator has the stored look.
   runStartup({.loadTheme = [&context] { context.theme().load(); },
-              .initDisplay = [] { DisplayService::instance().init(); }});
+              .initDisplay = [&context] { context.display().init(); }});
   if (!migrationHasWork()) {
     runStartup({.runMigration = &runMigration});
     return finishStartup(window);

@@ -18,6 +18,7 @@
 #include "services/discipline_service.h"
 #include "frame/cloud_sync_settings_link.h"
 #include "services/sync/service/cloud_sync_service.h"
+#include "services/display_service.h"
 #include "services/export/export_service.h"
 #include "services/privacy/data_sharing_service.h"
 #include "services/privacy/sensitive_text.h"
@@ -118,6 +119,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})) {
   _auth->setSyncLink(_cloudSync->accountLink());
   _settingsSync = std::make_unique<CloudSyncSettingsLink>(*_cloudSync);
+  _display = std::make_unique<DisplayService>();
   _auth->setAdminSessionLink(*_admin);
   _auth->setDataSharingLink(*_dataSharing);
 }

@@ -21,6 +21,7 @@ class DataSharingService;
 class DesktopShareService;
 class DesktopUrlLauncher;
 class DisciplineService;
+class DisplayService;
 class ExportService;
 class FileDialogs;
 class HttpClient;
@@ -82,6 +83,8 @@ class AppContext {
   // Synchronisation with the back end: the stores' writes, start-up, resume and sign-in start
   // its runs.
   [[nodiscard]] CloudSyncService& cloudSync() const { return *_cloudSync; }
+  // Initialised by start-up.
+  [[nodiscard]] DisplayService& display() const { return *_display; }
   // The administrator's client; its session ends with the account's (an account sign-out).
   [[nodiscard]] AdminService& admin() const { return *_admin; }
   // The user's consent to data sharing; sign-in, sign-out and the session check keep it in step.
@@ -139,6 +142,7 @@ class AppContext {
   std::unique_ptr<CloudSyncService> _cloudSync;
   // The Settings tab's view of `_cloudSync`.
   std::unique_ptr<CloudSyncSettingsLink> _settingsSync;
+  std::unique_ptr<DisplayService> _display;
   std::unique_ptr<AdminService> _admin;
   std::unique_ptr<ModalQuestionTurns> _frameQuestions;
   // Deferred loads run in this object's scope, so none runs after the context (and the stores it

@@ -4,6 +4,8 @@
 // Text goes through our own writer so files, exports and digests agree byte for byte with other
 // clients of the service.
 
+#include "json/json_fwd.h"
+
 #include <boost/json/value.hpp>
 
 #include <QString>
@@ -15,10 +17,6 @@
 #include <string_view>
 
 namespace brumora::json {
-
-using Value = boost::json::value;
-using Object = boost::json::object;
-using Array = boost::json::array;
 
 // Base of every JSON failure.
 class JsonError : public std::runtime_error {

@@ -1,5 +1,7 @@
 #include "models/dm_active_lineup.h"
 
+#include "json/json.h"
+
 namespace brumora {
 
 namespace {

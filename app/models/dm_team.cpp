@@ -1,5 +1,6 @@
 #include "models/dm_team.h"
 
+#include "json/json.h"
 #include "models/legacy_team_id.h"
 #include "models/team.h"
 

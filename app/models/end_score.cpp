@@ -1,5 +1,7 @@
 #include "models/end_score.h"
 
+#include "json/json.h"
+
 namespace brumora {
 
 EndScore EndScore::fromJson(const json::Object& map) {

@@ -1,5 +1,6 @@
 #include "models/game.h"
 
+#include "json/json.h"
 #include "models/dm_guard_placement.h"
 
 namespace brumora {

@@ -1,5 +1,7 @@
 #include "models/player.h"
 
+#include "json/json.h"
+
 #include <QHashFunctions>
 
 namespace brumora {

@@ -1,5 +1,7 @@
 #include "models/shot_record.h"
 
+#include "json/json.h"
+
 namespace brumora {
 
 namespace {

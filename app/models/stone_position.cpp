@@ -1,5 +1,7 @@
 #include "models/stone_position.h"
 
+#include "json/json.h"
+
 namespace brumora {
 
 StonePosition StonePosition::fromJson(const json::Object& map) {

@@ -1,5 +1,6 @@
 #include "models/tactic_board.h"
 
+#include "json/json.h"
 #include "models/record_readers.h"
 
 namespace brumora {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "json/date_time.h"
-#include "json/json.h"
+#include "json/json_fwd.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,5 +1,6 @@
 #include "models/team.h"
 
+#include "json/json.h"
 #include "models/legacy_team_id.h"
 #include "models/record_readers.h"
 

@@ -1,5 +1,7 @@
 #include "sheet/stone_shift.h"
 
+#include "json/json.h"
+
 #include <QDebug>
 
 #include <cmath>

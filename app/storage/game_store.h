@@ -37,6 +37,9 @@ class GameStore {
   [[nodiscard]] virtual StoreChanges& changes() = 0;
 
   virtual std::vector<Game> loadGames(bool strict = false) = 0;
+  // The games as last read or written, without reading; none before the first read (a store that
+  // keeps no such copy always answers none).
+  [[nodiscard]] virtual std::optional<std::vector<Game>> getCachedGames() const;
   virtual void addGame(const Game& game) = 0;
   // Replaces the stored game with that id; nothing when none is stored.
   virtual void updateGame(const Game& game) = 0;

@@ -1,6 +1,7 @@
 #include "storage/import_document.h"
 
 #include "json/damage_offset.h"
+#include "json/json.h"
 
 #include <string>
 

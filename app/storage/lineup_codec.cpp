@@ -1,5 +1,7 @@
 #include "storage/lineup_codec.h"
 
+#include "json/json.h"
+
 namespace brumora {
 
 ClassicLineups classicLineupsFromJson(const json::Object& object) {

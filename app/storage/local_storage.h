@@ -65,7 +65,7 @@ class LocalStorage : public GameStore {
   // Games ("games.json") with a process-wide cache.
   std::vector<Game> loadGames(bool strict = false) override { return _core.loadGames(strict); }
   void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }
-  [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const {
+  [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const override {
     return _core.cachedGames();
   }
   void addGame(const Game& game) override { _core.addGame(game); }

@@ -53,7 +53,7 @@ class LocalStorageDm : public GameStore {
 
   std::vector<Game> loadGames(bool strict = false) override { return _core.loadGames(strict); }
   void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }
-  [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const {
+  [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const override {
     return _core.cachedGames();
   }
   void addGame(const Game& game) override { _core.addGame(game); }

@@ -27,6 +27,9 @@ class ReadOnlyGameStore : public GameStore {
   [[nodiscard]] StoreChanges& changes() override { return _store.changes(); }
 
   std::vector<Game> loadGames(bool strict = false) override { return _store.loadGames(strict); }
+  [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const override {
+    return _store.getCachedGames();
+  }
   void addGame(const Game&) override { refuse("addGame"); }
   void updateGame(const Game&) override { refuse("updateGame"); }
   void deleteGame(const QString&) override { refuse("deleteGame"); }

@@ -1,5 +1,6 @@
 #include "storage/store_layout.h"
 
+#include "json/json.h"
 #include "models/dm_active_lineup.h"
 #include "models/legacy_team_id.h"
 #include "storage/lineup_codec.h"

@@ -147,7 +147,7 @@ void BM_CoachScreenOpening(benchmark::State& state) {
   Stores stores;
   for (auto _ : state) {
     auto screen = std::make_unique<CoachAnalyticsScreen>(
-        inputs(), CoachAnalyticsDeps{.loadDeviceEndScores = [&stores] { return stores.load(); },
+        inputs(), CoachAnalyticsDeps{.loadEndScores = [&stores] { return stores.load(); },
                                      .reportError = [](const QString&, const QString&) {}});
     screen->resize(1100, 720);
     screen->show();

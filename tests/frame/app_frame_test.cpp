@@ -11,6 +11,7 @@
 #include "screens/shell/navigation_bar.h"
 #include "screens/settings/settings_screen.h"
 #include "services/theme_service.h"
+#include "support/shell_window.h"
 #include "widgets/refresh_scroll_area.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -40,18 +41,9 @@ namespace {
 using testing::FrameEnv;
 using testing::settle;
 
-struct Window {
-  QWidget window;
-  TessivoLiteApp* app;
-  explicit Window(AppContext& context) {
-    window.resize(420, 760);
-    app = new TessivoLiteApp(context, &window);
-    app->setGeometry(0, 0, 420, 760);
-    window.show();
-    settle();
-  }
-  [[nodiscard]] AppNavigator& navigator() const { return app->appRoot()->navigator(); }
-  [[nodiscard]] QWidget* top() const { return navigator().currentRoute()->view(); }
+// The program at phone size.
+struct Window : test::ShellWindow {
+  explicit Window(AppContext& context) : ShellWindow(context, {420, 760}) {}
 };
 
 MainShell* shellOf(QWidget* view) {

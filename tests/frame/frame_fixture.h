@@ -7,6 +7,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "ui/motion.h"
 
 #include <QApplication>
@@ -64,12 +65,6 @@ struct FrameEnv {
   }
 };
 
-// Lets queued loads, first frames and route changes run; deletes what left.
-inline void settle(int rounds = 8) {
-  for (int i = 0; i < rounds; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
 }  // namespace brumora::testing

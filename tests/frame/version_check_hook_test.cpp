@@ -6,6 +6,7 @@
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/shell/main_shell.h"
 #include "services/privacy/sensitive_text.h"
+#include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 
@@ -54,11 +55,8 @@ TEST(VersionCheckHook, RunsOnceAfterTheFirstPageIsPainted) {
     auto context = env.context({.checkVersion = [&](QWidget* page, const QString& version) {
       calls.push_back({page, version, onboardingDone ? watch.shellPainted : watch.onboardingPainted});
     }});
-    QWidget window;
-    window.resize(420, 760);
-    auto* app = new TessivoLiteApp(*context, &window);
-    app->setGeometry(0, 0, 420, 760);
-    window.show();
+    test::ShellWindow window(*context, {420, 760});
+    TessivoLiteApp* app = window.app;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }, 5000));
     settle();
     ASSERT_EQ(calls.size(), 1u);

@@ -1,3 +1,4 @@
+#include "json/json.h"
 #include "sheet/stone_shift.h"
 
 #include <gtest/gtest.h>

@@ -34,15 +34,7 @@ struct VoidSettled {
   std::exception_ptr error;
 };
 
-inline QCoro::Task<VoidSettled> settleVoid(QCoro::Task<> task) {
-  VoidSettled result;
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    result.error = std::current_exception();
-  }
-  co_return result;
-}
+QCoro::Task<VoidSettled> settleVoid(QCoro::Task<> task);
 
 }  // namespace detail
 
@@ -54,9 +46,6 @@ T awaitTask(QCoro::Task<T> task) {
   return std::move(*settled.value);
 }
 
-inline void awaitTask(QCoro::Task<> task) {
-  auto settled = QCoro::waitFor(detail::settleVoid(std::move(task)));
-  if (settled.error) std::rethrow_exception(settled.error);
-}
+void awaitTask(QCoro::Task<> task);
 
 }  // namespace brumora::test

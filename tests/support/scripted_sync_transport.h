@@ -3,6 +3,7 @@
 // A SyncTransport answered by the test: a manifest, stored items for get, and a verdict function
 // for each pushed item. Every push call and get call is recorded; a push call can be made to fail.
 
+#include "json/json.h"
 #include "services/sync/sync_api_exception.h"
 #include "services/sync/sync_transport.h"
 
@@ -47,35 +48,10 @@ class ScriptedSyncTransport final : public SyncTransport {
     return PushResult{key, status, std::move(server)};
   }
 
-  QCoro::Task<std::vector<SyncItem>> manifest() override {
-    if (manifestFails) throw failure;
-    // A copy: returning the member itself lets the task move it away.
-    std::vector<SyncItem> items = manifestItems;
-    co_return items;
-  }
-  QCoro::Task<std::vector<SyncItem>> get(QStringList keys) override {
-    gets.push_back(keys);
-    std::vector<SyncItem> out;
-    for (const QString& k : keys) {
-      const auto it = stored.constFind(k);
-      if (it != stored.cend()) out.push_back(*it);
-    }
-    co_return out;
-  }
-  QCoro::Task<std::vector<PushResult>> push(std::vector<SyncItem> items,
-                                            std::int64_t clientNowMs) override {
-    const int call = static_cast<int>(pushes.size());
-    pushes.push_back({items, clientNowMs});
-    if (failingPush && *failingPush == call) throw failure;
-    if (verdicts) co_return verdicts(items);
-    std::vector<PushResult> out;
-    for (const SyncItem& i : items) out.push_back(result(i.key, PushStatus::ok));
-    co_return out;
-  }
-  QCoro::Task<> report(json::Object body) override {
-    reports.push_back(std::move(body));
-    co_return;
-  }
+  QCoro::Task<std::vector<SyncItem>> manifest() override;
+  QCoro::Task<std::vector<SyncItem>> get(QStringList keys) override;
+  QCoro::Task<std::vector<PushResult>> push(std::vector<SyncItem> items, std::int64_t clientNowMs) override;
+  QCoro::Task<> report(json::Object body) override;
 };
 
 }  // namespace brumora::test

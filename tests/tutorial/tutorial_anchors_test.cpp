@@ -1,4 +1,5 @@
 #include "sheet/sheet_geometry.h"
+#include "support/event_loop.h"
 #include "tutorial/rect_anchors.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"
@@ -18,6 +19,8 @@
 
 namespace brumora {
 namespace {
+
+using test::settle;
 
 // A navigator in a window with a root page; helpers push pages and dialogs holding one button.
 class TutorialAnchorsTest : public ::testing::Test {
@@ -41,13 +44,6 @@ class TutorialAnchorsTest : public ::testing::Test {
   }
 
   // Lets routes finish their transitions and deletes the views of routes that left.
-  static void settle() {
-    for (int i = 0; i < 5; ++i) {
-      QApplication::processEvents();
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
-
   // A page whose button is marked under `anchor`.
   QPushButton* pushPage(TutorialAnchor anchor, TutorialTargetFlags flags = {}) {
     auto* page = new QWidget;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/motion.h"
 #include "ui/route.h"
@@ -12,14 +13,6 @@
 #include <memory>
 
 namespace brumora::test {
-
-// Runs queued events (route completions, deferred deletes) until nothing is left.
-inline void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
 
 inline std::unique_ptr<PageRoute> page(const QString& name) {
   return std::make_unique<PageRoute>(new QLabel(name), name);

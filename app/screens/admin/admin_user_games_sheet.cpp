@@ -275,10 +275,10 @@ QCoro::Task<> AdminUserGamesSheet::_openGameReplay(AdminGame game) {
   const ReviewScreenEnv env{.snackBars = _deps.snackBars};
   if (result->isDm) {
     (void)DmGameReviewScreen::open(*navigator,
-                                   {.game = result->game,
+                                   {.storage = std::move(store),
+                                    .game = result->game,
                                     .shots = std::move(shots),
                                     .teams = std::move(teams),
-                                    .storageFns = std::move(store),
                                     .positions = toVector(result->stones),
                                     .readOnly = true,
                                     .openAtLastShot = false},

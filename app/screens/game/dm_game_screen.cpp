@@ -9,7 +9,6 @@
 #include "models/dm_power_play.h"
 #include "screens/game/rules/dm_lineups.h"
 #include "storage/game_store.h"
-#include "storage/local_storage_dm.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "screens/game/widgets/game_info_bar.h"
@@ -26,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace brumora {
 namespace {
@@ -48,8 +48,9 @@ DmGameScreen::DmGameScreen(DmGameScreenParams params, GameScreenEnv env, QWidget
       _env(std::move(env)),
       _red(_params.redTeam),
       _yellow(_params.yellowTeam) {
+  if (!_params.storage) throw std::logic_error("DmGameScreen: no game store");
   setObjectName(QStringLiteral("dmGameScreen"));
-  _store = _params.storage ? _params.storage : borrowedStore(LocalStorageDm::instance());
+  _store = _params.storage;
 
   _pages = new QStackedLayout(this);
   _loading = new QWidget();
@@ -92,7 +93,7 @@ std::unique_ptr<PageRoute> DmGameScreen::route(DmGameScreenParams params, GameSc
   // The back action never pops the page directly: the live screen's exit flow decides.
   route->setBackHandler([guard, r] {
     if (guard && guard->_game) {
-      (void)guard->_game->_goBack();
+      (void)guard->_game->goBack();
     } else {
       r->close();
     }
@@ -246,11 +247,11 @@ void DmGameScreen::_buildGameScreen() {
         .team2Color = g.team2Color,
         .onTap =
             [this](QPointF at) {
-              if (_game) _game->_handleBoardTap(at);
+              if (_game) _game->handleBoardTap(at);
             },
         .onDoubleTap =
             [this](QPointF at) {
-              if (_game) _game->_handleBoardDoubleTap(at);
+              if (_game) _game->handleBoardDoubleTap(at);
             }};
     if (auto* container = qobject_cast<DmBoardContainer*>(existing)) {
       container->setParams(std::move(c));
@@ -318,14 +319,14 @@ void DmGameScreen::_buildGameScreen() {
   // The summary keeps this builder after the live screen has gone, so it holds its own copies.
   p.reviewBuilder = [game = _params.game,
                      snackBars = _env.snackBars](const GameReviewBuilderArgs& a) -> QWidget* {
-    DmGameReviewInputs inputs{.game = game,
-                              .shots = std::make_shared<std::vector<ShotRecord>>(a.shots),
-                              .teams = a.teams,
-                              .targetBoardBottom = a.targetBoardBottom,
-                              .storageFns = a.storageFns,
-                              .positions = std::nullopt,
-                              .readOnly = false,
-                              .openAtLastShot = a.openAtLastShot};
+    GameReviewInputs inputs{.storage = a.storageFns,
+                            .game = game,
+                            .shots = std::make_shared<std::vector<ShotRecord>>(a.shots),
+                            .teams = a.teams,
+                            .targetBoardBottom = a.targetBoardBottom,
+                            .positions = std::nullopt,
+                            .readOnly = false,
+                            .openAtLastShot = a.openAtLastShot};
     return new DmGameReviewScreen(std::move(inputs), {.snackBars = snackBars});
   };
   p.onBoardDoubleTap = [this](QPointF at) {

@@ -29,7 +29,7 @@ class GameScreen;
 class PageRoute;
 
 struct DmGameScreenParams {
-  // None: the application's mixed-doubles store.
+  // Where the game is recorded; required (std::logic_error without it).
   std::shared_ptr<GameStore> storage{};
   bool isSandbox = false;
   bool fromSummary = false;
@@ -73,11 +73,10 @@ class DmGameScreen : public QWidget {
   [[nodiscard]] std::int64_t trackedEnd() const { return _ends.trackedEnd(); }
   [[nodiscard]] bool endStarted() const { return _ends.endStarted(); }
 
+ private:
   // The top bar's lineup action.
   QCoro::Task<> _openSubstitutionSheet(bool midEnd);
 
-
- private:
   QCoro::Task<> _restoreLineup();
   [[nodiscard]] DmActiveLineup _loadLineup();
   void _applyLineup(const DmActiveLineup& lineup);

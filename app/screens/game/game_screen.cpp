@@ -12,8 +12,6 @@
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "services/export/export_service.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "tutorial/rect_anchors.h"
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
@@ -26,6 +24,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace brumora {
 namespace {
@@ -49,6 +48,7 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
       _yellow(teamNamed(_params.teams, _params.game.yellowTeamName)),
       _state(_params.game),
       _delivery(static_cast<bool>(_params.boardBuilder)) {
+  if (!_params.storage) throw std::logic_error("GameScreen: no game store");
   setObjectName(QStringLiteral("gameScreen"));
   if (_env.clock == nullptr) _env.clock = &Clock::system();
   if (_env.navigator != nullptr) {
@@ -69,7 +69,7 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
       });
   _tutorialAnchors->attach();
   // 2. the storage
-  _storage = _params.storage ? _params.storage : borrowedStore(LocalStorage::instance());
+  _storage = _params.storage;
   // 3. end 1, shot 1 (GameState's defaults), 4. each side's first four players
   _lineups = LiveLineups::opening(_red, _yellow);
   _applyView();
@@ -95,7 +95,7 @@ std::unique_ptr<PageRoute> GameScreen::route(GameScreenParams params, GameScreen
   QPointer<GameScreen> guard(screen);
   // The back action never pops the page directly: the exit flow decides.
   route->setBackHandler([guard] {
-    if (guard) (void)guard->_goBack();
+    if (guard) (void)guard->goBack();
     return true;
   });
   return route;
@@ -277,7 +277,7 @@ QCoro::Task<bool> GameScreen::_confirmExit() {
   co_return answer;
 }
 
-QCoro::Task<> GameScreen::_goBack() {
+QCoro::Task<> GameScreen::goBack() {
   QPointer<GameScreen> self(this);
   QCoro::Task<bool> asked = _confirmExit();
   const bool leave = co_await asked;
@@ -365,8 +365,10 @@ QCoro::Task<> GameScreen::_exportGame() {
       QCoro::Task<std::optional<QString>> exported =
           _env.exportSingleGame(game.id, _params.shotsPerEnd == 10);
       file = co_await exported;
+    } else if (_env.exportService != nullptr) {
+      file = _env.exportService->exportSingleGame(game.id, _params.shotsPerEnd == 10);
     } else {
-      file = exportService().exportSingleGame(game.id, _params.shotsPerEnd == 10);
+      throw std::logic_error("GameScreen: no export service");
     }
     if (!file) {
       if (snacks != nullptr) snacks->showSnackBar({.message = s.exportGameNotFound()});
@@ -387,14 +389,6 @@ QCoro::Task<> GameScreen::_exportGame() {
     }
   }
   (void)self;
-}
-
-ExportService& GameScreen::exportService() const {
-  if (_env.exportService != nullptr) return *_env.exportService;
-  // Without one handed in: a service over the application's stores, made when first needed.
-  static ExportService standard(LocalStorage::instance(), LocalStorageDm::instance(),
-                                Clock::system());
-  return standard;
 }
 
 void GameScreen::_showSnack(const QString& message, int milliseconds) {

@@ -92,7 +92,7 @@ struct GameScreenParams {
   bool blankTransfersHammer = false;
   std::function<void()> resetBoard{};
   std::function<void()> invalidatePositions{};
-  // None: the application's classic store.
+  // Where the game is recorded; required (std::logic_error without it).
   std::shared_ptr<GameStore> storage{};
   std::function<void(const QString& team, int number, QPointF position, bool isStatic)>
       returnStoneFromOut{};
@@ -161,24 +161,15 @@ class GameScreen : public QWidget {
   [[nodiscard]] QWidget* bottomBar() const;
   [[nodiscard]] QWidget* shotCallOverlay() const;
 
-  // The actions, as the bars and the board run them.
-  QCoro::Task<> _onNextShot();
-  QCoro::Task<> _undoLastShot();
+  // The back action: leaving asks first where a game is under way (the exit flow).
+  QCoro::Task<> goBack();
+  // A tap and a double tap on the board, as the board reports them (a screen around this one
+  // hands on its own board's).
+  void handleBoardTap(QPointF position);
+  void handleBoardDoubleTap(QPointF position);
   // Whether a score was stored (a dismissed dialog or a failed write stores none).
   QCoro::Task<bool> _editScoreForEnd(std::int64_t endNumber);
-  QCoro::Task<bool> _confirmExit();
-  QCoro::Task<> _goBack();
-  void _openStats();
-  QCoro::Task<> _openReview();
-  QCoro::Task<> _openScoreboard();
   QCoro::Task<> _exportGame();
-  void _handleBoardTap(QPointF position);
-  void _handleBoardDoubleTap(QPointF position);
-  void _showPreview();
-  void _resetShotCall();
-  void _toggleRotation();
-  // Runs the opening loads again after a failure.
-  QCoro::Task<> _retryOpening();
   // A hook's own state changed: the bars and the board are built again.
   void refresh() { _rebuild(); }
   // The power-play ends the scoreboard shows, as a screen around this one keeps them.
@@ -188,16 +179,8 @@ class GameScreen : public QWidget {
   }
 
   // --- end of the game and lineups (game_screen_end_flow.cpp) ---
-  // After an end's last delivery and its stored score: the tie question and the finish once the
-  // regular ends are played. True when the screen has left for the summary.
-  QCoro::Task<bool> _checkAfterEndCompleted(std::int64_t endNumber);
   // The scoreboard's finish flag.
   QCoro::Task<> _onEndGamePressed();
-  // Stores the game as completed and leaves for the summary (or back to the one that opened
-  // this screen). False when the store refused it: the screen stays.
-  QCoro::Task<bool> _navigateToMatchSummary();
-  QCoro::Task<> _openSubstitution();
-  QCoro::Task<> _applyPendingSubstitutionsIfAny();
   [[nodiscard]] const LiveLineups& lineups() const { return _lineups; }
   [[nodiscard]] bool _canSubstitute() const;
   [[nodiscard]] QAbstractButton* substitutionButton() const;
@@ -217,6 +200,27 @@ class GameScreen : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // The actions, as the bars and the board run them.
+  QCoro::Task<> _onNextShot();
+  QCoro::Task<> _undoLastShot();
+  QCoro::Task<bool> _confirmExit();
+  void _openStats();
+  QCoro::Task<> _openReview();
+  QCoro::Task<> _openScoreboard();
+  void _showPreview();
+  void _resetShotCall();
+  void _toggleRotation();
+  // Runs the opening loads again after a failure.
+  QCoro::Task<> _retryOpening();
+  // After an end's last delivery and its stored score: the tie question and the finish once the
+  // regular ends are played. True when the screen has left for the summary.
+  QCoro::Task<bool> _checkAfterEndCompleted(std::int64_t endNumber);
+  // Stores the game as completed and leaves for the summary (or back to the one that opened
+  // this screen). False when the store refused it: the screen stays.
+  QCoro::Task<bool> _navigateToMatchSummary();
+  QCoro::Task<> _openSubstitution();
+  QCoro::Task<> _applyPendingSubstitutionsIfAny();
+
   // --- opening and loads ---
   QCoro::Task<> _restoreGameData();
   void _loadEndScoresForGame();
@@ -231,7 +235,6 @@ class GameScreen : public QWidget {
   void _setPositions(std::vector<StonePosition> positions);
   void _resetBoardAfterNextFrame();
   void _showSnack(const QString& message, int milliseconds = 4000);
-  [[nodiscard]] ExportService& exportService() const;
   // Reloads what is stored after a failed write; a failing reload shows the opening error.
   void _reloadAfterFailure();
 

@@ -60,7 +60,7 @@ void putShot(std::vector<ShotRecord>& shots, const ShotRecord& record) {
 
 // ---- Taps on the sheet ----
 
-void GameScreen::_handleBoardTap(QPointF position) {
+void GameScreen::handleBoardTap(QPointF position) {
   const auto result =
       _delivery.handleBoardTap(position, QSizeF(_boardWidth, _boardHeight), _env.clock->now());
   switch (result) {
@@ -78,7 +78,7 @@ void GameScreen::_handleBoardTap(QPointF position) {
   _rebuild();
 }
 
-void GameScreen::_handleBoardDoubleTap(QPointF position) {
+void GameScreen::handleBoardDoubleTap(QPointF position) {
   if (!_delivery.handleBoardDoubleTap(position, QSizeF(_boardWidth, _boardHeight),
                                       _env.clock->now())) {
     return;

@@ -140,8 +140,8 @@ void GameScreen::_buildView() {
   if (!_params.boardBuilder) {
     BoardWidgetOptions options;
     options.reports = _boardReports();
-    options.onTap = [this](QPointF p) { _handleBoardTap(p); };
-    options.onDoubleTap = [this](QPointF p) { _handleBoardDoubleTap(p); };
+    options.onTap = [this](QPointF p) { handleBoardTap(p); };
+    options.onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); };
     v.board = new BoardWidget(std::move(options), v.area);
     v.boardWidget = v.board;
   }
@@ -185,7 +185,7 @@ void GameScreen::_applyView() {
   const bool extraEnd = _state.currentEnd > game.ends;
 
   // Top bar.
-  auto onBack = [this] { (void)_goBack(); };
+  auto onBack = [this] { (void)goBack(); };
   auto onStats = [this] { _openStats(); };
   auto onReview = [this] { (void)_openReview(); };
   auto onScoreboard = [this] { (void)_openScoreboard(); };

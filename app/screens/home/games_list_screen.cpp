@@ -3,8 +3,7 @@
 #include "l10n/app_locale.h"
 #include "screens/home/home_open_game.h"
 #include "screens/home/home_widgets.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
+#include "storage/game_store.h"
 #include "ui/app_navigator.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog.h"
@@ -20,6 +19,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,8 +62,21 @@ QWidget* makeEmptyState(QWidget* parent) {
 }
 }  // namespace
 
-GamesListScreen::GamesListScreen(std::vector<Team> teams, bool isDm, HomeScreenDeps deps, QWidget* parent)
-    : StatsPage(AppLocale::s().savedGames(), parent), _teams(std::move(teams)), _isDm(isDm), _deps(std::move(deps)) {
+std::vector<Game> savedGamesOf(GameStore& store) {
+  std::vector<Game> games = store.loadGames();
+  if (store.discipline() == GameDiscipline::doubleMixed) return games;
+  QSet<QString> tournamentIds;
+  for (const Tournament& t : store.loadTournaments()) tournamentIds.insert(t.id);
+  std::erase_if(games, [&](const Game& g) { return g.tournamentId && tournamentIds.contains(*g.tournamentId); });
+  return games;
+}
+
+GamesListScreen::GamesListScreen(std::vector<Team> teams, GameStore& store, HomeScreenDeps deps, QWidget* parent)
+    : StatsPage(AppLocale::s().savedGames(), parent),
+      _teams(std::move(teams)),
+      _store(store),
+      _isDm(store.discipline() == GameDiscipline::doubleMixed),
+      _deps(std::move(deps)) {
   QFont titleFont = titleLabel()->font();
   titleFont.setBold(true);
   titleLabel()->setFont(titleFont);
@@ -124,9 +137,9 @@ GamesListScreen::GamesListScreen(std::vector<Team> teams, bool isDm, HomeScreenD
 
 GamesListScreen::~GamesListScreen() { _list->setPainter(nullptr); }
 
-RouteFuture<std::any> GamesListScreen::open(std::vector<Team> teams, bool isDm, HomeScreenDeps deps) {
+RouteFuture<std::any> GamesListScreen::open(std::vector<Team> teams, GameStore& store, HomeScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
-  auto* page = new GamesListScreen(std::move(teams), isDm, std::move(deps));
+  auto* page = new GamesListScreen(std::move(teams), store, std::move(deps));
   return navigator->push<std::any>(std::make_unique<PageRoute>(page, QString::fromLatin1(kRoute)));
 }
 
@@ -135,7 +148,7 @@ QCoro::Task<> GamesListScreen::_load() {
   const int request = ++_request;
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   if (!self || request != _request) co_return;
-  std::vector<Game> games = _isDm ? _deps.dmStore->loadGames() : _deps.classicStore->loadStandaloneGames();
+  std::vector<Game> games = savedGamesOf(_store);
   _games = std::move(games);
   _loading = false;
   rebuild();
@@ -185,11 +198,7 @@ QCoro::Task<> GamesListScreen::_delete(Game game) {
   std::erase_if(_games, [&](const Game& g) { return g.id == game.id; });
   rebuild();
   try {
-    if (_isDm) {
-      _deps.dmStore->deleteGame(game.id);
-    } else {
-      _deps.classicStore->deleteGame(game.id);
-    }
+    _store.deleteGame(game.id);
   } catch (const std::exception& e) {
     showDeleteFailed(_deps.snackBars, e);
     _load();

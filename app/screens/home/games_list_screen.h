@@ -17,8 +17,14 @@ class QToolButton;
 
 namespace brumora {
 
+class GameStore;
 class PaintedRowList;
 class RefreshScrollArea;
+
+// The saved games of a store as the home lists them: a classic store's games outside any stored
+// tournament (a game whose tournament is gone counts as standalone), every game of a
+// mixed-doubles store.
+[[nodiscard]] std::vector<Game> savedGamesOf(GameStore& store);
 
 // Every saved game of the discipline (classic: those of no stored tournament), newest data on
 // each load; opens, summarises and deletes games.
@@ -29,11 +35,13 @@ class GamesListScreen : public StatsPage {
   static constexpr std::chrono::milliseconds kEntryStep{50};
   static constexpr const char* kRoute = "gamesList";
 
-  GamesListScreen(std::vector<Team> teams, bool isDm, HomeScreenDeps deps, QWidget* parent = nullptr);
+  // Lists the games of `store` (one of `deps`' stores, of the discipline the list shows), opens
+  // and deletes them there.
+  GamesListScreen(std::vector<Team> teams, GameStore& store, HomeScreenDeps deps, QWidget* parent = nullptr);
   ~GamesListScreen() override;
 
   // Pushes the list on `deps.navigator`; completes when it closes.
-  static RouteFuture<std::any> open(std::vector<Team> teams, bool isDm, HomeScreenDeps deps);
+  static RouteFuture<std::any> open(std::vector<Team> teams, GameStore& store, HomeScreenDeps deps);
 
   [[nodiscard]] const std::vector<Game>& games() const { return _games; }
   [[nodiscard]] bool isLoading() const { return _loading; }
@@ -43,16 +51,17 @@ class GamesListScreen : public StatsPage {
   [[nodiscard]] QToolButton* refreshAction() const { return _refresh; }
   [[nodiscard]] const GameCardPainter& cards() const { return _painter; }
 
+ private:
   QCoro::Task<> _load();
   QCoro::Task<> _openGame(Game game);
   QCoro::Task<> _openSummary(Game game);
   QCoro::Task<> _delete(Game game);
 
- private:
   void rebuild();
   QCoro::Task<bool> confirmDelete(int row);
 
   std::vector<Team> _teams;
+  GameStore& _store;
   bool _isDm;
   HomeScreenDeps _deps;
   std::vector<Game> _games;

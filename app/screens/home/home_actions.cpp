@@ -169,11 +169,7 @@ QCoro::Task<> HomeScreen::_deleteGame(Game game) {
   std::erase_if(_games, [&](const Game& g) { return g.id == game.id; });
   rebuildGames();
   try {
-    if (isMixed()) {
-      _deps.dmStore->deleteGame(game.id);
-    } else {
-      _deps.classicStore->deleteGame(game.id);
-    }
+    storeOf(_discipline).deleteGame(game.id);
   } catch (const std::exception& e) {
     showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
     _loadGames();
@@ -198,11 +194,7 @@ QCoro::Task<> HomeScreen::_deleteTournament(Tournament tournament, int position)
   }
   rebuildTournaments();
   try {
-    if (isMixed()) {
-      _deps.dmStore->deleteTournamentWithGames(tournament.id);
-    } else {
-      _deps.classicStore->deleteTournamentWithGames(tournament.id);
-    }
+    storeOf(_discipline).deleteTournamentWithGames(tournament.id);
   } catch (const std::exception& e) {
     showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
     _loadTournaments();
@@ -224,7 +216,8 @@ QCoro::Task<> HomeScreen::_openSavedGame(Game game) {
 QCoro::Task<> HomeScreen::_openAllGames() {
   QPointer<HomeScreen> self(this);
   if (!_deps.navigator) co_return;
-  auto closed = GamesListScreen::open(teams(), isMixed(), _deps);
+  if (!hasStores()) co_return;
+  auto closed = GamesListScreen::open(teams(), storeOf(_discipline), _deps);
   co_await std::move(closed);
   if (!self) co_return;
   _loadGames();

@@ -3,6 +3,8 @@
 #include "l10n/app_locale.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "services/export/export_service.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "ui/snack_bar.h"
 
 namespace brumora {
@@ -11,15 +13,20 @@ namespace {
 QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   if (deps.navigator == nullptr || deps.snackBars == nullptr) co_return;
   ExportService* exports = deps.exports;
-  MatchSummaryInputs inputs{.game = request.game,
-                            .teams = request.teams,
-                            .gameType = request.isMixedDoubles ? QStringLiteral("double_mixed")
-                                                               : QStringLiteral("classic")};
+  if (deps.classicStore == nullptr || deps.dmStore == nullptr) co_return;
+  MatchSummaryInputs inputs{.game = request.game, .teams = request.teams};
   MatchSummaryEnv env{.navigator = deps.navigator,
                       .snackBars = deps.snackBars,
-                      .share = deps.share ? deps.share() : nullptr,
-                      .classicStore = deps.classicStore,
-                      .dmStore = deps.dmStore};
+                      .share = deps.share ? deps.share() : nullptr};
+  if (request.isMixedDoubles) {
+    inputs.gameType = QStringLiteral("double_mixed");
+    inputs.storageFns = borrowedStore(*deps.dmStore);
+    env.loadTeams = storedTeamsOf(*deps.dmStore);
+  } else {
+    inputs.gameType = QStringLiteral("classic");
+    inputs.storageFns = borrowedStore(*deps.classicStore);
+    env.loadTeams = storedTeamsOf(*deps.classicStore);
+  }
   if (exports != nullptr) {
     env.exportSingleGame = [exports](const QString& id, bool mixed) { return exports->exportSingleGame(id, mixed); };
   }

@@ -296,14 +296,18 @@ void HomeScreen::onApplicationStateChanged(Qt::ApplicationState state) {
   _loadTournaments();
 }
 
+GameStore& HomeScreen::storeOf(GameDiscipline discipline) const {
+  if (discipline == GameDiscipline::doubleMixed) return *_deps.dmStore;
+  return *_deps.classicStore;
+}
+
 QCoro::Task<> HomeScreen::_loadGames() {
   QPointer<HomeScreen> self(this);
   const GameDiscipline d = _discipline;
   const int request = ++_gamesRequest;
   co_await waitForTurn();
   if (!self || request != _gamesRequest || d != _discipline || !hasStores()) co_return;
-  std::vector<Game> games = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadGames()
-                                                             : _deps.classicStore->loadStandaloneGames();
+  std::vector<Game> games = savedGamesOf(storeOf(d));
   _games = std::move(games);
   _gamesRead = true;
   rebuildGames();
@@ -315,8 +319,7 @@ QCoro::Task<> HomeScreen::_loadTournaments() {
   const int request = ++_tournamentsRequest;
   co_await waitForTurn();
   if (!self || request != _tournamentsRequest || d != _discipline || !hasStores()) co_return;
-  std::vector<Tournament> list = d == GameDiscipline::doubleMixed ? _deps.dmStore->loadTournaments()
-                                                                  : _deps.classicStore->loadTournaments();
+  std::vector<Tournament> list = storeOf(d).loadTournaments();
   _tournaments = std::move(list);
   _tournamentsRead = true;
   rebuildTournaments();

@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace brumora {
 
 class DisciplinePill;
+class GameStore;
 class HeroBanner;
 class PaintedRowList;
 class SectionHeader;
@@ -82,6 +83,14 @@ class HomeScreen : public QWidget {
   // The lifecycle: "resumed" when the application becomes active again.
   void onApplicationStateChanged(Qt::ApplicationState state);
 
+  // Reads the saved games again (a game recorded from elsewhere).
+  QCoro::Task<> reloadGames() { return _loadGames(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
   QCoro::Task<> _loadTeams();
   QCoro::Task<> _loadGames();
   QCoro::Task<> _loadTournaments();
@@ -100,11 +109,6 @@ class HomeScreen : public QWidget {
   QCoro::Task<> _openAllTournaments();
   [[nodiscard]] std::optional<QRect> _shareOrigin() const;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
- private:
   QCoro::Task<> waitForTurn();
   void build();
   void rebuildGames();
@@ -117,6 +121,8 @@ class HomeScreen : public QWidget {
   // A shell built without stores (its own tests) shows empty lists.
   [[nodiscard]] bool hasStores() const { return _deps.classicStore && _deps.dmStore; }
   [[nodiscard]] bool isMixed() const { return _discipline == GameDiscipline::doubleMixed; }
+  // The store of `discipline`; hasStores() must hold.
+  [[nodiscard]] GameStore& storeOf(GameDiscipline discipline) const;
   [[nodiscard]] int windowHeight() const;
 
   HomeScreenDeps _deps;

@@ -21,7 +21,8 @@ constexpr int kErrorSnackMs = 6000;
 QCoro::Task<> HomeScreen::_createTournament() {
   QPointer<HomeScreen> self(this);
   if (!_deps.navigator || !hasStores()) co_return;
-  const bool mixed = isMixed();
+  const GameDiscipline discipline = _discipline;
+  const bool mixed = discipline == GameDiscipline::doubleMixed;
   std::vector<DmTeam> dmTeams;
   if (mixed) dmTeams = _deps.dmStore->loadTeams();
   NewTournamentModalArgs args{.availableTeams = mixed ? std::vector<Team>{} : teams(),
@@ -33,11 +34,7 @@ QCoro::Task<> HomeScreen::_createTournament() {
   const Tournament tournament =
       tournamentFromResult(*result, QUuid::createUuid().toString(QUuid::WithoutBraces), DateTime::now());
   try {
-    if (mixed) {
-      _deps.dmStore->addTournament(tournament);
-    } else {
-      _deps.classicStore->addTournament(tournament);
-    }
+    storeOf(discipline).addTournament(tournament);
   } catch (const std::exception& e) {
     showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()), kErrorSnackMs);
     _loadTournaments();
@@ -61,16 +58,11 @@ QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
   QPointer<HomeScreen> self(this);
   if (!hasStores()) co_return;
   const bool mixed = isMixed();
+  GameStore& store = storeOf(_discipline);
   std::vector<DmTeam> dmTeams;
-  std::optional<std::vector<Game>> games;
-  if (mixed) {
-    dmTeams = _deps.dmStore->loadTeams();
-    games = _deps.dmStore->getCachedGames();
-    if (!games) games = _deps.dmStore->loadGames();
-  } else {
-    games = _deps.classicStore->getCachedGames();
-    if (!games) games = _deps.classicStore->loadGames();
-  }
+  if (mixed) dmTeams = _deps.dmStore->loadTeams();
+  std::optional<std::vector<Game>> games = store.getCachedGames();
+  if (!games) games = store.loadGames();
   OpenTournamentRequest request{.tournament = std::move(tournament),
                                 .isMixedDoubles = mixed,
                                 .teams = mixed ? std::vector<Team>{} : teams(),

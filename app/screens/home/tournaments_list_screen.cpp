@@ -240,10 +240,13 @@ QList<RowButton> DmTournamentListCardPainter::buttons(int, const QRect& rect) co
   return {RowButton{.rect = del, .tooltip = deleteTooltip}};
 }
 
-TournamentsListPage::TournamentsListPage(bool isDm, std::vector<Team> teams, std::vector<DmTeam> dmTeams,
-                                         HomeScreenDeps deps, QWidget* parent)
-    : StatsPage(isDm ? AppLocale::s().dmTournaments() : AppLocale::s().tournaments(), parent),
-      _isDm(isDm),
+TournamentsListPage::TournamentsListPage(GameStore& store, std::vector<Team> teams,
+                                         std::vector<DmTeam> dmTeams, HomeScreenDeps deps, QWidget* parent)
+    : StatsPage(store.discipline() == GameDiscipline::doubleMixed ? AppLocale::s().dmTournaments()
+                                                                  : AppLocale::s().tournaments(),
+                parent),
+      _store(store),
+      _isDm(store.discipline() == GameDiscipline::doubleMixed),
       _teams(std::move(teams)),
       _dmTeams(std::move(dmTeams)),
       _deps(std::move(deps)) {
@@ -251,6 +254,7 @@ TournamentsListPage::TournamentsListPage(bool isDm, std::vector<Team> teams, std
   titleFont.setBold(true);
   titleLabel()->setFont(titleFont);
 
+  const bool isDm = _isDm;
   auto* body = new QWidget(this);
   _stack = new QStackedLayout(body);
   auto* progressBox = new QWidget(body);
@@ -314,7 +318,7 @@ QCoro::Task<> TournamentsListPage::_load() {
   const int request = ++_request;
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   if (!self || request != _request) co_return;
-  std::vector<Tournament> list = _isDm ? _deps.dmStore->loadTournaments() : _deps.classicStore->loadTournaments();
+  std::vector<Tournament> list = _store.loadTournaments();
   _tournaments = std::move(list);
   _loading = false;
   rebuild();
@@ -345,7 +349,7 @@ QCoro::Task<> TournamentsListPage::_open(Tournament tournament) {
                                 .isMixedDoubles = _isDm,
                                 .teams = _teams,
                                 .dmTeams = _dmTeams,
-                                .games = _isDm ? _deps.dmStore->getCachedGames() : _deps.classicStore->getCachedGames()};
+                                .games = _store.getCachedGames()};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
   if (!self) co_return;
@@ -386,11 +390,7 @@ QCoro::Task<> TournamentsListPage::_delete(Tournament tournament, int index) {
 
 QCoro::Task<> TournamentsListPage::removeFromStore(Tournament tournament) {
   try {
-    if (_isDm) {
-      _deps.dmStore->deleteTournamentWithGames(tournament.id);
-    } else {
-      _deps.classicStore->deleteTournamentWithGames(tournament.id);
-    }
+    _store.deleteTournamentWithGames(tournament.id);
   } catch (const std::exception& e) {
     showDeleteFailed(_deps.snackBars, e);
     _load();
@@ -399,7 +399,7 @@ QCoro::Task<> TournamentsListPage::removeFromStore(Tournament tournament) {
 }
 
 TournamentsListScreen::TournamentsListScreen(std::vector<Team> teams, HomeScreenDeps deps, QWidget* parent)
-    : TournamentsListPage(false, std::move(teams), {}, std::move(deps), parent) {}
+    : TournamentsListPage(*deps.classicStore, std::move(teams), {}, deps, parent) {}
 
 RouteFuture<std::any> TournamentsListScreen::open(std::vector<Team> teams, HomeScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
@@ -408,7 +408,7 @@ RouteFuture<std::any> TournamentsListScreen::open(std::vector<Team> teams, HomeS
 }
 
 DmTournamentsListScreen::DmTournamentsListScreen(std::vector<DmTeam> dmTeams, HomeScreenDeps deps, QWidget* parent)
-    : TournamentsListPage(true, {}, std::move(dmTeams), std::move(deps), parent) {}
+    : TournamentsListPage(*deps.dmStore, {}, std::move(dmTeams), deps, parent) {}
 
 RouteFuture<std::any> DmTournamentsListScreen::open(std::vector<DmTeam> dmTeams, HomeScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;

@@ -18,6 +18,7 @@ class QStackedLayout;
 
 namespace brumora {
 
+class GameStore;
 class RefreshScrollArea;
 
 // One small item of a mixed-doubles tournament card: an icon and a text, in the primary colour
@@ -78,20 +79,21 @@ class TournamentsListPage : public StatsPage {
   [[nodiscard]] QWidget* emptyState() const { return _empty; }
   [[nodiscard]] const std::vector<TournamentListRow>& rows() const;
 
-  QCoro::Task<> _load();
-  QCoro::Task<> _delete(Tournament tournament, int index);
-  QCoro::Task<> _open(Tournament tournament);
-
  protected:
-  TournamentsListPage(bool isDm, std::vector<Team> teams, std::vector<DmTeam> dmTeams,
+  // Lists the tournaments of `store` (of `deps`) and deletes them there.
+  TournamentsListPage(GameStore& store, std::vector<Team> teams, std::vector<DmTeam> dmTeams,
                       HomeScreenDeps deps, QWidget* parent);
 
  private:
+  QCoro::Task<> _load();
+  QCoro::Task<> _delete(Tournament tournament, int index);
+  QCoro::Task<> _open(Tournament tournament);
   void rebuild();
   QCoro::Task<bool> confirmDelete(Tournament tournament);
   QCoro::Task<bool> confirmRow(int row);
   QCoro::Task<> removeFromStore(Tournament tournament);
 
+  GameStore& _store;
   bool _isDm;
   std::vector<Team> _teams;
   std::vector<DmTeam> _dmTeams;

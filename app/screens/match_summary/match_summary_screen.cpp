@@ -8,9 +8,8 @@
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_language.h"
+#include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_menu_screen.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "ui/app_navigator.h"
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"
@@ -88,12 +87,9 @@ RouteFuture<Game> MatchSummaryScreen::open(MatchSummaryInputs inputs, MatchSumma
   return navigator.push<Game>(route(std::move(inputs), std::move(env)));
 }
 
-LocalStorage& MatchSummaryScreen::classicStore() const {
-  return _env.classicStore != nullptr ? *_env.classicStore : LocalStorage::instance();
-}
-
-LocalStorageDm& MatchSummaryScreen::dmStore() const {
-  return _env.dmStore != nullptr ? *_env.dmStore : LocalStorageDm::instance();
+std::shared_ptr<GameStore> MatchSummaryScreen::store() const {
+  if (!_storageFns) throw std::logic_error("the match summary has no game store");
+  return _storageFns;
 }
 
 void MatchSummaryScreen::_compute() {
@@ -109,7 +105,7 @@ void MatchSummaryScreen::_loadMissingData() {
 void MatchSummaryScreen::_reload(const std::vector<Team>& teams) {
   try {
     SummarySnapshot snapshot =
-        SummarySnapshot::load(classicStore(), dmStore(), _game, _isMixedDoubles, teams);
+        SummarySnapshot::load(*store(), _game, teams, _env.loadTeams);
     _game = std::move(snapshot.game);
     _shots = std::make_shared<std::vector<ShotRecord>>(std::move(snapshot.shots));
     _endScores = std::move(snapshot.endScores);
@@ -179,20 +175,14 @@ void MatchSummaryScreen::rebuild() {
   }
 }
 
-std::shared_ptr<GameStore> MatchSummaryScreen::reviewStorage() const {
-  if (_storageFns) return _storageFns;
-  if (_isMixedDoubles) return borrowedStore(dmStore());
-  return borrowedStore(classicStore());
-}
-
 QWidget* MatchSummaryScreen::gameReview(const SummaryReviewArgs& args) const {
   if (_env.snackBars == nullptr) return nullptr;
   if (_isMixedDoubles) {
-    return new DmGameReviewScreen({.game = _game,
+    return new DmGameReviewScreen({.storage = args.storageFns,
+                                   .game = _game,
                                    .shots = args.shots,
                                    .teams = args.teams,
-                                   .targetBoardBottom = args.targetBoardBottom,
-                                   .storageFns = args.storageFns},
+                                   .targetBoardBottom = args.targetBoardBottom},
                                   {.snackBars = _env.snackBars});
   }
   return new GameReviewScreen({.storage = args.storageFns,
@@ -208,7 +198,7 @@ QCoro::Task<> MatchSummaryScreen::_openReview() {
   QPointer<MatchSummaryScreen> self(this);
   const std::shared_ptr<std::vector<ShotRecord>> shots = _shots;
   const SummaryReviewArgs args{
-      .shots = shots, .teams = _teams, .targetBoardBottom = 0, .storageFns = reviewStorage()};
+      .shots = shots, .teams = _teams, .targetBoardBottom = 0, .storageFns = store()};
   QWidget* review = _reviewBuilder ? _reviewBuilder(args) : gameReview(args);
   if (review == nullptr) co_return;
   RouteFuture<std::any> closed =
@@ -237,7 +227,10 @@ void MatchSummaryScreen::_openStats() {
       .tournamentShots = std::nullopt,
       .gameScoresById = {},
   };
-  (void)StatsMenuScreen::open(*_env.navigator, std::move(inputs), *_env.snackBars);
+  // Coach analytics reads the end scores of the game's own store (none in a practice game).
+  CoachAnalyticsDeps coach;
+  if (!_isSandbox) coach = coachDepsOver(*store());
+  (void)StatsMenuScreen::open(*_env.navigator, std::move(inputs), *_env.snackBars, std::move(coach));
 }
 
 QCoro::Task<> MatchSummaryScreen::_shareSummary() {

@@ -5,6 +5,7 @@
 #include "models/shot_record.h"
 #include "models/team.h"
 #include "screens/match_summary/figures/match_summary_data.h"
+#include "screens/match_summary/figures/summary_snapshot.h"
 #include "screens/stats/stats_page.h"
 #include "ui/route_future.h"
 
@@ -64,7 +65,9 @@ struct MatchSummaryInputs {
   std::vector<EndScore> endScores{};
   // Exactly "double_mixed" is mixed doubles; anything else is classic.
   QString gameType = QStringLiteral("classic");
-  // Handed to the review; none: the discipline's store.
+  // The store of the game's discipline: read again when data is missing and after an edit, and
+  // handed to the review. Required unless the game is a practice game (a read without it fails
+  // with std::logic_error).
   std::shared_ptr<GameStore> storageFns{};
   // Builds the game's review; none: the discipline's own review.
   SummaryReviewBuilder reviewBuilder{};
@@ -76,9 +79,9 @@ struct MatchSummaryEnv {
   SnackBars* snackBars = nullptr;     // required
   // The share sheet; none: sharing reports that it failed.
   ShareService* share = nullptr;
-  // The stores read again when data is missing and after an edit; none: the application's.
-  LocalStorage* classicStore = nullptr;
-  LocalStorageDm* dmStore = nullptr;
+  // Every stored team of the game's discipline, read when the summary holds none (storedTeamsOf);
+  // none: no teams are read.
+  SummaryTeamsLoader loadTeams{};
   // The game's JSON file in the private export folder (ExportService::exportSingleGame); none:
   // the summary is shared as text alone.
   std::function<std::optional<QString>(const QString& gameId, bool isMixedDoubles)>
@@ -123,23 +126,20 @@ class MatchSummaryScreen : public StatsPage {
   [[nodiscard]] BottomActions* bottomActions() const { return _actions; }
   [[nodiscard]] QWidget* progressIndicator() const { return _progress; }
 
+ private:
   QCoro::Task<> _openReview();
   void _openStats();
   QCoro::Task<> _shareSummary();
   QCoro::Task<> _editGame();
   void _finishAndExit();
   void _showUnavailable();
-
- private:
   void _compute();
   void _loadMissingData();
   // Reads the game again; an error keeps what is held and says why.
   void _reload(const std::vector<Team>& teams);
   void rebuild();
   void _showError(const QString& what, const std::exception& error);
-  [[nodiscard]] LocalStorage& classicStore() const;
-  [[nodiscard]] LocalStorageDm& dmStore() const;
-  [[nodiscard]] std::shared_ptr<GameStore> reviewStorage() const;
+  [[nodiscard]] std::shared_ptr<GameStore> store() const;
   // The discipline's review of the game, where no builder was given.
   [[nodiscard]] QWidget* gameReview(const SummaryReviewArgs& args) const;
 

@@ -6,8 +6,6 @@
 #include "models/merge_edited_shot.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "storage/game_store.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "screens/review/board/review_board_area.h"
 #include "screens/review/review_step_nav.h"
 #include "screens/review/selection/review_title.h"
@@ -34,6 +32,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 namespace brumora {
 
@@ -139,20 +138,22 @@ class ReviewScreen::TitleText : public QWidget {
   QString _text;
 };
 
-ReviewScreen::ReviewScreen(bool mixedDoubles, Config config, ReviewScreenEnv env, QWidget* parent)
+ReviewScreen::ReviewScreen(bool mixedDoubles, GameReviewInputs inputs, ReviewScreenEnv env,
+                           QWidget* parent)
     : QWidget(parent),
-      _selection(mixedDoubles, config.game, config.shots),
-      _storage(config.storage),
-      _teams(config.teams),
-      _targetBoardBottom(config.targetBoardBottom),
-      _readOnly(config.readOnly),
+      _selection(mixedDoubles, inputs.game, inputs.shots),
+      _storage(inputs.storage),
+      _teams(inputs.teams),
+      _targetBoardBottom(inputs.targetBoardBottom),
+      _readOnly(inputs.readOnly),
       _env(env) {
+  if (!_storage) throw std::logic_error("the review has no game store");
   setObjectName(QStringLiteral("gameReviewScreen"));
   setAutoFillBackground(true);
   _buildLayout();
   _boardArea->boardAnchor().attach();
-  _selection.open(config.openAtLastShot);
-  _initPositions(config);
+  _selection.open(inputs.openAtLastShot);
+  _initPositions(inputs);
   _rebuild();
   qApp->installEventFilter(this);
   if (AppLocaleProvider* provider = AppLocaleProvider::current()) {
@@ -241,10 +242,10 @@ void ReviewScreen::_buildLayout() {
   column->addWidget(_spacer);
 }
 
-void ReviewScreen::_initPositions(const Config& config) {
-  const bool given = config.positions && !config.positions->empty();
+void ReviewScreen::_initPositions(const GameReviewInputs& inputs) {
+  const bool given = inputs.positions && !inputs.positions->empty();
   if (_readOnly || given) {
-    _selection.setGamePositions(config.positions.value_or(std::vector<StonePosition>{}));
+    _selection.setGamePositions(inputs.positions.value_or(std::vector<StonePosition>{}));
     _selection.applySelection(_boardConstraints());
     return;
   }
@@ -493,17 +494,7 @@ bool ReviewScreen::eventFilter(QObject* watched, QEvent* event) {
 // ---- The two screens ----------------------------------------------------------------------
 
 GameReviewScreen::GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent)
-    : ReviewScreen(false,
-                   {.storage = inputs.storage ? inputs.storage
-                                              : borrowedStore(LocalStorage::instance()),
-                    .game = std::move(inputs.game),
-                    .shots = std::move(inputs.shots),
-                    .teams = std::move(inputs.teams),
-                    .targetBoardBottom = inputs.targetBoardBottom,
-                    .positions = std::move(inputs.positions),
-                    .readOnly = inputs.readOnly,
-                    .openAtLastShot = inputs.openAtLastShot},
-                   env, parent) {}
+    : ReviewScreen(false, std::move(inputs), env, parent) {}
 
 RouteFuture<std::any> GameReviewScreen::open(AppNavigator& navigator, GameReviewInputs inputs,
                                              ReviewScreenEnv env) {
@@ -511,23 +502,11 @@ RouteFuture<std::any> GameReviewScreen::open(AppNavigator& navigator, GameReview
       new GameReviewScreen(std::move(inputs), env), QString::fromLatin1(kRouteName)));
 }
 
-DmGameReviewScreen::DmGameReviewScreen(DmGameReviewInputs inputs, ReviewScreenEnv env,
+DmGameReviewScreen::DmGameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env,
                                        QWidget* parent)
-    : ReviewScreen(true,
-                   {// The mixed-doubles review has no store of its own; an opener that passes
-                    // none gets the application's mixed-doubles store rather than a crash.
-                    .storage = inputs.storageFns ? inputs.storageFns
-                                                 : borrowedStore(LocalStorageDm::instance()),
-                    .game = std::move(inputs.game),
-                    .shots = std::move(inputs.shots),
-                    .teams = std::move(inputs.teams),
-                    .targetBoardBottom = inputs.targetBoardBottom,
-                    .positions = std::move(inputs.positions),
-                    .readOnly = inputs.readOnly,
-                    .openAtLastShot = inputs.openAtLastShot},
-                   env, parent) {}
+    : ReviewScreen(true, std::move(inputs), env, parent) {}
 
-RouteFuture<std::any> DmGameReviewScreen::open(AppNavigator& navigator, DmGameReviewInputs inputs,
+RouteFuture<std::any> DmGameReviewScreen::open(AppNavigator& navigator, GameReviewInputs inputs,
                                                ReviewScreenEnv env) {
   return navigator.push(std::make_unique<PageRoute>(
       new DmGameReviewScreen(std::move(inputs), env), QString::fromLatin1(kRouteName)));

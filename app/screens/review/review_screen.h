@@ -30,28 +30,16 @@ class ReviewStepNav;
 class SnackBars;
 class TutorialHelpButton;
 
-// Inputs of the classic review. `shots` is the opener's own list, shared: the review sorts it by
-// end and shot when it opens and puts an edited shot in place of the old record, so the opener
-// sees both. Positions given (and not empty), or any read-only review, are shown as given;
+// Inputs of either discipline's review. `shots` is the opener's own list, shared: the review
+// sorts it by end and shot when it opens and puts an edited shot in place of the old record, so
+// the opener sees both. Positions given (and not empty), or any read-only review, are shown as given;
 // otherwise they are loaded from the store.
 struct GameReviewInputs {
-  std::shared_ptr<GameStore> storage{};  // none: the application's classic store
+  std::shared_ptr<GameStore> storage{};  // required (std::logic_error without it)
   Game game{};
   std::shared_ptr<std::vector<ShotRecord>> shots{};
   std::vector<Team> teams{};
   double targetBoardBottom = 0;  // window y of the live board's bottom edge; 0 without one
-  std::optional<std::vector<StonePosition>> positions{};
-  bool readOnly = false;
-  bool openAtLastShot = false;
-};
-
-// Inputs of the mixed-doubles review, the same fields in its own order; `storageFns` is required.
-struct DmGameReviewInputs {
-  Game game{};
-  std::shared_ptr<std::vector<ShotRecord>> shots{};
-  std::vector<Team> teams{};
-  double targetBoardBottom = 0;
-  std::shared_ptr<GameStore> storageFns{};
   std::optional<std::vector<StonePosition>> positions{};
   bool readOnly = false;
   bool openAtLastShot = false;
@@ -94,24 +82,14 @@ class ReviewScreen : public QWidget {
   QCoro::Task<> editShot(std::int64_t shotNumber);
 
  protected:
-  struct Config {
-    std::shared_ptr<GameStore> storage;  // never none here
-    Game game;
-    std::shared_ptr<std::vector<ShotRecord>> shots;
-    std::vector<Team> teams;
-    double targetBoardBottom = 0;
-    std::optional<std::vector<StonePosition>> positions;
-    bool readOnly = false;
-    bool openAtLastShot = false;
-  };
-  ReviewScreen(bool mixedDoubles, Config config, ReviewScreenEnv env, QWidget* parent);
+  ReviewScreen(bool mixedDoubles, GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void _buildLayout();
-  void _initPositions(const Config& config);
+  void _initPositions(const GameReviewInputs& inputs);
   void _rebuild();
   void _refreshControls();
   void _applyAndAlign();
@@ -165,8 +143,8 @@ class DmGameReviewScreen final : public ReviewScreen {
   Q_OBJECT
 
  public:
-  DmGameReviewScreen(DmGameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent = nullptr);
-  static RouteFuture<std::any> open(AppNavigator& navigator, DmGameReviewInputs inputs,
+  DmGameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent = nullptr);
+  static RouteFuture<std::any> open(AppNavigator& navigator, GameReviewInputs inputs,
                                     ReviewScreenEnv env);
 };
 

@@ -19,6 +19,8 @@
 #include "screens/tactics/tactics_screen.h"
 #include "screens/teams/teams_screen.h"
 #include "services/discipline_service.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
@@ -71,12 +73,15 @@ QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNa
                                     .buttonRadiusFeet = result->buttonRadiusFeet};
 }
 
-QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, OpenTournamentRequest request) {
+QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LocalStorage* classicStore,
+                                 LocalStorageDm* dmStore, OpenTournamentRequest request) {
   QPointer<QWidget> page;
   if (request.isMixedDoubles) {
+    deps.store = dmStore;
     page = DmTournamentScreen::push(std::move(request.tournament), std::move(request.dmTeams),
                                     std::move(request.games), std::move(deps));
   } else {
+    deps.store = classicStore;
     page = TournamentScreen::push(std::move(request.tournament), std::move(request.teams),
                                   std::move(request.games), std::move(deps));
   }
@@ -244,8 +249,6 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
     TournamentScreenDeps deps{
         .navigator = navigator,
         .snackBars = env.snackBars,
-        .classicStore = home.classicStore,
-        .dmStore = home.dmStore,
         .exportService = home.exports,
         .share = env.share,
         .hooks = {.newGameSheet =
@@ -259,8 +262,9 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                   .openGame = launcherHook(env, &GameLauncher::open),
                   .openSummary = launcherHook(env, &GameLauncher::openSummary),
                   .openLive = launcherHook(env, &GameLauncher::openLive)}};
-    home.openTournament = [deps](OpenTournamentRequest request) {
-      return openTournamentPage(deps, std::move(request));
+    home.openTournament = [deps, classicStore = home.classicStore,
+                           dmStore = home.dmStore](OpenTournamentRequest request) {
+      return openTournamentPage(deps, classicStore, dmStore, std::move(request));
     };
   }
   if (!home.pickTeam) {
@@ -281,7 +285,7 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                                             .snackBars = env.snackBars,
                                             .openLive = launcherHook(env, &GameLauncher::openLive),
                                             .reloadGames = [tab]() -> QCoro::Task<> {
-                                              if (tab) return tab->_loadGames();
+                                              if (tab) return tab->reloadGames();
                                               return nothingToDo();
                                             },
                                             .page = tab.data()},

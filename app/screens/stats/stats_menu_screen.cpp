@@ -177,8 +177,9 @@ void StatsMenuItem::leaveEvent(QEvent*) {
   update();
 }
 
-StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, QWidget* parent)
-    : StatsPage(QString(), parent), _inputs(std::move(inputs)), _snackBars(snackBars) {
+StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, CoachAnalyticsDeps coach,
+                                 QWidget* parent)
+    : StatsPage(QString(), parent), _inputs(std::move(inputs)), _coach(std::move(coach)), _snackBars(snackBars) {
   _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, this);
   addAction(_help);
   rebuild();
@@ -187,9 +188,9 @@ StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, Q
 }
 
 RouteFuture<std::any> StatsMenuScreen::open(AppNavigator& navigator, StatsMenuInputs inputs,
-                                            SnackBars& snackBars) {
+                                            SnackBars& snackBars, CoachAnalyticsDeps coach) {
   return navigator.push(std::make_unique<PageRoute>(
-      new StatsMenuScreen(std::move(inputs), snackBars), QStringLiteral("stats")));
+      new StatsMenuScreen(std::move(inputs), snackBars, std::move(coach)), QStringLiteral("stats")));
 }
 
 void StatsMenuScreen::rebuild() {
@@ -260,7 +261,7 @@ void StatsMenuScreen::openTurnStats() {
 
 void StatsMenuScreen::openCoachAnalytics() {
   pushPage(new CoachAnalyticsScreen(
-               coachAnalyticsInputs(_inputs, AppLocale::s().coachAnalytics(), shotTable())),
+               coachAnalyticsInputs(_inputs, AppLocale::s().coachAnalytics(), shotTable()), _coach),
            kCoachRoute);
 }
 

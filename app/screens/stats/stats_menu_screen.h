@@ -66,11 +66,14 @@ class StatsMenuScreen : public StatsPage {
   //   (mixed doubles: blankTransfersHammer);
   // - tournament team statistics: the team's shots and games, empty names, the tournament's
   //   name as title, trackedTeamName, trackedTeamOnly, tournamentShots and gameScoresById.
-  StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, QWidget* parent = nullptr);
+  // `coach` is how coach analytics reads the stored end scores when the inputs hold none (the
+  // opener's store).
+  StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, CoachAnalyticsDeps coach = {},
+                  QWidget* parent = nullptr);
 
   // Pushes the menu as a new page of `navigator`; it returns nothing.
   static RouteFuture<std::any> open(AppNavigator& navigator, StatsMenuInputs inputs,
-                                    SnackBars& snackBars);
+                                    SnackBars& snackBars, CoachAnalyticsDeps coach = {});
 
   [[nodiscard]] const StatsMenuInputs& inputs() const { return _inputs; }
   // The five items, top to bottom.
@@ -96,6 +99,7 @@ class StatsMenuScreen : public StatsPage {
   [[nodiscard]] std::shared_ptr<const ShotTable> shotTable();
 
   const StatsMenuInputs _inputs;
+  const CoachAnalyticsDeps _coach;
   std::shared_ptr<const ShotTable> _shotTable;
   SnackBars& _snackBars;
   TutorialHelpButton* _help;

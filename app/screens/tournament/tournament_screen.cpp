@@ -4,13 +4,12 @@
 #include "screens/game/game_screen.h"
 #include "storage/game_store.h"
 #include "screens/review/review_screen.h"
+#include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "screens/stats/stats_page.h"
 #include "screens/tournament/tournament_elements.h"
 #include "screens/tournament/tournament_teams_stats_screen.h"
 #include "screens/tournament/tracked_team_change.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "ui/app_navigator.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog.h"
@@ -30,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
+
+#include <stdexcept>
 
 #include <qcoro/qcorosignal.h>
 
@@ -61,19 +62,11 @@ QSet<QString> idsOf(const std::vector<Game>& games) {
 
 }  // namespace
 
-// What differs between the classic and the mixed-doubles tournament.
+// What differs between the classic and the mixed-doubles tournament: the roster and the replay.
 class TournamentScreenBase::Discipline {
  public:
   virtual ~Discipline() = default;
   [[nodiscard]] virtual bool isDm() const = 0;
-  virtual void bind(const TournamentScreenDeps& deps) = 0;
-  [[nodiscard]] virtual std::optional<std::vector<Game>> cachedGames() const = 0;
-  virtual std::vector<Game> loadGames() = 0;
-  virtual std::vector<EndScore> loadEndScores() = 0;
-  virtual std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) = 0;
-  virtual std::vector<StonePosition> loadStonePositions() = 0;
-  virtual void addGame(const Game& game) = 0;
-  virtual void deleteGame(const QString& id) = 0;
   [[nodiscard]] virtual int rosterCount() const = 0;
   [[nodiscard]] virtual QStringList rosterNames() const = 0;
   // Teams for the replay and the game's statistics.
@@ -84,45 +77,26 @@ class TournamentScreenBase::Discipline {
   [[nodiscard]] virtual std::vector<Team> launcherTeams() const = 0;
   [[nodiscard]] virtual QString needTwoText() const = 0;
   virtual void fillRequest(TournamentNewGameRequest& request) const = 0;
-  virtual void openReplay(AppNavigator& navigator, SnackBars& snackBars, const Game& game,
-                          std::vector<ShotRecord> shots, std::vector<StonePosition> positions) = 0;
+  virtual void openReplay(AppNavigator& navigator, SnackBars& snackBars, GameStore& store,
+                          const Game& game, std::vector<ShotRecord> shots,
+                          std::vector<StonePosition> positions) = 0;
 };
 
 namespace {
 
-// The games and the roster of one discipline, read and written through its own store.
-template <class Store, class Roster>
-class StoredDiscipline : public TournamentScreenBase::Discipline {
- public:
-  explicit StoredDiscipline(std::vector<Roster> teams) : _teams(std::move(teams)) {}
-  std::optional<std::vector<Game>> cachedGames() const override { return _store->getCachedGames(); }
-  std::vector<Game> loadGames() override { return _store->loadGames(); }
-  std::vector<EndScore> loadEndScores() override { return _store->loadEndScores(); }
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& ids) override {
-    return _store->loadShotsOfGames(ids);
-  }
-  std::vector<StonePosition> loadStonePositions() override { return _store->loadStonePositions(); }
-  void addGame(const Game& game) override { _store->addGame(game); }
-  void deleteGame(const QString& id) override { _store->deleteGame(id); }
-  int rosterCount() const override { return static_cast<int>(_teams.size()); }
-  QStringList rosterNames() const override {
-    QStringList names;
-    for (const Roster& team : _teams) names << team.name;
-    return names;
-  }
+template <class Roster>
+QStringList namesOf(const std::vector<Roster>& teams) {
+  QStringList names;
+  for (const Roster& team : teams) names << team.name;
+  return names;
+}
 
- protected:
-  std::vector<Roster> _teams;
-  Store* _store = nullptr;
-};
-
-class ClassicDiscipline final : public StoredDiscipline<LocalStorage, Team> {
+class ClassicDiscipline final : public TournamentScreenBase::Discipline {
  public:
-  using StoredDiscipline::StoredDiscipline;
+  explicit ClassicDiscipline(std::vector<Team> teams) : _teams(std::move(teams)) {}
   bool isDm() const override { return false; }
-  void bind(const TournamentScreenDeps& deps) override {
-    _store = deps.classicStore ? deps.classicStore : &LocalStorage::instance();
-  }
+  int rosterCount() const override { return static_cast<int>(_teams.size()); }
+  QStringList rosterNames() const override { return namesOf(_teams); }
   std::vector<Team> gameTeams(const Game& game) const override {
     return classicTeamsOfGame(game, _teams);
   }
@@ -133,9 +107,9 @@ class ClassicDiscipline final : public StoredDiscipline<LocalStorage, Team> {
     request.classicTeams = _teams;
     request.isDoubleMixed = false;
   }
-  void openReplay(AppNavigator& navigator, SnackBars& snackBars, const Game& game,
+  void openReplay(AppNavigator& navigator, SnackBars& snackBars, GameStore& store, const Game& game,
                   std::vector<ShotRecord> shots, std::vector<StonePosition> positions) override {
-    GameReviewInputs inputs{.storage = borrowedStore(*_store),
+    GameReviewInputs inputs{.storage = borrowedStore(store),
                             .game = game,
                             .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
                             .teams = gameTeams(game),
@@ -145,15 +119,17 @@ class ClassicDiscipline final : public StoredDiscipline<LocalStorage, Team> {
                             .openAtLastShot = false};
     GameReviewScreen::open(navigator, std::move(inputs), ReviewScreenEnv{.snackBars = &snackBars});
   }
+
+ private:
+  std::vector<Team> _teams;
 };
 
-class DmDiscipline final : public StoredDiscipline<LocalStorageDm, DmTeam> {
+class DmDiscipline final : public TournamentScreenBase::Discipline {
  public:
-  using StoredDiscipline::StoredDiscipline;
+  explicit DmDiscipline(std::vector<DmTeam> teams) : _teams(std::move(teams)) {}
   bool isDm() const override { return true; }
-  void bind(const TournamentScreenDeps& deps) override {
-    _store = deps.dmStore ? deps.dmStore : &LocalStorageDm::instance();
-  }
+  int rosterCount() const override { return static_cast<int>(_teams.size()); }
+  QStringList rosterNames() const override { return namesOf(_teams); }
   std::vector<Team> gameTeams(const Game&) const override { return classicRosters(); }
   std::vector<Team> statsTeams() const override { return classicRosters(); }
   std::vector<Team> launcherTeams() const override { return {}; }
@@ -162,16 +138,16 @@ class DmDiscipline final : public StoredDiscipline<LocalStorageDm, DmTeam> {
     request.dmTeams = _teams;
     request.isDoubleMixed = true;
   }
-  void openReplay(AppNavigator& navigator, SnackBars& snackBars, const Game& game,
+  void openReplay(AppNavigator& navigator, SnackBars& snackBars, GameStore& store, const Game& game,
                   std::vector<ShotRecord> shots, std::vector<StonePosition> positions) override {
-    DmGameReviewInputs inputs{.game = game,
-                              .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
-                              .teams = classicRosters(),
-                              .targetBoardBottom = 0,
-                              .storageFns = borrowedStore(*_store),
-                              .positions = std::move(positions),
-                              .readOnly = false,
-                              .openAtLastShot = false};
+    GameReviewInputs inputs{.storage = borrowedStore(store),
+                            .game = game,
+                            .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
+                            .teams = classicRosters(),
+                            .targetBoardBottom = 0,
+                            .positions = std::move(positions),
+                            .readOnly = false,
+                            .openAtLastShot = false};
     DmGameReviewScreen::open(navigator, std::move(inputs), ReviewScreenEnv{.snackBars = &snackBars});
   }
 
@@ -182,6 +158,8 @@ class DmDiscipline final : public StoredDiscipline<LocalStorageDm, DmTeam> {
     for (const DmTeam& team : _teams) teams.push_back(dmTeamToClassicForTournament(team));
     return teams;
   }
+
+  std::vector<DmTeam> _teams;
 };
 
 }  // namespace
@@ -192,7 +170,7 @@ TournamentScreenBase::TournamentScreenBase(std::unique_ptr<Discipline> disciplin
                                            TournamentScreenDeps deps, QWidget* parent)
     : QWidget(parent), _discipline(std::move(discipline)), _deps(std::move(deps)),
       _tournament(std::move(tournament)) {
-  _discipline->bind(_deps);
+  if (_deps.store == nullptr) throw std::logic_error("TournamentScreen: no store");
   const AppStrings& s = AppLocale::s();
 
   auto* column = new QVBoxLayout(this);
@@ -244,7 +222,7 @@ TournamentScreenBase::TournamentScreenBase(std::unique_ptr<Discipline> disciplin
   connect(_fab, &QPushButton::clicked, this, [this] { (void)_createTournamentGame(); });
 
   // Start: the games at hand show at once; without any, the progress indicator until the load.
-  std::optional<std::vector<Game>> atHand = games ? std::move(games) : _discipline->cachedGames();
+  std::optional<std::vector<Game>> atHand = games ? std::move(games) : _deps.store->getCachedGames();
   if (atHand) {
     _games = selectTournamentGames(*atHand, _tournament.id);
     _loading = false;
@@ -372,7 +350,7 @@ QCoro::Task<> TournamentScreenBase::_load() {
   QStringList failures;
   std::vector<Game> all;
   try {
-    all = _discipline->loadGames();
+    all = _deps.store->loadGames();
   } catch (const std::exception& e) {
     failures << reasonOf(e);
   }
@@ -380,7 +358,7 @@ QCoro::Task<> TournamentScreenBase::_load() {
   if (!failures.isEmpty()) selected = _games;  // keep what is shown
   std::vector<EndScore> ends;
   try {
-    ends = _discipline->loadEndScores();
+    ends = _deps.store->loadEndScores();
   } catch (const std::exception& e) {
     failures << reasonOf(e);
   }
@@ -389,7 +367,7 @@ QCoro::Task<> TournamentScreenBase::_load() {
   std::optional<std::int64_t> accuracy;
   if (isTrackedName(_tournament.trackedTeamName)) {
     try {
-      accuracy = trackedAccuracy(selected, _discipline->loadShotsOfGames(idsOf(selected)),
+      accuracy = trackedAccuracy(selected, _deps.store->loadShotsOfGames(idsOf(selected)),
                                  _tournament.trackedTeamName);
     } catch (const std::exception&) {
       accuracy = std::nullopt;
@@ -454,7 +432,7 @@ QCoro::Task<> TournamentScreenBase::_awaitLive(Game game) {
   params.blankTransfersHammer = false;
   params.fromSummary = false;
   params.isSandbox = false;
-  if (_deps.classicStore) params.storage = borrowedStore(*_deps.classicStore);
+  params.storage = borrowedStore(*_deps.store);
   QPointer<QWidget> page = GameScreen::push(*_deps.navigator, std::move(params), std::move(env));
   return untilDestroyed(page);
 }
@@ -464,8 +442,8 @@ QCoro::Task<> TournamentScreenBase::_openGameReplay(Game game) {
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> positions;
   try {
-    shots = _discipline->loadShotsOfGames({game.id});
-    for (StonePosition& position : _discipline->loadStonePositions()) {
+    shots = _deps.store->loadShotsOfGames({game.id});
+    for (StonePosition& position : _deps.store->loadStonePositions()) {
       if (position.gameId == game.id) positions.push_back(std::move(position));
     }
   } catch (const std::exception& e) {
@@ -473,7 +451,7 @@ QCoro::Task<> TournamentScreenBase::_openGameReplay(Game game) {
     co_return;
   }
   if (!self || !_deps.navigator || !_deps.snackBars) co_return;
-  _discipline->openReplay(*_deps.navigator, *_deps.snackBars, game, std::move(shots),
+  _discipline->openReplay(*_deps.navigator, *_deps.snackBars, *_deps.store, game, std::move(shots),
                           std::move(positions));
   co_return;
 }
@@ -482,7 +460,7 @@ QCoro::Task<> TournamentScreenBase::_openGameStats(Game game) {
   QPointer<TournamentScreenBase> self(this);
   std::vector<ShotRecord> shots;
   try {
-    shots = _discipline->loadShotsOfGames({game.id});
+    shots = _deps.store->loadShotsOfGames({game.id});
   } catch (const std::exception& e) {
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
     co_return;
@@ -499,7 +477,7 @@ QCoro::Task<> TournamentScreenBase::_openGameStats(Game game) {
                          .trackedTeamOnly = false,
                          .tournamentShots = std::nullopt,
                          .gameScoresById = {}};
-  StatsMenuScreen::open(*_deps.navigator, std::move(inputs), *_deps.snackBars);
+  StatsMenuScreen::open(*_deps.navigator, std::move(inputs), *_deps.snackBars, coachDepsOver(*_deps.store));
   co_return;
 }
 
@@ -517,7 +495,7 @@ QCoro::Task<> TournamentScreenBase::_deleteGame(Game game) {
   _rebuild();
   QString failure;
   try {
-    _discipline->deleteGame(game.id);
+    _deps.store->deleteGame(game.id);
   } catch (const std::exception& e) {
     failure = reasonOf(e);
   }
@@ -535,7 +513,7 @@ QCoro::Task<> TournamentScreenBase::_openTournamentStats() {
   }
   std::vector<ShotRecord> shots;
   try {
-    shots = _discipline->loadShotsOfGames(idsOf(_games));
+    shots = _deps.store->loadShotsOfGames(idsOf(_games));
   } catch (const std::exception& e) {
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
     co_return;
@@ -546,7 +524,8 @@ QCoro::Task<> TournamentScreenBase::_openTournamentStats() {
                                                .shots = std::move(shots),
                                                .scores = _gameScores,
                                                .teams = _discipline->statsTeams(),
-                                               .isDm = isDm()},
+                                               .isDm = isDm(),
+                                               .coach = coachDepsOver(*_deps.store)},
                                               *_deps.navigator, *_deps.snackBars);
   _deps.navigator->push(std::make_unique<PageRoute>(
       page, QString::fromLatin1(TournamentTeamsStatsScreen::kRouteName)));
@@ -561,8 +540,7 @@ QCoro::Task<> TournamentScreenBase::_changeTrackedTeam() {
   QString failure;
   try {
     QCoro::Task<std::optional<Tournament>> changing =
-        changeTrackedTeam(*_deps.navigator, candidates, isDm(), _tournament,
-                          TrackedTeamStores{.classic = _deps.classicStore, .dm = _deps.dmStore});
+        changeTrackedTeam(*_deps.navigator, candidates, _tournament, *_deps.store);
     changed = co_await std::move(changing);
   } catch (const std::exception& e) {
     failure = reasonOf(e);
@@ -633,7 +611,7 @@ QCoro::Task<> TournamentScreenBase::_createTournamentGame() {
   game.buttonRadiusFeet = choice->buttonRadiusFeet;
   if (guard) game.dmGuardPlacementIndex = static_cast<std::int64_t>(*guard);
   try {
-    _discipline->addGame(game);
+    _deps.store->addGame(game);
   } catch (const std::exception& e) {
     _showSnack(s.saveFailed() + QStringLiteral(": ") + reasonOf(e));
     co_return;

@@ -1,7 +1,7 @@
 #pragma once
 // One tournament: its facts and the tracked team's record, its games newest first, and the
 // button that starts a new game in it. Two twins over one implementation: TournamentScreen
-// (classic, LocalStorage) and DmTournamentScreen (mixed doubles, LocalStorageDm).
+// (classic, Team rosters) and DmTournamentScreen (mixed doubles, DmTeam rosters).
 #include "models/dm_guard_placement.h"
 #include "models/dm_team.h"
 #include "models/game.h"
@@ -30,8 +30,7 @@ class AppNavigator;
 class BusyIndicator;
 class ElidedLabel;
 class ExportService;
-class LocalStorage;
-class LocalStorageDm;
+class GameStore;
 class ShareService;
 class SnackBars;
 class TournamentEmptyView;
@@ -79,9 +78,8 @@ struct TournamentScreenHooks {
 struct TournamentScreenDeps {
   AppNavigator* navigator = nullptr;  // required
   SnackBars* snackBars = nullptr;     // required
-  // The stores; none: the application's.
-  LocalStorage* classicStore = nullptr;
-  LocalStorageDm* dmStore = nullptr;
+  // The store of the tournament's discipline; required (std::logic_error without it).
+  GameStore* store = nullptr;
   // Export: the service (or a replacement of its exportTournament) and the share sheet, looked up
   // when a file is ready.
   ExportService* exportService = nullptr;
@@ -113,6 +111,15 @@ class TournamentScreenBase : public QWidget {
   [[nodiscard]] const QList<TournamentGameScoreboardCard*>& cards() const { return _cards; }
   [[nodiscard]] TournamentEmptyView* emptyView() const { return _empty; }
 
+  class Discipline;
+
+ protected:
+  TournamentScreenBase(std::unique_ptr<Discipline> discipline, Tournament tournament,
+                       std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
+                       QWidget* parent);
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
   // The screen's operations.
   QCoro::Task<> _load();
   QCoro::Task<> _openGame(Game game);
@@ -125,15 +132,6 @@ class TournamentScreenBase : public QWidget {
   QCoro::Task<> _createTournamentGame();
   QCoro::Task<> _exportTournament();
 
-  class Discipline;
-
- protected:
-  TournamentScreenBase(std::unique_ptr<Discipline> discipline, Tournament tournament,
-                       std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
-                       QWidget* parent);
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
   void _rebuild();
   void _placeFab();
   void _showSnack(const QString& message);
@@ -160,7 +158,7 @@ class TournamentScreenBase : public QWidget {
   TournamentEmptyView* _empty = nullptr;
 };
 
-// The classic tournament (LocalStorage, Team rosters).
+// The classic tournament (Team rosters).
 class TournamentScreen final : public TournamentScreenBase {
   Q_OBJECT
  public:
@@ -173,7 +171,7 @@ class TournamentScreen final : public TournamentScreenBase {
                                 std::optional<std::vector<Game>> games, TournamentScreenDeps deps);
 };
 
-// The mixed-doubles tournament (LocalStorageDm, DmTeam rosters).
+// The mixed-doubles tournament (DmTeam rosters).
 class DmTournamentScreen final : public TournamentScreenBase {
   Q_OBJECT
  public:

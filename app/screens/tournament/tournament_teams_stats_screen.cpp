@@ -156,7 +156,7 @@ void TournamentTeamsStatsScreen::_openTeam(const QString& teamName) {
                          .trackedTeamOnly = true,
                          .tournamentShots = std::move(bothSides),
                          .gameScoresById = _params.scores};
-  StatsMenuScreen::open(_navigator, std::move(inputs), _snackBars);
+  StatsMenuScreen::open(_navigator, std::move(inputs), _snackBars, _params.coach);
 }
 
 }  // namespace brumora

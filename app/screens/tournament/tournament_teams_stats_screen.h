@@ -5,6 +5,7 @@
 #include "models/shot_record.h"
 #include "models/team.h"
 #include "models/tournament.h"
+#include "screens/stats/coach/core/coach_analytics_inputs.h"
 #include "screens/stats/stats_page.h"
 #include "screens/tournament/core/tournament_data.h"
 
@@ -48,6 +49,8 @@ struct TournamentTeamsStatsParams {
   TournamentScoreMap scores{};
   std::vector<Team> teams{};
   bool isDm = false;
+  // How coach analytics reads the tournament store's end scores.
+  CoachAnalyticsDeps coach{};
 };
 
 class TournamentTeamsStatsScreen : public StatsPage {
@@ -60,10 +63,11 @@ class TournamentTeamsStatsScreen : public StatsPage {
                              SnackBars& snackBars, QWidget* parent = nullptr);
   [[nodiscard]] const QList<TournamentTeamSummaryCard*>& cards() const { return _cards; }
   [[nodiscard]] const TournamentTeamsStatsParams& params() const { return _params; }
+
+ private:
   // Pushes the statistics menu for one team.
   void _openTeam(const QString& teamName);
 
- private:
   TournamentTeamsStatsParams _params;
   AppNavigator& _navigator;
   SnackBars& _snackBars;

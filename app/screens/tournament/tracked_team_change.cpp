@@ -1,8 +1,7 @@
 #include "screens/tournament/tracked_team_change.h"
 
 #include "l10n/app_locale.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
+#include "storage/game_store.h"
 #include "ui/app_navigator.h"
 #include "ui/dialog.h"
 #include "ui/icons.h"
@@ -117,19 +116,14 @@ std::unique_ptr<DialogRoute> makeTrackedTeamDialog(const std::optional<QString>&
 }
 
 QCoro::Task<std::optional<Tournament>> changeTrackedTeam(AppNavigator& navigator,
-                                                         QStringList candidates, bool isDm,
-                                                         Tournament tournament,
-                                                         TrackedTeamStores stores) {
+                                                         QStringList candidates,
+                                                         Tournament tournament, GameStore& store) {
   std::unique_ptr<DialogRoute> dialog = makeTrackedTeamDialog(tournament.trackedTeamName, candidates);
   auto future = navigator.push<TrackedTeamPick>(std::move(dialog));
   const std::optional<TrackedTeamPick> pick = co_await std::move(future);
   if (!pick) co_return std::nullopt;
   Tournament changed = tournament.withTrackedTeam(pick->name);
-  if (isDm) {
-    (stores.dm ? *stores.dm : LocalStorageDm::instance()).updateTournament(changed);
-  } else {
-    (stores.classic ? *stores.classic : LocalStorage::instance()).updateTournament(changed);
-  }
+  store.updateTournament(changed);
   co_return changed;
 }
 

@@ -16,8 +16,7 @@ namespace brumora {
 
 class AppNavigator;
 class DialogRoute;
-class LocalStorage;
-class LocalStorageDm;
+class GameStore;
 
 // The dialog's answer: a name, or none to clear the tracked team. No answer at all means the
 // dialog was dismissed.
@@ -52,17 +51,11 @@ class TrackedTeamOption : public QWidget {
 [[nodiscard]] std::unique_ptr<DialogRoute> makeTrackedTeamDialog(
     const std::optional<QString>& current, const QStringList& candidates);
 
-// Where the changed tournament is stored.
-struct TrackedTeamStores {
-  LocalStorage* classic = nullptr;  // none: the application's
-  LocalStorageDm* dm = nullptr;
-};
-
-// Shows the dialog and stores the answer (also when the same team is picked again); none when the
-// dialog was dismissed. A failed save raises and nothing is returned.
+// Shows the dialog and stores the answer in `store`, the tournament's own (also when the same
+// team is picked again); none when the dialog was dismissed. A failed save raises and nothing is
+// returned.
 QCoro::Task<std::optional<Tournament>> changeTrackedTeam(AppNavigator& navigator,
-                                                         QStringList candidates, bool isDm,
-                                                         Tournament tournament,
-                                                         TrackedTeamStores stores = {});
+                                                         QStringList candidates,
+                                                         Tournament tournament, GameStore& store);
 
 }  // namespace brumora

@@ -1,5 +1,6 @@
 #include "services/auth/auth_service.h"
 
+#include "json/json.h"
 #include "platform/secret_store.h"
 #include "platform/url_launcher.h"
 #include "services/auth/auth_service_parts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/json.h"
+#include "json/json_fwd.h"
 #include "net/http_client.h"
 #include "services/auth/auth_errors.h"
 #include "services/auth/auth_links.h"

@@ -1,4 +1,5 @@
 // The session check, sign-out and account deletion.
+#include "json/json.h"
 #include "services/auth/auth_service.h"
 
 #include "platform/secret_store.h"

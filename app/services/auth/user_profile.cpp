@@ -1,5 +1,6 @@
 #include "services/auth/user_profile.h"
 
+#include "json/json.h"
 #include "net/backend_settings.h"
 
 namespace brumora {

@@ -1,5 +1,6 @@
 #include "services/auth/vk_auth_service.h"
 
+#include "json/json.h"
 #include "platform/clock.h"
 #include "platform/clock_sleep.h"
 #include "platform/url_launcher.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/json.h"
+#include "json/json_fwd.h"
 #include "net/http_client.h"
 #include "services/auth/user_profile.h"
 #include "services/auth/vk_auth_options.h"

@@ -1,5 +1,6 @@
 #include "services/privacy/telemetry_service.h"
 
+#include "json/json.h"
 #include "net/http_client.h"
 #include "platform/clock.h"
 #include "services/auth/auth_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/json.h"
+#include "json/json_fwd.h"
 #include "services/privacy/sensitive_text.h"
 
 #include <qcoro/qcorotask.h>

@@ -1,5 +1,7 @@
 #include "services/sync/push_result.h"
 
+#include "json/json.h"
+
 namespace brumora {
 
 QString toString(PushStatus status) {

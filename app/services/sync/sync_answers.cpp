@@ -1,5 +1,6 @@
 #include "services/sync/sync_answers.h"
 
+#include "json/json.h"
 #include "services/sync/sync_keys.h"
 
 namespace brumora {

@@ -2,7 +2,7 @@
 
 // The readers of the synchronisation back end's answers, apart from the requests that fetch them.
 
-#include "json/json.h"
+#include "json/json_fwd.h"
 #include "services/sync/push_result.h"
 #include "services/sync/sync_item.h"
 

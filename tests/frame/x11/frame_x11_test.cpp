@@ -37,6 +37,7 @@ namespace {
 
 using testing::FrameEnv;
 using testing::settle;
+using test::waitUntil;
 
 constexpr xcb_keycode_t kEscapeKeycode = 9;  // the server's default keymap
 
@@ -55,13 +56,6 @@ void pressEscapeThroughTheServer(xcb_window_t window) {
   xcb_test_fake_input(c, XCB_KEY_PRESS, kEscapeKeycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(c, XCB_KEY_RELEASE, kEscapeKeycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip
-}
-
-bool waitUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000) QTest::qWait(10);
-  return done();
 }
 
 class EscapeOnX11 : public ::testing::Test {

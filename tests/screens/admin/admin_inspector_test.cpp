@@ -5,6 +5,7 @@
 #include "screens/admin/admin_user_games_sheet.h"
 #include "screens/admin/admin_user_rows.h"
 #include "screens/admin/admin_users_list.h"
+#include "support/event_loop.h"
 
 #include "json/json.h"
 #include "l10n/app_locale_provider.h"
@@ -51,6 +52,8 @@ namespace {
 using test::FakeBackend;
 using test::FakeHttpServer;
 using test::FakeReply;
+using test::settle;
+using test::waitUntil;
 
 const QString kAdminId = QStringLiteral("900");
 
@@ -100,12 +103,6 @@ void typeText(QWidget* widget, const QString& text) {
   }
 }
 
-// Waits for what the fake back end answers; bounded, so a fault fails instead of hanging.
-template <class Pred>
-bool waitUntil(Pred pred) {
-  return QTest::qWaitFor(pred, 10000);
-}
-
 class AdminInspector : public ::testing::Test {
  protected:
   AdminInspector() : root(clock) {
@@ -126,13 +123,6 @@ class AdminInspector : public ::testing::Test {
     settle();
   }
   ~AdminInspector() override { motion::setAnimationsEnabled(true); }
-
-  static void settle() {
-    for (int i = 0; i < 6; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
 
   void signInAs(const QString& account) {
     json::Object profile{{"tg_user_id", account.toStdString()}, {"username", "coach"}};

@@ -26,6 +26,7 @@
 #include "storage/memory_preference_store.h"
 #include "storage/read_only_game_store.h"
 #include "support/await_task.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "ui/app_navigator.h"
@@ -56,6 +57,8 @@ using test::FakeBackend;
 using test::FakeHttpServer;
 using test::FakeReply;
 using test::FakeRequest;
+using test::settle;
+using test::waitUntil;
 
 const QString kUser = QStringLiteral("vk_7");
 
@@ -157,11 +160,6 @@ QMap<QString, QByteArray> folderBytes(const QString& dir) {
   return files;
 }
 
-template <class Pred>
-bool waitUntil(Pred pred) {
-  return QTest::qWaitFor(pred, 10000);
-}
-
 bool isItemRequest(const FakeRequest& r) { return r.path.endsWith(QLatin1String("/item")); }
 
 class AdminUserPage : public ::testing::Test {
@@ -178,13 +176,6 @@ class AdminUserPage : public ::testing::Test {
   }
   ~AdminUserPage() override {
     motion::setAnimationsEnabled(true);
-  }
-
-  static void settle() {
-    for (int i = 0; i < 6; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
   }
 
   AdminUser user() const {

@@ -8,6 +8,7 @@
 #include "services/auth/auth_service.h"
 #include "storage/memory_preference_store.h"
 #include "support/await_task.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "ui/app_navigator.h"
@@ -28,15 +29,11 @@
 
 namespace brumora::sign_in_test {
 
-// Runs queued events: route completions, resumed coroutines, deferred deletes.
-inline void settle(int rounds = 6) {
-  for (int i = 0; i < rounds; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
-// Runs the event loop until `done` holds (requests to the local server take a few turns). The
+// Runs the event loop until `done` holds (requests to the local server take a few turns), then
+// lets what that started settle. Each turn runs events for a few milliseconds before deleting
+// what left: a route's answer reaches its waiting coroutine before the route's view goes. The
 // limit only keeps a broken test from hanging.
 inline bool pumpUntil(const std::function<bool()>& done) {
   QElapsedTimer guard;

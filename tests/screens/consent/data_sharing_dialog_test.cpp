@@ -22,6 +22,8 @@ namespace brumora {
 namespace {
 
 using test::awaitTask;
+using test::settle;
+using test::waitUntil;
 
 class Consent : public test::PrivacyFixture {
  public:
@@ -44,13 +46,6 @@ class Consent : public test::PrivacyFixture {
     locale = std::make_unique<AppLocaleProvider>(
         LocaleStorageFns{.loadLocale = [c] { return c; }, .saveLocale = [](const QString&) {}});
     locale->loadLocale();
-  }
-
-  static void settle() {
-    for (int i = 0; i < 6; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
   }
 
   [[nodiscard]] DataSharingDialogOptions dialogOptions(const QString& privacy = QStringLiteral(
@@ -77,7 +72,8 @@ class Consent : public test::PrivacyFixture {
   [[nodiscard]] bool waitForDialog() { return waitUntil([this] { return dialog() != nullptr; }); }
   // Lets a prompt's check run to its end: its session check answered (or none asked), then a settle.
   void finishCheck(qsizetype checksBefore) {
-    (void)waitUntil([&] { return server.requestsTo("/session/check").size() > checksBefore; });
+    (void)waitUntil([&] { return server.requestsTo("/session/check").size() > checksBefore; },
+                    std::chrono::seconds(5));
     settle();
   }
   [[nodiscard]] qsizetype checks() const { return server.requestsTo("/session/check").size(); }

@@ -3,7 +3,7 @@
 // The mixed-doubles live screen over the real mixed-doubles store in a temporary folder, with
 // failures injected per operation.
 
-#include "game_screen_fixture.h"
+#include "support/game_screen_fixture.h"
 
 #include "l10n/app_locale.h"
 #include "models/dm_active_lineup.h"

@@ -1,7 +1,7 @@
 // A whole classic game recorded through the real screen, dialogs and store, then read back by
 // fresh store instances on the same folder.
 
-#include "game_screen_fixture.h"
+#include "support/game_screen_fixture.h"
 
 #include "json/json.h"
 #include "l10n/app_locale.h"

@@ -1,7 +1,7 @@
 // The end of a game on the live screen (the check after the regular ends, the tie, the finish
 // flag, the summary in the screen's place) and the classic substitutions.
 
-#include "game_screen_fixture.h"
+#include "support/game_screen_fixture.h"
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"

@@ -1,4 +1,4 @@
-#include "game_screen_fixture.h"
+#include "support/game_screen_fixture.h"
 
 #include "json/json.h"
 #include "l10n/app_locale.h"

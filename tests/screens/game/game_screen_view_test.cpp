@@ -1,7 +1,7 @@
 // The live screen's layout and navigation: note panels by window size, the scoreboard dialog,
 // leaving, statistics and review pages; and screenshots of a game in progress.
 
-#include "game_screen_fixture.h"
+#include "support/game_screen_fixture.h"
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"

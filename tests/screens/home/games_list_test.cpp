@@ -48,13 +48,31 @@ class GamesList : public ::testing::Test {
  protected:
   GamesListScreen* open(bool isDm = false) {
     w.open();
-    future = std::make_unique<RouteFuture<std::any>>(GamesListScreen::open({}, isDm, w.deps()));
+    future = std::make_unique<RouteFuture<std::any>>(GamesListScreen::open({}, isDm ? static_cast<GameStore&>(*w.stores.dm) : *w.stores.classic, w.deps()));
     settle();
     return qobject_cast<GamesListScreen*>(w.currentPage());
   }
   HomeWindow w;
   std::unique_ptr<RouteFuture<std::any>> future;
 };
+
+// Classic lists only the games outside a stored tournament; mixed doubles lists every game.
+TEST_F(GamesList, SavedGamesLeaveOutClassicTournamentGamesOnly) {
+  for (const bool isDm : {false, true}) {
+    SCOPED_TRACE(isDm ? "mixed doubles" : "classic");
+    GameStore& store = isDm ? static_cast<GameStore&>(*w.stores.dm) : *w.stores.classic;
+    store.addTournament(home_test::tournament("t1", "Cup"));
+    Game inCup = game(isDm ? "dm-in" : "in", "A", "B");
+    inCup.tournamentId = QStringLiteral("t1");
+    Game orphan = game(isDm ? "dm-orphan" : "orphan", "A", "B");
+    orphan.tournamentId = QStringLiteral("gone");
+    store.addGame(game(isDm ? "dm-free" : "free", "A", "B"));
+    store.addGame(inCup);
+    store.addGame(orphan);
+    const QStringList expected = isDm ? QStringList{"dm-free", "dm-in", "dm-orphan"} : QStringList{"free", "orphan"};
+    EXPECT_EQ(ids(savedGamesOf(store)), expected);
+  }
+}
 
 TEST_F(GamesList, EntriesInViewWaitTheirIndexAndLaterOnesAppearAtOnce) {
   for (int i = 0; i < 40; ++i) w.stores.classic->addGame(game(QStringLiteral("g%1").arg(i), "A", "B"));

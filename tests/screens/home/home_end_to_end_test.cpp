@@ -8,6 +8,7 @@
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
+#include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "widgets/painted_row_list.h"
@@ -51,17 +52,12 @@ TEST(HomeEndToEnd, ImportOpenAllDeleteBySwipeAndOpenASummary) {
   }
   dialogs.openAnswer = fixture;
 
-  QWidget window;
-  window.resize(420, 800);
-  auto* app = new TessivoLiteApp(*context, &window);
-  app->setGeometry(0, 0, 420, 800);
-  window.show();
-  settle();
-  MainShell* shell = app->rootPage()->shell();
+  test::ShellWindow window(*context, {420, 800});
+  MainShell* shell = window.shell();
   ASSERT_NE(shell, nullptr);
-  auto* home = qobject_cast<HomeScreen*>(shell->tabBody()->tab(MainShellTabs::home));
+  auto* home = window.tab<HomeScreen>(MainShellTabs::home);
   ASSERT_NE(home, nullptr);
-  AppNavigator& navigator = app->appRoot()->navigator();
+  AppNavigator& navigator = window.navigator();
 
   // Import from the data menu.
   for (QAction* a : home->dataMenu()->actions()) {

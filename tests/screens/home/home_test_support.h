@@ -19,6 +19,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -35,12 +36,7 @@
 
 namespace brumora::home_test {
 
-inline void settle(int rounds = 8) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
 inline Game game(const QString& id, const QString& red, const QString& yellow, int ends = 8) {
   Game g;

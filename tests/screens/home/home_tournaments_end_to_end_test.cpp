@@ -10,6 +10,7 @@
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/tournament/tournament_screen.h"
+#include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "widgets/painted_row_list.h"
@@ -44,17 +45,12 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   };
   auto context = env.context(std::move(hooks));
 
-  QWidget window;
-  window.resize(420, 800);
-  auto* app = new TessivoLiteApp(*context, &window);
-  app->setGeometry(0, 0, 420, 800);
-  window.show();
-  settle();
-  MainShell* shell = app->rootPage()->shell();
+  test::ShellWindow window(*context, {420, 800});
+  MainShell* shell = window.shell();
   ASSERT_NE(shell, nullptr);
-  auto* home = qobject_cast<HomeScreen*>(shell->tabBody()->tab(MainShellTabs::home));
+  auto* home = window.tab<HomeScreen>(MainShellTabs::home);
   ASSERT_NE(home, nullptr);
-  AppNavigator& navigator = app->appRoot()->navigator();
+  AppNavigator& navigator = window.navigator();
 
   // New tournament, with the tracked team chosen in the picker.
   QTest::mouseClick(home->newTournamentLink(), Qt::LeftButton);

@@ -154,7 +154,7 @@ TEST_F(TournamentsList, DeletingRemovesTheGamesOfThatDisciplineOnly) {
   EXPECT_EQ(w.stores.classic->loadGames().size(), 1u);
 
   // The mixed-doubles saved games list no longer shows the deleted game.
-  auto games = GamesListScreen::open({}, true, w.deps());
+  auto games = GamesListScreen::open({}, *w.stores.dm, w.deps());
   settle();
   auto* list = qobject_cast<GamesListScreen*>(w.currentPage());
   ASSERT_NE(list, nullptr);

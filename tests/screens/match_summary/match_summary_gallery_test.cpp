@@ -1,8 +1,10 @@
 #include "screens/match_summary/match_summary_screen.h"
 
 #include "match_summary_test_support.h"
+#include "screens/match_summary/match_summary_sections.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -112,7 +114,7 @@ TEST(MatchSummaryGallery, RendersTheShareInProgress) {
     auto* scroll = qobject_cast<QScrollArea*>(screen->body());
     ASSERT_NE(scroll, nullptr);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    (void)screen->_shareSummary();
+    screen->bottomActions()->shareButton()->click();  // no focus moves into the picture
     settle();
     ASSERT_TRUE(screen->isSharing());
     ASSERT_TRUE(w.root().grab().save(QCoreApplication::applicationDirPath() +

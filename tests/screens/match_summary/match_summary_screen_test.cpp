@@ -66,7 +66,7 @@ TEST(MatchSummaryScreen, OpenedWithEmptyListsShowsTheStoredFiguresAfterItsProgre
   SummaryWindow w;
   const test::GameFixture g = finishedGame();
   store(w, g);
-  auto future = MatchSummaryScreen::open({.game = g.game}, w.env());
+  auto future = w.start({.game = g.game}, w.env());
   auto* screen = qobject_cast<MatchSummaryScreen*>(w.currentPage());
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->isLoading());
@@ -413,7 +413,7 @@ TEST(MatchSummaryScreen, ClosedBeforeItsLoadChangesNothingAfterwards) {
   SummaryWindow w;
   const test::GameFixture g = finishedGame();
   store(w, g);
-  auto future = MatchSummaryScreen::open({.game = g.game}, w.env());
+  auto future = w.start({.game = g.game}, w.env());
   ASSERT_TRUE(qobject_cast<MatchSummaryScreen*>(w.currentPage())->isLoading());
   w.root().navigator().pop();
   settle();

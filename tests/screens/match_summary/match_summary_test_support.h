@@ -13,6 +13,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "tutorial/tutorial_routes.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -32,12 +33,7 @@
 
 namespace brumora::summary_test {
 
-inline void settle(int rounds = 6) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
 // A point a test opens to let a waiting share or live page go on.
 class Gate : public QObject {
@@ -99,17 +95,26 @@ class SummaryWindow {
     return {.navigator = &_root.navigator(),
             .snackBars = &_root.snackBars(),
             .share = &share,
-            .classicStore = classic.get(),
-            .dmStore = dm.get(),
             .exportSingleGame = [this](const QString& id, bool mixed) {
               return exports->exportSingleGame(id, mixed);
             }};
   }
 
+  // Opens the summary over the store and the teams of the inputs' discipline, where the inputs
+  // and `summaryEnv` give none; its first load has not run yet.
+  RouteFuture<Game> start(MatchSummaryInputs inputs, MatchSummaryEnv summaryEnv) {
+    const bool mixed = inputs.gameType == QStringLiteral("double_mixed");
+    if (!inputs.storageFns) {
+      inputs.storageFns = mixed ? borrowedStore(*dm) : borrowedStore(*classic);
+    }
+    if (!summaryEnv.loadTeams) summaryEnv.loadTeams = mixed ? storedTeamsOf(*dm) : storedTeamsOf(*classic);
+    return MatchSummaryScreen::open(std::move(inputs), std::move(summaryEnv));
+  }
+
   // Opens the summary and runs its first load.
   MatchSummaryScreen* open(MatchSummaryInputs inputs, std::optional<MatchSummaryEnv> withEnv = {}) {
     future = std::make_unique<RouteFuture<Game>>(
-        MatchSummaryScreen::open(std::move(inputs), withEnv ? std::move(*withEnv) : env()));
+        start(std::move(inputs), withEnv ? std::move(*withEnv) : env()));
     settle();
     return qobject_cast<MatchSummaryScreen*>(currentPage());
   }

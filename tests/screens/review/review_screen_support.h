@@ -8,6 +8,7 @@
 #include "storage/game_store.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "support/event_loop.h"
 #include "support/forwarding_game_store.h"
 #include "screens/game/widgets/game_bars_test_support.h"
 #include "screens/review/board/review_board_fixtures.h"
@@ -29,23 +30,9 @@
 
 namespace brumora::review_screen_test {
 
-inline void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
-// Waits (events running) until `done` holds or 5 s have passed; a loaded machine fires timers late.
-template <class F>
-bool waitUntil(F done) {
-  QDeadlineTimer deadline(5000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
+using test::waitUntil;
 
 inline std::vector<Team> teams() {
   return {{.name = "Vega",
@@ -246,11 +233,11 @@ class ReviewWindow {
     const ReviewScreenEnv env{.snackBars = &_root.snackBars(), .timing = timing};
     if (data.mixedDoubles) {
       future.emplace(DmGameReviewScreen::open(_root.navigator(),
-                                        {.game = data.game,
+                                        {.storage = data.storage,
+                                         .game = data.game,
                                          .shots = shots,
                                          .teams = dmTeams(),
                                          .targetBoardBottom = o.targetBoardBottom,
-                                         .storageFns = data.storage,
                                          .positions = o.positions,
                                          .readOnly = o.readOnly,
                                          .openAtLastShot = o.openAtLastShot},

@@ -10,6 +10,7 @@
 #include "screens/stats/stats_menu_screen.h"
 #include "screens/stats/stats_page.h"
 #include "stats/stats_fixture.h"
+#include "support/event_loop.h"
 #include "tutorial/tutorial_routes.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -28,13 +29,6 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace brumora::test {
-
-inline void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
 
 inline std::vector<ShotRecord> toVector(const QList<ShotRecord>& shots) {
   return {shots.begin(), shots.end()};

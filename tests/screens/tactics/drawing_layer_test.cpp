@@ -4,6 +4,7 @@
 #include "screens/tactics/drawing_toolbar.h"
 #include "screens/tactics/model/drawing_controller.h"
 #include "screens/tactics/tactics_board_widget.h"
+#include "support/event_loop.h"
 #include "tactics_test_support.h"
 
 #include <QImage>
@@ -17,7 +18,7 @@ namespace brumora {
 namespace {
 
 using testing::drag;
-using testing::settleEvents;
+using test::runQueuedEvents;
 
 // A board under a drawing layer, as the tactics tab lays them.
 class DrawingLayerTest : public ::testing::Test {
@@ -27,7 +28,7 @@ class DrawingLayerTest : public ::testing::Test {
     layer = std::make_unique<DrawingLayer>(&controller, board);
     layer->resize(1280, 800);
     layer->show();
-    settleEvents();
+    runQueuedEvents();
     QObject::connect(&controller, &DrawingController::changed, [this] { ++notifications; });
   }
   QPointF at(int i) const { return board->model().stones().at(static_cast<std::size_t>(i)).position; }
@@ -71,7 +72,7 @@ TEST_F(DrawingLayerTest, PaintsStrokesOverTheBoardAndErasesThem) {
   drag(layer.get(), QPoint(500, 600), QPoint(800, 600), 6);
   controller.setTool(DrawTool::arrow);
   drag(layer.get(), QPoint(500, 700), QPoint(800, 700), 6);
-  settleEvents();
+  runQueuedEvents();
   QImage image = layer->grab().toImage();
   EXPECT_EQ(image.pixelColor(650, 600), QColor(0xE1, 0x53, 0x5E)) << "the line";
   EXPECT_EQ(image.pixelColor(650, 700), QColor(0xE1, 0x53, 0x5E)) << "the arrow's shaft";
@@ -81,7 +82,7 @@ TEST_F(DrawingLayerTest, PaintsStrokesOverTheBoardAndErasesThem) {
   drag(layer.get(), QPoint(505, 610), QPoint(505, 640), 2);
   ASSERT_EQ(controller.paths().size(), 1);
   EXPECT_EQ(controller.paths()[0].tool, DrawTool::arrow);
-  settleEvents();
+  runQueuedEvents();
   image = layer->grab().toImage();
   EXPECT_NE(image.pixelColor(650, 600), QColor(0xE1, 0x53, 0x5E)) << "the erased line is gone";
 }
@@ -179,7 +180,7 @@ class DrawingToolbarTest : public ::testing::Test {
   void SetUp() override {
     toolbar = std::make_unique<DrawingToolbar>(&controller);
     toolbar->show();
-    settleEvents();
+    runQueuedEvents();
   }
 
   DrawingController controller;
@@ -208,7 +209,7 @@ TEST_F(DrawingToolbarTest, ShowsToolsAndColoursOnlyInDrawingMode) {
 
 TEST_F(DrawingToolbarTest, ButtonsSetToolAndColourAndClearTheDrawingOnly) {
   controller.toggleDrawingMode();
-  settleEvents();
+  runQueuedEvents();
   QTest::mouseClick(toolbar->toolButton(DrawTool::arrow), Qt::LeftButton);
   EXPECT_EQ(controller.tool(), DrawTool::arrow);
   EXPECT_TRUE(toolbar->toolButton(DrawTool::arrow)->isHighlighted());

@@ -1,6 +1,7 @@
 #include "screens/game/widgets/game_bars_test_support.h"
 #include "screens/tactics/tactics_board_widget.h"
 #include "screens/tactics/tactics_painter.h"
+#include "support/event_loop.h"
 #include "tactics_test_support.h"
 
 #include <QImage>
@@ -14,7 +15,7 @@ namespace brumora {
 namespace {
 
 using testing::drag;
-using testing::settleEvents;
+using test::runQueuedEvents;
 
 class TacticsBoardWidgetTest : public ::testing::Test {
  protected:
@@ -22,7 +23,7 @@ class TacticsBoardWidgetTest : public ::testing::Test {
     board = std::make_unique<TacticsBoardWidget>([this] { ++changes; }, 35.0);
     board->resize(size);
     board->show();
-    settleEvents();
+    runQueuedEvents();
   }
   QPointF at(int i) const { return board->model().stones().at(static_cast<std::size_t>(i)).position; }
 

@@ -13,6 +13,7 @@
 #include "screens/tactics/tactics_board_widget.h"
 #include "screens/tactics/tactics_saved_screen.h"
 #include "screens/tactics/tactics_screen.h"
+#include "support/shell_window.h"
 #include "tactics_env.h"
 #include "tactics_test_support.h"
 #include "ui/app_navigator.h"
@@ -33,32 +34,10 @@ namespace {
 using testing::FrameEnv;
 using testing::settle;
 
-struct ShellWindow {
-  QWidget window;
-  TessivoLiteApp* app;
-  explicit ShellWindow(AppContext& context) {
-    window.resize(1280, 800);
-    app = new TessivoLiteApp(context, &window);
-    app->setGeometry(0, 0, 1280, 800);
-    window.show();
-    settle();
-  }
-  [[nodiscard]] AppNavigator& navigator() const { return app->appRoot()->navigator(); }
-  [[nodiscard]] QWidget* top() const { return navigator().currentRoute()->view(); }
-  [[nodiscard]] MainShell* shell() const { return app->rootPage()->shell(); }
-  [[nodiscard]] TacticsScreen* tactics() const {
-    return qobject_cast<TacticsScreen*>(shell()->tabBody()->tab(MainShellTabs::tactics));
-  }
-  void click(QAbstractButton* button) const {
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-  }
-  QPushButton* popupButton(const QString& text) const {
-    for (auto* b : top()->findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    return nullptr;
-  }
+// The program at desktop size.
+struct ShellWindow : test::ShellWindow {
+  explicit ShellWindow(AppContext& context) : test::ShellWindow(context, {1280, 800}) {}
+  [[nodiscard]] TacticsScreen* tactics() const { return tab<TacticsScreen>(MainShellTabs::tactics); }
   TacticsScreen* openTactics() const {
     QTest::mouseClick(shell()->navigationBar()->destinationButton(MainShellTabs::tactics), Qt::LeftButton);
     settle();

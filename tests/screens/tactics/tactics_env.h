@@ -6,6 +6,7 @@
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -25,13 +26,7 @@
 
 namespace brumora::tactics_test {
 
-// Runs queued events: route completions, resumed coroutines, deferred deletes, next frames.
-inline void settle(int rounds = 8) {
-  for (int i = 0; i < rounds; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
 // The classic store over a temporary data folder, preferences, a fake clock and a window root
 // with navigator and snack bars.

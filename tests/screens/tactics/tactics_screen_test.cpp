@@ -8,6 +8,7 @@
 #include "screens/tactics/model/drawing_controller.h"
 #include "screens/tactics/tactics_board_widget.h"
 #include "screens/tactics/tactics_screen.h"
+#include "support/event_loop.h"
 #include "tactics_test_support.h"
 #include "tutorial/tutorial_anchors.h"
 #include "ui/motion.h"
@@ -26,7 +27,7 @@ namespace {
 
 using testing::click;
 using testing::drag;
-using testing::settleEvents;
+using test::runQueuedEvents;
 
 QPointF stoneAt(const TacticsScreen& screen, int i) {
   return screen.board()->model().stones().at(static_cast<std::size_t>(i)).position;
@@ -38,7 +39,7 @@ class TacticsScreenTest : public ::testing::Test {
     screen = std::make_unique<TacticsScreen>([this] { ++backs; });
     screen->resize(size);
     screen->show();
-    settleEvents();
+    runQueuedEvents();
   }
 
   std::unique_ptr<TacticsScreen> screen;
@@ -58,7 +59,7 @@ TEST_F(TacticsScreenTest, LaysTheBoardUnderTheDrawingAndTheToolbarAtTheRight) {
   EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::tacticsDrawMode), screen->toolbar());
 
   click(screen->toolbar()->modeButton());
-  settleEvents();
+  runQueuedEvents();
   const QRect open = screen->toolbar()->geometry();
   EXPECT_GT(open.height(), bar.height()) << "the tools and colours show";
   EXPECT_EQ(open.right() + 1, 1280 - 8);
@@ -89,10 +90,10 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
   MainShell shell(MainShellDeps{});
   shell.resize(1280, 800);
   shell.show();
-  settleEvents(8);
+  runQueuedEvents(8);
 
   click(shell.navigationBar()->destinationButton(MainShellTabs::tactics));
-  settleEvents();
+  runQueuedEvents();
   ASSERT_EQ(MainShellTabs::index(), MainShellTabs::tactics);
   EXPECT_FALSE(shell.navigationBar()->isVisible()) << "Tactics has no navigation bar";
   auto* screen = qobject_cast<TacticsScreen*>(shell.tabBody()->tab(MainShellTabs::tactics));
@@ -110,7 +111,7 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
 
   DrawingToolbar* toolbar = screen->toolbar();
   click(toolbar->modeButton());
-  settleEvents();
+  runQueuedEvents();
   click(toolbar->colorButton(2));
   drag(screen, QPoint(600, 420), QPoint(700, 300), 10);  // the pen from yellow 1, over it
   click(toolbar->toolButton(DrawTool::arrow));
@@ -133,7 +134,7 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
   EXPECT_EQ(stones[8].color, "yellow");
 
   click(screen->backButton());
-  settleEvents();
+  runQueuedEvents();
   EXPECT_EQ(MainShellTabs::index(), MainShellTabs::home);
   EXPECT_TRUE(shell.navigationBar()->isVisible());
 }
@@ -158,7 +159,7 @@ TEST_P(TacticsScreenshotTest, RendersTheTab) {
   TacticsScreen screen({});
   screen.resize(c.size);
   screen.show();
-  settleEvents();
+  runQueuedEvents();
   screen.retranslate();
 
   // A take-out set up in front of the house: fractions keep the picture alike at every size.
@@ -193,7 +194,7 @@ TEST_P(TacticsScreenshotTest, RendersTheTab) {
   drawing.addPoint({s.centerX - 0.5 * s.m, s.teeY + 0.8 * s.m});
   drawing.setTool(DrawTool::pen);
   drawing.setColor(DrawingToolbar::kColors[0]);
-  settleEvents();
+  runQueuedEvents();
 
   const QImage image = screen.grab().toImage();
   const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tactics_%1.png").arg(c.name));

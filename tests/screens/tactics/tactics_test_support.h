@@ -27,9 +27,4 @@ inline void click(QWidget* widget) {
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
 }
 
-// Lets posted events and paints run.
-inline void settleEvents(int rounds = 4) {
-  for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-}
-
 }  // namespace brumora::testing

@@ -17,6 +17,7 @@
 #include "screens/teams/teams_screen.h"
 #include "screens/teams/teams_widgets.h"
 #include "services/discipline_service.h"
+#include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/popup_route.h"
@@ -51,35 +52,11 @@ void type(QLineEdit* edit, const QString& text) {
   for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-struct ShellWindow {
-  QWidget window;
-  TessivoLiteApp* app;
-  explicit ShellWindow(AppContext& context) {
-    window.resize(420, 760);
-    app = new TessivoLiteApp(context, &window);
-    app->setGeometry(0, 0, 420, 760);
-    window.show();
-    settle();
-  }
-  [[nodiscard]] AppNavigator& navigator() const { return app->appRoot()->navigator(); }
-  [[nodiscard]] QWidget* top() const { return navigator().currentRoute()->view(); }
-  [[nodiscard]] MainShell* shell() const { return app->rootPage()->shell(); }
-  [[nodiscard]] TeamsScreen* teams() const {
-    return qobject_cast<TeamsScreen*>(shell()->tabBody()->tab(MainShellTabs::teams));
-  }
-  [[nodiscard]] HomeScreen* home() const {
-    return qobject_cast<HomeScreen*>(shell()->tabBody()->tab(MainShellTabs::home));
-  }
-  void click(QAbstractButton* button) const {
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-  }
-  QPushButton* popupButton(const QString& text) const {
-    for (auto* b : top()->findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    return nullptr;
-  }
+// The program at phone size.
+struct ShellWindow : test::ShellWindow {
+  explicit ShellWindow(AppContext& context) : test::ShellWindow(context, {420, 760}) {}
+  [[nodiscard]] TeamsScreen* teams() const { return tab<TeamsScreen>(MainShellTabs::teams); }
+  [[nodiscard]] HomeScreen* home() const { return tab<HomeScreen>(MainShellTabs::home); }
 };
 
 TEST(TeamsEndToEnd, CreateRenameDeleteAndAPairThroughTheShell) {

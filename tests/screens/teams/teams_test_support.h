@@ -8,6 +8,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -26,13 +27,7 @@
 
 namespace brumora::teams_test {
 
-// Runs queued events: route completions, resumed coroutines, deferred deletes.
-inline void settle(int rounds = 6) {
-  for (int i = 0; i < rounds; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
 // Both stores over a temporary data folder, and a window root with navigator and snack bars.
 struct TeamsEnv {

@@ -253,7 +253,7 @@ TEST_P(TournamentTwins, ExportSharesAFileOfTheExportFolder) {
 
 TEST_P(TournamentTwins, ExportSharesNothingOnceTheScreenClosed) {
   const Tournament t = h.storeTournament(isDm());
-  TournamentScreenDeps deps = h.deps();
+  TournamentScreenDeps deps = h.deps(isDm());
   deps.exportTournament = [this](QString id, bool dm) -> QCoro::Task<std::optional<QString>> {
     h.navigator().pop();  // the user leaves while the file is written
     settle();
@@ -296,8 +296,8 @@ TEST_P(TournamentTwins, FewerThanTwoRostersIsADialogWithOk) {
   const Tournament t = h.storeTournament(isDm());
   TournamentScreenBase* screen =
       isDm() ? static_cast<TournamentScreenBase*>(
-                   DmTournamentScreen::push(t, {tpair("Solo")}, std::nullopt, h.deps()))
-             : TournamentScreen::push(t, {tteam("Solo")}, std::nullopt, h.deps());
+                   DmTournamentScreen::push(t, {tpair("Solo")}, std::nullopt, h.deps(isDm())))
+             : TournamentScreen::push(t, {tteam("Solo")}, std::nullopt, h.deps(isDm()));
   settle();
   QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
   settle();

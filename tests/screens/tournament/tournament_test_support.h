@@ -13,6 +13,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -29,13 +30,6 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace brumora::test {
-
-inline void settle(int rounds = 6) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
 
 inline Game tgame(const QString& id, const QString& red, const QString& yellow, int day,
                   GameStatus status = GameStatus::completed) {
@@ -104,11 +98,11 @@ class TournamentHarness {
 
   [[nodiscard]] bool isValid() const { return _dir.isValid(); }
 
-  TournamentScreenDeps deps() {
+  // The dependencies of the discipline's screen, over its store.
+  TournamentScreenDeps deps(bool isDm) {
     TournamentScreenDeps d{.navigator = &_root.navigator(),
                            .snackBars = &_root.snackBars(),
-                           .classicStore = classic.get(),
-                           .dmStore = dm.get(),
+                           .store = isDm ? static_cast<GameStore*>(dm.get()) : classic.get(),
                            .exportService = exports.get(),
                            .share = [this] { return static_cast<ShareService*>(&share); }};
     d.hooks.openGame = [this](Game game, bool, std::vector<Team>) -> QCoro::Task<> {
@@ -156,10 +150,10 @@ class TournamentHarness {
     TournamentScreenBase* screen = nullptr;
     if (isDm) {
       screen = DmTournamentScreen::push(tournament, {tpair("Alpha"), tpair("Beta")}, std::move(games),
-                                        deps());
+                                        deps(true));
     } else {
       screen = TournamentScreen::push(tournament, {tteam("Alpha"), tteam("Beta")}, std::move(games),
-                                      deps());
+                                      deps(false));
     }
     return screen;
   }

@@ -1,6 +1,7 @@
 // The version check's dialogs over a window, and their look: build/tests/screens/update/screens/*.png
 #include "screens/update/update_dialog.h"
 #include "screens/update/version_check_service.h"
+#include "support/event_loop.h"
 
 #include "net/http_client.h"
 #include "platform/fake_clock.h"
@@ -28,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::awaitTask;
 using test::FakeReply;
+using test::settle;
 
 const UpdateOffer kForced{.forced = true, .latestVersion = "1.5.0", .updateUrl = "https://brumora.invalid/get"};
 const UpdateOffer kOptional{.forced = false, .latestVersion = "1.5.0", .updateUrl = "https://brumora.invalid/get"};
@@ -44,12 +46,6 @@ class Update : public ::testing::Test {
   }
   ~Update() override { motion::setAnimationsEnabled(true); }
 
-  static void settle() {
-    for (int i = 0; i < 6; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
   void show(const UpdateOffer& offer) {
     (void)root.navigator().push(UpdateDialog::route(offer, &launcher));
     settle();

@@ -9,8 +9,6 @@
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 
-#include <qcoro/qcorotimer.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -34,22 +32,9 @@ class JournalSecrets : public MemorySecretStore {
   std::chrono::milliseconds readDelay{0};  // a credential store that takes its time
   int reads = 0;
 
-  QCoro::Task<std::optional<QString>> read(QString key) override {
-    ++reads;
-    if (readDelay.count() > 0) co_await QCoro::sleepFor(readDelay);
-    if (failReads) throw SecretStoreError("the credential store is locked");
-    co_return co_await MemorySecretStore::read(key);
-  }
-  QCoro::Task<> write(QString key, QString value) override {
-    if (failWrites) throw SecretStoreError("the credential store is locked");
-    _journal << "secret:" + key;
-    co_await MemorySecretStore::write(key, value);
-  }
-  QCoro::Task<> remove(QString key) override {
-    if (failRemoves) throw SecretStoreError("the credential store is locked");
-    _journal << "secret-remove:" + key;
-    co_await MemorySecretStore::remove(key);
-  }
+  QCoro::Task<std::optional<QString>> read(QString key) override;
+  QCoro::Task<> write(QString key, QString value) override;
+  QCoro::Task<> remove(QString key) override;
 
  private:
   Journal& _journal;
@@ -106,11 +91,7 @@ class JournalSharing : public DataSharingLink {
   }
 
  private:
-  QCoro::Task<> step(QString name) {
-    _journal << name;
-    if (fail) throw std::runtime_error("consent store failed");
-    co_return;
-  }
+  QCoro::Task<> step(QString name);
   Journal& _journal;
 };
 
@@ -129,11 +110,7 @@ inline BackendSettings withBot(BackendSettings settings) {
   return settings;
 }
 
-inline QCoro::Task<> recordWait(std::vector<std::chrono::milliseconds>* waits,
-                                std::chrono::milliseconds duration) {
-  waits->push_back(duration);
-  co_return;
-}
+QCoro::Task<> recordWait(std::vector<std::chrono::milliseconds>* waits, std::chrono::milliseconds duration);
 
 // A signed-out device talking to the fake back end: preferences in a file, the memory secret
 // store, a fake launcher, recorded waits and journalled links.

@@ -1,3 +1,4 @@
+#include "json/json.h"
 #include "services/auth/user_profile.h"
 
 #include <gtest/gtest.h>

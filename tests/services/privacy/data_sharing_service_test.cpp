@@ -7,6 +7,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::awaitTask;
+using test::waitUntil;
 using test::FakeReply;
 
 QList<bool> allowedValues(const QList<json::Object>& uploads) {

@@ -9,6 +9,7 @@
 #include "services/privacy/telemetry_service.h"
 #include "storage/memory_preference_store.h"
 #include "support/await_task.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 
@@ -60,12 +61,6 @@ class PrivacyFixture : public ::testing::Test {
     EXPECT_EQ(awaitTask(auth->authStart()), std::nullopt);
     (void)awaitTask(auth->authVerify(backend.signInCode));
     return secrets.values().value(QStringLiteral("session_token"));
-  }
-
-  // Runs the event loop until `done` holds (work that nobody awaits, such as a start-up upload).
-  template <class Pred>
-  [[nodiscard]] static bool waitUntil(Pred done) {
-    return QTest::qWaitFor(done, 5000);
   }
 
   [[nodiscard]] std::optional<bool> pending() const { return prefs.getBool("data_sharing_pending"); }

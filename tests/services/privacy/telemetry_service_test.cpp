@@ -7,6 +7,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::awaitTask;
+using test::waitUntil;
 using test::FakeReply;
 
 QStringList messagesOf(const std::deque<TelemetryEntry>& entries) {

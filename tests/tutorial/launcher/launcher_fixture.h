@@ -8,6 +8,7 @@
 #include "frame/app_root_page.h"
 #include "frame/tessivo_lite_app.h"
 #include "screens/shell/main_shell.h"
+#include "support/shell_window.h"
 #include "tutorial/launcher/tutorial_launcher.h"
 #include "tutorial/launcher/tutorial_offer.h"
 #include "tutorial/tutorial_controller.h"
@@ -43,12 +44,8 @@ class LauncherFixture : public ::testing::Test {
                                .discipline = &context->discipline(),
                                .clock = &env.clock,
                                .reviewLongPress = reviewLongPress});
-    window = std::make_unique<QWidget>();
-    window->resize(size);
-    app = new TessivoLiteApp(*context, window.get());
-    app->setGeometry(QRect(QPoint(), size));
-    window->show();
-    settle();
+    window = std::make_unique<test::ShellWindow>(*context, size);
+    app = window->app;
   }
 
   [[nodiscard]] static TutorialController& ctrl() { return TutorialController::instance(); }
@@ -75,7 +72,7 @@ class LauncherFixture : public ::testing::Test {
   FrameEnv env;
   std::optional<std::chrono::milliseconds> reviewLongPress;
   std::unique_ptr<AppContext> context;
-  std::unique_ptr<QWidget> window;
+  std::unique_ptr<test::ShellWindow> window;
   TessivoLiteApp* app = nullptr;
 };
 

@@ -275,7 +275,7 @@ class LessonScreenshots : public LessonDriver, public ::testing::WithParamInterf
     const QString dir = QDir::current().filePath(QStringLiteral("screens"));
     QDir().mkpath(dir);
     const QString file = dir + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(GetParam().name));
-    EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+    EXPECT_TRUE(window->window.grab().save(file)) << file.toStdString();
   }
 };
 

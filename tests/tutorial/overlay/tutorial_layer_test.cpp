@@ -1,5 +1,6 @@
 // The tutorial layer over a real window root: the lit hole, input through the scrim, the bubble
 // and the pill, covers, the cramped rule, the keyboard, and no work while no lesson runs.
+#include "support/event_loop.h"
 #include "tutorial/overlay/tutorial_layer.h"
 
 #include "l10n/app_locale.h"
@@ -34,6 +35,8 @@
 
 namespace brumora {
 namespace {
+
+using test::settle;
 
 using A = TutorialAnchor;
 using E = TutorialEvent;
@@ -90,13 +93,6 @@ class TutorialLayerTest : public ::testing::Test {
     TutorialRoutes::instance().detach();
     TutorialAnchors::instance().clear();
     motion::setAnimationsEnabled(true);
-  }
-
-  static void settle() {
-    for (int i = 0; i < 6; ++i) {
-      QApplication::processEvents();
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
   }
 
   void start(int skip = 0) {

@@ -1,7 +1,7 @@
 // Renders the tutorial layer over the practice screens, in both themes, narrow and wide:
 // build/tests/tutorial/sandbox/screens/layer_{live,dialog,review}_{light,dark}_{narrow,wide}.png
 // (looked at by eye). The tutorial speaks Russian only.
-#include "screens/game/game_screen_fixture.h"
+#include "support/game_screen_fixture.h"
 
 #include "l10n/app_locale_provider.h"
 #include "screens/game/dialogs/shot_details_dialog.h"

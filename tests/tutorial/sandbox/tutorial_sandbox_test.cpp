@@ -1,11 +1,12 @@
 // The practice sandbox on the real navigator and screens: which page each start opens, the close
 // callback however the page goes, and whole practice sessions that leave the data folder as it was.
-#include "screens/game/game_screen_fixture.h"
+#include "support/game_screen_fixture.h"
 
 #include "l10n/app_locale.h"
 #include "models/game.h"
 #include "screens/game/dm_game_screen.h"
 #include "screens/match_summary/match_summary_screen.h"
+#include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
@@ -14,6 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
 
 #include <map>
 
@@ -199,13 +202,13 @@ TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
   auto* summary = qobject_cast<MatchSummaryScreen*>(root->navigator().currentRoute()->view());
   EXPECT_EQ(summary->game().status, GameStatus::completed);
   EXPECT_EQ(summary->shots().size(), 16u);
-  (void)summary->_shareSummary();
+  QTest::mouseClick(summary->bottomActions()->shareButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(snack(), AppLocale::s().sandboxUnavailable());
-  (void)summary->_editGame();
+  QTest::mouseClick(summary->bottomActions()->editButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(root->navigator().routes().size(), 2);
-  summary->_finishAndExit();
+  QTest::mouseClick(summary->bottomActions()->finishButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(root->navigator().routes().size(), 1);
 
@@ -220,7 +223,7 @@ TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
   settle();
   summary = qobject_cast<MatchSummaryScreen*>(open(TutorialStart::sandboxSummary, TutorialScenario::reviewDemo));
   ASSERT_NE(summary, nullptr);
-  (void)summary->_openReview();
+  QTest::mouseClick(summary->bottomActions()->reviewButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(root->navigator().routes().size(), 3);
   root->navigator().popUntilRoot();

@@ -3,6 +3,7 @@
 #include "platform/fake_clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/url_launcher.h"
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/card.h"
@@ -138,12 +139,8 @@ QWidget* samplePage() {
   return page;
 }
 
-void settle() {
-  for (int i = 0; i < 4; ++i) QApplication::processEvents();
-}
-
 bool save(QWidget& root, const QString& folder, const QString& name) {
-  settle();
+  test::runQueuedEvents();
   const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
   if (!root.grab().save(path)) {
     qWarning("could not write %s", qUtf8Printable(path));
@@ -175,7 +172,7 @@ bool renderTheme(Brightness brightness, const QString& folder, const QString& ex
                                     .confirmLabel = QStringLiteral("Delete")});
   ok &= save(root, folder, prefix + QStringLiteral("dialog"));
   root.navigator().popUntilRoot();
-  settle();
+  test::runQueuedEvents();
 
   FakeFileDialogs dialogs;
   FakeUrlLauncher launcher;
@@ -186,7 +183,7 @@ bool renderTheme(Brightness brightness, const QString& folder, const QString& ex
                                  .text = QStringLiteral("Moskvina 5 : 4 Arsenkov")});
   ok &= save(root, folder, prefix + QStringLiteral("sheet"));
   root.navigator().popUntilRoot();
-  settle();
+  test::runQueuedEvents();
   return ok;
 }
 

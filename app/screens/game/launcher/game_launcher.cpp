@@ -4,7 +4,6 @@
 #include "screens/game/game_screen.h"
 #include "storage/game_store.h"
 #include "screens/match_summary/match_summary_screen.h"
-#include "screens/review/review_screen.h"
 #include "services/export/export_service.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
@@ -18,11 +17,13 @@ namespace brumora {
 namespace {
 
 LocalStorage& classicStoreOf(const GameLauncherEnv& env) {
-  return env.classicStore != nullptr ? *env.classicStore : LocalStorage::instance();
+  if (env.classicStore == nullptr) throw std::logic_error("GameLauncher: no classic store");
+  return *env.classicStore;
 }
 
 LocalStorageDm& dmStoreOf(const GameLauncherEnv& env) {
-  return env.dmStore != nullptr ? *env.dmStore : LocalStorageDm::instance();
+  if (env.dmStore == nullptr) throw std::logic_error("GameLauncher: no mixed-doubles store");
+  return *env.dmStore;
 }
 
 QCoro::Task<std::vector<DmTeam>> loadFromStore(LocalStorageDm* store) { co_return store->loadTeams(); }
@@ -55,13 +56,12 @@ GameScreenEnv liveEnv(const GameLauncherEnv& env) {
           }};
 }
 
-MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
+MatchSummaryEnv summaryEnv(const GameLaunchContext& context, SummaryTeamsLoader loadTeams) {
   const GameLauncherEnv& env = context.env;
   MatchSummaryEnv out{.navigator = env.navigator,
                       .snackBars = env.snackBars,
                       .share = env.share ? env.share() : nullptr,
-                      .classicStore = &classicStoreOf(env),
-                      .dmStore = &dmStoreOf(env)};
+                      .loadTeams = std::move(loadTeams)};
   if (ExportService* exports = env.exportService) {
     out.exportSingleGame = [exports](const QString& id, bool mixed) {
       return exports->exportSingleGame(id, mixed);
@@ -93,14 +93,10 @@ QCoro::Task<> GameLauncher::open(GameLaunchContext context, Game game, bool isDm
 
 QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool isDm,
                                      GameLaunchOptions options) {
-  const QPointer<QWidget> page = callerOf(context);
   const QPointer<AppNavigator> navigator = context.env.navigator;
-  std::pair<DmTeam, DmTeam> pairs;
-  if (isDm) {
-    QCoro::Task<std::pair<DmTeam, DmTeam>> loading = _dmTeams(context.env, game);
-    pairs = co_await std::move(loading);
-  }
-  if (!mounted(page, navigator)) co_return;
+  QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game, isDm);
+  std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
+  if (!pairs || !navigator) co_return;
   std::unique_ptr<PageRoute> route;
   if (isDm) {
     route = DmGameScreen::route(
@@ -108,8 +104,8 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
          .isSandbox = false,
          .fromSummary = options.fromSummary,
          .game = std::move(game),
-         .redTeam = std::move(pairs.first),
-         .yellowTeam = std::move(pairs.second)},
+         .redTeam = std::move(pairs->first),
+         .yellowTeam = std::move(pairs->second)},
         liveEnv(context.env));
   } else {
     GameScreenParams params;
@@ -128,44 +124,42 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
 
 QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bool isDm,
                                         GameLaunchOptions options) {
+  const QPointer<AppNavigator> navigator = context.env.navigator;
+  QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game, isDm);
+  std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
+  if (!pairs || !navigator) co_return;
+  MatchSummaryInputs inputs{.isSandbox = false, .game = game};
+  SummaryTeamsLoader loadTeams;
+  if (isDm) {
+    inputs.teams = {pairs->first.toClassic(), pairs->second.toClassic()};
+    inputs.gameType = QStringLiteral("double_mixed");
+    inputs.storageFns = borrowedStore(dmStoreOf(context.env));
+    loadTeams = storedTeamsOf(dmStoreOf(context.env));
+  } else {
+    inputs.teams = std::move(options.teams);
+    inputs.gameType = QStringLiteral("classic");
+    inputs.storageFns = borrowedStore(classicStoreOf(context.env));
+    loadTeams = storedTeamsOf(classicStoreOf(context.env));
+  }
+  RouteFuture<Game> closed =
+      MatchSummaryScreen::open(std::move(inputs), summaryEnv(context, std::move(loadTeams)));
+  co_await std::move(closed);
+}
+
+QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> GameLauncher::_pairsWhileMounted(
+    GameLaunchContext context, Game game, bool isDm) {
   const QPointer<QWidget> page = callerOf(context);
   const QPointer<AppNavigator> navigator = context.env.navigator;
   std::pair<DmTeam, DmTeam> pairs;
   if (isDm) {
-    QCoro::Task<std::pair<DmTeam, DmTeam>> loading = _dmTeams(context.env, game);
-    pairs = co_await std::move(loading);
+    const GameLauncherEnv& env = context.env;
+    QCoro::Task<std::vector<DmTeam>> loading =
+        env.loadDmTeams ? env.loadDmTeams() : loadFromStore(&dmStoreOf(env));
+    const std::vector<DmTeam> teams = co_await std::move(loading);
+    pairs = pairsOf(game, teams);
   }
-  if (!mounted(page, navigator)) co_return;
-  MatchSummaryInputs inputs{.isSandbox = false, .game = game};
-  if (isDm) {
-    inputs.teams = {pairs.first.toClassic(), pairs.second.toClassic()};
-    inputs.gameType = QStringLiteral("double_mixed");
-    inputs.storageFns = borrowedStore(dmStoreOf(context.env));
-    SnackBars* snackBars = context.env.snackBars;
-    inputs.reviewBuilder = [game, snackBars](const SummaryReviewArgs& args) -> QWidget* {
-      return new DmGameReviewScreen({.game = game,
-                                     .shots = args.shots,
-                                     .teams = args.teams,
-                                     .targetBoardBottom = args.targetBoardBottom,
-                                     .storageFns = args.storageFns,
-                                     .positions = std::nullopt,
-                                     .readOnly = false,
-                                     .openAtLastShot = false},
-                                    {.snackBars = snackBars});
-    };
-  } else {
-    inputs.teams = std::move(options.teams);
-    inputs.gameType = QStringLiteral("classic");
-  }
-  RouteFuture<Game> closed = MatchSummaryScreen::open(std::move(inputs), summaryEnv(context));
-  co_await std::move(closed);
-}
-
-QCoro::Task<std::pair<DmTeam, DmTeam>> GameLauncher::_dmTeams(GameLauncherEnv env, Game game) {
-  QCoro::Task<std::vector<DmTeam>> loading =
-      env.loadDmTeams ? env.loadDmTeams() : loadFromStore(&dmStoreOf(env));
-  const std::vector<DmTeam> teams = co_await std::move(loading);
-  co_return pairsOf(game, teams);
+  if (!mounted(page, navigator)) co_return std::nullopt;
+  co_return pairs;
 }
 
 std::pair<DmTeam, DmTeam> GameLauncher::pairsOf(const Game& game,

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct GameLauncherEnv {
   // Looked up when a page opens: the frame sets the share sheet up after the shell.
   std::function<ShareService*()> share{};
   ExportService* exportService = nullptr;
-  // The stores the pages read and write; none: the application's.
+  // The stores the pages read and write, one per discipline; required (a launch without the
+  // game's store fails with std::logic_error).
   LocalStorage* classicStore = nullptr;
   LocalStorageDm* dmStore = nullptr;
   Clock* clock = nullptr;
@@ -70,10 +72,15 @@ class GameLauncher {
 
   // The game's pairs, red then yellow, found by exact name; a name no pair has gives a
   // placeholder that is never stored.
-  static QCoro::Task<std::pair<DmTeam, DmTeam>> _dmTeams(GameLauncherEnv env, Game game);
   [[nodiscard]] static std::pair<DmTeam, DmTeam> pairsOf(const Game& game,
                                                         const std::vector<DmTeam>& teams);
   [[nodiscard]] static DmTeam placeholderPair(const QString& name);
+
+ private:
+  // The game's pairs (pairsOf over every stored pair; none needed for classic) once the calling
+  // page is known; none when it or the navigator has gone meanwhile.
+  static QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> _pairsWhileMounted(
+      GameLaunchContext context, Game game, bool isDm);
 };
 
 }  // namespace brumora

@@ -4,6 +4,8 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 
+#include <utility>
+
 #include <algorithm>
 
 namespace brumora {
@@ -22,37 +24,37 @@ std::vector<Record> ofGame(std::vector<Record> all, const QString& gameId) {
 
 }  // namespace
 
-SummarySnapshot SummarySnapshot::load(LocalStorage& classicStore, LocalStorageDm& dmStore,
-                                      const Game& game, bool isMixedDoubles,
-                                      const std::vector<Team>& teams) {
-  const std::vector<Game> games = isMixedDoubles ? dmStore.loadGames() : classicStore.loadGames();
+SummaryTeamsLoader storedTeamsOf(LocalStorage& store) {
+  return [&store] { return store.loadTeams(); };
+}
+
+SummaryTeamsLoader storedTeamsOf(LocalStorageDm& store) {
+  return [&store] {
+    std::vector<Team> out;
+    for (const DmTeam& t : store.loadTeams()) out.push_back(t.toClassic());
+    return out;
+  };
+}
+
+SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,
+                                      const std::vector<Team>& teams,
+                                      const SummaryTeamsLoader& loadTeams) {
+  const std::vector<Game> games = store.loadGames();
   const auto stored =
       std::find_if(games.begin(), games.end(), [&game](const Game& g) { return g.id == game.id; });
   SummarySnapshot out;
   out.game = stored != games.end() ? *stored : game;
-  const QSet<QString> ids{out.game.id};
-  std::vector<ShotRecord> shots =
-      isMixedDoubles ? dmStore.loadShotsOfGames(ids) : classicStore.loadShotsOfGames(ids);
-  std::vector<EndScore> scores =
-      isMixedDoubles ? dmStore.loadEndScores() : classicStore.loadEndScores();
-  out.teams = teams.empty() ? _loadTeams(classicStore, dmStore, out.game, isMixedDoubles) : teams;
-  out.shots = std::move(shots);
-  out.endScores = ofGame(std::move(scores), out.game.id);
-  return out;
-}
-
-std::vector<Team> SummarySnapshot::_loadTeams(LocalStorage& classicStore, LocalStorageDm& dmStore,
-                                              const Game& game, bool isMixedDoubles) {
-  std::vector<Team> out;
-  if (isMixedDoubles) {
-    for (const DmTeam& t : dmStore.loadTeams()) {
-      if (playsIn(t.name, game)) out.push_back(t.toClassic());
-    }
-  } else {
-    for (Team& t : classicStore.loadTeams()) {
-      if (playsIn(t.name, game)) out.push_back(std::move(t));
+  std::vector<ShotRecord> shots = store.loadShotsOfGames({out.game.id});
+  std::vector<EndScore> scores = store.loadEndScores();
+  if (!teams.empty()) {
+    out.teams = teams;
+  } else if (loadTeams) {
+    for (Team& t : loadTeams()) {
+      if (playsIn(t.name, out.game)) out.teams.push_back(std::move(t));
     }
   }
+  out.shots = std::move(shots);
+  out.endScores = ofGame(std::move(scores), out.game.id);
   return out;
 }
 

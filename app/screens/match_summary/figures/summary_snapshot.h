@@ -5,12 +5,19 @@
 #include "models/shot_record.h"
 #include "models/team.h"
 
+#include <functional>
 #include <vector>
 
 namespace brumora {
 
+class GameStore;
 class LocalStorage;
 class LocalStorageDm;
+
+// Every stored team of one discipline as classic teams (mixed-doubles pairs converted).
+using SummaryTeamsLoader = std::function<std::vector<Team>()>;
+[[nodiscard]] SummaryTeamsLoader storedTeamsOf(LocalStorage& store);
+[[nodiscard]] SummaryTeamsLoader storedTeamsOf(LocalStorageDm& store);
 
 // A game with its shots, end scores and the teams of its two sides, read again from the store of
 // its discipline.
@@ -20,17 +27,14 @@ struct SummarySnapshot {
   std::vector<EndScore> endScores;
   std::vector<Team> teams;
 
-  // Lenient reads: a missing or damaged list reads as empty, except the end scores, whose damaged
-  // text raises (the caller shows why). A game no longer stored keeps the given record; given
-  // teams come back unchanged, none given are read with _loadTeams.
-  [[nodiscard]] static SummarySnapshot load(LocalStorage& classicStore, LocalStorageDm& dmStore,
-                                            const Game& game, bool isMixedDoubles,
-                                            const std::vector<Team>& teams);
-  // Every stored team whose name is exactly one of the game's, in stored order; mixed-doubles
-  // pairs as classic teams.
-  [[nodiscard]] static std::vector<Team> _loadTeams(LocalStorage& classicStore,
-                                                    LocalStorageDm& dmStore, const Game& game,
-                                                    bool isMixedDoubles);
+  // Lenient reads from `store`, the store of the game's discipline: a missing or damaged list
+  // reads as empty, except the end scores, whose damaged text raises (the caller shows why). A
+  // game no longer stored keeps the given record; given teams come back unchanged, none given
+  // are the teams `loadTeams` gives whose name is exactly one of the game's, in stored order (no
+  // loader: none).
+  [[nodiscard]] static SummarySnapshot load(GameStore& store, const Game& game,
+                                            const std::vector<Team>& teams,
+                                            const SummaryTeamsLoader& loadTeams);
 };
 
 }  // namespace brumora

@@ -1,5 +1,6 @@
 #include "screens/review/core/review_documents.h"
 
+#include "json/json.h"
 #include "models/shot_record.h"
 #include "sheet/recording_frame.h"
 

@@ -1,5 +1,6 @@
 #include "screens/review/core/review_shot_points.h"
 
+#include "json/json.h"
 #include "models/shot_record.h"
 #include "screens/game/overlay/shot_point_resolve.h"
 #include "sheet/stone_shift.h"

@@ -3,8 +3,7 @@
 #include "l10n/app_locale.h"
 #include "screens/stats/coach/coach_hammer_tab.h"
 #include "screens/stats/coach/coach_player_shot_tab.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
+#include "storage/game_store.h"
 #include "ui/after_next_frame.h"
 #include "ui/icons.h"
 #include "ui/route.h"
@@ -49,14 +48,8 @@ QString describe(const std::exception_ptr& error) {
 
 }  // namespace
 
-CoachAnalyticsDeps CoachAnalyticsDeps::device() {
-  return {.loadDeviceEndScores =
-              [] {
-                std::vector<EndScore> scores = LocalStorage::instance().loadEndScores();
-                std::vector<EndScore> dm = LocalStorageDm::instance().loadEndScores();
-                scores.insert(scores.end(), std::make_move_iterator(dm.begin()), std::make_move_iterator(dm.end()));
-                return scores;
-              },
+CoachAnalyticsDeps coachDepsOver(GameStore& store) {
+  return {.loadEndScores = [&store] { return store.loadEndScores(); },
           .reportError =
               [](const QString& error, const QString&) {
                 qWarning().noquote() << "[Error] coach analytics: end scores not read:" << error;
@@ -129,7 +122,7 @@ CoachAnalyticsScreen::~CoachAnalyticsScreen() = default;
 void CoachAnalyticsScreen::_load() {
   std::vector<EndScore> scores;
   try {
-    scores = _deps.loadDeviceEndScores ? _deps.loadDeviceEndScores() : std::vector<EndScore>{};
+    scores = _deps.loadEndScores ? _deps.loadEndScores() : std::vector<EndScore>{};
   } catch (...) {
     const QString reason = describe(std::current_exception());
     _showError(reason);

@@ -25,22 +25,17 @@ namespace brumora {
 class CoachHammerTab;
 class CoachPlayerShotTypeTab;
 
-struct CoachAnalyticsDeps {
-  // The device's end scores of both disciplines, classic first; raises when a store cannot read
-  // them.
-  std::function<std::vector<EndScore>()> loadDeviceEndScores;
-  // Where a failed read is handed on (the application's capture of uncaught errors).
-  std::function<void(const QString& error, const QString& stack)> reportError;
+class GameStore;
 
-  // Both stores of the application; failures go to the debug console.
-  [[nodiscard]] static CoachAnalyticsDeps device();
-};
+// Reads the end scores of `store`, which must outlive the screen; failures go to the debug
+// console.
+[[nodiscard]] CoachAnalyticsDeps coachDepsOver(GameStore& store);
 
 class CoachAnalyticsScreen : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAnalyticsDeps deps = CoachAnalyticsDeps::device(),
+  explicit CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAnalyticsDeps deps = {},
                                 QWidget* parent = nullptr);
   ~CoachAnalyticsScreen() override;
 

@@ -1,5 +1,7 @@
 #include "services/sync/core/package_fingerprint.h"
 
+#include "json/json.h"
+
 #include <bit>
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/json.h"
+#include "json/json_fwd.h"
 #include "models/end_score.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"

@@ -1,5 +1,6 @@
 #include "services/sync/core/sync_state.h"
 
+#include "json/json.h"
 #include "storage/atomic_file.h"
 #include "storage/data_paths.h"
 

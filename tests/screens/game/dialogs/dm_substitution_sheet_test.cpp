@@ -9,6 +9,7 @@ namespace brumora {
 namespace {
 
 using test::GameDialogFixture;
+using test::settle;
 
 DmTeam pair(const char* name, const char* lead, const char* second) {
   const auto player = [](const char* full) {

@@ -12,6 +12,7 @@ namespace brumora {
 namespace {
 
 using test::GameDialogFixture;
+using test::settle;
 
 class EndScoreDialogTest : public GameDialogFixture {
  protected:

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale_provider.h"
 #include "platform/fake_clock.h"
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -40,13 +41,6 @@ class GameDialogFixture : public ::testing::Test {
     locale = std::make_unique<AppLocaleProvider>(
         LocaleStorageFns{.loadLocale = [c] { return c; }, .saveLocale = [](const QString&) {}});
     locale->loadLocale();
-  }
-
-  static void settle() {
-    for (int i = 0; i < 5; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
   }
 
   [[nodiscard]] PopupRoute* popup() const {

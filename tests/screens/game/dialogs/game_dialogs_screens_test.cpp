@@ -17,6 +17,7 @@ namespace brumora {
 namespace {
 
 using test::GameDialogFixture;
+using test::settle;
 
 struct Shot {
   const char* name;

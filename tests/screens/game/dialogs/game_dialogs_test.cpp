@@ -11,6 +11,7 @@ namespace brumora {
 namespace {
 
 using test::GameDialogFixture;
+using test::settle;
 
 struct UndoTextCase {
   const char* name;

@@ -8,6 +8,7 @@ namespace brumora {
 namespace {
 
 using test::GameDialogFixture;
+using test::settle;
 
 class PowerPlayDialogTest : public GameDialogFixture {
  protected:

@@ -5,6 +5,7 @@
 #include "platform/fake_clock.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "screens/game/dialogs/shot_details_parts.h"
+#include "support/event_loop.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_routes.h"
@@ -55,13 +56,6 @@ class ShotDialogTest : public ::testing::Test {
     TutorialController::instance().setLessonListener({});
     TutorialAnchors::instance().clear();
     motion::setAnimationsEnabled(true);
-  }
-
-  static void settle() {
-    for (int i = 0; i < 5; ++i) {
-      QApplication::processEvents();
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
   }
 
   // Makes the interface language `code` for the dialogs opened from now on.

@@ -8,6 +8,7 @@ namespace brumora {
 namespace {
 
 using test::GameDialogFixture;
+using test::settle;
 
 struct HeaderCase {
   const char* name;

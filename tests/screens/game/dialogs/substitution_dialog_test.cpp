@@ -13,6 +13,7 @@ namespace brumora {
 namespace {
 
 using test::GameDialogFixture;
+using test::settle;
 
 Player player(const char* first, const char* last, std::int64_t position) {
   return {QString::fromUtf8(first), QString::fromUtf8(last), position};

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <qcoro/qcorotimer.h>
+
 #include <stdexcept>
 
 namespace brumora::testing {

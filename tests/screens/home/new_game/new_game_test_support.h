@@ -8,6 +8,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -21,12 +22,7 @@
 
 namespace brumora::new_game_test {
 
-inline void settle(int rounds = 6) {
-  for (int i = 0; i < rounds; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
 inline Team team(const QString& name, QList<Player> players = {}) {
   return {.id = QStringLiteral("t-") + name, .name = name, .players = std::move(players)};

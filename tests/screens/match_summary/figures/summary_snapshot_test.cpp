@@ -22,7 +22,8 @@ class SummarySnapshotTest : public testing::Test {
     dm = std::make_unique<LocalStorageDm>(paths, prefs);
   }
   SummarySnapshot load(const Game& game, bool mixed, const std::vector<Team>& teams = {}) {
-    return SummarySnapshot::load(*classic, *dm, game, mixed, teams);
+    if (mixed) return SummarySnapshot::load(*dm, game, teams, storedTeamsOf(*dm));
+    return SummarySnapshot::load(*classic, game, teams, storedTeamsOf(*classic));
   }
 
   QTemporaryDir dir;

@@ -185,7 +185,7 @@ TEST(CoachAnalyticsScreen, ClosedBeforeTheEndScoresAreReadReadsNothing) {
   CoachEnv env;
   int reads = 0;
   auto deps = env.deps();
-  deps.loadDeviceEndScores = [&reads] {
+  deps.loadEndScores = [&reads] {
     ++reads;
     return std::vector<EndScore>{};
   };

@@ -9,6 +9,7 @@
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -22,12 +23,7 @@
 
 namespace brumora::coach_test {
 
-inline void settle(int rounds = 6) {
-  for (int i = 0; i < rounds; ++i) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
+using test::settle;
 
 inline Player player(const char* first, const char* last, std::int64_t number) {
   return {QString::fromUtf8(first), QString::fromUtf8(last), number};
@@ -117,7 +113,7 @@ struct CoachEnv {
   }
 
   [[nodiscard]] CoachAnalyticsDeps deps() {
-    return {.loadDeviceEndScores =
+    return {.loadEndScores =
                 [this] {
                   std::vector<EndScore> scores = store->loadEndScores();
                   for (EndScore& e : dmStore->loadEndScores()) scores.push_back(e);

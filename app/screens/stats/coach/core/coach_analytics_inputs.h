@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,7 +19,7 @@ namespace brumora {
 class ShotTable;
 
 struct CoachAnalyticsInputs {
-  // None: the device's stored end scores of both disciplines are read.
+  // None: the stored end scores are read (CoachAnalyticsDeps).
   std::optional<std::vector<EndScore>> endScores{};
   std::vector<ShotRecord> shots{};
   // The compact table of `shots` when the opener has one; none lets the screen build its own.
@@ -31,6 +32,15 @@ struct CoachAnalyticsInputs {
   bool blankTransfersHammer = false;
   // With a coach team name that is not blank, the hammer tab shows that team alone.
   bool trackedTeamOnly = false;
+};
+
+// Where coach analytics reads the stored end scores when it was handed none.
+struct CoachAnalyticsDeps {
+  // The stored end scores (only those of the screen's games are kept); raises when the store
+  // cannot read them. Empty: none are read.
+  std::function<std::vector<EndScore>()> loadEndScores;
+  // Where a failed read is handed on (the application's capture of uncaught errors).
+  std::function<void(const QString& error, const QString& stack)> reportError;
 };
 
 }  // namespace brumora

@@ -1,4 +1,4 @@
-#include "support/program_end.h"
+#include "support/event_loop.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

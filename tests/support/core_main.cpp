@@ -1,5 +1,6 @@
 #include "support/event_loop.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

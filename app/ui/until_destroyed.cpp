@@ -26,7 +26,8 @@ struct Destroyed {
 
 QCoro::Task<> untilDestroyed(QPointer<QObject> object) {
   if (object.isNull()) co_return;
-  co_await Destroyed{object};
+  Destroyed gone{object};
+  co_await gone;
 }
 
 }  // namespace brumora

@@ -31,6 +31,7 @@
 #include "widgets/share_sheet.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -49,9 +50,10 @@ QCoro::Task<std::optional<QString>> cachedUsernameOf(const AuthService* auth) {
 // Runs a synchronous load on the next turn of the event loop, so the tabs are built first; a
 // failure is printed and reported as no list.
 template <class T, class Load>
-ShellLoader<T> deferredLoader(QString what, Load load) {
-  return [what, load](std::function<void(std::optional<T>)> done) {
-    QTimer::singleShot(0, [what, load, done] {
+ShellLoader<T> deferredLoader(QObject* scope, QString what, Load load) {
+  return [scope = QPointer<QObject>(scope), what, load](std::function<void(std::optional<T>)> done) {
+    if (!scope) return;
+    QTimer::singleShot(0, scope, [what, load, done] {
       std::optional<T> result;
       try {
         result = load();
@@ -103,6 +105,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .secrets = backend.secrets != nullptr ? *backend.secrets : *_secrets,
           .http = *_http})),
       _frameQuestions(std::make_unique<ModalQuestionTurns>()),
+      _loadScope(std::make_unique<QObject>()),
       _scrubber(std::make_unique<SensitiveTextScrubber>([auth = _auth.get()] { return auth->sensitiveValues(); })),
       _dataSharing(std::make_unique<DataSharingService>(
           DataSharingDeps{.preferences = preferences, .auth = *_auth, .http = *_http})),
@@ -151,11 +154,11 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
   LocalStorage* store = &_classicStore;
   LocalStorageDm* dmStore = &_dmStore;
   return {
-      .loadClassicTeams = deferredLoader<std::vector<Team>>(QStringLiteral("teams"),
+      .loadClassicTeams = deferredLoader<std::vector<Team>>(_loadScope.get(), QStringLiteral("teams"),
                                                             [store] { return store->loadTeams(); }),
       .loadPredefinedTeams = deferredLoader<QList<PredefinedTeam>>(
-          QStringLiteral("built-in teams"), [] { return loadAllPredefinedTeams(); }),
-      .loadDmTeams = deferredLoader<std::vector<DmTeam>>(QStringLiteral("mixed-doubles teams"),
+          _loadScope.get(), QStringLiteral("built-in teams"), [] { return loadAllPredefinedTeams(); }),
+      .loadDmTeams = deferredLoader<std::vector<DmTeam>>(_loadScope.get(), QStringLiteral("mixed-doubles teams"),
                                                          [dmStore] { return dmStore->loadTeams(); }),
       .discipline = _discipline.get(),
       .clock = &_clock,

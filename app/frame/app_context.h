@@ -145,6 +145,9 @@ class AppContext {
   std::unique_ptr<DisplayService> _display;
   std::unique_ptr<AdminService> _admin;
   std::unique_ptr<ModalQuestionTurns> _frameQuestions;
+  // Deferred loads run in this object's scope, so none runs after the context (and the stores it
+  // reads) has gone.
+  std::unique_ptr<QObject> _loadScope;
   std::unique_ptr<SensitiveTextScrubber> _scrubber;
   std::unique_ptr<DataSharingService> _dataSharing;
   std::unique_ptr<TelemetryService> _telemetry;

@@ -1,5 +1,6 @@
 // The real program started offscreen over data folders that it must not break: unreadable and
 // damaged preferences, and a folder another program already holds.
+#include "host/sanitizer_settings.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +31,7 @@ class Program {
     environment.insert("HOME", dataDir + "/home");
     environment.insert("XDG_RUNTIME_DIR", dataDir + "/home");
     environment.insert("BRUMORA_DATA_DIR", dataDir);
+    test::passSanitizerSettings(environment);
     _process.setProcessEnvironment(environment);
     _process.setProcessChannelMode(QProcess::MergedChannels);
     _process.start(BRUMORA_HOST_BINARY, {});

@@ -1,4 +1,5 @@
 // Starts the real program on a virtual X server of its own and watches its windows from outside.
+#include "host/sanitizer_settings.h"
 #include "support/virtual_display.h"
 
 #include <QProcess>
@@ -119,6 +120,7 @@ TEST_P(HostBinaryTest, OneWindowOfPlacedSizeShownOnceAndExitZeroOnClose) {
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
   environment.insert(QStringLiteral("BRUMORA_DATA_DIR"), home.filePath(QStringLiteral("data")));
   QProcess program;
+  test::passSanitizerSettings(environment);
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(QStringLiteral(BRUMORA_HOST_BINARY), {QStringLiteral("argument")});
@@ -222,6 +224,7 @@ TEST_P(HostUnderWindowManager, FrameOnTheWorkAreaWithIconAndClass) {
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
   environment.insert(QStringLiteral("BRUMORA_DATA_DIR"), home.filePath(QStringLiteral("data")));
   QProcess program;
+  test::passSanitizerSettings(environment);
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(QStringLiteral(BRUMORA_HOST_BINARY), {});

@@ -1,3 +1,5 @@
+#include "support/event_loop.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -13,5 +15,7 @@ int main(int argc, char** argv) {
   if (tempDir.isValid()) qputenv("TMPDIR", tempDir.path().toUtf8());
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  brumora::test::finishQueuedWork();
+  return result;
 }

@@ -1,7 +1,9 @@
 #include "support/event_loop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTest>
 
 namespace brumora::test {
@@ -19,6 +21,15 @@ void runQueuedEvents(int rounds) {
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   return QTest::qWaitFor(done, static_cast<int>(limit.count()));
+}
+
+void finishQueuedWork() {
+  for (int round = 0; round < 200; ++round) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr || !dispatcher->processEvents(QEventLoop::AllEvents)) break;
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace brumora::test

@@ -19,4 +19,10 @@ void runQueuedEvents(int rounds = 4);
 // first. The limit only keeps a broken test from hanging: a loaded machine fires timers late.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// Runs what the last test left queued (routes closed by its teardown resume the coroutines
+// awaiting them; a screen's queued loads see it gone and end), so no coroutine is left suspended
+// when the program ends. Stops at the first turn with nothing to do; timers not yet due are not
+// waited for.
+void finishQueuedWork();
+
 }  // namespace brumora::test

@@ -1,3 +1,5 @@
+#include "support/event_loop.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -14,5 +16,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  brumora::test::finishQueuedWork();
+  return result;
 }

@@ -56,7 +56,7 @@ inline std::vector<std::uint32_t> xcbCardinals(xcb_connection_t* c, xcb_window_t
   std::vector<std::uint32_t> values;
   if (!bytes) return values;
   values.resize(static_cast<std::size_t>(bytes->size()) / 4);
-  std::memcpy(values.data(), bytes->constData(), values.size() * 4);
+  if (!values.empty()) std::memcpy(values.data(), bytes->constData(), values.size() * 4);
   return values;
 }
 

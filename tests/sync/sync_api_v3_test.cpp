@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <coroutine>
+#include <utility>
+#include <vector>
 
 namespace brumora {
 namespace {
@@ -25,8 +28,29 @@ const QString kToken = QStringLiteral("tok-secret-123");
 
 QCoro::Task<std::optional<QString>> tokenTask(std::optional<QString> token) { co_return token; }
 
-QCoro::Task<std::optional<QString>> neverToken() {
-  co_await QCoro::sleepFor(1h);
+// Token reads that do not finish while the test looks; the fixture lets them finish (with no
+// token) when the test is over, so no read is left waiting when the program ends.
+class HeldTokens {
+ public:
+  struct Wait {
+    HeldTokens* held;
+    bool await_ready() const noexcept { return held->_released; }
+    void await_suspend(std::coroutine_handle<> reader) { held->_waiting.push_back(reader); }
+    void await_resume() const noexcept {}
+  };
+  Wait wait() { return Wait{this}; }
+  void release() {
+    _released = true;
+    for (std::coroutine_handle<> reader : std::exchange(_waiting, {})) reader.resume();
+  }
+
+ private:
+  bool _released = false;
+  std::vector<std::coroutine_handle<>> _waiting;
+};
+
+QCoro::Task<std::optional<QString>> neverToken(HeldTokens* held) {
+  co_await held->wait();
   co_return std::nullopt;
 }
 
@@ -88,6 +112,12 @@ std::vector<std::size_t> listSizes(const QList<test::FakeRequest>& requests, con
 class SyncApiV3Test : public ::testing::Test {
  protected:
   void SetUp() override { backend.addSession(kToken, QStringLiteral("account-1")); }
+  void TearDown() override {
+    heldTokens.release();
+    QCoreApplication::processEvents();
+  }
+
+  HeldTokens heldTokens;
 
   test::FakeHttpServer server;
   test::FakeBackend backend{server};
@@ -437,7 +467,7 @@ class SyncApiV3Report : public SyncApiV3Test, public ::testing::WithParamInterfa
 TEST_P(SyncApiV3Report, IsSilentAndBounded) {
   server.on("POST", "/sync/v3/report", GetParam().reply);
   SyncApiV3 reporter(client,
-                     GetParam().tokenNeverComes ? SessionTokenSource([] { return neverToken(); })
+                     GetParam().tokenNeverComes ? SessionTokenSource([this] { return neverToken(&heldTokens); })
                                                 : SessionTokenSource([this] { return tokenTask(token); }),
                      {.timeout = 30s, .reportLimit = 400ms});
   QElapsedTimer clock;
@@ -464,7 +494,7 @@ TEST_F(SyncApiV3Test, AbandonedReportsEndAtOnce) {
     SCOPED_TRACE(tokenNeverComes ? "waiting for the token" : "waiting for the back end");
     server.on("POST", "/sync/v3/report", FakeReply{.neverAnswer = true});
     SyncApiV3 reporter(client,
-                       tokenNeverComes ? SessionTokenSource([] { return neverToken(); })
+                       tokenNeverComes ? SessionTokenSource([this] { return neverToken(&heldTokens); })
                                        : SessionTokenSource([this] { return tokenTask(token); }),
                        {.timeout = 30s, .reportLimit = 30s});
     QElapsedTimer clock;

@@ -316,16 +316,18 @@ void DmGameScreen::_buildGameScreen() {
   p.returnStoneFromOut = [this](const QString& team, int number, QPointF at, bool isStatic) {
     if (DmBoardWidget* b = board()) b->returnStoneFromOut(team, number, isStatic, at);
   };
-  p.reviewBuilder = [this](const GameReviewBuilderArgs& a) -> QWidget* {
+  // The summary keeps this builder after the live screen has gone, so it holds its own copies.
+  p.reviewBuilder = [game = _params.game,
+                     snackBars = _env.snackBars](const GameReviewBuilderArgs& a) -> QWidget* {
     GameReviewInputs inputs{.storage = a.storageFns,
-                            .game = _params.game,
+                            .game = game,
                             .shots = std::make_shared<std::vector<ShotRecord>>(a.shots),
                             .teams = a.teams,
                             .targetBoardBottom = a.targetBoardBottom,
                             .positions = std::nullopt,
                             .readOnly = false,
                             .openAtLastShot = a.openAtLastShot};
-    return new DmGameReviewScreen(std::move(inputs), {.snackBars = _env.snackBars});
+    return new DmGameReviewScreen(std::move(inputs), {.snackBars = snackBars});
   };
   p.onBoardDoubleTap = [this](QPointF at) {
     if (DmBoardWidget* b = board()) b->moveActiveStoneTo(at);

@@ -25,23 +25,18 @@
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
 #include "ui/snack_bar.h"
+#include "ui/until_destroyed.h"
 
 #include <QAbstractButton>
 #include <QDebug>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 
 namespace brumora {
 
 namespace {
 constexpr std::chrono::milliseconds kExitNoticeDuration{2000};
-
-QCoro::Task<> untilGone(QPointer<QWidget> page) {
-  if (!page) co_return;
-  co_await qCoro(page.data(), &QObject::destroyed);
-}
 
 using OpenWith = QCoro::Task<> (*)(GameLaunchContext, Game, bool, GameLaunchOptions);
 
@@ -85,7 +80,7 @@ QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LocalStorage* classi
     page = TournamentScreen::push(std::move(request.tournament), std::move(request.teams),
                                   std::move(request.games), std::move(deps));
   }
-  auto closed = untilGone(page);
+  auto closed = untilDestroyed(page.data());
   co_await std::move(closed);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/route.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/until_destroyed.h"
 #include "widgets/confirm_dialog.h"
 
 #include <QBoxLayout>
@@ -32,7 +33,6 @@
 
 #include <stdexcept>
 
-#include <qcoro/qcorosignal.h>
 
 namespace brumora {
 
@@ -45,12 +45,6 @@ constexpr int kFabMargin = 16;
 constexpr int kMaxContentWidth = 760;
 
 QString reasonOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// Completes when `page` has gone (its route closed and the view deleted).
-QCoro::Task<> untilDestroyed(QPointer<QWidget> page) {
-  if (!page) co_return;
-  co_await qCoro(page.data(), &QObject::destroyed);
-}
 
 QCoro::Task<> nothing() { co_return; }
 
@@ -434,7 +428,7 @@ QCoro::Task<> TournamentScreenBase::_awaitLive(Game game) {
   params.isSandbox = false;
   params.storage = borrowedStore(*_deps.store);
   QPointer<QWidget> page = GameScreen::push(*_deps.navigator, std::move(params), std::move(env));
-  return untilDestroyed(page);
+  return untilDestroyed(page.data());
 }
 
 QCoro::Task<> TournamentScreenBase::_openGameReplay(Game game) {

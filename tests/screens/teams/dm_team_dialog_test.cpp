@@ -48,6 +48,12 @@ class DmTeamDialogTest : public ::testing::Test {
     QTest::keyClicks(field->lineEdit(), text);
   }
 
+  // A dialog left open is closed while the answer it writes into still exists.
+  void TearDown() override {
+    env.navigator().popUntilRoot();
+    settle();
+  }
+
   teams_test::TeamsEnv env;
   std::optional<QCoro::Task<void>> task;
   std::optional<std::optional<DmTeam>> answer;

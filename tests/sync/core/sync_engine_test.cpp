@@ -374,6 +374,11 @@ TEST(EngineQueue, StalledReportDoesNotDelayTheResult) {
   (void)awaitTask(std::move(task));
   EXPECT_LT(timer.elapsed(), 1500);
   EXPECT_EQ(engine._pendingReports(), 1);
+  // The stalled report ends while the transport it runs on is still here.
+  transport.abandonReports();
+  while (transport.reportsEnded == 0 && timer.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(transport.reportsEnded, 1);
 }
 
 TEST(EngineQueue, ReportsInFlightEndWithTheEngine) {

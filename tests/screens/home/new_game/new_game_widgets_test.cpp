@@ -125,6 +125,12 @@ class NewGameSheetWidget : public ::testing::Test {
     settle();
   }
 
+  // A sheet left open is closed while the result it writes into still exists.
+  void TearDown() override {
+    env.navigator().popUntilRoot();
+    settle();
+  }
+
   Env env;
   Pending<NewGameResult> result;
   std::optional<QCoro::Task<>> task;
@@ -250,6 +256,13 @@ class GuardDialogWidget : public ::testing::Test {
     dialog = env->topChild<DmGuardSelectionDialog>();
     ASSERT_NE(dialog, nullptr);
   }
+  // A dialog left open is closed while the answer it writes into still exists.
+  void TearDown() override {
+    if (!env) return;
+    env->navigator().popUntilRoot();
+    settle();
+  }
+
   std::optional<Env> env;
   Pending<DmGuardPlacement> chosen;
   std::optional<QCoro::Task<>> task;

@@ -7,6 +7,7 @@
 #include "stats/shot_table.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 
 #include <cstdint>
@@ -68,7 +69,9 @@ class TableAttribution {
   const TeamRoster& _roster;
   NamePool& _names;
   std::int32_t _unknown;
-  QHash<QString, TeamEntry> _teamsByName;
+  // A node-based map: attributeGame holds the red entry while it looks up the yellow one, and an
+  // insertion must not move the entries already held.
+  QMap<QString, TeamEntry> _teamsByName;
   std::vector<std::vector<std::int32_t>> _slotNames;  // by roster team index, then slot
   std::vector<std::pair<std::uint32_t, std::int32_t>> _numberedNames;  // of the game at hand
 };

@@ -2,6 +2,7 @@
 // which hands them to the window that has the input focus, and Qt to whatever widget has the
 // keyboard focus then, also none.
 #include "frame_fixture.h"
+#include "support/event_loop.h"
 #include "support/virtual_display.h"
 
 #include "frame/app_root_page.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
   {
     QApplication application(argc, argv);
     result = RUN_ALL_TESTS();
+    brumora::test::finishQueuedWork();
   }
   return result;
 }

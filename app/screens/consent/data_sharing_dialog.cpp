@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "platform/url_launcher.h"
 #include "services/privacy/data_sharing_service.h"
+#include "ui/dialog_body_scroll_area.h"
 #include "ui/app_navigator.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -91,26 +91,6 @@ class LinkLabel : public QLabel {
   std::function<void()> _onActivate;
 };
 
-// Scrolls the body when the window is too low for it, asking for the body's full height otherwise.
-class BodyScrollArea : public QScrollArea {
- public:
-  explicit BodyScrollArea(QWidget* body) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(body);
-    body->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  }
-  [[nodiscard]] QSize sizeHint() const override { return widget()->sizeHint(); }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
-  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-  [[nodiscard]] int heightForWidth(int width) const override {
-    QWidget* body = widget();
-    return body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
-  }
-};
 
 QLabel* wrappedLabel(const QString& text, TextStyle style, const char* role, const QString& name) {
   auto* label = new QLabel(keepDashesAttached(text));
@@ -158,7 +138,7 @@ DataSharingDialog::DataSharingDialog(DataSharingDialogOptions options,
   auto* link = new LinkLabel(s.privacyPolicy(), [this] { openPrivacyPolicy(); });
   link->setObjectName(QStringLiteral("privacyLink"));
   bodyColumn->addWidget(link, 0, Qt::AlignLeft);
-  column->addWidget(new BodyScrollArea(body), 1);
+  column->addWidget(new DialogBodyScrollArea(body), 1);
 
   column->addSpacing(kStyle.actionsGap);
   auto* actions = new QHBoxLayout();

@@ -1,6 +1,7 @@
 #include "screens/shell/account_switch_dialog.h"
 
 #include "l10n/app_locale.h"
+#include "ui/dialog_body_scroll_area.h"
 #include "ui/app_navigator.h"
 #include "ui/overflow_bar.h"
 #include "ui/popup_route.h"
@@ -9,7 +10,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -24,27 +24,6 @@ struct AccountSwitchDialogStyle {
 };
 constexpr AccountSwitchDialogStyle kStyle;
 
-// Scrolls the paragraphs when the window is too low for them, asking for their full height
-// otherwise.
-class ParagraphsScrollArea : public QScrollArea {
- public:
-  explicit ParagraphsScrollArea(QWidget* body) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(body);
-    body->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  }
-  [[nodiscard]] QSize sizeHint() const override { return widget()->sizeHint(); }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
-  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-  [[nodiscard]] int heightForWidth(int width) const override {
-    QWidget* body = widget();
-    return body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
-  }
-};
 
 QLabel* paragraph(const QString& text, TextStyle style, const QString& role, const QString& name) {
   auto* label = new QLabel(keepDashesAttached(text));
@@ -80,7 +59,7 @@ AccountSwitchDialog::AccountSwitchDialog(const QString& accountName, const Accou
     text->addWidget(_unsent);
   }
   text->addStretch(1);
-  column->addWidget(new ParagraphsScrollArea(paragraphs), 1);
+  column->addWidget(new DialogBodyScrollArea(paragraphs), 1);
   column->addSpacing(kStyle.actionsGap);
 
   auto* bar = new OverflowBar();

@@ -6,7 +6,7 @@
 #include "l10n/app_locale.h"
 #include "screens/game/dm_game_screen.h"
 #include "support/game_screen_fixture.h"
-#include "screens/game/models/dm_board_model.h"
+#include "screens/game/core/dm_board_model.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "ui/popup_route.h"
 

@@ -70,16 +70,11 @@ QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNa
 
 QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LocalStorage* classicStore,
                                  LocalStorageDm* dmStore, OpenTournamentRequest request) {
-  QPointer<QWidget> page;
-  if (request.isMixedDoubles) {
-    deps.store = dmStore;
-    page = DmTournamentScreen::push(std::move(request.tournament), std::move(request.dmTeams),
-                                    std::move(request.games), std::move(deps));
-  } else {
-    deps.store = classicStore;
-    page = TournamentScreen::push(std::move(request.tournament), std::move(request.teams),
-                                  std::move(request.games), std::move(deps));
-  }
+  const bool mixed = request.isMixedDoubles;
+  deps.store = mixed ? static_cast<GameStore*>(dmStore) : classicStore;
+  TournamentRoster roster = mixed ? TournamentRoster(std::move(request.dmTeams)) : TournamentRoster(std::move(request.teams));
+  QPointer<QWidget> page = TournamentScreen::push(std::move(request.tournament), std::move(roster),
+                                                  std::move(request.games), std::move(deps));
   auto closed = untilDestroyed(page.data());
   co_await std::move(closed);
 }

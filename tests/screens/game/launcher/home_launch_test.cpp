@@ -190,7 +190,7 @@ class HomeLaunchTest : public LauncherFixture {
     settle();
     click(sheet->createButton());
 
-    auto* page = qobject_cast<TournamentScreenBase*>(topPage());
+    auto* page = qobject_cast<TournamentScreen*>(topPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->isDm(), isDm);
     EXPECT_EQ(page->title(), QStringLiteral("Winter Cup"));

@@ -38,13 +38,26 @@ namespace brumora {
 namespace {
 constexpr std::chrono::milliseconds kExitNoticeDuration{2000};
 
-using OpenWith = QCoro::Task<> (*)(GameLaunchContext, Game, bool, GameLaunchOptions);
+using OpenWith = QCoro::Task<> (*)(GameLaunchContext, Game, GameLaunchOptions);
 
-std::function<QCoro::Task<>(Game, bool, std::vector<Team>)> launcherHook(GameLauncherEnv env, OpenWith open) {
-  return [env, open](Game game, bool isDm, std::vector<Team> teams) {
-    GameLaunchContext context{.env = env};
+// The launcher's services and the two device stores: a game opens over the store of its discipline.
+struct LauncherStores {
+  GameLauncherEnv services;
+  LocalStorage* classic = nullptr;
+  LocalStorageDm* dm = nullptr;
+
+  [[nodiscard]] GameLauncherEnv envFor(bool isDm) const {
+    if (isDm && dm != nullptr) return launcherOver(services, *dm);
+    if (!isDm && classic != nullptr) return launcherOver(services, *classic);
+    return services;  // no store: the launch fails
+  }
+};
+
+std::function<QCoro::Task<>(Game, bool, std::vector<Team>)> launcherHook(LauncherStores stores, OpenWith open) {
+  return [stores, open](Game game, bool isDm, std::vector<Team> teams) {
+    GameLaunchContext context{.env = stores.envFor(isDm)};
     GameLaunchOptions options{.teams = std::move(teams)};
-    return open(std::move(context), std::move(game), isDm, std::move(options));
+    return open(std::move(context), std::move(game), std::move(options));
   };
 }
 
@@ -222,16 +235,17 @@ QWidget* MainShell::createTab(int index) {
 void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<HomeScreen>> homeTab) const {
   const GameLauncherEnv env = launcherEnv();
   if (env.navigator == nullptr) return;
+  const LauncherStores stores{.services = env, .classic = home.classicStore, .dm = home.dmStore};
   if (!home.openGame) {
-    home.openGame = [env](OpenGameRequest request) {
-      return launchFromHome(env, HomeLaunch::open, std::move(request.game), request.isMixedDoubles,
+    home.openGame = [stores](OpenGameRequest request) {
+      return launchFromHome(stores.envFor(request.isMixedDoubles), HomeLaunch::open, std::move(request.game),
                             std::move(request.teams));
     };
   }
   if (!home.openSummary) {
-    home.openSummary = [env](OpenGameRequest request) {
-      return launchFromHome(env, HomeLaunch::summary, std::move(request.game),
-                            request.isMixedDoubles, std::move(request.teams));
+    home.openSummary = [stores](OpenGameRequest request) {
+      return launchFromHome(stores.envFor(request.isMixedDoubles), HomeLaunch::summary, std::move(request.game),
+                            std::move(request.teams));
     };
   }
   if (!home.openTournament) {
@@ -249,9 +263,9 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                       [navigator](QString hammerColor) {
                         return showDmGuardSelectionDialog(*navigator, std::move(hammerColor));
                       },
-                  .openGame = launcherHook(env, &GameLauncher::open),
-                  .openSummary = launcherHook(env, &GameLauncher::openSummary),
-                  .openLive = launcherHook(env, &GameLauncher::openLive)}};
+                  .openGame = launcherHook(stores, &GameLauncher::open),
+                  .openSummary = launcherHook(stores, &GameLauncher::openSummary),
+                  .openLive = launcherHook(stores, &GameLauncher::openLive)}};
     home.openTournament = [deps, classicStore = home.classicStore,
                            dmStore = home.dmStore](OpenTournamentRequest request) {
       return openTournamentPage(deps, classicStore, dmStore, std::move(request));
@@ -263,17 +277,17 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
   }
   if (!home.startNewGame) {
     QPointer<const MainShell> self(this);
-    LocalStorage* classicStore = home.classicStore ? home.classicStore : env.classicStore;
-    LocalStorageDm* dmStore = home.dmStore ? home.dmStore : env.dmStore;
+    LocalStorage* classicStore = home.classicStore;
+    LocalStorageDm* dmStore = home.dmStore;
     if (classicStore == nullptr || dmStore == nullptr) return;
-    home.startNewGame = [env, self, classicStore, dmStore, homeTab]() {
+    home.startNewGame = [env, stores, self, classicStore, dmStore, homeTab]() {
       const bool isDm = self && self->_discipline == GameDiscipline::doubleMixed;
       const QPointer<HomeScreen> tab = *homeTab;
       return newGameFromHome(NewGameRoadEnv{.navigator = env.navigator,
                                             .classicStore = classicStore,
                                             .dmStore = dmStore,
                                             .snackBars = env.snackBars,
-                                            .openLive = launcherHook(env, &GameLauncher::openLive),
+                                            .openLive = launcherHook(stores, &GameLauncher::openLive),
                                             .reloadGames = [tab]() -> QCoro::Task<> {
                                               if (tab) return tab->reloadGames();
                                               return nothingToDo();

@@ -214,5 +214,45 @@ TEST_F(TournamentsList, ACardOpenedBeforeAnyGamesWereReadHandsNoneAndReloadsOnCl
   EXPECT_EQ(page->tournaments().size(), 2u);  // read again after the page closed
 }
 
+// Each discipline's list opens a tournament with the roster it was given, and refuses a roster of
+// the other discipline than its store's.
+TEST(TournamentsListRoster, OpensWithItsRosterAndRefusesTheOtherDisciplines) {
+  for (const bool isDm : {false, true}) {
+    SCOPED_TRACE(isDm ? "mixed doubles" : "classic");
+    HomeWindow w;
+    GameStore& store = isDm ? static_cast<GameStore&>(*w.stores.dm) : *w.stores.classic;
+    store.addTournament(tournament("t1", "Cup"));
+    std::vector<OpenTournamentRequest> opened;
+    w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {
+      opened.push_back(r);
+      co_return;
+    };
+    const DmTeam pair{.storedId = QStringLiteral("p1"),
+                      .name = QStringLiteral("Pair"),
+                      .lead = {.firstName = QStringLiteral("Anna"), .lastName = QStringLiteral("Rossi")},
+                      .second = {.firstName = QStringLiteral("Marco"), .lastName = QStringLiteral("Verdi")}};
+    TournamentRoster roster = isDm ? TournamentRoster(std::vector<DmTeam>{pair})
+                                   : TournamentRoster(std::vector<Team>{home_test::team(QStringLiteral("Ice"))});
+    const TournamentRoster other = isDm ? TournamentRoster(std::vector<Team>{}) : TournamentRoster(std::vector<DmTeam>{});
+    EXPECT_THROW(TournamentsListScreen(store, other, w.deps()), std::logic_error);
+
+    w.open();
+    RouteFuture<std::any> closed = TournamentsListScreen::open(store, std::move(roster), w.deps());
+    settle();
+    auto* page = qobject_cast<TournamentsListScreen*>(w.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->isDm(), isDm);
+    EXPECT_EQ(w.currentRouteName(),
+              QString::fromLatin1(isDm ? TournamentsListScreen::kDmRoute : TournamentsListScreen::kRoute));
+    QTest::mouseClick(page->list(), Qt::LeftButton, {}, page->list()->rowRect(0).center() - QPoint(60, 0));
+    settle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].isMixedDoubles, isDm);
+    ASSERT_EQ(opened[0].teams.size(), isDm ? 0u : 1u);
+    ASSERT_EQ(opened[0].dmTeams.size(), isDm ? 1u : 0u);
+    EXPECT_EQ(isDm ? opened[0].dmTeams[0].name : opened[0].teams[0].name, isDm ? "Pair" : "Ice");
+  }
+}
+
 }  // namespace
 }  // namespace brumora

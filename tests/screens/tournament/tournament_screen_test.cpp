@@ -315,6 +315,19 @@ TEST_P(TournamentTwins, FewerThanTwoRostersIsADialogWithOk) {
   EXPECT_TRUE(storedGames().empty());
 }
 
+// The screen is pushed under its discipline's route; a roster of the other discipline than the
+// store's is refused before anything shows.
+TEST_P(TournamentTwins, OpensUnderItsDisciplinesRouteAndRefusesARosterOfTheOtherOne) {
+  const Tournament t = h.storeTournament(isDm());
+  TournamentScreen* screen = h.open(isDm(), t);
+  settle();
+  EXPECT_EQ(h.current()->view(), screen);
+  EXPECT_EQ(h.current()->name(), QString::fromLatin1(isDm() ? TournamentScreen::kDmRouteName
+                                                              : TournamentScreen::kRouteName));
+  EXPECT_THROW(TournamentScreen(t, h.roster(!isDm(), {"Alpha", "Beta"}), std::nullopt, h.deps(isDm())),
+               std::logic_error);
+}
+
 TEST_P(TournamentTwins, NewGameIsStoredInTheTournamentThenOpenedLive) {
   const Tournament t = h.storeTournament(isDm());
   auto* screen = h.open(isDm(), t);

@@ -193,6 +193,33 @@ TEST_F(GameLauncherTest, FailingPairLoadFailsTheTaskAndPushesNothing) {
   }
 }
 
+// The discipline is the store's: a mixed-doubles game opened over the classic store opens the
+// classic live screen, and without a store (or, for mixed doubles, a pair loader) nothing opens.
+TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
+  const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B"));
+  classic->addGame(game);
+  const auto launch = start(GameLauncher::open(context(false), game, {.teams = classicTeams()}));
+  ASSERT_NE(openedLive(), nullptr);
+  EXPECT_EQ(dmScreen, nullptr);
+  EXPECT_EQ(screen->params().shotsPerEnd, 16);
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+
+  GameLauncherEnv noPairs = launcherServices();
+  noPairs.store = dm.get();
+  for (const GameLauncherEnv& env : {launcherServices(), noPairs}) {
+    for (GameStatus status : {GameStatus::ongoing, GameStatus::completed}) {
+      Game g = game;
+      g.status = status;
+      const auto failed = start(GameLauncher::open({.page = {}, .env = env}, g, {}));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return failed->done; }));
+      ASSERT_TRUE(failed->error);
+      EXPECT_THROW(std::rethrow_exception(failed->error), std::logic_error);
+      EXPECT_EQ(routeCount(), 1);
+    }
+  }
+}
+
 TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsThere) {
   Game game = classicGame();
   game.status = GameStatus::completed;

@@ -3,12 +3,12 @@
 #include "l10n/app_locale.h"
 #include "screens/home/home_cards.h"
 #include "screens/home/home_format.h"
+#include "screens/home/home_list_body.h"
 #include "screens/home/home_widgets.h"
 #include "screens/home/new_tournament_model.h"
 #include "screens/home/open_tournament.h"
 #include "storage/game_store.h"
 #include "ui/app_navigator.h"
-#include "ui/busy_indicator.h"
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -31,8 +30,6 @@
 namespace brumora {
 
 namespace {
-constexpr int kSide = 16;
-constexpr int kReadableWidth = 760;
 constexpr int kChevron = 24;
 constexpr int kChipIcon = 12;
 constexpr int kChipGap = 3;
@@ -308,55 +305,36 @@ TournamentsListScreen::TournamentsListScreen(GameStore& store, TournamentRoster 
   titleFont.setBold(true);
   titleLabel()->setFont(titleFont);
 
-  auto* body = new QWidget(this);
-  _stack = new QStackedLayout(body);
-  auto* progressBox = new QWidget(body);
-  auto* progressLayout = new QVBoxLayout(progressBox);
-  progressLayout->addWidget(new BusyIndicator(progressBox), 0, Qt::AlignCenter);
-  _stack->addWidget(progressBox);
-  _empty = makeEmptyState(look, body);
-  _stack->addWidget(_empty);
-  _scroll = new RefreshScrollArea(body);
-  auto* content = new QWidget(_scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kSide, 8, kSide, kSide);
-  keepReadableWidth(content, column, kReadableWidth, kSide);
-  RowListStyle style{.rowHeight = look.rowHeight,
-                     .rowGap = TournamentListCardPainter::kRowGap,
-                     .entryStep = look.entryStep,
-                     .swipeToDelete = look.swipeToDelete};
-  _list = new PaintedRowList(style, content);
-  _list->setPainter(&_painter);
+  _body = HomeListBody::make(
+      this, [&look](QWidget* parent) { return makeEmptyState(look, parent); },
+      {.rowHeight = look.rowHeight,
+       .rowGap = TournamentListCardPainter::kRowGap,
+       .entryStep = look.entryStep,
+       .swipeToDelete = look.swipeToDelete},
+      &_painter, [this]() -> QCoro::Task<> { return _load(); });
   _painter.deleteTooltip = AppLocale::s().deleteTournament();
-  column->addWidget(_list);
-  column->addStretch(1);
-  _scroll->setWidget(content);
-  _scroll->watch(_list);
-  _scroll->watch(content);
-  _scroll->onRefresh = [this]() -> QCoro::Task<> { return _load(); };
-  _stack->addWidget(_scroll);
-  setBody(body);
+  setBody(_body.widget);
 
-  connect(_list, &PaintedRowList::rowActivated, this, [this](int row) {
+  connect(_body.list, &PaintedRowList::rowActivated, this, [this](int row) {
     if (row < static_cast<int>(_tournaments.size())) _open(_tournaments[static_cast<size_t>(row)]);
   });
-  connect(_list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
+  connect(_body.list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
     if (row < static_cast<int>(_tournaments.size())) _delete(_tournaments[static_cast<size_t>(row)], row);
   });
-  _list->confirmDismiss = [this](int row) { return confirmRow(row); };
-  connect(_list, &PaintedRowList::rowDismissed, this, [this](int row) {
+  _body.list->confirmDismiss = [this](int row) { return confirmRow(row); };
+  connect(_body.list, &PaintedRowList::rowDismissed, this, [this](int row) {
     if (row >= static_cast<int>(_tournaments.size())) return;
     const Tournament t = _tournaments[static_cast<size_t>(row)];
     _tournaments.erase(_tournaments.begin() + row);
     rebuild();
     removeFromStore(t);
   });
-  addRefreshShortcut(this, [this] { _scroll->refresh(); });
+  addRefreshShortcut(this, [this] { _body.scroll->refresh(); });
   rebuild();
   _load();
 }
 
-TournamentsListScreen::~TournamentsListScreen() { _list->setPainter(nullptr); }
+TournamentsListScreen::~TournamentsListScreen() { _body.list->setPainter(nullptr); }
 
 QCoro::Task<> TournamentsListScreen::_load() {
   QPointer<TournamentsListScreen> self(this);
@@ -375,14 +353,8 @@ void TournamentsListScreen::rebuild() {
   for (const Tournament& t : _tournaments) {
     _painter.rows.push_back(isDm() ? dmTournamentRow(t) : classicTournamentRow(t, myTeam));
   }
-  _list->setRowCount(static_cast<int>(_tournaments.size()));
-  if (_loading) {
-    _stack->setCurrentIndex(0);
-  } else if (_tournaments.empty()) {
-    _stack->setCurrentWidget(_empty);
-  } else {
-    _stack->setCurrentWidget(_scroll);
-  }
+  _body.list->setRowCount(static_cast<int>(_tournaments.size()));
+  _body.show(_loading, _tournaments.empty());
 }
 
 QCoro::Task<> TournamentsListScreen::_open(Tournament tournament) {

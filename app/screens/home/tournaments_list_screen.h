@@ -2,6 +2,7 @@
 
 #include "models/tournament.h"
 #include "screens/home/home_deps.h"
+#include "screens/home/home_list_body.h"
 #include "screens/tournament/core/tournament_roster.h"
 #include "screens/stats/stats_page.h"
 #include "ui/route_future.h"
@@ -12,8 +13,6 @@
 #include <any>
 #include <chrono>
 #include <vector>
-
-class QStackedLayout;
 
 namespace brumora {
 
@@ -88,9 +87,9 @@ class TournamentsListScreen : public StatsPage {
   [[nodiscard]] bool isDm() const { return _roster.isDm(); }
   [[nodiscard]] const std::vector<Tournament>& tournaments() const { return _tournaments; }
   [[nodiscard]] bool isLoading() const { return _loading; }
-  [[nodiscard]] PaintedRowList* list() const { return _list; }
-  [[nodiscard]] RefreshScrollArea* scrollArea() const { return _scroll; }
-  [[nodiscard]] QWidget* emptyState() const { return _empty; }
+  [[nodiscard]] PaintedRowList* list() const { return _body.list; }
+  [[nodiscard]] RefreshScrollArea* scrollArea() const { return _body.scroll; }
+  [[nodiscard]] QWidget* emptyState() const { return _body.empty; }
   [[nodiscard]] const std::vector<TournamentListRow>& rows() const { return _painter.rows; }
 
  private:
@@ -110,10 +109,7 @@ class TournamentsListScreen : public StatsPage {
   int _request = 0;
 
   TournamentListCardPainter _painter;
-  QStackedLayout* _stack = nullptr;
-  QWidget* _empty = nullptr;
-  RefreshScrollArea* _scroll = nullptr;
-  PaintedRowList* _list = nullptr;
+  HomeListBody _body;
 };
 
 }  // namespace brumora

@@ -47,7 +47,8 @@ QCoro::Task<> HomeScreen::_createTournament() {
                                 .isMixedDoubles = mixed,
                                 .teams = mixed ? std::vector<Team>{} : teams(),
                                 .dmTeams = std::move(dmTeams),
-                                .games = std::vector<Game>{}};
+                                .games = std::vector<Game>{},
+                                .store = &storeOf(discipline)};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
   if (!self) co_return;
@@ -67,7 +68,8 @@ QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
                                 .isMixedDoubles = mixed,
                                 .teams = mixed ? std::vector<Team>{} : teams(),
                                 .dmTeams = std::move(dmTeams),
-                                .games = std::move(games)};
+                                .games = std::move(games),
+                                .store = &store};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
   if (!self) co_return;

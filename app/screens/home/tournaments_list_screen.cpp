@@ -66,6 +66,8 @@ struct ListLook {
   bool swipeToDelete;
   QString (*title)(const AppStrings&);
   QString (*emptyTitle)(const AppStrings&);
+  // A tournament's card texts; `myTeam` labels the tracked team.
+  TournamentListRow (*row)(const Tournament& t, const QString& myTeam);
   // The empty state: a circle holding a picture that stands for an emoji, a title and a hint.
   int emptyCircle;
   qreal emptyMark;
@@ -82,6 +84,7 @@ constexpr ListLook kClassicLook{
     .swipeToDelete = true,
     .title = [](const AppStrings& s) { return s.tournaments(); },
     .emptyTitle = [](const AppStrings& s) { return s.noTournaments(); },
+    .row = [](const Tournament& t, const QString& myTeam) { return classicTournamentRow(t, myTeam); },
     .emptyCircle = 88,
     .emptyMark = 40 * 1.3,
     .emptyMarkKind = SectionMark::trophy,
@@ -96,6 +99,7 @@ constexpr ListLook kDmLook{
     .swipeToDelete = false,
     .title = [](const AppStrings& s) { return s.dmTournaments(); },
     .emptyTitle = [](const AppStrings& s) { return s.noDmTournaments(); },
+    .row = [](const Tournament& t, const QString&) { return dmTournamentRow(t); },
     .emptyCircle = 72,
     .emptyMark = 34 * 1.3,
     .emptyMarkKind = SectionMark::stone,
@@ -350,9 +354,8 @@ QCoro::Task<> TournamentsListScreen::_load() {
 void TournamentsListScreen::rebuild() {
   _painter.rows.clear();
   const QString myTeam = AppLocale::s().myTeam();
-  for (const Tournament& t : _tournaments) {
-    _painter.rows.push_back(isDm() ? dmTournamentRow(t) : classicTournamentRow(t, myTeam));
-  }
+  const ListLook& look = lookOf(isDm());
+  for (const Tournament& t : _tournaments) _painter.rows.push_back(look.row(t, myTeam));
   _body.list->setRowCount(static_cast<int>(_tournaments.size()));
   _body.show(_loading, _tournaments.empty());
 }
@@ -363,7 +366,8 @@ QCoro::Task<> TournamentsListScreen::_open(Tournament tournament) {
                                 .isMixedDoubles = isDm(),
                                 .teams = _roster.classicTeams(),
                                 .dmTeams = _roster.pairs(),
-                                .games = _store.getCachedGames()};
+                                .games = _store.getCachedGames(),
+                                .store = &_store};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
   if (!self) co_return;

@@ -81,11 +81,10 @@ QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNa
                                     .buttonRadiusFeet = result->buttonRadiusFeet};
 }
 
-QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LocalStorage* classicStore,
-                                 LocalStorageDm* dmStore, OpenTournamentRequest request) {
-  const bool mixed = request.isMixedDoubles;
-  deps.store = mixed ? static_cast<GameStore*>(dmStore) : classicStore;
-  TournamentRoster roster = mixed ? TournamentRoster(std::move(request.dmTeams)) : TournamentRoster(std::move(request.teams));
+QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, OpenTournamentRequest request) {
+  deps.store = request.store;
+  TournamentRoster roster = request.isMixedDoubles ? TournamentRoster(std::move(request.dmTeams))
+                                                   : TournamentRoster(std::move(request.teams));
   QPointer<QWidget> page = TournamentScreen::push(std::move(request.tournament), std::move(roster),
                                                   std::move(request.games), std::move(deps));
   auto closed = untilDestroyed(page.data());
@@ -266,9 +265,8 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                   .openGame = launcherHook(stores, &GameLauncher::open),
                   .openSummary = launcherHook(stores, &GameLauncher::openSummary),
                   .openLive = launcherHook(stores, &GameLauncher::openLive)}};
-    home.openTournament = [deps, classicStore = home.classicStore,
-                           dmStore = home.dmStore](OpenTournamentRequest request) {
-      return openTournamentPage(deps, classicStore, dmStore, std::move(request));
+    home.openTournament = [deps](OpenTournamentRequest request) {
+      return openTournamentPage(deps, std::move(request));
     };
   }
   if (!home.pickTeam) {

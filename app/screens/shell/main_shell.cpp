@@ -53,11 +53,20 @@ struct LauncherStores {
   }
 };
 
+// Opens a game over the store of its discipline.
 std::function<QCoro::Task<>(Game, bool, std::vector<Team>)> launcherHook(LauncherStores stores, OpenWith open) {
   return [stores, open](Game game, bool isDm, std::vector<Team> teams) {
     GameLaunchContext context{.env = stores.envFor(isDm)};
     GameLaunchOptions options{.teams = std::move(teams)};
     return open(std::move(context), std::move(game), std::move(options));
+  };
+}
+
+// Opens a game over the one store of `env`.
+std::function<QCoro::Task<>(Game, std::vector<Team>)> launcherHook(GameLauncherEnv env, OpenWith open) {
+  return [env = std::move(env), open](Game game, std::vector<Team> teams) {
+    GameLaunchOptions options{.teams = std::move(teams)};
+    return open(GameLaunchContext{.env = env}, std::move(game), std::move(options));
   };
 }
 
@@ -81,8 +90,13 @@ QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNa
                                     .buttonRadiusFeet = result->buttonRadiusFeet};
 }
 
-QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, OpenTournamentRequest request) {
+// The tournament's page over the store its opener chose; its games open over the same store.
+QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LauncherStores stores, OpenTournamentRequest request) {
   deps.store = request.store;
+  const GameLauncherEnv env = stores.envFor(request.isMixedDoubles);
+  deps.hooks.openGame = launcherHook(env, &GameLauncher::open);
+  deps.hooks.openSummary = launcherHook(env, &GameLauncher::openSummary);
+  deps.hooks.openLive = launcherHook(env, &GameLauncher::openLive);
   TournamentRoster roster = request.isMixedDoubles ? TournamentRoster(std::move(request.dmTeams))
                                                    : TournamentRoster(std::move(request.teams));
   QPointer<QWidget> page = TournamentScreen::push(std::move(request.tournament), std::move(roster),
@@ -261,12 +275,9 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                   .chooseDmGuard =
                       [navigator](QString hammerColor) {
                         return showDmGuardSelectionDialog(*navigator, std::move(hammerColor));
-                      },
-                  .openGame = launcherHook(stores, &GameLauncher::open),
-                  .openSummary = launcherHook(stores, &GameLauncher::openSummary),
-                  .openLive = launcherHook(stores, &GameLauncher::openLive)}};
-    home.openTournament = [deps](OpenTournamentRequest request) {
-      return openTournamentPage(deps, std::move(request));
+                      }}};
+    home.openTournament = [deps, stores](OpenTournamentRequest request) {
+      return openTournamentPage(deps, stores, std::move(request));
     };
   }
   if (!home.pickTeam) {

@@ -283,7 +283,7 @@ QCoro::Task<> TournamentScreen::_load() {
 QCoro::Task<> TournamentScreen::_openGame(Game game) {
   QPointer<TournamentScreen> self(this);
   QCoro::Task<> opening = _deps.hooks.openGame
-                              ? _deps.hooks.openGame(game, isDm(), _roster.launcherTeams())
+                              ? _deps.hooks.openGame(game, _roster.launcherTeams())
                               : _awaitLive(game);
   co_await std::move(opening);
   if (!self) co_return;
@@ -296,8 +296,8 @@ QCoro::Task<> TournamentScreen::_openGame(Game game) {
 QCoro::Task<> TournamentScreen::_openGameSummary(Game game) {
   QPointer<TournamentScreen> self(this);
   QCoro::Task<> opening =
-      _deps.hooks.openSummary   ? _deps.hooks.openSummary(game, isDm(), _roster.launcherTeams())
-      : _deps.hooks.openGame    ? _deps.hooks.openGame(game, isDm(), _roster.launcherTeams())
+      _deps.hooks.openSummary   ? _deps.hooks.openSummary(game, _roster.launcherTeams())
+      : _deps.hooks.openGame    ? _deps.hooks.openGame(game, _roster.launcherTeams())
                                 : _awaitLive(game);
   co_await std::move(opening);
   if (!self) co_return;
@@ -308,7 +308,7 @@ QCoro::Task<> TournamentScreen::_openGameSummary(Game game) {
 }
 
 QCoro::Task<> TournamentScreen::_awaitLive(Game game) {
-  if (_deps.hooks.openLive) return _deps.hooks.openLive(game, isDm(), _roster.launcherTeams());
+  if (_deps.hooks.openLive) return _deps.hooks.openLive(game, _roster.launcherTeams());
   if (isDm() || !_deps.navigator) {
     // The mixed-doubles live screen opens through the launcher once it is plugged in.
     if (isDm()) _showSnack(AppLocale::s().moduleComingSoon());

@@ -58,8 +58,9 @@ struct TournamentNewGameChoice {
   double buttonRadiusFeet = 1.6;
 };
 
-// The pages of other screens the tournament screens open. Each completes when the page it opened
-// has closed (the screen then reads its games again). An empty hook takes its default.
+// The pages of other screens the tournament screen opens. Each completes when the page it opened
+// has closed (the screen then reads its games again). An empty hook takes its default. The game
+// hooks open over the tournament's store: whoever opens the screen binds them to it.
 struct TournamentScreenHooks {
   // The new-game sheet; none when it was closed. Default: a "coming later" notice, no game.
   std::function<QCoro::Task<std::optional<TournamentNewGameChoice>>(TournamentNewGameRequest)>
@@ -67,12 +68,12 @@ struct TournamentScreenHooks {
   // The mixed-doubles guard placement; none when cancelled. Default: point2Below.
   std::function<QCoro::Task<std::optional<DmGuardPlacement>>(QString hammerColor)> chooseDmGuard{};
   // A stored game: a completed one on its summary, any other live. Default: openLive.
-  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openGame{};
+  std::function<QCoro::Task<>(Game game, std::vector<Team> teams)> openGame{};
   // The match summary of a completed game. Default: as openGame.
-  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openSummary{};
+  std::function<QCoro::Task<>(Game game, std::vector<Team> teams)> openSummary{};
   // The live screen of a game (one just created, too). Default: the classic GameScreen with 16
   // shots an end; for mixed doubles a "coming later" notice.
-  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openLive{};
+  std::function<QCoro::Task<>(Game game, std::vector<Team> teams)> openLive{};
 };
 
 struct TournamentScreenDeps {

@@ -105,15 +105,15 @@ class TournamentHarness {
                            .store = isDm ? static_cast<GameStore*>(dm.get()) : classic.get(),
                            .exportService = exports.get(),
                            .share = [this] { return static_cast<ShareService*>(&share); }};
-    d.hooks.openGame = [this](Game game, bool, std::vector<Team>) -> QCoro::Task<> {
+    d.hooks.openGame = [this](Game game, std::vector<Team>) -> QCoro::Task<> {
       log.opened << game;
       co_return;
     };
-    d.hooks.openSummary = [this](Game game, bool, std::vector<Team>) -> QCoro::Task<> {
+    d.hooks.openSummary = [this](Game game, std::vector<Team>) -> QCoro::Task<> {
       log.summaries << game;
       co_return;
     };
-    d.hooks.openLive = [this](Game game, bool, std::vector<Team>) -> QCoro::Task<> {
+    d.hooks.openLive = [this](Game game, std::vector<Team>) -> QCoro::Task<> {
       log.live << game;
       co_return;
     };

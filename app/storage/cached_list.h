@@ -2,9 +2,9 @@
 
 #include "json/json.h"
 #include "storage/game_runs_index.h"
+#include "storage/list_decoder.h"
 #include "storage/list_files.h"
 #include "storage/redo_journal.h"
-#include "storage/shared_texts.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -445,16 +445,11 @@ class CachedList {
     };
     std::vector<T> out;
     try {
-      const json::Value value = json::parse(*text, path.toStdString());
-      out.reserve(value.as_array().size());
-      for (const json::Value& item : value.as_array()) {
-        T record = T::fromJson(json::asObject(item, "list element"));
-        // Records of other games: the index does not describe this file after all.
-        if (!wanted(record)) {
-          _aheadIndex.reset();
-          return std::nullopt;
-        }
-        out.push_back(std::move(record));
+      out = decodeList<T>(*text, path.toStdString());
+      // Records of other games: the index does not describe this file after all.
+      if (!std::all_of(out.begin(), out.end(), wanted)) {
+        _aheadIndex.reset();
+        return std::nullopt;
       }
     } catch (const std::exception&) {
       _aheadIndex.reset();
@@ -516,25 +511,24 @@ class CachedList {
       return;
     }
     std::optional<std::uint64_t> readAt;
-    const ListRead read =
-        files.read(_name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; });
-    std::vector<T> records;
+    // The records are read straight from the text; the text is kept until its spans are noted.
+    const std::string source = _name.toStdString();
+    DecodedList<T> decoded;
+    const ListRead read = files.read(
+        _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
+        [&](std::string_view text) { decoded = decodeRecords<T>(text, source); });
+    std::vector<T> records = std::move(decoded.records);
+    if (decoded.failure) {
+      reset();
+      (void)endAhead(std::nullopt, false);
+      std::rethrow_exception(decoded.failure);
+    }
     if (read.kind == ListRead::Kind::list) {
       // Room for a season of deliveries: the first one must not move every record.
-      records.reserve(read.items.size() + read.items.size() / 16 + 256);
-      try {
-        for (const json::Value& item : read.items) {
-          records.push_back(T::fromJson(json::asObject(item, "list element")));
-        }
-      } catch (...) {
-        reset();
-        (void)endAhead(std::nullopt, false);
-        throw;
-      }
+      records.reserve(records.size() + records.size() / 16 + 256);
+      files.noteReadable(_name, read.stamp);
     }
-    if (read.kind == ListRead::Kind::list) files.noteReadable(_name, read.stamp);
     const bool changed = _normalise != nullptr && _normalise(records);
-    shareRepeatedTexts(records);
     _records = std::move(records);
     _keysValid = false;
     _ends.clear();

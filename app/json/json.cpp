@@ -1,6 +1,7 @@
 #include "json/json.h"
 
 #include "json/event_parser.h"
+#include "json/object_text.h"
 #include "json/real_format.h"
 
 #include <boost/json/value_stack.hpp>
@@ -611,6 +612,88 @@ void writeCanonical(Sink& out, const Value& value) {
 void writeTo(std::string& out, const Value& value) {
   Sink sink(out);
   writeElement(sink, value);
+}
+
+namespace {
+
+// The UTF-8 form fromQString gives, into `out`.
+void utf8Of(const QString& s, std::string& out) {
+  out.clear();
+  const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t cp = u[i];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+}
+
+void writeText(Sink& out, const QString& s, std::string& scratch) {
+  utf8Of(s, scratch);
+  writeString(out, scratch);
+}
+
+void writeInteger(Sink& out, std::int64_t v) {
+  char* w = out.need(24);
+  out.advance(static_cast<std::size_t>(std::to_chars(w, w + 24, v).ptr - w));
+}
+
+}  // namespace
+
+void writeObjectTo(std::string& out, std::span<const FieldText> fields) {
+  thread_local std::string scratch;
+  Sink sink(out);
+  sink.put('{');
+  bool first = true;
+  for (const FieldText& f : fields) {
+    using Kind = FieldText::Kind;
+    bool absent = false;
+    switch (f.kind) {
+      case Kind::optText: absent = !static_cast<const std::optional<QString>*>(f.value)->has_value(); break;
+      case Kind::optInteger:
+        absent = !static_cast<const std::optional<std::int64_t>*>(f.value)->has_value();
+        break;
+      case Kind::optReal: absent = !static_cast<const std::optional<double>*>(f.value)->has_value(); break;
+      default: break;
+    }
+    if (absent && f.skipAbsent) continue;
+    writeString(sink, f.key, first ? 0 : ',', ':');
+    first = false;
+    if (absent) {
+      sink.put("null");
+      continue;
+    }
+    switch (f.kind) {
+      case Kind::text: writeText(sink, *static_cast<const QString*>(f.value), scratch); break;
+      case Kind::optText: writeText(sink, **static_cast<const std::optional<QString>*>(f.value), scratch); break;
+      case Kind::integer: writeInteger(sink, *static_cast<const std::int64_t*>(f.value)); break;
+      case Kind::optInteger:
+        writeInteger(sink, **static_cast<const std::optional<std::int64_t>*>(f.value));
+        break;
+      case Kind::real: writeReal(sink, *static_cast<const double*>(f.value)); break;
+      case Kind::optReal: writeReal(sink, **static_cast<const std::optional<double>*>(f.value)); break;
+    }
+  }
+  sink.put('}');
 }
 
 std::string write(const Value& value) {

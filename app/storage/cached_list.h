@@ -1,6 +1,5 @@
 #pragma once
 
-#include "json/json.h"
 #include "storage/game_runs_index.h"
 #include "storage/list_decoder.h"
 #include "storage/list_files.h"
@@ -38,7 +37,7 @@ namespace brumora {
 // none of are appended to the file without waiting for the read (see appendAhead); the read takes
 // them into memory, whether they were appended before or after the version it parsed.
 //
-// `T` is a record with `static T fromJson(const json::Object&)` and `json::Object toJson() const`.
+// `T` is a record that decodeRecords and writeRecordTo (list_decoder.h) are defined for.
 template <class T>
 class CachedList {
  public:
@@ -262,7 +261,7 @@ class CachedList {
     ends.reserve(more.size());
     for (const T& record : more) {
       text.push_back(',');
-      json::writeTo(text, record.toJson());
+      writeRecordTo(text, record);
       ends.push_back(keep + static_cast<std::int64_t>(text.size()));
     }
     text.push_back(']');
@@ -339,7 +338,7 @@ class CachedList {
       ends.reserve(tail.size());
       for (size_t i = 0; i < tail.size(); ++i) {
         if (first > 0 || i > 0) text.push_back(',');
-        json::writeTo(text, tail[i].toJson());
+        writeRecordTo(text, tail[i]);
         ends.push_back(keep + static_cast<std::int64_t>(text.size()));
       }
       text.push_back(']');
@@ -564,7 +563,7 @@ class CachedList {
     for (size_t i = 0; i < _records.size(); ++i) {
       if (i > 0 && !expect(",")) return false;
       piece.clear();
-      json::writeTo(piece, _records[i].toJson());
+      writeRecordTo(piece, _records[i]);
       if (!expect(piece)) return false;
       _ends.push_back(static_cast<std::int64_t>(at));
     }
@@ -582,7 +581,7 @@ class CachedList {
     }
     for (size_t i = 0; i < count; ++i) {
       if (i > 0) text.push_back(',');
-      json::writeTo(text, pick(i).toJson());
+      writeRecordTo(text, pick(i));
       if (ends != nullptr) ends->push_back(static_cast<std::int64_t>(text.size()));
     }
     text.push_back(']');

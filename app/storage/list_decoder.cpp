@@ -2,10 +2,12 @@
 
 #include "json/event_parser.h"
 #include "models/dm_team.h"
+#include "models/end_score.h"
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "models/tactic_board.h"
+#include "models/tournament.h"
 #include "models/team.h"
 
 #include <QString>
@@ -437,6 +439,40 @@ DecodedList<T> decodeRecords(std::string_view text, std::string_view source) {
     return decodeThroughValues<T>(text, source);
   }
 }
+
+template <class T>
+void writeRecordTo(std::string& out, const T& record) {
+  if constexpr (requires { record.writeJsonTo(out); }) {
+    record.writeJsonTo(out);
+  } else {
+    json::writeTo(out, record.toJson());
+  }
+}
+
+template <class T>
+std::string encodeRecordList(const std::vector<T>& records) {
+  std::string text;
+  text.push_back('[');
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) text.push_back(',');
+    writeRecordTo(text, records[i]);
+  }
+  text.push_back(']');
+  return text;
+}
+
+#define BRUMORA_RECORD_TEXT(T)                                   \
+  template void writeRecordTo<T>(std::string&, const T&);        \
+  template std::string encodeRecordList<T>(const std::vector<T>&);
+BRUMORA_RECORD_TEXT(Game)
+BRUMORA_RECORD_TEXT(ShotRecord)
+BRUMORA_RECORD_TEXT(StonePosition)
+BRUMORA_RECORD_TEXT(TacticBoard)
+BRUMORA_RECORD_TEXT(Team)
+BRUMORA_RECORD_TEXT(DmTeam)
+BRUMORA_RECORD_TEXT(Tournament)
+BRUMORA_RECORD_TEXT(EndScore)
+#undef BRUMORA_RECORD_TEXT
 
 template DecodedList<Game> decodeRecords<Game>(std::string_view, std::string_view);
 template DecodedList<ShotRecord> decodeRecords<ShotRecord>(std::string_view, std::string_view);

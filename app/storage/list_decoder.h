@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,6 +26,15 @@ struct DecodedList {
 // StonePosition, TacticBoard, Team and DmTeam.
 template <class T>
 [[nodiscard]] DecodedList<T> decodeRecords(std::string_view text, std::string_view source);
+
+// Appends the record's text, byte for byte as json::writeTo writes its toJson(). Defined for the
+// same records, and with encodeRecordList for Tournament and EndScore too.
+template <class T>
+void writeRecordTo(std::string& out, const T& record);
+
+// Records as a JSON array text, through our writer.
+template <class T>
+[[nodiscard]] std::string encodeRecordList(const std::vector<T>& records);
 
 // The records, or the element's error thrown.
 template <class T>

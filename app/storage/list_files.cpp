@@ -1,5 +1,6 @@
 #include "storage/list_files.h"
 
+#include "json/json.h"
 #include "storage/atomic_file.h"
 #include "storage/damaged_file.h"
 #include "storage/redo_journal.h"
@@ -156,7 +157,7 @@ ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stam
     } else {
       json::Value value = json::parse(bytes, name.toStdString());
       if (!value.is_array()) throw json::FormatError("Not a JSON list", name.toStdString());
-      out.items = std::move(value.get_array());
+      out.items = std::make_shared<json::Array>(std::move(value.get_array()));
     }
     out.kind = ListRead::Kind::list;
     out.bytes = std::move(bytes);

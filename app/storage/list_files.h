@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/json.h"
+#include "json/json_fwd.h"
 #include "storage/data_paths.h"
 #include "storage/list_decoder.h"
 
@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ struct ListRead {
   enum class Kind { missing, blank, list, damaged, same };
   Kind kind = Kind::missing;
   FileStamp stamp;
-  json::Array items;          // the elements, for `list`
+  std::shared_ptr<json::Array> items;  // the elements, for `list` read without a decoder
   std::string bytes;          // the file's text, for `list`
   std::exception_ptr damage;  // for `damaged`: what a strict read raises
 };

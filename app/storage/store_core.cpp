@@ -222,7 +222,8 @@ std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
   std::map<QString, std::optional<DateTime>> out;
   try {
     const ListRead read = _files.read(_layout.gamesFile, false);
-    for (const json::Value& item : read.items) {
+    if (!read.items) return out;
+    for (const json::Value& item : *read.items) {
       if (!item.is_object()) continue;
       const json::Object& map = item.get_object();
       const json::Value* id = map.if_contains("id");

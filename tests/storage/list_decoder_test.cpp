@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -285,6 +286,112 @@ TEST(ListDecoderTest, RandomListsGiveWhatTheValueTreeGives) {
     const std::string text = lists.next();
     ASSERT_EQ(decoded<ShotRecord>(text), throughValues<ShotRecord>(text)) << text;
     ASSERT_EQ(decoded<StonePosition>(text), throughValues<StonePosition>(text)) << text;
+  }
+}
+
+// Records written field by field against their objects written by the value writer.
+class RandomRecords {
+ public:
+  explicit RandomRecords(std::uint32_t seed) : _rng(seed) {}
+
+  ShotRecord shot() {
+    ShotRecord s;
+    s.gameId = text();
+    s.endNumber = integer();
+    s.shotNumber = integer();
+    s.team = text();
+    s.shotCategory = text();
+    s.difficulty = integer();
+    s.scorePercent = maybe(integer());
+    s.turn = text();
+    s.playerName = text();
+    s.note = maybe(text());
+    s.tacticNote = maybe(text());
+    s.teamNote = maybe(text());
+    for (std::optional<double>* v :
+         {&s.targetX, &s.targetY, &s.broomX, &s.broomY, &s.firstContactX, &s.firstContactY,
+          &s.stoneEndX, &s.stoneEndY, &s.targetXm, &s.targetYm, &s.broomXm, &s.broomYm,
+          &s.firstContactXm, &s.firstContactYm, &s.stoneEndXm, &s.stoneEndYm}) {
+      *v = maybe(real());
+    }
+    s.contactShiftsJson = maybe(text());
+    s.stoneOutsJson = maybe(text());
+    s.throwingStoneNumber = maybe(integer());
+    return s;
+  }
+
+  StonePosition stone() {
+    StonePosition p;
+    p.gameId = text();
+    p.endNumber = integer();
+    p.shotNumber = integer();
+    p.team = text();
+    p.x = real();
+    p.y = real();
+    p.stoneNumber = maybe(integer());
+    p.xm = maybe(real());
+    p.ym = maybe(real());
+    return p;
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(_rng); }
+  template <class V>
+  std::optional<V> maybe(V v) {
+    return pick(0, 2) == 0 ? std::nullopt : std::optional<V>(std::move(v));
+  }
+  std::int64_t integer() {
+    return pick(0, 4) == 0 ? std::uniform_int_distribution<std::int64_t>(INT64_MIN, INT64_MAX)(_rng)
+                           : pick(-3, 20);
+  }
+  double real() {
+    switch (pick(0, 6)) {
+      case 0: return 0.0;
+      case 1: return -0.0;
+      case 2: return std::pow(10.0, pick(-30, 30)) * std::uniform_real_distribution<double>(-1, 1)(_rng);
+      case 3: return static_cast<double>(pick(-100, 100));
+      default: return std::uniform_real_distribution<double>(-2, 2)(_rng);
+    }
+  }
+  QString text() {
+    static const char16_t units[] = {u'a', u'Z', u'"', u'\\', u'\n', u'\t', 0x01, 0x1F, 0x7F, u'/',
+                                     0xE9, 0x416, 0x20AC, 0xD83D, 0xDE00, 0xD800, 0xDFFF, u' '};
+    QString s;
+    const int n = pick(0, 3) == 0 ? 0 : pick(1, 40);
+    for (int i = 0; i < n; ++i) s += QChar(units[pick(0, static_cast<int>(std::size(units)) - 1)]);
+    return pick(0, 5) == 0 ? QString() : s;
+  }
+
+  std::mt19937 _rng;
+};
+
+TEST(RecordTextTest, FieldByFieldWritesWhatTheValueWriterWrites) {
+  RandomRecords records(7);
+  for (int i = 0; i < 2000; ++i) {
+    const ShotRecord shot = records.shot();
+    std::string direct = "prefix";
+    writeRecordTo(direct, shot);
+    ASSERT_EQ(direct, "prefix" + json::write(shot.toJson())) << i;
+    const StonePosition stone = records.stone();
+    direct.clear();
+    writeRecordTo(direct, stone);
+    ASSERT_EQ(direct, json::write(stone.toJson())) << i;
+  }
+  std::vector<StonePosition> list{records.stone(), records.stone()};
+  std::string expected = "[" + json::write(list[0].toJson()) + "," + json::write(list[1].toJson()) + "]";
+  EXPECT_EQ(encodeRecordList(list), expected);
+}
+
+TEST(RecordTextTest, NonFiniteRealsAreRefusedAsByTheValueWriter) {
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    StonePosition p;
+    p.ym = bad;
+    std::string out;
+    EXPECT_THROW(writeRecordTo(out, p), json::WriteError);
+    EXPECT_THROW((void)json::write(p.toJson()), json::WriteError);
+    ShotRecord s;
+    s.broomX = bad;
+    EXPECT_THROW(writeRecordTo(out, s), json::WriteError);
   }
 }
 

@@ -437,9 +437,7 @@ QCoro::Task<> TournamentScreenBase::_openGameReplay(Game game) {
   std::vector<StonePosition> positions;
   try {
     shots = _deps.store->loadShotsOfGames({game.id});
-    for (StonePosition& position : _deps.store->loadStonePositions()) {
-      if (position.gameId == game.id) positions.push_back(std::move(position));
-    }
+    positions = _deps.store->loadStonePositionsOfGame(game.id);
   } catch (const std::exception& e) {
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
     co_return;

@@ -1,8 +1,9 @@
 #include "json/json.h"
 
+#include "json/event_parser.h"
+#include "json/object_text.h"
 #include "json/real_format.h"
 
-#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/value_stack.hpp>
 
 #include <QCryptographicHash>
@@ -44,8 +45,7 @@ struct PreciseHandler {
   explicit PreciseHandler(boost::json::storage_ptr sp) : st(std::move(sp)) {}
 
   boost::json::value_stack st;
-  std::string number;
-  bool outOfRange = false;
+  PreciseReals reals;
 
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
@@ -76,33 +76,22 @@ struct PreciseHandler {
     return true;
   }
   bool on_number_part(boost::json::string_view s, boost::json::error_code&) {
-    number.append(s.data(), s.size());
+    reals.part(s);
     return true;
   }
   bool on_int64(std::int64_t i, boost::json::string_view, boost::json::error_code&) {
-    number.clear();
+    reals.clear();
     st.push_int64(i);
     return true;
   }
   bool on_uint64(std::uint64_t u, boost::json::string_view, boost::json::error_code&) {
-    number.clear();
+    reals.clear();
     st.push_uint64(u);
     return true;
   }
-  bool on_double(double d, boost::json::string_view s, boost::json::error_code& ec2) {
-    number.append(s.data(), s.size());
+  bool on_double(double d, boost::json::string_view s, boost::json::error_code& ec) {
     double exact = d;
-    const char* first = number.data();
-    const char* last = first + number.size();
-    auto [ptr, ec] = std::from_chars(first, last, exact);
-    if (ec != std::errc() || ptr != last) exact = d;  // underflow: keep Boost's value
-    number.clear();
-    if (!std::isfinite(exact)) {
-      // No double holds it, and no writer could write it back: the text is not ours to read.
-      outOfRange = true;
-      ec2 = boost::json::error::exponent_overflow;
-      return false;
-    }
+    if (!reals.take(d, s, exact, ec)) return false;
     st.push_double(exact);
     return true;
   }
@@ -476,35 +465,23 @@ const Value* find(const Object& o, std::string_view key) {
 
 }  // namespace
 
-Value parse(std::string_view text, std::string_view source, int maxDepth) {
+ParserInput prepareParserInput(std::string_view text, std::string& storage,
+                               std::string_view source) {
   // Lone surrogate escapes, which our writer produces for texts that hold them, cannot pass
   // Boost's checks: they go in as their three-byte form, which the rest of the layer carries.
-  std::string rewritten;
-  const bool inlined = inlineLoneSurrogates(text, rewritten);
+  const bool inlined = inlineLoneSurrogates(text, storage);
   if (inlined && !isValidUtf8(text)) {
     throw FormatError("Invalid JSON: " +
                           boost::json::error_code(boost::json::error::syntax).message(),
                       std::string(source));
   }
-  const std::string_view input = inlined ? std::string_view(rewritten) : text;
-  boost::json::parse_options options;
-  options.max_depth = static_cast<std::size_t>(std::max(1, maxDepth));
-  options.allow_invalid_utf8 = inlined;
-  boost::json::basic_parser<PreciseHandler> parser(options, boost::json::storage_ptr());
-  boost::json::error_code ec;
-  parser.reset();
-  const std::size_t used = parser.write_some(false, input.data(), input.size(), ec);
-  if (parser.handler().outOfRange) {
-    throw RangeError("Invalid JSON: number out of range", std::string(source));
-  }
-  if (ec) throw FormatError("Invalid JSON: " + ec.message(), std::string(source));
-  for (std::size_t i = used; i < input.size(); ++i) {
-    const char c = input[i];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-      throw FormatError("Invalid JSON: unexpected text after the value", std::string(source));
-    }
-  }
-  return parser.handler().st.release();
+  return {.text = inlined ? std::string_view(storage) : text, .allowInvalidUtf8 = inlined};
+}
+
+Value parse(std::string_view text, std::string_view source, int maxDepth) {
+  const auto parser =
+      parseEvents<PreciseHandler>(text, source, maxDepth, boost::json::storage_ptr());
+  return parser->handler().st.release();
 }
 
 Value parse(const QString& text, std::string_view source, int maxDepth) {
@@ -635,6 +612,88 @@ void writeCanonical(Sink& out, const Value& value) {
 void writeTo(std::string& out, const Value& value) {
   Sink sink(out);
   writeElement(sink, value);
+}
+
+namespace {
+
+// The UTF-8 form fromQString gives, into `out`.
+void utf8Of(const QString& s, std::string& out) {
+  out.clear();
+  const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t cp = u[i];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+}
+
+void writeText(Sink& out, const QString& s, std::string& scratch) {
+  utf8Of(s, scratch);
+  writeString(out, scratch);
+}
+
+void writeInteger(Sink& out, std::int64_t v) {
+  char* w = out.need(24);
+  out.advance(static_cast<std::size_t>(std::to_chars(w, w + 24, v).ptr - w));
+}
+
+}  // namespace
+
+void writeObjectTo(std::string& out, std::span<const FieldText> fields) {
+  thread_local std::string scratch;
+  Sink sink(out);
+  sink.put('{');
+  bool first = true;
+  for (const FieldText& f : fields) {
+    using Kind = FieldText::Kind;
+    bool absent = false;
+    switch (f.kind) {
+      case Kind::optText: absent = !static_cast<const std::optional<QString>*>(f.value)->has_value(); break;
+      case Kind::optInteger:
+        absent = !static_cast<const std::optional<std::int64_t>*>(f.value)->has_value();
+        break;
+      case Kind::optReal: absent = !static_cast<const std::optional<double>*>(f.value)->has_value(); break;
+      default: break;
+    }
+    if (absent && f.skipAbsent) continue;
+    writeString(sink, f.key, first ? 0 : ',', ':');
+    first = false;
+    if (absent) {
+      sink.put("null");
+      continue;
+    }
+    switch (f.kind) {
+      case Kind::text: writeText(sink, *static_cast<const QString*>(f.value), scratch); break;
+      case Kind::optText: writeText(sink, **static_cast<const std::optional<QString>*>(f.value), scratch); break;
+      case Kind::integer: writeInteger(sink, *static_cast<const std::int64_t*>(f.value)); break;
+      case Kind::optInteger:
+        writeInteger(sink, **static_cast<const std::optional<std::int64_t>*>(f.value));
+        break;
+      case Kind::real: writeReal(sink, *static_cast<const double*>(f.value)); break;
+      case Kind::optReal: writeReal(sink, **static_cast<const std::optional<double>*>(f.value)); break;
+    }
+  }
+  sink.put('}');
 }
 
 std::string write(const Value& value) {

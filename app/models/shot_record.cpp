@@ -1,6 +1,7 @@
 #include "models/shot_record.h"
 
 #include "json/json.h"
+#include "json/object_text.h"
 
 namespace brumora {
 
@@ -88,6 +89,46 @@ json::Object ShotRecord::toJson() const {
     if (*value) o[key] = **value;
   }
   return o;
+}
+
+void ShotRecord::writeJsonTo(std::string& out) const {
+  using json::field;
+  using json::fieldIfPresent;
+  // The keys and order of toJson.
+  const json::FieldText fields[] = {
+      field("gameId", gameId),
+      field("endNumber", endNumber),
+      field("shotNumber", shotNumber),
+      field("team", team),
+      field("shotCategory", shotCategory),
+      field("difficulty", difficulty),
+      field("scorePercent", scorePercent),
+      field("turn", turn),
+      field("playerName", playerName),
+      field("note", note),
+      field("tacticNote", tacticNote),
+      field("teamNote", teamNote),
+      field("targetX", targetX),
+      field("targetY", targetY),
+      field("broomX", broomX),
+      field("broomY", broomY),
+      field("firstContactX", firstContactX),
+      field("firstContactY", firstContactY),
+      field("contactShiftsJson", contactShiftsJson),
+      field("stoneEndX", stoneEndX),
+      field("stoneEndY", stoneEndY),
+      field("stoneOutsJson", stoneOutsJson),
+      field("throwingStoneNumber", throwingStoneNumber),
+      fieldIfPresent("targetXm", targetXm),
+      fieldIfPresent("targetYm", targetYm),
+      fieldIfPresent("broomXm", broomXm),
+      fieldIfPresent("broomYm", broomYm),
+      fieldIfPresent("firstContactXm", firstContactXm),
+      fieldIfPresent("firstContactYm", firstContactYm),
+      fieldIfPresent("stoneEndXm", stoneEndXm),
+      fieldIfPresent("stoneEndYm", stoneEndYm),
+  };
+  json::writeObjectTo(out, fields);
 }
 
 ShotRecord ShotRecord::copyWith(const Changes& c) const {

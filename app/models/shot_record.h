@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace brumora {
 
@@ -41,6 +42,8 @@ struct ShotRecord {
   [[nodiscard]] static ShotRecord fromJson(const json::Object& map);
   // The 23 first keys always (absent as null), then each metric key only when present.
   [[nodiscard]] json::Object toJson() const;
+  // Appends the text json::writeTo writes for toJson(), without building the object.
+  void writeJsonTo(std::string& out) const;
 
   // Each given value replaces its field; an absent one keeps the old value (never clears).
   struct Changes {

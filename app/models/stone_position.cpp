@@ -1,6 +1,7 @@
 #include "models/stone_position.h"
 
 #include "json/json.h"
+#include "json/object_text.h"
 
 namespace brumora {
 
@@ -31,6 +32,20 @@ json::Object StonePosition::toJson() const {
   if (xm) o["xm"] = *xm;
   if (ym) o["ym"] = *ym;
   return o;
+}
+
+void StonePosition::writeJsonTo(std::string& out) const {
+  using json::field;
+  using json::fieldIfPresent;
+  // The keys and order of toJson.
+  const json::FieldText fields[] = {
+      field("gameId", gameId),   field("endNumber", endNumber),
+      field("shotNumber", shotNumber), field("team", team),
+      field("x", x),             field("y", y),
+      fieldIfPresent("stoneNumber", stoneNumber), fieldIfPresent("xm", xm),
+      fieldIfPresent("ym", ym),
+  };
+  json::writeObjectTo(out, fields);
 }
 
 StonePosition StonePosition::copyWith(const Changes& c) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace brumora {
 
@@ -24,6 +25,8 @@ struct StonePosition {
 
   [[nodiscard]] static StonePosition fromJson(const json::Object& map);
   [[nodiscard]] json::Object toJson() const;
+  // Appends the text json::writeTo writes for toJson(), without building the object.
+  void writeJsonTo(std::string& out) const;
 
   struct Changes {
     std::optional<QString> gameId{};

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "json/json.h"
 #include "storage/game_runs_index.h"
+#include "storage/list_decoder.h"
 #include "storage/list_files.h"
 #include "storage/redo_journal.h"
-#include "storage/shared_texts.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -41,7 +40,7 @@ namespace brumora {
 // none of are appended to the file without waiting for the read (see appendAhead); the read takes
 // them into memory, whether they were appended before or after the version it parsed.
 //
-// `T` is a record with `static T fromJson(const json::Object&)` and `json::Object toJson() const`.
+// `T` is a record that decodeRecords and writeRecordTo (list_decoder.h) are defined for.
 template <class T>
 class CachedList {
  public:
@@ -265,7 +264,7 @@ class CachedList {
     ends.reserve(more.size());
     for (const T& record : more) {
       text.push_back(',');
-      json::writeTo(text, record.toJson());
+      writeRecordTo(text, record);
       ends.push_back(keep + static_cast<std::int64_t>(text.size()));
     }
     text.push_back(']');
@@ -342,7 +341,7 @@ class CachedList {
       ends.reserve(tail.size());
       for (size_t i = 0; i < tail.size(); ++i) {
         if (first > 0 || i > 0) text.push_back(',');
-        json::writeTo(text, tail[i].toJson());
+        writeRecordTo(text, tail[i]);
         ends.push_back(keep + static_cast<std::int64_t>(text.size()));
       }
       text.push_back(']');
@@ -448,16 +447,11 @@ class CachedList {
     };
     std::vector<T> out;
     try {
-      const json::Value value = json::parse(*text, path.toStdString());
-      out.reserve(value.as_array().size());
-      for (const json::Value& item : value.as_array()) {
-        T record = T::fromJson(json::asObject(item, "list element"));
-        // Records of other games: the index does not describe this file after all.
-        if (!wanted(record)) {
-          _aheadIndex.reset();
-          return std::nullopt;
-        }
-        out.push_back(std::move(record));
+      out = decodeList<T>(*text, path.toStdString());
+      // Records of other games: the index does not describe this file after all.
+      if (!std::all_of(out.begin(), out.end(), wanted)) {
+        _aheadIndex.reset();
+        return std::nullopt;
       }
     } catch (const std::exception&) {
       _aheadIndex.reset();
@@ -519,25 +513,24 @@ class CachedList {
       return;
     }
     std::optional<std::uint64_t> readAt;
-    const ListRead read =
-        files.read(_name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; });
-    std::vector<T> records;
+    // The records are read straight from the text; the text is kept until its spans are noted.
+    const std::string source = _name.toStdString();
+    DecodedList<T> decoded;
+    const ListRead read = files.read(
+        _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
+        [&](std::string_view text) { decoded = decodeRecords<T>(text, source); });
+    std::vector<T> records = std::move(decoded.records);
+    if (decoded.failure) {
+      reset();
+      (void)endAhead(std::nullopt, false);
+      std::rethrow_exception(decoded.failure);
+    }
     if (read.kind == ListRead::Kind::list) {
       // Room for a season of deliveries: the first one must not move every record.
-      records.reserve(read.items.size() + read.items.size() / 16 + 256);
-      try {
-        for (const json::Value& item : read.items) {
-          records.push_back(T::fromJson(json::asObject(item, "list element")));
-        }
-      } catch (...) {
-        reset();
-        (void)endAhead(std::nullopt, false);
-        throw;
-      }
+      records.reserve(records.size() + records.size() / 16 + 256);
+      files.noteReadable(_name, read.stamp);
     }
-    if (read.kind == ListRead::Kind::list) files.noteReadable(_name, read.stamp);
     const bool changed = _normalise != nullptr && _normalise(records);
-    shareRepeatedTexts(records);
     _records = std::move(records);
     _keysValid = false;
     _ends.clear();
@@ -623,7 +616,7 @@ class CachedList {
         block.ends.reserve(last - first);
         for (size_t i = first; i < last; ++i) {
           if (i > 0) block.text.push_back(',');
-          json::writeTo(block.text, pick(i).toJson());
+          writeRecordTo(block.text, pick(i));
           block.ends.push_back(static_cast<std::int64_t>(block.text.size()));
         }
       } catch (...) {

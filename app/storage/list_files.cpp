@@ -1,5 +1,6 @@
 #include "storage/list_files.h"
 
+#include "json/json.h"
 #include "storage/atomic_file.h"
 #include "storage/damaged_file.h"
 #include "storage/redo_journal.h"
@@ -73,7 +74,8 @@ bool ListFiles::holds(const std::map<QString, FileStamp>& map, const QString& na
 void ListFiles::settle(const QString& name) { (void)settleRedoRecord(path(name)); }
 
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known,
-                         std::mutex* whileReading, const std::function<void()>& bytesRead) {
+                         std::mutex* whileReading, const std::function<void()>& bytesRead,
+                         const Decode& decode) {
   std::unique_lock<std::mutex> reading;
   if (whileReading != nullptr) reading = std::unique_lock(*whileReading);
   settle(name);
@@ -126,7 +128,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     out.stamp = stamp;
     return out;
   }
-  return parse(name, std::move(bytes), stamp, strict);
+  return parse(name, std::move(bytes), stamp, strict, decode);
 }
 
 ListRead ListFiles::notAList(const QString& name, const FileStamp& stamp, bool strict) {
@@ -140,7 +142,8 @@ ListRead ListFiles::notAList(const QString& name, const FileStamp& stamp, bool s
   return out;
 }
 
-ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stamp, bool strict) {
+ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stamp, bool strict,
+                          const Decode& decode) {
   ListRead out;
   out.stamp = stamp;
   if (isBlank(bytes)) {
@@ -149,9 +152,13 @@ ListRead ListFiles::parse(const QString& name, std::string bytes, FileStamp stam
     return out;
   }
   try {
-    json::Value value = json::parse(bytes, name.toStdString());
-    if (!value.is_array()) throw json::FormatError("Not a JSON list", name.toStdString());
-    out.items = std::move(value.get_array());
+    if (decode) {
+      decode(bytes);
+    } else {
+      json::Value value = json::parse(bytes, name.toStdString());
+      if (!value.is_array()) throw json::FormatError("Not a JSON list", name.toStdString());
+      out.items = std::make_shared<json::Array>(std::move(value.get_array()));
+    }
     out.kind = ListRead::Kind::list;
     out.bytes = std::move(bytes);
     return out;
@@ -174,21 +181,20 @@ void ListFiles::guardDamaged(const QString& name) {
     damaged = true;
   } else {
     // A version of the file this store has not read whole: read it strictly before replacing it.
-    ListRead current = read(name, false);
-    damaged = current.kind == ListRead::Kind::damaged;
-    if (current.kind == ListRead::Kind::list) {
-      try {
-        Validator validator;
-        {
-          const std::lock_guard lock(_mapsLock);
-          if (auto v = _validators.find(name); v != _validators.end()) validator = v->second;
-        }
-        if (validator) validator(current.items);
-      } catch (const std::exception& e) {
-        qWarning("List file %s holds a record that does not read: %s", qUtf8Printable(filePath),
-                 e.what());
-        damaged = true;
-      }
+    Validator validator;
+    {
+      const std::lock_guard lock(_mapsLock);
+      if (auto v = _validators.find(name); v != _validators.end()) validator = v->second;
+    }
+    const std::string source = name.toStdString();
+    Decode check;
+    if (validator) check = [&](std::string_view text) { validator(text, source); };
+    try {
+      damaged = read(name, false, nullptr, nullptr, {}, check).kind == ListRead::Kind::damaged;
+    } catch (const json::JsonError& e) {
+      qWarning("List file %s holds a record that does not read: %s", qUtf8Printable(filePath),
+               e.what());
+      damaged = true;
     }
   }
   if (damaged) {

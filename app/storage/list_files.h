@@ -1,7 +1,8 @@
 #pragma once
 
-#include "json/json.h"
+#include "json/json_fwd.h"
 #include "storage/data_paths.h"
+#include "storage/list_decoder.h"
 
 #include <QString>
 
@@ -9,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,7 +33,7 @@ struct ListRead {
   enum class Kind { missing, blank, list, damaged, same };
   Kind kind = Kind::missing;
   FileStamp stamp;
-  json::Array items;          // the elements, for `list`
+  std::shared_ptr<json::Array> items;  // the elements, for `list` read without a decoder
   std::string bytes;          // the file's text, for `list`
   std::exception_ptr damage;  // for `damaged`: what a strict read raises
 };
@@ -55,8 +57,13 @@ class ListFiles {
   // held while the file's bytes are read (not while they are parsed), so that changes made under
   // it fall wholly before or wholly after the version read; `bytesRead` is then called under it
   // once the bytes are in (not for a missing file or one that is no list).
+  // With `decode`, the text is handed to it instead of being parsed into `items` (it throws
+  // json::FormatError for text that is no list, which is treated as above, and may throw other
+  // errors, which reach the caller).
+  using Decode = std::function<void(std::string_view text)>;
   ListRead read(const QString& name, bool strict, const std::string* known = nullptr,
-                std::mutex* whileReading = nullptr, const std::function<void()>& bytesRead = {});
+                std::mutex* whileReading = nullptr, const std::function<void()>& bytesRead = {},
+                const Decode& decode = {});
 
   // Replaces the file through AtomicFile (setting damaged content aside first), then calls the
   // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.
@@ -77,17 +84,18 @@ class ListFiles {
   // (so a write needs not check it). Reads note missing and blank files themselves.
   void noteReadable(const QString& name, const FileStamp& stamp) { mark(_readable, name, stamp); }
 
-  // How the elements of a list are checked before a write replaces a version of the file that
-  // this store has not read whole: throws when the record reader rejects one.
-  using Validator = std::function<void(const json::Array&)>;
+  // How a list's text is checked before a write replaces a version of the file that this store
+  // has not read whole: throws json::FormatError when it is no list, json::JsonError when the
+  // record reader rejects an element.
+  using Validator = std::function<void(std::string_view text, std::string_view source)>;
   void setValidator(const QString& name, Validator validator) {
     const std::lock_guard lock(_mapsLock);
     _validators[name] = std::move(validator);
   }
   template <class T>
   void validateWith(const QString& name) {
-    setValidator(name, [](const json::Array& items) {
-      for (const json::Value& item : items) (void)T::fromJson(json::asObject(item, "list element"));
+    setValidator(name, [](std::string_view text, std::string_view source) {
+      (void)decodeList<T>(text, source);
     });
   }
 
@@ -98,7 +106,8 @@ class ListFiles {
                            const FileStamp& stamp) const;
   // Completes an append that a kill interrupted, before the file is read or written.
   void settle(const QString& name);
-  ListRead parse(const QString& name, std::string bytes, FileStamp stamp, bool strict);
+  ListRead parse(const QString& name, std::string bytes, FileStamp stamp, bool strict,
+                 const Decode& decode);
   // A file whose first bytes show it is no list: damaged, read no further.
   ListRead notAList(const QString& name, const FileStamp& stamp, bool strict);
 

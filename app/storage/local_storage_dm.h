@@ -42,6 +42,8 @@ class LocalStorageDm : public GameStore {
   [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
   // Announces every successful write of this store's lists (see store_changes.h).
   [[nodiscard]] StoreChanges& changes() override { return _core.changes(); }
+  // The store's list files (tests watch their reads).
+  [[nodiscard]] ListFiles& listFiles() { return _core.files(); }
   [[nodiscard]] GameDiscipline discipline() const override { return GameDiscipline::doubleMixed; }
 
   // Pairs ("dm_teams.json"); ids are repaired on load with "dm" as the legacy discipline word.

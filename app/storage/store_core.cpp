@@ -70,16 +70,12 @@ std::optional<std::vector<T>> readThroughIndex(const QString& listPath,
   const std::optional<std::string> text = index->readGames(listPath, gameIds);
   if (!text) return std::nullopt;
   try {
-    const json::Value value = json::parse(*text, listPath.toStdString());
-    std::vector<T> out;
-    out.reserve(value.as_array().size());
-    for (const json::Value& item : value.as_array()) {
-      T record = T::fromJson(json::asObject(item, "list element"));
-      // Records of other games: the index does not describe this file after all.
+    std::vector<T> out = decodeList<T>(*text, listPath.toStdString());
+    // Records of other games: the index does not describe this file after all.
+    for (const T& record : out) {
       if (std::find(gameIds.begin(), gameIds.end(), record.gameId) == gameIds.end()) {
         return std::nullopt;
       }
-      out.push_back(std::move(record));
     }
     return out;
   } catch (const std::exception& e) {
@@ -241,7 +237,8 @@ std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
   std::map<QString, std::optional<DateTime>> out;
   try {
     const ListRead read = _files.read(_layout.gamesFile, false);
-    for (const json::Value& item : read.items) {
+    if (!read.items) return out;
+    for (const json::Value& item : *read.items) {
       if (!item.is_object()) continue;
       const json::Object& map = item.get_object();
       const json::Value* id = map.if_contains("id");

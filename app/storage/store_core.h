@@ -188,17 +188,4 @@ class StoreCore {
   std::thread _preload;
 };
 
-// Records as a JSON array text, through our writer.
-template <class T>
-[[nodiscard]] std::string encodeRecordList(const std::vector<T>& records) {
-  std::string text;
-  text.push_back('[');
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (i > 0) text.push_back(',');
-    json::writeTo(text, records[i].toJson());
-  }
-  text.push_back(']');
-  return text;
-}
-
 }  // namespace brumora

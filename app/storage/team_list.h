@@ -3,6 +3,7 @@
 // The team list of a store, for either team record (`Team`, `DmTeam`). Included by the stores'
 // own sources only.
 
+#include "json/json.h"
 #include "models/dm_team.h"
 #include "models/legacy_team_id.h"
 #include "models/team.h"
@@ -44,11 +45,12 @@ std::vector<T> load(StoreCore& core, bool strict) {
   const QString& name = core.layout().teamsFile;
   ListRead read = core.files().read(name, strict);
   if (read.kind != ListRead::Kind::list) return {};
+  json::Array& items = *read.items;
   std::vector<T> teams;
-  teams.reserve(read.items.size());
+  teams.reserve(items.size());
   QSet<QString> given;
   bool changed = false;
-  for (json::Value& item : read.items) {
+  for (json::Value& item : items) {
     if (!item.is_object()) throw json::TypeError("list element", "object");
     json::Object& map = item.get_object();
     T team = T::fromJson(map);
@@ -63,7 +65,7 @@ std::vector<T> load(StoreCore& core, bool strict) {
     teams.push_back(std::move(team));
   }
   if (changed) {
-    core.files().write(name, json::write(read.items));
+    core.files().write(name, json::write(items));
   } else {
     core.files().noteReadable(name, read.stamp);
   }

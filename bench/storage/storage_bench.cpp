@@ -17,7 +17,10 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "json/json.h"
+#include "storage/cached_list.h"
 #include "storage/data_paths.h"
+#include "storage/list_decoder.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -389,6 +393,75 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   state.counters["lists_read_ms"] = loadedMs;
 }
 
+// One history per size, shared by the whole-list reads below.
+History<LocalStorage>& sharedHistory(int games) {
+  static std::map<int, std::unique_ptr<History<LocalStorage>>> histories;
+  auto& slot = histories[games];
+  if (!slot) slot = std::make_unique<History<LocalStorage>>(games);
+  return *slot;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) std::abort();
+  return f.readAll();
+}
+
+// A whole list read as a store reads it when it is not in memory: the file's bytes, the records,
+// the check that the file holds our text (so that deliveries append in place), de-duplication.
+// MB/s over the file's size.
+template <class T>
+void BM_ReadWholeList(benchmark::State& state, const char* name) {
+  History<LocalStorage>& history = sharedHistory(static_cast<int>(state.range(0)));
+  ListFiles files{DataPaths(history.dir.path())};
+  const std::int64_t size = sizeOf(history.dir.path() + "/" + name);
+  std::size_t records = 0;
+  for (auto _ : state) {
+    CachedList<T> list(QString::fromLatin1(name));
+    records = list.copy(files, true).size();
+    benchmark::DoNotOptimize(records);
+  }
+  ::malloc_trim(0);
+  state.SetBytesProcessed(state.iterations() * size);
+  state.counters["records"] = static_cast<double>(records);
+  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+}
+
+// The records of a list's text alone: straight from the parser's events (`decoded`), or through
+// the value tree as whole-list reads went before (`values`). MB/s over the text's size.
+template <class T>
+void BM_DecodeList(benchmark::State& state, const char* name, bool throughValues) {
+  History<LocalStorage>& history = sharedHistory(static_cast<int>(state.range(0)));
+  const QByteArray bytes = fileBytes(history.dir.path() + "/" + name);
+  const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  for (auto _ : state) {
+    std::vector<T> records;
+    if (throughValues) {
+      const json::Value value = json::parse(text, name);
+      records.reserve(value.as_array().size());
+      for (const json::Value& item : value.as_array()) {
+        records.push_back(T::fromJson(json::asObject(item, "list element")));
+      }
+    } else {
+      records = decodeList<T>(text, name);
+    }
+    benchmark::DoNotOptimize(records);
+  }
+  ::malloc_trim(0);
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_ReadWholeShots(benchmark::State& state) { BM_ReadWholeList<ShotRecord>(state, "shots.json"); }
+void BM_ReadWholeStones(benchmark::State& state) {
+  BM_ReadWholeList<StonePosition>(state, "stones.json");
+}
+void BM_DecodeShots(benchmark::State& state) {
+  BM_DecodeList<ShotRecord>(state, "shots.json", state.range(1) != 0);
+}
+void BM_DecodeStones(benchmark::State& state) {
+  BM_DecodeList<StonePosition>(state, "stones.json", state.range(1) != 0);
+}
+
 void BM_DeliveryClassic(benchmark::State& state) {
   BM_Delivery<LocalStorage>(state, "shots.json", "stones.json", "games.json");
 }
@@ -407,6 +480,17 @@ BENCHMARK(BM_LiveDelivery)
     ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGameCold)
     ->Arg(1000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// Old (1) and new (0) decoding alternate, as the machine's load varies.
+BENCHMARK(BM_DecodeShots)
+    ->ArgNames({"games", "values"})
+    ->Args({100, 1})->Args({100, 0})->Args({1000, 1})->Args({1000, 0})
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeStones)
+    ->ArgNames({"games", "values"})
+    ->Args({100, 1})->Args({100, 0})->Args({1000, 1})->Args({1000, 0})
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWholeShots)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWholeStones)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
     ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

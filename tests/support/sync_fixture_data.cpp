@@ -1,5 +1,6 @@
 #include "support/sync_fixture_data.h"
 
+#include "json/json.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 

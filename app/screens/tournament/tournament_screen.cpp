@@ -336,9 +336,7 @@ QCoro::Task<> TournamentScreen::_openGameReplay(Game game) {
   std::vector<StonePosition> positions;
   try {
     shots = _deps.store->loadShotsOfGames({game.id});
-    for (StonePosition& position : _deps.store->loadStonePositions()) {
-      if (position.gameId == game.id) positions.push_back(std::move(position));
-    }
+    positions = _deps.store->loadStonePositionsOfGame(game.id);
   } catch (const std::exception& e) {
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + reasonOf(e));
     co_return;

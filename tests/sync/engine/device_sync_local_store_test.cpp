@@ -4,6 +4,14 @@
 
 #include "models/legacy_team_id.h"
 #include "storage/storage_error.h"
+#include "support/await_task.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace brumora::test {
 namespace {
@@ -183,6 +191,73 @@ TEST_P(DeviceStoreTest, AGameDeletedAndPulledAgainIsNoLongerATombstone) {
   EXPECT_TRUE(device().legacyTombstoneKeys().contains("game:g"));
   device().applyEntity(gameEntity("g", package("g", 1, 1)));
   EXPECT_FALSE(device().legacyTombstoneKeys().contains("game:g"));
+}
+
+std::map<QString, QString> etagsOf(const SyncEntities& entities) {
+  std::map<QString, QString> out;
+  for (const LocalEntity& e : entities) out[e.key] = e.etag();
+  return out;
+}
+
+// Writes a file's own bytes again: a version the store has not read.
+void touch(const QString& file) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+TEST_P(DeviceStoreTest, AWholeReadReadsTheListsOnAWorkerAndGivesWhatASnapshotGives) {
+  storeGame("g1", 3);
+  storeGame("g2", 2);
+  const QString prefix = dm() ? "dm_" : "";
+  touch(path(prefix + "shots.json"));
+  touch(path(prefix + "stones.json"));
+  std::mutex lock;
+  std::vector<std::pair<QString, std::thread::id>> reads;
+  const auto note = [&](const QString& name) {
+    const std::lock_guard guard(lock);
+    reads.emplace_back(name, std::this_thread::get_id());
+  };
+  _classic->listFiles().setReadHook(note);
+  _dm->listFiles().setReadHook(note);
+
+  QCoro::Task<SyncEntities> reading = device().snapshotAsync();
+  const SyncEntities seen = awaitTask(std::move(reading));
+
+  const std::thread::id here = std::this_thread::get_id();
+  for (const QString& name : {prefix + "shots.json", prefix + "stones.json"}) {
+    EXPECT_TRUE(std::any_of(reads.begin(), reads.end(), [&](const auto& r) {
+      return r.first == name && r.second != here;
+    })) << name.toStdString();
+  }
+  EXPECT_EQ(etagsOf(seen), etagsOf(uncached().snapshot()));
+  EXPECT_EQ(seen.size(), device().snapshot().size());
+}
+
+TEST_P(DeviceStoreTest, AWholeReadOfADamagedListFailsAsASnapshotDoes) {
+  storeGame("g1", 3);
+  const QString stones = path(QString(dm() ? "dm_" : "") + "stones.json");
+  QFile f(stones);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("[{\"gameId\":");
+  f.close();
+  std::string expected;
+  try {
+    (void)device().snapshot();
+  } catch (const SyncStorageException& e) {
+    expected = e.what();
+  }
+  ASSERT_FALSE(expected.empty());
+  QCoro::Task<SyncEntities> reading = device().snapshotAsync();
+  try {
+    (void)awaitTask(std::move(reading));
+    ADD_FAILURE() << "no error";
+  } catch (const SyncStorageException& e) {
+    EXPECT_EQ(std::string(e.what()), expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disciplines, DeviceStoreTest, ::testing::Values(false, true),

@@ -56,6 +56,41 @@ SyncEntities DeviceSyncLocalStore::snapshotOf(const SyncChangedKeys& changes) {
   }
 }
 
+QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotAsync() {
+  struct Lists {
+    std::function<std::vector<ShotRecord>(bool)> shots;
+    std::function<std::vector<StonePosition>(bool)> stones;
+    QString discipline;
+  };
+  std::vector<Lists> lists;
+  for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
+    if (!tables->loadShots || !tables->loadStonePositions) co_return snapshot();
+    lists.push_back({tables->loadShots, tables->loadStonePositions, tables->discipline});
+  }
+  // The lists' own locks keep them still while they are read there; the window goes on meanwhile.
+  auto read = std::make_shared<QHash<QString, SyncPickedRecords>>();
+  std::function<void()> work = [lists, read] {
+    for (const Lists& l : lists) {
+      SyncPickedRecords& records = (*read)[l.discipline];
+      records.shots = l.shots(true);
+      records.stones = l.stones(true);
+    }
+  };
+  try {
+    QCoro::Task<> reading = onWorkerThread(std::move(work));
+    co_await std::move(reading);
+  } catch (const std::exception& e) {
+    throw SyncStorageException(messageOf(e));
+  }
+  try {
+    co_return SyncPackages(_stores, _cache).collect(nullptr, nullptr, read.get());
+  } catch (const SyncStorageException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw SyncStorageException(messageOf(e));
+  }
+}
+
 QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotOfAsync(const SyncChangedKeys& given) {
   const SyncChangedKeys changes = given;
   const QSet<QString> ids = changes.gameIds();

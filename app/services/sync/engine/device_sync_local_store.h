@@ -30,6 +30,8 @@ class DeviceSyncLocalStore : public SyncLocalStore {
 
   [[nodiscard]] SyncEntities snapshot() override;
   [[nodiscard]] SyncEntities snapshotOf(const SyncChangedKeys& changes) override;
+  // The whole shots and stone positions lists are read (strictly) on a worker thread.
+  [[nodiscard]] QCoro::Task<SyncEntities> snapshotAsync() override;
   // The shots and stone positions of games named by key are picked on a worker thread.
   [[nodiscard]] QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) override;
   void applyEntity(const LocalEntity& entity) override;

@@ -267,7 +267,13 @@ QCoro::Task<SyncEntities> QuietSyncDevice::_snapshotAsync() {
       co_return std::move(*entities);
     }
   }
-  co_return _fullRead(writes);
+  // Every entity, the whole lists read while the caller's thread goes on.
+  if (_record) _forget();
+  _startRead(writes);
+  QCoro::Task<SyncEntities> reading = _deps.device.snapshotAsync();
+  SyncEntities entities = co_await std::move(reading);
+  _finishRead(entities, Reading::full);
+  co_return entities;
 }
 
 std::optional<SyncEntities> QuietSyncDevice::_unchangedFromState() {

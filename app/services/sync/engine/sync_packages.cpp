@@ -119,11 +119,13 @@ struct DisciplineRead {
   }
 };
 
-std::shared_ptr<const DisciplineRead> readGames(const GameTables& tables) {
+// Every game of the tables; with `picked`, its shots and stone positions as read beforehand.
+std::shared_ptr<const DisciplineRead> readGames(const GameTables& tables,
+                                                const SyncPickedRecords* picked) {
   auto read = std::make_shared<DisciplineRead>();
   read->discipline = tables.discipline;
-  read->shots = byGame(tables.loadShots(true));
-  read->stones = byGame(tables.loadStonePositions(true));
+  read->shots = byGame(picked != nullptr ? picked->shots : tables.loadShots(true));
+  read->stones = byGame(picked != nullptr ? picked->stones : tables.loadStonePositions(true));
   read->scores = byGame(tables.loadEndScores());
   read->games = tables.loadGames(true);
   read->lineups.reserve(read->games.size());
@@ -339,12 +341,11 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKey
     const bool some = only != nullptr && !only->coversAllGames(tables->discipline);
     if (some && gameIds.isEmpty()) continue;
     auto start = Clock::now();
+    const SyncPickedRecords* records = picked != nullptr && picked->contains(tables->discipline)
+                                           ? &*picked->constFind(tables->discipline)
+                                           : nullptr;
     const std::shared_ptr<const DisciplineRead> read =
-        some ? readSomeGames(*tables, gameIds,
-                             picked != nullptr && picked->contains(tables->discipline)
-                                 ? &*picked->constFind(tables->discipline)
-                                 : nullptr)
-             : readGames(*tables);
+        some ? readSomeGames(*tables, gameIds, records) : readGames(*tables, records);
     t.storeReadsNs += nsSince(start);
     for (std::size_t i = 0; i < read->games.size(); ++i) {
       const QString key = SyncKeys::game(read->games[i].id);

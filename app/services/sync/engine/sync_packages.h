@@ -26,7 +26,7 @@ struct SyncCollectTimes {
   int gamesReused = 0;
 };
 
-// The shots and stone positions of some games of one discipline, read beforehand.
+// The shots and stone positions of some games (or of all) of one discipline, read beforehand.
 struct SyncPickedRecords {
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> stones;
@@ -63,7 +63,8 @@ class SyncPackages {
   // File lists and tournaments are read strictly, so a damaged list throws instead of looking
   // like mass deletion; end scores and lineups are read as the stores give them. With `only`, just
   // the entities it covers, reading no more of the lists than they need.
-  // `picked` gives, by discipline, the shots and stone positions of the games `only` names.
+  // `picked` gives, by discipline, the shots and stone positions of the games `only` names (of
+  // every game without `only`).
   [[nodiscard]] SyncEntities collect(SyncCollectTimes* times = nullptr,
                                      const SyncChangedKeys* only = nullptr,
                                      const QHash<QString, SyncPickedRecords>* picked = nullptr);

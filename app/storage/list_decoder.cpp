@@ -1,0 +1,485 @@
+#include "storage/list_decoder.h"
+
+#include "json/event_parser.h"
+#include "models/dm_team.h"
+#include "models/end_score.h"
+#include "models/game.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "models/tactic_board.h"
+#include "models/tournament.h"
+#include "models/team.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+namespace brumora {
+
+namespace {
+
+// ---- Field values as the parser gives them ----
+
+// One field of the record being read: its JSON type and value. Missing and null read alike.
+struct Slot {
+  enum class Kind : std::uint8_t { none, text, int64, uint64, real, other };
+  Kind kind = Kind::none;
+  std::int64_t i = 0;
+  std::uint64_t u = 0;
+  double d = 0;
+  std::string text;
+};
+
+// Equal texts of one field share one QString: a long history repeats ids, sides and names in
+// every record.
+class TextPool {
+ public:
+  QString get(std::string_view bytes) {
+    if (_hasLast && bytes == _lastBytes) return _last;
+    auto it = _texts.find(bytes);
+    if (it == _texts.end()) it = _texts.emplace(std::string(bytes), json::toQString(bytes)).first;
+    _lastBytes = it->first;
+    _last = it->second;
+    _hasLast = true;
+    return _last;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, QString, Hash, std::equal_to<>> _texts;
+  std::string_view _lastBytes;  // a key of `_texts`, whose nodes do not move
+  QString _last;
+  bool _hasLast = false;
+};
+
+// The typed readers of json.h over a slot, with the same errors.
+std::optional<QString> optString(const Slot& s, const char* key, TextPool* pool = nullptr) {
+  if (s.kind == Slot::Kind::none) return std::nullopt;
+  if (s.kind != Slot::Kind::text) throw json::TypeError(key, "text");
+  return pool != nullptr ? pool->get(s.text) : json::toQString(std::string_view(s.text));
+}
+
+QString string(const Slot& s, const char* key, const QString& def, TextPool* pool = nullptr) {
+  std::optional<QString> v = optString(s, key, pool);
+  return v ? std::move(*v) : def;
+}
+
+std::optional<std::int64_t> optInteger(const Slot& s, const char* key) {
+  switch (s.kind) {
+    case Slot::Kind::none: return std::nullopt;
+    case Slot::Kind::int64: return s.i;
+    case Slot::Kind::uint64:
+      if (s.u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(s.u);
+      break;
+    default: break;
+  }
+  throw json::TypeError(key, "integer");
+}
+
+std::int64_t integer(const Slot& s, const char* key, std::int64_t def) {
+  return optInteger(s, key).value_or(def);
+}
+
+std::optional<double> optNumber(const Slot& s, const char* key) {
+  switch (s.kind) {
+    case Slot::Kind::none: return std::nullopt;
+    case Slot::Kind::real: return s.d;
+    case Slot::Kind::int64: return static_cast<double>(s.i);
+    case Slot::Kind::uint64: return static_cast<double>(s.u);
+    default: break;
+  }
+  throw json::TypeError(key, "number");
+}
+
+double number(const Slot& s, const char* key, double def) { return optNumber(s, key).value_or(def); }
+
+// ---- The records read from slots ----
+// Each reads its fields in the order, with the defaults and the errors of its fromJson.
+
+struct ShotFields {
+  // In the order our writer writes them, so that the next key is usually the one expected.
+  enum : int {
+    gameId, endNumber, shotNumber, team, shotCategory, difficulty, scorePercent, turn,
+    playerName, note, tacticNote, teamNote, targetX, targetY, broomX, broomY, firstContactX,
+    firstContactY, contactShiftsJson, stoneEndX, stoneEndY, stoneOutsJson, throwingStoneNumber,
+    targetXm, targetYm, broomXm, broomYm, firstContactXm, firstContactYm, stoneEndXm, stoneEndYm,
+    techniqueNote, count
+  };
+  static constexpr std::array<std::string_view, count> kKeys = {
+      "gameId", "endNumber", "shotNumber", "team", "shotCategory", "difficulty", "scorePercent",
+      "turn", "playerName", "note", "tacticNote", "teamNote", "targetX", "targetY", "broomX",
+      "broomY", "firstContactX", "firstContactY", "contactShiftsJson", "stoneEndX", "stoneEndY",
+      "stoneOutsJson", "throwingStoneNumber", "targetXm", "targetYm", "broomXm", "broomYm",
+      "firstContactXm", "firstContactYm", "stoneEndXm", "stoneEndYm", "techniqueNote"};
+
+  struct Pools {
+    TextPool gameId, team, shotCategory, turn, playerName;
+  };
+
+  static ShotRecord build(const std::array<Slot, count>& f, Pools& pools) {
+    ShotRecord s;
+    s.gameId = string(f[gameId], "gameId", QString(), &pools.gameId);
+    s.endNumber = integer(f[endNumber], "endNumber", 1);
+    s.shotNumber = integer(f[shotNumber], "shotNumber", 1);
+    s.team = string(f[team], "team", QStringLiteral("red"), &pools.team);
+    s.shotCategory =
+        string(f[shotCategory], "shotCategory", QStringLiteral("draw_guard"), &pools.shotCategory);
+    s.difficulty = integer(f[difficulty], "difficulty", 1);
+    s.scorePercent = optInteger(f[scorePercent], "scorePercent");
+    s.turn = string(f[turn], "turn", QStringLiteral("in"), &pools.turn);
+    s.playerName = string(f[playerName], "playerName", QString(), &pools.playerName);
+    s.note = optString(f[note], "note");
+    s.tacticNote = optString(f[tacticNote], "tacticNote");
+    if (!s.tacticNote) s.tacticNote = optString(f[techniqueNote], "techniqueNote");
+    s.teamNote = optString(f[teamNote], "teamNote");
+    s.targetX = optNumber(f[targetX], "targetX");
+    s.targetY = optNumber(f[targetY], "targetY");
+    s.broomX = optNumber(f[broomX], "broomX");
+    s.broomY = optNumber(f[broomY], "broomY");
+    s.firstContactX = optNumber(f[firstContactX], "firstContactX");
+    s.firstContactY = optNumber(f[firstContactY], "firstContactY");
+    s.contactShiftsJson = optString(f[contactShiftsJson], "contactShiftsJson");
+    s.stoneEndX = optNumber(f[stoneEndX], "stoneEndX");
+    s.stoneEndY = optNumber(f[stoneEndY], "stoneEndY");
+    s.stoneOutsJson = optString(f[stoneOutsJson], "stoneOutsJson");
+    s.throwingStoneNumber = optInteger(f[throwingStoneNumber], "throwingStoneNumber");
+    s.targetXm = optNumber(f[targetXm], "targetXm");
+    s.targetYm = optNumber(f[targetYm], "targetYm");
+    s.broomXm = optNumber(f[broomXm], "broomXm");
+    s.broomYm = optNumber(f[broomYm], "broomYm");
+    s.firstContactXm = optNumber(f[firstContactXm], "firstContactXm");
+    s.firstContactYm = optNumber(f[firstContactYm], "firstContactYm");
+    s.stoneEndXm = optNumber(f[stoneEndXm], "stoneEndXm");
+    s.stoneEndYm = optNumber(f[stoneEndYm], "stoneEndYm");
+    return s;
+  }
+};
+
+struct StoneFields {
+  enum : int { gameId, endNumber, shotNumber, team, x, y, stoneNumber, xm, ym, count };
+  static constexpr std::array<std::string_view, count> kKeys = {
+      "gameId", "endNumber", "shotNumber", "team", "x", "y", "stoneNumber", "xm", "ym"};
+
+  struct Pools {
+    TextPool gameId, team;
+  };
+
+  static StonePosition build(const std::array<Slot, count>& f, Pools& pools) {
+    StonePosition p;
+    p.gameId = string(f[gameId], "gameId", QString(), &pools.gameId);
+    p.endNumber = integer(f[endNumber], "endNumber", 1);
+    p.shotNumber = integer(f[shotNumber], "shotNumber", 1);
+    p.team = string(f[team], "team", QStringLiteral("red"), &pools.team);
+    p.x = number(f[x], "x", 0.0);
+    p.y = number(f[y], "y", 0.0);
+    p.stoneNumber = optInteger(f[stoneNumber], "stoneNumber");
+    p.xm = optNumber(f[xm], "xm");
+    p.ym = optNumber(f[ym], "ym");
+    return p;
+  }
+};
+
+// ---- The parser's events ----
+
+// Fills records of a flat shape from the events of a list: the fields of each element object
+// go to their slots (values of other keys are skipped, nested values only noted by type), and
+// the record is built when the object ends. The first failure is kept, not thrown, so that text
+// that is no JSON further on still reports as such, as it does when the whole value is parsed
+// first.
+template <class Fields, class Record>
+struct RecordsHandler {
+  static constexpr std::size_t max_object_size = json::Object::max_size();
+  static constexpr std::size_t max_array_size = json::Array::max_size();
+  static constexpr std::size_t max_key_size = boost::json::string::max_size();
+  static constexpr std::size_t max_string_size = boost::json::string::max_size();
+
+  using ec = boost::json::error_code;
+  using sv = boost::json::string_view;
+
+  explicit RecordsHandler(std::size_t expected) { records.reserve(expected); }
+
+  json::PreciseReals reals;
+  std::vector<Record> records;
+  std::exception_ptr failure;
+  bool topIsArray = false;
+
+  bool on_document_begin(ec&) { return true; }
+  bool on_document_end(ec&) { return true; }
+
+  bool on_array_begin(ec&) {
+    ++_depth;
+    if (_depth == 1) {
+      topIsArray = true;
+    } else if (_depth == 2) {
+      notAnObject();
+    } else if (_depth == 3) {
+      setOther();
+    }
+    return true;
+  }
+  bool on_array_end(std::size_t, ec&) {
+    --_depth;
+    return true;
+  }
+  bool on_object_begin(ec&) {
+    ++_depth;
+    if (_depth == 2) {
+      _inRecord = true;
+      _field = -1;
+      for (Slot& slot : _slots) slot.kind = Slot::Kind::none;
+    } else if (_depth == 3) {
+      setOther();
+    }
+    return true;
+  }
+  bool on_object_end(std::size_t, ec&) {
+    if (_depth == 2) {
+      _inRecord = false;
+      finishRecord();
+    }
+    --_depth;
+    return true;
+  }
+
+  bool on_key_part(sv s, std::size_t, ec&) {
+    if (atFields()) _key.append(s.data(), s.size());
+    return true;
+  }
+  bool on_key(sv s, std::size_t, ec&) {
+    if (!atFields()) return true;
+    if (_key.empty()) {
+      _field = lookup(std::string_view(s.data(), s.size()));
+    } else {
+      _key.append(s.data(), s.size());
+      _field = lookup(_key);
+      _key.clear();
+    }
+    return true;
+  }
+
+  bool on_string_part(sv s, std::size_t, ec&) {
+    if (atFields() && _field >= 0) {
+      Slot& slot = _slots[static_cast<std::size_t>(_field)];
+      if (!_inText) slot.text.clear();
+      _inText = true;
+      slot.text.append(s.data(), s.size());
+    }
+    return true;
+  }
+  bool on_string(sv s, std::size_t, ec&) {
+    if (atFields()) {
+      if (_field >= 0) {
+        Slot& slot = _slots[static_cast<std::size_t>(_field)];
+        if (_inText) {
+          slot.text.append(s.data(), s.size());
+        } else {
+          slot.text.assign(s.data(), s.size());
+        }
+        slot.kind = Slot::Kind::text;
+      }
+    } else {
+      scalarElement();
+    }
+    _inText = false;
+    return true;
+  }
+
+  bool on_number_part(sv s, ec&) {
+    reals.part(s);
+    return true;
+  }
+  bool on_int64(std::int64_t i, sv, ec&) {
+    reals.clear();
+    if (Slot* slot = scalarSlot()) {
+      slot->kind = Slot::Kind::int64;
+      slot->i = i;
+    }
+    return true;
+  }
+  bool on_uint64(std::uint64_t u, sv, ec&) {
+    reals.clear();
+    if (Slot* slot = scalarSlot()) {
+      slot->kind = Slot::Kind::uint64;
+      slot->u = u;
+    }
+    return true;
+  }
+  bool on_double(double d, sv s, ec& error) {
+    double exact = d;
+    if (!reals.take(d, s, exact, error)) return false;
+    if (Slot* slot = scalarSlot()) {
+      slot->kind = Slot::Kind::real;
+      slot->d = exact;
+    }
+    return true;
+  }
+  bool on_bool(bool, ec&) {
+    if (Slot* slot = scalarSlot()) slot->kind = Slot::Kind::other;
+    return true;
+  }
+  bool on_null(ec&) {
+    if (Slot* slot = scalarSlot()) slot->kind = Slot::Kind::none;
+    return true;
+  }
+  bool on_comment_part(sv, ec&) { return true; }
+  bool on_comment(sv, ec&) { return true; }
+
+ private:
+  // Keys and values of an element's own fields.
+  [[nodiscard]] bool atFields() const { return _inRecord && _depth == 2; }
+
+  int lookup(std::string_view key) {
+    const int next = _field + 1;
+    if (next < Fields::count && Fields::kKeys[static_cast<std::size_t>(next)] == key) return next;
+    for (int i = 0; i < Fields::count; ++i) {
+      if (Fields::kKeys[static_cast<std::size_t>(i)] == key) return i;
+    }
+    return -1;
+  }
+
+  // The slot a scalar at this place fills, if any; an element that is a scalar is noted.
+  Slot* scalarSlot() {
+    if (atFields()) return _field >= 0 ? &_slots[static_cast<std::size_t>(_field)] : nullptr;
+    scalarElement();
+    return nullptr;
+  }
+  void scalarElement() {
+    if (_depth == 1) notAnObject();
+  }
+  // A field whose value is a list or an object.
+  void setOther() {
+    if (_inRecord && _field >= 0) _slots[static_cast<std::size_t>(_field)].kind = Slot::Kind::other;
+  }
+  void notAnObject() {
+    if (!failure) fail(std::make_exception_ptr(json::TypeError("list element", "object")));
+  }
+  void fail(std::exception_ptr error) {
+    failure = std::move(error);
+    // Nothing read is handed out any more.
+    records.clear();
+    records.shrink_to_fit();
+  }
+  void finishRecord() {
+    if (failure) return;
+    try {
+      records.push_back(Fields::build(_slots, _pools));
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  }
+
+  int _depth = 0;
+  bool _inRecord = false;
+  bool _inText = false;
+  int _field = -1;
+  std::string _key;
+  std::array<Slot, Fields::count> _slots;
+  typename Fields::Pools _pools;
+};
+
+// An upper bound of the records a list text holds: each starts with "{".
+std::size_t objectsIn(std::string_view text) {
+  std::size_t count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while ((p = static_cast<const char*>(std::memchr(p, '{', static_cast<std::size_t>(end - p)))) != nullptr) {
+    ++count;
+    ++p;
+  }
+  return count;
+}
+
+template <class Fields, class Record>
+DecodedList<Record> decodeFlat(std::string_view text, std::string_view source) {
+  const std::size_t expected = objectsIn(text);
+  const auto parser = json::parseEvents<RecordsHandler<Fields, Record>>(
+      text, source, json::kDefaultMaxDepth, expected + expected / 16 + 256);
+  auto& handler = parser->handler();
+  if (!handler.topIsArray) throw json::FormatError("Not a JSON list", std::string(source));
+  return {.records = std::move(handler.records), .failure = handler.failure};
+}
+
+// Records with nested values are read from the value tree.
+template <class T>
+DecodedList<T> decodeThroughValues(std::string_view text, std::string_view source) {
+  const json::Value value = json::parse(text, source);
+  if (!value.is_array()) throw json::FormatError("Not a JSON list", std::string(source));
+  DecodedList<T> out;
+  out.records.reserve(value.get_array().size());
+  try {
+    for (const json::Value& item : value.get_array()) {
+      out.records.push_back(T::fromJson(json::asObject(item, "list element")));
+    }
+  } catch (...) {
+    out.records = {};
+    out.failure = std::current_exception();
+  }
+  return out;
+}
+
+}  // namespace
+
+template <class T>
+DecodedList<T> decodeRecords(std::string_view text, std::string_view source) {
+  if constexpr (std::is_same_v<T, ShotRecord>) {
+    return decodeFlat<ShotFields, ShotRecord>(text, source);
+  } else if constexpr (std::is_same_v<T, StonePosition>) {
+    return decodeFlat<StoneFields, StonePosition>(text, source);
+  } else {
+    return decodeThroughValues<T>(text, source);
+  }
+}
+
+template <class T>
+void writeRecordTo(std::string& out, const T& record) {
+  if constexpr (requires { record.writeJsonTo(out); }) {
+    record.writeJsonTo(out);
+  } else {
+    json::writeTo(out, record.toJson());
+  }
+}
+
+template <class T>
+std::string encodeRecordList(const std::vector<T>& records) {
+  std::string text;
+  text.push_back('[');
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) text.push_back(',');
+    writeRecordTo(text, records[i]);
+  }
+  text.push_back(']');
+  return text;
+}
+
+#define BRUMORA_RECORD_TEXT(T)                                   \
+  template void writeRecordTo<T>(std::string&, const T&);        \
+  template std::string encodeRecordList<T>(const std::vector<T>&);
+BRUMORA_RECORD_TEXT(Game)
+BRUMORA_RECORD_TEXT(ShotRecord)
+BRUMORA_RECORD_TEXT(StonePosition)
+BRUMORA_RECORD_TEXT(TacticBoard)
+BRUMORA_RECORD_TEXT(Team)
+BRUMORA_RECORD_TEXT(DmTeam)
+BRUMORA_RECORD_TEXT(Tournament)
+BRUMORA_RECORD_TEXT(EndScore)
+#undef BRUMORA_RECORD_TEXT
+
+template DecodedList<Game> decodeRecords<Game>(std::string_view, std::string_view);
+template DecodedList<ShotRecord> decodeRecords<ShotRecord>(std::string_view, std::string_view);
+template DecodedList<StonePosition> decodeRecords<StonePosition>(std::string_view,
+                                                                 std::string_view);
+template DecodedList<TacticBoard> decodeRecords<TacticBoard>(std::string_view, std::string_view);
+template DecodedList<Team> decodeRecords<Team>(std::string_view, std::string_view);
+template DecodedList<DmTeam> decodeRecords<DmTeam>(std::string_view, std::string_view);
+
+}  // namespace brumora

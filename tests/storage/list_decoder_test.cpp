@@ -1,0 +1,399 @@
+// The list decoder against the reading it replaces: the text parsed into a value tree, then each
+// element read with its record's fromJson. Both must give the same records or the same error.
+#include "json/json.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "storage/list_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace brumora {
+namespace {
+
+// What a reading gave, as text: each record written with its flags of empty-but-present texts,
+// or the error's kind and message.
+template <class T>
+std::string describe(const std::vector<T>& records) {
+  std::string out = "records " + std::to_string(records.size()) + ":";
+  for (const T& r : records) {
+    out += json::write(r.toJson());
+    out += r.gameId.isNull() ? "|null-id" : "|id";
+    if constexpr (std::is_same_v<T, ShotRecord>) out += r.playerName.isNull() ? "|null-player" : "|player";
+    out += '\n';
+  }
+  return out;
+}
+
+template <class F>
+std::string outcome(F read) {
+  try {
+    return read();
+  } catch (const json::RangeError& e) {
+    return std::string("range error: ") + e.what();
+  } catch (const json::FormatError& e) {
+    return std::string("format error: ") + e.what();
+  } catch (const json::TypeError& e) {
+    return std::string("type error: ") + e.what();
+  }
+}
+
+template <class T>
+std::string throughValues(std::string_view text) {
+  return outcome([&] {
+    const json::Value value = json::parse(text, "list.json");
+    if (!value.is_array()) throw json::FormatError("Not a JSON list", "list.json");
+    std::vector<T> records;
+    for (const json::Value& item : value.get_array()) {
+      records.push_back(T::fromJson(json::asObject(item, "list element")));
+    }
+    return describe(records);
+  });
+}
+
+template <class T>
+std::string decoded(std::string_view text) {
+  return outcome([&] { return describe(decodeList<T>(text, "list.json")); });
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string longEscapedNote() {
+  std::string note;
+  for (int i = 0; i < 3000; ++i) note += "ab\\n\\\"\\u00e9\\u0416";
+  return R"([{"gameId":"g","note":")" + note + R"("}])";
+}
+
+std::string deepValue(int depth) {
+  return R"([{"gameId":"g","extra":)" + std::string(depth, '[') + std::string(depth, ']') + "}]";
+}
+
+const std::vector<Case>& shotCases() {
+  static const std::vector<Case> cases = {
+      {"empty", "[]"},
+      {"blank inside", " [ \n\t] \r\n"},
+      {"our writer's text",
+       R"([{"gameId":"a1","endNumber":3,"shotNumber":7,"team":"yellow","shotCategory":"takeout","difficulty":2,"scorePercent":75,"turn":"out","playerName":"Иван Петров","note":"line\nnext \"q\" \\ \u0001","tacticNote":null,"teamNote":"","targetX":0.5,"targetY":0.123456789,"broomX":null,"broomY":null,"firstContactX":1.0,"firstContactY":-0.0,"contactShiftsJson":"[{\"x\":1}]","stoneEndX":1e-7,"stoneEndY":1.5e+21,"stoneOutsJson":null,"throwingStoneNumber":4,"targetXm":0.25,"targetYm":-1.75}])"},
+      {"defaults of an empty object", "[{}]"},
+      {"pretty printed", "[\n  {\n    \"gameId\" : \"g\" ,\n    \"endNumber\" : 2\n  }\n]\n"},
+      {"keys in another order", R"([{"turn":"out","shotNumber":4,"gameId":"g","endNumber":2}])"},
+      {"unknown keys with nested values",
+       R"([{"gameId":"g","extra":{"a":[1,{"b":null}],"gameId":"x"},"more":[{"endNumber":"x"}],"endNumber":5}])"},
+      {"duplicate key, the last wins", R"([{"endNumber":2,"endNumber":9,"team":"red","team":"yellow"}])"},
+      {"duplicate key ending in null", R"([{"endNumber":2,"endNumber":null}])"},
+      {"duplicate key, a wrong type first", R"([{"endNumber":"x","endNumber":4}])"},
+      {"duplicate key, a wrong type last", R"([{"endNumber":4,"endNumber":"x"}])"},
+      {"nulls everywhere", R"([{"gameId":null,"endNumber":null,"team":null,"targetX":null,"playerName":null}])"},
+      {"technique note read when the tactic note is missing", R"([{"techniqueNote":"old"}])"},
+      {"technique note read when the tactic note is null", R"([{"tacticNote":null,"techniqueNote":"old"}])"},
+      {"tactic note wins", R"([{"tacticNote":"new","techniqueNote":"old"}])"},
+      {"technique note of a wrong type beside a tactic note", R"([{"tacticNote":"new","techniqueNote":5}])"},
+      {"technique note of a wrong type alone", R"([{"techniqueNote":5}])"},
+      {"integer as text", R"([{"endNumber":"3"}])"},
+      {"integer as real", R"([{"endNumber":3.0}])"},
+      {"integer above the signed range", R"([{"endNumber":18446744073709551615}])"},
+      {"largest signed integer", R"([{"endNumber":9223372036854775807,"difficulty":-9223372036854775808}])"},
+      {"number as text", R"([{"targetX":"0.5"}])"},
+      {"number as boolean", R"([{"targetX":true}])"},
+      {"number as list", R"([{"targetX":[]}])"},
+      {"number as object", R"([{"targetX":{}}])"},
+      {"text as number", R"([{"gameId":5}])"},
+      {"text as boolean", R"([{"note":false}])"},
+      {"integers and big integers as numbers", R"([{"targetX":2,"targetY":18446744073709551615,"broomX":-3}])"},
+      {"reals that need their full text",
+       R"([{"targetX":0.1,"targetY":2.2250738585072014e-308,"broomX":5e-324,"broomY":1e-400,"stoneEndX":9007199254740993,"stoneEndY":0.30000000000000004,"targetXm":1.7976931348623157e308}])"},
+      {"real out of range", R"([{"targetX":1e400}])"},
+      {"real out of range in an unknown key", R"([{"extra":[-1e999]}])"},
+      {"first error by the record reader's order", R"([{"shotNumber":"y","endNumber":"x"}])"},
+      {"first failing element wins", R"([{"shotNumber":"y"},{"endNumber":"x"}])"},
+      {"element that is a number", "[1]"},
+      {"element that is text", R"(["x"])"},
+      {"element that is null", "[null]"},
+      {"element that is a list", R"([[{"gameId":"g"}]])"},
+      {"element that is a list of scalars", "[[1,\"a\",null]]"},
+      {"a good element then a bad one", R"([{"gameId":"g"},5])"},
+      {"a record error before damaged text", R"([{"endNumber":"x"},{"gameId":)"},
+      {"a record error before a real out of range", R"([{"endNumber":"x"},{"targetX":1e999}])"},
+      {"not a list: object", R"({"gameId":"g"})"},
+      {"not a list: number", "5"},
+      {"not a list: text", "\"x\""},
+      {"text after the list", "[] x"},
+      {"a second value", "[] []"},
+      {"cut short", R"([{"gameId":"g","endNumber":)"},
+      {"missing comma", R"([{"gameId":"g"} {"gameId":"h"}])"},
+      {"trailing comma", R"([{"gameId":"g"},])"},
+      {"escaped key", R"([{"game\u0049d":"escaped","end\u004eumber":4}])"},
+      {"escapes in values", R"([{"gameId":"\u00e9\ud83d\ude00\/\b\f\r\t","playerName":"\u0000"}])"},
+      {"lone surrogate escapes", R"([{"gameId":"g","note":"a\ud800b","teamNote":"\udfff"}])"},
+      {"lone surrogate with invalid bytes elsewhere", "[{\"note\":\"\\ud800\",\"gameId\":\"\xff\"}]"},
+      {"invalid UTF-8", "[{\"gameId\":\"\xc3\x28\"}]"},
+      {"long escaped text", longEscapedNote()},
+      {"nesting at the limit", deepValue(61)},
+      {"nesting past the limit", deepValue(70)},
+      {"control character in text", "[{\"gameId\":\"a\tb\"}]"},
+      {"leading byte order mark", "\xEF\xBB\xBF[]"},
+      {"comment", "[/* c */]"},
+  };
+  return cases;
+}
+
+class ShotListDecoderTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ShotListDecoderTest, GivesWhatTheValueTreeGives) {
+  const std::string expected = throughValues<ShotRecord>(GetParam().text);
+  EXPECT_EQ(decoded<ShotRecord>(GetParam().text), expected);
+  EXPECT_EQ(throughValues<StonePosition>(GetParam().text), decoded<StonePosition>(GetParam().text));
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char c : std::string_view(info.param.name)) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ShotListDecoderTest, ::testing::ValuesIn(shotCases()), caseName);
+
+TEST(ListDecoderTest, StonePositionsOfEveryFieldAndType) {
+  const std::vector<std::string> texts = {
+      R"([{"gameId":"g","endNumber":2,"shotNumber":3,"team":"yellow","x":0.5,"y":1,"stoneNumber":4,"xm":-0.0,"ym":1e-7}])",
+      R"([{"x":"0.5"}])",
+      R"([{"y":null,"x":2}])",
+      R"([{"stoneNumber":1.0}])",
+      R"([{"xm":false}])",
+      R"([{"team":7}])",
+      R"([{"ym":{"a":1}}])",
+      R"([{"gameId":"g"},{"gameId":"g"},{"gameId":"h","team":"red"}])",
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(decoded<StonePosition>(text), throughValues<StonePosition>(text)) << text;
+  }
+}
+
+TEST(ListDecoderTest, ErrorsNameTheSourceAndTheKey) {
+  EXPECT_EQ(decoded<ShotRecord>("[{\"gameId\":"),
+            "format error: Invalid JSON: incomplete JSON (list.json)");
+  EXPECT_EQ(decoded<ShotRecord>("{}"), "format error: Not a JSON list (list.json)");
+  EXPECT_EQ(decoded<ShotRecord>(R"([{"targetX":"a"}])"),
+            "type error: JSON type error at \"targetX\": expected number");
+  EXPECT_EQ(decoded<StonePosition>("[3]"),
+            "type error: JSON type error at \"list element\": expected object");
+}
+
+// Our own list, damaged at many places: cut short, or a byte replaced.
+TEST(ListDecoderTest, DamagedTextAtManyOffsets) {
+  const std::string good = shotCases()[2].text;
+  const char replacements[] = {'x', '"', '{', ']', ',', ':', '\\', '\0', '\x80'};
+  for (std::size_t at = 0; at <= good.size(); at += 3) {
+    const std::string cut = good.substr(0, at);
+    EXPECT_EQ(decoded<ShotRecord>(cut), throughValues<ShotRecord>(cut)) << "cut at " << at;
+    if (at == good.size()) break;
+    for (const char c : replacements) {
+      std::string changed = good;
+      changed[at] = c;
+      EXPECT_EQ(decoded<ShotRecord>(changed), throughValues<ShotRecord>(changed))
+          << "byte " << at << " replaced by " << int(c);
+    }
+  }
+}
+
+// Random records: keys of both records and others, in random order, with values of every JSON
+// type; some texts damaged afterwards.
+class RandomList {
+ public:
+  explicit RandomList(std::uint32_t seed) : _rng(seed) {}
+
+  std::string next() {
+    std::string text = "[";
+    const int count = pick(0, 4);
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) text += ',';
+      text += pick(0, 30) == 0 ? value(0) : object();
+    }
+    text += ']';
+    if (pick(0, 5) == 0 && !text.empty()) {
+      const std::size_t at = static_cast<std::size_t>(pick(0, static_cast<int>(text.size()) - 1));
+      if (pick(0, 1) == 0) {
+        text.resize(at);
+      } else {
+        text[at] = "x\"{}[],:\\0 "[pick(0, 10)];
+      }
+    }
+    return text;
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(_rng); }
+
+  std::string object() {
+    static const std::vector<std::string> keys = {
+        "gameId", "endNumber", "shotNumber", "team", "shotCategory", "difficulty", "scorePercent",
+        "turn", "playerName", "note", "tacticNote", "techniqueNote", "teamNote", "targetX",
+        "targetY", "broomX", "broomY", "firstContactX", "firstContactY", "contactShiftsJson",
+        "stoneEndX", "stoneEndY", "stoneOutsJson", "throwingStoneNumber", "targetXm", "targetYm",
+        "broomXm", "broomYm", "firstContactXm", "firstContactYm", "stoneEndXm", "stoneEndYm", "x",
+        "y", "stoneNumber", "xm", "ym", "other", "gameid", ""};
+    std::string text = "{";
+    const int count = pick(0, 12);
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) text += ',';
+      text += '"' + keys[static_cast<std::size_t>(pick(0, static_cast<int>(keys.size()) - 1))] + "\":";
+      text += value(1);
+    }
+    return text + "}";
+  }
+
+  std::string value(int depth) {
+    // Mostly the types records hold.
+    switch (pick(0, depth > 2 ? 9 : 11)) {
+      case 0: return "null";
+      case 1: return pick(0, 1) ? "true" : "false";
+      case 2: case 3: return std::to_string(pick(-5, 20));
+      case 4: return std::to_string(std::uniform_int_distribution<std::uint64_t>()(_rng));
+      case 5: case 6: {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", pick(1, 17),
+                      std::uniform_real_distribution<double>(-3, 3)(_rng) *
+                          std::pow(10.0, pick(-8, 8)));
+        return buffer;
+      }
+      case 7: return pick(0, 10) == 0 ? "1e999" : "0.5e-3";
+      case 8: case 9: {
+        static const char* texts[] = {"\"g1\"", "\"red\"", "\"\"", "\"Иван\"", "\"a\\u0041\\n\"",
+                                      "\"\\ud800x\"", "\"\\ud83d\\ude00\""};
+        return texts[pick(0, 6)];
+      }
+      case 10: return "[" + value(depth + 1) + "," + value(depth + 1) + "]";
+      default: return "{\"k\":" + value(depth + 1) + "}";
+    }
+  }
+
+  std::mt19937 _rng;
+};
+
+TEST(ListDecoderTest, RandomListsGiveWhatTheValueTreeGives) {
+  RandomList lists(20261214);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = lists.next();
+    ASSERT_EQ(decoded<ShotRecord>(text), throughValues<ShotRecord>(text)) << text;
+    ASSERT_EQ(decoded<StonePosition>(text), throughValues<StonePosition>(text)) << text;
+  }
+}
+
+// Records written field by field against their objects written by the value writer.
+class RandomRecords {
+ public:
+  explicit RandomRecords(std::uint32_t seed) : _rng(seed) {}
+
+  ShotRecord shot() {
+    ShotRecord s;
+    s.gameId = text();
+    s.endNumber = integer();
+    s.shotNumber = integer();
+    s.team = text();
+    s.shotCategory = text();
+    s.difficulty = integer();
+    s.scorePercent = maybe(integer());
+    s.turn = text();
+    s.playerName = text();
+    s.note = maybe(text());
+    s.tacticNote = maybe(text());
+    s.teamNote = maybe(text());
+    for (std::optional<double>* v :
+         {&s.targetX, &s.targetY, &s.broomX, &s.broomY, &s.firstContactX, &s.firstContactY,
+          &s.stoneEndX, &s.stoneEndY, &s.targetXm, &s.targetYm, &s.broomXm, &s.broomYm,
+          &s.firstContactXm, &s.firstContactYm, &s.stoneEndXm, &s.stoneEndYm}) {
+      *v = maybe(real());
+    }
+    s.contactShiftsJson = maybe(text());
+    s.stoneOutsJson = maybe(text());
+    s.throwingStoneNumber = maybe(integer());
+    return s;
+  }
+
+  StonePosition stone() {
+    StonePosition p;
+    p.gameId = text();
+    p.endNumber = integer();
+    p.shotNumber = integer();
+    p.team = text();
+    p.x = real();
+    p.y = real();
+    p.stoneNumber = maybe(integer());
+    p.xm = maybe(real());
+    p.ym = maybe(real());
+    return p;
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(_rng); }
+  template <class V>
+  std::optional<V> maybe(V v) {
+    return pick(0, 2) == 0 ? std::nullopt : std::optional<V>(std::move(v));
+  }
+  std::int64_t integer() {
+    return pick(0, 4) == 0 ? std::uniform_int_distribution<std::int64_t>(INT64_MIN, INT64_MAX)(_rng)
+                           : pick(-3, 20);
+  }
+  double real() {
+    switch (pick(0, 6)) {
+      case 0: return 0.0;
+      case 1: return -0.0;
+      case 2: return std::pow(10.0, pick(-30, 30)) * std::uniform_real_distribution<double>(-1, 1)(_rng);
+      case 3: return static_cast<double>(pick(-100, 100));
+      default: return std::uniform_real_distribution<double>(-2, 2)(_rng);
+    }
+  }
+  QString text() {
+    static const char16_t units[] = {u'a', u'Z', u'"', u'\\', u'\n', u'\t', 0x01, 0x1F, 0x7F, u'/',
+                                     0xE9, 0x416, 0x20AC, 0xD83D, 0xDE00, 0xD800, 0xDFFF, u' '};
+    QString s;
+    const int n = pick(0, 3) == 0 ? 0 : pick(1, 40);
+    for (int i = 0; i < n; ++i) s += QChar(units[pick(0, static_cast<int>(std::size(units)) - 1)]);
+    return pick(0, 5) == 0 ? QString() : s;
+  }
+
+  std::mt19937 _rng;
+};
+
+TEST(RecordTextTest, FieldByFieldWritesWhatTheValueWriterWrites) {
+  RandomRecords records(7);
+  for (int i = 0; i < 2000; ++i) {
+    const ShotRecord shot = records.shot();
+    std::string direct = "prefix";
+    writeRecordTo(direct, shot);
+    ASSERT_EQ(direct, "prefix" + json::write(shot.toJson())) << i;
+    const StonePosition stone = records.stone();
+    direct.clear();
+    writeRecordTo(direct, stone);
+    ASSERT_EQ(direct, json::write(stone.toJson())) << i;
+  }
+  std::vector<StonePosition> list{records.stone(), records.stone()};
+  std::string expected = "[" + json::write(list[0].toJson()) + "," + json::write(list[1].toJson()) + "]";
+  EXPECT_EQ(encodeRecordList(list), expected);
+}
+
+TEST(RecordTextTest, NonFiniteRealsAreRefusedAsByTheValueWriter) {
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    StonePosition p;
+    p.ym = bad;
+    std::string out;
+    EXPECT_THROW(writeRecordTo(out, p), json::WriteError);
+    EXPECT_THROW((void)json::write(p.toJson()), json::WriteError);
+    ShotRecord s;
+    s.broomX = bad;
+    EXPECT_THROW(writeRecordTo(out, s), json::WriteError);
+  }
+}
+
+}  // namespace
+}  // namespace brumora

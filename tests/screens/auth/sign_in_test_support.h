@@ -85,6 +85,19 @@ struct SignInWorld {
     settle();
   }
 
+  // Flows still running end before the world goes: their pages close (which cancels them), then
+  // the clock wakes whatever waits on it, so no flow is left waiting on a clock that is gone.
+  ~SignInWorld() {
+    navigator().popUntilRoot();
+    settle();
+    for (int round = 0; round < 20 && clock.pendingCount() > 0; ++round) {
+      clock.advance(std::chrono::seconds(5));
+      settle();
+    }
+  }
+  SignInWorld(const SignInWorld&) = delete;
+  SignInWorld& operator=(const SignInWorld&) = delete;
+
   [[nodiscard]] SignInEnv env() {
     return {.auth = auth.get(), .http = &client, .launcher = &launcher, .clock = &clock, .navigator = &navigator()};
   }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -33,6 +34,23 @@ TypeError::TypeError(std::string key, std::string expected)
 
 namespace {
 
+// The stop of this thread's innermost StopParsing scope.
+thread_local const std::atomic<bool>* tStop = nullptr;
+
+bool stopAsked() { return tStop != nullptr && tStop->load(std::memory_order_relaxed); }
+
+}  // namespace
+
+StopParsing::StopParsing(const std::atomic<bool>& stop) : _previous(std::exchange(tStop, &stop)) {}
+
+StopParsing::~StopParsing() { tStop = _previous; }
+
+void StopParsing::check() {
+  if (stopAsked()) throw ParseStopped();
+}
+
+namespace {
+
 // Builds values like Boost's own parser, but converts reals from their full text with
 // std::from_chars so every real reads back to exactly the double its text denotes.
 struct PreciseHandler {
@@ -46,12 +64,19 @@ struct PreciseHandler {
   boost::json::value_stack st;
   std::string number;
   bool outOfRange = false;
+  bool stopped = false;  // the reading was called off (see StopParsing)
+  std::uint32_t objects = 0;
 
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
   bool on_object_begin(boost::json::error_code&) { return true; }
-  bool on_object_end(std::size_t n, boost::json::error_code&) {
+  bool on_object_end(std::size_t n, boost::json::error_code& ec) {
     st.push_object(n);
+    if ((++objects & 0x3FF) == 0 && stopAsked()) {
+      stopped = true;
+      ec = boost::json::error::exception;
+      return false;
+    }
     return true;
   }
   bool on_array_begin(boost::json::error_code&) { return true; }
@@ -494,6 +519,7 @@ Value parse(std::string_view text, std::string_view source, int maxDepth) {
   boost::json::error_code ec;
   parser.reset();
   const std::size_t used = parser.write_some(false, input.data(), input.size(), ec);
+  if (parser.handler().stopped) throw ParseStopped();
   if (parser.handler().outOfRange) {
     throw RangeError("Invalid JSON: number out of range", std::string(source));
   }

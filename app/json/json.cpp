@@ -1,5 +1,6 @@
 #include "json/json.h"
 
+#include "json/parse_stop.h"
 #include "json/real_format.h"
 
 #include <boost/json/basic_parser_impl.hpp>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/json.h"
+#include "json/parse_stop.h"
 #include "storage/game_runs_index.h"
 #include "storage/list_files.h"
 #include "storage/redo_journal.h"

@@ -1,6 +1,7 @@
 #include "storage/store_core.h"
 
 #include "json/date_time.h"
+#include "json/parse_stop.h"
 #include "models/export_snapshot.h"
 #include "storage/atomic_file.h"
 #include "storage/game_runs_index.h"

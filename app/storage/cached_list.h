@@ -392,6 +392,32 @@ class CachedList {
     return ofGamesAheadLocked(files, gameIds);
   }
 
+  // While the list is still to be read (the read called off at quit): writes the index of games
+  // beside the file when one fitted it before the changes ahead, grown by the records appended
+  // ahead, so that the next start reads a game alone still. Returns whether it wrote one. Throws
+  // StorageError.
+  bool keepIndexAhead(ListFiles& files) {
+    if (!_ahead.load()) return false;
+    const std::lock_guard file(_fileLock);
+    if (!_ahead.load() || !_aheadUsed || !_aheadIndex || _aheadAppends.empty() ||
+        files.stamp(_name) != _aheadStamp) {
+      return false;
+    }
+    const QString path = files.path(_name);
+    std::optional<GameRunsIndex> index = _aheadIndex->grown(path);
+    if (!index || index->listSize() != _aheadStamp.size) return false;
+    for (const AheadAppend& append : _aheadAppends) {
+      // Each record follows a ",": the list held records before the appends (it has an index).
+      std::int64_t begin = append.keep + 1;
+      for (size_t i = 0; i < append.records.size(); ++i) {
+        index->add(append.records[i].gameId, begin, append.ends[i]);
+        begin = append.ends[i] + 1;
+      }
+    }
+    index->save(path);
+    return true;
+  }
+
   // Forgets everything, so that the next access reads the file.
   void invalidate() {
     const std::lock_guard guard(_lock);
@@ -695,6 +721,10 @@ class CachedList {
           records.push_back(T::fromJson(json::asObject(item, "list element")));
           if ((records.size() & 0xFFF) == 0) json::StopParsing::check();
         }
+      } catch (const json::ParseStopped&) {
+        // Called off at quit: what was changed ahead stays known (see keepIndexAhead).
+        reset();
+        throw;
       } catch (...) {
         reset();
         (void)endAhead(std::nullopt, false);

@@ -166,6 +166,8 @@ void StoreCore::keepIndex(CachedList<T>& list) noexcept {
         _files, [&](const T& record, std::int64_t begin, std::int64_t end) {
           index->add(record.gameId, begin, end);
         });
+    // Not read (called off at quit): the index found at start, with what was appended since.
+    if (!spans && list.keepIndexAhead(_files)) return;
     // Not loaded, or written since the index was started: the next run builds it.
     if (!spans || spans->size != index->listSize() || _files.stamp(list.name()) != *spans) return;
     index->save(listPath);

@@ -527,5 +527,47 @@ TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
   }
 }
 
+// Deliveries stored while the lists were read, then a quit that calls the read off: the indexes
+// found at start are kept, grown by those deliveries, so that the next start still reads a game
+// alone (without reading a list whole), the deliveries included.
+TEST_F(GameIndexTest, QuitDuringTheReadKeepsTheIndexesGrownByTheDeliveries) {
+  auto store = reopen();
+  LocalStorage* reading = store.get();
+  int reads = 0;
+  store->listFiles().setReadHook([&](const QString& name) {
+    if (name != "shots.json" || reads++ > 0) return;
+    auto done = std::async(std::launch::async, [&] {
+      reading->recordDelivery(test::shot("game-3", 60, 1, "new"), {test::stone("game-3", 60, 1, 0.3)});
+      reading->addGame(test::game("added"));
+      reading->recordDelivery(test::shot("added", 1, 1), {test::stone("added", 1, 1, 0.6)});
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "a delivery waited for the read-ahead";
+    }
+    done.get();
+    reading->stopPreload();
+  });
+  store->preload();
+  store.reset();
+  ASSERT_EQ(reads, 1);
+  EXPECT_TRUE(GameRunsIndex::loadFitting(path("shots.json")).has_value());
+  EXPECT_TRUE(GameRunsIndex::loadFitting(path("stones.json")).has_value());
+
+  auto next = reopen();
+  bool readWhole = false;
+  next->listFiles().setReadHook([&](const QString& name) {
+    readWhole = readWhole || name == "shots.json" || name == "stones.json";
+  });
+  const auto shots = next->loadShotsOfGames({"game-3"});
+  const auto stones = next->loadStonePositionsOfGame("added");
+  EXPECT_FALSE(readWhole) << "a game was not read alone";
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots.back().note, QString("new"));
+  ASSERT_EQ(stones.size(), 1u);
+  EXPECT_EQ(stones[0].x, 0.6);
+  next.reset();
+  expectGamesReadAsWhole("indexes grown at quit");
+}
+
 }  // namespace
 }  // namespace brumora

@@ -6,7 +6,7 @@
 #include "frame/app_root_page.h"
 #include "l10n/app_locale.h"
 #include "frame/startup.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "net/backend_settings.h"
 #include "platform/memory_secret_store.h"
 #include "screens/shell/account_switch_dialog.h"

@@ -1,7 +1,7 @@
 #include "support/shell_window.h"
 
 #include "frame/app_root_page.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"
 #include "support/event_loop.h"

@@ -5,10 +5,12 @@
 // Pulls in the parser's implementation: include it from .cpp files only.
 
 #include "json/json.h"
+#include "json/parse_stop.h"
 
 #include <boost/json/basic_parser_impl.hpp>
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -57,8 +59,24 @@ class PreciseReals {
   std::string _number;
 };
 
+// Counts the objects a handler has seen and asks every thousand or so whether this thread's
+// reading was called off (StopParsing); a handler calls `poll` from on_object_end and stops when
+// it returns true.
+struct StopPoll {
+  bool poll(boost::json::error_code& ec) {
+    if ((++objects & 0x3FF) != 0 || !StopParsing::asked()) return false;
+    stopped = true;
+    ec = boost::json::error::exception;
+    return true;
+  }
+
+  std::uint32_t objects = 0;
+  bool stopped = false;
+};
+
 // Parses `text` as one JSON document into a parser whose handler is built from `args`; the
-// handler has a member `reals` (PreciseReals). Throws what json::parse throws for the same text.
+// handler has members `reals` (PreciseReals) and `stop` (StopPoll). Throws what json::parse
+// throws for the same text, and ParseStopped when the reading was called off.
 // The parser is returned so that the caller can take its results from the handler.
 template <class Handler, class... Args>
 std::unique_ptr<boost::json::basic_parser<Handler>> parseEvents(std::string_view text,
@@ -74,6 +92,7 @@ std::unique_ptr<boost::json::basic_parser<Handler>> parseEvents(std::string_view
   boost::json::error_code ec;
   parser->reset();
   const std::size_t used = parser->write_some(false, input.text.data(), input.text.size(), ec);
+  if (parser->handler().stop.stopped) throw ParseStopped();
   if (parser->handler().reals.outOfRange) {
     throw RangeError("Invalid JSON: number out of range", std::string(source));
   }

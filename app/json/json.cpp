@@ -2,6 +2,7 @@
 
 #include "json/event_parser.h"
 #include "json/object_text.h"
+#include "json/parse_stop.h"
 #include "json/real_format.h"
 
 #include <boost/json/value_stack.hpp>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -34,6 +36,23 @@ TypeError::TypeError(std::string key, std::string expected)
 
 namespace {
 
+// The stop of this thread's innermost StopParsing scope.
+thread_local const std::atomic<bool>* tStop = nullptr;
+
+}  // namespace
+
+bool StopParsing::asked() { return tStop != nullptr && tStop->load(std::memory_order_relaxed); }
+
+StopParsing::StopParsing(const std::atomic<bool>& stop) : _previous(std::exchange(tStop, &stop)) {}
+
+StopParsing::~StopParsing() { tStop = _previous; }
+
+void StopParsing::check() {
+  if (asked()) throw ParseStopped();
+}
+
+namespace {
+
 // Builds values like Boost's own parser, but converts reals from their full text with
 // std::from_chars so every real reads back to exactly the double its text denotes.
 struct PreciseHandler {
@@ -46,13 +65,14 @@ struct PreciseHandler {
 
   boost::json::value_stack st;
   PreciseReals reals;
+  StopPoll stop;
 
   bool on_document_begin(boost::json::error_code&) { return true; }
   bool on_document_end(boost::json::error_code&) { return true; }
   bool on_object_begin(boost::json::error_code&) { return true; }
-  bool on_object_end(std::size_t n, boost::json::error_code&) {
+  bool on_object_end(std::size_t n, boost::json::error_code& ec) {
     st.push_object(n);
-    return true;
+    return !stop.poll(ec);
   }
   bool on_array_begin(boost::json::error_code&) { return true; }
   bool on_array_end(std::size_t n, boost::json::error_code&) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "json/parse_stop.h"
 #include "storage/game_runs_index.h"
 #include "storage/list_decoder.h"
 #include "storage/list_files.h"
 #include "storage/redo_journal.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
@@ -101,6 +104,8 @@ class CachedList {
     _ends = changed ? std::vector<std::int64_t>{} : std::move(ends);
     _keysValid = false;
     setStamp(stamp);
+    // The file holds exactly these records now, whatever was changed ahead of a read.
+    if (_ahead.load()) (void)endAhead(std::nullopt, false);
   }
 
   // Appends to the stored list (read leniently) and writes it.
@@ -231,9 +236,10 @@ class CachedList {
     return _stamp;
   }
 
-  // Tells that the list is about to be read on another thread. Until it is in memory, records of a
-  // new key of a game may be appended without waiting for it (appendAhead), and games can be read
-  // alone (ofGamesAhead), through the list's index of games.
+  // Tells that the list is about to be read on another thread. Until it is in memory, a delivery's
+  // records may be changed without waiting for it (appendAhead, planKeyedAhead), and games can be
+  // read alone (ofGamesAhead), through the list's index of games or, for games added meanwhile,
+  // from what was appended.
   void expectReadAhead() {
     const std::lock_guard guard(_lock);
     if (_valid) return;
@@ -241,62 +247,143 @@ class CachedList {
     _ahead = true;
   }
 
-  // While the list is read ahead and not yet in memory: when the file holds no record of `key`
-  // among the records of `gameId` (found through the index of games), appends `more` (records of
-  // that game and key) at the end of the file without waiting for the read, and returns true.
-  // False when that cannot be told quickly or the key has records: the caller then changes the
-  // list as usual. The file ends up as an append to the loaded list leaves it.
-  bool appendAhead(ListFiles& files, const QString& gameId, std::uint64_t key,
-                   std::span<const T> more) {
-    if (!_ahead.load()) return false;
+  // Tells, while the list is read ahead, that the file holds no record of the game (one just
+  // added): its records are then those appended ahead, found without the index of games.
+  void noteNewGame(ListFiles& files, const QString& gameId) {
+    if (!_ahead.load()) return;
     const std::lock_guard file(_fileLock);
-    const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
-    if (!stored) return false;
-    for (const T& record : *stored) {
-      if (_keyOf(record) == key) return false;
-    }
-    if (more.empty()) return true;
-    // The file ends with the "]" of a list of our text: the index of games fitted it before
-    // the first append, and only these appends changed it since.
-    const std::int64_t keep = _aheadStamp.size - 1;
-    std::string text;
-    std::vector<std::int64_t> ends;
-    ends.reserve(more.size());
-    for (const T& record : more) {
-      text.push_back(',');
-      writeRecordTo(text, record);
-      ends.push_back(keep + static_cast<std::int64_t>(text.size()));
-    }
-    text.push_back(']');
-    _aheadStamp = files.appendTail(_name, keep, text);
-    _aheadAppends.push_back({keep, std::vector<T>(more.begin(), more.end()), std::move(ends)});
-    _aheadLog.push_back(_aheadAppends.back());
-    _aheadEvents.push_back({++_aheadSequence, _aheadLog.size() - 1, 0, _aheadStamp});
+    if (aheadUsable(files)) _aheadNewGames.insert(gameId);
+  }
+
+  // A change of the list's last records made ready without writing it (see planKeyed and
+  // planKeyedAhead): the file is to keep its first keep() bytes and end with text(); an empty
+  // plan changes nothing.
+  // While a plan lives the list is held as it is; commit takes the change into memory once the
+  // file holds it, dropping the plan lets it go unchanged. Several lists' plans can so be written
+  // as one change (ListFiles::appendTails).
+  class TailPlan {
+   public:
+    [[nodiscard]] std::int64_t keep() const { return _keep; }
+    [[nodiscard]] const std::string& text() const { return _text; }
+    [[nodiscard]] bool empty() const { return _text.empty(); }
+
+   private:
+    friend class CachedList;
+    std::unique_lock<std::mutex> _held;
+    bool _ahead = false;  // changed ahead of the read
+    size_t _first = 0;    // loaded: the records from this one on are replaced by `_tail`;
+                          // ahead: the appends from this one on are
+    size_t _removed = 0;  // ahead: how many records those appends held
+    std::vector<T> _tail;
+    std::vector<std::int64_t> _ends;  // where the records of `_tail` end in the file
+    std::int64_t _keep = 0;
+    std::string _text;
+  };
+
+  // While the list is read ahead and not yet in memory: changes the records of `key` (of the game
+  // `gameId`) without waiting for the read, as changeKeyed does, and returns true. False when
+  // that cannot be done so (see planKeyedAhead): the caller then changes the list as usual.
+  template <class Change>
+  bool changeKeyedAhead(ListFiles& files, const QString& gameId, std::uint64_t key, Change change) {
+    std::optional<TailPlan> plan = planKeyedAhead(files, gameId, key, [&](std::vector<T>& tail) {
+      change(tail);
+      return true;
+    });
+    if (!plan) return false;
+    if (plan->empty()) return true;
+    const FileStamp stamp = files.appendTail(_name, plan->keep(), plan->text());
+    commit(std::move(*plan), stamp);
     return true;
   }
 
-  // While the list is read ahead and not yet in memory: when the records of `key` are exactly
-  // those the last append ahead added (the last delivery undone), takes them off the end of the
-  // file without waiting for the read, and returns true. False otherwise: the caller then
-  // changes the list as usual.
-  bool removeLastAhead(ListFiles& files, const QString& gameId, std::uint64_t key) {
-    if (!_ahead.load()) return false;
-    const std::lock_guard file(_fileLock);
-    if (_aheadAppends.empty()) return false;
+  // A change of the records of one key made ready without writing, while the list is read ahead
+  // and not yet in memory: possible when none of the key's records lie in the file as it was
+  // before the first change ahead (found through the index of games, or known for a game added
+  // meanwhile), so that they all lie in what was appended ahead. `change` gets the records
+  // appended from the first of the key on (those of other keys among them must be kept, as for
+  // changeKeyed), or none when the key has none; it returns false to give up. Nothing when it
+  // does not apply; an empty plan when there is nothing to change.
+  template <class Change>
+  std::optional<TailPlan> planKeyedAhead(ListFiles& files, const QString& gameId,
+                                         std::uint64_t key, Change change) {
+    if (!_ahead.load()) return std::nullopt;
+    std::unique_lock file(_fileLock);
     const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
-    if (!stored) return false;
-    const AheadAppend& last = _aheadAppends.back();
+    if (!stored) return std::nullopt;
     const auto ofKey = [&](const T& record) { return _keyOf(record) == key; };
-    if (!std::all_of(last.records.begin(), last.records.end(), ofKey) ||
-        static_cast<size_t>(std::count_if(stored->begin(), stored->end(), ofKey)) !=
-            last.records.size()) {
-      return false;
+    const auto total = static_cast<size_t>(std::count_if(stored->begin(), stored->end(), ofKey));
+    size_t first = _aheadAppends.size();
+    size_t appended = 0;
+    for (size_t i = 0; i < _aheadAppends.size(); ++i) {
+      const auto& records = _aheadAppends[i].records;
+      const auto n = static_cast<size_t>(std::count_if(records.begin(), records.end(), ofKey));
+      if (n > 0 && first == _aheadAppends.size()) first = i;
+      appended += n;
     }
-    _aheadStamp = files.appendTail(_name, last.keep, "]");
-    const size_t removed = last.records.size();
-    _aheadAppends.pop_back();
-    _aheadEvents.push_back({++_aheadSequence, kNoAppend, removed, _aheadStamp});
-    return true;
+    // Records of the key that lie before the appends: only a whole read tells where.
+    if (appended != total) return std::nullopt;
+    TailPlan plan;
+    for (size_t i = first; i < _aheadAppends.size(); ++i) {
+      const auto& records = _aheadAppends[i].records;
+      plan._tail.insert(plan._tail.end(), records.begin(), records.end());
+    }
+    plan._removed = plan._tail.size();
+    if (!change(plan._tail)) return std::nullopt;
+    plan._held = std::move(file);
+    if (plan._removed == 0 && plan._tail.empty()) return plan;
+    plan._ahead = true;
+    plan._first = first;
+    // Records stand before the kept bytes unless the list was empty before the appends.
+    const bool afterRecords = first > 0 || !_aheadBaseEmpty;
+    plan._keep = first < _aheadAppends.size() ? _aheadAppends[first].keep : closingAhead();
+    plan._text = encodeTail(afterRecords, plan._tail, plan._keep, plan._ends);
+    return plan;
+  }
+
+  // The change of the records of one key as changeKeyed makes it, made ready without writing;
+  // an empty plan when there is nothing to change, nothing when only a write of the whole list
+  // would do (changeKeyed then writes it).
+  template <class Change>
+  std::optional<TailPlan> planKeyed(ListFiles& files, std::uint64_t key, Change change) {
+    std::unique_lock guard(_lock);
+    refresh(files, false);
+    ensureKeys();
+    const size_t first = firstOfKey(key);
+    std::vector<T> tail(_records.begin() + static_cast<std::ptrdiff_t>(first), _records.end());
+    change(tail);
+    TailPlan plan;
+    if (first == _records.size() && tail.empty()) {
+      plan._held = std::move(guard);
+      return plan;
+    }
+    const std::int64_t keep = keepBefore(first);
+    if (!tailInPlace(keep)) return std::nullopt;
+    plan._first = first;
+    plan._keep = keep;
+    plan._text = encodeTail(first > 0, tail, keep, plan._ends);
+    plan._tail = std::move(tail);
+    plan._held = std::move(guard);
+    return plan;
+  }
+
+  // Takes a plan's change into memory once the file holds it (`stamp`: the file after it).
+  void commit(TailPlan plan, const FileStamp& stamp) {
+    if (plan.empty()) return;
+    if (!plan._ahead) {
+      commitTail(plan._first, std::move(plan._tail), plan._ends, stamp);
+      return;
+    }
+    // For the read: the records taken off the end, then those put in their place.
+    _aheadStamp = stamp;
+    if (plan._removed > 0) {
+      _aheadAppends.resize(plan._first);
+      _aheadEvents.push_back({++_aheadSequence, kNoAppend, plan._removed, _aheadStamp});
+    }
+    if (!plan._tail.empty()) {
+      _aheadAppends.push_back({plan._keep, std::move(plan._tail), std::move(plan._ends)});
+      _aheadLog.push_back(_aheadAppends.back());
+      _aheadEvents.push_back({++_aheadSequence, _aheadLog.size() - 1, 0, _aheadStamp});
+    }
   }
 
   // The records of these games while the list is read ahead and not yet in memory (with those
@@ -305,6 +392,32 @@ class CachedList {
     if (!_ahead.load()) return std::nullopt;
     const std::lock_guard file(_fileLock);
     return ofGamesAheadLocked(files, gameIds);
+  }
+
+  // While the list is still to be read (the read called off at quit): writes the index of games
+  // beside the file when one fitted it before the changes ahead, grown by the records appended
+  // ahead, so that the next start reads a game alone still. Returns whether it wrote one. Throws
+  // StorageError.
+  bool keepIndexAhead(ListFiles& files) {
+    if (!_ahead.load()) return false;
+    const std::lock_guard file(_fileLock);
+    if (!_ahead.load() || !_aheadUsed || !_aheadIndex || _aheadAppends.empty() ||
+        files.stamp(_name) != _aheadStamp) {
+      return false;
+    }
+    const QString path = files.path(_name);
+    std::optional<GameRunsIndex> index = _aheadIndex->grown(path);
+    if (!index || index->listSize() != _aheadStamp.size) return false;
+    for (const AheadAppend& append : _aheadAppends) {
+      // Each record follows a ",": the list held records before the appends (it has an index).
+      std::int64_t begin = append.keep + 1;
+      for (size_t i = 0; i < append.records.size(); ++i) {
+        index->add(append.records[i].gameId, begin, append.ends[i]);
+        begin = append.ends[i] + 1;
+      }
+    }
+    index->save(path);
+    return true;
   }
 
   // Forgets everything, so that the next access reads the file.
@@ -330,33 +443,61 @@ class CachedList {
   // The list becomes its first `first` records followed by `tail`, in one write; memory changes
   // only once it has succeeded. The caller holds the lock.
   void rewriteFrom(ListFiles& files, size_t first, std::vector<T> tail) {
-    FileStamp stamp;
-    std::vector<std::int64_t> ends;
-    const std::int64_t keep =
-        first == 0 ? 1 : (first <= _ends.size() ? _ends[first - 1] : std::int64_t{0});
-    // In place, the replaced bytes go through the redo record too: only worth it for a tail.
-    const bool inPlace = knowsEnds() && (_stamp.size - keep) <= _stamp.size / 2 + kSmallTail;
-    if (inPlace) {
-      std::string text;
-      ends.reserve(tail.size());
-      for (size_t i = 0; i < tail.size(); ++i) {
-        if (first > 0 || i > 0) text.push_back(',');
-        writeRecordTo(text, tail[i]);
-        ends.push_back(keep + static_cast<std::int64_t>(text.size()));
-      }
-      text.push_back(']');
-      stamp = files.appendTail(_name, keep, text);
-      _ends.resize(first);
-      _ends.insert(_ends.end(), ends.begin(), ends.end());
-    } else {
-      const size_t count = first + tail.size();
-      stamp = files.write(
-          _name, encode(
-                     count,
-                     [&](size_t i) -> const T& { return i < first ? _records[i] : tail[i - first]; },
-                     &ends));
-      _ends = std::move(ends);
+    const std::int64_t keep = keepBefore(first);
+    if (tailInPlace(keep)) {
+      std::vector<std::int64_t> ends;
+      const std::string text = encodeTail(first > 0, tail, keep, ends);
+      const FileStamp stamp = files.appendTail(_name, keep, text);
+      commitTail(first, std::move(tail), ends, stamp);
+      return;
     }
+    std::vector<std::int64_t> ends;
+    const size_t count = first + tail.size();
+    const FileStamp stamp = files.write(
+        _name, encode(
+                   count,
+                   [&](size_t i) -> const T& { return i < first ? _records[i] : tail[i - first]; },
+                   &ends));
+    _ends = std::move(ends);
+    replaceTail(first, std::move(tail), stamp);
+  }
+
+  // The bytes of the file before the text of its record `first` (with the "," before it).
+  [[nodiscard]] std::int64_t keepBefore(size_t first) const {
+    return first == 0 ? 1 : (first <= _ends.size() ? _ends[first - 1] : std::int64_t{0});
+  }
+
+  // Whether the file's bytes after `keep` are rewritten in place: the replaced bytes go through
+  // the redo record too, which is only worth it for a tail.
+  [[nodiscard]] bool tailInPlace(std::int64_t keep) const {
+    return knowsEnds() && (_stamp.size - keep) <= _stamp.size / 2 + kSmallTail;
+  }
+
+  // The text that follows the first `keep` bytes: the records (after a "," when records come
+  // before them), then "]"; `ends` tells where each record ends in the file.
+  static std::string encodeTail(bool afterRecords, const std::vector<T>& tail, std::int64_t keep,
+                                std::vector<std::int64_t>& ends) {
+    std::string text;
+    ends.clear();
+    ends.reserve(tail.size());
+    for (size_t i = 0; i < tail.size(); ++i) {
+      if (afterRecords || i > 0) text.push_back(',');
+      writeRecordTo(text, tail[i]);
+      ends.push_back(keep + static_cast<std::int64_t>(text.size()));
+    }
+    text.push_back(']');
+    return text;
+  }
+
+  // After the tail was written in place: memory holds what the file holds.
+  void commitTail(size_t first, std::vector<T> tail, const std::vector<std::int64_t>& tailEnds,
+                  const FileStamp& stamp) {
+    _ends.resize(first);
+    _ends.insert(_ends.end(), tailEnds.begin(), tailEnds.end());
+    replaceTail(first, std::move(tail), stamp);
+  }
+
+  void replaceTail(size_t first, std::vector<T> tail, const FileStamp& stamp) {
     if (_keysValid) {
       for (size_t i = first; i < _records.size(); ++i) uncount(_keyOf(_records[i]));
       for (const T& record : tail) ++_keyCounts[_keyOf(record)];
@@ -415,47 +556,100 @@ class CachedList {
     _keyCounts.clear();
   }
 
-  // The records of these games as the file held them before the first append ahead, read
-  // through the index of games, followed by those appended ahead. The caller holds `_fileLock`.
-  std::optional<std::vector<T>> ofGamesAheadLocked(ListFiles& files,
-                                                    const std::vector<QString>& gameIds) {
-    if (!_ahead.load()) return std::nullopt;
-    const QString path = files.path(_name);
-    if (!_aheadIndex) {
-      if (_aheadTried) return std::nullopt;
+  // Whether changes ahead can be made: the first time, looks at the file (no interrupted change
+  // waits in it, it closes a list with "]", whether an index of games fits it); then, that the
+  // file is still as the changes ahead left it. The caller holds `_fileLock`.
+  bool aheadUsable(ListFiles& files) {
+    if (!_aheadTried) {
       _aheadTried = true;
-      // An interrupted append is completed by the first read; the index may not describe it.
-      if (QFileInfo::exists(RedoRecord::journalPath(path))) return std::nullopt;
-      _aheadIndex = GameRunsIndex::loadFitting(path);
-      if (!_aheadIndex) return std::nullopt;
-      _aheadStamp = files.stamp(_name);
-      if (_aheadStamp.size != _aheadIndex->listSize()) {
-        _aheadIndex.reset();
-        return std::nullopt;
-      }
+      // An interrupted change is completed by the first read; nothing is known of it before.
+      if (files.changePending(_name)) return false;
+      const FileStamp now = files.stamp(_name);
+      const std::optional<std::pair<std::int64_t, bool>> closing = listClosing(files.path(_name), now);
+      if (!closing) return false;
+      _aheadBaseKeep = closing->first;
+      _aheadBaseEmpty = closing->second;
+      _aheadStamp = now;
+      _aheadIndex = GameRunsIndex::loadFitting(files.path(_name));
+      if (_aheadIndex && _aheadIndex->listSize() != now.size) _aheadIndex.reset();
+      _aheadUsed = true;
     }
-    // Written by other means since: the index no longer tells.
+    if (!_aheadUsed) return false;
+    // Written by other means since: nothing ahead is known of the file any more.
     if (files.stamp(_name) != _aheadStamp) {
+      _aheadUsed = false;
       _aheadIndex.reset();
+      return false;
+    }
+    return true;
+  }
+
+  // Where the list in the file closes: the offset of its last "]" and whether the list is empty;
+  // nothing when the file does not start and end like a list.
+  static std::optional<std::pair<std::int64_t, bool>> listClosing(const QString& path,
+                                                                  const FileStamp& stamp) {
+    if (!stamp.exists || stamp.size < 2) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    const QByteArray head = file.read(std::min<std::int64_t>(stamp.size, 256));
+    const std::string_view h(head.constData(), static_cast<size_t>(head.size()));
+    const size_t open = h.find_first_not_of(blanks);
+    if (open == std::string_view::npos || h[open] != '[') return std::nullopt;
+    const std::int64_t from = std::max<std::int64_t>(0, stamp.size - 256);
+    if (!file.seek(from)) return std::nullopt;
+    const QByteArray tail = file.read(stamp.size - from);
+    if (tail.size() != stamp.size - from) return std::nullopt;
+    const std::string_view t(tail.constData(), static_cast<size_t>(tail.size()));
+    const size_t close = t.find_last_not_of(blanks);
+    if (close == std::string_view::npos || t[close] != ']' || close == 0) return std::nullopt;
+    const size_t before = t.find_last_not_of(blanks, close - 1);
+    if (before == std::string_view::npos) return std::nullopt;
+    const bool empty = t[before] == '[';
+    // "[" closing at once must be the list's opening one.
+    if (empty && from + static_cast<std::int64_t>(before) != static_cast<std::int64_t>(open)) {
       return std::nullopt;
     }
-    const std::optional<std::string> text =
-        _aheadIndex->readGames(path, gameIds, !_aheadAppends.empty());
-    if (!text) return std::nullopt;
+    return std::pair{from + static_cast<std::int64_t>(close), empty};
+  }
+
+  // Where the list closes now, while changes ahead can be made. The caller holds `_fileLock`.
+  [[nodiscard]] std::int64_t closingAhead() const {
+    // Our appends end the file with the "]".
+    return _aheadAppends.empty() ? _aheadBaseKeep : _aheadStamp.size - 1;
+  }
+
+  // The records of these games as the file held them before the first change ahead, read
+  // through the index of games (none for games added meanwhile), followed by those appended
+  // ahead. The caller holds `_fileLock`.
+  std::optional<std::vector<T>> ofGamesAheadLocked(ListFiles& files,
+                                                    const std::vector<QString>& gameIds) {
+    if (!_ahead.load() || !aheadUsable(files)) return std::nullopt;
+    const QString path = files.path(_name);
     const auto wanted = [&](const T& record) {
       return std::find(gameIds.begin(), gameIds.end(), record.gameId) != gameIds.end();
     };
+    std::vector<QString> stored;
+    for (const QString& id : gameIds) {
+      if (!_aheadNewGames.contains(id)) stored.push_back(id);
+    }
     std::vector<T> out;
-    try {
-      out = decodeList<T>(*text, path.toStdString());
-      // Records of other games: the index does not describe this file after all.
-      if (!std::all_of(out.begin(), out.end(), wanted)) {
+    if (!stored.empty()) {
+      if (!_aheadIndex) return std::nullopt;
+      const std::optional<std::string> text =
+          _aheadIndex->readGames(path, stored, !_aheadAppends.empty());
+      if (!text) return std::nullopt;
+      try {
+        out = decodeList<T>(*text, path.toStdString());
+        // Records of other games: the index does not describe this file after all.
+        if (!std::all_of(out.begin(), out.end(), wanted)) {
+          _aheadIndex.reset();
+          return std::nullopt;
+        }
+      } catch (const std::exception&) {
         _aheadIndex.reset();
         return std::nullopt;
       }
-    } catch (const std::exception&) {
-      _aheadIndex.reset();
-      return std::nullopt;
     }
     for (const AheadAppend& append : _aheadAppends) {
       for (const T& record : append.records) {
@@ -516,9 +710,17 @@ class CachedList {
     // The records are read straight from the text; the text is kept until its spans are noted.
     const std::string source = _name.toStdString();
     DecodedList<T> decoded;
-    const ListRead read = files.read(
-        _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
-        [&](std::string_view text) { decoded = decodeRecords<T>(text, source); });
+    const ListRead read = [&] {
+      try {
+        return files.read(
+            _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
+            [&](std::string_view text) { decoded = decodeRecords<T>(text, source); });
+      } catch (const json::ParseStopped&) {
+        // Called off at quit: what was changed ahead stays known (see keepIndexAhead).
+        reset();
+        throw;
+      }
+    }();
     std::vector<T> records = std::move(decoded.records);
     if (decoded.failure) {
       reset();
@@ -689,9 +891,13 @@ class CachedList {
   // parsing; guards the members below.
   std::mutex _fileLock;
   std::atomic<bool> _ahead{false};  // the list is still to be read ahead
-  bool _aheadTried = false;         // the index of games was looked for
+  bool _aheadTried = false;         // the file was looked at (see aheadUsable)
+  bool _aheadUsed = false;          // changes ahead can be made
+  std::int64_t _aheadBaseKeep = 0;  // where the list closed before the first change ahead
+  bool _aheadBaseEmpty = false;     // it was empty then
   std::optional<GameRunsIndex> _aheadIndex;
-  FileStamp _aheadStamp;  // the file as the index fitted it or the last append ahead left it
+  QSet<QString> _aheadNewGames;  // games the file held no record of before the changes ahead
+  FileStamp _aheadStamp;  // the file as first looked at or as the last change ahead left it
   std::vector<AheadAppend> _aheadAppends;  // those still in the file, in order
   // Every change ahead in order, for the read to make those after the version it parsed.
   static constexpr size_t kNoAppend = static_cast<size_t>(-1);

@@ -71,6 +71,12 @@ std::optional<GameRunsIndex> GameRunsIndex::forFile(const QString& listPath) {
   return index;
 }
 
+std::optional<GameRunsIndex> GameRunsIndex::grown(const QString& listPath) const {
+  std::optional<GameRunsIndex> index = forFile(listPath);
+  if (index) index->_runs = _runs;
+  return index;
+}
+
 void GameRunsIndex::add(const QString& gameId, std::int64_t begin, std::int64_t end) {
   // Records of one game mostly follow each other: those extend the run without a look-up.
   if (_lastRuns != nullptr && gameId == _lastGame && _lastRuns->back().end + 1 == begin) {

@@ -39,6 +39,11 @@ class GameRunsIndex {
   [[nodiscard]] std::int64_t listSize() const { return _listSize; }
   [[nodiscard]] bool holds(const QString& gameId) const { return _runs.contains(gameId); }
 
+  // This index for the list file as it is now, which has changed only after the bytes the index
+  // describes (records put after them); add() then adds the records there. Nothing when the file
+  // cannot be read.
+  [[nodiscard]] std::optional<GameRunsIndex> grown(const QString& listPath) const;
+
   // Adds a record of the game lying at [begin, end); records come in file order.
   void add(const QString& gameId, std::int64_t begin, std::int64_t end);
 

@@ -69,6 +69,12 @@ class GameStore {
                                      std::int64_t shotNumber,
                                      const std::vector<StonePosition>& positions) = 0;
 
+  // A delivery as the live screens record it: the shot as addShot stores it and, when
+  // `positions` are given (all of that delivery), the delivery's stone positions replaced by them.
+  // The device stores write both as one change, so that a kill leaves both or neither; here the
+  // two calls follow each other.
+  virtual void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions);
+
   virtual std::vector<EndScore> loadEndScores() = 0;
   // Replaces the score of the same game and end, else appends.
   virtual void upsertEndScore(const EndScore& score) = 0;

@@ -209,6 +209,7 @@ struct RecordsHandler {
   explicit RecordsHandler(std::size_t expected) { records.reserve(expected); }
 
   json::PreciseReals reals;
+  json::StopPoll stop;
   std::vector<Record> records;
   std::exception_ptr failure;
   bool topIsArray = false;
@@ -242,13 +243,13 @@ struct RecordsHandler {
     }
     return true;
   }
-  bool on_object_end(std::size_t, ec&) {
+  bool on_object_end(std::size_t, ec& error) {
     if (_depth == 2) {
       _inRecord = false;
       finishRecord();
     }
     --_depth;
-    return true;
+    return !stop.poll(error);
   }
 
   bool on_key_part(sv s, std::size_t, ec&) {

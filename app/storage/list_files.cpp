@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -71,7 +72,20 @@ bool ListFiles::holds(const std::map<QString, FileStamp>& map, const QString& na
   return it != map.end() && it->second == stamp;
 }
 
-void ListFiles::settle(const QString& name) { (void)settleRedoRecord(path(name)); }
+void ListFiles::settle(const QString& name) {
+  if (_group.contains(name)) {
+    for (const QString& member : _group) (void)settleRedoRecord(path(member));
+  } else {
+    (void)settleRedoRecord(path(name));
+  }
+}
+
+bool ListFiles::changePending(const QString& name) const {
+  if (!_group.contains(name)) return QFileInfo::exists(RedoRecord::journalPath(path(name)));
+  return std::any_of(_group.begin(), _group.end(), [&](const QString& member) {
+    return QFileInfo::exists(RedoRecord::journalPath(path(member)));
+  });
+}
 
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known,
                          std::mutex* whileReading, const std::function<void()>& bytesRead,
@@ -214,6 +228,25 @@ FileStamp ListFiles::appendTail(const QString& name, std::int64_t keepLength,
   mark(_readable, name, stamp);
   if (_written) _written(name);
   return stamp;
+}
+
+std::vector<FileStamp> ListFiles::appendTails(std::span<const Tail> tails) {
+  std::vector<TailWrite> writes;
+  writes.reserve(tails.size());
+  for (const Tail& tail : tails) {
+    settle(tail.name);
+    const QString filePath = path(tail.name);
+    refuseLink(filePath);
+    writes.push_back({filePath, tail.keepLength, tail.tail});
+  }
+  appendJointlyInPlace(writes);
+  std::vector<FileStamp> stamps;
+  stamps.reserve(tails.size());
+  for (const Tail& tail : tails) {
+    stamps.push_back(stampOf(path(tail.name)));
+    mark(_readable, tail.name, stamps.back());
+  }
+  return stamps;
 }
 
 FileStamp ListFiles::write(const QString& name, std::string_view text) {

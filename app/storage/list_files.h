@@ -5,6 +5,7 @@
 #include "storage/list_decoder.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -12,8 +13,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brumora {
 
@@ -72,6 +75,23 @@ class ListFiles {
   // Writes `tail` in place after the first `keepLength` bytes of the file, which must be the
   // version this store last read or wrote (see redo_journal.h); then calls the write hook.
   FileStamp appendTail(const QString& name, std::int64_t keepLength, std::string_view tail);
+  // One tail of appendTails.
+  struct Tail {
+    QString name;
+    std::int64_t keepLength = 0;
+    std::string_view tail;
+  };
+  // Writes the tails of several files (of one group, see settleTogether) as one change through a
+  // joint redo record: after a kill either all of them or none are in the files. Returns their
+  // stamps in the same order. The write hook is not called: the caller announces the files once
+  // it has taken the change in (the lists' locks let go). Throws StorageError.
+  std::vector<FileStamp> appendTails(std::span<const Tail> tails);
+
+  // Lists that are changed together: an interrupted change of any of them is completed before
+  // any of them is read or written.
+  void settleTogether(QStringList names) { _group = std::move(names); }
+  // Whether an interrupted change waits to be completed in the file (or in its group).
+  [[nodiscard]] bool changePending(const QString& name) const;
 
   // Called with the file's name after each successful write or append.
   using WriteHook = std::function<void(const QString& name)>;
@@ -112,6 +132,7 @@ class ListFiles {
   ListRead notAList(const QString& name, const FileStamp& stamp, bool strict);
 
   DataPaths _paths;
+  QStringList _group;
   std::map<QString, FileStamp> _readable;
   std::map<QString, FileStamp> _damaged;
   std::map<QString, Validator> _validators;

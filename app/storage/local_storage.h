@@ -45,6 +45,8 @@ class LocalStorage : public GameStore {
 
   // Reads the shots and stone positions ahead on a thread of their own (see StoreCore::preload).
   void preload() { _core.preload(); }
+  // Calls that reading off without waiting (see StoreCore::stopPreload).
+  void stopPreload() { _core.stopPreload(); }
   // The store's list files (tests watch their reads).
   [[nodiscard]] ListFiles& listFiles() { return _core.files(); }
 
@@ -119,6 +121,10 @@ class LocalStorage : public GameStore {
   void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
                              const std::vector<StonePosition>& positions) override {
     _core.replaceStonePositions(gameId, endNumber, shotNumber, positions);
+  }
+  // The shot and its snapshot as one change.
+  void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) override {
+    _core.recordDelivery(shot, positions);
   }
 
   // Tactics boards ("tactic_boards.json").

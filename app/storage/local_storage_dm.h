@@ -106,6 +106,10 @@ class LocalStorageDm : public GameStore {
                              const std::vector<StonePosition>& positions) override {
     _core.replaceStonePositions(gameId, endNumber, shotNumber, positions);
   }
+  // The shot and its snapshot as one change.
+  void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) override {
+    _core.recordDelivery(shot, positions);
+  }
 
   std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt() {
     return _core.loadRawGameCreatedAt();

@@ -1,6 +1,7 @@
 #include "storage/store_core.h"
 
 #include "json/date_time.h"
+#include "json/parse_stop.h"
 #include "models/export_snapshot.h"
 #include "storage/atomic_file.h"
 #include "storage/game_runs_index.h"
@@ -62,9 +63,10 @@ constexpr std::int64_t kIndexedListSize = 256 * 1024;
 // The records of these games read through the list's index of games, when it fits the file and
 // no interrupted append waits to be completed; nothing otherwise.
 template <class T>
-std::optional<std::vector<T>> readThroughIndex(const QString& listPath,
+std::optional<std::vector<T>> readThroughIndex(const ListFiles& files, const QString& name,
                                                const std::vector<QString>& gameIds) {
-  if (QFileInfo::exists(RedoRecord::journalPath(listPath))) return std::nullopt;
+  if (files.changePending(name)) return std::nullopt;
+  const QString listPath = files.path(name);
   const std::optional<GameRunsIndex> index = GameRunsIndex::loadFitting(listPath);
   if (!index) return std::nullopt;
   const std::optional<std::string> text = index->readGames(listPath, gameIds);
@@ -118,12 +120,15 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
       _stonesFile(layout.stonesFile, nullptr, &deliveryKeyOf<StonePosition>),
       _changes(layout.discipline) {
   _files.setWriteHook([this](const QString& name) { announceFile(name); });
+  // A delivery's shot and its stone positions are written as one change.
+  _files.settleTogether({layout.shotsFile, layout.stonesFile});
   _files.validateWith<Game>(layout.gamesFile);
   _files.validateWith<ShotRecord>(layout.shotsFile);
   _files.validateWith<StonePosition>(layout.stonesFile);
 }
 
 StoreCore::~StoreCore() {
+  stopPreload();
   if (_preload.joinable()) _preload.join();
   // The lists as this run leaves them, for the next start to read a game without the others.
   keepIndex(_shotsFile);
@@ -136,13 +141,20 @@ void StoreCore::preload() {
   _shotsFile.expectReadAhead();
   _stonesFile.expectReadAhead();
   _preload = std::thread([this] {
+    // Quitting calls the reading off: a list half parsed is dropped, and gets no index.
+    const json::StopParsing stopping(_stopPreload);
     try {
       _shotsFile.prepareKeys(_files);
       releaseFreedMemory();
+      if (_stopPreload) return;
       keepIndex(_shotsFile);
+      if (_stopPreload) return;
       _stonesFile.prepareKeys(_files);
       releaseFreedMemory();
+      if (_stopPreload) return;
       keepIndex(_stonesFile);
+    } catch (const json::ParseStopped&) {
+      releaseFreedMemory();
     } catch (const std::exception& e) {
       qWarning("Lists not read ahead: %s", e.what());
     }
@@ -165,6 +177,8 @@ void StoreCore::keepIndex(CachedList<T>& list) noexcept {
         _files, [&](const T& record, std::int64_t begin, std::int64_t end) {
           index->add(record.gameId, begin, end);
         });
+    // Not read (called off at quit): the index found at start, with what was appended since.
+    if (!spans && list.keepIndexAhead(_files)) return;
     // Not loaded, or written since the index was started: the next run builds it.
     if (!spans || spans->size != index->listSize() || _files.stamp(list.name()) != *spans) return;
     index->save(listPath);
@@ -203,8 +217,14 @@ void StoreCore::addGame(const Game& game) {
   const Touching touching(*this, {game.id});
   _deletions.unmarkGameDeleted(game.id);
   std::vector<Game> games = loadGames(false);
+  const bool known = std::any_of(games.begin(), games.end(), [&](const Game& g) { return g.id == game.id; });
   games.push_back(game);
   saveGames(std::move(games));
+  if (!known) {
+    // A new game has no shots nor positions yet: its deliveries need not wait for the lists.
+    _shotsFile.noteNewGame(_files, game.id);
+    _stonesFile.noteNewGame(_files, game.id);
+  }
 }
 
 void StoreCore::updateGame(const Game& game) {
@@ -273,7 +293,7 @@ std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds
   }
   // A few games are read alone while the list is not in memory; many are read with the list.
   if (gameIds.size() <= kGamesReadAlone) {
-    if (auto read = readThroughIndex<ShotRecord>(_files.path(_layout.shotsFile), ids)) {
+    if (auto read = readThroughIndex<ShotRecord>(_files, _layout.shotsFile, ids)) {
       dedupeShotsInPlace(*read);
       return std::move(*read);
     }
@@ -311,12 +331,11 @@ std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds
 
 void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
 
-void StoreCore::addShot(const ShotRecord& shot) {
-  const Touching touching(*this, {shot.gameId});
-  // A delivery recorded the first time while the list is still being read.
-  if (_shotsFile.appendAhead(_files, shot.gameId, deliveryKeyOf(shot), std::span(&shot, 1))) return;
-  // A shot recorded again keeps its place in the list.
-  _shotsFile.changeKeyed(_files, deliveryKeyOf(shot), [&](std::vector<ShotRecord>& tail) {
+namespace {
+
+// Puts the shot into the records of its delivery: the stored one replaced in place, else appended.
+auto putShotInto(const ShotRecord& shot) {
+  return [&shot](std::vector<ShotRecord>& tail) {
     for (ShotRecord& s : tail) {
       if (sameDelivery(shot.gameId, shot.endNumber, shot.shotNumber, s.gameId, s.endNumber,
                        s.shotNumber)) {
@@ -325,28 +344,116 @@ void StoreCore::addShot(const ShotRecord& shot) {
       }
     }
     tail.push_back(shot);
+  };
+}
+
+// Drops a delivery's records; with `positions`, appends them in their place.
+template <class Record>
+auto dropDeliveryFrom(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
+                      const std::vector<Record>* added = nullptr) {
+  return [&gameId, endNumber, shotNumber, added](std::vector<Record>& tail) {
+    std::erase_if(tail, [&](const Record& r) {
+      return sameDelivery(gameId, endNumber, shotNumber, r.gameId, r.endNumber, r.shotNumber);
+    });
+    if (added != nullptr) tail.insert(tail.end(), added->begin(), added->end());
+  };
+}
+
+}  // namespace
+
+void StoreCore::addShot(const ShotRecord& shot) {
+  const Touching touching(*this, {shot.gameId});
+  const std::uint64_t key = deliveryKeyOf(shot);
+  // While the list is still being read, when the delivery's records are known without it.
+  if (_shotsFile.changeKeyedAhead(_files, shot.gameId, key, putShotInto(shot))) return;
+  // A shot recorded again keeps its place in the list.
+  _shotsFile.changeKeyed(_files, key, putShotInto(shot));
+}
+
+namespace {
+
+// A change of a delivery's records for the plans, which may give up (these never do).
+template <class Change>
+auto planned(Change change) {
+  return [change](auto& tail) {
+    change(tail);
+    return true;
+  };
+}
+
+}  // namespace
+
+bool StoreCore::changeTogether(std::optional<CachedList<ShotRecord>::TailPlan> shots,
+                               std::optional<CachedList<StonePosition>::TailPlan> stones) {
+  if (!shots || !stones) return false;
+  std::vector<ListFiles::Tail> tails;
+  if (!shots->empty()) tails.push_back({_layout.shotsFile, shots->keep(), shots->text()});
+  if (!stones->empty()) tails.push_back({_layout.stonesFile, stones->keep(), stones->text()});
+  if (tails.empty()) return true;
+  const std::vector<FileStamp> stamps = _files.appendTails(tails);
+  const bool shotsChanged = !shots->empty();
+  const bool stonesChanged = !stones->empty();
+  _shotsFile.commit(std::move(*shots), stamps.front());
+  _stonesFile.commit(std::move(*stones), stamps.back());
+  if (shotsChanged) announceFile(_layout.shotsFile);
+  if (stonesChanged) announceFile(_layout.stonesFile);
+  return true;
+}
+
+void StoreCore::recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) {
+  if (positions.empty()) {
+    addShot(shot);
+    return;
+  }
+  const Touching touching(*this, {shot.gameId});
+  const std::uint64_t key = deliveryKeyOf(shot);
+  const bool ofDelivery = std::all_of(positions.begin(), positions.end(), [&](const StonePosition& p) {
+    return sameDelivery(shot.gameId, shot.endNumber, shot.shotNumber, p.gameId, p.endNumber,
+                        p.shotNumber);
   });
+  if (ofDelivery) {
+    // Both tails in one change; the shots' list is planned first, then the positions', always
+    // in this order. While the lists are still being read, a delivery whose records are known
+    // without them does not wait.
+    const auto putShot = putShotInto(shot);
+    const auto putPositions =
+        dropDeliveryFrom<StonePosition>(shot.gameId, shot.endNumber, shot.shotNumber, &positions);
+    auto shots = _shotsFile.planKeyedAhead(_files, shot.gameId, key, planned(putShot));
+    if (!shots) shots = _shotsFile.planKeyed(_files, key, putShot);
+    std::optional<CachedList<StonePosition>::TailPlan> stones;
+    if (shots) {
+      stones = _stonesFile.planKeyedAhead(_files, shot.gameId, key, planned(putPositions));
+      if (!stones) stones = _stonesFile.planKeyed(_files, key, putPositions);
+    }
+    if (changeTogether(std::move(shots), std::move(stones))) return;
+  }
+  // A list whose file must be written whole: one list after the other.
+  addShot(shot);
+  replaceStonePositions(shot.gameId, shot.endNumber, shot.shotNumber, positions);
 }
 
 void StoreCore::deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
   const Touching touching(*this, {gameId});
   const std::uint64_t key = deliveryKey(gameId, endNumber, shotNumber);
-  // The last delivery stored while the lists are still being read: taken off the files' ends.
-  const bool shotGone = _shotsFile.removeLastAhead(_files, gameId, key);
-  const bool stonesGone = _stonesFile.removeLastAhead(_files, gameId, key);
-  if (!shotGone) {
-    _shotsFile.changeKeyed(_files, key, [&](std::vector<ShotRecord>& tail) {
-      std::erase_if(tail, [&](const ShotRecord& s) {
-        return sameDelivery(gameId, endNumber, shotNumber, s.gameId, s.endNumber, s.shotNumber);
-      });
-    });
+  const auto dropShot = dropDeliveryFrom<ShotRecord>(gameId, endNumber, shotNumber);
+  const auto dropPositions = dropDeliveryFrom<StonePosition>(gameId, endNumber, shotNumber);
+  {
+    // The delivery's shot and its positions taken off together, without waiting for the lists
+    // while they are still being read when the delivery's records are known without them.
+    auto shots = _shotsFile.planKeyedAhead(_files, gameId, key, planned(dropShot));
+    if (!shots) shots = _shotsFile.planKeyed(_files, key, dropShot);
+    std::optional<CachedList<StonePosition>::TailPlan> stones;
+    if (shots) {
+      stones = _stonesFile.planKeyedAhead(_files, gameId, key, planned(dropPositions));
+      if (!stones) stones = _stonesFile.planKeyed(_files, key, dropPositions);
+    }
+    if (changeTogether(std::move(shots), std::move(stones))) return;
   }
-  if (!stonesGone) {
-    _stonesFile.changeKeyed(_files, key, [&](std::vector<StonePosition>& tail) {
-      std::erase_if(tail, [&](const StonePosition& p) {
-        return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
-      });
-    });
+  if (!_shotsFile.changeKeyedAhead(_files, gameId, key, dropShot)) {
+    _shotsFile.changeKeyed(_files, key, dropShot);
+  }
+  if (!_stonesFile.changeKeyedAhead(_files, gameId, key, dropPositions)) {
+    _stonesFile.changeKeyed(_files, key, dropPositions);
   }
 }
 
@@ -362,7 +469,7 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
   const auto ofGame = [&](const StonePosition& p) { return p.gameId == gameId; };
   if (auto loaded = _stonesFile.selectIfLoaded(_files, ofGame)) return std::move(*loaded);
   if (auto ahead = _stonesFile.ofGamesAhead(_files, {gameId})) return std::move(*ahead);
-  if (auto read = readThroughIndex<StonePosition>(_files.path(_layout.stonesFile), {gameId})) {
+  if (auto read = readThroughIndex<StonePosition>(_files, _layout.stonesFile, {gameId})) {
     return std::move(*read);
   }
   return _stonesFile.pick(_files, false, ofGame);
@@ -370,7 +477,7 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
 
 std::optional<std::vector<StonePosition>> StoreCore::firstStonePositionsOfGames() {
   const QString listPath = _files.path(_layout.stonesFile);
-  if (QFileInfo::exists(RedoRecord::journalPath(listPath))) return std::nullopt;
+  if (_files.changePending(_layout.stonesFile)) return std::nullopt;
   const std::optional<GameRunsIndex> index = GameRunsIndex::loadFitting(listPath);
   if (!index) return std::nullopt;
   const std::optional<std::vector<std::string>> texts = index->readFirstRecords(listPath);
@@ -416,15 +523,9 @@ void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNum
   const bool ofDelivery = std::all_of(positions.begin(), positions.end(), [&](const StonePosition& p) {
     return sameDelivery(gameId, endNumber, shotNumber, p.gameId, p.endNumber, p.shotNumber);
   });
-  if (ofDelivery && _stonesFile.appendAhead(_files, gameId, key, std::span(positions))) return;
-  _stonesFile.changeKeyed(_files, key,
-                          [&](std::vector<StonePosition>& tail) {
-                            std::erase_if(tail, [&](const StonePosition& p) {
-                              return sameDelivery(gameId, endNumber, shotNumber, p.gameId,
-                                                  p.endNumber, p.shotNumber);
-                            });
-                            tail.insert(tail.end(), positions.begin(), positions.end());
-                          });
+  const auto putPositions = dropDeliveryFrom<StonePosition>(gameId, endNumber, shotNumber, &positions);
+  if (ofDelivery && _stonesFile.changeKeyedAhead(_files, gameId, key, putPositions)) return;
+  _stonesFile.changeKeyed(_files, key, putPositions);
 }
 
 // ---- Preference-held lists ----

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -67,6 +68,9 @@ class StoreCore {
   // delivery after start costs a delivery; a store call that needs a list still loading waits for
   // it. Errors are not reported here: the first real call meets them.
   void preload();
+  // Calls the reading ahead off, without waiting for it: the list being read is left unread (and
+  // its index of games unwritten), nothing else changes. Closing the store does this first.
+  void stopPreload() { _stopPreload = true; }
 
   std::vector<Game> loadGames(bool strict);
   void saveGames(std::vector<Game> games);
@@ -86,6 +90,12 @@ class StoreCore {
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict);
   void saveShots(std::vector<ShotRecord> shots);
   void addShot(const ShotRecord& shot);
+  // A delivery as the live screen records it: the shot (replacing the stored one of the same
+  // delivery) and, when `positions` are given, the delivery's stone positions replaced by them,
+  // written as one change (a kill leaves both or neither). Lists whose file must be written
+  // whole are written one after the other.
+  void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions);
+  // Removes the delivery's shot and its stone positions, as one change where both go in place.
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber);
   // Removes the shots `drop` selects and saves the list (also when none was removed).
   void removeShotsIf(const std::function<bool(const ShotRecord&)>& drop);
@@ -148,6 +158,10 @@ class StoreCore {
   // How many games `loadShotsOfGames` reads alone at most.
   static constexpr qsizetype kGamesReadAlone = 8;
 
+  // Writes both planned tails as one change and takes them in; false (nothing written) when
+  // either is missing. Throws StorageError.
+  bool changeTogether(std::optional<CachedList<ShotRecord>::TailPlan> shots,
+                      std::optional<CachedList<StonePosition>::TailPlan> stones);
   // Writes the index of games beside a big list that is loaded, when none fits it yet.
   template <class T>
   void keepIndex(CachedList<T>& list) noexcept;
@@ -186,6 +200,7 @@ class StoreCore {
   StoreChanges _changes;
   QStringList _touching;
   std::thread _preload;
+  std::atomic<bool> _stopPreload{false};
 };
 
 }  // namespace brumora

@@ -287,8 +287,7 @@ int run(int gameCount, bool oldFormat) {
         for (int s = 1; s <= kShotsPerEnd; ++s) {
           const ShotRecord shot = makeShot(someGame, 1, s, rng);
           const auto snapshot = makeSnapshot(someGame, 1, s, rng);
-          store->addShot(shot);
-          store->replaceStonePositions(someGame, 1, s, snapshot);
+          store->recordDelivery(shot, snapshot);
           std::string tail(1, ',');
           json::writeTo(tail, shot.toJson());
           tail.push_back(']');

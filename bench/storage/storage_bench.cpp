@@ -244,7 +244,7 @@ void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* sto
       static_cast<double>(sizeOf(shotsPath) + sizeOf(stonesPath) + sizeOf(gamesPath)) / 1e6;
 }
 
-// One delivery as the live screen stores it today (addShot, replaceStonePositions), then the
+// One delivery as the live screen stores it (recordDelivery: the shot and its positions), then the
 // undo of the last one (deleteShot) and its recording again, against a history of N games; the
 // floor is writing and flushing the two new tails. Counters: delivery_ms, undo_ms, floor_ms,
 // ratio (delivery / floor), fsyncs per delivery and per undo, written_KB per delivery.
@@ -260,8 +260,8 @@ void BM_LiveDelivery(benchmark::State& state) {
     ++shotNumber;
     const int end = (shotNumber - 1) / kShotsPerEnd + 1;
     const int shot = (shotNumber - 1) % kShotsPerEnd + 1;
-    store.addShot(makeShot(live.id, end, shot, rng));
-    store.replaceStonePositions(live.id, end, shot, makeSnapshot(live.id, end, shot, rng));
+    const ShotRecord record = makeShot(live.id, end, shot, rng);
+    store.recordDelivery(record, makeSnapshot(live.id, end, shot, rng));
     return std::pair{end, shot};
   };
   (void)deliver();  // the first delivery after start reads the lists once
@@ -462,6 +462,48 @@ void BM_DecodeStones(benchmark::State& state) {
   BM_DecodeList<StonePosition>(state, "stones.json", state.range(1) != 0);
 }
 
+// A delivery to a stored game stored right after the store opened, while the lists are read
+// behind the window: its wait (delivery_ms) with the lists' indexes kept beside them (indexed 1)
+// or gone, as at a first start (indexed 0); then quitting at once (quit_ms), which calls the
+// reading off.
+void BM_DeliveryRightAfterStart(benchmark::State& state) {
+  const int games = static_cast<int>(state.range(0));
+  const bool indexed = state.range(1) != 0;
+  History<LocalStorage> history(games);
+  const QString dir = history.dir.path();
+  QString someGame;
+  {
+    LocalStorage seed(DataPaths(dir), history.prefs);
+    someGame = seed.loadGames()[static_cast<std::size_t>(games / 2)].id;
+  }
+  std::mt19937 rng(5);
+  int round = 0;
+  double deliveryTotal = 0, quitTotal = 0;
+  for (auto _ : state) {
+    if (!indexed) {
+      QFile::remove(dir + "/shots.json.index");
+      QFile::remove(dir + "/stones.json.index");
+    }
+    auto store = std::make_unique<LocalStorage>(DataPaths(dir), history.prefs);
+    store->preload();
+    ++round;
+    const auto t0 = Clock::now();
+    store->recordDelivery(makeShot(someGame, kEnds + round, 1, rng),
+                          makeSnapshot(someGame, kEnds + round, 1, rng));
+    const auto t1 = Clock::now();
+    store.reset();
+    const auto t2 = Clock::now();
+    deliveryTotal += ms(t1 - t0);
+    quitTotal += ms(t2 - t1);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["delivery_ms"] = deliveryTotal / n;
+  state.counters["quit_ms"] = quitTotal / n;
+  state.counters["lists_KB"] =
+      static_cast<double>(sizeOf(dir + "/shots.json") + sizeOf(dir + "/stones.json")) / 1e3;
+}
+
 void BM_DeliveryClassic(benchmark::State& state) {
   BM_Delivery<LocalStorage>(state, "shots.json", "stones.json", "games.json");
 }
@@ -491,6 +533,9 @@ BENCHMARK(BM_DecodeStones)
     ->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWholeShots)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWholeStones)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeliveryRightAfterStart)
+    ->Args({1, 0})->Args({1000, 1})->Args({1000, 0})
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
     ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

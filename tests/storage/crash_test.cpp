@@ -68,11 +68,24 @@ TEST(StorageCrashTest, KilledRecorderLosesNoReportedDeliveryAndLeavesNoTornFile)
     std::set<int> shots;
     for (const ShotRecord& s : store.loadShots(true)) {
       EXPECT_EQ(s.gameId, "game-1");
-      shots.insert(static_cast<int>((s.endNumber - 1) * kShotsPerEnd + s.shotNumber));
+      const int n = static_cast<int>((s.endNumber - 1) * kShotsPerEnd + s.shotNumber);
+      EXPECT_TRUE(shots.insert(n).second) << "delivery " << n << " stored twice in round " << round;
     }
-    std::set<int> snapshots;
+    // Each delivery's snapshot holds 1 + n % 8 stones (as storage_probe records them): never
+    // part of it, never twice, and only beside its shot.
+    std::map<int, int> snapshots;
     for (const StonePosition& p : store.loadStonePositions(true)) {
-      snapshots.insert(static_cast<int>((p.endNumber - 1) * kShotsPerEnd + p.shotNumber));
+      ++snapshots[static_cast<int>((p.endNumber - 1) * kShotsPerEnd + p.shotNumber)];
+    }
+    for (const auto& [n, stones] : snapshots) {
+      EXPECT_EQ(stones, 1 + n % 8) << "snapshot " << n << " in round " << round;
+      EXPECT_TRUE(shots.contains(n)) << "snapshot " << n << " without its shot in round " << round;
+    }
+    for (const int n : shots) {
+      // The very first delivery creates both files, whole, one after the other; every later one
+      // goes into both as one change.
+      if (n == 1 && saved == 0) continue;
+      EXPECT_TRUE(snapshots.contains(n)) << "shot " << n << " without its snapshot in round " << round;
     }
     std::set<std::int64_t> ends;
     for (const EndScore& e : store.loadEndScores()) ends.insert(e.endNumber);

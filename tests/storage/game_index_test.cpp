@@ -393,5 +393,181 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
   }
 }
 
+// Quitting while the lists are read ahead calls the reading off: the list being parsed is dropped,
+// the next one is not read, no index is written half (nor for a list not read whole), and no file
+// changes. Read to the end, the same store leaves both indexes.
+TEST_F(GameIndexTest, QuitCallsTheReadAheadOffWithoutAnIndexOrAChange) {
+  const QByteArray shots = readBytes(path("shots.json"));
+  const QByteArray stones = readBytes(path("stones.json"));
+  for (const bool calledOff : {true, false}) {
+    SCOPED_TRACE(calledOff ? "called off" : "read to the end");
+    QFile::remove(path("shots.json.index"));
+    QFile::remove(path("stones.json.index"));
+    auto store = reopen();
+    std::atomic<int> reads{0};
+    LocalStorage* reading = store.get();
+    store->listFiles().setReadHook([&](const QString&) {
+      ++reads;
+      // The quit comes while the shots' bytes are in and not yet parsed.
+      if (calledOff) reading->stopPreload();
+    });
+    store->preload();
+    if (!calledOff) {
+      // Both lists in memory (whichever thread read them): the quit then calls nothing off.
+      (void)store->loadShots();
+      (void)store->loadStonePositions();
+    }
+    store.reset();
+    EXPECT_EQ(reads.load(), calledOff ? 1 : 2);
+    EXPECT_EQ(QFileInfo::exists(path("shots.json.index")), !calledOff);
+    EXPECT_EQ(QFileInfo::exists(path("stones.json.index")), !calledOff);
+    EXPECT_EQ(readBytes(path("shots.json")), shots);
+    EXPECT_EQ(readBytes(path("stones.json")), stones);
+    EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.damaged*", "*.tmp"}, QDir::Files).isEmpty());
+  }
+  expectGamesReadAsWhole("after a read-ahead called off");
+}
+
+// While the lists are still read at start, the live screen's changes to deliveries recorded
+// meanwhile (a new one, one recorded again, one undone, the last or not) neither wait for the read
+// nor read a list whole themselves: for a game added meanwhile, with or without an index of
+// games, and for a stored game through its index. The read takes them all in, and the files end
+// up as the whole writer writes the records.
+TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
+  const QByteArray shotsFile = readBytes(path("shots.json"));
+  const QByteArray stonesFile = readBytes(path("stones.json"));
+  const QByteArray shotsIndex = readBytes(path("shots.json.index"));
+  const QByteArray stonesIndex = readBytes(path("stones.json.index"));
+  ASSERT_FALSE(shotsIndex.isEmpty());
+  std::vector<ShotRecord> wholeShots;
+  std::vector<StonePosition> wholeStones;
+  {
+    const auto whole = reopen();
+    wholeShots = whole->loadShots(true);
+    wholeStones = whole->loadStonePositions(true);
+  }
+  struct Case {
+    const char* name;
+    const char* gameId;
+    bool added;  // the game is added during the read
+    bool indexed;
+  };
+  const Case cases[] = {{"game added, index kept", "new-game", true, true},
+                        {"game added, no index", "new-game", true, false},
+                        {"stored game, index kept", "game-3", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path("shots.json"), shotsFile);
+    QFile::remove(path("games.json"));
+    writeBytes(path("stones.json"), stonesFile);
+    QFile::remove(path("shots.json.index"));
+    QFile::remove(path("stones.json.index"));
+    if (c.indexed) {
+      writeBytes(path("shots.json.index"), shotsIndex);
+      writeBytes(path("stones.json.index"), stonesIndex);
+    }
+    const QString g = c.gameId;
+    auto store = reopen();
+    std::atomic<std::thread::id> acting{};
+    std::atomic<bool> readByTheChange{false};
+    const auto change = [&] {
+      acting = std::this_thread::get_id();
+      if (c.added) store->addGame(test::game(g));
+      for (int n = 1; n <= 3; ++n) {
+        store->recordDelivery(test::shot(g, 60, n, "first"),
+                              {test::stone(g, 60, n, 0.1 * n), test::stone(g, 60, n, 0.5)});
+      }
+      store->recordDelivery(test::shot(g, 60, 1, "again"), {test::stone(g, 60, 1, 0.9)});
+      store->deleteShot(g, 60, 2);
+      store->recordDelivery(test::shot(g, 60, 3, "last again"), {test::stone(g, 60, 3, 0.7)});
+      // The game as the screen reads it back, still without the lists in memory.
+      const auto shots = store->loadShotsOfGames({g});
+      ASSERT_GE(shots.size(), 2u);
+      EXPECT_EQ(shots[shots.size() - 2].note, QString("again"));
+      EXPECT_EQ(shots.back().note, QString("last again"));
+      const auto stones = store->loadStonePositionsOfGame(g);
+      ASSERT_GE(stones.size(), 2u);
+      EXPECT_EQ(stones[stones.size() - 2].x, 0.9);
+      EXPECT_EQ(stones.back().x, 0.7);
+    };
+    int reads = 0;
+    store->listFiles().setReadHook([&](const QString& name) {
+      if (std::this_thread::get_id() == acting.load()) readByTheChange = true;
+      if (name != "shots.json" || reads++ > 0) return;
+      // The reading thread holds the shots until their parse is done: a change that waited
+      // for it would never end here.
+      auto done = std::async(std::launch::async, change);
+      if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "a change waited for the read-ahead";
+      }
+      done.get();
+    });
+    store->preload();
+    (void)store->loadShots();
+    (void)store->loadStonePositions();
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(readByTheChange) << "a change read a whole list itself";
+
+    std::vector<ShotRecord> expectedShots = wholeShots;
+    expectedShots.push_back(test::shot(g, 60, 1, "again"));
+    expectedShots.push_back(test::shot(g, 60, 3, "last again"));
+    std::vector<StonePosition> expectedStones = wholeStones;
+    expectedStones.push_back(test::stone(g, 60, 1, 0.9));
+    expectedStones.push_back(test::stone(g, 60, 3, 0.7));
+    EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+    store.reset();
+    const auto fresh = reopen();
+    EXPECT_EQ(encodeRecordList(fresh->loadShots(true)), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(fresh->loadStonePositions(true)), encodeRecordList(expectedStones));
+    EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(expectedShots)));
+    EXPECT_EQ(readBytes(path("stones.json")),
+              QByteArray::fromStdString(encodeRecordList(expectedStones)));
+    EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.damaged*"}, QDir::Files).isEmpty());
+  }
+}
+
+// Deliveries stored while the lists were read, then a quit that calls the read off: the indexes
+// found at start are kept, grown by those deliveries, so that the next start still reads a game
+// alone (without reading a list whole), the deliveries included.
+TEST_F(GameIndexTest, QuitDuringTheReadKeepsTheIndexesGrownByTheDeliveries) {
+  auto store = reopen();
+  LocalStorage* reading = store.get();
+  int reads = 0;
+  store->listFiles().setReadHook([&](const QString& name) {
+    if (name != "shots.json" || reads++ > 0) return;
+    auto done = std::async(std::launch::async, [&] {
+      reading->recordDelivery(test::shot("game-3", 60, 1, "new"), {test::stone("game-3", 60, 1, 0.3)});
+      reading->addGame(test::game("added"));
+      reading->recordDelivery(test::shot("added", 1, 1), {test::stone("added", 1, 1, 0.6)});
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "a delivery waited for the read-ahead";
+    }
+    done.get();
+    reading->stopPreload();
+  });
+  store->preload();
+  store.reset();
+  ASSERT_EQ(reads, 1);
+  EXPECT_TRUE(GameRunsIndex::loadFitting(path("shots.json")).has_value());
+  EXPECT_TRUE(GameRunsIndex::loadFitting(path("stones.json")).has_value());
+
+  auto next = reopen();
+  bool readWhole = false;
+  next->listFiles().setReadHook([&](const QString& name) {
+    readWhole = readWhole || name == "shots.json" || name == "stones.json";
+  });
+  const auto shots = next->loadShotsOfGames({"game-3"});
+  const auto stones = next->loadStonePositionsOfGame("added");
+  EXPECT_FALSE(readWhole) << "a game was not read alone";
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots.back().note, QString("new"));
+  ASSERT_EQ(stones.size(), 1u);
+  EXPECT_EQ(stones[0].x, 0.6);
+  next.reset();
+  expectGamesReadAsWhole("indexes grown at quit");
+}
+
 }  // namespace
 }  // namespace brumora

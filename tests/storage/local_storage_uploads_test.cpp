@@ -19,6 +19,8 @@ struct WriteCase {
   const char* file;        // list file written last, or nullptr
   const char* preference;  // preference key written, or nullptr
   int uploads;
+  // Upload requests when the write of `file` fails: the writes before it; -1 for all but one.
+  int uploadsAfterFailure = -1;
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
@@ -31,7 +33,8 @@ const WriteCase kWriteCases[] = {
     {"SaveShots", [](LocalStorage& s) { s.saveShots({}); }, "shots.json", nullptr, 1},
     {"AddShot", [](LocalStorage& s) { s.addShot(test::shot("g", 1, 2)); }, "shots.json", nullptr, 1},
     {"ReplaceShot", [](LocalStorage& s) { s.addShot(test::shot("g", 1, 1, "x")); }, "shots.json", nullptr, 1},
-    {"DeleteShot", [](LocalStorage& s) { s.deleteShot("g", 1, 1); }, "stones.json", nullptr, 2},
+    // The shot and its positions go as one change, through the shots' journal: both or neither.
+    {"DeleteShot", [](LocalStorage& s) { s.deleteShot("g", 1, 1); }, "shots.json", nullptr, 2, 0},
     {"SaveStones", [](LocalStorage& s) { s.saveStonePositions({}); }, "stones.json", nullptr, 1},
     {"AddStones", [](LocalStorage& s) { s.addStonePositions({test::stone("g", 1, 2, 0.3)}); }, "stones.json", nullptr, 1},
     {"SaveBoards", [](LocalStorage& s) { s.saveTacticBoards({}); }, "tactic_boards.json", nullptr, 1},
@@ -98,8 +101,8 @@ TEST_P(UploadRequestTest, NoRequestWhenTheWriteFails) {
   const QByteArray before = c.file ? test::readBytes(path(c.file)) : QByteArray();
   const auto prefBefore = c.preference ? _prefs.getString(key) : std::nullopt;
   EXPECT_ANY_THROW(c.run(*_store));
-  // The compound delete may have finished its first write; the failed one requested nothing.
-  EXPECT_EQ(uploads(), c.uploads - 1);
+  // A compound change may have finished its first writes; the failed one requested nothing.
+  EXPECT_EQ(uploads(), c.uploadsAfterFailure < 0 ? c.uploads - 1 : c.uploadsAfterFailure);
   if (c.file) {
     EXPECT_EQ(test::readBytes(path(c.file)), before);
   }

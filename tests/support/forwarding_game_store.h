@@ -52,6 +52,9 @@ class ForwardingGameStore : public GameStore {
                              const std::vector<StonePosition>& p) override {
     _inner.replaceStonePositions(g, e, s, p);
   }
+  void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& p) override {
+    _inner.recordDelivery(shot, p);
+  }
 
   std::vector<EndScore> loadEndScores() override { return _inner.loadEndScores(); }
   void upsertEndScore(const EndScore& s) override { _inner.upsertEndScore(s); }

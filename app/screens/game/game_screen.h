@@ -237,6 +237,8 @@ class GameScreen : public QWidget {
   void _showSnack(const QString& message, int milliseconds = 4000);
   // Reloads what is stored after a failed write; a failing reload shows the opening error.
   void _reloadAfterFailure();
+  // After a delivery's failed write: the shot joins the list when the store holds it anyway.
+  void _showStoredShot(const ShotRecord& record);
 
   // --- board reports ---
   [[nodiscard]] BoardReports _boardReports();

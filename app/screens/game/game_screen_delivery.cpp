@@ -309,22 +309,6 @@ QCoro::Task<> GameScreen::_onNextShot() {
   const ShotRecord record =
       _delivery.record(chosenRecord, QSizeF(_boardWidth, _boardHeight), stoneEnd);
 
-  // A delivery counts as recorded once its shot and its snapshot are both stored; until then
-  // everything on screen stays, so "Next shot" records it again.
-  try {
-    _storage->addShot(record);
-  } catch (const std::exception& e) {
-    _showSnack(deliveryName(s, at.currentEnd, at.currentShotNumber) + QStringLiteral(": ") +
-               s.saveFailed() + QStringLiteral(" (") + errorText(e) + QLatin1Char(')'));
-    _recording = false;
-    co_return;
-  }
-  putShot(_shots, record);
-  TutorialEvents::emit(TutorialEvent::shotSaved);
-  if (record.note && !record.note->trimmed().isEmpty()) {
-    TutorialEvents::emit(TutorialEvent::shotSavedWithComment);
-  }
-
   if (snapshot.empty() && !_params.exportPositions) {
     if (BoardWidget* b = board()) {
       snapshot = b->exportPositionsForShot(game.id, static_cast<int>(at.currentEnd),
@@ -336,17 +320,25 @@ QCoro::Task<> GameScreen::_onNextShot() {
     p.endNumber = record.endNumber;
     p.shotNumber = record.shotNumber;
   }
-  if (!snapshot.empty()) {
-    try {
-      _storage->replaceStonePositions(record.gameId, record.endNumber, record.shotNumber, snapshot);
-    } catch (const std::exception& e) {
-      _showSnack(deliveryName(s, at.currentEnd, at.currentShotNumber) + QStringLiteral(": ") +
-                 s.saveFailed() + QStringLiteral(" (") + errorText(e) +
-                 QLatin1Char(')'));
-      _recording = false;
-      _rebuild();
-      co_return;
-    }
+
+  // A delivery counts as recorded once its shot and its snapshot are stored, together; until
+  // then everything on screen stays, so "Next shot" records it again.
+  try {
+    _storage->recordDelivery(record, snapshot);
+  } catch (const std::exception& e) {
+    _showSnack(deliveryName(s, at.currentEnd, at.currentShotNumber) + QStringLiteral(": ") +
+               s.saveFailed() + QStringLiteral(" (") + errorText(e) + QLatin1Char(')'));
+    // A store that writes the shot and its snapshot one after the other may hold the shot:
+    // the list shows what is stored.
+    _showStoredShot(record);
+    _recording = false;
+    _rebuild();
+    co_return;
+  }
+  putShot(_shots, record);
+  TutorialEvents::emit(TutorialEvent::shotSaved);
+  if (record.note && !record.note->trimmed().isEmpty()) {
+    TutorialEvents::emit(TutorialEvent::shotSavedWithComment);
   }
 
   _resetForNextShot();
@@ -374,6 +366,18 @@ QCoro::Task<> GameScreen::_onNextShot() {
   if (_state.currentEnd != endNumber) _startNewEnd();
   _recording = false;
   _rebuild();
+}
+
+void GameScreen::_showStoredShot(const ShotRecord& record) {
+  try {
+    for (const ShotRecord& stored : _storage->loadShotsOfGames({record.gameId})) {
+      if (stored.endNumber == record.endNumber && stored.shotNumber == record.shotNumber) {
+        putShot(_shots, stored);
+      }
+    }
+  } catch (const std::exception& e) {
+    qWarning("Stored shots not read after a failed delivery: %s", e.what());
+  }
 }
 
 void GameScreen::_startNewEnd() {

@@ -81,7 +81,6 @@ int record(const QString& dir, const QString& gameId, int first) {
     shot.shotNumber = 1 + (n - 1) % kShotsPerEnd;
     shot.note = QStringLiteral("Бросок %1 \U0001F94C").arg(n) + QChar(0xD83D);
     shot.targetX = 0.25 + n * 1e-4;
-    store.addShot(shot);
     std::vector<StonePosition> snapshot;
     for (int k = 0; k < 1 + n % 8; ++k) {
       StonePosition p;
@@ -92,7 +91,9 @@ int record(const QString& dir, const QString& gameId, int first) {
       p.y = 0.5;
       snapshot.push_back(p);
     }
-    store.addStonePositions(snapshot);
+    // As the live screen records a delivery: the shot and its snapshot as one change. A run
+    // killed before it said "saved" records the same delivery again.
+    store.recordDelivery(shot, snapshot);
     if (shot.shotNumber == kShotsPerEnd) store.upsertEndScore(EndScore{gameId, shot.endNumber, 1, 0});
     game.finalRedScore = n;
     store.updateGame(game);

@@ -91,7 +91,7 @@ class SyncDevice {
   }
   // Waits until the reports the engine sent have finished.
   void settleReports() {
-    for (int i = 0; i < 200 && engine._pendingReports() > 0; ++i) {
+    for (int i = 0; i < 200 && engine.pendingReports() > 0; ++i) {
       QCoro::Task<> pause = pauseTask();
       awaitTask(std::move(pause));
     }

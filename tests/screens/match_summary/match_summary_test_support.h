@@ -26,10 +26,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorosignal.h>
-
 #include <memory>
-#include <stdexcept>
 
 namespace brumora::summary_test {
 
@@ -52,20 +49,11 @@ class GatedShareService : public FakeShareService {
   Gate* gate = nullptr;
   bool fail = false;
 
-  QCoro::Task<> shareFile(ShareFileRequest request) override {
-    files << request;
-    co_await waitAndMaybeFail();
-  }
-  QCoro::Task<> shareText(ShareTextRequest request) override {
-    texts << request;
-    co_await waitAndMaybeFail();
-  }
+  QCoro::Task<> shareFile(ShareFileRequest request) override;
+  QCoro::Task<> shareText(ShareTextRequest request) override;
 
  private:
-  QCoro::Task<> waitAndMaybeFail() {
-    if (gate != nullptr) co_await qCoro(gate, &Gate::opened);
-    if (fail) throw std::runtime_error("no application took it");
-  }
+  QCoro::Task<> waitAndMaybeFail();
 };
 
 class SummaryWindow {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/auth/sign_in_test_support.h"
+#include "support/sign_in_test_support.h"
 
 #include "l10n/app_locale_provider.h"
 #include "screens/settings/settings_screen.h"
@@ -12,6 +12,7 @@
 #include "services/theme_service.h"
 #include "ui/snack_bar.h"
 
+#include <QLabel>
 #include <QPointer>
 
 namespace brumora::settings_test {
@@ -34,12 +35,7 @@ class FakeSettingsSync : public SettingsSyncLink {
   [[nodiscard]] bool syncing() const override { return running; }
   [[nodiscard]] std::optional<QDateTime> lastSyncAt() const override { return lastGood; }
   [[nodiscard]] std::optional<SyncReport> lastReport() const override { return last; }
-  QCoro::Task<SyncReport> syncNow() override {
-    ++runs;
-    if (failSave) throw std::runtime_error("the state file could not be saved");
-    finish(nextReport, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
-    co_return nextReport;
-  }
+  QCoro::Task<SyncReport> syncNow() override;
 
   // A run started elsewhere (the scheduler) begins or ends.
   void setRunning(bool on) {

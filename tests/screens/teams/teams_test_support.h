@@ -19,11 +19,9 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace brumora::teams_test {
 
@@ -77,9 +75,7 @@ class Gate : public QObject {
   void opened();
 };
 
-inline QCoro::Task<void> waitAtGate(Gate* gate, bool fail) {
-  co_await qCoro(gate, &Gate::opened);
-  if (fail) throw std::runtime_error("disk full");
-}
+// Completes once `gate` opens; throws "disk full" then when `fail`.
+QCoro::Task<void> waitAtGate(Gate* gate, bool fail);
 
 }  // namespace brumora::teams_test

@@ -22,18 +22,9 @@ class FlakySecrets : public MemorySecretStore {
   bool failWrites = false;
   bool failRemoves = false;
 
-  QCoro::Task<std::optional<QString>> read(QString key) override {
-    if (failReads) throw SecretStoreError("the credential store is locked");
-    co_return co_await MemorySecretStore::read(key);
-  }
-  QCoro::Task<> write(QString key, QString value) override {
-    if (failWrites) throw SecretStoreError("the credential store is locked");
-    co_await MemorySecretStore::write(key, value);
-  }
-  QCoro::Task<> remove(QString key) override {
-    if (failRemoves) throw SecretStoreError("the credential store is locked");
-    co_await MemorySecretStore::remove(key);
-  }
+  QCoro::Task<std::optional<QString>> read(QString key) override;
+  QCoro::Task<> write(QString key, QString value) override;
+  QCoro::Task<> remove(QString key) override;
 };
 
 // The administrator's service over the fake back end, the memory preferences and secrets.

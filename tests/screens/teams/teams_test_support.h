@@ -1,5 +1,7 @@
 #pragma once
 
+#include "teams_gate.h"
+
 #include "l10n/app_locale_provider.h"
 #include "models/predefined_team.h"
 #include "platform/fake_clock.h"
@@ -18,8 +20,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
-
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -63,19 +63,5 @@ inline QList<PredefinedTeam> madeUpPredefinedTeams() {
     {"name": "Beta", "players": [{"fullName": "Novak Ivo"}], "coaches": []}
   ])");
 }
-
-// A gate a pending save waits at.
-class Gate : public QObject {
-  Q_OBJECT
-
- public:
-  void open() { Q_EMIT opened(); }
-
- Q_SIGNALS:
-  void opened();
-};
-
-// Completes once `gate` opens; throws "disk full" then when `fail`.
-QCoro::Task<void> waitAtGate(Gate* gate, bool fail);
 
 }  // namespace brumora::teams_test

@@ -1,4 +1,4 @@
-#include "teams_test_support.h"
+#include "teams_gate.h"
 
 #include <qcoro/qcorosignal.h>
 

@@ -1,4 +1,4 @@
-#include "match_summary_test_support.h"
+#include "summary_share_fake.h"
 
 #include <qcoro/qcorosignal.h>
 

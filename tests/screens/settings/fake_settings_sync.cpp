@@ -1,4 +1,4 @@
-#include "settings_world.h"
+#include "fake_settings_sync.h"
 
 #include <stdexcept>
 

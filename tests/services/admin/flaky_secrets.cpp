@@ -1,4 +1,4 @@
-#include "admin_fixture.h"
+#include "flaky_secrets.h"
 
 namespace brumora::test {
 

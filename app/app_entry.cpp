@@ -7,7 +7,7 @@
 #include "frame/error_capture.h"
 #include "frame/startup.h"
 #include "frame/storage_page.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
 #include "platform/single_instance.h"

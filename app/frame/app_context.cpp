@@ -177,8 +177,6 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                .pickTeam = _hooks.pickTrackedTeam},
       .launcher = {.share = [this]() -> ShareService* { return _share; },
                    .exportService = _exports.get(),
-                   .classicStore = store,
-                   .dmStore = dmStore,
                    .clock = &_clock},
       .signIn = {.auth = _auth.get(), .http = _http.get(), .launcher = _urlLauncher.get(), .clock = &_clock},
       .settings = {.sync = _settingsSync.get(),

@@ -88,10 +88,25 @@ std::optional<std::vector<T>> readThroughIndex(const QString& listPath,
   }
 }
 
-// Gives the memory freed by a big read back to the system.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapIsGlibcs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapIsGlibcs = false;
+#else
+constexpr bool kHeapIsGlibcs = true;
+#endif
+#else
+constexpr bool kHeapIsGlibcs = true;
+#endif
+
+// Gives the memory freed by a big read back to the system. Not when AddressSanitizer owns the
+// heap: glibc's trim would then set up its own arena bookkeeping for the calling worker thread
+// and miscount it when the thread ends ("malloc assertion failure in
+// __malloc_arena_thread_freeres"), bringing the program down.
 void releaseFreedMemory() {
 #ifdef __GLIBC__
-  (void)::malloc_trim(0);
+  if constexpr (kHeapIsGlibcs) (void)::malloc_trim(0);
 #endif
 }
 

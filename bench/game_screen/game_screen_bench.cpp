@@ -20,7 +20,7 @@
 #include "screens/game/dialogs/shot_details_parts.h"
 #include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen.h"
-#include "screens/game/models/board_model.h"
+#include "screens/game/core/board_model.h"
 #include "storage/game_store.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "screens/game/widgets/board_widget.h"

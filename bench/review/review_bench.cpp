@@ -12,7 +12,7 @@
 #include "models/stone_position.h"
 #include "storage/game_store.h"
 #include "screens/review/review_screen.h"
-#include "screens/review/selection/review_selection.h"
+#include "screens/review/core/review_selection.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"

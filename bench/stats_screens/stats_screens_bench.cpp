@@ -7,11 +7,11 @@
 #include "models/player.h"
 #include "models/shot_record.h"
 #include "models/team.h"
-#include "screens/stats/figures/end_chart_geometry.h"
-#include "screens/stats/figures/module_figures.h"
-#include "screens/stats/figures/stats_cells.h"
-#include "screens/stats/figures/stats_inputs.h"
-#include "screens/stats/figures/tournament_figures.h"
+#include "screens/stats/core/end_chart_geometry.h"
+#include "screens/stats/core/module_figures.h"
+#include "screens/stats/core/stats_cells.h"
+#include "screens/stats/core/stats_inputs.h"
+#include "screens/stats/core/tournament_figures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 // detection (snapshot, detection with the data-loss guard, the items to push) on the same; then
 // one apply pass of 200 pulled games (time and bytes written, the preferences file included).
 
-#include "services/sync/core/device_sync_local_store.h"
-#include "services/sync/core/sync_planner.h"
+#include "services/sync/engine/device_sync_local_store.h"
+#include "services/sync/engine/sync_planner.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"

@@ -3,8 +3,8 @@
 // The autosave and the saved-situations grid are measured in tactics_saved_bench.cpp.
 
 #include "screens/tactics/draw_painter.h"
-#include "screens/tactics/model/drawing_controller.h"
-#include "screens/tactics/model/tactics_board_model.h"
+#include "screens/tactics/core/drawing_controller.h"
+#include "screens/tactics/core/tactics_board_model.h"
 
 #include <QApplication>
 #include <QImage>

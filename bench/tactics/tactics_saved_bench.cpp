@@ -2,7 +2,7 @@
 // and write with 50,000 stroke points. The saved-situations grid with 100 boards holding
 // 1920×1080 previews: decoding them all once, and opening the grid when they are cached.
 
-#include "screens/tactics/model/tactics_autosave.h"
+#include "screens/tactics/core/tactics_autosave.h"
 #include "screens/tactics/tactics_board_widget.h"
 #include "screens/tactics/tactics_preview.h"
 #include "screens/tactics/tactics_saved_screen.h"

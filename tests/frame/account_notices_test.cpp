@@ -12,7 +12,7 @@
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/session_replaced_notice.h"
 #include "screens/teams/teams_screen.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "services/theme_service.h"
 #include "support/await_task.h"
 #include "services/auth/auth_service.h"

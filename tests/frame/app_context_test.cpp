@@ -1,6 +1,6 @@
 #include "frame_fixture.h"
 
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "platform/share_service.h"
 #include "services/auth/auth_service.h"
 #include "services/export/export_service.h"

@@ -9,7 +9,7 @@
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "screens/game/dialogs/shot_details_parts.h"
 #include "screens/game/game_screen.h"
-#include "screens/game/models/board_model.h"
+#include "screens/game/core/board_model.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/home/home_screen.h"
 #include "screens/shell/main_shell_tabs.h"

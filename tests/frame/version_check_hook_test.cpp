@@ -2,7 +2,7 @@
 
 #include "frame/app_root_page.h"
 #include "frame/diagnostic_scrub.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/shell/main_shell.h"
 #include "services/privacy/sensitive_text.h"

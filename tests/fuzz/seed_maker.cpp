@@ -5,9 +5,9 @@
 // changes, then keep the corpus small.
 
 #include "json/json.h"
-#include "services/sync/push_result.h"
-#include "services/sync/sync_item.h"
-#include "services/sync/sync_keys.h"
+#include "services/sync/protocol/push_result.h"
+#include "services/sync/protocol/sync_item.h"
+#include "services/sync/protocol/sync_keys.h"
 #include "services/sync/service/legacy_sync_data.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"

@@ -4,8 +4,8 @@
 // reads back to the same item; a refused body keeps at most its first 4 KiB and never shows it.
 
 #include "fuzz/fuzz_target.h"
-#include "services/sync/sync_answers.h"
-#include "services/sync/sync_api_exception.h"
+#include "services/sync/protocol/sync_answers.h"
+#include "services/sync/protocol/sync_api_exception.h"
 
 using namespace brumora;
 

@@ -20,15 +20,22 @@ namespace {
 
 constexpr int kShotsPerEnd = 16;  // as storage_probe records them
 
-// Runs the recorder for `millis` and kills it with SIGKILL; returns the last delivery it said
+// Runs the recorder for `millis` after it opened the store and kills it with SIGKILL; returns the last delivery it said
 // was saved (or `last` when it said nothing).
 int recordUntilKilled(const QString& dir, int last, int millis) {
   QProcess probe;
   probe.start(BRUMORA_STORAGE_PROBE, {"record", dir, "game-1", QString::number(last + 1)});
   EXPECT_TRUE(probe.waitForStarted(10000));
+  // The window starts once the store is open (slow under sanitizers or a loaded machine).
+  QByteArray said;
+  QElapsedTimer opening;
+  opening.start();
+  while (!said.contains("recording\n") && probe.state() == QProcess::Running && opening.elapsed() < 60000) {
+    probe.waitForReadyRead(100);
+    said += probe.readAllStandardOutput();
+  }
   QElapsedTimer clock;
   clock.start();
-  QByteArray said;
   while (clock.elapsed() < millis && probe.state() == QProcess::Running) {
     probe.waitForReadyRead(std::max<int>(1, millis - static_cast<int>(clock.elapsed())));
     said += probe.readAllStandardOutput();

@@ -3,9 +3,9 @@
 // Pass-through wrappers of the engine's two stores that a test can tell to fail: the next apply
 // pass, the device's reading after a pass was written, the state's load or save.
 
-#include "services/sync/core/sync_local_store.h"
-#include "services/sync/core/sync_state.h"
-#include "services/sync/core/sync_storage_exception.h"
+#include "services/sync/engine/sync_local_store.h"
+#include "services/sync/engine/sync_state.h"
+#include "services/sync/engine/sync_storage_exception.h"
 #include "storage/storage_error.h"
 
 namespace brumora::test {

@@ -3,7 +3,7 @@
 #include "platform/fake_clock.h"
 #include "platform/share_service.h"
 #include "screens/game/game_screen.h"
-#include "screens/game/models/board_model.h"
+#include "screens/game/core/board_model.h"
 #include "screens/game/widgets/board_widget.h"
 #include "support/event_loop.h"
 #include "support/memory_game_storage.h"

@@ -4,8 +4,8 @@
 // for each pushed item. Every push call and get call is recorded; a push call can be made to fail.
 
 #include "json/json.h"
-#include "services/sync/sync_api_exception.h"
-#include "services/sync/sync_transport.h"
+#include "services/sync/protocol/sync_api_exception.h"
+#include "services/sync/protocol/sync_transport.h"
 
 #include <QHash>
 

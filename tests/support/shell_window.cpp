@@ -1,8 +1,8 @@
 #include "support/shell_window.h"
 
 #include "frame/app_root_page.h"
+#include "frame/root_element.h"
 #include "frame/startup.h"
-#include "frame/tessivo_lite_app.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"
 #include "support/event_loop.h"

@@ -7,7 +7,7 @@
 #include "screens/game/dm_board_container.h"
 #include "screens/game/game_screen.h"
 #include "models/dm_power_play.h"
-#include "screens/game/rules/dm_lineups.h"
+#include "screens/game/core/dm_lineups.h"
 #include "storage/game_store.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/dm_board_widget.h"

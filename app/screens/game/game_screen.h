@@ -7,9 +7,9 @@
 #include "models/stone_position.h"
 #include "models/team.h"
 #include "screens/game/game_screen_env.h"
-#include "screens/game/models/board_reports.h"
-#include "screens/game/rules/delivery_tracker.h"
-#include "screens/game/rules/live_lineups.h"
+#include "screens/game/core/board_reports.h"
+#include "screens/game/core/delivery_tracker.h"
+#include "screens/game/core/live_lineups.h"
 
 #include <QPointer>
 #include <QWidget>

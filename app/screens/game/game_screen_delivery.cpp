@@ -5,7 +5,7 @@
 
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
-#include "screens/game/rules/end_progression.h"
+#include "screens/game/core/end_progression.h"
 #include "storage/game_store.h"
 #include "screens/game/widgets/board_widget.h"
 #include "tutorial/tutorial_controller.h"

@@ -4,7 +4,7 @@
 #include "screens/game/game_screen.h"
 
 #include "l10n/app_locale.h"
-#include "screens/game/rules/final_score.h"
+#include "screens/game/core/final_score.h"
 #include "storage/game_store.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "services/export/export_service.h"

@@ -4,9 +4,9 @@
 #include "screens/game/game_screen.h"
 
 #include "l10n/app_locale.h"
-#include "screens/game/overlay/shot_call_geometry.h"
-#include "screens/game/overlay/tablet_panel_metrics.h"
-#include "screens/game/rules/end_progression.h"
+#include "screens/game/core/shot_call_geometry.h"
+#include "screens/game/core/tablet_panel_metrics.h"
+#include "screens/game/core/end_progression.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/curling_scoreboard.h"

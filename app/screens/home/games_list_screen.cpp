@@ -1,11 +1,11 @@
 #include "screens/home/games_list_screen.h"
 
 #include "l10n/app_locale.h"
+#include "screens/home/home_list_body.h"
 #include "screens/home/home_open_game.h"
 #include "screens/home/home_widgets.h"
 #include "storage/game_store.h"
 #include "ui/app_navigator.h"
-#include "ui/busy_indicator.h"
 #include "ui/dialog.h"
 #include "ui/icons.h"
 #include "ui/route.h"
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,8 +28,6 @@
 namespace brumora {
 
 namespace {
-constexpr int kSide = 16;
-constexpr int kReadableWidth = 760;
 
 QWidget* makeEmptyState(QWidget* parent) {
   auto* box = new QWidget(parent);
@@ -88,54 +85,34 @@ GamesListScreen::GamesListScreen(std::vector<Team> teams, GameStore& store, Home
   _refresh->setCursor(Qt::PointingHandCursor);
   addAction(_refresh);
 
-  auto* body = new QWidget(this);
-  _stack = new QStackedLayout(body);
-  auto* progressBox = new QWidget(body);
-  auto* progressLayout = new QVBoxLayout(progressBox);
-  _progress = new BusyIndicator(progressBox);
-  progressLayout->addWidget(_progress, 0, Qt::AlignCenter);
-  _stack->addWidget(progressBox);
-  _empty = makeEmptyState(body);
-  _stack->addWidget(_empty);
-  _scroll = new RefreshScrollArea(body);
-  auto* content = new QWidget(_scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kSide, 8, kSide, kSide);
-  keepReadableWidth(content, column, kReadableWidth, kSide);
-  _list = new PaintedRowList({.rowHeight = GameCardPainter::kRowHeight,
-                              .rowGap = GameCardPainter::kRowGap,
-                              .entryStep = kEntryStep,
-                              .swipeToDelete = true},
-                             content);
-  _list->setPainter(&_painter);
-  column->addWidget(_list);
-  column->addStretch(1);
-  _scroll->setWidget(content);
-  _scroll->watch(_list);
-  _scroll->watch(content);
-  _scroll->onRefresh = [this]() -> QCoro::Task<> { return _load(); };
-  _stack->addWidget(_scroll);
-  setBody(body);
+  _body = HomeListBody::make(
+      this, [](QWidget* parent) { return makeEmptyState(parent); },
+      {.rowHeight = GameCardPainter::kRowHeight,
+       .rowGap = GameCardPainter::kRowGap,
+       .entryStep = kEntryStep,
+       .swipeToDelete = true},
+      &_painter, [this]() -> QCoro::Task<> { return _load(); });
+  setBody(_body.widget);
   _painter.summaryTooltip = AppLocale::s().matchSummaryBtn();
 
-  connect(_list, &PaintedRowList::rowActivated, this, [this](int row) {
+  connect(_body.list, &PaintedRowList::rowActivated, this, [this](int row) {
     if (row < static_cast<int>(_games.size())) _openGame(_games[static_cast<size_t>(row)]);
   });
-  connect(_list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
+  connect(_body.list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
     if (row < static_cast<int>(_games.size())) _openSummary(_games[static_cast<size_t>(row)]);
   });
-  _list->confirmDismiss = [this](int row) { return confirmDelete(row); };
-  connect(_list, &PaintedRowList::rowDismissed, this, [this](int row) {
+  _body.list->confirmDismiss = [this](int row) { return confirmDelete(row); };
+  connect(_body.list, &PaintedRowList::rowDismissed, this, [this](int row) {
     if (row < static_cast<int>(_games.size())) _delete(_games[static_cast<size_t>(row)]);
   });
-  auto refresh = [this] { _scroll->refresh(); };
+  auto refresh = [this] { _body.scroll->refresh(); };
   connect(_refresh, &QToolButton::clicked, this, refresh);
   addRefreshShortcut(this, refresh);
   rebuild();
   _load();
 }
 
-GamesListScreen::~GamesListScreen() { _list->setPainter(nullptr); }
+GamesListScreen::~GamesListScreen() { _body.list->setPainter(nullptr); }
 
 RouteFuture<std::any> GamesListScreen::open(std::vector<Team> teams, GameStore& store, HomeScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
@@ -156,14 +133,8 @@ QCoro::Task<> GamesListScreen::_load() {
 
 void GamesListScreen::rebuild() {
   _painter.rows = gameCardRows(_games, AppLocale::s());
-  _list->setRowCount(static_cast<int>(_games.size()));
-  if (_loading) {
-    _stack->setCurrentIndex(0);
-  } else if (_games.empty()) {
-    _stack->setCurrentWidget(_empty);
-  } else {
-    _stack->setCurrentWidget(_scroll);
-  }
+  _body.list->setRowCount(static_cast<int>(_games.size()));
+  _body.show(_loading, _games.empty());
 }
 
 QCoro::Task<> GamesListScreen::_openGame(Game game) {

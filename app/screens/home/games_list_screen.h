@@ -4,6 +4,7 @@
 #include "models/team.h"
 #include "screens/home/home_cards.h"
 #include "screens/home/home_deps.h"
+#include "screens/home/home_list_body.h"
 #include "screens/stats/stats_page.h"
 #include "ui/route_future.h"
 
@@ -12,7 +13,6 @@
 #include <any>
 #include <vector>
 
-class QStackedLayout;
 class QToolButton;
 
 namespace brumora {
@@ -45,9 +45,9 @@ class GamesListScreen : public StatsPage {
 
   [[nodiscard]] const std::vector<Game>& games() const { return _games; }
   [[nodiscard]] bool isLoading() const { return _loading; }
-  [[nodiscard]] PaintedRowList* list() const { return _list; }
-  [[nodiscard]] RefreshScrollArea* scrollArea() const { return _scroll; }
-  [[nodiscard]] QWidget* emptyState() const { return _empty; }
+  [[nodiscard]] PaintedRowList* list() const { return _body.list; }
+  [[nodiscard]] RefreshScrollArea* scrollArea() const { return _body.scroll; }
+  [[nodiscard]] QWidget* emptyState() const { return _body.empty; }
   [[nodiscard]] QToolButton* refreshAction() const { return _refresh; }
   [[nodiscard]] const GameCardPainter& cards() const { return _painter; }
 
@@ -69,11 +69,7 @@ class GamesListScreen : public StatsPage {
   int _request = 0;
 
   GameCardPainter _painter;
-  QStackedLayout* _stack = nullptr;
-  QWidget* _progress = nullptr;
-  QWidget* _empty = nullptr;
-  RefreshScrollArea* _scroll = nullptr;
-  PaintedRowList* _list = nullptr;
+  HomeListBody _body;
   QToolButton* _refresh = nullptr;
 };
 

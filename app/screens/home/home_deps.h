@@ -21,6 +21,7 @@ class AppNavigator;
 class DisciplineService;
 class ExportService;
 class FileDialogs;
+class GameStore;
 class LocalStorage;
 class LocalStorageDm;
 class ShareService;
@@ -43,6 +44,8 @@ struct OpenTournamentRequest {
   std::vector<Team> teams;
   std::vector<DmTeam> dmTeams;
   std::optional<std::vector<Game>> games;
+  // The store the tournament is kept in, chosen by the opener.
+  GameStore* store = nullptr;
 };
 // Completes when the tournament's page has closed.
 using OpenTournamentHook = std::function<QCoro::Task<>(OpenTournamentRequest)>;

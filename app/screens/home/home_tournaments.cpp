@@ -47,7 +47,8 @@ QCoro::Task<> HomeScreen::_createTournament() {
                                 .isMixedDoubles = mixed,
                                 .teams = mixed ? std::vector<Team>{} : teams(),
                                 .dmTeams = std::move(dmTeams),
-                                .games = std::vector<Game>{}};
+                                .games = std::vector<Game>{},
+                                .store = &storeOf(discipline)};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
   if (!self) co_return;
@@ -67,7 +68,8 @@ QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
                                 .isMixedDoubles = mixed,
                                 .teams = mixed ? std::vector<Team>{} : teams(),
                                 .dmTeams = std::move(dmTeams),
-                                .games = std::move(games)};
+                                .games = std::move(games),
+                                .store = &store};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
   if (!self) co_return;
@@ -77,14 +79,9 @@ QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
 QCoro::Task<> HomeScreen::_openAllTournaments() {
   QPointer<HomeScreen> self(this);
   if (!_deps.navigator || !hasStores()) co_return;
-  if (isMixed()) {
-    std::vector<DmTeam> dmTeams = _deps.dmStore->loadTeams();
-    auto closed = DmTournamentsListScreen::open(std::move(dmTeams), _deps);
-    co_await std::move(closed);
-  } else {
-    auto closed = TournamentsListScreen::open(teams(), _deps);
-    co_await std::move(closed);
-  }
+  TournamentRoster roster = isMixed() ? TournamentRoster(_deps.dmStore->loadTeams()) : TournamentRoster(teams());
+  auto closed = TournamentsListScreen::open(storeOf(_discipline), std::move(roster), _deps);
+  co_await std::move(closed);
   if (!self) co_return;
   auto reload = _loadTournaments();
   co_await std::move(reload);

@@ -3,13 +3,12 @@
 #include "l10n/app_locale.h"
 #include "screens/home/home_cards.h"
 #include "screens/home/home_format.h"
+#include "screens/home/home_list_body.h"
 #include "screens/home/home_widgets.h"
 #include "screens/home/new_tournament_model.h"
 #include "screens/home/open_tournament.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
+#include "storage/game_store.h"
 #include "ui/app_navigator.h"
-#include "ui/busy_indicator.h"
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
@@ -22,16 +21,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 #include <qcoro/qcorotimer.h>
 
 namespace brumora {
 
 namespace {
-constexpr int kSide = 16;
-constexpr int kReadableWidth = 760;
 constexpr int kChevron = 24;
 constexpr int kChipIcon = 12;
 constexpr int kChipGap = 3;
@@ -60,47 +58,96 @@ void drawIcon(QPainter& painter, const QString& name, const QRect& box, ColorRol
 
 QFont chipFont() { return font(12, QFont::Medium); }
 
-// A circle holding a picture that stands for an emoji, with a title and a hint below.
-QWidget* makeEmptyState(bool isDm, QWidget* parent) {
+// What the two disciplines' lists differ in besides their cards.
+struct ListLook {
+  const char* route;
+  std::chrono::milliseconds entryStep;
+  int rowHeight;
+  bool swipeToDelete;
+  QString (*title)(const AppStrings&);
+  QString (*emptyTitle)(const AppStrings&);
+  // A tournament's card texts; `myTeam` labels the tracked team.
+  TournamentListRow (*row)(const Tournament& t, const QString& myTeam);
+  // The empty state: a circle holding a picture that stands for an emoji, a title and a hint.
+  int emptyCircle;
+  qreal emptyMark;
+  SectionMark emptyMarkKind;
+  bool tintedCircle;  // the primary colour, faint; else the highest surface
+  int emptyTitleSize;
+  int emptyHintSize;
+};
+
+constexpr ListLook kClassicLook{
+    .route = TournamentsListScreen::kRoute,
+    .entryStep = TournamentsListScreen::kEntryStep,
+    .rowHeight = TournamentListCardPainter::kRowHeight,
+    .swipeToDelete = true,
+    .title = [](const AppStrings& s) { return s.tournaments(); },
+    .emptyTitle = [](const AppStrings& s) { return s.noTournaments(); },
+    .row = [](const Tournament& t, const QString& myTeam) { return classicTournamentRow(t, myTeam); },
+    .emptyCircle = 88,
+    .emptyMark = 40 * 1.3,
+    .emptyMarkKind = SectionMark::trophy,
+    .tintedCircle = false,
+    .emptyTitleSize = 18,
+    .emptyHintSize = 14};
+
+constexpr ListLook kDmLook{
+    .route = TournamentsListScreen::kDmRoute,
+    .entryStep = TournamentsListScreen::kDmEntryStep,
+    .rowHeight = TournamentListCardPainter::kDmRowHeight,
+    .swipeToDelete = false,
+    .title = [](const AppStrings& s) { return s.dmTournaments(); },
+    .emptyTitle = [](const AppStrings& s) { return s.noDmTournaments(); },
+    .row = [](const Tournament& t, const QString&) { return dmTournamentRow(t); },
+    .emptyCircle = 72,
+    .emptyMark = 34 * 1.3,
+    .emptyMarkKind = SectionMark::stone,
+    .tintedCircle = true,
+    .emptyTitleSize = 16,
+    .emptyHintSize = 13};
+
+const ListLook& lookOf(bool isDm) { return isDm ? kDmLook : kClassicLook; }
+
+QWidget* makeEmptyState(const ListLook& look, QWidget* parent) {
   const AppStrings& s = AppLocale::s();
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(32, 0, 32, 0);
   column->setSpacing(0);
   column->addStretch(1);
-  const int circle = isDm ? 72 : 88;
   auto* round = new QWidget(box);
-  round->setFixedSize(circle, circle);
+  round->setFixedSize(look.emptyCircle, look.emptyCircle);
   round->setObjectName(QStringLiteral("emptyCircle"));
   struct Circle : QObject {
-    bool dm;
-    Circle(bool d, QObject* p) : QObject(p), dm(d) {}
+    const ListLook& look;
+    Circle(const ListLook& l, QObject* p) : QObject(p), look(l) {}
     bool eventFilter(QObject* o, QEvent* e) override {
       if (e->type() != QEvent::Paint) return false;
       auto* w = static_cast<QWidget*>(o);
       QPainter p(w);
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
-      p.setBrush(dm ? AppTheme::color(&ColorRoles::primary, 0.10)
-                    : AppTheme::color(&ColorRoles::surfaceContainerHighest));
+      p.setBrush(look.tintedCircle ? AppTheme::color(&ColorRoles::primary, 0.10)
+                                   : AppTheme::color(&ColorRoles::surfaceContainerHighest));
       p.drawEllipse(QRectF(w->rect()));
-      const qreal mark = dm ? 34 * 1.3 : 40 * 1.3;
+      const qreal mark = look.emptyMark;
       const QRectF r((w->width() - mark) / 2, (w->height() - mark) / 2, mark, mark);
-      paintSectionMark(p, r, dm ? SectionMark::stone : SectionMark::trophy);
+      paintSectionMark(p, r, look.emptyMarkKind);
       return true;
     }
   };
-  round->installEventFilter(new Circle(isDm, round));
+  round->installEventFilter(new Circle(look, round));
   column->addWidget(round, 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  auto* title = new QLabel(isDm ? s.noDmTournaments() : s.noTournaments(), box);
-  title->setFont(font(isDm ? 16 : 18, QFont::Bold));
+  auto* title = new QLabel(look.emptyTitle(s), box);
+  title->setFont(font(look.emptyTitleSize, QFont::Bold));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title);
   column->addSpacing(6);
   auto* hint = new QLabel(s.createFirstTournament(), box);
-  hint->setFont(font(isDm ? 13 : 14, QFont::Normal));
+  hint->setFont(font(look.emptyHintSize, QFont::Normal));
   hint->setProperty("textRole", QStringLiteral("variant"));
   hint->setAlignment(Qt::AlignCenter);
   hint->setWordWrap(true);
@@ -137,6 +184,15 @@ TournamentListRow dmTournamentRow(const Tournament& t) {
 void TournamentListCardPainter::paintRow(QPainter& painter, int row, const QRect& rect,
                                          const RowPaintState& state) const {
   const TournamentListRow& r = rows[static_cast<size_t>(row)];
+  if (mixedDoubles) {
+    paintChipsCard(painter, r, rect, state, buttons(row, rect)[kDeleteButton].rect);
+  } else {
+    paintInitialCard(painter, r, rect, state);
+  }
+}
+
+void TournamentListCardPainter::paintInitialCard(QPainter& painter, const TournamentListRow& r, const QRect& rect,
+                                                 const RowPaintState& state) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
@@ -168,7 +224,7 @@ void TournamentListCardPainter::paintRow(QPainter& painter, int row, const QRect
   drawIcon(painter, QStringLiteral("chevron_right"), chevron, &ColorRoles::onSurfaceVariant);
 }
 
-QList<QRect> DmTournamentListCardPainter::chipBoxes(const std::vector<TournamentMetaChip>& chips, int width) {
+QList<QRect> TournamentListCardPainter::chipBoxes(const std::vector<TournamentMetaChip>& chips, int width) {
   QList<QRect> out;
   const QFontMetrics fm(chipFont());
   int x = 0;
@@ -186,9 +242,8 @@ QList<QRect> DmTournamentListCardPainter::chipBoxes(const std::vector<Tournament
   return out;
 }
 
-void DmTournamentListCardPainter::paintRow(QPainter& painter, int row, const QRect& rect,
-                                           const RowPaintState& state) const {
-  const TournamentListRow& r = rows[static_cast<size_t>(row)];
+void TournamentListCardPainter::paintChipsCard(QPainter& painter, const TournamentListRow& r, const QRect& rect,
+                                               const RowPaintState& state, const QRect& del) const {
   _cardDecoration(painter, QRectF(rect), 16);
   const QRect circle(rect.left() + 14, rect.center().y() - 23, 46, 46);
   painter.save();
@@ -202,8 +257,6 @@ void DmTournamentListCardPainter::paintRow(QPainter& painter, int row, const QRe
   paintSectionMark(painter, QRectF(circle).adjusted(10, 10, -10, -10), SectionMark::trophy);
   painter.restore();
 
-  const QList<RowButton> b = buttons(row, rect);
-  const QRect del = b[kDeleteButton].rect;
   const QRect chevron(rect.right() - 10 - kChevron, rect.center().y() - kChevron / 2, kChevron, kChevron);
   const int left = circle.right() + 13;
   const int width = del.left() - 6 - left;
@@ -234,87 +287,61 @@ void DmTournamentListCardPainter::paintRow(QPainter& painter, int row, const QRe
   drawIcon(painter, QStringLiteral("chevron_right"), chevron, &ColorRoles::onSurfaceVariant);
 }
 
-QList<RowButton> DmTournamentListCardPainter::buttons(int, const QRect& rect) const {
+QList<RowButton> TournamentListCardPainter::buttons(int, const QRect& rect) const {
+  if (!mixedDoubles) return {};
   const QRect del(rect.right() - 10 - kChevron - 2 - kDeleteSize, rect.center().y() - kDeleteSize / 2,
                   kDeleteSize, kDeleteSize);
   return {RowButton{.rect = del, .tooltip = deleteTooltip}};
 }
 
-TournamentsListPage::TournamentsListPage(GameStore& store, std::vector<Team> teams,
-                                         std::vector<DmTeam> dmTeams, HomeScreenDeps deps, QWidget* parent)
-    : StatsPage(store.discipline() == GameDiscipline::doubleMixed ? AppLocale::s().dmTournaments()
-                                                                  : AppLocale::s().tournaments(),
-                parent),
+TournamentsListScreen::TournamentsListScreen(GameStore& store, TournamentRoster roster, HomeScreenDeps deps,
+                                             QWidget* parent)
+    : StatsPage(lookOf(roster.isDm()).title(AppLocale::s()), parent),
       _store(store),
-      _isDm(store.discipline() == GameDiscipline::doubleMixed),
-      _teams(std::move(teams)),
-      _dmTeams(std::move(dmTeams)),
-      _deps(std::move(deps)) {
+      _roster(std::move(roster)),
+      _deps(std::move(deps)),
+      _painter(_roster.isDm()) {
+  if ((store.discipline() == GameDiscipline::doubleMixed) != _roster.isDm()) {
+    throw std::logic_error("TournamentsListScreen: the roster and the store are of different disciplines");
+  }
+  const ListLook& look = lookOf(isDm());
   QFont titleFont = titleLabel()->font();
   titleFont.setBold(true);
   titleLabel()->setFont(titleFont);
 
-  const bool isDm = _isDm;
-  auto* body = new QWidget(this);
-  _stack = new QStackedLayout(body);
-  auto* progressBox = new QWidget(body);
-  auto* progressLayout = new QVBoxLayout(progressBox);
-  progressLayout->addWidget(new BusyIndicator(progressBox), 0, Qt::AlignCenter);
-  _stack->addWidget(progressBox);
-  _empty = makeEmptyState(isDm, body);
-  _stack->addWidget(_empty);
-  _scroll = new RefreshScrollArea(body);
-  auto* content = new QWidget(_scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kSide, 8, kSide, kSide);
-  keepReadableWidth(content, column, kReadableWidth, kSide);
-  RowListStyle style{.rowHeight = isDm ? DmTournamentListCardPainter::kRowHeight : TournamentListCardPainter::kRowHeight,
-                     .rowGap = isDm ? DmTournamentListCardPainter::kRowGap : TournamentListCardPainter::kRowGap,
-                     .entryStep = isDm ? DmTournamentsListScreen::kEntryStep : TournamentsListScreen::kEntryStep,
-                     .swipeToDelete = !isDm};
-  _list = new PaintedRowList(style, content);
-  if (isDm) {
-    _list->setPainter(&_dmPainter);
-  } else {
-    _list->setPainter(&_classicPainter);
-  }
-  _dmPainter.deleteTooltip = AppLocale::s().deleteTournament();
-  column->addWidget(_list);
-  column->addStretch(1);
-  _scroll->setWidget(content);
-  _scroll->watch(_list);
-  _scroll->watch(content);
-  _scroll->onRefresh = [this]() -> QCoro::Task<> { return _load(); };
-  _stack->addWidget(_scroll);
-  setBody(body);
+  _body = HomeListBody::make(
+      this, [&look](QWidget* parent) { return makeEmptyState(look, parent); },
+      {.rowHeight = look.rowHeight,
+       .rowGap = TournamentListCardPainter::kRowGap,
+       .entryStep = look.entryStep,
+       .swipeToDelete = look.swipeToDelete},
+      &_painter, [this]() -> QCoro::Task<> { return _load(); });
+  _painter.deleteTooltip = AppLocale::s().deleteTournament();
+  setBody(_body.widget);
 
-  connect(_list, &PaintedRowList::rowActivated, this, [this](int row) {
+  connect(_body.list, &PaintedRowList::rowActivated, this, [this](int row) {
     if (row < static_cast<int>(_tournaments.size())) _open(_tournaments[static_cast<size_t>(row)]);
   });
-  connect(_list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
+  connect(_body.list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
     if (row < static_cast<int>(_tournaments.size())) _delete(_tournaments[static_cast<size_t>(row)], row);
   });
-  _list->confirmDismiss = [this](int row) { return confirmRow(row); };
-  connect(_list, &PaintedRowList::rowDismissed, this, [this](int row) {
+  _body.list->confirmDismiss = [this](int row) { return confirmRow(row); };
+  connect(_body.list, &PaintedRowList::rowDismissed, this, [this](int row) {
     if (row >= static_cast<int>(_tournaments.size())) return;
     const Tournament t = _tournaments[static_cast<size_t>(row)];
     _tournaments.erase(_tournaments.begin() + row);
     rebuild();
     removeFromStore(t);
   });
-  addRefreshShortcut(this, [this] { _scroll->refresh(); });
+  addRefreshShortcut(this, [this] { _body.scroll->refresh(); });
   rebuild();
   _load();
 }
 
-TournamentsListPage::~TournamentsListPage() { _list->setPainter(nullptr); }
+TournamentsListScreen::~TournamentsListScreen() { _body.list->setPainter(nullptr); }
 
-const std::vector<TournamentListRow>& TournamentsListPage::rows() const {
-  return _isDm ? _dmPainter.rows : _classicPainter.rows;
-}
-
-QCoro::Task<> TournamentsListPage::_load() {
-  QPointer<TournamentsListPage> self(this);
+QCoro::Task<> TournamentsListScreen::_load() {
+  QPointer<TournamentsListScreen> self(this);
   const int request = ++_request;
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   if (!self || request != _request) co_return;
@@ -324,39 +351,30 @@ QCoro::Task<> TournamentsListPage::_load() {
   rebuild();
 }
 
-void TournamentsListPage::rebuild() {
-  if (_isDm) {
-    _dmPainter.rows.clear();
-    for (const Tournament& t : _tournaments) _dmPainter.rows.push_back(dmTournamentRow(t));
-  } else {
-    _classicPainter.rows.clear();
-    const QString myTeam = AppLocale::s().myTeam();
-    for (const Tournament& t : _tournaments) _classicPainter.rows.push_back(classicTournamentRow(t, myTeam));
-  }
-  _list->setRowCount(static_cast<int>(_tournaments.size()));
-  if (_loading) {
-    _stack->setCurrentIndex(0);
-  } else if (_tournaments.empty()) {
-    _stack->setCurrentWidget(_empty);
-  } else {
-    _stack->setCurrentWidget(_scroll);
-  }
+void TournamentsListScreen::rebuild() {
+  _painter.rows.clear();
+  const QString myTeam = AppLocale::s().myTeam();
+  const ListLook& look = lookOf(isDm());
+  for (const Tournament& t : _tournaments) _painter.rows.push_back(look.row(t, myTeam));
+  _body.list->setRowCount(static_cast<int>(_tournaments.size()));
+  _body.show(_loading, _tournaments.empty());
 }
 
-QCoro::Task<> TournamentsListPage::_open(Tournament tournament) {
-  QPointer<TournamentsListPage> self(this);
+QCoro::Task<> TournamentsListScreen::_open(Tournament tournament) {
+  QPointer<TournamentsListScreen> self(this);
   OpenTournamentRequest request{.tournament = std::move(tournament),
-                                .isMixedDoubles = _isDm,
-                                .teams = _teams,
-                                .dmTeams = _dmTeams,
-                                .games = _store.getCachedGames()};
+                                .isMixedDoubles = isDm(),
+                                .teams = _roster.classicTeams(),
+                                .dmTeams = _roster.pairs(),
+                                .games = _store.getCachedGames(),
+                                .store = &_store};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
   if (!self) co_return;
   _load();
 }
 
-QCoro::Task<bool> TournamentsListPage::confirmDelete(Tournament tournament) {
+QCoro::Task<bool> TournamentsListScreen::confirmDelete(Tournament tournament) {
   if (_deps.navigator == nullptr) co_return false;
   const AppStrings& s = AppLocale::s();
   ConfirmDialogOptions options{.title = s.deleteTournament(),
@@ -366,14 +384,14 @@ QCoro::Task<bool> TournamentsListPage::confirmDelete(Tournament tournament) {
   co_return co_await std::move(asking);
 }
 
-QCoro::Task<bool> TournamentsListPage::confirmRow(int row) {
+QCoro::Task<bool> TournamentsListScreen::confirmRow(int row) {
   if (row < 0 || row >= static_cast<int>(_tournaments.size())) co_return false;
   auto asking = confirmDelete(_tournaments[static_cast<size_t>(row)]);
   co_return co_await std::move(asking);
 }
 
-QCoro::Task<> TournamentsListPage::_delete(Tournament tournament, int index) {
-  QPointer<TournamentsListPage> self(this);
+QCoro::Task<> TournamentsListScreen::_delete(Tournament tournament, int index) {
+  QPointer<TournamentsListScreen> self(this);
   auto asking = confirmDelete(tournament);
   const bool yes = co_await std::move(asking);
   if (!self || !yes) co_return;
@@ -388,7 +406,7 @@ QCoro::Task<> TournamentsListPage::_delete(Tournament tournament, int index) {
   co_await std::move(removing);
 }
 
-QCoro::Task<> TournamentsListPage::removeFromStore(Tournament tournament) {
+QCoro::Task<> TournamentsListScreen::removeFromStore(Tournament tournament) {
   try {
     _store.deleteTournamentWithGames(tournament.id);
   } catch (const std::exception& e) {
@@ -398,22 +416,11 @@ QCoro::Task<> TournamentsListPage::removeFromStore(Tournament tournament) {
   co_return;
 }
 
-TournamentsListScreen::TournamentsListScreen(std::vector<Team> teams, HomeScreenDeps deps, QWidget* parent)
-    : TournamentsListPage(*deps.classicStore, std::move(teams), {}, deps, parent) {}
-
-RouteFuture<std::any> TournamentsListScreen::open(std::vector<Team> teams, HomeScreenDeps deps) {
+RouteFuture<std::any> TournamentsListScreen::open(GameStore& store, TournamentRoster roster, HomeScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
-  auto* page = new TournamentsListScreen(std::move(teams), std::move(deps));
-  return navigator->push<std::any>(std::make_unique<PageRoute>(page, QString::fromLatin1(kRoute)));
-}
-
-DmTournamentsListScreen::DmTournamentsListScreen(std::vector<DmTeam> dmTeams, HomeScreenDeps deps, QWidget* parent)
-    : TournamentsListPage(*deps.dmStore, {}, std::move(dmTeams), deps, parent) {}
-
-RouteFuture<std::any> DmTournamentsListScreen::open(std::vector<DmTeam> dmTeams, HomeScreenDeps deps) {
-  AppNavigator* navigator = deps.navigator;
-  auto* page = new DmTournamentsListScreen(std::move(dmTeams), std::move(deps));
-  return navigator->push<std::any>(std::make_unique<PageRoute>(page, QString::fromLatin1(kRoute)));
+  const char* route = lookOf(roster.isDm()).route;
+  auto* page = new TournamentsListScreen(store, std::move(roster), std::move(deps));
+  return navigator->push<std::any>(std::make_unique<PageRoute>(page, QString::fromLatin1(route)));
 }
 
 }  // namespace brumora

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/dm_team.h"
-#include "models/team.h"
 #include "models/tournament.h"
 #include "screens/home/home_deps.h"
+#include "screens/home/home_list_body.h"
+#include "screens/tournament/core/tournament_roster.h"
 #include "screens/stats/stats_page.h"
 #include "ui/route_future.h"
 #include "widgets/painted_row_list.h"
@@ -13,8 +13,6 @@
 #include <any>
 #include <chrono>
 #include <vector>
-
-class QStackedLayout;
 
 namespace brumora {
 
@@ -40,49 +38,59 @@ struct TournamentListRow {
 [[nodiscard]] TournamentListRow classicTournamentRow(const Tournament& t, const QString& myTeam);
 [[nodiscard]] TournamentListRow dmTournamentRow(const Tournament& t);
 
-// The classic card: the initial's square, name, place and date, tracked team, chevron.
+// The card of one tournament. Classic: the initial's square, name, place and date, tracked team
+// and a chevron; it is deleted by swiping it away. Mixed doubles: the trophy circle, name, a
+// wrapping row of chips, the delete button (index 0) and a chevron.
 class TournamentListCardPainter : public RowPainter {
  public:
   static constexpr int kRowHeight = 80;
-  static constexpr int kRowGap = 10;
-  std::vector<TournamentListRow> rows;
-  void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
-};
-
-// The mixed-doubles card: the trophy circle, name, a wrapping row of chips, the delete button
-// (index 0) and a chevron.
-class DmTournamentListCardPainter : public RowPainter {
- public:
-  static constexpr int kRowHeight = 84;
+  static constexpr int kDmRowHeight = 84;
   static constexpr int kRowGap = 10;
   static constexpr int kDeleteButton = 0;
+  explicit TournamentListCardPainter(bool mixedDoubles = false) : mixedDoubles(mixedDoubles) {}
+
+  bool mixedDoubles = false;
   std::vector<TournamentListRow> rows;
-  QString deleteTooltip;
+  QString deleteTooltip;  // mixed doubles
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
+  // Mixed doubles: the delete button; classic: none.
   [[nodiscard]] QList<RowButton> buttons(int row, const QRect& rect) const override;
   // The chips' boxes in a text area of `width` starting at (0, 0): 8 apart, 2 between lines.
   [[nodiscard]] static QList<QRect> chipBoxes(const std::vector<TournamentMetaChip>& chips, int width);
+
+ private:
+  void paintInitialCard(QPainter& painter, const TournamentListRow& r, const QRect& rect,
+                        const RowPaintState& state) const;
+  void paintChipsCard(QPainter& painter, const TournamentListRow& r, const QRect& rect,
+                      const RowPaintState& state, const QRect& del) const;
 };
 
-// All tournaments of one discipline; opens and deletes them. Both disciplines' lists share it.
-class TournamentsListPage : public StatsPage {
+// All tournaments of one discipline's store; opens and deletes them. A classic card is deleted by
+// swiping it to the left, a mixed-doubles one through its button.
+class TournamentsListScreen : public StatsPage {
   Q_OBJECT
 
  public:
-  ~TournamentsListPage() override;
+  static constexpr std::chrono::milliseconds kEntryStep{50};
+  static constexpr std::chrono::milliseconds kDmEntryStep{60};
+  static constexpr const char* kRoute = "tournamentsList";
+  static constexpr const char* kDmRoute = "dmTournamentsList";
 
-  [[nodiscard]] bool isDm() const { return _isDm; }
+  // Lists the tournaments of `store` (one of `deps`' stores) and deletes them there; a tournament
+  // opens with `roster`, which is of the store's discipline (std::logic_error otherwise).
+  TournamentsListScreen(GameStore& store, TournamentRoster roster, HomeScreenDeps deps, QWidget* parent = nullptr);
+  ~TournamentsListScreen() override;
+  // Pushes the list on `deps.navigator` (route kRoute, mixed doubles kDmRoute); completes when it
+  // closes.
+  static RouteFuture<std::any> open(GameStore& store, TournamentRoster roster, HomeScreenDeps deps);
+
+  [[nodiscard]] bool isDm() const { return _roster.isDm(); }
   [[nodiscard]] const std::vector<Tournament>& tournaments() const { return _tournaments; }
   [[nodiscard]] bool isLoading() const { return _loading; }
-  [[nodiscard]] PaintedRowList* list() const { return _list; }
-  [[nodiscard]] RefreshScrollArea* scrollArea() const { return _scroll; }
-  [[nodiscard]] QWidget* emptyState() const { return _empty; }
-  [[nodiscard]] const std::vector<TournamentListRow>& rows() const;
-
- protected:
-  // Lists the tournaments of `store` (of `deps`) and deletes them there.
-  TournamentsListPage(GameStore& store, std::vector<Team> teams, std::vector<DmTeam> dmTeams,
-                      HomeScreenDeps deps, QWidget* parent);
+  [[nodiscard]] PaintedRowList* list() const { return _body.list; }
+  [[nodiscard]] RefreshScrollArea* scrollArea() const { return _body.scroll; }
+  [[nodiscard]] QWidget* emptyState() const { return _body.empty; }
+  [[nodiscard]] const std::vector<TournamentListRow>& rows() const { return _painter.rows; }
 
  private:
   QCoro::Task<> _load();
@@ -94,43 +102,14 @@ class TournamentsListPage : public StatsPage {
   QCoro::Task<> removeFromStore(Tournament tournament);
 
   GameStore& _store;
-  bool _isDm;
-  std::vector<Team> _teams;
-  std::vector<DmTeam> _dmTeams;
+  TournamentRoster _roster;
   HomeScreenDeps _deps;
   std::vector<Tournament> _tournaments;
   bool _loading = true;
   int _request = 0;
 
-  TournamentListCardPainter _classicPainter;
-  DmTournamentListCardPainter _dmPainter;
-  QStackedLayout* _stack = nullptr;
-  QWidget* _empty = nullptr;
-  RefreshScrollArea* _scroll = nullptr;
-  PaintedRowList* _list = nullptr;
-};
-
-// The classic tournaments; a card is deleted by swiping it to the left.
-class TournamentsListScreen : public TournamentsListPage {
-  Q_OBJECT
-
- public:
-  static constexpr std::chrono::milliseconds kEntryStep{50};
-  static constexpr const char* kRoute = "tournamentsList";
-  TournamentsListScreen(std::vector<Team> teams, HomeScreenDeps deps, QWidget* parent = nullptr);
-  // Pushes the list on `deps.navigator`; completes when it closes.
-  static RouteFuture<std::any> open(std::vector<Team> teams, HomeScreenDeps deps);
-};
-
-// The mixed-doubles tournaments; a card is deleted through its button.
-class DmTournamentsListScreen : public TournamentsListPage {
-  Q_OBJECT
-
- public:
-  static constexpr std::chrono::milliseconds kEntryStep{60};
-  static constexpr const char* kRoute = "dmTournamentsList";
-  DmTournamentsListScreen(std::vector<DmTeam> dmTeams, HomeScreenDeps deps, QWidget* parent = nullptr);
-  static RouteFuture<std::any> open(std::vector<DmTeam> dmTeams, HomeScreenDeps deps);
+  TournamentListCardPainter _painter;
+  HomeListBody _body;
 };
 
 }  // namespace brumora

@@ -4,7 +4,7 @@
 #include "platform/share_service.h"
 #include "models/dm_power_play.h"
 #include "storage/game_store.h"
-#include "screens/match_summary/figures/summary_snapshot.h"
+#include "screens/match_summary/core/summary_snapshot.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_language.h"

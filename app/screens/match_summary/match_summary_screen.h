@@ -4,8 +4,8 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/team.h"
-#include "screens/match_summary/figures/match_summary_data.h"
-#include "screens/match_summary/figures/summary_snapshot.h"
+#include "screens/match_summary/core/match_summary_data.h"
+#include "screens/match_summary/core/summary_snapshot.h"
 #include "screens/stats/stats_page.h"
 #include "ui/route_future.h"
 

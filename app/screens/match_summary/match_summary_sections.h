@@ -3,8 +3,8 @@
 // The four parts of the match summary, top to bottom: the result, the scoreboard, the two sides
 // compared and the actions. Each shows what it is given and keeps nothing of its own.
 
-#include "screens/match_summary/figures/match_summary_data.h"
-#include "screens/match_summary/figures/summary_sections_model.h"
+#include "screens/match_summary/core/match_summary_data.h"
+#include "screens/match_summary/core/summary_sections_model.h"
 
 #include <QColor>
 #include <QWidget>

@@ -8,7 +8,7 @@
 #include "storage/game_store.h"
 #include "screens/review/board/review_board_area.h"
 #include "screens/review/review_step_nav.h"
-#include "screens/review/selection/review_title.h"
+#include "screens/review/core/review_title.h"
 #include "tutorial/rect_anchors.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"

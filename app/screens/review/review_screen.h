@@ -5,8 +5,8 @@
 #include "models/stone_position.h"
 #include "models/team.h"
 #include "screens/review/review_selector_row.h"
-#include "screens/review/selection/review_selection.h"
-#include "screens/review/selection/review_swipe.h"
+#include "screens/review/core/review_selection.h"
+#include "screens/review/core/review_swipe.h"
 #include "ui/route_future.h"
 
 #include <QWidget>

@@ -38,13 +38,35 @@ namespace brumora {
 namespace {
 constexpr std::chrono::milliseconds kExitNoticeDuration{2000};
 
-using OpenWith = QCoro::Task<> (*)(GameLaunchContext, Game, bool, GameLaunchOptions);
+using OpenWith = QCoro::Task<> (*)(GameLaunchContext, Game, GameLaunchOptions);
 
-std::function<QCoro::Task<>(Game, bool, std::vector<Team>)> launcherHook(GameLauncherEnv env, OpenWith open) {
-  return [env, open](Game game, bool isDm, std::vector<Team> teams) {
-    GameLaunchContext context{.env = env};
+// The launcher's services and the two device stores: a game opens over the store of its discipline.
+struct LauncherStores {
+  GameLauncherEnv services;
+  LocalStorage* classic = nullptr;
+  LocalStorageDm* dm = nullptr;
+
+  [[nodiscard]] GameLauncherEnv envFor(bool isDm) const {
+    if (isDm && dm != nullptr) return launcherOver(services, *dm);
+    if (!isDm && classic != nullptr) return launcherOver(services, *classic);
+    return services;  // no store: the launch fails
+  }
+};
+
+// Opens a game over the store of its discipline.
+std::function<QCoro::Task<>(Game, bool, std::vector<Team>)> launcherHook(LauncherStores stores, OpenWith open) {
+  return [stores, open](Game game, bool isDm, std::vector<Team> teams) {
+    GameLaunchContext context{.env = stores.envFor(isDm)};
     GameLaunchOptions options{.teams = std::move(teams)};
-    return open(std::move(context), std::move(game), isDm, std::move(options));
+    return open(std::move(context), std::move(game), std::move(options));
+  };
+}
+
+// Opens a game over the one store of `env`.
+std::function<QCoro::Task<>(Game, std::vector<Team>)> launcherHook(GameLauncherEnv env, OpenWith open) {
+  return [env = std::move(env), open](Game game, std::vector<Team> teams) {
+    GameLaunchOptions options{.teams = std::move(teams)};
+    return open(GameLaunchContext{.env = env}, std::move(game), std::move(options));
   };
 }
 
@@ -68,18 +90,17 @@ QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNa
                                     .buttonRadiusFeet = result->buttonRadiusFeet};
 }
 
-QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LocalStorage* classicStore,
-                                 LocalStorageDm* dmStore, OpenTournamentRequest request) {
-  QPointer<QWidget> page;
-  if (request.isMixedDoubles) {
-    deps.store = dmStore;
-    page = DmTournamentScreen::push(std::move(request.tournament), std::move(request.dmTeams),
-                                    std::move(request.games), std::move(deps));
-  } else {
-    deps.store = classicStore;
-    page = TournamentScreen::push(std::move(request.tournament), std::move(request.teams),
-                                  std::move(request.games), std::move(deps));
-  }
+// The tournament's page over the store its opener chose; its games open over the same store.
+QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LauncherStores stores, OpenTournamentRequest request) {
+  deps.store = request.store;
+  const GameLauncherEnv env = stores.envFor(request.isMixedDoubles);
+  deps.hooks.openGame = launcherHook(env, &GameLauncher::open);
+  deps.hooks.openSummary = launcherHook(env, &GameLauncher::openSummary);
+  deps.hooks.openLive = launcherHook(env, &GameLauncher::openLive);
+  TournamentRoster roster = request.isMixedDoubles ? TournamentRoster(std::move(request.dmTeams))
+                                                   : TournamentRoster(std::move(request.teams));
+  QPointer<QWidget> page = TournamentScreen::push(std::move(request.tournament), std::move(roster),
+                                                  std::move(request.games), std::move(deps));
   auto closed = untilDestroyed(page.data());
   co_await std::move(closed);
 }
@@ -227,16 +248,17 @@ QWidget* MainShell::createTab(int index) {
 void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<HomeScreen>> homeTab) const {
   const GameLauncherEnv env = launcherEnv();
   if (env.navigator == nullptr) return;
+  const LauncherStores stores{.services = env, .classic = home.classicStore, .dm = home.dmStore};
   if (!home.openGame) {
-    home.openGame = [env](OpenGameRequest request) {
-      return launchFromHome(env, HomeLaunch::open, std::move(request.game), request.isMixedDoubles,
+    home.openGame = [stores](OpenGameRequest request) {
+      return launchFromHome(stores.envFor(request.isMixedDoubles), HomeLaunch::open, std::move(request.game),
                             std::move(request.teams));
     };
   }
   if (!home.openSummary) {
-    home.openSummary = [env](OpenGameRequest request) {
-      return launchFromHome(env, HomeLaunch::summary, std::move(request.game),
-                            request.isMixedDoubles, std::move(request.teams));
+    home.openSummary = [stores](OpenGameRequest request) {
+      return launchFromHome(stores.envFor(request.isMixedDoubles), HomeLaunch::summary, std::move(request.game),
+                            std::move(request.teams));
     };
   }
   if (!home.openTournament) {
@@ -253,13 +275,9 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                   .chooseDmGuard =
                       [navigator](QString hammerColor) {
                         return showDmGuardSelectionDialog(*navigator, std::move(hammerColor));
-                      },
-                  .openGame = launcherHook(env, &GameLauncher::open),
-                  .openSummary = launcherHook(env, &GameLauncher::openSummary),
-                  .openLive = launcherHook(env, &GameLauncher::openLive)}};
-    home.openTournament = [deps, classicStore = home.classicStore,
-                           dmStore = home.dmStore](OpenTournamentRequest request) {
-      return openTournamentPage(deps, classicStore, dmStore, std::move(request));
+                      }}};
+    home.openTournament = [deps, stores](OpenTournamentRequest request) {
+      return openTournamentPage(deps, stores, std::move(request));
     };
   }
   if (!home.pickTeam) {
@@ -268,17 +286,17 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
   }
   if (!home.startNewGame) {
     QPointer<const MainShell> self(this);
-    LocalStorage* classicStore = home.classicStore ? home.classicStore : env.classicStore;
-    LocalStorageDm* dmStore = home.dmStore ? home.dmStore : env.dmStore;
+    LocalStorage* classicStore = home.classicStore;
+    LocalStorageDm* dmStore = home.dmStore;
     if (classicStore == nullptr || dmStore == nullptr) return;
-    home.startNewGame = [env, self, classicStore, dmStore, homeTab]() {
+    home.startNewGame = [env, stores, self, classicStore, dmStore, homeTab]() {
       const bool isDm = self && self->_discipline == GameDiscipline::doubleMixed;
       const QPointer<HomeScreen> tab = *homeTab;
       return newGameFromHome(NewGameRoadEnv{.navigator = env.navigator,
                                             .classicStore = classicStore,
                                             .dmStore = dmStore,
                                             .snackBars = env.snackBars,
-                                            .openLive = launcherHook(env, &GameLauncher::openLive),
+                                            .openLive = launcherHook(stores, &GameLauncher::openLive),
                                             .reloadGames = [tab]() -> QCoro::Task<> {
                                               if (tab) return tab->reloadGames();
                                               return nothingToDo();

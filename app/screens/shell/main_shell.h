@@ -58,7 +58,7 @@ struct MainShellDeps {
   // The Home tab's services; its navigator and snack bars default to the shell's.
   HomeScreenDeps home{};
   // How the Home tab opens stored games and starts new ones; its navigator, snack bars and clock
-  // default to the shell's.
+  // default to the shell's. Each game opens over the Home tab's store of its discipline.
   GameLauncherEnv launcher{};
   // The account services the Settings tab signs in with; its navigator defaults to the shell's.
   SignInEnv signIn{};

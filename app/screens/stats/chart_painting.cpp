@@ -1,6 +1,6 @@
 #include "screens/stats/chart_painting.h"
 
-#include "screens/stats/figures/end_chart_geometry.h"
+#include "screens/stats/core/end_chart_geometry.h"
 #include "ui/theme.h"
 
 #include <QPainter>

@@ -3,7 +3,7 @@
 // Both sides' mean shot percent end by end: a card with title, subtitle, a line chart on a fixed
 // 0 to 100 scale with every value printed, and the legend.
 
-#include "screens/stats/figures/module_figures.h"
+#include "screens/stats/core/module_figures.h"
 #include "screens/stats/stats_widgets.h"
 
 #include <QColor>

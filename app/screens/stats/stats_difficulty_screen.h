@@ -2,8 +2,8 @@
 
 // Each player's scored shots and mean percent by difficulty (1 to 4 stars), one column a player.
 
-#include "screens/stats/figures/module_figures.h"
-#include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/core/module_figures.h"
+#include "screens/stats/core/stats_inputs.h"
 #include "screens/stats/stats_page.h"
 
 namespace brumora {

@@ -3,7 +3,7 @@
 // The single entry to the statistics of a game or of a tournament team: five modules to choose
 // from, each handed the data the menu was opened with. It keeps no state and loads nothing.
 
-#include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/core/stats_inputs.h"
 #include "screens/stats/stats_page.h"
 #include "tutorial/tutorial_anchor.h"
 #include "ui/route_future.h"

@@ -3,8 +3,8 @@
 // The statistics of one game (or of several games without a tracked team): both teams' overall
 // percent, the end chart and each team's player table.
 
-#include "screens/stats/figures/module_figures.h"
-#include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/core/module_figures.h"
+#include "screens/stats/core/stats_inputs.h"
 #include "screens/stats/stats_page.h"
 
 #include <QColor>

@@ -2,8 +2,8 @@
 
 // For every player a card of scored shots and mean percent by shot type and turn.
 
-#include "screens/stats/figures/module_figures.h"
-#include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/core/module_figures.h"
+#include "screens/stats/core/stats_inputs.h"
 #include "screens/stats/stats_page.h"
 #include "screens/stats/stats_widgets.h"
 

@@ -1,7 +1,7 @@
 #include "screens/stats/stats_widgets.h"
 
 #include "l10n/app_locale.h"
-#include "screens/stats/figures/stats_cells.h"
+#include "screens/stats/core/stats_cells.h"
 #include "screens/stats/stats_page.h"
 #include "screens/stats/stats_table.h"
 #include "stats/stats_labels.h"

@@ -4,7 +4,7 @@
 // subtitle and a line over a shaded area on a fixed 0 to 100 scale, every value printed. It does
 // not react to taps.
 
-#include "screens/stats/figures/tournament_figures.h"
+#include "screens/stats/core/tournament_figures.h"
 
 #include <QColor>
 #include <QWidget>

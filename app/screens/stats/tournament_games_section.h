@@ -4,7 +4,7 @@
 // team's mean percent; opening a tile shows that game's full statistics body, built the first
 // time it is opened.
 
-#include "screens/stats/figures/tournament_figures.h"
+#include "screens/stats/core/tournament_figures.h"
 
 #include <QList>
 #include <QWidget>

@@ -4,8 +4,8 @@
 // percent, its mean per game, its players and, when the menu has the tournament's shots, its
 // games as tiles that open to each game's statistics.
 
-#include "screens/stats/figures/stats_inputs.h"
-#include "screens/stats/figures/tournament_figures.h"
+#include "screens/stats/core/stats_inputs.h"
+#include "screens/stats/core/tournament_figures.h"
 #include "screens/stats/stats_widgets.h"
 #include "screens/stats/stats_page.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/tactics/model/drawing_controller.h"
+#include "screens/tactics/core/drawing_controller.h"
 
 #include <QImage>
 #include <QRect>

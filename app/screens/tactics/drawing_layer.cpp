@@ -1,6 +1,6 @@
 #include "screens/tactics/drawing_layer.h"
 
-#include "screens/tactics/model/drawing_controller.h"
+#include "screens/tactics/core/drawing_controller.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/tactic_board.h"
-#include "screens/tactics/model/tactics_board_model.h"
+#include "screens/tactics/core/tactics_board_model.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/tactics/model/tactics_sheet.h"
+#include "screens/tactics/core/tactics_sheet.h"
 
 #include <QColor>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #include "screens/tactics/tactics_storage.h"
 
-#include "screens/tactics/model/tactics_autosave.h"
+#include "screens/tactics/core/tactics_autosave.h"
 #include "storage/local_storage.h"
 #include "storage/preference_store.h"
 

@@ -1,7 +1,7 @@
 #include "screens/teams/dm_team_dialog.h"
 
 #include "l10n/app_locale.h"
-#include "screens/teams/rules/team_rules.h"
+#include "screens/teams/core/team_rules.h"
 #include "screens/teams/teams_widgets.h"
 #include "ui/app_navigator.h"
 #include "ui/dialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/teams/rules/team_rules.h"
+#include "screens/teams/core/team_rules.h"
 #include "ui/card.h"
 
 class QLineEdit;

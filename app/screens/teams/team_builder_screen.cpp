@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/teams/player_card.h"
-#include "screens/teams/rules/team_rules.h"
+#include "screens/teams/core/team_rules.h"
 #include "screens/teams/teams_widgets.h"
 #include "tutorial/tutorial_popup_guard.h"
 #include "tutorial/tutorial_target.h"

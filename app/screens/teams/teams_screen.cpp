@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/teams/dm_team_dialog.h"
-#include "screens/teams/rules/team_rules.h"
+#include "screens/teams/core/team_rules.h"
 #include "screens/teams/team_builder_screen.h"
 #include "screens/teams/teams_widgets.h"
 #include "tutorial/tutorial_controller.h"

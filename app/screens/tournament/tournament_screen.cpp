@@ -56,115 +56,14 @@ QSet<QString> idsOf(const std::vector<Game>& games) {
 
 }  // namespace
 
-// What differs between the classic and the mixed-doubles tournament: the roster and the replay.
-class TournamentScreenBase::Discipline {
- public:
-  virtual ~Discipline() = default;
-  [[nodiscard]] virtual bool isDm() const = 0;
-  [[nodiscard]] virtual int rosterCount() const = 0;
-  [[nodiscard]] virtual QStringList rosterNames() const = 0;
-  // Teams for the replay and the game's statistics.
-  [[nodiscard]] virtual std::vector<Team> gameTeams(const Game& game) const = 0;
-  // Teams for the team statistics.
-  [[nodiscard]] virtual std::vector<Team> statsTeams() const = 0;
-  // Teams handed to the launcher (mixed doubles finds its pairs itself).
-  [[nodiscard]] virtual std::vector<Team> launcherTeams() const = 0;
-  [[nodiscard]] virtual QString needTwoText() const = 0;
-  virtual void fillRequest(TournamentNewGameRequest& request) const = 0;
-  virtual void openReplay(AppNavigator& navigator, SnackBars& snackBars, GameStore& store,
-                          const Game& game, std::vector<ShotRecord> shots,
-                          std::vector<StonePosition> positions) = 0;
-};
-
-namespace {
-
-template <class Roster>
-QStringList namesOf(const std::vector<Roster>& teams) {
-  QStringList names;
-  for (const Roster& team : teams) names << team.name;
-  return names;
-}
-
-class ClassicDiscipline final : public TournamentScreenBase::Discipline {
- public:
-  explicit ClassicDiscipline(std::vector<Team> teams) : _teams(std::move(teams)) {}
-  bool isDm() const override { return false; }
-  int rosterCount() const override { return static_cast<int>(_teams.size()); }
-  QStringList rosterNames() const override { return namesOf(_teams); }
-  std::vector<Team> gameTeams(const Game& game) const override {
-    return classicTeamsOfGame(game, _teams);
-  }
-  std::vector<Team> statsTeams() const override { return _teams; }
-  std::vector<Team> launcherTeams() const override { return _teams; }
-  QString needTwoText() const override { return AppLocale::s().needTwoTeams(); }
-  void fillRequest(TournamentNewGameRequest& request) const override {
-    request.classicTeams = _teams;
-    request.isDoubleMixed = false;
-  }
-  void openReplay(AppNavigator& navigator, SnackBars& snackBars, GameStore& store, const Game& game,
-                  std::vector<ShotRecord> shots, std::vector<StonePosition> positions) override {
-    GameReviewInputs inputs{.storage = borrowedStore(store),
-                            .game = game,
-                            .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
-                            .teams = gameTeams(game),
-                            .targetBoardBottom = 0,
-                            .positions = std::move(positions),
-                            .readOnly = false,
-                            .openAtLastShot = false};
-    GameReviewScreen::open(navigator, std::move(inputs), ReviewScreenEnv{.snackBars = &snackBars});
-  }
-
- private:
-  std::vector<Team> _teams;
-};
-
-class DmDiscipline final : public TournamentScreenBase::Discipline {
- public:
-  explicit DmDiscipline(std::vector<DmTeam> teams) : _teams(std::move(teams)) {}
-  bool isDm() const override { return true; }
-  int rosterCount() const override { return static_cast<int>(_teams.size()); }
-  QStringList rosterNames() const override { return namesOf(_teams); }
-  std::vector<Team> gameTeams(const Game&) const override { return classicRosters(); }
-  std::vector<Team> statsTeams() const override { return classicRosters(); }
-  std::vector<Team> launcherTeams() const override { return {}; }
-  QString needTwoText() const override { return AppLocale::s().needTwoDmTeams(); }
-  void fillRequest(TournamentNewGameRequest& request) const override {
-    request.dmTeams = _teams;
-    request.isDoubleMixed = true;
-  }
-  void openReplay(AppNavigator& navigator, SnackBars& snackBars, GameStore& store, const Game& game,
-                  std::vector<ShotRecord> shots, std::vector<StonePosition> positions) override {
-    GameReviewInputs inputs{.storage = borrowedStore(store),
-                            .game = game,
-                            .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
-                            .teams = classicRosters(),
-                            .targetBoardBottom = 0,
-                            .positions = std::move(positions),
-                            .readOnly = false,
-                            .openAtLastShot = false};
-    DmGameReviewScreen::open(navigator, std::move(inputs), ReviewScreenEnv{.snackBars = &snackBars});
-  }
-
- private:
-  std::vector<Team> classicRosters() const {
-    std::vector<Team> teams;
-    teams.reserve(_teams.size());
-    for (const DmTeam& team : _teams) teams.push_back(dmTeamToClassicForTournament(team));
-    return teams;
-  }
-
-  std::vector<DmTeam> _teams;
-};
-
-}  // namespace
-
-TournamentScreenBase::TournamentScreenBase(std::unique_ptr<Discipline> discipline,
-                                           Tournament tournament,
-                                           std::optional<std::vector<Game>> games,
-                                           TournamentScreenDeps deps, QWidget* parent)
-    : QWidget(parent), _discipline(std::move(discipline)), _deps(std::move(deps)),
-      _tournament(std::move(tournament)) {
+TournamentScreen::TournamentScreen(Tournament tournament, TournamentRoster roster,
+                                   std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
+                                   QWidget* parent)
+    : QWidget(parent), _roster(std::move(roster)), _deps(std::move(deps)), _tournament(std::move(tournament)) {
   if (_deps.store == nullptr) throw std::logic_error("TournamentScreen: no store");
+  if ((_deps.store->discipline() == GameDiscipline::doubleMixed) != _roster.isDm()) {
+    throw std::logic_error("TournamentScreen: the roster and the store are of different disciplines");
+  }
   const AppStrings& s = AppLocale::s();
 
   auto* column = new QVBoxLayout(this);
@@ -227,22 +126,22 @@ TournamentScreenBase::TournamentScreenBase(std::unique_ptr<Discipline> disciplin
   QTimer::singleShot(0, this, [this] { (void)_load(); });
 }
 
-TournamentScreenBase::~TournamentScreenBase() = default;
+TournamentScreen::~TournamentScreen() = default;
 
-bool TournamentScreenBase::isDm() const { return _discipline->isDm(); }
+bool TournamentScreen::isDm() const { return _roster.isDm(); }
 
-QString TournamentScreenBase::title() const { return _title->text(); }
+QString TournamentScreen::title() const { return _title->text(); }
 
-void TournamentScreenBase::_showSnack(const QString& message) {
+void TournamentScreen::_showSnack(const QString& message) {
   if (_deps.snackBars) _deps.snackBars->showSnackBar({.message = message});
 }
 
-void TournamentScreenBase::resizeEvent(QResizeEvent* event) {
+void TournamentScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _placeFab();
 }
 
-void TournamentScreenBase::_placeFab() {
+void TournamentScreen::_placeFab() {
   _fab->adjustSize();
   const QSize size = _fab->sizeHint().expandedTo(QSize(0, _fab->minimumHeight()));
   _fab->setGeometry(width() - size.width() - kFabMargin, height() - size.height() - kFabMargin,
@@ -250,7 +149,7 @@ void TournamentScreenBase::_placeFab() {
   _fab->raise();
 }
 
-void TournamentScreenBase::_rebuild() {
+void TournamentScreen::_rebuild() {
   const bool spinning = _loading && _games.empty();
   _progress->setVisible(spinning);
   _scroll->setVisible(!spinning);
@@ -339,8 +238,8 @@ void TournamentScreenBase::_rebuild() {
   _placeFab();
 }
 
-QCoro::Task<> TournamentScreenBase::_load() {
-  QPointer<TournamentScreenBase> self(this);
+QCoro::Task<> TournamentScreen::_load() {
+  QPointer<TournamentScreen> self(this);
   QStringList failures;
   std::vector<Game> all;
   try {
@@ -381,10 +280,10 @@ QCoro::Task<> TournamentScreenBase::_load() {
   co_return;
 }
 
-QCoro::Task<> TournamentScreenBase::_openGame(Game game) {
-  QPointer<TournamentScreenBase> self(this);
+QCoro::Task<> TournamentScreen::_openGame(Game game) {
+  QPointer<TournamentScreen> self(this);
   QCoro::Task<> opening = _deps.hooks.openGame
-                              ? _deps.hooks.openGame(game, isDm(), _discipline->launcherTeams())
+                              ? _deps.hooks.openGame(game, _roster.launcherTeams())
                               : _awaitLive(game);
   co_await std::move(opening);
   if (!self) co_return;
@@ -394,11 +293,11 @@ QCoro::Task<> TournamentScreenBase::_openGame(Game game) {
   }
 }
 
-QCoro::Task<> TournamentScreenBase::_openGameSummary(Game game) {
-  QPointer<TournamentScreenBase> self(this);
+QCoro::Task<> TournamentScreen::_openGameSummary(Game game) {
+  QPointer<TournamentScreen> self(this);
   QCoro::Task<> opening =
-      _deps.hooks.openSummary   ? _deps.hooks.openSummary(game, isDm(), _discipline->launcherTeams())
-      : _deps.hooks.openGame    ? _deps.hooks.openGame(game, isDm(), _discipline->launcherTeams())
+      _deps.hooks.openSummary   ? _deps.hooks.openSummary(game, _roster.launcherTeams())
+      : _deps.hooks.openGame    ? _deps.hooks.openGame(game, _roster.launcherTeams())
                                 : _awaitLive(game);
   co_await std::move(opening);
   if (!self) co_return;
@@ -408,8 +307,8 @@ QCoro::Task<> TournamentScreenBase::_openGameSummary(Game game) {
   }
 }
 
-QCoro::Task<> TournamentScreenBase::_awaitLive(Game game) {
-  if (_deps.hooks.openLive) return _deps.hooks.openLive(game, isDm(), _discipline->launcherTeams());
+QCoro::Task<> TournamentScreen::_awaitLive(Game game) {
+  if (_deps.hooks.openLive) return _deps.hooks.openLive(game, _roster.launcherTeams());
   if (isDm() || !_deps.navigator) {
     // The mixed-doubles live screen opens through the launcher once it is plugged in.
     if (isDm()) _showSnack(AppLocale::s().moduleComingSoon());
@@ -421,7 +320,7 @@ QCoro::Task<> TournamentScreenBase::_awaitLive(Game game) {
                     .exportService = _deps.exportService};
   GameScreenParams params;
   params.game = game;
-  params.teams = _discipline->launcherTeams();
+  params.teams = _roster.launcherTeams();
   params.shotsPerEnd = 16;
   params.blankTransfersHammer = false;
   params.fromSummary = false;
@@ -431,8 +330,8 @@ QCoro::Task<> TournamentScreenBase::_awaitLive(Game game) {
   return untilDestroyed(page.data());
 }
 
-QCoro::Task<> TournamentScreenBase::_openGameReplay(Game game) {
-  QPointer<TournamentScreenBase> self(this);
+QCoro::Task<> TournamentScreen::_openGameReplay(Game game) {
+  QPointer<TournamentScreen> self(this);
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> positions;
   try {
@@ -445,13 +344,25 @@ QCoro::Task<> TournamentScreenBase::_openGameReplay(Game game) {
     co_return;
   }
   if (!self || !_deps.navigator || !_deps.snackBars) co_return;
-  _discipline->openReplay(*_deps.navigator, *_deps.snackBars, *_deps.store, game, std::move(shots),
-                          std::move(positions));
+  GameReviewInputs inputs{.storage = borrowedStore(*_deps.store),
+                          .game = game,
+                          .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
+                          .teams = _roster.gameTeams(game),
+                          .targetBoardBottom = 0,
+                          .positions = std::move(positions),
+                          .readOnly = false,
+                          .openAtLastShot = false};
+  const ReviewScreenEnv env{.snackBars = _deps.snackBars};
+  if (isDm()) {
+    DmGameReviewScreen::open(*_deps.navigator, std::move(inputs), env);
+  } else {
+    GameReviewScreen::open(*_deps.navigator, std::move(inputs), env);
+  }
   co_return;
 }
 
-QCoro::Task<> TournamentScreenBase::_openGameStats(Game game) {
-  QPointer<TournamentScreenBase> self(this);
+QCoro::Task<> TournamentScreen::_openGameStats(Game game) {
+  QPointer<TournamentScreen> self(this);
   std::vector<ShotRecord> shots;
   try {
     shots = _deps.store->loadShotsOfGames({game.id});
@@ -461,7 +372,7 @@ QCoro::Task<> TournamentScreenBase::_openGameStats(Game game) {
   }
   if (!self || !_deps.navigator || !_deps.snackBars) co_return;
   StatsMenuInputs inputs{.shots = std::move(shots),
-                         .teams = _discipline->gameTeams(game),
+                         .teams = _roster.gameTeams(game),
                          .games = {game},
                          .redTeamName = game.redTeamName,
                          .yellowTeamName = game.yellowTeamName,
@@ -475,9 +386,9 @@ QCoro::Task<> TournamentScreenBase::_openGameStats(Game game) {
   co_return;
 }
 
-QCoro::Task<> TournamentScreenBase::_deleteGame(Game game) {
+QCoro::Task<> TournamentScreen::_deleteGame(Game game) {
   if (!_deps.navigator) co_return;
-  QPointer<TournamentScreenBase> self(this);
+  QPointer<TournamentScreen> self(this);
   const AppStrings& s = AppLocale::s();
   ConfirmDialogOptions question{.title = s.deleteGame(),
                                 .message = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
@@ -499,8 +410,8 @@ QCoro::Task<> TournamentScreenBase::_deleteGame(Game game) {
   co_await std::move(loading);
 }
 
-QCoro::Task<> TournamentScreenBase::_openTournamentStats() {
-  QPointer<TournamentScreenBase> self(this);
+QCoro::Task<> TournamentScreen::_openTournamentStats() {
+  QPointer<TournamentScreen> self(this);
   if (_games.empty()) {
     _showSnack(AppLocale::s().noTournamentGames());
     co_return;
@@ -517,7 +428,7 @@ QCoro::Task<> TournamentScreenBase::_openTournamentStats() {
                                                .games = _games,
                                                .shots = std::move(shots),
                                                .scores = _gameScores,
-                                               .teams = _discipline->statsTeams(),
+                                               .teams = _roster.statsTeams(),
                                                .isDm = isDm(),
                                                .coach = coachDepsOver(*_deps.store)},
                                               *_deps.navigator, *_deps.snackBars);
@@ -526,10 +437,10 @@ QCoro::Task<> TournamentScreenBase::_openTournamentStats() {
   co_return;
 }
 
-QCoro::Task<> TournamentScreenBase::_changeTrackedTeam() {
+QCoro::Task<> TournamentScreen::_changeTrackedTeam() {
   if (!_deps.navigator) co_return;
-  QPointer<TournamentScreenBase> self(this);
-  const QStringList candidates = trackedTeamCandidates(_discipline->rosterNames(), _games);
+  QPointer<TournamentScreen> self(this);
+  const QStringList candidates = trackedTeamCandidates(_roster.names(), _games);
   std::optional<Tournament> changed;
   QString failure;
   try {
@@ -553,13 +464,13 @@ QCoro::Task<> TournamentScreenBase::_changeTrackedTeam() {
   }
 }
 
-QCoro::Task<> TournamentScreenBase::_createTournamentGame() {
-  QPointer<TournamentScreenBase> self(this);
+QCoro::Task<> TournamentScreen::_createTournamentGame() {
+  QPointer<TournamentScreen> self(this);
   if (!_deps.navigator) co_return;
   const AppStrings& s = AppLocale::s();
-  if (_discipline->rosterCount() < 2) {
+  if (_roster.count() < 2) {
     auto* content = new DialogContent(s.newTournamentGame());
-    content->setMessage(_discipline->needTwoText());
+    content->setMessage(isDm() ? s.needTwoDmTeams() : s.needTwoTeams());
     auto route = std::make_unique<DialogRoute>(content, PopupOptions{.name = QStringLiteral("needTwoTeams")});
     DialogRoute* r = route.get();
     content->addAction(s.ok(), ButtonVariant::filled, [r] { r->close(true); });
@@ -570,7 +481,9 @@ QCoro::Task<> TournamentScreenBase::_createTournamentGame() {
   TournamentNewGameRequest request{.defaultButtonRadiusFeet = _tournament.defaultButtonRadiusFeet,
                                    .defaultTeam1Color = _tournament.defaultTeam1Color,
                                    .defaultTeam2Color = _tournament.defaultTeam2Color};
-  _discipline->fillRequest(request);
+  request.classicTeams = _roster.classicTeams();
+  request.dmTeams = _roster.pairs();
+  request.isDoubleMixed = isDm();
   std::optional<TournamentNewGameChoice> choice;
   if (_deps.hooks.newGameSheet) {
     QCoro::Task<std::optional<TournamentNewGameChoice>> asking =
@@ -624,7 +537,7 @@ QCoro::Task<> TournamentScreenBase::_createTournamentGame() {
   }
 }
 
-QCoro::Task<> TournamentScreenBase::_exportTournament() {
+QCoro::Task<> TournamentScreen::_exportTournament() {
   TournamentExportEnv env{.snackBars = _deps.snackBars,
                           .share = _deps.share,
                           .exportService = _deps.exportService,
@@ -634,35 +547,13 @@ QCoro::Task<> TournamentScreenBase::_exportTournament() {
   co_await std::move(running);
 }
 
-TournamentScreen::TournamentScreen(Tournament tournament, std::vector<Team> teams,
-                                   std::optional<std::vector<Game>> games,
-                                   TournamentScreenDeps deps, QWidget* parent)
-    : TournamentScreenBase(std::make_unique<ClassicDiscipline>(std::move(teams)),
-                           std::move(tournament), std::move(games), std::move(deps), parent) {}
-
-TournamentScreen* TournamentScreen::push(Tournament tournament, std::vector<Team> teams,
+TournamentScreen* TournamentScreen::push(Tournament tournament, TournamentRoster roster,
                                          std::optional<std::vector<Game>> games,
                                          TournamentScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
-  auto* screen = new TournamentScreen(std::move(tournament), std::move(teams), std::move(games),
-                                      std::move(deps));
-  navigator->push(std::make_unique<PageRoute>(screen, QString::fromLatin1(kRouteName)));
-  return screen;
-}
-
-DmTournamentScreen::DmTournamentScreen(Tournament tournament, std::vector<DmTeam> teams,
-                                       std::optional<std::vector<Game>> games,
-                                       TournamentScreenDeps deps, QWidget* parent)
-    : TournamentScreenBase(std::make_unique<DmDiscipline>(std::move(teams)), std::move(tournament),
-                           std::move(games), std::move(deps), parent) {}
-
-DmTournamentScreen* DmTournamentScreen::push(Tournament tournament, std::vector<DmTeam> teams,
-                                             std::optional<std::vector<Game>> games,
-                                             TournamentScreenDeps deps) {
-  AppNavigator* navigator = deps.navigator;
-  auto* screen = new DmTournamentScreen(std::move(tournament), std::move(teams), std::move(games),
-                                        std::move(deps));
-  navigator->push(std::make_unique<PageRoute>(screen, QString::fromLatin1(kRouteName)));
+  const char* route = roster.isDm() ? kDmRouteName : kRouteName;
+  auto* screen = new TournamentScreen(std::move(tournament), std::move(roster), std::move(games), std::move(deps));
+  navigator->push(std::make_unique<PageRoute>(screen, QString::fromLatin1(route)));
   return screen;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // One tournament: its facts and the tracked team's record, its games newest first, and the
-// button that starts a new game in it. Two twins over one implementation: TournamentScreen
-// (classic, Team rosters) and DmTournamentScreen (mixed doubles, DmTeam rosters).
+// button that starts a new game in it. Classic and mixed-doubles tournaments differ by their
+// roster (TournamentRoster) and the store they are read from.
 #include "models/dm_guard_placement.h"
 #include "models/dm_team.h"
 #include "models/game.h"
 #include "models/team.h"
 #include "models/tournament.h"
 #include "screens/tournament/core/tournament_data.h"
+#include "screens/tournament/core/tournament_roster.h"
 #include "screens/tournament/tournament_export_action.h"
 
 #include <QList>
@@ -16,7 +17,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,8 +58,9 @@ struct TournamentNewGameChoice {
   double buttonRadiusFeet = 1.6;
 };
 
-// The pages of other screens the tournament screens open. Each completes when the page it opened
-// has closed (the screen then reads its games again). An empty hook takes its default.
+// The pages of other screens the tournament screen opens. Each completes when the page it opened
+// has closed (the screen then reads its games again). An empty hook takes its default. The game
+// hooks open over the tournament's store: whoever opens the screen binds them to it.
 struct TournamentScreenHooks {
   // The new-game sheet; none when it was closed. Default: a "coming later" notice, no game.
   std::function<QCoro::Task<std::optional<TournamentNewGameChoice>>(TournamentNewGameRequest)>
@@ -67,12 +68,12 @@ struct TournamentScreenHooks {
   // The mixed-doubles guard placement; none when cancelled. Default: point2Below.
   std::function<QCoro::Task<std::optional<DmGuardPlacement>>(QString hammerColor)> chooseDmGuard{};
   // A stored game: a completed one on its summary, any other live. Default: openLive.
-  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openGame{};
+  std::function<QCoro::Task<>(Game game, std::vector<Team> teams)> openGame{};
   // The match summary of a completed game. Default: as openGame.
-  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openSummary{};
+  std::function<QCoro::Task<>(Game game, std::vector<Team> teams)> openSummary{};
   // The live screen of a game (one just created, too). Default: the classic GameScreen with 16
   // shots an end; for mixed doubles a "coming later" notice.
-  std::function<QCoro::Task<>(Game game, bool isDm, std::vector<Team> teams)> openLive{};
+  std::function<QCoro::Task<>(Game game, std::vector<Team> teams)> openLive{};
 };
 
 struct TournamentScreenDeps {
@@ -88,10 +89,20 @@ struct TournamentScreenDeps {
   TournamentScreenHooks hooks{};
 };
 
-class TournamentScreenBase : public QWidget {
+class TournamentScreen final : public QWidget {
   Q_OBJECT
  public:
-  ~TournamentScreenBase() override;
+  static constexpr const char* kRouteName = "tournament";
+  static constexpr const char* kDmRouteName = "dmTournament";
+
+  // The tournament of `deps.store`'s discipline, between the teams of `roster` (of the same
+  // discipline).
+  TournamentScreen(Tournament tournament, TournamentRoster roster, std::optional<std::vector<Game>> games,
+                   TournamentScreenDeps deps, QWidget* parent = nullptr);
+  ~TournamentScreen() override;
+  // Pushes the screen as a page of deps.navigator (route kRouteName, mixed doubles kDmRouteName).
+  static TournamentScreen* push(Tournament tournament, TournamentRoster roster,
+                                std::optional<std::vector<Game>> games, TournamentScreenDeps deps);
 
   [[nodiscard]] bool isDm() const;
   [[nodiscard]] const Tournament& tournament() const { return _tournament; }
@@ -111,12 +122,9 @@ class TournamentScreenBase : public QWidget {
   [[nodiscard]] const QList<TournamentGameScoreboardCard*>& cards() const { return _cards; }
   [[nodiscard]] TournamentEmptyView* emptyView() const { return _empty; }
 
-  class Discipline;
+  [[nodiscard]] const TournamentRoster& roster() const { return _roster; }
 
  protected:
-  TournamentScreenBase(std::unique_ptr<Discipline> discipline, Tournament tournament,
-                       std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
-                       QWidget* parent);
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -137,7 +145,7 @@ class TournamentScreenBase : public QWidget {
   void _showSnack(const QString& message);
   [[nodiscard]] QCoro::Task<> _awaitLive(Game game);
 
-  std::unique_ptr<Discipline> _discipline;
+  TournamentRoster _roster;
   TournamentScreenDeps _deps;
   Tournament _tournament;
   std::vector<Game> _games;
@@ -156,31 +164,6 @@ class TournamentScreenBase : public QWidget {
   TournamentHeroHeader* _header = nullptr;
   QList<TournamentGameScoreboardCard*> _cards;
   TournamentEmptyView* _empty = nullptr;
-};
-
-// The classic tournament (Team rosters).
-class TournamentScreen final : public TournamentScreenBase {
-  Q_OBJECT
- public:
-  static constexpr const char* kRouteName = "tournament";
-  TournamentScreen(Tournament tournament, std::vector<Team> teams,
-                   std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
-                   QWidget* parent = nullptr);
-  // Pushes the screen as a page of deps.navigator.
-  static TournamentScreen* push(Tournament tournament, std::vector<Team> teams,
-                                std::optional<std::vector<Game>> games, TournamentScreenDeps deps);
-};
-
-// The mixed-doubles tournament (DmTeam rosters).
-class DmTournamentScreen final : public TournamentScreenBase {
-  Q_OBJECT
- public:
-  static constexpr const char* kRouteName = "dmTournament";
-  DmTournamentScreen(Tournament tournament, std::vector<DmTeam> teams,
-                     std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
-                     QWidget* parent = nullptr);
-  static DmTournamentScreen* push(Tournament tournament, std::vector<DmTeam> teams,
-                                  std::optional<std::vector<Game>> games, TournamentScreenDeps deps);
 };
 
 }  // namespace brumora

@@ -1,6 +1,6 @@
 #include "tutorial/scenario/tutorial_scenario.h"
 
-#include "screens/game/rules/dm_lineups.h"
+#include "screens/game/core/dm_lineups.h"
 #include "sheet/sheet_geometry.h"
 
 #include <QUuid>

@@ -7,7 +7,7 @@
 #include "support/virtual_display.h"
 
 #include "frame/app_root_page.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "l10n/app_locale.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"

@@ -18,7 +18,7 @@
 #include "screens/review/review_screen.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_menu_screen.h"
-#include "screens/tactics/model/drawing_controller.h"
+#include "screens/tactics/core/drawing_controller.h"
 #include "screens/tactics/tactics_board_widget.h"
 #include "services/admin/admin_service.h"
 #include "storage/data_paths.h"

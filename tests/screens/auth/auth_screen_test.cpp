@@ -54,8 +54,11 @@ class AuthScreenTest : public ::testing::Test {
     box(into)->setFocus();
     QTest::keySequence(box(into), QKeySequence::Paste);
   }
-  // Waits for the verification that the input started, if any.
-  void finishVerify() { ASSERT_TRUE(pumpUntil([this] { return pushed->isClosed() || !screen()->isBusy(); })); }
+  // Waits for the verification that the input started, if any. A screen that signed in is
+  // deleted before its answer reaches the test: wait for the answer then.
+  void finishVerify() {
+    ASSERT_TRUE(pumpUntil([this] { return pushed->isClosed() || (screen() != nullptr && !screen()->isBusy()); }));
+  }
 
   sign_in_test::SignInWorld world;
   std::optional<sign_in_test::PushedScreen<AuthScreen>> pushed;

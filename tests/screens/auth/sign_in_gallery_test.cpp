@@ -139,6 +139,13 @@ TEST(SignInGallery, RendersTheScreens) {
       QTest::mouseClick(linking, Qt::LeftButton);
       ASSERT_TRUE(pumpUntil([&] { return world.server.requestsTo("/auth/vk/poll").size() == 1; }));
       save(world, "vk_link_tile");
+      // The page goes with the link still polling: the flow must end before the world does, or
+      // a poll waiting on the world's clock would never wake.
+      world.navigator().pop();
+      settle();
+      if (world.clock.pendingCount() > 0) world.clock.advance(5s);
+      settle();
+      ASSERT_EQ(world.clock.pendingCount(), 0);
     }
     {
       sign_in_test::SignInWorld world;

@@ -3,7 +3,7 @@
 
 #include "dm_game_screen_fixture.h"
 
-#include "screens/game/rules/dm_lineups.h"
+#include "screens/game/core/dm_lineups.h"
 
 namespace brumora::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "screens/game/dm_game_screen.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
-#include "screens/game/models/dm_board_model.h"
+#include "screens/game/core/dm_board_model.h"
 #include "models/dm_power_play.h"
 #include "storage/game_store.h"
 #include "screens/game/widgets/dm_board_widget.h"

@@ -3,7 +3,7 @@
 
 #include "dm_game_screen_fixture.h"
 
-#include "screens/game/rules/dm_lineups.h"
+#include "screens/game/core/dm_lineups.h"
 #include "screens/review/review_screen.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"

@@ -1,7 +1,7 @@
 #include "frame/frame_fixture.h"
 
 #include "frame/app_root_page.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "home_test_support.h"
 #include "l10n/app_locale.h"
 #include "screens/match_summary/match_summary_screen.h"

@@ -1,7 +1,7 @@
 #include "frame/frame_fixture.h"
 
 #include "frame/app_root_page.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "home_test_support.h"
 #include "l10n/app_locale.h"
 #include "screens/home/new_tournament_modal.h"
@@ -80,7 +80,7 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   // In "All", deleted by a swipe.
   QTest::mouseClick(home->tournamentsAllLink(), Qt::LeftButton);
   settle();
-  auto* list = qobject_cast<TournamentsListPage*>(navigator.currentRoute()->view());
+  auto* list = qobject_cast<TournamentsListScreen*>(navigator.currentRoute()->view());
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->tournaments().size(), 1u);
   EXPECT_EQ(list->rows()[0].tracked, AppLocale::s().myTeam() + QStringLiteral(": Northern Bears"));

@@ -160,7 +160,7 @@ TEST(HomeTournaments, AllOpensTheDisciplinesListAndReadsTheStripAgainOnClose) {
     QTest::mouseClick(home->tournamentsAllLink(), Qt::LeftButton);
     settle();
     const bool mixed = d == GameDiscipline::doubleMixed;
-    EXPECT_EQ(w.currentRouteName(), QString::fromLatin1(mixed ? DmTournamentsListScreen::kRoute
+    EXPECT_EQ(w.currentRouteName(), QString::fromLatin1(mixed ? TournamentsListScreen::kDmRoute
                                                               : TournamentsListScreen::kRoute));
     if (mixed) {
       w.stores.dm->addTournament(tournament("d1", "Cup"));

@@ -71,7 +71,9 @@ TEST(TournamentsGallery, RendersTheSheetAndTheLists) {
             HomeWindow w(QString::fromLatin1(lang), size);
             if (data) fill(w);
             w.open();
-            auto closed = dm ? DmTournamentsListScreen::open({}, w.deps()) : TournamentsListScreen::open({}, w.deps());
+            auto closed =
+                dm ? TournamentsListScreen::open(*w.stores.dm, TournamentRoster(std::vector<DmTeam>{}), w.deps())
+                   : TournamentsListScreen::open(*w.stores.classic, TournamentRoster(std::vector<Team>{}), w.deps());
             settle();
             save(w, dm ? (data ? "dm_list" : "dm_list_empty") : (data ? "list" : "list_empty"));
           }

@@ -32,7 +32,7 @@ void swipe(PaintedRowList* list, int row) {
 
 void clickDelete(PaintedRowList* list, int row) {
   const QRect r = list->rowRect(row);
-  const QList<RowButton> b = DmTournamentListCardPainter().buttons(row, r);
+  const QList<RowButton> b = TournamentListCardPainter(true).buttons(row, r);
   QTest::mouseClick(list, Qt::LeftButton, {}, b[0].rect.center());
   settle();
 }
@@ -43,6 +43,12 @@ QStringList ids(const std::vector<Tournament>& list) {
   return out;
 }
 
+// Opens the discipline's list of `w`'s store, without teams.
+RouteFuture<std::any> listOf(HomeWindow& w, bool isDm) {
+  if (isDm) return TournamentsListScreen::open(*w.stores.dm, TournamentRoster(std::vector<DmTeam>{}), w.deps());
+  return TournamentsListScreen::open(*w.stores.classic, TournamentRoster(std::vector<Team>{}), w.deps());
+}
+
 Game inTournament(Game g, const QString& id) {
   g.tournamentId = id;
   return g;
@@ -50,12 +56,11 @@ Game inTournament(Game g, const QString& id) {
 
 class TournamentsList : public ::testing::Test {
  protected:
-  TournamentsListPage* open(bool isDm = false) {
+  TournamentsListScreen* open(bool isDm = false) {
     w.open();
-    future = std::make_unique<RouteFuture<std::any>>(isDm ? DmTournamentsListScreen::open({}, w.deps())
-                                                          : TournamentsListScreen::open({}, w.deps()));
+    future = std::make_unique<RouteFuture<std::any>>(listOf(w, isDm));
     settle();
-    return qobject_cast<TournamentsListPage*>(w.currentPage());
+    return qobject_cast<TournamentsListScreen*>(w.currentPage());
   }
   HomeWindow w;
   std::unique_ptr<RouteFuture<std::any>> future;
@@ -70,7 +75,7 @@ TEST_F(TournamentsList, ClassicCardsShowInitialsPlaceAndTrackedTeamInStoreOrder)
   w.stores.classic->addTournament(emptyTracked);
   w.stores.classic->addTournament(tournament("t3", ""));
   motion::setAnimationsEnabled(true);
-  TournamentsListPage* page = open();
+  TournamentsListScreen* page = open();
   motion::setAnimationsEnabled(false);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->title(), QStringLiteral("Tournaments"));
@@ -93,7 +98,7 @@ TEST_F(TournamentsList, MixedDoublesChipsLeaveOutAnEmptyPlaceAndKeepAnEmptyTrack
   w.stores.dm->addTournament(t);
   w.stores.dm->addTournament(tournament("d2", "Open", QStringLiteral("Sochi")));
   motion::setAnimationsEnabled(true);
-  TournamentsListPage* page = open(true);
+  TournamentsListScreen* page = open(true);
   motion::setAnimationsEnabled(false);
   EXPECT_EQ(page->title(), QStringLiteral("Mixed Doubles Tournaments"));
   const auto& rows = page->rows();
@@ -109,7 +114,7 @@ TEST_F(TournamentsList, MixedDoublesChipsLeaveOutAnEmptyPlaceAndKeepAnEmptyTrack
 
 TEST_F(TournamentsList, EmptyListsShowTheirEmptyState) {
   for (bool dm : {false, true}) {
-    TournamentsListPage* page = open(dm);
+    TournamentsListScreen* page = open(dm);
     EXPECT_FALSE(page->isLoading());
     EXPECT_TRUE(page->emptyState()->isVisible()) << dm;
     w.root().navigator().maybePop();
@@ -119,7 +124,7 @@ TEST_F(TournamentsList, EmptyListsShowTheirEmptyState) {
 
 TEST_F(TournamentsList, ASwipeAndCancelBringsTheCardBack) {
   w.stores.classic->addTournament(tournament("t1", "Cup"));
-  TournamentsListPage* page = open();
+  TournamentsListScreen* page = open();
   swipe(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Cancel")));
   EXPECT_EQ(ids(page->tournaments()), QStringList{"t1"});
@@ -129,7 +134,7 @@ TEST_F(TournamentsList, ASwipeAndCancelBringsTheCardBack) {
 
 TEST_F(TournamentsList, TheMixedDoublesDialogClosedOutsideKeepsTheEntry) {
   w.stores.dm->addTournament(tournament("d1", "Cup"));
-  TournamentsListPage* page = open(true);
+  TournamentsListScreen* page = open(true);
   clickDelete(page->list(), 0);
   ASSERT_TRUE(w.root().navigator().maybePop());  // Esc on the dialog
   settle();
@@ -143,7 +148,7 @@ TEST_F(TournamentsList, DeletingRemovesTheGamesOfThatDisciplineOnly) {
   w.stores.dm->addGame(inTournament(game("m1", "A", "B"), "d1"));
   w.stores.dm->addGame(inTournament(game("m2", "C", "D"), "d2"));
   w.stores.classic->addGame(inTournament(game("c1", "E", "F"), "d1"));  // the same id in the other store
-  TournamentsListPage* page = open(true);
+  TournamentsListScreen* page = open(true);
   clickDelete(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_EQ(ids(page->tournaments()), QStringList{"d2"});
@@ -167,7 +172,7 @@ TEST_F(TournamentsList, ASwipeConfirmedDeletesAndAFailingDeleteTellsAndReadsAgai
   w.stores.classic->addTournament(tournament("t2", "Open"));
   w.stores.classic->addGame(inTournament(game("g1", "A", "B"), "t1"));
   w.stores.classic->addGame(inTournament(game("g2", "A", "B"), "t2"));
-  TournamentsListPage* page = open();
+  TournamentsListScreen* page = open();
   swipe(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_EQ(ids(page->tournaments()), QStringList{"t2"});
@@ -195,9 +200,9 @@ TEST_F(TournamentsList, ACardOpenedBeforeAnyGamesWereReadHandsNoneAndReloadsOnCl
           .withTempRoot(stores.dir.filePath(QStringLiteral("tmp"))),
       stores.preferences);
   ASSERT_FALSE(stores.classic->getCachedGames());
-  future = std::make_unique<RouteFuture<std::any>>(TournamentsListScreen::open({}, w.deps()));
+  future = std::make_unique<RouteFuture<std::any>>(listOf(w, false));
   settle();
-  auto* page = qobject_cast<TournamentsListPage*>(w.currentPage());
+  auto* page = qobject_cast<TournamentsListScreen*>(w.currentPage());
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->tournaments().size(), 1u);
   stores.classic->addTournament(tournament("t2", "Later"));
@@ -207,6 +212,46 @@ TEST_F(TournamentsList, ACardOpenedBeforeAnyGamesWereReadHandsNoneAndReloadsOnCl
   EXPECT_EQ(opened[0].tournament.id, QStringLiteral("t1"));
   EXPECT_FALSE(opened[0].games);
   EXPECT_EQ(page->tournaments().size(), 2u);  // read again after the page closed
+}
+
+// Each discipline's list opens a tournament with the roster it was given, and refuses a roster of
+// the other discipline than its store's.
+TEST(TournamentsListRoster, OpensWithItsRosterAndRefusesTheOtherDisciplines) {
+  for (const bool isDm : {false, true}) {
+    SCOPED_TRACE(isDm ? "mixed doubles" : "classic");
+    HomeWindow w;
+    GameStore& store = isDm ? static_cast<GameStore&>(*w.stores.dm) : *w.stores.classic;
+    store.addTournament(tournament("t1", "Cup"));
+    std::vector<OpenTournamentRequest> opened;
+    w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {
+      opened.push_back(r);
+      co_return;
+    };
+    const DmTeam pair{.storedId = QStringLiteral("p1"),
+                      .name = QStringLiteral("Pair"),
+                      .lead = {.firstName = QStringLiteral("Anna"), .lastName = QStringLiteral("Rossi")},
+                      .second = {.firstName = QStringLiteral("Marco"), .lastName = QStringLiteral("Verdi")}};
+    TournamentRoster roster = isDm ? TournamentRoster(std::vector<DmTeam>{pair})
+                                   : TournamentRoster(std::vector<Team>{home_test::team(QStringLiteral("Ice"))});
+    const TournamentRoster other = isDm ? TournamentRoster(std::vector<Team>{}) : TournamentRoster(std::vector<DmTeam>{});
+    EXPECT_THROW(TournamentsListScreen(store, other, w.deps()), std::logic_error);
+
+    w.open();
+    RouteFuture<std::any> closed = TournamentsListScreen::open(store, std::move(roster), w.deps());
+    settle();
+    auto* page = qobject_cast<TournamentsListScreen*>(w.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->isDm(), isDm);
+    EXPECT_EQ(w.currentRouteName(),
+              QString::fromLatin1(isDm ? TournamentsListScreen::kDmRoute : TournamentsListScreen::kRoute));
+    QTest::mouseClick(page->list(), Qt::LeftButton, {}, page->list()->rowRect(0).center() - QPoint(60, 0));
+    settle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].isMixedDoubles, isDm);
+    ASSERT_EQ(opened[0].teams.size(), isDm ? 0u : 1u);
+    ASSERT_EQ(opened[0].dmTeams.size(), isDm ? 1u : 0u);
+    EXPECT_EQ(isDm ? opened[0].dmTeams[0].name : opened[0].teams[0].name, isDm ? "Pair" : "Ice");
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "models/curling_stone_colors.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
 #include "screens/game/dialogs/shot_details_parts.h"
-#include "screens/game/models/dm_board_model.h"
+#include "screens/game/core/dm_board_model.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "screens/review/board/review_board_area.h"
 #include "screens/review/core/dm_default_static_stones.h"

@@ -6,7 +6,7 @@
 #include "platform/fake_clock.h"
 #include "screens/game/widgets/game_bars_test_support.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
-#include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/core/stats_inputs.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "screens/stats/stats_page.h"
 #include "stats/stats_fixture.h"

@@ -2,7 +2,7 @@
 #include "screens/tactics/draw_painter.h"
 #include "screens/tactics/drawing_layer.h"
 #include "screens/tactics/drawing_toolbar.h"
-#include "screens/tactics/model/drawing_controller.h"
+#include "screens/tactics/core/drawing_controller.h"
 #include "screens/tactics/tactics_board_widget.h"
 #include "support/event_loop.h"
 #include "tactics_test_support.h"

@@ -1,7 +1,7 @@
 #include "frame/frame_fixture.h"
 
 #include "frame/app_root_page.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "l10n/app_locale.h"
 #include "screens/game/widgets/game_bars_test_support.h"
 #include "screens/shell/animated_tab_body.h"
@@ -9,7 +9,7 @@
 #include "screens/shell/main_shell_tabs.h"
 #include "screens/shell/navigation_bar.h"
 #include "screens/tactics/drawing_toolbar.h"
-#include "screens/tactics/model/drawing_controller.h"
+#include "screens/tactics/core/drawing_controller.h"
 #include "screens/tactics/tactics_board_widget.h"
 #include "screens/tactics/tactics_saved_screen.h"
 #include "screens/tactics/tactics_screen.h"

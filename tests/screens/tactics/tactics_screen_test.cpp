@@ -5,7 +5,7 @@
 #include "screens/shell/navigation_bar.h"
 #include "screens/tactics/drawing_layer.h"
 #include "screens/tactics/drawing_toolbar.h"
-#include "screens/tactics/model/drawing_controller.h"
+#include "screens/tactics/core/drawing_controller.h"
 #include "screens/tactics/tactics_board_widget.h"
 #include "screens/tactics/tactics_screen.h"
 #include "support/event_loop.h"

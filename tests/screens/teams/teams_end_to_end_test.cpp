@@ -1,7 +1,7 @@
 #include "frame/frame_fixture.h"
 
 #include "frame/app_root_page.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "platform/file_dialogs.h"

@@ -41,7 +41,7 @@ class TournamentTwins : public ::testing::TestWithParam<bool> {
     addGame(other);
   }
 
-  QStringList numbers(TournamentScreenBase* screen) {
+  QStringList numbers(TournamentScreen* screen) {
     QStringList list;
     for (auto* card : screen->cards()) list << card->numberText();
     return list;
@@ -171,7 +171,7 @@ TEST_P(TournamentTwins, TeamStatisticsListTheTeamsTrackedFirstAndOpenTheMenu) {
 }
 
 // Opens the tracked-team dialog and gives its options.
-QList<TrackedTeamOption*> openTrackedDialog(TournamentHarness& h, TournamentScreenBase* screen) {
+QList<TrackedTeamOption*> openTrackedDialog(TournamentHarness& h, TournamentScreen* screen) {
   QTest::mouseClick(screen->header()->trackedChip(), Qt::LeftButton);
   settle();
   auto* dialog = qobject_cast<PopupRoute*>(h.current());
@@ -259,9 +259,7 @@ TEST_P(TournamentTwins, ExportSharesNothingOnceTheScreenClosed) {
     settle();
     co_return h.exports->exportTournament(id, dm);
   };
-  TournamentScreenBase* screen =
-      isDm() ? static_cast<TournamentScreenBase*>(DmTournamentScreen::push(t, {}, std::nullopt, deps))
-             : TournamentScreen::push(t, {}, std::nullopt, deps);
+  TournamentScreen* screen = TournamentScreen::push(t, h.roster(isDm(), {}), std::nullopt, deps);
   settle();
   QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
   settle();
@@ -294,10 +292,7 @@ TEST_P(TournamentTwins, DamagedEndScoresShowTheGamesWithoutScoresAndSaySo) {
 
 TEST_P(TournamentTwins, FewerThanTwoRostersIsADialogWithOk) {
   const Tournament t = h.storeTournament(isDm());
-  TournamentScreenBase* screen =
-      isDm() ? static_cast<TournamentScreenBase*>(
-                   DmTournamentScreen::push(t, {tpair("Solo")}, std::nullopt, h.deps(isDm())))
-             : TournamentScreen::push(t, {tteam("Solo")}, std::nullopt, h.deps(isDm()));
+  TournamentScreen* screen = TournamentScreen::push(t, h.roster(isDm(), {"Solo"}), std::nullopt, h.deps(isDm()));
   settle();
   QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
   settle();
@@ -318,6 +313,19 @@ TEST_P(TournamentTwins, FewerThanTwoRostersIsADialogWithOk) {
   EXPECT_EQ(h.current()->view(), screen);
   EXPECT_TRUE(h.log.sheets.isEmpty());
   EXPECT_TRUE(storedGames().empty());
+}
+
+// The screen is pushed under its discipline's route; a roster of the other discipline than the
+// store's is refused before anything shows.
+TEST_P(TournamentTwins, OpensUnderItsDisciplinesRouteAndRefusesARosterOfTheOtherOne) {
+  const Tournament t = h.storeTournament(isDm());
+  TournamentScreen* screen = h.open(isDm(), t);
+  settle();
+  EXPECT_EQ(h.current()->view(), screen);
+  EXPECT_EQ(h.current()->name(), QString::fromLatin1(isDm() ? TournamentScreen::kDmRouteName
+                                                              : TournamentScreen::kRouteName));
+  EXPECT_THROW(TournamentScreen(t, h.roster(!isDm(), {"Alpha", "Beta"}), std::nullopt, h.deps(isDm())),
+               std::logic_error);
 }
 
 TEST_P(TournamentTwins, NewGameIsStoredInTheTournamentThenOpenedLive) {

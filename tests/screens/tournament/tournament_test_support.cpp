@@ -29,11 +29,11 @@ TournamentScreenDeps TournamentHarness::deps(bool isDm) {
                          .store = isDm ? static_cast<GameStore*>(dm.get()) : classic.get(),
                          .exportService = exports.get(),
                          .share = [this] { return static_cast<ShareService*>(&share); }};
-  d.hooks.openGame = [this](Game game, bool, std::vector<Team>) { return noteGame(&log.opened, std::move(game)); };
-  d.hooks.openSummary = [this](Game game, bool, std::vector<Team>) {
+  d.hooks.openGame = [this](Game game, std::vector<Team>) { return noteGame(&log.opened, std::move(game)); };
+  d.hooks.openSummary = [this](Game game, std::vector<Team>) {
     return noteGame(&log.summaries, std::move(game));
   };
-  d.hooks.openLive = [this](Game game, bool, std::vector<Team>) { return noteGame(&log.live, std::move(game)); };
+  d.hooks.openLive = [this](Game game, std::vector<Team>) { return noteGame(&log.live, std::move(game)); };
   d.hooks.newGameSheet = [this](TournamentNewGameRequest request) {
     return noteSheet(&log, std::move(request), sheetAnswer);
   };

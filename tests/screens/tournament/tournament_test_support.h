@@ -118,17 +118,21 @@ class TournamentHarness {
   }
 
   // Opens the screen of the discipline without games at hand.
-  TournamentScreenBase* open(bool isDm, const Tournament& tournament,
-                             std::optional<std::vector<Game>> games = std::nullopt) {
-    TournamentScreenBase* screen = nullptr;
+  TournamentScreen* open(bool isDm, const Tournament& tournament,
+                         std::optional<std::vector<Game>> games = std::nullopt) {
+    return TournamentScreen::push(tournament, roster(isDm, {"Alpha", "Beta"}), std::move(games), deps(isDm));
+  }
+
+  // The discipline's roster of these names.
+  [[nodiscard]] static TournamentRoster roster(bool isDm, std::initializer_list<const char*> names) {
     if (isDm) {
-      screen = DmTournamentScreen::push(tournament, {tpair("Alpha"), tpair("Beta")}, std::move(games),
-                                        deps(true));
-    } else {
-      screen = TournamentScreen::push(tournament, {tteam("Alpha"), tteam("Beta")}, std::move(games),
-                                      deps(false));
+      std::vector<DmTeam> pairs;
+      for (const char* name : names) pairs.push_back(tpair(name));
+      return TournamentRoster(std::move(pairs));
     }
-    return screen;
+    std::vector<Team> teams;
+    for (const char* name : names) teams.push_back(tteam(name));
+    return TournamentRoster(std::move(teams));
   }
 
   [[nodiscard]] AppRoot& root() { return _root; }

@@ -63,6 +63,9 @@ int record(const QString& dir, const QString& gameId, int first) {
   const std::vector<Game> stored = store.loadGames();
   const bool known = std::any_of(stored.begin(), stored.end(), [&](const Game& g) { return g.id == gameId; });
   if (!known) store.addGame(game);
+  // The kills are timed from here, so they land among deliveries however long opening took.
+  std::printf("recording\n");
+  std::fflush(stdout);
   for (int n = first;; ++n) {
     ShotRecord shot;
     shot.gameId = gameId;

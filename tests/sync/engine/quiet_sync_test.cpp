@@ -1,10 +1,10 @@
 // Runs that find the device as the last good run left it read none of its entities; anything that
 // may have changed them makes the next run read them again.
 
-#include "services/sync/core/quiet_sync_device.h"
-#include "services/sync/core/sync_applier.h"
-#include "services/sync/core/sync_planner.h"
-#include "services/sync/sync_keys.h"
+#include "services/sync/engine/quiet_sync_device.h"
+#include "services/sync/engine/sync_applier.h"
+#include "services/sync/engine/sync_planner.h"
+#include "services/sync/protocol/sync_keys.h"
 #include "support/sync_fixture_data.h"
 #include "support/two_device_harness.h"
 

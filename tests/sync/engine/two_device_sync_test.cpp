@@ -1,5 +1,5 @@
 #include "models/legacy_team_id.h"
-#include "services/sync/sync_keys.h"
+#include "services/sync/protocol/sync_keys.h"
 #include "support/sync_fixture_data.h"
 #include "support/two_device_harness.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/await_task.h"
 #include "support/scripted_sync_transport.h"
-#include "sync/core/sync_rules_support.h"
+#include "sync/engine/sync_rules_support.h"
 #include "sync/service/sync_service_fakes.h"
 
 #include <gtest/gtest.h>

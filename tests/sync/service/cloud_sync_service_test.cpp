@@ -6,7 +6,7 @@
 #include "net/backend_settings.h"
 #include "platform/memory_secret_store.h"
 #include "services/auth/auth_service.h"
-#include "services/sync/core/sync_state.h"
+#include "services/sync/engine/sync_state.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/store_changes.h"

@@ -1,8 +1,8 @@
 #include "services/sync/service/sync_scheduler.h"
 
 #include "platform/fake_clock.h"
-#include "services/sync/sync_api_exception.h"
-#include "services/sync/core/sync_storage_exception.h"
+#include "services/sync/protocol/sync_api_exception.h"
+#include "services/sync/engine/sync_storage_exception.h"
 #include "support/await_task.h"
 #include "sync/service/sync_service_fakes.h"
 

@@ -3,8 +3,8 @@
 // Fakes for the scheduler and the guard: a state store in memory, a guard answering as told and
 // an engine whose runs finish when the test says so.
 
-#include "services/sync/core/sync_engine_v3.h"
-#include "services/sync/core/sync_state.h"
+#include "services/sync/engine/sync_engine_v3.h"
+#include "services/sync/engine/sync_state.h"
 #include "services/sync/service/account_switch_guard.h"
 
 #include <qcoro/qcorotask.h>

@@ -6,7 +6,7 @@
 #include "frame/frame_fixture.h"
 
 #include "frame/app_root_page.h"
-#include "frame/tessivo_lite_app.h"
+#include "frame/root_element.h"
 #include "screens/shell/main_shell.h"
 #include "support/shell_window.h"
 #include "tutorial/launcher/tutorial_launcher.h"

@@ -16,17 +16,14 @@ namespace brumora {
 
 namespace {
 
-LocalStorage& classicStoreOf(const GameLauncherEnv& env) {
-  if (env.classicStore == nullptr) throw std::logic_error("GameLauncher: no classic store");
-  return *env.classicStore;
+GameStore& storeOf(const GameLauncherEnv& env) {
+  if (env.store == nullptr) throw std::logic_error("GameLauncher: no store");
+  return *env.store;
 }
 
-LocalStorageDm& dmStoreOf(const GameLauncherEnv& env) {
-  if (env.dmStore == nullptr) throw std::logic_error("GameLauncher: no mixed-doubles store");
-  return *env.dmStore;
+bool mixedDoubles(const GameLauncherEnv& env) {
+  return storeOf(env).discipline() == GameDiscipline::doubleMixed;
 }
-
-QCoro::Task<std::vector<DmTeam>> loadFromStore(LocalStorageDm* store) { co_return store->loadTeams(); }
 
 // The calling page: the one given, else the navigator's top page now.
 QPointer<QWidget> callerOf(const GameLaunchContext& context) {
@@ -49,19 +46,20 @@ GameScreenEnv liveEnv(const GameLauncherEnv& env) {
           .exportService = env.exportService,
           .exportSingleGame = {},
           .dialogs = env.dialogs,
-          // The summary a finished game turns into edits it live again through the launcher.
-          .reopenLive = [env](Game game, bool isDm, std::vector<Team> teams) -> QCoro::Task<> {
-            return GameLauncher::openLive(GameLaunchContext{.page = {}, .env = env}, std::move(game), isDm,
+          // The summary a finished game turns into edits it live again through the launcher, over
+          // the same store (the discipline is the store's).
+          .reopenLive = [env](Game game, bool, std::vector<Team> teams) -> QCoro::Task<> {
+            return GameLauncher::openLive(GameLaunchContext{.page = {}, .env = env}, std::move(game),
                                           GameLaunchOptions{.teams = std::move(teams), .fromSummary = true});
           }};
 }
 
-MatchSummaryEnv summaryEnv(const GameLaunchContext& context, SummaryTeamsLoader loadTeams) {
+MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
   const GameLauncherEnv& env = context.env;
   MatchSummaryEnv out{.navigator = env.navigator,
                       .snackBars = env.snackBars,
                       .share = env.share ? env.share() : nullptr,
-                      .loadTeams = std::move(loadTeams)};
+                      .loadTeams = env.loadTeams};
   if (ExportService* exports = env.exportService) {
     out.exportSingleGame = [exports](const QString& id, bool mixed) {
       return exports->exportSingleGame(id, mixed);
@@ -70,7 +68,7 @@ MatchSummaryEnv summaryEnv(const GameLaunchContext& context, SummaryTeamsLoader 
   // The summary's edit action: the game live again, over the summary, through the launcher.
   out.openLive = [env](SummaryEditRequest request) -> QCoro::Task<> {
     return GameLauncher::openLive(
-        GameLaunchContext{.page = {}, .env = env}, std::move(request.game), request.isMixedDoubles,
+        GameLaunchContext{.page = {}, .env = env}, std::move(request.game),
         GameLaunchOptions{.teams = std::move(request.teams), .fromSummary = request.fromSummary});
   };
   return out;
@@ -78,29 +76,39 @@ MatchSummaryEnv summaryEnv(const GameLaunchContext& context, SummaryTeamsLoader 
 
 }  // namespace
 
-QCoro::Task<> GameLauncher::open(GameLaunchContext context, Game game, bool isDm,
-                                 GameLaunchOptions options) {
-  if (game.status == GameStatus::completed) {
-    options.fromSummary = false;
-    QCoro::Task<> task = openSummary(std::move(context), std::move(game), isDm, std::move(options));
-    co_await std::move(task);
-  } else {
-    options.fromSummary = false;
-    QCoro::Task<> task = openLive(std::move(context), std::move(game), isDm, std::move(options));
-    co_await std::move(task);
-  }
+GameLauncherEnv launcherOver(GameLauncherEnv services, LocalStorage& store) {
+  services.store = &store;
+  services.loadTeams = storedTeamsOf(store);
+  return services;
 }
 
-QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool isDm,
-                                     GameLaunchOptions options) {
+GameLauncherEnv launcherOver(GameLauncherEnv services, LocalStorageDm& store) {
+  services.store = &store;
+  services.loadTeams = storedTeamsOf(store);
+  if (!services.loadDmTeams) {
+    services.loadDmTeams = [&store]() -> QCoro::Task<std::vector<DmTeam>> { co_return store.loadTeams(); };
+  }
+  return services;
+}
+
+QCoro::Task<> GameLauncher::open(GameLaunchContext context, Game game, GameLaunchOptions options) {
+  options.fromSummary = false;
+  QCoro::Task<> task = game.status == GameStatus::completed
+                           ? openSummary(std::move(context), std::move(game), std::move(options))
+                           : openLive(std::move(context), std::move(game), std::move(options));
+  co_await std::move(task);
+}
+
+QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, GameLaunchOptions options) {
   const QPointer<AppNavigator> navigator = context.env.navigator;
-  QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game, isDm);
+  QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game);
   std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
   if (!pairs || !navigator) co_return;
+  GameStore& store = storeOf(context.env);
   std::unique_ptr<PageRoute> route;
-  if (isDm) {
+  if (mixedDoubles(context.env)) {
     route = DmGameScreen::route(
-        {.storage = borrowedStore(dmStoreOf(context.env)),
+        {.storage = borrowedStore(store),
          .isSandbox = false,
          .fromSummary = options.fromSummary,
          .game = std::move(game),
@@ -115,46 +123,36 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, bool 
     params.blankTransfersHammer = false;
     params.fromSummary = options.fromSummary;
     params.isSandbox = false;
-    params.storage = borrowedStore(classicStoreOf(context.env));
+    params.storage = borrowedStore(store);
     route = GameScreen::route(std::move(params), liveEnv(context.env));
   }
   RouteFuture<std::any> closed = navigator->push(std::move(route));
   co_await std::move(closed);
 }
 
-QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, bool isDm,
-                                        GameLaunchOptions options) {
+QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, GameLaunchOptions options) {
   const QPointer<AppNavigator> navigator = context.env.navigator;
-  QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game, isDm);
+  QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game);
   std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
   if (!pairs || !navigator) co_return;
+  const bool isDm = mixedDoubles(context.env);
   MatchSummaryInputs inputs{.isSandbox = false, .game = game};
-  SummaryTeamsLoader loadTeams;
-  if (isDm) {
-    inputs.teams = {pairs->first.toClassic(), pairs->second.toClassic()};
-    inputs.gameType = QStringLiteral("double_mixed");
-    inputs.storageFns = borrowedStore(dmStoreOf(context.env));
-    loadTeams = storedTeamsOf(dmStoreOf(context.env));
-  } else {
-    inputs.teams = std::move(options.teams);
-    inputs.gameType = QStringLiteral("classic");
-    inputs.storageFns = borrowedStore(classicStoreOf(context.env));
-    loadTeams = storedTeamsOf(classicStoreOf(context.env));
-  }
-  RouteFuture<Game> closed =
-      MatchSummaryScreen::open(std::move(inputs), summaryEnv(context, std::move(loadTeams)));
+  inputs.teams = isDm ? std::vector<Team>{pairs->first.toClassic(), pairs->second.toClassic()}
+                      : std::move(options.teams);
+  inputs.gameType = isDm ? QStringLiteral("double_mixed") : QStringLiteral("classic");
+  inputs.storageFns = borrowedStore(storeOf(context.env));
+  RouteFuture<Game> closed = MatchSummaryScreen::open(std::move(inputs), summaryEnv(context));
   co_await std::move(closed);
 }
 
-QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> GameLauncher::_pairsWhileMounted(
-    GameLaunchContext context, Game game, bool isDm) {
+QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> GameLauncher::_pairsWhileMounted(GameLaunchContext context,
+                                                                                       Game game) {
   const QPointer<QWidget> page = callerOf(context);
   const QPointer<AppNavigator> navigator = context.env.navigator;
   std::pair<DmTeam, DmTeam> pairs;
-  if (isDm) {
-    const GameLauncherEnv& env = context.env;
-    QCoro::Task<std::vector<DmTeam>> loading =
-        env.loadDmTeams ? env.loadDmTeams() : loadFromStore(&dmStoreOf(env));
+  if (mixedDoubles(context.env)) {
+    if (!context.env.loadDmTeams) throw std::logic_error("GameLauncher: no pair loader");
+    QCoro::Task<std::vector<DmTeam>> loading = context.env.loadDmTeams();
     const std::vector<DmTeam> teams = co_await std::move(loading);
     pairs = pairsOf(game, teams);
   }

@@ -20,28 +20,36 @@ namespace brumora {
 class AppNavigator;
 class Clock;
 class ExportService;
+class GameStore;
 class LocalStorage;
 class LocalStorageDm;
 class ShareService;
 class SnackBars;
 
-// What the launcher opens its pages with.
+// What the launcher opens its pages with: the services, and the store of one discipline with its
+// teams. Whoever opens a game chooses the store once (launcherOver); every page opened from here
+// reads and writes that store.
 struct GameLauncherEnv {
   AppNavigator* navigator = nullptr;  // required: the pages are pushed here
   SnackBars* snackBars = nullptr;     // required by the summary
   // Looked up when a page opens: the frame sets the share sheet up after the shell.
   std::function<ShareService*()> share{};
   ExportService* exportService = nullptr;
-  // The stores the pages read and write, one per discipline; required (a launch without the
-  // game's store fails with std::logic_error).
-  LocalStorage* classicStore = nullptr;
-  LocalStorageDm* dmStore = nullptr;
+  // The store the pages read and write; its discipline is the games'. Required (a launch
+  // without it fails with std::logic_error).
+  GameStore* store = nullptr;
   Clock* clock = nullptr;
   // The live screens' questions; empty: the game's own dialogs.
   GameScreenDialogs dialogs{};
-  // Loads every mixed-doubles pair; none: `dmStore`'s loadTeams.
+  // Every stored team of the store's discipline, as the summary reads them when it holds none.
+  std::function<std::vector<Team>()> loadTeams{};
+  // Loads every mixed-doubles pair; required for a mixed-doubles store (std::logic_error).
   std::function<QCoro::Task<std::vector<DmTeam>>()> loadDmTeams{};
 };
+
+// `services` over a device store: the store and its teams (a pair loader already given stays).
+[[nodiscard]] GameLauncherEnv launcherOver(GameLauncherEnv services, LocalStorage& store);
+[[nodiscard]] GameLauncherEnv launcherOver(GameLauncherEnv services, LocalStorageDm& store);
 
 // Who opens a game: the calling page (nothing is opened once it has gone) and the services.
 struct GameLaunchContext {
@@ -57,18 +65,15 @@ struct GameLaunchOptions {
   bool fromSummary = false;
 };
 
-// The one way to open a stored game: a completed game on its match summary, any other on the
-// live screen of its discipline. Every call pushes one page and completes when it has closed,
-// so the caller can read again what may have changed. A failure loading the mixed-doubles
-// pairs fails the task and pushes nothing.
+// The one way to open a stored game of the env's store: a completed game on its match summary,
+// any other on the live screen of the store's discipline. Every call pushes one page and
+// completes when it has closed, so the caller can read again what may have changed. A failure
+// loading the mixed-doubles pairs fails the task and pushes nothing.
 class GameLauncher {
  public:
-  static QCoro::Task<> open(GameLaunchContext context, Game game, bool isDm,
-                            GameLaunchOptions options = {});
-  static QCoro::Task<> openLive(GameLaunchContext context, Game game, bool isDm,
-                                GameLaunchOptions options = {});
-  static QCoro::Task<> openSummary(GameLaunchContext context, Game game, bool isDm,
-                                   GameLaunchOptions options = {});
+  static QCoro::Task<> open(GameLaunchContext context, Game game, GameLaunchOptions options = {});
+  static QCoro::Task<> openLive(GameLaunchContext context, Game game, GameLaunchOptions options = {});
+  static QCoro::Task<> openSummary(GameLaunchContext context, Game game, GameLaunchOptions options = {});
 
   // The game's pairs, red then yellow, found by exact name; a name no pair has gives a
   // placeholder that is never stored.
@@ -79,8 +84,8 @@ class GameLauncher {
  private:
   // The game's pairs (pairsOf over every stored pair; none needed for classic) once the calling
   // page is known; none when it or the navigator has gone meanwhile.
-  static QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> _pairsWhileMounted(
-      GameLaunchContext context, Game game, bool isDm);
+  static QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> _pairsWhileMounted(GameLaunchContext context,
+                                                                                  Game game);
 };
 
 }  // namespace brumora

@@ -5,8 +5,7 @@
 
 namespace brumora {
 
-QCoro::Task<> launchFromHome(GameLauncherEnv env, HomeLaunch how, Game game, bool isDm,
-                             std::vector<Team> teams) {
+QCoro::Task<> launchFromHome(GameLauncherEnv env, HomeLaunch how, Game game, std::vector<Team> teams) {
   SnackBars* snackBars = env.snackBars;
   std::optional<QString> failure;
   try {
@@ -14,8 +13,8 @@ QCoro::Task<> launchFromHome(GameLauncherEnv env, HomeLaunch how, Game game, boo
     GameLaunchOptions options{.teams = std::move(teams), .fromSummary = false};
     QCoro::Task<> opened =
         how == HomeLaunch::summary
-            ? GameLauncher::openSummary(std::move(context), std::move(game), isDm, std::move(options))
-            : GameLauncher::open(std::move(context), std::move(game), isDm, std::move(options));
+            ? GameLauncher::openSummary(std::move(context), std::move(game), std::move(options))
+            : GameLauncher::open(std::move(context), std::move(game), std::move(options));
     co_await std::move(opened);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());

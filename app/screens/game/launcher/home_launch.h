@@ -8,7 +8,6 @@ namespace brumora {
 // live) or straight on its summary. A failure (the pairs could not be read) is shown in a snack
 // bar and opens nothing; the list stays usable. Completes when the opened page has closed.
 enum class HomeLaunch { open, summary };
-QCoro::Task<> launchFromHome(GameLauncherEnv env, HomeLaunch how, Game game, bool isDm,
-                             std::vector<Team> teams);
+QCoro::Task<> launchFromHome(GameLauncherEnv env, HomeLaunch how, Game game, std::vector<Team> teams);
 
 }  // namespace brumora

@@ -1,7 +1,7 @@
 #include "screens/game/widgets/board_painter.h"
 
 #include "models/curling_stone_colors.h"
-#include "screens/game/models/board_model.h"
+#include "screens/game/core/board_model.h"
 #include "screens/game/widgets/board_style.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "screens/game/widgets/board_widget.h"
 
-#include "screens/game/models/classic_board_model.h"
+#include "screens/game/core/classic_board_model.h"
 #include "screens/game/widgets/board_style.h"
 #include "screens/game/widgets/out_edge_glow.h"
 #include "ui/after_next_frame.h"

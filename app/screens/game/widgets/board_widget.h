@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/models/board_reports.h"
+#include "screens/game/core/board_reports.h"
 #include "sheet/sheet_geometry.h"
 #include "screens/game/widgets/board_painter.h"
 

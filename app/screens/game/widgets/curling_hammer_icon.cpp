@@ -1,6 +1,6 @@
 #include "screens/game/widgets/curling_hammer_icon.h"
 
-#include "screens/game/bars/game_bar_texts.h"
+#include "screens/game/core/game_bar_texts.h"
 #include "ui/theme.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "models/curling_stone_colors.h"
 #include "models/end_score.h"
-#include "screens/game/bars/scoreboard_cells.h"
+#include "screens/game/core/scoreboard_cells.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "screens/game/widgets/dm_board_widget.h"
 
-#include "screens/game/models/dm_board_model.h"
+#include "screens/game/core/dm_board_model.h"
 #include "screens/game/widgets/dm_board_painter.h"
 
 namespace brumora {

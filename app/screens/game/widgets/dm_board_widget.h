@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/models/dm_static_stone.h"
+#include "screens/game/core/dm_static_stone.h"
 #include "screens/game/widgets/board_widget.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/overlay/shot_call_geometry.h"
+#include "screens/game/core/shot_call_geometry.h"
 
 #include <QColor>
 #include <QSizeF>

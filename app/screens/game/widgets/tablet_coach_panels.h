@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/overlay/tablet_panel_metrics.h"
+#include "screens/game/core/tablet_panel_metrics.h"
 
 #include <QColor>
 #include <QRectF>

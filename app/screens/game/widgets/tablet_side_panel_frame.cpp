@@ -1,6 +1,6 @@
 #include "screens/game/widgets/tablet_side_panel_frame.h"
 
-#include "screens/game/overlay/tablet_panel_metrics.h"
+#include "screens/game/core/tablet_panel_metrics.h"
 #include "ui/icons.h"
 #include "ui/motion.h"
 #include "ui/theme.h"

@@ -1,8 +1,8 @@
 #include "screens/review/board/review_board_area.h"
 
 #include "l10n/app_locale.h"
-#include "screens/game/overlay/animation_frame_clock.h"
-#include "screens/game/overlay/tablet_panel_metrics.h"
+#include "screens/game/core/animation_frame_clock.h"
+#include "screens/game/core/tablet_panel_metrics.h"
 #include "sheet/sheet_geometry.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/game/widgets/dm_board_widget.h"

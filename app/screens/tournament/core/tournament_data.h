@@ -6,7 +6,7 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/team.h"
-#include "screens/stats/figures/stats_inputs.h"
+#include "screens/stats/core/stats_inputs.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "services/sync/service/account_switch_guard.h"
 
-#include "services/sync/core/sync_local_store.h"
-#include "services/sync/core/sync_planner.h"
-#include "services/sync/sync_transport.h"
+#include "services/sync/engine/sync_local_store.h"
+#include "services/sync/engine/sync_planner.h"
+#include "services/sync/protocol/sync_transport.h"
 
 #include <utility>
 

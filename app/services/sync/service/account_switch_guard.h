@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/sync/core/sync_entities.h"
-#include "services/sync/core/sync_state.h"
+#include "services/sync/engine/sync_entities.h"
+#include "services/sync/engine/sync_state.h"
 
 #include <qcoro/qcorotask.h>
 

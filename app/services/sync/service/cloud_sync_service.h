@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/auth/auth_links.h"
-#include "services/sync/core/sync_engine_v3.h"
+#include "services/sync/engine/sync_engine_v3.h"
 #include "services/sync/service/account_switch_guard.h"
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"

@@ -2,7 +2,7 @@
 
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
-#include "services/sync/sync_api_v3.h"
+#include "services/sync/protocol/sync_api_v3.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "services/sync/core/sync_engine_v3.h"
+#include "services/sync/engine/sync_engine_v3.h"
 #include "services/sync/service/account_switch_guard.h"
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
-#include "services/sync/sync_api_v3.h"
+#include "services/sync/protocol/sync_api_v3.h"
 
 #include <qcoro/qcorotask.h>
 

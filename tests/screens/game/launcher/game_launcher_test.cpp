@@ -20,10 +20,10 @@ namespace {
 
 class GameLauncherTest : public LauncherFixture {
  protected:
-  [[nodiscard]] GameLaunchContext context() { return {.page = {}, .env = launcherEnv()}; }
+  [[nodiscard]] GameLaunchContext context(bool isDm) { return {.page = {}, .env = launcherEnv(isDm)}; }
 
   std::shared_ptr<Launch> open(Game game, bool isDm, std::vector<Team> teams = classicTeams()) {
-    return start(GameLauncher::open(context(), std::move(game), isDm, {.teams = std::move(teams)}));
+    return start(GameLauncher::open(context(isDm), std::move(game), {.teams = std::move(teams)}));
   }
 
   GameScreen* liveScreen() { return openedLive(); }
@@ -167,11 +167,11 @@ TEST_F(GameLauncherTest, CallerClosedWhileThePairsLoadGetsACompletedTaskAndNoPag
   auto* caller = new QLabel(QStringLiteral("caller"));
   (void)root->navigator().push(std::make_unique<PageRoute>(caller, QStringLiteral("caller")));
   settle();
-  GameLauncherEnv env = launcherEnv();
+  GameLauncherEnv env = launcherEnv(true);
   env.loadDmTeams = slowPairs;
   const auto launch = start(GameLauncher::open({.page = caller, .env = env},
                                                dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B")),
-                                               true, {}));
+                                               {}));
   root->navigator().pop();
   settle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
@@ -181,15 +181,42 @@ TEST_F(GameLauncherTest, CallerClosedWhileThePairsLoadGetsACompletedTaskAndNoPag
 }
 
 TEST_F(GameLauncherTest, FailingPairLoadFailsTheTaskAndPushesNothing) {
-  GameLauncherEnv env = launcherEnv();
+  GameLauncherEnv env = launcherEnv(true);
   env.loadDmTeams = failingPairs;
   for (GameStatus status : {GameStatus::ongoing, GameStatus::completed}) {
     Game game = dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B"));
     game.status = status;
-    const auto launch = start(GameLauncher::open({.page = {}, .env = env}, game, true, {}));
+    const auto launch = start(GameLauncher::open({.page = {}, .env = env}, game, {}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
     EXPECT_TRUE(launch->error);
     EXPECT_EQ(routeCount(), 1);
+  }
+}
+
+// The discipline is the store's: a mixed-doubles game opened over the classic store opens the
+// classic live screen, and without a store (or, for mixed doubles, a pair loader) nothing opens.
+TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
+  const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B"));
+  classic->addGame(game);
+  const auto launch = start(GameLauncher::open(context(false), game, {.teams = classicTeams()}));
+  ASSERT_NE(openedLive(), nullptr);
+  EXPECT_EQ(dmScreen, nullptr);
+  EXPECT_EQ(screen->params().shotsPerEnd, 16);
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+
+  GameLauncherEnv noPairs = launcherServices();
+  noPairs.store = dm.get();
+  for (const GameLauncherEnv& env : {launcherServices(), noPairs}) {
+    for (GameStatus status : {GameStatus::ongoing, GameStatus::completed}) {
+      Game g = game;
+      g.status = status;
+      const auto failed = start(GameLauncher::open({.page = {}, .env = env}, g, {}));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return failed->done; }));
+      ASSERT_TRUE(failed->error);
+      EXPECT_THROW(std::rethrow_exception(failed->error), std::logic_error);
+      EXPECT_EQ(routeCount(), 1);
+    }
   }
 }
 

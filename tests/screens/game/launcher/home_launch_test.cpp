@@ -72,7 +72,7 @@ class HomeLaunchTest : public LauncherFixture {
     settle();
     return shell;
   }
-  MainShell* pushShell() { return pushShell(launcherEnv()); }
+  MainShell* pushShell() { return pushShell(launcherServices()); }
 
   [[nodiscard]] static HomeScreen* homeOf(MainShell* shell) {
     return qobject_cast<HomeScreen*>(shell->tabBody()->tab(MainShellTabs::home));
@@ -190,7 +190,7 @@ class HomeLaunchTest : public LauncherFixture {
     settle();
     click(sheet->createButton());
 
-    auto* page = qobject_cast<TournamentScreenBase*>(topPage());
+    auto* page = qobject_cast<TournamentScreen*>(topPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->isDm(), isDm);
     EXPECT_EQ(page->title(), QStringLiteral("Winter Cup"));
@@ -255,7 +255,7 @@ TEST_F(HomeLaunchTest, LeavingTheSheetStoresNothing) {
 TEST_F(HomeLaunchTest, FailingPairLoadIsShownAndTheListStaysUsable) {
   dm->addGame(dmGame(QStringLiteral("d"), QStringLiteral("Pair A"), QStringLiteral("Pair B")));
   discipline->switchTo(GameDiscipline::doubleMixed);
-  GameLauncherEnv launcher = launcherEnv();
+  GameLauncherEnv launcher = launcherServices();
   launcher.loadDmTeams = unreadablePairs;
   MainShell* shell = pushShell(std::move(launcher));
   HomeScreen* home = homeOf(shell);

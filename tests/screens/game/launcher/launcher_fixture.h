@@ -7,7 +7,7 @@
 #include "screens/game/dm_game_screen.h"
 #include "support/await_task.h"
 #include "support/game_screen_fixture.h"
-#include "screens/game/models/dm_board_model.h"
+#include "screens/game/core/dm_board_model.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "ui/popup_route.h"
 
@@ -67,15 +67,18 @@ class LauncherFixture : public GameScreenFixture {
     tasks.clear();
   }
 
-  [[nodiscard]] GameLauncherEnv launcherEnv() {
+  // The launcher's services, without a store.
+  [[nodiscard]] GameLauncherEnv launcherServices() {
     return {.navigator = &root->navigator(),
             .snackBars = &root->snackBars(),
             .share = [this]() -> ShareService* { return &share; },
             .exportService = nullptr,
-            .classicStore = classic.get(),
-            .dmStore = dm.get(),
             .clock = &clock,
             .dialogs = dialogs.dialogs()};
+  }
+  // The launcher over the store of one discipline.
+  [[nodiscard]] GameLauncherEnv launcherEnv(bool isDm) {
+    return isDm ? launcherOver(launcherServices(), *dm) : launcherOver(launcherServices(), *classic);
   }
 
   // Starts a launcher call and keeps it running.

@@ -1,7 +1,7 @@
 #include "screens/game/widgets/dm_board_widget.h"
 
-#include "screens/game/models/board_test_support.h"
-#include "screens/game/models/dm_board_model.h"
+#include "screens/game/core/board_test_support.h"
+#include "screens/game/core/dm_board_model.h"
 #include "screens/game/widgets/board_colors.h"
 #include "screens/game/widgets/dm_board_painter.h"
 #include "ui/motion.h"

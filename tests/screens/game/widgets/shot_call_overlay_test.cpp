@@ -1,6 +1,6 @@
 #include "screens/game/widgets/shot_call_overlay.h"
 
-#include "screens/game/models/board_model.h"
+#include "screens/game/core/board_model.h"
 #include "screens/game/widgets/board_painter.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/game/widgets/stone_shift_layer.h"

@@ -1,7 +1,7 @@
 #include "screens/game/widgets/tablet_coach_comment_side_panel.h"
 
 #include "l10n/app_strings.h"
-#include "screens/game/models/board_model.h"
+#include "screens/game/core/board_model.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/game/widgets/tablet_coach_panels.h"
 #include "tutorial/tutorial_anchors.h"

@@ -1,10 +1,10 @@
 #include "screens/review/board/review_board_area.h"
 
 #include "review_board_fixtures.h"
-#include "screens/game/overlay/frame_clock.h"
+#include "screens/game/core/frame_clock.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/game/widgets/dm_board_widget.h"
-#include "screens/game/models/board_model.h"
+#include "screens/game/core/board_model.h"
 #include "screens/game/widgets/game_bars_test_support.h"
 #include "screens/game/widgets/shot_call_overlay.h"
 #include "screens/review/board/review_shift_layer.h"

@@ -1,6 +1,6 @@
 #include "screens/review/board/review_replay.h"
 
-#include "screens/game/overlay/frame_clock.h"
+#include "screens/game/core/frame_clock.h"
 #include "screens/review/core/review_fixtures.h"
 
 #include <QStringList>

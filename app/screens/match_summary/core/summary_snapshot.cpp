@@ -1,0 +1,61 @@
+#include "screens/match_summary/core/summary_snapshot.h"
+
+#include "models/dm_team.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+
+#include <utility>
+
+#include <algorithm>
+
+namespace brumora {
+
+namespace {
+
+bool playsIn(const QString& name, const Game& game) {
+  return name == game.redTeamName || name == game.yellowTeamName;
+}
+
+template <class Record>
+std::vector<Record> ofGame(std::vector<Record> all, const QString& gameId) {
+  std::erase_if(all, [&gameId](const Record& r) { return r.gameId != gameId; });
+  return all;
+}
+
+}  // namespace
+
+SummaryTeamsLoader storedTeamsOf(LocalStorage& store) {
+  return [&store] { return store.loadTeams(); };
+}
+
+SummaryTeamsLoader storedTeamsOf(LocalStorageDm& store) {
+  return [&store] {
+    std::vector<Team> out;
+    for (const DmTeam& t : store.loadTeams()) out.push_back(t.toClassic());
+    return out;
+  };
+}
+
+SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,
+                                      const std::vector<Team>& teams,
+                                      const SummaryTeamsLoader& loadTeams) {
+  const std::vector<Game> games = store.loadGames();
+  const auto stored =
+      std::find_if(games.begin(), games.end(), [&game](const Game& g) { return g.id == game.id; });
+  SummarySnapshot out;
+  out.game = stored != games.end() ? *stored : game;
+  std::vector<ShotRecord> shots = store.loadShotsOfGames({out.game.id});
+  std::vector<EndScore> scores = store.loadEndScores();
+  if (!teams.empty()) {
+    out.teams = teams;
+  } else if (loadTeams) {
+    for (Team& t : loadTeams()) {
+      if (playsIn(t.name, out.game)) out.teams.push_back(std::move(t));
+    }
+  }
+  out.shots = std::move(shots);
+  out.endScores = ofGame(std::move(scores), out.game.id);
+  return out;
+}
+
+}  // namespace brumora

@@ -1,0 +1,110 @@
+#include "screens/teams/core/team_rules.h"
+
+#include "models/legacy_team_id.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace brumora::team_rules {
+
+QString playerRowText(const Player& player) {
+  return (player.lastName + u' ' + player.firstName).trimmed();
+}
+
+std::vector<PlayerRowSeed> initialPlayerRows(const std::optional<Team>& team) {
+  std::vector<PlayerRowSeed> rows;
+  if (team) {
+    QList<Player> players = team->players;
+    std::stable_sort(players.begin(), players.end(), [](const Player& a, const Player& b) {
+      return a.positionNumber < b.positionNumber;
+    });
+    for (const Player& p : players) rows.push_back({playerRowText(p), p});
+  }
+  while (rows.size() < static_cast<std::size_t>(kRegularPlayers)) rows.push_back({});
+  return rows;
+}
+
+Player splitPlayerRow(const QString& text, int positionNumber) {
+  QStringList pieces = text.trimmed().split(u' ');
+  Player player;
+  player.lastName = pieces.takeFirst();
+  player.firstName = pieces.join(u' ');
+  player.positionNumber = positionNumber;
+  return player;
+}
+
+Player playerFromRow(const QString& text, const PlayerRowSeed& seed, int positionNumber) {
+  if (seed.original && text.trimmed() == seed.text) {
+    Player kept = *seed.original;
+    kept.positionNumber = positionNumber;
+    return kept;
+  }
+  return splitPlayerRow(text, positionNumber);
+}
+
+QString builtTeamId(const std::optional<Team>& edited, const std::function<QString()>& newId) {
+  if (!edited) return newId();
+  if (edited->id) return *edited->id;
+  return legacyTeamId(kClassicDisciplineWord, edited->name);
+}
+
+QString newTeamUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QList<PredefinedTeam> suggestTeams(const QList<PredefinedTeam>& teams, const QString& query) {
+  const QString needle = query.trimmed().toLower();
+  QList<PredefinedTeam> found;
+  if (needle.isEmpty()) return found;
+  for (const PredefinedTeam& t : teams) {
+    if (t.name.toLower().contains(needle)) found.append(t);
+  }
+  return found;
+}
+
+QString suggestionPlayersLine(const PredefinedTeam& team) {
+  QStringList names;
+  names.reserve(team.players.size());
+  for (const PredefinedPlayer& p : team.players) names.append(p.fullName);
+  return names.join(QStringLiteral(", "));
+}
+
+QStringList rowsFromPredefined(const PredefinedTeam& team) {
+  QStringList rows;
+  for (const PredefinedPlayer& p : team.players.first(std::min<qsizetype>(kMaxRows, team.players.size())))
+    rows.append(p.fullName);
+  while (rows.size() < kRegularPlayers) rows.append(QString());
+  return rows;
+}
+
+QString addPlayerTooltip(int rowCount, const QString& addPlayer, const QString& alternate) {
+  if (rowCount == kRegularPlayers) return addPlayer + QStringLiteral(" (") + alternate + u')';
+  return addPlayer;
+}
+
+QString playerRowLabel(int index, const QString& playerFullName, const QString& alternate) {
+  if (index + 1 == kFirstAlternatePosition) return playerFullName + QStringLiteral(" (") + alternate + u')';
+  return playerFullName;
+}
+
+int reorderTarget(int from, int to) { return from < to ? to - 1 : to; }
+
+QString playerLine(const Player& player, const QString& alternate) {
+  QString line = QString::number(player.positionNumber) + QStringLiteral(". ") + player.firstName +
+                 u' ' + player.lastName;
+  if (player.positionNumber >= kFirstAlternatePosition) line += QStringLiteral(" (") + alternate + u')';
+  return line;
+}
+
+QString dmPlayerLine(const QString& role, const DmPlayer& player) {
+  return role + QStringLiteral(": ") + player.fullName();
+}
+
+QString deleteTeamTitle(const QString& deleteWord, const QString& name) {
+  return deleteWord + QStringLiteral(" «") + name + QStringLiteral("»?");
+}
+
+QString classicTeamId(const Team& team) {
+  return team.id ? *team.id : legacyTeamId(kClassicDisciplineWord, team.name);
+}
+
+}  // namespace brumora::team_rules

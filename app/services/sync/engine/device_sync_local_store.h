@@ -1,0 +1,48 @@
+#pragma once
+
+#include "services/sync/engine/sync_local_store.h"
+#include "services/sync/engine/sync_packages.h"
+#include "services/sync/engine/sync_stores.h"
+
+#include <functional>
+
+namespace brumora {
+
+// Writes server versions of games into one discipline's store: the game in place (or appended),
+// its shots, stone positions and end scores replaced wholesale behind the other games' records,
+// its lineups when the package's can be read, and its deletion record removed.
+class DeviceGameWriter {
+ public:
+  DeviceGameWriter(GameTables tables, LocalStorage* records);
+  void apply(const QString& id, const json::Object& package);
+
+ private:
+  GameTables _tables;
+  LocalStorage* _records;
+};
+
+// `SyncLocalStore` over the device's classic and mixed-doubles stores. Keeps no state of its own
+// beyond the digest cache it is given (which only saves work).
+class DeviceSyncLocalStore : public SyncLocalStore {
+ public:
+  explicit DeviceSyncLocalStore(SyncStores stores,
+                                SyncDigestCache* cache = &SyncDigestCache::shared());
+
+  [[nodiscard]] SyncEntities snapshot() override;
+  [[nodiscard]] SyncEntities snapshotOf(const SyncChangedKeys& changes) override;
+  // The shots and stone positions of games named by key are picked on a worker thread.
+  [[nodiscard]] QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) override;
+  void applyEntity(const LocalEntity& entity) override;
+  void deleteEntity(const QString& key) override;
+  [[nodiscard]] SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override;
+  [[nodiscard]] QSet<QString> legacyTombstoneKeys() override;
+
+  // `snapshot` with where its time went.
+  [[nodiscard]] SyncEntities snapshot(SyncCollectTimes* times);
+
+ private:
+  SyncStores _stores;
+  SyncDigestCache* _cache;
+};
+
+}  // namespace brumora

@@ -1,0 +1,502 @@
+#include "services/sync/engine/quiet_sync_device.h"
+
+#include "services/sync/engine/sync_storage_exception.h"
+#include "services/sync/protocol/sync_keys.h"
+#include "storage/atomic_file.h"
+#include "storage/preference_store.h"
+#include "storage/store_changes.h"
+#include "storage/store_layout.h"
+#include "services/sync/engine/sync_applier.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
+
+namespace brumora {
+
+namespace {
+
+// Preferences that change often without touching synchronised data.
+const QSet<QString>& unrelatedPreferences() {
+  static const QSet<QString> keys{QStringLiteral("cloud_last_sync_timestamp"),
+                                  QStringLiteral("sync_account_transfer_ok"),
+                                  QStringLiteral("tactics_autosave")};
+  return keys;
+}
+
+QByteArray preferenceText(const PreferenceStore& preferences, const QString& key) {
+  try {
+    if (auto s = preferences.getString(key)) return "s" + s->toUtf8();
+  } catch (const std::exception&) {
+  }
+  try {
+    if (auto l = preferences.getStringList(key)) return "l" + l->join(QChar(0x1f)).toUtf8();
+  } catch (const std::exception&) {
+  }
+  try {
+    if (auto i = preferences.getInt(key)) return "i" + QByteArray::number(*i);
+  } catch (const std::exception&) {
+  }
+  try {
+    if (auto b = preferences.getBool(key)) return *b ? "b1" : "b0";
+  } catch (const std::exception&) {
+  }
+  return "?";
+}
+
+void addFile(QCryptographicHash& hash, const QString& path) {
+  const QFileInfo info(path);
+  hash.addData(path.toUtf8());
+  if (!info.exists()) {
+    hash.addData("-");
+    return;
+  }
+  hash.addData(QByteArray::number(info.size()) + ':' +
+               QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
+               QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch()));
+}
+
+std::optional<QString> disciplineOfKey(const QString& key, SyncKind kind,
+                                       const QHash<QString, QString>& known) {
+  if (kind == SyncKind::tactic) return QString();
+  const auto it = known.constFind(key);
+  if (it == known.cend()) return std::nullopt;
+  return *it;
+}
+
+json::Object readObject(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw SyncStorageException(QStringLiteral("cannot open"));
+  const QByteArray bytes = file.readAll();
+  json::Value value = json::parse(
+      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), path.toStdString());
+  return json::asObject(value, "file");
+}
+
+}  // namespace
+
+QByteArray syncDeviceStamp(const QString& dataDir, const PreferenceStore& preferences) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (const StoreLayout* layout : {&StoreLayout::classic(), &StoreLayout::doubleMixed()}) {
+    for (const QString& name : {layout->teamsFile, layout->gamesFile, layout->shotsFile,
+                                layout->stonesFile, layout->tacticBoardsFile}) {
+      if (!name.isEmpty()) addFile(hash, dataDir + "/" + name);
+    }
+  }
+  QStringList keys = preferences.keys();
+  std::sort(keys.begin(), keys.end());
+  for (const QString& key : keys) {
+    if (unrelatedPreferences().contains(key)) continue;
+    hash.addData(key.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(preferenceText(preferences, key));
+    hash.addData(QByteArrayView("\0", 1));
+  }
+  return hash.result();
+}
+
+class QuietSyncDevice::Local final : public SyncLocalStore {
+ public:
+  explicit Local(QuietSyncDevice& owner) : _owner(owner) {}
+  SyncEntities snapshot() override { return _owner._snapshot(); }
+  QCoro::Task<SyncEntities> snapshotAsync() override { return _owner._snapshotAsync(); }
+  void applyEntity(const LocalEntity& entity) override {
+    const Applying applying(_owner);
+    _owner._deps.device.applyEntity(entity);
+  }
+  void deleteEntity(const QString& key) override {
+    const Applying applying(_owner);
+    _owner._deps.device.deleteEntity(key);
+  }
+  SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override {
+    const Applying applying(_owner);
+    return _owner._deps.device.applyEntities(ops);
+  }
+  QSet<QString> legacyTombstoneKeys() override { return _owner._deps.device.legacyTombstoneKeys(); }
+
+ private:
+  // The synchronisation's own writes: counted, and their notices expected.
+  struct Applying {
+    explicit Applying(QuietSyncDevice& owner) : owner(owner) {
+      ++owner._ownWrites;
+      ++owner._applying;
+    }
+    ~Applying() { --owner._applying; }
+    Applying(const Applying&) = delete;
+    Applying& operator=(const Applying&) = delete;
+    QuietSyncDevice& owner;
+  };
+
+  QuietSyncDevice& _owner;
+};
+
+class QuietSyncDevice::States final : public SyncStateStore {
+ public:
+  explicit States(QuietSyncDevice& owner) : _owner(owner) {}
+  SyncState load() override { return _owner._loadState(); }
+  void save(const SyncState& state) override {
+    _owner._saveState(state);
+    _owner._saved(state);
+  }
+  QCoro::Task<SyncState> loadAsync() override { return _owner._loadStateAsync(); }
+  QCoro::Task<> saveAsync(const SyncState& state) override { return _owner._saveStateAsync(state); }
+
+ private:
+  QuietSyncDevice& _owner;
+};
+
+QuietSyncDevice::QuietSyncDevice(Deps deps)
+    : _deps(std::move(deps)),
+      _local(std::make_unique<Local>(*this)),
+      _states(std::make_unique<States>(*this)) {
+  _load();
+}
+
+QuietSyncDevice::~QuietSyncDevice() = default;
+
+SyncLocalStore& QuietSyncDevice::localStore() { return *_local; }
+
+SyncStateStore& QuietSyncDevice::stateStore() { return *_states; }
+
+std::optional<SyncChangedKeys> QuietSyncDevice::changedKeys() const {
+  if (!_record) return std::nullopt;
+  return _record->changed;
+}
+
+void QuietSyncDevice::noteChange(const StoreChange& change) noexcept {
+  if (change.bySync) {
+    // Written for the synchronisation but not through this device: not accounted for.
+    if (_applying == 0) _forget();
+    return;
+  }
+  _sinceRead.add(change);
+  ++_notedSinceRead;
+  if (!_record) return;
+  try {
+    if (_record->writes + 1 != _writesNow()) {
+      _forget();
+      return;
+    }
+    Record next = *_record;
+    next.changed.add(change);
+    next.writes = _writesNow();
+    next.stamp = _deps.stamp();
+    _writeChanged(next);
+    _record = std::move(next);
+  } catch (...) {
+    _forget();
+  }
+}
+
+bool QuietSyncDevice::_trusted(std::int64_t writes) const {
+  return _record && _record->writes == writes && _deps.stamp() == _record->stamp;
+}
+
+void QuietSyncDevice::_startRead(std::int64_t writes) {
+  _readAtWrites = writes;
+  _sinceRead.clear();
+  _notedSinceRead = 0;
+}
+
+void QuietSyncDevice::_finishRead(const SyncEntities& entities, Reading how) {
+  _lastReading = how;
+  _readDisciplines.clear();
+  _readEtags.clear();
+  _readDisciplines.reserve(entities.size());
+  _readEtags.reserve(entities.size());
+  for (const LocalEntity& e : entities) {
+    _readDisciplines.insert(e.key, e.discipline);
+    _readEtags.insert(e.key, e.etag());
+  }
+}
+
+SyncEntities QuietSyncDevice::_fullRead(std::int64_t writes) {
+  // The base no longer describes the device.
+  if (_record) _forget();
+  _startRead(writes);
+  SyncEntities entities = _deps.device.snapshot();
+  _finishRead(entities, Reading::full);
+  return entities;
+}
+
+namespace {
+
+void putChanged(SyncEntities& entities, const SyncEntities& fresh, const SyncChangedKeys& changed) {
+  for (const LocalEntity& e : fresh) {
+    if (changed.covers(e.key, e.kind, e.discipline)) entities.put(e);
+  }
+}
+
+}  // namespace
+
+SyncEntities QuietSyncDevice::_snapshot() {
+  const std::int64_t writes = _writesNow();
+  if (_trusted(writes)) {
+    if (std::optional<SyncEntities> entities = _unchangedFromState()) {
+      const SyncChangedKeys changed = _record->changed;
+      _startRead(writes);
+      if (!changed.empty()) putChanged(*entities, _deps.device.snapshotOf(changed), changed);
+      _finishRead(*entities, changed.empty() ? Reading::quiet : Reading::partial);
+      return std::move(*entities);
+    }
+  }
+  return _fullRead(writes);
+}
+
+QCoro::Task<SyncEntities> QuietSyncDevice::_snapshotAsync() {
+  const std::int64_t writes = _writesNow();
+  if (_trusted(writes)) {
+    if (std::optional<SyncEntities> entities = _unchangedFromState()) {
+      const SyncChangedKeys changed = _record->changed;
+      const QString base = _record->id;
+      // Writes noted from here on stay changed after the next good run.
+      _startRead(writes);
+      if (!changed.empty()) {
+        QCoro::Task<SyncEntities> reading = _deps.device.snapshotOfAsync(changed);
+        const SyncEntities fresh = co_await std::move(reading);
+        // A write nobody accounted for came meanwhile.
+        if (!_record || _record->id != base) co_return _fullRead(_writesNow());
+        putChanged(*entities, fresh, changed);
+      }
+      _finishRead(*entities, changed.empty() ? Reading::quiet : Reading::partial);
+      co_return std::move(*entities);
+    }
+  }
+  co_return _fullRead(writes);
+}
+
+std::optional<SyncEntities> QuietSyncDevice::_unchangedFromState() {
+  if (QFile::exists(_deps.dataDir + "/" + SyncApplyMarker::kFileName)) return std::nullopt;
+  const SyncState state = _loadState();
+  if (!state.migrated) return std::nullopt;
+  const SyncChangedKeys& changed = _record->changed;
+  // The data of an entity is read only when it is asked for, then for all of them at once.
+  struct Reading {
+    SyncLocalStore* device;
+    std::optional<SyncEntities> entities;
+  };
+  auto reading = std::make_shared<Reading>(Reading{&_deps.device, std::nullopt});
+  SyncEntities entities;
+  qsizetype unchanged = 0;
+  for (const auto& [key, entry] : state.items) {
+    const SyncKind kind = SyncKeys::kindOf(key);
+    const std::optional<QString> discipline = disciplineOfKey(key, kind, _record->disciplines);
+    if (changed.covers(key, kind, discipline.value_or(QString()))) continue;
+    if (entry.deleted) {
+      if (entry.dirty) return std::nullopt;
+      continue;
+    }
+    if (entry.dirty || !entry.baseEtag || !discipline) return std::nullopt;
+    ++unchanged;
+    entities.put(LocalEntity(key, kind, *discipline, *entry.baseEtag, entry.shots.value_or(0),
+                             [reading, key]() -> json::Object {
+                               if (!reading->entities) reading->entities = reading->device->snapshot();
+                               const LocalEntity* e = reading->entities->find(key);
+                               if (e == nullptr) {
+                                 throw SyncStorageException(QStringLiteral("entity changed while read"));
+                               }
+                               return e->data();
+                             }));
+  }
+  // The base's unchanged entities are exactly the state's.
+  qsizetype base = 0;
+  for (auto it = _record->disciplines.cbegin(); it != _record->disciplines.cend(); ++it) {
+    if (!changed.covers(it.key(), SyncKeys::kindOf(it.key()), it.value())) ++base;
+  }
+  if (base != unchanged) return std::nullopt;
+  return entities;
+}
+
+bool QuietSyncDevice::_describes(const SyncState& state, const SyncChangedKeys& changed) const {
+  if (!state.migrated) return false;
+  // Every entry outside the changed keys must be an entity the snapshot saw, clean and with the
+  // digest it saw, and the other way round.
+  qsizetype live = 0;
+  for (const auto& [key, entry] : state.items) {
+    const SyncKind kind = SyncKeys::kindOf(key);
+    const QString discipline = kind == SyncKind::tactic ? QString() : _readDisciplines.value(key);
+    if (changed.covers(key, kind, discipline)) continue;
+    if (entry.deleted) {
+      if (entry.dirty) return false;
+      continue;
+    }
+    if (entry.dirty || !entry.baseEtag) return false;
+    const auto seen = _readEtags.constFind(key);
+    if (seen == _readEtags.cend() || *seen != *entry.baseEtag) return false;
+    ++live;
+  }
+  qsizetype read = 0;
+  for (auto it = _readDisciplines.cbegin(); it != _readDisciplines.cend(); ++it) {
+    if (!changed.covers(it.key(), SyncKeys::kindOf(it.key()), it.value())) ++read;
+  }
+  return read == live;
+}
+
+void QuietSyncDevice::_saved(const SyncState& state) {
+  const std::int64_t writes = _writesNow();
+  // Every write since the snapshot must have been noted.
+  if (_readAtWrites < 0 || _readAtWrites + _notedSinceRead != writes) {
+    _forget();
+    return;
+  }
+  try {
+    if (_describes(state, _sinceRead)) {
+      // A new base: what the snapshot saw, with what was noted since.
+      Record record;
+      const bool sameBase = _record && _record->disciplines == _readDisciplines;
+      record.id = sameBase ? _record->id
+                           : QString::number(QRandomGenerator::system()->generate64(), 16) +
+                                 QString::number(QDateTime::currentMSecsSinceEpoch(), 16);
+      record.disciplines = _readDisciplines;
+      record.stamp = _deps.stamp();
+      record.changed = _sinceRead;
+      record.writes = writes;
+      if (_record && _record->id == record.id && _record->stamp == record.stamp &&
+          _record->changed == record.changed) {
+        _record->writes = writes;
+        return;
+      }
+      if (!sameBase) {
+        // The changed keys of the old base must not outlive it.
+        QFile::remove(_changedFile());
+        json::Object disciplines;
+        for (auto it = record.disciplines.cbegin(); it != record.disciplines.cend(); ++it)
+          disciplines[it.key().toStdString()] = it.value().toStdString();
+        json::Object file;
+        file["version"] = 2;
+        file["id"] = json::str(record.id);
+        file["disciplines"] = std::move(disciplines);
+        AtomicFile::writeString(_file(), json::write(file));
+      }
+      _writeChanged(record);
+      _record = std::move(record);
+      return;
+    }
+  } catch (const std::exception&) {
+    _forget();
+    return;
+  }
+  // The base still holds when the state differs from it only in the changed keys.
+  if (_record && _record->writes == writes && _describes(state, _record->changed)) return;
+  _forget();
+}
+
+void QuietSyncDevice::_writeChanged(const Record& record) const {
+  json::Object file = record.changed.toJson();
+  file["version"] = 1;
+  file["base"] = json::str(record.id);
+  file["stamp"] = record.stamp.toHex().toStdString();
+  AtomicFile::writeString(_changedFile(), json::write(file));
+}
+
+QByteArray QuietSyncDevice::_stateFileStamp() const {
+  const QFileInfo info(_deps.dataDir + "/" + FileSyncStateStore::kFileName);
+  if (!info.exists()) return QByteArray("-");
+  return QByteArray::number(info.size()) + ':' +
+         QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
+         QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch());
+}
+
+SyncState QuietSyncDevice::_loadState() {
+  const std::optional<QString> account =
+      _deps.account ? normalisedAccountId(_deps.account()) : std::nullopt;
+  const QByteArray stamp = _stateFileStamp();
+  if (_deps.account && _state && _stateStamp == stamp && _stateAccount == account) {
+    SyncState state = *_state;
+    if (!state.account) state.account = account;
+    return state;
+  }
+  SyncState state = _deps.states.load();
+  _state = state;
+  _stateStamp = stamp;
+  _stateAccount = account;
+  return state;
+}
+
+QCoro::Task<SyncState> QuietSyncDevice::_loadStateAsync() {
+  const std::optional<QString> account =
+      _deps.account ? normalisedAccountId(_deps.account()) : std::nullopt;
+  const QByteArray stamp = _stateFileStamp();
+  if (_deps.account && _state && _stateStamp == stamp && _stateAccount == account) {
+    SyncState state = *_state;
+    if (!state.account) state.account = account;
+    co_return state;
+  }
+  QCoro::Task<SyncState> loading = _deps.states.loadAsync();
+  SyncState state = co_await std::move(loading);
+  _state = state;
+  _stateStamp = stamp;
+  _stateAccount = account;
+  co_return state;
+}
+
+QCoro::Task<> QuietSyncDevice::_saveStateAsync(const SyncState& given) {
+  SyncState state = given;
+  const std::optional<QString> account =
+      _deps.account ? normalisedAccountId(_deps.account()) : std::nullopt;
+  if (!(_deps.account && _state && *_state == state && _stateStamp == _stateFileStamp() &&
+        _stateAccount == account)) {
+    _state.reset();
+    QCoro::Task<> saving = _deps.states.saveAsync(state);
+    co_await std::move(saving);
+    _state = state;
+    _stateStamp = _stateFileStamp();
+    _stateAccount = account;
+  }
+  _saved(state);
+}
+
+void QuietSyncDevice::_saveState(const SyncState& state) {
+  const std::optional<QString> account =
+      _deps.account ? normalisedAccountId(_deps.account()) : std::nullopt;
+  // The file holds this state already.
+  if (_deps.account && _state && *_state == state && _stateStamp == _stateFileStamp() &&
+      _stateAccount == account)
+    return;
+  _state.reset();
+  _deps.states.save(state);
+  _state = state;
+  _stateStamp = _stateFileStamp();
+  _stateAccount = account;
+}
+
+void QuietSyncDevice::_forget() {
+  // The changed keys first: without them the base is never trusted again.
+  for (const QString& path : {_changedFile(), _file()}) {
+    if (QFile::exists(path)) QFile::remove(path);
+  }
+  _record.reset();
+}
+
+void QuietSyncDevice::_load() {
+  if (_deps.writesAtStart && *_deps.writesAtStart != _writesNow()) return;
+  try {
+    if (!QFile::exists(_file()) || !QFile::exists(_changedFile())) return;
+    const json::Object base = readObject(_file());
+    const json::Object changed = readObject(_changedFile());
+    if (json::integer(base, "version", 0) != 2 || json::integer(changed, "version", 0) != 1) return;
+    Record record;
+    record.id = json::requireString(base, "id");
+    if (json::requireString(changed, "base") != record.id) return;
+    for (const auto& [key, discipline] : json::asObject(base.at("disciplines"), "disciplines")) {
+      if (!discipline.is_string()) return;
+      record.disciplines.insert(json::toQString(std::string_view(key.data(), key.size())),
+                                json::toQString(discipline.get_string()));
+    }
+    record.stamp = QByteArray::fromHex(json::requireString(changed, "stamp").toLatin1());
+    record.changed = SyncChangedKeys::fromJson(changed);
+    // Trusted only while the device is as the last noted write left it.
+    if (record.stamp != _deps.stamp()) return;
+    record.writes = _writesNow();
+    _record = std::move(record);
+  } catch (const std::exception&) {
+    _record.reset();
+  }
+}
+
+}  // namespace brumora

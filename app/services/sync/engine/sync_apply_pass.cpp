@@ -1,0 +1,311 @@
+#include "services/sync/engine/sync_apply_pass.h"
+
+#include "services/sync/protocol/sync_keys.h"
+#include "storage/legacy_coords_migration.h"
+#include "storage/local_storage.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace brumora {
+
+namespace {
+
+json::Object withId(const json::Object& data, const QString& id) {
+  json::Object copy = data;
+  copy["id"] = json::str(id);
+  return copy;
+}
+
+// The package's list under `key`: its object elements with "gameId" set, read by T; other
+// elements are skipped, and a value that is no array gives nothing.
+template <class T>
+std::vector<T> records(const json::Object& package, std::string_view key, const QString& id) {
+  std::vector<T> out;
+  const json::Value* value = package.if_contains(key);
+  if (value == nullptr || !value->is_array()) return out;
+  out.reserve(value->get_array().size());
+  const json::Value gameId = json::str(id);
+  for (const json::Value& element : value->get_array()) {
+    if (!element.is_object()) continue;
+    json::Object copy = element.get_object();
+    copy["gameId"] = gameId;
+    out.push_back(T::fromJson(copy));
+  }
+  return out;
+}
+
+void prepareGame(const GameTables& tables, const QString& id, const json::Object& package,
+                 PreparedStep& step) {
+  step.game = Game::fromJson(withId(package, id));
+  step.shots = records<ShotRecord>(package, "shots", id);
+  step.stones = records<StonePosition>(package, "stones", id);
+  step.scores = records<EndScore>(package, "endScores", id);
+  std::optional<DateTime> createdAt;
+  if (const json::Value* text = package.if_contains("createdAt"); text && text->is_string()) {
+    createdAt = DateTime::tryParse(json::toQString(text->get_string()));
+  }
+  if (auto converted = LegacyCoordsMigration::convertGame(createdAt, id, tables.layout,
+                                                          step.shots, step.stones)) {
+    step.shots = std::move(converted->shots);
+    step.stones = std::move(converted->stones);
+  }
+  if (const json::Value* lineups = package.if_contains("lineups")) {
+    step.lineups = tables.readLineups(*lineups);
+  }
+}
+
+template <class T>
+void upsertById(std::vector<T>& list, const T& record) {
+  const auto at =
+      std::find_if(list.begin(), list.end(), [&](const T& r) { return r.id == record.id; });
+  if (at == list.end()) {
+    list.push_back(record);
+  } else {
+    *at = record;
+  }
+}
+
+template <class T>
+bool eraseById(std::vector<T>& list, const QString& id) {
+  return std::erase_if(list, [&](const T& r) { return r.id == id; }) > 0;
+}
+
+// A list loaded on first use and saved at the end when a step changed it.
+template <class T>
+struct Working {
+  std::optional<std::vector<T>> list;
+  template <class Load>
+  std::vector<T>& get(Load load) {
+    if (!list) list = load();
+    return *list;
+  }
+};
+
+// One discipline's game records: the records of every touched game leave their place; the games
+// written last are appended in the order of their last write.
+struct GameRecords {
+  QSet<QString> touched;
+  std::vector<QString> tail;
+  QHash<QString, const PreparedStep*> content;
+
+  void write(const PreparedStep& step) {
+    touched.insert(step.id);
+    std::erase(tail, step.id);
+    tail.push_back(step.id);
+    content.insert(step.id, &step);
+  }
+  void remove(const QString& id) {
+    touched.insert(id);
+    std::erase(tail, id);
+    content.remove(id);
+  }
+
+  template <class T, class Pick>
+  std::vector<T> merged(std::vector<T> stored, Pick pick) const {
+    std::erase_if(stored, [&](const T& r) { return touched.contains(r.gameId); });
+    for (const QString& id : tail) {
+      const std::vector<T>& mine = pick(*content.value(id));
+      stored.insert(stored.end(), mine.begin(), mine.end());
+    }
+    return stored;
+  }
+};
+
+struct DisciplineWork {
+  const GameTables* tables;
+  Working<Game> games;
+  Working<Tournament> tournaments;
+  GameRecords records;
+  // Lineups by game: a value to store, or none to delete; in first-touch order.
+  std::vector<QString> lineupOrder;
+  QHash<QString, std::optional<json::Object>> lineups;
+
+  std::vector<Game>& gameList() { return games.get([this] { return tables->loadGames(true); }); }
+  std::vector<Tournament>& tournamentList() {
+    return tournaments.get([this] { return tables->loadTournaments(true); });
+  }
+  void setLineups(const QString& id, std::optional<json::Object> value) {
+    if (!lineups.contains(id)) lineupOrder.push_back(id);
+    lineups.insert(id, std::move(value));
+  }
+
+  void save() {
+    if (games.list) tables->saveGames(*games.list);
+    if (!records.touched.isEmpty()) {
+      tables->saveShots(records.merged(tables->loadShots(true),
+                                       [](const PreparedStep& s) -> const auto& { return s.shots; }));
+      tables->saveStonePositions(records.merged(
+          tables->loadStonePositions(true),
+          [](const PreparedStep& s) -> const auto& { return s.stones; }));
+      tables->saveEndScores(records.merged(
+          tables->loadEndScores(), [](const PreparedStep& s) -> const auto& { return s.scores; }));
+    }
+    for (const QString& id : lineupOrder) {
+      const std::optional<json::Object>& value = lineups[id];
+      if (value) {
+        tables->saveLineups(id, *value);
+      } else {
+        tables->deleteLineups(id);
+      }
+    }
+    if (tournaments.list) tables->saveTournaments(*tournaments.list);
+  }
+};
+
+enum class RecordKind { game, tournament, tactic };
+
+struct RecordEdit {
+  RecordKind kind;
+  QString id;
+  bool mark;
+};
+
+void edit(LocalStorage& records, const RecordEdit& e) {
+  switch (e.kind) {
+    case RecordKind::game:
+      e.mark ? records.markGameDeleted(e.id) : records.unmarkGameDeleted(e.id);
+      break;
+    case RecordKind::tournament:
+      e.mark ? records.markTournamentDeleted(e.id) : records.unmarkTournamentDeleted(e.id);
+      break;
+    case RecordKind::tactic:
+      e.mark ? records.markTacticDeleted(e.id) : records.unmarkTacticDeleted(e.id);
+      break;
+  }
+}
+
+}  // namespace
+
+PreparedStep prepareStep(const SyncStores& stores, const SyncApplyOp& op) {
+  PreparedStep step;
+  step.kind = SyncKeys::kindOf(op.key);
+  step.id = SyncKeys::idOf(op.key);
+  if (!op.entity) {
+    step.deletion = true;
+    step.doubleMixed = step.kind == SyncKind::team && SyncKeys::isDmTeamKey(op.key);
+    return step;
+  }
+  const LocalEntity& entity = *op.entity;
+  if (entity.kind != step.kind) {
+    throw json::FormatError("Kind does not match the key", op.key.toStdString());
+  }
+  const json::Object& data = entity.data();
+  switch (step.kind) {
+    case SyncKind::game:
+      step.doubleMixed = entity.discipline == QLatin1String(kDisciplineDoubleMixed);
+      prepareGame(step.doubleMixed ? stores.doubleMixed : stores.classic, step.id, data, step);
+      break;
+    case SyncKind::team:
+      step.doubleMixed = SyncKeys::isDmTeamKey(op.key);
+      if (step.doubleMixed) {
+        step.dmTeam = stores.dmTeams.read(step.id, data);
+      } else {
+        step.classicTeam = stores.classicTeams.read(step.id, data);
+      }
+      break;
+    case SyncKind::tournament:
+      step.doubleMixed = entity.discipline == QLatin1String(kDisciplineDoubleMixed);
+      step.tournament = Tournament::fromJson(withId(data, step.id));
+      break;
+    case SyncKind::tactic:
+      step.board = TacticBoard::fromJson(withId(data, step.id));
+      break;
+  }
+  return step;
+}
+
+void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps) {
+  DisciplineWork classic{.tables = &stores.classic};
+  DisciplineWork dm{.tables = &stores.doubleMixed};
+  Working<TacticBoard> boards;
+  const auto boardList = [&]() -> std::vector<TacticBoard>& {
+    return boards.get([&] { return stores.loadTacticBoards(true); });
+  };
+  std::vector<RecordEdit> edits;
+  std::vector<const PreparedStep*> teamSteps;
+
+  for (const PreparedStep* s : steps) {
+    switch (s->kind) {
+      case SyncKind::game:
+        if (s->deletion) {
+          edits.push_back({RecordKind::game, s->id, true});
+          for (DisciplineWork* d : {&classic, &dm}) {
+            eraseById(d->gameList(), s->id);
+            d->records.remove(s->id);
+            d->setLineups(s->id, std::nullopt);
+          }
+        } else {
+          DisciplineWork& d = s->doubleMixed ? dm : classic;
+          upsertById(d.gameList(), s->game);
+          d.records.write(*s);
+          if (s->lineups) d.setLineups(s->id, s->lineups);
+          edits.push_back({RecordKind::game, s->id, false});
+        }
+        break;
+      case SyncKind::tournament:
+        if (s->deletion) {
+          edits.push_back({RecordKind::tournament, s->id, true});
+          eraseById(classic.tournamentList(), s->id);
+          eraseById(dm.tournamentList(), s->id);
+        } else {
+          upsertById((s->doubleMixed ? dm : classic).tournamentList(), s->tournament);
+          edits.push_back({RecordKind::tournament, s->id, false});
+        }
+        break;
+      case SyncKind::tactic:
+        if (s->deletion) {
+          edits.push_back({RecordKind::tactic, s->id, true});
+          eraseById(boardList(), s->id);
+        } else {
+          upsertById(boardList(), s->board);
+          edits.push_back({RecordKind::tactic, s->id, false});
+        }
+        break;
+      case SyncKind::team:
+        teamSteps.push_back(s);
+        break;
+    }
+  }
+
+  // Each record ends as its last edit left it; replaying the edits of one outcome in their order
+  // keeps the marked entries in the order one-by-one application gives them.
+  QHash<QPair<int, QString>, bool> last;
+  for (const RecordEdit& e : edits) last.insert({static_cast<int>(e.kind), e.id}, e.mark);
+  const auto replay = [&](bool mark) {
+    for (const RecordEdit& e : edits) {
+      if (last.value({static_cast<int>(e.kind), e.id}) == mark) edit(*stores.records, e);
+    }
+  };
+  // Deletions are recorded before anything is removed, as the stores' own deletions do.
+  if (stores.records != nullptr) replay(true);
+
+  classic.save();
+  dm.save();
+  if (boards.list) stores.saveTacticBoards(*boards.list);
+
+  // Team deletion records depend on each list saved, so teams go one step at a time.
+  for (const PreparedStep* s : teamSteps) {
+    if (s->doubleMixed) {
+      if (s->deletion) {
+        stores.dmTeams.remove(s->id);
+      } else {
+        std::vector<DmTeam> teams = stores.dmTeams.load(true);
+        stores.dmTeams.put(teams, s->dmTeam);
+        stores.dmTeams.save(teams);
+      }
+    } else if (s->deletion) {
+      stores.classicTeams.remove(s->id);
+    } else {
+      std::vector<Team> teams = stores.classicTeams.load(true);
+      stores.classicTeams.put(teams, s->classicTeam);
+      stores.classicTeams.save(teams);
+    }
+  }
+
+  if (stores.records != nullptr) replay(false);
+}
+
+}  // namespace brumora

@@ -1,0 +1,376 @@
+#include "services/sync/engine/sync_engine_v3.h"
+
+#include "services/sync/engine/sync_packages.h"
+#include "services/sync/engine/sync_storage_exception.h"
+#include "services/sync/protocol/sync_api_exception.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMetaObject>
+
+#include <utility>
+
+namespace brumora {
+
+namespace {
+
+// Resumes a waiting coroutine from the event loop, never from inside the one that wakes it.
+void resumeLater(std::coroutine_handle<> handle) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
+                            Qt::QueuedConnection);
+}
+
+SyncEntryState& entryOf(SyncState& state, const QString& key) {
+  if (SyncEntryState* entry = state.items.find(key)) return *entry;
+  state.items.set(key, SyncEntryState{});
+  return *state.items.find(key);
+}
+
+}  // namespace
+
+SyncReport SyncReport::of(const SyncCounts& c, std::optional<QString> result) {
+  return SyncReport{c.pushed, c.pulled, c.deleted, c.stale, c.tooLarge, c.invalid, std::move(result)};
+}
+
+// ---- FirstRunPlanner
+
+void FirstRunPlanner::markDirty(SyncState& state, const QString& key, std::int64_t now,
+                                std::optional<std::int64_t> serverUpdatedAt) {
+  SyncEntryState& entry = entryOf(state, key);
+  entry.dirty = true;
+  entry.deleted = false;
+  entry.updatedAt = bumpedVersionTime(entry.updatedAt, now);
+  if (serverUpdatedAt && entry.updatedAt <= *serverUpdatedAt) entry.updatedAt = *serverUpdatedAt + 1;
+}
+
+FirstRunPlan FirstRunPlanner::plan(SyncState& state, const SyncEntities& entities,
+                                   const std::vector<SyncItem>& manifest,
+                                   const QSet<QString>& explicitDeletions, std::int64_t now) {
+  FirstRunPlan plan;
+  QSet<QString> onServer;
+  for (const SyncItem& item : manifest) {
+    onServer.insert(item.key);
+    if (const LocalEntity* local = entities.find(item.key)) {
+      if (item.deleted) {
+        plan.serverDeleted.append(item.key);
+      } else if (item.etag == local->etag()) {
+        SyncEntryState& entry = entryOf(state, item.key);
+        entry.dirty = false;
+        entry.deleted = false;
+        entry.baseEtag = item.etag;
+        entry.serverEtag = item.etag;
+        entry.updatedAt = item.updatedAt;
+      } else if (local->kind == SyncKind::game) {
+        plan.compare.append(item.key);
+      } else {
+        markDirty(state, item.key, now, item.updatedAt);
+      }
+      continue;
+    }
+    if (item.deleted) {
+      state.items.set(item.key, SyncPlanner::confirmedDeletion(item));
+    } else if (explicitDeletions.contains(item.key)) {
+      state.items.set(item.key, SyncEntryState{std::nullopt, item.etag, now, true, true, std::nullopt});
+    } else {
+      plan.fetch.append(item.key);
+    }
+  }
+  for (const LocalEntity& local : entities) {
+    if (!onServer.contains(local.key)) markDirty(state, local.key, now);
+  }
+  return plan;
+}
+
+// ---- SyncEngineV3
+
+SyncEngineV3::SyncEngineV3(SyncStateStore& stateStore, SyncLocalStore& localStore,
+                           SyncTransport& api, SyncClock clock, QString appVersion,
+                           SyncApplyMarker* marker)
+    : _stateStore(stateStore),
+      _local(localStore),
+      _api(api),
+      _clock(std::move(clock)),
+      _appVersion(std::move(appVersion)),
+      _marker(marker),
+      _applier(localStore, marker),
+      _pusher(api, _clock) {}
+
+SyncEngineV3::~SyncEngineV3() {
+  *_alive = false;
+  // A report never outlives its run's engine.
+  _api.abandonReports();
+}
+
+struct SyncEngineV3::Turn {
+  SyncEngineV3* engine;
+  bool await_ready() {
+    if (engine->_busy) return false;
+    engine->_busy = true;
+    return true;
+  }
+  void await_suspend(std::coroutine_handle<> handle) { engine->_queue.push_back(handle); }
+  void await_resume() {}
+};
+
+SyncEngineV3::Turn SyncEngineV3::_turn() { return Turn{this}; }
+
+void SyncEngineV3::_release() {
+  if (_queue.empty()) {
+    _busy = false;
+    return;
+  }
+  // The turn passes straight to the next in line.
+  const std::coroutine_handle<> next = _queue.front();
+  _queue.pop_front();
+  resumeLater(next);
+}
+
+QCoro::Task<> SyncEngineV3::exclusive(std::function<QCoro::Task<>()> work) {
+  Turn turn = _turn();
+  co_await turn;
+  try {
+    QCoro::Task<> task = work();
+    co_await std::move(task);
+  } catch (...) {
+    _release();
+    throw;
+  }
+  _release();
+}
+
+void SyncEngineV3::_settle(const std::shared_ptr<Shared>& slot) {
+  slot->done = true;
+  std::vector<std::coroutine_handle<>> waiters;
+  waiters.swap(slot->waiters);
+  for (const std::coroutine_handle<> h : waiters) resumeLater(h);
+}
+
+QCoro::Task<SyncReport> SyncEngineV3::_await(std::shared_ptr<Shared> slot) {
+  struct Wait {
+    Shared* slot;
+    bool await_ready() const { return slot->done; }
+    void await_suspend(std::coroutine_handle<> handle) { slot->waiters.push_back(handle); }
+    void await_resume() {}
+  };
+  Wait wait{slot.get()};
+  co_await wait;
+  if (slot->error) std::rethrow_exception(slot->error);
+  co_return *slot->report;
+}
+
+QCoro::Task<SyncReport> SyncEngineV3::run() {
+  if (!_current) {
+    _current = std::make_shared<Shared>();
+    std::shared_ptr<Shared> slot = _current;
+    _drive(slot);
+    return _await(std::move(slot));
+  }
+  if (!_followUp) _followUp = std::make_shared<Shared>();
+  return _await(_followUp);
+}
+
+QCoro::Task<> SyncEngineV3::_drive(std::shared_ptr<Shared> slot) {
+  try {
+    std::optional<SyncReport> report;
+    QCoro::Task<> task = exclusive([this, &report]() -> QCoro::Task<> {
+      return [](SyncEngineV3* self, std::optional<SyncReport>* out) -> QCoro::Task<> {
+        QCoro::Task<SyncReport> cycle = self->_reportedCycle();
+        *out = co_await std::move(cycle);
+      }(this, &report);
+    });
+    co_await std::move(task);
+    slot->report = std::move(report);
+  } catch (...) {
+    slot->error = std::current_exception();
+  }
+  // The slot is cleared first, so the follow-up's own `run` starts a new run.
+  if (_current == slot) _current.reset();
+  std::shared_ptr<Shared> followUp = std::move(_followUp);
+  _followUp.reset();
+  _settle(slot);
+  if (followUp) _forward(std::move(followUp));
+}
+
+QCoro::Task<> SyncEngineV3::_forward(std::shared_ptr<Shared> slot) {
+  try {
+    QCoro::Task<SyncReport> task = run();
+    slot->report = co_await std::move(task);
+  } catch (...) {
+    slot->error = std::current_exception();
+  }
+  _settle(slot);
+}
+
+QCoro::Task<> SyncEngineV3::detectOnly() {
+  QCoro::Task<> task = exclusive([this]() -> QCoro::Task<> {
+    try {
+      QCoro::Task<SyncState> loading = _stateStore.loadAsync();
+      SyncState state = co_await std::move(loading);
+      QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
+      const SyncEntities entities = co_await std::move(reading);
+      if (_marker != nullptr) _marker->recoverInterruptedApply(state, entities);
+      if (detectGuarded(state, entities, _local, _clock)) co_return;
+      QCoro::Task<> saving = _stateStore.saveAsync(state);
+      co_await std::move(saving);
+      if (_marker != nullptr) _marker->stateSaved();
+    } catch (...) {
+    }
+  });
+  try {
+    co_await std::move(task);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<SyncReport> SyncEngineV3::_reportedCycle() {
+  std::optional<SyncEntities> handedOut;
+  QCoro::Task<SyncReport> cycle = _cycle(handedOut);
+  SyncReport report = co_await std::move(cycle);
+  if (report.result != syncresult::unauthorized && report.result != syncresult::notSupported)
+    _sendReport(report, handedOut);
+  co_return report;
+}
+
+QString SyncEngineV3::_apiError(const std::optional<int>& status) {
+  if (status == 401) return syncresult::unauthorized;
+  if (status == 404) return syncresult::notSupported;
+  return syncresult::network;
+}
+
+void SyncEngineV3::_sendReport(const SyncReport& report,
+                               const std::optional<SyncEntities>& entities) {
+  json::Object body;
+  if (entities && report.result != syncresult::suspiciousSnapshot)
+    body["counts"] = deviceCounts(*entities);
+  body["result"] = (report.result ? *report.result : QStringLiteral("ok")).toStdString();
+  body["app_version"] = _appVersion.toStdString();
+  _report(std::move(body));
+}
+
+QCoro::Task<> SyncEngineV3::_report(json::Object body) {
+  ++_reportsInFlight;
+  const std::shared_ptr<bool> alive = _alive;
+  try {
+    QCoro::Task<> task = _api.report(std::move(body));
+    co_await std::move(task);
+  } catch (...) {
+  }
+  if (*alive) --_reportsInFlight;
+}
+
+QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handedOut) {
+  SyncCounts counts;
+  SyncState state;
+  try {
+    QCoro::Task<SyncState> loading = _stateStore.loadAsync();
+    state = co_await std::move(loading);
+  } catch (...) {
+    co_return SyncReport::of(counts, syncresult::storage);
+  }
+  SyncEntities entities;
+  try {
+    QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
+    entities = co_await std::move(reading);
+  } catch (...) {
+    co_return SyncReport::of(counts, syncresult::storage);
+  }
+  handedOut = entities;
+  if (_marker != nullptr) _marker->recoverInterruptedApply(state, entities);
+
+  std::optional<QString> result;
+  try {
+    if (detectGuarded(state, entities, _local, _clock))
+      co_return SyncReport::of(counts, syncresult::suspiciousSnapshot);
+    if (!state.migrated) {
+      QCoro::Task<SyncEntities> first = _firstRun(state, entities, counts);
+      entities = co_await std::move(first);
+    }
+    handedOut = entities;
+    QCoro::Task<std::optional<SyncEntities>> normal = _normal(state, entities, counts);
+    std::optional<SyncEntities> fresh = co_await std::move(normal);
+    if (fresh) handedOut = std::move(fresh);
+  } catch (const SyncApiException& e) {
+    result = _apiError(e.status());
+  } catch (const SyncStorageException&) {
+    result = syncresult::storage;
+  } catch (...) {
+    result = syncresult::network;
+  }
+  // What the back end confirmed or the device received stays recorded, whatever happened later.
+  QCoro::Task<> saving = _stateStore.saveAsync(state);
+  co_await std::move(saving);
+  if (_marker != nullptr) _marker->stateSaved();
+  co_return SyncReport::of(counts, result);
+}
+
+QCoro::Task<std::optional<SyncEntities>> SyncEngineV3::_normal(SyncState& state,
+                                                               const SyncEntities& entities,
+                                                               SyncCounts& counts) {
+  SyncFetchSet fetch;
+  QCoro::Task<> push = _pusher.push(state, entities, counts, fetch);
+  co_await std::move(push);
+  QCoro::Task<std::vector<SyncItem>> manifestTask = _api.manifest();
+  const std::vector<SyncItem> manifest = co_await std::move(manifestTask);
+  fetch.add(SyncPlanner::keysToFetch(state, manifest));
+  if (SyncPlanner::markMissingOnServer(state, entities, manifest, _clock())) {
+    QCoro::Task<> again = _pusher.push(state, entities, counts, fetch);
+    co_await std::move(again);
+  }
+  if (fetch.empty()) co_return std::nullopt;
+  const QStringList keys = fetch.keys();
+  QCoro::Task<std::vector<SyncItem>> getTask = _api.get(keys);
+  const std::vector<SyncItem> items = co_await std::move(getTask);
+  co_return _applier.apply(state, keys, items, counts);
+}
+
+bool SyncEngineV3::_localWins(const SyncItem& item, const SyncEntities& entities) {
+  const LocalEntity* local = entities.find(item.key);
+  if (local == nullptr) return false;
+  return shotsOf(item.data.value_or(json::Object())) < local->shots();
+}
+
+QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEntities& entities,
+                                                  SyncCounts& counts) {
+  QCoro::Task<std::vector<SyncItem>> manifestTask = _api.manifest();
+  const std::vector<SyncItem> manifest = co_await std::move(manifestTask);
+  QHash<QString, const SyncItem*> byKey;
+  for (const SyncItem& item : manifest) byKey.insert(item.key, &item);
+  const QSet<QString> explicitDeletions = _local.legacyTombstoneKeys();
+  const FirstRunPlan plan =
+      FirstRunPlanner::plan(state, entities, manifest, explicitDeletions, _clock());
+
+  // Where the back end's version wins, the device's loses: until it is written, its entry is one
+  // to fetch again and never to push, so a failed write cannot send the losing version over it.
+  auto backEndWins = [&state, &entities](const QString& key) {
+    state.items.set(key, SyncApplyMarker::refetchEntry(state.items.find(key), entities.find(key)));
+  };
+  std::vector<SyncItem> collected;
+  QStringList asked;
+  for (const QString& key : plan.serverDeleted) {
+    backEndWins(key);
+    collected.push_back(*byKey.value(key));
+    asked.append(key);
+  }
+  if (!plan.compare.isEmpty() || !plan.fetch.isEmpty()) {
+    const QSet<QString> toFetch(plan.fetch.cbegin(), plan.fetch.cend());
+    const QSet<QString> toCompare(plan.compare.cbegin(), plan.compare.cend());
+    QCoro::Task<std::vector<SyncItem>> getTask = _api.get(plan.compare + plan.fetch);
+    std::vector<SyncItem> fetched = co_await std::move(getTask);
+    for (SyncItem& item : fetched) {
+      if (toCompare.contains(item.key) && _localWins(item, entities)) {
+        FirstRunPlanner::markDirty(state, item.key, _clock(), item.updatedAt);
+        continue;
+      }
+      if (toCompare.contains(item.key)) backEndWins(item.key);
+      if (toCompare.contains(item.key) || toFetch.contains(item.key)) {
+        asked.append(item.key);
+        collected.push_back(std::move(item));
+      }
+    }
+  }
+  std::optional<SyncEntities> fresh = _applier.apply(state, asked, collected, counts);
+  state.migrated = true;
+  co_return fresh ? std::move(*fresh) : entities;
+}
+
+}  // namespace brumora

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "services/sync/engine/sync_changed_keys.h"
+#include "services/sync/engine/sync_entities.h"
+#include "services/sync/protocol/sync_item.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+// One step of an apply pass: write a server version, or delete the key when there is no entity.
+struct SyncApplyOp {
+  QString key;
+  std::optional<LocalEntity> entity;
+
+  [[nodiscard]] static SyncApplyOp write(LocalEntity entity) {
+    QString key = entity.key;
+    return {std::move(key), std::move(entity)};
+  }
+  [[nodiscard]] static SyncApplyOp remove(QString key) { return {std::move(key), std::nullopt}; }
+};
+
+// What a pass did with each step, by position: none when it was applied, else why it was
+// skipped (its entity or key could not be read; nothing of it was written).
+struct SyncApplyOutcome {
+  std::vector<std::optional<QString>> failures;
+
+  [[nodiscard]] bool applied(std::size_t index) const { return !failures.at(index).has_value(); }
+};
+
+// The device side of synchronisation. All operations finish before they return; writes are made
+// as the synchronisation's own (StoreChanges::SyncWrites), so they ask for no upload, and the
+// marker is lifted again in every case.
+class SyncLocalStore {
+ public:
+  virtual ~SyncLocalStore() = default;
+
+  // Every entity on the device. Throws SyncStorageException when a store cannot be read.
+  [[nodiscard]] virtual SyncEntities snapshot() = 0;
+  // The entities `changes` covers that are on the device (those of `snapshot`, read as it reads
+  // them); stores that can read a few entities alone do so.
+  [[nodiscard]] virtual SyncEntities snapshotOf(const SyncChangedKeys& changes) {
+    SyncEntities out;
+    for (const LocalEntity& e : snapshot()) {
+      if (changes.covers(e.key, e.kind, e.discipline)) out.put(e);
+    }
+    return out;
+  }
+  // `snapshot` and `snapshotOf` where the caller's thread may go on while lists are read on
+  // another thread (by default they read at once). `changes` is copied before anything waits.
+  [[nodiscard]] virtual QCoro::Task<SyncEntities> snapshotAsync() { co_return snapshot(); }
+  [[nodiscard]] virtual QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) {
+    co_return snapshotOf(changes);
+  }
+  // Writes one server version. Throws what reading or writing throws; json::FormatError
+  // "Kind does not match the key" when the key names another kind.
+  virtual void applyEntity(const LocalEntity& entity) = 0;
+  // Deletes the entity of the key from the stores.
+  virtual void deleteEntity(const QString& key) = 0;
+  // A pass's writes and deletions with the same final content and deletion records as applying
+  // them one by one in order. Every step is read first; one that cannot be read is skipped alone.
+  // Then every list is written at most once. A failed write fails the pass with
+  // SyncStorageException: take nothing of it as written.
+  [[nodiscard]] virtual SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) = 0;
+  // Keys of entities deleted on this device that are not on the device now. Throws
+  // SyncStorageException when the device's entities cannot be read.
+  [[nodiscard]] virtual QSet<QString> legacyTombstoneKeys() = 0;
+};
+
+}  // namespace brumora

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "json/json.h"
+#include "services/sync/engine/package_fingerprint.h"
+#include "services/sync/engine/sync_changed_keys.h"
+#include "services/sync/engine/sync_entities.h"
+#include "services/sync/engine/sync_stores.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace brumora {
+
+// Where one snapshot spent its time (nanoseconds) and how many game digests it reused.
+struct SyncCollectTimes {
+  std::int64_t storeReadsNs = 0;
+  std::int64_t packagingNs = 0;
+  std::int64_t digestsNs = 0;
+  int gamesDigested = 0;
+  int gamesReused = 0;
+};
+
+// The shots and stone positions of some games of one discipline, read beforehand.
+struct SyncPickedRecords {
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> stones;
+};
+
+// Game digests kept from one snapshot to the next: a game whose records have the same
+// fingerprint keeps its etag and shot count, and its package is built only when asked for.
+// Holds only what the last snapshot saw.
+class SyncDigestCache {
+ public:
+  // The process's cache, shared by every device store.
+  static SyncDigestCache& shared();
+
+  void clear() { _entries.clear(); }
+  [[nodiscard]] qsizetype size() const { return _entries.size(); }
+
+ private:
+  friend class SyncPackages;
+  struct Entry {
+    PackageFingerprint fingerprint;
+    QString etag;
+    std::int64_t shots = 0;
+  };
+  QHash<QString, Entry> _entries;
+};
+
+// Turns what the device stores into synchronised entities: one per game (a package with its
+// shots, stone positions, end scores and lineups), team, tournament and tactics board.
+class SyncPackages {
+ public:
+  explicit SyncPackages(SyncStores stores, SyncDigestCache* cache = nullptr);
+
+  // Every entity, games of both disciplines first, then teams, tournaments and tactics boards.
+  // File lists and tournaments are read strictly, so a damaged list throws instead of looking
+  // like mass deletion; end scores and lineups are read as the stores give them. With `only`, just
+  // the entities it covers, reading no more of the lists than they need.
+  // `picked` gives, by discipline, the shots and stone positions of the games `only` names.
+  [[nodiscard]] SyncEntities collect(SyncCollectTimes* times = nullptr,
+                                     const SyncChangedKeys* only = nullptr,
+                                     const QHash<QString, SyncPickedRecords>* picked = nullptr);
+
+  // The `Game` object with "discipline", "shots", "stones", "endScores" and, when given,
+  // "lineups"; each list in its fixed order.
+  [[nodiscard]] static json::Object gamePackage(QStringView discipline,
+                                                std::span<const EndScore> endScores,
+                                                const Game& game,
+                                                const std::optional<json::Object>& lineups,
+                                                std::span<const ShotRecord> shots,
+                                                std::span<const StonePosition> stones);
+
+  // The sort keys of one element, before its canonical text.
+  using Order = std::function<std::vector<json::Value>(const json::Object&)>;
+  [[nodiscard]] static const Order& shotOrder();
+  [[nodiscard]] static const Order& stoneOrder();
+  [[nodiscard]] static const Order& endScoreOrder();
+
+  // The elements sorted by `compareKeys` of `order` (element) followed by its canonical text.
+  [[nodiscard]] static std::vector<json::Object> sorted(std::vector<json::Object> elements,
+                                                        const Order& order);
+  // Position by position: numbers numerically, anything else as text (absent or null as "") by
+  // UTF-16 code units; the first difference decides, else the shorter list first.
+  [[nodiscard]] static int compareKeys(const std::vector<json::Value>& a,
+                                       const std::vector<json::Value>& b);
+
+ private:
+  SyncStores _stores;
+  SyncDigestCache* _cache;
+};
+
+// {"game_classic","game_dm","team_classic","team_dm","tournament_classic","tournament_dm",
+// "tactic"} counted over the entities.
+[[nodiscard]] json::Object deviceCounts(const SyncEntities& entities);
+
+}  // namespace brumora

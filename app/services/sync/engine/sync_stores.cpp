@@ -1,0 +1,188 @@
+#include "services/sync/engine/sync_stores.h"
+
+#include "models/dm_active_lineup.h"
+#include "models/legacy_team_id.h"
+#include "services/sync/protocol/sync_keys.h"
+#include "storage/lineup_codec.h"
+#include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace brumora {
+
+namespace {
+
+template <class Store>
+GameTables commonTables(Store& store) {
+  GameTables t;
+  t.loadGames = [&store](bool strict) { return store.loadGames(strict); };
+  t.saveGames = [&store](std::vector<Game> games) { store.saveGames(std::move(games)); };
+  t.loadShots = [&store](bool strict) { return store.loadShots(strict); };
+  t.saveShots = [&store](std::vector<ShotRecord> shots) { store.saveShots(std::move(shots)); };
+  t.loadStonePositions = [&store](bool strict) { return store.loadStonePositions(strict); };
+  t.saveStonePositions = [&store](std::vector<StonePosition> positions) {
+    store.saveStonePositions(std::move(positions));
+  };
+  t.loadShotsOfGames = [&store](const QSet<QString>& ids, bool strict) {
+    return store.loadShotsOfGames(ids, strict);
+  };
+  t.loadStonePositionsOfGames = [&store](const QSet<QString>& ids, bool strict) {
+    return store.loadStonePositionsOfGames(ids, strict);
+  };
+  t.loadEndScores = [&store] { return store.loadEndScores(); };
+  t.saveEndScores = [&store](const std::vector<EndScore>& scores) { store.saveEndScores(scores); };
+  t.loadTournaments = [&store](bool strict) { return store.loadTournaments(strict); };
+  t.saveTournaments = [&store](const std::vector<Tournament>& tournaments) {
+    store.saveTournaments(tournaments);
+  };
+  return t;
+}
+
+const std::optional<QString>& storedIdOf(const Team& team) { return team.id; }
+const std::optional<QString>& storedIdOf(const DmTeam& team) { return team.storedId; }
+void setStoredId(Team& team, const QString& id) { team.id = id; }
+void setStoredId(DmTeam& team, const QString& id) { team.storedId = id; }
+
+}  // namespace
+
+GameTables GameTables::classic(LocalStorage& store) {
+  GameTables t = commonTables(store);
+  t.discipline = QString::fromLatin1(kDisciplineClassic);
+  t.layout = BankLayout::classic;
+  t.loadLineups = [&store](const QString& gameId) -> std::optional<json::Object> {
+    const std::optional<ClassicLineups> lineups = store.loadGameActiveLineups(gameId);
+    if (!lineups) return std::nullopt;
+    return classicLineupsToJson(*lineups);
+  };
+  t.readLineups = [](const json::Value& value) -> std::optional<json::Object> {
+    if (!value.is_object()) return std::nullopt;
+    try {
+      return classicLineupsToJson(classicLineupsFromJson(value.get_object()));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  t.saveLineups = [&store](const QString& gameId, const json::Object& lineups) {
+    store.saveGameActiveLineups(gameId, classicLineupsFromJson(lineups));
+  };
+  t.deleteLineups = [&store](const QString& gameId) { store.deleteGameActiveLineups(gameId); };
+  t.changes = &store.changes();
+  return t;
+}
+
+GameTables GameTables::doubleMixed(LocalStorageDm& store) {
+  GameTables t = commonTables(store);
+  t.discipline = QString::fromLatin1(kDisciplineDoubleMixed);
+  t.layout = BankLayout::doubleMixed;
+  t.loadLineups = [&store](const QString& gameId) -> std::optional<json::Object> {
+    const std::optional<DmActiveLineup> lineup = store.loadDmActiveLineup(gameId);
+    if (!lineup) return std::nullopt;
+    return lineup->toJson();
+  };
+  t.readLineups = [](const json::Value& value) -> std::optional<json::Object> {
+    if (!value.is_object()) return std::nullopt;
+    try {
+      return DmActiveLineup::fromJson(value.get_object()).toJson();
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  t.saveLineups = [&store](const QString& gameId, const json::Object& lineup) {
+    store.saveDmActiveLineup(gameId, DmActiveLineup::fromJson(lineup));
+  };
+  t.deleteLineups = [&store](const QString& gameId) { store.deleteDmActiveLineup(gameId); };
+  t.changes = &store.changes();
+  return t;
+}
+
+template <class T>
+QString TeamTable<T>::idOf(const T& team) const {
+  return storedIdOf(team).value_or(legacyTeamId(disciplineWord, team.name));
+}
+
+template <class T>
+bool TeamTable<T>::isLegacy(const T& team) const {
+  return idOf(team) == legacyTeamId(disciplineWord, team.name);
+}
+
+template <class T>
+T TeamTable<T>::read(const QString& id, const json::Object& data) const {
+  json::Object withId = data;
+  withId["id"] = json::str(id);
+  T team = T::fromJson(withId);
+  // The reader drops an empty id; the key's id is what the team is stored under.
+  setStoredId(team, id);
+  return team;
+}
+
+template <class T>
+void TeamTable<T>::put(std::vector<T>& teams, const T& team) const {
+  const QString id = idOf(team);
+  auto at = std::find_if(teams.begin(), teams.end(), [&](const T& t) { return idOf(t) == id; });
+  if (at == teams.end()) {
+    at = std::find_if(teams.begin(), teams.end(),
+                      [&](const T& t) { return t.name == team.name && isLegacy(t); });
+  }
+  if (at == teams.end()) {
+    teams.push_back(team);
+  } else {
+    *at = team;
+  }
+}
+
+template <class T>
+void TeamTable<T>::apply(const QString& id, const json::Object& data) const {
+  const T team = read(id, data);
+  std::vector<T> teams = load(true);
+  put(teams, team);
+  save(teams);
+}
+
+template <class T>
+bool TeamTable<T>::remove(const QString& id) const {
+  std::vector<T> teams = load(true);
+  const auto removed = std::erase_if(teams, [&](const T& t) { return idOf(t) == id; });
+  if (removed == 0) return false;
+  save(teams);
+  return true;
+}
+
+template struct TeamTable<Team>;
+template struct TeamTable<DmTeam>;
+
+SyncStores SyncStores::of(LocalStorage& classic, LocalStorageDm& doubleMixed) {
+  SyncStores s;
+  s.classic = GameTables::classic(classic);
+  s.doubleMixed = GameTables::doubleMixed(doubleMixed);
+  s.classicTeams = {
+      .disciplineWord = kClassicDisciplineWord,
+      .load = [&classic](bool strict) { return classic.loadTeams(strict); },
+      .save = [&classic](const std::vector<Team>& teams) { classic.saveTeams(teams); },
+  };
+  s.dmTeams = {
+      .disciplineWord = kDmDisciplineWord,
+      .load = [&doubleMixed](bool strict) { return doubleMixed.loadTeams(strict); },
+      .save = [&doubleMixed](const std::vector<DmTeam>& teams) { doubleMixed.saveTeams(teams); },
+  };
+  s.loadTacticBoards = [&classic](bool strict) { return classic.loadTacticBoards(strict); };
+  s.saveTacticBoards = [&classic](std::vector<TacticBoard> boards) {
+    classic.saveTacticBoards(std::move(boards));
+  };
+  s.records = &classic;
+  return s;
+}
+
+void GameTables::writeAsSync(const std::function<void()>& work) const {
+  std::optional<StoreChanges::SyncWrites> marked;
+  if (changes != nullptr) marked.emplace(*changes);
+  work();
+}
+
+void SyncStores::writeAsSync(const std::function<void()>& work) const {
+  doubleMixed.writeAsSync([&] { classic.writeAsSync(work); });
+}
+
+
+}  // namespace brumora

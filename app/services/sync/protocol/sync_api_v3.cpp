@@ -1,0 +1,224 @@
+#include "services/sync/protocol/sync_api_v3.h"
+
+#include "net/http_client.h"
+#include "services/sync/protocol/sync_answers.h"
+#include "services/sync/protocol/sync_api_exception.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace brumora {
+
+namespace {
+
+const QString kManifestPath = QStringLiteral("/sync/v3/manifest");
+const QString kGetPath = QStringLiteral("/sync/v3/get");
+const QString kPushPath = QStringLiteral("/sync/v3/push");
+const QString kReportPath = QStringLiteral("/sync/v3/report");
+
+void noteLeftOut(const SyncAnswerItems& read, const char* call) {
+  if (read.leftOut > 0) {
+    qWarning().noquote() << "[SyncApiV3]" << call << "left out" << read.leftOut
+                         << "items with keys this version cannot hold";
+  }
+}
+
+// Fills in the token when its source answers; the waiting side may have given up by then.
+class TokenWait : public QObject {
+  Q_OBJECT
+
+ public:
+  std::optional<QString> token;
+  bool done = false;
+
+ Q_SIGNALS:
+  void ready();
+};
+
+QCoro::Task<> readTokenInto(SessionTokenSource source, std::shared_ptr<TokenWait> wait) {
+  try {
+    wait->token = co_await source();
+  } catch (const std::exception&) {
+    wait->token.reset();
+  }
+  wait->done = true;
+  Q_EMIT wait->ready();
+}
+
+std::chrono::milliseconds remainingOf(const QDeadlineTimer& deadline) {
+  return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+}  // namespace
+
+SyncApiV3::SyncApiV3(HttpClient& client, SessionTokenSource sessionToken, SyncApiV3Options options)
+    : _client(client), _sessionToken(std::move(sessionToken)), _options(options) {}
+
+QCoro::Task<QString> SyncApiV3::_token() {
+  const std::optional<QString> token = co_await _sessionToken();
+  if (!token || token->isEmpty()) throw SyncApiException(401, std::nullopt);
+  co_return *token;
+}
+
+QCoro::Task<json::Object> SyncApiV3::_send(QByteArray method, QString path,
+                                           std::optional<json::Value> body) {
+  const QString token = co_await _token();
+  co_return co_await _sendWith(token, std::move(method), std::move(path), std::move(body));
+}
+
+QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method, QString path,
+                                               std::optional<json::Value> body) {
+  HttpRequest request{
+      .method = method,
+      .path = path,
+      .headers = {{"Content-Type", "application/json"},
+                  {"X-Session-Token", token.toUtf8()},
+                  {"X-App-Platform", "windows"}},
+      .timeout = _options.timeout,
+  };
+  if (body) request.body = QByteArray::fromStdString(json::write(*body));
+  HttpResponse response;
+  try {
+    response = co_await _client.send(std::move(request));
+  } catch (const HttpError& e) {
+    if (e.kind() == HttpErrorKind::timeout) throw SyncApiException(std::nullopt, QStringLiteral("timeout"));
+    throw;
+  }
+  if (response.status != 200) throw SyncApiException::fromResponse(response.status, response.body);
+  co_return decodeSyncAnswer(response.body, path.toStdString());
+}
+
+QCoro::Task<std::vector<SyncItem>> SyncApiV3::manifest() {
+  const json::Object response = co_await _send("GET", kManifestPath, std::nullopt);
+  SyncAnswerItems read;
+  readSyncAnswerItems(response, read);
+  noteLeftOut(read, "manifest");
+  co_return std::move(read.items);
+}
+
+QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
+  SyncAnswerItems read;
+  for (qsizetype start = 0; start < keys.size(); start += kGetChunk) {
+    QStringList chunk = keys.mid(start, kGetChunk);
+    while (!chunk.isEmpty()) {
+      json::Array asked;
+      for (const QString& key : chunk) asked.push_back(json::str(key));
+      json::Object body;
+      body["keys"] = std::move(asked);
+      const json::Object response = co_await _send("POST", kGetPath, json::Value(std::move(body)));
+      readSyncAnswerItems(response, read);
+      QStringList rest = readSyncGetRest(response);
+      if (rest.size() >= chunk.size()) {
+        throw SyncApiException(std::nullopt, QStringLiteral("get made no progress"));
+      }
+      chunk = std::move(rest);
+    }
+  }
+  noteLeftOut(read, "get");
+  co_return std::move(read.items);
+}
+
+QCoro::Task<std::vector<PushResult>> SyncApiV3::push(std::vector<SyncItem> items,
+                                                     std::int64_t clientNowMs) {
+  (void)co_await _token();
+  std::vector<PushResult> results;
+  for (auto& batch : pushBatches(items)) {
+    std::vector<PushResult> part = co_await _pushBatch(std::move(batch), clientNowMs);
+    std::move(part.begin(), part.end(), std::back_inserter(results));
+  }
+  co_return results;
+}
+
+std::vector<std::vector<SyncItem>> SyncApiV3::pushBatches(const std::vector<SyncItem>& items) {
+  std::vector<std::vector<SyncItem>> batches;
+  std::vector<SyncItem> current;
+  qsizetype running = kPushBatchBase;
+  for (const SyncItem& item : items) {
+    const auto size = static_cast<qsizetype>(json::write(item.toJson()).size()) + 1;
+    if (!current.empty() &&
+        (current.size() >= kPushBatchItems || running + size > kPushBatchBytes)) {
+      batches.push_back(std::move(current));
+      current = {};
+      running = kPushBatchBase;
+    }
+    current.push_back(item);
+    running += size;
+  }
+  if (!current.empty()) batches.push_back(std::move(current));
+  return batches;
+}
+
+QCoro::Task<std::vector<PushResult>> SyncApiV3::_pushBatch(std::vector<SyncItem> batch,
+                                                           std::int64_t clientNowMs) {
+  json::Array items;
+  for (const SyncItem& item : batch) items.push_back(item.toJson());
+  json::Object body;
+  body["client_now_ms"] = clientNowMs;
+  body["items"] = std::move(items);
+  json::Object response;
+  bool tooLarge = false;
+  try {
+    response = co_await _send("POST", kPushPath, json::Value(std::move(body)));
+  } catch (const SyncApiException& e) {
+    if (e.status() != 413) throw;
+    tooLarge = true;
+  }
+  std::vector<PushResult> results;
+  if (tooLarge) {
+    if (batch.size() == 1) {
+      results.push_back({.key = batch.front().key, .status = PushStatus::tooLarge});
+      co_return results;
+    }
+    const auto half = static_cast<std::ptrdiff_t>(batch.size() / 2);
+    std::vector<SyncItem> first(batch.begin(), batch.begin() + half);
+    std::vector<SyncItem> second(batch.begin() + half, batch.end());
+    results = co_await _pushBatch(std::move(first), clientNowMs);
+    std::vector<PushResult> rest = co_await _pushBatch(std::move(second), clientNowMs);
+    std::move(rest.begin(), rest.end(), std::back_inserter(results));
+    co_return results;
+  }
+  co_return readSyncPushResults(response);
+}
+
+void SyncApiV3::abandonReports() { _reportScope = std::make_unique<QObject>(); }
+
+QCoro::Task<> SyncApiV3::report(json::Object body) {
+  const QDeadlineTimer deadline(_options.reportLimit);
+  try {
+    auto wait = std::make_shared<TokenWait>();
+    const QPointer<QObject> scope = _reportScope.get();
+    (void)readTokenInto(_sessionToken, wait);
+    if (!wait->done) {
+      QObject::connect(scope.get(), &QObject::destroyed, wait.get(), &TokenWait::ready);
+      co_await qCoro(wait.get(), &TokenWait::ready, remainingOf(deadline));
+    }
+    if (scope.isNull() || !wait->done || !wait->token || wait->token->isEmpty()) co_return;
+    const auto remaining = remainingOf(deadline);
+    if (remaining.count() <= 0) co_return;
+    HttpRequest request{
+        .method = "POST",
+        .path = kReportPath,
+        .headers = {{"Content-Type", "application/json"},
+                    {"X-Session-Token", wait->token->toUtf8()},
+                    {"X-App-Platform", "windows"}},
+        .body = QByteArray::fromStdString(json::write(body)),
+        .timeout = remaining,
+        .totalLimit = remaining,
+        .abortWith = scope.get(),
+    };
+    QCoro::Task<HttpResponse> sent = _client.send(std::move(request));
+    (void)co_await std::move(sent);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << "[SyncApiV3] report not sent:" << e.what();
+  }
+}
+
+}  // namespace brumora
+
+#include "sync_api_v3.moc"

@@ -1,0 +1,213 @@
+#include "services/sync/engine/device_sync_local_store.h"
+#include "services/sync/engine/sync_storage_exception.h"
+#include "sync/engine/sync_core_fixture.h"
+
+#include "models/legacy_team_id.h"
+#include "storage/storage_error.h"
+
+namespace brumora::test {
+namespace {
+
+// Runs every case over the classic and the mixed-doubles tables.
+class DeviceStoreTest : public SyncCoreFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  [[nodiscard]] bool dm() const { return GetParam(); }
+  [[nodiscard]] const GameTables& tables() const { return dm() ? _stores.doubleMixed : _stores.classic; }
+  [[nodiscard]] QString discipline() const { return tables().discipline; }
+
+  [[nodiscard]] json::Object package(const QString& id, int shots, int stones) {
+    SyncFixtureGenerator gen(7);
+    Game g = gen.game(id, dm());
+    std::vector<ShotRecord> s;
+    std::vector<StonePosition> p;
+    for (int i = 1; i <= shots; ++i) s.push_back(gen.shot(id, 1, i));
+    for (int i = 1; i <= stones; ++i) {
+      for (StonePosition& x : gen.stones(id, 1, i, 1)) p.push_back(x);
+    }
+    std::vector<EndScore> e{EndScore{id, 1, 1, 0}};
+    return SyncPackages::gamePackage(discipline(), e, g, std::nullopt, s, p);
+  }
+
+  void storeGame(const QString& id, int shots) {
+    const json::Object data = package(id, shots, shots);
+    std::vector<Game> games = tables().loadGames(false);
+    games.push_back(Game::fromJson(data));
+    tables().saveGames(games);
+    std::vector<ShotRecord> all = tables().loadShots(false);
+    for (const auto& v : data.at("shots").as_array()) all.push_back(ShotRecord::fromJson(v.as_object()));
+    tables().saveShots(all);
+    std::vector<StonePosition> stones = tables().loadStonePositions(false);
+    for (const auto& v : data.at("stones").as_array()) {
+      stones.push_back(StonePosition::fromJson(v.as_object()));
+    }
+    tables().saveStonePositions(stones);
+    std::vector<EndScore> scores = tables().loadEndScores();
+    scores.push_back(EndScore{id, 1, 1, 0});
+    tables().saveEndScores(scores);
+  }
+
+  [[nodiscard]] LocalEntity gameEntity(const QString& id, json::Object data) const {
+    return LocalEntity(SyncKeys::game(id), SyncKind::game, discipline(), std::move(data));
+  }
+
+  [[nodiscard]] static QStringList gameIdsOf(const auto& records) {
+    QStringList out;
+    for (const auto& r : records) out.append(r.gameId);
+    return out;
+  }
+};
+
+TEST_P(DeviceStoreTest, ApplyingAGameReplacesExactlyItsRecords) {
+  storeGame("a", 2);
+  storeGame("b", 3);
+  json::Object pulled = package("a", 4, 1);
+  pulled["lineups"] = dm() ? json::Value(DmActiveLineup{SyncFixtureGenerator(1).dmTeam(1, true),
+                                                        SyncFixtureGenerator(1).dmTeam(2, true),
+                                                        std::nullopt, std::nullopt}
+                                             .toJson())
+                           : json::parse(R"({"red":[{"firstName":"A","lastName":"B","positionNumber":1}]})");
+  _changes.clear();
+  device().applyEntity(gameEntity("a", pulled));
+  EXPECT_EQ(gameIdsOf(tables().loadShots(true)), (QStringList{"b", "b", "b", "a", "a", "a", "a"}));
+  EXPECT_EQ(gameIdsOf(tables().loadStonePositions(true)), (QStringList{"b", "b", "b", "a"}));
+  EXPECT_EQ(gameIdsOf(tables().loadEndScores()), (QStringList{"b", "a"}));
+  EXPECT_EQ(tables().loadGames(true).size(), 2u);
+  EXPECT_EQ(tables().loadGames(true)[0].id, "a");  // replaced in place
+  EXPECT_TRUE(tables().loadLineups("a").has_value());
+  // The device's form of the pulled game is what it now reports.
+  const SyncEntities all = device().snapshot();
+  EXPECT_EQ(all.find("game:a")->shots(), 4);
+  EXPECT_EQ(uploads(), 0);
+  EXPECT_FALSE(marked());
+}
+
+TEST_P(DeviceStoreTest, PackageWithoutShotsLeavesTheGameWithoutShots) {
+  storeGame("a", 2);
+  json::Object pulled = package("a", 0, 0);
+  pulled.erase("shots");
+  device().applyEntity(gameEntity("a", pulled));
+  EXPECT_TRUE(tables().loadShots(true).empty());
+}
+
+TEST_P(DeviceStoreTest, UnreadableLineupsLeaveTheStoredOnes) {
+  storeGame("a", 1);
+  json::Object first = package("a", 1, 1);
+  first["lineups"] = dm() ? json::Value(DmActiveLineup{SyncFixtureGenerator(1).dmTeam(1, true),
+                                                       SyncFixtureGenerator(1).dmTeam(2, true),
+                                                       std::nullopt, std::nullopt}
+                                            .toJson())
+                          : json::parse(R"({"red":[]})");
+  device().applyEntity(gameEntity("a", first));
+  const auto stored = tables().loadLineups("a");
+  ASSERT_TRUE(stored.has_value());
+  for (const char* bad : {R"([1])", R"("text")", R"({"red":5})"}) {
+    json::Object pulled = package("a", 1, 1);
+    pulled["lineups"] = json::parse(bad);
+    device().applyEntity(gameEntity("a", pulled));
+    EXPECT_EQ(tables().loadLineups("a"), stored) << bad;
+  }
+}
+
+TEST_P(DeviceStoreTest, DeletingAGameKeyRemovesItFromBothDisciplines) {
+  _classic->saveGames({Game::fromJson(package("g", 0, 0))});
+  _dm->saveGames({Game::fromJson(package("g", 0, 0))});
+  storeGame("other", 1);
+  _changes.clear();
+  device().deleteEntity("game:g");
+  EXPECT_TRUE(_classic->loadGames(true).size() + _dm->loadGames(true).size() == 1u);
+  EXPECT_TRUE(_classic->getTombstoneDeletedGameIds().contains("g"));
+  EXPECT_EQ(uploads(), 0);
+}
+
+TEST_P(DeviceStoreTest, PulledTeamReplacesTheLegacyTeamOfItsNameOrTheTeamOfItsId) {
+  SyncFixtureGenerator gen(2);
+  SyncFixtureShape shape;
+  shape.games = 0;
+  shape.teams = 3;  // the third is stored without id
+  storeFixture(gen.make(shape), *_classic, *_dm);
+  const QString prefix = dm() ? "team:dm:" : "team:classic:";
+  const QString name = dm() ? "Pair 2" : "Classic 2";
+  const QString renamed = dm() ? "team-d-0" : "team-c-0";
+  const SyncEntities before = device().snapshot();
+  json::Object byName = before.find(prefix + legacyTeamId(dm() ? u"dm" : u"classic", name))->data();
+  byName["id"] = "server-id";
+  json::Object byId = before.find(prefix + renamed)->data();
+  byId["name"] = "Renamed";
+  DeviceSyncLocalStore store = device();
+  const QString discipline = dm() ? "double_mixed" : "classic";
+  store.applyEntity(LocalEntity(prefix + "server-id", SyncKind::team, discipline, byName));
+  store.applyEntity(LocalEntity(prefix + renamed, SyncKind::team, discipline, byId));
+  const SyncEntities after = device().snapshot();
+  EXPECT_TRUE(after.contains(prefix + "server-id"));
+  EXPECT_FALSE(after.contains(prefix + legacyTeamId(dm() ? u"dm" : u"classic", name)));
+  EXPECT_EQ(after.find(prefix + renamed)->data().at("name"), "Renamed");
+  EXPECT_EQ(deviceCounts(after).at(dm() ? "team_dm" : "team_classic"), 3);
+}
+
+TEST_P(DeviceStoreTest, DeletingATeamThatIsNotStoredWritesNothing) {
+  const QString file = path(dm() ? "dm_teams.json" : "teams.json");
+  device().deleteEntity(QString(dm() ? "team:dm:" : "team:classic:") + "nobody");
+  EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_P(DeviceStoreTest, PulledIntegerInARealFieldSettlesAfterOnePush) {
+  json::Object pulled = package("g", 1, 1);
+  pulled["stones"].as_array()[0].as_object()["x"] = 1;  // another client wrote 1, not 1.0
+  pulled["buttonRadiusFeet"] = 2;
+  DeviceSyncLocalStore store = device();
+  store.applyEntity(gameEntity("g", pulled));
+  const SyncEntities first = store.snapshot();
+  const LocalEntity& mine = *first.find("game:g");
+  EXPECT_NE(mine.etag(), QString::fromStdString(json::etagOf(pulled)));  // pushed once
+  EXPECT_TRUE(mine.data().at("stones").as_array()[0].as_object().at("x").is_double());
+  // The back end now holds the device's form; pulling it back changes nothing.
+  store.applyEntity(gameEntity("g", mine.data()));
+  EXPECT_EQ(store.snapshot().find("game:g")->etag(), mine.etag());
+  EXPECT_EQ(mine.etag(), QString::fromStdString(json::etagOf(mine.data())));
+}
+
+TEST_P(DeviceStoreTest, KindMustMatchTheKey) {
+  try {
+    device().applyEntity(LocalEntity("tactic:x", SyncKind::team, "", json::Object()));
+    FAIL();
+  } catch (const json::FormatError& e) {
+    EXPECT_EQ(e.message(), "Kind does not match the key");
+  }
+  EXPECT_FALSE(marked());
+}
+
+TEST_P(DeviceStoreTest, AGameDeletedAndPulledAgainIsNoLongerATombstone) {
+  storeGame("g", 1);
+  _classic->deleteGame("g");
+  _dm->deleteGame("g");
+  EXPECT_TRUE(device().legacyTombstoneKeys().contains("game:g"));
+  device().applyEntity(gameEntity("g", package("g", 1, 1)));
+  EXPECT_FALSE(device().legacyTombstoneKeys().contains("game:g"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disciplines, DeviceStoreTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DoubleMixed" : "Classic"; });
+
+TEST_F(SyncCoreFixture, LegacyTombstoneKeysOfTeamsAndOtherKinds) {
+  Team kept{std::nullopt, "Kept", {}};
+  _classic->saveTeams({kept});
+  _classic->markTeamDeleted("Gone", std::nullopt);
+  _classic->markTeamDeleted("Kept", std::nullopt);
+  _classic->markTeamDeleted("X", QString("id-x"));
+  _classic->markTournamentDeleted("t");
+  _classic->markTacticDeleted("b");
+  const QSet<QString> keys = device().legacyTombstoneKeys();
+  const QString goneC = legacyTeamId(u"classic", "Gone");
+  const QString goneD = legacyTeamId(u"dm", "Gone");
+  const QSet<QString> expected{
+      "tournament:t", "tactic:b", "team:classic:id-x", "team:dm:id-x",
+      "team:classic:" + goneC, "team:dm:" + goneC, "team:classic:" + goneD, "team:dm:" + goneD,
+      "team:classic:" + legacyTeamId(u"dm", "Kept"), "team:dm:" + legacyTeamId(u"dm", "Kept"),
+      "team:classic:" + legacyTeamId(u"classic", "X"),
+      "team:dm:" + legacyTeamId(u"classic", "X"), "team:classic:" + legacyTeamId(u"dm", "X"),
+      "team:dm:" + legacyTeamId(u"dm", "X")};
+  EXPECT_EQ(keys, expected);
+}
+
+}  // namespace
+}  // namespace brumora::test

@@ -1,0 +1,253 @@
+#include "services/sync/engine/device_sync_local_store.h"
+#include "services/sync/engine/sync_storage_exception.h"
+#include "sync/engine/sync_core_fixture.h"
+
+#include "storage/storage_error.h"
+
+#include <map>
+
+namespace brumora::test {
+namespace {
+
+// One device: a folder, its preferences and both stores, with every list save counted and
+// failing on demand.
+struct Device {
+  QTemporaryDir dir;
+  MemoryPreferenceStore prefs;
+  std::unique_ptr<LocalStorage> classic;
+  std::unique_ptr<LocalStorageDm> dm;
+  std::map<QString, int> saves;
+  QString failing;
+
+  test::StoreChangeLog changes;
+
+  Device() {
+    classic = std::make_unique<LocalStorage>(DataPaths(dir.path()), prefs);
+    dm = std::make_unique<LocalStorageDm>(DataPaths(dir.path()), prefs);
+    changes.watch(classic->changes());
+    changes.watch(dm->changes());
+  }
+
+  // Whether a store's writes are still marked as the synchronisation's.
+  [[nodiscard]] bool marked() const {
+    return classic->changes().syncWrites() || dm->changes().syncWrites();
+  }
+
+  void count(const QString& list) {
+    if (list == failing) throw StorageError("cannot write " + list.toStdString());
+    ++saves[list];
+  }
+
+  template <class F>
+  auto counted(const QString& list, F save) {
+    return [this, list, save](auto value) {
+      count(list);
+      save(std::move(value));
+    };
+  }
+
+  SyncStores stores() {
+    SyncStores s = SyncStores::of(*classic, *dm);
+    for (GameTables* t : {&s.classic, &s.doubleMixed}) {
+      const QString p = t->discipline + ":";
+      t->saveGames = counted(p + "games", t->saveGames);
+      t->saveShots = counted(p + "shots", t->saveShots);
+      t->saveStonePositions = counted(p + "stones", t->saveStonePositions);
+      t->saveEndScores = [this, p, f = t->saveEndScores](const std::vector<EndScore>& v) {
+        count(p + "endScores");
+        f(v);
+      };
+      t->saveTournaments = [this, p, f = t->saveTournaments](const std::vector<Tournament>& v) {
+        count(p + "tournaments");
+        f(v);
+      };
+      t->saveLineups = [this, p, f = t->saveLineups](const QString& id, const json::Object& v) {
+        count(p + "lineups");
+        f(id, v);
+      };
+    }
+    s.saveTacticBoards = counted("tactics", s.saveTacticBoards);
+    s.classicTeams.save = [this, f = s.classicTeams.save](const std::vector<Team>& v) {
+      count("classic:teams");
+      f(v);
+    };
+    s.dmTeams.save = [this, f = s.dmTeams.save](const std::vector<DmTeam>& v) {
+      count("double_mixed:teams");
+      f(v);
+    };
+    return s;
+  }
+
+  [[nodiscard]] std::map<QString, QByteArray> contents() const {
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files, QDir::Name)) {
+      QFile f(dir.path() + "/" + name);
+      if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
+    }
+    for (const QString& key : prefs.keys()) {
+      QString text;
+      try {
+        text = prefs.getString(key).value_or(QString());
+      } catch (const std::exception&) {
+        text = prefs.getStringList(key).value_or(QStringList()).join('|');
+      }
+      out["pref:" + key] = text.toUtf8();
+    }
+    return out;
+  }
+};
+
+// The same random pass over two copies of one device: one by one, and as one batch.
+class ApplyBatchTest : public ::testing::TestWithParam<std::uint32_t> {
+ protected:
+  static void seed(Device& d, std::uint32_t seed) {
+    SyncFixtureGenerator gen(seed);
+    SyncFixtureShape shape;
+    shape.games = 12;
+    shape.dmEvery = 3;
+    shape.ends = 2;
+    shape.deliveriesPerEnd = 4;
+    shape.seed = seed;
+    storeFixture(gen.make(shape), *d.classic, *d.dm);
+    d.classic->markGameDeleted("gone-1");
+  }
+
+  // Writes of changed and new entities of every kind, deletions, and one unreadable step; every
+  // key once.
+  static std::vector<SyncApplyOp> randomPass(const SyncEntities& device, std::uint32_t seed) {
+    SyncFixtureGenerator gen(seed + 100);
+    std::vector<SyncApplyOp> ops;
+    for (const LocalEntity& e : device) {
+      const int roll = gen.below(6);
+      if (roll == 0) {
+        ops.push_back(SyncApplyOp::remove(e.key));
+      } else if (roll <= 2) {
+        json::Object data = e.data();
+        if (e.kind == SyncKind::game) {
+          json::Array& shots = data["shots"].as_array();
+          if (!shots.empty()) shots.erase(shots.begin());
+          ShotRecord s = gen.shot(e.key.mid(5), 9, 1);
+          shots.emplace_back(s.toJson());
+          data["redTeamName"] = "Pulled";
+        } else if (e.kind == SyncKind::tactic || e.kind == SyncKind::tournament) {
+          data["name"] = "Pulled name";
+        } else {
+          data["name"] = json::str("Pulled " + e.key.right(4));
+        }
+        ops.push_back(SyncApplyOp::write(LocalEntity(e.key, e.kind, e.discipline, data)));
+      }
+    }
+    for (int i = 0; i < 4; ++i) {
+      const bool dm = i % 2 == 1;
+      const QString id = QStringLiteral("new-%1-%2").arg(seed).arg(i);
+      std::vector<ShotRecord> shots{gen.shot(id, 1, 1), gen.shot(id, 1, 2)};
+      std::vector<StonePosition> stones = gen.stones(id, 1, 1, 3);
+      const Game g = gen.game(id, dm);
+      const json::Object data = SyncPackages::gamePackage(
+          dm ? u"double_mixed" : u"classic", std::vector<EndScore>{EndScore{id, 1, 2, 0}}, g,
+          std::nullopt, shots, stones);
+      ops.push_back(SyncApplyOp::write(
+          LocalEntity(SyncKeys::game(id), SyncKind::game, dm ? "double_mixed" : "classic", data)));
+    }
+    ops.push_back(SyncApplyOp::remove("game:gone-1"));
+    ops.push_back(SyncApplyOp::remove("game:never-stored"));
+    ops.push_back(SyncApplyOp::write(
+        LocalEntity("tactic:new-board", SyncKind::tactic, "", gen.tactic(9, 16).toJson())));
+    ops.push_back(SyncApplyOp::write(LocalEntity("game:bad", SyncKind::game, "classic",
+                                                 json::parse(R"({"ends":"ten"})").as_object())));
+    std::shuffle(ops.begin(), ops.end(), gen.rng());
+    return ops;
+  }
+};
+
+TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
+  Device single;
+  Device batch;
+  seed(single, GetParam());
+  seed(batch, GetParam());
+  ASSERT_EQ(single.contents(), batch.contents());
+  SyncDigestCache cache;
+  const std::vector<SyncApplyOp> ops =
+      randomPass(DeviceSyncLocalStore(single.stores(), &cache).snapshot(), GetParam());
+
+  DeviceSyncLocalStore one(single.stores(), nullptr);
+  int failed = 0;
+  for (const SyncApplyOp& op : ops) {
+    try {
+      if (op.entity) {
+        one.applyEntity(*op.entity);
+      } else {
+        one.deleteEntity(op.key);
+      }
+    } catch (const std::exception&) {
+      ++failed;
+    }
+  }
+  EXPECT_EQ(failed, 1);
+
+  batch.saves.clear();
+  const SyncApplyOutcome outcome = DeviceSyncLocalStore(batch.stores(), nullptr).applyEntities(ops);
+  int skipped = 0;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (!outcome.applied(i)) {
+      ++skipped;
+      EXPECT_EQ(ops[i].key, "game:bad");
+    }
+  }
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(single.contents(), batch.contents());
+  for (const auto& [list, count] : batch.saves) {
+    if (list.endsWith(":teams") || list.endsWith(":lineups")) continue;
+    EXPECT_EQ(count, 1) << list.toStdString();
+  }
+  EXPECT_FALSE(single.marked() || batch.marked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ApplyBatchTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+class FailingListTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FailingListTest, FailsThePassWithTheFlagClearAndNoUpload) {
+  Device d;
+  SyncFixtureGenerator gen(4);
+  SyncFixtureShape shape;
+  shape.games = 6;
+  shape.dmEvery = 2;
+  shape.ends = 1;
+  storeFixture(gen.make(shape), *d.classic, *d.dm);
+  const SyncEntities all = DeviceSyncLocalStore(d.stores(), nullptr).snapshot();
+  std::vector<SyncApplyOp> ops;
+  for (const LocalEntity& e : all) {
+    json::Object data = e.data();
+    if (e.kind == SyncKind::game) {
+      data["lineups"] = e.discipline == "classic"
+                            ? json::parse(R"({"red":[]})")
+                            : json::Value(DmActiveLineup{gen.dmTeam(1, true), gen.dmTeam(2, true),
+                                                         std::nullopt, std::nullopt}
+                                              .toJson());
+    }
+    data["name"] = "Changed";
+    ops.push_back(SyncApplyOp::write(LocalEntity(e.key, e.kind, e.discipline, data)));
+  }
+  d.changes.clear();
+  d.failing = GetParam();
+  EXPECT_THROW((void)DeviceSyncLocalStore(d.stores(), nullptr).applyEntities(ops),
+               SyncStorageException);
+  EXPECT_FALSE(d.marked());
+  EXPECT_EQ(d.changes.uploads(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FailingListTest,
+    ::testing::Values("classic:games", "classic:shots", "classic:stones", "classic:endScores",
+                      "classic:lineups", "classic:tournaments", "double_mixed:games",
+                      "double_mixed:shots", "double_mixed:stones", "double_mixed:endScores",
+                      "double_mixed:lineups", "double_mixed:tournaments", "tactics",
+                      "classic:teams", "double_mixed:teams"),
+    [](const auto& info) {
+      QString name = QString::fromLatin1(info.param);
+      return name.replace(':', '_').toStdString();
+    });
+
+}  // namespace
+}  // namespace brumora::test

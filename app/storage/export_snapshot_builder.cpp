@@ -10,6 +10,13 @@ namespace brumora {
 
 namespace {
 
+// A copy of the game with no tournament id; every other field as it is.
+Game _detached(const Game& game) {
+  Game copy = game;
+  copy.tournamentId.reset();
+  return copy;
+}
+
 template <class Load>
 QList<ExportSnapshot::Lineup> collect(const QStringList& gameIds, Load load) {
   QList<ExportSnapshot::Lineup> out;
@@ -36,7 +43,7 @@ std::optional<ExportSnapshot> gamesDocument(const QStringList& gameIds, Store& s
     teamNames.insert(g.redTeamName);
     teamNames.insert(g.yellowTeamName);
     keptIds.append(g.id);
-    document.games.append(options.detachTournament ? ExportSnapshotBuilder::_detached(g)
+    document.games.append(options.detachTournament ? _detached(g)
                                                    : std::move(g));
   }
   if (document.games.isEmpty()) return std::nullopt;
@@ -78,12 +85,6 @@ std::optional<ExportSnapshot> ExportSnapshotBuilder::forGames(const QStringList&
                            if (names.contains(t.name)) document.dmTeams.append(std::move(t));
                          }
                        });
-}
-
-Game ExportSnapshotBuilder::_detached(const Game& game) {
-  Game copy = game;
-  copy.tournamentId.reset();
-  return copy;
 }
 
 QList<ExportSnapshot::Lineup> ExportSnapshotBuilder::lineupsFor(const QStringList& gameIds,

@@ -33,9 +33,6 @@ class ExportSnapshotBuilder {
                                                               LocalStorageDm& store,
                                                               const ExportGamesOptions& options = {});
 
-  // A copy of the game with no tournament id; every other field as it is.
-  [[nodiscard]] static Game _detached(const Game& game);
-
   // The stored lineup object of each game that has one, in the order of `gameIds` (a repeated id
   // once): a DmActiveLineup object, or a classic map of sides to player arrays. Damaged lineups
   // read as none; nothing is raised.

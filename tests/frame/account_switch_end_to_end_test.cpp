@@ -3,10 +3,8 @@
 
 #include "frame/frame_fixture.h"
 
-#include "frame/app_root_page.h"
 #include "l10n/app_locale.h"
 #include "frame/startup.h"
-#include "frame/root_element.h"
 #include "net/backend_settings.h"
 #include "platform/memory_secret_store.h"
 #include "screens/shell/account_switch_dialog.h"
@@ -19,6 +17,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/popup_route.h"
@@ -37,8 +36,7 @@ namespace {
 struct Installation {
   testing::FrameEnv env;
   std::unique_ptr<AppContext> context;
-  std::unique_ptr<QWidget> window;
-  TessivoLiteApp* app = nullptr;
+  std::unique_ptr<test::ShellWindow> window;
 
   void signIn(test::FakeHttpServer& server, test::FakeBackend& backend, const QString& account,
               const QString& device) {
@@ -57,16 +55,10 @@ struct Installation {
 
   // Start-up as the program runs it: the synchronisation's steps, then the root in the window.
   void start() {
-    window = std::make_unique<QWidget>();
-    window->resize(420, 800);
-    StartupSequence sequence{.runRoot = [this] {
-      app = new TessivoLiteApp(*context, window.get());
-      app->setGeometry(0, 0, 420, 800);
-    }};
+    StartupSequence sequence;
     setSyncSteps(sequence, *context);
-    EXPECT_TRUE(runStartup(sequence).empty());
-    window->show();
-    testing::settle();
+    window = std::make_unique<test::ShellWindow>(*context, QSize(420, 800), std::move(sequence));
+    EXPECT_TRUE(window->startupFailures.empty());
   }
 
   // A run of its own, awaited.
@@ -75,8 +67,8 @@ struct Installation {
     EXPECT_FALSE(report.result.has_value()) << report.result->toStdString();
   }
 
-  [[nodiscard]] MainShell* shell() const { return app->rootPage()->shell(); }
-  [[nodiscard]] AppNavigator& navigator() const { return app->appRoot()->navigator(); }
+  [[nodiscard]] MainShell* shell() const { return window->shell(); }
+  [[nodiscard]] AppNavigator& navigator() const { return window->navigator(); }
   [[nodiscard]] bool idle() const {
     return context->cloudSync().lastSyncAt().has_value() && !context->cloudSync().syncing();
   }

@@ -3,9 +3,7 @@
 
 #include "frame/frame_fixture.h"
 
-#include "frame/app_root_page.h"
 #include "frame/startup.h"
-#include "frame/root_element.h"
 #include "net/backend_settings.h"
 #include "platform/memory_secret_store.h"
 #include "screens/game/dialogs/shot_details_dialog.h"
@@ -14,15 +12,13 @@
 #include "screens/game/core/board_model.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/home/home_screen.h"
-#include "screens/shell/animated_tab_body.h"
-#include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/shell_window.h"
 #include "ui/app_navigator.h"
-#include "ui/app_root.h"
 #include "ui/popup_route.h"
 #include "widgets/painted_row_list.h"
 
@@ -46,8 +42,7 @@ struct Device {
   testing::FrameEnv env;
   MemorySecretStore secrets;
   std::unique_ptr<AppContext> context;
-  std::unique_ptr<QWidget> window;
-  TessivoLiteApp* app = nullptr;
+  std::unique_ptr<test::ShellWindow> window;
 
   Device(test::FakeHttpServer& server, test::FakeBackend& backend, const QString& name) {
     env.store->saveOnboardingDone();
@@ -63,25 +58,14 @@ struct Device {
 
   // Start-up as the program runs it: the synchronisation's steps, then the root in the window.
   void start() {
-    window = std::make_unique<QWidget>();
-    window->resize(420, 800);
-    StartupSequence sequence{.runRoot = [this] {
-      app = new TessivoLiteApp(*context, window.get());
-      app->setGeometry(0, 0, 420, 800);
-    }};
+    StartupSequence sequence;
     setSyncSteps(sequence, *context);
-    EXPECT_TRUE(runStartup(sequence).empty());
-    window->show();
-    testing::settle();
+    window = std::make_unique<test::ShellWindow>(*context, QSize(420, 800), std::move(sequence));
+    EXPECT_TRUE(window->startupFailures.empty());
   }
 
-  [[nodiscard]] HomeScreen* home() const {
-    MainShell* shell = app->rootPage()->shell();
-    return shell ? qobject_cast<HomeScreen*>(shell->tabBody()->tab(MainShellTabs::home)) : nullptr;
-  }
-  [[nodiscard]] GameScreen* live() const {
-    return qobject_cast<GameScreen*>(app->appRoot()->navigator().currentRoute()->view());
-  }
+  [[nodiscard]] HomeScreen* home() const { return window->tab<HomeScreen>(MainShellTabs::home); }
+  [[nodiscard]] GameScreen* live() const { return qobject_cast<GameScreen*>(window->top()); }
 };
 
 // The shots of the game package the back end holds; -1 while it holds none.
@@ -136,7 +120,7 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   // The shot's details, answered in the real dialog.
   ShotDetailsDialog* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    auto* popup = qobject_cast<PopupRoute*>(first.app->appRoot()->navigator().currentRoute());
+    auto* popup = qobject_cast<PopupRoute*>(first.window->navigator().currentRoute());
     dialog = popup ? qobject_cast<ShotDetailsDialog*>(popup->content()) : nullptr;
     return dialog != nullptr;
   }));

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray body = fuzz::bytesOf(data, size);
-  (void)AuthService::_replacedBy(body);
+  (void)AuthService::replacedBy(body);
 
   json::Object reply;
   try {

@@ -21,4 +21,15 @@ void awaitTask(QCoro::Task<> task) {
   if (settled.error) std::rethrow_exception(settled.error);
 }
 
+QCoro::Task<> follow(QCoro::Task<> task, std::shared_ptr<Followed> followed) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    followed->error = std::current_exception();
+  }
+  followed->done = true;
+}
+
+QCoro::Task<> noWait(std::chrono::milliseconds) { co_return; }
+
 }  // namespace brumora::test

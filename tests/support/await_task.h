@@ -5,7 +5,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -47,5 +49,17 @@ T awaitTask(QCoro::Task<T> task) {
 }
 
 void awaitTask(QCoro::Task<> task);
+
+// What became of a task left running while the test goes on.
+struct Followed {
+  bool done = false;
+  std::exception_ptr error;
+};
+
+// Runs `task` to its end and notes in `followed` that it ended, and what it threw.
+QCoro::Task<> follow(QCoro::Task<> task, std::shared_ptr<Followed> followed);
+
+// A wait that is over at once, for services that pause between tries.
+QCoro::Task<> noWait(std::chrono::milliseconds);
 
 }  // namespace brumora::test

@@ -38,11 +38,7 @@ class FaultySyncLocalStore final : public SyncLocalStore {
     }
     return _inner.snapshot();
   }
-  QCoro::Task<SyncEntities> snapshotAsync() override {
-    if (failSnapshots > 0 || (_afterWrite && _wrote)) co_return snapshot();
-    QCoro::Task<SyncEntities> reading = _inner.snapshotAsync();
-    co_return co_await std::move(reading);
-  }
+  QCoro::Task<SyncEntities> snapshotAsync() override;
   void applyEntity(const LocalEntity& entity) override {
     write();
     _inner.applyEntity(entity);

@@ -1,5 +1,10 @@
 #include "support/game_screen_fixture.h"
 
+#include "screens/game/widgets/compact_top_bar.h"
+#include "screens/game/widgets/curling_scoreboard.h"
+#include "screens/game/widgets/game_bar_button.h"
+#include "ui/popup_route.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStyleHints>
@@ -191,6 +196,37 @@ void GameScreenFixture::click(QAbstractButton* button) {
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
   QTest::mouseClick(button, Qt::LeftButton);
+  settle();
+}
+
+void GameScreenFixture::openScoreboard() {
+  QAbstractButton* button = screen->scoreboardButton();
+  // A screen around this one (mixed doubles) builds its own top bar.
+  if (auto* bar = qobject_cast<CompactTopBar*>(screen->topBar()); button == nullptr && bar != nullptr) {
+    button = bar->scoreboardButton();
+  }
+  click(button);
+  ASSERT_NE(qobject_cast<PopupRoute*>(root->navigator().currentRoute()), nullptr);
+}
+
+void GameScreenFixture::pressScoreboardButton(const QString& objectName) {
+  openScoreboard();
+  click(root->navigator().currentRoute()->view()->findChild<QAbstractButton*>(objectName));
+}
+
+void GameScreenFixture::tapScoreboardEnd(int end) {
+  openScoreboard();
+  auto* card = root->navigator().currentRoute()->view()->findChild<ScoreboardCard*>();
+  ASSERT_NE(card, nullptr);
+  CurlingScoreboard* board = card->scoreboard();
+  QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(end, GameSide::red).center());
+  settle();
+}
+
+void GameScreenFixture::closeScoreboard() {
+  Route* route = root->navigator().currentRoute();
+  if (route->view()->findChild<ScoreboardCard*>() == nullptr) return;
+  route->close();
   settle();
 }
 

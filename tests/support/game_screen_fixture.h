@@ -100,6 +100,14 @@ class GameScreenFixture : public ::testing::Test {
 
   void click(QAbstractButton* button);
 
+  // The scoreboard dialog of the top bar: opened, one of its buttons pressed by object name
+  // ("scoreboardExport", "scoreboardFinish"), an end's red cell tapped; closing it is a no-op
+  // when something else is on top.
+  void openScoreboard();
+  void pressScoreboardButton(const QString& objectName);
+  void tapScoreboardEnd(int end);
+  void closeScoreboard();
+
   // Moves the delivered stone a little into the house and presses "Next shot".
   void recordDelivery(double xOffset = 0);
 

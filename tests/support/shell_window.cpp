@@ -2,6 +2,7 @@
 
 #include "frame/app_root_page.h"
 #include "frame/root_element.h"
+#include "frame/startup.h"
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"
 #include "support/event_loop.h"
@@ -19,10 +20,22 @@ namespace brumora::test {
 
 ShellWindow::ShellWindow(AppContext& context, QSize size) {
   window.resize(size);
-  app = new TessivoLiteApp(context, &window);
-  app->setGeometry(QRect(QPoint(), size));
+  buildRoot(context, size);
   window.show();
   settle();
+}
+
+ShellWindow::ShellWindow(AppContext& context, QSize size, StartupSequence startup) {
+  window.resize(size);
+  startup.runRoot = [this, &context, size] { buildRoot(context, size); };
+  startupFailures = runStartup(startup);
+  window.show();
+  settle();
+}
+
+void ShellWindow::buildRoot(AppContext& context, QSize size) {
+  app = new TessivoLiteApp(context, &window);
+  app->setGeometry(QRect(QPoint(), size));
 }
 
 AppNavigator& ShellWindow::navigator() const { return app->appRoot()->navigator(); }

@@ -6,7 +6,10 @@
 #include "screens/shell/main_shell_tabs.h"
 
 #include <QSize>
+#include <QString>
 #include <QWidget>
+
+#include <vector>
 
 class QAbstractButton;
 class QPushButton;
@@ -18,6 +21,7 @@ class AppContext;
 class AppNavigator;
 class MainShell;
 class TessivoLiteApp;
+struct StartupSequence;
 
 namespace test {
 
@@ -25,6 +29,9 @@ class ShellWindow {
  public:
   // Builds the root over `context` at `size`, shows the window and lets the first page come up.
   ShellWindow(AppContext& context, QSize size);
+  // As the program starts: the steps of `startup` run with building the root as their root step
+  // (one it had is replaced), then the window shows; `startupFailures` names the steps that failed.
+  ShellWindow(AppContext& context, QSize size, StartupSequence startup);
   ShellWindow(const ShellWindow&) = delete;
   ShellWindow& operator=(const ShellWindow&) = delete;
 
@@ -47,6 +54,10 @@ class ShellWindow {
 
   QWidget window;
   TessivoLiteApp* app = nullptr;
+  std::vector<QString> startupFailures;
+
+ private:
+  void buildRoot(AppContext& context, QSize size);
 };
 
 }  // namespace test

@@ -24,8 +24,6 @@
 #include "support/fake_http_server.h"
 #include "support/faulty_sync_stores.h"
 
-#include <qcoro/qcorotimer.h>
-
 #include <QDateTime>
 #include <QMap>
 #include <QTemporaryDir>
@@ -91,7 +89,7 @@ class SyncDevice {
   }
   // Waits until the reports the engine sent have finished.
   void settleReports() {
-    for (int i = 0; i < 200 && engine._pendingReports() > 0; ++i) {
+    for (int i = 0; i < 200 && engine.pendingReports() > 0; ++i) {
       QCoro::Task<> pause = pauseTask();
       awaitTask(std::move(pause));
     }
@@ -111,8 +109,8 @@ class SyncDevice {
   std::int64_t clockOffsetMs = 0;
 
  private:
-  static QCoro::Task<std::optional<QString>> tokenTask(std::optional<QString> t) { co_return t; }
-  static QCoro::Task<> pauseTask() { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); }
+  static QCoro::Task<std::optional<QString>> tokenTask(std::optional<QString> t);
+  static QCoro::Task<> pauseTask();
 
   FakeBackend& _backend;
   QString _name;

@@ -167,9 +167,6 @@ class GameScreen : public QWidget {
   // hands on its own board's).
   void handleBoardTap(QPointF position);
   void handleBoardDoubleTap(QPointF position);
-  // Whether a score was stored (a dismissed dialog or a failed write stores none).
-  QCoro::Task<bool> _editScoreForEnd(std::int64_t endNumber);
-  QCoro::Task<> _exportGame();
   // A hook's own state changed: the bars and the board are built again.
   void refresh() { _rebuild(); }
   // The power-play ends the scoreboard shows, as a screen around this one keeps them.
@@ -179,10 +176,7 @@ class GameScreen : public QWidget {
   }
 
   // --- end of the game and lineups (game_screen_end_flow.cpp) ---
-  // The scoreboard's finish flag.
-  QCoro::Task<> _onEndGamePressed();
   [[nodiscard]] const LiveLineups& lineups() const { return _lineups; }
-  [[nodiscard]] bool _canSubstitute() const;
   [[nodiscard]] QAbstractButton* substitutionButton() const;
 
   // Kept for the view.
@@ -212,6 +206,14 @@ class GameScreen : public QWidget {
   void _toggleRotation();
   // Runs the opening loads again after a failure.
   QCoro::Task<> _retryOpening();
+  // A tap on an end of the scoreboard. Whether a score was stored (a dismissed dialog or a failed
+  // write stores none).
+  QCoro::Task<bool> _editScoreForEnd(std::int64_t endNumber);
+  // The scoreboard's export button.
+  QCoro::Task<> _exportGame();
+  // The scoreboard's finish flag.
+  QCoro::Task<> _onEndGamePressed();
+  [[nodiscard]] bool _canSubstitute() const;
   // After an end's last delivery and its stored score: the tie question and the finish once the
   // regular ends are played. True when the screen has left for the summary.
   QCoro::Task<bool> _checkAfterEndCompleted(std::int64_t endNumber);

@@ -100,13 +100,12 @@ class NewTournamentModal : public QWidget {
   [[nodiscard]] QList<TournamentColorDot*> colorDots(NewTournamentForm::Side side) const;
   [[nodiscard]] QPushButton* createButton() const { return _create; }
 
-  void _submit();
-  QCoro::Task<> _chooseTrackedTeam();
-
  Q_SIGNALS:
   void submitted(const brumora::NewTournamentResult& result);
 
  private:
+  void _submit();
+  QCoro::Task<> _chooseTrackedTeam();
   void refresh();
 
   NewTournamentModalArgs _args;

@@ -60,16 +60,16 @@ class TacticsScreen : public QWidget {
   [[nodiscard]] bool autosaveRead() const { return _autosaveRead; }
   [[nodiscard]] QSize lastBoardSize() const { return _lastSize; }
 
-  // The operations behind the top bar's buttons.
-  QCoro::Task<void> _resetBoard();
-  QCoro::Task<void> _showSaveDialog();
-  void _openSaved();
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The operations behind the top bar's buttons.
+  QCoro::Task<void> _resetBoard();
+  QCoro::Task<void> _showSaveDialog();
+  void _openSaved();
+
   void placeToolbar();
   void boardAreaResized(QSize size);
   void _onBoardChanged();

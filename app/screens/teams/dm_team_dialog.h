@@ -27,9 +27,6 @@ class DmTeamDialog : public QWidget {
   explicit DmTeamDialog(std::optional<DmTeam> initial, QWidget* parent = nullptr);
   void setSubmitHandler(std::function<void(DmTeam)> onSubmit) { _onSubmit = std::move(onSubmit); }
 
-  // Checks the name and answers through `onSubmit`; a blank name shows its error instead.
-  void _submit();
-
   [[nodiscard]] LabeledField* nameField() const { return _name; }
   [[nodiscard]] LabeledField* leadFirst() const { return _p1First; }
   [[nodiscard]] LabeledField* leadLast() const { return _p1Last; }
@@ -38,6 +35,12 @@ class DmTeamDialog : public QWidget {
   [[nodiscard]] QString nameError() const;
 
  private:
+  // The route's submit button runs `_submit`.
+  friend std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial);
+
+  // Checks the name and answers through `onSubmit`; a blank name shows its error instead.
+  void _submit();
+
   std::optional<DmTeam> _initial;
   std::function<void(DmTeam)> _onSubmit;
   LabeledField* _name;

@@ -31,7 +31,7 @@ class Surface;
 // The full-page editor of one classic team: its name, four players and an optional alternate.
 // It stores nothing: Save builds the team and awaits `onSave`; when that completes the page
 // closes itself, when it throws the page stays as it was, Save enabled again, and the error
-// goes on to whoever awaited `_save`.
+// goes on to whoever awaited the save (the Save button logs it).
 class TeamBuilderScreen : public QWidget {
   Q_OBJECT
 
@@ -43,12 +43,6 @@ class TeamBuilderScreen : public QWidget {
                     QWidget* parent = nullptr);
   ~TeamBuilderScreen() override;
 
-  // The screen's operations.
-  void _addPlayer();
-  void _removePlayer(int index);
-  // Moves the row at `oldIndex` to the drop slot `newIndex`, counted before the move.
-  void _onReorder(int oldIndex, int newIndex);
-  QCoro::Task<void> _save();
   // Takes the suggestion at `index` of the list shown.
   void chooseSuggestion(int index);
 
@@ -72,6 +66,12 @@ class TeamBuilderScreen : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The screen's operations, as its buttons, rows and drags run them.
+  void _addPlayer();
+  void _removePlayer(int index);
+  // Moves the row at `oldIndex` to the drop slot `newIndex`, counted before the move.
+  void _onReorder(int oldIndex, int newIndex);
+  QCoro::Task<void> _save();
   PlayerCard* makeCard(const QString& text, std::optional<Player> original);
   void setRows(QList<PlayerCard*> cards);
   void relayoutRows();

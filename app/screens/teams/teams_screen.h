@@ -68,19 +68,6 @@ class TeamsScreen : public QWidget {
   void setDiscipline(GameDiscipline discipline);
   void retranslate();
 
-  // The screen's operations.
-  QCoro::Task<void> _createTeam();
-  QCoro::Task<void> _editTeam(int index);
-  QCoro::Task<void> _deleteTeam(int index);
-  // Stores one team of the classic list by its id, shows the stored list (with teams stored
-  // meanwhile by others) and hands the shell a copy; false (after telling the user and reading
-  // the list again) when the store failed.
-  bool _persistTeams(const Team& team);
-  QCoro::Task<void> _createDmTeam();
-  QCoro::Task<void> _editDmTeam(int index);
-  QCoro::Task<void> _deleteDmTeam(int index);
-  bool _persistDmTeams(const DmTeam& team);
-
   [[nodiscard]] const TeamsScreenLists& lists() const { return _lists; }
   [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
   [[nodiscard]] const std::vector<DmTeam>& dmTeams() const { return _dmTeams; }
@@ -93,6 +80,19 @@ class TeamsScreen : public QWidget {
 
  private:
   enum class StoreAction { save, remove };
+
+  // The screen's operations.
+  QCoro::Task<void> _createTeam();
+  QCoro::Task<void> _editTeam(int index);
+  QCoro::Task<void> _deleteTeam(int index);
+  // Stores one team of the classic list by its id, shows the stored list (with teams stored
+  // meanwhile by others) and hands the shell a copy; false (after telling the user and reading
+  // the list again) when the store failed.
+  bool _persistTeams(const Team& team);
+  QCoro::Task<void> _createDmTeam();
+  QCoro::Task<void> _editDmTeam(int index);
+  QCoro::Task<void> _deleteDmTeam(int index);
+  bool _persistDmTeams(const DmTeam& team);
 
   void rebuildClassic();
   void rebuildDm();

@@ -117,10 +117,8 @@ class AuthService : public QObject {
   void setSessionReplaced(std::optional<QString> platform);
   [[nodiscard]] int signInCount() const { return _signInCount; }
 
-  [[nodiscard]] static HttpHeaders _baseHeaders();
-  [[nodiscard]] static HttpHeaders _sessionHeaders(const QString& token);
   // The replacing device's platform when the body reports the session replaced, else none.
-  [[nodiscard]] static std::optional<QString> _replacedBy(const QByteArray& body);
+  [[nodiscard]] static std::optional<QString> replacedBy(const QByteArray& body);
   // The link that opens the sign-in bot in the Telegram application.
   [[nodiscard]] static QUrl telegramLink(const QString& botName, const QString& start);
 
@@ -130,6 +128,8 @@ class AuthService : public QObject {
   void loadFinished();
 
  private:
+  [[nodiscard]] static HttpHeaders _baseHeaders();
+  [[nodiscard]] static HttpHeaders _sessionHeaders(const QString& token);
   enum class LoadState { notLoaded, loading, loaded };
 
   QCoro::Task<> _readToken();

@@ -32,7 +32,7 @@ QCoro::Task<> applyGuarded(DataSharingLink* link, bool known, bool allowed) {
 
 }  // namespace
 
-std::optional<QString> AuthService::_replacedBy(const QByteArray& body) {
+std::optional<QString> AuthService::replacedBy(const QByteArray& body) {
   try {
     const json::Value value =
         json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
@@ -86,14 +86,14 @@ QCoro::Task<SessionCheck> AuthService::getMeDetailed(HttpClient* client, std::op
 
   if (response.status == 401) {
     if (outdated) co_return SessionCheck{};
-    const std::optional<QString> replacedBy = _replacedBy(response.body);
+    const std::optional<QString> replacingPlatform = replacedBy(response.body);
     QCoro::Task<> signingOut = logout();
     try {
       co_await std::move(signingOut);
     } catch (const std::exception& e) {
       qWarning().noquote() << "[AuthService] getMe error:" << e.what();
     }
-    if (replacedBy) setSessionReplaced(replacedBy);
+    if (replacingPlatform) setSessionReplaced(replacingPlatform);
     co_return SessionCheck{.profile = std::nullopt, .sessionRevoked = true};
   }
   if (response.status != 200) co_return SessionCheck{};

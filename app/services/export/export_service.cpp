@@ -47,8 +47,8 @@ std::optional<QString> ExportService::exportSingleGame(const QString& gameId,
                            .toStdString());
   }
   const Game& game = document->games.front();
-  return _write(QStringLiteral("match_") + _safe(game.redTeamName) + QStringLiteral("_vs_") +
-                    _safe(game.yellowTeamName),
+  return _write(QStringLiteral("match_") + safeName(game.redTeamName) + QStringLiteral("_vs_") +
+                    safeName(game.yellowTeamName),
                 *document, mixedDoubles);
 }
 
@@ -80,7 +80,7 @@ std::optional<QString> ExportService::exportTournament(const QString& tournament
     document->discipline =
         (mixedDoubles ? StoreLayout::doubleMixed() : StoreLayout::classic()).documentDiscipline;
   }
-  return _write(QStringLiteral("tournament_") + _safe(tournament->name), *document, mixedDoubles);
+  return _write(QStringLiteral("tournament_") + safeName(tournament->name), *document, mixedDoubles);
 }
 
 std::optional<QString> ExportService::exportShotsCsv(bool mixedDoubles) const {
@@ -96,7 +96,7 @@ std::optional<QString> ExportService::exportShotsCsv(bool mixedDoubles) const {
   return path;
 }
 
-QString ExportService::_safe(const QString& text) {
+QString ExportService::safeName(const QString& text) {
   QString out(text.size(), QLatin1Char('_'));
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();

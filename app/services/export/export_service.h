@@ -38,7 +38,7 @@ class ExportService {
   [[nodiscard]] std::optional<QString> exportShotsCsv(bool mixedDoubles) const;
 
   // Every UTF-16 code unit that is not an ASCII letter or digit becomes "_", one for one.
-  [[nodiscard]] static QString _safe(const QString& text);
+  [[nodiscard]] static QString safeName(const QString& text);
 
  private:
   QString _write(const QString& baseName, const ExportSnapshot& document, bool mixedDoubles) const;

@@ -337,7 +337,7 @@ class BenchDevice {
     t.uiBusyMs = ui.busyMs;
     t.uiLongestMs = ui.longestMs;
     t.uiCpuMs = ui.cpuMs;
-    while (_engine._pendingReports() > 0)
+    while (_engine.pendingReports() > 0)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     t.settledMs = msSince(start);
     t.device = _times;

@@ -3,6 +3,7 @@
 // keyboard focus then, also none.
 #include "frame_fixture.h"
 #include "support/event_loop.h"
+#include "support/shell_window.h"
 #include "support/virtual_display.h"
 
 #include "frame/app_root_page.h"
@@ -70,17 +71,12 @@ class EscapeOnX11 : public ::testing::Test {
     }
     env.store->saveOnboardingDone();
     context = env.context();
-    window.resize(420, 760);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    app = new TessivoLiteApp(*context, &window);
-    layout->addWidget(app);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window = std::make_unique<test::ShellWindow>(*context, QSize(420, 760));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->window));
     // A window manager may hold back the focus from a window mapped without user input; the
     // user's click on it gives it the focus.
-    focusThroughTheServer(static_cast<xcb_window_t>(window.winId()));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    focusThroughTheServer(windowId());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window->window));
     settle();
   }
 
@@ -89,14 +85,14 @@ class EscapeOnX11 : public ::testing::Test {
     windowManager.waitForFinished(5000);
   }
 
-  AppNavigator& navigator() const { return app->appRoot()->navigator(); }
+  AppNavigator& navigator() const { return window->navigator(); }
+  xcb_window_t windowId() const { return static_cast<xcb_window_t>(window->window.winId()); }
 
   QTemporaryDir home;
   QProcess windowManager;
   FrameEnv env;
   std::unique_ptr<AppContext> context;
-  QWidget window;
-  TessivoLiteApp* app = nullptr;
+  std::unique_ptr<test::ShellWindow> window;
 };
 
 TEST_F(EscapeOnX11, ClosesTheRouteAfterTheFocusedWidgetWasDestroyed) {
@@ -111,7 +107,7 @@ TEST_F(EscapeOnX11, ClosesTheRouteAfterTheFocusedWidgetWasDestroyed) {
   delete button;
   ASSERT_EQ(QApplication::focusWidget(), nullptr);
 
-  pressEscapeThroughTheServer(static_cast<xcb_window_t>(window.winId()));
+  pressEscapeThroughTheServer(windowId());
   EXPECT_TRUE(waitUntil([this] { return navigator().routes().size() == 1; }))
       << "the route is still open";
 }
@@ -129,9 +125,9 @@ TEST_F(EscapeOnX11, ReachesTheShellAfterTheFocusedTabWasRecreated) {
   QTest::mouseClick(dark, Qt::LeftButton);
   QTest::mouseClick(shell->navigationBar()->destinationButton(MainShellTabs::home), Qt::LeftButton);
 
-  pressEscapeThroughTheServer(static_cast<xcb_window_t>(window.winId()));
+  pressEscapeThroughTheServer(windowId());
   EXPECT_TRUE(waitUntil([this] {
-    return app->appRoot()->snackBars().currentMessage() == AppLocale::s().pressAgainToExit();
+    return window->app->appRoot()->snackBars().currentMessage() == AppLocale::s().pressAgainToExit();
   })) << "Esc did not reach the shell";
   context->theme().set(ThemeMode::light);
 }

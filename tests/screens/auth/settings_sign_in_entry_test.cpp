@@ -1,4 +1,4 @@
-#include "sign_in_test_support.h"
+#include "support/sign_in_test_support.h"
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
@@ -11,6 +11,7 @@
 #include "ui/snack_bar.h"
 
 #include <QPushButton>
+#include <QTest>
 
 namespace brumora {
 namespace {

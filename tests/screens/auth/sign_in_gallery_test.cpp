@@ -1,4 +1,4 @@
-#include "sign_in_test_support.h"
+#include "support/sign_in_test_support.h"
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace brumora {

@@ -80,13 +80,6 @@ class GameScreenEndFlowTest : public GameScreenFixture {
     click(flag);
   }
 
-  void tapScoreboardEnd(int end) {
-    click(screen->scoreboardButton());
-    CurlingScoreboard* board = popup()->view()->findChild<ScoreboardCard*>()->scoreboard();
-    QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(end, GameSide::red).center());
-    settle();
-  }
-
   // The snack bar shown now goes, so the next one is shown at once.
   void dismissSnack() {
     root->snackBars().clearSnackBars();

@@ -105,8 +105,8 @@ TEST_F(GameScreenTest, FailedOpeningShowsTheErrorWithRetryAndRecordsNothingUntil
   storage.clearCalls();
   QTest::mouseClick(screen->nextShotButton(), Qt::LeftButton);
   settle();
-  (void)screen->_editScoreForEnd(1);
-  settle();
+  tapScoreboardEnd(1);
+  closeScoreboard();
   EXPECT_TRUE(storage.writes().empty());
   EXPECT_TRUE(dialogs.shotRequests.empty());
   EXPECT_TRUE(dialogs.endScoreRequests.empty());
@@ -400,8 +400,7 @@ TEST_F(GameScreenTest, PracticeGameRefusesExport) {
   GameScreenParams p = paramsFor(classicGame());
   p.isSandbox = true;
   open(std::move(p));
-  (void)screen->_exportGame();
-  settle();
+  pressScoreboardButton(QStringLiteral("scoreboardExport"));
   EXPECT_EQ(snack(), AppLocale::s().sandboxUnavailable());
   EXPECT_TRUE(exportCalls.empty());
   EXPECT_TRUE(share.files.empty());
@@ -419,19 +418,18 @@ TEST_F(GameScreenTest, FailedOrMissingExportShowsWhy) {
   e.exportSingleGame = &failingExport;
   screen = GameScreen::push(root->navigator(), paramsFor(classicGame()), std::move(e));
   settle();
-  (void)screen->_exportGame();
-  settle();
+  pressScoreboardButton(QStringLiteral("scoreboardExport"));
   root->snackBars().hideCurrentSnackBar();  // "Preparing export..."
   settle();
   EXPECT_EQ(snack(), AppLocale::s().exportError() + ": disk full");
   root->snackBars().clearSnackBars();
+  closeScoreboard();
 
   e = env();
   e.exportSingleGame = &missingGameExport;
   screen = GameScreen::push(root->navigator(), paramsFor(classicGame()), std::move(e));
   settle();
-  (void)screen->_exportGame();
-  settle();
+  pressScoreboardButton(QStringLiteral("scoreboardExport"));
   root->snackBars().hideCurrentSnackBar();
   settle();
   EXPECT_EQ(snack(), AppLocale::s().exportGameNotFound());

@@ -171,8 +171,7 @@ TEST_F(GameScreenViewTest, ExportedGameIsSharedAsJson) {
   };
   screen = GameScreen::push(root->navigator(), paramsFor(classicGame()), std::move(e));
   settle();
-  (void)screen->_exportGame();
-  settle();
+  pressScoreboardButton(QStringLiteral("scoreboardExport"));
   EXPECT_EQ(exportedId, QStringLiteral("g1/classic"));
   ASSERT_EQ(share.files.size(), 1);
   EXPECT_EQ(share.files[0].path, QStringLiteral("/tmp/match.json"));

@@ -17,7 +17,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <qcoro/qcorosignal.h>
+
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace brumora {
 namespace {

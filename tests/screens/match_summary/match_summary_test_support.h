@@ -3,6 +3,8 @@
 // A window with the real navigator and snack bars, both stores over a temporary data folder, a
 // real export service over them and a share sheet that records what it is given.
 
+#include "summary_share_fake.h"
+
 #include "platform/fake_clock.h"
 #include "platform/share_service.h"
 #include "screens/game/widgets/game_bars_test_support.h"
@@ -26,47 +28,11 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorosignal.h>
-
 #include <memory>
-#include <stdexcept>
 
 namespace brumora::summary_test {
 
 using test::settle;
-
-// A point a test opens to let a waiting share or live page go on.
-class Gate : public QObject {
-  Q_OBJECT
-
- public:
-  void open() { Q_EMIT opened(); }
-
- Q_SIGNALS:
-  void opened();
-};
-
-// Records requests; with a gate, waits there before it finishes, and fails when told to.
-class GatedShareService : public FakeShareService {
- public:
-  Gate* gate = nullptr;
-  bool fail = false;
-
-  QCoro::Task<> shareFile(ShareFileRequest request) override {
-    files << request;
-    co_await waitAndMaybeFail();
-  }
-  QCoro::Task<> shareText(ShareTextRequest request) override {
-    texts << request;
-    co_await waitAndMaybeFail();
-  }
-
- private:
-  QCoro::Task<> waitAndMaybeFail() {
-    if (gate != nullptr) co_await qCoro(gate, &Gate::opened);
-    if (fail) throw std::runtime_error("no application took it");
-  }
-};
 
 class SummaryWindow {
  public:

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 namespace brumora {
 namespace {

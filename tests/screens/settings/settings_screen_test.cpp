@@ -16,6 +16,7 @@
 #include "widgets/refresh_scroll_area.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace brumora {

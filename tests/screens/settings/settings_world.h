@@ -1,6 +1,7 @@
 #pragma once
 
-#include "screens/auth/sign_in_test_support.h"
+#include "fake_settings_sync.h"
+#include "support/sign_in_test_support.h"
 
 #include "l10n/app_locale_provider.h"
 #include "screens/settings/settings_screen.h"
@@ -12,47 +13,13 @@
 #include "services/theme_service.h"
 #include "ui/snack_bar.h"
 
+#include <QLabel>
 #include <QPointer>
 
 namespace brumora::settings_test {
 
 using sign_in_test::pumpUntil;
 using sign_in_test::settle;
-
-// Synchronisation as the test scripts it: runs report what `nextReport` says, or throw.
-class FakeSettingsSync : public SettingsSyncLink {
-  Q_OBJECT
-
- public:
-  bool running = false;
-  std::optional<QDateTime> lastGood;
-  std::optional<SyncReport> last;
-  SyncReport nextReport{};
-  bool failSave = false;
-  int runs = 0;
-
-  [[nodiscard]] bool syncing() const override { return running; }
-  [[nodiscard]] std::optional<QDateTime> lastSyncAt() const override { return lastGood; }
-  [[nodiscard]] std::optional<SyncReport> lastReport() const override { return last; }
-  QCoro::Task<SyncReport> syncNow() override {
-    ++runs;
-    if (failSave) throw std::runtime_error("the state file could not be saved");
-    finish(nextReport, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
-    co_return nextReport;
-  }
-
-  // A run started elsewhere (the scheduler) begins or ends.
-  void setRunning(bool on) {
-    running = on;
-    Q_EMIT syncingChanged(on);
-  }
-  void finish(const SyncReport& report, const QDateTime& at) {
-    last = report;
-    if (!report.result) lastGood = at;
-    Q_EMIT lastSyncAtChanged();
-  }
-  void requestReset() { Q_EMIT resetRequested(); }
-};
 
 class RecordingSnackBars : public SnackBars {
  public:

@@ -27,14 +27,27 @@ Player player(const char* first, const char* last, int position) {
 
 QCoro::Task<void> done() { co_return; }
 
-// Awaits `task` and keeps the message of what it threw.
-QCoro::Task<void> errorOf(QCoro::Task<void> task, std::string* error) {
-  try {
-    co_await task;
-  } catch (const std::exception& e) {
-    *error = e.what();
+// Keeps the warnings logged while it lives.
+struct WarningLog {
+  WarningLog() {
+    current = this;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtWarningMsg) current->lines.append(text);
+    });
   }
-}
+  ~WarningLog() {
+    qInstallMessageHandler(previous);
+    current = nullptr;
+  }
+  WarningLog(const WarningLog&) = delete;
+  WarningLog& operator=(const WarningLog&) = delete;
+
+  [[nodiscard]] bool has(const QString& line) const { return lines.contains(line); }
+
+  QStringList lines;
+  QtMessageHandler previous = nullptr;
+  static inline WarningLog* current = nullptr;
+};
 
 class TeamBuilderTest : public ::testing::Test {
  protected:
@@ -106,7 +119,8 @@ TEST_F(TeamBuilderTest, AddAndRemoveFollowTheRowCount) {
   EXPECT_EQ(builder->players()[4]->field()->label(),
             s.playerFullName() + QStringLiteral(" (") + s.roleAlternate() + u')');
   for (PlayerCard* card : builder->players()) EXPECT_TRUE(card->removeButton()->isVisible());
-  builder->_addPlayer();
+  // A click that reaches the switched-off button still adds no sixth row.
+  Q_EMIT builder->addButton()->clicked();
   EXPECT_EQ(builder->players().size(), 5);
 
   type(builder->players()[1]->editor(), QStringLiteral("Second"));
@@ -115,7 +129,9 @@ TEST_F(TeamBuilderTest, AddAndRemoveFollowTheRowCount) {
   ASSERT_EQ(builder->players().size(), 4);
   EXPECT_EQ(builder->rowTexts()[0], QStringLiteral("Second"));
   EXPECT_EQ(builder->players()[0]->badge()->number(), 1);
-  builder->_removePlayer(0);
+  // A click that reaches a hidden bin still removes nothing.
+  Q_EMIT builder->players()[0]->removeButton()->clicked();
+  settle();
   EXPECT_EQ(builder->players().size(), 4) << "never fewer than four rows";
 }
 
@@ -172,7 +188,7 @@ TEST_F(TeamBuilderTest, EditedTeamKeepsUnchangedNamesAndItsLegacyIdAfterARename)
                                               QStringLiteral("Alt Extra")}));
   type(builder->nameField()->lineEdit(), QStringLiteral("  New name "));
   type(builder->players()[2]->editor(), QStringLiteral("Novak  Ivo"));
-  builder->_onReorder(1, 0);
+  QTest::keyClick(builder->players()[1]->editor(), Qt::Key_Up, Qt::AltModifier);
   QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
   settle();
   ASSERT_EQ(saved.size(), 1u);
@@ -246,7 +262,8 @@ TEST_F(TeamBuilderTest, SaveShowsProgressIgnoresASecondPressAndAFailureKeepsTheP
   EXPECT_FALSE(builder->saveButton()->isEnabled());
   EXPECT_TRUE(builder->saveProgress()->isVisible());
   EXPECT_TRUE(builder->saveButton()->text().isEmpty()) << "the circle replaces the label";
-  auto second = builder->_save();
+  // A click that reaches the switched-off button while saving.
+  Q_EMIT builder->saveButton()->clicked();
   settle();
   EXPECT_EQ(saved.size(), 1u) << "a second press while saving is ignored";
 
@@ -260,12 +277,13 @@ TEST_F(TeamBuilderTest, SaveShowsProgressIgnoresASecondPressAndAFailureKeepsTheP
   EXPECT_EQ(builder->saveButton()->text(), AppLocale::s().saveTeam());
   EXPECT_EQ(builder->nameField()->text(), QStringLiteral("Rink")) << "what was typed stays";
 
-  // The error reaches whoever awaits the save.
-  std::string error;
-  auto watcher = errorOf(builder->_save(), &error);
+  // The error reaches whoever awaits the save: the Save button, which logs it.
+  const WarningLog warnings;
+  QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
   gate->open();
   settle();
-  EXPECT_EQ(error, "disk full");
+  EXPECT_TRUE(warnings.has(QStringLiteral("[TeamBuilderScreen] save failed: disk full")))
+      << warnings.lines.join(u'\n').toStdString();
 }
 
 TEST_F(TeamBuilderTest, SuggestionsFollowTheNameAndFillTheRows) {

@@ -107,7 +107,7 @@ TEST(TeamsGallery, RendersTheTab) {
           auto* dialog = env.top()->findChild<DmTeamDialog*>();
           ASSERT_NE(dialog, nullptr);
           dialog->nameField()->setText(QString());
-          dialog->_submit();
+          env.top()->findChild<QPushButton*>(QStringLiteral("positiveAction"))->click();
           settle();
           env.root.grab().save(out + QStringLiteral("/teams_dm_dialog_%1.png").arg(look.suffix()));
         }

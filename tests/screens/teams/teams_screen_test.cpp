@@ -110,6 +110,11 @@ class TeamsScreenTest : public ::testing::Test {
     QTest::mouseClick(popupButton(yes ? AppLocale::s().delete_() : AppLocale::s().cancel()), Qt::LeftButton);
     settle();
   }
+  // The pair dialog's Create or Save button.
+  void submitPair() {
+    ASSERT_NE(popup(), nullptr);
+    QTest::mouseClick(popup()->view()->findChild<QPushButton*>(QStringLiteral("positiveAction")), Qt::LeftButton);
+  }
   QString snack() { return env.root.snackBars().currentMessage(); }
 
   teams_test::TeamsEnv env;
@@ -234,8 +239,9 @@ TEST_F(TeamsScreenTest, NothingCanChangeUntilTheListsAreLoaded) {
   EXPECT_FALSE(body()->editButton(0)->isEnabled());
   EXPECT_FALSE(body()->deleteButton(0)->isEnabled());
   Route* before = env.navigator().currentRoute();
-  (void)screen->_createTeam();
-  (void)screen->_deleteTeam(0);
+  // Presses that reach the switched-off buttons still open nothing.
+  Q_EMIT screen->createButton()->clicked();
+  Q_EMIT body()->deleteButton(0)->clicked();
   settle();
   EXPECT_EQ(env.navigator().currentRoute(), before);
   lists.listsLoaded = true;
@@ -336,7 +342,7 @@ TEST_F(TeamsScreenTest, APairStoredMeanwhileSurvivesACreateAndADeleteInTheTab) {
   auto* dialog = popup()->view()->findChild<DmTeamDialog*>();
   ASSERT_NE(dialog, nullptr);
   dialog->nameField()->setText(QStringLiteral("New"));
-  dialog->_submit();
+  submitPair();
   settle();
   EXPECT_EQ(dmNames(env.dmStore->loadTeams()),
             (QStringList{QStringLiteral("Mine"), QStringLiteral("Imported"), QStringLiteral("New")}));
@@ -421,7 +427,7 @@ TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   auto* dialog = popup()->view()->findChild<DmTeamDialog*>();
   ASSERT_NE(dialog, nullptr);
   dialog->nameField()->setText(QStringLiteral(" New pair "));
-  dialog->_submit();
+  submitPair();
   settle();
   EXPECT_EQ(dmNames(screen->dmTeams()), (QStringList{QStringLiteral("Old pair"), QStringLiteral("New pair")}));
   EXPECT_EQ(dmNames(env.dmStore->loadTeams()), dmNames(screen->dmTeams()));
@@ -433,7 +439,7 @@ TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Old pair"));
   dialog->nameField()->setText(QStringLiteral("Renamed pair"));
-  dialog->_submit();
+  submitPair();
   settle();
   EXPECT_EQ(dmNames(screen->dmTeams()), (QStringList{QStringLiteral("Renamed pair"), QStringLiteral("New pair")}));
   EXPECT_EQ(screen->dmTeams()[0].id(), legacyTeamId(u"dm", QStringLiteral("Old pair")));
@@ -442,7 +448,7 @@ TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   QTest::mouseClick(screen->createButton(), Qt::LeftButton);
   settle();
   popup()->view()->findChild<DmTeamDialog*>()->nameField()->setText(QStringLiteral("Lost"));
-  popup()->view()->findChild<DmTeamDialog*>()->_submit();
+  submitPair();
   settle();
   EXPECT_EQ(snack(), AppLocale::s().saveFailed() + QStringLiteral(": dm_teams.json: broken disk"));
   EXPECT_EQ(dmNames(screen->dmTeams()), (QStringList{QStringLiteral("Renamed pair"), QStringLiteral("New pair")}));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "teams_gate.h"
+
 #include "l10n/app_locale_provider.h"
 #include "models/predefined_team.h"
 #include "platform/fake_clock.h"
@@ -19,11 +21,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotask.h>
-
 #include <memory>
-#include <stdexcept>
 
 namespace brumora::teams_test {
 
@@ -64,22 +62,6 @@ inline QList<PredefinedTeam> madeUpPredefinedTeams() {
       {"fullName": "Park Sun"}], "coaches": ["Coach"]},
     {"name": "Beta", "players": [{"fullName": "Novak Ivo"}], "coaches": []}
   ])");
-}
-
-// A gate a pending save waits at.
-class Gate : public QObject {
-  Q_OBJECT
-
- public:
-  void open() { Q_EMIT opened(); }
-
- Q_SIGNALS:
-  void opened();
-};
-
-inline QCoro::Task<void> waitAtGate(Gate* gate, bool fail) {
-  co_await qCoro(gate, &Gate::opened);
-  if (fail) throw std::runtime_error("disk full");
 }
 
 }  // namespace brumora::teams_test

@@ -98,36 +98,9 @@ class TournamentHarness {
 
   [[nodiscard]] bool isValid() const { return _dir.isValid(); }
 
-  // The dependencies of the discipline's screen, over its store.
-  TournamentScreenDeps deps(bool isDm) {
-    TournamentScreenDeps d{.navigator = &_root.navigator(),
-                           .snackBars = &_root.snackBars(),
-                           .store = isDm ? static_cast<GameStore*>(dm.get()) : classic.get(),
-                           .exportService = exports.get(),
-                           .share = [this] { return static_cast<ShareService*>(&share); }};
-    d.hooks.openGame = [this](Game game, std::vector<Team>) -> QCoro::Task<> {
-      log.opened << game;
-      co_return;
-    };
-    d.hooks.openSummary = [this](Game game, std::vector<Team>) -> QCoro::Task<> {
-      log.summaries << game;
-      co_return;
-    };
-    d.hooks.openLive = [this](Game game, std::vector<Team>) -> QCoro::Task<> {
-      log.live << game;
-      co_return;
-    };
-    d.hooks.newGameSheet =
-        [this](TournamentNewGameRequest request) -> QCoro::Task<std::optional<TournamentNewGameChoice>> {
-      log.sheets << request;
-      co_return sheetAnswer;
-    };
-    d.hooks.chooseDmGuard = [this](QString hammer) -> QCoro::Task<std::optional<DmGuardPlacement>> {
-      log.guards << hammer;
-      co_return guardAnswer;
-    };
-    return d;
-  }
+  // The dependencies of the discipline's screen, over its store; its hooks note what they were
+  // asked in `log` and answer `sheetAnswer` and `guardAnswer`.
+  TournamentScreenDeps deps(bool isDm);
 
   Tournament storeTournament(bool isDm, std::optional<QString> tracked = std::nullopt) {
     Tournament t;

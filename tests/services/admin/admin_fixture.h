@@ -1,5 +1,7 @@
 #pragma once
 
+#include "flaky_secrets.h"
+
 #include "net/http_client.h"
 #include "platform/memory_secret_store.h"
 #include "services/admin/admin_service.h"
@@ -14,27 +16,6 @@
 #include <memory>
 
 namespace brumora::test {
-
-// A secret store whose calls can be made to fail.
-class FlakySecrets : public MemorySecretStore {
- public:
-  bool failReads = false;
-  bool failWrites = false;
-  bool failRemoves = false;
-
-  QCoro::Task<std::optional<QString>> read(QString key) override {
-    if (failReads) throw SecretStoreError("the credential store is locked");
-    co_return co_await MemorySecretStore::read(key);
-  }
-  QCoro::Task<> write(QString key, QString value) override {
-    if (failWrites) throw SecretStoreError("the credential store is locked");
-    co_await MemorySecretStore::write(key, value);
-  }
-  QCoro::Task<> remove(QString key) override {
-    if (failRemoves) throw SecretStoreError("the credential store is locked");
-    co_await MemorySecretStore::remove(key);
-  }
-};
 
 // The administrator's service over the fake back end, the memory preferences and secrets.
 class AdminFixture : public ::testing::Test {

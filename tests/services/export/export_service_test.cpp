@@ -259,11 +259,11 @@ TEST_F(ExportServiceTest, ShotsCsvWithoutShotsWritesNothing) {
 }
 
 TEST(ExportServiceSafe, ReplacesEveryCodeUnitButAsciiLettersAndDigits) {
-  EXPECT_EQ(ExportService::_safe("Red Lions 2"), "Red_Lions_2");
-  EXPECT_EQ(ExportService::_safe("Ёж"), "__");
-  EXPECT_EQ(ExportService::_safe("🥌"), "__");
-  EXPECT_EQ(ExportService::_safe("a-b.c/d\\e"), "a_b_c_d_e");
-  EXPECT_EQ(ExportService::_safe(""), "");
+  EXPECT_EQ(ExportService::safeName("Red Lions 2"), "Red_Lions_2");
+  EXPECT_EQ(ExportService::safeName("Ёж"), "__");
+  EXPECT_EQ(ExportService::safeName("🥌"), "__");
+  EXPECT_EQ(ExportService::safeName("a-b.c/d\\e"), "a_b_c_d_e");
+  EXPECT_EQ(ExportService::safeName(""), "");
 }
 
 }  // namespace

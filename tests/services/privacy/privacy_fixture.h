@@ -22,8 +22,6 @@
 
 namespace brumora::test {
 
-inline QCoro::Task<> noWait(std::chrono::milliseconds) { co_return; }
-
 // A device talking to the fake back end: memory preferences and secrets, the account layer with
 // the consent service linked in, telemetry over a fake clock.
 class PrivacyFixture : public ::testing::Test {

@@ -54,7 +54,7 @@ TEST_F(SyncApplierTest, WritesNewerServerVersionsAndRecordsThem) {
   EXPECT_EQ(state.items.find("team:classic:new")->shots, std::nullopt);
   EXPECT_EQ(marker.leftover(), (QStringList{"game:g1", "team:classic:new"}));
   marker.stateSaved();
-  EXPECT_FALSE(QFile::exists(marker._file()));
+  EXPECT_FALSE(QFile::exists(marker.path()));
 }
 
 TEST_F(SyncApplierTest, ServerVersionReplacesAPendingChangeMadeBeforeDetection) {
@@ -219,7 +219,7 @@ TEST_F(SyncApplierTest, FailedWriteThatWroteNothingLeavesTheUsersNextChangeToBeP
   const SyncItem newer = serverItem(gameEntity("g1", 5, 1), 9000);
   EXPECT_EQ(apply({newer}), std::nullopt);
   marker.stateSaved();
-  EXPECT_FALSE(QFile::exists(marker._file()));
+  EXPECT_FALSE(QFile::exists(marker.path()));
 
   device.writeFails = false;
   device.entities.put(gameEntity("g1", 6, 7));
@@ -234,7 +234,7 @@ TEST(SyncApplyMarker, NoFileOrAnUnreadableOneLeavesNothing) {
   SyncApplyMarker marker(dir.path());
   SyncState state;
   EXPECT_FALSE(marker.recoverInterruptedApply(state, SyncEntities()));
-  QFile f(marker._file());
+  QFile f(marker.path());
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("{\"keys\": [\"game:a\", 3");
   f.close();
@@ -317,7 +317,7 @@ TEST_P(SyncApplierInterruptedPass, NextCycleFetchesTheGamesAgainAndEndsEqualToTh
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(next, SyncCounts{.pulled = 2});
   marker->stateSaved();
-  EXPECT_FALSE(QFile::exists(marker->_file()));
+  EXPECT_FALSE(QFile::exists(marker->path()));
   for (const QString& key : changed) {
     EXPECT_EQ(after->find(key)->etag(), backEnd.stored.value(key).etag) << key.toStdString();
   }

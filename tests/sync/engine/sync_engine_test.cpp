@@ -373,7 +373,7 @@ TEST(EngineQueue, StalledReportDoesNotDelayTheResult) {
   QCoro::Task<SyncReport> task = engine.run();
   (void)awaitTask(std::move(task));
   EXPECT_LT(timer.elapsed(), 1500);
-  EXPECT_EQ(engine._pendingReports(), 1);
+  EXPECT_EQ(engine.pendingReports(), 1);
   // The stalled report ends while the transport it runs on is still here.
   transport.abandonReports();
   while (transport.reportsEnded == 0 && timer.elapsed() < 5000)
@@ -392,7 +392,7 @@ TEST(EngineQueue, ReportsInFlightEndWithTheEngine) {
     SyncEngineV3 engine(states, device, transport, [] { return kNow; }, "");
     QCoro::Task<SyncReport> task = engine.run();
     (void)awaitTask(std::move(task));
-    ASSERT_EQ(engine._pendingReports(), 1);
+    ASSERT_EQ(engine.pendingReports(), 1);
     EXPECT_EQ(transport.reportsEnded, 0);
   }
   // The engine is gone: its report ends on the next turns of the event loop, not after its stall.

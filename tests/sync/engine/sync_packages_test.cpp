@@ -156,15 +156,15 @@ TEST_F(SyncPackagesTest, ListsSortNumericallyAndByEveryKey) {
 
 TEST_F(SyncPackagesTest, CompareKeysByCodeUnitsAndNumbers) {
   using V = std::vector<json::Value>;
-  EXPECT_LT(SyncPackages::_compareKeys(V{json::Value("B")}, V{json::Value("a")}), 0);
-  EXPECT_LT(SyncPackages::_compareKeys(V{json::Value(2)}, V{json::Value(10.5)}), 0);
-  EXPECT_EQ(SyncPackages::_compareKeys(V{json::Value(2)}, V{json::Value(2.0)}), 0);
+  EXPECT_LT(SyncPackages::compareKeys(V{json::Value("B")}, V{json::Value("a")}), 0);
+  EXPECT_LT(SyncPackages::compareKeys(V{json::Value(2)}, V{json::Value(10.5)}), 0);
+  EXPECT_EQ(SyncPackages::compareKeys(V{json::Value(2)}, V{json::Value(2.0)}), 0);
   // U+10000 is a surrogate pair in UTF-16 and sorts before U+FFFD.
-  EXPECT_LT(SyncPackages::_compareKeys(V{json::Value("\xF0\x90\x80\x80")},
-                                       V{json::Value("\xEF\xBF\xBD")}),
+  EXPECT_LT(SyncPackages::compareKeys(V{json::Value("\xF0\x90\x80\x80")},
+                                      V{json::Value("\xEF\xBF\xBD")}),
             0);
-  EXPECT_LT(SyncPackages::_compareKeys(V{json::Value()}, V{json::Value("a")}), 0);
-  EXPECT_LT(SyncPackages::_compareKeys(V{json::Value(1)}, V{json::Value(1), json::Value(0)}), 0);
+  EXPECT_LT(SyncPackages::compareKeys(V{json::Value()}, V{json::Value("a")}), 0);
+  EXPECT_LT(SyncPackages::compareKeys(V{json::Value(1)}, V{json::Value(1), json::Value(0)}), 0);
 }
 
 TEST_F(SyncPackagesTest, SameIdInBothDisciplinesGivesTheMixedDoublesGame) {

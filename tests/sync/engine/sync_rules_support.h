@@ -70,7 +70,7 @@ inline SyncState syncedState(const SyncEntities& entities, std::int64_t updatedA
     state.items.set(e.key, SyncEntryState{.baseEtag = e.etag(),
                                           .serverEtag = e.etag(),
                                           .updatedAt = updatedAt,
-                                          .shots = SyncPlanner::_gameShots(e)});
+                                          .shots = SyncPlanner::gameShots(e)});
   }
   return state;
 }

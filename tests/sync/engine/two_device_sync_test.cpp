@@ -280,13 +280,13 @@ const Deletion kDeletions[] = {
     {"ClassicGame",
      [](SyncDevice& d) {
        const QString key = firstGameKey(d.classic().loadGames());
-       d.classic().deleteGame(SyncKeys::_idOf(key));
+       d.classic().deleteGame(SyncKeys::idOf(key));
        return key;
      }},
     {"MixedDoublesGame",
      [](SyncDevice& d) {
        const QString key = firstGameKey(d.dm().loadGames());
-       d.dm().deleteGame(SyncKeys::_idOf(key));
+       d.dm().deleteGame(SyncKeys::idOf(key));
        return key;
      }},
     {"ClassicTeamByLegacyId",

@@ -235,7 +235,7 @@ TEST_F(SyncApiV3Test, GetWithoutProgressFails) {
 TEST(SyncApiV3Batches, CountsAndBytes) {
   auto sizes = [](const std::vector<SyncItem>& items) {
     std::vector<std::size_t> result;
-    for (const auto& batch : SyncApiV3::_pushBatches(items)) result.push_back(batch.size());
+    for (const auto& batch : SyncApiV3::pushBatches(items)) result.push_back(batch.size());
     return result;
   };
   std::vector<SyncItem> small;
@@ -258,7 +258,7 @@ TEST(SyncApiV3Batches, CountsAndBytes) {
   // An item over the limit travels alone.
   EXPECT_EQ(sizes({small[0], paddedItem("game:huge", 2000000), small[1]}),
             (std::vector<std::size_t>{1, 1, 1}));
-  EXPECT_TRUE(SyncApiV3::_pushBatches({}).empty());
+  EXPECT_TRUE(SyncApiV3::pushBatches({}).empty());
 }
 
 TEST_F(SyncApiV3Test, A413HalvesTheBatch) {

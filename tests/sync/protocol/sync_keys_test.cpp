@@ -8,13 +8,13 @@
 namespace brumora {
 namespace {
 
-// --- kindOf and _idOf --------------------------------------------------------------------------
+// --- kindOf and idOf --------------------------------------------------------------------------
 
 struct KeyCase {
   const char* name;
   const char* key;
   std::optional<SyncKind> kind;  // nullopt: kindOf fails with "Unknown sync key"
-  const char* id;                // nullptr: _idOf fails (with the message below)
+  const char* id;                // nullptr: idOf fails (with the message below)
   const char* failure;
 };
 
@@ -38,10 +38,10 @@ TEST_P(SyncKeyReading, KindAndId) {
     EXPECT_EQ(messageOf([&] { (void)SyncKeys::kindOf(key); }), std::string("Unknown sync key / ") + c.key);
   }
   if (c.id) {
-    EXPECT_EQ(SyncKeys::_idOf(key), QString::fromUtf8(c.id));
+    EXPECT_EQ(SyncKeys::idOf(key), QString::fromUtf8(c.id));
     EXPECT_TRUE(SyncKeys::isHoldable(key));
   } else {
-    EXPECT_EQ(messageOf([&] { (void)SyncKeys::_idOf(key); }), std::string(c.failure) + " / " + c.key);
+    EXPECT_EQ(messageOf([&] { (void)SyncKeys::idOf(key); }), std::string(c.failure) + " / " + c.key);
     EXPECT_FALSE(SyncKeys::isHoldable(key));
   }
 }
@@ -73,8 +73,8 @@ TEST(SyncKeys, DisciplineOfKeyAndDmTeamKeys) {
   EXPECT_EQ(disciplineOfKey(u"team:classic:1"), "classic");
   EXPECT_EQ(disciplineOfKey(u"game:1"), "");
   EXPECT_EQ(disciplineOfKey(u"team:other:1"), "");
-  EXPECT_TRUE(SyncKeys::_isDmTeamKey(u"team:dm:"));
-  EXPECT_FALSE(SyncKeys::_isDmTeamKey(u"team:classic:1"));
+  EXPECT_TRUE(SyncKeys::isDmTeamKey(u"team:dm:"));
+  EXPECT_FALSE(SyncKeys::isDmTeamKey(u"team:classic:1"));
 }
 
 TEST(SyncKeys, BuildersAndKindNames) {

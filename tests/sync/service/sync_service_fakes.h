@@ -36,16 +36,10 @@ class FakeDecisionGuard final : public SyncDecisionGuard {
   int cyclesOk = 0;
   int pendingReports = 0;
 
-  QCoro::Task<std::optional<AccountSwitchInfo>> check() override {
-    ++checks;
-    co_return answer();
-  }
+  QCoro::Task<std::optional<AccountSwitchInfo>> check() override;
   bool accountMismatch() override { return mismatch; }
   void onCycleOk() override { ++cyclesOk; }
-  QCoro::Task<> reportPending() override {
-    ++pendingReports;
-    co_return;
-  }
+  QCoro::Task<> reportPending() override;
 };
 
 // Runs and detections are recorded; a run waits until the test finishes it (or answers at once
@@ -57,23 +51,8 @@ class FakeEngine {
   int runs = 0;
   int detections = 0;
 
-  QCoro::Task<SyncReport> run() {
-    ++runs;
-    if (hold) {
-      struct Wait {
-        FakeEngine* engine;
-        bool await_ready() const { return false; }
-        void await_suspend(std::coroutine_handle<> h) { engine->_waiting.push_back(h); }
-        void await_resume() {}
-      };
-      co_await Wait{this};
-    }
-    co_return answer;
-  }
-  QCoro::Task<> detectOnly() {
-    ++detections;
-    co_return;
-  }
+  QCoro::Task<SyncReport> run();
+  QCoro::Task<> detectOnly();
   [[nodiscard]] std::size_t waiting() const { return _waiting.size(); }
   // Lets the oldest held run finish.
   void finishOne() {

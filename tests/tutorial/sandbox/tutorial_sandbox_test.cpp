@@ -144,10 +144,10 @@ TEST_F(TutorialSandboxTest, APracticeGameAsksNothingOnLeavingAndRefusesExport) {
   GameScreen* live = openLive(TutorialScenario::freshOneShot);
   ASSERT_NE(live, nullptr);
   EXPECT_EQ(live->state().currentShotNumber, 2);
-  (void)live->_exportGame();
-  settle();
+  pressScoreboardButton(QStringLiteral("scoreboardExport"));
   EXPECT_EQ(snack(), AppLocale::s().sandboxUnavailable());
   EXPECT_TRUE(exportCalls.empty());
+  closeScoreboard();
   root->handleBack();
   settle();
   EXPECT_EQ(dialogs.exitQuestions, 0);
@@ -195,8 +195,7 @@ TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
   waitForBoard();
   EXPECT_EQ(dialogs.endScoreRequests.size(), 1u);
   QPointer<GameScreen> live(screen);
-  (void)screen->_onEndGamePressed();
-  settle();
+  pressScoreboardButton(QStringLiteral("scoreboardFinish"));
   QTRY_VERIFY(qobject_cast<MatchSummaryScreen*>(root->navigator().currentRoute()->view()) != nullptr);
   screen = nullptr;
   auto* summary = qobject_cast<MatchSummaryScreen*>(root->navigator().currentRoute()->view());

@@ -73,13 +73,12 @@ class DmGuardSelectionDialog : public QWidget {
   [[nodiscard]] QStringList infoLines() const;
   [[nodiscard]] const DmGuardDialogLayout& layoutRule() const { return _layout; }
 
-  void _onPositionTapped(DmGuardPlacement placement);
-
  Q_SIGNALS:
   void confirmed(brumora::DmGuardPlacement placement);
   void cancelled();
 
  private:
+  void _onPositionTapped(DmGuardPlacement placement);
   void refresh();
 
   DmGuardDialogLayout _layout;

@@ -86,7 +86,7 @@ MatchSummaryData MatchSummaryData::compute(bool isMixedDoubles, std::span<const 
   return d;
 }
 
-QString MatchSummaryData::_formatPercent(std::optional<double> percent) {
+QString MatchSummaryData::percentText(std::optional<double> percent) {
   if (!percent || !std::isfinite(*percent)) return kNone;
   return formatPercent(percent);
 }
@@ -96,9 +96,9 @@ std::optional<double> MatchSummaryData::hammerPercent(std::int64_t converted, st
   return double(converted) / double(ends) * 100.0;
 }
 
-QString MatchSummaryData::_formatHammer(std::int64_t converted, std::int64_t ends) {
+QString MatchSummaryData::hammerText(std::int64_t converted, std::int64_t ends) {
   if (ends == 0) return kNone;
-  return _formatPercent(hammerPercent(converted, ends)) +
+  return percentText(hammerPercent(converted, ends)) +
          QStringLiteral(" (%1/%2)").arg(converted).arg(ends);
 }
 
@@ -147,12 +147,12 @@ QString MatchSummaryData::buildShareText(std::span<const EndScore> endScores,
     line(QStringLiteral("• ") + label + QStringLiteral(": 🔴 ") + red + QStringLiteral(" vs 🟡 ") +
          yellow);
   };
-  compare(s.overallAccuracy(), _formatPercent(redAccuracy), _formatPercent(yellowAccuracy));
-  compare(s.drawAccuracy(), _formatPercent(redDrawAccuracy), _formatPercent(yellowDrawAccuracy));
-  compare(s.takeoutAccuracy(), _formatPercent(redTakeoutAccuracy),
-          _formatPercent(yellowTakeoutAccuracy));
-  compare(s.hammerConversion(), _formatHammer(redHammerConverted, redHammerEnds),
-          _formatHammer(yellowHammerConverted, yellowHammerEnds));
+  compare(s.overallAccuracy(), percentText(redAccuracy), percentText(yellowAccuracy));
+  compare(s.drawAccuracy(), percentText(redDrawAccuracy), percentText(yellowDrawAccuracy));
+  compare(s.takeoutAccuracy(), percentText(redTakeoutAccuracy),
+          percentText(yellowTakeoutAccuracy));
+  compare(s.hammerConversion(), hammerText(redHammerConverted, redHammerEnds),
+          hammerText(yellowHammerConverted, yellowHammerEnds));
   compare(s.stolenEnds(), num.arg(redStolenEnds), num.arg(yellowStolenEnds));
   return text;
 }

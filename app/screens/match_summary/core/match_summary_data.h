@@ -53,9 +53,9 @@ struct MatchSummaryData {
                                        const AppStrings& strings) const;
 
   // "—" for none, else the whole percent, halves rounded up: "63%".
-  [[nodiscard]] static QString _formatPercent(std::optional<double> percent);
+  [[nodiscard]] static QString percentText(std::optional<double> percent);
   // "—" without hammer ends, else "50% (1/2)".
-  [[nodiscard]] static QString _formatHammer(std::int64_t converted, std::int64_t ends);
+  [[nodiscard]] static QString hammerText(std::int64_t converted, std::int64_t ends);
   // Converted ends over hammer ends in percent; none without hammer ends.
   [[nodiscard]] static std::optional<double> hammerPercent(std::int64_t converted,
                                                            std::int64_t ends);

@@ -23,7 +23,7 @@ ComparisonSplit comparisonSplit(std::optional<double> redValue, std::optional<do
 
 QList<ComparisonRow> comparisonRows(const MatchSummaryData& d, const AppStrings& s) {
   using D = MatchSummaryData;
-  const auto pct = [](std::optional<double> v) { return D::_formatPercent(v); };
+  const auto pct = [](std::optional<double> v) { return D::percentText(v); };
   return {
       {s.overallAccuracy(), pct(d.redAccuracy), pct(d.yellowAccuracy), d.redAccuracy,
        d.yellowAccuracy},
@@ -31,8 +31,8 @@ QList<ComparisonRow> comparisonRows(const MatchSummaryData& d, const AppStrings&
        d.yellowDrawAccuracy},
       {s.takeoutAccuracy(), pct(d.redTakeoutAccuracy), pct(d.yellowTakeoutAccuracy),
        d.redTakeoutAccuracy, d.yellowTakeoutAccuracy},
-      {s.hammerConversion(), D::_formatHammer(d.redHammerConverted, d.redHammerEnds),
-       D::_formatHammer(d.yellowHammerConverted, d.yellowHammerEnds),
+      {s.hammerConversion(), D::hammerText(d.redHammerConverted, d.redHammerEnds),
+       D::hammerText(d.yellowHammerConverted, d.yellowHammerEnds),
        D::hammerPercent(d.redHammerConverted, d.redHammerEnds),
        D::hammerPercent(d.yellowHammerConverted, d.yellowHammerEnds)},
       {s.stolenEnds(), QString::number(d.redStolenEnds), QString::number(d.yellowStolenEnds),

@@ -73,13 +73,13 @@ void SyncApplyMarker::_write(const QStringList& keys) const {
   AtomicFile::writeString(_path, json::write(body));
 }
 
-SyncEntryState SyncApplyMarker::_refetchEntry(const SyncEntryState* previous,
-                                              const LocalEntity* entity) {
+SyncEntryState SyncApplyMarker::refetchEntry(const SyncEntryState* previous,
+                                             const LocalEntity* entity) {
   SyncEntryState entry;
   if (previous != nullptr) entry.updatedAt = previous->updatedAt;
   if (entity != nullptr) {
     entry.baseEtag = entity->etag();
-    entry.shots = SyncPlanner::_gameShots(*entity);
+    entry.shots = SyncPlanner::gameShots(*entity);
   } else {
     entry.deleted = true;
   }
@@ -89,7 +89,7 @@ SyncEntryState SyncApplyMarker::_refetchEntry(const SyncEntryState* previous,
 bool SyncApplyMarker::recoverInterruptedApply(SyncState& state, const SyncEntities& entities) {
   const QStringList keys = leftover();
   for (const QString& key : keys) {
-    state.items.set(key, _refetchEntry(state.items.find(key), entities.find(key)));
+    state.items.set(key, refetchEntry(state.items.find(key), entities.find(key)));
   }
   _keep = false;
   return !keys.isEmpty();

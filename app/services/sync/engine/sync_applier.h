@@ -22,7 +22,7 @@ class SyncApplyMarker {
   // Beside the application's state file.
   [[nodiscard]] static SyncApplyMarker device();
 
-  [[nodiscard]] const QString& _file() const { return _path; }
+  [[nodiscard]] const QString& path() const { return _path; }
 
   // Keys in the file; none when there is no file or it cannot be read.
   [[nodiscard]] QStringList leftover() const;
@@ -43,8 +43,8 @@ class SyncApplyMarker {
   void stateSaved();
 
   // The entry `recoverInterruptedApply` makes of one key.
-  [[nodiscard]] static SyncEntryState _refetchEntry(const SyncEntryState* previous,
-                                                    const LocalEntity* entity);
+  [[nodiscard]] static SyncEntryState refetchEntry(const SyncEntryState* previous,
+                                                   const LocalEntity* entity);
 
  private:
   // Replaces the file with these keys; throws when it cannot be written.
@@ -73,6 +73,7 @@ class SyncApplier {
                                                   const std::vector<SyncItem>& items,
                                                   SyncCounts& counts);
 
+ private:
   // One pass over the items still based on `before` (the snapshot read just before writing):
   // marker, write, deletions recorded and counted; answers the live items written. A failed
   // write answers nothing and keeps in the marker, for the next run, the keys it changed.
@@ -96,7 +97,6 @@ class SyncApplier {
   // Entries of written items from the device's own stored form; throws "snapshot after apply".
   [[nodiscard]] SyncEntities _record(SyncState& state, const std::vector<const SyncItem*>& written);
 
- private:
   SyncLocalStore& _device;
   SyncApplyMarker* _marker;
 };

@@ -182,10 +182,10 @@ void edit(LocalStorage& records, const RecordEdit& e) {
 PreparedStep prepareStep(const SyncStores& stores, const SyncApplyOp& op) {
   PreparedStep step;
   step.kind = SyncKeys::kindOf(op.key);
-  step.id = SyncKeys::_idOf(op.key);
+  step.id = SyncKeys::idOf(op.key);
   if (!op.entity) {
     step.deletion = true;
-    step.doubleMixed = step.kind == SyncKind::team && SyncKeys::_isDmTeamKey(op.key);
+    step.doubleMixed = step.kind == SyncKind::team && SyncKeys::isDmTeamKey(op.key);
     return step;
   }
   const LocalEntity& entity = *op.entity;
@@ -199,7 +199,7 @@ PreparedStep prepareStep(const SyncStores& stores, const SyncApplyOp& op) {
       prepareGame(step.doubleMixed ? stores.doubleMixed : stores.classic, step.id, data, step);
       break;
     case SyncKind::team:
-      step.doubleMixed = SyncKeys::_isDmTeamKey(op.key);
+      step.doubleMixed = SyncKeys::isDmTeamKey(op.key);
       if (step.doubleMixed) {
         step.dmTeam = stores.dmTeams.read(step.id, data);
       } else {

@@ -34,8 +34,8 @@ SyncReport SyncReport::of(const SyncCounts& c, std::optional<QString> result) {
 
 // ---- FirstRunPlanner
 
-void FirstRunPlanner::_markDirty(SyncState& state, const QString& key, std::int64_t now,
-                                 std::optional<std::int64_t> serverUpdatedAt) {
+void FirstRunPlanner::markDirty(SyncState& state, const QString& key, std::int64_t now,
+                                std::optional<std::int64_t> serverUpdatedAt) {
   SyncEntryState& entry = entryOf(state, key);
   entry.dirty = true;
   entry.deleted = false;
@@ -63,7 +63,7 @@ FirstRunPlan FirstRunPlanner::plan(SyncState& state, const SyncEntities& entitie
       } else if (local->kind == SyncKind::game) {
         plan.compare.append(item.key);
       } else {
-        _markDirty(state, item.key, now, item.updatedAt);
+        markDirty(state, item.key, now, item.updatedAt);
       }
       continue;
     }
@@ -76,7 +76,7 @@ FirstRunPlan FirstRunPlanner::plan(SyncState& state, const SyncEntities& entitie
     }
   }
   for (const LocalEntity& local : entities) {
-    if (!onServer.contains(local.key)) _markDirty(state, local.key, now);
+    if (!onServer.contains(local.key)) markDirty(state, local.key, now);
   }
   return plan;
 }
@@ -342,7 +342,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
   // Where the back end's version wins, the device's loses: until it is written, its entry is one
   // to fetch again and never to push, so a failed write cannot send the losing version over it.
   auto backEndWins = [&state, &entities](const QString& key) {
-    state.items.set(key, SyncApplyMarker::_refetchEntry(state.items.find(key), entities.find(key)));
+    state.items.set(key, SyncApplyMarker::refetchEntry(state.items.find(key), entities.find(key)));
   };
   std::vector<SyncItem> collected;
   QStringList asked;
@@ -358,7 +358,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
     std::vector<SyncItem> fetched = co_await std::move(getTask);
     for (SyncItem& item : fetched) {
       if (toCompare.contains(item.key) && _localWins(item, entities)) {
-        FirstRunPlanner::_markDirty(state, item.key, _clock(), item.updatedAt);
+        FirstRunPlanner::markDirty(state, item.key, _clock(), item.updatedAt);
         continue;
       }
       if (toCompare.contains(item.key)) backEndWins(item.key);

@@ -65,8 +65,8 @@ class FirstRunPlanner {
   // The device's version wins: pushed with a fresh version time, above the back end's version
   // time when one is given (a device clock running behind would otherwise lose the push as stale
   // and have the back end's version fetched over the device's).
-  static void _markDirty(SyncState& state, const QString& key, std::int64_t now,
-                         std::optional<std::int64_t> serverUpdatedAt = std::nullopt);
+  static void markDirty(SyncState& state, const QString& key, std::int64_t now,
+                        std::optional<std::int64_t> serverUpdatedAt = std::nullopt);
 };
 
 // One synchronisation of the device with the signed-in account: detect, merge on the first run,
@@ -89,8 +89,17 @@ class SyncEngineV3 {
   [[nodiscard]] QCoro::Task<> exclusive(std::function<QCoro::Task<>()> work);
 
   // Reports sent and not yet finished.
-  [[nodiscard]] int _pendingReports() const { return _reportsInFlight; }
+  [[nodiscard]] int pendingReports() const { return _reportsInFlight; }
 
+  // A result several callers wait for.
+  struct Shared {
+    bool done = false;
+    std::optional<SyncReport> report;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+  };
+
+ private:
   [[nodiscard]] QCoro::Task<SyncReport> _reportedCycle();
   [[nodiscard]] QCoro::Task<SyncReport> _cycle(std::optional<SyncEntities>& handedOut);
   [[nodiscard]] QCoro::Task<std::optional<SyncEntities>> _normal(SyncState& state,
@@ -102,16 +111,6 @@ class SyncEngineV3 {
   [[nodiscard]] static bool _localWins(const SyncItem& item, const SyncEntities& entities);
   [[nodiscard]] static QString _apiError(const std::optional<int>& status);
   void _sendReport(const SyncReport& report, const std::optional<SyncEntities>& entities);
-
-  // A result several callers wait for.
-  struct Shared {
-    bool done = false;
-    std::optional<SyncReport> report;
-    std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
-  };
-
- private:
   struct Turn;
   [[nodiscard]] Turn _turn();
   void _release();

@@ -228,7 +228,7 @@ json::Array sortedArray(std::span<const T> records, const SyncPackages::Order& o
   std::vector<json::Object> objects;
   objects.reserve(records.size());
   for (const T& r : records) objects.push_back(r.toJson());
-  objects = SyncPackages::_sorted(std::move(objects), order);
+  objects = SyncPackages::sorted(std::move(objects), order);
   json::Array out;
   out.reserve(objects.size());
   for (json::Object& o : objects) out.emplace_back(std::move(o));
@@ -270,8 +270,8 @@ const SyncPackages::Order& SyncPackages::endScoreOrder() {
   return order;
 }
 
-int SyncPackages::_compareKeys(const std::vector<json::Value>& a,
-                               const std::vector<json::Value>& b) {
+int SyncPackages::compareKeys(const std::vector<json::Value>& a,
+                              const std::vector<json::Value>& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     int c = 0;
@@ -287,8 +287,8 @@ int SyncPackages::_compareKeys(const std::vector<json::Value>& a,
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-std::vector<json::Object> SyncPackages::_sorted(std::vector<json::Object> elements,
-                                                const Order& order) {
+std::vector<json::Object> SyncPackages::sorted(std::vector<json::Object> elements,
+                                               const Order& order) {
   // The canonical text ends every key list; it is written only for elements whose other keys tie.
   std::vector<std::vector<json::Value>> keys;
   keys.reserve(elements.size());
@@ -301,7 +301,7 @@ std::vector<json::Object> SyncPackages::_sorted(std::vector<json::Object> elemen
   std::vector<std::size_t> index(elements.size());
   for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
   std::stable_sort(index.begin(), index.end(), [&](std::size_t x, std::size_t y) {
-    const int c = _compareKeys(keys[x], keys[y]);
+    const int c = compareKeys(keys[x], keys[y]);
     if (c != 0) return c < 0;
     return compareUtf16(canonicalOf(x), canonicalOf(y)) < 0;
   });

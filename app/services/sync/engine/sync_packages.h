@@ -84,13 +84,13 @@ class SyncPackages {
   [[nodiscard]] static const Order& stoneOrder();
   [[nodiscard]] static const Order& endScoreOrder();
 
-  // The elements sorted by `_compareKeys` of `order` (element) followed by its canonical text.
-  [[nodiscard]] static std::vector<json::Object> _sorted(std::vector<json::Object> elements,
-                                                         const Order& order);
+  // The elements sorted by `compareKeys` of `order` (element) followed by its canonical text.
+  [[nodiscard]] static std::vector<json::Object> sorted(std::vector<json::Object> elements,
+                                                        const Order& order);
   // Position by position: numbers numerically, anything else as text (absent or null as "") by
   // UTF-16 code units; the first difference decides, else the shorter list first.
-  [[nodiscard]] static int _compareKeys(const std::vector<json::Value>& a,
-                                        const std::vector<json::Value>& b);
+  [[nodiscard]] static int compareKeys(const std::vector<json::Value>& a,
+                                       const std::vector<json::Value>& b);
 
  private:
   SyncStores _stores;

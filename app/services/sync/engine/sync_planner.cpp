@@ -6,7 +6,7 @@
 
 namespace brumora {
 
-std::optional<std::int64_t> SyncPlanner::_gameShots(const LocalEntity& entity) {
+std::optional<std::int64_t> SyncPlanner::gameShots(const LocalEntity& entity) {
   if (entity.kind != SyncKind::game) return std::nullopt;
   return entity.shots();
 }
@@ -21,7 +21,7 @@ QStringList SyncPlanner::detect(SyncState& state, const SyncEntities& entities, 
       fresh.baseEtag = etag;
       fresh.updatedAt = now;
       fresh.dirty = true;
-      fresh.shots = _gameShots(entity);
+      fresh.shots = gameShots(entity);
       state.items.set(entity.key, std::move(fresh));
       marked.append(entity.key);
       continue;
@@ -31,7 +31,7 @@ QStringList SyncPlanner::detect(SyncState& state, const SyncEntities& entities, 
     entry->deleted = false;
     entry->updatedAt = bumpedVersionTime(entry->updatedAt, now);
     entry->baseEtag = etag;
-    entry->shots = _gameShots(entity);
+    entry->shots = gameShots(entity);
     marked.append(entity.key);
   }
   for (auto& [key, entry] : state.items) {

@@ -88,7 +88,9 @@ class SyncPlanner {
                                   const std::vector<SyncItem>& manifest, std::int64_t now);
 
   // The shot count of a game entity; none for other kinds.
-  [[nodiscard]] static std::optional<std::int64_t> _gameShots(const LocalEntity& entity);
+  [[nodiscard]] static std::optional<std::int64_t> gameShots(const LocalEntity& entity);
+
+ private:
   // The back end's version differs from what the entry knows.
   [[nodiscard]] static bool _serverChanged(const SyncEntryState& entry, const SyncItem& item);
   // `_serverChanged`, unless the device's pending change is at least as new (ties to the device).
@@ -113,6 +115,8 @@ class SnapshotGuard {
   [[nodiscard]] static bool suspicious(const SyncLiveBefore& liveBefore, const SyncState& state,
                                        const SyncEntities& entities,
                                        const QSet<QString>& explicitDeletions);
+
+ private:
   [[nodiscard]] static int _lost(const SyncLiveBefore& liveBefore, const SyncState& state,
                                  const SyncEntities& entities,
                                  const QSet<QString>& explicitDeletions);

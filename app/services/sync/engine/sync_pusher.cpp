@@ -52,7 +52,7 @@ QCoro::Task<QSet<QString>> SyncPusher::_pushOnce(SyncState& state, std::vector<S
   QSet<QString> answered;
   const std::int64_t now = _clock();
   // Batches go one by one so that each batch's verdicts are recorded before the next is sent.
-  std::vector<std::vector<SyncItem>> batches = SyncApiV3::_pushBatches(items);
+  std::vector<std::vector<SyncItem>> batches = SyncApiV3::pushBatches(items);
   for (std::vector<SyncItem>& batch : batches) {
     QSet<QString> inBatch;
     for (const SyncItem& item : batch) inBatch.insert(item.key);

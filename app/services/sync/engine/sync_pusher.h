@@ -23,6 +23,7 @@ class SyncPusher {
   [[nodiscard]] QCoro::Task<> push(SyncState& state, const SyncEntities& entities,
                                    SyncCounts& counts, SyncFetchSet& fetch);
 
+ private:
   // One pass; answers the keys to retry. A result counts only for a key that was sent and has an
   // entry, and only once.
   [[nodiscard]] QCoro::Task<QSet<QString>> _pushOnce(SyncState& state, std::vector<SyncItem> items,
@@ -36,7 +37,6 @@ class SyncPusher {
   static bool _record(SyncState& state, const SyncItem& sent, const PushResult& result,
                       SyncCounts& counts, SyncFetchSet& fetch);
 
- private:
   SyncTransport& _transport;
   SyncClock _clock;
 };

@@ -102,7 +102,7 @@ class FileSyncStateStore : public SyncStateStore {
   // Over the application's data folder.
   [[nodiscard]] static FileSyncStateStore device();
 
-  [[nodiscard]] const QString& _file() const { return _path; }
+  [[nodiscard]] const QString& path() const { return _path; }
   [[nodiscard]] SyncState load() override;
   void save(const SyncState& state) override;
   // Read, written and turned into text on a worker thread.

@@ -128,14 +128,14 @@ QCoro::Task<std::vector<PushResult>> SyncApiV3::push(std::vector<SyncItem> items
                                                      std::int64_t clientNowMs) {
   (void)co_await _token();
   std::vector<PushResult> results;
-  for (auto& batch : _pushBatches(items)) {
+  for (auto& batch : pushBatches(items)) {
     std::vector<PushResult> part = co_await _pushBatch(std::move(batch), clientNowMs);
     std::move(part.begin(), part.end(), std::back_inserter(results));
   }
   co_return results;
 }
 
-std::vector<std::vector<SyncItem>> SyncApiV3::_pushBatches(const std::vector<SyncItem>& items) {
+std::vector<std::vector<SyncItem>> SyncApiV3::pushBatches(const std::vector<SyncItem>& items) {
   std::vector<std::vector<SyncItem>> batches;
   std::vector<SyncItem> current;
   qsizetype running = kPushBatchBase;

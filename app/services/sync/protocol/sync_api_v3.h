@@ -46,12 +46,12 @@ class SyncApiV3 final : public SyncTransport {
 
   // Batches of at most 50 items and 1,048,576 bytes counted as 64 plus each item's compact JSON
   // and one; an item over the limit travels alone.
-  [[nodiscard]] static std::vector<std::vector<SyncItem>> _pushBatches(const std::vector<SyncItem>& items);
+  [[nodiscard]] static std::vector<std::vector<SyncItem>> pushBatches(const std::vector<SyncItem>& items);
+
+ private:
   // Pushes one batch; a 413 halves it (a single item then counts as too large).
   [[nodiscard]] QCoro::Task<std::vector<PushResult>> _pushBatch(std::vector<SyncItem> batch,
                                                                 std::int64_t clientNowMs);
-
- private:
   [[nodiscard]] QCoro::Task<QString> _token();
   [[nodiscard]] QCoro::Task<json::Object> _send(QByteArray method, QString path,
                                                 std::optional<json::Value> body);

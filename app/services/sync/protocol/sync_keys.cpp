@@ -50,13 +50,13 @@ QString SyncKeys::game(const QString& id) { return QStringLiteral("game:") + id;
 
 QString SyncKeys::tournament(const QString& id) { return QStringLiteral("tournament:") + id; }
 
-bool SyncKeys::_isDmTeamKey(QStringView key) { return key.startsWith(kDmTeamPrefix); }
+bool SyncKeys::isDmTeamKey(QStringView key) { return key.startsWith(kDmTeamPrefix); }
 
-QString SyncKeys::_idOf(QStringView key) {
+QString SyncKeys::idOf(QStringView key) {
   const SyncKind kind = kindOf(key);
   QString prefix;
   if (kind == SyncKind::team) {
-    prefix = _isDmTeamKey(key) ? kDmTeamPrefix : kClassicTeamPrefix;
+    prefix = isDmTeamKey(key) ? kDmTeamPrefix : kClassicTeamPrefix;
   } else {
     prefix = syncKindName(kind) + u':';
   }
@@ -66,7 +66,7 @@ QString SyncKeys::_idOf(QStringView key) {
 
 bool SyncKeys::isHoldable(QStringView key) noexcept {
   try {
-    (void)_idOf(key);
+    (void)idOf(key);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -30,12 +30,12 @@ class SyncKeys {
   [[nodiscard]] static QString game(const QString& id);
   [[nodiscard]] static QString tournament(const QString& id);
 
-  // The device store's reading of a key (its `_isDmTeamKey` and `_idOf`): the entity id after the
+  // The device store's reading of a key (its `isDmTeamKey` and `idOf`): the entity id after the
   // kind's prefix; "Malformed sync key" when the prefix is missing or nothing follows it.
-  [[nodiscard]] static bool _isDmTeamKey(QStringView key);
-  [[nodiscard]] static QString _idOf(QStringView key);
+  [[nodiscard]] static bool isDmTeamKey(QStringView key);
+  [[nodiscard]] static QString idOf(QStringView key);
 
-  // True when the device can hold an entity under this key (its kind is known and `_idOf` reads an
+  // True when the device can hold an entity under this key (its kind is known and `idOf` reads an
   // id); never throws.
   [[nodiscard]] static bool isHoldable(QStringView key) noexcept;
 };

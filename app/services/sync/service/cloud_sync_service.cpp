@@ -45,7 +45,7 @@ class CachedStateFile final : public SyncStateStore {
 
  private:
   QByteArray _stamp() const {
-    const QFileInfo info(_file._file());
+    const QFileInfo info(_file.path());
     if (!info.exists()) return QByteArray("-");
     return QByteArray::number(info.size()) + ':' +
            QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +

@@ -253,7 +253,7 @@ TEST_F(GameLauncherTest, SummaryOfAGameFinishedLiveEditsItThroughTheLauncher) {
   const auto launch = open(classicGame(), false);
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
-  (void)live->_onEndGamePressed();
+  pressScoreboardButton(QStringLiteral("scoreboardFinish"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
   auto* summary = topAs<MatchSummaryScreen>();
   EXPECT_EQ(classic->loadGames()[0].status, GameStatus::completed);
@@ -286,9 +286,8 @@ TEST_F(GameLauncherTest, EverySummaryOpensTheRealReview) {
       }
       const auto launch = open(game, isDm);
       if (finishedLive) {
-        GameScreen* live = liveScreen();
-        ASSERT_NE(live, nullptr);
-        (void)live->_onEndGamePressed();
+        ASSERT_NE(liveScreen(), nullptr);
+        pressScoreboardButton(QStringLiteral("scoreboardFinish"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
       }
       auto* summary = topAs<MatchSummaryScreen>();

@@ -5,6 +5,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/game/dm_game_screen.h"
+#include "support/await_task.h"
 #include "support/game_screen_fixture.h"
 #include "screens/game/core/dm_board_model.h"
 #include "screens/game/widgets/dm_board_widget.h"
@@ -26,20 +27,9 @@
 
 namespace brumora::testing {
 
-// Follows a launcher task to its end.
-struct Launch {
-  bool done = false;
-  std::exception_ptr error;
-};
-
-inline QCoro::Task<> follow(QCoro::Task<> task, std::shared_ptr<Launch> launch) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    launch->error = std::current_exception();
-  }
-  launch->done = true;
-}
+// A launcher task followed to its end.
+using Launch = test::Followed;
+using test::follow;
 
 inline DmTeam pair(const QString& name, const QString& lead, const QString& second) {
   const QStringList l = lead.split(QLatin1Char(' '));

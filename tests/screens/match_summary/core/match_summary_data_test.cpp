@@ -105,7 +105,7 @@ struct FormatCase {
 };
 class FormatPercentTest : public testing::TestWithParam<FormatCase> {};
 TEST_P(FormatPercentTest, Writes) {
-  EXPECT_EQ(MatchSummaryData::_formatPercent(GetParam().percent), text(GetParam().expected));
+  EXPECT_EQ(MatchSummaryData::percentText(GetParam().percent), text(GetParam().expected));
 }
 INSTANTIATE_TEST_SUITE_P(Values, FormatPercentTest,
                          testing::Values(FormatCase{"none", std::nullopt, "—"},
@@ -116,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(Values, FormatPercentTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchSummaryFormatHammer, Writes) {
-  EXPECT_EQ(MatchSummaryData::_formatHammer(1, 2), text("50% (1/2)"));
-  EXPECT_EQ(MatchSummaryData::_formatHammer(0, 0), text("—"));
-  EXPECT_EQ(MatchSummaryData::_formatHammer(5, 8), text("63% (5/8)"));  // 62.5
-  EXPECT_EQ(MatchSummaryData::_formatHammer(0, 3), text("0% (0/3)"));
+  EXPECT_EQ(MatchSummaryData::hammerText(1, 2), text("50% (1/2)"));
+  EXPECT_EQ(MatchSummaryData::hammerText(0, 0), text("—"));
+  EXPECT_EQ(MatchSummaryData::hammerText(5, 8), text("63% (5/8)"));  // 62.5
+  EXPECT_EQ(MatchSummaryData::hammerText(0, 3), text("0% (0/3)"));
 }
 
 TEST(MatchSummaryCompute, AccuraciesByCategoryAndColours) {

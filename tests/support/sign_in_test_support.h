@@ -13,13 +13,11 @@
 #include "support/fake_http_server.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
-#include "ui/motion.h"
 #include "ui/route.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QTest>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -66,24 +64,7 @@ struct SignInWorld {
   std::unique_ptr<AuthService> auth;
   AppRoot root{clock};
 
-  SignInWorld() {
-    motion::setAnimationsEnabled(false);
-    launcher.launchableSchemes << QStringLiteral("tg");
-    auth = std::make_unique<AuthService>(
-        AuthServiceDeps{.preferences = preferences,
-                        .secrets = secrets,
-                        .http = client,
-                        .launcher = launcher,
-                        .clearAllTombstones = [] {}},
-        AuthServiceOptions{.wait = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; }});
-    test::awaitTask(auth->load());
-    root.resize(420, 760);
-    root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));
-    root.show();
-    root.activateWindow();
-    (void)QTest::qWaitForWindowActive(&root);
-    settle();
-  }
+  SignInWorld();
 
   // Flows still running end before the world goes: their pages close (which cancels them), then
   // the clock wakes whatever waits on it, so no flow is left waiting on a clock that is gone.
@@ -105,32 +86,26 @@ struct SignInWorld {
   [[nodiscard]] QWidget* top() { return navigator().currentRoute()->view(); }
 
   // Signs in through the bot's code (a Telegram account).
-  void signInWithTelegram() {
-    ASSERT_EQ(test::awaitTask(auth->authStart()), std::nullopt);
-    (void)test::awaitTask(auth->authVerify(backend.signInCode));
-    server.clearRequests();
-    launcher.launched.clear();
-  }
+  void signInWithTelegram();
 };
+
+// What a pushed sign-in page closed with: nothing yet, or its answer (none when dismissed).
+using ClosedWith = std::shared_ptr<std::optional<std::optional<UserProfile>>>;
+
+// Keeps in `into` what `future` completes with.
+QCoro::Task<> watchClosing(RouteFuture<UserProfile> future, ClosedWith into);
 
 // Pushes `screen` as a page and keeps what it closes with.
 template <class Screen>
 struct PushedScreen {
   QPointer<Screen> screen;
-  std::shared_ptr<std::optional<std::optional<UserProfile>>> closedWith =
-      std::make_shared<std::optional<std::optional<UserProfile>>>();
+  ClosedWith closedWith = std::make_shared<std::optional<std::optional<UserProfile>>>();
 
   PushedScreen(AppNavigator& navigator, Screen* page) : screen(page) {
     // Kept by the coroutine: the route's answer arrives after the test moved on.
-    (void)watch(navigator.push<UserProfile>(std::make_unique<PageRoute>(page, QStringLiteral("signIn"))),
-                closedWith);
+    (void)watchClosing(navigator.push<UserProfile>(std::make_unique<PageRoute>(page, QStringLiteral("signIn"))),
+                       closedWith);
     settle();
-  }
-
-  static QCoro::Task<> watch(RouteFuture<UserProfile> future,
-                             std::shared_ptr<std::optional<std::optional<UserProfile>>> into) {
-    std::optional<UserProfile> result = co_await std::move(future);
-    *into = std::move(result);
   }
 
   [[nodiscard]] bool isClosed() const { return closedWith->has_value(); }

@@ -2,9 +2,9 @@
 
 #include "frame/app_context.h"
 #include "frame/diagnostic_scrub.h"
-#include "ui/busy_indicator.h"
 #include "frame/brumora_application.h"
 #include "frame/error_capture.h"
+#include "frame/migration_page.h"
 #include "frame/startup.h"
 #include "frame/storage_page.h"
 #include "frame/root_element.h"
@@ -29,6 +29,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QThread>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -122,11 +123,13 @@ AppContext& appContext() {
   return *context;
 }
 
-void runMigration() {
+void runMigration(std::function<void(const LegacyCoordsProgress&)> progress = {}) {
   AppContext& context = appContext();
-  LegacyCoordsMigration(context.preferences(), LegacyCoordsStore::of(context.classicStore()),
-                        LegacyCoordsStore::of(context.dmStore()))
-      .runSafely();
+  LegacyCoordsMigration migration(context.preferences(),
+                                  LegacyCoordsStore::of(context.classicStore()),
+                                  LegacyCoordsStore::of(context.dmStore()));
+  migration.setProgress(std::move(progress));
+  migration.runSafely();
 }
 
 // The steps after the coordinate migration, the root last.
@@ -189,18 +192,20 @@ bool buildRoot(QWidget* window) {
   runStartup({.loadTheme = [&context] { context.theme().load(); },
               .initDisplay = [&context] { context.display().init(); }});
   if (!migrationHasWork()) {
-    runStartup({.runMigration = &runMigration});
+    runStartup({.runMigration = [] { runMigration(); }});
     return finishStartup(window);
   }
-  // A migration with real work runs behind the progress indicator, on a thread of its own:
+  // A migration with real work runs behind a page showing its progress, on a thread of its own:
   // nothing else reads the stores until the root exists, after it.
-  auto* waiting = new QWidget(window);
-  auto* indicator = new BusyIndicator(waiting);
-  auto* centre = new QVBoxLayout(waiting);
-  centre->addWidget(indicator, 0, Qt::AlignCenter);
-  showInWindow(window, waiting);
+  auto* page = new MigrationPage(AppLocale::s(), window);
+  showInWindow(window, page);
   qInfo("[Startup] coordinate migration runs behind the progress indicator");
-  QThread* worker = QThread::create(&runMigration);
+  // Told on the migration's thread; shown on this one while the page lives.
+  auto progress = [page = QPointer<MigrationPage>(page)](const LegacyCoordsProgress& now) {
+    QMetaObject::invokeMethod(
+        qApp, [page, now] { if (page) page->setProgress(now); }, Qt::QueuedConnection);
+  };
+  QThread* worker = QThread::create([progress] { runMigration(progress); });
   QObject::connect(worker, &QThread::finished, window, [window = QPointer<QWidget>(window), worker] {
     worker->deleteLater();
     qInfo("[Startup] coordinate migration finished");

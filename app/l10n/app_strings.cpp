@@ -209,6 +209,14 @@ QString AppStrings::playersWithCount(qint64 players) const
         .toString();
 }
 
+QString AppStrings::coordsMigrationProgress(qint64 done, qint64 total) const
+{
+    return BRUMORA_TEMPLATE(coordsMigrationProgress)
+        .replaceAll(u"{n}", number(done))
+        .replaceAll(u"{m}", number(total))
+        .toString();
+}
+
 QString AppStrings::tutorialStepOf(qint64 step, qint64 steps) const
 {
     return BRUMORA_TEMPLATE(tutorialStepOf)

@@ -79,6 +79,7 @@ public:
     [[nodiscard]] QString endsWithCount(qint64 ends) const;
     [[nodiscard]] QString playersWithCount(qint64 players) const;
     [[nodiscard]] QString tutorialStepOf(qint64 step, qint64 steps) const;
+    [[nodiscard]] QString coordsMigrationProgress(qint64 done, qint64 total) const;
     [[nodiscard]] QString tutorialMinutes(qint64 minutes) const;
     // Reads "accountSwitchBodyCurrent" (no "%a") when the account name is empty.
     [[nodiscard]] QString accountSwitchBody(qint64 games, qint64 teams, qint64 tournaments,

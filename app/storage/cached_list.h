@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace brumora {
@@ -558,23 +561,19 @@ class CachedList {
   // Whether `bytes` are what the writer gives the records, compared record by record; notes
   // where each record ends.
   [[nodiscard]] bool holdsOurText(std::string_view bytes) {
-    std::string piece;
-    size_t at = 0;
     _ends.reserve(_records.size());
-    const auto expect = [&](std::string_view text) {
-      if (bytes.compare(at, text.size(), text) != 0) return false;
-      at += text.size();
-      return true;
-    };
-    if (!expect("[")) return false;
-    for (size_t i = 0; i < _records.size(); ++i) {
-      if (i > 0 && !expect(",")) return false;
-      piece.clear();
-      json::writeTo(piece, _records[i].toJson());
-      if (!expect(piece)) return false;
-      _ends.push_back(static_cast<std::int64_t>(at));
-    }
-    return expect("]") && at == bytes.size();
+    if (bytes.empty() || bytes.front() != '[') return false;
+    std::int64_t at = 1;
+    const bool same = encodeInBlocks(
+        _records.size(), [&](size_t i) -> const T& { return _records[i]; },
+        [&](const std::string& piece, const std::vector<std::int64_t>& pieceEnds) {
+          if (bytes.compare(static_cast<size_t>(at), piece.size(), piece) != 0) return false;
+          for (const std::int64_t end : pieceEnds) _ends.push_back(at + end);
+          at += static_cast<std::int64_t>(piece.size());
+          return true;
+        });
+    return same && static_cast<size_t>(at) + 1 == bytes.size() &&
+           bytes[static_cast<size_t>(at)] == ']';
   }
 
   // The list's text: "[", the records joined by ",", "]"; with `ends`, where each record ends.
@@ -586,13 +585,78 @@ class CachedList {
       ends->clear();
       ends->reserve(count);
     }
-    for (size_t i = 0; i < count; ++i) {
-      if (i > 0) text.push_back(',');
-      json::writeTo(text, pick(i).toJson());
-      if (ends != nullptr) ends->push_back(static_cast<std::int64_t>(text.size()));
-    }
+    size_t encoded = 0;
+    encodeInBlocks(count, pick,
+                   [&](const std::string& piece, const std::vector<std::int64_t>& pieceEnds) {
+                     const auto offset = static_cast<std::int64_t>(text.size());
+                     text += piece;
+                     if (encoded == 0 && pieceEnds.size() < count) {
+                       // Room for the whole list as the first block suggests, plus a little.
+                       text.reserve(text.size() / pieceEnds.size() * (count + count / 16) + 2);
+                     }
+                     encoded += pieceEnds.size();
+                     if (ends != nullptr) {
+                       for (const std::int64_t end : pieceEnds) ends->push_back(offset + end);
+                     }
+                     return true;
+                   });
     text.push_back(']');
     return text;
+  }
+
+  // Encodes the records in order as blocks of the list's text ("," before every record but the
+  // first), handing each block with where its records end (from the block's start) to `consume`
+  // in order, on this thread, until it returns false; returns whether it always returned true.
+  // A long list's blocks are encoded a few at a time side by side (the records are only read).
+  template <class Pick, class Consume>
+  static bool encodeInBlocks(size_t count, Pick pick, Consume consume) {
+    struct Block {
+      std::string text;
+      std::vector<std::int64_t> ends;
+      std::exception_ptr error;  // e.g. a number the writer refuses
+    };
+    const auto encodeBlock = [&pick](size_t first, size_t last, Block& block) {
+      block.text.clear();
+      block.ends.clear();
+      block.error = nullptr;
+      try {
+        block.ends.reserve(last - first);
+        for (size_t i = first; i < last; ++i) {
+          if (i > 0) block.text.push_back(',');
+          json::writeTo(block.text, pick(i).toJson());
+          block.ends.push_back(static_cast<std::int64_t>(block.text.size()));
+        }
+      } catch (...) {
+        block.error = std::current_exception();
+      }
+    };
+    const size_t threads =
+        count < 2 * kEncodeBlock
+            ? 1
+            : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kEncodeThreads);
+    std::vector<Block> blocks(threads);
+    for (size_t first = 0; first < count;) {
+      size_t used = 0;
+      std::vector<std::thread> helpers;
+      for (; used < threads && first + used * kEncodeBlock < count; ++used) {
+        const size_t from = first + used * kEncodeBlock;
+        const size_t to = std::min(count, from + kEncodeBlock);
+        if (used == 0) continue;  // this thread's own, below
+        try {
+          helpers.emplace_back([&, from, to, used] { encodeBlock(from, to, blocks[used]); });
+        } catch (const std::system_error&) {
+          encodeBlock(from, to, blocks[used]);  // no thread to be had: done here
+        }
+      }
+      encodeBlock(first, std::min(count, first + kEncodeBlock), blocks[0]);
+      for (std::thread& helper : helpers) helper.join();
+      for (size_t b = 0; b < used; ++b) {
+        if (blocks[b].error) std::rethrow_exception(blocks[b].error);
+        if (!consume(blocks[b].text, blocks[b].ends)) return false;
+      }
+      first = std::min(count, first + used * kEncodeBlock);
+    }
+    return true;
   }
 
   void setStamp(const FileStamp& stamp) {
@@ -600,6 +664,10 @@ class CachedList {
     _valid = true;
     _readable = true;
   }
+
+  // Records encoded together by one thread, and the threads a long list's text is encoded on.
+  static constexpr size_t kEncodeBlock = 8192;
+  static constexpr size_t kEncodeThreads = 4;
 
   // A tail this long is rewritten in place even in a short file.
   static constexpr std::int64_t kSmallTail = 64 * 1024;

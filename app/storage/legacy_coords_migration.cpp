@@ -9,8 +9,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace brumora {
 
@@ -108,9 +111,104 @@ Converted convertGameIn(const LegacyGameFit& fit, std::vector<StonePosition>& st
   return converted;
 }
 
+// Tells the pass's progress: each discipline's share of the work follows its number of games,
+// and within it reading, fitting and writing take the parts they take on a long history.
+class ProgressMeter {
+ public:
+  static constexpr double kRead = 0.45;
+  static constexpr double kFit = 0.15;
+  static constexpr double kWrite = 0.40;
+
+  ProgressMeter(const std::function<void(const LegacyCoordsProgress&)>& report, int gamesTotal)
+      : _report(report), _total(gamesTotal) {}
+
+  // Starts the next discipline's share, of `games` games.
+  void beginDiscipline(int games) {
+    _base += _share;
+    _doneBefore += _games;
+    _games = games;
+    _share = _total > 0 ? static_cast<double>(games) / _total : 0.5;
+    _within = 0;
+    _examined = 0;
+  }
+  // `part` of the discipline's work is done (0 to 1), and `examined` of its games looked at.
+  void at(double part, int examined) {
+    _within = std::max(_within, std::clamp(part, 0.0, 1.0));
+    _examined = std::max(_examined, std::min(examined, _games));
+    tell();
+  }
+  void disciplineDone() { at(1.0, _games); }
+
+ private:
+  void tell() {
+    if (!_report) return;
+    LegacyCoordsProgress now{.gamesDone = _doneBefore + _examined,
+                             .gamesTotal = _total,
+                             .fraction = std::min(1.0, _base + _share * _within)};
+    // Hundreds of games: told when the figures a reader sees change.
+    const int permille = static_cast<int>(now.fraction * 1000);
+    if (now.gamesDone == _lastDone && permille == _lastPermille) return;
+    _lastDone = now.gamesDone;
+    _lastPermille = permille;
+    _report(now);
+  }
+
+  const std::function<void(const LegacyCoordsProgress&)>& _report;
+  int _total = 0;
+  double _base = 0;
+  double _share = 0;
+  double _within = 0;
+  int _doneBefore = 0;
+  int _games = 0;
+  int _examined = 0;
+  int _lastDone = -1;
+  int _lastPermille = -1;
+};
+
+// Runs `work(k)` for k in [0, count) on a few threads (this one among them); `onDone` is called
+// on this thread with the number finished so far. The first error is raised after every thread
+// has stopped.
+void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& work,
+                       const std::function<void(std::size_t)>& onDone) {
+  constexpr std::size_t kMaxThreads = 4;
+  constexpr std::size_t kPerThread = 16;  // fewer games are not worth a thread
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), count / kPerThread), 1,
+      kMaxThreads);
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> finished{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex errorLock;
+  const auto run = [&](bool tellsProgress) {
+    while (!failed.load()) {
+      const std::size_t k = next.fetch_add(1);
+      if (k >= count) return;
+      try {
+        work(k);
+      } catch (...) {
+        const std::lock_guard guard(errorLock);
+        if (!error) error = std::current_exception();
+        failed = true;
+        return;
+      }
+      const std::size_t done = finished.fetch_add(1) + 1;
+      if (tellsProgress) onDone(done);
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run, false);
+  run(true);
+  for (std::thread& helper : helpers) helper.join();
+  if (error) std::rethrow_exception(error);
+  onDone(finished.load());
+}
+
 // One discipline's pass: the number of games converted.
-int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped) {
-  const std::map<QString, std::optional<DateTime>> createdAt = store.loadRawGameCreatedAt();
+int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped,
+            const std::map<QString, std::optional<DateTime>>& createdAt, ProgressMeter& meter) {
+  meter.beginDiscipline(static_cast<int>(createdAt.size()));
   // Every game's first stone in metres: the games are listed as skipped, as a full look would,
   // without reading every record.
   if (store.firstStonePositionsOfGames) {
@@ -119,11 +217,30 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
       for (const StonePosition& first : *firsts) {
         if (createdAt.contains(first.gameId)) skipped.add(first.gameId);
       }
+      meter.disciplineDone();
       return 0;
     }
   }
-  std::vector<StonePosition> stones = store.loadStonePositions();
-  std::vector<ShotRecord> shots = store.loadShots();
+  // The two lists are read side by side: each has its own file and lock.
+  std::vector<ShotRecord> shots;
+  std::exception_ptr shotsError;
+  std::thread shotsReader([&] {
+    try {
+      shots = store.loadShots();
+    } catch (...) {
+      shotsError = std::current_exception();
+    }
+  });
+  std::vector<StonePosition> stones;
+  try {
+    stones = store.loadStonePositions();
+  } catch (...) {
+    shotsReader.join();
+    throw;
+  }
+  shotsReader.join();
+  if (shotsError) std::rethrow_exception(shotsError);
+  meter.at(ProgressMeter::kRead, 0);
 
   // Stones by game, the games in the order of their first stone.
   QStringList gameOrder;
@@ -139,8 +256,16 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
   QHash<QString, std::vector<std::size_t>> shotsByGame;
   for (std::size_t i = 0; i < shots.size(); ++i) shotsByGame[shots[i].gameId].push_back(i);
 
-  int count = 0;
-  Converted all;
+  // The games to fit, in order; every other game is settled here.
+  struct Work {
+    QString gameId;
+    const std::optional<DateTime>* created = nullptr;
+    const std::vector<std::size_t>* stoneIndexes = nullptr;
+    const std::vector<std::size_t>* shotIndexes = nullptr;
+    Converted converted;
+  };
+  std::vector<Work> work;
+  static const std::vector<std::size_t> kNone;
   for (const QString& gameId : gameOrder) {
     if (skipped.contains(gameId)) continue;
     const auto created = createdAt.find(gameId);
@@ -153,25 +278,56 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
       skipped.add(gameId);
       continue;
     }
-    std::vector<StonePosition> gameStones;
-    gameStones.reserve(stoneIndexes.size());
-    for (const std::size_t i : stoneIndexes) gameStones.push_back(stones[i]);
+    const auto shotsOfGame = shotsByGame.constFind(gameId);
+    work.push_back({.gameId = gameId,
+                    .created = &created->second,
+                    .stoneIndexes = &stoneIndexes,
+                    .shotIndexes = shotsOfGame == shotsByGame.cend() ? &kNone : &*shotsOfGame});
+  }
+  const int settled = static_cast<int>(createdAt.size()) - static_cast<int>(work.size());
 
-    const std::optional<LegacyGameFit> fit =
-        LegacyCoords::inferGame(gameStones, layout, created->second);
-    Converted converted;
-    if (fit) converted = convertGameIn(*fit, stones, stoneIndexes, shots, shotsByGame[gameId]);
-    if (converted.any()) {
+  // Each game's fit and conversion touch only its own records, so games go side by side.
+  forEachInParallel(
+      work.size(),
+      [&](std::size_t k) {
+        Work& w = work[k];
+        std::vector<StonePosition> gameStones;
+        gameStones.reserve(w.stoneIndexes->size());
+        for (const std::size_t i : *w.stoneIndexes) gameStones.push_back(stones[i]);
+        const std::optional<LegacyGameFit> fit =
+            LegacyCoords::inferGame(gameStones, layout, *w.created);
+        if (fit) w.converted = convertGameIn(*fit, stones, *w.stoneIndexes, shots, *w.shotIndexes);
+      },
+      [&](std::size_t done) {
+        const double part = work.empty() ? 1.0 : static_cast<double>(done) / work.size();
+        meter.at(ProgressMeter::kRead + ProgressMeter::kFit * part,
+                 settled + static_cast<int>(done));
+      });
+
+  int count = 0;
+  Converted all;
+  for (const Work& w : work) {
+    if (w.converted.any()) {
       ++count;
-      all.anyStone |= converted.anyStone;
-      all.anyShot |= converted.anyShot;
+      all.anyStone |= w.converted.anyStone;
+      all.anyShot |= w.converted.anyShot;
     } else {
-      skipped.add(gameId);
+      skipped.add(w.gameId);
     }
   }
-  if (count == 0) return 0;
+  if (count == 0) {
+    meter.disciplineDone();
+    return 0;
+  }
+  // Shots first: a pass stopped between the two writes finds the stones still in fractions and
+  // fits the game again, leaving the shots it converted as they are.
+  const double shotsPart =
+      stones.empty() ? 1.0 : static_cast<double>(shots.size()) / (shots.size() + stones.size() * 4);
   if (all.anyShot) store.saveShots(std::move(shots));
+  meter.at(ProgressMeter::kRead + ProgressMeter::kFit + ProgressMeter::kWrite * shotsPart,
+           static_cast<int>(createdAt.size()));
   if (all.anyStone) store.saveStonePositions(std::move(stones));
+  meter.disciplineDone();
   return count;
 }
 
@@ -187,8 +343,13 @@ LegacyCoordsMigration::LegacyCoordsMigration(PreferenceStore& preferences,
 int LegacyCoordsMigration::run() {
   if (_preferences.getBool(kMigratedKey).value_or(false)) return 0;
   SkippedGames skipped(_preferences.getStringList(kSkippedKey).value_or(QStringList()));
-  int count = runPass(_classic, BankLayout::classic, skipped);
-  count += runPass(_doubleMixed, BankLayout::doubleMixed, skipped);
+  // The games files are small: both are read first, so that progress can name the whole.
+  const auto classicCreated = _classic.loadRawGameCreatedAt();
+  const auto doubleMixedCreated = _doubleMixed.loadRawGameCreatedAt();
+  ProgressMeter meter(_progress,
+                      static_cast<int>(classicCreated.size() + doubleMixedCreated.size()));
+  int count = runPass(_classic, BankLayout::classic, skipped, classicCreated, meter);
+  count += runPass(_doubleMixed, BankLayout::doubleMixed, skipped, doubleMixedCreated, meter);
   _preferences.setStringList(kSkippedKey, skipped.ids());
   _preferences.setBool(kMigratedKey, true);
   return count;

@@ -43,6 +43,13 @@ struct LegacyCoordsStore {
   }
 };
 
+// How far a pass has come, told from the thread that runs it.
+struct LegacyCoordsProgress {
+  int gamesDone = 0;    // games looked at so far, both disciplines
+  int gamesTotal = 0;   // games stored in both disciplines
+  double fraction = 0;  // of the whole pass's work (reading, fitting, writing), 0 to 1
+};
+
 // One game's lists with converted copies in place of the records that changed.
 struct ConvertedGame {
   std::vector<ShotRecord> shots;
@@ -65,6 +72,12 @@ class LegacyCoordsMigration {
   // `run`, with every failure written to the debug log and swallowed (start-up).
   void runSafely() noexcept;
 
+  // Called on the thread that runs the pass as it goes (not more often than its figures change),
+  // the last time with the whole work done.
+  void setProgress(std::function<void(const LegacyCoordsProgress&)> progress) {
+    _progress = std::move(progress);
+  }
+
   // One game converted the same way, or none when nothing changed. Errors reach the caller.
   [[nodiscard]] static std::optional<ConvertedGame> convertGame(
       const std::optional<DateTime>& createdAt, const QString& gameId, BankLayout layout,
@@ -74,6 +87,7 @@ class LegacyCoordsMigration {
   PreferenceStore& _preferences;
   LegacyCoordsStore _classic;
   LegacyCoordsStore _doubleMixed;
+  std::function<void(const LegacyCoordsProgress&)> _progress;
 };
 
 }  // namespace brumora

@@ -6,7 +6,11 @@
 //   16 deliveries as the game screen stores them, an undo, an end score with the game's score,
 //   the summary's reads, the review's reads, the game's statistics, quit.
 //
-//   build/bench/coach_day_bench [--games N]      (Release build; N is 1000 unless given)
+//   build/bench/coach_day_bench [--games N] [--old-format]   (Release build; N is 1000 unless given)
+//
+// With --old-format the history is stored as an older version left it (stones and shot points in
+// fractions of the board only), so that the start is a first start of this version: the
+// coordinate migration converts every game before the games are listed.
 //
 // Columns: ms (wall time), floor_ms, read_KB and written_KB (what the process read and wrote,
 // from /proc/self/io), fsyncs (flushes to storage).
@@ -23,6 +27,7 @@
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "storage/store_core.h"
+#include "support/legacy_snapshot_fixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -102,6 +107,21 @@ std::vector<StonePosition> makeSnapshot(const QString& gameId, int end, int shot
   return out;
 }
 
+// A shot as an older version stored it: points in fractions of the board only.
+ShotRecord makeOldShot(const QString& gameId, int end, int number, std::mt19937& rng) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  ShotRecord s = makeShot(gameId, end, number, rng);
+  s.targetXm.reset();
+  s.targetYm.reset();
+  s.stoneEndXm.reset();
+  s.stoneEndYm.reset();
+  s.targetX = unit(rng);
+  s.targetY = unit(rng) * 0.3;
+  s.stoneEndX = unit(rng);
+  s.stoneEndY = unit(rng) * 0.3;
+  return s;
+}
+
 Game makeGame(const QString& id, bool completed) {
   Game g;
   g.id = id;
@@ -178,7 +198,7 @@ void step(const char* name, const std::function<void()>& work, const std::functi
   gSteps.push_back(s);
 }
 
-int run(int gameCount) {
+int run(int gameCount, bool oldFormat) {
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
   std::mt19937 rng(42);
@@ -191,6 +211,18 @@ int run(int gameCount) {
     for (int g = 0; g < gameCount; ++g) {
       const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
       games.push_back(makeGame(id, true));
+      if (oldFormat) {
+        // Recorded on the board shape whose aspects the fit can tell.
+        games.back().createdAt = DateTime::local(2026, 11, 1, 10);
+        // Every end on a board half as wide as high, the unthrown stones on their bank spots.
+        const auto old =
+            testing::bankGame(id, BankLayout::classic, std::vector<double>(kEnds, 0.5));
+        stones.insert(stones.end(), old.begin(), old.end());
+        for (int e = 1; e <= kEnds; ++e) {
+          for (int s = 1; s <= kShotsPerEnd; ++s) shots.push_back(makeOldShot(id, e, s, rng));
+        }
+        continue;
+      }
       for (int e = 1; e <= kEnds; ++e) {
         for (int s = 1; s <= kShotsPerEnd; ++s) {
           shots.push_back(makeShot(id, e, s, rng));
@@ -212,14 +244,28 @@ int run(int gameCount) {
 
   std::unique_ptr<LocalStorage> store;
   std::vector<Game> games;
+  double readMs = -1;
+  double fitMs = -1;
+  double passMs = -1;
   step(
       "start", [&] {
         store = std::make_unique<LocalStorage>(DataPaths(dir.path()), prefs);
         // A first start of this version: the migration flag is not set yet.
         LocalStorageDm doubleMixed(DataPaths(dir.path()), prefs);
-        LegacyCoordsMigration(prefs, LegacyCoordsStore::of(*store),
-                              LegacyCoordsStore::of(doubleMixed))
-            .runSafely();
+        LegacyCoordsMigration migration(prefs, LegacyCoordsStore::of(*store),
+                                        LegacyCoordsStore::of(doubleMixed));
+        // Where the pass's time goes: the classic lists read, every game fitted, all written.
+        const auto t0 = Clock::now();
+        migration.setProgress([&](const LegacyCoordsProgress& p) {
+          const double at = msSince(t0);
+          if (readMs < 0 && p.fraction >= 0.45 * p.gamesTotal / (p.gamesTotal + 0.0) - 1e-9 &&
+              p.fraction > 0) {
+            readMs = at;
+          }
+          if (p.gamesTotal > 0 && p.gamesDone == p.gamesTotal && fitMs < 0) fitMs = at;
+          passMs = at;
+        });
+        migration.runSafely();
         store->preload();
         games = store->loadGames();
       },
@@ -293,10 +339,15 @@ int run(int gameCount) {
 
   step("quit", [&] { store.reset(); }, {});
 
-  std::printf("coach day over %d games (%.1f MB of data), %d player rows\n", gameCount,
-              static_cast<double>(dataBytes) / 1e6, static_cast<int>(rows));
+  std::printf("coach day over %d games (%.1f MB of data%s), %d player rows\n", gameCount,
+              static_cast<double>(dataBytes) / 1e6, oldFormat ? ", old format" : "",
+              static_cast<int>(rows));
   std::printf("%-16s %10s %10s %10s %10s %7s\n", "step", "ms", "floor_ms", "read_KB", "written_KB",
               "fsyncs");
+  if (oldFormat) {
+    std::printf("coordinate migration: lists read at %.0f ms, games fitted at %.0f ms, done at %.0f ms\n",
+                readMs, fitMs, passMs);
+  }
   for (const Step& s : gSteps) {
     std::printf("%-16s %10.2f %10.2f %10.1f %10.1f %7d\n", s.name, s.ms, s.floorMs,
                 static_cast<double>(s.io.read) / 1e3, static_cast<double>(s.io.written) / 1e3,
@@ -311,8 +362,10 @@ int run(int gameCount) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int games = 1000;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--games") == 0) games = std::atoi(argv[i + 1]);
+  bool oldFormat = false;
+  for (int i = 1; i < argc; ++i) {
+    if (i + 1 < argc && std::strcmp(argv[i], "--games") == 0) games = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--old-format") == 0) oldFormat = true;
   }
-  return brumora::run(std::max(games, 1));
+  return brumora::run(std::max(games, 1), oldFormat);
 }

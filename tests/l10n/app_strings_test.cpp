@@ -94,6 +94,9 @@ const QStringList kOwnKeys = {
     QStringLiteral("preferencesDamagedBody"),
     QStringLiteral("storageContinue"),
     QStringLiteral("alreadyRunning"),
+    QStringLiteral("coordsMigrationTitle"),
+    QStringLiteral("coordsMigrationBody"),
+    QStringLiteral("coordsMigrationProgress"),
     QStringLiteral("importFileTooLarge"),
     QStringLiteral("importNotAnExport"),
     QStringLiteral("importDamagedAt"),
@@ -110,7 +113,7 @@ const QStringList kOwnKeys = {
 };
 const qsizetype kOwnCount = kOwnKeys.size();
 // Those of our own texts that take arguments, so have no read-only member.
-const qsizetype kOwnArgumentCount = 3;
+const qsizetype kOwnArgumentCount = 4;
 
 QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 
@@ -221,6 +224,7 @@ const ArgumentMember kArgumentMembers[] = {
     {"accountSwitchBody", {"%g", "%t", "%r", "%c", "%a"}},
     {"accountSwitchBodyCurrent", {"%g", "%t", "%r", "%c"}},
     {"importDamagedAt", {"{line}", "{column}"}},
+    {"coordsMigrationProgress", {"{n}", "{m}"}},
 };
 
 TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)

@@ -3,6 +3,8 @@
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
+#include "storage/local_storage_dm.h"
+#include "support/legacy_snapshot_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,6 +92,93 @@ TEST(StorageCrashTest, KilledRecorderLosesNoReportedDeliveryAndLeavesNoTornFile)
   }
   EXPECT_GT(saved, 36) << "the recorder barely ran";
   std::printf("%d deliveries recorded over 36 kills\n", saved);
+}
+
+// Old-format games of both disciplines, stored as an earlier version left them (fractions only),
+// with the migration flag unset.
+void seedOldFormatGames(const QString& dir) {
+  const DataPaths paths(dir);
+  JsonFilePreferenceStore prefs(paths.preferencesFile());
+  const DateTime created = DateTime::local(2026, 11, 1, 10);
+  const auto fill = [&](auto& store, BankLayout layout, const QString& prefix, int count) {
+    std::vector<Game> games;
+    std::vector<StonePosition> stones;
+    std::vector<ShotRecord> shots;
+    for (int i = 0; i < count; ++i) {
+      Game game;
+      game.id = prefix + QString::number(i);
+      game.createdAt = created;
+      games.push_back(game);
+      const auto game_stones = testing::bankGame(game.id, layout, {0.45, 0.5});
+      stones.insert(stones.end(), game_stones.begin(), game_stones.end());
+      for (const StonePosition& p : game_stones) {
+        if (p.team != "red" || p.stoneNumber != 1) continue;
+        ShotRecord shot;
+        shot.gameId = game.id;
+        shot.endNumber = p.endNumber;
+        shot.shotNumber = p.shotNumber;
+        shot.targetX = 0.4;
+        shot.targetY = 0.2;
+        shots.push_back(shot);
+      }
+    }
+    store.saveGames(games);
+    store.saveShots(shots);
+    store.saveStonePositions(stones);
+  };
+  LocalStorage classic(paths, prefs);
+  fill(classic, BankLayout::classic, QStringLiteral("c"), 40);
+  LocalStorageDm doubleMixed(paths, prefs);
+  fill(doubleMixed, BankLayout::doubleMixed, QStringLiteral("d"), 12);
+}
+
+// Runs the migration probe; whether it ended as asked (killed, or done with "migrated").
+bool runMigrationProbe(const QString& dir, const QString& killAt) {
+  QProcess probe;
+  probe.start(BRUMORA_STORAGE_PROBE, {"migrate", dir, killAt});
+  if (!probe.waitForFinished(120000)) return false;
+  const QByteArray said = probe.readAllStandardOutput();
+  if (killAt == "none") return probe.exitStatus() == QProcess::NormalExit && said.startsWith("migrated");
+  return probe.exitStatus() == QProcess::CrashExit;
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A migration killed at any of its steps loses no record and converts none twice: the next start
+// finishes it, and every list ends byte for byte as one uninterrupted pass leaves it.
+TEST(StorageCrashTest, KilledCoordinateMigrationResumesToTheSameData) {
+  const QStringList lists = {"games.json", "shots.json", "stones.json",
+                             "dm_games.json", "dm_shots.json", "dm_stones.json"};
+  QTemporaryDir reference;
+  ASSERT_TRUE(reference.isValid());
+  seedOldFormatGames(reference.path());
+  const QByteArray oldStones = bytesOf(reference.path() + "/stones.json");
+  ASSERT_TRUE(runMigrationProbe(reference.path(), "none"));
+  ASSERT_NE(bytesOf(reference.path() + "/stones.json"), oldStones) << "nothing was converted";
+
+  for (const QString killAt : {"progress:0", "progress:300", "progress:500", "shots-written",
+                               "stones-written", "dm-read", "progress:900", "progress:1000"}) {
+    SCOPED_TRACE(killAt.toStdString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    seedOldFormatGames(dir.path());
+    ASSERT_TRUE(runMigrationProbe(dir.path(), killAt)) << "the probe was not killed there";
+    {
+      JsonFilePreferenceStore prefs(DataPaths(dir.path()).preferencesFile());
+      EXPECT_NE(prefs.getBool("coords_meters_migrated_v1"), true);
+    }
+    ASSERT_TRUE(runMigrationProbe(dir.path(), "none"));
+    for (const QString& list : lists) {
+      EXPECT_EQ(bytesOf(dir.path() + "/" + list), bytesOf(reference.path() + "/" + list))
+          << list.toStdString();
+    }
+    JsonFilePreferenceStore prefs(DataPaths(dir.path()).preferencesFile());
+    EXPECT_EQ(prefs.getBool("coords_meters_migrated_v1"), true);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.damaged*"}, QDir::Files).isEmpty());
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace brumora {
 namespace {
 
@@ -28,7 +30,7 @@ struct FakeStore {
   std::map<QString, std::optional<DateTime>> created;
   std::vector<StonePosition> stones;
   std::vector<ShotRecord> shots;
-  int loads = 0;
+  std::atomic<int> loads = 0;  // the lists may be read side by side
   // Whether the store tells each game's first stone alone (a big list with its index).
   bool indexed = false;
   int shotSaves = 0;
@@ -144,9 +146,57 @@ TEST_F(LegacyCoordsMigrationTest, DoneFlagMeansNothingIsRead) {
   _prefs.setBool(kMigrated, true);
   const int writes = _prefs.writeCount();
   EXPECT_EQ(migration().run(), 0);
-  EXPECT_EQ(_classic.loads + _dm.loads, 0);
+  EXPECT_EQ(_classic.loads.load() + _dm.loads.load(), 0);
   EXPECT_EQ(_prefs.writeCount(), writes);
   EXPECT_EQ(_classic.stonesWithMetres("c1"), 0);
+}
+
+// Progress only grows, counts every stored game of both disciplines once (also those without
+// stones or already in metres), and ends with the whole work done; a pass with nothing to do
+// ends there too.
+TEST_F(LegacyCoordsMigrationTest, ProgressGrowsToTheWholeOverBothStores) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeStore&, FakeStore&)> make;
+    int total;
+  };
+  const std::vector<Case> cases = {
+      {"old games in both stores",
+       [](FakeStore& c, FakeStore& d) {
+         for (int i = 0; i < 40; ++i) c.addLegacyGame("c" + QString::number(i), BankLayout::classic, 0.5);
+         d.addLegacyGame("d1", BankLayout::doubleMixed, 1.4);
+         c.created["no stones"] = kFittedDay;
+       },
+       42},
+      {"metric data", [](FakeStore& c, FakeStore&) {
+         c.addLegacyGame("c1", BankLayout::classic, 0.5);
+         for (StonePosition& p : c.stones) p.xm = 0.0;
+       },
+       1},
+      {"no games", [](FakeStore&, FakeStore&) {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeStore classic;
+    FakeStore dm;
+    c.make(classic, dm);
+    MemoryPreferenceStore prefs;
+    LegacyCoordsMigration migration(prefs, LegacyCoordsStore::of(classic), LegacyCoordsStore::of(dm));
+    std::vector<LegacyCoordsProgress> told;
+    migration.setProgress([&](const LegacyCoordsProgress& p) { told.push_back(p); });
+    (void)migration.run();
+    ASSERT_FALSE(told.empty());
+    for (std::size_t i = 1; i < told.size(); ++i) {
+      EXPECT_GE(told[i].fraction, told[i - 1].fraction);
+      EXPECT_GE(told[i].gamesDone, told[i - 1].gamesDone);
+    }
+    for (const LegacyCoordsProgress& p : told) {
+      EXPECT_EQ(p.gamesTotal, c.total);
+      EXPECT_LE(p.gamesDone, c.total);
+    }
+    EXPECT_DOUBLE_EQ(told.back().fraction, 1.0);
+    EXPECT_EQ(told.back().gamesDone, c.total);
+  }
 }
 
 TEST_F(LegacyCoordsMigrationTest, ConvertsBothStoresOnce) {

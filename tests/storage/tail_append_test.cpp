@@ -135,6 +135,50 @@ TEST_F(TailAppendTest, FileWrittenByAnotherClientIsRewrittenWholeBeforeAppendsGo
   EXPECT_EQ(inodeOf(path("shots.json")), inode);
 }
 
+// A long list is encoded and checked in blocks side by side: its text is still exactly the
+// sequential writer's, appends go in place after a read, and a file whose text differs only deep
+// inside (a record spaced by another client) is written whole before appends go in place.
+TEST_F(TailAppendTest, LongListsAreWrittenAndCheckedAsTheSequentialWriterWritesThem) {
+  std::vector<StonePosition> stones;
+  for (int i = 0; i < 50'003; ++i) {
+    stones.push_back(test::stone("g" + QString::number(i / 160), 1 + i / 16 % 10, 1 + i % 16,
+                                 0.001 * (i % 997)));
+  }
+  _store->saveStonePositions(stones);
+  ASSERT_EQ(readBytes(path("stones.json")), QByteArray::fromStdString(encodeRecordList(stones)));
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool inPlace;
+  };
+  const std::vector<Case> cases = {
+      {"our own text", [] {}, true},
+      {"one record spaced by another client, deep inside",
+       [&] {
+         QByteArray text = readBytes(path("stones.json"));
+         const qsizetype at = text.indexOf("\"gameId\":\"g250\"");
+         ASSERT_GT(at, 0);
+         text.replace(at, 9, "\"gameId\": ");
+         writeBytes(path("stones.json"), text);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    _store->saveStonePositions(stones);
+    c.make();
+    auto store = reopen();
+    ASSERT_EQ(store->loadStonePositions().size(), stones.size());
+    const ino_t before = inodeOf(path("stones.json"));
+    store->addStonePositions({test::stone("new", 1, 1, 0.5)});
+    EXPECT_EQ(inodeOf(path("stones.json")) == before, c.inPlace);
+    std::vector<StonePosition> all = stones;
+    all.push_back(test::stone("new", 1, 1, 0.5));
+    EXPECT_EQ(readBytes(path("stones.json")), QByteArray::fromStdString(encodeRecordList(all)));
+  }
+}
+
 // After any sequence of store calls each list file holds exactly the text the whole-file writer
 // gives for its records, and the records are those the calls made.
 TEST_F(TailAppendTest, RandomOperationsLeaveFilesIdenticalToTheWholeFileWriter) {

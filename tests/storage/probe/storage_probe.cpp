@@ -4,15 +4,23 @@
 //   Records deliveries of one game from the given number on, each as the live screen stores it
 //   (shot, stone snapshot, end score at each end's last shot, game update), and prints
 //   "saved <n>" once the store calls for delivery n have returned. Runs until killed.
+// storage_probe migrate <data folder> <kill point>
+//   Runs the coordinate migration over both stores and prints "migrated <games>", or kills
+//   itself with SIGKILL at the kill point: "progress:<permille>" (the first progress at or past
+//   it), "shots-written" or "stones-written" (right after the classic list is written),
+//   "dm-read" (as the mixed-doubles stones are about to be read), or "none".
 #include "models/game.h"
 #include "storage/data_paths.h"
 #include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
+#include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 
 #include <QCoreApplication>
 #include <QFile>
+
+#include <csignal>
 
 #include <sys/resource.h>
 
@@ -93,6 +101,46 @@ int record(const QString& dir, const QString& gameId, int first) {
   }
 }
 
+void die() {
+  std::fflush(stdout);
+  std::raise(SIGKILL);
+}
+
+int migrate(const QString& dir, const QString& killAt) {
+  const DataPaths paths(dir);
+  JsonFilePreferenceStore prefs(paths.preferencesFile());
+  LocalStorage store(paths, prefs);
+  LocalStorageDm doubleMixed(paths, prefs);
+  LegacyCoordsStore classic = LegacyCoordsStore::of(store);
+  LegacyCoordsStore dm = LegacyCoordsStore::of(doubleMixed);
+  if (killAt == "shots-written") {
+    classic.saveShots = [&store](std::vector<ShotRecord> s) {
+      store.saveShots(std::move(s));
+      die();
+    };
+  } else if (killAt == "stones-written") {
+    classic.saveStonePositions = [&store](std::vector<StonePosition> p) {
+      store.saveStonePositions(std::move(p));
+      die();
+    };
+  } else if (killAt == "dm-read") {
+    dm.loadStonePositions = []() -> std::vector<StonePosition> {
+      die();
+      return {};
+    };
+  }
+  LegacyCoordsMigration migration(prefs, classic, dm);
+  if (killAt.startsWith("progress:")) {
+    const double at = killAt.mid(9).toDouble() / 1000;
+    migration.setProgress([at](const LegacyCoordsProgress& p) {
+      if (p.fraction >= at) die();
+    });
+  }
+  const int converted = migration.run();
+  std::printf("migrated %d\n", converted);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +153,9 @@ int main(int argc, char** argv) {
     return record(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                   std::atoi(argv[4]));
   }
-  std::fprintf(stderr, "usage: storage_probe import|record ...\n");
+  if (argc == 4 && QByteArray(argv[1]) == "migrate") {
+    return migrate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+  }
+  std::fprintf(stderr, "usage: storage_probe import|record|migrate ...\n");
   return 2;
 }

@@ -1,7 +1,9 @@
 #include "storage/export_snapshot_builder.h"
 
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
+#include "models/discipline_teams.h"
+#include "models/dm_active_lineup.h"
+#include "storage/game_store.h"
+#include "storage/lineup_codec.h"
 #include "storage/store_layout.h"
 
 #include <QSet>
@@ -30,10 +32,8 @@ QList<ExportSnapshot::Lineup> collect(const QStringList& gameIds, Load load) {
 }
 
 // Loads one after another: games, shots, stone positions, end scores, then the teams.
-template <class Store, class AddTeams>
-std::optional<ExportSnapshot> gamesDocument(const QStringList& gameIds, Store& store,
-                                            const ExportGamesOptions& options,
-                                            const StoreLayout& layout, AddTeams addTeams) {
+std::optional<ExportSnapshot> gamesDocument(const QStringList& gameIds, GameStore& store,
+                                            const ExportGamesOptions& options) {
   const QSet<QString> wanted(gameIds.begin(), gameIds.end());
   ExportSnapshot document;
   QSet<QString> teamNames;
@@ -56,52 +56,41 @@ std::optional<ExportSnapshot> gamesDocument(const QStringList& gameIds, Store& s
   for (EndScore& e : store.loadEndScores()) {
     if (wanted.contains(e.gameId)) document.endScores.append(std::move(e));
   }
-  addTeams(document, teamNames);
+  const DisciplineTeams roster = store.loadDisciplineTeams(true);
+  for (Team& t : roster.classicTeams()) {
+    if (teamNames.contains(t.name)) document.teams.append(std::move(t));
+  }
+  for (DmTeam& t : roster.pairs()) {
+    if (teamNames.contains(t.name)) document.dmTeams.append(std::move(t));
+  }
   document.lineups = ExportSnapshotBuilder::lineupsFor(keptIds, store);
   document.tournaments = options.tournaments;
-  document.discipline = layout.documentDiscipline;
+  document.discipline = StoreLayout::of(store.discipline()).documentDiscipline;
   return document;
 }
 
 }  // namespace
 
 std::optional<ExportSnapshot> ExportSnapshotBuilder::forGames(const QStringList& gameIds,
-                                                              LocalStorage& store,
+                                                              GameStore& store,
                                                               const ExportGamesOptions& options) {
-  return gamesDocument(gameIds, store, options, StoreLayout::classic(),
-                       [&store](ExportSnapshot& document, const QSet<QString>& names) {
-                         for (Team& t : store.loadTeams(true)) {
-                           if (names.contains(t.name)) document.teams.append(std::move(t));
-                         }
-                       });
-}
-
-std::optional<ExportSnapshot> ExportSnapshotBuilder::forGames(const QStringList& gameIds,
-                                                              LocalStorageDm& store,
-                                                              const ExportGamesOptions& options) {
-  return gamesDocument(gameIds, store, options, StoreLayout::doubleMixed(),
-                       [&store](ExportSnapshot& document, const QSet<QString>& names) {
-                         for (DmTeam& t : store.loadTeams(true)) {
-                           if (names.contains(t.name)) document.dmTeams.append(std::move(t));
-                         }
-                       });
+  return gamesDocument(gameIds, store, options);
 }
 
 QList<ExportSnapshot::Lineup> ExportSnapshotBuilder::lineupsFor(const QStringList& gameIds,
-                                                                LocalStorage& store) {
+                                                                GameStore& store) {
+  // Each store keeps the lineups of its own discipline only.
+  if (store.discipline() == GameDiscipline::doubleMixed) {
+    return collect(gameIds, [&store](const QString& id) -> std::optional<json::Object> {
+      const auto lineup = store.loadDmActiveLineup(id);
+      if (!lineup) return std::nullopt;
+      return lineup->toJson();
+    });
+  }
   return collect(gameIds, [&store](const QString& id) -> std::optional<json::Object> {
-    const auto lineups = store.loadGameActiveLineups(id);
+    const auto lineups = store.loadActiveLineups(id);
     if (!lineups) return std::nullopt;
     return classicLineupsToJson(*lineups);
-  });
-}
-
-QList<ExportSnapshot::Lineup> ExportSnapshotBuilder::lineupsFor(const QStringList& gameIds,
-                                                                LocalStorageDm& store) {
-  return collect(gameIds, [&store](const QString& id) -> std::optional<json::Object> {
-    const auto lineup = store.loadDmActiveLineup(id);
-    if (!lineup) return std::nullopt;
-    return lineup->toJson();
   });
 }
 

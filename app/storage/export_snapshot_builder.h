@@ -9,8 +9,7 @@
 
 namespace brumora {
 
-class LocalStorage;
-class LocalStorageDm;
+class GameStore;
 
 struct ExportGamesOptions {
   // The games are written without their tournament id (a game exported on its own).
@@ -27,19 +26,14 @@ class ExportSnapshotBuilder {
   // mixed-doubles "dmTeams") and their lineups; nothing when no id names a stored game. Every
   // list is read strictly: a damaged one raises instead of giving a document that lacks data.
   [[nodiscard]] static std::optional<ExportSnapshot> forGames(const QStringList& gameIds,
-                                                              LocalStorage& store,
-                                                              const ExportGamesOptions& options = {});
-  [[nodiscard]] static std::optional<ExportSnapshot> forGames(const QStringList& gameIds,
-                                                              LocalStorageDm& store,
+                                                              GameStore& store,
                                                               const ExportGamesOptions& options = {});
 
   // The stored lineup object of each game that has one, in the order of `gameIds` (a repeated id
   // once): a DmActiveLineup object, or a classic map of sides to player arrays. Damaged lineups
   // read as none; nothing is raised.
   [[nodiscard]] static QList<ExportSnapshot::Lineup> lineupsFor(const QStringList& gameIds,
-                                                                LocalStorage& store);
-  [[nodiscard]] static QList<ExportSnapshot::Lineup> lineupsFor(const QStringList& gameIds,
-                                                                LocalStorageDm& store);
+                                                                GameStore& store);
 };
 
 }  // namespace brumora

@@ -19,12 +19,13 @@ struct Game;
 struct ShotRecord;
 struct StonePosition;
 struct Tournament;
+class DisciplineTeams;
 class StoreChanges;
 
 // What classic and mixed-doubles data share, reached one way: the games of one discipline with
-// their shots, stone positions, end scores and lineups, and its tournaments. Implemented by both
-// device stores, by MemoryGameStore and by ReadOnlyGameStore; whoever opens a screen chooses the
-// store once.
+// their shots, stone positions, end scores and lineups, its tournaments and its teams.
+// Implemented by both device stores, by MemoryGameStore and by ReadOnlyGameStore; whoever opens a
+// screen chooses the store once.
 //
 // Every operation finishes before it returns; failures throw (StorageError, PreferenceError,
 // json::JsonError) and leave what was stored. Successful writes are announced on changes().
@@ -96,6 +97,10 @@ class GameStore {
   virtual void deleteTournament(const QString& tournamentId) = 0;
   // Removes the tournament and every game of it, as deleteGame does, in one pass.
   virtual void deleteTournamentWithGames(const QString& tournamentId) = 0;
+
+  // The discipline's stored teams: classic teams or mixed-doubles pairs, as its own team list
+  // reads them (ids repaired). Teams are written through the stores' own operations.
+  virtual DisciplineTeams loadDisciplineTeams(bool strict = false) = 0;
 };
 
 // A handle on a store that lives elsewhere (the device stores): for screens that keep a shared

@@ -36,6 +36,8 @@ LocalStorage& LocalStorage::instance() {
 
 std::vector<Team> LocalStorage::loadTeams(bool strict) { return team_list::load<Team>(_core, strict); }
 
+DisciplineTeams LocalStorage::loadDisciplineTeams(bool strict) { return DisciplineTeams(loadTeams(strict)); }
+
 void LocalStorage::saveTeams(const std::vector<Team>& teams) { team_list::save(_core, teams); }
 
 void LocalStorage::saveTeam(const Team& team) { team_list::put(_core, team); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/discipline_teams.h"
 #include "models/end_score.h"
 #include "models/game.h"
 #include "models/player.h"
@@ -65,6 +66,7 @@ class LocalStorage : public GameStore {
   // Teams stored meanwhile by anyone else (an import, a sync run) stay.
   void saveTeam(const Team& team);
   void removeTeam(const QString& id);
+  DisciplineTeams loadDisciplineTeams(bool strict = false) override;
 
   // Games ("games.json") with a process-wide cache.
   std::vector<Game> loadGames(bool strict = false) override { return _core.loadGames(strict); }

@@ -32,6 +32,8 @@ std::vector<DmTeam> LocalStorageDm::loadTeams(bool strict) {
   return team_list::load<DmTeam>(_core, strict);
 }
 
+DisciplineTeams LocalStorageDm::loadDisciplineTeams(bool strict) { return DisciplineTeams(loadTeams(strict)); }
+
 void LocalStorageDm::saveTeams(const std::vector<DmTeam>& teams) { team_list::save(_core, teams); }
 
 void LocalStorageDm::saveTeam(const DmTeam& team) { team_list::put(_core, team); }

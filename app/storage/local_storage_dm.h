@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/discipline_teams.h"
 #include "models/dm_active_lineup.h"
 #include "models/dm_team.h"
 #include "models/end_score.h"
@@ -52,6 +53,7 @@ class LocalStorageDm : public GameStore {
   // One pair against the stored list, by its id, as LocalStorage::saveTeam and removeTeam.
   void saveTeam(const DmTeam& team);
   void removeTeam(const QString& id);
+  DisciplineTeams loadDisciplineTeams(bool strict = false) override;
 
   std::vector<Game> loadGames(bool strict = false) override { return _core.loadGames(strict); }
   void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }

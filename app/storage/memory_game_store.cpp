@@ -1,6 +1,7 @@
 #include "storage/memory_game_store.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace brumora {
 
@@ -14,6 +15,11 @@ bool isDelivery(const QString& gameId, std::int64_t end, std::int64_t shot, cons
 }
 
 }  // namespace
+
+MemoryGameStore::MemoryGameStore(GameDiscipline discipline)
+    : _changes(discipline),
+      _roster(discipline == GameDiscipline::doubleMixed ? DisciplineTeams(std::vector<DmTeam>{})
+                                                        : DisciplineTeams(std::vector<Team>{})) {}
 
 std::vector<Game> MemoryGameStore::loadGames(bool) { return _games; }
 
@@ -198,6 +204,16 @@ void MemoryGameStore::deleteTournamentWithGames(const QString& tournamentId) {
   }
   if (!ids.isEmpty()) removeGames(ids);
   deleteTournament(tournamentId);
+}
+
+DisciplineTeams MemoryGameStore::loadDisciplineTeams(bool) { return _roster; }
+
+void MemoryGameStore::saveDisciplineTeams(DisciplineTeams roster) {
+  if (roster.isDm() != (discipline() == GameDiscipline::doubleMixed)) {
+    throw std::invalid_argument("MemoryGameStore: teams of the other discipline");
+  }
+  _roster = std::move(roster);
+  _changes.announce(StoreList::teams);
 }
 
 }  // namespace brumora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/discipline_teams.h"
 #include "models/dm_active_lineup.h"
 #include "models/end_score.h"
 #include "models/game.h"
@@ -18,7 +19,7 @@ namespace brumora {
 // do, notices included; keeps no deletion records and never fails.
 class MemoryGameStore : public GameStore {
  public:
-  explicit MemoryGameStore(GameDiscipline discipline) : _changes(discipline) {}
+  explicit MemoryGameStore(GameDiscipline discipline);
 
   [[nodiscard]] GameDiscipline discipline() const override { return _changes.discipline(); }
   [[nodiscard]] StoreChanges& changes() override { return _changes; }
@@ -56,6 +57,11 @@ class MemoryGameStore : public GameStore {
   void deleteTournament(const QString& tournamentId) override;
   void deleteTournamentWithGames(const QString& tournamentId) override;
 
+  // The teams given last (none at first).
+  DisciplineTeams loadDisciplineTeams(bool strict = false) override;
+  // Replaces the teams; a roster of the other discipline raises std::invalid_argument.
+  void saveDisciplineTeams(DisciplineTeams roster);
+
  private:
   void removeGames(const QSet<QString>& ids);
 
@@ -67,6 +73,7 @@ class MemoryGameStore : public GameStore {
   std::map<QString, ClassicLineups> _classicLineups;
   std::map<QString, DmActiveLineup> _dmLineups;
   std::vector<Tournament> _tournaments;
+  DisciplineTeams _roster;
 };
 
 }  // namespace brumora

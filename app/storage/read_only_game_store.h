@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/discipline_teams.h"
 #include "models/end_score.h"
 #include "models/game.h"
 #include "models/shot_record.h"
@@ -85,6 +86,8 @@ class ReadOnlyGameStore : public GameStore {
   void deleteTournamentWithGames(const QString&) override {
     refuse("deleteTournamentWithGames");
   }
+
+  DisciplineTeams loadDisciplineTeams(bool strict = false) override { return _store.loadDisciplineTeams(strict); }
 
  private:
   [[noreturn]] static void refuse(const char* operation);

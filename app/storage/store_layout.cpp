@@ -28,6 +28,10 @@ const StoreLayout& StoreLayout::classic() {
   return layout;
 }
 
+const StoreLayout& StoreLayout::of(GameDiscipline discipline) {
+  return discipline == GameDiscipline::doubleMixed ? doubleMixed() : classic();
+}
+
 const StoreLayout& StoreLayout::doubleMixed() {
   static const StoreLayout layout{
       .discipline = GameDiscipline::doubleMixed,

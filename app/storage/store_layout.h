@@ -29,6 +29,7 @@ struct StoreLayout {
 
   [[nodiscard]] static const StoreLayout& classic();
   [[nodiscard]] static const StoreLayout& doubleMixed();
+  [[nodiscard]] static const StoreLayout& of(GameDiscipline discipline);
 };
 
 // Preference keys of the classic store that no layout shares.

@@ -1,3 +1,4 @@
+#include "models/discipline_teams.h"
 #include "models/dm_active_lineup.h"
 #include "records.h"
 #include "storage/data_paths.h"
@@ -6,14 +7,17 @@
 #include "storage/memory_game_store.h"
 #include "storage/memory_preference_store.h"
 #include "storage/read_only_game_store.h"
+#include "storage/store_layout.h"
 #include "support/store_change_log.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace brumora {
@@ -24,7 +28,23 @@ struct StoreMaker {
   const char* name;
   GameDiscipline discipline;
   std::function<std::unique_ptr<GameStore>(const QString& dir, PreferenceStore& prefs)> make;
+  // Stores teams of these names (ids "id-<name>") through the store's own team write.
+  std::function<void(GameStore& store, const QStringList& names)> saveTeams;
 };
+
+std::vector<Team> classicTeams(const QStringList& names) {
+  std::vector<Team> teams;
+  for (const QString& name : names) teams.push_back(Team{"id-" + name, name, {Player{"A", name, 1}}});
+  return teams;
+}
+
+std::vector<DmTeam> pairs(const QStringList& names) {
+  std::vector<DmTeam> teams;
+  for (const QString& name : names) {
+    teams.push_back(DmTeam{"id-" + name, name, DmPlayer{"L", name}, DmPlayer{"S", name}});
+  }
+  return teams;
+}
 
 void PrintTo(const StoreMaker& m, std::ostream* os) { *os << m.name; }
 
@@ -32,18 +52,30 @@ const StoreMaker kStores[] = {
     {"Classic", GameDiscipline::classic,
      [](const QString& dir, PreferenceStore& prefs) {
        return std::make_unique<LocalStorage>(DataPaths(dir), prefs);
+     },
+     [](GameStore& s, const QStringList& names) {
+       dynamic_cast<LocalStorage&>(s).saveTeams(classicTeams(names));
      }},
     {"DoubleMixed", GameDiscipline::doubleMixed,
      [](const QString& dir, PreferenceStore& prefs) {
        return std::make_unique<LocalStorageDm>(DataPaths(dir), prefs);
+     },
+     [](GameStore& s, const QStringList& names) {
+       dynamic_cast<LocalStorageDm&>(s).saveTeams(pairs(names));
      }},
     {"MemoryClassic", GameDiscipline::classic,
      [](const QString&, PreferenceStore&) {
        return std::make_unique<MemoryGameStore>(GameDiscipline::classic);
+     },
+     [](GameStore& s, const QStringList& names) {
+       dynamic_cast<MemoryGameStore&>(s).saveDisciplineTeams(DisciplineTeams(classicTeams(names)));
      }},
     {"MemoryDoubleMixed", GameDiscipline::doubleMixed,
      [](const QString&, PreferenceStore&) {
        return std::make_unique<MemoryGameStore>(GameDiscipline::doubleMixed);
+     },
+     [](GameStore& s, const QStringList& names) {
+       dynamic_cast<MemoryGameStore&>(s).saveDisciplineTeams(DisciplineTeams(pairs(names)));
      }},
 };
 
@@ -185,6 +217,25 @@ TEST_P(GameStoreContract, ATournamentGoesWithItsGamesOnly) {
   EXPECT_EQ(idsOf(_store->loadGames()), (QStringList{"out", "free"}));
 }
 
+TEST_P(GameStoreContract, TeamsAreReadAsTheStoresDisciplineKeepsThem) {
+  const DisciplineTeams none = _store->loadDisciplineTeams();
+  EXPECT_EQ(none.count(), 0);
+  EXPECT_EQ(none.isDm(), !classic());
+
+  GetParam().saveTeams(*_store, {"Ice", "Rock"});
+  const DisciplineTeams teams = _store->loadDisciplineTeams(true);
+  EXPECT_EQ(teams.isDm(), !classic());
+  EXPECT_EQ(teams.names(), (QStringList{"Ice", "Rock"}));
+  EXPECT_EQ(teams.classicTeams().size(), classic() ? 2u : 0u);
+  EXPECT_EQ(teams.pairs().size(), classic() ? 0u : 2u);
+  // Every team read as a classic one, pairs with both players and their id.
+  const std::vector<Team> asClassic = teams.asClassicTeams();
+  ASSERT_EQ(asClassic.size(), 2u);
+  EXPECT_EQ(asClassic[1].name, "Rock");
+  EXPECT_EQ(asClassic[1].players.size(), classic() ? 1u : 2u);
+  EXPECT_EQ(asClassic[1].id, std::optional<QString>("id-Rock"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, GameStoreContract, ::testing::ValuesIn(kStores),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -228,6 +279,7 @@ TEST_P(ReadOnlyGameStoreTest, RefusesTheWriteLoudlyAndLeavesTheStoreBehindAsItWa
   stored.addStonePositions({test::stone("g", 1, 1, 0.1)});
   stored.upsertEndScore({"g", 1, 1, 0});
   stored.saveGameActiveLineups("g", kClassicLineups);
+  stored.saveTeams(classicTeams({"Ice"}));
   test::StoreChangeLog changes;
   changes.watch(stored.changes());
   const QStringList keysBefore = prefs.keys();
@@ -244,10 +296,53 @@ TEST_P(ReadOnlyGameStoreTest, RefusesTheWriteLoudlyAndLeavesTheStoreBehindAsItWa
   EXPECT_EQ(readOnly.loadActiveLineups("g"), kClassicLineups);
   EXPECT_EQ(readOnly.loadTournaments()[0].name, "Cup");
   EXPECT_EQ(readOnly.discipline(), GameDiscipline::classic);
+  EXPECT_EQ(readOnly.loadDisciplineTeams().names(), QStringList{"Ice"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, ReadOnlyGameStoreTest, ::testing::ValuesIn(kRefusedWrites),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The device stores read their own team file; a damaged one reads as no teams, or raises when
+// read strictly, and stays as it was.
+TEST(DeviceStoreTeams, ADamagedTeamListReadsAsNoneOrRaisesWhenStrict) {
+  for (const bool mixed : {false, true}) {
+    SCOPED_TRACE(mixed ? "mixed doubles" : "classic");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MemoryPreferenceStore prefs;
+    LocalStorage classicStore(DataPaths(dir.path()), prefs);
+    LocalStorageDm dmStore(DataPaths(dir.path()), prefs);
+    GameStore& store = mixed ? static_cast<GameStore&>(dmStore) : classicStore;
+    const QString file = DataPaths(dir.path()).filePath(StoreLayout::of(store.discipline()).teamsFile);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[{\"name\": ");
+    out.close();
+
+    const DisciplineTeams lenient = store.loadDisciplineTeams();
+    EXPECT_EQ(lenient.count(), 0);
+    EXPECT_EQ(lenient.isDm(), mixed);
+    EXPECT_ANY_THROW((void)store.loadDisciplineTeams(true));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("[{\"name\": "));
+  }
+}
+
+TEST(MemoryGameStoreTeams, TakesTeamsOfItsOwnDisciplineOnlyAndAnnouncesThem) {
+  MemoryGameStore store(GameDiscipline::doubleMixed);
+  test::StoreChangeLog changes;
+  changes.watch(store.changes());
+  EXPECT_THROW(store.saveDisciplineTeams(DisciplineTeams(classicTeams({"Ice"}))), std::invalid_argument);
+  EXPECT_TRUE(changes.changes().empty());
+  EXPECT_TRUE(store.loadDisciplineTeams().isDm());
+
+  store.saveDisciplineTeams(DisciplineTeams(pairs({"Ice"})));
+  EXPECT_EQ(store.loadDisciplineTeams().names(), QStringList{"Ice"});
+  ASSERT_EQ(changes.changes().size(), 1u);
+  EXPECT_EQ(changes.changes()[0].list, StoreList::teams);
+  EXPECT_EQ(changes.changes()[0].discipline, GameDiscipline::doubleMixed);
+}
 
 }  // namespace
 }  // namespace brumora

@@ -3,6 +3,7 @@
 // A GameStore that hands every operation to another one: the base of test stores that fail or
 // count some operations and leave the rest to a real store.
 
+#include "models/discipline_teams.h"
 #include "models/dm_active_lineup.h"
 #include "models/end_score.h"
 #include "models/game.h"
@@ -81,6 +82,7 @@ class ForwardingGameStore : public GameStore {
   void updateTournament(const Tournament& t) override { _inner.updateTournament(t); }
   void deleteTournament(const QString& id) override { _inner.deleteTournament(id); }
   void deleteTournamentWithGames(const QString& id) override { _inner.deleteTournamentWithGames(id); }
+  DisciplineTeams loadDisciplineTeams(bool strict = false) override { return _inner.loadDisciplineTeams(strict); }
 
  private:
   GameStore& _inner;

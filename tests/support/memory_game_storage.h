@@ -3,11 +3,12 @@
 // A game store in memory for screen tests: the stores' effects on plain lists, a log of
 // every call in order, and failures injected per operation.
 
+#include "models/discipline_teams.h"
+#include "models/dm_active_lineup.h"
 #include "models/end_score.h"
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "models/dm_active_lineup.h"
 #include "models/tournament.h"
 #include "storage/game_store.h"
 #include "storage/store_changes.h"
@@ -172,6 +173,7 @@ class MemoryGameStorage : public GameStore {
   void updateTournament(const Tournament&) override {}
   void deleteTournament(const QString&) override {}
   void deleteTournamentWithGames(const QString&) override {}
+  DisciplineTeams loadDisciplineTeams(bool = false) override { return DisciplineTeams(std::vector<Team>{}); }
 
  private:
   static bool same(const QString& g1, std::int64_t e1, std::int64_t s1, const QString& g2,

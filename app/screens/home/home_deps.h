@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/dm_team.h"
+#include "models/game_discipline.h"
 #include "models/game.h"
 #include "models/team.h"
 #include "models/tournament.h"
@@ -89,6 +90,9 @@ struct HomeScreenDeps {
   // After an import stored something: every list shown outside Home is read again (the team
   // lists of both disciplines); Home reads its own.
   std::function<void()> onDataImported{};
+
+  // The store of that discipline (both stores required).
+  [[nodiscard]] GameStore& storeOf(GameDiscipline discipline) const;
 };
 
 }  // namespace brumora

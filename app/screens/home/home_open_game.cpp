@@ -14,19 +14,15 @@ QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   if (deps.navigator == nullptr || deps.snackBars == nullptr) co_return;
   ExportService* exports = deps.exports;
   if (deps.classicStore == nullptr || deps.dmStore == nullptr) co_return;
+  GameStore& store = deps.storeOf(request.isMixedDoubles ? GameDiscipline::doubleMixed : GameDiscipline::classic);
   MatchSummaryInputs inputs{.game = request.game, .teams = request.teams};
+  inputs.gameType = store.discipline() == GameDiscipline::doubleMixed ? QStringLiteral("double_mixed")
+                                                                      : QStringLiteral("classic");
+  inputs.storageFns = borrowedStore(store);
   MatchSummaryEnv env{.navigator = deps.navigator,
                       .snackBars = deps.snackBars,
-                      .share = deps.share ? deps.share() : nullptr};
-  if (request.isMixedDoubles) {
-    inputs.gameType = QStringLiteral("double_mixed");
-    inputs.storageFns = borrowedStore(*deps.dmStore);
-    env.loadTeams = storedTeamsOf(*deps.dmStore);
-  } else {
-    inputs.gameType = QStringLiteral("classic");
-    inputs.storageFns = borrowedStore(*deps.classicStore);
-    env.loadTeams = storedTeamsOf(*deps.classicStore);
-  }
+                      .share = deps.share ? deps.share() : nullptr,
+                      .loadTeams = storedTeamsOf(store)};
   if (exports != nullptr) {
     env.exportSingleGame = [exports](const QString& id, bool mixed) { return exports->exportSingleGame(id, mixed); };
   }

@@ -296,10 +296,12 @@ void HomeScreen::onApplicationStateChanged(Qt::ApplicationState state) {
   _loadTournaments();
 }
 
-GameStore& HomeScreen::storeOf(GameDiscipline discipline) const {
-  if (discipline == GameDiscipline::doubleMixed) return *_deps.dmStore;
-  return *_deps.classicStore;
+GameStore& HomeScreenDeps::storeOf(GameDiscipline discipline) const {
+  if (discipline == GameDiscipline::doubleMixed) return *dmStore;
+  return *classicStore;
 }
+
+GameStore& HomeScreen::storeOf(GameDiscipline discipline) const { return _deps.storeOf(discipline); }
 
 QCoro::Task<> HomeScreen::_loadGames() {
   QPointer<HomeScreen> self(this);

@@ -79,7 +79,7 @@ QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
 QCoro::Task<> HomeScreen::_openAllTournaments() {
   QPointer<HomeScreen> self(this);
   if (!_deps.navigator || !hasStores()) co_return;
-  TournamentRoster roster = isMixed() ? TournamentRoster(_deps.dmStore->loadTeams()) : TournamentRoster(teams());
+  DisciplineTeams roster = isMixed() ? DisciplineTeams(_deps.dmStore->loadTeams()) : DisciplineTeams(teams());
   auto closed = TournamentsListScreen::open(storeOf(_discipline), std::move(roster), _deps);
   co_await std::move(closed);
   if (!self) co_return;

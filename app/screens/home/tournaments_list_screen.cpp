@@ -294,7 +294,7 @@ QList<RowButton> TournamentListCardPainter::buttons(int, const QRect& rect) cons
   return {RowButton{.rect = del, .tooltip = deleteTooltip}};
 }
 
-TournamentsListScreen::TournamentsListScreen(GameStore& store, TournamentRoster roster, HomeScreenDeps deps,
+TournamentsListScreen::TournamentsListScreen(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps,
                                              QWidget* parent)
     : StatsPage(lookOf(roster.isDm()).title(AppLocale::s()), parent),
       _store(store),
@@ -416,7 +416,7 @@ QCoro::Task<> TournamentsListScreen::removeFromStore(Tournament tournament) {
   co_return;
 }
 
-RouteFuture<std::any> TournamentsListScreen::open(GameStore& store, TournamentRoster roster, HomeScreenDeps deps) {
+RouteFuture<std::any> TournamentsListScreen::open(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
   const char* route = lookOf(roster.isDm()).route;
   auto* page = new TournamentsListScreen(store, std::move(roster), std::move(deps));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "models/discipline_teams.h"
 #include "models/tournament.h"
 #include "screens/home/home_deps.h"
 #include "screens/home/home_list_body.h"
-#include "screens/tournament/core/tournament_roster.h"
 #include "screens/stats/stats_page.h"
 #include "ui/route_future.h"
 #include "widgets/painted_row_list.h"
@@ -78,11 +78,11 @@ class TournamentsListScreen : public StatsPage {
 
   // Lists the tournaments of `store` (one of `deps`' stores) and deletes them there; a tournament
   // opens with `roster`, which is of the store's discipline (std::logic_error otherwise).
-  TournamentsListScreen(GameStore& store, TournamentRoster roster, HomeScreenDeps deps, QWidget* parent = nullptr);
+  TournamentsListScreen(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps, QWidget* parent = nullptr);
   ~TournamentsListScreen() override;
   // Pushes the list on `deps.navigator` (route kRoute, mixed doubles kDmRoute); completes when it
   // closes.
-  static RouteFuture<std::any> open(GameStore& store, TournamentRoster roster, HomeScreenDeps deps);
+  static RouteFuture<std::any> open(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps);
 
   [[nodiscard]] bool isDm() const { return _roster.isDm(); }
   [[nodiscard]] const std::vector<Tournament>& tournaments() const { return _tournaments; }
@@ -102,7 +102,7 @@ class TournamentsListScreen : public StatsPage {
   QCoro::Task<> removeFromStore(Tournament tournament);
 
   GameStore& _store;
-  TournamentRoster _roster;
+  DisciplineTeams _roster;
   HomeScreenDeps _deps;
   std::vector<Tournament> _tournaments;
   bool _loading = true;

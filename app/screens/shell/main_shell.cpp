@@ -97,8 +97,8 @@ QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LauncherStores store
   deps.hooks.openGame = launcherHook(env, &GameLauncher::open);
   deps.hooks.openSummary = launcherHook(env, &GameLauncher::openSummary);
   deps.hooks.openLive = launcherHook(env, &GameLauncher::openLive);
-  TournamentRoster roster = request.isMixedDoubles ? TournamentRoster(std::move(request.dmTeams))
-                                                   : TournamentRoster(std::move(request.teams));
+  DisciplineTeams roster = request.isMixedDoubles ? DisciplineTeams(std::move(request.dmTeams))
+                                                   : DisciplineTeams(std::move(request.teams));
   QPointer<QWidget> page = TournamentScreen::push(std::move(request.tournament), std::move(roster),
                                                   std::move(request.games), std::move(deps));
   auto closed = untilDestroyed(page.data());

@@ -56,7 +56,7 @@ QSet<QString> idsOf(const std::vector<Game>& games) {
 
 }  // namespace
 
-TournamentScreen::TournamentScreen(Tournament tournament, TournamentRoster roster,
+TournamentScreen::TournamentScreen(Tournament tournament, DisciplineTeams roster,
                                    std::optional<std::vector<Game>> games, TournamentScreenDeps deps,
                                    QWidget* parent)
     : QWidget(parent), _roster(std::move(roster)), _deps(std::move(deps)), _tournament(std::move(tournament)) {
@@ -545,7 +545,7 @@ QCoro::Task<> TournamentScreen::_exportTournament() {
   co_await std::move(running);
 }
 
-TournamentScreen* TournamentScreen::push(Tournament tournament, TournamentRoster roster,
+TournamentScreen* TournamentScreen::push(Tournament tournament, DisciplineTeams roster,
                                          std::optional<std::vector<Game>> games,
                                          TournamentScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;

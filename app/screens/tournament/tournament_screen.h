@@ -1,14 +1,14 @@
 #pragma once
 // One tournament: its facts and the tracked team's record, its games newest first, and the
 // button that starts a new game in it. Classic and mixed-doubles tournaments differ by their
-// roster (TournamentRoster) and the store they are read from.
+// roster (DisciplineTeams) and the store they are read from.
+#include "models/discipline_teams.h"
 #include "models/dm_guard_placement.h"
 #include "models/dm_team.h"
 #include "models/game.h"
 #include "models/team.h"
 #include "models/tournament.h"
 #include "screens/tournament/core/tournament_data.h"
-#include "screens/tournament/core/tournament_roster.h"
 #include "screens/tournament/tournament_export_action.h"
 
 #include <QList>
@@ -97,11 +97,11 @@ class TournamentScreen final : public QWidget {
 
   // The tournament of `deps.store`'s discipline, between the teams of `roster` (of the same
   // discipline).
-  TournamentScreen(Tournament tournament, TournamentRoster roster, std::optional<std::vector<Game>> games,
+  TournamentScreen(Tournament tournament, DisciplineTeams roster, std::optional<std::vector<Game>> games,
                    TournamentScreenDeps deps, QWidget* parent = nullptr);
   ~TournamentScreen() override;
   // Pushes the screen as a page of deps.navigator (route kRouteName, mixed doubles kDmRouteName).
-  static TournamentScreen* push(Tournament tournament, TournamentRoster roster,
+  static TournamentScreen* push(Tournament tournament, DisciplineTeams roster,
                                 std::optional<std::vector<Game>> games, TournamentScreenDeps deps);
 
   [[nodiscard]] bool isDm() const;
@@ -122,7 +122,7 @@ class TournamentScreen final : public QWidget {
   [[nodiscard]] const QList<TournamentGameScoreboardCard*>& cards() const { return _cards; }
   [[nodiscard]] TournamentEmptyView* emptyView() const { return _empty; }
 
-  [[nodiscard]] const TournamentRoster& roster() const { return _roster; }
+  [[nodiscard]] const DisciplineTeams& roster() const { return _roster; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -145,7 +145,7 @@ class TournamentScreen final : public QWidget {
   void _showSnack(const QString& message);
   [[nodiscard]] QCoro::Task<> _awaitLive(Game game);
 
-  TournamentRoster _roster;
+  DisciplineTeams _roster;
   TournamentScreenDeps _deps;
   Tournament _tournament;
   std::vector<Game> _games;

@@ -27,36 +27,36 @@ void writePrivate(const QString& path, std::string_view bytes) {
 ExportService::ExportService(LocalStorage& classicStore, LocalStorageDm& dmStore, const Clock& clock)
     : _classicStore(classicStore), _dmStore(dmStore), _clock(clock) {}
 
-const DataPaths& ExportService::pathsOf(bool mixedDoubles) const {
-  return mixedDoubles ? _dmStore.paths() : _classicStore.paths();
+ExportService::Source ExportService::sourceOf(bool mixedDoubles) const {
+  if (mixedDoubles) return {_dmStore, _dmStore.paths()};
+  return {_classicStore, _classicStore.paths()};
 }
 
 std::optional<QString> ExportService::exportSingleGame(const QString& gameId,
                                                        bool mixedDoubles) const {
-  const ExportGamesOptions options{.detachTournament = true};
+  const Source source = sourceOf(mixedDoubles);
   const std::optional<ExportSnapshot> document =
-      mixedDoubles ? ExportSnapshotBuilder::forGames({gameId}, _dmStore, options)
-                   : ExportSnapshotBuilder::forGames({gameId}, _classicStore, options);
+      ExportSnapshotBuilder::forGames({gameId}, source.store, {.detachTournament = true});
   if (!document) return std::nullopt;
   if (document->games.size() != 1) {
-    const StoreLayout& layout = mixedDoubles ? StoreLayout::doubleMixed() : StoreLayout::classic();
+    const StoreLayout& layout = StoreLayout::of(source.store.discipline());
     throw StorageError(QStringLiteral("Game %1 is stored %2 times in %3")
                            .arg(gameId)
                            .arg(document->games.size())
-                           .arg(pathsOf(mixedDoubles).filePath(layout.gamesFile))
+                           .arg(source.paths.filePath(layout.gamesFile))
                            .toStdString());
   }
   const Game& game = document->games.front();
   return _write(QStringLiteral("match_") + safeName(game.redTeamName) + QStringLiteral("_vs_") +
                     safeName(game.yellowTeamName),
-                *document, mixedDoubles);
+                *document, source.paths);
 }
 
 std::optional<QString> ExportService::exportTournament(const QString& tournamentId,
                                                        bool mixedDoubles) const {
+  const Source source = sourceOf(mixedDoubles);
   std::optional<Tournament> tournament;
-  for (Tournament& t : mixedDoubles ? _dmStore.loadTournaments(true)
-                                    : _classicStore.loadTournaments(true)) {
+  for (Tournament& t : source.store.loadTournaments(true)) {
     if (t.id == tournamentId) {
       tournament = std::move(t);
       break;
@@ -65,33 +65,29 @@ std::optional<QString> ExportService::exportTournament(const QString& tournament
   if (!tournament) return std::nullopt;
 
   QStringList gameIds;
-  for (const Game& g : mixedDoubles ? _dmStore.loadGames(true) : _classicStore.loadGames(true)) {
+  for (const Game& g : source.store.loadGames(true)) {
     if (g.tournamentId == tournamentId) gameIds.append(g.id);
   }
   const ExportGamesOptions options{.tournaments = {*tournament}};
   std::optional<ExportSnapshot> document;
-  if (!gameIds.isEmpty()) {
-    document = mixedDoubles ? ExportSnapshotBuilder::forGames(gameIds, _dmStore, options)
-                            : ExportSnapshotBuilder::forGames(gameIds, _classicStore, options);
-  }
+  if (!gameIds.isEmpty()) document = ExportSnapshotBuilder::forGames(gameIds, source.store, options);
   if (!document) {
     document.emplace();
     document->tournaments = options.tournaments;
-    document->discipline =
-        (mixedDoubles ? StoreLayout::doubleMixed() : StoreLayout::classic()).documentDiscipline;
+    document->discipline = StoreLayout::of(source.store.discipline()).documentDiscipline;
   }
-  return _write(QStringLiteral("tournament_") + safeName(tournament->name), *document, mixedDoubles);
+  return _write(QStringLiteral("tournament_") + safeName(tournament->name), *document, source.paths);
 }
 
 std::optional<QString> ExportService::exportShotsCsv(bool mixedDoubles) const {
-  const CsvExportInput input =
-      mixedDoubles ? loadCsvExportInput(_dmStore) : loadCsvExportInput(_classicStore);
+  const Source source = sourceOf(mixedDoubles);
+  const CsvExportInput input = loadCsvExportInput(source.store);
   if (input.shots.empty()) return std::nullopt;
   const std::string csv = buildShotsCsv(input);
   const QString stamp =
       _clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
-  const QString path = pathsOf(mixedDoubles).ensureExportDir() + QStringLiteral("/brumora_shots_") +
-                       stamp + QStringLiteral(".csv");
+  const QString path = source.paths.ensureExportDir() + QStringLiteral("/brumora_shots_") + stamp +
+                       QStringLiteral(".csv");
   writePrivate(path, csv);
   return path;
 }
@@ -108,9 +104,9 @@ QString ExportService::safeName(const QString& text) {
 }
 
 QString ExportService::_write(const QString& baseName, const ExportSnapshot& document,
-                              bool mixedDoubles) const {
+                              const DataPaths& paths) const {
   const std::string text = json::write(document.toJson());
-  const QString path = pathsOf(mixedDoubles).ensureExportDir() + QLatin1Char('/') + baseName +
+  const QString path = paths.ensureExportDir() + QLatin1Char('/') + baseName +
                        QLatin1Char('_') + QString::number(_clock.now().toMSecsSinceEpoch()) +
                        QStringLiteral(".json");
   writePrivate(path, text);

@@ -8,6 +8,7 @@ namespace brumora {
 
 class Clock;
 class DataPaths;
+class GameStore;
 class LocalStorage;
 class LocalStorageDm;
 struct ExportSnapshot;
@@ -41,8 +42,13 @@ class ExportService {
   [[nodiscard]] static QString safeName(const QString& text);
 
  private:
-  QString _write(const QString& baseName, const ExportSnapshot& document, bool mixedDoubles) const;
-  [[nodiscard]] const DataPaths& pathsOf(bool mixedDoubles) const;
+  // The store of one discipline and the folders of its files.
+  struct Source {
+    GameStore& store;
+    const DataPaths& paths;
+  };
+  [[nodiscard]] Source sourceOf(bool mixedDoubles) const;
+  QString _write(const QString& baseName, const ExportSnapshot& document, const DataPaths& paths) const;
 
   LocalStorage& _classicStore;
   LocalStorageDm& _dmStore;

@@ -1,12 +1,11 @@
 #include "services/export/shots_csv.h"
 
 #include "json/real_format.h"
-#include "models/dm_team.h"
+#include "models/discipline_teams.h"
 #include "models/dm_power_play.h"
 #include "stats/player_attribution.h"
 #include "stats/shot_groups.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
+#include "storage/game_store.h"
 
 #include <QHash>
 #include <QStringEncoder>
@@ -165,33 +164,17 @@ std::optional<std::size_t> exactDeliveryIndex(std::span<const ShotRecord* const>
   return std::size_t(it - numbers.begin());
 }
 
-template <class Store>
-CsvExportInput loadFrom(Store& store, std::vector<Team> teams) {
-  CsvExportInput input;
-  input.teams = std::move(teams);
-  input.shots = store.loadShots(true);
-  input.games = store.loadGames(true);
-  input.endScores = store.loadEndScores();
-  input.tournaments = store.loadTournaments(true);
-  return input;
-}
 
 }  // namespace
 
-CsvExportInput loadCsvExportInput(LocalStorage& store) {
+CsvExportInput loadCsvExportInput(GameStore& store) {
   CsvExportInput input;
   input.shots = store.loadShots(true);
   input.games = store.loadGames(true);
-  input.teams = store.loadTeams(true);
+  input.teams = store.loadDisciplineTeams(true).asClassicTeams();
   input.endScores = store.loadEndScores();
   input.tournaments = store.loadTournaments(true);
   return input;
-}
-
-CsvExportInput loadCsvExportInput(LocalStorageDm& store) {
-  std::vector<Team> teams;
-  for (const DmTeam& t : store.loadTeams(true)) teams.push_back(t.toClassic());
-  return loadFrom(store, std::move(teams));
 }
 
 std::string csvEscape(std::string_view field) {

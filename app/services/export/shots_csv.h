@@ -15,8 +15,7 @@
 
 namespace brumora {
 
-class LocalStorage;
-class LocalStorageDm;
+class GameStore;
 
 // Everything one discipline has stored that the CSV reads; mixed-doubles pairs as classic teams.
 struct CsvExportInput {
@@ -29,8 +28,7 @@ struct CsvExportInput {
 
 // The five lists read strictly, one after another: a damaged list raises instead of leaving its
 // rows out.
-[[nodiscard]] CsvExportInput loadCsvExportInput(LocalStorage& store);
-[[nodiscard]] CsvExportInput loadCsvExportInput(LocalStorageDm& store);
+[[nodiscard]] CsvExportInput loadCsvExportInput(GameStore& store);
 
 // The header line and one line per delivery (power-play markers left out), sorted by game id,
 // end and shot; every line ends with "\n". UTF-8 without byte-order mark. Never fails.

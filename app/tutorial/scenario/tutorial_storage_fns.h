@@ -1,10 +1,11 @@
 #pragma once
 
+#include "models/discipline_teams.h"
 #include "models/dm_active_lineup.h"
 #include "models/end_score.h"
+#include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "models/game.h"
 #include "models/tournament.h"
 #include "storage/game_store.h"
 #include "storage/store_changes.h"
@@ -36,6 +37,7 @@ class TutorialStorageFns : public GameStore {
   void updateTournament(const Tournament&) override {}
   void deleteTournament(const QString&) override {}
   void deleteTournamentWithGames(const QString&) override {}
+  DisciplineTeams loadDisciplineTeams(bool = false) override { return DisciplineTeams(std::vector<Team>{}); }
 
   [[nodiscard]] std::vector<ShotRecord> loadShots(bool = false) override { return _shots; }
   [[nodiscard]] std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override;

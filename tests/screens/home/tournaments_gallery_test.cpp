@@ -72,8 +72,8 @@ TEST(TournamentsGallery, RendersTheSheetAndTheLists) {
             if (data) fill(w);
             w.open();
             auto closed =
-                dm ? TournamentsListScreen::open(*w.stores.dm, TournamentRoster(std::vector<DmTeam>{}), w.deps())
-                   : TournamentsListScreen::open(*w.stores.classic, TournamentRoster(std::vector<Team>{}), w.deps());
+                dm ? TournamentsListScreen::open(*w.stores.dm, DisciplineTeams(std::vector<DmTeam>{}), w.deps())
+                   : TournamentsListScreen::open(*w.stores.classic, DisciplineTeams(std::vector<Team>{}), w.deps());
             settle();
             save(w, dm ? (data ? "dm_list" : "dm_list_empty") : (data ? "list" : "list_empty"));
           }

@@ -45,8 +45,8 @@ QStringList ids(const std::vector<Tournament>& list) {
 
 // Opens the discipline's list of `w`'s store, without teams.
 RouteFuture<std::any> listOf(HomeWindow& w, bool isDm) {
-  if (isDm) return TournamentsListScreen::open(*w.stores.dm, TournamentRoster(std::vector<DmTeam>{}), w.deps());
-  return TournamentsListScreen::open(*w.stores.classic, TournamentRoster(std::vector<Team>{}), w.deps());
+  if (isDm) return TournamentsListScreen::open(*w.stores.dm, DisciplineTeams(std::vector<DmTeam>{}), w.deps());
+  return TournamentsListScreen::open(*w.stores.classic, DisciplineTeams(std::vector<Team>{}), w.deps());
 }
 
 Game inTournament(Game g, const QString& id) {
@@ -231,9 +231,9 @@ TEST(TournamentsListRoster, OpensWithItsRosterAndRefusesTheOtherDisciplines) {
                       .name = QStringLiteral("Pair"),
                       .lead = {.firstName = QStringLiteral("Anna"), .lastName = QStringLiteral("Rossi")},
                       .second = {.firstName = QStringLiteral("Marco"), .lastName = QStringLiteral("Verdi")}};
-    TournamentRoster roster = isDm ? TournamentRoster(std::vector<DmTeam>{pair})
-                                   : TournamentRoster(std::vector<Team>{home_test::team(QStringLiteral("Ice"))});
-    const TournamentRoster other = isDm ? TournamentRoster(std::vector<Team>{}) : TournamentRoster(std::vector<DmTeam>{});
+    DisciplineTeams roster = isDm ? DisciplineTeams(std::vector<DmTeam>{pair})
+                                   : DisciplineTeams(std::vector<Team>{home_test::team(QStringLiteral("Ice"))});
+    const DisciplineTeams other = isDm ? DisciplineTeams(std::vector<Team>{}) : DisciplineTeams(std::vector<DmTeam>{});
     EXPECT_THROW(TournamentsListScreen(store, other, w.deps()), std::logic_error);
 
     w.open();

@@ -124,15 +124,15 @@ class TournamentHarness {
   }
 
   // The discipline's roster of these names.
-  [[nodiscard]] static TournamentRoster roster(bool isDm, std::initializer_list<const char*> names) {
+  [[nodiscard]] static DisciplineTeams roster(bool isDm, std::initializer_list<const char*> names) {
     if (isDm) {
       std::vector<DmTeam> pairs;
       for (const char* name : names) pairs.push_back(tpair(name));
-      return TournamentRoster(std::move(pairs));
+      return DisciplineTeams(std::move(pairs));
     }
     std::vector<Team> teams;
     for (const char* name : names) teams.push_back(tteam(name));
-    return TournamentRoster(std::move(teams));
+    return DisciplineTeams(std::move(teams));
   }
 
   [[nodiscard]] AppRoot& root() { return _root; }

@@ -1,12 +1,11 @@
 #include "screens/game/launcher/game_launcher.h"
 
+#include "models/discipline_teams.h"
 #include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen.h"
-#include "storage/game_store.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "services/export/export_service.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
+#include "storage/game_store.h"
 #include "ui/app_navigator.h"
 #include "ui/route.h"
 
@@ -76,17 +75,11 @@ MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
 
 }  // namespace
 
-GameLauncherEnv launcherOver(GameLauncherEnv services, LocalStorage& store) {
-  services.store = &store;
-  services.loadTeams = storedTeamsOf(store);
-  return services;
-}
-
-GameLauncherEnv launcherOver(GameLauncherEnv services, LocalStorageDm& store) {
+GameLauncherEnv launcherOver(GameLauncherEnv services, GameStore& store) {
   services.store = &store;
   services.loadTeams = storedTeamsOf(store);
   if (!services.loadDmTeams) {
-    services.loadDmTeams = [&store]() -> QCoro::Task<std::vector<DmTeam>> { co_return store.loadTeams(); };
+    services.loadDmTeams = [&store]() -> QCoro::Task<std::vector<DmTeam>> { co_return store.loadDisciplineTeams().pairs(); };
   }
   return services;
 }

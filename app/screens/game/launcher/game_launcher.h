@@ -21,8 +21,6 @@ class AppNavigator;
 class Clock;
 class ExportService;
 class GameStore;
-class LocalStorage;
-class LocalStorageDm;
 class ShareService;
 class SnackBars;
 
@@ -44,12 +42,13 @@ struct GameLauncherEnv {
   // Every stored team of the store's discipline, as the summary reads them when it holds none.
   std::function<std::vector<Team>()> loadTeams{};
   // Loads every mixed-doubles pair; required for a mixed-doubles store (std::logic_error).
+  // launcherOver reads them from the store unless one is given.
   std::function<QCoro::Task<std::vector<DmTeam>>()> loadDmTeams{};
 };
 
-// `services` over a device store: the store and its teams (a pair loader already given stays).
-[[nodiscard]] GameLauncherEnv launcherOver(GameLauncherEnv services, LocalStorage& store);
-[[nodiscard]] GameLauncherEnv launcherOver(GameLauncherEnv services, LocalStorageDm& store);
+// `services` over `store`: the store and its teams, read through it (a pair loader already given
+// stays).
+[[nodiscard]] GameLauncherEnv launcherOver(GameLauncherEnv services, GameStore& store);
 
 // Who opens a game: the calling page (nothing is opened once it has gone) and the services.
 struct GameLaunchContext {

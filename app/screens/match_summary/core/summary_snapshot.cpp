@@ -1,8 +1,7 @@
 #include "screens/match_summary/core/summary_snapshot.h"
 
-#include "models/dm_team.h"
-#include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
+#include "models/discipline_teams.h"
+#include "storage/game_store.h"
 
 #include <utility>
 
@@ -24,16 +23,8 @@ std::vector<Record> ofGame(std::vector<Record> all, const QString& gameId) {
 
 }  // namespace
 
-SummaryTeamsLoader storedTeamsOf(LocalStorage& store) {
-  return [&store] { return store.loadTeams(); };
-}
-
-SummaryTeamsLoader storedTeamsOf(LocalStorageDm& store) {
-  return [&store] {
-    std::vector<Team> out;
-    for (const DmTeam& t : store.loadTeams()) out.push_back(t.toClassic());
-    return out;
-  };
+SummaryTeamsLoader storedTeamsOf(GameStore& store) {
+  return [&store] { return store.loadDisciplineTeams().asClassicTeams(); };
 }
 
 SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,

@@ -11,13 +11,10 @@
 namespace brumora {
 
 class GameStore;
-class LocalStorage;
-class LocalStorageDm;
 
 // Every stored team of one discipline as classic teams (mixed-doubles pairs converted).
 using SummaryTeamsLoader = std::function<std::vector<Team>()>;
-[[nodiscard]] SummaryTeamsLoader storedTeamsOf(LocalStorage& store);
-[[nodiscard]] SummaryTeamsLoader storedTeamsOf(LocalStorageDm& store);
+[[nodiscard]] SummaryTeamsLoader storedTeamsOf(GameStore& store);
 
 // A game with its shots, end scores and the teams of its two sides, read again from the store of
 // its discipline.

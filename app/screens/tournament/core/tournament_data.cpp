@@ -209,24 +209,4 @@ std::vector<TournamentTeamSummary> buildTournamentTeamSummaries(
   return summaries;
 }
 
-Team dmTeamToClassicForTournament(const DmTeam& team) {
-  Team classic;
-  classic.name = team.name;
-  classic.players = {Player{team.lead.firstName, team.lead.lastName, 1},
-                     Player{team.second.firstName, team.second.lastName, 2}};
-  return classic;
-}
-
-std::vector<Team> classicTeamsOfGame(const Game& game, const std::vector<Team>& rosters) {
-  const auto find = [&](const QString& name) {
-    for (const Team& team : rosters) {
-      if (team.name == name) return team;
-    }
-    Team placeholder;
-    placeholder.name = name;
-    return placeholder;
-  };
-  return {find(game.redTeamName), find(game.yellowTeamName)};
-}
-
 }  // namespace brumora

@@ -1,6 +1,7 @@
 #pragma once
 // What the tournament screens work out from the stored lists: each game's points, the tracked
 // team's record and accuracy, the names offered as tracked team and the per-team summaries.
+#include "models/discipline_teams.h"
 #include "models/dm_team.h"
 #include "models/end_score.h"
 #include "models/game.h"
@@ -88,14 +89,6 @@ struct TournamentTeamData {
 [[nodiscard]] std::vector<TournamentTeamSummary> buildTournamentTeamSummaries(
     const std::vector<Game>& games, const TournamentScoreMap& scores,
     const std::vector<ShotRecord>& shots, const std::optional<QString>& trackedTeamName);
-
-// A classic team with the pair's name, no id, the lead at position 1 and the second at 2. Unlike
-// DmTeam::toClassic the id is not kept.
-[[nodiscard]] Team dmTeamToClassicForTournament(const DmTeam& team);
-
-// The game's red and yellow teams: the first roster of each name, else a team of that name
-// without players.
-[[nodiscard]] std::vector<Team> classicTeamsOfGame(const Game& game, const std::vector<Team>& rosters);
 
 // Halves away from zero.
 [[nodiscard]] std::int64_t roundHalfAwayFromZero(double value);

@@ -3,10 +3,12 @@
 
 #include "launcher_fixture.h"
 
+#include "models/discipline_teams.h"
 #include "screens/game/widgets/game_info_bar.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
+#include "storage/memory_game_store.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -195,6 +197,33 @@ TEST_F(GameLauncherTest, FailingPairLoadFailsTheTaskAndPushesNothing) {
 
 // The discipline is the store's: a mixed-doubles game opened over the classic store opens the
 // classic live screen, and without a store (or, for mixed doubles, a pair loader) nothing opens.
+// The launcher reads the pairs and writes the deliveries through the store it was given, whatever
+// store that is: here one in memory, beside untouched device stores.
+TEST_F(GameLauncherTest, AnyStoreGivenServesThePairsAndKeepsTheDeliveries) {
+  MemoryGameStore memory(GameDiscipline::doubleMixed);
+  memory.saveDisciplineTeams(DisciplineTeams(std::vector<DmTeam>{
+      pair(QStringLiteral("Ice Pair"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Bianchi")),
+      pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund"))}));
+  dm->saveTeams({pair(QStringLiteral("Ice Pair"), QStringLiteral("Wrong Pair"), QStringLiteral("Not Us"))});
+  const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("Ice Pair"), QStringLiteral("Snow"));
+  memory.addGame(game);
+  const auto launch =
+      start(GameLauncher::open({.page = {}, .env = launcherOver(launcherServices(), memory)}, game, {}));
+  GameScreen* live = openedLive();
+  ASSERT_NE(live, nullptr);
+  ASSERT_NE(dmScreen, nullptr);
+  EXPECT_EQ(dmScreen->redTeam().lead.lastName, QStringLiteral("Rossi"));
+  EXPECT_EQ(dmScreen->yellowTeam().second.lastName, QStringLiteral("Lund"));
+
+  recordAnyDelivery();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
+  EXPECT_EQ(memory.loadShots().size(), 1u);
+  EXPECT_TRUE(dm->loadShots().empty());
+  EXPECT_TRUE(classic->loadShots().empty());
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+}
+
 TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
   const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B"));
   classic->addGame(game);

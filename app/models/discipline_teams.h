@@ -11,13 +11,22 @@
 
 namespace brumora {
 
-// The teams a tournament's games are played between: classic teams, or mixed-doubles pairs. The
-// tournament screen reads every roster question through it.
-class TournamentRoster {
+// A classic team with the pair's name, no id, the lead at position 1 and the second at 2. Unlike
+// DmTeam::toClassic the id is not kept.
+[[nodiscard]] Team dmTeamToClassicForTournament(const DmTeam& team);
+
+// The game's red and yellow teams: the first roster of each name, else a team of that name
+// without players.
+[[nodiscard]] std::vector<Team> classicTeamsOfGame(const Game& game, const std::vector<Team>& rosters);
+
+// The stored teams of one discipline: classic teams, or mixed-doubles pairs. Stores give their
+// teams as one (GameStore::loadDisciplineTeams); the tournament screen reads every roster
+// question through it.
+class DisciplineTeams {
  public:
-  TournamentRoster() = default;
-  explicit TournamentRoster(std::vector<Team> teams) : _teams(std::move(teams)) {}
-  explicit TournamentRoster(std::vector<DmTeam> pairs) : _teams(std::move(pairs)) {}
+  DisciplineTeams() = default;
+  explicit DisciplineTeams(std::vector<Team> teams) : _teams(std::move(teams)) {}
+  explicit DisciplineTeams(std::vector<DmTeam> pairs) : _teams(std::move(pairs)) {}
 
   [[nodiscard]] bool isDm() const { return std::holds_alternative<std::vector<DmTeam>>(_teams); }
   [[nodiscard]] int count() const;
@@ -29,6 +38,9 @@ class TournamentRoster {
   // Teams for a game's replay and statistics: classic, the game's two teams; mixed doubles,
   // every pair as a classic team.
   [[nodiscard]] std::vector<Team> gameTeams(const Game& game) const;
+  // Every team as a classic team, pairs as DmTeam::toClassic gives them (the id kept): the teams a
+  // summary or the shots CSV names.
+  [[nodiscard]] std::vector<Team> asClassicTeams() const;
   // Teams for the tournament's team statistics: every team (pairs as classic teams).
   [[nodiscard]] std::vector<Team> statsTeams() const;
   // Teams handed to the launcher: the classic teams; none for mixed doubles, which finds its

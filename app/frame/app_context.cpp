@@ -30,6 +30,7 @@
 #include "ui/modal_question_turns.h"
 #include "widgets/share_sheet.h"
 
+#include <QThreadPool>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -124,7 +125,9 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
   _auth->setDataSharingLink(*_dataSharing);
 }
 
-AppContext::~AppContext() = default;
+// Work handed to worker threads (an export's or a sync run's big reads and writes) uses the
+// services and stores: it ends before they go.
+AppContext::~AppContext() { QThreadPool::globalInstance()->waitForDone(); }
 
 ShareService& AppContext::shareService() const {
   if (_share == nullptr) throw std::logic_error("No share service before the frame is built");

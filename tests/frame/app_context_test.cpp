@@ -7,6 +7,7 @@
 #include "widgets/share_sheet.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,26 @@ TEST(AppContextExports, WriteOverTheContextsStoresAndClock) {
   EXPECT_EQ(QFileInfo(*file).fileName(),
             QStringLiteral("match_A_vs_B_%1.json").arg(env.clock.now().toMSecsSinceEpoch()));
   QFile::remove(*file);
+}
+
+TEST(AppContextExports, AnExportStillWritingWhenTheContextGoesIsFinishedFirst) {
+  FrameEnv env;
+  Game game;
+  game.id = QStringLiteral("g1");
+  env.store->addGame(game);
+  for (int i = 1; i <= 2000; ++i) {
+    ShotRecord shot;
+    shot.gameId = game.id;
+    shot.endNumber = 1 + (i - 1) / 16;
+    shot.shotNumber = 1 + (i - 1) % 16;
+    env.store->addShot(shot);
+  }
+  auto context = env.context();
+  // Started, never awaited: the program is closed while the worker reads and writes.
+  QCoro::Task<QString> exporting = context->exportService().exportAllDataAsync(false);
+  context.reset();
+  EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "a worker outlived the services";
+  settle();
 }
 
 TEST(AppContextAuth, TheAccountLayerKeepsItsIdsInTheContextsPreferences) {

@@ -224,7 +224,9 @@ TEST_P(DeviceStoreTest, AWholeReadReadsTheListsOnAWorkerAndGivesWhatASnapshotGiv
   _classic->listFiles().setReadHook(note);
   _dm->listFiles().setReadHook(note);
 
-  QCoro::Task<SyncEntities> reading = device().snapshotAsync();
+  // The store outlives the read: the task works on it after this line.
+  DeviceSyncLocalStore store = device();
+  QCoro::Task<SyncEntities> reading = store.snapshotAsync();
   const SyncEntities seen = awaitTask(std::move(reading));
 
   const std::thread::id here = std::this_thread::get_id();
@@ -251,7 +253,9 @@ TEST_P(DeviceStoreTest, AWholeReadOfADamagedListFailsAsASnapshotDoes) {
     expected = e.what();
   }
   ASSERT_FALSE(expected.empty());
-  QCoro::Task<SyncEntities> reading = device().snapshotAsync();
+  // The store outlives the read: the task works on it after this line.
+  DeviceSyncLocalStore store = device();
+  QCoro::Task<SyncEntities> reading = store.snapshotAsync();
   try {
     (void)awaitTask(std::move(reading));
     ADD_FAILURE() << "no error";

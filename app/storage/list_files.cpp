@@ -73,6 +73,7 @@ bool ListFiles::holds(const std::map<QString, FileStamp>& map, const QString& na
 }
 
 void ListFiles::settle(const QString& name) {
+  const std::lock_guard journal(_journalLock);
   if (_group.contains(name)) {
     for (const QString& member : _group) (void)settleRedoRecord(path(member));
   } else {
@@ -81,6 +82,7 @@ void ListFiles::settle(const QString& name) {
 }
 
 bool ListFiles::changePending(const QString& name) const {
+  const std::lock_guard journal(_journalLock);
   if (!_group.contains(name)) return QFileInfo::exists(RedoRecord::journalPath(path(name)));
   return std::any_of(_group.begin(), _group.end(), [&](const QString& member) {
     return QFileInfo::exists(RedoRecord::journalPath(path(member)));
@@ -220,17 +222,22 @@ void ListFiles::guardDamaged(const QString& name) {
 
 FileStamp ListFiles::appendTail(const QString& name, std::int64_t keepLength,
                                 std::string_view tail) {
-  settle(name);
-  const QString filePath = path(name);
-  refuseLink(filePath);
-  appendInPlace(filePath, keepLength, tail);
-  const FileStamp stamp = stampOf(filePath);
+  FileStamp stamp;
+  {
+    const std::lock_guard journal(_journalLock);
+    settle(name);
+    const QString filePath = path(name);
+    refuseLink(filePath);
+    appendInPlace(filePath, keepLength, tail);
+    stamp = stampOf(filePath);
+  }
   mark(_readable, name, stamp);
   if (_written) _written(name);
   return stamp;
 }
 
 std::vector<FileStamp> ListFiles::appendTails(std::span<const Tail> tails) {
+  const std::lock_guard journal(_journalLock);
   std::vector<TailWrite> writes;
   writes.reserve(tails.size());
   for (const Tail& tail : tails) {

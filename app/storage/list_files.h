@@ -140,6 +140,10 @@ class ListFiles {
   WriteHook _bytesRead;
   // The lists may be read on a loading thread at start while the UI thread uses others.
   mutable std::mutex _mapsLock;
+  // Held while redo records are written, applied or looked for: a read on one thread never takes
+  // a change that another thread is still writing for one left half written by a kill. Taken
+  // last (only the maps' lock is taken while it is held).
+  mutable std::recursive_mutex _journalLock;
 };
 
 }  // namespace brumora

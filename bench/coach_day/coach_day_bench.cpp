@@ -15,6 +15,7 @@
 // Columns: ms (wall time), floor_ms, read_KB and written_KB (what the process read and wrote,
 // from /proc/self/io), fsyncs (flushes to storage).
 
+#include "support/fsync_counter.h"
 #include "json/date_time.h"
 #include "json/json.h"
 #include "models/game.h"
@@ -42,21 +43,8 @@
 #include <memory>
 #include <random>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-std::atomic<int> gFsyncs{0};
-}  // namespace
-
-// Counts the flushes to storage (every call goes on to the C library).
-extern "C" int fsync(int fd) {
-  using Fn = int (*)(int);
-  static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fsync"));
-  gFsyncs.fetch_add(1, std::memory_order_relaxed);
-  return real(fd);
-}
 
 namespace brumora {
 namespace {
@@ -187,13 +175,13 @@ std::vector<Step> gSteps;
 void step(const char* name, const std::function<void()>& work, const std::function<double()>& floor) {
   Step s{name};
   const Io before = ioNow();
-  const int fsyncsBefore = gFsyncs.load();
+  const int fsyncsBefore = test::fsyncCount();
   const auto t0 = Clock::now();
   work();
   s.ms = msSince(t0);
   const Io after = ioNow();
   s.io = {after.read - before.read, after.written - before.written};
-  s.fsyncs = gFsyncs.load() - fsyncsBefore;
+  s.fsyncs = test::fsyncCount() - fsyncsBefore;
   s.floorMs = floor ? floor() : 0;
   gSteps.push_back(s);
 }

@@ -13,6 +13,7 @@
 // ratio (delivery / floor), written_KB (bytes the process wrote per delivery, from /proc),
 // data_MB (size of the shots, stones and games files).
 
+#include "support/fsync_counter.h"
 #include "json/date_time.h"
 #include "models/game.h"
 #include "models/shot_record.h"
@@ -39,24 +40,11 @@
 #include <memory>
 #include <random>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
-
-namespace {
-std::atomic<int> gFsyncs{0};
-}  // namespace
-
-// Counts the flushes to storage the stores make (every other call goes on to the C library).
-extern "C" int fsync(int fd) {
-  using Fn = int (*)(int);
-  static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fsync"));
-  gFsyncs.fetch_add(1, std::memory_order_relaxed);
-  return real(fd);
-}
 
 namespace brumora {
 namespace {
@@ -277,11 +265,11 @@ void BM_LiveDelivery(benchmark::State& state) {
     const std::int64_t shotsBefore = sizeOf(shotsPath);
     const std::int64_t stonesBefore = sizeOf(stonesPath);
     const std::int64_t wcharBefore = bytesWritten();
-    int fsyncsBefore = gFsyncs.load();
+    int fsyncsBefore = test::fsyncCount();
     const auto t0 = Clock::now();
     const auto [end, shot] = deliver();
     const auto t1 = Clock::now();
-    deliveryFsyncs += gFsyncs.load() - fsyncsBefore;
+    deliveryFsyncs += test::fsyncCount() - fsyncsBefore;
     written += bytesWritten() - wcharBefore;
     const QByteArray shotTail = readTail(shotsPath, shotsBefore - 1);
     const QByteArray stoneTail = readTail(stonesPath, stonesBefore - 1);
@@ -289,10 +277,10 @@ void BM_LiveDelivery(benchmark::State& state) {
     floorWrite(floorPath, shotTail.constData(), static_cast<std::size_t>(shotTail.size()));
     floorWrite(floorPath, stoneTail.constData(), static_cast<std::size_t>(stoneTail.size()));
     const auto t3 = Clock::now();
-    fsyncsBefore = gFsyncs.load();
+    fsyncsBefore = test::fsyncCount();
     store.deleteShot(live.id, end, shot);
     const auto t4 = Clock::now();
-    undoFsyncs += gFsyncs.load() - fsyncsBefore;
+    undoFsyncs += test::fsyncCount() - fsyncsBefore;
     --shotNumber;
     (void)deliver();  // recorded again, so that the history grows
     deliveryTotal += ms(t1 - t0);

@@ -316,6 +316,7 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
     std::future<void> waitingWorker;
     std::atomic<bool> metShots{false};
     std::atomic<bool> metStones{false};
+    std::atomic<bool> workerStarted{false};
     store->listFiles().setReadHook([&](const QString& name) {
       if (name == "shots.json" || name == "stones.json") ++readsOfLists;
       if (name == "shots.json" && !metShots && std::this_thread::get_id() != worker.load()) {
@@ -327,6 +328,7 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
             pickShots();
             pickStones();
           });
+          workerStarted = true;
           auto delivered = std::async(std::launch::async, deliver);
           within(delivered, "the delivery");
           return;
@@ -344,6 +346,10 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
     });
     store->preload();
     if (c.order == Order::whileWorkerWaits) {
+      // The read-ahead reaches the shots in its own time: the positions may be read here first.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!workerStarted && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      ASSERT_TRUE(workerStarted) << "the read-ahead never read the shots";
       (void)store->loadStonePositions();  // the read-ahead is over
       within(waitingWorker, "the worker");
     } else {

@@ -1,5 +1,6 @@
 // A delivery's shot and its stone positions are written as one change: three flushes to storage,
 // and a kill at any step leaves both of them or neither.
+#include "support/fsync_counter.h"
 #include "records.h"
 #include "storage/redo_journal.h"
 #include "storage/storage_error.h"
@@ -14,21 +15,8 @@
 #include <csignal>
 #include <functional>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-namespace {
-std::atomic<int> gFsyncs{0};
-}  // namespace
-
-// Counts the flushes to storage of this test program (every call goes on to the C library).
-extern "C" int fsync(int fd) {
-  using Fn = int (*)(int);
-  static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fsync"));
-  gFsyncs.fetch_add(1, std::memory_order_relaxed);
-  return real(fd);
-}
 
 namespace brumora {
 namespace {
@@ -100,9 +88,9 @@ TEST_F(JointDeliveryTest, EveryDeliveryChangeIsOneChangeOfBothFilesInPlace) {
     const ino_t stonesFile = inodeOf(path("stones.json"));
     const std::int64_t uploadsBefore = uploads();
 
-    const int before = gFsyncs.load();
+    const int before = test::fsyncCount();
     c.change(*_store);
-    EXPECT_LE(gFsyncs.load() - before, 3);
+    EXPECT_LE(test::fsyncCount() - before, 3);
     EXPECT_EQ(uploads(), uploadsBefore + 2) << "the shots and the positions are announced";
     EXPECT_EQ(inodeOf(path("shots.json")), shotsFile) << "the shots file was written whole";
     EXPECT_EQ(inodeOf(path("stones.json")), stonesFile) << "the positions file was written whole";

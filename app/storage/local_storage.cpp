@@ -96,15 +96,21 @@ void LocalStorage::clearSyncableData() {
   _core.clearSyncableData([this] { saveTacticBoards({}); });
 }
 
-QString LocalStorage::exportAllDataToFile() {
+QString LocalStorage::exportAllDataToFile() { return finishExport(exportDocumentWithoutRecords()); }
+
+ExportSnapshot LocalStorage::exportDocumentWithoutRecords() {
   ExportSnapshot document;
   for (Team& t : loadTeams(true)) document.teams.append(std::move(t));
   for (Game& g : loadGames(true)) document.games.append(std::move(g));
-  for (ShotRecord& s : loadShots(true)) document.shots.append(std::move(s));
-  for (StonePosition& p : loadStonePositions(true)) document.stones.append(std::move(p));
   for (EndScore& e : loadEndScores()) document.endScores.append(std::move(e));
   for (Tournament& t : loadTournaments(true)) document.tournaments.append(std::move(t));
   document.discipline = StoreLayout::classic().documentDiscipline;
+  return document;
+}
+
+QString LocalStorage::finishExport(ExportSnapshot document) {
+  for (ShotRecord& s : loadShots(true)) document.shots.append(std::move(s));
+  for (StonePosition& p : loadStonePositions(true)) document.stones.append(std::move(p));
   return _core.writeExport(document);
 }
 

@@ -24,6 +24,8 @@
 
 namespace brumora {
 
+struct ExportSnapshot;
+
 class DateTime;
 class LocalStorageDm;
 class PreferenceStore;
@@ -225,6 +227,12 @@ class LocalStorage : public GameStore {
   // strictly, as one exchange document into the private export folder; returns the file.
   // A damaged list fails the export.
   QString exportAllDataToFile();
+  // The same export in two steps, so that the big lists can be read away from the window:
+  // `exportDocumentWithoutRecords` reads the small lists (teams, games, end scores, tournaments);
+  // `finishExport` adds the shots and stone positions, read under their lists' own locks, and
+  // writes the file. `finishExport` may run on any thread.
+  [[nodiscard]] ExportSnapshot exportDocumentWithoutRecords();
+  QString finishExport(ExportSnapshot document);
   // Adds what is new of an exchange document to the store of its discipline: a "double_mixed"
   // document goes to `doubleMixed`, any other to this store. Text that holds no JSON object adds
   // nothing; a record its reader rejects raises before anything is stored.

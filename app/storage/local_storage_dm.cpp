@@ -61,7 +61,9 @@ void LocalStorageDm::saveDmActiveLineup(const QString& gameId, const DmActiveLin
   _core.saveLineupObject(gameId, lineup.toJson());
 }
 
-QString LocalStorageDm::exportAllDataToFile() {
+QString LocalStorageDm::exportAllDataToFile() { return finishExport(exportDocumentWithoutRecords()); }
+
+ExportSnapshot LocalStorageDm::exportDocumentWithoutRecords() {
   ExportSnapshot document;
   QStringList gameIds;
   for (Game& g : loadGames(true)) {
@@ -69,12 +71,16 @@ QString LocalStorageDm::exportAllDataToFile() {
     document.games.append(std::move(g));
   }
   for (DmTeam& t : loadTeams(true)) document.dmTeams.append(std::move(t));
-  for (ShotRecord& s : loadShots(true)) document.shots.append(std::move(s));
-  for (StonePosition& p : loadStonePositions(true)) document.stones.append(std::move(p));
   for (EndScore& e : loadEndScores()) document.endScores.append(std::move(e));
   for (Tournament& t : loadTournaments(true)) document.tournaments.append(std::move(t));
   document.discipline = StoreLayout::doubleMixed().documentDiscipline;
   document.lineups = ExportSnapshotBuilder::lineupsFor(gameIds, *this);
+  return document;
+}
+
+QString LocalStorageDm::finishExport(ExportSnapshot document) {
+  for (ShotRecord& s : loadShots(true)) document.shots.append(std::move(s));
+  for (StonePosition& p : loadStonePositions(true)) document.stones.append(std::move(p));
   return _core.writeExport(document);
 }
 

@@ -19,6 +19,8 @@
 
 namespace brumora {
 
+struct ExportSnapshot;
+
 class DateTime;
 class PreferenceStore;
 struct ImportResult;
@@ -165,6 +167,10 @@ class LocalStorageDm : public GameStore {
   // Every mixed-doubles game, pair, shot, stone position, end score, tournament and lineup, read
   // strictly, as one exchange document in the private export folder; returns the file.
   QString exportAllDataToFile();
+  // The same export in two steps, as the classic store's: the small lists (lineups among them)
+  // read here, then the shots and stone positions read and the file written, on any thread.
+  [[nodiscard]] ExportSnapshot exportDocumentWithoutRecords();
+  QString finishExport(ExportSnapshot document);
   // Adds what is new of an exchange document (pairs from "dmTeams"); as the classic import,
   // whose "double_mixed" documents come here.
   ImportResult importAllDataFromJsonString(const QString& text);

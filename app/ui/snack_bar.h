@@ -30,6 +30,8 @@ class SnackBars {
   virtual ~SnackBars() = default;
   virtual void showSnackBar(SnackBarOptions options) = 0;
   virtual void hideCurrentSnackBar() = 0;
+  // The shown bar's text; empty when none is shown (or the bars cannot tell).
+  [[nodiscard]] virtual QString currentMessage() const { return {}; }
 };
 
 // Marks a widget that snack bars float above while it is visible: a navigation bar, a page's
@@ -52,7 +54,7 @@ class SnackBarLayer : public QWidget, public SnackBars {
   void clearSnackBars();
 
   [[nodiscard]] bool isShowingSnackBar() const { return _current.has_value(); }
-  [[nodiscard]] QString currentMessage() const;
+  [[nodiscard]] QString currentMessage() const override;
   [[nodiscard]] int queuedCount() const { return static_cast<int>(_queue.size()); }
   [[nodiscard]] QPushButton* actionButton() const { return _action; }
 

@@ -16,6 +16,7 @@
 #include "ui/app_navigator.h"
 #include "ui/dialog.h"
 #include "ui/popup_route.h"
+#include "ui/snack_bar.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/painted_row_list.h"
 
@@ -32,6 +33,7 @@ constexpr int kCsvSnackMs = 5000;
 constexpr int kShortSnackMs = 2000;
 constexpr int kImportSnackMs = 5000;
 constexpr int kErrorSnackMs = 6000;
+constexpr int kPreparingSnackMs = 1000;
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -53,18 +55,43 @@ void HomeScreen::shareLater(QString path, QString mime, QString subject) {
   shareQuietly(share, std::move(request));
 }
 
+bool HomeScreen::beginExport() {
+  if (_exporting) return false;
+  _exporting = true;
+  // Only when no other notice is up: queued behind one, it would outlive the export.
+  if (_deps.snackBars && _deps.snackBars->currentMessage().isEmpty()) {
+    showSnack(AppLocale::s().preparingExport(), kPreparingSnackMs);
+  }
+  return true;
+}
+
+void HomeScreen::endExport() {
+  _exporting = false;
+  // The result replaces the notice rather than waiting behind it.
+  if (_deps.snackBars && _deps.snackBars->currentMessage() == AppLocale::s().preparingExport()) {
+    _deps.snackBars->hideCurrentSnackBar();
+  }
+}
+
 QCoro::Task<> HomeScreen::_exportData() {
-  if (!hasStores()) co_return;
+  if (!hasStores() || _deps.exports == nullptr || !beginExport()) co_return;
+  QPointer<HomeScreen> self(this);
   const bool mixed = _deps.discipline ? _deps.discipline->isDoubleMixed() : isMixed();
   QString path;
+  std::optional<QString> failure;
   try {
-    path = mixed ? _deps.dmStore->exportAllDataToFile() : _deps.classicStore->exportAllDataToFile();
+    QCoro::Task<QString> exporting = _deps.exports->exportAllDataAsync(mixed);
+    path = co_await std::move(exporting);
   } catch (const std::exception& e) {
-    showSnack(AppLocale::s().exportError() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
+    failure = errorText(e);
+  }
+  if (!self) co_return;
+  endExport();
+  if (failure) {
+    showSnack(AppLocale::s().exportError() + QStringLiteral(": ") + *failure, kErrorSnackMs);
     co_return;
   }
   const QString name = QFileInfo(path).fileName();
-  QPointer<HomeScreen> self(this);
   showSnack(AppLocale::s().exportSaved() + QStringLiteral(": ") + name, kExportSnackMs,
             AppLocale::s().share(), [self, path] {
               if (self) {
@@ -72,16 +99,23 @@ QCoro::Task<> HomeScreen::_exportData() {
                                  QStringLiteral("Brumora — full export"));
               }
             });
-  co_return;
 }
 
 QCoro::Task<> HomeScreen::_exportShotsCsv() {
-  if (_deps.exports == nullptr) co_return;
+  if (_deps.exports == nullptr || !beginExport()) co_return;
+  QPointer<HomeScreen> self(this);
   std::optional<QString> path;
+  std::optional<QString> failure;
   try {
-    path = _deps.exports->exportShotsCsv(isMixed());
+    QCoro::Task<std::optional<QString>> exporting = _deps.exports->exportShotsCsvAsync(isMixed());
+    path = co_await std::move(exporting);
   } catch (const std::exception& e) {
-    showSnack(AppLocale::s().exportError() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
+    failure = errorText(e);
+  }
+  if (!self) co_return;
+  endExport();
+  if (failure) {
+    showSnack(AppLocale::s().exportError() + QStringLiteral(": ") + *failure, kErrorSnackMs);
     co_return;
   }
   if (!path) {
@@ -89,12 +123,10 @@ QCoro::Task<> HomeScreen::_exportShotsCsv() {
     co_return;
   }
   const QString file = *path;
-  QPointer<HomeScreen> self(this);
   showSnack(AppLocale::s().csvSaved() + QStringLiteral(": ") + QFileInfo(file).fileName(), kCsvSnackMs,
             AppLocale::s().share(), [self, file] {
               if (self) self->shareLater(file, QStringLiteral("text/csv"), QStringLiteral("Brumora — shots export"));
             });
-  co_return;
 }
 
 QCoro::Task<> HomeScreen::_importData() {

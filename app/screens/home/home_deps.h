@@ -69,7 +69,7 @@ struct HomeScreenDeps {
   LocalStorage* classicStore = nullptr;  // required
   LocalStorageDm* dmStore = nullptr;     // required
   DisciplineService* discipline = nullptr;
-  ExportService* exports = nullptr;  // required for the shots CSV
+  ExportService* exports = nullptr;  // required for the whole-data export and the shots CSV
   // Looked up when needed: the frame sets the share sheet and the file dialogs up after the shell.
   std::function<ShareService*()> share{};
   std::function<FileDialogs*()> fileDialogs{};

@@ -79,6 +79,8 @@ class HomeScreen : public QWidget {
   [[nodiscard]] QPushButton* newTournamentLink() const;
   [[nodiscard]] QPushButton* newGameButton() const;
   [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
+  // Whether a whole-data export or a shots CSV is being prepared (one at a time).
+  [[nodiscard]] bool isExporting() const { return _exporting; }
 
   // The lifecycle: "resumed" when the application becomes active again.
   void onApplicationStateChanged(Qt::ApplicationState state);
@@ -118,6 +120,9 @@ class HomeScreen : public QWidget {
   void showSnack(const QString& message, int ms, QString actionLabel = {},
                  std::function<void()> onAction = {});
   void shareLater(QString path, QString mime, QString subject);
+  // The "preparing export" notice while an export runs; beginExport is false when one already runs.
+  [[nodiscard]] bool beginExport();
+  void endExport();
   // A shell built without stores (its own tests) shows empty lists.
   [[nodiscard]] bool hasStores() const { return _deps.classicStore && _deps.dmStore; }
   [[nodiscard]] bool isMixed() const { return _discipline == GameDiscipline::doubleMixed; }
@@ -145,6 +150,7 @@ class HomeScreen : public QWidget {
   int _queuedLoads = 0;
   bool _wasInactive = false;
   bool _compact = false;
+  bool _exporting = false;
 
   HomeGameTilePainter _tilePainter;
   QScrollArea* _scroll = nullptr;

@@ -11,6 +11,9 @@
 #include "storage/local_storage_dm.h"
 #include "storage/storage_error.h"
 #include "storage/store_layout.h"
+#include "storage/worker_thread.h"
+
+#include <memory>
 
 namespace brumora {
 
@@ -20,6 +23,21 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 void writePrivate(const QString& path, std::string_view bytes) {
   AtomicFile::writeString(path, bytes, kOwnerOnly);
+}
+
+QString csvStamp(const Clock& clock) {
+  return clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
+}
+
+// Nothing, and no file, without shots. Touches nothing but its arguments: runs on any thread.
+std::optional<QString> writeShotsCsv(const CsvExportInput& input, const DataPaths& paths,
+                                     const QString& stamp) {
+  if (input.shots.empty()) return std::nullopt;
+  const std::string csv = buildShotsCsv(input);
+  const QString path =
+      paths.ensureExportDir() + QStringLiteral("/brumora_shots_") + stamp + QStringLiteral(".csv");
+  writePrivate(path, csv);
+  return path;
 }
 
 }  // namespace
@@ -82,14 +100,37 @@ std::optional<QString> ExportService::exportTournament(const QString& tournament
 std::optional<QString> ExportService::exportShotsCsv(bool mixedDoubles) const {
   const Source source = sourceOf(mixedDoubles);
   const CsvExportInput input = loadCsvExportInput(source.store);
-  if (input.shots.empty()) return std::nullopt;
-  const std::string csv = buildShotsCsv(input);
-  const QString stamp =
-      _clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
-  const QString path = source.paths.ensureExportDir() + QStringLiteral("/brumora_shots_") + stamp +
-                       QStringLiteral(".csv");
-  writePrivate(path, csv);
-  return path;
+  return writeShotsCsv(input, source.paths, csvStamp(_clock));
+}
+
+QCoro::Task<QString> ExportService::exportAllDataAsync(bool mixedDoubles) const {
+  LocalStorage* classic = &_classicStore;
+  LocalStorageDm* dm = &_dmStore;
+  auto document = std::make_shared<ExportSnapshot>(mixedDoubles ? dm->exportDocumentWithoutRecords()
+                                                                 : classic->exportDocumentWithoutRecords());
+  auto path = std::make_shared<QString>();
+  // The shots and stone positions are read under their lists' own locks there.
+  QCoro::Task<> finishing = onWorkerThread([classic, dm, mixedDoubles, document, path] {
+    *path = mixedDoubles ? dm->finishExport(std::move(*document))
+                         : classic->finishExport(std::move(*document));
+  });
+  co_await std::move(finishing);
+  co_return *path;
+}
+
+QCoro::Task<std::optional<QString>> ExportService::exportShotsCsvAsync(bool mixedDoubles) const {
+  const Source source = sourceOf(mixedDoubles);
+  auto input = std::make_shared<CsvExportInput>(loadCsvExportLists(source.store));
+  const QString stamp = csvStamp(_clock);
+  auto path = std::make_shared<std::optional<QString>>();
+  GameStore* store = &source.store;
+  const DataPaths* paths = &source.paths;
+  QCoro::Task<> writing = onWorkerThread([store, paths, input, stamp, path] {
+    input->shots = store->loadShots(true);
+    *path = writeShotsCsv(*input, *paths, stamp);
+  });
+  co_await std::move(writing);
+  co_return *path;
 }
 
 QString ExportService::safeName(const QString& text) {

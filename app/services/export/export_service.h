@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 namespace brumora {
@@ -16,7 +18,7 @@ struct ExportSnapshot;
 // Writes one game, one tournament with its games, or a discipline's shots CSV into a new file
 // of the private export folder (DataPaths::ensureExportDir: owner-only folder, files 0600) and
 // gives back the file's path; callers offer it through the ShareService ("application/json" or
-// "text/csv") and show the messages. Synchronous, like the stores. Lists are read strictly:
+// "text/csv") and show the messages. Synchronous, like the stores, but for the two *Async exports. Lists are read strictly:
 // a damaged list raises rather than producing a file that silently lacks data. Failures raise
 // (StorageError naming the path for folder and write failures, json errors for damaged lists);
 // a failed write leaves no file under the final name.
@@ -37,6 +39,13 @@ class ExportService {
   // "brumora_shots_<yyyy-MM-ddTHH-mm-ss, local>.csv" holding buildShotsCsv of the discipline;
   // nothing, and no file, when it has no shots.
   [[nodiscard]] std::optional<QString> exportShotsCsv(bool mixedDoubles) const;
+
+  // The two exports of a whole discipline, with the window answering meanwhile: the small lists
+  // are read on the calling thread, the shots and stone positions are read and the file encoded
+  // and written on a worker thread. The same files and failures as exportAllDataToFile of the
+  // discipline's store and exportShotsCsv.
+  [[nodiscard]] QCoro::Task<QString> exportAllDataAsync(bool mixedDoubles) const;
+  [[nodiscard]] QCoro::Task<std::optional<QString>> exportShotsCsvAsync(bool mixedDoubles) const;
 
   // Every UTF-16 code unit that is not an ASCII letter or digit becomes "_", one for one.
   [[nodiscard]] static QString safeName(const QString& text);

@@ -168,8 +168,14 @@ std::optional<std::size_t> exactDeliveryIndex(std::span<const ShotRecord* const>
 }  // namespace
 
 CsvExportInput loadCsvExportInput(GameStore& store) {
+  std::vector<ShotRecord> shots = store.loadShots(true);
+  CsvExportInput input = loadCsvExportLists(store);
+  input.shots = std::move(shots);
+  return input;
+}
+
+CsvExportInput loadCsvExportLists(GameStore& store) {
   CsvExportInput input;
-  input.shots = store.loadShots(true);
   input.games = store.loadGames(true);
   input.teams = store.loadDisciplineTeams(true).asClassicTeams();
   input.endScores = store.loadEndScores();

@@ -29,6 +29,8 @@ struct CsvExportInput {
 // The five lists read strictly, one after another: a damaged list raises instead of leaving its
 // rows out.
 [[nodiscard]] CsvExportInput loadCsvExportInput(GameStore& store);
+// The same without the shots (the one big list), which the caller reads itself.
+[[nodiscard]] CsvExportInput loadCsvExportLists(GameStore& store);
 
 // The header line and one line per delivery (power-play markers left out), sorted by game id,
 // end and shot; every line ends with "\n". UTF-8 without byte-order mark. Never fails.

@@ -6,8 +6,13 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 namespace brumora {
 namespace {
@@ -19,10 +24,17 @@ using home_test::settle;
 using home_test::shot;
 using home_test::Stores;
 
-void choose(HomeScreen* home, const char* value) {
+void trigger(HomeScreen* home, const char* value) {
   for (QAction* a : home->dataMenu()->actions()) {
     if (a->data().toString() == QLatin1String(value)) a->trigger();
   }
+}
+
+// Runs the action to its end: the exports finish on a worker thread.
+void choose(HomeScreen* home, const char* value) {
+  trigger(home, value);
+  settle();
+  ASSERT_TRUE(test::waitUntil([home] { return !home->isExporting(); }));
   settle();
 }
 
@@ -186,6 +198,108 @@ TEST(HomeExports, FailuresOfExportAndCsvAreShown) {
   EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Export error: "))) << messages[0].toStdString();
   EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Export error: "))) << messages[1].toStdString();
   EXPECT_TRUE(w.share.files.isEmpty());
+}
+
+// Where a store's whole-list reads ran; its reads of the shots away from the window wait until
+// `open` is ready (a read on the window's thread goes on, and the test sees where it ran).
+struct ReadGate {
+  std::thread::id window = std::this_thread::get_id();
+  std::shared_future<void> open;
+  std::atomic<bool> reading{false};
+  std::thread::id shotsReadOn;   // written before `reading`
+  std::thread::id stonesReadOn;  // looked at once the export has ended
+};
+
+template <typename Store>
+class GatedStore : public Store {
+ public:
+  template <typename... Args>
+  explicit GatedStore(ReadGate& gate, Args&&... args) : Store(std::forward<Args>(args)...), _gate(gate) {}
+
+  std::vector<ShotRecord> loadShots(bool strict) override {
+    _gate.shotsReadOn = std::this_thread::get_id();
+    _gate.reading = true;
+    if (_gate.open.valid() && std::this_thread::get_id() != _gate.window) _gate.open.wait();
+    return Store::loadShots(strict);
+  }
+  std::vector<StonePosition> loadStonePositions(bool strict) override {
+    _gate.stonesReadOn = std::this_thread::get_id();
+    return Store::loadStonePositions(strict);
+  }
+
+ private:
+  ReadGate& _gate;
+};
+
+struct HeldExportCase {
+  const char* action;
+  GameDiscipline discipline;
+  bool readsStones;
+  const char* saved;
+};
+
+TEST(HomeExports, BigListsAreReadAwayFromTheWindowWhichKeepsAnswering) {
+  const HeldExportCase cases[] = {
+      {"export", GameDiscipline::classic, true, "Export saved: "},
+      {"csv", GameDiscipline::classic, false, "CSV saved: brumora_shots_"},
+      {"export", GameDiscipline::doubleMixed, true, "Export saved: "},
+      {"csv", GameDiscipline::doubleMixed, false, "CSV saved: brumora_shots_"},
+  };
+  for (const HeldExportCase& c : cases) {
+    const bool mixed = c.discipline == GameDiscipline::doubleMixed;
+    SCOPED_TRACE(std::string(c.action) + (mixed ? " mixed doubles" : " classic"));
+    std::promise<void> release;
+    ReadGate classicGate;
+    ReadGate dmGate;
+    classicGate.open = dmGate.open = release.get_future().share();
+    ReadGate& gate = mixed ? dmGate : classicGate;
+    bool released = false;
+    const auto open = [&] {
+      if (!released) release.set_value();
+      released = true;
+    };
+
+    HomeWindow w(QStringLiteral("en"), {420, 800}, c.discipline);
+    w.exports.reset();
+    w.stores.classic = std::make_unique<GatedStore<LocalStorage>>(classicGate, w.stores.paths(), w.stores.preferences);
+    w.stores.dm = std::make_unique<GatedStore<LocalStorageDm>>(dmGate, w.stores.paths(), w.stores.preferences);
+    w.exports = std::make_unique<ExportService>(*w.stores.classic, *w.stores.dm, w.clock());
+    GameStore& store = mixed ? static_cast<GameStore&>(*w.stores.dm) : static_cast<GameStore&>(*w.stores.classic);
+    store.addGame(game("g1", "Fire", "Ice"));
+    store.addShot(shot("g1", 1, 1));
+    HomeScreen* home = w.open();
+    ASSERT_EQ(home->discipline(), c.discipline);
+
+    trigger(home, c.action);
+    if (!test::waitUntil([&] { return gate.reading.load(); })) {
+      open();
+      FAIL() << "the shots were never read";
+    }
+    // The read is held: the window answers, shows that the export is being prepared and starts
+    // no second one.
+    EXPECT_TRUE(home->isExporting());
+    EXPECT_EQ(w.snackMessage(), QStringLiteral("Preparing export..."));
+    bool answered = false;
+    QTimer::singleShot(0, home, [&answered] { answered = true; });
+    EXPECT_TRUE(test::waitUntil([&] { return answered; }));
+    trigger(home, c.action);
+    settle();
+    EXPECT_TRUE(home->isExporting());
+
+    open();
+    ASSERT_TRUE(test::waitUntil([home] { return !home->isExporting(); }));
+    settle();
+    EXPECT_NE(gate.shotsReadOn, std::this_thread::get_id());
+    if (c.readsStones) {
+      EXPECT_NE(gate.stonesReadOn, std::thread::id());
+      EXPECT_NE(gate.stonesReadOn, std::this_thread::get_id());
+    }
+    const QStringList messages = w.snackMessages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QLatin1String(c.saved))) << messages[0].toStdString();
+    const QString exportDir = w.stores.classic->paths().ensureExportDir();
+    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files).size(), 1);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "storage/storage_error.h"
+#include "support/await_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace brumora {
 namespace {
@@ -255,6 +258,64 @@ TEST_F(ExportServiceTest, ShotsCsvWithoutShotsWritesNothing) {
   _classic->addGame(game("g1", "A", "B"));
   EXPECT_EQ(_service->exportShotsCsv(false), std::nullopt);
   EXPECT_EQ(_service->exportShotsCsv(true), std::nullopt);
+  EXPECT_TRUE(exported().isEmpty());
+}
+
+// The exports that read the big lists on a worker thread write what the synchronous ones write.
+TEST_F(ExportServiceTest, ExportsAwayFromTheWindowWriteTheSameBytes) {
+  seedClassic();
+  _dm->saveTeams({DmTeam{"dm-1", "Ice Pair", DmPlayer{"Ann", "Lead"}, DmPlayer{"Bob", "Second"}},
+                  DmTeam{"dm-2", "Snow Pair", DmPlayer{"Cat", "Lead"}, DmPlayer{"Dan", "Second"}}});
+  _dm->addGame(game("d1", "Ice Pair", "Snow Pair"));
+  _dm->addShot(shot("d1", 1, 1, "red"));
+  _dm->addShot(dmPowerPlayMarker("d1", 2, "yellow"));
+  _dm->addStonePositions({stone("d1", 1, 1, "red")});
+  _dm->upsertEndScore({"d1", 1, 2, 0});
+  _dm->saveDmActiveLineup("d1", DmActiveLineup{_dm->loadTeams()[0], _dm->loadTeams()[1],
+                                               std::nullopt, std::nullopt});
+  for (const bool mixed : {false, true}) {
+    SCOPED_TRACE(mixed ? "mixed doubles" : "classic");
+    const QString whole = test::awaitTask(_service->exportAllDataAsync(mixed));
+    const QByteArray wholeBytes = bytesOf(whole);
+    const json::Object document = json::parse(wholeBytes.toStdString()).as_object();
+    EXPECT_FALSE(document.at("shots").as_array().empty());
+    EXPECT_FALSE(document.at("stones").as_array().empty());
+    EXPECT_EQ(wholeBytes, bytesOf(mixed ? _dm->exportAllDataToFile() : _classic->exportAllDataToFile()));
+
+    const std::optional<QString> csv = test::awaitTask(_service->exportShotsCsvAsync(mixed));
+    ASSERT_TRUE(csv);
+    const QByteArray csvBytes = bytesOf(*csv);
+    EXPECT_EQ(csvBytes.count('\n'), mixed ? 2 : 5);  // the header and the deliveries
+    const std::optional<QString> again = _service->exportShotsCsv(mixed);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *csv);
+    EXPECT_EQ(bytesOf(*again), csvBytes);
+  }
+}
+
+TEST_F(ExportServiceTest, ExportsAwayFromTheWindowFailAsTheSynchronousOnes) {
+  seedClassic();
+  QFile shots(_dir.path() + "/shots.json");
+  ASSERT_TRUE(shots.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  shots.write("[{\"gameId\": \"g1\", \"endNumber\": \"one\"}]");
+  shots.close();
+  const auto messageOf = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  const std::string wholeSync = messageOf([&] { (void)_classic->exportAllDataToFile(); });
+  EXPECT_NE(wholeSync, "no error");
+  EXPECT_EQ(messageOf([&] { (void)test::awaitTask(_service->exportAllDataAsync(false)); }), wholeSync);
+  const std::string csvSync = messageOf([&] { (void)_service->exportShotsCsv(false); });
+  EXPECT_NE(csvSync, "no error");
+  EXPECT_EQ(messageOf([&] { (void)test::awaitTask(_service->exportShotsCsvAsync(false)); }), csvSync);
+  EXPECT_TRUE(exported().isEmpty());
+  // Without shots the CSV writes nothing either.
+  EXPECT_EQ(test::awaitTask(_service->exportShotsCsvAsync(true)), std::nullopt);
   EXPECT_TRUE(exported().isEmpty());
 }
 

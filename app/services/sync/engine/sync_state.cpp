@@ -6,12 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QAbstractEventDispatcher>
-#include <QThread>
-#include <QThreadPool>
 
 #include <cmath>
-#include <coroutine>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -143,39 +139,6 @@ SyncState SyncState::fromJson(const json::Object& o) {
     }
   }
   return s;
-}
-
-namespace {
-
-// Suspends the caller until `work` has run on a thread of the pool, then resumes it through its
-// own thread's event queue. Without an event loop to come back to, the work runs at once.
-struct WorkerAwaiter {
-  std::function<void()> work;
-  std::exception_ptr error;
-  QObject* home = QAbstractEventDispatcher::instance(QThread::currentThread());
-
-  [[nodiscard]] bool await_ready() const noexcept { return home == nullptr; }
-  void await_suspend(std::coroutine_handle<> caller) {
-    QThreadPool::globalInstance()->start([this, caller] {
-      try {
-        work();
-      } catch (...) {
-        error = std::current_exception();
-      }
-      QMetaObject::invokeMethod(home, [caller] { caller.resume(); }, Qt::QueuedConnection);
-    });
-  }
-  void await_resume() {
-    if (home == nullptr) work();
-    if (error) std::rethrow_exception(error);
-  }
-};
-
-}  // namespace
-
-QCoro::Task<> onWorkerThread(std::function<void()> work) {
-  WorkerAwaiter awaiter{std::move(work)};
-  co_await awaiter;
 }
 
 QCoro::Task<SyncState> SyncStateStore::loadAsync() { co_return load(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/json_fwd.h"
+#include "storage/worker_thread.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -88,10 +89,6 @@ class SyncStateStore {
   // `state` is copied before anything waits.
   [[nodiscard]] virtual QCoro::Task<> saveAsync(const SyncState& state);
 };
-
-// Runs `work` on a thread of the process's pool; the caller's coroutine resumes on its own thread
-// when it has finished, with what it threw.
-[[nodiscard]] QCoro::Task<> onWorkerThread(std::function<void()> work);
 
 // The file "sync_state_v3.json" in the data folder, written whole through AtomicFile.
 class FileSyncStateStore : public SyncStateStore {

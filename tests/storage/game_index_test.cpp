@@ -314,6 +314,9 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
     std::atomic<std::thread::id> worker{};
     std::atomic<int> readsOfLists{0};
     std::future<void> waitingWorker;
+    // Set once `waitingWorker` holds the worker (on the read-ahead's thread).
+    std::promise<void> workerStarted;
+    std::future<void> started = workerStarted.get_future();
     std::atomic<bool> metShots{false};
     std::atomic<bool> metStones{false};
     store->listFiles().setReadHook([&](const QString& name) {
@@ -327,6 +330,7 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
             pickShots();
             pickStones();
           });
+          workerStarted.set_value();
           auto delivered = std::async(std::launch::async, deliver);
           within(delivered, "the delivery");
           return;
@@ -345,7 +349,8 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
     store->preload();
     if (c.order == Order::whileWorkerWaits) {
       (void)store->loadStonePositions();  // the read-ahead is over
-      within(waitingWorker, "the worker");
+      within(started, "the worker's start");
+      if (waitingWorker.valid()) within(waitingWorker, "the worker");
     } else {
       if (c.order == Order::beforeWorkerRead) {
         auto delivered = std::async(std::launch::async, deliver);

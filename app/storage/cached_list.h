@@ -3,6 +3,7 @@
 #include "json/parse_stop.h"
 #include "storage/game_runs_index.h"
 #include "storage/list_decoder.h"
+#include "storage/encoded_list.h"
 #include "storage/list_files.h"
 #include "storage/redo_journal.h"
 
@@ -92,10 +93,23 @@ class CachedList {
 
   // Writes exactly `records`.
   void save(ListFiles& files, std::vector<T> records) {
+    EncodedList encoded = encodeList(records);
+    save(files, std::move(records), std::move(encoded));
+  }
+
+  // The text `save` writes for `records`; needs no lock, so it may be made on any thread.
+  [[nodiscard]] static EncodedList encodeList(const std::vector<T>& records) {
+    EncodedList encoded;
+    encoded.text =
+        encode(records.size(), [&](size_t i) -> const T& { return records[i]; }, &encoded.ends);
+    return encoded;
+  }
+
+  // Writes exactly `records`, whose text `encoded` is (made by `encodeList` from these records).
+  void save(ListFiles& files, std::vector<T> records, EncodedList encoded) {
     const std::lock_guard guard(_lock);
-    std::vector<std::int64_t> ends;
-    const std::string text =
-        encode(records.size(), [&](size_t i) -> const T& { return records[i]; }, &ends);
+    std::vector<std::int64_t> ends = std::move(encoded.ends);
+    const std::string text = std::move(encoded.text);
     const FileStamp stamp = files.write(_name, text);
     // Memory holds the list as a load gives it; its text then no longer matches the file's.
     const bool changed = _normalise != nullptr && _normalise(records);

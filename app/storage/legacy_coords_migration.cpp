@@ -320,13 +320,33 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
     return 0;
   }
   // Shots first: a pass stopped between the two writes finds the stones still in fractions and
-  // fits the game again, leaving the shots it converted as they are.
+  // fits the game again, leaving the shots it converted as they are. The stones' text is made
+  // meanwhile on another thread (it only reads them); their file is replaced after the shots'.
   const double shotsPart =
       stones.empty() ? 1.0 : static_cast<double>(shots.size()) / (shots.size() + stones.size() * 4);
-  if (all.anyShot) store.saveShots(std::move(shots));
+  EncodedList stonesText;
+  std::exception_ptr encodeError;
+  std::thread encoder;
+  if (all.anyStone) {
+    encoder = std::thread([&] {
+      try {
+        stonesText = store.encodeStonePositions(stones);
+      } catch (...) {
+        encodeError = std::current_exception();
+      }
+    });
+  }
+  try {
+    if (all.anyShot) store.saveShots(std::move(shots));
+  } catch (...) {
+    if (encoder.joinable()) encoder.join();
+    throw;
+  }
   meter.at(ProgressMeter::kRead + ProgressMeter::kFit + ProgressMeter::kWrite * shotsPart,
            static_cast<int>(createdAt.size()));
-  if (all.anyStone) store.saveStonePositions(std::move(stones));
+  if (encoder.joinable()) encoder.join();
+  if (encodeError) std::rethrow_exception(encodeError);
+  if (all.anyStone) store.saveStonePositions(std::move(stones), std::move(stonesText));
   meter.disciplineDone();
   return count;
 }

@@ -4,6 +4,7 @@
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "sheet/sheet_geometry.h"
+#include "storage/encoded_list.h"
 
 #include <QString>
 
@@ -23,12 +24,15 @@ struct LegacyCoordsStore {
   std::function<std::vector<StonePosition>()> loadStonePositions;
   std::function<std::vector<ShotRecord>()> loadShots;
   std::function<void(std::vector<ShotRecord>)> saveShots;
-  std::function<void(std::vector<StonePosition>)> saveStonePositions;
+  // The stones' list is written from its text made ahead (see `encodeStonePositions`), so that
+  // making it need not wait for the shots' write.
+  std::function<void(std::vector<StonePosition>, EncodedList)> saveStonePositions;
+  std::function<EncodedList(const std::vector<StonePosition>&)> encodeStonePositions;
   // The first stored position of each game in the order of the list, without reading the other
   // records; nothing when the store cannot tell them so.
   std::function<std::optional<std::vector<StonePosition>>()> firstStonePositionsOfGames;
 
-  // Over any store with those six operations (the classic and the mixed-doubles store).
+  // Over any store with those seven operations (the classic and the mixed-doubles store).
   template <class Store>
   [[nodiscard]] static LegacyCoordsStore of(Store& store) {
     return {
@@ -37,7 +41,11 @@ struct LegacyCoordsStore {
         .loadShots = [&store] { return store.loadShots(); },
         .saveShots = [&store](std::vector<ShotRecord> s) { store.saveShots(std::move(s)); },
         .saveStonePositions =
-            [&store](std::vector<StonePosition> p) { store.saveStonePositions(std::move(p)); },
+            [&store](std::vector<StonePosition> p, EncodedList text) {
+              store.saveStonePositions(std::move(p), std::move(text));
+            },
+        .encodeStonePositions =
+            [](const std::vector<StonePosition>& p) { return Store::encodeStonePositions(p); },
         .firstStonePositionsOfGames = [&store] { return store.firstStonePositionsOfGames(); },
     };
   }

@@ -118,6 +118,13 @@ class LocalStorage : public GameStore {
   void saveStonePositions(std::vector<StonePosition> positions) {
     _core.saveStonePositions(std::move(positions));
   }
+  void saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded) {
+    _core.saveStonePositions(std::move(positions), std::move(encoded));
+  }
+  [[nodiscard]] static EncodedList encodeStonePositions(
+      const std::vector<StonePosition>& positions) {
+    return StoreCore::encodeStonePositions(positions);
+  }
   void addStonePositions(const std::vector<StonePosition>& positions) override {
     _core.addStonePositions(positions);
   }

@@ -505,6 +505,14 @@ void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
   _stonesFile.save(_files, std::move(positions));
 }
 
+void StoreCore::saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded) {
+  _stonesFile.save(_files, std::move(positions), std::move(encoded));
+}
+
+EncodedList StoreCore::encodeStonePositions(const std::vector<StonePosition>& positions) {
+  return CachedList<StonePosition>::encodeList(positions);
+}
+
 void StoreCore::addStonePositions(const std::vector<StonePosition>& positions) {
   QStringList gameIds;
   for (const StonePosition& p : positions) {

@@ -110,6 +110,9 @@ class StoreCore {
   // The positions of these games, read in the mode asked, without copying the others.
   std::vector<StonePosition> loadStonePositionsOfGames(const QSet<QString>& gameIds, bool strict);
   void saveStonePositions(std::vector<StonePosition> positions);
+  // The same write with the text made ahead by `encodeStonePositions` from these positions.
+  void saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded);
+  [[nodiscard]] static EncodedList encodeStonePositions(const std::vector<StonePosition>& positions);
   void addStonePositions(const std::vector<StonePosition>& positions);
   // Drops the positions stored for that game, end and shot and appends `positions`, in one write.
   void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,

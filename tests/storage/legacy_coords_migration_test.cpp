@@ -63,7 +63,11 @@ struct FakeStore {
     ++shotSaves;
     shots = std::move(s);
   }
-  void saveStonePositions(std::vector<StonePosition> p) {
+  // Keeps the records only; their text is the real stores' business.
+  static EncodedList encodeStonePositions(const std::vector<StonePosition>& /*positions*/) {
+    return {};
+  }
+  void saveStonePositions(std::vector<StonePosition> p, EncodedList /*text*/) {
     if (failStoneSave) throw StorageError("cannot write stones.json");
     ++stoneSaves;
     stones = std::move(p);

@@ -120,8 +120,8 @@ int migrate(const QString& dir, const QString& killAt) {
       die();
     };
   } else if (killAt == "stones-written") {
-    classic.saveStonePositions = [&store](std::vector<StonePosition> p) {
-      store.saveStonePositions(std::move(p));
+    classic.saveStonePositions = [&store](std::vector<StonePosition> p, EncodedList text) {
+      store.saveStonePositions(std::move(p), std::move(text));
       die();
     };
   } else if (killAt == "dm-read") {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brumora {
+
+// A whole list's text as the list writer gives it, made ahead of its write (e.g. while another
+// list is being written), with where each record's text ends.
+struct EncodedList {
+  std::string text;
+  std::vector<std::int64_t> ends;
+};
+
+}  // namespace brumora

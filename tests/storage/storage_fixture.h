@@ -14,9 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace brumora::test {
+
+// The file's inode number (0 when it does not exist): tells a file replaced from one written in place.
+inline ino_t inodeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 inline QByteArray readBytes(const QString& path) {
   QFile f(path);

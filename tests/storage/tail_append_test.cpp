@@ -22,12 +22,9 @@ namespace brumora {
 namespace {
 
 using test::readBytes;
+using test::inodeOf;
 using test::writeBytes;
 
-ino_t inodeOf(const QString& path) {
-  struct stat info {};
-  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
 
 using TailAppendTest = test::StoreFixture;
 

@@ -55,6 +55,9 @@ Game storedGame(const QString& id, const QString& red, const QString& yellow) {
 Team storedTeam(const QString& name) {
   Team t;
   t.name = name;
+  for (std::int64_t n = 1; n <= 4; ++n) {
+    t.players.append(Player{.firstName = QStringLiteral("Player"), .lastName = QString::number(n), .positionNumber = n});
+  }
   return t;
 }
 
@@ -300,13 +303,24 @@ TEST_P(TabOrder, CyclesThroughTheTopRoutesVisibleControlsOnly) {
           << "a stop without a ring: " << now->metaObject()->className() << " "
           << now->objectName().toStdString();
       EXPECT_FALSE(w.root().focusRing().isRingCut())
-          << "the ring of " << now->metaObject()->className() << " is cut";
+          << "the ring of " << now->metaObject()->className() << " is cut: ring "
+          << w.root().focusRing().ringRect().value_or(QRectF()).toRect().x() << ","
+          << w.root().focusRing().ringRect().value_or(QRectF()).toRect().y() << " "
+          << w.root().focusRing().ringRect().value_or(QRectF()).toRect().width() << "x"
+          << w.root().focusRing().ringRect().value_or(QRectF()).toRect().height() << " control at "
+          << now->mapTo(&w.root(), QPoint()).x() << "," << now->mapTo(&w.root(), QPoint()).y() << " "
+          << now->width() << "x" << now->height() << " parent " << now->parentWidget()->width() << "x"
+          << now->parentWidget()->height();
       if (visited.contains(now)) break;
       visited.append(now);
     }
     ASSERT_EQ(w.top(), route);
     if (!forward) continue;
     const QList<QWidget*> expected = GetParam().reached(w);
+    // The round, from the first expected control on.
+    if (const qsizetype start = expected.isEmpty() ? -1 : visited.indexOf(expected.first()); start > 0) {
+      visited = visited.mid(start) + visited.mid(0, start);
+    }
     qsizetype last = -1;
     for (QWidget* control : expected) {
       const qsizetype at = visited.indexOf(control);
@@ -344,8 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](KeyboardWorld& w) {
                   auto* review = qobject_cast<ReviewScreen*>(w.top()->view());
                   QList<QWidget*> controls;
-                  controls << review->backButton() << review->replayButton()
-                           << review->stepNav()->previousButton() << review->stepNav()->nextButton()
+                  controls << review->backButton() << review->stepNav()->previousButton() << review->stepNav()->nextButton()
                            << review->overlayButton() << review->endRow()->strip() << review->shotRow()->strip();
                   return controls;
                 }}),

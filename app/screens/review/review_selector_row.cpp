@@ -169,6 +169,20 @@ bool ReviewSelectorStrip::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+void ReviewSelectorStrip::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  // The ring's cell in view: the strip is wider than its row.
+  const int n = keyboardCell();
+  for (QWidget* w = parentWidget(); n != 0 && w != nullptr; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      const QRect r = cellRect(n);
+      area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + st().cellGap, 0);
+      break;
+    }
+  }
+  notifyFocusRingShapeChanged(this);
+}
+
 void ReviewSelectorStrip::keyPressEvent(QKeyEvent* event) {
   if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
     QWidget::keyPressEvent(event);

@@ -96,9 +96,7 @@ AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   // A covered route never keeps the keyboard: a control below that takes the focus (Qt passes it
   // on when the focused control is hidden) hands it back to the top route.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    keepFocusInTopRoute(old, now);
-  });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInTopRoute(now); });
 }
 
 AppNavigator::~AppNavigator() {
@@ -235,18 +233,15 @@ void AppNavigator::focusInto(Route* route) {
   target->setFocus(Qt::OtherFocusReason);
 }
 
-void AppNavigator::keepFocusInTopRoute(QWidget* old, QWidget* now) {
+void AppNavigator::keepFocusInTopRoute(QWidget* now) {
   if (_destroying || _refocusing || now == nullptr || !isAncestorOf(now)) return;
   Route* top = currentRoute();
   if (top == nullptr || top->view() == nullptr || !top->view()->isVisible()) return;
   QWidget* view = top->view();
   if (now == view || view->isAncestorOf(now)) return;
+  // Not back to `old`: it may be a widget being destroyed.
   _refocusing = true;
-  if (old != nullptr && isTabStop(old, view)) {
-    old->setFocus(Qt::OtherFocusReason);
-  } else {
-    focusInto(top);
-  }
+  focusInto(top);
   _refocusing = false;
 }
 

@@ -87,7 +87,7 @@ class AppNavigator : public QWidget {
   void restack();
   void rememberFocus(Route* route);
   void focusInto(Route* route);
-  void keepFocusInTopRoute(QWidget* old, QWidget* now);
+  void keepFocusInTopRoute(QWidget* now);
 
   QList<Route*> _routes;
   QList<RouteObserver*> _observers;

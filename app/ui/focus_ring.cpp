@@ -114,8 +114,7 @@ FocusRingLayer::FocusRingLayer(QWidget* root) : QWidget(root) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
   qApp->installEventFilter(this);
-  // The focus as it stands: a listener before this one may have moved it on already.
-  connect(qApp, &QApplication::focusChanged, this, [this] { follow(QApplication::focusWidget()); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
   connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
   follow(QApplication::focusWidget());
 }

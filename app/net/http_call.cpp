@@ -52,8 +52,10 @@ bool isCutShort(const QNetworkReply& reply, int status, qint64 received) {
 HttpCall::HttpCall(QNetworkReply* reply, std::chrono::milliseconds pauseLimit,
                    std::chrono::milliseconds totalLimit, qint64 maxBodyBytes)
     : _reply(reply), _maxBodyBytes(maxBodyBytes) {
-  _pause.setSingleShot(true);
-  _total.setSingleShot(true);
+  for (QTimer* timer : {&_pause, &_total}) {
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+  }
   connect(&_pause, &QTimer::timeout, this, [this] { fail(HttpErrorKind::timeout); });
   connect(&_total, &QTimer::timeout, this, [this] { fail(HttpErrorKind::timeout); });
   connect(reply, &QNetworkReply::metaDataChanged, this, &HttpCall::onHeaders);

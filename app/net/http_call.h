@@ -40,8 +40,9 @@ class HttpCall : public QObject {
   void finish();
 
   QPointer<QNetworkReply> _reply;
-  QTimer _pause;
-  QTimer _total;
+  // Precise, children of the call: a coarse timer may end a request up to 5 % before its limit.
+  QTimer _pause{this};
+  QTimer _total{this};
   qint64 _maxBodyBytes;
   bool _done = false;
   std::optional<HttpErrorKind> _error;

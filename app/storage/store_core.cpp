@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QSet>
 
 #ifdef __GLIBC__
@@ -120,6 +121,13 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
       _stonesFile(layout.stonesFile, nullptr, &deliveryKeyOf<StonePosition>),
       _changes(layout.discipline) {
   _files.setWriteHook([this](const QString& name) { announceFile(name); });
+  // A change a kill interrupted, completed by the first read or write of its list: announced as
+  // a change of the whole list, later, on the store's thread (the read may hold the list's lock,
+  // or run on the loading thread).
+  _files.setSettleHook([this](const QString& name) {
+    QMetaObject::invokeMethod(
+        _announcer.get(), [this, name] { announceFile(name, {}); }, Qt::QueuedConnection);
+  });
   // A delivery's shot and its stone positions are written as one change.
   _files.settleTogether({layout.shotsFile, layout.stonesFile});
   _files.validateWith<Game>(layout.gamesFile);
@@ -187,17 +195,17 @@ void StoreCore::keepIndex(CachedList<T>& list) noexcept {
   }
 }
 
-void StoreCore::announceFile(const QString& name) {
+void StoreCore::announceFile(const QString& name, const QStringList& keys) {
   if (name == _layout.gamesFile) {
-    _changes.announce(StoreList::games, _touching);
+    _changes.announce(StoreList::games, keys);
   } else if (name == _layout.shotsFile) {
-    _changes.announce(StoreList::shots, _touching);
+    _changes.announce(StoreList::shots, keys);
   } else if (name == _layout.stonesFile) {
-    _changes.announce(StoreList::stonePositions, _touching);
+    _changes.announce(StoreList::stonePositions, keys);
   } else if (name == _layout.teamsFile) {
     _changes.announce(StoreList::teams);
   } else if (name == _layout.tacticBoardsFile) {
-    _changes.announce(StoreList::tacticBoards, _touching);
+    _changes.announce(StoreList::tacticBoards, keys);
   }
 }
 

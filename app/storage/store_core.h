@@ -10,6 +10,7 @@
 #include "storage/list_files.h"
 #include "storage/store_changes.h"
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <utility>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -170,7 +172,8 @@ class StoreCore {
   void keepIndex(CachedList<T>& list) noexcept;
   void writePreferenceList(StoreList list, const QString& key, const std::string& text);
   // Announces a write of the list file `name` with the keys being touched.
-  void announceFile(const QString& name);
+  void announceFile(const QString& name) { announceFile(name, _touching); }
+  void announceFile(const QString& name, const QStringList& keys);
   // Strict reads of a value that is missing because the preferences were set aside at start
   // report that instead of an empty list.
   void reportLostPreferences(const QString& key) const;
@@ -204,6 +207,9 @@ class StoreCore {
   QStringList _touching;
   std::thread _preload;
   std::atomic<bool> _stopPreload{false};
+  // The store's thread, where changes completed while a list was read are announced; with it go
+  // the announcements not yet made.
+  std::unique_ptr<QObject> _announcer = std::make_unique<QObject>();
 };
 
 }  // namespace brumora

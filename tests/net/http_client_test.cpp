@@ -1,9 +1,14 @@
+#include "net/http_call.h"
 #include "net/http_client.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
@@ -230,6 +235,22 @@ TEST_F(HttpClientTest, AClientGoneMidRequestStillEndsTheCall) {
                                             HttpClientOptions{.noProxy = true});
   QTimer::singleShot(50, [&local] { local.reset(); });
   EXPECT_EQ(describe(run(*local, {.path = "/x", .timeout = 5s})), "closed");
+}
+
+// The limits are kept as given: a coarse timer would end a request up to 5 % early (an answer
+// due at 14.8 s of a 15 s limit abandoned at 14.3 s).
+TEST_F(HttpClientTest, TimeLimitsArePreciseTimers) {
+  server.on("GET", "/x", FakeReply{.neverAnswer = true});
+  QNetworkAccessManager manager;
+  manager.setProxy(QNetworkProxy::NoProxy);
+  QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(server.baseAddress() + "/x")));
+  HttpCall call(reply, 15s, 60s, 1024);
+  const QList<QTimer*> timers = call.findChildren<QTimer*>();
+  ASSERT_EQ(timers.size(), 2);
+  for (const QTimer* timer : timers) {
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(timer->isActive());
+  }
 }
 
 TEST(BackendSettings, BuildValuesAreHttpsOnly) {

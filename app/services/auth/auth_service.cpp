@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -161,7 +162,12 @@ QCoro::Task<> AuthService::_wait(std::chrono::milliseconds duration) {
     QCoro::Task<> waiting = _options.wait(duration);
     co_await std::move(waiting);
   } else {
-    co_await QCoro::sleepFor(duration);
+    // Precise: a coarse timer may end the wait up to 5 % early.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(duration);
+    co_await timer;
   }
 }
 
@@ -305,6 +311,15 @@ QCoro::Task<UserProfile> AuthService::applyLoginResponse(json::Object reply, QSt
 }
 
 QCoro::Task<UserProfile> AuthService::_finishSignIn(QString token, UserProfile profile) {
+  // A run of the previous session ends first, and none starts until the new one is stored whole.
+  QCoro::Task<> storing =
+      _sync->switchSession([this, token, profile] { return _storeSession(token, profile); });
+  co_await std::move(storing);
+  _sync->syncNow();
+  co_return profile;
+}
+
+QCoro::Task<> AuthService::_storeSession(QString token, UserProfile profile) {
   QCoro::Task<> saving = _saveSession(profile.tgUserId, token, profile.username);
   co_await std::move(saving);
   std::exception_ptr failure;
@@ -317,8 +332,6 @@ QCoro::Task<UserProfile> AuthService::_finishSignIn(QString token, UserProfile p
     co_await _dropToken();
     std::rethrow_exception(failure);
   }
-  _sync->syncNow();
-  co_return profile;
 }
 
 QCoro::Task<> AuthService::_saveSession(QString accountId, QString token, QString username) {

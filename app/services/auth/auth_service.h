@@ -139,6 +139,7 @@ class AuthService : public QObject {
   QCoro::Task<> _saveSession(QString accountId, QString token, QString username);
   void _saveCachedProfile(const UserProfile& profile);
   QCoro::Task<UserProfile> _finishSignIn(QString token, UserProfile profile);
+  QCoro::Task<> _storeSession(QString token, UserProfile profile);
   void _applyDataSharing(const json::Object& object);
   QCoro::Task<> _guardDataSharing(QCoro::Task<> operation);
   QCoro::Task<> _wait(std::chrono::milliseconds duration);

@@ -30,6 +30,8 @@ QCoro::Task<> applyGuarded(DataSharingLink* link, bool known, bool allowed) {
   }
 }
 
+QCoro::Task<> finished() { co_return; }
+
 }  // namespace
 
 std::optional<QString> AuthService::replacedBy(const QByteArray& body) {
@@ -114,7 +116,12 @@ QCoro::Task<SessionCheck> AuthService::getMeDetailed(HttpClient* client, std::op
 
 QCoro::Task<> AuthService::logout() {
   co_await load();
-  _token.reset();
+  // A run of this session ends first, and none starts while the token is still held.
+  QCoro::Task<> ending = _sync->switchSession([this] {
+    _token.reset();
+    return finished();
+  });
+  co_await std::move(ending);
   std::exception_ptr failure;
   const auto step = [&failure](const auto& run) {
     try {

@@ -4,8 +4,8 @@
 // Promises: an apply either writes or fails with an error; every list reads strictly afterwards;
 // no game id is stored twice in one discipline; the records of a game no item names stay as they
 // were; the state agrees with the device on every entity it records, except those the apply
-// record keeps to fetch again after a failed write; a game read back from the device and applied again is stored the
-// same.
+// record keeps to fetch again after a failed write; a game read back from the device and applied
+// again is stored the same.
 
 #include "fuzz/fuzz_json.h"
 #include "fuzz/fuzz_target.h"
@@ -28,7 +28,9 @@ namespace {
 
 struct Device {
   explicit Device(const QString& dir)
-      : classic(DataPaths(dir), prefs), dm(DataPaths(dir), prefs), device(SyncStores::of(classic, dm), nullptr),
+      : classic(DataPaths(dir), prefs),
+        dm(DataPaths(dir), prefs),
+        device(SyncStores::of(classic, dm), nullptr),
         marker(dir) {}
   MemoryPreferenceStore prefs;
   LocalStorage classic;

@@ -66,7 +66,9 @@ void checkApplyRecord(const QString& dir, const QByteArray& content) {
 
 struct Device {
   explicit Device(const QString& dir)
-      : classic(DataPaths(dir), prefs), dm(DataPaths(dir), prefs), device(SyncStores::of(classic, dm), nullptr),
+      : classic(DataPaths(dir), prefs),
+        dm(DataPaths(dir), prefs),
+        device(SyncStores::of(classic, dm), nullptr),
         states(dir) {
     const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
     classic.saveGames({Game{.id = "g1", .createdAt = at}});

@@ -63,7 +63,8 @@ struct Device {
                 DataSharingOptions{.requestTimeout = fuzz::Loopback::kTimeout}) {
     test::awaitTask(secrets.write(QStringLiteral("session_token"), QStringLiteral("tok-1")));
     prefs.setString(QStringLiteral("tg_user_id"), QStringLiteral("u1"));
-    prefs.setString(QStringLiteral("cached_profile_json"), QStringLiteral(R"({"tg_user_id":"u1","username":"coach"})"));
+    prefs.setString(QStringLiteral("cached_profile_json"),
+                    QStringLiteral(R"({"tg_user_id":"u1","username":"coach"})"));
     if (pendingChoice) {
       prefs.setString(QStringLiteral("data_sharing_choice"), QStringLiteral("allowed"));
       prefs.setString(QStringLiteral("data_sharing_account"), QStringLiteral("u1"));

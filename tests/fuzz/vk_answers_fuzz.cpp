@@ -38,7 +38,8 @@ struct Device {
       : auth(AuthServiceDeps{.preferences = prefs, .secrets = secrets, .http = loopback->client(),
                              .launcher = launcher, .clearAllTombstones = [] {}}),
         vk(VkAuthServiceDeps{.auth = auth, .http = loopback->client(), .launcher = launcher, .clock = clock},
-           VkAuthServiceOptions{.startTimeout = fuzz::Loopback::kTimeout, .pollTimeout = fuzz::Loopback::kTimeout}) {}
+           VkAuthServiceOptions{.startTimeout = fuzz::Loopback::kTimeout,
+                                .pollTimeout = fuzz::Loopback::kTimeout}) {}
   MemoryPreferenceStore prefs;
   MemorySecretStore secrets;
   FakeUrlLauncher launcher;

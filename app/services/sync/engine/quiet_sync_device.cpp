@@ -318,7 +318,7 @@ std::optional<SyncEntities> QuietSyncDevice::_unchangedFromState() {
     if (entry.dirty || !entry.baseEtag || !discipline) return std::nullopt;
     ++unchanged;
     entities.put(LocalEntity(key, kind, *discipline, *entry.baseEtag, entry.shots.value_or(0),
-                             [reading, key]() -> json::Object {
+                             [reading, key = key]() -> json::Object {
                                if (!reading->entities) reading->entities = reading->device->snapshot();
                                const LocalEntity* e = reading->entities->find(key);
                                if (e == nullptr) {

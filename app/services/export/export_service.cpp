@@ -147,9 +147,11 @@ QString ExportService::safeName(const QString& text) {
 QString ExportService::_write(const QString& baseName, const ExportSnapshot& document,
                               const DataPaths& paths) const {
   const std::string text = json::write(document.toJson());
-  const QString path = paths.ensureExportDir() + QLatin1Char('/') + baseName +
-                       QLatin1Char('_') + QString::number(_clock.now().toMSecsSinceEpoch()) +
-                       QStringLiteral(".json");
+  const QString dir = paths.ensureExportDir();
+  // Team and tournament names can be longer than a file name may be: the names are cut.
+  const QString suffix =
+      QLatin1Char('_') + QString::number(_clock.now().toMSecsSinceEpoch()) + QStringLiteral(".json");
+  const QString path = dir + QLatin1Char('/') + fitFileName(baseName, suffix, fileNameLimit(dir));
   writePrivate(path, text);
   return path;
 }

@@ -347,7 +347,8 @@ TEST_P(LongNameExportTest, FileNameIsCutToTheLimitAndTheExportWritten) {
   }
   ASSERT_TRUE(file);
   const QString name = QFileInfo(*file).fileName();
-  EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+  // Room is left for the temporary file, the name with ".tmp" after it.
+  EXPECT_LE(name.toUtf8().size(), 251) << name.toStdString();
   EXPECT_GT(name.toUtf8().size(), 200) << "cut shorter than needed: " << name.toStdString();
   EXPECT_TRUE(name.startsWith(prefix)) << name.toStdString();
   EXPECT_TRUE(name.endsWith("_" + kStamp + ".json")) << name.toStdString();

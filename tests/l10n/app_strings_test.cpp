@@ -100,6 +100,7 @@ const QStringList kOwnKeys = {
     QStringLiteral("importFileTooLarge"),
     QStringLiteral("importNotAnExport"),
     QStringLiteral("importDamagedAt"),
+    QStringLiteral("importNothingImported"),
     QStringLiteral("tournamentNotFound"),
     QStringLiteral("summaryLoadFailed"),
     QStringLiteral("summaryShareFailed"),

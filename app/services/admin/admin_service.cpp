@@ -1,5 +1,6 @@
 #include "services/admin/admin_service.h"
 
+#include "net/http_body.h"
 #include "platform/secret_store.h"
 #include "storage/preference_store.h"
 
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace brumora {
@@ -18,7 +22,6 @@ namespace {
 const QString kLoginPath = QStringLiteral("/admin/auth");
 const QString kUsersPath = QStringLiteral("/admin/users/list");
 const QString kExportPath = QStringLiteral("/admin/ai/export");
-constexpr qsizetype kWritePiece = 1 << 20;
 
 QString userPath(const QString& userId, const char* what) {
   return QStringLiteral("/admin/user/") + HttpClient::pathSegment(userId) + u'/' + QLatin1String(what);
@@ -32,19 +35,29 @@ json::Value parseBody(const QByteArray& body, std::string_view what) {
   return json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), what);
 }
 
-// The "charset" parameter of a Content-Type value, lower case; empty when there is none.
-QByteArray charsetOf(const QByteArray& contentType) {
-  const QList<QByteArray> parts = contentType.split(';');
-  for (qsizetype i = 1; i < parts.size(); ++i) {
-    const QByteArray part = parts[i].trimmed();
-    const qsizetype equals = part.indexOf('=');
-    if (equals < 0 || part.left(equals).trimmed().toLower() != "charset") continue;
-    QByteArray value = part.mid(equals + 1).trimmed();
-    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
-    return value.toLower();
+// Writes the dataset's text to a file as UTF-8, decoded by the character set the answer declares.
+class DatasetWriter {
+ public:
+  explicit DatasetWriter(QIODevice* out) : _out(out) {}
+
+  void write(const HttpResponse& head, QByteArrayView piece) {
+    start(head);
+    const QString text = _decoder->decode(piece);
+    const QByteArray utf8 = text.toUtf8();
+    if (_out->write(utf8) != utf8.size()) throw std::runtime_error("the file could not be written");
   }
-  return {};
-}
+  // Also for an empty body: its character set must still be one we know.
+  void start(const HttpResponse& head) {
+    if (_decoder) return;
+    const QByteArray charset = httpCharsetOf(head.header("Content-Type"));
+    _decoder.emplace(charset.isEmpty() ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder(charset.constData()));
+    if (!_decoder->isValid()) throw std::runtime_error("unknown character set " + charset.toStdString());
+  }
+
+ private:
+  QIODevice* _out;
+  std::optional<QStringDecoder> _decoder;
+};
 
 }  // namespace
 
@@ -310,15 +323,21 @@ QCoro::Task<QList<AdminTeamFull>> AdminService::fetchTeams(QString userId, bool*
 
 QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
   if (out == nullptr) co_return false;
+  // Shared with the request, which may outlive this frame by a moment when the call is abandoned.
+  auto writer = std::make_shared<DatasetWriter>(out);
   HttpRequest request{
       .method = "GET",
       .path = kExportPath,
       .headers = _headers(),
       .timeout = _options.exportTimeout,
+      .totalLimit = _options.exportLimit,
+      .bodySink = [writer](const HttpResponse& head, QByteArrayView piece) { writer->write(head, piece); },
+      .maxStreamedBytes = _options.maxExportBytes,
   };
   HttpResponse response;
   try {
     response = co_await _deps.http.send(std::move(request));
+    if (response.status == 200) writer->start(response);
   } catch (const std::exception& e) {
     qWarning().noquote() << "[AdminService] Admin exportAiDataset error:" << e.what();
     co_return false;
@@ -330,25 +349,6 @@ QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
   if (response.status != 200) {
     qInfo().noquote() << "[AdminService] Admin exportAiDataset: HTTP" << response.status;
     co_return false;
-  }
-  const QByteArray charset = charsetOf(response.header("Content-Type"));
-  QStringDecoder decoder = charset.isEmpty()
-                               ? QStringDecoder(QStringDecoder::Utf8)
-                               : QStringDecoder(charset.constData());
-  if (!decoder.isValid()) {
-    qWarning().noquote() << "[AdminService] Admin exportAiDataset error: unknown character set"
-                         << QString::fromLatin1(charset);
-    co_return false;
-  }
-  // Decoded and written a piece at a time, so the text is never held beside the body.
-  const QByteArray body = std::exchange(response.body, {});
-  for (qsizetype at = 0; at < body.size(); at += kWritePiece) {
-    const QString text = decoder.decode(QByteArrayView(body).sliced(at, std::min(kWritePiece, body.size() - at)));
-    const QByteArray utf8 = text.toUtf8();
-    if (out->write(utf8) != utf8.size()) {
-      qWarning().noquote() << "[AdminService] Admin exportAiDataset error: the file could not be written";
-      co_return false;
-    }
   }
   co_return true;
 }

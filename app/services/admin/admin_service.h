@@ -42,7 +42,12 @@ struct AdminServiceDeps {
 struct AdminServiceOptions {
   std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
   std::chrono::milliseconds requestTimeout{std::chrono::seconds(15)};
+  // The dataset streams to its file: the timeout bounds its start and every pause while it
+  // arrives, the limit the whole transfer.
   std::chrono::milliseconds exportTimeout{std::chrono::seconds(30)};
+  std::chrono::milliseconds exportLimit{std::chrono::minutes(30)};
+  // The largest dataset taken, once decoded.
+  qint64 maxExportBytes = qint64(4) * 1024 * 1024 * 1024;
 };
 
 // The administrator's client of the back end: signs in with the master password, keeps the
@@ -93,8 +98,9 @@ class AdminService : public QObject, public AdminSessionLink {
   // given, is set when the listing itself could not be fetched.
   [[nodiscard]] QCoro::Task<QList<AdminTeamFull>> fetchTeams(QString userId, bool* failed = nullptr);
   // Writes the dataset to `out` as UTF-8 (an answer without a character set is taken as UTF-8),
-  // in pieces. False when the back end did not answer it with 200, or `out` refused a write (what
-  // was written by then stays; the caller discards it).
+  // piece by piece as it arrives. False when the back end did not answer it with 200, the body
+  // did not arrive whole (cut, undecodable, over the cap), or `out` refused a write; what was
+  // written by then stays, and the caller discards it.
   [[nodiscard]] QCoro::Task<bool> exportAiDataset(QIODevice* out);
 
  Q_SIGNALS:

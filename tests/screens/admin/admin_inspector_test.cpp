@@ -21,6 +21,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/large_bodies.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -408,6 +409,35 @@ TEST_F(AdminInspector, TheDatasetIsWrittenPrivatelyAndSharedWithItsShotCount) {
   QFile again(shared.path);
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_EQ(again.readAll(), backend.adminDataset);
+}
+
+TEST_F(AdminInspector, ADownloadCutShortLeavesTheEarlierFileAndSharesNothing) {
+  openSignedIn();
+  backend.adminDataset = "{\"shot\":1}\n";
+  list()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return share.files.size() == 1; }));
+  ASSERT_TRUE(waitUntil([this] { return !list()->exporting(); }));
+  const QString path = share.files.first().path;
+
+  // The next answer is compressed and cut in half (the whole length declared).
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) text += "{\"shot\":" + QByteArray::number(i) + "}\n";
+  const QByteArray packed = test::compressed(text, test::BodyCoding::gzip);
+  backend.alterReply = [&packed](const test::FakeRequest&, FakeReply& reply) {
+    reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    reply.body = packed.left(packed.size() / 2);
+    reply.contentLength = packed.size();
+    reply.closeAfterBytes = 1 << 30;
+  };
+  list()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return !list()->exporting(); }));
+  settle();
+  EXPECT_EQ(snacks.messages, QStringList{"В базе пока нет бросков для экспорта"});
+  EXPECT_EQ(share.files.size(), 1);
+  QFile kept(path);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "{\"shot\":1}\n");
+  EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"tessivo_ai_dataset.jsonl"});
 }
 
 TEST_F(AdminInspector, ExportFailuresAreNamed) {

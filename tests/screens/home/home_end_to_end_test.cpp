@@ -164,6 +164,9 @@ TEST_P(HomeAfterResize, ComesBackLaidOutForTheNewWindow) {
     EXPECT_TRUE(shown.contains(inWindow(control))) << control->metaObject()->className();
   }
   EXPECT_LE(inWindow(home->dataMenuButton()).right(), c.after.width() - 16) << "16 px side margin";
+  // build/tests/screens/home/home_after_resize_<case>.png
+  EXPECT_TRUE(window.window.grab().save(QCoreApplication::applicationDirPath() +
+                                        QStringLiteral("/home_after_resize_%1.png").arg(QLatin1String(c.name))));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,7 @@
 #include "ui/dialog.h"
 #include "ui/motion.h"
 #include "ui/popup_route.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -470,6 +471,17 @@ TEST_P(TutorialLayerOneLineStep, KeepsItsButtonsWhole) {
   EXPECT_GE(next->height(), next->minimumSizeHint().height());
   EXPECT_GE(bubble->height(), bubble->layout()->totalMinimumSize().height()) << "no part squeezed below its least";
   EXPECT_TRUE(QRectF(root.rect()).contains(card));
+  // build/tests/tutorial/overlay/tutorial_one_line_<case>_<theme>.png
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    AppTheme::instance().apply(brightness);
+    settle();
+    EXPECT_TRUE(root.grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/tutorial_one_line_%1_%2.png")
+                                     .arg(QLatin1String(c.name),
+                                          QLatin1String(brightness == Brightness::dark ? "dark" : "light"))));
+  }
+  AppTheme::instance().apply(Brightness::light);
+  settle();
   clickAt(button.center());
   EXPECT_EQ(controller.run()->index, c.step) << "a press on the button moves on";
 }

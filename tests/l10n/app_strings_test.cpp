@@ -111,6 +111,8 @@ const QStringList kOwnKeys = {
     QStringLiteral("endsWithCount"),
     QStringLiteral("playersWithCount"),
     QStringLiteral("coachEndScoresUnreadable"),
+    QStringLiteral("vkAuthSubtitle"),
+    QStringLiteral("lastSyncedAt"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
 // Those of our own texts that take arguments, so have no read-only member.

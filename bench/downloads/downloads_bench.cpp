@@ -97,8 +97,8 @@ int run() {
   std::printf("the pull answer: %.1f MB\n",
               double(test::legacyGamePackageText(0, kShotsPerGame).size()) * kGames / 1e6);
   backend.legacyPullStream = [] { return test::legacyDataSetStream(kGames, kShotsPerGame); };
-  long before = statusKb("VmRSS");
   resetPeak();
+  long before = statusKb("VmRSS");
   auto start = Clock::now();
   const SyncPullResult pulled = test::awaitTask(legacy.restoreAllFromCloud());
   report("legacy pull, 2,150 games", start, before,
@@ -114,8 +114,8 @@ int run() {
   backend.adminDatasetStream = [] { return test::datasetStream(kDatasetLines); };
   QSaveFile file(dir.filePath(QStringLiteral("tessivo_ai_dataset.jsonl")));
   file.open(QIODevice::WriteOnly);
-  before = statusKb("VmRSS");
   resetPeak();
+  before = statusKb("VmRSS");
   start = Clock::now();
   const bool exported = test::awaitTask(admin.exportAiDataset(&file));
   const bool committed = exported && file.commit();
@@ -128,8 +128,8 @@ int run() {
     QTemporaryDir other;
     LocalStorage otherClassic(DataPaths(other.path(), other.filePath("prefs.json")), preferences);
     LocalStorageDm otherDm(DataPaths(other.path(), other.filePath("prefs.json")), preferences);
-    before = statusKb("VmRSS");
     resetPeak();
+    before = statusKb("VmRSS");
     start = Clock::now();
     std::string text;
     const test::FakeBodyStream stream = test::legacyDataSetStream(kGames, kShotsPerGame);

@@ -1,6 +1,5 @@
 #include "net/http_call.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 

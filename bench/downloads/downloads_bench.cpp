@@ -1,19 +1,22 @@
 // The two whole-data downloads over loopback, about 200 MB each, made by the fake back end as it
-// sends them: the older exchange's pull of a season (1,600 games of 160 shots, merged into an
+// sends them: the older exchange's pull of a season (2,150 games of 160 shots, merged into an
 // empty device) and the administrator's dataset export (1.15 million lines, written to a file).
 // For each: time, bytes received and the peak resident memory the phase added to the process.
+// Last, for comparison, the same pull as an answer held whole: its text, its JSON tree, then the
+// merge into another empty device.
 //
 //   build/bench/downloads_bench     (Release build recommended)
 //
 // The peak is the kernel's high-water mark (VmHWM), set back to the current size before each
-// phase. The pull keeps every received record until it is merged, as the stores keep their lists;
-// the export keeps nothing but the piece in hand.
+// phase (freed memory handed back first). The pull keeps every received record until it is
+// merged, and the stores keep the lists they wrote; the export keeps nothing but the piece in hand.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
 #include "platform/memory_secret_store.h"
 #include "services/admin/admin_service.h"
 #include "services/sync/service/legacy_cloud_sync.h"
+#include "services/sync/service/legacy_sync_data.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
@@ -28,6 +31,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -38,7 +43,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kGames = 1600;
+constexpr int kGames = 2150;
 constexpr int kShotsPerGame = 160;
 constexpr qint64 kDatasetLines = 1150000;
 
@@ -53,7 +58,10 @@ long statusKb(const std::string& field) {
 }
 
 // Sets the high-water mark back to the current size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -89,11 +97,11 @@ int run() {
   std::printf("the pull answer: %.1f MB\n",
               double(test::legacyGamePackageText(0, kShotsPerGame).size()) * kGames / 1e6);
   backend.legacyPullStream = [] { return test::legacyDataSetStream(kGames, kShotsPerGame); };
-  long before = statusKb("VmRSS");
   resetPeak();
+  long before = statusKb("VmRSS");
   auto start = Clock::now();
   const SyncPullResult pulled = test::awaitTask(legacy.restoreAllFromCloud());
-  report("legacy pull, 1,600 games", start, before,
+  report("legacy pull, 2,150 games", start, before,
          server.traffic().value(QStringLiteral("GET /sync/pull")).bytesOut, pulled.success && pulled.games == kGames);
   if (!pulled.success) std::printf("  %s\n", qPrintable(pulled.message.value_or(QString())));
 
@@ -106,15 +114,31 @@ int run() {
   backend.adminDatasetStream = [] { return test::datasetStream(kDatasetLines); };
   QSaveFile file(dir.filePath(QStringLiteral("tessivo_ai_dataset.jsonl")));
   file.open(QIODevice::WriteOnly);
-  before = statusKb("VmRSS");
   resetPeak();
+  before = statusKb("VmRSS");
   start = Clock::now();
   const bool exported = test::awaitTask(admin.exportAiDataset(&file));
   const bool committed = exported && file.commit();
   report("dataset export, 1.15 million lines", start, before,
          server.traffic().value(QStringLiteral("GET /admin/ai/export")).bytesOut, committed);
   std::printf("  file: %.1f MB\n", QFile(dir.filePath(QStringLiteral("tessivo_ai_dataset.jsonl"))).size() / 1e6);
-  return pulled.success && committed ? 0 : 1;
+
+  bool heldWhole = false;
+  {
+    QTemporaryDir other;
+    LocalStorage otherClassic(DataPaths(other.path(), other.filePath("prefs.json")), preferences);
+    LocalStorageDm otherDm(DataPaths(other.path(), other.filePath("prefs.json")), preferences);
+    resetPeak();
+    before = statusKb("VmRSS");
+    start = Clock::now();
+    std::string text;
+    const test::FakeBodyStream stream = test::legacyDataSetStream(kGames, kShotsPerGame);
+    for (QByteArray piece = stream(); !piece.isEmpty(); piece = stream()) text.append(piece.constData(), piece.size());
+    const json::Object answer = json::asObject(json::parse(text));
+    heldWhole = mergeLegacyPull(answer, otherClassic, otherDm).games == kGames;
+    report("the same pull held whole (no HTTP)", start, before, static_cast<qint64>(text.size()), heldWhole);
+  }
+  return pulled.success && committed && heldWhole ? 0 : 1;
 }
 
 }  // namespace

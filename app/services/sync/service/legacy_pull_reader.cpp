@@ -274,7 +274,18 @@ LegacyPullReader::~LegacyPullReader() = default;
 
 void LegacyPullReader::write(std::string_view bytes) {
   State& s = *_state;
-  for (const char c : bytes) s.take(c);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // Most of an element is text inside strings: copied a run at a time.
+    if (s.inList != ListKind::none && s.inString && !s.escape) {
+      std::size_t end = bytes.find_first_of("\"\\", at);
+      if (end == std::string_view::npos) end = bytes.size();
+      s.element.append(bytes.data() + at, end - at);
+      at = end;
+      if (at == bytes.size()) break;
+    }
+    s.take(bytes[at++]);
+  }
 }
 
 LegacyPullSet LegacyPullReader::finish() {

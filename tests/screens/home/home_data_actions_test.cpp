@@ -165,11 +165,7 @@ TEST(HomeImportFailure, AFailedWriteSaysNothingWasImported) {
     source.classic->saveTeams({home_test::team("Ice"), home_test::team("Fire")});
     source.classic->addGame(game("g1", "Fire", "Ice"));
     source.classic->addShot(shot("g1", 1, 1));
-    StonePosition stone;
-    stone.gameId = QStringLiteral("g1");
-    stone.endNumber = 1;
-    stone.shotNumber = 1;
-    source.classic->addStonePositions({stone});
+    source.classic->addStonePositions({home_test::stone("g1", 1, 1)});
     const QByteArray doc = home_test::exportText(*source.classic);
     HomeWindow w(QString::fromLatin1(c.language));
     w.open();

@@ -79,11 +79,7 @@ TEST(HomeGallery, RendersAFailedImport) {
   home_test::Stores source;
   source.classic->addGame(game("g1", "Fire", "Ice"));
   source.classic->addShot(home_test::shot("g1", 1, 1));
-  StonePosition stone;
-  stone.gameId = QStringLiteral("g1");
-  stone.endNumber = 1;
-  stone.shotNumber = 1;
-  source.classic->addStonePositions({stone});
+  source.classic->addStonePositions({home_test::stone("g1", 1, 1)});
   const QByteArray doc = home_test::exportText(*source.classic);
   for (const char* lang : {"ru", "en"}) {
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {

@@ -36,16 +36,37 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 using namespace brumora;
 
 namespace {
 
-int import(const QString& dir, const QString& document, long limitMb) {
-  const rlim_t bytes = static_cast<rlim_t>(limitMb) * 1024 * 1024;
-  const rlimit limit{bytes, bytes};
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+void die();
+
+// Steps left before the kill; negative while the import is not running.
+long gStepsLeft = -1;
+long gSteps = 0;
+
+void step(const char* call, const char* path) {
+  if (gStepsLeft < 0) return;
+  ++gSteps;
+  if (gStepsLeft-- == 0) {
+    std::fprintf(stderr, "killed at %s %s\n", call, path != nullptr ? path : "");
+    std::fflush(stderr);
+    die();
+  }
+}
+
+// With `killAt` from 0 on, the import's steps are counted and it is killed before that one.
+int import(const QString& dir, const QString& document, std::optional<long> limitMb,
+           long killAt = -1) {
+  if (limitMb) {
+    const rlim_t bytes = static_cast<rlim_t>(*limitMb) * 1024 * 1024;
+    const rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  }
   try {
     QFile file(document);
     if (!file.open(QIODevice::ReadOnly)) return 4;
@@ -54,7 +75,10 @@ int import(const QString& dir, const QString& document, long limitMb) {
     JsonFilePreferenceStore prefs(paths.preferencesFile());
     LocalStorage store(paths, prefs);
     LocalStorageDm doubleMixed(paths, prefs);
+    gStepsLeft = killAt;
     const ImportResult r = store.importAllDataFromJsonString(text, doubleMixed);
+    gStepsLeft = -1;
+    if (killAt >= 0) std::printf("steps %ld ", gSteps);
     std::printf("imported %d %d %d %d\n", r.teams, r.games, r.shots, r.stones);
     return 0;
   } catch (const std::bad_alloc&) {
@@ -150,45 +174,9 @@ int migrate(const QString& dir, const QString& killAt) {
   return 0;
 }
 
-// Steps left before the kill; negative while the import is not running.
-long gStepsLeft = -1;
-long gSteps = 0;
-
-void step(const char* call, const char* path) {
-  if (gStepsLeft < 0) return;
-  ++gSteps;
-  if (gStepsLeft-- == 0) {
-    std::fprintf(stderr, "killed at %s %s\n", call, path != nullptr ? path : "");
-    std::fflush(stderr);
-    die();
-  }
-}
-
 template <class Fn>
 Fn real(const char* name) {
   return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
-}
-
-int importSteps(const QString& dir, const QString& document, long killAt) {
-  QFile file(document);
-  if (!file.open(QIODevice::ReadOnly)) return 4;
-  const QString text = QString::fromUtf8(file.readAll());
-  const DataPaths paths(dir);
-  JsonFilePreferenceStore prefs(paths.preferencesFile());
-  LocalStorage store(paths, prefs);
-  LocalStorageDm doubleMixed(paths, prefs);
-  try {
-    gStepsLeft = killAt;
-    const ImportResult r = store.importAllDataFromJsonString(text, doubleMixed);
-    gStepsLeft = -1;
-    std::printf("steps %ld imported %d %d %d %d %d %d\n", gSteps, r.teams, r.games, r.shots, r.stones,
-                r.endScores, r.tournaments);
-    return 0;
-  } catch (const std::exception& e) {
-    gStepsLeft = -1;
-    std::printf("failed: %s\n", e.what());
-    return 3;
-  }
 }
 
 }  // namespace
@@ -229,8 +217,8 @@ int main(int argc, char** argv) {
                   std::atoi(argv[4]));
   }
   if (argc == 5 && QByteArray(argv[1]) == "import-steps") {
-    return importSteps(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                       std::atol(argv[4]));
+    return import(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::nullopt,
+                  std::atol(argv[4]));
   }
   if (argc == 4 && QByteArray(argv[1]) == "migrate") {
     return migrate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -3,10 +3,10 @@
 // The first byte chooses the file; the rest is its content (for the quiet-run files, the base's
 // first line and then the changed keys).
 // Promises: the state file loads as a state or a fresh one, never throws, and a loaded state is
-// saved and loaded again unchanged; under an account it is that account's or a fresh one. The
-// apply record gives distinct keys, each turned into an entry fetched again, and keys added to it
-// read back after those already there. The quiet-run files never make a snapshot differ from
-// reading the device.
+// saved and loaded again unchanged (as version 1, the version this client writes); under an
+// account it is that account's or a fresh one. The apply record gives distinct keys, each turned
+// into an entry fetched again, and keys added to it read back after those already there. The
+// quiet-run files never make a snapshot differ from reading the device.
 
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_target.h"
@@ -41,7 +41,11 @@ void checkStateFile(const QString& dir, const QByteArray& content) {
     FUZZ_CHECK(seen.items.empty() && !seen.migrated);
   }
   file.save(state);
-  FUZZ_CHECK(file.load() == state);
+  // This client writes its own version whatever version it read.
+  const SyncState again = file.load();
+  FUZZ_CHECK(again.version == 1);
+  FUZZ_CHECK(again.items == state.items && again.migrated == state.migrated);
+  FUZZ_CHECK(again.account == state.account);
 }
 
 void checkApplyRecord(const QString& dir, const QByteArray& content) {

@@ -110,6 +110,12 @@ const QStringList kOwnKeys = {
     QStringLiteral("endsWithCount"),
     QStringLiteral("playersWithCount"),
     QStringLiteral("coachEndScoresUnreadable"),
+    QStringLiteral("emptyTournamentsTitle"),
+    QStringLiteral("emptyTournamentsHint"),
+    QStringLiteral("emptyGamesHint"),
+    QStringLiteral("tacticPanelLetter"),
+    QStringLiteral("teamPanelLetter"),
+    QStringLiteral("textFilesFilter"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
 // Those of our own texts that take arguments, so have no read-only member.

@@ -159,7 +159,6 @@ void DropDownBox::showPopup() {
   if (list == window()) return;
   const QRect room(window()->mapToGlobal(QPoint(0, 0)), window()->size());
   QRect shown = list->geometry();
-  if (room.contains(shown)) return;
   const QRect box(mapToGlobal(QPoint(0, 0)), size());
   const int below = room.bottom() - box.bottom();
   const int above = box.top() - room.top();

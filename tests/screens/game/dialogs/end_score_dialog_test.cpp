@@ -106,6 +106,10 @@ TEST_P(EndScorePointsListTest, OpenListShowsEveryValueThatFits) {
     whole += inList && inWindow ? 1 : 0;
   }
   EXPECT_EQ(whole, box->count());
+  // It opens beside its box, into the room below (or above), and leaves the box in sight.
+  const QRect boxArea(box->mapToGlobal(QPoint(0, 0)), box->size());
+  const QRect listArea(list->window()->mapToGlobal(QPoint(0, 0)), list->window()->size());
+  EXPECT_FALSE(listArea.intersects(boxArea));
   for (QWidget* w : list->window()->findChildren<QWidget*>()) {
     if (qstrcmp(w->metaObject()->className(), "QComboBoxPrivateScroller") == 0)
       EXPECT_FALSE(w->isVisible()) << "a scroll arrow";

@@ -196,6 +196,15 @@ TEST_P(ScoreboardNamesTest, NamesColumnTakesItsContentWhenThereIsRoom) {
   }
   // The ends share what is left equally.
   EXPECT_LE(std::abs(board->endLabelRect(1).width() - board->endLabelRect(10).width()), 1);
+  // build/tests/screens/game/scoreboard_names_<case>_<theme>.png
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    AppTheme::instance().apply(brightness);
+    settle();
+    root->grab().save(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/scoreboard_names_%1_%2.png")
+                          .arg(QLatin1String(GetParam().name),
+                               brightness == Brightness::dark ? "dark" : "light"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScoreboardNamesTest,

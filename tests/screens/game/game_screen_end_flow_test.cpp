@@ -28,19 +28,6 @@ ShotRecord storedShot(std::int64_t end, std::int64_t shot) {
   return s;
 }
 
-StonePosition stoneAt(std::int64_t end, std::int64_t shot, const QString& team, int number,
-                      double xm, double ym) {
-  StonePosition p;
-  p.gameId = QStringLiteral("g1");
-  p.endNumber = end;
-  p.shotNumber = shot;
-  p.team = team;
-  p.stoneNumber = number;
-  p.xm = xm;
-  p.ym = ym;
-  return p;
-}
-
 Player reserve() { return Player{QStringLiteral("Ksenia"), QStringLiteral("Belova"), 5}; }
 
 // Comets with a reserve (5 players), Falcons with four.

@@ -30,19 +30,6 @@ ShotRecord storedShot(std::int64_t end, std::int64_t shot) {
   return s;
 }
 
-StonePosition stoneAt(std::int64_t end, std::int64_t shot, const QString& team, int number,
-                      double xm, double ym) {
-  StonePosition p;
-  p.gameId = QStringLiteral("g1");
-  p.endNumber = end;
-  p.shotNumber = shot;
-  p.team = team;
-  p.stoneNumber = number;
-  p.xm = xm;
-  p.ym = ym;
-  return p;
-}
-
 // End 2 under way: red scored end 1, five stones in play after shot 5.
 void storeGameInProgress(MemoryGameStorage& storage) {
   for (int s = 1; s <= 16; ++s) storage.shots.push_back(storedShot(1, s));

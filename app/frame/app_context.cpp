@@ -4,6 +4,7 @@
 
 #include "frame/error_capture.h"
 
+#include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "net/http_client.h"
 #include "platform/app_version.h"
@@ -135,12 +136,13 @@ ShareService& AppContext::shareService() const {
 }
 
 void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window, SnackBars* snackBars) {
+  const auto interfaceLocale = [] { return AppLocale::of().qtLocale(); };
   if (_dialogs == nullptr) {
-    _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+    _fileDialogs = std::make_unique<NativeFileDialogs>(window, interfaceLocale);
     _dialogs = _fileDialogs.get();
   }
   if (_share != nullptr) return;
-  if (!_fileDialogs) _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+  if (!_fileDialogs) _fileDialogs = std::make_unique<NativeFileDialogs>(window, interfaceLocale);
   _desktopShare =
       std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher, snackBars);
   _share = _desktopShare.get();

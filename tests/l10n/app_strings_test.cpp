@@ -113,6 +113,12 @@ const QStringList kOwnKeys = {
     QStringLiteral("coachEndScoresUnreadable"),
     QStringLiteral("vkAuthSubtitle"),
     QStringLiteral("lastSyncedAt"),
+    QStringLiteral("emptyTournamentsTitle"),
+    QStringLiteral("emptyTournamentsHint"),
+    QStringLiteral("emptyGamesHint"),
+    QStringLiteral("tacticPanelLetter"),
+    QStringLiteral("teamPanelLetter"),
+    QStringLiteral("textFilesFilter"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
 // Those of our own texts that take arguments, so have no read-only member.

@@ -76,6 +76,16 @@ struct Folder {
     EXPECT_FALSE(report.result.has_value()) << report.result.value_or(QString()).toStdString();
   }
 
+  // The folder keeps one team, signs in to `account`, sends the team there and quits.
+  void sendTeamAs(test::FakeHttpServer& server, test::FakeBackend& backend, SecretStore& credentials,
+                  const QString& account, const QString& teamId) {
+    env.store->saveTeams({{.id = teamId, .name = teamId}});
+    open(server, credentials);
+    signIn(backend, account);
+    syncNow();
+    quit();
+  }
+
   void quit() {
     window.reset();
     context.reset();
@@ -103,11 +113,7 @@ TEST(DataFolders, EachFolderKeepsItsOwnSessionAndItsDataGoesToItsOwnAccount) {
 
   // Folder X signs in to the first account and sends its team; then it quits.
   Folder x;
-  x.env.store->saveTeams({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("Falcons")}});
-  x.open(server, credentials);
-  x.signIn(backend, kFirst);
-  x.syncNow();
-  x.quit();
+  x.sendTeamAs(server, backend, credentials, kFirst, QStringLiteral("t-falcons"));
   ASSERT_EQ(keysOf(backend.liveEtags(kFirst)), QStringList{"team:classic:t-falcons"});
 
   // A new, empty folder starts and quits: it takes nothing, and removes nobody's session.
@@ -121,15 +127,11 @@ TEST(DataFolders, EachFolderKeepsItsOwnSessionAndItsDataGoesToItsOwnAccount) {
 
   // Folder Y signs in to the second account with data of its own.
   Folder y;
-  y.env.store->saveTeams({{.id = QStringLiteral("t-comets"), .name = QStringLiteral("Comets")}});
-  y.open(server, credentials);
-  y.signIn(backend, kSecond);
-  y.syncNow();
-  y.quit();
+  y.sendTeamAs(server, backend, credentials, kSecond, QStringLiteral("t-comets"));
 
   // X, with a new game, a tournament and a team recorded since, starts again: still the first
   // account, and everything goes there.
-  x.env.store->saveTeams({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("Falcons")},
+  x.env.store->saveTeams({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("t-falcons")},
                           {.id = QStringLiteral("t-owls"), .name = QStringLiteral("Owls")}});
   x.env.store->saveGames({Game{.id = QStringLiteral("g-x")}});
   x.env.store->saveTournaments({Tournament{.id = QStringLiteral("tour-x"), .name = QStringLiteral("Cup")}});
@@ -217,22 +219,13 @@ TEST(DataFolders, ASessionOfAnotherAccountAtStartIsAnAccountSwitch) {
   MemorySecretStore credentials;
 
   Folder other;
-  other.env.store->saveTeams({{.id = QStringLiteral("t-comets"), .name = QStringLiteral("Comets")}});
-  other.open(server, credentials);
-  other.signIn(backend, kSecond);
-  other.syncNow();
-  other.quit();
-
+  other.sendTeamAs(server, backend, credentials, kSecond, QStringLiteral("t-comets"));
   Folder x;
-  x.env.store->saveTeams({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("Falcons")}});
-  x.open(server, credentials);
-  x.signIn(backend, kFirst);
-  x.syncNow();
-  x.quit();
+  x.sendTeamAs(server, backend, credentials, kFirst, QStringLiteral("t-falcons"));
   // The folder's entries now hold the second account's session.
   test::awaitTask(credentials.write(x.entryName(kToken), backend.signIn(kSecond, QStringLiteral("copy"))));
   test::awaitTask(credentials.write(x.entryName(QStringLiteral("session_account")), kSecond));
-  x.env.store->saveTeams({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("Falcons")},
+  x.env.store->saveTeams({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("t-falcons")},
                           {.id = QStringLiteral("t-owls"), .name = QStringLiteral("Owls")}});
 
   x.open(server, credentials);

@@ -126,14 +126,8 @@ QCoro::Task<> AuthService::_readToken() {
       // A sign-in that never finished, or a sign-out that could not reach the secret store.
       qInfo().noquote() << "[AuthService] removed a session token without a cached profile";
       token.reset();
-      for (const QString& key : {kSessionToken, kSessionAccount}) {
-        try {
-          co_await _deps.secrets.remove(key);
-        } catch (const std::exception& e) {
-          qWarning().noquote() << "[AuthService] session token remove error:" << e.what();
-        }
-        if (!alive) co_return;
-      }
+      co_await _dropToken();
+      if (!alive) co_return;
     } else {
       co_await _checkTokenAccount();
       if (!alive) co_return;

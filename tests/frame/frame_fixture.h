@@ -68,6 +68,12 @@ struct FrameEnv {
     FolderSecretStore folder(store != nullptr ? *store : secrets, getDataFolderId(preferences));
     test::awaitTask(folder.write(QStringLiteral("session_token"), token));
   }
+  // Forgets this data folder's session in `store` (the env's own when null), with the account it
+  // was issued for.
+  void clearSession(SecretStore* store = nullptr) {
+    FolderSecretStore folder(store != nullptr ? *store : secrets, getDataFolderId(preferences));
+    for (const char* key : {"session_token", "session_account"}) test::awaitTask(folder.remove(QString::fromLatin1(key)));
+  }
 
   std::unique_ptr<AppContext> context(AppContext::Hooks hooks = {}) {
     return std::make_unique<AppContext>(preferences, *store, *dmStore, clock, std::move(hooks),

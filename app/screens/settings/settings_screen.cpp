@@ -300,6 +300,28 @@ QWidget* SettingsScreen::buildAccountCard(QWidget* parent) {
   whoRow->addLayout(whoTexts, 1);
   signedInColumn->addWidget(who);
 
+  // Said once, under the name, while the credential store does not keep the session.
+  auto* noteHolder = new QWidget(signedIn);
+  auto* noteHolderRow = new QVBoxLayout(noteHolder);
+  noteHolderRow->setContentsMargins(kPage.innerPadding - kPage.cardPadding + 8, 0,
+                                    kPage.innerPadding - kPage.cardPadding + 8, 0);
+  auto* note = new Surface({.color = &ColorRoles::secondaryContainer, .radius = static_cast<qreal>(kPage.stripRadius)},
+                           noteHolder);
+  note->setObjectName(QStringLiteral("sessionNotRemembered"));
+  auto* noteRow = new QHBoxLayout(note);
+  noteRow->setContentsMargins(12, 10, 12, 10);
+  noteRow->setSpacing(kPage.rowGap);
+  _notRememberedIcon = new QLabel(note);
+  _notRememberedIcon->setFixedSize(22, 22);
+  noteRow->addWidget(_notRememberedIcon, 0, Qt::AlignTop);
+  _notRememberedLabel = new QLabel(note);
+  _notRememberedLabel->setFont(appFont(TextStyle::bodyMedium));
+  _notRememberedLabel->setWordWrap(true);
+  noteRow->addWidget(_notRememberedLabel, 1);
+  noteHolderRow->addWidget(note);
+  _notRemembered = noteHolder;
+  signedInColumn->addWidget(noteHolder);
+
   if (_env.signIn.isComplete()) {
     _vkLinkTile = new VkLinkTile(_env.signIn, std::nullopt, [this] { (void)manualRefresh(); }, signedIn);
     signedInColumn->addWidget(_vkLinkTile);
@@ -486,6 +508,14 @@ void SettingsScreen::showState() {
     _nameLabel->setProperty("fullText", name);
     _providerLine->setText(providerLine(s, _profile->provider()));
   }
+  const bool forThisRunOnly =
+      _profile && _env.signIn.auth != nullptr && _env.signIn.auth->sessionKeptForThisRunOnly();
+  _notRemembered->setVisible(forThisRunOnly);
+  _notRememberedLabel->setText(s.sessionNotRemembered());
+  _notRememberedLabel->setStyleSheet(
+      QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::onSecondaryContainer).name(QColor::HexArgb)));
+  _notRememberedIcon->setPixmap(materialIcon(QStringLiteral("info_outline"), &ColorRoles::onSecondaryContainer)
+                                    .pixmap(QSize(22, 22), devicePixelRatioF()));
   if (_vkLinkTile != nullptr) _vkLinkTile->setProfile(_profile);
 
   _signOut->setEnabled(!_deleting);

@@ -121,6 +121,8 @@ class SettingsScreen : public QWidget {
   [[nodiscard]] QWidget* profileBlock() const { return _profileBlock; }
   [[nodiscard]] QString profileName() const;
   [[nodiscard]] QString profileProviderLine() const;
+  // Shown while the session lasts for this run only (the credential store does not keep it).
+  [[nodiscard]] QWidget* notRememberedNote() const { return _notRemembered; }
   [[nodiscard]] AccountProviderIcon* providerIcon() const { return _providerIcon; }
   [[nodiscard]] VkLinkTile* vkLinkTile() const { return _vkLinkTile; }
   [[nodiscard]] QPushButton* syncNowButton() const { return _syncNowButton; }
@@ -192,6 +194,9 @@ class SettingsScreen : public QWidget {
   AccountProviderIcon* _providerIcon = nullptr;
   QLabel* _nameLabel = nullptr;
   QLabel* _providerLine = nullptr;
+  QWidget* _notRemembered = nullptr;
+  QLabel* _notRememberedIcon = nullptr;
+  QLabel* _notRememberedLabel = nullptr;
   VkLinkTile* _vkLinkTile = nullptr;
   BusyIndicator* _syncRing = nullptr;
   QLabel* _syncIcon = nullptr;

@@ -77,6 +77,7 @@ void AdminService::_setToken(std::optional<QString> token) {
 }
 
 QCoro::Task<> AdminService::init() {
+  const auto alive = _lifetime.watch();
   const int generation = _generation;
   std::optional<QString> token;
   bool readFailed = false;
@@ -86,6 +87,7 @@ QCoro::Task<> AdminService::init() {
     qWarning().noquote() << "[AdminService] token read error:" << e.what();
     readFailed = true;
   }
+  if (!alive) co_return;
 
   std::optional<QString> legacy;
   try {
@@ -102,6 +104,7 @@ QCoro::Task<> AdminService::init() {
       } catch (const std::exception& e) {
         qWarning().noquote() << "[AdminService] token move error:" << e.what();
       }
+      if (!alive) co_return;
     }
     try {
       _deps.preferences.remove(kTokenKey);
@@ -116,6 +119,7 @@ QCoro::Task<> AdminService::init() {
 }
 
 QCoro::Task<bool> AdminService::login(QString password) {
+  const auto alive = _lifetime.watch();
   json::Object body;
   body["password"] = json::str(password.trimmed());
   HttpRequest request{
@@ -125,10 +129,12 @@ QCoro::Task<bool> AdminService::login(QString password) {
       .body = QByteArray::fromStdString(json::write(body)),
       .timeout = _options.loginTimeout,
       .totalLimit = _options.loginTimeout,
+      .abortWith = _lifetime.anchor(),
   };
   QString token;
   try {
     const HttpResponse response = co_await _deps.http.send(std::move(request));
+    if (!alive) co_return false;
     if (response.status != 200) {
       qInfo().noquote() << "[AdminService] login: HTTP" << response.status;
       co_return false;
@@ -136,7 +142,7 @@ QCoro::Task<bool> AdminService::login(QString password) {
     const json::Value reply = parseBody(response.body, "admin/auth");
     token = json::string(json::asObject(reply, "admin/auth"), "admin_token");
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[AdminService] login error:" << e.what();
+    if (alive) qWarning().noquote() << "[AdminService] login error:" << e.what();
     co_return false;
   }
   // An empty token would sign nobody in.
@@ -145,9 +151,11 @@ QCoro::Task<bool> AdminService::login(QString password) {
   try {
     co_await _deps.secrets.write(kTokenKey, token);
   } catch (const std::exception& e) {
+    // The token still signs in for this run: a credential store that cannot keep it is no
+    // reason to refuse a password the back end accepted.
     qWarning().noquote() << "[AdminService] token write error:" << e.what();
-    co_return false;
   }
+  if (!alive) co_return false;
   // A logout while the token was being written wins.
   if (generation != _generation) co_return false;
   _setToken(token);
@@ -155,6 +163,7 @@ QCoro::Task<bool> AdminService::login(QString password) {
 }
 
 QCoro::Task<> AdminService::logout() {
+  const auto alive = _lifetime.watch();
   ++_generation;
   _setToken(std::nullopt);
   try {
@@ -162,6 +171,7 @@ QCoro::Task<> AdminService::logout() {
   } catch (const std::exception& e) {
     qWarning().noquote() << "[AdminService] token remove error:" << e.what();
   }
+  if (!alive) co_return;
   try {
     if (_deps.preferences.containsKey(kTokenKey)) _deps.preferences.remove(kTokenKey);
   } catch (const std::exception& e) {
@@ -179,6 +189,7 @@ HttpHeaders AdminService::_headers() const {
 
 QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, AdminQuery query,
                                                                 QString* failure) {
+  const auto alive = _lifetime.watch();
   HttpRequest request{
       .method = "GET",
       .path = path,
@@ -186,9 +197,11 @@ QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, Ad
       .headers = _headers(),
       .timeout = _options.requestTimeout,
       .totalLimit = _options.requestTimeout,
+      .abortWith = _lifetime.anchor(),
   };
   try {
     const HttpResponse response = co_await _deps.http.send(std::move(request));
+    if (!alive) co_return std::nullopt;
     if (response.status == 401) {
       co_await logout();
       co_return std::nullopt;
@@ -202,6 +215,7 @@ QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, Ad
     if (!value.is_object()) throw json::TypeError("reply", "object");
     co_return std::move(value.get_object());
   } catch (const std::exception& e) {
+    if (!alive) co_return std::nullopt;
     qWarning().noquote() << "[AdminService] Admin GET" << path << "error:" << e.what();
     if (failure != nullptr) *failure = QString::fromUtf8(e.what());
   }
@@ -257,8 +271,10 @@ QCoro::Task<QList<AdminItemHeader>> AdminService::fetchItems(QString userId, QSt
   QString failure;
   // A 401 leaves `failure` empty but gives no list either.
   const bool wasLoggedIn = isAdminLoggedIn();
+  const auto alive = _lifetime.watch();
   QList<AdminItemHeader> items =
       co_await _list<AdminItemHeader>(v3Path(userId, "items"), std::move(query), "items", &failure);
+  if (!alive) co_return {};
   if (failed != nullptr && (!failure.isEmpty() || (wasLoggedIn && !isAdminLoggedIn()))) *failed = true;
   co_return items;
 }
@@ -304,9 +320,11 @@ QCoro::Task<std::optional<FullGameInspectionResult>> AdminService::fetchGamePack
 }
 
 QCoro::Task<QList<AdminTeamFull>> AdminService::fetchTeams(QString userId, bool* failed) {
+  const auto alive = _lifetime.watch();
   const QList<AdminItemHeader> headers = co_await fetchItems(userId, QStringLiteral("team"), false, failed);
   QList<AdminTeamFull> teams;
   for (const AdminItemHeader& header : headers) {
+    if (!alive) co_return {};
     // One at a time: the next request is sent only when this one is answered.
     const std::optional<json::Object> item = co_await _item(userId, header.key);
     if (!item) continue;
@@ -323,6 +341,7 @@ QCoro::Task<QList<AdminTeamFull>> AdminService::fetchTeams(QString userId, bool*
 
 QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
   if (out == nullptr) co_return false;
+  const auto alive = _lifetime.watch();
   // Shared with the request, which may outlive this frame by a moment when the call is abandoned.
   auto writer = std::make_shared<DatasetWriter>(out);
   HttpRequest request{
@@ -331,6 +350,7 @@ QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
       .headers = _headers(),
       .timeout = _options.exportTimeout,
       .totalLimit = _options.exportLimit,
+      .abortWith = _lifetime.anchor(),
       .bodySink = [writer](const HttpResponse& head, QByteArrayView piece) { writer->write(head, piece); },
       .maxStreamedBytes = _options.maxExportBytes,
   };
@@ -339,9 +359,10 @@ QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
     response = co_await _deps.http.send(std::move(request));
     if (response.status == 200) writer->start(response);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[AdminService] Admin exportAiDataset error:" << e.what();
+    if (alive) qWarning().noquote() << "[AdminService] Admin exportAiDataset error:" << e.what();
     co_return false;
   }
+  if (!alive) co_return false;
   if (response.status == 401) {
     co_await logout();
     co_return false;

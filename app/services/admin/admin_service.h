@@ -2,6 +2,7 @@
 
 #include "json/json.h"
 #include "net/http_client.h"
+#include "platform/lifetime.h"
 #include "services/admin/admin_models.h"
 #include "services/auth/auth_links.h"
 
@@ -58,6 +59,7 @@ struct AdminServiceOptions {
 // out. Single requests answer none when they fail; list fetches answer an empty list when the
 // request fails and throw AdminListError when the reply has the wrong shape. Requests may run at
 // the same time; each reads the token when it is sent. The token never reaches a log line.
+// Requests still under way when the service goes are abandoned.
 class AdminService : public QObject, public AdminSessionLink {
   Q_OBJECT
 
@@ -125,6 +127,8 @@ class AdminService : public QObject, public AdminSessionLink {
   // Raised by every login and logout, so an init that read the store before one of them does
   // not overwrite what it did.
   int _generation = 0;
+  // Last: it goes first.
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

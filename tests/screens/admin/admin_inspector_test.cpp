@@ -22,6 +22,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "support/large_bodies.h"
+#include "support/scripted_credentials.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -137,9 +138,10 @@ class AdminInspector : public ::testing::Test {
   }
   [[nodiscard]] AdminUsersList* list() const { return inspector() ? inspector()->usersList() : nullptr; }
 
-  // Opens the inspector's page as the Settings tab's administrator row does.
-  void open() {
-    const auto page = adminInspectorPage({.admin = &admin,
+  // Opens the inspector's page as the Settings tab's administrator row does (over `service` when
+  // given).
+  void open(AdminService* service = nullptr) {
+    const auto page = adminInspectorPage({.admin = service != nullptr ? service : &admin,
                                           .snackBars = &snacks,
                                           .share = [this]() -> ShareService* { return shareService; },
                                           .exportDir = [this] { return paths.ensureExportDir(); }});
@@ -281,6 +283,48 @@ TEST_F(AdminInspector, A401OnReloadClosesTheUserPageAndShowsTheCard) {
   EXPECT_TRUE(inspector()->loginCard()->isVisible());
   EXPECT_TRUE(snacks.messages.isEmpty());
 }
+
+TEST_F(AdminInspector, AForcedSignOutLeavesNoPasswordForOneEnterToSendAgain) {
+  openSignedIn();
+  backend.adminToken = QStringLiteral("issued-elsewhere");
+  list()->reloadButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return !admin.loggedIn(); }));
+  settle();
+  QLineEdit* field = inspector()->loginCard()->passwordField();
+  EXPECT_TRUE(field->text().isEmpty());
+  server.clearRequests();
+  QTest::keyClick(field, Qt::Key_Return);
+  settle();
+  EXPECT_TRUE(server.requestsTo("/admin/auth").isEmpty());
+  EXPECT_EQ(inspector()->loginCard()->errorLabel()->text(), QStringLiteral("Введите мастер-пароль"));
+  EXPECT_FALSE(admin.loggedIn());
+}
+
+// A credential store that refuses to keep the master token: the administrator is signed in for
+// this run, never told the password is wrong.
+class AdminInspectorRefusingStore : public AdminInspector,
+                                    public ::testing::WithParamInterface<test::CredentialRefusal> {};
+
+TEST_P(AdminInspectorRefusingStore, SignsInForThisRun) {
+  std::unique_ptr<KeychainSecretStore> refusing = test::keychainOver(GetParam().answer);
+  AdminService service{{.preferences = prefs, .secrets = *refusing, .http = client}};
+  signInAs(kAdminId);
+  open(&service);
+  ASSERT_TRUE(waitUntil([this] { return !inspector()->checking(); }));
+  inspector()->loginCard()->passwordField()->setText(backend.adminPassword);
+  QTest::keyClick(inspector()->loginCard()->passwordField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return service.loggedIn() || !inspector()->loginCard()->errorLabel()->text().isEmpty(); }));
+  EXPECT_TRUE(inspector()->loginCard()->errorLabel()->text().isEmpty());
+  EXPECT_TRUE(service.loggedIn());
+  EXPECT_TRUE(refusing->keepsForThisRunOnly());
+  ASSERT_TRUE(waitUntil([this] { return list() != nullptr && !list()->loading(); }));
+  EXPECT_EQ(list()->users().size(), 4);
+  root.navigator().popUntilRoot();
+  settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, AdminInspectorRefusingStore, ::testing::ValuesIn(test::credentialRefusals()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- search, filters, failures of the list ---------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "admin_fixture.h"
+#include "support/event_loop.h"
 
 #include "support/large_bodies.h"
 
@@ -387,6 +388,23 @@ TEST_F(AdminRequests, ADatasetLargerThanAnyOtherAnswerGoesStraightToItsFile) {
   }
   EXPECT_EQ(lines, kLines);
   EXPECT_TRUE(last.startsWith("{\"shot\":" + QByteArray::number(kLines - 1) + ",")) << last.left(40).toStdString();
+}
+
+QCoro::Task<> keepUsers(QCoro::Task<QList<AdminUser>> fetch, std::shared_ptr<std::optional<QList<AdminUser>>> into) {
+  *into = co_await std::move(fetch);
+}
+
+// A request under way when the service goes ends with it: nothing resumes into the gone service.
+TEST_F(AdminRequests, ARequestUnderWayWhenTheServiceGoesEndsWithIt) {
+  signIn();
+  server.on("GET", "/admin/users/list", FakeReply{.status = 401, .delayBeforeHeadersMs = 4000});
+  auto users = std::make_shared<std::optional<QList<AdminUser>>>();
+  QCoro::Task<> watching = keepUsers(admin->fetchUsers(), users);
+  ASSERT_TRUE(test::waitUntil([this] { return server.requestsTo("/admin/users/list").size() == 1; }));
+  admin.reset();
+  ASSERT_TRUE(test::waitUntil([&] { return users->has_value(); }, 1500ms));
+  EXPECT_TRUE((*users)->isEmpty());
+  (void)watching;
 }
 
 }  // namespace

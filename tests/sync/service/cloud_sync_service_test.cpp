@@ -57,10 +57,10 @@ struct ServiceRig {
 
   void start(std::optional<QString> account) {
     context.reset();
-    awaitTask(secrets.remove(QStringLiteral("session_token")));
+    env.clearSession(&secrets);
     env.preferences.remove(QStringLiteral("cached_profile_json"));
     if (account) {
-      awaitTask(secrets.write(QStringLiteral("session_token"), backend.signIn(*account, "pc")));
+      env.storeSession(backend.signIn(*account, "pc"), &secrets);
       env.preferences.setString(QStringLiteral("cached_profile_json"),
                                 QStringLiteral(R"({"tg_user_id":"%1","username":"coach"})").arg(*account));
     }

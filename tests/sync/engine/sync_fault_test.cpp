@@ -142,8 +142,9 @@ class TwoDeviceFaults : public ::testing::Test {
 
   FakeHttpServer server;
   FakeBackend backend{server};
-  SyncDevice a{server, backend, QStringLiteral("device-a")};
-  SyncDevice b{server, backend, QStringLiteral("device-b")};
+  // Answers that never start time out after a second; the table's slow answer takes three.
+  SyncDevice a{server, backend, QStringLiteral("device-a"), std::chrono::seconds(1)};
+  SyncDevice b{server, backend, QStringLiteral("device-b"), std::chrono::seconds(1)};
 };
 
 class FaultTable : public TwoDeviceFaults, public ::testing::WithParamInterface<FaultCase> {};
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                   syncresult::unauthorized, true, false, 1, 50, 4},
         FaultCase{"NoToken", "no token", 0, nullptr, syncresult::unauthorized, true, false},
         FaultCase{"TimeOutBeforeHeaders", "/sync/v3/manifest", 0,
-                  [](FakeReply& r) { r.delayBeforeHeadersMs = 1500; }, kNetwork},
+                  [](FakeReply& r) { r.delayBeforeHeadersMs = 3000; }, kNetwork},
         FaultCase{"StalledBody", "/sync/v3/get", 0, [](FakeReply& r) { r.stallAfterHeaders = true; },
                   kNetwork},
         FaultCase{"Reset", "/sync/v3/push", 0, [](FakeReply& r) { r.reset = true; }, kNetwork, true, true, 2, 0, 4},

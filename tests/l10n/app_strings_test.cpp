@@ -109,6 +109,7 @@ const QStringList kOwnKeys = {
     QStringLiteral("loadFailed"),
     QStringLiteral("playerNameExample"),
     QStringLiteral("endsWithCount"),
+    QStringLiteral("sessionNotRemembered"),
     QStringLiteral("playersWithCount"),
     QStringLiteral("coachEndScoresUnreadable"),
     QStringLiteral("vkAuthSubtitle"),

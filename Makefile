@@ -44,8 +44,11 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # Fuzzing: builds the fuzz targets with clang in $(FUZZ_DIR) and runs each for FUZZ_SECONDS.
+# fuzz-build only builds them (CI), so that the clang build is checked on every change.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-.PHONY: fuzz
+.PHONY: fuzz fuzz-build
 fuzz:
 	FUZZ_DIR=$(abspath $(FUZZ_DIR)) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+fuzz-build:
+	FUZZ_DIR=$(abspath $(FUZZ_DIR)) FUZZ_BUILD_JOBS=$(JOBS) bash scripts/fuzz.sh --build-only

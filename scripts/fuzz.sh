@@ -2,6 +2,8 @@
 # Builds the fuzz targets of tests/fuzz (clang with libFuzzer, address and undefined-behaviour
 # checks) in their own folder, then runs each for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time
 # (default 3). Usage: scripts/fuzz.sh [target...]   (default: every target with a seed corpus)
+#        scripts/fuzz.sh --build-only                  (builds the targets, runs none: CI)
+# The build runs FUZZ_BUILD_JOBS compilers at a time (default FUZZ_JOBS).
 #
 # What a run finds stays in $FUZZ_DIR/fuzz-work: the grown corpus of each target in corpus/<name>/,
 # crashing or hanging inputs in findings/<name>/, the output in <name>.log. The seed corpus in
@@ -12,13 +14,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${FUZZ_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-3}
+build_jobs=${FUZZ_BUILD_JOBS:-$jobs}
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=1
+  shift
+fi
 
 bash "$root/scripts/install-deps.sh" --fuzz
 if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRUMORA_FUZZ=ON
 fi
-cmake --build "$dir" -j "$jobs" --target fuzz_targets
+# Only the targets and what they link: nothing else of the program is built here.
+cmake --build "$dir" -j "$build_jobs" --target fuzz_targets
+if [ "$build_only" = 1 ]; then exit 0; fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -11,6 +11,7 @@ packages=(
   qcoro-qt6-dev
   libboost-json1.81-dev
   libicu-dev
+  zlib1g-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev

@@ -4,10 +4,12 @@
 
 #include "frame/error_capture.h"
 
+#include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "net/http_client.h"
 #include "platform/app_version.h"
 #include "platform/file_dialogs.h"
+#include "platform/folder_secret_store.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/system_appearance.h"
 #include "platform/url_launcher.h"
@@ -15,6 +17,7 @@
 #include "services/admin/admin_service.h"
 #include "screens/update/version_check_service.h"
 #include "services/auth/auth_service.h"
+#include "services/auth/device_id.h"
 #include "services/discipline_service.h"
 #include "frame/cloud_sync_settings_link.h"
 #include "services/sync/service/cloud_sync_service.h"
@@ -30,6 +33,7 @@
 #include "ui/modal_question_turns.h"
 #include "widgets/share_sheet.h"
 
+#include <QCryptographicHash>
 #include <QThreadPool>
 #include <QDebug>
 #include <QPointer>
@@ -66,6 +70,17 @@ ShellLoader<T> deferredLoader(QObject* scope, QString what, Load load) {
   };
 }
 
+// The id that names this folder's entries in the shared credential store. Preferences that cannot
+// keep one give an id made from the folder's path, which lasts as long as the folder stays there.
+QString dataFolderId(PreferenceStore& preferences, const QString& dataDir) {
+  try {
+    return getDataFolderId(preferences);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AppContext] data folder id not stored:" << e.what();
+  }
+  return QString::fromLatin1(QCryptographicHash::hash(dataDir.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
 }  // namespace
 
 AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
@@ -85,13 +100,16 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
       _urlLauncher(std::make_unique<DesktopUrlLauncher>()),
       _http(std::make_unique<HttpClient>(backend.settings ? backend.settings()
                                                           : BackendSettings::fromBuild())),
-      _secrets(backend.secrets != nullptr ? nullptr : std::make_unique<KeychainSecretStore>()),
+      _systemSecrets(backend.secrets != nullptr ? nullptr : std::make_unique<KeychainSecretStore>()),
+      _secrets(std::make_unique<FolderSecretStore>(backend.secrets != nullptr ? *backend.secrets : *_systemSecrets,
+                                                   dataFolderId(preferences, classicStore.paths().dataDir()))),
       _auth(std::make_unique<AuthService>(AuthServiceDeps{
           .preferences = preferences,
-          .secrets = backend.secrets != nullptr ? *backend.secrets : *_secrets,
+          .secrets = *_secrets,
           .http = *_http,
           .launcher = *_urlLauncher,
-          .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); }})),
+          .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); },
+          .sharedSecrets = &_secrets->shared()})),
       _cloudSync(std::make_unique<CloudSyncService>(CloudSyncServiceDeps{
           .preferences = preferences,
           .auth = *_auth,
@@ -103,7 +121,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .appVersion = AppVersion::current().text()})),
       _admin(std::make_unique<AdminService>(AdminServiceDeps{
           .preferences = preferences,
-          .secrets = backend.secrets != nullptr ? *backend.secrets : *_secrets,
+          .secrets = *_secrets,
           .http = *_http})),
       _frameQuestions(std::make_unique<ModalQuestionTurns>()),
       _loadScope(std::make_unique<QObject>()),
@@ -135,12 +153,13 @@ ShareService& AppContext::shareService() const {
 }
 
 void AppContext::attachShareSheet(AppNavigator& navigator, QWidget* window, SnackBars* snackBars) {
+  const auto interfaceLocale = [] { return AppLocale::of().qtLocale(); };
   if (_dialogs == nullptr) {
-    _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+    _fileDialogs = std::make_unique<NativeFileDialogs>(window, interfaceLocale);
     _dialogs = _fileDialogs.get();
   }
   if (_share != nullptr) return;
-  if (!_fileDialogs) _fileDialogs = std::make_unique<NativeFileDialogs>(window);
+  if (!_fileDialogs) _fileDialogs = std::make_unique<NativeFileDialogs>(window, interfaceLocale);
   _desktopShare =
       std::make_unique<DesktopShareService>(navigator, *_fileDialogs, *_urlLauncher, snackBars);
   _share = _desktopShare.get();

@@ -30,6 +30,7 @@ class LocalStorageDm;
 class ModalQuestionTurns;
 class NativeFileDialogs;
 class PreferenceStore;
+class FolderSecretStore;
 class SecretStore;
 struct BackendSettings;
 class ShareService;
@@ -59,7 +60,8 @@ class AppContext {
   struct Backend {
     // The build's settings when empty.
     std::function<BackendSettings()> settings;
-    // The system's credential store when null.
+    // The system's credential store when null. Every data folder shares it; this context keeps
+    // its secrets in entries named for its folder.
     SecretStore* secrets;
   };
 
@@ -137,7 +139,9 @@ class AppContext {
   std::unique_ptr<DesktopUrlLauncher> _urlLauncher;
   std::unique_ptr<DesktopShareService> _desktopShare;
   std::unique_ptr<HttpClient> _http;
-  std::unique_ptr<SecretStore> _secrets;
+  std::unique_ptr<SecretStore> _systemSecrets;
+  // This data folder's entries in the shared credential store.
+  std::unique_ptr<FolderSecretStore> _secrets;
   std::unique_ptr<AuthService> _auth;
   std::unique_ptr<CloudSyncService> _cloudSync;
   // The Settings tab's view of `_cloudSync`.

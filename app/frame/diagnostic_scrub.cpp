@@ -2,8 +2,6 @@
 
 #include "services/privacy/sensitive_text.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QtGlobal>
 
 namespace brumora {
@@ -21,9 +19,8 @@ void scrubbedHandler(QtMsgType type, const QMessageLogContext& context, const QS
     clean = message;
   } else {
     scrubbing = true;
-    const QCoreApplication* app = QCoreApplication::instance();
-    const bool uiThread = app != nullptr && QThread::currentThread() == app->thread();
-    clean = uiThread ? gScrubber->scrub(message) : SensitiveTextScrubber::scrubLinks(message);
+    // Lines from worker threads too: the scrubber's values may be read on any thread.
+    clean = gScrubber->scrub(message);
     scrubbing = false;
   }
   // Qt hands back its default handler when none was installed before.

@@ -9,6 +9,12 @@ AppLocale AppLocale::forCode(const QString &localeCode)
     return AppLocale{AppStrings::forLocale(localeCode), localeCode};
 }
 
+QLocale AppLocale::qtLocale() const
+{
+    return localeCode == QLatin1String("en") ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                             : QLocale(QLocale::Russian, QLocale::Russia);
+}
+
 const AppLocale &AppLocale::of()
 {
     static const AppLocale fallback;

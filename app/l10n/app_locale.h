@@ -2,6 +2,7 @@
 
 #include "l10n/app_strings.h"
 
+#include <QLocale>
 #include <QString>
 
 namespace brumora {
@@ -13,6 +14,8 @@ struct AppLocale {
 
     // The English table exactly for "en"; any other code keeps its text and shows Russian.
     [[nodiscard]] static AppLocale forCode(const QString &localeCode);
+    // The locale that formats dates and sizes in the interface language (Qt's own dialogs).
+    [[nodiscard]] QLocale qtLocale() const;
 
     // The locale of the application's language provider; before one exists, or while it has not
     // read the stored language yet, the default Russian locale.

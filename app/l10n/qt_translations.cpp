@@ -8,9 +8,36 @@
 #include <QTranslator>
 
 namespace brumora {
+namespace {
+
+// Qt 6 asks for the file dialog's type names ("Folder", "Drive") under a context its Russian
+// catalog still files them under as QFileDialog: they are looked up there.
+class RenamedContexts : public QTranslator {
+public:
+    RenamedContexts(const QTranslator *catalog, QObject *parent)
+        : QTranslator(parent), _catalog(catalog)
+    {
+    }
+
+    [[nodiscard]] QString translate(const char *context, const char *sourceText,
+                                    const char *disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        return _catalog->translate("QFileDialog", sourceText, nullptr, n);
+    }
+    [[nodiscard]] bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator *_catalog;
+};
+
+} // namespace
 
 QtTranslations::QtTranslations(AppLocaleProvider &provider, QObject *parent)
-    : QObject(parent), _translator(new QTranslator(this))
+    : QObject(parent), _translator(new QTranslator(this)),
+      _renamedContexts(new RenamedContexts(_translator, this))
 {
     const auto follow = [this, &provider] { apply(provider.localeCode()); };
     connect(&provider, &AppLocaleProvider::loaded, this, follow);
@@ -23,8 +50,10 @@ QtTranslations::QtTranslations(AppLocaleProvider &provider, QObject *parent)
 
 QtTranslations::~QtTranslations()
 {
-    if (_installed)
+    if (_installed) {
+        QCoreApplication::removeTranslator(_renamedContexts);
         QCoreApplication::removeTranslator(_translator);
+    }
 }
 
 void QtTranslations::apply(const QString &localeCode)
@@ -33,6 +62,7 @@ void QtTranslations::apply(const QString &localeCode)
     if (russian == _installed)
         return;
     if (!russian) {
+        QCoreApplication::removeTranslator(_renamedContexts);
         QCoreApplication::removeTranslator(_translator);
         _installed = false;
         return;
@@ -47,6 +77,8 @@ void QtTranslations::apply(const QString &localeCode)
         }
     }
     _installed = QCoreApplication::installTranslator(_translator);
+    if (_installed)
+        QCoreApplication::installTranslator(_renamedContexts);
 }
 
 } // namespace brumora

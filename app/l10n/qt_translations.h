@@ -26,6 +26,7 @@ public:
 
 private:
     QTranslator *_translator;
+    QTranslator *_renamedContexts;
     bool _loaded = false;
     bool _installed = false;
 };

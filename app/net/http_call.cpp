@@ -1,6 +1,5 @@
 #include "net/http_call.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -30,30 +29,15 @@ HttpErrorKind kindOf(QNetworkReply::NetworkError error) {
   }
 }
 
-// A body shorter than its declared length was cut off: Qt's HTTP stack finishes such a reply
-// without an error when the peer closes the connection some time after the last bytes. Lengths of
-// compressed bodies are not compared (Qt drops the header when it decompresses).
-bool isCutShort(const QNetworkReply& reply, int status, qint64 received) {
-  if (reply.operation() == QNetworkAccessManager::HeadOperation ||
-      reply.request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray() == "HEAD") {
-    return false;
-  }
-  if (status < 200 || status == 204 || status == 304) return false;
-  const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-  if (!encoding.isEmpty() && encoding != "identity") return false;
-  if (!reply.hasRawHeader("Content-Length")) return false;
-  bool ok = false;
-  const qint64 declared = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
-  return ok && received < declared;
-}
-
 }  // namespace
 
 HttpCall::HttpCall(QNetworkReply* reply, std::chrono::milliseconds pauseLimit,
-                   std::chrono::milliseconds totalLimit, qint64 maxBodyBytes)
-    : _reply(reply), _maxBodyBytes(maxBodyBytes) {
-  _pause.setSingleShot(true);
-  _total.setSingleShot(true);
+                   std::chrono::milliseconds totalLimit, HttpCallBody body)
+    : _reply(reply), _body(std::move(body)) {
+  for (QTimer* timer : {&_pause, &_total}) {
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+  }
   connect(&_pause, &QTimer::timeout, this, [this] { fail(HttpErrorKind::timeout); });
   connect(&_total, &QTimer::timeout, this, [this] { fail(HttpErrorKind::timeout); });
   connect(reply, &QNetworkReply::metaDataChanged, this, &HttpCall::onHeaders);
@@ -87,21 +71,62 @@ void HttpCall::onProgress() {
 
 void HttpCall::onHeaders() {
   if (_done || !_reply) return;
+  // A declared length over the cap fails at once (it counts encoded bytes, and decoding only
+  // ever makes more of them).
   const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
-  if (length.isValid() && length.toLongLong() > _maxBodyBytes) {
+  const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const bool streams = _body.sink && status.toInt() == 200;
+  if (length.isValid() && length.toLongLong() > (streams ? _body.maxStreamedBytes : _body.maxBytes)) {
     fail(HttpErrorKind::tooLarge);
     return;
   }
   _pause.start();
 }
 
-void HttpCall::onReadyRead() {
-  if (_done || !_reply) return;
-  if (_response.body.size() + _reply->bytesAvailable() > _maxBodyBytes) {
-    fail(HttpErrorKind::tooLarge);
-    return;
+bool HttpCall::startBody() {
+  if (_decoder) return true;
+  // Read when the first bytes of the body come, or at the end.
+  HttpBodyHead head{
+      .status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+      .method = _body.method,
+      .contentEncoding = _reply->rawHeader("Content-Encoding"),
+  };
+  // A chunked body carries its own length.
+  if (_reply->hasRawHeader("Content-Length") && !_reply->hasRawHeader("Transfer-Encoding"))
+    head.contentLength = _reply->rawHeader("Content-Length");
+  _streaming = _body.sink && head.status == 200;
+  _response.status = head.status;
+  for (const auto& pair : _reply->rawHeaderPairs()) _response.headers.append(pair);
+  _decoder = std::make_unique<HttpBodyDecoder>(head, _streaming ? _body.maxStreamedBytes : _body.maxBytes);
+  if (_streaming) {
+    _pieces = [this](QByteArrayView piece) { _body.sink(_response, piece); };
+  } else {
+    _pieces = [this](QByteArrayView piece) { _response.body += piece; };
   }
-  _response.body += _reply->readAll();
+  return true;
+}
+
+bool HttpCall::take(QByteArrayView raw) {
+  std::optional<HttpErrorKind> error;
+  try {
+    error = raw.isNull() ? _decoder->finish(_pieces) : _decoder->write(raw, _pieces);
+  } catch (...) {
+    _sinkError = std::current_exception();
+    fail(HttpErrorKind::closed);
+    return false;
+  }
+  if (error) {
+    fail(*error);
+    return false;
+  }
+  return true;
+}
+
+void HttpCall::onReadyRead() {
+  if (_done || !_reply || _reply->bytesAvailable() == 0) return;
+  if (!startBody()) return;
+  const QByteArray raw = _reply->readAll();
+  if (!raw.isEmpty() && !take(raw)) return;
   _pause.start();
 }
 
@@ -109,25 +134,20 @@ void HttpCall::onFinished() {
   if (_done || !_reply) return;
   const QNetworkReply::NetworkError error = _reply->error();
   const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error))) {
-    fail(kindOf(error));
+  const int code = status.isValid() ? status.toInt() : 0;
+  if (error != QNetworkReply::NoError && !(code >= 400 && isStatusError(error))) {
+    // Qt's word for a body it could not decode, whatever the status said.
+    fail(error == QNetworkReply::UnknownContentError && code > 0 ? HttpErrorKind::undecodable : kindOf(error));
     return;
   }
   if (!status.isValid()) {
     fail(HttpErrorKind::protocol);
     return;
   }
-  if (_response.body.size() + _reply->bytesAvailable() > _maxBodyBytes) {
-    fail(HttpErrorKind::tooLarge);
-    return;
-  }
-  _response.body += _reply->readAll();
-  if (isCutShort(*_reply, status.toInt(), _response.body.size())) {
-    fail(HttpErrorKind::closed);
-    return;
-  }
-  _response.status = status.toInt();
-  for (const auto& pair : _reply->rawHeaderPairs()) _response.headers.append(pair);
+  if (!startBody()) return;
+  const QByteArray raw = _reply->readAll();
+  if (!raw.isEmpty() && !take(raw)) return;
+  if (!take(QByteArrayView())) return;
   finish();
 }
 

@@ -5,16 +5,16 @@
 namespace brumora {
 namespace {
 
-class SystemTimer : public ClockTimer {
+// The handle is the timer itself. Precise: the delays are the ones asked for, where a coarse
+// timer may fire up to 5 % early.
+class SystemTimer : public ClockTimer, public QTimer {
  public:
   SystemTimer(std::chrono::milliseconds delay, std::function<void()> callback) {
-    _timer.setSingleShot(true);
-    QObject::connect(&_timer, &QTimer::timeout, [cb = std::move(callback)] { cb(); });
-    _timer.start(delay);
+    setSingleShot(true);
+    setTimerType(Qt::PreciseTimer);
+    QObject::connect(this, &QTimer::timeout, [cb = std::move(callback)] { cb(); });
+    start(delay);
   }
-
- private:
-  QTimer _timer;
 };
 
 class SystemClock : public Clock {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -28,15 +30,20 @@ class FileDialogs {
   [[nodiscard]] virtual QCoro::Task<std::optional<QString>> saveFile(FileDialogOptions options) = 0;
 };
 
+// Where Qt's own dialog stands in for a native one, it speaks the interface's language:
+// `interfaceLocale` gives the locale of its dates, sizes and type names.
 class NativeFileDialogs : public FileDialogs {
  public:
-  explicit NativeFileDialogs(QWidget* window) : _window(window) {}
+  explicit NativeFileDialogs(QWidget* window, std::function<QLocale()> interfaceLocale = {});
 
   QCoro::Task<std::optional<QString>> openFile(FileDialogOptions options) override;
   QCoro::Task<std::optional<QString>> saveFile(FileDialogOptions options) override;
 
  private:
+  [[nodiscard]] QLocale locale() const;
+
   QWidget* _window;
+  std::function<QLocale()> _interfaceLocale;
 };
 
 // Answers with preset paths and records the options it was asked with.

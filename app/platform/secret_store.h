@@ -25,6 +25,9 @@ class SecretStore {
   virtual QCoro::Task<> write(QString key, QString value) = 0;
   // Deleting a key that holds nothing succeeds.
   virtual QCoro::Task<> remove(QString key) = 0;
+
+  // True once what is written is kept in memory only and is gone when the program quits.
+  [[nodiscard]] virtual bool keepsForThisRunOnly() const { return false; }
 };
 
 }  // namespace brumora

@@ -189,6 +189,14 @@ void AtomicFile::writeString(const QString& path, const QString& contents) {
   writeString(path, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
+void AtomicFile::syncFolder(const QString& dir) {
+#ifndef Q_OS_WIN
+  brumora::syncFolder(dir);
+#else
+  (void)dir;
+#endif
+}
+
 int AtomicFile::busyPathCount() {
   std::lock_guard table(gTableMutex);
   return static_cast<int>(gLocks.size());

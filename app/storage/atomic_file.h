@@ -26,6 +26,9 @@ class AtomicFile {
                           Flush flush = Flush::yes);
   static void writeString(const QString& path, const QString& contents);
 
+  // Makes the renames and removals made in `dir` survive a power loss (nothing on Windows).
+  static void syncFolder(const QString& dir);
+
   // Paths with a write queued or running (empty when idle).
   [[nodiscard]] static int busyPathCount();
 };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -100,6 +101,36 @@ QString DataPaths::ensureExportDir() const {
   if ((info.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0) fail("cannot make it private");
   return dir;
 #endif
+}
+
+namespace {
+
+constexpr int kMaxFileNameBytes = 255;
+
+}  // namespace
+
+int fileNameLimit(const QString& folder) {
+#ifndef Q_OS_WIN
+  const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+  if (limit > 0 && limit < kMaxFileNameBytes) return static_cast<int>(limit);
+#else
+  (void)folder;
+#endif
+  return kMaxFileNameBytes;
+}
+
+QString fitFileName(const QString& stem, const QString& suffix, int maxBytes) {
+  const qsizetype room = maxBytes - suffix.toUtf8().size();
+  if (stem.toUtf8().size() <= room) return stem + suffix;
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, stem);
+  qsizetype cut = 0;
+  qsizetype bytes = 0;
+  for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+    bytes += stem.sliced(cut, next - cut).toUtf8().size();
+    if (bytes > room) break;
+    cut = next;
+  }
+  return stem.left(cut) + suffix;
 }
 
 }  // namespace brumora

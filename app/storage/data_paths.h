@@ -40,4 +40,13 @@ class DataPaths {
   QString _tempRoot;  // empty: the system's temporary location
 };
 
+// The longest file name, in bytes of UTF-8, that files of `folder` may have (255 where the
+// system does not tell, and never more).
+[[nodiscard]] int fileNameLimit(const QString& folder);
+
+// The file name `stem` followed by `suffix` (which names the kind of file, e.g. "_<time>.json"),
+// with `stem` cut short where the whole name would pass `maxBytes` bytes of UTF-8. The cut falls
+// between characters as the user sees them, never inside one.
+[[nodiscard]] QString fitFileName(const QString& stem, const QString& suffix, int maxBytes);
+
 }  // namespace brumora

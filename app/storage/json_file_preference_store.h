@@ -14,6 +14,7 @@ class JsonFilePreferenceStore : public MappedPreferenceStore {
   explicit JsonFilePreferenceStore(QString path);
 
   [[nodiscard]] std::optional<QString> damagedCopy() const override { return _damagedCopy; }
+  [[nodiscard]] std::optional<QString> backingFile() const override { return _path; }
 
   [[nodiscard]] const QString& path() const { return _path; }
   // Writes that reached the file (skipped unchanged writes are not counted).

@@ -74,10 +74,12 @@ bool ListFiles::holds(const std::map<QString, FileStamp>& map, const QString& na
 
 void ListFiles::settle(const QString& name) {
   const std::lock_guard journal(_journalLock);
-  if (_group.contains(name)) {
-    for (const QString& member : _group) (void)settleRedoRecord(path(member));
-  } else {
-    (void)settleRedoRecord(path(name));
+  const QStringList members = _group.contains(name) ? _group : QStringList{name};
+  bool completed = false;
+  for (const QString& member : members) completed = settleRedoRecord(path(member)) || completed;
+  // Completing a change writes the files like any other write.
+  if (completed && _settled) {
+    for (const QString& member : members) _settled(member);
   }
 }
 

@@ -96,6 +96,10 @@ class ListFiles {
   // Called with the file's name after each successful write or append.
   using WriteHook = std::function<void(const QString& name)>;
   void setWriteHook(WriteHook hook) { _written = std::move(hook); }
+  // Called with the name of each file an interrupted change was completed in (and of the other
+  // files of its group), on the thread that read or wrote it, with the journal's lock held: the
+  // hook must not read or write a list. Set before any read starts.
+  void setSettleHook(WriteHook hook) { _settled = std::move(hook); }
   // Called with the file's name on the reading thread once a list's bytes are read, before they
   // are parsed (tests use it to act while a list is being read). Set before any read starts.
   void setReadHook(WriteHook hook) { _bytesRead = std::move(hook); }
@@ -137,6 +141,7 @@ class ListFiles {
   std::map<QString, FileStamp> _damaged;
   std::map<QString, Validator> _validators;
   WriteHook _written;
+  WriteHook _settled;
   WriteHook _bytesRead;
   // The lists may be read on a loading thread at start while the UI thread uses others.
   mutable std::mutex _mapsLock;

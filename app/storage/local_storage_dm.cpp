@@ -91,11 +91,9 @@ ImportResult LocalStorageDm::importAllDataFromJsonString(const QString& text) {
     ExportSnapshot read = ExportSnapshot::forImport(*object, &dedupeShotList);
     object.reset();
     (void)loadTeams();  // a stored team list that does not read stops the import here
-    ExportSnapshot document = _core.prepareImport(std::move(read));
-    ImportResult result;
-    result.teams = team_list::merge(_core, document.dmTeams);
-    _core.mergeImported(document, result);
-    return result;
+    return _core.importDocument(std::move(read), [this](const ExportSnapshot& document) {
+      return team_list::merge(_core, document.dmTeams);
+    });
   } catch (const std::bad_alloc&) {
     throw StorageError("Not enough memory to import this document");
   }

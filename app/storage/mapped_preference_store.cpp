@@ -99,4 +99,17 @@ QStringList MappedPreferenceStore::keys() const {
   return out;
 }
 
+std::optional<std::string> MappedPreferenceStore::snapshot() const {
+  return json::write(json::Value(_values));
+}
+
+void MappedPreferenceStore::restore(std::string_view snapshot) {
+  try {
+    json::Value value = json::parse(snapshot, "preferences");
+    if (value.is_object()) _values = std::move(value.get_object());
+  } catch (const json::JsonError& e) {
+    qWarning("Preferences not restored: %s", e.what());
+  }
+}
+
 }  // namespace brumora

@@ -25,6 +25,9 @@ class MappedPreferenceStore : public PreferenceStore {
   [[nodiscard]] bool containsKey(const QString& key) const override;
   [[nodiscard]] QStringList keys() const override;
 
+  [[nodiscard]] std::optional<std::string> snapshot() const override;
+  void restore(std::string_view snapshot) override;
+
  protected:
   // Stores `next` durably (or fails with PreferenceError); `key` is the key being changed.
   virtual void persist(const json::Object& next, const QString& key) = 0;

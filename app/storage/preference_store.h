@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <variant>
 
 namespace brumora {
@@ -40,6 +42,15 @@ class PreferenceStore {
   // Where the stored preferences were kept when they could not be read at start (this store
   // then began empty); nothing when they were read.
   [[nodiscard]] virtual std::optional<QString> damagedCopy() const { return std::nullopt; }
+
+  // How a change spanning the preferences and the data files is undone whole. The file that holds
+  // every value, replaced whole by each write (nothing when the values are held elsewhere).
+  [[nodiscard]] virtual std::optional<QString> backingFile() const { return std::nullopt; }
+  // Every value as one JSON object text (nothing when this store cannot give them so).
+  [[nodiscard]] virtual std::optional<std::string> snapshot() const { return std::nullopt; }
+  // Makes the values of such a text every value, writing nothing: the backing file was put back,
+  // or a change is undone in memory. A text that is no JSON object changes nothing.
+  virtual void restore(std::string_view /*snapshot*/) {}
 };
 
 }  // namespace brumora

@@ -14,7 +14,9 @@
 #include "storage/store_layout.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QSet>
 
 #ifdef __GLIBC__
@@ -120,11 +122,19 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
       _stonesFile(layout.stonesFile, nullptr, &deliveryKeyOf<StonePosition>),
       _changes(layout.discipline) {
   _files.setWriteHook([this](const QString& name) { announceFile(name); });
+  // A change a kill interrupted, completed by the first read or write of its list: announced as
+  // a change of the whole list, later, on the store's thread (the read may hold the list's lock,
+  // or run on the loading thread).
+  _files.setSettleHook([this](const QString& name) {
+    QMetaObject::invokeMethod(
+        _announcer.get(), [this, name] { announceFile(name, {}); }, Qt::QueuedConnection);
+  });
   // A delivery's shot and its stone positions are written as one change.
   _files.settleTogether({layout.shotsFile, layout.stonesFile});
   _files.validateWith<Game>(layout.gamesFile);
   _files.validateWith<ShotRecord>(layout.shotsFile);
   _files.validateWith<StonePosition>(layout.stonesFile);
+  settleImport();
 }
 
 StoreCore::~StoreCore() {
@@ -187,17 +197,25 @@ void StoreCore::keepIndex(CachedList<T>& list) noexcept {
   }
 }
 
-void StoreCore::announceFile(const QString& name) {
+void StoreCore::announce(StoreList list, QStringList keys) {
+  if (_heldNotices) {
+    _heldNotices->emplace_back(list, std::move(keys));
+    return;
+  }
+  _changes.announce(list, std::move(keys));
+}
+
+void StoreCore::announceFile(const QString& name, const QStringList& keys) {
   if (name == _layout.gamesFile) {
-    _changes.announce(StoreList::games, _touching);
+    announce(StoreList::games, keys);
   } else if (name == _layout.shotsFile) {
-    _changes.announce(StoreList::shots, _touching);
+    announce(StoreList::shots, keys);
   } else if (name == _layout.stonesFile) {
-    _changes.announce(StoreList::stonePositions, _touching);
+    announce(StoreList::stonePositions, keys);
   } else if (name == _layout.teamsFile) {
-    _changes.announce(StoreList::teams);
+    announce(StoreList::teams, {});
   } else if (name == _layout.tacticBoardsFile) {
-    _changes.announce(StoreList::tacticBoards, _touching);
+    announce(StoreList::tacticBoards, keys);
   }
 }
 
@@ -540,7 +558,7 @@ void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNum
 
 void StoreCore::writePreferenceList(StoreList list, const QString& key, const std::string& text) {
   _prefs.setString(key, QString::fromStdString(text));
-  _changes.announce(list, _touching);
+  announce(list, _touching);
 }
 
 template <class T>
@@ -684,7 +702,7 @@ void StoreCore::saveLineupObject(const QString& gameId, const json::Object& line
 
 void StoreCore::deleteLineup(const QString& gameId) {
   _prefs.remove(_layout.lineupKeyPrefix + gameId);
-  _changes.announce(StoreList::lineups, {gameId});
+  announce(StoreList::lineups, {gameId});
 }
 
 // ---- Cascades ----
@@ -777,7 +795,52 @@ void checkWritable(const QList<T>& records, std::string& scratch) {
 
 }  // namespace
 
-ExportSnapshot StoreCore::prepareImport(ExportSnapshot document) {
+JointReplace::Scope StoreCore::importScope() const {
+  QStringList lists = {_layout.teamsFile, _layout.gamesFile, _layout.shotsFile, _layout.stonesFile};
+  return {.folder = _files.paths().dataDir(),
+          .name = _layout.importChangeName,
+          .lists = std::move(lists),
+          .preferencesFile = _prefs.backingFile()};
+}
+
+void StoreCore::settleImport() {
+  const JointReplace::Scope scope = importScope();
+  try {
+    if (!JointReplace::settle(scope)) return;
+  } catch (const std::exception& e) {
+    qWarning("An import that did not finish could not be undone yet: %s", e.what());
+    return;
+  }
+  // The preferences were read before their file was put back.
+  QFile file(*scope.preferencesFile);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    _prefs.restore(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } else {
+    _prefs.restore("{}");
+  }
+}
+
+void StoreCore::forgetLoadedLists() {
+  _gamesFile.invalidate();
+  _shotsFile.invalidate();
+  _stonesFile.invalidate();
+  _gamesCache.reset();
+  _readableTournaments.reset();
+  _readableEndScores.reset();
+  _parsedEndScores.reset();
+}
+
+ImportResult StoreCore::importDocument(ExportSnapshot document,
+                                       const std::function<int(const ExportSnapshot&)>& mergeTeams) {
+  if (QFile::exists(JointReplace::recordPath(importScope()))) {
+    // An earlier import that could not be put back when it failed: undone before anything else.
+    settleImport();
+    forgetLoadedLists();
+    if (QFile::exists(JointReplace::recordPath(importScope()))) {
+      throw StorageError("An earlier import that did not finish cannot be undone yet");
+    }
+  }
   // All or nothing: every stored list the merges read, and every incoming record, must read
   // and write before the first change is made.
   QSet<QString> storedIds;
@@ -798,6 +861,39 @@ ExportSnapshot StoreCore::prepareImport(ExportSnapshot document) {
     scratch.clear();
     json::writeTo(scratch, l.value);
   }
+
+  const std::optional<std::string> preferencesBefore = _prefs.snapshot();
+  ImportResult result;
+  _heldNotices.emplace();
+  try {
+    JointReplace change(importScope());
+    try {
+      document = prepareImport(std::move(document), storedIds);
+      result.teams = mergeTeams(document);
+      mergeImported(document, result);
+      change.commit();
+    } catch (...) {
+      try {
+        change.putBack();
+      } catch (const std::exception& e) {
+        // The record stays: the next import or start puts the files back.
+        qWarning("A failed import is put back later: %s", e.what());
+      }
+      throw;
+    }
+  } catch (...) {
+    _heldNotices.reset();
+    if (preferencesBefore) _prefs.restore(*preferencesBefore);
+    forgetLoadedLists();
+    throw;
+  }
+  const std::vector<std::pair<StoreList, QStringList>> held = std::move(*_heldNotices);
+  _heldNotices.reset();
+  for (const auto& [list, keys] : held) _changes.announce(list, keys);
+  return result;
+}
+
+ExportSnapshot StoreCore::prepareImport(ExportSnapshot document, const QSet<QString>& storedIds) {
   const QString salt = ImportIdRemap::installSalt(_prefs);
   ExportSnapshot out = std::move(document);
   ImportIdRemap::applyInPlace(out, storedIds, salt);
@@ -905,11 +1001,15 @@ void StoreCore::mergeLineups(const ExportSnapshot& document) {
     // Any stored text counts, so a lineup that does not read is never replaced either.
     const auto stored = _prefs.getString(_layout.lineupKeyPrefix + entry.gameId);
     if (stored && !stored->isEmpty()) continue;
+    json::Object lineup;
     try {
-      saveLineupObject(entry.gameId, _layout.rereadLineup(entry.value));
-    } catch (const std::exception& e) {
+      lineup = _layout.rereadLineup(entry.value);
+    } catch (const json::JsonError& e) {
       qWarning("Imported lineup of a game skipped: %s", e.what());
+      continue;
     }
+    // A lineup that cannot be written fails the import, as any other list would.
+    saveLineupObject(entry.gameId, lineup);
   }
 }
 

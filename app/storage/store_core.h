@@ -7,9 +7,11 @@
 #include "models/tournament.h"
 #include "storage/cached_list.h"
 #include "storage/deletion_records.h"
+#include "storage/joint_replace.h"
 #include "storage/list_files.h"
 #include "storage/store_changes.h"
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -18,6 +20,7 @@
 #include <thread>
 #include <utility>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -148,18 +151,33 @@ class StoreCore {
   // owner-only, never half written under that name; returns its path.
   QString writeExport(const ExportSnapshot& document);
 
-  // Import, the steps around the team merge (which depends on the team record):
-  // the document with new ids for games this store does not hold, without games of an empty id
-  // and their records, and with lineups only of its games or of stored ones.
-  ExportSnapshot prepareImport(ExportSnapshot document);
-  // Appends what is new of games, shots, stone positions, end scores and tournaments, in this
-  // order, counting it into `result`; then stores lineups of games that have none.
-  // The document's lists are moved from.
-  void mergeImported(ExportSnapshot& document, ImportResult& result);
+  // Imports a read exchange document as one change: new ids for games this store does not hold,
+  // then the teams (`mergeTeams`, which depends on the team record, returns how many it added),
+  // games, shots, stone positions, end scores, tournaments and lineups of games that have none.
+  // Every list the import writes, the preferences among them, holds its new content or all hold
+  // their old one: a failure puts everything back before it reaches the caller, a kill is put
+  // back at the next start. The changes are announced once the import is whole.
+  ImportResult importDocument(ExportSnapshot document,
+                              const std::function<int(const ExportSnapshot&)>& mergeTeams);
 
  private:
   // How many games `loadShotsOfGames` reads alone at most.
   static constexpr qsizetype kGamesReadAlone = 8;
+
+  // The document with new ids for games this store does not hold, without games of an empty id
+  // and their records, and with lineups only of its games or of stored ones.
+  ExportSnapshot prepareImport(ExportSnapshot document, const QSet<QString>& storedIds);
+  // Appends what is new of games, shots, stone positions, end scores and tournaments, in this
+  // order, counting it into `result`; then stores lineups of games that have none.
+  // The document's lists are moved from.
+  void mergeImported(ExportSnapshot& document, ImportResult& result);
+  // What an import may change, and putting back one a kill interrupted (at start).
+  [[nodiscard]] JointReplace::Scope importScope() const;
+  void settleImport();
+  // Forgets the lists held in memory, so that the next access reads the files.
+  void forgetLoadedLists();
+  // Tells the listeners of a write, or holds the notice while an import is being made.
+  void announce(StoreList list, QStringList keys);
 
   // Writes both planned tails as one change and takes them in; false (nothing written) when
   // either is missing. Throws StorageError.
@@ -170,7 +188,8 @@ class StoreCore {
   void keepIndex(CachedList<T>& list) noexcept;
   void writePreferenceList(StoreList list, const QString& key, const std::string& text);
   // Announces a write of the list file `name` with the keys being touched.
-  void announceFile(const QString& name);
+  void announceFile(const QString& name) { announceFile(name, _touching); }
+  void announceFile(const QString& name, const QStringList& keys);
   // Strict reads of a value that is missing because the preferences were set aside at start
   // report that instead of an empty list.
   void reportLostPreferences(const QString& key) const;
@@ -201,9 +220,14 @@ class StoreCore {
   // The records of the end-score text last parsed.
   std::optional<std::pair<QString, std::vector<EndScore>>> _parsedEndScores;
   StoreChanges _changes;
+  // The notices of an import being made: raised once it is whole.
+  std::optional<std::vector<std::pair<StoreList, QStringList>>> _heldNotices;
   QStringList _touching;
   std::thread _preload;
   std::atomic<bool> _stopPreload{false};
+  // The store's thread, where changes completed while a list was read are announced; with it go
+  // the announcements not yet made.
+  std::unique_ptr<QObject> _announcer = std::make_unique<QObject>();
 };
 
 }  // namespace brumora

@@ -21,6 +21,7 @@ const StoreLayout& StoreLayout::classic() {
       .teamDisciplineWord = kClassicDisciplineWord,
       .documentDiscipline = QStringLiteral("classic"),
       .exportFilePrefix = QStringLiteral("tessivo_export_"),
+      .importChangeName = QStringLiteral("import"),
       .rereadLineup = [](const json::Object& o) {
         return classicLineupsToJson(classicLineupsFromJson(o));
       },
@@ -46,6 +47,7 @@ const StoreLayout& StoreLayout::doubleMixed() {
       .teamDisciplineWord = kDmDisciplineWord,
       .documentDiscipline = QStringLiteral("double_mixed"),
       .exportFilePrefix = QStringLiteral("tessivo_dm_export_"),
+      .importChangeName = QStringLiteral("dm_import"),
       .rereadLineup = [](const json::Object& o) { return DmActiveLineup::fromJson(o).toJson(); },
   };
   return layout;

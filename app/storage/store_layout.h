@@ -23,6 +23,7 @@ struct StoreLayout {
   QStringView teamDisciplineWord;  // of legacy team ids
   QString documentDiscipline;      // "discipline" of exchange documents
   QString exportFilePrefix;
+  QString importChangeName;  // an import's record is "<name>.journal"
   // Reads a lineup object with the discipline's record reader and writes it back; throws
   // json::JsonError when the reader rejects it.
   json::Object (*rereadLineup)(const json::Object& object);

@@ -30,7 +30,8 @@ QString glyph(const QString& name) {
 
 }  // namespace
 
-TutorialSettingsTile::TutorialSettingsTile(QWidget* parent) : QAbstractButton(parent) {
+TutorialSettingsTile::TutorialSettingsTile(QWidget* parent)
+    : QAbstractButton(parent), _sidePadding(kStyle.sidePadding) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -53,6 +54,11 @@ void TutorialSettingsTile::retranslate() {
 
 QSize TutorialSettingsTile::sizeHint() const { return {240, kStyle.height}; }
 
+void TutorialSettingsTile::setSidePadding(int padding) {
+  _sidePadding = padding;
+  update();
+}
+
 void TutorialSettingsTile::enterEvent(QEnterEvent* event) {
   _hovered = true;
   update();
@@ -74,12 +80,12 @@ void TutorialSettingsTile::paintEvent(QPaintEvent*) {
     p.setBrush(AppTheme::color(&ColorRoles::onSurface, isDown() ? 0.12 : 0.08));
     p.drawRoundedRect(box, kStyle.radius, kStyle.radius);
   }
-  const int left = kStyle.sidePadding;
+  const int left = _sidePadding;
   const QRect icon(left, (height() - kStyle.iconSize) / 2, kStyle.iconSize, kStyle.iconSize);
   p.setFont(materialIconFont(kStyle.iconSize));
   p.setPen(AppTheme::color(&ColorRoles::primary));
   p.drawText(icon, Qt::AlignCenter, glyph(QStringLiteral("school")));
-  const QRect chevron(width() - kStyle.sidePadding - kStyle.chevronSize,
+  const QRect chevron(width() - _sidePadding - kStyle.chevronSize,
                       (height() - kStyle.chevronSize) / 2, kStyle.chevronSize, kStyle.chevronSize);
   p.setFont(materialIconFont(kStyle.chevronSize));
   p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));

@@ -16,6 +16,8 @@ class TutorialSettingsTile : public QAbstractButton {
   void retranslate();
   [[nodiscard]] QString title() const { return _title; }
   [[nodiscard]] QString subtitle() const { return _subtitle; }
+  // Room before the icon and after the chevron, to line up with the rows around the tile.
+  void setSidePadding(int padding);
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -28,6 +30,7 @@ class TutorialSettingsTile : public QAbstractButton {
   QString _title;
   QString _subtitle;
   bool _hovered = false;
+  int _sidePadding;
 };
 
 }  // namespace brumora

@@ -211,6 +211,10 @@ void AppNavigator::restack() {
     QWidget* view = (*it)->view();
     if (view == nullptr) continue;
     view->setVisible(!covered);
+    // A route uncovered again takes the navigator's size now that it is shown: laid out while
+    // hidden, a page keeps layouts that asked for another pass unasked (a scroll area's content
+    // stays as wide as it was).
+    if (!covered && view->geometry() != rect()) view->setGeometry(rect());
     if ((*it)->kind() == Route::Kind::page) covered = true;
   }
   for (Route* route : _routes) {
@@ -278,8 +282,10 @@ void AppNavigator::rememberFocus(Route* route) {
 
 void AppNavigator::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // Only the routes shown: a covered one takes the new size when it is shown again (restack).
   for (Route* route : _routes) {
-    if (QWidget* view = route->view()) view->setGeometry(rect());
+    QWidget* view = route->view();
+    if (view != nullptr && !view->isHidden()) view->setGeometry(rect());
   }
 }
 

@@ -16,6 +16,10 @@ class RouteObserver;
 // popups above it are shown, lower pages stay alive but hidden. A popup route's view covers the
 // whole navigator with its barrier, so nothing below takes input.
 //
+// Every route completes exactly once: with the result it was popped with, or with none when it
+// is popped without one, removed, replaced or the navigator goes away. The awaiting caller is
+// resumed from the event loop after the change.
+//
 // The top route owns the keyboard: Tab and Shift+Tab cycle through its visible controls only
 // (never one that is hidden, empty or cut away), a control below that takes the focus gives it
 // back, a dialog or sheet that comes on top focuses its first control (a page keeps the keyboard

@@ -72,9 +72,10 @@ std::unique_ptr<BottomSheetRoute> makeSheet(const QString& title, const QString&
   return route;
 }
 
-QString filterForMime(const QString& mimeType, const QString& suffix) {
+// The file's kind as a person names it ("JSON (*.json)"), never its MIME type.
+QString filterForSuffix(const QString& suffix) {
   if (suffix.isEmpty()) return {};
-  return QStringLiteral("%1 (*.%2)").arg(mimeType.isEmpty() ? suffix.toUpper() : mimeType, suffix);
+  return QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
 }
 
 }  // namespace
@@ -121,7 +122,8 @@ QCoro::Task<> DesktopShareService::shareFile(ShareFileRequest request) {
     case ShareAction::saveAs: {
       FileDialogOptions options;
       options.title = texts.saveAs;
-      options.nameFilters << filterForMime(request.mimeType, file.suffix());
+      if (const QString filter = filterForSuffix(file.suffix()); !filter.isEmpty())
+        options.nameFilters << filter;
       options.directory = QDir::homePath();
       options.suggestedName = file.fileName();
       const std::optional<QString> target = co_await _fileDialogs.saveFile(options);
@@ -160,7 +162,7 @@ QCoro::Task<> DesktopShareService::shareText(ShareTextRequest request) {
   }
   FileDialogOptions options;
   options.title = texts.saveAs;
-  options.nameFilters << QStringLiteral("Text (*.txt)");
+  options.nameFilters << AppLocale::s().textFilesFilter();
   options.directory = QDir::homePath();
   options.suggestedName = QStringLiteral("brumora.txt");
   const std::optional<QString> target = co_await _fileDialogs.saveFile(options);

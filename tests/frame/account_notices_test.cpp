@@ -480,7 +480,7 @@ TEST(AccountNoticesGallery, RendersBothDialogs) {
         env.store->saveLocale(QString::fromLatin1(language));
         env.preferences.setString(QStringLiteral("theme_mode"), themeModeWord(mode));
         // Signed in, so the cached profile names the account.
-        test::awaitTask(env.secrets.write(QStringLiteral("session_token"), QStringLiteral("token-2002")));
+        env.storeSession(QStringLiteral("token-2002"));
         env.preferences.setString(QStringLiteral("cached_profile_json"),
                                   QStringLiteral(R"({"tg_user_id":"2002","username":"ivan_petrov"})"));
         auto context = env.context();

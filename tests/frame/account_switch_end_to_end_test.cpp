@@ -43,7 +43,7 @@ struct Installation {
     window.reset();
     context.reset();
     env.store->saveOnboardingDone();
-    test::awaitTask(env.secrets.write(QStringLiteral("session_token"), backend.signIn(account, device)));
+    env.storeSession(backend.signIn(account, device));
     env.preferences.setString(QStringLiteral("cached_profile_json"),
                               QStringLiteral(R"({"tg_user_id":"%1","username":"coach_%1"})").arg(account));
     const QString base = server.baseAddress();
@@ -96,7 +96,7 @@ TEST(SyncIntoTheTabs, ATeamAnotherDeviceSentShowsOnTheOpenTeamsTab) {
       AppContext::Backend{.settings = [base = server.baseAddress()] { return BackendSettings::forLoopback(base); },
                           .secrets = &second.env.secrets});
   backend.addSession(QStringLiteral("second-token"), QStringLiteral("1001"));
-  test::awaitTask(second.env.secrets.write(QStringLiteral("session_token"), QStringLiteral("second-token")));
+  second.env.storeSession(QStringLiteral("second-token"));
   second.env.preferences.setString(QStringLiteral("cached_profile_json"),
                                    QStringLiteral(R"({"tg_user_id":"1001","username":"coach"})"));
   second.syncNow();

@@ -2,11 +2,14 @@
 
 #include "frame/app_context.h"
 #include "platform/fake_clock.h"
+#include "platform/folder_secret_store.h"
 #include "platform/memory_secret_store.h"
+#include "services/auth/device_id.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
+#include "support/await_task.h"
 #include "support/event_loop.h"
 #include "ui/motion.h"
 
@@ -57,6 +60,19 @@ struct FrameEnv {
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
     store = std::make_unique<LocalStorage>(paths, preferences);
     dmStore = std::make_unique<LocalStorageDm>(paths, preferences);
+  }
+
+  // Keeps `token` as this data folder's session in `store` (the env's own when null), where a
+  // sign-in in this folder keeps it.
+  void storeSession(const QString& token, SecretStore* store = nullptr) {
+    FolderSecretStore folder(store != nullptr ? *store : secrets, getDataFolderId(preferences));
+    test::awaitTask(folder.write(QStringLiteral("session_token"), token));
+  }
+  // Forgets this data folder's session in `store` (the env's own when null), with the account it
+  // was issued for.
+  void clearSession(SecretStore* store = nullptr) {
+    FolderSecretStore folder(store != nullptr ? *store : secrets, getDataFolderId(preferences));
+    for (const char* key : {"session_token", "session_account"}) test::awaitTask(folder.remove(QString::fromLatin1(key)));
   }
 
   std::unique_ptr<AppContext> context(AppContext::Hooks hooks = {}) {

@@ -46,7 +46,7 @@ struct Device {
 
   Device(test::FakeHttpServer& server, test::FakeBackend& backend, const QString& name) {
     env.store->saveOnboardingDone();
-    test::awaitTask(secrets.write(QStringLiteral("session_token"), backend.signIn(kAccount, name)));
+    env.storeSession(backend.signIn(kAccount, name), &secrets);
     env.preferences.setString(QStringLiteral("cached_profile_json"),
                               QStringLiteral(R"({"tg_user_id":"1001","username":"coach"})"));
     const QString base = server.baseAddress();

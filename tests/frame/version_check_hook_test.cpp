@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace brumora {
@@ -73,9 +75,15 @@ TEST(DiagnosticScrub, LinesReachTheConsoleWithoutSecrets) {
       qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { written << text; });
   installDiagnosticScrub(scrubber);
   qWarning().noquote() << "[AuthService] getMe error: tok-5e1f2a9c via https://t.me/bot?start=x9y8z7";
+  // A line of a worker thread (a synchronisation run's reads and writes) too.
+  QThread* worker = QThread::create([] { qWarning().noquote() << "[SyncEngine] push for tok-5e1f2a9c failed"; });
+  worker->start();
+  worker->wait();
+  delete worker;
   qInstallMessageHandler(original);
-  ASSERT_EQ(written.size(), 1);
+  ASSERT_EQ(written.size(), 2);
   EXPECT_EQ(written[0], "[AuthService] getMe error: [hidden] via [hidden]");
+  EXPECT_EQ(written[1], "[SyncEngine] push for [hidden] failed");
 }
 
 }  // namespace

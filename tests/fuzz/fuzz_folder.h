@@ -2,6 +2,10 @@
 
 // A fresh data folder for one input, and the bytes of every file in it.
 
+#include "storage/data_paths.h"
+#include "storage/local_storage.h"
+#include "storage/memory_preference_store.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -38,6 +42,25 @@ inline bool folderKeeps(const QString& dir, const QByteArray& bytes) {
     if (content == bytes) return true;
   }
   return false;
+}
+
+// Stores three games' shots and stone positions (two deliveries each, two stones a delivery) and
+// two of the games in the data folder, always as the same bytes.
+inline void storeThreeGames(const QString& dataDir) {
+  MemoryPreferenceStore prefs;
+  LocalStorage store(DataPaths(dataDir), prefs);
+  const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> stones;
+  for (const char* id : {"g1", "g2", "g3"}) {
+    for (std::int64_t shot = 1; shot <= 2; ++shot) {
+      shots.push_back({.gameId = id, .shotNumber = shot, .playerName = "P"});
+      for (double x : {0.25, 0.5}) stones.push_back({.gameId = id, .shotNumber = shot, .x = x});
+    }
+  }
+  store.saveGames({Game{.id = "g1", .createdAt = at}, Game{.id = "g2", .createdAt = at}});
+  store.saveShots(std::move(shots));
+  store.saveStonePositions(std::move(stones));
 }
 
 }  // namespace brumora::fuzz

@@ -168,6 +168,8 @@ namespace {
 // Qt's own texts, as a text field's context menu and the file dialog ask for them.
 QString qtCopy() { return QCoreApplication::translate("QLineEdit", "&Copy"); }
 QString qtFileName() { return QCoreApplication::translate("QFileDialog", "File &name:"); }
+// Qt 6 asks for the type name of a folder under a context of its own.
+QString qtFolder() { return QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"); }
 
 TEST(QtTranslations, QtTextsFollowTheInterfaceLanguage)
 {
@@ -181,10 +183,12 @@ TEST(QtTranslations, QtTextsFollowTheInterfaceLanguage)
     EXPECT_NE(qtCopy(), QStringLiteral("&Copy"));
     EXPECT_TRUE(qtFileName().contains(QChar(0x0418)) || qtFileName().contains(QChar(0x0438)))
         << qtFileName().toStdString();  // "Имя файла"
+    EXPECT_EQ(qtFolder(), QStringLiteral("Папка"));
 
     provider.changeLocale(QStringLiteral("en"));
     EXPECT_FALSE(qt.isInstalled());
     EXPECT_EQ(qtCopy(), QStringLiteral("&Copy"));
+    EXPECT_EQ(qtFolder(), QStringLiteral("Folder"));
 
     provider.changeLocale(QStringLiteral("ru"));
     EXPECT_TRUE(qt.isInstalled());
@@ -201,6 +205,7 @@ TEST(QtTranslations, RemovedWithTheirOwner)
         ASSERT_TRUE(qt.isInstalled());
     }
     EXPECT_EQ(qtCopy(), QStringLiteral("&Copy"));
+    EXPECT_EQ(qtFolder(), QStringLiteral("Folder"));
 }
 
 } // namespace

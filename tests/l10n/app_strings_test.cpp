@@ -100,6 +100,7 @@ const QStringList kOwnKeys = {
     QStringLiteral("importFileTooLarge"),
     QStringLiteral("importNotAnExport"),
     QStringLiteral("importDamagedAt"),
+    QStringLiteral("importNothingImported"),
     QStringLiteral("tournamentNotFound"),
     QStringLiteral("summaryLoadFailed"),
     QStringLiteral("summaryShareFailed"),
@@ -108,8 +109,17 @@ const QStringList kOwnKeys = {
     QStringLiteral("loadFailed"),
     QStringLiteral("playerNameExample"),
     QStringLiteral("endsWithCount"),
+    QStringLiteral("sessionNotRemembered"),
     QStringLiteral("playersWithCount"),
     QStringLiteral("coachEndScoresUnreadable"),
+    QStringLiteral("vkAuthSubtitle"),
+    QStringLiteral("lastSyncedAt"),
+    QStringLiteral("emptyTournamentsTitle"),
+    QStringLiteral("emptyTournamentsHint"),
+    QStringLiteral("emptyGamesHint"),
+    QStringLiteral("tacticPanelLetter"),
+    QStringLiteral("teamPanelLetter"),
+    QStringLiteral("textFilesFilter"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
 // Those of our own texts that take arguments, so have no read-only member.

@@ -1,4 +1,7 @@
+#include "platform/clock.h"
 #include "platform/fake_clock.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +9,19 @@ namespace brumora {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The system clock keeps the delays asked for (the scheduler's 2 s and 15 s, telemetry's 300 s):
+// its handles are precise timers, where a coarse one may fire up to 5 % early.
+TEST(SystemClock, TimersArePreciseAndSingleShot) {
+  for (const std::chrono::milliseconds delay : {2000ms, 15000ms, 300000ms}) {
+    const std::unique_ptr<ClockTimer> handle = Clock::system().callAfter(delay, [] {});
+    const auto* timer = dynamic_cast<const QTimer*>(handle.get());
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->intervalAsDuration(), delay);
+  }
+}
 
 TEST(FakeClock, RunsDueCallbacksInOrderAndMovesTime) {
   FakeClock clock;

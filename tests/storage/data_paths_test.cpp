@@ -46,5 +46,51 @@ TEST(DataPathsTest, ExportFolderIsThisUsersOwnPrivateFolder) {
 #endif
 }
 
+struct FitCase {
+  const char* name;
+  QString stem;
+  int maxBytes;
+  QString expected;  // the stem as cut
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class FitFileNameTest : public ::testing::TestWithParam<FitCase> {};
+
+// A name made from data is cut, at a character the user sees, so that the name with its suffix
+// fits the limit in bytes of UTF-8.
+TEST_P(FitFileNameTest, CutsTheStemBetweenCharactersToFitTheBytes) {
+  const FitCase& c = GetParam();
+  const QString suffix = QStringLiteral("_1772719629123.json");  // 19 bytes
+  const QString name = fitFileName(c.stem, suffix, c.maxBytes);
+  EXPECT_EQ(name, c.expected + suffix);
+  EXPECT_LE(name.toUtf8().size(), c.maxBytes);
+  EXPECT_TRUE(name.isValidUtf16());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitFileNameTest,
+    ::testing::Values(
+        FitCase{"ShortNameKept", "match_A_vs_B", 255, "match_A_vs_B"},
+        FitCase{"LatinCutToTheLimit", "match_" + QString(300, 'A'), 255, "match_" + QString(230, 'A')},
+        FitCase{"LatinExactlyAtTheLimit", QString(236, 'b'), 255, QString(236, 'b')},
+        // 2 bytes a letter: 236 bytes of room hold 118 letters, 237 no more.
+        FitCase{"CyrillicEvenRoom", QString(200, QChar(0x042F)), 255, QString(118, QChar(0x042F))},
+        FitCase{"CyrillicOddRoomNeverHalfALetter", QString(200, QChar(0x042F)), 256, QString(118, QChar(0x042F))},
+        // 4 bytes an emoji, two UTF-16 units: never one unit of it.
+        FitCase{"EmojiKeptWhole", "x" + QString::fromUtf8("🥌🥌🥌"), 19 + 1 + 4 + 3, "x" + QString::fromUtf8("🥌")},
+        // "é" written as e and a combining accent is one character of 3 bytes.
+        FitCase{"CombiningAccentStaysWithItsLetter", QString::fromUtf8("e\u0301e\u0301"), 19 + 4, QString::fromUtf8("e\u0301")},
+        FitCase{"NoRoomLeavesTheSuffix", "abc", 19, ""},
+        FitCase{"MixedScripts", QString::fromUtf8("ab\u042Fc"), 19 + 3, "ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileNameLimitTest, IsTheSystemsAndNeverMoreThan255) {
+  QTemporaryDir dir;
+  const int limit = fileNameLimit(dir.path());
+  EXPECT_GT(limit, 100);
+  EXPECT_LE(limit, 255);
+}
+
 }  // namespace
 }  // namespace brumora

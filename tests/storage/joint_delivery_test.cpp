@@ -7,6 +7,7 @@
 #include "storage/store_core.h"
 #include "storage_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,44 @@ TEST_F(JointDeliveryTest, KillAtAnyStepLeavesBothFilesBeforeOrBothAfter) {
       EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     }
   }
+}
+
+// Completing a delivery a kill interrupted writes both files like any other delivery: it is
+// announced, as a change of the whole lists (the record does not say which game it was), after
+// the read that completed it and on the store's thread.
+TEST_F(JointDeliveryTest, CompletingAnInterruptedDeliveryIsAnnounced) {
+  recordFour();
+  const QByteArray shotsFrom = readBytes(path("shots.json"));
+  const QByteArray stonesFrom = readBytes(path("stones.json"));
+  _store->recordDelivery(test::shot("g", 1, 5, "the fifth"), snapshot("g", 5, 3));
+  const QByteArray shotsTo = readBytes(path("shots.json"));
+  const QByteArray stonesTo = readBytes(path("stones.json"));
+  _store.reset();
+  writeBytes(path("shots.json"), shotsFrom);
+  writeBytes(path("stones.json"), stonesFrom);
+  const auto entry = [](const char* name, const QByteArray& from, const QByteArray& to) {
+    const auto keep = from.size() - 1;
+    return RedoEntry{name, keep, from.size(), to.mid(keep).toStdString()};
+  };
+  JointRedoRecord{{entry("shots.json", shotsFrom, shotsTo), entry("stones.json", stonesFrom, stonesTo)}}
+      .write(path("shots.json.journal"));
+
+  auto started = reopen();
+  _changes.clear();
+  EXPECT_EQ(ofDelivery(started->loadShots(true), 5), 1U);
+  EXPECT_TRUE(_changes.changes().empty());
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(_changes.changes().size(), 2U);
+  EXPECT_EQ(_changes.changes()[0].list, StoreList::shots);
+  EXPECT_EQ(_changes.changes()[1].list, StoreList::stonePositions);
+  for (const StoreChange& change : _changes.changes()) {
+    EXPECT_TRUE(change.keys.isEmpty());
+    EXPECT_FALSE(change.bySync);
+  }
+  // Once: the files are complete now.
+  (void)started->loadStonePositions(true);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(_changes.changes().size(), 2U);
 }
 
 // The positions' file cannot grow (a full disk): the delivery fails with the system's cause, and

@@ -286,6 +286,11 @@ FakeReply FakeBackend::legacyPull(const FakeRequest& request) {
   FakeReply refusal;
   const auto account = accountOf(request, refusal);
   if (!account) return withLatency(refusal);
+  if (legacyPullStream) {
+    FakeReply reply = FakeReply::json({});
+    reply.bodyStream = legacyPullStream();
+    return withLatency(reply);
+  }
   const json::Object stored = legacyData.value(*account);
   json::Object body;
   for (const char* key : kLegacyLists) {
@@ -466,6 +471,7 @@ FakeReply FakeBackend::adminV3User(const FakeRequest& request) {
 FakeReply FakeBackend::adminExport(const FakeRequest& request) {
   if (auto refusal = adminRefusal(request)) return *refusal;
   FakeReply reply{.status = 200, .headers = {{"Content-Type", adminDatasetType}}, .body = adminDataset};
+  if (adminDatasetStream) reply.bodyStream = adminDatasetStream();
   return withLatency(reply);
 }
 

@@ -79,6 +79,9 @@ class FakeBackend {
   QStringList etagMismatches;
   // Whole-data sets by account: "games", "teams", "dm_teams", "tournaments", "tactics".
   QMap<QString, json::Object> legacyData;
+  // When set, "/sync/pull" answers a body made by the stream this gives (one per request) instead
+  // of `legacyData`: for data sets too large to hold in a test.
+  std::function<FakeBodyStream()> legacyPullStream;
   QList<json::Object> reports;
   // Changes the answers of the synchronisation routes after the back end has done its work: a
   // fault switched on for one request.
@@ -117,6 +120,7 @@ class FakeBackend {
   QMap<QString, json::Array> adminTournaments;  // "tournaments"
   QMap<QString, json::Array> adminTactics;      // "tactics"
   QByteArray adminDataset;                      // the body of "/admin/ai/export"
+  std::function<FakeBodyStream()> adminDatasetStream;  // when set, makes that body instead
   QByteArray adminDatasetType = "application/x-ndjson; charset=utf-8";
 
   void store(const QString& account, json::Object item);

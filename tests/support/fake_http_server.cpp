@@ -219,7 +219,11 @@ void FakeHttpServer::write(QTcpSocket* socket, FakeReply reply) {
     text = *reply.raw;
   } else {
     head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.contentLength.value_or(reply.body.size())) + "\r\n";
+    if (reply.bodyStream && !reply.contentLength) {
+      head += "Transfer-Encoding: chunked\r\n";
+    } else {
+      head += "Content-Length: " + QByteArray::number(reply.contentLength.value_or(reply.body.size())) + "\r\n";
+    }
     head += "Connection: keep-alive\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     head += "\r\n";
@@ -250,6 +254,11 @@ void FakeHttpServer::write(QTcpSocket* socket, FakeReply reply) {
       if (guard) readFrom(guard);
     });
   };
+  if (reply.bodyStream && !reply.raw) {
+    send(socket, head);
+    stream(socket, std::move(reply.bodyStream), !reply.contentLength, done);
+    return;
+  }
   if (reply.trickleBytes > 0 && !reply.raw) {
     send(socket, head);
     auto rest = std::make_shared<QByteArray>(reply.body);
@@ -269,6 +278,28 @@ void FakeHttpServer::write(QTcpSocket* socket, FakeReply reply) {
   }
   send(socket, text);
   done();
+}
+
+void FakeHttpServer::stream(QTcpSocket* socket, FakeBodyStream body, bool chunked, std::function<void()> done) {
+  // Topped up whenever the socket has written some: never more than a few pieces are held.
+  constexpr qint64 kAhead = qint64(1) << 20;
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  QPointer<QTcpSocket> guard(socket);
+  auto pump = [this, guard, body = std::move(body), chunked, done, connection](qint64) {
+    if (!guard) return;
+    while (guard->bytesToWrite() < kAhead) {
+      const QByteArray piece = body();
+      if (piece.isEmpty()) {
+        if (chunked) send(guard, "0\r\n\r\n");
+        QObject::disconnect(*connection);
+        done();
+        return;
+      }
+      send(guard, chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece);
+    }
+  };
+  *connection = connect(socket, &QTcpSocket::bytesWritten, this, pump);
+  pump(0);
 }
 
 void FakeHttpServer::send(QTcpSocket* socket, const QByteArray& bytes) {

@@ -29,6 +29,9 @@ struct FakeRequest {
   [[nodiscard]] bool hasHeader(const QByteArray& name) const;
 };
 
+// Makes a body piece by piece; an empty piece ends it.
+using FakeBodyStream = std::function<QByteArray()>;
+
 // A scripted answer, with the faults a test can switch on.
 struct FakeReply {
   int status = 200;
@@ -45,6 +48,9 @@ struct FakeReply {
   bool reset = false;                   // reset the connection (RST) instead of answering
   std::optional<qint64> contentLength{};  // declared length, when it must differ from the body
   bool neverAnswer = false;             // keep the connection open and say nothing
+  // The body made while the socket drains, instead of `body`: sent chunked (or with
+  // `contentLength` when given), so that a test never holds a large body.
+  FakeBodyStream bodyStream{};
 
   [[nodiscard]] static FakeReply json(QByteArray body, int status = 200);
   [[nodiscard]] static FakeReply redirect(int status, QByteArray location);
@@ -100,6 +106,7 @@ class FakeHttpServer : public QObject {
   void answer(QTcpSocket* socket, const FakeRequest& request);
   void write(QTcpSocket* socket, FakeReply reply);
   void send(QTcpSocket* socket, const QByteArray& bytes);
+  void stream(QTcpSocket* socket, FakeBodyStream body, bool chunked, std::function<void()> done);
 
   QTcpServer* _server;
   QHash<QString, FakeHandler> _routes;

@@ -108,6 +108,19 @@ GameScreenDialogs DialogScript::dialogs() {
           }};
 }
 
+StonePosition stoneAt(std::int64_t end, std::int64_t shot, const QString& team, int number,
+                      double xm, double ym) {
+  StonePosition p;
+  p.gameId = QStringLiteral("g1");
+  p.endNumber = end;
+  p.shotNumber = shot;
+  p.team = team;
+  p.stoneNumber = number;
+  p.xm = xm;
+  p.ym = ym;
+  return p;
+}
+
 Game classicGame(const QString& id) {
   Game g;
   g.id = id;

@@ -57,6 +57,9 @@ struct DialogScript {
 using test::settle;
 
 Game classicGame(const QString& id = QStringLiteral("g1"));
+// A stored stone of game "g1" after a delivery, at a position in metres.
+StonePosition stoneAt(std::int64_t end, std::int64_t shot, const QString& team, int number,
+                      double xm, double ym);
 std::vector<Team> classicTeams();
 
 // A window with the application's root (navigator and snack bars) over a fake clock.

@@ -7,12 +7,12 @@
 
 namespace brumora::sign_in_test {
 
-SignInWorld::SignInWorld() {
+SignInWorld::SignInWorld(std::unique_ptr<SecretStore> store) : givenSecrets(std::move(store)) {
   motion::setAnimationsEnabled(false);
   launcher.launchableSchemes << QStringLiteral("tg");
   auth = std::make_unique<AuthService>(
       AuthServiceDeps{.preferences = preferences,
-                      .secrets = secrets,
+                      .secrets = givenSecrets ? *givenSecrets : static_cast<SecretStore&>(secrets),
                       .http = client,
                       .launcher = launcher,
                       .clearAllTombstones = [] {}},

@@ -59,12 +59,16 @@ struct SignInWorld {
   HttpClient client{settings, {.noProxy = true}};
   MemoryPreferenceStore preferences;
   MemorySecretStore secrets;
+  // Where the account layer keeps its secrets when the world was given a store: else `secrets`.
+  std::unique_ptr<SecretStore> givenSecrets;
   FakeUrlLauncher launcher;
   FakeClock clock;
   std::unique_ptr<AuthService> auth;
   AppRoot root{clock};
 
-  SignInWorld();
+  SignInWorld() : SignInWorld(nullptr) {}
+  // The account layer keeps its secrets in `store` (a credential store behind the platform layer).
+  explicit SignInWorld(std::unique_ptr<SecretStore> store);
 
   // Flows still running end before the world goes: their pages close (which cancels them), then
   // the clock wakes whatever waits on it, so no flow is left waiting on a clock that is gone.

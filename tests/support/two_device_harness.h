@@ -43,7 +43,10 @@ inline std::int64_t& harnessWrites() {
 
 class SyncDevice {
  public:
-  SyncDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name)
+  // `answerLimit`: how long a request waits for an answer to start; generous by default, so a
+  // loaded machine does not turn a slow answer into a network failure.
+  SyncDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name,
+             std::chrono::milliseconds answerLimit = std::chrono::seconds(5))
       : _backend(backend),
         _name(name),
         _classic(DataPaths(_dir.path()), prefs),
@@ -60,7 +63,7 @@ class SyncDevice {
         marker(_dir.path()),
         client(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}),
         api(client, [this] { return tokenTask(token); },
-            {.timeout = std::chrono::milliseconds(400), .reportLimit = std::chrono::milliseconds(500)}),
+            {.timeout = answerLimit, .reportLimit = std::chrono::milliseconds(500)}),
         engine(stateFaults, localFaults, api, [this] { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; },
                QStringLiteral("1.0.0+1"), &marker) {
     prefs.setString(QStringLiteral("device_id"), name);

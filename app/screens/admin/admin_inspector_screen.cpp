@@ -139,7 +139,9 @@ QCoro::Task<> AdminLoginCard::_handleLogin() {
   const bool ok = co_await _admin->login(text);
   if (!self) co_return;
   _busy = false;
-  if (!ok) _error = QStringLiteral("Неверный мастер-пароль или ошибка сети");
+  // Once it has signed in, the password is not kept: after a sign-out the field is empty.
+  if (ok) _password->clear();
+  else _error = QStringLiteral("Неверный мастер-пароль или ошибка сети");
   _showState();
   if (ok && _onLoginSuccess) _onLoginSuccess();
 }
@@ -203,6 +205,8 @@ QCoro::Task<> AdminInspectorScreen::_checkInitialAuth() {
 
 void AdminInspectorScreen::_onLoginChanged(bool loggedIn) {
   if (!loggedIn) {
+    // A sign-out (a 401 among them) never leaves a password that one Enter would send again.
+    _loginCard->passwordField()->clear();
     Route* own = Route::of(this);
     AppNavigator* navigator = own != nullptr ? own->navigator() : nullptr;
     if (navigator != nullptr) {

@@ -220,7 +220,7 @@ void VkAuthScreen::retranslate() {
   const AppStrings& s = AppLocale::s();
   _page->setTitle(s.signInWithVk());
   _title->setText(s.authTitle());
-  _subtitle->setText(s.authSubtitle());
+  _subtitle->setText(s.vkAuthSubtitle());
   _consent->retranslate();
   _sessionNote->retranslate();
   _section->retranslate();

@@ -224,6 +224,14 @@ int GameScreen::_currentStoneIndex() const {
   return static_cast<int>((_state.currentShotNumber - 1) / 2);
 }
 
+std::optional<int> GameScreen::_activeStoneNumber() const {
+  // Between an end's score and the next end's start (the tie question) the position has moved on
+  // while the board keeps the finished end: its first stone stays where it came to rest.
+  if (!_positions.list.empty() && _positions.list.front().endNumber != _state.currentEnd)
+    return std::nullopt;
+  return _currentStoneIndex() + 1;
+}
+
 QSizeF GameScreen::_liveBoardSize() const {
   if (_boardWidth > 0 && _boardHeight > 0) return {_boardWidth, _boardHeight};
   if (QWidget* area = boardArea(); area != nullptr && !area->size().isEmpty()) {

@@ -256,6 +256,8 @@ class GameScreen : public QWidget {
   [[nodiscard]] std::int64_t _yellowTotal() const;
   [[nodiscard]] QString _hammerTeam() const;
   [[nodiscard]] int _currentStoneIndex() const;
+  // The stone to deliver, none while the board still shows an end whose score is in.
+  [[nodiscard]] std::optional<int> _activeStoneNumber() const;
   [[nodiscard]] QSizeF _liveBoardSize() const;
   [[nodiscard]] std::optional<QPointF> _resolveImpactPoint(double width, double height) const;
   [[nodiscard]] QColor _redColor() const;

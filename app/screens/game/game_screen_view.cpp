@@ -259,7 +259,7 @@ void GameScreen::_applyView() {
   }
 
   // Board.
-  const int activeNumber = _currentStoneIndex() + 1;
+  const std::optional<int> activeNumber = _activeStoneNumber();
   if (_params.boardBuilder) {
     BoardWidgetParams params{.isRotated = _rotated,
                              .currentTeam = _state.currentTeam,

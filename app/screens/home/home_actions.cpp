@@ -37,6 +37,15 @@ constexpr int kPreparingSnackMs = 1000;
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+// What a failed import tells: its cause, and that none of the file went in (an import stores
+// all of a file or nothing of it).
+QString importFailure(QString cause) {
+  const AppStrings& s = AppLocale::s();
+  cause = cause.trimmed();
+  if (!cause.isEmpty() && !cause.endsWith(QLatin1Char('.'))) cause += QLatin1Char('.');
+  return s.importError() + QStringLiteral(": ") + cause + QLatin1Char(' ') + s.importNothingImported();
+}
+
 // Shares and forgets: a failure of the share is no news to the user.
 QCoro::Task<> shareQuietly(ShareService* share, ShareFileRequest request) {
   if (share == nullptr) co_return;
@@ -143,7 +152,7 @@ QCoro::Task<> HomeScreen::_importData() {
   try {
     QFile file(*chosen);
     if (QFileInfo(*chosen).size() > kMaxImportBytes) {
-      showSnack(s.importError() + QStringLiteral(": ") + s.importFileTooLarge(), kErrorSnackMs);
+      showSnack(importFailure(s.importFileTooLarge()), kErrorSnackMs);
       co_return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -181,7 +190,7 @@ QCoro::Task<> HomeScreen::_importData() {
     error = errorText(e);
   }
   if (!self) co_return;
-  showSnack(AppLocale::s().importError() + QStringLiteral(": ") + error, kErrorSnackMs);
+  showSnack(importFailure(error), kErrorSnackMs);
 }
 
 QCoro::Task<> HomeScreen::_deleteGame(Game game) {

@@ -339,8 +339,8 @@ QWidget* makeEmptyTournamentsCard(QWidget* parent) {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addStretch(1);
-  auto* title = label(QStringLiteral("Ещё нет турниров"), 13, QFont::Bold, card);
-  auto* hint = label(QStringLiteral("Нажмите «Новый турнир», чтобы начать"), 11, QFont::Normal, card, "variant");
+  auto* title = label(AppLocale::s().emptyTournamentsTitle(), 13, QFont::Bold, card);
+  auto* hint = label(AppLocale::s().emptyTournamentsHint(), 11, QFont::Normal, card, "variant");
   hint->setWordWrap(true);
   texts->addWidget(title);
   texts->addWidget(hint);
@@ -366,9 +366,9 @@ QWidget* makeEmptyGamesCard(QWidget* parent, QLabel** picture) {
   image->setAlignment(Qt::AlignCenter);
   *picture = image;
   column->addWidget(image, 0, Qt::AlignHCenter);
-  auto* title = label(QStringLiteral("Нет сохранённых игр"), 14, QFont::DemiBold, card);
+  auto* title = label(AppLocale::s().noSavedGames(), 14, QFont::DemiBold, card);
   title->setAlignment(Qt::AlignCenter);
-  auto* hint = label(QStringLiteral("Нажмите «Начать» для расчёта статистики"), 12, QFont::Normal, card, "variant");
+  auto* hint = label(AppLocale::s().emptyGamesHint(), 12, QFont::Normal, card, "variant");
   hint->setAlignment(Qt::AlignCenter);
   hint->setWordWrap(true);
   column->addWidget(title);

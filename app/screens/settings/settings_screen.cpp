@@ -13,6 +13,7 @@
 #include "services/auth/auth_service.h"
 #include "services/theme_service.h"
 #include "tutorial/tutorial_entry_points.h"
+#include "tutorial/tutorial_settings_tile.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/busy_indicator.h"
@@ -34,6 +35,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
 
 #include <exception>
 
@@ -138,10 +141,23 @@ SettingsScreen::SettingsScreen(SettingsEnv env, QWidget* parent) : QWidget(paren
   connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { showState(); });
 
   build();
-  (void)_loadState();
+  (void)_loadState(false);
 }
 
 SettingsScreen::~SettingsScreen() = default;
+
+void SettingsSessionCheck::start(std::shared_ptr<SettingsSessionCheck> check, AuthService& auth) {
+  if (check->_started) return;
+  check->_started = check->_running = true;
+  (void)run(std::move(check), &auth);
+}
+
+QCoro::Task<> SettingsSessionCheck::run(std::shared_ptr<SettingsSessionCheck> check, AuthService* auth) {
+  // Not tied to a screen: the shell may make the tab afresh while the answer is out.
+  (void)co_await auth->getMeDetailed();
+  check->_running = false;
+  Q_EMIT check->finished();
+}
 
 void SettingsScreen::rebuild() {
   ++_generation;
@@ -151,7 +167,7 @@ void SettingsScreen::rebuild() {
   _errorText.reset();
   _checksStarted = 0;
   build();
-  (void)_loadState();
+  (void)_loadState(true);
 }
 
 void SettingsScreen::build() {
@@ -284,6 +300,28 @@ QWidget* SettingsScreen::buildAccountCard(QWidget* parent) {
   whoRow->addLayout(whoTexts, 1);
   signedInColumn->addWidget(who);
 
+  // Said once, under the name, while the credential store does not keep the session.
+  auto* noteHolder = new QWidget(signedIn);
+  auto* noteHolderRow = new QVBoxLayout(noteHolder);
+  noteHolderRow->setContentsMargins(kPage.innerPadding - kPage.cardPadding + 8, 0,
+                                    kPage.innerPadding - kPage.cardPadding + 8, 0);
+  auto* note = new Surface({.color = &ColorRoles::secondaryContainer, .radius = static_cast<qreal>(kPage.stripRadius)},
+                           noteHolder);
+  note->setObjectName(QStringLiteral("sessionNotRemembered"));
+  auto* noteRow = new QHBoxLayout(note);
+  noteRow->setContentsMargins(12, 10, 12, 10);
+  noteRow->setSpacing(kPage.rowGap);
+  _notRememberedIcon = new QLabel(note);
+  _notRememberedIcon->setFixedSize(22, 22);
+  noteRow->addWidget(_notRememberedIcon, 0, Qt::AlignTop);
+  _notRememberedLabel = new QLabel(note);
+  _notRememberedLabel->setFont(appFont(TextStyle::bodyMedium));
+  _notRememberedLabel->setWordWrap(true);
+  noteRow->addWidget(_notRememberedLabel, 1);
+  noteHolderRow->addWidget(note);
+  _notRemembered = noteHolder;
+  signedInColumn->addWidget(noteHolder);
+
   if (_env.signIn.isComplete()) {
     _vkLinkTile = new VkLinkTile(_env.signIn, std::nullopt, [this] { (void)manualRefresh(); }, signedIn);
     signedInColumn->addWidget(_vkLinkTile);
@@ -381,15 +419,13 @@ QWidget* SettingsScreen::buildLastCard(QWidget* parent) {
     _openPage(_env.adminInspector, AppLocale::s().adminInspector(), QStringLiteral("adminInspector"));
   });
   column->addWidget(_adminRow);
-  _tutorialRow = new SettingsRow(
-      {.leadingIcon = QStringLiteral("school"), .trailingIcon = QStringLiteral("chevron_right")}, surface);
+  _tutorialRow = new TutorialSettingsTile(surface);
   _tutorialRow->setObjectName(QStringLiteral("tutorialSettingsTile"));
+  _tutorialRow->setSidePadding(settingsRowSidePadding());
   connect(_tutorialRow, &QAbstractButton::clicked, this, [this] {
-    // The lesson hub, once the tutorial's launcher is installed; a page of its own otherwise.
-    if (!_env.tutorialHub && TutorialEntryPoints::openHub) {
-      TutorialEntryPoints::openHub();
-      return;
-    }
+    // The tile opens the lesson hub itself once the tutorial's launcher is installed; before
+    // that, a page of its own.
+    if (TutorialEntryPoints::openHub) return;
     _openPage(_env.tutorialHub, AppLocale::s().tutorialTitle(), QStringLiteral("tutorialHub"));
   });
   column->addWidget(_tutorialRow);
@@ -427,9 +463,8 @@ void SettingsScreen::retranslate() {
   if (_vkLinkTile != nullptr) _vkLinkTile->retranslate();
   _aboutHeading->setText(s.aboutApp());
   _adminRow->setTitle(s.adminInspector());
-  _tutorialRow->setTitle(s.tutorialTitle());
-  // The lessons exist only in the Russian interface.
-  _tutorialRow->setVisible(tutorialAvailable());
+  // The lessons exist only in the Russian interface: the tile shows itself only there.
+  _tutorialRow->retranslate();
   _methodology->retranslate();
   _privacy->retranslate();
   showLanguageChoice();
@@ -473,6 +508,14 @@ void SettingsScreen::showState() {
     _nameLabel->setProperty("fullText", name);
     _providerLine->setText(providerLine(s, _profile->provider()));
   }
+  const bool forThisRunOnly =
+      _profile && _env.signIn.auth != nullptr && _env.signIn.auth->sessionKeptForThisRunOnly();
+  _notRemembered->setVisible(forThisRunOnly);
+  _notRememberedLabel->setText(s.sessionNotRemembered());
+  _notRememberedLabel->setStyleSheet(
+      QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::onSecondaryContainer).name(QColor::HexArgb)));
+  _notRememberedIcon->setPixmap(materialIcon(QStringLiteral("info_outline"), &ColorRoles::onSecondaryContainer)
+                                    .pixmap(QSize(22, 22), devicePixelRatioF()));
   if (_vkLinkTile != nullptr) _vkLinkTile->setProfile(_profile);
 
   _signOut->setEnabled(!_deleting);
@@ -512,8 +555,12 @@ void SettingsScreen::showSyncBox() {
     status = s.syncingInProgress();
     role = QStringLiteral("primary");
   } else if (lastFailed) {
-    // The last run failed: say how, rather than claim the data is synced.
+    // The last run failed: say how, rather than claim the data is synced, and keep the time of the
+    // last good run, which a failed one leaves as it was.
     status = syncReportText(s, *last);
+    if (const std::optional<QDateTime> at = _sync->lastSyncAt()) {
+      status += QStringLiteral(" • ") + s.lastSyncedAt() + QLatin1Char(' ') + syncTimeText(*at);
+    }
   } else if (const std::optional<QDateTime> at = _sync->lastSyncAt()) {
     status = s.allDataSynced() + QStringLiteral(" • ") + syncTimeText(*at);
   } else {
@@ -554,17 +601,44 @@ void SettingsScreen::showSnack(const QString& message, int seconds) {
     _env.snackBars->showSnackBar({.message = message, .duration = std::chrono::seconds(seconds)});
 }
 
-QCoro::Task<> SettingsScreen::_loadState() {
+QCoro::Task<> SettingsScreen::_loadState(bool rebuilt) {
   if (_env.signIn.auth == nullptr) co_return;
   const QPointer<SettingsScreen> self(this);
   const int generation = _generation;
   co_await _env.signIn.auth->load();
   if (!self || generation != _generation) co_return;
   _profile = _env.signIn.auth->isLoggedIn() ? _env.signIn.auth->loadCachedProfile() : std::nullopt;
+  const std::shared_ptr<SettingsSessionCheck> opening = _env.openingCheck;
+  if (rebuilt || opening == nullptr) {
+    _checking = true;
+    ++_checksStarted;
+    showState();
+    co_await _check();
+    co_return;
+  }
+  // The tab's first screen checks the session; one the shell makes afresh later shows the
+  // account as that check leaves it.
+  if (!opening->started()) {
+    ++_checksStarted;
+    SettingsSessionCheck::start(opening, *_env.signIn.auth);
+  }
+  if (!opening->running()) {
+    showState();
+    co_return;
+  }
   _checking = true;
-  ++_checksStarted;
   showState();
-  co_await _check();
+  co_await qCoro(opening.get(), &SettingsSessionCheck::finished);
+  if (!self || generation != _generation) co_return;
+  _checking = false;
+  showStoredAccount();
+}
+
+void SettingsScreen::showStoredAccount() {
+  // A good check refreshed the cached profile and a revoked session signed the device out; a
+  // check that could not reach the back end left both as they were.
+  _profile = _env.signIn.auth->isLoggedIn() ? _env.signIn.auth->loadCachedProfile() : std::nullopt;
+  showState();
 }
 
 QCoro::Task<> SettingsScreen::manualRefresh() {

@@ -24,6 +24,7 @@ namespace brumora {
 
 class AccountProviderIcon;
 class AppLocaleProvider;
+class AuthService;
 class BusyIndicator;
 class DataSharingService;
 class MethodologyTile;
@@ -34,11 +35,34 @@ class SettingsSyncLink;
 class SignInButtons;
 class SnackBars;
 class ThemeService;
+class TutorialSettingsTile;
 class VkLinkTile;
 enum class ThemeMode;
 
 // Makes the page a Settings row opens; `close` pops it.
 using SettingsPageFactory = std::function<QWidget*(std::function<void()> close)>;
+
+// The session check the Settings tab makes as it first opens. The shell makes the tab afresh on
+// tab switches; the screens it makes share this, so only the first starts it and the others show
+// the account as it left it, waiting for it while it runs.
+class SettingsSessionCheck : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  // Checks the session once; later calls do nothing.
+  static void start(std::shared_ptr<SettingsSessionCheck> check, AuthService& auth);
+  [[nodiscard]] bool started() const { return _started; }
+  [[nodiscard]] bool running() const { return _running; }
+
+ Q_SIGNALS:
+  void finished();
+
+ private:
+  static QCoro::Task<> run(std::shared_ptr<SettingsSessionCheck> check, AuthService* auth);
+  bool _started = false;
+  bool _running = false;
+};
 
 // What the Settings tab works with. The services outlive the screen.
 struct SettingsEnv {
@@ -60,11 +84,13 @@ struct SettingsEnv {
   SettingsPageFactory tutorialHub{};
   // Errors the tab cannot show (a run whose state could not be saved, a failed sign-out step).
   std::function<void(const QString& error)> reportError{};
+  // Shared by the screens the shell makes of the tab; none: each screen checks as it opens.
+  std::shared_ptr<SettingsSessionCheck> openingCheck{};
 };
 
 // The fourth tab: interface language, theme, the account with cloud synchronisation, the
 // administrator's entry, the tutorial, the scoring guide and privacy. The session is checked with
-// the back end when the tab opens and whenever the list is pulled down.
+// the back end when the tab first opens and whenever the list is pulled down.
 class SettingsScreen : public QWidget {
   Q_OBJECT
 
@@ -95,6 +121,8 @@ class SettingsScreen : public QWidget {
   [[nodiscard]] QWidget* profileBlock() const { return _profileBlock; }
   [[nodiscard]] QString profileName() const;
   [[nodiscard]] QString profileProviderLine() const;
+  // Shown while the session lasts for this run only (the credential store does not keep it).
+  [[nodiscard]] QWidget* notRememberedNote() const { return _notRemembered; }
   [[nodiscard]] AccountProviderIcon* providerIcon() const { return _providerIcon; }
   [[nodiscard]] VkLinkTile* vkLinkTile() const { return _vkLinkTile; }
   [[nodiscard]] QPushButton* syncNowButton() const { return _syncNowButton; }
@@ -104,7 +132,7 @@ class SettingsScreen : public QWidget {
   [[nodiscard]] QWidget* signInBlock() const { return _signInBlock; }
   [[nodiscard]] SignInButtons* signInButtons() const { return _signInButtons; }
   [[nodiscard]] SettingsRow* adminRow() const { return _adminRow; }
-  [[nodiscard]] SettingsRow* tutorialRow() const { return _tutorialRow; }
+  [[nodiscard]] TutorialSettingsTile* tutorialRow() const { return _tutorialRow; }
   [[nodiscard]] MethodologyTile* methodologyTile() const { return _methodology; }
   [[nodiscard]] PrivacySection* privacySection() const { return _privacy; }
 
@@ -117,9 +145,13 @@ class SettingsScreen : public QWidget {
   // Starts over: a new content, the state as on opening, loading again.
   void rebuild();
 
-  QCoro::Task<> _loadState();
+  // Shows the cached account and checks the session: its own check when `rebuilt` or when the
+  // tab has no opening check, else the tab's opening check.
+  QCoro::Task<> _loadState(bool rebuilt);
   // Steps after the check has been marked as running: ask the back end, take its answer.
   QCoro::Task<> _check();
+  // The account as the device now has it.
+  void showStoredAccount();
   QCoro::Task<> _signInWith(QWidget* screen);
   QCoro::Task<> _logout();
   QCoro::Task<> _deleteAccount();
@@ -162,6 +194,9 @@ class SettingsScreen : public QWidget {
   AccountProviderIcon* _providerIcon = nullptr;
   QLabel* _nameLabel = nullptr;
   QLabel* _providerLine = nullptr;
+  QWidget* _notRemembered = nullptr;
+  QLabel* _notRememberedIcon = nullptr;
+  QLabel* _notRememberedLabel = nullptr;
   VkLinkTile* _vkLinkTile = nullptr;
   BusyIndicator* _syncRing = nullptr;
   QLabel* _syncIcon = nullptr;
@@ -177,7 +212,7 @@ class SettingsScreen : public QWidget {
   SignInButtons* _signInButtons = nullptr;
   QLabel* _aboutHeading = nullptr;
   SettingsRow* _adminRow = nullptr;
-  SettingsRow* _tutorialRow = nullptr;
+  TutorialSettingsTile* _tutorialRow = nullptr;
   MethodologyTile* _methodology = nullptr;
   PrivacySection* _privacy = nullptr;
 };

@@ -88,6 +88,8 @@ QLabel* iconLabel(int size, QWidget* parent) {
 
 }  // namespace
 
+int settingsRowSidePadding() { return kRow.paddingH; }
+
 SettingsRow::SettingsRow(Look look, QWidget* parent) : QAbstractButton(parent), _look(std::move(look)) {
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);

@@ -79,6 +79,9 @@ class AccountProviderIcon : public QWidget {
 // Opens an address in the browser; false when nothing was opened (not https, or refused).
 using OpenLink = std::function<void(const QUrl& url)>;
 
+// The room a settings row leaves before its icon and after its end icon.
+[[nodiscard]] int settingsRowSidePadding();
+
 // The row that opens the shot scoring guide (a PDF on the web site).
 class MethodologyTile : public SettingsRow {
   Q_OBJECT

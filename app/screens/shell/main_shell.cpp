@@ -240,6 +240,7 @@ QWidget* MainShell::createTab(int index) {
       if (settings.theme == nullptr) settings.theme = _deps.theme;
       if (settings.snackBars == nullptr) settings.snackBars = _deps.snackBars;
       if (settings.dataSharing == nullptr) settings.dataSharing = _deps.dataSharing.service;
+      if (settings.openingCheck == nullptr) settings.openingCheck = _settingsOpeningCheck;
       return new SettingsScreen(std::move(settings));
     }
   }

@@ -129,6 +129,8 @@ class MainShell : public QWidget {
   quint64 _dmTeamsRevision = 0;
   std::optional<QDateTime> _lastBackAction;
   GameDiscipline _discipline = GameDiscipline::classic;
+  // The Settings tab is made afresh on tab switches; the session is checked as it first opens.
+  std::shared_ptr<SettingsSessionCheck> _settingsOpeningCheck = std::make_shared<SettingsSessionCheck>();
 
   LocalDataRefresh* _refresh = nullptr;
   AnimatedTabBody* _tabBody = nullptr;

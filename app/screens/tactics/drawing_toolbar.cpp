@@ -16,8 +16,9 @@ struct ToolbarStyle {
   int padding = 6;
   int spacing = 4;
   qreal radius = 14;
-  QColor ground = QColor(0, 0, 0, 150);
-  QColor groundEdge = QColor(255, 255, 255, 28);
+  QColor ground = QColor(0, 0, 0, 190);  // dark enough for the dimmed icons over the light sheet
+  // Light enough to stand out 4.5:1 from the dark theme's sheet around the strip.
+  QColor groundEdge = QColor(255, 255, 255, 128);
   int buttonSide = 40;
   int iconSize = 22;
   qreal buttonRadius = 10;
@@ -41,6 +42,10 @@ const QString kModeOn = QStringLiteral("edit");
 const QString kModeOff = QStringLiteral("mode_edit_outline");
 
 }  // namespace
+
+DrawingToolbarLook drawingToolbarLook() {
+  return {.ground = kStyle.ground, .edge = kStyle.groundEdge, .dimmedIcon = kStyle.dimmedIcon};
+}
 
 namespace drawing {
 

@@ -69,6 +69,15 @@ class Divider : public QWidget {
 
 }  // namespace drawing
 
+// The colours of the strip: a translucent dark ground with a light edge that keeps its outline
+// seen on the dark sheet too, and the icons of the buttons not highlighted.
+struct DrawingToolbarLook {
+  QColor ground;
+  QColor edge;
+  QColor dimmedIcon;
+};
+[[nodiscard]] DrawingToolbarLook drawingToolbarLook();
+
 // The drawing toolbar: a narrow vertical strip with the drawing-mode switch, in drawing mode the
 // tools and the five colours, and the clear button. It follows its controller on every change.
 class DrawingToolbar : public QWidget {

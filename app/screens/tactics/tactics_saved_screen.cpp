@@ -165,8 +165,8 @@ BoardCard::BoardCard(TacticBoard board, std::function<void()> onOpen, std::funct
   for (QLabel* l : {_name, _date}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   _bin->setAutoRaise(true);
-  setTextColor(_bin, kDimmed);
-  _bin->setIcon(materialIcon(QStringLiteral("delete_outline"), nullptr, IconStyle::outlined));
+  // The card is dark in either theme: the glyph takes the card's dimmed text colour.
+  _bin->setIcon(materialIcon(QStringLiteral("delete_outline"), kDimmed, IconStyle::outlined));
   _bin->setIconSize(QSize(20, 20));
   _bin->setFixedSize(36, 36);
   _bin->setCursor(Qt::PointingHandCursor);

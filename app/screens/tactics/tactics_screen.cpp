@@ -17,6 +17,7 @@
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
 #include "ui/dialog.h"
+#include "ui/icons.h"
 #include "ui/popup_route.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
@@ -101,10 +102,9 @@ TacticsScreen::TacticsScreen(std::function<void()> onBack, TacticsServices servi
     if (_onBack) _onBack();
   });
   _help = new TutorialHelpButton(kTacticsLesson, nullptr, this);
-  QPalette white = _help->palette();
-  white.setColor(QPalette::ButtonText, Qt::white);
-  white.setColor(QPalette::WindowText, Qt::white);
-  _help->setPalette(white);
+  // White over the dark sheet in either theme, as the bar's other icons: a glyph icon is drawn in
+  // its own colour, not the button's palette.
+  _help->setIcon(materialIcon(QStringLiteral("help_outline"), QColor(Qt::white)));
   _saved = new TacticsBarButton(QStringLiteral("folder"), this);
   _save = new TacticsBarButton(QStringLiteral("bookmark_add"), this);
   _reset = new TacticsBarButton(QStringLiteral("restart_alt"), this);

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace brumora {
 
 namespace {
@@ -164,6 +167,71 @@ void paintCard(QWidget* widget, ColorRole outline, qreal outlineWidth, bool hove
 
 }  // namespace
 
+// The tracked team's line of the header chip: "Tracked team: " and the name in bold, on one line
+// where both fit; else the name goes under the words, so that it is cut only where a line of its
+// own cannot hold it.
+class TrackedTeamText : public QWidget {
+ public:
+  TrackedTeamText(const QString& prefix, const QString& name, QWidget* parent)
+      : QWidget(parent), _prefix(prefix), _name(name) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  [[nodiscard]] const QString& name() const { return _name; }
+  [[nodiscard]] QString shownName() const { return shownName(width()); }
+
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override {
+    return oneLine(width) ? lineHeight() : 2 * lineHeight() + kLineGap;
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    return {prefixWidth() + nameWidth(), lineHeight()};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, lineHeight()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(prefixFont());
+    p.setPen(role(&ColorRoles::onSurface));
+    const bool single = oneLine(width());
+    const QRect first(0, 0, width(), lineHeight());
+    p.drawText(first, Qt::AlignLeft | Qt::AlignVCenter,
+               single ? _prefix : QFontMetrics(prefixFont()).elidedText(_prefix.trimmed(), Qt::ElideRight, width()));
+    p.setFont(nameFont());
+    p.setPen(role(&ColorRoles::primary));
+    const QRect second = single ? first.adjusted(prefixWidth(), 0, 0, 0)
+                                : QRect(0, lineHeight() + kLineGap, width(), lineHeight());
+    p.drawText(second, Qt::AlignLeft | Qt::AlignVCenter, shownName(width()));
+  }
+
+ private:
+  static constexpr int kLineGap = 2;
+
+  [[nodiscard]] static QFont prefixFont() { return appFont(TextStyle::bodyMedium); }
+  [[nodiscard]] static QFont nameFont() { return weighted(TextStyle::bodyMedium, QFont::Bold); }
+  [[nodiscard]] int prefixWidth() const {
+    return int(std::ceil(QFontMetricsF(prefixFont()).horizontalAdvance(_prefix)));
+  }
+  // The unrounded advance: a name whose fractional width does not fit is cut.
+  [[nodiscard]] int nameWidth() const {
+    return int(std::ceil(QFontMetricsF(nameFont()).horizontalAdvance(_name))) + 1;
+  }
+  [[nodiscard]] int lineHeight() const {
+    return std::max(QFontMetrics(prefixFont()).height(), QFontMetrics(nameFont()).height());
+  }
+  [[nodiscard]] bool oneLine(int width) const { return prefixWidth() + nameWidth() <= width; }
+  [[nodiscard]] QString shownName(int width) const {
+    const int room = oneLine(width) ? width - prefixWidth() : width;
+    return QFontMetrics(nameFont()).elidedText(_name, Qt::ElideRight, room);
+  }
+
+  QString _prefix;
+  QString _name;
+};
+
 QString tournamentDateText(const DateTime& time) { return time.toLocal().dayMonthYear(); }
 
 // ---- TournamentPill
@@ -281,14 +349,12 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
   chipRow->setContentsMargins(10, 6, 10, 6);
   chipRow->setSpacing(6);
   chipRow->addWidget(iconLabel(QStringLiteral("shield"), kStyle.smallIcon, &ColorRoles::primary, chip));
-  auto* prefix = new QLabel(s.trackedTeam() + QStringLiteral(": "), chip);
-  prefix->setFont(appFont(TextStyle::bodyMedium));
-  chipRow->addWidget(prefix);
   const bool tracked =
       params.tournament.trackedTeamName && !params.tournament.trackedTeamName->trimmed().isEmpty();
-  _trackedValue = new ElidedLabel(tracked ? *params.tournament.trackedTeamName : s.trackedTeamNotSet(),
-                                  weighted(TextStyle::bodyMedium, QFont::Bold), &ColorRoles::primary,
-                                  chip);
+  _trackedValue = new TrackedTeamText(s.trackedTeam() + QStringLiteral(": "),
+                                      tracked ? *params.tournament.trackedTeamName : s.trackedTeamNotSet(),
+                                      chip);
+  _trackedValue->setObjectName(QStringLiteral("trackedTeamText"));
   chipRow->addWidget(_trackedValue, 1);
   chipRow->addWidget(iconLabel(QStringLiteral("edit"), 14, &ColorRoles::onSurfaceVariant, chip));
   _trackedChip = chip;
@@ -327,7 +393,9 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
   column->addLayout(metrics);
 }
 
-QString TournamentHeroHeader::trackedText() const { return _trackedValue->text(); }
+QString TournamentHeroHeader::trackedText() const { return _trackedValue->name(); }
+
+QString TournamentHeroHeader::trackedShownText() const { return _trackedValue->shownName(); }
 
 QString TournamentHeroHeader::factsText() const { return _facts.join(QStringLiteral(" · ")); }
 

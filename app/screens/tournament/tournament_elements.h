@@ -18,6 +18,7 @@ class QToolButton;
 namespace brumora {
 
 class ElidedLabel;
+class TrackedTeamText;
 
 // A rounded pill with one line of text; its colours are read when it paints, so a theme switch
 // needs no rebuild.
@@ -88,6 +89,8 @@ class TournamentHeroHeader : public QWidget {
   [[nodiscard]] QPushButton* statsButton() const { return _stats; }
   [[nodiscard]] QWidget* trackedChip() const { return _trackedChip; }
   [[nodiscard]] QString trackedText() const;
+  // The tracked team's name as written: whole, or cut where even a line of its own is too short.
+  [[nodiscard]] QString trackedShownText() const;
   [[nodiscard]] QString factsText() const;  // location (when shown) and date, " · " between
 
  protected:
@@ -98,7 +101,7 @@ class TournamentHeroHeader : public QWidget {
   QList<TournamentMetricBadge*> _metrics;
   QPushButton* _stats = nullptr;
   QWidget* _trackedChip = nullptr;
-  ElidedLabel* _trackedValue = nullptr;
+  TrackedTeamText* _trackedValue = nullptr;
   QStringList _facts;
 };
 

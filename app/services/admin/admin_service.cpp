@@ -1,5 +1,6 @@
 #include "services/admin/admin_service.h"
 
+#include "net/http_body.h"
 #include "platform/secret_store.h"
 #include "storage/preference_store.h"
 
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace brumora {
@@ -18,7 +22,6 @@ namespace {
 const QString kLoginPath = QStringLiteral("/admin/auth");
 const QString kUsersPath = QStringLiteral("/admin/users/list");
 const QString kExportPath = QStringLiteral("/admin/ai/export");
-constexpr qsizetype kWritePiece = 1 << 20;
 
 QString userPath(const QString& userId, const char* what) {
   return QStringLiteral("/admin/user/") + HttpClient::pathSegment(userId) + u'/' + QLatin1String(what);
@@ -32,19 +35,29 @@ json::Value parseBody(const QByteArray& body, std::string_view what) {
   return json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), what);
 }
 
-// The "charset" parameter of a Content-Type value, lower case; empty when there is none.
-QByteArray charsetOf(const QByteArray& contentType) {
-  const QList<QByteArray> parts = contentType.split(';');
-  for (qsizetype i = 1; i < parts.size(); ++i) {
-    const QByteArray part = parts[i].trimmed();
-    const qsizetype equals = part.indexOf('=');
-    if (equals < 0 || part.left(equals).trimmed().toLower() != "charset") continue;
-    QByteArray value = part.mid(equals + 1).trimmed();
-    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
-    return value.toLower();
+// Writes the dataset's text to a file as UTF-8, decoded by the character set the answer declares.
+class DatasetWriter {
+ public:
+  explicit DatasetWriter(QIODevice* out) : _out(out) {}
+
+  void write(const HttpResponse& head, QByteArrayView piece) {
+    start(head);
+    const QString text = _decoder->decode(piece);
+    const QByteArray utf8 = text.toUtf8();
+    if (_out->write(utf8) != utf8.size()) throw std::runtime_error("the file could not be written");
   }
-  return {};
-}
+  // Also for an empty body: its character set must still be one we know.
+  void start(const HttpResponse& head) {
+    if (_decoder) return;
+    const QByteArray charset = httpCharsetOf(head.header("Content-Type"));
+    _decoder.emplace(charset.isEmpty() ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder(charset.constData()));
+    if (!_decoder->isValid()) throw std::runtime_error("unknown character set " + charset.toStdString());
+  }
+
+ private:
+  QIODevice* _out;
+  std::optional<QStringDecoder> _decoder;
+};
 
 }  // namespace
 
@@ -64,6 +77,7 @@ void AdminService::_setToken(std::optional<QString> token) {
 }
 
 QCoro::Task<> AdminService::init() {
+  const auto alive = _lifetime.watch();
   const int generation = _generation;
   std::optional<QString> token;
   bool readFailed = false;
@@ -73,6 +87,7 @@ QCoro::Task<> AdminService::init() {
     qWarning().noquote() << "[AdminService] token read error:" << e.what();
     readFailed = true;
   }
+  if (!alive) co_return;
 
   std::optional<QString> legacy;
   try {
@@ -89,6 +104,7 @@ QCoro::Task<> AdminService::init() {
       } catch (const std::exception& e) {
         qWarning().noquote() << "[AdminService] token move error:" << e.what();
       }
+      if (!alive) co_return;
     }
     try {
       _deps.preferences.remove(kTokenKey);
@@ -103,6 +119,7 @@ QCoro::Task<> AdminService::init() {
 }
 
 QCoro::Task<bool> AdminService::login(QString password) {
+  const auto alive = _lifetime.watch();
   json::Object body;
   body["password"] = json::str(password.trimmed());
   HttpRequest request{
@@ -112,10 +129,12 @@ QCoro::Task<bool> AdminService::login(QString password) {
       .body = QByteArray::fromStdString(json::write(body)),
       .timeout = _options.loginTimeout,
       .totalLimit = _options.loginTimeout,
+      .abortWith = _lifetime.anchor(),
   };
   QString token;
   try {
     const HttpResponse response = co_await _deps.http.send(std::move(request));
+    if (!alive) co_return false;
     if (response.status != 200) {
       qInfo().noquote() << "[AdminService] login: HTTP" << response.status;
       co_return false;
@@ -123,7 +142,7 @@ QCoro::Task<bool> AdminService::login(QString password) {
     const json::Value reply = parseBody(response.body, "admin/auth");
     token = json::string(json::asObject(reply, "admin/auth"), "admin_token");
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[AdminService] login error:" << e.what();
+    if (alive) qWarning().noquote() << "[AdminService] login error:" << e.what();
     co_return false;
   }
   // An empty token would sign nobody in.
@@ -132,9 +151,11 @@ QCoro::Task<bool> AdminService::login(QString password) {
   try {
     co_await _deps.secrets.write(kTokenKey, token);
   } catch (const std::exception& e) {
+    // The token still signs in for this run: a credential store that cannot keep it is no
+    // reason to refuse a password the back end accepted.
     qWarning().noquote() << "[AdminService] token write error:" << e.what();
-    co_return false;
   }
+  if (!alive) co_return false;
   // A logout while the token was being written wins.
   if (generation != _generation) co_return false;
   _setToken(token);
@@ -142,6 +163,7 @@ QCoro::Task<bool> AdminService::login(QString password) {
 }
 
 QCoro::Task<> AdminService::logout() {
+  const auto alive = _lifetime.watch();
   ++_generation;
   _setToken(std::nullopt);
   try {
@@ -149,6 +171,7 @@ QCoro::Task<> AdminService::logout() {
   } catch (const std::exception& e) {
     qWarning().noquote() << "[AdminService] token remove error:" << e.what();
   }
+  if (!alive) co_return;
   try {
     if (_deps.preferences.containsKey(kTokenKey)) _deps.preferences.remove(kTokenKey);
   } catch (const std::exception& e) {
@@ -166,6 +189,7 @@ HttpHeaders AdminService::_headers() const {
 
 QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, AdminQuery query,
                                                                 QString* failure) {
+  const auto alive = _lifetime.watch();
   HttpRequest request{
       .method = "GET",
       .path = path,
@@ -173,9 +197,11 @@ QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, Ad
       .headers = _headers(),
       .timeout = _options.requestTimeout,
       .totalLimit = _options.requestTimeout,
+      .abortWith = _lifetime.anchor(),
   };
   try {
     const HttpResponse response = co_await _deps.http.send(std::move(request));
+    if (!alive) co_return std::nullopt;
     if (response.status == 401) {
       co_await logout();
       co_return std::nullopt;
@@ -189,6 +215,7 @@ QCoro::Task<std::optional<json::Object>> AdminService::_getJson(QString path, Ad
     if (!value.is_object()) throw json::TypeError("reply", "object");
     co_return std::move(value.get_object());
   } catch (const std::exception& e) {
+    if (!alive) co_return std::nullopt;
     qWarning().noquote() << "[AdminService] Admin GET" << path << "error:" << e.what();
     if (failure != nullptr) *failure = QString::fromUtf8(e.what());
   }
@@ -244,8 +271,10 @@ QCoro::Task<QList<AdminItemHeader>> AdminService::fetchItems(QString userId, QSt
   QString failure;
   // A 401 leaves `failure` empty but gives no list either.
   const bool wasLoggedIn = isAdminLoggedIn();
+  const auto alive = _lifetime.watch();
   QList<AdminItemHeader> items =
       co_await _list<AdminItemHeader>(v3Path(userId, "items"), std::move(query), "items", &failure);
+  if (!alive) co_return {};
   if (failed != nullptr && (!failure.isEmpty() || (wasLoggedIn && !isAdminLoggedIn()))) *failed = true;
   co_return items;
 }
@@ -291,9 +320,11 @@ QCoro::Task<std::optional<FullGameInspectionResult>> AdminService::fetchGamePack
 }
 
 QCoro::Task<QList<AdminTeamFull>> AdminService::fetchTeams(QString userId, bool* failed) {
+  const auto alive = _lifetime.watch();
   const QList<AdminItemHeader> headers = co_await fetchItems(userId, QStringLiteral("team"), false, failed);
   QList<AdminTeamFull> teams;
   for (const AdminItemHeader& header : headers) {
+    if (!alive) co_return {};
     // One at a time: the next request is sent only when this one is answered.
     const std::optional<json::Object> item = co_await _item(userId, header.key);
     if (!item) continue;
@@ -310,19 +341,28 @@ QCoro::Task<QList<AdminTeamFull>> AdminService::fetchTeams(QString userId, bool*
 
 QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
   if (out == nullptr) co_return false;
+  const auto alive = _lifetime.watch();
+  // Shared with the request, which may outlive this frame by a moment when the call is abandoned.
+  auto writer = std::make_shared<DatasetWriter>(out);
   HttpRequest request{
       .method = "GET",
       .path = kExportPath,
       .headers = _headers(),
       .timeout = _options.exportTimeout,
+      .totalLimit = _options.exportLimit,
+      .abortWith = _lifetime.anchor(),
+      .bodySink = [writer](const HttpResponse& head, QByteArrayView piece) { writer->write(head, piece); },
+      .maxStreamedBytes = _options.maxExportBytes,
   };
   HttpResponse response;
   try {
     response = co_await _deps.http.send(std::move(request));
+    if (response.status == 200) writer->start(response);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[AdminService] Admin exportAiDataset error:" << e.what();
+    if (alive) qWarning().noquote() << "[AdminService] Admin exportAiDataset error:" << e.what();
     co_return false;
   }
+  if (!alive) co_return false;
   if (response.status == 401) {
     co_await logout();
     co_return false;
@@ -330,25 +370,6 @@ QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
   if (response.status != 200) {
     qInfo().noquote() << "[AdminService] Admin exportAiDataset: HTTP" << response.status;
     co_return false;
-  }
-  const QByteArray charset = charsetOf(response.header("Content-Type"));
-  QStringDecoder decoder = charset.isEmpty()
-                               ? QStringDecoder(QStringDecoder::Utf8)
-                               : QStringDecoder(charset.constData());
-  if (!decoder.isValid()) {
-    qWarning().noquote() << "[AdminService] Admin exportAiDataset error: unknown character set"
-                         << QString::fromLatin1(charset);
-    co_return false;
-  }
-  // Decoded and written a piece at a time, so the text is never held beside the body.
-  const QByteArray body = std::exchange(response.body, {});
-  for (qsizetype at = 0; at < body.size(); at += kWritePiece) {
-    const QString text = decoder.decode(QByteArrayView(body).sliced(at, std::min(kWritePiece, body.size() - at)));
-    const QByteArray utf8 = text.toUtf8();
-    if (out->write(utf8) != utf8.size()) {
-      qWarning().noquote() << "[AdminService] Admin exportAiDataset error: the file could not be written";
-      co_return false;
-    }
   }
   co_return true;
 }

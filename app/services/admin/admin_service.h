@@ -2,6 +2,7 @@
 
 #include "json/json.h"
 #include "net/http_client.h"
+#include "platform/lifetime.h"
 #include "services/admin/admin_models.h"
 #include "services/auth/auth_links.h"
 
@@ -42,7 +43,12 @@ struct AdminServiceDeps {
 struct AdminServiceOptions {
   std::chrono::milliseconds loginTimeout{std::chrono::seconds(10)};
   std::chrono::milliseconds requestTimeout{std::chrono::seconds(15)};
+  // The dataset streams to its file: the timeout bounds its start and every pause while it
+  // arrives, the limit the whole transfer.
   std::chrono::milliseconds exportTimeout{std::chrono::seconds(30)};
+  std::chrono::milliseconds exportLimit{std::chrono::minutes(30)};
+  // The largest dataset taken, once decoded.
+  qint64 maxExportBytes = qint64(4) * 1024 * 1024 * 1024;
 };
 
 // The administrator's client of the back end: signs in with the master password, keeps the
@@ -53,6 +59,7 @@ struct AdminServiceOptions {
 // out. Single requests answer none when they fail; list fetches answer an empty list when the
 // request fails and throw AdminListError when the reply has the wrong shape. Requests may run at
 // the same time; each reads the token when it is sent. The token never reaches a log line.
+// Requests still under way when the service goes are abandoned.
 class AdminService : public QObject, public AdminSessionLink {
   Q_OBJECT
 
@@ -93,8 +100,9 @@ class AdminService : public QObject, public AdminSessionLink {
   // given, is set when the listing itself could not be fetched.
   [[nodiscard]] QCoro::Task<QList<AdminTeamFull>> fetchTeams(QString userId, bool* failed = nullptr);
   // Writes the dataset to `out` as UTF-8 (an answer without a character set is taken as UTF-8),
-  // in pieces. False when the back end did not answer it with 200, or `out` refused a write (what
-  // was written by then stays; the caller discards it).
+  // piece by piece as it arrives. False when the back end did not answer it with 200, the body
+  // did not arrive whole (cut, undecodable, over the cap), or `out` refused a write; what was
+  // written by then stays, and the caller discards it.
   [[nodiscard]] QCoro::Task<bool> exportAiDataset(QIODevice* out);
 
  Q_SIGNALS:
@@ -119,6 +127,8 @@ class AdminService : public QObject, public AdminSessionLink {
   // Raised by every login and logout, so an init that read the store before one of them does
   // not overwrite what it did.
   int _generation = 0;
+  // Last: it goes first.
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

@@ -14,8 +14,7 @@ enum class AccountDeletionError { unauthorized, networkError, backendError };
 [[nodiscard]] const char* authVerifyErrorName(AuthVerifyError error);
 
 // A sign-in that the back end refused (`invalidCode`) or could not be reached (`networkError`).
-// A reply that cannot be decoded is a json::JsonError instead; a credential store that cannot
-// keep the token is a SecretStoreError.
+// A reply that cannot be decoded is a json::JsonError instead.
 class AuthVerifyException : public std::runtime_error {
  public:
   explicit AuthVerifyException(AuthVerifyError error);

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace brumora {
@@ -14,6 +15,10 @@ class AccountSyncLink {
   virtual void syncNow() = 0;
   // Drops the pending account-switch decision.
   virtual void clearDecision() = 0;
+  // Ends the synchronisation run at work and waits for it to save, then makes `change` (the
+  // session's sign-out or sign-in) before any other run starts: a run never goes on under the
+  // next session.
+  virtual QCoro::Task<> switchSession(std::function<QCoro::Task<>()> change) = 0;
 };
 
 // What sign-in, sign-out and the session check ask of the data-sharing consent service.
@@ -40,6 +45,10 @@ class NoAccountSync : public AccountSyncLink {
  public:
   void syncNow() override {}
   void clearDecision() override {}
+  QCoro::Task<> switchSession(std::function<QCoro::Task<>()> change) override {
+    QCoro::Task<> changing = change();
+    co_await std::move(changing);
+  }
 };
 
 class NoAdminSession : public AdminSessionLink {

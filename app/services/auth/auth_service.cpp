@@ -12,10 +12,13 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace brumora {
 
@@ -44,10 +47,12 @@ QCoro::Task<> AuthService::load() {
     co_await qCoro(this, &AuthService::loadFinished);
     co_return;
   }
+  const auto alive = _lifetime.watch();
   _loadState = LoadState::loading;
   co_await _readToken();
+  if (!alive) co_return;
   try {
-    _knownDeviceId = _deps.preferences.getString(QStringLiteral("device_id")).value_or(QString());
+    _setKnownDeviceId(_deps.preferences.getString(QStringLiteral("device_id")).value_or(QString()));
   } catch (const std::exception&) {
     // An unreadable preference holds no device id to hide.
   }
@@ -55,7 +60,18 @@ QCoro::Task<> AuthService::load() {
   Q_EMIT loadFinished();
 }
 
+void AuthService::_setToken(std::optional<QString> token) {
+  const QMutexLocker lock(&_sensitiveLock);
+  _token = std::move(token);
+}
+
+void AuthService::_setKnownDeviceId(QString id) {
+  const QMutexLocker lock(&_sensitiveLock);
+  _knownDeviceId = std::move(id);
+}
+
 QCoro::Task<> AuthService::_readToken() {
+  const auto alive = _lifetime.watch();
   std::optional<QString> token;
   bool readFailed = false;
   try {
@@ -64,6 +80,7 @@ QCoro::Task<> AuthService::_readToken() {
     qWarning().noquote() << "[AuthService] session token read error:" << e.what();
     readFailed = true;
   }
+  if (!alive) co_return;
   if (token && token->isEmpty()) token.reset();
 
   std::optional<QString> legacy;
@@ -76,17 +93,27 @@ QCoro::Task<> AuthService::_readToken() {
     if (!token && !legacy->isEmpty()) {
       // Kept in memory for this run even when the secret store refuses it.
       token = *legacy;
+      _tokenForThisRunOnly = true;
       try {
         co_await _deps.secrets.write(kSessionToken, *legacy);
+        if (!alive) co_return;
+        _tokenForThisRunOnly = _deps.secrets.keepsForThisRunOnly();
       } catch (const std::exception& e) {
         qWarning().noquote() << "[AuthService] session token move error:" << e.what();
       }
+      if (!alive) co_return;
     }
     try {
       _deps.preferences.remove(kSessionToken);
     } catch (const std::exception& e) {
       qWarning().noquote() << "[AuthService] old session token key error:" << e.what();
     }
+  }
+
+  bool adoptionPending = false;
+  if (!token && !readFailed && _deps.sharedSecrets != nullptr) {
+    token = co_await _adoptSharedToken(&adoptionPending);
+    if (!alive) co_return;
   }
 
   if (token) {
@@ -100,14 +127,14 @@ QCoro::Task<> AuthService::_readToken() {
       // A sign-in that never finished, or a sign-out that could not reach the secret store.
       qInfo().noquote() << "[AuthService] removed a session token without a cached profile";
       token.reset();
-      try {
-        co_await _deps.secrets.remove(kSessionToken);
-      } catch (const std::exception& e) {
-        qWarning().noquote() << "[AuthService] session token remove error:" << e.what();
-      }
+      co_await _dropToken();
+      if (!alive) co_return;
+    } else {
+      co_await _checkTokenAccount();
+      if (!alive) co_return;
     }
   }
-  if (!token && !readFailed) {
+  if (!token && !readFailed && !adoptionPending) {
     // A session that was not kept (a credential store held it for one run only): the device is
     // signed out, so the profile of that session goes too.
     try {
@@ -119,11 +146,109 @@ QCoro::Task<> AuthService::_readToken() {
       qWarning().noquote() << "[AuthService] profile remove error:" << e.what();
     }
   }
-  _token = std::move(token);
+  _setToken(std::move(token));
+}
+
+QCoro::Task<std::optional<QString>> AuthService::_adoptSharedToken(bool* pending) {
+  const auto alive = _lifetime.watch();
+  // A folder that was never signed in has no account to match, and takes nothing.
+  const std::optional<QString> recorded = accountId();
+  if (!recorded) co_return std::nullopt;
+  SecretStore& shared = *_deps.sharedSecrets;
+  std::optional<QString> token;
+  try {
+    token = co_await shared.read(kSessionToken);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] older session entry read error:" << e.what();
+    *pending = true;
+    co_return std::nullopt;
+  }
+  if (!alive || !token || token->isEmpty()) co_return std::nullopt;
+
+  HttpRequest request{
+      .method = "GET",
+      .path = kCheckPath,
+      .headers = _sessionHeaders(*token),
+      .timeout = _options.sessionCheckTimeout,
+      // Every operation waits for the load: this check may not hold them long.
+      .totalLimit = _options.sessionCheckTimeout,
+      .abortWith = _lifetime.anchor(),
+  };
+  HttpResponse response;
+  try {
+    response = co_await _deps.http.send(std::move(request));
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] older session entry not checked:" << e.what();
+    *pending = !alive.isNull();
+    co_return std::nullopt;
+  }
+  if (!alive) co_return std::nullopt;
+  if (response.status == 401) {
+    // An ended session serves no folder.
+    qInfo().noquote() << "[AuthService] removed an older session entry whose session has ended";
+    try {
+      co_await shared.remove(kSessionToken);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[AuthService] older session entry remove error:" << e.what();
+    }
+    co_return std::nullopt;
+  }
+  QString account;
+  try {
+    if (response.status != 200) throw std::runtime_error("HTTP " + std::to_string(response.status));
+    account = UserProfile::fromJson(decodeObject(response.body, "session/check")).tgUserId;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] older session entry not checked:" << e.what();
+    *pending = true;
+    co_return std::nullopt;
+  }
+  if (account != *recorded) {
+    qInfo().noquote() << "[AuthService] the older session entry belongs to another account: left for its folder";
+    co_return std::nullopt;
+  }
+  // This folder's own entries first; the shared one goes only once they hold the session.
+  _tokenForThisRunOnly = true;
+  try {
+    co_await _deps.secrets.write(kSessionToken, *token);
+    if (!alive) co_return std::nullopt;
+    co_await _deps.secrets.write(kSessionAccount, account);
+    if (!alive) co_return std::nullopt;
+    _tokenForThisRunOnly = _deps.secrets.keepsForThisRunOnly();
+    if (!_tokenForThisRunOnly) co_await shared.remove(kSessionToken);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] older session entry move error:" << e.what();
+  }
+  if (!alive) co_return std::nullopt;
+  qInfo().noquote() << "[AuthService] took the older session entry of this folder's account";
+  co_return token;
+}
+
+QCoro::Task<> AuthService::_checkTokenAccount() {
+  const auto alive = _lifetime.watch();
+  std::optional<QString> issuedFor;
+  try {
+    issuedFor = co_await _deps.secrets.read(kSessionAccount);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] session account read error:" << e.what();
+  }
+  if (!alive || !issuedFor || issuedFor->isEmpty()) co_return;
+  const std::optional<QString> recorded = accountId();
+  if (recorded == issuedFor) co_return;
+  qWarning().noquote() << "[AuthService] the session token was issued for another account than this folder's:"
+                          " that account is the signed-in one now";
+  try {
+    QString deviceId;
+    if (const std::optional<UserProfile> cached = loadCachedProfile()) deviceId = cached->deviceId;
+    _deps.preferences.setString(kUsername, QString());
+    _deps.preferences.setString(kUserId, *issuedFor);
+    _saveCachedProfile(UserProfile{.tgUserId = *issuedFor, .username = {}, .deviceId = deviceId, .vkLinked = false});
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] profile write error:" << e.what();
+  }
 }
 
 QString AuthService::getDeviceId() {
-  _knownDeviceId = brumora::getDeviceId(_deps.preferences);
+  _setKnownDeviceId(brumora::getDeviceId(_deps.preferences));
   return _knownDeviceId;
 }
 
@@ -161,7 +286,12 @@ QCoro::Task<> AuthService::_wait(std::chrono::milliseconds duration) {
     QCoro::Task<> waiting = _options.wait(duration);
     co_await std::move(waiting);
   } else {
-    co_await QCoro::sleepFor(duration);
+    // Precise: a coarse timer may end the wait up to 5 % early.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(duration);
+    co_await timer;
   }
 }
 
@@ -175,8 +305,10 @@ void AuthService::setSessionReplaced(std::optional<QString> platform) {
 
 QCoro::Task<std::optional<AuthStartError>> AuthService::authStart(const QObject* owner) {
   const QPointer<const QObject> guard(owner);
-  const auto left = [&guard, owner] { return owner != nullptr && guard.isNull(); };
+  const auto alive = _lifetime.watch();
+  const auto left = [&guard, &alive, owner] { return alive.isNull() || (owner != nullptr && guard.isNull()); };
   co_await load();
+  if (left()) co_return AuthStartError::launchFailed;
   const QString deviceId = getDeviceId();
   for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
     if (left()) co_return AuthStartError::launchFailed;
@@ -186,7 +318,7 @@ QCoro::Task<std::optional<AuthStartError>> AuthService::authStart(const QObject*
         .query = {{QStringLiteral("device_id"), deviceId}},
         .headers = _baseHeaders(),
         .timeout = _options.requestTimeout,
-        .abortWith = guard.data(),
+        .abortWith = owner != nullptr ? guard.data() : _lifetime.anchor(),
     };
     std::optional<QString> deepLink;
     int status = 0;
@@ -210,7 +342,10 @@ QCoro::Task<std::optional<AuthStartError>> AuthService::authStart(const QObject*
       qWarning().noquote() << "[AuthService] authStart: HTTP" << status;
       co_return AuthStartError::backendError;
     }
-    if (attempt < kStartAttempts) co_await _wait(_options.startRetryWait);
+    if (attempt < kStartAttempts) {
+      co_await _wait(_options.startRetryWait);
+      if (!alive) co_return AuthStartError::networkError;
+    }
   }
   co_return AuthStartError::networkError;
 }
@@ -240,7 +375,9 @@ QCoro::Task<bool> AuthService::_launchTelegram(QString deepLink) {
   const QString bot = _deps.http.settings().botName;
   if (!start.isEmpty() && !bot.isEmpty()) {
     const QUrl app = telegramLink(bot, start);
+    const auto alive = _lifetime.watch();
     const bool available = co_await _deps.launcher.canLaunch(app);
+    if (!alive) co_return false;
     if (available && _deps.launcher.launch(app)) co_return true;
     qInfo().noquote() << "[AuthService] _launchTelegram: Telegram app"
                       << (available ? "refused the link" : "not available");
@@ -252,7 +389,8 @@ QCoro::Task<bool> AuthService::_launchTelegram(QString deepLink) {
 
 QCoro::Task<UserProfile> AuthService::authVerify(QString code, const QObject* owner) {
   const QPointer<const QObject> guard(owner);
-  const auto left = [&guard, owner] { return owner != nullptr && guard.isNull(); };
+  const auto alive = _lifetime.watch();
+  const auto left = [&guard, &alive, owner] { return alive.isNull() || (owner != nullptr && guard.isNull()); };
   co_await load();
   if (left()) throw AuthVerifyException(AuthVerifyError::networkError);
   const QString deviceId = getDeviceId();
@@ -267,7 +405,7 @@ QCoro::Task<UserProfile> AuthService::authVerify(QString code, const QObject* ow
       .headers = std::move(headers),
       .body = QByteArray::fromStdString(json::write(body)),
       .timeout = _options.requestTimeout,
-      .abortWith = guard.data(),
+      .abortWith = owner != nullptr ? guard.data() : _lifetime.anchor(),
   };
   HttpResponse response;
   try {
@@ -295,7 +433,9 @@ QCoro::Task<UserProfile> AuthService::authVerify(QString code, const QObject* ow
 }
 
 QCoro::Task<UserProfile> AuthService::applyLoginResponse(json::Object reply, QString deviceId) {
+  const auto alive = _lifetime.watch();
   co_await load();
+  if (!alive) throw AuthVerifyException(AuthVerifyError::networkError);
   const QString token = json::string(reply, "session_token");
   if (token.isEmpty()) throw AuthVerifyException(AuthVerifyError::invalidCode);
   reply["device_id"] = json::str(deviceId);
@@ -305,8 +445,21 @@ QCoro::Task<UserProfile> AuthService::applyLoginResponse(json::Object reply, QSt
 }
 
 QCoro::Task<UserProfile> AuthService::_finishSignIn(QString token, UserProfile profile) {
+  const auto alive = _lifetime.watch();
+  // A run of the previous session ends first, and none starts until the new one is stored whole.
+  QCoro::Task<> storing =
+      _sync->switchSession([this, token, profile] { return _storeSession(token, profile); });
+  co_await std::move(storing);
+  if (!alive) throw AuthVerifyException(AuthVerifyError::networkError);
+  _sync->syncNow();
+  co_return profile;
+}
+
+QCoro::Task<> AuthService::_storeSession(QString token, UserProfile profile) {
+  const auto alive = _lifetime.watch();
   QCoro::Task<> saving = _saveSession(profile.tgUserId, token, profile.username);
   co_await std::move(saving);
+  if (!alive) throw AuthVerifyException(AuthVerifyError::networkError);
   std::exception_ptr failure;
   try {
     _saveCachedProfile(profile);
@@ -315,16 +468,37 @@ QCoro::Task<UserProfile> AuthService::_finishSignIn(QString token, UserProfile p
   }
   if (failure) {
     co_await _dropToken();
+    if (!alive) throw AuthVerifyException(AuthVerifyError::networkError);
     std::rethrow_exception(failure);
   }
-  _sync->syncNow();
-  co_return profile;
 }
 
 QCoro::Task<> AuthService::_saveSession(QString accountId, QString token, QString username) {
-  // The token first: when the secret store cannot keep it, nothing of the session is stored.
-  co_await _deps.secrets.write(kSessionToken, token);
-  _token = token;
+  const auto alive = _lifetime.watch();
+  // The token and the account it was issued for. A credential store that cannot keep them is no
+  // reason to fail a sign-in the back end accepted: the session then lasts for this run only.
+  bool kept = true;
+  try {
+    co_await _deps.secrets.write(kSessionToken, token);
+    if (!alive) throw AuthVerifyException(AuthVerifyError::networkError);
+    co_await _deps.secrets.write(kSessionAccount, accountId);
+  } catch (const AuthVerifyException&) {
+    throw;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[AuthService] the session is kept for this run only:" << e.what();
+    kept = false;
+  }
+  if (!alive) throw AuthVerifyException(AuthVerifyError::networkError);
+  if (!kept) {
+    // Nothing half-kept is left for the next start.
+    try {
+      co_await _deps.secrets.remove(kSessionToken);
+    } catch (const std::exception&) {
+    }
+    if (!alive) throw AuthVerifyException(AuthVerifyError::networkError);
+  }
+  _setToken(token);
+  _tokenForThisRunOnly = !kept || _deps.secrets.keepsForThisRunOnly();
   std::exception_ptr failure;
   try {
     _deps.preferences.setString(kUsername, username);
@@ -338,6 +512,7 @@ QCoro::Task<> AuthService::_saveSession(QString accountId, QString token, QStrin
   }
   QCoro::Task<> consent = _guardDataSharing(_sharing->syncAccount());
   co_await std::move(consent);
+  if (!alive) throw AuthVerifyException(AuthVerifyError::networkError);
   ++_signInCount;
   Q_EMIT signInCountChanged(_signInCount);
 }
@@ -347,11 +522,15 @@ void AuthService::_saveCachedProfile(const UserProfile& profile) {
 }
 
 QCoro::Task<> AuthService::_dropToken() {
-  _token.reset();
-  try {
-    co_await _deps.secrets.remove(kSessionToken);
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "[AuthService] session token remove error:" << e.what();
+  const auto alive = _lifetime.watch();
+  _setToken(std::nullopt);
+  for (const QString& key : {kSessionToken, kSessionAccount}) {
+    try {
+      co_await _deps.secrets.remove(key);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "[AuthService] session token remove error:" << e.what();
+    }
+    if (!alive) co_return;
   }
 }
 
@@ -376,6 +555,7 @@ std::optional<UserProfile> AuthService::loadCachedProfile() const {
 }
 
 QStringList AuthService::sensitiveValues() const {
+  const QMutexLocker lock(&_sensitiveLock);
   QStringList values;
   if (isLoggedIn()) values << *_token;
   if (!_knownDeviceId.isEmpty()) values << _knownDeviceId;

@@ -2,12 +2,14 @@
 
 #include "json/json_fwd.h"
 #include "net/http_client.h"
+#include "platform/lifetime.h"
 #include "services/auth/auth_errors.h"
 #include "services/auth/auth_links.h"
 #include "services/auth/user_profile.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,10 @@ struct AuthServiceDeps {
   UrlLauncher& launcher;
   // The device forgets the deletions it has not yet synchronised (LocalStorage::clearAllTombstones).
   std::function<void()> clearAllTombstones;
+  // Where older versions kept one session token for every data folder; none when there is no
+  // such place. A folder takes the token found there only when the back end names the folder's
+  // own account for it.
+  SecretStore* sharedSecrets = nullptr;
 };
 
 struct AuthServiceOptions {
@@ -57,9 +63,12 @@ struct SessionCheck {
 // check, sign-out and account deletion, the signed-in request headers and the device id.
 //
 // The session token lives in the secret store under "session_token", never in preferences; it is
-// read once (load) and kept in memory, and only this service writes it. Account id, user name,
-// cached profile and device id are preferences. Every asynchronous operation waits for the load
-// first; isLoggedIn answers false until it has finished.
+// read once (load) and kept in memory, and only this service writes it. Beside it,
+// "session_account" names the account it was issued for: a token whose account is not the one
+// this folder's data belongs to is taken as that account signing in here, so the synchronisation
+// asks before the data moves. Account id, user name, cached profile and device id are
+// preferences. Every asynchronous operation waits for the load first; isLoggedIn answers false
+// until it has finished. Requests still under way when the service goes are abandoned.
 class AuthService : public QObject {
   Q_OBJECT
 
@@ -84,6 +93,9 @@ class AuthService : public QObject {
   [[nodiscard]] std::function<QCoro::Task<std::optional<QString>>()> sessionTokenSource();
   // True when a non-empty token is held (false before load has finished).
   [[nodiscard]] bool isLoggedIn() const;
+  // Signed in, but the credential store keeps the token in memory only: the user signs in again
+  // after quitting.
+  [[nodiscard]] bool sessionKeptForThisRunOnly() const { return isLoggedIn() && _tokenForThisRunOnly; }
   // The session headers plus "Content-Type", or none when signed out.
   [[nodiscard]] QCoro::Task<std::optional<HttpHeaders>> authHeaders();
 
@@ -91,13 +103,14 @@ class AuthService : public QObject {
   // once it is gone nothing more happens (no bot opens: launchFailed; no session is stored:
   // networkError).
   [[nodiscard]] QCoro::Task<std::optional<AuthStartError>> authStart(const QObject* owner = nullptr);
-  // Throws AuthVerifyException, json::JsonError (a reply that cannot be decoded) or
-  // SecretStoreError (the token could not be kept; nothing of the session is stored then).
+  // Throws AuthVerifyException or json::JsonError (a reply that cannot be decoded). A credential
+  // store that cannot keep the token does not fail it: the session lasts for this run only.
   [[nodiscard]] QCoro::Task<UserProfile> authVerify(QString code, const QObject* owner = nullptr);
   [[nodiscard]] QCoro::Task<UserProfile> applyLoginResponse(json::Object reply, QString deviceId);
 
   // What diagnostics and error reports must never carry: the session token held now and the
-  // device id as last read (by load or getDeviceId). Reads no store, so any line may ask.
+  // device id as last read (by load or getDeviceId). Reads no store, so any line may ask, from
+  // any thread.
   [[nodiscard]] QStringList sensitiveValues() const;
 
   // The cached profile; none when there is none or it cannot be read.
@@ -133,12 +146,21 @@ class AuthService : public QObject {
   enum class LoadState { notLoaded, loading, loaded };
 
   QCoro::Task<> _readToken();
+  // The token older versions kept for every folder, when the back end names this folder's account
+  // for it; it then moves into this folder's entry. `pending`: it could not be checked this time.
+  QCoro::Task<std::optional<QString>> _adoptSharedToken(bool* pending);
+  // A token issued for another account than this folder's: that account becomes the folder's
+  // signed-in one, and the synchronisation's account question decides about the data.
+  QCoro::Task<> _checkTokenAccount();
+  void _setToken(std::optional<QString> token);
+  void _setKnownDeviceId(QString id);
   // Opens the bot: in the Telegram application when it can take the link's start value, else
   // the link itself in the browser. Only https links from the back end are opened.
   [[nodiscard]] QCoro::Task<bool> _launchTelegram(QString deepLink);
   QCoro::Task<> _saveSession(QString accountId, QString token, QString username);
   void _saveCachedProfile(const UserProfile& profile);
   QCoro::Task<UserProfile> _finishSignIn(QString token, UserProfile profile);
+  QCoro::Task<> _storeSession(QString token, UserProfile profile);
   void _applyDataSharing(const json::Object& object);
   QCoro::Task<> _guardDataSharing(QCoro::Task<> operation);
   QCoro::Task<> _wait(std::chrono::milliseconds duration);
@@ -155,10 +177,15 @@ class AuthService : public QObject {
   AdminSessionLink* _admin = &_noAdmin;
 
   LoadState _loadState = LoadState::notLoaded;
+  // Written on the UI thread only, under the lock, so sensitiveValues may read them anywhere.
+  mutable QMutex _sensitiveLock;
   std::optional<QString> _token;
   QString _knownDeviceId;
+  bool _tokenForThisRunOnly = false;
   std::optional<QString> _sessionReplaced;
   int _signInCount = 0;
+  // Last: it goes first.
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

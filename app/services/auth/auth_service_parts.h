@@ -11,6 +11,9 @@ namespace brumora::auth_keys {
 
 // Under this key in the secret store; under the same key in preferences in older versions.
 inline const QString kSessionToken = QStringLiteral("session_token");
+// Beside the token in the secret store: the account it was issued for.
+inline const QString kSessionAccount = QStringLiteral("session_account");
+inline const QString kCheckPath = QStringLiteral("/session/check");
 inline const QString kUserId = QStringLiteral("tg_user_id");
 inline const QString kUsername = QStringLiteral("tg_username");
 inline const QString kCachedProfile = QStringLiteral("cached_profile_json");

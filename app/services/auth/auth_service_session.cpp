@@ -16,7 +16,6 @@ using namespace auth_keys;
 
 namespace {
 
-const QString kCheckPath = QStringLiteral("/session/check");
 const QString kAccountPath = QStringLiteral("/account");
 constexpr int kCheckRequests = 3;
 
@@ -29,6 +28,8 @@ QCoro::Task<> applyGuarded(DataSharingLink* link, bool known, bool allowed) {
     qWarning().noquote() << "[AuthService] data_sharing apply error:" << e.what();
   }
 }
+
+QCoro::Task<> finished() { co_return; }
 
 }  // namespace
 
@@ -56,7 +57,9 @@ void AuthService::_applyDataSharing(const json::Object& object) {
 }
 
 QCoro::Task<SessionCheck> AuthService::getMeDetailed(HttpClient* client, std::optional<QString> token) {
+  const auto alive = _lifetime.watch();
   co_await load();
+  if (!alive) co_return SessionCheck{};
   const bool fromStore = !token.has_value();
   const QString checked = token ? *token : _token.value_or(QString());
   if (checked.isEmpty()) co_return SessionCheck{};
@@ -70,12 +73,17 @@ QCoro::Task<SessionCheck> AuthService::getMeDetailed(HttpClient* client, std::op
           .path = kCheckPath,
           .headers = _sessionHeaders(checked),
           .timeout = _options.sessionCheckTimeout,
+          .abortWith = _lifetime.anchor(),
       };
       response = co_await http.send(std::move(request));
+      if (!alive) co_return SessionCheck{};
       if (response.status < 500 || sent >= kCheckRequests) break;
       co_await _wait(_options.checkRetryWait);
+      if (!alive) co_return SessionCheck{};
     }
   } catch (const std::exception& e) {
+    // The service may be gone: its requests end with it.
+    if (!alive) co_return SessionCheck{};
     qWarning().noquote() << "[AuthService] getMe error:" << e.what();
     co_return SessionCheck{};
   }
@@ -93,6 +101,7 @@ QCoro::Task<SessionCheck> AuthService::getMeDetailed(HttpClient* client, std::op
     } catch (const std::exception& e) {
       qWarning().noquote() << "[AuthService] getMe error:" << e.what();
     }
+    if (!alive) co_return SessionCheck{.profile = std::nullopt, .sessionRevoked = true};
     if (replacingPlatform) setSessionReplaced(replacingPlatform);
     co_return SessionCheck{.profile = std::nullopt, .sessionRevoked = true};
   }
@@ -113,8 +122,17 @@ QCoro::Task<SessionCheck> AuthService::getMeDetailed(HttpClient* client, std::op
 }
 
 QCoro::Task<> AuthService::logout() {
+  const auto alive = _lifetime.watch();
   co_await load();
-  _token.reset();
+  if (!alive) co_return;
+  // A run of this session ends first, and none starts while the token is still held.
+  QCoro::Task<> ending = _sync->switchSession([this] {
+    _setToken(std::nullopt);
+    _tokenForThisRunOnly = false;
+    return finished();
+  });
+  co_await std::move(ending);
+  if (!alive) co_return;
   std::exception_ptr failure;
   const auto step = [&failure](const auto& run) {
     try {
@@ -123,10 +141,13 @@ QCoro::Task<> AuthService::logout() {
       if (!failure) failure = std::current_exception();
     }
   };
-  try {
-    co_await _deps.secrets.remove(kSessionToken);
-  } catch (...) {
-    failure = std::current_exception();
+  for (const QString& key : {kSessionToken, kSessionAccount}) {
+    try {
+      co_await _deps.secrets.remove(key);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    if (!alive) co_return;
   }
   PreferenceStore& preferences = _deps.preferences;
   step([&] {
@@ -141,11 +162,13 @@ QCoro::Task<> AuthService::logout() {
   step([&] { _sync->clearDecision(); });
   QCoro::Task<> consent = _guardDataSharing(_sharing->reset());
   co_await std::move(consent);
+  if (!alive) co_return;
   try {
     co_await _admin->endAdminSession();
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
+  if (!alive) co_return;
   if (failure) {
     try {
       std::rethrow_exception(failure);
@@ -158,22 +181,26 @@ QCoro::Task<> AuthService::logout() {
 }
 
 QCoro::Task<std::optional<AccountDeletionError>> AuthService::deleteAccount() {
+  const auto alive = _lifetime.watch();
   co_await load();
+  if (!alive) co_return AccountDeletionError::networkError;
   if (!isLoggedIn()) co_return AccountDeletionError::unauthorized;
   HttpRequest request{
       .method = "DELETE",
       .path = kAccountPath,
       .headers = _sessionHeaders(*_token),
       .timeout = _options.requestTimeout,
+      .abortWith = _lifetime.anchor(),
   };
   HttpResponse response;
   bool reached = true;
   try {
     response = co_await _deps.http.send(std::move(request));
   } catch (const std::exception& e) {
-    qWarning().noquote() << "AuthService deleteAccount error:" << e.what();
+    if (alive) qWarning().noquote() << "AuthService deleteAccount error:" << e.what();
     reached = false;
   }
+  if (!alive) co_return AccountDeletionError::networkError;
   if (!reached) co_return AccountDeletionError::networkError;
 
   const int status = response.status;

@@ -7,15 +7,27 @@
 
 namespace brumora {
 
-QString getDeviceId(PreferenceStore& preferences) {
-  const QString key = QStringLiteral("device_id");
+namespace {
+
+// The id stored under `key`, made and stored when there is none.
+QString storedId(PreferenceStore& preferences, const QString& key, const char* what) {
   if (std::optional<QString> stored = preferences.getString(key); stored && !stored->isEmpty()) {
     return *stored;
   }
   const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
   preferences.setString(key, id);
-  qInfo().noquote() << "[AuthService] generated a new device id";
+  qInfo().noquote() << "[AuthService] generated a new" << what;
   return id;
+}
+
+}  // namespace
+
+QString getDeviceId(PreferenceStore& preferences) {
+  return storedId(preferences, QStringLiteral("device_id"), "device id");
+}
+
+QString getDataFolderId(PreferenceStore& preferences) {
+  return storedId(preferences, QStringLiteral("data_folder_id"), "data folder id");
 }
 
 }  // namespace brumora

@@ -11,4 +11,8 @@ class PreferenceStore;
 // A failed preference write throws PreferenceError.
 [[nodiscard]] QString getDeviceId(PreferenceStore& preferences);
 
+// The id of this data folder under "data_folder_id", made the same way: the names of the folder's
+// entries in the credential store that every folder shares carry it. Never sent anywhere.
+[[nodiscard]] QString getDataFolderId(PreferenceStore& preferences);
+
 }  // namespace brumora

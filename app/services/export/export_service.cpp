@@ -14,6 +14,7 @@
 #include "storage/worker_thread.h"
 
 #include <memory>
+#include <string>
 
 namespace brumora {
 
@@ -147,9 +148,13 @@ QString ExportService::safeName(const QString& text) {
 QString ExportService::_write(const QString& baseName, const ExportSnapshot& document,
                               const DataPaths& paths) const {
   const std::string text = json::write(document.toJson());
-  const QString path = paths.ensureExportDir() + QLatin1Char('/') + baseName +
-                       QLatin1Char('_') + QString::number(_clock.now().toMSecsSinceEpoch()) +
-                       QStringLiteral(".json");
+  const QString dir = paths.ensureExportDir();
+  // Team and tournament names can be longer than a file name may be: the names are cut.
+  const QString suffix =
+      QLatin1Char('_') + QString::number(_clock.now().toMSecsSinceEpoch()) + QStringLiteral(".json");
+  // The file is written as "<name>.tmp" first, which must fit too.
+  const int limit = fileNameLimit(dir) - static_cast<int>(std::char_traits<char>::length(".tmp"));
+  const QString path = dir + QLatin1Char('/') + fitFileName(baseName, suffix, limit);
   writePrivate(path, text);
   return path;
 }

@@ -1,6 +1,10 @@
 #include "services/privacy/sensitive_text.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace brumora {
 namespace {
@@ -26,9 +30,28 @@ const QRegularExpression& startValue() {
   return *re;
 }
 
+// Where `home` begins a path in a text: not inside a longer name before it, and followed by a
+// separator or the path's end.
+QRegularExpression homePattern(const QString& home) {
+  return QRegularExpression(
+      QStringLiteral(R"((?<![\w.\-])%1(?![\w\-]|\.[\w\-]))").arg(QRegularExpression::escape(home)),
+      QRegularExpression::CaseInsensitiveOption);
+}
+
 }  // namespace
 
-SensitiveTextScrubber::SensitiveTextScrubber(ValueSource values) : _values(std::move(values)) {}
+SensitiveTextScrubber::SensitiveTextScrubber(ValueSource values, QString home) : _values(std::move(values)) {
+  if (home.isEmpty()) home = QDir::homePath();
+  home = QDir::cleanPath(home);
+  // A root folder as home says nothing about the user.
+  if (home.size() <= 1 || QDir(home).isRoot()) return;
+  QStringList forms{home, QDir::toNativeSeparators(home)};
+  const QString canonical = QFileInfo(home).canonicalFilePath();
+  if (!canonical.isEmpty()) forms << canonical << QDir::toNativeSeparators(canonical);
+  forms.removeDuplicates();
+  std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  for (const QString& form : forms) _homes.append({form, homePattern(form)});
+}
 
 QString SensitiveTextScrubber::scrub(QString text) const {
   if (_values) {
@@ -36,8 +59,13 @@ QString SensitiveTextScrubber::scrub(QString text) const {
       if (value.size() >= kShortestValue) text.replace(value, kHiddenMark, Qt::CaseInsensitive);
     }
   }
+  for (const auto& [home, pattern] : _homes) {
+    if (text.contains(home, Qt::CaseInsensitive)) text.replace(pattern, QStringLiteral("~"));
+  }
   return scrubLinks(std::move(text));
 }
+
+
 
 QString SensitiveTextScrubber::scrubLinks(QString text) {
   text.replace(signInLink(), kHiddenMark);

@@ -109,6 +109,9 @@ TutorialBubble::TutorialBubble(TutorialController& controller, QWidget* parent)
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
+  // As tall as the card gives it (the text's height, or less when the text scrolls): the scroll
+  // bar's own least height would push the buttons out of a card sized for one line of text.
+  _scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   _text = label(nullptr, "tutorialText", tutorialFont(kStyle.textSize));
   _text->setWordWrap(true);
   _text->setTextFormat(Qt::RichText);

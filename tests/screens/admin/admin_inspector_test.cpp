@@ -21,6 +21,8 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/large_bodies.h"
+#include "support/scripted_credentials.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -136,9 +138,10 @@ class AdminInspector : public ::testing::Test {
   }
   [[nodiscard]] AdminUsersList* list() const { return inspector() ? inspector()->usersList() : nullptr; }
 
-  // Opens the inspector's page as the Settings tab's administrator row does.
-  void open() {
-    const auto page = adminInspectorPage({.admin = &admin,
+  // Opens the inspector's page as the Settings tab's administrator row does (over `service` when
+  // given).
+  void open(AdminService* service = nullptr) {
+    const auto page = adminInspectorPage({.admin = service != nullptr ? service : &admin,
                                           .snackBars = &snacks,
                                           .share = [this]() -> ShareService* { return shareService; },
                                           .exportDir = [this] { return paths.ensureExportDir(); }});
@@ -281,6 +284,48 @@ TEST_F(AdminInspector, A401OnReloadClosesTheUserPageAndShowsTheCard) {
   EXPECT_TRUE(snacks.messages.isEmpty());
 }
 
+TEST_F(AdminInspector, AForcedSignOutLeavesNoPasswordForOneEnterToSendAgain) {
+  openSignedIn();
+  backend.adminToken = QStringLiteral("issued-elsewhere");
+  list()->reloadButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return !admin.loggedIn(); }));
+  settle();
+  QLineEdit* field = inspector()->loginCard()->passwordField();
+  EXPECT_TRUE(field->text().isEmpty());
+  server.clearRequests();
+  QTest::keyClick(field, Qt::Key_Return);
+  settle();
+  EXPECT_TRUE(server.requestsTo("/admin/auth").isEmpty());
+  EXPECT_EQ(inspector()->loginCard()->errorLabel()->text(), QStringLiteral("Введите мастер-пароль"));
+  EXPECT_FALSE(admin.loggedIn());
+}
+
+// A credential store that refuses to keep the master token: the administrator is signed in for
+// this run, never told the password is wrong.
+class AdminInspectorRefusingStore : public AdminInspector,
+                                    public ::testing::WithParamInterface<test::CredentialRefusal> {};
+
+TEST_P(AdminInspectorRefusingStore, SignsInForThisRun) {
+  std::unique_ptr<KeychainSecretStore> refusing = test::keychainOver(GetParam().answer);
+  AdminService service{{.preferences = prefs, .secrets = *refusing, .http = client}};
+  signInAs(kAdminId);
+  open(&service);
+  ASSERT_TRUE(waitUntil([this] { return !inspector()->checking(); }));
+  inspector()->loginCard()->passwordField()->setText(backend.adminPassword);
+  QTest::keyClick(inspector()->loginCard()->passwordField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return service.loggedIn() || !inspector()->loginCard()->errorLabel()->text().isEmpty(); }));
+  EXPECT_TRUE(inspector()->loginCard()->errorLabel()->text().isEmpty());
+  EXPECT_TRUE(service.loggedIn());
+  EXPECT_TRUE(refusing->keepsForThisRunOnly());
+  ASSERT_TRUE(waitUntil([this] { return list() != nullptr && !list()->loading(); }));
+  EXPECT_EQ(list()->users().size(), 4);
+  root.navigator().popUntilRoot();
+  settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, AdminInspectorRefusingStore, ::testing::ValuesIn(test::credentialRefusals()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- search, filters, failures of the list ---------------------------------------------------------
 
 TEST_F(AdminInspector, SearchFiltersAndChipCountsOverAllUsers) {
@@ -408,6 +453,35 @@ TEST_F(AdminInspector, TheDatasetIsWrittenPrivatelyAndSharedWithItsShotCount) {
   QFile again(shared.path);
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_EQ(again.readAll(), backend.adminDataset);
+}
+
+TEST_F(AdminInspector, ADownloadCutShortLeavesTheEarlierFileAndSharesNothing) {
+  openSignedIn();
+  backend.adminDataset = "{\"shot\":1}\n";
+  list()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return share.files.size() == 1; }));
+  ASSERT_TRUE(waitUntil([this] { return !list()->exporting(); }));
+  const QString path = share.files.first().path;
+
+  // The next answer is compressed and cut in half (the whole length declared).
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) text += "{\"shot\":" + QByteArray::number(i) + "}\n";
+  const QByteArray packed = test::compressed(text, test::BodyCoding::gzip);
+  backend.alterReply = [&packed](const test::FakeRequest&, FakeReply& reply) {
+    reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    reply.body = packed.left(packed.size() / 2);
+    reply.contentLength = packed.size();
+    reply.closeAfterBytes = 1 << 30;
+  };
+  list()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return !list()->exporting(); }));
+  settle();
+  EXPECT_EQ(snacks.messages, QStringList{"В базе пока нет бросков для экспорта"});
+  EXPECT_EQ(share.files.size(), 1);
+  QFile kept(path);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "{\"shot\":1}\n");
+  EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"tessivo_ai_dataset.jsonl"});
 }
 
 TEST_F(AdminInspector, ExportFailuresAreNamed) {

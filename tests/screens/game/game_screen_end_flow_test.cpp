@@ -197,6 +197,48 @@ TEST_F(GameScreenEndFlowTest, TieQuestionTakenAwayWithItsPageFinishesNothing) {
   EXPECT_EQ(root->navigator().currentRoute()->name(), QStringLiteral("home"));
 }
 
+TEST_F(GameScreenEndFlowTest, BoardShowsTheFinishedEndWhileTheTieQuestionIsOpen) {
+  seed({{1, 0}, {0, 2}, {0, 0}, {2, 0}, {0, 1}, {1, 0}, {0, 2}}, 8, 15);
+  // Both sides' first stones rest in the house: whichever side opens end 9, its stone is on the ice.
+  storage.positions = {stoneAt(8, 15, "yellow", 1, 0.3, 0.2), stoneAt(8, 15, "red", 1, -0.4, 0.5),
+                       stoneAt(8, 15, "yellow", 2, -0.2, 1.4)};
+  GameScreenEnv e = env();
+  e.dialogs.playExtraEnd = {};  // the real tie dialog, left open
+  screen = GameScreen::push(root->navigator(), paramsFor(classicGame()), std::move(e));
+  settle();
+  waitForBoard();
+  recordDelivery();  // end 8: red 1, 5-5
+  QTRY_VERIFY(popup() != nullptr);
+  ASSERT_EQ(popup()->name(), QStringLiteral("tiedAfterEndsDialog"));
+  settle();
+  QTest::qWait(20);
+  settle();
+
+  // Every stone where delivery 16 left it, as stored.
+  std::vector<StonePosition> last;
+  for (const StonePosition& p : storage.positions) {
+    if (p.endNumber == 8 && p.shotNumber == 16) last.push_back(p);
+  }
+  ASSERT_GE(last.size(), 4u);
+  const BoardModel& m = board()->model();
+  const QSizeF size = layout().size;
+  int shown = 0;
+  for (const BoardStone& stone : m.stones()) {
+    if (stone.isStatic || stone.hidden) continue;
+    const auto stored = std::find_if(last.begin(), last.end(), [&](const StonePosition& p) {
+      return p.team == stone.team && p.stoneNumber == stone.number;
+    });
+    if (stored == last.end()) continue;  // still in its bank
+    ++shown;
+    EXPECT_NEAR(stone.position.x(), stored->x * size.width(), 1.0)
+        << stone.team.toStdString() << ' ' << stone.number.value_or(0);
+    EXPECT_NEAR(stone.position.y(), stored->y * size.height(), 1.0)
+        << stone.team.toStdString() << ' ' << stone.number.value_or(0);
+  }
+  EXPECT_EQ(shown, static_cast<int>(last.size()));
+  EXPECT_EQ(screen->state().currentEnd, 9);
+}
+
 TEST_F(GameScreenEndFlowTest, DismissedOrUnsavedScoreAtEnd8LeavesTheGameOngoing) {
   seed({{1, 0}, {0, 2}, {0, 0}, {2, 0}, {0, 1}, {1, 0}, {0, 1}}, 8, 15);
   open();

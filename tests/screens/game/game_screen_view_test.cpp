@@ -30,19 +30,6 @@ ShotRecord storedShot(std::int64_t end, std::int64_t shot) {
   return s;
 }
 
-StonePosition stoneAt(std::int64_t end, std::int64_t shot, const QString& team, int number,
-                      double xm, double ym) {
-  StonePosition p;
-  p.gameId = QStringLiteral("g1");
-  p.endNumber = end;
-  p.shotNumber = shot;
-  p.team = team;
-  p.stoneNumber = number;
-  p.xm = xm;
-  p.ym = ym;
-  return p;
-}
-
 // End 2 under way: red scored end 1, five stones in play after shot 5.
 void storeGameInProgress(MemoryGameStorage& storage) {
   for (int s = 1; s <= 16; ++s) storage.shots.push_back(storedShot(1, s));
@@ -104,6 +91,33 @@ TEST_F(GameScreenViewTest, NotePanelsShowOnlyWhileTheShortestSideIs600OrMore) {
   EXPECT_EQ(screen->tacticPanel(), nullptr);
 }
 
+struct PanelLettersCase {
+  const char* name;
+  const char* language;
+  const char* tactic;
+  const char* team;
+};
+class PanelLettersTest : public GameScreenViewTest,
+                         public ::testing::WithParamInterface<PanelLettersCase> {};
+
+TEST_P(PanelLettersTest, ClosedNotePanelsShowTheInterfaceLanguagesLetters) {
+  useLanguage(QString::fromLatin1(GetParam().language));
+  root->resize(1440, 900);
+  settle();
+  open();
+  auto* tactic = qobject_cast<TabletCoachCommentSidePanel*>(screen->tacticPanel());
+  auto* team = qobject_cast<TabletCoachCommentSidePanel*>(screen->teamPanel());
+  ASSERT_NE(tactic, nullptr);
+  ASSERT_NE(team, nullptr);
+  EXPECT_EQ(tactic->displayLetter(), QString::fromUtf8(GetParam().tactic));
+  EXPECT_EQ(team->displayLetter(), QString::fromUtf8(GetParam().team));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PanelLettersTest,
+                         ::testing::Values(PanelLettersCase{"english", "en", "T", "TI"},
+                                           PanelLettersCase{"russian", "ru", "Т", "К"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GameScreenViewTest, ScoreboardEditsAnEndAndOffersExport) {
   storeGameInProgress(storage);
   open();
@@ -137,6 +151,54 @@ TEST_F(GameScreenViewTest, ScoreboardEditsAnEndAndOffersExport) {
   EXPECT_EQ(exportCalls, (std::vector<QString>{QStringLiteral("g1")}));
   EXPECT_EQ(snack(), AppLocale::s().exportGameNotFound());
 }
+
+// The table's names column is as wide as the longer name where the window leaves room for it,
+// and cut only where it does not.
+struct ScoreboardNamesCase {
+  const char* name;
+  int windowWidth;
+  bool whole;
+};
+class ScoreboardNamesTest : public GameScreenViewTest,
+                            public ::testing::WithParamInterface<ScoreboardNamesCase> {};
+
+TEST_P(ScoreboardNamesTest, NamesColumnTakesItsContentWhenThereIsRoom) {
+  const QString longName = QStringLiteral("Northern Lights Curling Club");  // 28 characters
+  ASSERT_EQ(longName.size(), 28);
+  Game game = classicGame();
+  game.redTeamName = longName;
+  root->resize(GetParam().windowWidth, 900);
+  settle();
+  open(game);
+  click(screen->scoreboardButton());
+  ASSERT_NE(popup(), nullptr);
+  CurlingScoreboard* board = popup()->view()->findChild<ScoreboardCard*>()->scoreboard();
+  ASSERT_EQ(board->form(), ScoreboardForm::wide);
+  EXPECT_EQ(board->shownName(GameSide::yellow), QStringLiteral("Falcons"));
+  if (GetParam().whole) {
+    EXPECT_EQ(board->shownName(GameSide::red), longName);
+  } else {
+    EXPECT_TRUE(board->shownName(GameSide::red).endsWith(QChar(0x2026)))
+        << board->shownName(GameSide::red).toStdString();
+  }
+  // The ends share what is left equally.
+  EXPECT_LE(std::abs(board->endLabelRect(1).width() - board->endLabelRect(10).width()), 1);
+  // build/tests/screens/game/scoreboard_names_<case>_<theme>.png
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    AppTheme::instance().apply(brightness);
+    settle();
+    root->grab().save(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/scoreboard_names_%1_%2.png")
+                          .arg(QLatin1String(GetParam().name),
+                               brightness == Brightness::dark ? "dark" : "light"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ScoreboardNamesTest,
+                         ::testing::Values(ScoreboardNamesCase{"wide1600", 1600, true},
+                                           ScoreboardNamesCase{"medium1000", 1000, true},
+                                           ScoreboardNamesCase{"narrow640", 640, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameScreenViewTest, ScoreOwedAfterADismissedDialogEnteredOnTheScoreboardStartsTheNextEnd) {
   for (int s = 1; s <= 15; ++s) storage.shots.push_back(storedShot(1, s));

@@ -80,7 +80,8 @@ TEST_F(HomeImport, AFileAbove256MegabytesIsRefusedUnread) {
   QFile f(path);
   ASSERT_TRUE(f.resize(HomeScreen::kMaxImportBytes + 1));
   choose(w.home, "import");
-  EXPECT_EQ(w.snackMessage(), QStringLiteral("Import error: The file is larger than 256 MB and was not read"));
+  EXPECT_EQ(w.snackMessage(),
+            QStringLiteral("Import error: The file is larger than 256 MB and was not read. Nothing was imported"));
 }
 
 TEST_F(HomeImport, ClassicDataIsListedAndASecondImportFindsNothingNew) {
@@ -123,9 +124,11 @@ TEST_F(HomeImport, ADamagedFileIsAnImportErrorAtItsPosition) {
     QByteArray bytes;
     QString message;
   } cases[] = {
-      {cut, QStringLiteral("Import error: The file is damaged at line 1, column %1").arg(QString::fromUtf8(cut).size() + 1)},
-      {"\xEF\xBB\xBF{\n  \"teams\": [}\n", QStringLiteral("Import error: The file is damaged at line 2, column 13")},
-      {"[]", QStringLiteral("Import error: The file is not a readable data export")},
+      {cut, QStringLiteral("Import error: The file is damaged at line 1, column %1. Nothing was imported")
+                .arg(QString::fromUtf8(cut).size() + 1)},
+      {"\xEF\xBB\xBF{\n  \"teams\": [}\n",
+       QStringLiteral("Import error: The file is damaged at line 2, column 13. Nothing was imported")},
+      {"[]", QStringLiteral("Import error: The file is not a readable data export. Nothing was imported")},
   };
   for (const auto& c : cases) {
     (void)w.snackMessages();  // clears them
@@ -144,6 +147,38 @@ TEST_F(HomeImport, ABadRecordIsAnImportError) {
   const QString message = runImport(w, doc);
   EXPECT_TRUE(message.startsWith(QStringLiteral("Import error: "))) << message.toStdString();
   EXPECT_TRUE(w.home->games().empty());
+}
+
+// A write that fails halfway through the import (the stone positions, after the games and shots):
+// the message gives the cause and says that nothing was imported, in the user's language, and
+// nothing of the file is listed or stored.
+TEST(HomeImportFailure, AFailedWriteSaysNothingWasImported) {
+  const struct {
+    const char* language;
+    const char* error;
+    const char* nothing;
+  } cases[] = {{"en", "Import error: ", "Nothing was imported"},
+               {"ru", "Ошибка импорта: ", "Ничего не импортировано"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Stores source;
+    source.classic->saveTeams({home_test::team("Ice"), home_test::team("Fire")});
+    source.classic->addGame(game("g1", "Fire", "Ice"));
+    source.classic->addShot(shot("g1", 1, 1));
+    source.classic->addStonePositions({home_test::stone("g1", 1, 1)});
+    const QByteArray doc = home_test::exportText(*source.classic);
+    HomeWindow w(QString::fromLatin1(c.language));
+    w.open();
+    w.stores.breakGamesWrites(QStringLiteral("stones.json"));
+    const QString message = runImport(w, doc);
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.error))) << message.toStdString();
+    EXPECT_TRUE(message.contains("stones.json")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QString::fromUtf8(c.nothing))) << message.toStdString();
+    EXPECT_TRUE(w.home->games().empty());
+    EXPECT_TRUE(w.stores.classic->loadGames().empty());
+    EXPECT_TRUE(w.stores.classic->loadShots().empty());
+    EXPECT_TRUE(w.stores.classic->loadTeams().empty());
+  }
 }
 
 TEST(HomeExports, WholeDataExportOffersTheFileAsJson) {

@@ -16,7 +16,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,76 @@ TEST(HomeEndToEnd, ImportOpenAllDeleteBySwipeAndOpenASummary) {
   ASSERT_NE(summary, nullptr);
   EXPECT_EQ(summary->game().id, wonId);
 }
+
+
+// Where Home's controls stand in the window, as a click would find them.
+QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+// A page opened over Home, closed again after the window changed its size.
+struct PageAboveHome {
+  const char* name;
+  bool liveGame;  // an ongoing game's live screen; otherwise the saved games list
+  QSize before;
+  QSize after;
+};
+
+class HomeAfterResize : public ::testing::TestWithParam<PageAboveHome> {};
+
+// Home lays itself out for the window it comes back to: its header, the tournaments' links and
+// the game tiles stand inside the window and its content is exactly as wide as the view.
+TEST_P(HomeAfterResize, ComesBackLaidOutForTheNewWindow) {
+  const PageAboveHome& c = GetParam();
+  testing::FrameEnv env;
+  env.store->saveOnboardingDone();
+  env.store->addGame(game("open", "Wind", "Sun"));
+  auto context = env.context();
+  test::ShellWindow window(*context, c.before);
+  auto* home = window.tab<HomeScreen>(MainShellTabs::home);
+  ASSERT_NE(home, nullptr);
+  ASSERT_EQ(home->games().size(), 1u);
+  AppNavigator& navigator = window.navigator();
+
+  if (c.liveGame) {
+    QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, home->gameList()->rowRect(0).center() - QPoint(80, 0));
+  } else {
+    QTest::mouseClick(home->savedGamesAllLink(), Qt::LeftButton);
+  }
+  settle();
+  ASSERT_TRUE(navigator.canPop()) << "a page stands over Home";
+
+  // As under a window manager: the window is dragged to its new size in steps.
+  auto* holder = new QVBoxLayout(&window.window);
+  holder->setContentsMargins(0, 0, 0, 0);
+  holder->addWidget(window.app);
+  for (int step = 1; step <= 4; ++step) {
+    window.window.resize(c.before + (c.after - c.before) * step / 4);
+    settle();
+  }
+  navigator.popUntilRoot();
+  settle();
+
+  ASSERT_FALSE(navigator.canPop()) << "Home's page is on top again";
+  const QRect shown = inWindow(home);
+  EXPECT_EQ(home->width(), c.after.width());
+  EXPECT_EQ(home->scrollArea()->widget()->width(), home->scrollArea()->viewport()->width());
+  const std::vector<const QWidget*> controls{home->dataMenuButton(), home->disciplinePill(),
+                                             home->newTournamentLink(), home->gameList()};
+  for (const QWidget* control : controls) {
+    EXPECT_TRUE(shown.contains(inWindow(control))) << control->metaObject()->className();
+  }
+  EXPECT_LE(inWindow(home->dataMenuButton()).right(), c.after.width() - 16) << "16 px side margin";
+  // build/tests/screens/home/home_after_resize_<case>.png
+  EXPECT_TRUE(window.window.grab().save(QCoreApplication::applicationDirPath() +
+                                        QStringLiteral("/home_after_resize_%1.png").arg(QLatin1String(c.name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HomeAfterResize,
+    ::testing::Values(PageAboveHome{"narrowerUnderTheSavedGamesList", false, {1130, 800}, {560, 800}},
+                      PageAboveHome{"narrowerUnderALiveGame", true, {1130, 800}, {560, 800}},
+                      PageAboveHome{"muchNarrowerUnderALiveGame", true, {1600, 1000}, {420, 760}},
+                      PageAboveHome{"widerUnderALiveGame", true, {420, 800}, {1130, 800}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

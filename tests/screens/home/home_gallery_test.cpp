@@ -72,5 +72,39 @@ TEST(HomeGallery, RendersTheHomeTab) {
   }
 }
 
+// The message of an import that failed halfway, over home, narrow and wide, in both themes and
+// languages: build/tests/screens/home/home_import_failed_*.png
+TEST(HomeGallery, RendersAFailedImport) {
+  const QString out = QCoreApplication::applicationDirPath();
+  home_test::Stores source;
+  source.classic->addGame(game("g1", "Fire", "Ice"));
+  source.classic->addShot(home_test::shot("g1", 1, 1));
+  source.classic->addStonePositions({home_test::stone("g1", 1, 1)});
+  const QByteArray doc = home_test::exportText(*source.classic);
+  for (const char* lang : {"ru", "en"}) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+      testing::ScopedTheme theme(brightness);
+      for (const int width : {420, 1000}) {
+        HomeWindow w(QString::fromLatin1(lang), QSize(width, 800));
+        fill(w);
+        HomeScreen* home = w.open();
+        w.stores.breakGamesWrites(QStringLiteral("stones.json"));
+        w.pick(doc);
+        for (QAction* a : home->dataMenu()->actions()) {
+          if (a->data().toString() == QLatin1String("import")) a->trigger();
+        }
+        settle();
+        ASSERT_TRUE(w.snackMessage().contains(QStringLiteral("stones.json")));
+        QTest::mouseMove(&w.root(), QPoint(width - 1, 799));
+        settle();
+        ASSERT_TRUE(w.root().grab().save(
+            out + QStringLiteral("/home_import_failed_%1_%2_%3.png")
+                      .arg(lang, brightness == Brightness::dark ? "dark" : "light")
+                      .arg(width)));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brumora

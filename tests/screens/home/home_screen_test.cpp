@@ -5,6 +5,7 @@
 #include "widgets/painted_row_list.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QSet>
 #include <QTest>
@@ -144,6 +145,43 @@ INSTANTIATE_TEST_SUITE_P(Heights, HomeLayout,
                                            HeightCase{679, 115, true}, HeightCase{680, 115, false},
                                            HeightCase{800, 118, false}),
                          [](const auto& info) { return std::to_string(info.param.height); });
+
+// The empty cards speak the interface language.
+struct EmptyCardsCase {
+  const char* name;
+  const char* language;
+  QStringList texts;
+};
+class HomeEmptyCards : public ::testing::TestWithParam<EmptyCardsCase> {};
+
+TEST_P(HomeEmptyCards, SpeakTheInterfaceLanguage) {
+  HomeWindow w(QString::fromLatin1(GetParam().language));
+  HomeScreen* home = w.open();
+  ASSERT_TRUE(home->emptyTournamentsCard()->isVisible());
+  ASSERT_TRUE(home->emptyGamesCard()->isVisible());
+  QStringList shown;
+  for (QWidget* card : {home->emptyTournamentsCard(), home->emptyGamesCard()}) {
+    for (const QLabel* label : card->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) shown << label->text();
+    }
+  }
+  EXPECT_EQ(shown, GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HomeEmptyCards,
+    ::testing::Values(
+        EmptyCardsCase{"english", "en",
+                       {QStringLiteral("No tournaments yet"),
+                        QStringLiteral("Press “New tournament” to start one"),
+                        QStringLiteral("No saved games"),
+                        QStringLiteral("Press “Get started” to record a game and its statistics")}},
+        EmptyCardsCase{"russian", "ru",
+                       {QStringLiteral("Ещё нет турниров"),
+                        QStringLiteral("Нажмите «Новый турнир», чтобы начать"),
+                        QStringLiteral("Нет сохранённых игр"),
+                        QStringLiteral("Нажмите «Начать» для расчёта статистики")}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HomeScreenActions, TheDisciplinePillSwitchesAndTheListsFollow) {
   HomeWindow w;

@@ -77,6 +77,14 @@ inline ShotRecord shot(const QString& gameId, int end, int number) {
   return s;
 }
 
+inline StonePosition stone(const QString& gameId, int end, int number) {
+  StonePosition p;
+  p.gameId = gameId;
+  p.endNumber = end;
+  p.shotNumber = number;
+  return p;
+}
+
 inline Team team(const QString& name) {
   Team t;
   t.name = name;

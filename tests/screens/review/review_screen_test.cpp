@@ -6,12 +6,16 @@
 #include "screens/game/core/dm_board_model.h"
 #include "screens/game/widgets/dm_board_widget.h"
 #include "screens/review/board/review_board_area.h"
+#include "screens/review/board/tablet_coach_review_side_panel.h"
 #include "screens/review/core/dm_default_static_stones.h"
 #include "screens/review/review_step_nav.h"
 #include "tutorial/tutorial_anchors.h"
+#include "ui/contrast.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -448,6 +452,77 @@ TEST(ReviewStepNav, ABlankNoteShowsNothing) {
   nav.setNote(QStringLiteral("  Keep it tight  "));
   EXPECT_EQ(nav.shownNote(), QStringLiteral("  Keep it tight  "));
 }
+
+
+// The coach's two note panels over the review board at a given window, language and theme.
+struct PanelLook {
+  const char* name;
+  const char* language;
+  Brightness brightness;
+  QSize window;
+};
+
+class ReviewNotePanels : public ::testing::TestWithParam<PanelLook> {};
+
+// Each panel shows its whole title, on its own line under the buttons when the panel is too narrow
+// for it beside them, and draws its title, dot and letter at 4.5:1 or more against its fill (the
+// theme's surface, as opaque as the panel makes it, over the white ice or a black surround).
+TEST_P(ReviewNotePanels, ShowTheirWholeTitleAndReadOnTheirFill) {
+  const PanelLook& c = GetParam();
+  testing::ScopedTheme theme(c.brightness);
+  ReviewData data(false);
+  auto shots = data.shots();
+  for (ShotRecord& shot : *shots) {
+    if (shot.endNumber == 1 && shot.shotNumber == 1) {
+      shot.tacticNote = QStringLiteral("Guard on the centre line");
+      shot.teamNote = QStringLiteral("Sweep early, call the line");
+    }
+  }
+  ReviewWindow window(QString::fromLatin1(c.language), c.window);
+  ReviewScreen* screen = window.open(data, {.shots = shots});
+  ASSERT_NE(screen, nullptr);
+  const ReviewBoardArea* area = screen->boardArea();
+  const TabletPanelStyle& st = kTabletPanelStyle;
+  const QColor fill = AppTheme::color(&ColorRoles::surface, c.brightness == Brightness::dark
+                                                                ? st.backgroundOpacityDark
+                                                                : st.backgroundOpacityLight);
+  const QColor grounds[] = {composedOver(fill, Qt::white), composedOver(fill, Qt::black)};
+  for (TabletCoachReviewSidePanel* panel : {area->tacticPanel(), area->teamPanel()}) {
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const QString title = panel->options().title;
+    SCOPED_TRACE(title.toStdString());
+    if (panel->titleInHeader()) {
+      QWidget* header = panel->titleWidget();
+      EXPECT_LE(QFontMetricsF(tabletPanelTitleFont(title, header->font(), header->width())).horizontalAdvance(title),
+                header->width());
+      EXPECT_FALSE(panel->titleBelow()->isVisible());
+    } else {
+      QLabel* below = panel->titleBelow();
+      ASSERT_TRUE(below->isVisible());
+      EXPECT_EQ(below->text(), title);
+      for (const QString& word : title.split(u' ')) {
+        EXPECT_LE(QFontMetrics(below->font()).horizontalAdvance(word), below->contentsRect().width()) << word.toStdString();
+      }
+      EXPECT_GE(below->height(), below->heightForWidth(below->width()));
+    }
+    for (const QColor& ground : grounds) {
+      EXPECT_GE(contrastRatio(panel->inkColor(), ground), kReadableContrast)
+          << panel->inkColor().name().toStdString() << " on " << ground.name().toStdString();
+    }
+  }
+  const QString out = QCoreApplication::applicationDirPath();
+  EXPECT_TRUE(window.root().grab().save(out + QStringLiteral("/review_note_panels_%1.png").arg(QLatin1String(c.name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ReviewNotePanels,
+    ::testing::Values(PanelLook{"ru_dark_750", "ru", Brightness::dark, {750, 900}},
+                      PanelLook{"ru_light_750", "ru", Brightness::light, {750, 900}},
+                      PanelLook{"en_dark_750", "en", Brightness::dark, {750, 900}},
+                      PanelLook{"ru_dark_1200", "ru", Brightness::dark, {1200, 900}},
+                      PanelLook{"en_light_1200", "en", Brightness::light, {1200, 900}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

@@ -1,4 +1,5 @@
 #include "settings_world.h"
+#include "support/scripted_credentials.h"
 
 #include "screens/settings/settings_widgets.h"
 #include "ui/theme.h"
@@ -57,6 +58,14 @@ TEST(SettingsGallery, RendersTheTab) {
           save(world, "telegram");
           world.sync.setRunning(true);
           save(world, "syncing");
+        }
+        {
+          // The credential store refused: the sign-in lasts for this run, and the card says so.
+          SettingsWorld world(true, QString::fromLatin1(lang), test::keychainOver(CredentialAnswer::denied));
+          world.sync.finish({}, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
+          world.openChecked(size.size);
+          scrollToAccount(world);
+          save(world, "not_remembered");
         }
         {
           SettingsWorld world(false, QString::fromLatin1(lang));

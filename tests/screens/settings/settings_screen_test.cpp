@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
 #include "tutorial/tutorial_entry_points.h"
+#include "tutorial/tutorial_settings_tile.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/code_input.h"
 #include "screens/auth/sign_in_elements.h"
@@ -82,6 +83,63 @@ TEST(SettingsScreen, SignedOutShowsThePromptAndSignsInThroughTheBot) {
 
 // The badge, the name and the provider line follow the account; an empty name reads as the
 // default user.
+// The VK ID page speaks of VK ID, in both languages: nothing on it invites to Telegram.
+TEST(SettingsScreen, TheVkIdPageInvitesThroughVkId) {
+  for (const char* language : {"en", "ru"}) {
+    SCOPED_TRACE(language);
+    SettingsWorld world(false, QString::fromLatin1(language));
+    SettingsScreen* screen = world.openChecked();
+    QTest::mouseClick(screen->signInButtons()->vkButton(), Qt::LeftButton);
+    settle();
+    auto* vk = qobject_cast<VkAuthScreen*>(world.top());
+    ASSERT_NE(vk, nullptr);
+    QStringList texts;
+    for (const QLabel* label : vk->findChildren<QLabel*>()) {
+      if (label->isVisibleTo(vk) && !label->text().isEmpty()) texts << label->text();
+    }
+    EXPECT_TRUE(texts.contains(AppLocale::s().vkAuthSubtitle())) << texts.join(u'|').toStdString();
+    for (const QString& text : texts) EXPECT_FALSE(text.contains(QStringLiteral("Telegram"))) << text.toStdString();
+  }
+}
+
+// In the Russian interface the tutorial row is the tutorial's own tile: the graduation cap in the
+// primary colour, the title over its subtitle; a tap opens the lesson hub.
+TEST(SettingsScreen, TheTutorialRowIsTheTutorialTile) {
+  for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::dark ? "dark" : "light");
+    AppTheme::instance().apply(brightness);
+    SettingsWorld world(false, QStringLiteral("ru"));
+    SettingsScreen* screen = world.openChecked();
+    auto* tile = qobject_cast<TutorialSettingsTile*>(screen->tutorialRow());
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(shown(tile));
+    EXPECT_EQ(tile->title(), AppStrings::russian().tutorialTitle());
+    EXPECT_EQ(tile->subtitle(), AppStrings::russian().tutorialTileSubtitle());
+    // The cap stands where the other rows' icons do, drawn in the primary colour.
+    const QImage image = tile->grab().toImage();
+    const QColor primary = AppTheme::color(&ColorRoles::primary);
+    int primaryPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < 16 + 24; ++x) {
+        const QColor c = image.pixelColor(x * image.width() / tile->width(), y);
+        if (std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                std::abs(c.blue() - primary.blue()) < 24) {
+          ++primaryPixels;
+        }
+      }
+    }
+    EXPECT_GT(primaryPixels, 20);
+    int hubs = 0;
+    TutorialEntryPoints::openHub = [&hubs] { ++hubs; };
+    QTest::mouseClick(tile, Qt::LeftButton);
+    settle();
+    TutorialEntryPoints::openHub = {};
+    EXPECT_EQ(hubs, 1);
+    EXPECT_EQ(world.top(), world.shell) << "only the hub opens";
+  }
+  AppTheme::instance().apply(Brightness::light);
+}
+
 TEST(SettingsScreen, ProfileBlockByProviderAndName) {
   struct Case {
     const char* account;
@@ -116,7 +174,8 @@ TEST(SettingsScreen, SessionCheckKeepsTheProfileOfflineEmptiesItWhenRevokedAndNe
     SCOPED_TRACE("a pull while checking starts no second check");
     SettingsWorld world(true);
     SettingsScreen* screen = world.openChecked();
-    ASSERT_EQ(screen->checksStarted(), 1);
+    ASSERT_EQ(world.server.requestsTo(QStringLiteral("/session/check")).size(), 1) << "the tab's opening check";
+    const int opening = screen->checksStarted();
     (void)screen->scrollArea()->refresh();
     ASSERT_TRUE(screen->checking());
     EXPECT_TRUE(shown(screen->checkingRing()));
@@ -125,10 +184,10 @@ TEST(SettingsScreen, SessionCheckKeepsTheProfileOfflineEmptiesItWhenRevokedAndNe
     (void)screen->manualRefresh();
     QTest::keyClick(screen->themeRow(ThemeMode::dark), Qt::Key_F5);
     ASSERT_TRUE(pumpUntil([&] { return !screen->checking(); }));
-    EXPECT_EQ(screen->checksStarted(), 2);
+    EXPECT_EQ(screen->checksStarted(), opening + 1);
     QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !screen->checking(); }));
-    EXPECT_EQ(screen->checksStarted(), 3);
+    EXPECT_EQ(screen->checksStarted(), opening + 2);
   }
   {
     SCOPED_TRACE("the back end down");
@@ -147,6 +206,50 @@ TEST(SettingsScreen, SessionCheckKeepsTheProfileOfflineEmptiesItWhenRevokedAndNe
     EXPECT_FALSE(screen->profile().has_value());
     EXPECT_TRUE(shown(screen->signInBlock()));
   }
+}
+
+// The shell makes the tab afresh on every switch to it; the session is checked as the tab first
+// opens and on a refresh, never by a switch of tabs.
+TEST(SettingsScreen, SessionIsCheckedAsTheTabFirstOpensAndOnRefreshOnly) {
+  SettingsWorld world(true);
+  QPointer<SettingsScreen> first = world.openChecked();
+  const auto checks = [&] { return world.server.requestsTo(QStringLiteral("/session/check")).size(); };
+  ASSERT_EQ(checks(), 1);
+  for (MainShellTabs::Tab away : {MainShellTabs::home, MainShellTabs::tactics, MainShellTabs::teams}) {
+    MainShellTabs::setIndex(away);
+    settle();
+    MainShellTabs::setIndex(MainShellTabs::settings);
+    settle();
+  }
+  SettingsScreen* screen = world.screen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(first.isNull()) << "the tab was made afresh";
+  settle(20);
+  EXPECT_EQ(checks(), 1);
+  EXPECT_FALSE(screen->checking());
+  EXPECT_TRUE(shown(screen->profileBlock()));
+  EXPECT_EQ(screen->profileName(), QStringLiteral("coach"));
+
+  QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return checks() == 2 && !screen->checking(); }));
+  EXPECT_TRUE(shown(screen->profileBlock()));
+}
+
+// A switch to the tab while its opening check is still out: the new screen shows the check
+// running and takes its answer, without asking again.
+TEST(SettingsScreen, ASwitchDuringTheOpeningCheckWaitsForItsAnswer) {
+  SettingsWorld world(true);
+  world.server.on("GET", QStringLiteral("/session/check"),
+                  test::FakeReply{.status = 401, .delayBeforeHeadersMs = 400});
+  SettingsScreen* screen = world.open();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->checking());
+  EXPECT_TRUE(shown(screen->checkingRing()));
+  ASSERT_TRUE(pumpUntil([&] { return !screen->checking(); }));
+  EXPECT_EQ(world.server.requestsTo(QStringLiteral("/session/check")).size(), 1);
+  EXPECT_FALSE(world.auth->isLoggedIn()) << "the session was revoked";
+  EXPECT_FALSE(screen->profile().has_value());
+  EXPECT_TRUE(shown(screen->signInBlock()));
 }
 
 TEST(SettingsScreen, SyncNowIsOffWhileAnyRunGoesAndReportsItsRun) {
@@ -172,9 +275,9 @@ TEST(SettingsScreen, SyncNowIsOffWhileAnyRunGoesAndReportsItsRun) {
   const QString goodLine = en().allDataSynced() + QStringLiteral(" • 07.03.2026 09:05");
   EXPECT_EQ(screen->syncStatusText(), goodLine);
 
-  // A failed run shows how it went, never "All data synced".
+  // A failed run shows how it went, never "All data synced", and keeps the last good run's time.
   world.sync.finish(SyncReport{.result = syncresult::network}, QDateTime(QDate(2026, 3, 8), QTime(10, 0)));
-  EXPECT_EQ(screen->syncStatusText(), en().syncOffline());
+  EXPECT_EQ(screen->syncStatusText(), en().syncOffline() + QStringLiteral(" • Last synced 07.03.2026 09:05"));
   EXPECT_EQ(world.sync.lastSyncAt(), QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
 
   // A run whose state could not be saved shows nothing and goes to the error capture.
@@ -184,6 +287,39 @@ TEST(SettingsScreen, SyncNowIsOffWhileAnyRunGoesAndReportsItsRun) {
   settle();
   EXPECT_TRUE(world.snackBars.shown.isEmpty());
   EXPECT_EQ(world.reportedErrors.size(), 1);
+}
+
+// The status line after every kind of last run, in both languages: a failed run says how it went
+// and, when there was a good run before it, when that was.
+TEST(SettingsScreen, StatusLineKeepsTheLastGoodRunAfterAFailure) {
+  struct Case {
+    const char* name;
+    const char* language;
+    std::optional<QDateTime> lastGood;
+    std::optional<SyncReport> last;
+    QString line;
+  };
+  const QDateTime good(QDate(2026, 3, 7), QTime(9, 5));
+  const Case cases[] = {
+      {"never", "en", std::nullopt, std::nullopt, QStringLiteral("Data not synced yet")},
+      {"good", "en", good, SyncReport{}, QStringLiteral("All data synced • 07.03.2026 09:05")},
+      {"offlineAfterGood", "en", good, SyncReport{.result = syncresult::network},
+       QStringLiteral("No connection to the server. Will retry later • Last synced 07.03.2026 09:05")},
+      {"unauthorizedAfterGood", "en", good, SyncReport{.result = syncresult::unauthorized},
+       QStringLiteral("Sign in to sync • Last synced 07.03.2026 09:05")},
+      {"failedWithoutGood", "en", std::nullopt, SyncReport{.result = syncresult::storage},
+       en().syncLocalDataError()},
+      {"offlineAfterGoodRussian", "ru", good, SyncReport{.result = syncresult::network},
+       QStringLiteral("Нет связи с сервером. Повторим попытку позже • Последняя синхронизация 07.03.2026 09:05")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsWorld world(true, QString::fromLatin1(c.language));
+    world.sync.lastGood = c.lastGood;
+    world.sync.last = c.last;
+    SettingsScreen* screen = world.openChecked();
+    EXPECT_EQ(screen->syncStatusText(), c.line);
+  }
 }
 
 TEST(SyncReportText, EveryResult) {

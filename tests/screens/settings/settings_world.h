@@ -43,7 +43,9 @@ struct SettingsWorld : sign_in_test::SignInWorld {
   QUrl methodology{QStringLiteral("https://brumora.example/guide.pdf")};
   QPointer<MainShell> shell;
 
-  explicit SettingsWorld(bool signedIn = false, const QString& language = QStringLiteral("en")) {
+  explicit SettingsWorld(bool signedIn = false, const QString& language = QStringLiteral("en"),
+                         std::unique_ptr<SecretStore> store = nullptr)
+      : SignInWorld(std::move(store)) {
     storedLocale = language;
     locale.loadLocale();
     if (signedIn) signInWithTelegram();

@@ -4,7 +4,9 @@
 #include "screens/tactics/drawing_toolbar.h"
 #include "screens/tactics/core/drawing_controller.h"
 #include "screens/tactics/tactics_board_widget.h"
+#include "screens/tactics/tactics_painter.h"
 #include "support/event_loop.h"
+#include "ui/contrast.h"
 #include "tactics_test_support.h"
 
 #include <QImage>
@@ -225,6 +227,23 @@ TEST_F(DrawingToolbarTest, ButtonsSetToolAndColourAndClearTheDrawingOnly) {
   EXPECT_EQ(controller.tool(), DrawTool::arrow);
   EXPECT_TRUE(controller.drawingMode());
   EXPECT_FALSE(toolbar->clearButton()->isHighlighted());
+}
+
+
+// The strip over the tactics sheet in either theme: its outline (the dark ground, or the edge
+// drawn on it) stands out 4.5:1 from the sheet around it, and its icons from its own ground.
+TEST(DrawingToolbarLookTest, TheStripAndItsIconsStandOutOnTheSheetInBothThemes) {
+  const DrawingToolbarLook look = drawingToolbarLook();
+  for (const bool dark : {false, true}) {
+    const TacticsSheetColors sheet = TacticsSheetColors::forTheme(dark);
+    for (const QColor& around : {sheet.background, sheet.ice, sheet.topBand}) {
+      SCOPED_TRACE(std::string(dark ? "dark on " : "light on ") + around.name().toStdString());
+      const QColor strip = composedOver(look.ground, around);
+      const QColor edge = composedOver(look.edge, strip);
+      EXPECT_GE(std::max(contrastRatio(strip, around), contrastRatio(edge, around)), kReadableContrast);
+      EXPECT_GE(contrastRatio(composedOver(look.dimmedIcon, strip), strip), kReadableContrast);
+    }
+  }
 }
 
 }  // namespace

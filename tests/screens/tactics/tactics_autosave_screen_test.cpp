@@ -213,6 +213,29 @@ TEST_F(TacticsAutosaveTest, TopBarButtonsCarryTheirAnchorsAndTooltips) {
   EXPECT_LE(screen->helpButton()->geometry().right(), screen->savedButton()->x());
 }
 
+// The help icon is as white as the bar's other icons over the dark sheet, in either theme.
+class TacticsHelpIconTest : public TacticsAutosaveTest,
+                            public ::testing::WithParamInterface<Brightness> {};
+
+TEST_P(TacticsHelpIconTest, HelpIconIsWhiteInEitherTheme) {
+  testing::ScopedTheme theme(GetParam());
+  testing::ScopedLanguage language(QStringLiteral("ru"));
+  open();
+  screen->retranslate();
+  settle();
+  ASSERT_TRUE(screen->helpButton()->isVisible());
+  for (QWidget* button : {static_cast<QWidget*>(screen->helpButton()), static_cast<QWidget*>(screen->savedButton())}) {
+    const QColor ink = testing::lightestColor(button);
+    EXPECT_GE(std::min({ink.red(), ink.green(), ink.blue()}), 250) << ink.name().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, TacticsHelpIconTest,
+                         ::testing::Values(Brightness::light, Brightness::dark),
+                         [](const auto& info) {
+                           return std::string(info.param == Brightness::dark ? "dark" : "light");
+                         });
+
 // ---- Reset ---------------------------------------------------------------------------------
 
 TEST_F(TacticsAutosaveTest, ResetConfirmedSendsStonesHomeErasesTheDrawingAndKeepsSituations) {

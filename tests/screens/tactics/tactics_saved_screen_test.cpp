@@ -3,6 +3,7 @@
 #include "screens/tactics/tactics_preview.h"
 #include "screens/tactics/tactics_saved_screen.h"
 #include "tactics_env.h"
+#include "tactics_test_support.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -292,6 +293,42 @@ TEST(VectorPreviewTest, IsPaintedOnceWhileTheSizeStays) {
   (void)preview.grab();
   EXPECT_EQ(preview.vectorPaintCount(), 2);
 }
+
+// WCAG contrast of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The card is dark in either theme: its bin reads against it as its date does.
+class TacticsSavedBinTest : public TacticsSavedScreenTest,
+                            public ::testing::WithParamInterface<Brightness> {};
+
+TEST_P(TacticsSavedBinTest, BinStandsOutOnTheDarkCardInEitherTheme) {
+  testing::ScopedTheme theme(GetParam());
+  env.store->addTacticBoard(boardOf("1", "Corner guard", DateTime::local(2026, 3, 5, 18)));
+  open();
+  ASSERT_EQ(screen->cards().size(), 1);
+  const QColor cardGround(0xFF13202D);
+  const QColor bin = testing::lightestColor(screen->cards()[0]->deleteButton());
+  EXPECT_GE(contrast(bin, cardGround), 4.5) << bin.name().toStdString();
+  // build/tests/screens/tactics/tactics_saved_bin_<theme>.png
+  const QString file = QDir(QCoreApplication::applicationDirPath())
+                           .filePath(QStringLiteral("tactics_saved_bin_%1.png")
+                                         .arg(GetParam() == Brightness::dark ? "dark" : "light"));
+  EXPECT_TRUE(env.root.grab().save(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, TacticsSavedBinTest,
+                         ::testing::Values(Brightness::light, Brightness::dark),
+                         [](const auto& info) {
+                           return std::string(info.param == Brightness::dark ? "dark" : "light");
+                         });
 
 // ---- Screenshots ---------------------------------------------------------------------------
 

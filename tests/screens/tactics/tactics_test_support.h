@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
@@ -25,6 +27,19 @@ inline void drag(QWidget* widget, QPoint from, QPoint to, int steps = 8) {
 inline void click(QWidget* widget) {
   QWidget* top = widget->window();
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
+}
+
+// The lightest colour `widget` shows over what lies under it: its glyph's over the dark sheet.
+inline QColor lightestColor(QWidget* widget) {
+  const QImage image = widget->parentWidget()->grab(widget->geometry()).toImage();
+  QColor best(Qt::black);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.lightness() > best.lightness()) best = c;
+    }
+  }
+  return best;
 }
 
 }  // namespace brumora::testing

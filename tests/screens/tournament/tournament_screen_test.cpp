@@ -521,5 +521,37 @@ TEST(TournamentHeader, RecordZeroZeroIsGreenAndNoTrackedTeamShowsOnlyGames) {
   EXPECT_EQ(plain.trackedText(), AppLocale::s().trackedTeamNotSet());
 }
 
+// The tracked team's name stays whole in the header: beside "Tracked team: " where both fit,
+// under it where they do not.
+struct TrackedNameCase {
+  const char* name;
+  const char* language;
+  int width;
+  bool oneLine;
+};
+class TrackedNameTest : public ::testing::TestWithParam<TrackedNameCase> {};
+
+TEST_P(TrackedNameTest, HeaderShowsTheWholeTrackedName) {
+  const TrackedNameCase& c = GetParam();
+  TournamentHarness h(QString::fromLatin1(c.language), {c.width, 860});
+  const QString team = QStringLiteral("Northern Lights Curling Club");
+  const Tournament t = h.storeTournament(false, team);
+  auto* screen = h.open(false, t);
+  settle();
+  TournamentHeroHeader* header = screen->header();
+  EXPECT_EQ(header->trackedShownText(), team);
+  QWidget* text = header->trackedChip()->findChild<QWidget*>(QStringLiteral("trackedTeamText"));
+  ASSERT_NE(text, nullptr);
+  const int line = text->fontMetrics().height();
+  EXPECT_EQ(text->height() < 2 * line, c.oneLine) << text->height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TrackedNameTest,
+                         ::testing::Values(TrackedNameCase{"ru360", "ru", 360, false},
+                                           TrackedNameCase{"en360", "en", 360, false},
+                                           TrackedNameCase{"ru900", "ru", 900, true},
+                                           TrackedNameCase{"en900", "en", 900, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace brumora::test

@@ -26,7 +26,10 @@ class AdminFixture : public ::testing::Test {
   void remake() {
     admin = std::make_unique<AdminService>(
         AdminServiceDeps{.preferences = prefs, .secrets = secrets, .http = client},
-        AdminServiceOptions{.loginTimeout = timeout, .requestTimeout = timeout, .exportTimeout = timeout});
+        AdminServiceOptions{.loginTimeout = timeout,
+                            .requestTimeout = timeout,
+                            .exportTimeout = timeout,
+                            .maxExportBytes = maxExportBytes});
     QObject::connect(admin.get(), &AdminService::loggedInChanged, [this](bool on) { changes << on; });
   }
 
@@ -47,6 +50,7 @@ class AdminFixture : public ::testing::Test {
   FlakySecrets secrets;
   // Tests that let the back end stay silent shorten it and remake the service.
   std::chrono::milliseconds timeout{std::chrono::seconds(10)};
+  qint64 maxExportBytes = AdminServiceOptions{}.maxExportBytes;
   std::unique_ptr<AdminService> admin;
   QList<bool> changes;
 };

@@ -1,6 +1,11 @@
 #include "admin_fixture.h"
+#include "support/event_loop.h"
+
+#include "support/large_bodies.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QStringEncoder>
 #include <QUrl>
@@ -312,6 +317,94 @@ TEST_F(AdminRequests, ADatasetThatCannotBeWrittenIsAFailure) {
   EXPECT_FALSE(awaitTask(admin->exportAiDataset(&closed)));
   EXPECT_FALSE(awaitTask(admin->exportAiDataset(nullptr)));
   EXPECT_TRUE(admin->loggedIn());
+}
+
+// --- the dataset as it arrives ------------------------------------------------------------------
+
+enum class Damage { none, cutInHalf, corrupt, bomb };
+
+struct DatasetCase {
+  const char* name;
+  test::BodyCoding coding;
+  Damage damage;
+};
+
+class AdminDatasetBodies : public test::AdminFixture, public ::testing::WithParamInterface<DatasetCase> {};
+
+TEST_P(AdminDatasetBodies, OnlyAWholeBodyIsADownload) {
+  const DatasetCase& c = GetParam();
+  maxExportBytes = qint64(64) << 20;
+  remake();
+  signIn();
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) text += "{\"shot\":" + QByteArray::number(i) + ",\"player\":\"Анна\"}\n";
+  const QByteArray packed = c.damage == Damage::bomb ? test::compressedZeros(qint64(128) << 20, c.coding)
+                                                     : test::compressed(text, c.coding);
+  backend.alterReply = [&](const FakeRequest&, FakeReply& reply) {
+    reply.headers.append({"Content-Encoding", test::contentEncodingOf(c.coding)});
+    reply.body = packed;
+    if (c.damage == Damage::cutInHalf) {
+      reply.body = packed.left(packed.size() / 2);
+      reply.contentLength = packed.size();
+      reply.closeAfterBytes = 1 << 30;
+    } else if (c.damage == Damage::corrupt) {
+      for (qsizetype i = packed.size() / 2; i < packed.size() / 2 + 16; ++i)
+        reply.body[i] = static_cast<char>(reply.body[i] ^ 0x5A);
+    }
+  };
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  EXPECT_EQ(awaitTask(admin->exportAiDataset(&out)), c.damage == Damage::none);
+  if (c.damage == Damage::none) EXPECT_EQ(out.data(), text);
+  EXPECT_TRUE(admin->loggedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdminDatasetBodies,
+                         ::testing::Values(DatasetCase{"GzipWhole", test::BodyCoding::gzip, Damage::none},
+                                           DatasetCase{"DeflateWhole", test::BodyCoding::deflate, Damage::none},
+                                           DatasetCase{"GzipCutInHalf", test::BodyCoding::gzip, Damage::cutInHalf},
+                                           DatasetCase{"DeflateCutInHalf", test::BodyCoding::deflate, Damage::cutInHalf},
+                                           DatasetCase{"GzipCorrupt", test::BodyCoding::gzip, Damage::corrupt},
+                                           DatasetCase{"GzipBomb", test::BodyCoding::gzip, Damage::bomb}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdminRequests, ADatasetLargerThanAnyOtherAnswerGoesStraightToItsFile) {
+  signIn();
+  // About 73 MB, past the cap every other answer keeps, made by the server as it is sent.
+  constexpr qint64 kLines = 420000;
+  backend.adminDatasetStream = [] { return test::datasetStream(kLines); };
+  QTemporaryDir dir;
+  QFile out(dir.filePath(QStringLiteral("dataset.jsonl")));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(awaitTask(admin->exportAiDataset(&out)));
+  out.close();
+  EXPECT_GT(out.size(), qint64(64) << 20);
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  qint64 lines = 0;
+  QByteArray last;
+  while (!out.atEnd()) {
+    last = out.readLine();
+    ++lines;
+  }
+  EXPECT_EQ(lines, kLines);
+  EXPECT_TRUE(last.startsWith("{\"shot\":" + QByteArray::number(kLines - 1) + ",")) << last.left(40).toStdString();
+}
+
+QCoro::Task<> keepUsers(QCoro::Task<QList<AdminUser>> fetch, std::shared_ptr<std::optional<QList<AdminUser>>> into) {
+  *into = co_await std::move(fetch);
+}
+
+// A request under way when the service goes ends with it: nothing resumes into the gone service.
+TEST_F(AdminRequests, ARequestUnderWayWhenTheServiceGoesEndsWithIt) {
+  signIn();
+  server.on("GET", "/admin/users/list", FakeReply{.status = 401, .delayBeforeHeadersMs = 4000});
+  auto users = std::make_shared<std::optional<QList<AdminUser>>>();
+  QCoro::Task<> watching = keepUsers(admin->fetchUsers(), users);
+  ASSERT_TRUE(test::waitUntil([this] { return server.requestsTo("/admin/users/list").size() == 1; }));
+  admin.reset();
+  ASSERT_TRUE(test::waitUntil([&] { return users->has_value(); }, 1500ms));
+  EXPECT_TRUE((*users)->isEmpty());
+  (void)watching;
 }
 
 }  // namespace

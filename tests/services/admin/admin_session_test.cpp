@@ -76,11 +76,14 @@ TEST_F(AdminSession, AFailedLoginStoresNothingAndKeepsTheSignedInValue) {
   EXPECT_FALSE(awaitTask(admin->login(QStringLiteral("wrong"))));
 }
 
-TEST_F(AdminSession, ATokenTheSecretStoreRefusesFailsTheLogin) {
+// The back end accepted the password: a credential store that refuses the token signs the
+// administrator in for this run, never reports a wrong password.
+TEST_F(AdminSession, ATokenTheSecretStoreRefusesSignsInForThisRun) {
   secrets.failWrites = true;
-  EXPECT_FALSE(awaitTask(admin->login(backend.adminPassword)));
-  EXPECT_FALSE(admin->loggedIn());
-  EXPECT_EQ(admin->token(), std::nullopt);
+  EXPECT_TRUE(awaitTask(admin->login(backend.adminPassword)));
+  EXPECT_TRUE(admin->loggedIn());
+  EXPECT_EQ(admin->token(), backend.adminToken);
+  EXPECT_TRUE(storedToken().isEmpty());
 }
 
 TEST_F(AdminSession, LogoutClearsTheSecretAndTheFlagEvenWhenTheStoreFails) {

@@ -72,6 +72,10 @@ class JournalSync : public AccountSyncLink {
   explicit JournalSync(Journal& journal) : _journal(journal) {}
   void syncNow() override { _journal << "syncNow"; }
   void clearDecision() override { _journal << "clearDecision"; }
+  QCoro::Task<> switchSession(std::function<QCoro::Task<>()> change) override {
+    QCoro::Task<> changing = change();
+    co_await std::move(changing);
+  }
 
  private:
   Journal& _journal;

@@ -97,7 +97,8 @@ TEST_F(Secrets, CallersDuringASlowReadShareIt) {
   EXPECT_FALSE(auth->isLoggedIn());
   EXPECT_EQ(awaitTask(std::move(first)), "tok");
   EXPECT_TRUE(awaitTask(std::move(headers)).has_value());
-  EXPECT_EQ(secrets.reads, 1);
+  // The token and the account it was issued for, once each.
+  EXPECT_EQ(secrets.reads, 2);
   EXPECT_TRUE(auth->isLoggedIn());
 }
 

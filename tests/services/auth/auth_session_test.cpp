@@ -1,4 +1,5 @@
 #include "auth_fixture.h"
+#include "support/event_loop.h"
 
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
@@ -202,7 +203,7 @@ TEST_F(Session, LogoutRemovesTheSessionAndKeepsDeviceIdDataAndState) {
   EXPECT_EQ(awaitTask(auth->getSessionToken()), std::nullopt);
   EXPECT_EQ(awaitTask(auth->authHeaders()), std::nullopt);
   EXPECT_TRUE(sessionKeys().isEmpty());
-  EXPECT_EQ(journal, (QStringList{"secret-remove:session_token", "pref-remove:tg_username",
+  EXPECT_EQ(journal, (QStringList{"secret-remove:session_token", "secret-remove:session_account", "pref-remove:tg_username",
                                   "pref-remove:tg_user_id", "pref-remove:cached_profile_json",
                                   "clearAllTombstones", "clearDecision", "sharing:reset"}));
   EXPECT_EQ(auth->getDeviceId(), deviceId);
@@ -288,6 +289,32 @@ TEST_F(Session, SignedInHeadersCarryTheToken) {
                                    {"Accept", "application/json"},
                                    {"Content-Type", "application/json"}}));
   EXPECT_EQ(awaitTask(auth->sessionTokenSource()()), token);
+}
+
+}  // namespace
+}  // namespace brumora
+
+namespace brumora {
+namespace {
+
+QCoro::Task<> keepCheck(QCoro::Task<SessionCheck> check, std::shared_ptr<std::optional<SessionCheck>> into) {
+  *into = co_await std::move(check);
+}
+
+// A session check under way when the service goes ends with it: nothing resumes into the gone
+// service (the application's context drops it before its HTTP client), and the caller is told
+// nothing came back.
+TEST_F(Session, ACheckUnderWayWhenTheServiceGoesEndsWithIt) {
+  server.on("GET", "/session/check",
+            FakeReply{.status = 200, .body = R"({"tg_user_id":"1001"})", .delayBeforeHeadersMs = 4000});
+  auto result = std::make_shared<std::optional<SessionCheck>>();
+  QCoro::Task<> watching = keepCheck(auth->getMeDetailed(), result);
+  ASSERT_TRUE(test::waitUntil([this] { return server.requestsTo("/session/check").size() == 1; }));
+  auth.reset();
+  ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }, 1500ms));
+  EXPECT_EQ((*result)->profile, std::nullopt);
+  EXPECT_FALSE((*result)->sessionRevoked);
+  (void)watching;
 }
 
 }  // namespace

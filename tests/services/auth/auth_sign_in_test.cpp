@@ -158,7 +158,7 @@ TEST_F(SignIn, VerifySendsTheTrimmedCodeAndStoresTheSessionInOrder) {
             (QStringList{"Accept: application/json", "Content-Type: application/json",
                          "X-App-Platform: windows"}));
   EXPECT_EQ(profile, (UserProfile{.tgUserId = "1001", .username = "coach", .deviceId = deviceId}));
-  EXPECT_EQ(journal, (QStringList{"secret:session_token", "pref:tg_username", "pref:tg_user_id",
+  EXPECT_EQ(journal, (QStringList{"secret:session_token", "secret:session_account", "pref:tg_username", "pref:tg_user_id",
                                   "sharing:syncAccount", "signInCount:1", "pref:cached_profile_json",
                                   "syncNow"}));
   EXPECT_EQ(auth->signInCount(), 1);
@@ -235,14 +235,21 @@ TEST_F(SignIn, VerifyWithAnAbsentAccountIdStoresEmptyTexts) {
   EXPECT_EQ(auth->accountId(), std::nullopt);
 }
 
-TEST_F(SignIn, ASecretStoreThatCannotKeepTheTokenStopsTheSignIn) {
+// The back end accepted the code: a credential store that cannot keep the token signs the user in
+// for this run instead of failing the sign-in.
+TEST_F(SignIn, ASecretStoreThatCannotKeepTheTokenSignsInForThisRunOnly) {
   EXPECT_EQ(awaitTask(auth->authStart()), std::nullopt);
   secrets.failWrites = true;
-  journal.clear();
-  EXPECT_THROW((void)awaitTask(auth->authVerify("123456")), SecretStoreError);
-  EXPECT_TRUE(journal.isEmpty()) << journal.join(", ").toStdString();
-  EXPECT_FALSE(auth->isLoggedIn());
-  EXPECT_EQ(auth->signInCount(), 0);
+  const UserProfile profile = awaitTask(auth->authVerify("123456"));
+  EXPECT_EQ(profile.tgUserId, backend.signInAccount);
+  EXPECT_TRUE(auth->isLoggedIn());
+  EXPECT_TRUE(auth->sessionKeptForThisRunOnly());
+  EXPECT_EQ(auth->signInCount(), 1);
+  EXPECT_FALSE(secrets.values().contains("session_token"));
+  EXPECT_TRUE(journal.contains("syncNow"));
+  secrets.failWrites = false;
+  signIn();
+  EXPECT_FALSE(auth->sessionKeptForThisRunOnly());
 }
 
 TEST_F(SignIn, APreferenceFailureTakesTheTokenBackOut) {
@@ -271,7 +278,7 @@ TEST_F(SignIn, AFinishedVkSignInIsStoredLikeABotSignIn) {
   const UserProfile profile = awaitTask(auth->applyLoginResponse(reply, "dev-1"));
   EXPECT_EQ(profile, (UserProfile{.tgUserId = "vk_77", .username = "ivan", .deviceId = "dev-1", .vkLinked = true}));
   EXPECT_EQ(profile.provider(), AccountProvider::vk);
-  EXPECT_EQ(journal, (QStringList{"secret:session_token", "pref:tg_username", "pref:tg_user_id",
+  EXPECT_EQ(journal, (QStringList{"secret:session_token", "secret:session_account", "pref:tg_username", "pref:tg_user_id",
                                   "sharing:syncAccount", "signInCount:1", "pref:cached_profile_json",
                                   "syncNow"}));
   EXPECT_EQ(auth->loadCachedProfile(), profile);

@@ -319,6 +319,59 @@ TEST_F(ExportServiceTest, ExportsAwayFromTheWindowFailAsTheSynchronousOnes) {
   EXPECT_TRUE(exported().isEmpty());
 }
 
+struct LongName {
+  const char* name;
+  QString red;
+  QString yellow;
+  bool tournament = false;  // a tournament of the red name instead of a game
+};
+
+void PrintTo(const LongName& c, std::ostream* os) { *os << c.name; }
+
+class LongNameExportTest : public ExportServiceTest, public ::testing::WithParamInterface<LongName> {};
+
+// Names longer than a file name may be: the file is written, its name cut to the limit with the
+// kind, the time and the extension kept, and the document holds the names whole.
+TEST_P(LongNameExportTest, FileNameIsCutToTheLimitAndTheExportWritten) {
+  const LongName& c = GetParam();
+  std::optional<QString> file;
+  QString prefix;
+  if (c.tournament) {
+    _classic->addTournament(tournament("t-long", c.red));
+    file = _service->exportTournament("t-long", false);
+    prefix = "tournament_";
+  } else {
+    _classic->addGame(game("g-long", c.red, c.yellow));
+    file = _service->exportSingleGame("g-long", false);
+    prefix = "match_";
+  }
+  ASSERT_TRUE(file);
+  const QString name = QFileInfo(*file).fileName();
+  // Room is left for the temporary file, the name with ".tmp" after it.
+  EXPECT_LE(name.toUtf8().size(), 251) << name.toStdString();
+  EXPECT_GT(name.toUtf8().size(), 200) << "cut shorter than needed: " << name.toStdString();
+  EXPECT_TRUE(name.startsWith(prefix)) << name.toStdString();
+  EXPECT_TRUE(name.endsWith("_" + kStamp + ".json")) << name.toStdString();
+  EXPECT_EQ(exported(), QStringList{name});
+  const json::Object doc = documentAt(*file);
+  if (c.tournament) {
+    EXPECT_EQ(doc.at("tournaments").as_array()[0].at("name"), json::Value(json::fromQString(c.red)));
+  } else {
+    EXPECT_EQ(doc.at("games").as_array()[0].at("redTeamName"), json::Value(json::fromQString(c.red)));
+    EXPECT_EQ(doc.at("games").as_array()[0].at("yellowTeamName"), json::Value(json::fromQString(c.yellow)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongNameExportTest,
+    ::testing::Values(
+        LongName{"LatinGame", QString(120, 'R'), QString(130, 'Y')},
+        LongName{"CyrillicGame", QString(150, QChar(0x0416)), QString::fromUtf8("Сборная ") + QString(160, QChar(0x042F))},
+        LongName{"OneLongLatinTeam", "Red", QString(400, 'y')},
+        LongName{"LatinTournament", QString(300, 'T'), {}, true},
+        LongName{"CyrillicTournament", QString(300, QChar(0x0429)), {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ExportServiceSafe, ReplacesEveryCodeUnitButAsciiLettersAndDigits) {
   EXPECT_EQ(ExportService::safeName("Red Lions 2"), "Red_Lions_2");
   EXPECT_EQ(ExportService::safeName("Ёж"), "__");

@@ -1,5 +1,7 @@
 #include "privacy_fixture.h"
 
+#include <QDir>
+
 #include "json/json.h"
 
 namespace brumora {
@@ -152,6 +154,17 @@ TEST_F(Telemetry, AFailedUploadKeepsEverything) {
   awaitTask(telemetry->flush());
   EXPECT_EQ(messagesOf(telemetry->entries()), (QStringList{"one", "two"}));
   EXPECT_FALSE(telemetry->isUploading());
+}
+
+// The data folder's path names the user on most systems: the home folder is kept out of entries.
+TEST_F(Telemetry, PathsLoseTheHomeFolderBeforeAnEntryIsKept) {
+  const QString home = QDir::homePath();
+  if (QDir(home).isRoot()) GTEST_SKIP() << "the home folder is the root";
+  telemetry->record(QStringLiteral("Cannot write %1/.local/share/brumora/games.json").arg(home),
+                    QStringLiteral("  at LocalStorage::save (%1/.local/share/brumora)").arg(home));
+  ASSERT_EQ(telemetry->entries().size(), 1U);
+  EXPECT_EQ(telemetry->entries().front().message, QStringLiteral("Cannot write ~/.local/share/brumora/games.json"));
+  EXPECT_EQ(telemetry->entries().front().stack, QStringLiteral("  at LocalStorage::save (~/.local/share/brumora)"));
 }
 
 TEST_F(Telemetry, SecretsNeverReachTheRequestBody) {

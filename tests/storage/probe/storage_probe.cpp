@@ -1,5 +1,10 @@
 // storage_probe import <data folder> <document> <address space limit in MB>
 //   Imports the document into the classic store; prints "imported <counts>" or "failed: <why>".
+// storage_probe import-steps <data folder> <document> <step>
+//   Imports the document as the home screen does, counting the steps that change or flush files
+//   on the way (rename, link, unlink, remove, fsync), and kills itself with SIGKILL just before
+//   step <step> (from 0), naming it on standard error; with a step past the last, prints
+//   "steps <count>" once the import is done.
 // storage_probe record <data folder> <game id> <first delivery>
 //   Records deliveries of one game from the given number on, each as the live screen stores it
 //   (shot, stone snapshot, end score at each end's last shot, game update), and prints
@@ -22,22 +27,46 @@
 
 #include <csignal>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <optional>
+#include <string>
 
 using namespace brumora;
 
 namespace {
 
-int import(const QString& dir, const QString& document, long limitMb) {
-  const rlim_t bytes = static_cast<rlim_t>(limitMb) * 1024 * 1024;
-  const rlimit limit{bytes, bytes};
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+void die();
+
+// Steps left before the kill; negative while the import is not running.
+long gStepsLeft = -1;
+long gSteps = 0;
+
+void step(const char* call, const char* path) {
+  if (gStepsLeft < 0) return;
+  ++gSteps;
+  if (gStepsLeft-- == 0) {
+    std::fprintf(stderr, "killed at %s %s\n", call, path != nullptr ? path : "");
+    std::fflush(stderr);
+    die();
+  }
+}
+
+// With `killAt` from 0 on, the import's steps are counted and it is killed before that one.
+int import(const QString& dir, const QString& document, std::optional<long> limitMb,
+           long killAt = -1) {
+  if (limitMb) {
+    const rlim_t bytes = static_cast<rlim_t>(*limitMb) * 1024 * 1024;
+    const rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  }
   try {
     QFile file(document);
     if (!file.open(QIODevice::ReadOnly)) return 4;
@@ -46,7 +75,10 @@ int import(const QString& dir, const QString& document, long limitMb) {
     JsonFilePreferenceStore prefs(paths.preferencesFile());
     LocalStorage store(paths, prefs);
     LocalStorageDm doubleMixed(paths, prefs);
+    gStepsLeft = killAt;
     const ImportResult r = store.importAllDataFromJsonString(text, doubleMixed);
+    gStepsLeft = -1;
+    if (killAt >= 0) std::printf("steps %ld ", gSteps);
     std::printf("imported %d %d %d %d\n", r.teams, r.games, r.shots, r.stones);
     return 0;
   } catch (const std::bad_alloc&) {
@@ -142,7 +174,37 @@ int migrate(const QString& dir, const QString& killAt) {
   return 0;
 }
 
+template <class Fn>
+Fn real(const char* name) {
+  return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+}
+
 }  // namespace
+
+// The calls by which the stores change or flush files, counted (and killed at) by import-steps.
+extern "C" int rename(const char* from, const char* to) {
+  step("rename", to);
+  return real<int (*)(const char*, const char*)>("rename")(from, to);
+}
+extern "C" int link(const char* from, const char* to) {
+  step("link", to);
+  return real<int (*)(const char*, const char*)>("link")(from, to);
+}
+extern "C" int unlink(const char* path) {
+  step("unlink", path);
+  return real<int (*)(const char*)>("unlink")(path);
+}
+extern "C" int remove(const char* path) {
+  step("remove", path);
+  return real<int (*)(const char*)>("remove")(path);
+}
+extern "C" int fsync(int fd) {
+  char path[512] = {};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  if (::readlink(link.c_str(), path, sizeof(path) - 1) < 0) path[0] = 0;
+  step("fsync", path);
+  return real<int (*)(int)>("fsync")(fd);
+}
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -154,9 +216,13 @@ int main(int argc, char** argv) {
     return record(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                   std::atoi(argv[4]));
   }
+  if (argc == 5 && QByteArray(argv[1]) == "import-steps") {
+    return import(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::nullopt,
+                  std::atol(argv[4]));
+  }
   if (argc == 4 && QByteArray(argv[1]) == "migrate") {
     return migrate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   }
-  std::fprintf(stderr, "usage: storage_probe import|record|migrate ...\n");
+  std::fprintf(stderr, "usage: storage_probe import|import-steps|record|migrate ...\n");
   return 2;
 }

@@ -197,7 +197,7 @@ TEST_F(SyncApplierTest, FailedWriteSkipsTheWholePassAndTheNextCycleFetchesAgain)
   EXPECT_EQ(apply({newer, serverDeletion("game:g2", 9000), serverItem(teamEntity("t1", 2), 9000)}),
             std::nullopt);
   EXPECT_EQ(state, before);
-  EXPECT_EQ(counts, SyncCounts{});
+  EXPECT_EQ(counts, SyncCounts{.notStored = 3});
   marker.stateSaved();
   // The entities the pass left as they were are no business of the marker.
   EXPECT_EQ(marker.leftover(), QStringList{"game:g1"});
@@ -295,7 +295,7 @@ TEST_P(SyncApplierInterruptedPass, NextCycleFetchesTheGamesAgainAndEndsEqualToTh
   failStones = true;
   EXPECT_EQ(applyKeys(running, *marker, counts, changed), std::nullopt);
   failStones = false;
-  EXPECT_EQ(counts, SyncCounts{});
+  EXPECT_EQ(counts, SyncCounts{.notStored = 2});
   if (crash) {
     marker = std::make_unique<SyncApplyMarker>(_dir.path());  // the process ended; nothing saved
   } else {

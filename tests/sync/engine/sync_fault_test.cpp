@@ -142,8 +142,9 @@ class TwoDeviceFaults : public ::testing::Test {
 
   FakeHttpServer server;
   FakeBackend backend{server};
-  SyncDevice a{server, backend, QStringLiteral("device-a")};
-  SyncDevice b{server, backend, QStringLiteral("device-b")};
+  // Answers that never start time out after a second; the table's slow answer takes three.
+  SyncDevice a{server, backend, QStringLiteral("device-a"), std::chrono::seconds(1)};
+  SyncDevice b{server, backend, QStringLiteral("device-b"), std::chrono::seconds(1)};
 };
 
 class FaultTable : public TwoDeviceFaults, public ::testing::WithParamInterface<FaultCase> {};
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                   syncresult::unauthorized, true, false, 1, 50, 4},
         FaultCase{"NoToken", "no token", 0, nullptr, syncresult::unauthorized, true, false},
         FaultCase{"TimeOutBeforeHeaders", "/sync/v3/manifest", 0,
-                  [](FakeReply& r) { r.delayBeforeHeadersMs = 1500; }, kNetwork},
+                  [](FakeReply& r) { r.delayBeforeHeadersMs = 3000; }, kNetwork},
         FaultCase{"StalledBody", "/sync/v3/get", 0, [](FakeReply& r) { r.stallAfterHeaders = true; },
                   kNetwork},
         FaultCase{"Reset", "/sync/v3/push", 0, [](FakeReply& r) { r.reset = true; }, kNetwork, true, true, 2, 0, 4},
@@ -271,9 +272,9 @@ TEST_P(StoreFaultTable, EndsWithItsWordAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, StoreFaultTable,
     ::testing::Values(
-        // The pass is skipped whole and fetched again by the next run; the run goes on.
-        // Every pass of the run is skipped whole; the run goes on, and a later run fetches again.
-        StoreFaultCase{"StoreWritesFail", [](SyncDevice& d) { d.localFaults.failWrites = 100; }, std::nullopt},
+        // Every pass of the run is skipped whole; the run goes on and says it could not store
+        // what it pulled, and a later run fetches again.
+        StoreFaultCase{"StoreWritesFail", [](SyncDevice& d) { d.localFaults.failWrites = 100; }, syncresult::storage},
         StoreFaultCase{"SnapshotAfterApplyFails",
                        [](SyncDevice& d) { d.localFaults.failSnapshotAfterNextWrite(); }, syncresult::storage,
                        true, true, true, 4},
@@ -331,6 +332,31 @@ TEST_F(TwoDeviceFaults, ClockGoingBackNeverTurnsVersionTimesBack) {
   expectCleanRunsConverge(b.digests());
 }
 
+// A full disk while applying the pull: every run that cannot store what it pulled says so (the
+// settings screen shows it), and each pulls those items again, until one can store them.
+TEST_F(TwoDeviceFaults, ARunThatCouldNotStoreWhatItPulledSaysSoAndPullsAgain) {
+  ASSERT_EQ(a.run().result, std::nullopt);
+  const QMap<QString, QString> onA = a.digests();
+  b.localFaults.failWrites = 1000;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const qsizetype gets = server.requestsTo("/sync/v3/get").size();
+    const SyncReport report = b.run();
+    EXPECT_EQ(report.result, syncresult::storage) << attempt;
+    EXPECT_EQ(report.pulled, 0) << attempt;
+    EXPECT_GT(server.requestsTo("/sync/v3/get").size(), gets) << attempt;
+    b.settleReports();
+    EXPECT_EQ(json::string(backend.reports.last(), "result"), syncresult::storage) << attempt;
+  }
+
+  b.localFaults.clear();
+  const SyncReport stored = b.run();
+  EXPECT_EQ(stored.result, std::nullopt);
+  EXPECT_GT(stored.pulled, 0);
+  const QMap<QString, QString> onB = b.digests();
+  for (auto it = onA.cbegin(); it != onA.cend(); ++it) EXPECT_TRUE(onB.contains(it.key())) << it.key().toStdString();
+  expectCleanRunsConverge(onB);
+}
+
 // A write that failed wrote nothing: the user's edit of that entity made before the next run is
 // the device's newest version, pushed and kept, not taken for a half-written server version.
 TEST_F(TwoDeviceFaults, AnEditAfterAFailedWriteIsKept) {
@@ -343,7 +369,7 @@ TEST_F(TwoDeviceFaults, AnEditAfterAFailedWriteIsKept) {
   rename(a, QStringLiteral("A's name"));
   ASSERT_EQ(a.run(), (SyncReport{.pushed = 1}));
   b.localFaults.failWrites = 1;
-  EXPECT_EQ(b.run(), SyncReport{});
+  EXPECT_EQ(b.run(), SyncReport{.result = syncresult::storage});
   b.clockOffsetMs = 5000;
   rename(b, QStringLiteral("B's later name"));
   QCoro::Task<> detect = b.engine.detectOnly();
@@ -383,7 +409,7 @@ TEST_F(TwoDeviceFaults, AFailedWriteInTheFirstRunPushesNoLosingVersion) {
   ASSERT_NE(before.value(gameKey), onA.value(gameKey));
 
   b.localFaults.failWrites = 100;
-  EXPECT_EQ(b.run().result, std::nullopt);
+  EXPECT_EQ(b.run().result, syncresult::storage);
   const json::Object* storedGame = backend.stored(kHarnessAccount, gameKey);
   ASSERT_NE(storedGame, nullptr);
   EXPECT_EQ(json::string(*storedGame, "etag"), onA.value(gameKey));

@@ -6,7 +6,12 @@
 #include "net/backend_settings.h"
 #include "platform/memory_secret_store.h"
 #include "services/auth/auth_service.h"
+#include "services/sync/engine/device_sync_local_store.h"
+#include "services/sync/engine/quiet_sync_device.h"
 #include "services/sync/engine/sync_state.h"
+#include "services/sync/engine/sync_stores.h"
+#include "storage/memory_preference_store.h"
+#include "storage/redo_journal.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "storage/store_changes.h"
@@ -15,6 +20,8 @@
 #include "support/fake_http_server.h"
 #include "support/sync_fixture_data.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,10 +57,10 @@ struct ServiceRig {
 
   void start(std::optional<QString> account) {
     context.reset();
-    awaitTask(secrets.remove(QStringLiteral("session_token")));
+    env.clearSession(&secrets);
     env.preferences.remove(QStringLiteral("cached_profile_json"));
     if (account) {
-      awaitTask(secrets.write(QStringLiteral("session_token"), backend.signIn(*account, "pc")));
+      env.storeSession(backend.signIn(*account, "pc"), &secrets);
       env.preferences.setString(QStringLiteral("cached_profile_json"),
                                 QStringLiteral(R"({"tg_user_id":"%1","username":"coach"})").arg(*account));
     }
@@ -62,6 +69,18 @@ struct ServiceRig {
         env.preferences, *env.store, *env.dmStore, env.clock, AppContext::Hooks{},
         AppContext::Backend{.settings = [base] { return BackendSettings::forLoopback(base); },
                             .secrets = &secrets});
+  }
+  // The program ends, `whileStopped` changes what the next start finds, and it starts again
+  // over the same folder, signed in as `account`.
+  void restart(const QString& account, const std::function<void()>& whileStopped = {}) {
+    context.reset();
+    env.store.reset();
+    env.dmStore.reset();
+    if (whileStopped) whileStopped();
+    const DataPaths paths(env.dir.path(), env.dir.filePath(QStringLiteral("prefs.json")));
+    env.store = std::make_unique<LocalStorage>(paths, env.preferences);
+    env.dmStore = std::make_unique<LocalStorageDm>(paths, env.preferences);
+    start(account);
   }
   CloudSyncService& sync() { return context->cloudSync(); }
   SyncReport syncNow() { return awaitTask(sync().syncNow()); }
@@ -264,6 +283,154 @@ TEST(CloudSyncDecision, SignOutDropsTheDecision) {
   rig.sync().accountLink().clearDecision();
   EXPECT_EQ(rig.sync().decision(), std::nullopt);
 }
+
+// ---- a run and the session it began with
+
+// The first run of the old account pushes 120 tactics boards in batches of 50 to a slow back end;
+// after the first batch reached it, the old account signs out and the new one, which holds data of
+// its own, signs in.
+TEST(CloudSyncSession, ARunEndsWithItsSessionAndTheNextAccountIsAskedFirst) {
+  ServiceRig rig;
+  rig.start(kOld);
+  SyncFixtureShape shape;
+  shape.games = 0;
+  shape.teams = 0;
+  shape.tournaments = 0;
+  shape.tactics = 120;
+  shape.previewBytes = 16;
+  storeFixture(SyncFixtureGenerator(7).make(shape), *rig.env.store, *rig.env.dmStore);
+  json::Object theirs{{"key", "team:classic:theirs"}, {"kind", "team"}, {"discipline", "classic"},
+                      {"updated_at", 5}, {"deleted", false}};
+  const json::Object team = Team{.id = QStringLiteral("theirs"), .name = QStringLiteral("Theirs")}.toJson();
+  theirs["etag"] = json::etagOf(team);
+  theirs["data"] = team;
+  rig.backend.store(kNew, theirs);
+  const QString oldToken = rig.backend.sessionsOf(kOld).value(0);
+  rig.backend.latencyMs = 300;
+
+  QCoro::Task<SyncReport> first = rig.sync().syncNow();
+  ASSERT_TRUE(QTest::qWaitFor([&rig] { return rig.server.requestsTo("/sync/v3/push").size() == 1; }, 10000));
+  awaitTask(rig.context->auth().logout());
+  const QString newToken = rig.backend.signIn(kNew, "pc");
+  awaitTask(rig.context->auth().applyLoginResponse(
+      json::Object{{"session_token", json::str(newToken)}, {"tg_user_id", json::str(kNew)}, {"username", "b"}},
+      QStringLiteral("pc")));
+  const SyncReport ofOld = awaitTask(std::move(first));
+  const SyncReport ofNew = rig.syncNow();
+
+  // The old run ended with its session: no request of it went out with the new one.
+  EXPECT_EQ(ofOld.result, QStringLiteral("unauthorized"));
+  for (const FakeRequest& push : rig.server.requestsTo("/sync/v3/push"))
+    EXPECT_EQ(push.header("X-Session-Token"), oldToken.toUtf8());
+  // The new account holds only its own data, and the device's data waits for the user's answer.
+  EXPECT_EQ(rig.backend.liveEtags(kNew).keys(), QStringList{QStringLiteral("team:classic:theirs")});
+  EXPECT_EQ(ofNew.result, QStringLiteral("account_decision"));
+  ASSERT_TRUE(rig.sync().decision().has_value());
+  EXPECT_EQ(rig.sync().decision()->tactics, 120);
+  EXPECT_EQ(rig.state().account, kOld);
+}
+
+// ---- writes the synchronisation was not told about
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFileBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Sync key -> digest of every entity the device's stores hold.
+QMap<QString, QString> deviceDigests(ServiceRig& rig) {
+  DeviceSyncLocalStore device(SyncStores::of(*rig.env.store, *rig.env.dmStore));
+  QMap<QString, QString> out;
+  for (const LocalEntity& e : device.snapshot()) out.insert(e.key, e.etag());
+  return out;
+}
+
+// A delivery to a classic game killed once its redo record was flushed: the list files are as
+// before it, the record beside them (made as the store makes it, over a copy of the lists).
+void leaveInterruptedDelivery(const QString& dir) {
+  QTemporaryDir beside;
+  for (const char* name : {"games.json", "shots.json", "stones.json"})
+    ASSERT_TRUE(QFile::copy(dir + "/" + name, beside.filePath(name)));
+  const QByteArray shotsFrom = fileBytes(dir + "/shots.json");
+  const QByteArray stonesFrom = fileBytes(dir + "/stones.json");
+  {
+    MemoryPreferenceStore preferences;
+    LocalStorage store(DataPaths(beside.path()), preferences);
+    const QString game = store.loadGames().at(0).id;
+    SyncFixtureGenerator generator(9);
+    store.recordDelivery(generator.shot(game, 6, 1), generator.stones(game, 6, 1, 3));
+  }
+  const QByteArray shotsTo = fileBytes(beside.filePath("shots.json"));
+  const QByteArray stonesTo = fileBytes(beside.filePath("stones.json"));
+  // Both files differ only from their closing "]" on.
+  const auto entry = [](const char* name, const QByteArray& from, const QByteArray& to) {
+    const auto keep = from.size() - 1;
+    EXPECT_EQ(to.left(keep), from.left(keep)) << name;
+    return RedoEntry{name, keep, from.size(), to.mid(keep).toStdString()};
+  };
+  JointRedoRecord{{entry("shots.json", shotsFrom, shotsTo), entry("stones.json", stonesFrom, stonesTo)}}
+      .write(RedoRecord::journalPath(dir + "/shots.json"));
+}
+
+struct UnannouncedCase {
+  const char* name;
+  // What the next start finds in the folder.
+  std::function<void(const QString& dir)> whileStopped;
+  // Done while the first run after the start waits for its manifest.
+  std::function<void(ServiceRig&)> duringRun;
+};
+
+class UnannouncedWrites : public ::testing::TestWithParam<UnannouncedCase> {};
+
+// The device had sent everything and its last run found it quiet; after a restart, a write the
+// synchronisation did not make and was not told of lands while a run waits for the back end. The
+// runs that follow, and a further restart, still send it.
+TEST_P(UnannouncedWrites, ReachTheBackEnd) {
+  const UnannouncedCase& c = GetParam();
+  ServiceRig rig;
+  rig.start(kOld);
+  rig.storeData(1);
+  ASSERT_EQ(rig.syncNow().result, std::nullopt);
+  ASSERT_EQ(rig.syncNow(), SyncReport{});
+  const QString dir = rig.env.dir.path();
+  ASSERT_TRUE(QFile::exists(dir + "/" + QuietSyncDevice::kFileName));
+  rig.restart(kOld, [&] { c.whileStopped(dir); });
+
+  bool done = false;
+  rig.backend.alterReply = [&](const FakeRequest& request, FakeReply&) {
+    if (done || request.path != QStringLiteral("/sync/v3/manifest")) return;
+    done = true;
+    c.duringRun(rig);
+  };
+  EXPECT_EQ(rig.syncNow().result, std::nullopt);
+  ASSERT_TRUE(done);
+  rig.backend.alterReply = nullptr;
+  EXPECT_EQ(rig.syncNow().result, std::nullopt);
+  rig.restart(kOld);
+  EXPECT_EQ(rig.syncNow().result, std::nullopt);
+  EXPECT_EQ(rig.backend.liveEtags(kOld), deviceDigests(rig));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnannouncedWrites,
+    ::testing::Values(
+        // The first read of the shots completes the delivery.
+        UnannouncedCase{"DeliveryCompletedByARead", leaveInterruptedDelivery,
+                        [](ServiceRig& rig) { (void)rig.env.store->loadShots(); }},
+        UnannouncedCase{"FileChangedByAnotherProgram", [](const QString&) {},
+                        [](ServiceRig& rig) {
+                          const QString path = rig.env.dir.filePath(QStringLiteral("tactic_boards.json"));
+                          json::Value boards = json::parse(fileBytes(path).toStdString());
+                          boards.as_array().at(0).as_object()["name"] = "Renamed elsewhere";
+                          writeFileBytes(path, QByteArray::fromStdString(json::write(boards)));
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- back ends without the per-entity protocol
 

@@ -10,6 +10,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/large_bodies.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +115,8 @@ struct LegacyRig {
         .markSynced = [this] { ++marks; },
         .timeout = timeout});
   }
+  // Both limits of a request: its start and pauses, and (for the pull, which streams) the whole
+  // transfer.
   void setTimeout(milliseconds limit) {
     timeout = limit;
     legacy.reset();
@@ -124,7 +127,8 @@ struct LegacyRig {
         .dmStore = dm,
         .syncing = syncing,
         .markSynced = [this] { ++marks; },
-        .timeout = timeout});
+        .timeout = timeout,
+        .pullLimit = timeout});
   }
   static QCoro::Task<std::optional<QString>> tokenTask(std::optional<QString> t) { co_return t; }
 
@@ -484,6 +488,39 @@ TEST(LegacyPull, AFailurePartWayKeepsWhatWasMergedBeforeIt) {
     EXPECT_TRUE(rig.dm.loadGames(true).empty());
     EXPECT_FALSE(rig.syncing());
   }
+}
+
+TEST(LegacyPull, ADataSetLargerThanAnyOtherAnswerIsReadAsItArrives) {
+  LegacyRig rig;
+  // About 70 MB, past the cap every other answer keeps; the server makes it game by game.
+  constexpr int kGames = 760;
+  constexpr int kShots = 160;
+  rig.backend.legacyPullStream = [] { return legacyDataSetStream(kGames, kShots); };
+  const SyncPullResult result = rig.pull();
+  EXPECT_EQ(result, (SyncPullResult{.success = true, .games = kGames, .teams = 1}))
+      << result.message.value_or("").toStdString();
+  EXPECT_GT(rig.server.traffic().value(QStringLiteral("GET /sync/pull")).bytesOut, qint64(64) << 20);
+  const std::vector<Game> games = rig.classic.loadGames(true);
+  ASSERT_EQ(games.size(), std::size_t(kGames));
+  EXPECT_EQ(games.back().id, "g000759");
+  EXPECT_EQ(rig.classic.loadShots(true).size(), std::size_t(kGames * kShots));
+  EXPECT_EQ(rig.classic.loadStonePositions(true).size(), std::size_t(kGames * kShots));
+  EXPECT_EQ(rig.marks, 1);
+}
+
+TEST(LegacyPull, ADataSetCutShortWritesNothing) {
+  LegacyRig rig;
+  rig.serve(kServerDataSet);
+  rig.backend.alterReply = [](const FakeRequest&, FakeReply& reply) {
+    reply.contentLength = reply.body.size();
+    reply.body.chop(reply.body.size() / 3);
+    reply.closeAfterBytes = 1 << 30;
+  };
+  const SyncPullResult result = rig.pull();
+  EXPECT_FALSE(result.success);
+  EXPECT_TRUE(rig.classic.loadTacticBoards(true).empty());
+  EXPECT_TRUE(rig.classic.loadTeams(true).empty());
+  EXPECT_EQ(rig.marks, 0);
 }
 
 TEST(LegacyPull, ADamagedLocalListFailsThePullAndIsLeftAsItWas) {

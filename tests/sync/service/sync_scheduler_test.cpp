@@ -30,8 +30,8 @@ struct SchedulerRig {
   int revisions = 0;
   std::vector<bool> syncingSeen;
   SyncScheduler scheduler{SyncSchedulerDeps{
-      .run = [this] { return engine.run(); },
-      .detectOnly = [this] { return engine.detectOnly(); },
+      .run = [this](SyncRunGate gate) { return engine.run(std::move(gate)); },
+      .detectOnly = [this](std::function<bool()> skip) { return engine.detectOnly(std::move(skip)); },
       .readToken = [this] { return tokenTask(token); },
       .fallback = [this] { return legacyTask(this); },
       .syncing = syncing,
@@ -108,8 +108,8 @@ TEST(SchedulerTimers, SignedOutArmsNothing) {
 TEST(SchedulerTimers, ATokenThatCannotBeReadIsNoSession) {
   SchedulerRig rig;
   SyncScheduler scheduler{SyncSchedulerDeps{
-      .run = [&rig] { return rig.engine.run(); },
-      .detectOnly = [&rig] { return rig.engine.detectOnly(); },
+      .run = [&rig](SyncRunGate gate) { return rig.engine.run(std::move(gate)); },
+      .detectOnly = [&rig](std::function<bool()> skip) { return rig.engine.detectOnly(std::move(skip)); },
       .readToken = []() -> QCoro::Task<std::optional<QString>> {
         throw std::runtime_error("credential store unavailable");
         co_return std::nullopt;
@@ -291,8 +291,8 @@ TEST(SchedulerRuns, AFailedStateSaveReachesTheCallerWithSyncingCleared) {
     }
   };
   SyncScheduler scheduler{SyncSchedulerDeps{
-      .run = [] { return Throwing::run(); },
-      .detectOnly = [&rig] { return rig.engine.detectOnly(); },
+      .run = [](SyncRunGate) { return Throwing::run(); },
+      .detectOnly = [&rig](std::function<bool()> skip) { return rig.engine.detectOnly(std::move(skip)); },
       .readToken = [] { return SchedulerRig::tokenTask(QStringLiteral("t")); },
       .fallback = [&rig] { return SchedulerRig::legacyTask(&rig); },
       .syncing = rig.syncing,

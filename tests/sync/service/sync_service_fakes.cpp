@@ -12,7 +12,11 @@ QCoro::Task<> FakeDecisionGuard::reportPending() {
   co_return;
 }
 
-QCoro::Task<SyncReport> FakeEngine::run() {
+QCoro::Task<SyncReport> FakeEngine::run(SyncRunGate gate) {
+  if (gate) {
+    std::optional<SyncReport> blocked = co_await gate();
+    if (blocked) co_return *blocked;
+  }
   ++runs;
   if (hold) {
     struct Wait {
@@ -26,7 +30,8 @@ QCoro::Task<SyncReport> FakeEngine::run() {
   co_return answer;
 }
 
-QCoro::Task<> FakeEngine::detectOnly() {
+QCoro::Task<> FakeEngine::detectOnly(std::function<bool()> skip) {
+  if (skip && skip()) co_return;
   ++detections;
   co_return;
 }

@@ -51,8 +51,9 @@ class FakeEngine {
   int runs = 0;
   int detections = 0;
 
-  QCoro::Task<SyncReport> run();
-  QCoro::Task<> detectOnly();
+  // Asks the gate first, as the engine does; a run the gate ends is not counted.
+  QCoro::Task<SyncReport> run(SyncRunGate gate = {});
+  QCoro::Task<> detectOnly(std::function<bool()> skip = {});
   [[nodiscard]] std::size_t waiting() const { return _waiting.size(); }
   // Lets the oldest held run finish.
   void finishOne() {

@@ -10,6 +10,7 @@
 #include "tutorial/overlay/tutorial_bubble.h"
 #include "tutorial/overlay/tutorial_pill.h"
 #include "tutorial/tutorial_anchors.h"
+#include "tutorial/tutorial_lesson.h"
 #include "tutorial/tutorial_popup_guard.h"
 #include "tutorial/tutorial_routes.h"
 #include "tutorial/tutorial_target.h"
@@ -18,6 +19,7 @@
 #include "ui/dialog.h"
 #include "ui/motion.h"
 #include "ui/popup_route.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -414,6 +416,84 @@ TEST_F(TutorialLayerTest, TheDoneCardLeadsToTheHubOrTheNextLesson) {
   EXPECT_EQ(launched, std::vector<int>{5});
   EXPECT_EQ(hubs, 2);
 }
+
+
+// A real lesson's step whose text takes one line at the window's width.
+struct OneLineStep {
+  const char* name;
+  int lesson;  // its number
+  bool tour;   // shown as a tour (the help button), not as a lesson
+  int step;    // 1-based, as the counter shows it
+  QSize window;
+};
+
+class TutorialLayerOneLineStep : public TutorialLayerTest, public ::testing::WithParamInterface<OneLineStep> {};
+
+// The card is as tall as its counter, text and buttons: the "Next" button is drawn whole inside it.
+TEST_P(TutorialLayerOneLineStep, KeepsItsButtonsWhole) {
+  const OneLineStep& c = GetParam();
+  metrics.setLogicalSize(QSizeF(c.window));
+  root.resize(c.window);
+  // The controls the steps point at, where their screens have them: the review's shot row under
+  // its header, the tactics board and its top bar's buttons.
+  const int w = c.window.width();
+  const std::pair<TutorialAnchor, QRect> controls[] = {
+      {A::reviewEndRow, QRect(16, 120, w - 32, 40)},  {A::reviewShotRow, QRect(16, 170, w - 32, 40)},
+      {A::tacticsBoard, QRect(16, 120, w - 100, 500)}, {A::tacticsDrawMode, QRect(w - 60, 120, 48, 200)},
+      {A::tacticsSave, QRect(w - 110, 8, 40, 40)},     {A::tacticsSaved, QRect(w - 160, 8, 40, 40)},
+      {A::tacticsReset, QRect(w - 60, 8, 40, 40)}};
+  for (const auto& [anchor, rect] : controls) {
+    auto* control = new QPushButton(page);
+    control->setGeometry(rect);
+    control->show();
+    TutorialTarget::mark(control, anchor);
+  }
+  settle();
+  const TutorialLesson& lesson = kTutorialLessons.at(static_cast<std::size_t>(c.lesson - 1));
+  const TutorialEnv env{.tablet = std::min(c.window.width(), c.window.height()) >= kTutorialTabletShortestSide};
+  ASSERT_TRUE(controller.start(lesson, env, c.tour));
+  for (int i = 1; i < c.step; ++i) controller.next();
+  settle();
+  ASSERT_EQ(controller.run()->index, c.step - 1);
+  TutorialBubble* bubble = layer->bubble();
+  ASSERT_TRUE(bubble->isVisible());
+  auto* text = bubble->findChild<QLabel*>(QStringLiteral("tutorialText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_LE(text->heightForWidth(text->width()), 2 * QFontMetrics(text->font()).height()) << "one line";
+
+  auto* next = bubble->findChild<QPushButton*>(QStringLiteral("tutorialNext"));
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(next->isVisibleTo(bubble));
+  const QRectF card = inRoot(bubble);
+  const QRectF button = inRoot(next);
+  EXPECT_TRUE(card.contains(button)) << "card " << card.top() << ".." << card.bottom() << ", Next "
+                                     << button.top() << ".." << button.bottom();
+  EXPECT_GE(next->height(), next->minimumSizeHint().height());
+  EXPECT_GE(bubble->height(), bubble->layout()->totalMinimumSize().height()) << "no part squeezed below its least";
+  EXPECT_TRUE(QRectF(root.rect()).contains(card));
+  // build/tests/tutorial/overlay/tutorial_one_line_<case>_<theme>.png
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    AppTheme::instance().apply(brightness);
+    settle();
+    EXPECT_TRUE(root.grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/tutorial_one_line_%1_%2.png")
+                                     .arg(QLatin1String(c.name),
+                                          QLatin1String(brightness == Brightness::dark ? "dark" : "light"))));
+  }
+  AppTheme::instance().apply(Brightness::light);
+  settle();
+  clickAt(button.center());
+  EXPECT_EQ(controller.run()->index, c.step) << "a press on the button moves on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, TutorialLayerOneLineStep,
+    ::testing::Values(OneLineStep{"reviewStep3Narrow", 12, false, 3, {420, 760}},
+                      OneLineStep{"reviewStep3Wide", 12, false, 3, {1600, 1000}},
+                      OneLineStep{"tacticsTourStep3", 15, true, 3, {1600, 1000}},
+                      OneLineStep{"tacticsTourStep4", 15, true, 4, {1600, 1000}},
+                      OneLineStep{"tacticsTourStep4Narrow", 15, true, 4, {420, 760}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

@@ -2,8 +2,11 @@
 
 #include "ui/icons.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace brumora {
 namespace {
@@ -141,6 +144,33 @@ int DialogActionsLayout::arrange(const QRect& rect, bool apply) const {
     y += h + _gap;
   }
   return y - rect.top() - (_items.isEmpty() ? 0 : _gap);
+}
+
+DropDownBox::DropDownBox(QWidget* parent) : QComboBox(parent) {
+  // Fusion's own list covers the box with the chosen value and hides the rows it has no room
+  // for behind scroll arrows, leaving free space below unused.
+  setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
+
+void DropDownBox::showPopup() {
+  QComboBox::showPopup();
+  // Qt keeps the list on the screen; the application's window is its room.
+  QWidget* list = view()->window();
+  if (list == window()) return;
+  const QRect room(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+  QRect shown = list->geometry();
+  const QRect box(mapToGlobal(QPoint(0, 0)), size());
+  const int below = room.bottom() - box.bottom();
+  const int above = box.top() - room.top();
+  const int wanted = shown.height();
+  if (wanted <= below || (wanted > above && below >= above)) {
+    shown.moveTop(box.bottom() + 1);
+    shown.setBottom(std::min(shown.bottom(), room.bottom()));
+  } else {
+    shown.moveBottom(box.top() - 1);
+    shown.setTop(std::max(shown.top(), room.top()));
+  }
+  list->setGeometry(shown);
 }
 
 void DropDownBox::paintEvent(QPaintEvent* event) {

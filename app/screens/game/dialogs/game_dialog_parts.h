@@ -77,11 +77,15 @@ class DialogActionsLayout : public QLayout {
 };
 
 // A drop-down that shows its arrow (the kit's style sheet draws none).
+// A drop-down whose list opens below it, or above it where the window has more room there, as
+// tall as its values need within the window: no scroll arrows over a list that fits.
 class DropDownBox : public QComboBox {
   Q_OBJECT
 
  public:
-  using QComboBox::QComboBox;
+  explicit DropDownBox(QWidget* parent = nullptr);
+
+  void showPopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

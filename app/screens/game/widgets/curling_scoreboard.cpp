@@ -70,6 +70,12 @@ int boardHeight() { return kStyle.header + 2 * (kStyle.line + kStyle.row); }
 
 QFont headerFont() { return appFont(TextStyle::labelMedium); }
 QFont nameFont() { return appFont(TextStyle::bodyMedium); }
+// A team's name is written a weight above the marks beside it: measured in the same font.
+QFont teamNameFont() {
+  QFont f = nameFont();
+  f.setWeight(QFont::Medium);
+  return f;
+}
 QFont pointsFont(ScoreEmphasis emphasis) {
   QFont f = appFont(TextStyle::titleMedium);
   f.setWeight(emphasis == ScoreEmphasis::strong ? QFont::Black : QFont::Normal);
@@ -232,14 +238,17 @@ QSize CurlingScoreboard::minimumSizeHint() const {
 
 CurlingScoreboard::WideColumns CurlingScoreboard::wideColumns() const {
   const QFontMetrics header(headerFont());
-  const QFontMetrics names(nameFont());
-  const int marks = kStyle.wideDot + kStyle.markGap + names.horizontalAdvance(kStar + u' ');
+  const QFontMetricsF names(teamNameFont());
+  const int marks =
+      kStyle.wideDot + kStyle.markGap + QFontMetrics(nameFont()).horizontalAdvance(kStar + u' ');
+  // The unrounded advance: a name whose fractional width does not fit is cut.
+  const int name = int(std::ceil(std::max(names.horizontalAdvance(_values.redName),
+                                          names.horizontalAdvance(_values.yellowName)))) + 1;
   const int content =
-      std::max(header.horizontalAdvance(QStringLiteral("END / TEAMS")),
-               marks + std::max(names.horizontalAdvance(_values.redName),
-                                names.horizontalAdvance(_values.yellowName)));
+      std::max(header.horizontalAdvance(QStringLiteral("END / TEAMS")) + 2 * kStyle.widePad,
+               kStyle.widePad + marks + name + kStyle.pad);
   WideColumns c;
-  c.first = std::min(content + 2 * kStyle.widePad, int(width() * kStyle.wideFirstMaxShare));
+  c.first = std::min(content, int(width() * kStyle.wideFirstMaxShare));
   c.total = kStyle.totalColumn;
   c.end = endCount() > 0 ? double(width() - c.first - c.total) / endCount() : 0;
   return c;
@@ -399,15 +408,28 @@ void CurlingScoreboard::paintTeamMarks(QPainter& p, const QRect& row, GameSide s
     p.drawText(QRectF(x, row.top(), starWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, star);
   }
   x += starWidth;
-  const QString name = red ? _values.redName : _values.yellowName;
   const QRectF nameBox(x, row.top(), row.right() + 1 - x, row.height());
-  QFont font = nameFont();
-  font.setWeight(QFont::Medium);
-  p.setFont(font);
+  p.setFont(teamNameFont());
   p.setPen(AppTheme::color(&ColorRoles::onSurface));
-  p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(name, Qt::ElideRight, int(nameBox.width())));
+  p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, fittedName(side, int(nameBox.width())));
 }
+
+QString CurlingScoreboard::fittedName(GameSide side, int room) const {
+  const QString name = side == GameSide::red ? _values.redName : _values.yellowName;
+  return QFontMetrics(teamNameFont()).elidedText(name, Qt::ElideRight, room);
+}
+
+int CurlingScoreboard::nameRoom(GameSide side) const {
+  const bool narrow = form() == ScoreboardForm::narrow;
+  const QRect row = narrow ? QRect(kStyle.pad, 0, totalRect(side).left() - kStyle.markGap - kStyle.pad, 1)
+                           : nameRect(side).adjusted(kStyle.widePad, 0, -kStyle.pad, 0);
+  const QFontMetrics fm(nameFont());
+  const int dot = narrow ? kStyle.narrowDot : kStyle.wideDot;
+  const int star = narrow ? fm.horizontalAdvance(kStar) + kStyle.starGap : fm.horizontalAdvance(kStar + u' ');
+  return row.width() - dot - kStyle.markGap - star;
+}
+
+QString CurlingScoreboard::shownName(GameSide side) const { return fittedName(side, nameRoom(side)); }
 
 void CurlingScoreboard::paintCell(QPainter& p, const QRect& area, const ScoreCellContent& c,
                                   GameSide side) const {

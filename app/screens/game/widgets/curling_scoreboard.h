@@ -65,6 +65,8 @@ class CurlingScoreboard : public QWidget {
   [[nodiscard]] QRect cellRect(int end, GameSide side) const;
   [[nodiscard]] QRect nameRect(GameSide side) const;
   [[nodiscard]] QRect totalRect(GameSide side) const;
+  // A side's name as written: whole, or cut with an ellipsis where its column is too narrow.
+  [[nodiscard]] QString shownName(GameSide side) const;
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
@@ -100,6 +102,8 @@ class CurlingScoreboard : public QWidget {
   [[nodiscard]] QRect stripRect() const;
   [[nodiscard]] std::optional<int> endAt(QPoint point) const;
   [[nodiscard]] const ScoreCellContent& cell(int end, GameSide side) const;
+  [[nodiscard]] QString fittedName(GameSide side, int room) const;
+  [[nodiscard]] int nameRoom(GameSide side) const;
 
   void paintNarrow(QPainter& p) const;
   void paintWide(QPainter& p) const;

@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -46,6 +47,7 @@ void TabletCoachCommentSidePanel::buildContent() {
   _close = makeIconButton(content, QStringLiteral("close"));
   header->addWidget(_close);
   column->addLayout(header);
+  column->addWidget(makeTitleBelow(content));
 
   _field = new QPlainTextEdit(content);
   _field->setFrameShape(QFrame::NoFrame);
@@ -78,7 +80,7 @@ void TabletCoachCommentSidePanel::buildContent() {
 
 void TabletCoachCommentSidePanel::refreshContent() {
   if (!_field) return;
-  _fieldFrame->setColor(_options.color);
+  _fieldFrame->setColor(inkColor());
   _field->setPlaceholderText(_options.hint);
   _close->setIcon(materialIcon(QStringLiteral("close"), &ColorRoles::onSurfaceVariant));
 }

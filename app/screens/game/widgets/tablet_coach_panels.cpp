@@ -17,7 +17,7 @@ TabletCoachCommentSidePanel* createTabletCoachPanel(
        .color = tactic ? st.tacticColor : st.teamColor,
        .text = text,
        .onChanged = std::move(onChanged),
-       .letter = tactic ? QStringLiteral("Т") : QStringLiteral("К"),
+       .letter = tactic ? strings.tacticPanelLetter() : strings.teamPanelLetter(),
        .width = width,
        .height = st.height},
       parent);

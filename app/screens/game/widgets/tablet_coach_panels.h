@@ -27,8 +27,8 @@ struct TabletCoachPanelsStyle {
 
 inline const TabletCoachPanelsStyle kTabletCoachPanelsStyle{};
 
-// A closed note panel of `kind` with the live texts, colour and letter ("Т" or "К", Cyrillic in
-// both languages), registered as the tutorial's panel target. `onChanged` gets every edit; the
+// A closed note panel of `kind` with the live texts, colour and letter (the interface language's
+// initial of its title), registered as the tutorial's panel target. `onChanged` gets every edit; the
 // host stores the note (and reports the tutorial's typed-note event for the tactics note).
 TabletCoachCommentSidePanel* createTabletCoachPanel(
     TabletNoteKind kind, const AppStrings& strings, const QString& text,

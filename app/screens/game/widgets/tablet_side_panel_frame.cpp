@@ -1,6 +1,7 @@
 #include "screens/game/widgets/tablet_side_panel_frame.h"
 
 #include "screens/game/core/tablet_panel_metrics.h"
+#include "ui/contrast.h"
 #include "ui/icons.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
@@ -9,6 +10,8 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -59,6 +62,10 @@ class ElidedTitle : public QWidget {
     _text = text;
     _color = color;
     update();
+  }
+  // Whether `text` fits the width at the smallest size the title may take.
+  [[nodiscard]] bool fits(const QString& text) const {
+    return QFontMetricsF(tabletPanelTitleFont(text, font(), width())).horizontalAdvance(text) <= width();
   }
 
  protected:
@@ -162,6 +169,39 @@ QHBoxLayout* TabletSidePanelFrame::makeHeader(QWidget* content) {
   return header;
 }
 
+QLabel* TabletSidePanelFrame::makeTitleBelow(QWidget* content) {
+  _titleBelow = new QLabel(content);
+  _titleBelow->setWordWrap(true);
+  _titleBelow->setFont(appFont(TextStyle::titleSmall));
+  _titleBelow->setVisible(false);
+  return _titleBelow;
+}
+
+void TabletSidePanelFrame::placeTitle() {
+  if (_title == nullptr || _content == nullptr) return;
+  auto* title = static_cast<ElidedTitle*>(_title);
+  if (QLayout* layout = _content->layout()) layout->activate();
+  _titleInHeader = _titleBelow == nullptr || title->fits(_look.title);
+  const QColor ink = inkColor();
+  title->set(_titleInHeader ? _look.title : QString(), ink);
+  if (_titleBelow == nullptr) return;
+  // On its own line the title wraps between words; each word is set a size or two smaller when
+  // that makes it fit.
+  QLayout* column = _content->layout();
+  const int width = column != nullptr ? column->contentsRect().width() : _content->width();
+  QFont font = appFont(TextStyle::titleSmall);
+  for (const QString& word : _look.title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QFont fitting = tabletPanelTitleFont(word, font, width);
+    if (fitting.pixelSize() < font.pixelSize()) font = fitting;
+  }
+  _titleBelow->setFont(font);
+  _titleBelow->setText(_look.title);
+  _titleBelow->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
+  // Every line of it, whatever room the note below would like.
+  _titleBelow->setMinimumHeight(_titleBelow->heightForWidth(width));
+  _titleBelow->setVisible(!_titleInHeader);
+}
+
 QToolButton* TabletSidePanelFrame::makeIconButton(QWidget* content, const QString& icon) {
   const TabletPanelStyle& st = kTabletPanelStyle;
   auto* button = new QToolButton(content);
@@ -175,9 +215,19 @@ QToolButton* TabletSidePanelFrame::makeIconButton(QWidget* content, const QStrin
   return button;
 }
 
+QColor TabletSidePanelFrame::inkColor() const {
+  const TabletPanelStyle& st = kTabletPanelStyle;
+  const QColor fill = AppTheme::color(&ColorRoles::surface,
+                                      isDark() ? st.backgroundOpacityDark : st.backgroundOpacityLight);
+  // The panel lies over the board, so its fill lets a little of the ice or the dark surround through.
+  return readableOn(_look.color, {composedOver(fill, Qt::white), composedOver(fill, Qt::black)});
+}
+
 void TabletSidePanelFrame::refresh() {
-  if (_dot) static_cast<AccentDot*>(_dot)->setColor(_look.color);
-  if (_title) static_cast<ElidedTitle*>(_title)->set(_look.title, _look.color);
+  const QColor ink = inkColor();
+  if (_dot) static_cast<AccentDot*>(_dot)->setColor(ink);
+  if (_title) static_cast<ElidedTitle*>(_title)->set(_look.title, ink);
+  placeTitle();
   setToolTip(_expanded ? QString() : _look.title);
   setCursor(_expanded ? Qt::ArrowCursor : Qt::PointingHandCursor);
   refreshContent();
@@ -264,6 +314,7 @@ void TabletSidePanelFrame::resizeEvent(QResizeEvent* /*event*/) {
   const QMargins m = kTabletPanelStyle.shadowMargins;
   _content->setGeometry(m.left(), m.top(), int(std::lround(_look.width)),
                         int(std::lround(_look.height)));
+  placeTitle();
 }
 
 void TabletSidePanelFrame::setFade(double opacity) {
@@ -296,7 +347,8 @@ void TabletSidePanelFrame::paintEvent(QPaintEvent* /*event*/) {
   const double bw = ring ? st.noteRingWidth : st.borderWidth;
   p.setBrush(AppTheme::color(&ColorRoles::surface,
                              dark ? st.backgroundOpacityDark : st.backgroundOpacityLight));
-  p.setPen(QPen(withOpacity(_look.color, borderOpacity), bw));
+  const QColor ink = inkColor();
+  p.setPen(QPen(withOpacity(ink, borderOpacity), bw));
   const QRectF inner = body.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
   p.drawRoundedRect(inner, std::max(0.0, radius - bw / 2), std::max(0.0, radius - bw / 2));
 
@@ -310,7 +362,7 @@ void TabletSidePanelFrame::paintEvent(QPaintEvent* /*event*/) {
     QFont font = appFont(TextStyle::titleMedium);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(_look.color);
+    p.setPen(ink);
     p.drawText(circle, Qt::AlignCenter, displayLetter());
   }
 }

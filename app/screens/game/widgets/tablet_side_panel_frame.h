@@ -14,6 +14,7 @@
 
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 class QVariantAnimation;
 
@@ -90,6 +91,13 @@ class TabletSidePanelFrame : public QWidget {
   [[nodiscard]] QRectF panelRect() const;
   // The title of the open panel (none before the content is made).
   [[nodiscard]] QWidget* titleWidget() const { return _title; }
+  // The title's line under the header; shown only when the title does not fit in the header.
+  [[nodiscard]] QLabel* titleBelow() const { return _titleBelow; }
+  // Whether the header row shows the whole title (else the line under it does).
+  [[nodiscard]] bool titleInHeader() const { return _titleInHeader; }
+  // The accent as the panel draws its dot, title, letter and frame: the look's colour, made
+  // lighter or darker where it would not read on the panel's fill in the current theme.
+  [[nodiscard]] QColor inkColor() const;
 
  protected:
   TabletSidePanelFrame(TabletSidePanelLook look, bool expanded, QWidget* parent);
@@ -100,6 +108,9 @@ class TabletSidePanelFrame : public QWidget {
   void setContent(QWidget* content);
   // A header row: the dot and the title; the caller adds its buttons after them.
   [[nodiscard]] QHBoxLayout* makeHeader(QWidget* content);
+  // The title's own line under the header, used when the title does not fit beside the buttons
+  // (a narrow panel): the caller puts it right after the header.
+  [[nodiscard]] QLabel* makeTitleBelow(QWidget* content);
   [[nodiscard]] QToolButton* makeIconButton(QWidget* content, const QString& icon);
   // Called after the look, the open state or the theme changed.
   virtual void refreshContent() {}
@@ -111,6 +122,8 @@ class TabletSidePanelFrame : public QWidget {
 
  private:
   void refresh();
+  // Puts the title in the header when it fits there, else on its own line.
+  void placeTitle();
   void applyGeometry();
   void setFade(double opacity);
   [[nodiscard]] QSizeF panelSize() const;
@@ -127,6 +140,8 @@ class TabletSidePanelFrame : public QWidget {
   QGraphicsOpacityEffect* _contentOpacity = nullptr;
   QWidget* _dot = nullptr;
   QWidget* _title = nullptr;
+  QLabel* _titleBelow = nullptr;
+  bool _titleInHeader = true;
   QVariantAnimation* _resizeAnimation = nullptr;
   QVariantAnimation* _fadeAnimation = nullptr;
 };

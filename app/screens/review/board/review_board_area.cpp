@@ -367,7 +367,7 @@ void ReviewBoardArea::refreshPanels() {
         .title = tactic ? s.tactics() : s.teamInteraction(),
         .color = tactic ? st.tacticColor : st.teamColor,
         .text = std::move(text),
-        .letter = tactic ? QStringLiteral("Т") : QStringLiteral("К"),
+        .letter = tactic ? s.tacticPanelLetter() : s.teamPanelLetter(),
         .onEdit = onEdit,
         .width = width,
         .height = st.height};

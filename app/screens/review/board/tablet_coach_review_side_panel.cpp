@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -56,6 +57,7 @@ void TabletCoachReviewSidePanel::buildContent() {
   header->addWidget(_edit);
   header->addWidget(_close);
   column->addLayout(header);
+  column->addWidget(makeTitleBelow(content));
 
   _note = new QTextEdit(content);
   _note->setReadOnly(true);
@@ -94,7 +96,7 @@ void TabletCoachReviewSidePanel::showNote() {
 
 void TabletCoachReviewSidePanel::refreshContent() {
   if (!_note) return;
-  _noteFrame->setColor(_options.color);
+  _noteFrame->setColor(inkColor());
   _edit->setVisible(static_cast<bool>(_options.onEdit));
   _edit->setIcon(materialIcon(QStringLiteral("edit"), &ColorRoles::onSurfaceVariant));
   _close->setIcon(materialIcon(QStringLiteral("close"), &ColorRoles::onSurfaceVariant));

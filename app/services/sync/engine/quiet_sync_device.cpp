@@ -120,16 +120,22 @@ class QuietSyncDevice::Local final : public SyncLocalStore {
   QSet<QString> legacyTombstoneKeys() override { return _owner._deps.device.legacyTombstoneKeys(); }
 
  private:
-  // The synchronisation's own writes: counted, and their notices expected.
+  // The synchronisation's own writes: counted, and their notices expected. They move the seen
+  // stamp on only when the device was as seen before them.
   struct Applying {
     explicit Applying(QuietSyncDevice& owner) : owner(owner) {
       ++owner._ownWrites;
-      ++owner._applying;
+      if (owner._applying++ == 0) {
+        asSeen = owner._seenStamp.has_value() && owner._stampNow() == owner._seenStamp;
+      }
     }
-    ~Applying() { --owner._applying; }
+    ~Applying() {
+      if (--owner._applying == 0) owner._seenStamp = asSeen ? owner._stampNow() : std::nullopt;
+    }
     Applying(const Applying&) = delete;
     Applying& operator=(const Applying&) = delete;
     QuietSyncDevice& owner;
+    bool asSeen = false;
   };
 
   QuietSyncDevice& _owner;
@@ -176,6 +182,8 @@ void QuietSyncDevice::noteChange(const StoreChange& change) noexcept {
   }
   _sinceRead.add(change);
   ++_notedSinceRead;
+  // The write is among the changed keys from here on.
+  if (_seenStamp) _seenStamp = _stampNow();
   if (!_record) return;
   try {
     if (_record->writes + 1 != _writesNow()) {
@@ -197,7 +205,17 @@ bool QuietSyncDevice::_trusted(std::int64_t writes) const {
   return _record && _record->writes == writes && _deps.stamp() == _record->stamp;
 }
 
+std::optional<QByteArray> QuietSyncDevice::_stampNow() const noexcept {
+  try {
+    return _deps.stamp();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 void QuietSyncDevice::_startRead(std::int64_t writes) {
+  // Before anything is read: a change made while the lists are read is not taken as seen.
+  _seenStamp = _stampNow();
   _readAtWrites = writes;
   _sinceRead.clear();
   _notedSinceRead = 0;
@@ -300,7 +318,7 @@ std::optional<SyncEntities> QuietSyncDevice::_unchangedFromState() {
     if (entry.dirty || !entry.baseEtag || !discipline) return std::nullopt;
     ++unchanged;
     entities.put(LocalEntity(key, kind, *discipline, *entry.baseEtag, entry.shots.value_or(0),
-                             [reading, key]() -> json::Object {
+                             [reading, key = key]() -> json::Object {
                                if (!reading->entities) reading->entities = reading->device->snapshot();
                                const LocalEntity* e = reading->entities->find(key);
                                if (e == nullptr) {
@@ -345,8 +363,8 @@ bool QuietSyncDevice::_describes(const SyncState& state, const SyncChangedKeys& 
 
 void QuietSyncDevice::_saved(const SyncState& state) {
   const std::int64_t writes = _writesNow();
-  // Every write since the snapshot must have been noted.
-  if (_readAtWrites < 0 || _readAtWrites + _notedSinceRead != writes) {
+  // Every write since the snapshot must have been noted, and the device be as the run saw it.
+  if (_readAtWrites < 0 || _readAtWrites + _notedSinceRead != writes || !_seenStamp) {
     _forget();
     return;
   }
@@ -359,7 +377,7 @@ void QuietSyncDevice::_saved(const SyncState& state) {
                            : QString::number(QRandomGenerator::system()->generate64(), 16) +
                                  QString::number(QDateTime::currentMSecsSinceEpoch(), 16);
       record.disciplines = _readDisciplines;
-      record.stamp = _deps.stamp();
+      record.stamp = *_seenStamp;
       record.changed = _sinceRead;
       record.writes = writes;
       if (_record && _record->id == record.id && _record->stamp == record.stamp &&

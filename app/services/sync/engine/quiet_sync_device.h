@@ -93,6 +93,8 @@ class QuietSyncDevice {
   };
 
   [[nodiscard]] std::int64_t _writesNow() const { return _deps.writes() + _ownWrites; }
+  // The stamp now; none when it cannot be taken.
+  [[nodiscard]] std::optional<QByteArray> _stampNow() const noexcept;
   [[nodiscard]] bool _trusted(std::int64_t writes) const;
   void _startRead(std::int64_t writes);
   void _finishRead(const SyncEntities& entities, Reading how);
@@ -122,6 +124,12 @@ class QuietSyncDevice {
   // What the last snapshot saw: the writes count then, and each key's discipline and digest;
   // and what was noted since.
   std::int64_t _readAtWrites = -1;
+  // The device's stamp as far as this process can vouch for it: taken when the last snapshot
+  // began to read, moved on by each write noted since and by the synchronisation's own writes
+  // made on a device still as stamped; none once something changed it unaccounted for. A new
+  // base records it, never the stamp at the save: a change behind the stores' back during a run
+  // must make the next run read the device.
+  std::optional<QByteArray> _seenStamp;
   QHash<QString, QString> _readDisciplines;
   QHash<QString, QString> _readEtags;
   SyncChangedKeys _sinceRead;

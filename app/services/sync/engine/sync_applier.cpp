@@ -207,6 +207,7 @@ std::vector<const SyncItem*> SyncApplier::_applyAll(SyncState& state,
     outcome = _device.applyEntities(ops);
   } catch (const std::exception&) {
     _afterFailedPass(keys, leftBefore, before);
+    counts.notStored += static_cast<std::int64_t>(ops.size());
     return {};
   }
 

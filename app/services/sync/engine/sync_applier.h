@@ -66,8 +66,8 @@ class SyncApplier {
   // those read before, without the deleted), or none when nothing changed. Throws
   // SyncStorageException when the device cannot be read before writing, or its marker not saved;
   // "snapshot after apply" when it cannot be read after writing (the written entries recorded
-  // first). A pass whose write fails is skipped whole: nothing recorded or
-  // counted; a later run fetches those keys again (through the marker where the pass may have
+  // first). A pass whose write fails is skipped whole: nothing recorded, its items counted as
+  // not stored; a later run fetches those keys again (through the marker where the pass may have
   // half written them).
   [[nodiscard]] std::optional<SyncEntities> apply(SyncState& state, const QStringList& asked,
                                                   const std::vector<SyncItem>& items,

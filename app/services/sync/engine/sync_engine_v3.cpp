@@ -158,25 +158,28 @@ QCoro::Task<SyncReport> SyncEngineV3::_await(std::shared_ptr<Shared> slot) {
   co_return *slot->report;
 }
 
-QCoro::Task<SyncReport> SyncEngineV3::run() {
+QCoro::Task<SyncReport> SyncEngineV3::run(SyncRunGate gate) {
   if (!_current) {
     _current = std::make_shared<Shared>();
     std::shared_ptr<Shared> slot = _current;
-    _drive(slot);
+    _drive(slot, std::move(gate));
     return _await(std::move(slot));
   }
-  if (!_followUp) _followUp = std::make_shared<Shared>();
+  if (!_followUp) {
+    _followUp = std::make_shared<Shared>();
+    _followUpGate = std::move(gate);
+  }
   return _await(_followUp);
 }
 
-QCoro::Task<> SyncEngineV3::_drive(std::shared_ptr<Shared> slot) {
+QCoro::Task<> SyncEngineV3::_drive(std::shared_ptr<Shared> slot, SyncRunGate gate) {
   try {
     std::optional<SyncReport> report;
-    QCoro::Task<> task = exclusive([this, &report]() -> QCoro::Task<> {
-      return [](SyncEngineV3* self, std::optional<SyncReport>* out) -> QCoro::Task<> {
-        QCoro::Task<SyncReport> cycle = self->_reportedCycle();
+    QCoro::Task<> task = exclusive([this, &report, &gate]() -> QCoro::Task<> {
+      return [](SyncEngineV3* self, std::optional<SyncReport>* out, SyncRunGate g) -> QCoro::Task<> {
+        QCoro::Task<SyncReport> cycle = self->_reportedCycle(std::move(g));
         *out = co_await std::move(cycle);
-      }(this, &report);
+      }(this, &report, gate);
     });
     co_await std::move(task);
     slot->report = std::move(report);
@@ -187,13 +190,15 @@ QCoro::Task<> SyncEngineV3::_drive(std::shared_ptr<Shared> slot) {
   if (_current == slot) _current.reset();
   std::shared_ptr<Shared> followUp = std::move(_followUp);
   _followUp.reset();
+  SyncRunGate followUpGate = std::move(_followUpGate);
+  _followUpGate = {};
   _settle(slot);
-  if (followUp) _forward(std::move(followUp));
+  if (followUp) _forward(std::move(followUp), std::move(followUpGate));
 }
 
-QCoro::Task<> SyncEngineV3::_forward(std::shared_ptr<Shared> slot) {
+QCoro::Task<> SyncEngineV3::_forward(std::shared_ptr<Shared> slot, SyncRunGate gate) {
   try {
-    QCoro::Task<SyncReport> task = run();
+    QCoro::Task<SyncReport> task = run(std::move(gate));
     slot->report = co_await std::move(task);
   } catch (...) {
     slot->error = std::current_exception();
@@ -201,9 +206,23 @@ QCoro::Task<> SyncEngineV3::_forward(std::shared_ptr<Shared> slot) {
   _settle(slot);
 }
 
-QCoro::Task<> SyncEngineV3::detectOnly() {
-  QCoro::Task<> task = exclusive([this]() -> QCoro::Task<> {
+QCoro::Task<> SyncEngineV3::switchSession(std::function<QCoro::Task<>()> change) {
+  if (_busy) {
+    _sessionEnding = true;
+    _api.cutSession();
+  }
+  QCoro::Task<> task = exclusive([this, &change]() -> QCoro::Task<> {
+    _sessionEnding = false;
+    return change();
+  });
+  co_await std::move(task);
+}
+
+QCoro::Task<> SyncEngineV3::detectOnly(std::function<bool()> skip) {
+  QCoro::Task<> task = exclusive([this, &skip]() -> QCoro::Task<> {
     try {
+      // Asked as it starts: the run before it has saved its state by now.
+      if (_sessionEnding || (skip && skip())) co_return;
       QCoro::Task<SyncState> loading = _stateStore.loadAsync();
       SyncState state = co_await std::move(loading);
       QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
@@ -222,7 +241,28 @@ QCoro::Task<> SyncEngineV3::detectOnly() {
   }
 }
 
-QCoro::Task<SyncReport> SyncEngineV3::_reportedCycle() {
+QCoro::Task<SyncReport> SyncEngineV3::_reportedCycle(SyncRunGate gate) {
+  QCoro::Task<> binding = _api.beginSession();
+  co_await std::move(binding);
+  try {
+    QCoro::Task<SyncReport> gated = _gatedCycle(gate);
+    SyncReport report = co_await std::move(gated);
+    _api.endSession();
+    co_return report;
+  } catch (...) {
+    _api.endSession();
+    throw;
+  }
+}
+
+QCoro::Task<SyncReport> SyncEngineV3::_gatedCycle(const SyncRunGate& gate) {
+  // A sign-out or sign-in waits behind this run: it ends here.
+  if (_sessionEnding) co_return SyncReport{.result = syncresult::unauthorized};
+  if (gate) {
+    QCoro::Task<std::optional<SyncReport>> asking = gate();
+    std::optional<SyncReport> blocked = co_await std::move(asking);
+    if (blocked) co_return *blocked;
+  }
   std::optional<SyncEntities> handedOut;
   QCoro::Task<SyncReport> cycle = _cycle(handedOut);
   SyncReport report = co_await std::move(cycle);
@@ -296,6 +336,8 @@ QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handed
   } catch (...) {
     result = syncresult::network;
   }
+  // What could not be stored is fetched again by a later run; this one did not do its work.
+  if (!result && counts.notStored > 0) result = syncresult::storage;
   // What the back end confirmed or the device received stays recorded, whatever happened later.
   QCoro::Task<> saving = _stateStore.saveAsync(state);
   co_await std::move(saving);

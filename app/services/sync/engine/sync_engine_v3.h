@@ -69,6 +69,10 @@ class FirstRunPlanner {
                         std::optional<std::int64_t> serverUpdatedAt = std::nullopt);
 };
 
+// Asked as a run starts, once the run before it has saved its state: a report ends the run there
+// (an account decision is pending, say); none lets it go on.
+using SyncRunGate = std::function<QCoro::Task<std::optional<SyncReport>>()>;
+
 // One synchronisation of the device with the signed-in account: detect, merge on the first run,
 // push, fetch, apply, save, report. Runs and detections take turns; calls during a run share one
 // follow-up run.
@@ -81,10 +85,16 @@ class SyncEngineV3 {
   SyncEngineV3(const SyncEngineV3&) = delete;
   SyncEngineV3& operator=(const SyncEngineV3&) = delete;
 
-  // One run, coalesced with the current one. Fails only when the state cannot be saved.
-  [[nodiscard]] QCoro::Task<SyncReport> run();
-  // Change detection and state save only; never fails.
-  [[nodiscard]] QCoro::Task<> detectOnly();
+  // One run, coalesced with the current one. Fails only when the state cannot be saved. Every
+  // request of a run, its report included, carries the session the run began with.
+  [[nodiscard]] QCoro::Task<SyncReport> run(SyncRunGate gate = {});
+  // Change detection and state save only; never fails. Skipped when `skip` answers true as the
+  // detection starts.
+  [[nodiscard]] QCoro::Task<> detectOnly(std::function<bool()> skip = {});
+  // For a sign-out or sign-in: ends the work in progress (a run's requests end, and it reports
+  // "unauthorized" once it has saved its state), then makes `change` while nothing else works.
+  // Runs and detections asked for meanwhile start after it, under the new session.
+  [[nodiscard]] QCoro::Task<> switchSession(std::function<QCoro::Task<>()> change);
   // Runs `work` when everything queued before it has finished.
   [[nodiscard]] QCoro::Task<> exclusive(std::function<QCoro::Task<>()> work);
 
@@ -100,7 +110,8 @@ class SyncEngineV3 {
   };
 
  private:
-  [[nodiscard]] QCoro::Task<SyncReport> _reportedCycle();
+  [[nodiscard]] QCoro::Task<SyncReport> _reportedCycle(SyncRunGate gate);
+  [[nodiscard]] QCoro::Task<SyncReport> _gatedCycle(const SyncRunGate& gate);
   [[nodiscard]] QCoro::Task<SyncReport> _cycle(std::optional<SyncEntities>& handedOut);
   [[nodiscard]] QCoro::Task<std::optional<SyncEntities>> _normal(SyncState& state,
                                                                  const SyncEntities& entities,
@@ -114,8 +125,8 @@ class SyncEngineV3 {
   struct Turn;
   [[nodiscard]] Turn _turn();
   void _release();
-  QCoro::Task<> _drive(std::shared_ptr<Shared> slot);
-  QCoro::Task<> _forward(std::shared_ptr<Shared> slot);
+  QCoro::Task<> _drive(std::shared_ptr<Shared> slot, SyncRunGate gate);
+  QCoro::Task<> _forward(std::shared_ptr<Shared> slot, SyncRunGate gate);
   QCoro::Task<> _report(json::Object body);
   static QCoro::Task<SyncReport> _await(std::shared_ptr<Shared> slot);
   static void _settle(const std::shared_ptr<Shared>& slot);
@@ -133,6 +144,9 @@ class SyncEngineV3 {
   std::deque<std::coroutine_handle<>> _queue;
   std::shared_ptr<Shared> _current;
   std::shared_ptr<Shared> _followUp;
+  SyncRunGate _followUpGate;
+  // A session switch waits for its turn: the work before it ends as it starts.
+  bool _sessionEnding = false;
   int _reportsInFlight = 0;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -34,6 +34,9 @@ struct SyncCounts {
   std::int64_t stale = 0;
   std::int64_t tooLarge = 0;
   std::int64_t invalid = 0;
+  // Fetched items a failed write did not store (fetched again by a later run); the run then
+  // ends with "storage".
+  std::int64_t notStored = 0;
 
   friend bool operator==(const SyncCounts&, const SyncCounts&) = default;
 };

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -60,7 +61,35 @@ std::chrono::milliseconds remainingOf(const QDeadlineTimer& deadline) {
 SyncApiV3::SyncApiV3(HttpClient& client, SessionTokenSource sessionToken, SyncApiV3Options options)
     : _client(client), _sessionToken(std::move(sessionToken)), _options(options) {}
 
+QCoro::Task<> SyncApiV3::beginSession() {
+  auto session = std::make_shared<Session>();
+  // Bound before the read, so that a cut during it ends the session too.
+  _session = session;
+  try {
+    session->token = co_await _sessionToken();
+  } catch (...) {
+    session->readFailure = std::current_exception();
+  }
+}
+
+void SyncApiV3::cutSession() {
+  if (!_session || _session->cut) return;
+  _session->cut = true;
+  // Requests on their way end on the next turn of the loop, not inside the caller's.
+  _session->scope.release()->deleteLater();
+}
+
+void SyncApiV3::endSession() { _session.reset(); }
+
 QCoro::Task<QString> SyncApiV3::_token() {
+  if (const std::shared_ptr<Session> session = _session) {
+    if (session->cut) throw SyncApiException(401, std::nullopt);
+    if (session->readFailure) std::rethrow_exception(session->readFailure);
+    if (!session->token || session->token->isEmpty()) throw SyncApiException(401, std::nullopt);
+    // A copy: the task takes what it returns.
+    QString token = *session->token;
+    co_return token;
+  }
   const std::optional<QString> token = co_await _sessionToken();
   if (!token || token->isEmpty()) throw SyncApiException(401, std::nullopt);
   co_return *token;
@@ -74,6 +103,7 @@ QCoro::Task<json::Object> SyncApiV3::_send(QByteArray method, QString path,
 
 QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method, QString path,
                                                std::optional<json::Value> body) {
+  const std::shared_ptr<Session> session = _session;
   HttpRequest request{
       .method = method,
       .path = path,
@@ -81,15 +111,19 @@ QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method,
                   {"X-Session-Token", token.toUtf8()},
                   {"X-App-Platform", "windows"}},
       .timeout = _options.timeout,
+      .abortWith = session ? session->scope.get() : nullptr,
   };
   if (body) request.body = QByteArray::fromStdString(json::write(*body));
   HttpResponse response;
   try {
     response = co_await _client.send(std::move(request));
   } catch (const HttpError& e) {
+    // The session ended while the request was on its way.
+    if (session && session->cut) throw SyncApiException(401, std::nullopt);
     if (e.kind() == HttpErrorKind::timeout) throw SyncApiException(std::nullopt, QStringLiteral("timeout"));
     throw;
   }
+  if (session && session->cut) throw SyncApiException(401, std::nullopt);
   if (response.status != 200) throw SyncApiException::fromResponse(response.status, response.body);
   co_return decodeSyncAnswer(response.body, path.toStdString());
 }
@@ -189,14 +223,27 @@ QCoro::Task<std::vector<PushResult>> SyncApiV3::_pushBatch(std::vector<SyncItem>
 void SyncApiV3::abandonReports() { _reportScope = std::make_unique<QObject>(); }
 
 QCoro::Task<> SyncApiV3::report(json::Object body) {
-  const QDeadlineTimer deadline(_options.reportLimit);
+  const QDeadlineTimer deadline(_options.reportLimit, Qt::PreciseTimer);
   try {
     auto wait = std::make_shared<TokenWait>();
     const QPointer<QObject> scope = _reportScope.get();
-    (void)readTokenInto(_sessionToken, wait);
+    if (const std::shared_ptr<Session> session = _session) {
+      // A run's report goes with the run's session, and not at all once that was cut.
+      if (session->cut || session->readFailure) co_return;
+      wait->token = session->token;
+      wait->done = true;
+    } else {
+      (void)readTokenInto(_sessionToken, wait);
+    }
     if (!wait->done) {
       QObject::connect(scope.get(), &QObject::destroyed, wait.get(), &TokenWait::ready);
-      co_await qCoro(wait.get(), &TokenWait::ready, remainingOf(deadline));
+      // Precise: a coarse timer may fire up to 5 % early.
+      QTimer limit;
+      limit.setSingleShot(true);
+      limit.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&limit, &QTimer::timeout, wait.get(), &TokenWait::ready);
+      limit.start(remainingOf(deadline));
+      co_await qCoro(wait.get(), &TokenWait::ready);
     }
     if (scope.isNull() || !wait->done || !wait->token || wait->token->isEmpty()) co_return;
     const auto remaining = remainingOf(deadline);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,9 @@ class SyncApiV3 final : public SyncTransport {
                                                           std::int64_t clientNowMs) override;
   QCoro::Task<> report(json::Object body) override;
   void abandonReports() override;
+  [[nodiscard]] QCoro::Task<> beginSession() override;
+  void cutSession() override;
+  void endSession() override;
 
   // Batches of at most 50 items and 1,048,576 bytes counted as 64 plus each item's compact JSON
   // and one; an item over the limit travels alone.
@@ -58,11 +62,21 @@ class SyncApiV3 final : public SyncTransport {
   [[nodiscard]] QCoro::Task<json::Object> _sendWith(QString token, QByteArray method, QString path,
                                                     std::optional<json::Value> body);
 
+  // The session a run's requests carry.
+  struct Session {
+    std::optional<QString> token;
+    std::exception_ptr readFailure;
+    bool cut = false;
+    // Its requests end when this goes.
+    std::unique_ptr<QObject> scope = std::make_unique<QObject>();
+  };
+
   HttpClient& _client;
   SessionTokenSource _sessionToken;
   SyncApiV3Options _options;
   // Reports on their way end when this goes.
   std::unique_ptr<QObject> _reportScope = std::make_unique<QObject>();
+  std::shared_ptr<Session> _session;
 };
 
 }  // namespace brumora

@@ -28,6 +28,14 @@ class SyncTransport {
                                                                   std::int64_t clientNowMs) = 0;
   // Posts a run's report; bounded in time, swallows every failure.
   virtual QCoro::Task<> report(json::Object body) = 0;
+  // Binds every request that follows, the run's report included, to the session token read now,
+  // until endSession: a run carries the session it began with to its end.
+  [[nodiscard]] virtual QCoro::Task<> beginSession() { co_return; }
+  // Ends the bound session early (its account signs out, or another signs in): a request of it on
+  // its way ends at once, and every later one fails as unauthorized (401) without being sent.
+  virtual void cutSession() {}
+  // Lets the bound session go: later requests read the token again.
+  virtual void endSession() {}
   // Ends every report still on its way at once (their tasks complete on the next turns of the
   // event loop and touch nothing of their sender).
   virtual void abandonReports() {}

@@ -106,8 +106,8 @@ CloudSyncService::Wiring::Wiring(CloudSyncService& s)
             return engine.exclusive(std::move(work));
           }}),
       scheduler(SyncSchedulerDeps{
-          .run = [this] { return engine.run(); },
-          .detectOnly = [this] { return engine.detectOnly(); },
+          .run = [this](SyncRunGate gate) { return engine.run(std::move(gate)); },
+          .detectOnly = [this](std::function<bool()> skip) { return engine.detectOnly(std::move(skip)); },
           .readToken = s._deps.auth.sessionTokenSource(),
           .fallback = [&s] { return s._syncV2(); },
           .syncing = s.syncing,
@@ -240,6 +240,17 @@ QCoro::Task<> CloudSyncService::_detachedResume(CloudSyncService* self, std::sha
 }
 
 void CloudSyncService::Link::syncNow() { _service.startSync(); }
+
+QCoro::Task<> CloudSyncService::Link::switchSession(std::function<QCoro::Task<>()> change) {
+  // Nothing was ever run while nothing behind the scheduler is made.
+  if (!_service._wiring) {
+    QCoro::Task<> changing = change();
+    co_await std::move(changing);
+    co_return;
+  }
+  QCoro::Task<> switching = _service._wiring->engine.switchSession(std::move(change));
+  co_await std::move(switching);
+}
 
 QCoro::Task<std::optional<SyncReport>> CloudSyncService::onAppResumed() {
   const std::shared_ptr<bool> alive = _alive;

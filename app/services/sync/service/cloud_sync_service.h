@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -120,6 +121,7 @@ class CloudSyncService {
     explicit Link(CloudSyncService& service) : _service(service) {}
     void syncNow() override;
     void clearDecision() override { _service.decision.set(std::nullopt); }
+    QCoro::Task<> switchSession(std::function<QCoro::Task<>()> change) override;
 
    private:
     CloudSyncService& _service;

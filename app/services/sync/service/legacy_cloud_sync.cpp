@@ -104,7 +104,8 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_guarded(Exchange exchange) {
 }
 
 QCoro::Task<HttpResponse> LegacyCloudSync::_send(QByteArray method, QString path, QString token,
-                                                 std::optional<QByteArray> body) {
+                                                 std::optional<QByteArray> body, HttpBodySink sink) {
+  const bool streams = static_cast<bool>(sink);
   HttpHeaders headers;
   if (body) headers.emplaceBack("Content-Type", "application/json");
   headers.emplaceBack("X-Session-Token", token.toUtf8());
@@ -116,8 +117,10 @@ QCoro::Task<HttpResponse> LegacyCloudSync::_send(QByteArray method, QString path
       .headers = std::move(headers),
       .body = std::move(body),
       .timeout = _deps.timeout,
-      .totalLimit = _deps.timeout,
+      .totalLimit = streams ? _deps.pullLimit : _deps.timeout,
       .abortWith = _scope.get(),
+      .bodySink = std::move(sink),
+      .maxStreamedBytes = _deps.maxPullBytes,
   });
   HttpResponse response = co_await std::move(sending);
   if (!*alive) throw ExchangeGone();
@@ -149,12 +152,19 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_push(QString token) {
 }
 
 QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_pull(QString token) {
-  QCoro::Task<HttpResponse> sending = _send("GET", QStringLiteral("/sync/pull"), std::move(token), std::nullopt);
+  // A season of data is far larger than any other answer: it is read as it arrives and never held
+  // as one text.
+  auto reader = std::make_shared<LegacyPullReader>();
+  HttpBodySink sink = [reader](const HttpResponse&, QByteArrayView piece) {
+    reader->write(std::string_view(piece.data(), static_cast<std::size_t>(piece.size())));
+  };
+  QCoro::Task<HttpResponse> sending =
+      _send("GET", QStringLiteral("/sync/pull"), std::move(token), std::nullopt, std::move(sink));
   const HttpResponse response = co_await std::move(sending);
   if (response.status != 200) {
     co_return LegacyExchangeResult::failure(kServerError + QString::number(response.status));
   }
-  const LegacyPullCounts added = mergeLegacyPull(answerOf(response, "pull answer"), _deps.classicStore, _deps.dmStore);
+  const LegacyPullCounts added = mergeLegacyPull(reader->finish(), _deps.classicStore, _deps.dmStore);
   _deps.markSynced();
   co_return LegacyExchangeResult{
       .success = true,

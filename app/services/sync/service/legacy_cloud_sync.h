@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/http_client.h"
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
 #include "services/sync/protocol/sync_api_v3.h"
@@ -15,11 +16,8 @@
 
 namespace brumora {
 
-class HttpClient;
 class LocalStorage;
 class LocalStorageDm;
-struct HttpResponse;
-
 struct LegacyCloudSyncDeps {
   HttpClient& http;
   SessionTokenSource readToken;
@@ -29,8 +27,13 @@ struct LegacyCloudSyncDeps {
   Observable<bool>& syncing;
   // Marks the time of the last good synchronisation (the observable and its preference).
   std::function<void()> markSynced;
-  // The longest one request may take, its whole transfer included.
+  // The longest one request may take, its whole transfer included; for the pull, which streams
+  // the account's whole data set, the longest wait for its start and every pause while it arrives.
   std::chrono::milliseconds timeout{std::chrono::seconds(30)};
+  // The longest the pull's whole transfer may take.
+  std::chrono::milliseconds pullLimit{std::chrono::minutes(30)};
+  // The largest data set a pull takes, once decoded.
+  qint64 maxPullBytes = qint64(4) * 1024 * 1024 * 1024;
 };
 
 // The whole-data exchange of older back ends: the push uploads every record of both disciplines
@@ -51,8 +54,9 @@ class LegacyCloudSync final : public LegacySync {
   // Reads every list strictly: a damaged one fails the push and nothing is sent. The pending
   // deletions sent are cleared only after a 200 answer.
   [[nodiscard]] QCoro::Task<SyncPushResult> syncAllToCloud();
-  // Writes through the stores' ordinary writes (so the next run uploads what it added); what was
-  // written before a failure stays.
+  // Reads the answer record by record as it arrives and merges it once it arrived whole, through
+  // the stores' ordinary writes (so the next run uploads what it added); what was written before a
+  // failure stays.
   [[nodiscard]] QCoro::Task<SyncPullResult> restoreAllFromCloud();
   // The push, then the pull when the push went well.
   [[nodiscard]] QCoro::Task<LegacySyncOutcome> syncV2() override;
@@ -62,8 +66,9 @@ class LegacyCloudSync final : public LegacySync {
   [[nodiscard]] QCoro::Task<LegacyExchangeResult> _guarded(Exchange exchange);
   [[nodiscard]] QCoro::Task<LegacyExchangeResult> _push(QString token);
   [[nodiscard]] QCoro::Task<LegacyExchangeResult> _pull(QString token);
+  // `sink`, when given, takes the body of a 200 answer as it arrives (the pull).
   [[nodiscard]] QCoro::Task<HttpResponse> _send(QByteArray method, QString path, QString token,
-                                                std::optional<QByteArray> body);
+                                                std::optional<QByteArray> body, HttpBodySink sink = {});
 
   LegacyCloudSyncDeps _deps;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -114,30 +114,18 @@ void writeTournaments(BodyWriter& body, const std::vector<Tournament>& tournamen
   }
 }
 
-// The array under `key` of the pulled data set; missing or null reads as empty.
-const json::Array& listOf(const json::Object& answer, std::string_view key) {
-  static const json::Array kEmpty;
-  const json::Array* array = json::optArray(answer, key);
-  return array != nullptr ? *array : kEmpty;
-}
-
 QSet<QString> setOf(const QStringList& texts) { return QSet<QString>(texts.begin(), texts.end()); }
 
-bool isDoubleMixed(const json::Object& record) {
-  return json::optString(record, "discipline") == QLatin1String(kDoubleMixedWord);
-}
-
 // Teams or pairs: those whose name is neither stored nor deleted, each name taken once.
-template <typename Store>
-std::int64_t mergeTeams(Store& store, const json::Array& received, const QSet<QString>& deletedNames) {
-  using TeamType = typename decltype(store.loadTeams(true))::value_type;
-  if (received.empty()) return 0;
+template <typename Store, typename TeamType>
+std::int64_t mergeTeams(Store& store, LegacyPulledList<TeamType>& received, const QSet<QString>& deletedNames) {
+  if (received.isEmpty()) return 0;
   auto teams = store.loadTeams(true);
+  if (received.error) std::rethrow_exception(received.error);
   QSet<QString> names;
   for (const TeamType& team : teams) names.insert(team.name);
   std::int64_t added = 0;
-  for (const json::Value& value : received) {
-    TeamType team = TeamType::fromJson(json::asObject(value, "team"));
+  for (TeamType& team : received.records) {
     if (names.contains(team.name) || deletedNames.contains(team.name)) continue;
     names.insert(team.name);
     teams.push_back(std::move(team));
@@ -145,18 +133,6 @@ std::int64_t mergeTeams(Store& store, const json::Array& received, const QSet<QS
   }
   if (added > 0) store.saveTeams(teams);
   return added;
-}
-
-template <typename T>
-void readOwnRecords(const json::Object& package, std::string_view key, const QString& gameId,
-                    std::vector<T>& into) {
-  if (const json::Array* array = json::optArray(package, key)) {
-    for (const json::Value& value : *array) {
-      T record = T::fromJson(json::asObject(value, key));
-      // A package carries its own game's records only: anything else would change a stored game.
-      if (record.gameId == gameId) into.push_back(std::move(record));
-    }
-  }
 }
 
 // The games one discipline takes from the pulled set, with their records.
@@ -260,26 +236,23 @@ LegacyPushSnapshot readLegacyPush(LocalStorage& classic, LocalStorageDm& dm) {
 }
 
 LegacyPullCounts mergeLegacyPull(const json::Object& answer, LocalStorage& classic, LocalStorageDm& dm) {
-  // Read every list of the answer before the first write, so a wrong type fails cleanly.
-  const json::Array& boards = listOf(answer, "tactics");
-  const json::Array& teams = listOf(answer, "teams");
-  const json::Array& pairs = listOf(answer, "dm_teams");
-  const json::Array& tournaments = listOf(answer, "tournaments");
-  const json::Array& packages = listOf(answer, "games");
+  return mergeLegacyPull(LegacyPullSet::fromAnswer(answer), classic, dm);
+}
 
+LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, LocalStorageDm& dm) {
   const QSet<QString> deletedGames = setOf(classic.getTombstoneDeletedGameIds());
   const QSet<QString> deletedTournaments = setOf(classic.getTombstoneDeletedTournamentIds());
   const QSet<QString> deletedTeams = setOf(classic.getTombstoneDeletedTeamNames());
   const QSet<QString> deletedBoards = setOf(classic.getTombstoneDeletedTacticIds());
   LegacyPullCounts counts;
 
-  if (!boards.empty()) {
+  if (!set.tactics.isEmpty()) {
     std::vector<TacticBoard> stored = classic.loadTacticBoards(true);
+    if (set.tactics.error) std::rethrow_exception(set.tactics.error);
     QSet<QString> ids;
     for (const TacticBoard& board : stored) ids.insert(board.id);
     const std::size_t before = stored.size();
-    for (const json::Value& value : boards) {
-      TacticBoard board = TacticBoard::fromJson(json::asObject(value, "tactics"));
+    for (TacticBoard& board : set.tactics.records) {
       if (ids.contains(board.id) || deletedBoards.contains(board.id)) continue;
       ids.insert(board.id);
       stored.push_back(std::move(board));
@@ -288,34 +261,37 @@ LegacyPullCounts mergeLegacyPull(const json::Object& answer, LocalStorage& class
     if (counts.tactics > 0) classic.saveTacticBoards(std::move(stored));
   }
 
-  counts.teams = mergeTeams(classic, teams, deletedTeams);
-  counts.teams += mergeTeams(dm, pairs, deletedTeams);
+  counts.teams = mergeTeams(classic, set.teams, deletedTeams);
+  counts.teams += mergeTeams(dm, set.dmTeams, deletedTeams);
 
-  for (const json::Value& value : tournaments) {
-    const json::Object& record = json::asObject(value, "tournaments");
-    Tournament tournament = Tournament::fromJson(record);
-    if (deletedTournaments.contains(tournament.id)) continue;
-    const bool added = isDoubleMixed(record) ? appendTournament(dm, std::move(tournament))
-                                             : appendTournament(classic, std::move(tournament));
-    if (!added) continue;
-    ++counts.tournaments;
+  for (LegacyPulledTournament& pulled : set.tournaments.records) {
+    if (deletedTournaments.contains(pulled.tournament.id)) continue;
+    const bool added = pulled.doubleMixed ? appendTournament(dm, std::move(pulled.tournament))
+                                          : appendTournament(classic, std::move(pulled.tournament));
+    if (added) ++counts.tournaments;
   }
+  // The tournaments before the one that could not be read stay saved.
+  if (set.tournaments.error) std::rethrow_exception(set.tournaments.error);
 
-  if (!packages.empty()) {
+  if (!set.games.empty()) {
+    using Fault = LegacyPulledGame::Fault;
     Taken classicTaken = storedGames(classic);
     Taken dmTaken = storedGames(dm);
-    for (const json::Value& value : packages) {
-      const json::Object& package = json::asObject(value, "games");
-      const QString id = json::requireString(package, "id");
-      if (deletedGames.contains(id)) continue;
-      Taken& side = isDoubleMixed(package) ? dmTaken : classicTaken;
-      if (side.ids.contains(id)) continue;
-      Game game = Game::fromJson(package);
-      readOwnRecords(package, "shots", id, side.shots);
-      readOwnRecords(package, "stones", id, side.stones);
-      readOwnRecords(package, "endScores", id, side.endScores);
-      side.ids.insert(id);
-      side.games.push_back(std::move(game));
+    for (LegacyPulledGame& pulled : set.games) {
+      if (pulled.fault == Fault::id) std::rethrow_exception(pulled.error);
+      if (deletedGames.contains(pulled.id)) continue;
+      if (pulled.fault == Fault::discipline) std::rethrow_exception(pulled.error);
+      Taken& side = pulled.doubleMixed ? dmTaken : classicTaken;
+      if (side.ids.contains(pulled.id)) continue;
+      if (pulled.fault == Fault::records) std::rethrow_exception(pulled.error);
+      side.shots.insert(side.shots.end(), std::make_move_iterator(pulled.shots.begin()),
+                        std::make_move_iterator(pulled.shots.end()));
+      side.stones.insert(side.stones.end(), std::make_move_iterator(pulled.stones.begin()),
+                         std::make_move_iterator(pulled.stones.end()));
+      side.endScores.insert(side.endScores.end(), std::make_move_iterator(pulled.endScores.begin()),
+                            std::make_move_iterator(pulled.endScores.end()));
+      side.ids.insert(pulled.id);
+      side.games.push_back(std::move(pulled.game));
       ++counts.games;
     }
     saveTaken(classic, classicTaken);

@@ -4,6 +4,7 @@
 // add-only merge of a pulled data set into them.
 
 #include "json/json.h"
+#include "services/sync/service/legacy_pull_reader.h"
 #include "storage/deletion_records.h"
 
 #include <cstdint>
@@ -49,7 +50,10 @@ struct LegacyPullCounts {
 // ordinary writes: tactics boards, teams, pairs, tournaments (each saved at once), then games with
 // their shots, stone positions and end scores. Nothing stored is changed or removed; records the
 // device deleted are not brought back; a game id received twice is taken once. Local lists are
-// read strictly. A malformed record or a failed write throws, and what was written before stays.
+// read strictly. A record that could not be read or a failed write throws where the merge meets
+// it, and what was written before stays.
+[[nodiscard]] LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, LocalStorageDm& dm);
+// The same for a set held as a value (a list of the wrong type throws before anything is written).
 [[nodiscard]] LegacyPullCounts mergeLegacyPull(const json::Object& answer, LocalStorage& classic,
                                                LocalStorageDm& dm);
 

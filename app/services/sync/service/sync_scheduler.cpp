@@ -14,6 +14,9 @@ namespace {
 
 SyncReport failed(const QString& result) { return SyncReport{.result = result}; }
 
+// The gate of a run whose scheduler is gone.
+QCoro::Task<std::optional<SyncReport>> gateClosed() { co_return failed(syncresult::network); }
+
 }  // namespace
 
 SyncScheduler::SyncScheduler(SyncSchedulerDeps deps) : _deps(std::move(deps)) {}
@@ -70,12 +73,14 @@ QCoro::Task<> SyncScheduler::_detect() {
   const bool in = co_await std::move(signedIn);
   if (!*alive || !in) co_return;
   // Nothing is stamped on another account's entries.
-  try {
-    if (_deps.guard.accountMismatch()) co_return;
-  } catch (...) {
-    co_return;
-  }
-  QCoro::Task<> detection = _deps.detectOnly();
+  SyncDecisionGuard& guard = _deps.guard;
+  QCoro::Task<> detection = _deps.detectOnly([&guard] {
+    try {
+      return guard.accountMismatch();
+    } catch (...) {
+      return true;
+    }
+  });
   co_await std::move(detection);
 }
 
@@ -97,10 +102,6 @@ QCoro::Task<SyncReport> SyncScheduler::syncNow() {
   const bool in = co_await std::move(signedIn);
   if (!*alive) co_return failed(syncresult::network);
   if (!in) co_return failed(syncresult::unauthorized);
-  QCoro::Task<std::optional<SyncReport>> block = _decisionBlock();
-  std::optional<SyncReport> blocked = co_await std::move(block);
-  if (!*alive) co_return failed(syncresult::network);
-  if (blocked) co_return *blocked;
   QCoro::Task<SyncReport> unblocked = _syncUnblocked();
   SyncReport report = co_await std::move(unblocked);
   if (!*alive) co_return report;
@@ -132,10 +133,17 @@ QCoro::Task<std::optional<SyncReport>> SyncScheduler::_decisionBlock() {
 
 QCoro::Task<SyncReport> SyncScheduler::_syncUnblocked() {
   if (!_v3Unsupported) {
+    // The engine asks the account check as the run starts.
     QCoro::Task<SyncReport> engine = _runEngine();
     SyncReport report = co_await std::move(engine);
     if (report.result != syncresult::notSupported) co_return report;
     _v3Unsupported = true;
+  } else {
+    const std::shared_ptr<bool> alive = _alive;
+    QCoro::Task<std::optional<SyncReport>> block = _decisionBlock();
+    std::optional<SyncReport> blocked = co_await std::move(block);
+    if (!*alive) co_return failed(syncresult::network);
+    if (blocked) co_return *blocked;
   }
   QCoro::Task<SyncReport> legacy = _runFallback();
   co_return co_await std::move(legacy);
@@ -143,19 +151,37 @@ QCoro::Task<SyncReport> SyncScheduler::_syncUnblocked() {
 
 QCoro::Task<SyncReport> SyncScheduler::_runEngine() {
   const std::shared_ptr<bool> alive = _alive;
-  ++_activeRuns;
-  _deps.syncing.set(true);
+  // Counted from when the account check lets the run go on: a run waiting for the user's
+  // decision never shows as syncing.
+  const auto counted = std::make_shared<bool>(false);
   std::exception_ptr error;
   SyncReport report;
   try {
-    QCoro::Task<SyncReport> run = _deps.run();
+    QCoro::Task<SyncReport> run =
+        _deps.run([this, alive, counted]() -> QCoro::Task<std::optional<SyncReport>> {
+          if (!*alive) return gateClosed();
+          return _gate(counted);
+        });
     report = co_await std::move(run);
   } catch (...) {
     error = std::current_exception();
   }
-  if (*alive && --_activeRuns == 0) _deps.syncing.set(false);
+  if (*alive && *counted && --_activeRuns == 0) _deps.syncing.set(false);
   if (error) std::rethrow_exception(error);
   co_return report;
+}
+
+QCoro::Task<std::optional<SyncReport>> SyncScheduler::_gate(std::shared_ptr<bool> counted) {
+  const std::shared_ptr<bool> alive = _alive;
+  QCoro::Task<std::optional<SyncReport>> block = _decisionBlock();
+  std::optional<SyncReport> blocked = co_await std::move(block);
+  if (!*alive) co_return failed(syncresult::network);
+  if (!blocked && !*counted) {
+    *counted = true;
+    ++_activeRuns;
+    _deps.syncing.set(true);
+  }
+  co_return blocked;
 }
 
 QCoro::Task<SyncReport> SyncScheduler::_runFallback() {

@@ -20,9 +20,10 @@ class Clock;
 class ClockTimer;
 
 struct SyncSchedulerDeps {
-  // One run of the current protocol (SyncEngineV3::run), and a detection pass (detectOnly).
-  std::function<QCoro::Task<SyncReport>()> run;
-  std::function<QCoro::Task<>()> detectOnly;
+  // One run of the current protocol (SyncEngineV3::run), asking the gate as it starts, and a
+  // detection pass (detectOnly), skipped when the check given answers true as it starts.
+  std::function<QCoro::Task<SyncReport>(SyncRunGate)> run;
+  std::function<QCoro::Task<>(std::function<bool()>)> detectOnly;
   SessionTokenSource readToken;
   // The legacy push and pull.
   std::function<QCoro::Task<LegacySyncOutcome>()> fallback;
@@ -38,7 +39,8 @@ struct SyncSchedulerDeps {
 // Decides when a synchronisation run happens and which protocol carries it: a detection 2 s and
 // a run 15 s after the first local change, runs on request and on resume (at most once a minute),
 // the account-switch check before every run, and the legacy protocol for the rest of the process
-// once the back end answers the current one with 404.
+// once the back end answers the current one with 404. The account check of a run is made as the
+// run starts, after the run before it has saved its state.
 class SyncScheduler {
  public:
   static constexpr std::chrono::milliseconds kDetectDelay{2000};
@@ -69,6 +71,9 @@ class SyncScheduler {
   [[nodiscard]] QCoro::Task<std::optional<SyncReport>> _decisionBlock();
   [[nodiscard]] QCoro::Task<SyncReport> _syncUnblocked();
   [[nodiscard]] QCoro::Task<SyncReport> _runEngine();
+  // The account check of an engine run, made as the run starts; a run it lets go on is counted
+  // in `activeRuns` from then on.
+  [[nodiscard]] QCoro::Task<std::optional<SyncReport>> _gate(std::shared_ptr<bool> counted);
   [[nodiscard]] QCoro::Task<SyncReport> _runFallback();
   [[nodiscard]] std::int64_t _nowMs() const;
 

@@ -5,7 +5,9 @@
 #include "tutorial/tutorial_target.h"
 #include "ui/card.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QPainter>
 #include <QRadioButton>
 
 namespace brumora {
@@ -69,6 +71,69 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"redTwo", stored(2, 0), {EndScoreSide::red, 2}},
                       StartCase{"bothAboveZeroOpensOnRed", stored(2, 5), {EndScoreSide::red, 2}},
                       StartCase{"aboveEightIsOfferedAsEight", stored(0, 11), {EndScoreSide::yellow, 8}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The open points list shows every value the window has room for, without scroll arrows.
+struct PointsListCase {
+  const char* name;
+  QSize window;
+  Brightness brightness;
+};
+class EndScorePointsListTest : public EndScoreDialogTest,
+                               public ::testing::WithParamInterface<PointsListCase> {};
+
+TEST_P(EndScorePointsListTest, OpenListShowsEveryValueThatFits) {
+  const PointsListCase& c = GetParam();
+  AppTheme::instance().apply(c.brightness);
+  root.resize(c.window);
+  settle();
+  auto task = open(score(2, 0));
+  QComboBox* box = body()->pointsBox();
+  ASSERT_TRUE(box->isVisible());
+  box->showPopup();
+  QAbstractItemView* list = box->view();
+  QTRY_VERIFY(list->isVisible());
+  settle();
+  const QRect shown = list->viewport()->rect();
+  const QRect window(root.mapToGlobal(QPoint(0, 0)), root.size());
+  int whole = 0;
+  for (int i = 0; i < box->count(); ++i) {
+    const QRect row = list->visualRect(list->model()->index(i, 0));
+    const bool inList = row.top() >= shown.top() && row.bottom() <= shown.bottom();
+    const QPoint top = list->viewport()->mapToGlobal(QPoint(0, row.top()));
+    const bool inWindow = top.y() >= window.top() && top.y() + row.height() - 1 <= window.bottom();
+    EXPECT_TRUE(inList && inWindow) << "value " << i + 1 << " is cut though the window has room";
+    whole += inList && inWindow ? 1 : 0;
+  }
+  EXPECT_EQ(whole, box->count());
+  // It opens beside its box, into the room below (or above), and leaves the box in sight.
+  const QRect boxArea(box->mapToGlobal(QPoint(0, 0)), box->size());
+  const QRect listArea(list->window()->mapToGlobal(QPoint(0, 0)), list->window()->size());
+  EXPECT_FALSE(listArea.intersects(boxArea));
+  for (QWidget* w : list->window()->findChildren<QWidget*>()) {
+    if (qstrcmp(w->metaObject()->className(), "QComboBoxPrivateScroller") == 0)
+      EXPECT_FALSE(w->isVisible()) << "a scroll arrow";
+  }
+  // build/tests/screens/game/dialogs/screens/end_score_points_<case>.png: the window with the list.
+  QImage image = root.grab().toImage();
+  {
+    QPainter p(&image);
+    QWidget* popup = list->window();
+    p.drawPixmap(root.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+  }
+  const QString dir = QDir::current().filePath(QStringLiteral("screens"));
+  QDir().mkpath(dir);
+  image.save(dir + QStringLiteral("/end_score_points_%1.png").arg(QLatin1String(c.name)));
+  box->hidePopup();
+  AppTheme::instance().apply(Brightness::light);
+  pressEscape();
+  EXPECT_FALSE(QCoro::waitFor(task).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, EndScorePointsListTest,
+    ::testing::Values(PointsListCase{"light_800x600", {800, 600}, Brightness::light},
+                      PointsListCase{"dark_1280x800", {1280, 800}, Brightness::dark}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndScoreDialogTest, NewEndOpensBlankWithoutPointsAndSavesNil) {

@@ -212,7 +212,7 @@ TEST(TabletCoachPanels, LiveTextsColoursAndTutorialTargets) {
   EXPECT_EQ(tactic->displayLetter(), QStringLiteral("Т"));
   EXPECT_EQ(tactic->options().color, QColor(0x05, 0x96, 0x69));
   EXPECT_EQ(team->options().title, "Team Interaction");
-  EXPECT_EQ(team->displayLetter(), QStringLiteral("К"));
+  EXPECT_EQ(team->displayLetter(), QStringLiteral("TI"));  // the English table's
   EXPECT_EQ(team->options().color, QColor(0x25, 0x63, 0xEB));
   EXPECT_EQ(team->options().height, 125);
   EXPECT_EQ(team->field()->toPlainText(), "x");

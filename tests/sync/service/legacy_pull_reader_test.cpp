@@ -1,0 +1,87 @@
+#include "services/sync/service/legacy_pull_reader.h"
+
+#include "json/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brumora {
+namespace {
+
+const std::string kDataSet = R"( {"version":2,
+  "g\u0061mes":[ {"id":"g1","createdAt":"2024-05-01T10:00:00.000Z","shots":[{"gameId":"g1","note":"a ] , \" } ["}],
+                  "stones":[{"gameId":"other"}]},
+                 {"id":"d1","discipline":"double_mixed","createdAt":"2024-05-01T10:00:00.000Z","endScores":[{"gameId":"d1","endNumber":1,"redScore":2,"yellowScore":0}]},
+                 {"id":7},
+                 {"id":"g3","discipline":5},
+                 {"id":"g4","shots":[{"gameId":"g4","shotNumber":"two"}]} ],
+  "teams":[{"name":"Gamma"},{"name":["bad"]},{"name":"After the bad one"}],
+  "dm_teams":null,
+  "extra":{"games":[1,2,3],"nested":[[{"teams":"x"}]]},
+  "tournaments":[{"id":"t1","name":"Cup","createdAt":"2024-05-01T10:00:00.000Z","discipline":"double_mixed"}],
+  "tactics":[]
+} )";
+
+// What a set holds, in a line that shows a difference.
+std::string summary(const LegacyPullSet& set) {
+  std::string text;
+  for (const LegacyPulledGame& g : set.games) {
+    text += g.id.toStdString() + "/" + std::to_string(static_cast<int>(g.fault)) + "/" + (g.doubleMixed ? "dm" : "c") +
+            "/" + std::to_string(g.shots.size()) + std::to_string(g.stones.size()) + std::to_string(g.endScores.size()) +
+            " ";
+  }
+  text += "| teams " + std::to_string(set.teams.records.size()) + (set.teams.error ? "+error" : "");
+  text += " | pairs " + std::to_string(set.dmTeams.records.size());
+  text += " | cups " + std::to_string(set.tournaments.records.size());
+  if (!set.tournaments.records.empty()) text += set.tournaments.records.front().doubleMixed ? " dm" : " c";
+  text += " | boards " + std::to_string(set.tactics.records.size());
+  return text;
+}
+
+LegacyPullSet readInPieces(const std::string& text, std::size_t piece) {
+  LegacyPullReader reader;
+  for (std::size_t at = 0; at < text.size(); at += piece) reader.write(std::string_view(text).substr(at, piece));
+  return reader.finish();
+}
+
+TEST(LegacyPullReader, ReadsRecordByRecordWhateverThePiecesAsTheWholeValueReads) {
+  const std::string expected = summary(LegacyPullSet::fromAnswer(json::asObject(json::parse(kDataSet))));
+  EXPECT_EQ(expected, "g1/0/c/100 d1/0/dm/001 /1/c/000 g3/2/c/000 g4/3/c/000 | teams 1+error | pairs 0 | cups 1 dm "
+                      "| boards 0");
+  for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096)}) {
+    EXPECT_EQ(summary(readInPieces(kDataSet, piece)), expected) << piece;
+  }
+}
+
+struct BadText {
+  const char* name;
+  const char* text;
+};
+
+class LegacyPullReaderRefuses : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(LegacyPullReaderRefuses, TextThatIsNotADataSet) {
+  EXPECT_THROW(
+      {
+        LegacyPullReader reader;
+        reader.write(GetParam().text);
+        (void)reader.finish();
+      },
+      json::JsonError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LegacyPullReaderRefuses,
+    ::testing::Values(BadText{"Empty", ""}, BadText{"CutInAList", R"({"games":[{"id":"g1"},)"},
+                      BadText{"CutInAString", R"({"games":[{"id":"g1)"}, BadText{"EmptyElement", R"({"games":[,]})"},
+                      BadText{"TrailingComma", R"({"teams":[{"name":"a"},]})"},
+                      BadText{"BadElement", R"({"games":[{"id":}]})"},
+                      BadText{"WrongBracket", R"({"games":[{"id":"g1"}}})"},
+                      BadText{"NotAnObject", R"([{"games":[]}])"}, BadText{"TextAfterTheObject", R"({"games":[]} {})"},
+                      BadText{"ListOfTheWrongType", R"({"tactics":[],"games":{}})"},
+                      BadText{"MissingColon", R"({"games" []})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brumora

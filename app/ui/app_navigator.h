@@ -19,6 +19,11 @@ class RouteObserver;
 // Every route completes exactly once: with the result it was popped with, or with none when it
 // is popped without one, removed, replaced or the navigator goes away. The awaiting caller is
 // resumed from the event loop after the change.
+//
+// The top route owns the keyboard: Tab and Shift+Tab cycle through its visible controls only
+// (never one that is hidden, empty or cut away), a control below that takes the focus gives it
+// back, a dialog or sheet that comes on top focuses its first control (a page keeps the keyboard
+// itself) and a route uncovered again gets the focus back where it was.
 class AppNavigator : public QWidget {
   Q_OBJECT
 
@@ -75,6 +80,7 @@ class AppNavigator : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   std::shared_ptr<detail::RouteCompletion> pushRoute(std::unique_ptr<Route> route);
@@ -84,10 +90,13 @@ class AppNavigator : public QWidget {
   void retire(Route* route, std::any result);
   void restack();
   void rememberFocus(Route* route);
+  void focusInto(Route* route);
+  void keepFocusInTopRoute(QWidget* now);
 
   QList<Route*> _routes;
   QList<RouteObserver*> _observers;
   bool _destroying = false;
+  bool _refocusing = false;
 };
 
 }  // namespace brumora

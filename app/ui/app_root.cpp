@@ -1,6 +1,7 @@
 #include "ui/app_root.h"
 
 #include "ui/app_navigator.h"
+#include "ui/dialog.h"
 #include "ui/focus_ring.h"
 #include "ui/snack_bar.h"
 
@@ -51,10 +52,11 @@ void AppRoot::resizeEvent(QResizeEvent* event) {
 
 void AppRoot::layoutLayers() {
   _navigator->setGeometry(rect());
-  _snackBars->placeIn(rect());
-  _snackBars->raise();
+  // A snack bar lies over the focus ring of the control it covers.
   _focusRing->setGeometry(rect());
   _focusRing->raise();
+  _snackBars->placeIn(rect());
+  _snackBars->raise();
   if (_overlay) {
     _overlay->setGeometry(rect());
     _overlay->raise();
@@ -84,7 +86,8 @@ bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
           watched == QApplication::focusWidget() && ownsEventTarget(watched)) {
         if (auto* button = qobject_cast<QAbstractButton*>(watched);
             button != nullptr && button->isEnabled() && button->isVisible()) {
-          if (!key->isAutoRepeat()) button->click();
+          // A stray Enter never removes data: such a button takes a click or Space only.
+          if (!key->isAutoRepeat() && !removesData(button)) button->click();
           return true;
         }
       }

@@ -11,14 +11,15 @@ class FocusRingLayer;
 class SnackBarLayer;
 
 // The content of the main window. Layers, bottom to top: the navigator (pages, then popups),
-// the snack bars, the keyboard focus ring, and an optional overlay above everything (the tutorial), which must let mouse
+// the keyboard focus ring, the snack bars, and an optional overlay above everything (the tutorial), which must let mouse
 // events through where it draws nothing.
 //
 // The back action (Esc, the mouse Back button) anywhere in the window, whichever widget has the
 // keyboard focus (or none), closes the top route; when the root page is on top and does not take
 // it, `backUnhandled` is emitted.
 //
-// Enter (and the keypad's Enter) presses the focused button of this window, whatever kind it is;
+// Enter (and the keypad's Enter) presses the focused button of this window, whatever kind it is,
+// except a button whose press removes data (markRemovesData), which Enter leaves alone;
 // elsewhere it goes to the focused control as usual (a dialog presses its default button when no
 // control takes it, see PopupView).
 class AppRoot : public QWidget {

@@ -19,7 +19,15 @@ struct DialogStyle {
 };
 constexpr DialogStyle kStyle;
 
+constexpr const char* kRemovesDataProperty = "removesData";
+
 }  // namespace
+
+void markRemovesData(QAbstractButton* button) { button->setProperty(kRemovesDataProperty, true); }
+
+bool removesData(const QWidget* widget) {
+  return widget != nullptr && widget->property(kRemovesDataProperty).toBool();
+}
 
 DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* parent)
     : QWidget(parent), _column(new QVBoxLayout(this)), _actions(new QHBoxLayout()),
@@ -77,6 +85,7 @@ std::unique_ptr<DialogRoute> makeAlertDialog(const AlertDialogOptions& options) 
       [r] { r->close(true); });
   positive->setDefault(true);
   positive->setObjectName(QStringLiteral("positiveAction"));
+  if (options.positiveRemovesData || options.positiveIsDestructive) markRemovesData(positive);
   return route;
 }
 

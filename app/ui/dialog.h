@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -37,12 +38,20 @@ class DialogContent : public QWidget {
   QLabel* _message = nullptr;
 };
 
+// Marks `button` as the yes of a question whose answer removes data (deletes, undoes, resets):
+// Enter never presses it, whether it is focused or the dialog's default; Space and a click do.
+void markRemovesData(QAbstractButton* button);
+[[nodiscard]] bool removesData(const QWidget* widget);
+
 struct AlertDialogOptions {
   QString title{};
   QString message{};
   QString negativeLabel{};   // left text button, closes with false
   QString positiveLabel{};   // right filled button, closes with true
   bool positiveIsDestructive = false;  // the filled button in the error colour
+  // Yes removes data: Enter never answers it (see markRemovesData); the dialog opens on the
+  // negative button, so Enter there means No.
+  bool positiveRemovesData = false;
   bool barrierDismissible = true;
   QString name{};
 };

@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace brumora {
 
 namespace {
@@ -45,7 +47,7 @@ std::optional<Shape> shapeOf(QWidget* w) {
   if (w->property("focusShownByBorder").toBool()) return std::nullopt;
   const QRectF all(w->rect());
   if (auto* shaped = dynamic_cast<FocusRingShape*>(w)) {
-    return Shape{shaped->focusRingRect(), shaped->focusRingRadius(), true};
+    return Shape{shaped->focusRingRect(), shaped->focusRingRadius(), !shaped->focusRingInside()};
   }
   if (auto* tabs = qobject_cast<QTabBar*>(w)) {
     if (tabs->currentIndex() < 0) return std::nullopt;
@@ -127,6 +129,12 @@ std::optional<QRectF> FocusRingLayer::ringRect() const {
   return _ring->rect;
 }
 
+bool FocusRingLayer::isRingCut() const {
+  if (!_ring) return false;
+  const qreal half = kStyle.width / 2;
+  return !QRectF(_ring->clip).contains(_ring->rect.adjusted(-half, -half, half, half));
+}
+
 void FocusRingLayer::follow(QWidget* focused) {
   unfollow();
   if (focused != nullptr && focused->window() == window()) {
@@ -175,11 +183,17 @@ std::optional<FocusRingLayer::Ring> FocusRingLayer::computeRing() const {
   const qreal half = kStyle.width / 2;
   rect &= QRectF(root->rect()).adjusted(half, half, -half, -half);
   if (rect.isEmpty()) return std::nullopt;
-  // A control scrolled partly out of its view shows only the visible part of its ring.
+  // A control scrolled partly out of its view shows only the visible part of its ring; where it
+  // lies wholly inside the view, its ring reaches past the view's edge like anywhere else.
+  const int spill = static_cast<int>(std::ceil(kStyle.offset + kStyle.width)) + 1;
+  const QRect shown = shape->rect.toAlignedRect().translated(target->mapTo(root, QPoint()));
   QRect clip = root->rect();
   for (QWidget* w = target->parentWidget(); w != nullptr && w != root; w = w->parentWidget()) {
     if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) != nullptr) {
-      clip &= QRect(w->mapTo(root, QPoint()), w->size());
+      const QRect port(w->mapTo(root, QPoint()), w->size());
+      clip &= port.adjusted(shown.left() >= port.left() ? -spill : 0, shown.top() >= port.top() ? -spill : 0,
+                            shown.right() <= port.right() ? spill : 0,
+                            shown.bottom() <= port.bottom() ? spill : 0);
     }
   }
   return Ring{rect, qMax<qreal>(0, shape->radius + grow), clip};

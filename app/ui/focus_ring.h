@@ -15,6 +15,8 @@ class FocusRingShape {
   virtual ~FocusRingShape() = default;
   [[nodiscard]] virtual QRectF focusRingRect() const = 0;
   [[nodiscard]] virtual qreal focusRingRadius() const = 0;
+  // Drawn inside the rectangle rather than around it (a cell in a row without room around it).
+  [[nodiscard]] virtual bool focusRingInside() const { return false; }
 };
 
 // Tells the focus ring that `shape`'s ring moved within it (a list's current row changed).
@@ -26,9 +28,9 @@ void notifyFocusRingShapeChanged(QWidget* shape);
 // already shows, and over whose edge a label sits (a field with a floating label), opts out with
 // the property "focusShownByBorder" set to true. Shown only while the user works with the keyboard:
 // a key press (Tab, arrows) shows it, a mouse press hides it until the next key. It lies above the
-// routes and snack bars of its root and lets every mouse event through. The ring stays inside the
-// root (it moves inwards at the window's edge) and is never drawn for a control of a route that
-// another route now covers.
+// routes and below the snack bars of its root and lets every mouse event through. The ring stays
+// inside the root (it moves inwards at the window's edge), is cut only where a scroll area cuts its
+// control, and is never drawn for a control of a route that another route now covers.
 class FocusRingLayer : public QWidget {
   Q_OBJECT
 
@@ -38,6 +40,8 @@ class FocusRingLayer : public QWidget {
 
   // The ring as drawn now, in the root's coordinates; none while no ring is shown.
   [[nodiscard]] std::optional<QRectF> ringRect() const;
+  // Whether part of the shown ring is cut away (its control is scrolled partly out of view).
+  [[nodiscard]] bool isRingCut() const;
   // Places the ring again (the routes above the focused control changed).
   void refresh();
 

@@ -1,6 +1,7 @@
 #include "ui/popup_view.h"
 
 #include "ui/card.h"
+#include "ui/dialog.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 
@@ -24,7 +25,7 @@ QPushButton* PopupView::defaultButton() const {
   const QList<QPushButton*> buttons = _surface->findChildren<QPushButton*>();
   for (QPushButton* button : buttons) {
     if (button->isDefault() && button->isVisibleTo(this) && button->isEnabled() &&
-        button->property("variant").toString() != QLatin1String("danger")) {
+        button->property("variant").toString() != QLatin1String("danger") && !removesData(button)) {
       return button;
     }
   }

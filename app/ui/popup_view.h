@@ -20,7 +20,7 @@ class Surface;
 //
 // Enter (or the keypad's Enter) that no control inside takes (a text field, the surface itself)
 // presses the surface's default button: a QPushButton marked default, shown and enabled, and never
-// one drawn as destructive.
+// one drawn as destructive or one whose press removes data.
 class PopupView : public QWidget {
   Q_OBJECT
 

@@ -115,11 +115,6 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     p.drawText(QRect(x, r.top(), r.right() - x + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
   }
-  if (hasFocus() && _selected >= 0) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(pill);
-  }
 }
 
 void SegmentedControl::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/focus_ring.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -10,8 +12,9 @@ namespace brumora {
 
 // A single-choice row of segments (Material segmented button): an outlined pill split into equal
 // parts, the selected one tinted with a check mark. A segment may carry a coloured dot before its
-// label. No segment is selected while the index is -1.
-class SegmentedControl : public QWidget {
+// label. No segment is selected while the index is -1. Its focus shows as the focus ring round
+// the pill.
+class SegmentedControl : public QWidget, public FocusRingShape {
   Q_OBJECT
 
  public:
@@ -28,6 +31,8 @@ class SegmentedControl : public QWidget {
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
+  [[nodiscard]] QRectF focusRingRect() const override { return QRectF(rect()); }
+  [[nodiscard]] qreal focusRingRadius() const override { return height() / 2.0; }
 
  Q_SIGNALS:
   // A segment was chosen by the user.

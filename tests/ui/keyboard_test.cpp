@@ -142,13 +142,19 @@ TEST_F(KeyboardTest, ADialogOpensWithItsFirstTextFieldFocusedAndEnterThereSubmit
 }
 
 TEST_F(KeyboardTest, EnterWithNoFocusedButtonPressesTheDefaultButNeverADestructiveOne) {
-  for (const auto [variant, answers] : {std::pair{ButtonVariant::filled, true},
-                                        std::pair{ButtonVariant::danger, false}}) {
+  for (const auto& [variant, answers] : {std::pair{ButtonVariant::filled, true},
+                                         std::pair{ButtonVariant::danger, false}}) {
     QPushButton* positive = nullptr;
     auto task = await<bool>(root.navigator(), formDialog(new QLabel(QStringLiteral("Sure?")), variant, &positive));
     settle();
     Route* dialog = root.navigator().currentRoute();
-    EXPECT_EQ(QApplication::focusWidget(), dialog->view()) << "no text field: the dialog itself";
+    QPushButton* cancel = nullptr;
+    for (auto* b : dialog->view()->findChildren<QPushButton*>()) {
+      if (b->text() == QStringLiteral("Cancel")) cancel = b;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), answers ? positive : cancel)
+        << "no text field: the default button, else the first action";
+    dialog->view()->setFocus(Qt::OtherFocusReason);  // no button of it focused
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     settle();
     if (answers) {

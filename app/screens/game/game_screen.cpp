@@ -10,6 +10,7 @@
 #include "storage/game_store.h"
 #include "screens/game/widgets/board_widget.h"
 #include "screens/review/review_screen.h"
+#include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "services/export/export_service.h"
 #include "tutorial/rect_anchors.h"
@@ -307,7 +308,10 @@ void GameScreen::_openStats() {
       .title = _params.game.redTeamName + QStringLiteral(" vs ") + _params.game.yellowTeamName,
       .blankTransfersHammer = _params.blankTransfersHammer,
   };
-  (void)StatsMenuScreen::open(*_env.navigator, std::move(inputs), *_env.snackBars);
+  // Coach analytics reads this game's end scores from its store, as from the match summary.
+  CoachAnalyticsDeps coach;
+  if (!_params.isSandbox && _storage) coach = coachDepsOver(_storage);
+  (void)StatsMenuScreen::open(*_env.navigator, std::move(inputs), *_env.snackBars, std::move(coach));
 }
 
 QCoro::Task<> GameScreen::_openReview() {

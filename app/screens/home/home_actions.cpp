@@ -202,6 +202,7 @@ QCoro::Task<> HomeScreen::_deleteGame(Game game) {
                                 .negativeLabel = s.cancel(),
                                 .positiveLabel = s.delete_(),
                                 .positiveIsDestructive = false,
+                                .positiveRemovesData = true,
                                 .barrierDismissible = true,
                                 .name = QStringLiteral("deleteGameDialog")});
   auto asking = _deps.navigator->push<bool>(std::move(route));

@@ -372,6 +372,16 @@ void HomeScreen::rebuildTournaments() {
     _stripLayout->addWidget(card);
   }
   _stripLayout->addStretch(1);
+  // Tab reaches the cards where they stand, after their section's links and before the games.
+  QWidget* before = _tournamentsHeader->secondLink() ? _tournamentsHeader->secondLink() : _tournamentsHeader->link();
+  for (QWidget* card : tournamentCards()) {
+    QWidget::setTabOrder(before, card);
+    before = card;
+    if (QWidget* close = static_cast<TournamentCard*>(card)->closeButton()) {
+      QWidget::setTabOrder(before, close);
+      before = close;
+    }
+  }
   _strip->setVisible(_tournamentsRead && !_tournaments.empty());
   _emptyTournaments->setVisible(_tournamentsRead && _tournaments.empty());
   _tournamentsLoading->setVisible(!_tournamentsRead);

@@ -347,13 +347,13 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   setButtonVariant(_create, ButtonVariant::filled);
   _create->setMinimumHeight(48);
   _create->setCursor(Qt::PointingHandCursor);
+  _create->setDefault(true);  // Enter in any field submits
   column->addWidget(_create);
 
   connect(_name, &QLineEdit::textChanged, this, [this](const QString& text) {
     _form.setName(text);
     refresh();
   });
-  connect(_name, &QLineEdit::returnPressed, this, [this] { _location->setFocus(); });
   connect(_location, &QLineEdit::textChanged, this, [this](const QString& text) { _form.locationText = text; });
   connect(_teamBox, &QAbstractButton::clicked, this, [this] { _chooseTrackedTeam(); });
   connect(_teamBox->clearButton(), &QToolButton::clicked, this, [this] {

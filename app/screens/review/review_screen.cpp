@@ -16,6 +16,7 @@
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,13 +63,15 @@ const QColor kPowerPlayRed = QColor::fromRgba(CurlingStoneColors::kRed);
 const QColor kPowerPlayYellow = QColor::fromRgba(CurlingStoneColors::kYellow);
 
 // A square button with an icon on a filled tile; its look is set by the screen.
-class SquareIconButton : public QAbstractButton {
+class SquareIconButton : public QAbstractButton, public FocusRingShape {
  public:
   explicit SquareIconButton(QWidget* parent) : QAbstractButton(parent) {
     setFixedSize(kStyle.squareSide, kStyle.squareSide);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
   }
+  [[nodiscard]] QRectF focusRingRect() const override { return QRectF(rect()); }
+  [[nodiscard]] qreal focusRingRadius() const override { return kStyle.squareRadius; }
   void setLook(const QString& icon, ColorRole fill, ColorRole content) {
     _icon = icon;
     _fill = fill;
@@ -155,6 +159,7 @@ ReviewScreen::ReviewScreen(bool mixedDoubles, GameReviewInputs inputs, ReviewScr
   _selection.open(inputs.openAtLastShot);
   _initPositions(inputs);
   _rebuild();
+  _bindKeys();
   qApp->installEventFilter(this);
   if (AppLocaleProvider* provider = AppLocaleProvider::current()) {
     connect(provider, &AppLocaleProvider::localeChanged, this, [this] {
@@ -413,6 +418,40 @@ void ReviewScreen::_selectShot(std::int64_t number) {
   _boardArea->stopReplay();
   _selection.selectShot(number, _boardConstraints());
   _applyAndAlign();
+}
+
+void ReviewScreen::_bindKeys() {
+  // Anywhere in the review: Left and Right step through the shots, Up and Down go to the end
+  // above or below in the end row (a focused row moves along itself with Left and Right).
+  const auto bind = [this](Qt::Key key, std::function<void()> action) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    shortcut->setAutoRepeat(true);
+    connect(shortcut, &QShortcut::activated, this, std::move(action));
+  };
+  bind(Qt::Key_Left, [this] { _stepShot(-1); });
+  bind(Qt::Key_Right, [this] { _stepShot(1); });
+  bind(Qt::Key_Up, [this] { _stepEnd(-1); });
+  bind(Qt::Key_Down, [this] { _stepEnd(1); });
+}
+
+bool ReviewScreen::_stepEnd(int delta) {
+  const std::set<std::int64_t> ends = _selection.availableEnds();
+  if (ends.empty()) return false;
+  const std::optional<std::int64_t> current = _selection.selectedEnd();
+  std::optional<std::int64_t> target;
+  if (!current) {
+    target = delta < 0 ? *ends.rbegin() : *ends.begin();
+  } else if (delta < 0) {
+    const auto it = ends.lower_bound(*current);
+    if (it != ends.begin()) target = *std::prev(it);
+  } else {
+    const auto it = ends.upper_bound(*current);
+    if (it != ends.end()) target = *it;
+  }
+  if (!target) return false;
+  _selectEnd(*target);
+  return true;
 }
 
 bool ReviewScreen::_stepShot(int delta) {

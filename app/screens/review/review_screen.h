@@ -97,6 +97,8 @@ class ReviewScreen : public QWidget {
   void _selectEnd(std::int64_t end);
   void _selectShot(std::int64_t number);
   bool _stepShot(int delta);
+  bool _stepEnd(int delta);
+  void _bindKeys();
   void _toggleReplay();
   void _toggleOverlay();
   [[nodiscard]] QString _currentShotTitle() const;

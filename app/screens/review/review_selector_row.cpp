@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -91,6 +92,7 @@ class SidewaysScrollArea : public QScrollArea {
 
 ReviewSelectorStrip::ReviewSelectorStrip(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setFocusPolicy(Qt::StrongFocus);
   _longPressTimer.setSingleShot(true);
   connect(&_longPressTimer, &QTimer::timeout, this, [this] { onLongPressTimeout(); });
   _animation.setStartValue(0.0);
@@ -135,6 +137,80 @@ void ReviewSelectorStrip::setCells(std::vector<ReviewSelectorCellSpec> cells) {
     for (std::size_t i = 0; i < _cells.size(); ++i) _selectedness[i] = _cells[i].selected;
   }
   update();
+  notifyFocusRingShapeChanged(this);
+}
+
+int ReviewSelectorStrip::keyboardCell() const {
+  int first = 0;
+  for (std::size_t i = 0; i < _cells.size(); ++i) {
+    if (_cells[i].selected) return int(i) + 1;
+    if (first == 0 && _cells[i].enabled) first = int(i) + 1;
+  }
+  return first;
+}
+
+QRectF ReviewSelectorStrip::focusRingRect() const {
+  const int n = keyboardCell();
+  return n == 0 ? QRectF(rect()) : QRectF(cellRect(n));
+}
+
+qreal ReviewSelectorStrip::focusRingRadius() const { return st().cellRadius; }
+
+bool ReviewSelectorStrip::event(QEvent* event) {
+  // Left and Right move along this row, before any shortcut of the screen takes them.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void ReviewSelectorStrip::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  // The ring's cell in view: the strip is wider than its row.
+  const int n = keyboardCell();
+  for (QWidget* w = parentWidget(); n != 0 && w != nullptr; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      const QRect r = cellRect(n);
+      area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + st().cellGap, 0);
+      break;
+    }
+  }
+  notifyFocusRingShapeChanged(this);
+}
+
+void ReviewSelectorStrip::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int current = keyboardCell();
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      const int step = event->key() == Qt::Key_Left ? -1 : 1;
+      for (int n = current + step; current != 0 && n >= 1 && n <= int(_cells.size()); n += step) {
+        if (!_cells[std::size_t(n - 1)].enabled) continue;
+        if (const auto onTap = _onTap) onTap(n);  // a copy: the call may replace it
+        break;
+      }
+      return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (current != 0 && _onLongPress) {
+        const auto onLongPress = _onLongPress;
+        onLongPress(current);
+      }
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void ReviewSelectorStrip::layoutCells() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/focus_ring.h"
+
 #include <QColor>
 #include <QScrollArea>
 #include <QString>
@@ -79,8 +81,10 @@ struct ReviewSelectorStyle {
 };
 inline const ReviewSelectorStyle kReviewSelectorStyle{};
 
-// The painted strip of cells inside the row's scrolling list.
-class ReviewSelectorStrip : public QWidget {
+// The painted strip of cells inside the row's scrolling list. One stop of the Tab order, its ring
+// on the selected cell: Left and Right choose the enabled cell before or after it, Enter or Space
+// runs the long-press action on it.
+class ReviewSelectorStrip : public QWidget, public FocusRingShape {
   Q_OBJECT
 
  public:
@@ -95,8 +99,14 @@ class ReviewSelectorStrip : public QWidget {
   [[nodiscard]] QSize sizeHint() const override;
   // A press is held and not yet long.
   [[nodiscard]] bool longPressPending() const { return _longPressTimer.isActive(); }
+  [[nodiscard]] QRectF focusRingRect() const override;
+  [[nodiscard]] qreal focusRingRadius() const override;
+  [[nodiscard]] bool focusRingInside() const override { return true; }
 
  protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -107,6 +117,8 @@ class ReviewSelectorStrip : public QWidget {
   [[nodiscard]] int cellAt(QPoint p) const;
   void paintCell(QPainter& p, int index, double selectedness) const;
   void onLongPressTimeout();
+  // The selected cell's number, else the first enabled one's; 0 when none is enabled.
+  [[nodiscard]] int keyboardCell() const;
 
   std::vector<ReviewSelectorCellSpec> _cells;
   std::vector<QRect> _rects;

@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +38,7 @@ ReviewStepButton::ReviewStepButton(QString icon, const QString& tooltip,
   setToolTip(tooltip);
   setFixedSize(kStep.buttonWidth, kStep.buttonHeight);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
   _longPress.setSingleShot(true);
   _longPress.setInterval(timing.longPress);
   _repeat.setInterval(timing.repeat);
@@ -55,6 +57,18 @@ ReviewStepButton::ReviewStepButton(QString icon, const QString& tooltip,
 ReviewStepButton::~ReviewStepButton() { _stopRepeat(); }
 
 QSize ReviewStepButton::sizeHint() const { return {kStep.buttonWidth, kStep.buttonHeight}; }
+
+qreal ReviewStepButton::focusRingRadius() const { return kStep.radius; }
+
+void ReviewStepButton::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!press || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (_onStep) _onStep();
+}
 
 void ReviewStepButton::_startRepeat() {
   _repeat.stop();

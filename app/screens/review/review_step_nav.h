@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/review/review_selector_row.h"
+#include "ui/focus_ring.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -11,8 +12,9 @@
 namespace brumora {
 
 // A step arrow: a tap steps once; held, it steps every `timing.repeat` from the moment the long
-// press is recognised until the press ends or a step does not move.
-class ReviewStepButton : public QWidget {
+// press is recognised until the press ends or a step does not move. In the Tab order; Enter or
+// Space steps once (held, the key's own repeat steps on).
+class ReviewStepButton : public QWidget, public FocusRingShape {
   Q_OBJECT
 
  public:
@@ -24,11 +26,14 @@ class ReviewStepButton : public QWidget {
   void setTooltipText(const QString& tooltip) { setToolTip(tooltip); }
   [[nodiscard]] bool isRepeating() const { return _repeat.isActive(); }
   [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QRectF focusRingRect() const override { return QRectF(rect()); }
+  [[nodiscard]] qreal focusRingRadius() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

@@ -43,7 +43,8 @@ TEST_P(RefusingCredentialStore, TheTelegramCodeSignsInForThisRun) {
   settle();
   pushed.screen->codeInput()->box(0)->setFocus();
   for (const QChar digit : world.backend.signInCode) QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
-  ASSERT_TRUE(pumpUntil([&] { return pushed.isClosed() || !pushed.screen->isBusy(); }));
+  // The screen goes away as its route closes, a moment before the route's answer arrives.
+  ASSERT_TRUE(pumpUntil([&] { return pushed.isClosed() || (pushed.screen != nullptr && !pushed.screen->isBusy()); }));
   EXPECT_FALSE(shownTexts(pushed.screen).contains(AppLocale::s().serverError()));
   ASSERT_TRUE(pushed.isClosed());
   ASSERT_TRUE(pushed.result().has_value());
@@ -60,7 +61,7 @@ TEST_P(RefusingCredentialStore, VkIdSignsInForThisRun) {
   QTest::mouseClick(pushed.screen->section()->vkButton(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] {
     if (world.clock.pendingCount() > 0) world.clock.advance(2s);
-    return pushed.isClosed() || !pushed.screen->section()->isWaiting();
+    return pushed.isClosed() || (pushed.screen != nullptr && !pushed.screen->section()->isWaiting());
   }));
   ASSERT_TRUE(pushed.isClosed());
   ASSERT_TRUE(pushed.result().has_value());

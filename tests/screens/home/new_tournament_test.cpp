@@ -159,6 +159,26 @@ TEST_F(NewTournamentSheet, ABlankNameShowsTheErrorUntilTypingAndTheSheetStaysOpe
   EXPECT_FALSE(sheet->nameErrorLabel()->isVisible());
 }
 
+// Enter in either field presses "Create tournament".
+TEST_F(NewTournamentSheet, EnterInAFieldCreates) {
+  NewTournamentModal* sheet = open();
+  ASSERT_NE(sheet, nullptr);
+  w.root().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.root()));
+  QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(task->isReady()) << "a blank name is refused";
+  EXPECT_TRUE(sheet->nameErrorLabel()->isVisible());
+  QTest::keyClicks(sheet->nameField(), QStringLiteral("Cup"));
+  sheet->locationField()->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(sheet->locationField(), QStringLiteral("Rink"));
+  QTest::keyClick(sheet->locationField(), Qt::Key_Enter, Qt::KeypadModifier);
+  const std::optional<NewTournamentResult> created = result();
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->name, QStringLiteral("Cup"));
+  EXPECT_EQ(created->location, QStringLiteral("Rink"));
+}
+
 TEST_F(NewTournamentSheet, TrimmedTextsPickedTeamAndFoldedIceSettingsComeBack) {
   std::vector<TrackedTeamPick> asked;
   NewTournamentModal* sheet = open([&](TrackedTeamPick pick) -> QCoro::Task<std::optional<QString>> {

@@ -14,6 +14,7 @@
 #include "ui/theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -104,6 +105,46 @@ TEST_P(ReviewScreenTest, SteppingAcrossEndsReportsEachStep) {
   EXPECT_EQ(lesson.count(TutorialEvent::reviewShotChanged), 2);
   ReviewWindow::tap(screen->shotRow(), 2);
   EXPECT_EQ(lesson.count(TutorialEvent::reviewShotChanged), 2);
+}
+
+// Left and Right step the shots, Up and Down the ends, from wherever the focus is; the step
+// arrows and a focused row take Enter and arrows of their own.
+TEST_P(ReviewScreenTest, TheKeyboardAloneStepsShotsAndEnds) {
+  window.root().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window.root()));
+  ReviewScreen* screen = window.open(data);
+  const auto key = [](Qt::Key k) {
+    QTest::keyClick(QApplication::focusWidget(), k);
+    settle();
+  };
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  ASSERT_TRUE(screen->isAncestorOf(QApplication::focusWidget())) << "the review has the keyboard";
+  key(Qt::Key_Right);
+  EXPECT_EQ(at(screen), Key(1, 2));
+  key(Qt::Key_Left);
+  EXPECT_EQ(at(screen), Key(1, 1));
+  key(Qt::Key_Down);
+  EXPECT_EQ(at(screen).first, 2);
+  key(Qt::Key_Up);
+  EXPECT_EQ(at(screen), Key(1, 1));
+
+  const auto tabTo = [&](QWidget* target) {
+    for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i) key(Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+  };
+  ASSERT_TRUE(tabTo(screen->stepNav()->nextButton()));
+  key(Qt::Key_Return);
+  EXPECT_EQ(at(screen), Key(1, 2));
+  ASSERT_TRUE(tabTo(screen->overlayButton()));
+  const bool shown = screen->overlayShown();
+  key(Qt::Key_Space);
+  EXPECT_NE(screen->overlayShown(), shown) << "the eye toggles from the keyboard";
+  ASSERT_TRUE(tabTo(screen->shotRow()->strip()));
+  key(Qt::Key_Right);
+  EXPECT_EQ(at(screen), Key(1, 3));
+  ASSERT_TRUE(tabTo(screen->endRow()->strip()));
+  key(Qt::Key_Right);
+  EXPECT_EQ(at(screen).first, 2) << "the focused end row moves along the ends";
 }
 
 TEST_P(ReviewScreenTest, HoldingNextStopsAtTheLastDelivery) {

@@ -4,6 +4,8 @@
 #include "models/legacy_team_id.h"
 #include "screens/teams/dm_team_dialog.h"
 #include "screens/teams/teams_widgets.h"
+#include "ui/app_root.h"
+#include "ui/focus_ring.h"
 #include "ui/popup_route.h"
 
 #include <QApplication>
@@ -114,6 +116,30 @@ TEST_F(DmTeamDialogTest, EditedPairKeepsItsIdThroughARenameAndTrimsEveryField) {
   EXPECT_EQ(team.lead.lastName, QStringLiteral("De Luca"));
   EXPECT_EQ(team.second.firstName, QStringLiteral("Luca"));
   EXPECT_TRUE(team.second.lastName.isEmpty());
+}
+
+// Every field, the right-hand ones too, shows its whole focus ring.
+TEST_F(DmTeamDialogTest, EveryFieldShowsItsWholeFocusRing) {
+  env.root.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&env.root));
+  open();
+  // The keyboard in use: there and back.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QList<QWidget*> seen;
+  for (int i = 0; i < 20; ++i) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    if (seen.contains(focused)) break;
+    seen.append(focused);
+    if (qobject_cast<QLineEdit*>(focused) != nullptr) {
+      EXPECT_TRUE(env.root.focusRing().ringRect().has_value());
+      EXPECT_FALSE(env.root.focusRing().isRingCut()) << "field " << seen.size() << " has its ring cut";
+    }
+    QTest::keyClick(focused, Qt::Key_Tab);
+  }
+  EXPECT_TRUE(seen.contains(dialog->nameField()->lineEdit()));
+  EXPECT_TRUE(seen.contains(dialog->leadFirst()->lineEdit()));
 }
 
 // Typed at once into the name, nothing reaching the Create button behind it; Enter in any field

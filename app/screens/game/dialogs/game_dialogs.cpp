@@ -39,6 +39,7 @@ QCoro::Task<bool> showUndoShotDialog(AppNavigator& navigator, UndoShotDialogOpti
        .message = undoShotText(s, options.endNumber, options.shotNumber, options.withEndScore),
        .negativeLabel = s.cancel(),
        .positiveLabel = s.cancelUndoShot(),
+       .positiveRemovesData = true,
        .name = QStringLiteral("undoShotDialog")});
   const std::optional<bool> answer = co_await navigator.push<bool>(std::move(route));
   co_return answer.value_or(false);

@@ -18,7 +18,7 @@ namespace {
 struct TopBarStyle {
   int height = 44;
   QMargins margins{4, 4, 4, 4};
-  int scoreLead = 2;
+  int scoreLead = 6;  // clear of the back button's focus ring (5 px beyond its edge)
   int dot = 8;
   int dotGap = 6;
   int endGap = 8;

@@ -324,6 +324,7 @@ DmGuardSelectionDialog::DmGuardSelectionDialog(QString hammerSide, DmGuardDialog
   _confirm = new QPushButton(materialIcon(QStringLiteral("check"), &ColorRoles::onPrimary), s.confirm());
   setButtonVariant(_confirm, ButtonVariant::filled);
   _confirm->setCursor(Qt::PointingHandCursor);
+  _confirm->setDefault(true);  // a selection is always made: Enter confirms it
   connect(_confirm, &QPushButton::clicked, this, [this] { Q_EMIT confirmed(_selected); });
   buttons->addWidget(_cancel);
   buttons->addWidget(_confirm);

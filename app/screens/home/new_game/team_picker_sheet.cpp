@@ -93,11 +93,11 @@ void TeamPickerTile::paintEvent(QPaintEvent*) {
   p.setBrush(fill);
   p.setPen(chosen ? QPen(_accent, 1.5)
                   : QPen(AppTheme::color(&ColorRoles::outline, _mark == PickerMark::opponent ? 0.6 : 0.3), 1));
-  p.drawRoundedRect(frame, 14, 14);
+  p.drawRoundedRect(frame, kRadius, kRadius);
   if (hasFocus()) {
     p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(frame, 14, 14);
+    p.drawRoundedRect(frame, kRadius, kRadius);
   }
 
   const QRectF avatar(12, (height() - kPicker.avatar) / 2.0, kPicker.avatar, kPicker.avatar);

@@ -3,6 +3,7 @@
 #include "models/dm_team.h"
 #include "models/team.h"
 #include "screens/home/new_game/new_game_rules.h"
+#include "ui/focus_ring.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -34,7 +35,7 @@ struct TeamPickerOptions {
 };
 
 // One team of the picker's list.
-class TeamPickerTile : public QAbstractButton {
+class TeamPickerTile : public QAbstractButton, public FocusRingShape {
   Q_OBJECT
 
  public:
@@ -42,6 +43,9 @@ class TeamPickerTile : public QAbstractButton {
   [[nodiscard]] const PickerTeam& team() const { return _team; }
   [[nodiscard]] PickerMark mark() const { return _mark; }
   [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QRectF focusRingRect() const override { return QRectF(rect()); }
+  [[nodiscard]] qreal focusRingRadius() const override { return kRadius; }
+  static constexpr qreal kRadius = 14;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

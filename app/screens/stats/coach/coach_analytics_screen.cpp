@@ -56,6 +56,12 @@ CoachAnalyticsDeps coachDepsOver(GameStore& store) {
               }};
 }
 
+CoachAnalyticsDeps coachDepsOver(std::shared_ptr<GameStore> store) {
+  CoachAnalyticsDeps deps = coachDepsOver(*store);
+  deps.loadEndScores = [store = std::move(store)] { return store->loadEndScores(); };
+  return deps;
+}
+
 CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAnalyticsDeps deps, QWidget* parent)
     : QWidget(parent), _inputs(std::move(inputs)), _deps(std::move(deps)) {
   setAutoFillBackground(true);

@@ -30,6 +30,8 @@ class GameStore;
 // Reads the end scores of `store`, which must outlive the screen; failures go to the debug
 // console.
 [[nodiscard]] CoachAnalyticsDeps coachDepsOver(GameStore& store);
+// The same over a store that the deps keep alive.
+[[nodiscard]] CoachAnalyticsDeps coachDepsOver(std::shared_ptr<GameStore> store);
 
 class CoachAnalyticsScreen : public QWidget {
   Q_OBJECT

@@ -342,11 +342,11 @@ TEST_F(ShotDialogTest, AClickOutsideTheNoteFieldTakesTheFocusAway) {
   EXPECT_FALSE(editor->hasFocus());
 }
 
-// Keyboard only: Tab walks the segments, Space presses one, Ctrl+Enter finishes.
+// Keyboard only: the dialog opens on its first control, Tab walks the segments, Space presses one,
+// Ctrl+Enter finishes.
 TEST_F(ShotDialogTest, TheKeyboardAloneFillsTheDialog) {
   auto task = open(newShot());
   const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
-  press(Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), segment(Row::shotType, 0));
   press(Qt::Key_Tab);
   press(Qt::Key_Space);  // guard

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -301,6 +302,16 @@ TEST_F(GuardDialogWidget, ConfirmAtOnceGivesPoint2Below) {
   open({500, 800});
   EXPECT_EQ(dialog->infoLines().value(0), QString::fromUtf8("6' 6\" (1.98 м) · Below mark (touching top)"));
   QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(chosen.value, DmGuardPlacement::point2Below);
+}
+
+TEST_F(GuardDialogWidget, OpensOnConfirmAndEnterConfirms) {
+  open({500, 800});
+  env->root.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&env->root));
+  EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton()) << "the default button has the focus";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   settle();
   EXPECT_EQ(chosen.value, DmGuardPlacement::point2Below);
 }

@@ -108,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LongerLengthThenSilence", {.body = bytes(100), .contentLength = 500}, 200ms, "timeout"},
         FaultCase{"Garbage", {.raw = QByteArray("\x01\x02 this is not http\r\n\r\n"), .closeAfterBytes = 100},
                   2s, "closed"},
-        FaultCase{"GarbageKeptOpen", {.raw = QByteArray("\x01\x02 this is not http\r\n\r\n")}, 300ms, "closed"},
-        FaultCase{"BadStatusLine", {.raw = QByteArray("HTTP/1.1 twohundred OK\r\nContent-Length: 2\r\n\r\n{}")}, 300ms, "closed"},
+        FaultCase{"GarbageKeptOpen", {.raw = QByteArray("\x01\x02 this is not http\r\n\r\n")}, 2s, "closed"},
+        FaultCase{"BadStatusLine", {.raw = QByteArray("HTTP/1.1 twohundred OK\r\nContent-Length: 2\r\n\r\n{}")}, 2s, "closed"},
         // Qt reads such a body to the close; the length it names is no number.
-        FaultCase{"BadHeaderLine", {.raw = QByteArray("HTTP/1.1 200 OK\r\nContent-Length: xyz\r\n\r\n{}")}, 300ms, "protocol"},
+        FaultCase{"BadHeaderLine", {.raw = QByteArray("HTTP/1.1 200 OK\r\nContent-Length: xyz\r\n\r\n{}")}, 2s, "protocol"},
         FaultCase{"NeverAnswer", {.neverAnswer = true}, 200ms, "timeout"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -24,6 +24,10 @@ bool isBlank(std::string_view text) { return text.find_first_not_of(kBlanks) == 
 // The first bytes read before the rest: enough to tell a list from a file that is none.
 constexpr qint64 kHeadLength = 4096;
 
+// What a list file may grow by while its bytes are read (deliveries stored meanwhile) without its
+// text being moved.
+constexpr qint64 kGrowthRoom = 256 * 1024;
+
 // Refuses to write a list file through a symbolic link: the link would be followed by appends
 // and replaced by whole writes, neither of which its owner asked for.
 void refuseLink(const QString& filePath) {
@@ -123,6 +127,8 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     if (start != std::string::npos && bytes[start] != '[') {
       return notAList(name, stamp, strict);
     }
+    // Room for the whole file and a few deliveries more: growing the text would copy it.
+    bytes.reserve(static_cast<size_t>(size + kGrowthRoom));
     // What changes under the lock leave alone is read without it.
     const qint64 unchanged =
         reading.owns_lock() && unchangedBefore ? std::min<qint64>(unchangedBefore(), size) : 0;

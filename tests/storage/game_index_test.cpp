@@ -56,6 +56,21 @@ class GameIndexTest : public test::StoreFixture {
     return out;
   }
 
+  // The lists and their indexes as SetUp left them, with the records a whole read gives.
+  struct Stored {
+    QByteArray shots, stones, shotsIndex, stonesIndex;
+    std::vector<ShotRecord> wholeShots;
+    std::vector<StonePosition> wholeStones;
+  };
+  Stored stored() {
+    Stored s{readBytes(path("shots.json")), readBytes(path("stones.json")),
+             readBytes(path("shots.json.index")), readBytes(path("stones.json.index")), {}, {}};
+    const auto whole = reopen();
+    s.wholeShots = whole->loadShots(true);
+    s.wholeStones = whole->loadStonePositions(true);
+    return s;
+  }
+
   void expectGamesReadAsWhole(const char* when) {
     SCOPED_TRACE(when);
     const auto whole = reopen();
@@ -440,18 +455,8 @@ TEST_F(GameIndexTest, QuitCallsTheReadAheadOffWithoutAnIndexOrAChange) {
 // games, and for a stored game through its index. The read takes them all in, and the files end
 // up as the whole writer writes the records.
 TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
-  const QByteArray shotsFile = readBytes(path("shots.json"));
-  const QByteArray stonesFile = readBytes(path("stones.json"));
-  const QByteArray shotsIndex = readBytes(path("shots.json.index"));
-  const QByteArray stonesIndex = readBytes(path("stones.json.index"));
+  const auto [shotsFile, stonesFile, shotsIndex, stonesIndex, wholeShots, wholeStones] = stored();
   ASSERT_FALSE(shotsIndex.isEmpty());
-  std::vector<ShotRecord> wholeShots;
-  std::vector<StonePosition> wholeStones;
-  {
-    const auto whole = reopen();
-    wholeShots = whole->loadShots(true);
-    wholeStones = whole->loadStonePositions(true);
-  }
   struct Case {
     const char* name;
     const char* gameId;
@@ -537,18 +542,8 @@ TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
 // yet parsing them) go ahead without waiting for the read: the game reads as a whole read gives
 // it, and the read takes in the deliveries made meanwhile, whichever list it is reading.
 TEST_F(GameIndexTest, GameOpenedWhileAListsBytesAreReadDoesNotWaitForThem) {
-  const QByteArray shotsFile = readBytes(path("shots.json"));
-  const QByteArray stonesFile = readBytes(path("stones.json"));
-  const QByteArray shotsIndex = readBytes(path("shots.json.index"));
-  const QByteArray stonesIndex = readBytes(path("stones.json.index"));
+  const auto [shotsFile, stonesFile, shotsIndex, stonesIndex, wholeShots, wholeStones] = stored();
   ASSERT_FALSE(stonesIndex.isEmpty());
-  std::vector<ShotRecord> wholeShots;
-  std::vector<StonePosition> wholeStones;
-  {
-    const auto whole = reopen();
-    wholeShots = whole->loadShots(true);
-    wholeStones = whole->loadStonePositions(true);
-  }
   struct Case {
     const char* name;
     const char* list;  // the list whose bytes are being read

@@ -233,7 +233,10 @@ std::optional<double> mapOnce(const VirtualDisplay& display, const QTemporaryDir
                               const QString& program, const QStringList& arguments) {
   brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
   xcb_connection_t* c = connection.get();
-  if (xcb_connection_has_error(c) != 0) return std::nullopt;
+  if (xcb_connection_has_error(c) != 0) {
+    fprintf(stderr, "no connection to the virtual display\n");
+    return std::nullopt;
+  }
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, brumora::x11test::xcbRoot(c), XCB_CW_EVENT_MASK, &mask);
   xcb_flush(c);
@@ -242,6 +245,10 @@ std::optional<double> mapOnce(const VirtualDisplay& display, const QTemporaryDir
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   const auto started = Clock::now();
   process.start(program, arguments);
+  if (!process.waitForStarted()) {
+    fprintf(stderr, "%s did not start: %s\n", qPrintable(program), qPrintable(process.errorString()));
+    return std::nullopt;
+  }
   std::optional<double> mappedMs;
   const auto deadline = started + kPatience;
   while (!mappedMs && Clock::now() < deadline) {
@@ -254,6 +261,10 @@ std::optional<double> mapOnce(const VirtualDisplay& display, const QTemporaryDir
       }
     }
     if (!mappedMs) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (!mappedMs) {
+    fprintf(stderr, "%s: no window mapped (%s, exit %d)\n", qPrintable(program),
+            process.state() == QProcess::NotRunning ? "ended" : "running", process.exitCode());
   }
   process.kill();
   process.waitForFinished();

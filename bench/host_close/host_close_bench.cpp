@@ -100,6 +100,21 @@ QProcessEnvironment programEnvironment(const VirtualDisplay& display, const QTem
   return environment;
 }
 
+// A connection to the display told of every top-level window mapped or unmapped; none when there
+// is no connection.
+brumora::x11test::XcbConnection watchTopLevels(const VirtualDisplay& display) {
+  brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
+  xcb_connection_t* c = connection.get();
+  if (xcb_connection_has_error(c) != 0) {
+    fprintf(stderr, "no connection to the virtual display\n");
+    return nullptr;
+  }
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, brumora::x11test::xcbRoot(c), XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(c);
+  return connection;
+}
+
 struct CloseTimes {
   double untilUnmappedMs = 0;
   double untilExitMs = 0;
@@ -109,15 +124,9 @@ struct CloseTimes {
 // it still reads the lists ahead).
 std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games,
                                     std::chrono::milliseconds settle) {
-  brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
+  const brumora::x11test::XcbConnection connection = watchTopLevels(display);
+  if (!connection) return std::nullopt;
   xcb_connection_t* c = connection.get();
-  if (xcb_connection_has_error(c) != 0) {
-    fprintf(stderr, "no connection to the virtual display\n");
-    return std::nullopt;
-  }
-  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  xcb_change_window_attributes(c, brumora::x11test::xcbRoot(c), XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(c);
 
   QTemporaryDir home;
   if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games);
@@ -231,15 +240,9 @@ BENCHMARK(BM_CloseWindow)
 // ended then.
 std::optional<double> mapOnce(const VirtualDisplay& display, const QTemporaryDir& home,
                               const QString& program, const QStringList& arguments) {
-  brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
+  const brumora::x11test::XcbConnection connection = watchTopLevels(display);
+  if (!connection) return std::nullopt;
   xcb_connection_t* c = connection.get();
-  if (xcb_connection_has_error(c) != 0) {
-    fprintf(stderr, "no connection to the virtual display\n");
-    return std::nullopt;
-  }
-  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  xcb_change_window_attributes(c, brumora::x11test::xcbRoot(c), XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(c);
   QProcess process;
   process.setProcessEnvironment(programEnvironment(display, home));
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

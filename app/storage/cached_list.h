@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <span>
@@ -598,6 +599,17 @@ class CachedList {
     return true;
   }
 
+  // How many of the file's first bytes no change ahead rewrites: those before the "]" that closed
+  // the list when the changes ahead began (each one keeps at least those). Every other change
+  // holds `_lock`, which the read holds too. The caller holds `_fileLock`.
+  std::int64_t unchangedAhead(ListFiles& files) {
+    constexpr std::int64_t kWhole = std::numeric_limits<std::int64_t>::max();
+    if (!_ahead.load()) return kWhole;
+    // Looked at now when no change ahead has been made yet: none after this one rewrites more.
+    // Not usable: no change ahead is made any more.
+    return aheadUsable(files) ? _aheadBaseKeep : kWhole;
+  }
+
   // Where the list in the file closes: the offset of its last "]" and whether the list is empty;
   // nothing when the file does not start and end like a list.
   static std::optional<std::pair<std::int64_t, bool>> listClosing(const QString& path,
@@ -728,7 +740,8 @@ class CachedList {
       try {
         return files.read(
             _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
-            [&](std::string_view text) { decoded = decodeRecords<T>(text, source); });
+            [&](std::string_view text) { decoded = decodeRecords<T>(text, source); },
+            [&] { return unchangedAhead(files); });
       } catch (const json::ParseStopped&) {
         // Called off at quit: what was changed ahead stays known (see keepIndexAhead).
         reset();

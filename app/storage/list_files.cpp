@@ -24,6 +24,10 @@ bool isBlank(std::string_view text) { return text.find_first_not_of(kBlanks) == 
 // The first bytes read before the rest: enough to tell a list from a file that is none.
 constexpr qint64 kHeadLength = 4096;
 
+// What a list file may grow by while its bytes are read (deliveries stored meanwhile) without its
+// text being moved.
+constexpr qint64 kGrowthRoom = 256 * 1024;
+
 // Refuses to write a list file through a symbolic link: the link would be followed by appends
 // and replaced by whole writes, neither of which its owner asked for.
 void refuseLink(const QString& filePath) {
@@ -93,12 +97,12 @@ bool ListFiles::changePending(const QString& name) const {
 
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known,
                          std::mutex* whileReading, const std::function<void()>& bytesRead,
-                         const Decode& decode) {
+                         const Decode& decode, const std::function<std::int64_t()>& unchangedBefore) {
   std::unique_lock<std::mutex> reading;
   if (whileReading != nullptr) reading = std::unique_lock(*whileReading);
   settle(name);
   const QString filePath = path(name);
-  const FileStamp stamp = stampOf(filePath);
+  FileStamp stamp = stampOf(filePath);
   if (!stamp.exists) {
     mark(_readable, name, stamp);
     return {};
@@ -106,24 +110,47 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   QFile file(filePath);
   std::string bytes;
   bool ok = file.open(QIODevice::ReadOnly);
+  // Reads the file from where it stands up to `size` bytes in all.
+  const auto readUpTo = [&](qint64 size) {
+    const auto from = static_cast<qint64>(bytes.size());
+    if (!ok || size <= from) return;
+    bytes.resize(static_cast<size_t>(size));
+    const qint64 n = file.read(bytes.data() + from, size - from);
+    ok = n == size - from && file.error() == QFileDevice::NoError;
+  };
+  bool unlocked = false;
   if (ok) {
     // A file that does not start like a list is not read whole (it may be huge): it is damaged.
     const qint64 size = std::max<qint64>(file.size(), 0);
-    bytes.resize(static_cast<size_t>(std::min(size, kHeadLength)));
-    qint64 n = bytes.empty() ? 0 : file.read(bytes.data(), static_cast<qint64>(bytes.size()));
-    ok = n == static_cast<qint64>(bytes.size()) && file.error() == QFileDevice::NoError;
+    readUpTo(std::min(size, kHeadLength));
     const size_t start = ok ? bytes.find_first_not_of(kBlanks) : std::string::npos;
     if (start != std::string::npos && bytes[start] != '[') {
       return notAList(name, stamp, strict);
     }
-    if (ok && size > static_cast<qint64>(bytes.size())) {
-      const size_t head = bytes.size();
-      bytes.resize(static_cast<size_t>(size));
-      n = file.read(bytes.data() + head, size - static_cast<qint64>(head));
-      ok = n == size - static_cast<qint64>(head) && file.error() == QFileDevice::NoError;
+    // Room for the whole file and a few deliveries more: growing the text would copy it.
+    bytes.reserve(static_cast<size_t>(size + kGrowthRoom));
+    // What changes under the lock leave alone is read without it.
+    const qint64 unchanged =
+        reading.owns_lock() && unchangedBefore ? std::min<qint64>(unchangedBefore(), size) : 0;
+    if (ok && unchanged > static_cast<qint64>(bytes.size())) {
+      reading.unlock();
+      unlocked = true;
+      readUpTo(unchanged);
+      if (_readingUnlocked) _readingUnlocked(name);
+      reading.lock();
     }
+    // The rest as the file is now (changes under the lock may have made it longer or shorter).
+    readUpTo(unlocked ? std::max<qint64>(file.size(), 0) : size);
     // A file that grew since its size was taken: read the rest too.
     if (ok && !file.atEnd()) bytes += file.readAll().toStdString();
+  }
+  if (unlocked && ok) {
+    stamp = stampOf(filePath);
+    if (!stamp.exists || stamp.size != static_cast<std::int64_t>(bytes.size())) {
+      // Replaced by another program meanwhile: what was read is not what the name holds.
+      reading.unlock();
+      return read(name, strict, known, whileReading, bytesRead, decode);
+    }
   }
   if (bytesRead) bytesRead();
   if (reading.owns_lock()) reading.unlock();

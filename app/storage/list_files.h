@@ -63,10 +63,15 @@ class ListFiles {
   // With `decode`, the text is handed to it instead of being parsed into `items` (it throws
   // json::FormatError for text that is no list, which is treated as above, and may throw other
   // errors, which reach the caller).
+  // With `unchangedBefore` (and `whileReading`), called under that lock once the file is open: how
+  // many of the file's first bytes no change made under the lock rewrites. Those are read with
+  // the lock let go, so that changes under it need not wait for a big file's read; the rest is
+  // read under it again, and the version read is the file as it is then.
   using Decode = std::function<void(std::string_view text)>;
   ListRead read(const QString& name, bool strict, const std::string* known = nullptr,
                 std::mutex* whileReading = nullptr, const std::function<void()>& bytesRead = {},
-                const Decode& decode = {});
+                const Decode& decode = {},
+                const std::function<std::int64_t()>& unchangedBefore = {});
 
   // Replaces the file through AtomicFile (setting damaged content aside first), then calls the
   // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.
@@ -103,6 +108,9 @@ class ListFiles {
   // Called with the file's name on the reading thread once a list's bytes are read, before they
   // are parsed (tests use it to act while a list is being read). Set before any read starts.
   void setReadHook(WriteHook hook) { _bytesRead = std::move(hook); }
+  // Called with the file's name on the reading thread while a list's bytes are read without its
+  // lock (see `unchangedBefore`), before the rest is read under it. Set before any read starts.
+  void setUnlockedReadHook(WriteHook hook) { _readingUnlocked = std::move(hook); }
 
   // Tells that the file with `stamp` holds a list whose every element its record reader took
   // (so a write needs not check it). Reads note missing and blank files themselves.
@@ -143,6 +151,7 @@ class ListFiles {
   WriteHook _written;
   WriteHook _settled;
   WriteHook _bytesRead;
+  WriteHook _readingUnlocked;
   // The lists may be read on a loading thread at start while the UI thread uses others.
   mutable std::mutex _mapsLock;
   // Held while redo records are written, applied or looked for: a read on one thread never takes

@@ -161,6 +161,10 @@ double floorRead(const std::vector<T>& records) {
   return msSince(t0);
 }
 
+// What a coach should wait at most for a first start over old-format games (every one of them
+// converted before the games are listed).
+constexpr double kOldFormatStartGoalMs = 3000;
+
 struct Step {
   const char* name;
   double ms = 0;
@@ -339,6 +343,12 @@ int run(int gameCount, bool oldFormat) {
     std::printf("%-16s %10.2f %10.2f %10.1f %10.1f %7d\n", s.name, s.ms, s.floorMs,
                 static_cast<double>(s.io.read) / 1e3, static_cast<double>(s.io.written) / 1e3,
                 s.fsyncs);
+  }
+  if (oldFormat) {
+    const Step& start = gSteps.front();
+    std::printf("\nfirst start over %d old-format games: %.0f ms, goal <= %.0f ms, floor %.0f ms: %s\n",
+                gameCount, start.ms, kOldFormatStartGoalMs, start.floorMs,
+                start.ms <= kOldFormatStartGoalMs ? "met" : "NOT MET");
   }
   return shots.size() == kShotsPerEnd - 1 ? 0 : 1;
 }

@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -84,27 +87,7 @@ void fillDataFolder(const QString& folder, int games) {
   store.saveStonePositions(stones);
 }
 
-struct CloseTimes {
-  double untilUnmappedMs = 0;
-  double untilExitMs = 0;
-};
-
-// `settle`: how long after its window shows the program is closed (a quick close may come while
-// it still reads the lists ahead).
-std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games,
-                                    std::chrono::milliseconds settle) {
-  brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
-  xcb_connection_t* c = connection.get();
-  if (xcb_connection_has_error(c) != 0) {
-    fprintf(stderr, "no connection to the virtual display\n");
-    return std::nullopt;
-  }
-  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  xcb_change_window_attributes(c, brumora::x11test::xcbRoot(c), XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(c);
-
-  QTemporaryDir home;
-  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games);
+QProcessEnvironment programEnvironment(const VirtualDisplay& display, const QTemporaryDir& home) {
   QProcessEnvironment environment;
   environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
   environment.insert(QStringLiteral("DISPLAY"), display.name());
@@ -114,8 +97,41 @@ std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games,
   environment.insert(QStringLiteral("BRUMORA_DATA_DIR"), home.filePath(QStringLiteral("data")));
   if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+  return environment;
+}
+
+// A connection to the display told of every top-level window mapped or unmapped; none when there
+// is no connection.
+brumora::x11test::XcbConnection watchTopLevels(const VirtualDisplay& display) {
+  brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
+  xcb_connection_t* c = connection.get();
+  if (xcb_connection_has_error(c) != 0) {
+    fprintf(stderr, "no connection to the virtual display\n");
+    return nullptr;
+  }
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, brumora::x11test::xcbRoot(c), XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(c);
+  return connection;
+}
+
+struct CloseTimes {
+  double untilUnmappedMs = 0;
+  double untilExitMs = 0;
+};
+
+// `settle`: how long after its window shows the program is closed (a quick close may come while
+// it still reads the lists ahead).
+std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games,
+                                    std::chrono::milliseconds settle) {
+  const brumora::x11test::XcbConnection connection = watchTopLevels(display);
+  if (!connection) return std::nullopt;
+  xcb_connection_t* c = connection.get();
+
+  QTemporaryDir home;
+  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games);
   QProcess program;
-  program.setProcessEnvironment(environment);
+  program.setProcessEnvironment(programEnvironment(display, home));
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(QStringLiteral(BRUMORA_HOST_BINARY), {});
   if (!program.waitForStarted()) {
@@ -205,6 +221,8 @@ void BM_CloseWindow(benchmark::State& state) {
   const double n = double(state.iterations());
   state.counters["window_gone_ms"] = unmapped / n;
   state.counters["process_ended_ms"] = exited / n;
+  // What a coach should meet; the empty folder's row of the same run is the floor.
+  state.counters["goal_ms"] = 50;
 }
 // Arguments: games in the data folder, milliseconds between the window showing and the close,
 // whether a window manager (openbox) runs.
@@ -217,9 +235,91 @@ BENCHMARK(BM_CloseWindow)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+
+// Milliseconds from starting `program` to its first window mapped on the display; the program is
+// ended then.
+std::optional<double> mapOnce(const VirtualDisplay& display, const QTemporaryDir& home,
+                              const QString& program, const QStringList& arguments) {
+  const brumora::x11test::XcbConnection connection = watchTopLevels(display);
+  if (!connection) return std::nullopt;
+  xcb_connection_t* c = connection.get();
+  QProcess process;
+  process.setProcessEnvironment(programEnvironment(display, home));
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const auto started = Clock::now();
+  process.start(program, arguments);
+  if (!process.waitForStarted()) {
+    fprintf(stderr, "%s did not start: %s\n", qPrintable(program), qPrintable(process.errorString()));
+    return std::nullopt;
+  }
+  std::optional<double> mappedMs;
+  const auto deadline = started + kPatience;
+  while (!mappedMs && Clock::now() < deadline) {
+    if (process.state() == QProcess::NotRunning) break;
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+      std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+      if ((raw->response_type & 0x7F) == XCB_MAP_NOTIFY &&
+          reinterpret_cast<xcb_map_notify_event_t*>(raw)->override_redirect == 0 && !mappedMs) {
+        mappedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+      }
+    }
+    if (!mappedMs) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (!mappedMs) {
+    fprintf(stderr, "%s: no window mapped (%s, exit %d)\n", qPrintable(program),
+            process.state() == QProcess::NotRunning ? "ended" : "running", process.exitCode());
+  }
+  process.kill();
+  process.waitForFinished();
+  return mappedMs;
+}
+
+// From starting the program to its window mapped on a virtual X server, over an empty data folder
+// or one of 1,000 games, beside a bare Qt window (this program with --bare-window) started the same
+// way in the same iteration: the floor. Counters: mapped_ms, bare_ms, ratio, goal_ratio.
+void BM_WindowMapped(benchmark::State& state) {
+  const int games = static_cast<int>(state.range(0));
+  QTemporaryDir home;
+  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games);
+  double mapped = 0;
+  double bare = 0;
+  for (auto _ : state) {
+    VirtualDisplay display(1280, 800);
+    if (!display.found() || display.name().isEmpty()) {
+      state.SkipWithError("no Xvfb");
+      return;
+    }
+    const std::optional<double> floor = mapOnce(display, home, QCoreApplication::applicationFilePath(),
+                                                {QStringLiteral("--bare-window")});
+    const std::optional<double> program =
+        mapOnce(display, home, QStringLiteral(BRUMORA_HOST_BINARY), {});
+    if (!floor || !program) {
+      state.SkipWithError("a window was not mapped");
+      return;
+    }
+    bare += *floor;
+    mapped += *program;
+    state.SetIterationTime(*program / 1000.0);
+  }
+  const double n = double(state.iterations());
+  state.counters["mapped_ms"] = mapped / n;
+  state.counters["bare_ms"] = bare / n;
+  state.counters["ratio"] = mapped / bare;
+  state.counters["goal_ratio"] = 1.5;
+}
+BENCHMARK(BM_WindowMapped)->Arg(0)->Arg(1000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--bare-window") == 0) {
+    // The floor of the window's mapping: a bare Qt window.
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(1024, 700);
+    window.show();
+    return app.exec();
+  }
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include "stats/hammer_analytics.h"
 #include "stats/player_stats_rows.h"
 #include "stats/shot_table.h"
+#include "stats/shot_table_build.h"
 #include "stats/stats_primitives.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,9 @@
 #include <QList>
 
 #include <random>
+#include <chrono>
+#include <memory>
+#include <span>
 #include <thread>
 
 namespace brumora {
@@ -188,6 +192,68 @@ void BM_BaselineOnePass(benchmark::State& state) {
   }
 }
 
+// Opening a statistics module over the whole discipline: the shots' compact table when the module
+// is the first one opened over these shots, then the first figures (per-player rows and hammer
+// analytics). Counters: first_figure_ms (all on one thread, as the window's thread did it),
+// table_ms and figures_ms (its parts), window_first_figure_ms (what the window's thread waits
+// when the table is built on a pooled thread from the menu's opening on, the module chosen
+// 400 ms later), floor_ms (one plain pass over the records, in the same run), goal_ms.
+constexpr int kWindowRounds = 3;
+constexpr auto kChoosing = std::chrono::milliseconds(400);
+
+void openModule(benchmark::State& state, const Data& d, bool mixedDoubles) {
+  double tableMs = 0, figuresMs = 0, floorMs = 0;
+  const auto msSince = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  };
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    const ShotTable table(d.shots);
+    tableMs += msSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    auto rows = buildTournamentPlayerStatsRows(d.games, table, d.shots, d.teams);
+    auto hammer = computeHammerAnalyticsForTeamColor(mixedDoubles, d.endScores, d.games,
+                                                     d.teams[0].name);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(hammer);
+    figuresMs += msSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    std::int64_t sum = 0;
+    for (const ShotRecord& s : d.shots) sum += s.scorePercent.value_or(0) + s.endNumber;
+    benchmark::DoNotOptimize(sum);
+    floorMs += msSince(t0);
+  }
+  // As the menu does it: the table built on a pooled thread from the menu's opening, the module
+  // chosen a moment later (kChoosing); the window's thread waits for what is left of the build,
+  // then makes the figures.
+  double windowMs = 0;
+  for (int i = 0; i < kWindowRounds; ++i) {
+    auto shots = std::make_shared<const QList<ShotRecord>>(d.shots);
+    const ShotTableBuild build(shots, std::span<const ShotRecord>(shots->constData(), shots->size()));
+    std::this_thread::sleep_for(kChoosing);
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::shared_ptr<const ShotTable> table = build.table();
+    auto rows = buildTournamentPlayerStatsRows(d.games, *table, d.shots, d.teams);
+    auto hammer = computeHammerAnalyticsForTeamColor(mixedDoubles, d.endScores, d.games,
+                                                     d.teams[0].name);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(hammer);
+    windowMs += msSince(t0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["window_first_figure_ms"] = windowMs / kWindowRounds;
+  state.counters["first_figure_ms"] = (tableMs + figuresMs) / n;
+  state.counters["table_ms"] = tableMs / n;
+  state.counters["figures_ms"] = figuresMs / n;
+  state.counters["floor_ms"] = floorMs / n;
+  state.counters["goal_ms"] = 60;
+}
+
+void BM_OpenClassicModule(benchmark::State& state) { openModule(state, classicData(), false); }
+void BM_OpenMixedDoublesModule(benchmark::State& state) { openModule(state, dmData(), true); }
+
+BENCHMARK(BM_OpenClassicModule)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenMixedDoublesModule)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BaselineOnePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassicRowsAndHammer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedDoublesRowsAndHammer)->Unit(benchmark::kMillisecond);

@@ -44,7 +44,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace brumora {
 namespace {
@@ -332,6 +334,25 @@ std::int64_t residentBytes() {
   return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
+// The peak of the resident memory is counted from here on (a kernel since 4.0).
+void resetPeakResident() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// The most resident memory since the last reset, in bytes.
+std::int64_t peakResidentBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+  }
+  return 0;
+}
+
+// What a coach should meet: the most memory held while the lists are read, per byte of them.
+constexpr double kPeakPerDataGoal = 1.2;
+
 // The first delivery after the application starts, once the lists have been read behind the
 // window (start_ms: what opening the store costs the start itself; lists_read_ms: when the lists
 // are there). Also the memory the loaded store holds, beside the size of its files.
@@ -350,13 +371,19 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   double heldUntrimmed = 0;
   double startMs = 0;
   double loadedMs = 0;
+  double peak = 0;
   for (auto _ : state) {
     ::malloc_trim(0);
     const std::int64_t before = residentBytes();
+    resetPeakResident();
     const auto started = Clock::now();
     auto store = std::make_unique<LocalStorage>(DataPaths(dir), history->prefs);
     store->preload();
     startMs = ms(Clock::now() - started);
+    // Waits for the lists read behind the window, copying none of them.
+    (void)store->loadShotsOfGames({QStringLiteral("cold")}, false);
+    (void)store->loadStonePositionsOfGames({QStringLiteral("cold")}, false);
+    peak = std::max(peak, static_cast<double>(peakResidentBytes() - before));
     // The user opens a game: by then the lists have been read behind the window.
     (void)store->loadShots();
     (void)store->loadStonePositions();
@@ -377,6 +404,9 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   state.counters["held_MB"] = held / 1e6;
   state.counters["held_per_data"] = held / static_cast<double>(dataBytes);
   state.counters["untrimmed_per_data"] = heldUntrimmed / static_cast<double>(dataBytes);
+  // The most the process held while the lists were read, beside the most it should.
+  state.counters["peak_per_data"] = peak / static_cast<double>(dataBytes);
+  state.counters["goal_peak_per_data"] = kPeakPerDataGoal;
   state.counters["start_ms"] = startMs;
   state.counters["lists_read_ms"] = loadedMs;
 }
@@ -395,6 +425,9 @@ QByteArray fileBytes(const QString& path) {
   return f.readAll();
 }
 
+// What a coach should meet: a whole list read at this speed at least.
+constexpr double kWholeListGoalMBps = 400;
+
 // A whole list read as a store reads it when it is not in memory: the file's bytes, the records,
 // the check that the file holds our text (so that deliveries append in place), de-duplication.
 // MB/s over the file's size.
@@ -404,15 +437,29 @@ void BM_ReadWholeList(benchmark::State& state, const char* name) {
   ListFiles files{DataPaths(history.dir.path())};
   const std::int64_t size = sizeOf(history.dir.path() + "/" + name);
   std::size_t records = 0;
+  double readMs = 0, floorMs = 0;
   for (auto _ : state) {
-    CachedList<T> list(QString::fromLatin1(name));
-    records = list.copy(files, true).size();
-    benchmark::DoNotOptimize(records);
+    const auto t0 = Clock::now();
+    {
+      CachedList<T> list(QString::fromLatin1(name));
+      records = list.copy(files, true).size();
+      benchmark::DoNotOptimize(records);
+    }
+    const auto t1 = Clock::now();
+    // The floor: the file's bytes alone, as the read takes them.
+    benchmark::DoNotOptimize(fileBytes(history.dir.path() + "/" + name).size());
+    readMs += ms(t1 - t0);
+    floorMs += ms(Clock::now() - t1);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   ::malloc_trim(0);
+  const double mb = static_cast<double>(size) / 1e6 * static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * size);
   state.counters["records"] = static_cast<double>(records);
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["read_MBps"] = mb / (readMs / 1e3);
+  state.counters["floor_MBps"] = mb / (floorMs / 1e3);
+  state.counters["goal_MBps"] = kWholeListGoalMBps;
 }
 
 // The records of a list's text alone: straight from the parser's events (`decoded`), or through
@@ -492,6 +539,92 @@ void BM_DeliveryRightAfterStart(benchmark::State& state) {
       static_cast<double>(sizeOf(dir + "/shots.json") + sizeOf(dir + "/stones.json")) / 1e3;
 }
 
+// What a coach waits for in the first seconds after start, while the lists are read behind the
+// window: opening a stored game (its shots and positions) and storing a delivery to it, again and
+// again for 4.5 s from the store's opening on. Counters: the
+// longest and the median wait of each (open_max_ms, open_median_ms, delivery_max_ms,
+// delivery_median_ms), the first open and delivery right after start (first_ms), how many moments
+// were tried, and against them the goal (goal_ms) and the floor: opening the game with nothing
+// else going on (indexed: through the lists' indexes; without them: reading both files' bytes,
+// the least a scan for the game must do).
+// With the lists' indexes kept beside them (indexed 1) or gone, as at a first start after an
+// upgrade (indexed 0: the goal is then for the first open and delivery).
+void BM_ActionsDuringReadAhead(benchmark::State& state) {
+  const int games = static_cast<int>(state.range(0));
+  const bool indexed = state.range(1) != 0;
+  History<LocalStorage>& history = sharedHistory(games);
+  const QString dir = history.dir.path();
+  QString someGame;
+  {
+    LocalStorage seed(DataPaths(dir), history.prefs);
+    someGame = seed.loadGames()[static_cast<std::size_t>(games / 2)].id;
+  }
+  const auto dropIndexes = [&] {
+    if (indexed) return;
+    QFile::remove(dir + "/shots.json.index");
+    QFile::remove(dir + "/stones.json.index");
+  };
+  std::mt19937 rng(3);
+  std::vector<double> opens, deliveries;
+  double firstMs = 0;
+  double floorMs = 0;
+  int end = 1000;
+  for (auto _ : state) {
+    // The floor first, with nothing else going on.
+    dropIndexes();
+    {
+      const auto t0 = Clock::now();
+      if (indexed) {
+        LocalStorage alone(DataPaths(dir), history.prefs);
+        benchmark::DoNotOptimize(alone.loadShotsOfGames({someGame}).size() +
+                                 alone.loadStonePositionsOfGame(someGame).size());
+      } else {
+        benchmark::DoNotOptimize(fileBytes(dir + "/shots.json").size() +
+                                 fileBytes(dir + "/stones.json").size());
+      }
+      floorMs += ms(Clock::now() - t0);
+    }
+    dropIndexes();
+    auto store = std::make_unique<LocalStorage>(DataPaths(dir), history.prefs);
+    const auto started = Clock::now();
+    store->preload();
+    bool first = true;
+    while (ms(Clock::now() - started) < 4500) {
+      const auto t0 = Clock::now();
+      const std::size_t records = store->loadShotsOfGames({someGame}).size() +
+                                  store->loadStonePositionsOfGame(someGame).size();
+      const auto t1 = Clock::now();
+      ++end;
+      store->recordDelivery(makeShot(someGame, end, 1, rng), makeSnapshot(someGame, end, 1, rng));
+      const auto t2 = Clock::now();
+      if (records == 0) state.SkipWithError("the game has no records");
+      opens.push_back(ms(t1 - t0));
+      deliveries.push_back(ms(t2 - t1));
+      if (first) firstMs += ms(t2 - t0);
+      first = false;
+      if (!indexed) break;  // the first moment is the figure: the rest waits for no index
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+    store.reset();
+  }
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double n = static_cast<double>(state.iterations());
+  state.counters["open_max_ms"] = opens.empty() ? 0 : *std::max_element(opens.begin(), opens.end());
+  state.counters["open_median_ms"] = median(opens);
+  state.counters["delivery_max_ms"] =
+      deliveries.empty() ? 0 : *std::max_element(deliveries.begin(), deliveries.end());
+  state.counters["delivery_median_ms"] = median(deliveries);
+  state.counters["first_ms"] = firstMs / n;
+  state.counters["moments"] = static_cast<double>(opens.size());
+  state.counters["floor_ms"] = floorMs / n;
+  state.counters["goal_ms"] = indexed ? 100 : 300;
+}
+
 void BM_DeliveryClassic(benchmark::State& state) {
   BM_Delivery<LocalStorage>(state, "shots.json", "stones.json", "games.json");
 }
@@ -519,11 +652,17 @@ BENCHMARK(BM_DecodeStones)
     ->ArgNames({"games", "values"})
     ->Args({100, 1})->Args({100, 0})->Args({1000, 1})->Args({1000, 0})
     ->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWholeShots)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWholeStones)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWholeShots)
+    ->Arg(100)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWholeStones)
+    ->Arg(100)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeliveryRightAfterStart)
     ->Args({1, 0})->Args({1000, 1})->Args({1000, 0})
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActionsDuringReadAhead)
+    ->ArgNames({"games", "indexed"})
+    ->Args({1000, 1})->Args({1000, 0})
+    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
     ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "stats/player_stats_rows.h"
 #include "stats/shot_categories.h"
 #include "stats/shot_table.h"
+#include "stats/shot_table_build.h"
 #include "stats/stats_primitives.h"
 
 #include "stats/stats_fixture.h"
@@ -16,7 +17,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <tuple>
 
 namespace brumora {
 namespace {
@@ -228,6 +232,35 @@ TEST(ShotTable, ATableOfAnotherListIsNotUsed) {
   const ShotTable& empty = shotTableFor({}, nullptr, built);
   EXPECT_EQ(&empty, built.get());
   EXPECT_EQ(empty.size(), 0u);
+}
+
+// Built on the pool while the one who asked lets the records go at once: the same table as one
+// built here, and the same table each time it is asked for.
+TEST(ShotTable, TableBuiltOffTheCallersThreadIsTheOneBuiltHere) {
+  auto shots = std::make_shared<std::vector<ShotRecord>>(oddLists().shots);
+  const ShotTable here(*shots);
+  ShotTableBuild build(shots, *shots);
+  shots.reset();  // the build keeps them
+  const std::shared_ptr<const ShotTable> table = build.table();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(build.table(), table);
+  EXPECT_EQ(table->names(), here.names());
+  ASSERT_EQ(table->games().size(), here.games().size());
+  for (std::size_t g = 0; g < here.games().size(); ++g) {
+    EXPECT_EQ(table->games()[g].id, here.games()[g].id);
+    EXPECT_TRUE(std::ranges::equal(table->positionsOf(table->games()[g]), here.positionsOf(here.games()[g])));
+  }
+  EXPECT_EQ(table->scoredByEndAndShot(), here.scoredByEndAndShot());
+  ASSERT_EQ(table->size(), here.size());
+  for (std::size_t i = 0; i < here.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ShotTable::Shot& a = table->shots()[i];
+    const ShotTable::Shot& b = here.shots()[i];
+    EXPECT_EQ(std::tie(a.endNumber, a.shotNumber, a.percent, a.game, a.name, a.throwingIndex, a.sideLead,
+                       a.nearestLead, a.category, a.team, a.red, a.scored),
+              std::tie(b.endNumber, b.shotNumber, b.percent, b.game, b.name, b.throwingIndex, b.sideLead,
+                       b.nearestLead, b.category, b.team, b.red, b.scored));
+  }
 }
 
 }  // namespace

@@ -56,6 +56,21 @@ class GameIndexTest : public test::StoreFixture {
     return out;
   }
 
+  // The lists and their indexes as SetUp left them, with the records a whole read gives.
+  struct Stored {
+    QByteArray shots, stones, shotsIndex, stonesIndex;
+    std::vector<ShotRecord> wholeShots;
+    std::vector<StonePosition> wholeStones;
+  };
+  Stored stored() {
+    Stored s{readBytes(path("shots.json")), readBytes(path("stones.json")),
+             readBytes(path("shots.json.index")), readBytes(path("stones.json.index")), {}, {}};
+    const auto whole = reopen();
+    s.wholeShots = whole->loadShots(true);
+    s.wholeStones = whole->loadStonePositions(true);
+    return s;
+  }
+
   void expectGamesReadAsWhole(const char* when) {
     SCOPED_TRACE(when);
     const auto whole = reopen();
@@ -440,18 +455,8 @@ TEST_F(GameIndexTest, QuitCallsTheReadAheadOffWithoutAnIndexOrAChange) {
 // games, and for a stored game through its index. The read takes them all in, and the files end
 // up as the whole writer writes the records.
 TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
-  const QByteArray shotsFile = readBytes(path("shots.json"));
-  const QByteArray stonesFile = readBytes(path("stones.json"));
-  const QByteArray shotsIndex = readBytes(path("shots.json.index"));
-  const QByteArray stonesIndex = readBytes(path("stones.json.index"));
+  const auto [shotsFile, stonesFile, shotsIndex, stonesIndex, wholeShots, wholeStones] = stored();
   ASSERT_FALSE(shotsIndex.isEmpty());
-  std::vector<ShotRecord> wholeShots;
-  std::vector<StonePosition> wholeStones;
-  {
-    const auto whole = reopen();
-    wholeShots = whole->loadShots(true);
-    wholeStones = whole->loadStonePositions(true);
-  }
   struct Case {
     const char* name;
     const char* gameId;
@@ -530,6 +535,67 @@ TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
     EXPECT_EQ(readBytes(path("stones.json")),
               QByteArray::fromStdString(encodeRecordList(expectedStones)));
     EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.damaged*"}, QDir::Files).isEmpty());
+  }
+}
+
+// A game opened and deliveries stored while the read-ahead is still reading a list's bytes (not
+// yet parsing them) go ahead without waiting for the read: the game reads as a whole read gives
+// it, and the read takes in the deliveries made meanwhile, whichever list it is reading.
+TEST_F(GameIndexTest, GameOpenedWhileAListsBytesAreReadDoesNotWaitForThem) {
+  const auto [shotsFile, stonesFile, shotsIndex, stonesIndex, wholeShots, wholeStones] = stored();
+  ASSERT_FALSE(stonesIndex.isEmpty());
+  struct Case {
+    const char* name;
+    const char* list;  // the list whose bytes are being read
+    const char* gameId;
+  };
+  const Case cases[] = {{"a stored game, the shots being read", "shots.json", "game-3"},
+                        {"a stored game, the positions being read", "stones.json", "game-11"},
+                        {"another stored game, the positions being read", "stones.json",
+                         "game-7 «Кубок»"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path("shots.json"), shotsFile);
+    writeBytes(path("stones.json"), stonesFile);
+    writeBytes(path("shots.json.index"), shotsIndex);
+    writeBytes(path("stones.json.index"), stonesIndex);
+    const QString g = QString::fromUtf8(c.gameId);
+    auto store = reopen();
+    const auto open = [&] {
+      EXPECT_EQ(encodeRecordList(store->loadShotsOfGames({g})), encodeRecordList(ofGame(wholeShots, g)));
+      EXPECT_EQ(encodeRecordList(store->loadStonePositionsOfGame(g)),
+                encodeRecordList(ofGame(wholeStones, g)));
+      store->recordDelivery(test::shot(g, 70, 1, "meanwhile"), {test::stone(g, 70, 1, 0.3)});
+      store->recordDelivery(test::shot(g, 70, 2, "undone"), {test::stone(g, 70, 2, 0.4)});
+      store->deleteShot(g, 70, 2);
+    };
+    int reads = 0;
+    store->listFiles().setUnlockedReadHook([&](const QString& name) {
+      if (name != QString::fromLatin1(c.list) || reads++ > 0) return;
+      // The reading thread is inside the list's read: an open that waited for it would never
+      // end here.
+      auto done = std::async(std::launch::async, open);
+      if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the game waited for the read-ahead";
+      }
+      done.get();
+    });
+    store->preload();
+    (void)store->loadShots();
+    (void)store->loadStonePositions();
+    EXPECT_EQ(reads, 1);
+
+    std::vector<ShotRecord> expectedShots = wholeShots;
+    expectedShots.push_back(test::shot(g, 70, 1, "meanwhile"));
+    std::vector<StonePosition> expectedStones = wholeStones;
+    expectedStones.push_back(test::stone(g, 70, 1, 0.3));
+    EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+    store.reset();
+    EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(expectedShots)));
+    EXPECT_EQ(readBytes(path("stones.json")),
+              QByteArray::fromStdString(encodeRecordList(expectedStones)));
+    expectGamesReadAsWhole("after the run");
   }
 }
 

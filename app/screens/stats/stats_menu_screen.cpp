@@ -179,7 +179,11 @@ void StatsMenuItem::leaveEvent(QEvent*) {
 
 StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, CoachAnalyticsDeps coach,
                                  QWidget* parent)
-    : StatsPage(QString(), parent), _inputs(std::move(inputs)), _coach(std::move(coach)), _snackBars(snackBars) {
+    : StatsPage(QString(), parent),
+      _inputs(std::make_shared<const StatsMenuInputs>(std::move(inputs))),
+      _coach(std::move(coach)),
+      _tableBuild(_inputs, _inputs->shots),
+      _snackBars(snackBars) {
   _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, this);
   addAction(_help);
   rebuild();
@@ -230,38 +234,37 @@ void StatsMenuScreen::pushPage(QWidget* page, const char* name) {
 }
 
 std::shared_ptr<const ShotTable> StatsMenuScreen::shotTable() {
-  // The menu's shots never change: their table is built when a module first needs it.
-  if (!_shotTable) _shotTable = std::make_shared<const ShotTable>(_inputs.shots);
+  if (!_shotTable) _shotTable = _tableBuild.table();
   return _shotTable;
 }
 
 void StatsMenuScreen::openGameStats() {
-  const QString title = moduleTitle(AppLocale::s().gameStats(), _inputs.title);
-  if (isTracked(_inputs)) {
-    pushPage(new TournamentStatsScreen(tournamentStatsInputs(_inputs, title, shotTable())),
+  const QString title = moduleTitle(AppLocale::s().gameStats(), _inputs->title);
+  if (isTracked(*_inputs)) {
+    pushPage(new TournamentStatsScreen(tournamentStatsInputs(*_inputs, title, shotTable())),
              kTournamentRoute);
   } else {
-    pushPage(new StatsScreen(moduleInputs(_inputs, title, shotTable())), kGameRoute);
+    pushPage(new StatsScreen(moduleInputs(*_inputs, title, shotTable())), kGameRoute);
   }
 }
 
 void StatsMenuScreen::openDifficultyStats() {
   pushPage(new StatsDifficultyScreen(
-               moduleInputs(_inputs, moduleTitle(AppLocale::s().difficultyStats(), _inputs.title),
+               moduleInputs(*_inputs, moduleTitle(AppLocale::s().difficultyStats(), _inputs->title),
                             shotTable())),
            kDifficultyRoute);
 }
 
 void StatsMenuScreen::openTurnStats() {
   pushPage(new StatsTurnScreen(
-               moduleInputs(_inputs, moduleTitle(AppLocale::s().turnStats(), _inputs.title),
+               moduleInputs(*_inputs, moduleTitle(AppLocale::s().turnStats(), _inputs->title),
                             shotTable())),
            kTurnRoute);
 }
 
 void StatsMenuScreen::openCoachAnalytics() {
   pushPage(new CoachAnalyticsScreen(
-               coachAnalyticsInputs(_inputs, AppLocale::s().coachAnalytics(), shotTable()), _coach),
+               coachAnalyticsInputs(*_inputs, AppLocale::s().coachAnalytics(), shotTable()), _coach),
            kCoachRoute);
 }
 

@@ -4,6 +4,7 @@
 // from, each handed the data the menu was opened with. It keeps no state and loads nothing.
 
 #include "screens/stats/core/stats_inputs.h"
+#include "stats/shot_table_build.h"
 #include "screens/stats/stats_page.h"
 #include "tutorial/tutorial_anchor.h"
 #include "ui/route_future.h"
@@ -75,7 +76,7 @@ class StatsMenuScreen : public StatsPage {
   static RouteFuture<std::any> open(AppNavigator& navigator, StatsMenuInputs inputs,
                                     SnackBars& snackBars, CoachAnalyticsDeps coach = {});
 
-  [[nodiscard]] const StatsMenuInputs& inputs() const { return _inputs; }
+  [[nodiscard]] const StatsMenuInputs& inputs() const { return *_inputs; }
   // The five items, top to bottom.
   [[nodiscard]] const QList<StatsMenuItem*>& items() const { return _items; }
   [[nodiscard]] TutorialHelpButton* helpButton() const { return _help; }
@@ -98,8 +99,11 @@ class StatsMenuScreen : public StatsPage {
   // The compact table of the menu's shots, shared by every module opened from the menu.
   [[nodiscard]] std::shared_ptr<const ShotTable> shotTable();
 
-  const StatsMenuInputs _inputs;
+  // Shared with the build of their shots' table, which may outlive the menu.
+  const std::shared_ptr<const StatsMenuInputs> _inputs;
   const CoachAnalyticsDeps _coach;
+  // Started with the menu, off the window's thread: the shots never change while it is open.
+  const ShotTableBuild _tableBuild;
   std::shared_ptr<const ShotTable> _shotTable;
   SnackBars& _snackBars;
   TutorialHelpButton* _help;

@@ -49,12 +49,15 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -293,6 +296,13 @@ class BenchDevice {
   [[nodiscard]] double noteMs() const { return _noteMs; }
 
   void store(const test::SyncFixtureData& data) { test::storeFixture(data, _classic, _dm); }
+  // The bytes of the device's data folder (its lists, preferences and sync state).
+  [[nodiscard]] std::int64_t dataBytes() const {
+    std::int64_t bytes = 0;
+    QDirIterator it(_path, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) bytes += it.nextFileInfo().size();
+    return bytes;
+  }
   // Counted with a digest cache of its own: the next run still starts without one, as after the
   // application has started.
   [[nodiscard]] qsizetype entityCount() {
@@ -625,6 +635,29 @@ int afterStart(const QString& folder, const QString& baseAddress, const QString&
   return t.report == SyncReport{} && device.lastReadQuiet() ? 0 : 1;
 }
 
+// What a coach should meet on a first run: no stretch of the UI thread longer than this, and no
+// more memory than this many times the data.
+constexpr double kStretchGoalMs = 50;
+constexpr double kPeakPerDataGoal = 2.0;
+
+std::int64_t statusBytes(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field)) {
+      return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').front().toLongLong() * 1024;
+    }
+  }
+  return 0;
+}
+std::int64_t residentBytes() { return statusBytes("VmRSS:"); }
+std::int64_t peakResidentBytes() { return statusBytes("VmHWM:"); }
+// The peak of the resident memory is counted from here on.
+void resetPeakResident() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
 bool firstRunBothWays() {
   std::printf("\n== 2. First run, 1,000 entities each way\n");
   BenchBackend account;
@@ -646,8 +679,20 @@ bool firstRunBothWays() {
                                                       " and " + std::to_string(ours) + " entities");
   ok &= check(!put.report.result && put.report.pushed == theirs,
               "the other device's first run ends " + resultOf(put.report));
+  const std::int64_t residentBefore = residentBytes();
+  resetPeakResident();
   const BenchDevice::Timed t =
       measure("the device's first run: pushes 1,000, fetches 1,000", device, server);
+  const double peakMb = static_cast<double>(peakResidentBytes() - residentBefore) / 1e6;
+  const double dataMb = static_cast<double>(device.dataBytes()) / 1e6;
+  // What a coach should meet. The back end answers on the same thread here: its answers are in
+  // the stretches.
+  std::printf("\nfirst run, 1,000 entities each way: longest stretch of the UI thread %.1f ms "
+              "(goal <= %.0f ms): %s; peak memory %.1f MB over the start, %.2fx the device's "
+              "%.1f MB of data afterwards (goal <= %.1fx): %s\n",
+              t.uiLongestMs, kStretchGoalMs, t.uiLongestMs <= kStretchGoalMs ? "met" : "NOT MET",
+              peakMb, peakMb / dataMb, dataMb, kPeakPerDataGoal,
+              peakMb / dataMb <= kPeakPerDataGoal ? "met" : "NOT MET");
   ok &= check(!t.report.result && t.report.pushed == ours && t.report.pulled == theirs,
               "the first run ends " + resultOf(t.report) + ", pushed " +
                   std::to_string(t.report.pushed) + ", pulled " + std::to_string(t.report.pulled));

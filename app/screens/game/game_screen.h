@@ -9,6 +9,7 @@
 #include "screens/game/game_screen_env.h"
 #include "screens/game/core/board_reports.h"
 #include "screens/game/core/delivery_tracker.h"
+#include "screens/game/core/game_session.h"
 #include "screens/game/core/live_lineups.h"
 
 #include <QPointer>
@@ -114,7 +115,7 @@ struct GameScreenParams {
 // shot call, arrows and the coach's notes, "Next shot" and undo, the end score after an end's
 // last delivery. Everything is stored through the game store; a delivery counts as recorded
 // once its shot and its snapshot are both stored.
-class GameScreen : public QWidget {
+class GameScreen : public QWidget, private GameSessionObserver {
   Q_OBJECT
 
  public:
@@ -127,17 +128,21 @@ class GameScreen : public QWidget {
   [[nodiscard]] static std::unique_ptr<PageRoute> route(GameScreenParams params, GameScreenEnv env);
 
   [[nodiscard]] const GameScreenParams& params() const { return _params; }
-  [[nodiscard]] const GameState& state() const { return _state; }
-  [[nodiscard]] const std::vector<ShotRecord>& shots() const { return _shots; }
-  [[nodiscard]] const std::vector<EndScore>& endScores() const { return _endScores; }
-  [[nodiscard]] const std::vector<StonePosition>& positions() const { return _positions.list; }
+  // The game being recorded.
+  [[nodiscard]] const GameSession& session() const { return *_session; }
+  [[nodiscard]] const GameState& state() const { return _session->state(); }
+  [[nodiscard]] const std::vector<ShotRecord>& shots() const { return _session->shots(); }
+  [[nodiscard]] const std::vector<EndScore>& endScores() const { return _session->endScores(); }
+  [[nodiscard]] const std::vector<StonePosition>& positions() const {
+    return _session->positions().list;
+  }
   [[nodiscard]] const DeliveryTracker& delivery() const { return _delivery; }
   [[nodiscard]] QString tacticNote() const { return _tacticNote; }
   [[nodiscard]] QString teamNote() const { return _teamNote; }
   [[nodiscard]] bool isRotated() const { return _rotated; }
   // Opening has read the stored game; until then recording stays off.
-  [[nodiscard]] bool isOpened() const { return _opened; }
-  [[nodiscard]] std::optional<QString> openError() const { return _openError; }
+  [[nodiscard]] bool isOpened() const { return _session->isOpened(); }
+  [[nodiscard]] std::optional<QString> openError() const { return _session->openError(); }
   [[nodiscard]] bool isRecording() const { return _recording; }
 
   // The classic board (none when a hook built it).
@@ -176,7 +181,7 @@ class GameScreen : public QWidget {
   }
 
   // --- end of the game and lineups (game_screen_end_flow.cpp) ---
-  [[nodiscard]] const LiveLineups& lineups() const { return _lineups; }
+  [[nodiscard]] const LiveLineups& lineups() const { return _session->lineups(); }
   [[nodiscard]] QAbstractButton* substitutionButton() const;
 
   // Kept for the view.
@@ -205,7 +210,7 @@ class GameScreen : public QWidget {
   void _resetShotCall();
   void _toggleRotation();
   // Runs the opening loads again after a failure.
-  QCoro::Task<> _retryOpening();
+  void _retryOpening();
   // A tap on an end of the scoreboard. Whether a score was stored (a dismissed dialog or a failed
   // write stores none).
   QCoro::Task<bool> _editScoreForEnd(std::int64_t endNumber);
@@ -221,26 +226,40 @@ class GameScreen : public QWidget {
   // this screen). False when the store refused it: the screen stays.
   QCoro::Task<bool> _navigateToMatchSummary();
   QCoro::Task<> _openSubstitution();
-  QCoro::Task<> _applyPendingSubstitutionsIfAny();
+  void _applyPendingSubstitutionsIfAny();
 
-  // --- opening and loads ---
-  QCoro::Task<> _restoreGameData();
-  void _loadEndScoresForGame();
-  void _loadShotsForGame();
-  void _loadStonePositionsForCurrentState();
-  void _restoreStateFromShots();
-  void _showOpenError(const QString& message);
+  // --- the session's notices ---
+  void sessionChanged(SessionChanges what) override;
+  void deliveryAdded(const ShotRecord& shot) override;
+  void endScored(const EndScore& score) override;
+  void deliveryUndone(const ShotRecord& shot) override;
+  void shotsRead(const std::vector<ShotRecord>& shots) override;
+  void stonesRead(const std::vector<StonePosition>& positions) override;
 
-  // --- recording ---
+  // --- opening ---
+  void _restoreGameData();
+
+  // --- recording (game_screen_delivery.cpp) ---
+  // What "Next shot" holds while the shot details dialog is open.
+  struct PendingDelivery {
+    GameState at;
+    std::vector<StonePosition> snapshot;
+    std::optional<QPointF> activeStone;
+    std::optional<QPointF> stoneEnd;
+  };
+  [[nodiscard]] PendingDelivery _pendingDelivery();
+  QCoro::Task<std::optional<ShotRecord>> _askShotDetails(const PendingDelivery& pending);
+  // Stores the chosen details as the pending delivery; a failure is shown and answers false.
+  bool _storeDelivery(PendingDelivery& pending, const ShotRecord& chosen);
+  // After an end's last delivery: its score, the finish once the regular ends are played, then
+  // the next end; recording stops at the end of it.
+  QCoro::Task<> _completeEnd(std::int64_t endNumber);
+  // The board's stones as a delivery's snapshot.
+  [[nodiscard]] std::vector<StonePosition> _exportSnapshot(std::int64_t end, std::int64_t shot) const;
   void _resetForNextShot();
   void _resetBoardForNewEnd();
-  void _setPositions(std::vector<StonePosition> positions);
   void _resetBoardAfterNextFrame();
   void _showSnack(const QString& message, int milliseconds = 4000);
-  // Reloads what is stored after a failed write; a failing reload shows the opening error.
-  void _reloadAfterFailure();
-  // After a delivery's failed write: the shot joins the list when the store holds it anyway.
-  void _showStoredShot(const ShotRecord& record);
 
   // --- board reports ---
   [[nodiscard]] BoardReports _boardReports();
@@ -250,28 +269,18 @@ class GameScreen : public QWidget {
   void _returnStoneFromOut(const QString& team, int number, QPointF position, bool isStatic);
 
   // --- derived values ---
-  [[nodiscard]] const Team& _redTeam() const { return _red; }
-  [[nodiscard]] const Team& _yellowTeam() const { return _yellow; }
-  [[nodiscard]] std::int64_t _redTotal() const;
-  [[nodiscard]] std::int64_t _yellowTotal() const;
-  [[nodiscard]] QString _hammerTeam() const;
-  [[nodiscard]] int _currentStoneIndex() const;
-  // The stone to deliver, none while the board still shows an end whose score is in.
-  [[nodiscard]] std::optional<int> _activeStoneNumber() const;
+  [[nodiscard]] const Game& _game() const { return _session->game(); }
   [[nodiscard]] QSizeF _liveBoardSize() const;
   [[nodiscard]] std::optional<QPointF> _resolveImpactPoint(double width, double height) const;
   [[nodiscard]] QColor _redColor() const;
   [[nodiscard]] QColor _yellowColor() const;
   [[nodiscard]] QString _currentPlayerName() const;
-  [[nodiscard]] std::int64_t _extraEndCount() const;
   [[nodiscard]] std::map<std::int64_t, QString> _powerPlayEnds() const;
-  [[nodiscard]] bool _canRecord() const { return _opened && !_openError; }
+  [[nodiscard]] bool _canRecord() const { return _session->canRecord(); }
   // A completed game leaves with its final score worked out again from its stored end scores.
   void _refreshCompletedScore();
   // The steps when the live position has entered a new end: an empty board, pending lineups.
   void _startNewEnd();
-  // Stores the active lineups; a failure restores `before` and says so.
-  [[nodiscard]] bool _saveLineups(const LiveLineups& before);
 
   // --- view (game_screen_view.cpp) ---
   void _buildView();
@@ -286,25 +295,15 @@ class GameScreen : public QWidget {
 
   GameScreenParams _params;
   GameScreenEnv _env;
-  std::shared_ptr<GameStore> _storage;
-  Team _red;
-  Team _yellow;
+  std::unique_ptr<GameSession> _session;
 
-  GameState _state;
-  std::vector<ShotRecord> _shots;
-  std::vector<EndScore> _endScores;
-  BoardPositions _positions;
-  std::uint64_t _positionsRevision = 0;
   double _boardWidth = 0;
   double _boardHeight = 0;
   bool _rotated = false;
   QString _tacticNote;
   QString _teamNote;
   DeliveryTracker _delivery;
-  LiveLineups _lineups;
 
-  bool _opened = false;
-  std::optional<QString> _openError;
   bool _recording = false;
   bool _rebuildPending = false;
   std::optional<std::pair<std::int64_t, std::int64_t>> _reportedPosition;

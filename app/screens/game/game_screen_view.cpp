@@ -177,12 +177,15 @@ void GameScreen::_applyView() {
   if (!_view) return;
   View& v = *_view;
   const AppStrings s = AppLocale::s();
-  const Game& game = _params.game;
+  const GameSession& session = *_session;
+  const GameState& state = session.state();
+  const std::optional<QString>& openError = session.openError();
+  const Game& game = session.game();
   const QColor red = _redColor();
   const QColor yellow = _yellowColor();
-  const QString hammer = _hammerTeam();
+  const QString hammer = session.hammerTeam();
   const bool hammerRed = hammer == QStringLiteral("red");
-  const bool extraEnd = _state.currentEnd > game.ends;
+  const bool extraEnd = state.currentEnd > game.ends;
 
   // Top bar.
   auto onBack = [this] { (void)goBack(); };
@@ -194,10 +197,10 @@ void GameScreen::_applyView() {
                                             .onStats = onStats,
                                             .onReview = onReview,
                                             .onScoreboard = onScoreboard,
-                                            .currentEnd = _state.currentEnd,
-                                            .currentShot = _state.currentShotNumber,
-                                            .redScore = _redTotal(),
-                                            .yellowScore = _yellowTotal()},
+                                            .currentEnd = state.currentEnd,
+                                            .currentShot = state.currentShotNumber,
+                                            .redScore = session.redTotal(),
+                                            .yellowScore = session.yellowTotal()},
                                            v.top);
     if (built != v.top) {
       if (v.top != nullptr) v.top->deleteLater();
@@ -213,10 +216,10 @@ void GameScreen::_applyView() {
                                  _canSubstitute()
                                      ? std::function<void()>([this] { (void)_openSubstitution(); })
                                      : std::function<void()>(),
-                             .substitutionPending = _lineups.hasPending(),
-                             .redScore = static_cast<int>(_redTotal()),
-                             .yellowScore = static_cast<int>(_yellowTotal()),
-                             .currentEnd = static_cast<int>(_state.currentEnd),
+                             .substitutionPending = session.lineups().hasPending(),
+                             .redScore = static_cast<int>(session.redTotal()),
+                             .yellowScore = static_cast<int>(session.yellowTotal()),
+                             .currentEnd = static_cast<int>(state.currentEnd),
                              .redColor = red,
                              .yellowColor = yellow});
   }
@@ -226,15 +229,15 @@ void GameScreen::_applyView() {
   const QColor hammerColor = hammerRed ? red : yellow;
   if (_params.infoBarBuilder) {
     QWidget* built = _params.infoBarBuilder(
-        {.currentEnd = _state.currentEnd,
+        {.currentEnd = state.currentEnd,
          .totalEnds = game.ends,
-         .currentShot = _state.currentShotNumber,
-         .currentTeam = _state.currentTeam,
+         .currentShot = state.currentShotNumber,
+         .currentTeam = state.currentTeam,
          .hammerTeamName = hammerName,
          .hammerStoneColor = hammerColor,
          .playerName = _currentPlayerName(),
          .isExtraEnd = extraEnd,
-         .extraEndNumber = extraEnd ? _state.currentEnd - game.ends : 0},
+         .extraEndNumber = extraEnd ? state.currentEnd - game.ends : 0},
         v.info);
     if (built != v.info) {
       if (v.info != nullptr) v.info->deleteLater();
@@ -243,10 +246,10 @@ void GameScreen::_applyView() {
     }
   } else {
     v.classicInfo->setValues(
-        {.currentEnd = static_cast<int>(_state.currentEnd),
+        {.currentEnd = static_cast<int>(state.currentEnd),
          .totalEnds = static_cast<int>(game.ends),
-         .currentShot = static_cast<int>(_state.currentShotNumber),
-         .currentTeam = _state.currentTeam,
+         .currentShot = static_cast<int>(state.currentShotNumber),
+         .currentTeam = state.currentTeam,
          .redTeamName = game.redTeamName,
          .yellowTeamName = game.yellowTeamName,
          .hammerTeamName = hammerName,
@@ -255,19 +258,19 @@ void GameScreen::_applyView() {
          .redColor = red,
          .yellowColor = yellow,
          .isExtraEnd = extraEnd,
-         .extraEndNumber = extraEnd ? static_cast<int>(_state.currentEnd - game.ends) : 0});
+         .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0});
   }
 
   // Board.
-  const std::optional<int> activeNumber = _activeStoneNumber();
+  const std::optional<int> activeNumber = session.activeStoneNumber();
   if (_params.boardBuilder) {
     BoardWidgetParams params{.isRotated = _rotated,
-                             .currentTeam = _state.currentTeam,
-                             .positions = _positions,
+                             .currentTeam = state.currentTeam,
+                             .positions = session.positions(),
                              .reports = _boardReports(),
                              .isLive = true,
                              .activeStoneNumber = activeNumber,
-                             .activeTeam = _state.currentTeam,
+                             .activeTeam = state.currentTeam,
                              .hammerTeam = hammer};
     QWidget* built = _params.boardBuilder(params, v.boardWidget);
     if (built != v.boardWidget) {
@@ -282,19 +285,19 @@ void GameScreen::_applyView() {
     const BoardWidgetOptions& shown = v.board->options();
     const double buttonRadius = game.buttonRadiusFeet * 0.3048 / 2;
     // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
-    const bool same = shown.currentTeam == _state.currentTeam &&
-                      shown.positions.revision == _positions.revision &&
+    const bool same = shown.currentTeam == state.currentTeam &&
+                      shown.positions.revision == session.positions().revision &&
                       shown.activeStoneNumber == activeNumber &&
-                      shown.activeTeam == _state.currentTeam &&
+                      shown.activeTeam == state.currentTeam &&
                       shown.showOutEdgeGlow == _delivery.showOutEdges() &&
                       shown.isRotated == _rotated && shown.buttonRadiusMeters == buttonRadius &&
                       shown.team1Color == game.team1Color && shown.team2Color == game.team2Color;
     BoardWidgetOptions options = shown;
-    options.currentTeam = _state.currentTeam;
-    options.positions = _positions;
+    options.currentTeam = state.currentTeam;
+    options.positions = session.positions();
     options.isLive = true;
     options.activeStoneNumber = activeNumber;
-    options.activeTeam = _state.currentTeam;
+    options.activeTeam = state.currentTeam;
     options.showOutEdgeGlow = _delivery.showOutEdges();
     options.isRotated = _rotated;
     options.buttonRadiusMeters = buttonRadius;
@@ -307,7 +310,7 @@ void GameScreen::_applyView() {
   const QSizeF size(_boardWidth, _boardHeight);
   const std::optional<QPointF> broom = _delivery.broom();
   const std::optional<QPointF> target = _delivery.target();
-  v.overlay->setVisible(broom.has_value() && !_openError);
+  v.overlay->setVisible(broom.has_value() && !openError);
   if (broom) {
     const QSizeF box = _liveBoardSize();
     ShotCallPoints points{
@@ -318,7 +321,7 @@ void GameScreen::_applyView() {
         .broom = broom,
         .target = target,
         .contactPoint = _delivery.contactPoint(),
-        .restPoint = _delivery.restPoint(_state.currentTeam,
+        .restPoint = _delivery.restPoint(state.currentTeam,
                                          _resolveImpactPoint(box.width(), box.height())),
         .showDeliveryLine = _delivery.previewShown(),
         .showTrajectory = _delivery.previewShown(),
@@ -352,10 +355,10 @@ void GameScreen::_applyView() {
        .isRotated = _rotated});
 
   // The coach's notes: fresh panels for every delivery, on wide screens only.
-  const bool wide = showsTabletCoachPanels(this->size()) && !_openError;
+  const bool wide = showsTabletCoachPanels(this->size()) && !openError;
   const QString key = tabletCoachPanelKey(TabletNoteKind::tactic,
-                                          static_cast<int>(_state.currentEnd),
-                                          static_cast<int>(_state.currentShotNumber));
+                                          static_cast<int>(state.currentEnd),
+                                          static_cast<int>(state.currentShotNumber));
   if (!wide || key != v.panelKey) {
     delete v.tacticPanel;
     delete v.teamPanel;
@@ -377,8 +380,8 @@ void GameScreen::_applyView() {
         width, v.area);
     v.tacticPanel->setObjectName(key);
     v.teamPanel->setObjectName(tabletCoachPanelKey(TabletNoteKind::team,
-                                                   static_cast<int>(_state.currentEnd),
-                                                   static_cast<int>(_state.currentShotNumber)));
+                                                   static_cast<int>(state.currentEnd),
+                                                   static_cast<int>(state.currentShotNumber)));
     v.tacticPanel->show();
     v.teamPanel->show();
     v.panelKey = key;
@@ -386,11 +389,11 @@ void GameScreen::_applyView() {
   }
 
   // Opening failed: the error in place of the board.
-  if (v.boardWidget != nullptr) v.boardWidget->setVisible(!_openError);
-  v.otherShifts->setVisible(!_openError);
-  v.ownShifts->setVisible(!_openError);
-  v.error->setVisible(_openError.has_value());
-  if (_openError) v.errorText->setText(s.summaryLoadFailed() + QStringLiteral(": ") + *_openError);
+  if (v.boardWidget != nullptr) v.boardWidget->setVisible(!openError);
+  v.otherShifts->setVisible(!openError);
+  v.ownShifts->setVisible(!openError);
+  v.error->setVisible(openError.has_value());
+  if (openError) v.errorText->setText(s.summaryLoadFailed() + QStringLiteral(": ") + *openError);
 
   // Bottom bar.
   v.bottom->setValues({.hasBroom = broom.has_value(),
@@ -400,14 +403,14 @@ void GameScreen::_applyView() {
                        .onNextShot = [this] { (void)_onNextShot(); },
                        .onResetShotCall = [this] { _resetShotCall(); },
                        .onUndo = [this] { (void)_undoLastShot(); },
-                       .canUndo = !_shots.empty() && _canRecord(),
+                       .canUndo = !session.shots().empty() && _canRecord(),
                        .isRotated = _rotated,
                        .onRotate = [this] { _toggleRotation(); }});
   v.bottom->nextShotButton()->setEnabled(_canRecord());
 
   if (v.scoreboard) v.scoreboard->setValues(_scoreboardValues());
 
-  const std::pair position(_state.currentEnd, _state.currentShotNumber);
+  const std::pair position(state.currentEnd, state.currentShotNumber);
   if (_reportedPosition != position) {
     _reportedPosition = position;
     Q_EMIT livePositionChanged(position.first, position.second);
@@ -415,24 +418,26 @@ void GameScreen::_applyView() {
 }
 
 CurlingScoreboardValues GameScreen::_scoreboardValues() {
-  const Game& game = _params.game;
+  const GameSession& session = *_session;
+  const GameState& state = session.state();
+  const Game& game = session.game();
   std::map<int, QString> powerPlays;
   for (const auto& [end, team] : _powerPlayEnds()) powerPlays[static_cast<int>(end)] = team;
   // A lookup over a copy: the scoreboard reads it for every end.
   auto scores = std::make_shared<std::map<int, EndScore>>();
-  for (const EndScore& e : _endScores) scores->try_emplace(static_cast<int>(e.endNumber), e);
+  for (const EndScore& e : session.endScores()) scores->try_emplace(static_cast<int>(e.endNumber), e);
   return {.totalEnds = static_cast<int>(game.ends),
-          .currentEnd = static_cast<int>(_state.currentEnd),
-          .extraEnds = static_cast<int>(_extraEndCount()),
+          .currentEnd = static_cast<int>(state.currentEnd),
+          .extraEnds = static_cast<int>(session.extraEndCount()),
           .powerPlayEnds = std::move(powerPlays),
           .redName = game.redTeamName,
           .yellowName = game.yellowTeamName,
           .redColor = _redColor(),
           .yellowColor = _yellowColor(),
           .hammerTeamColor = game.hammerTeamColor,
-          .currentHammer = _state.hammerTeam(),
-          .redTotal = static_cast<int>(_redTotal()),
-          .yellowTotal = static_cast<int>(_yellowTotal()),
+          .currentHammer = state.hammerTeam(),
+          .redTotal = static_cast<int>(session.redTotal()),
+          .yellowTotal = static_cast<int>(session.yellowTotal()),
           .scoreForEnd = [scores](int end) -> std::optional<EndScore> {
             const auto it = scores->find(end);
             if (it == scores->end()) return std::nullopt;

@@ -64,7 +64,7 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
       });
   _tutorialAnchors->attach();
   _session->addObserver(this);
-  _applyView();
+  _applyView(~GameViewParts());
   // The stored game.
   _restoreGameData();
 }
@@ -106,8 +106,22 @@ void GameScreen::_retryOpening() {
 // ---- The session's notices ----
 
 void GameScreen::sessionChanged(SessionChanges what) {
-  (void)what;
-  _rebuild();
+  GameViewParts parts;
+  if (what.testFlag(SessionChange::opening)) parts = ~GameViewParts();
+  if (what.testFlag(SessionChange::shots)) {
+    // Undo follows the list; the power-play ends are read from it.
+    parts |= GameViewPart::bottomBar | GameViewPart::scoreboard;
+  }
+  if (what.testFlag(SessionChange::endScores)) {
+    parts |= GameViewPart::topBar | GameViewPart::scoreboard;
+  }
+  if (what.testFlag(SessionChange::position)) {
+    parts |= GameViewPart::topBar | GameViewPart::infoBar | GameViewPart::board |
+             GameViewPart::shotCall | GameViewPart::notePanels | GameViewPart::scoreboard;
+  }
+  if (what.testFlag(SessionChange::stones)) parts |= GameViewPart::board | GameViewPart::shotCall;
+  if (what.testFlag(SessionChange::lineups)) parts |= GameViewPart::topBar | GameViewPart::infoBar;
+  _update(parts);
 }
 
 void GameScreen::shotsRead(const std::vector<ShotRecord>& shots) {
@@ -131,16 +145,15 @@ void GameScreen::stonesRead(const std::vector<StonePosition>& positions) {
   });
 }
 
-void GameScreen::_rebuild() {
-  if (_rebuildPending) return;
-  _rebuildPending = true;
+void GameScreen::_rebuild() { _update(~GameViewParts()); }
+
+void GameScreen::_update(GameViewParts parts) {
+  if (!parts) return;
+  const bool scheduled = static_cast<bool>(_dirty);
+  _dirty |= parts;
+  if (scheduled) return;
   QMetaObject::invokeMethod(
-      this,
-      [this] {
-        _rebuildPending = false;
-        _applyView();
-      },
-      Qt::QueuedConnection);
+      this, [this] { _applyView(std::exchange(_dirty, GameViewParts())); }, Qt::QueuedConnection);
 }
 
 // ---- Derived values ----

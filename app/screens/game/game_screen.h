@@ -76,6 +76,20 @@ struct GameTopBarArgs {
 template <class Args>
 using GameWidgetBuilder = std::function<QWidget*(const Args& args, QWidget* existing)>;
 
+// The parts of the live screen's view, each updated on its own when what it shows changes.
+enum class GameViewPart : unsigned {
+  topBar = 1U << 0,
+  infoBar = 1U << 1,
+  board = 1U << 2,
+  shotCall = 1U << 3,  // the shot call and the stone-shift arrows over the board
+  notePanels = 1U << 4,
+  openState = 1U << 5,  // the board, or the error in its place
+  bottomBar = 1U << 6,
+  scoreboard = 1U << 7,  // the scoreboard dialog, while open
+};
+Q_DECLARE_FLAGS(GameViewParts, GameViewPart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(GameViewParts)
+
 // The live screen's parameters. Built with its defaults it records a classic game; every hook
 // left empty takes the screen's default.
 struct GameScreenParams {
@@ -283,12 +297,24 @@ class GameScreen : public QWidget, private GameSessionObserver {
   void _startNewEnd();
 
   // --- view (game_screen_view.cpp) ---
+  // What a change on the board (a tap, a report, a reset) shows in.
+  static constexpr GameViewParts kDeliveryParts{GameViewPart::board, GameViewPart::shotCall,
+                                                GameViewPart::bottomBar};
   void _buildView();
-  // Hands the current state to the bars, the board and its layers, once, from the event loop:
-  // reports and taps arrive from inside the board, which must not be handed new inputs (and
-  // callbacks) while it is still running the old ones.
+  // Hands the current state to the parts named, once, from the event loop: reports and taps
+  // arrive from inside the board, which must not be handed new inputs (and callbacks) while it
+  // is still running the old ones.
+  void _update(GameViewParts parts);
+  // Every part (the board's size changed, a hook's own state changed).
   void _rebuild();
-  void _applyView();
+  void _applyView(GameViewParts parts);
+  void _updateTopBar();
+  void _updateInfoBar();
+  void _updateBoard();
+  void _updateShotCall();
+  void _updateNotePanels();
+  void _updateOpenState();
+  void _updateBottomBar();
   void _layoutBoardArea();
   [[nodiscard]] double _boardBottomGlobalY() const;
   [[nodiscard]] CurlingScoreboardValues _scoreboardValues();
@@ -305,7 +331,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
   DeliveryTracker _delivery;
 
   bool _recording = false;
-  bool _rebuildPending = false;
+  // The parts waiting for the event loop.
+  GameViewParts _dirty;
   std::optional<std::pair<std::int64_t, std::int64_t>> _reportedPosition;
   // The screen has handed its place to the summary (or back to it).
   bool _leaving = false;

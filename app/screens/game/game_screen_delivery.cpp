@@ -55,7 +55,7 @@ void GameScreen::handleBoardTap(QPointF position) {
     case DeliveryTracker::TapResult::targetMoved:
       break;
   }
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::handleBoardDoubleTap(QPointF position) {
@@ -74,19 +74,19 @@ void GameScreen::_showPreview() {
   if (!_delivery.broom() || !_delivery.target()) return;
   TutorialEvents::emit(TutorialEvent::previewPressed);
   (void)_delivery.showPreview();
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_resetShotCall() {
   TutorialEvents::emit(TutorialEvent::shotCallReset);
   _delivery.resetShotCall();
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_toggleRotation() {
   _rotated = !_rotated;
   TutorialEvents::emit(TutorialEvent::boardRotated);
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 // ---- Board reports ----
@@ -113,13 +113,13 @@ BoardReports GameScreen::_boardReports() {
             if (!self) return;
             const auto r = self->_delivery.onStoneMoved(position, team, self->_deliveryContext());
             if (r.activeStoneMoved) TutorialEvents::emit(TutorialEvent::activeStoneMoved);
-            if (r.glowChanged || r.restPointFollows) self->_rebuild();
+            if (r.glowChanged || r.restPointFollows) self->_update(kDeliveryParts);
           },
       .onStonePushed =
           [self](QPointF from, QPointF to, const QString& team, int number) {
             if (!self) return;
             if (self->_delivery.onStonePushed(from, to, team, number, self->_deliveryContext())) {
-              self->_rebuild();
+              self->_update(kDeliveryParts);
             }
           },
       .onActiveStoneAfterContact =
@@ -127,7 +127,7 @@ BoardReports GameScreen::_boardReports() {
             if (!self) return;
             self->_delivery.onActiveStoneAfterContact(from, to, team, number,
                                                       self->_deliveryContext());
-            self->_rebuild();
+            self->_update(kDeliveryParts);
           },
       .onStoneOut =
           [self](const QString& team, int number, QPointF from, QPointF to, bool isStatic) {
@@ -144,7 +144,7 @@ BoardReports GameScreen::_boardReports() {
             if (!self) return;
             if (self->_delivery.onStoneShift(from, to, team, number, isStatic,
                                              self->_deliveryContext())) {
-              self->_rebuild();
+              self->_update(kDeliveryParts);
             }
           },
   };
@@ -155,7 +155,7 @@ QCoro::Task<> GameScreen::_onStoneOut(QString team, int number, QPointF from, QP
   QPointer<GameScreen> self(this);
   const StoneOutEvent event =
       _delivery.onStoneOut(team, number, from, to, isStatic, _deliveryContext());
-  _rebuild();
+  _update(kDeliveryParts);
   if (!_env.dialogs.stoneOut) co_return;
   const bool red = team == QStringLiteral("red");
   // Requests are built before the co_await: temporaries inside an awaited expression are not
@@ -179,7 +179,7 @@ QCoro::Task<> GameScreen::_onStoneOut(QString team, int number, QPointF from, QP
     case StoneOutChoice::out:
       break;
   }
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_returnStoneFromOut(const QString& team, int number, QPointF position,
@@ -200,7 +200,7 @@ void GameScreen::_resetForNextShot() {
   if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && isAncestorOf(focused)) {
     focused->clearFocus();
   }
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_resetBoardAfterNextFrame() {
@@ -312,7 +312,7 @@ QCoro::Task<> GameScreen::_onNextShot() {
   }
   if (!_storeDelivery(pending, *chosen) || pending.at.currentShotNumber < _params.shotsPerEnd) {
     _recording = false;
-    _rebuild();
+    _update(kDeliveryParts);
     co_return;
   }
   QCoro::Task<> ended = _completeEnd(pending.at.currentEnd);
@@ -334,7 +334,7 @@ QCoro::Task<> GameScreen::_completeEnd(std::int64_t endNumber) {
   }
   if (_session->state().currentEnd != endNumber) _startNewEnd();
   _recording = false;
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_startNewEnd() {
@@ -403,7 +403,7 @@ QCoro::Task<> GameScreen::_undoLastShot() {
   }
   _resetForNextShot();
   _recording = false;
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::deliveryAdded(const ShotRecord& shot) {

@@ -173,21 +173,32 @@ void GameScreen::_buildView() {
   v.column->addWidget(v.bottom);
 }
 
-void GameScreen::_applyView() {
+void GameScreen::_applyView(GameViewParts parts) {
   if (!_view) return;
+  // In this order: a board built by a hook learns the stone in play before the shot call asks
+  // for its place.
+  if (parts.testFlag(GameViewPart::topBar)) _updateTopBar();
+  if (parts.testFlag(GameViewPart::infoBar)) _updateInfoBar();
+  if (parts.testFlag(GameViewPart::board)) _updateBoard();
+  if (parts.testFlag(GameViewPart::shotCall)) _updateShotCall();
+  if (parts.testFlag(GameViewPart::notePanels)) _updateNotePanels();
+  if (parts.testFlag(GameViewPart::openState)) _updateOpenState();
+  if (parts.testFlag(GameViewPart::bottomBar)) _updateBottomBar();
+  if (parts.testFlag(GameViewPart::scoreboard) && _view->scoreboard) {
+    _view->scoreboard->setValues(_scoreboardValues());
+  }
+  const GameState& state = _session->state();
+  const std::pair position(state.currentEnd, state.currentShotNumber);
+  if (_reportedPosition != position) {
+    _reportedPosition = position;
+    Q_EMIT livePositionChanged(position.first, position.second);
+  }
+}
+
+void GameScreen::_updateTopBar() {
   View& v = *_view;
-  const AppStrings s = AppLocale::s();
   const GameSession& session = *_session;
   const GameState& state = session.state();
-  const std::optional<QString>& openError = session.openError();
-  const Game& game = session.game();
-  const QColor red = _redColor();
-  const QColor yellow = _yellowColor();
-  const QString hammer = session.hammerTeam();
-  const bool hammerRed = hammer == QStringLiteral("red");
-  const bool extraEnd = state.currentEnd > game.ends;
-
-  // Top bar.
   auto onBack = [this] { (void)goBack(); };
   auto onStats = [this] { _openStats(); };
   auto onReview = [this] { (void)_openReview(); };
@@ -207,26 +218,32 @@ void GameScreen::_applyView() {
       v.top = built;
       v.column->insertWidget(0, v.top);
     }
-  } else {
-    v.compactTop->setValues({.onBack = onBack,
-                             .onStats = onStats,
-                             .onReview = onReview,
-                             .onScoreboard = onScoreboard,
-                             .onSubstitution =
-                                 _canSubstitute()
-                                     ? std::function<void()>([this] { (void)_openSubstitution(); })
-                                     : std::function<void()>(),
-                             .substitutionPending = session.lineups().hasPending(),
-                             .redScore = static_cast<int>(session.redTotal()),
-                             .yellowScore = static_cast<int>(session.yellowTotal()),
-                             .currentEnd = static_cast<int>(state.currentEnd),
-                             .redColor = red,
-                             .yellowColor = yellow});
+    return;
   }
+  v.compactTop->setValues(
+      {.onBack = onBack,
+       .onStats = onStats,
+       .onReview = onReview,
+       .onScoreboard = onScoreboard,
+       .onSubstitution = _canSubstitute()
+                             ? std::function<void()>([this] { (void)_openSubstitution(); })
+                             : std::function<void()>(),
+       .substitutionPending = session.lineups().hasPending(),
+       .redScore = static_cast<int>(session.redTotal()),
+       .yellowScore = static_cast<int>(session.yellowTotal()),
+       .currentEnd = static_cast<int>(state.currentEnd),
+       .redColor = _redColor(),
+       .yellowColor = _yellowColor()});
+}
 
-  // Info bar.
+void GameScreen::_updateInfoBar() {
+  View& v = *_view;
+  const GameState& state = _session->state();
+  const Game& game = _game();
+  const bool hammerRed = _session->hammerTeam() == QStringLiteral("red");
+  const bool extraEnd = state.currentEnd > game.ends;
   const QString hammerName = hammerRed ? game.redTeamName : game.yellowTeamName;
-  const QColor hammerColor = hammerRed ? red : yellow;
+  const QColor hammerColor = hammerRed ? _redColor() : _yellowColor();
   if (_params.infoBarBuilder) {
     QWidget* built = _params.infoBarBuilder(
         {.currentEnd = state.currentEnd,
@@ -244,24 +261,29 @@ void GameScreen::_applyView() {
       v.info = built;
       v.infoHolder->layout()->addWidget(v.info);
     }
-  } else {
-    v.classicInfo->setValues(
-        {.currentEnd = static_cast<int>(state.currentEnd),
-         .totalEnds = static_cast<int>(game.ends),
-         .currentShot = static_cast<int>(state.currentShotNumber),
-         .currentTeam = state.currentTeam,
-         .redTeamName = game.redTeamName,
-         .yellowTeamName = game.yellowTeamName,
-         .hammerTeamName = hammerName,
-         .hammerStoneColor = hammerColor,
-         .playerName = _currentPlayerName(),
-         .redColor = red,
-         .yellowColor = yellow,
-         .isExtraEnd = extraEnd,
-         .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0});
+    return;
   }
+  v.classicInfo->setValues(
+      {.currentEnd = static_cast<int>(state.currentEnd),
+       .totalEnds = static_cast<int>(game.ends),
+       .currentShot = static_cast<int>(state.currentShotNumber),
+       .currentTeam = state.currentTeam,
+       .redTeamName = game.redTeamName,
+       .yellowTeamName = game.yellowTeamName,
+       .hammerTeamName = hammerName,
+       .hammerStoneColor = hammerColor,
+       .playerName = _currentPlayerName(),
+       .redColor = _redColor(),
+       .yellowColor = _yellowColor(),
+       .isExtraEnd = extraEnd,
+       .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0});
+}
 
-  // Board.
+void GameScreen::_updateBoard() {
+  View& v = *_view;
+  const GameSession& session = *_session;
+  const GameState& state = session.state();
+  const Game& game = session.game();
   const std::optional<int> activeNumber = session.activeStoneNumber();
   if (_params.boardBuilder) {
     BoardWidgetParams params{.isRotated = _rotated,
@@ -271,7 +293,7 @@ void GameScreen::_applyView() {
                              .isLive = true,
                              .activeStoneNumber = activeNumber,
                              .activeTeam = state.currentTeam,
-                             .hammerTeam = hammer};
+                             .hammerTeam = session.hammerTeam()};
     QWidget* built = _params.boardBuilder(params, v.boardWidget);
     if (built != v.boardWidget) {
       if (v.boardWidget != nullptr) v.boardWidget->deleteLater();
@@ -281,36 +303,39 @@ void GameScreen::_applyView() {
       v.boardWidget->show();
       _layoutBoardArea();
     }
-  } else {
-    const BoardWidgetOptions& shown = v.board->options();
-    const double buttonRadius = game.buttonRadiusFeet * 0.3048 / 2;
-    // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
-    const bool same = shown.currentTeam == state.currentTeam &&
-                      shown.positions.revision == session.positions().revision &&
-                      shown.activeStoneNumber == activeNumber &&
-                      shown.activeTeam == state.currentTeam &&
-                      shown.showOutEdgeGlow == _delivery.showOutEdges() &&
-                      shown.isRotated == _rotated && shown.buttonRadiusMeters == buttonRadius &&
-                      shown.team1Color == game.team1Color && shown.team2Color == game.team2Color;
-    BoardWidgetOptions options = shown;
-    options.currentTeam = state.currentTeam;
-    options.positions = session.positions();
-    options.isLive = true;
-    options.activeStoneNumber = activeNumber;
-    options.activeTeam = state.currentTeam;
-    options.showOutEdgeGlow = _delivery.showOutEdges();
-    options.isRotated = _rotated;
-    options.buttonRadiusMeters = buttonRadius;
-    options.team1Color = game.team1Color;
-    options.team2Color = game.team2Color;
-    if (!same) v.board->setOptions(std::move(options));
+    return;
   }
+  const BoardWidgetOptions& shown = v.board->options();
+  const double buttonRadius = game.buttonRadiusFeet * 0.3048 / 2;
+  // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
+  const bool same = shown.currentTeam == state.currentTeam &&
+                    shown.positions.revision == session.positions().revision &&
+                    shown.activeStoneNumber == activeNumber &&
+                    shown.activeTeam == state.currentTeam &&
+                    shown.showOutEdgeGlow == _delivery.showOutEdges() &&
+                    shown.isRotated == _rotated && shown.buttonRadiusMeters == buttonRadius &&
+                    shown.team1Color == game.team1Color && shown.team2Color == game.team2Color;
+  if (same) return;
+  BoardWidgetOptions options = shown;
+  options.currentTeam = state.currentTeam;
+  options.positions = session.positions();
+  options.isLive = true;
+  options.activeStoneNumber = activeNumber;
+  options.activeTeam = state.currentTeam;
+  options.showOutEdgeGlow = _delivery.showOutEdges();
+  options.isRotated = _rotated;
+  options.buttonRadiusMeters = buttonRadius;
+  options.team1Color = game.team1Color;
+  options.team2Color = game.team2Color;
+  v.board->setOptions(std::move(options));
+}
 
-  // The shot call and the arrows, over the board.
+void GameScreen::_updateShotCall() {
+  View& v = *_view;
   const QSizeF size(_boardWidth, _boardHeight);
   const std::optional<QPointF> broom = _delivery.broom();
   const std::optional<QPointF> target = _delivery.target();
-  v.overlay->setVisible(broom.has_value() && !openError);
+  v.overlay->setVisible(broom.has_value() && !_session->openError());
   if (broom) {
     const QSizeF box = _liveBoardSize();
     ShotCallPoints points{
@@ -321,7 +346,7 @@ void GameScreen::_applyView() {
         .broom = broom,
         .target = target,
         .contactPoint = _delivery.contactPoint(),
-        .restPoint = _delivery.restPoint(state.currentTeam,
+        .restPoint = _delivery.restPoint(_session->state().currentTeam,
                                          _resolveImpactPoint(box.width(), box.height())),
         .showDeliveryLine = _delivery.previewShown(),
         .showTrajectory = _delivery.previewShown(),
@@ -341,24 +366,31 @@ void GameScreen::_applyView() {
     }
     return held;
   };
-  v.otherShifts->setOptions(
-      {.shifts = listFor(v.otherList, _delivery.otherShifts()),
-       .look = stone_shift_looks::kLiveOthers,
-       .redColor = red,
-       .yellowColor = yellow,
-       .isRotated = _rotated});
-  v.ownShifts->setOptions(
-      {.shifts = listFor(v.ownList, _delivery.ownShifts()),
-       .look = stone_shift_looks::kLiveDelivering,
-       .redColor = red,
-       .yellowColor = yellow,
-       .isRotated = _rotated});
+  const QColor red = _redColor();
+  const QColor yellow = _yellowColor();
+  v.otherShifts->setOptions({.shifts = listFor(v.otherList, _delivery.otherShifts()),
+                             .look = stone_shift_looks::kLiveOthers,
+                             .redColor = red,
+                             .yellowColor = yellow,
+                             .isRotated = _rotated});
+  v.ownShifts->setOptions({.shifts = listFor(v.ownList, _delivery.ownShifts()),
+                           .look = stone_shift_looks::kLiveDelivering,
+                           .redColor = red,
+                           .yellowColor = yellow,
+                           .isRotated = _rotated});
+}
 
+void GameScreen::_updateNotePanels() {
   // The coach's notes: fresh panels for every delivery, on wide screens only.
-  const bool wide = showsTabletCoachPanels(this->size()) && !openError;
-  const QString key = tabletCoachPanelKey(TabletNoteKind::tactic,
-                                          static_cast<int>(state.currentEnd),
-                                          static_cast<int>(state.currentShotNumber));
+  View& v = *_view;
+  const GameState& state = _session->state();
+  const QSizeF size(_boardWidth, _boardHeight);
+  const bool wide = showsTabletCoachPanels(this->size()) && !_session->openError();
+  const auto keyOf = [&state](TabletNoteKind kind) {
+    return tabletCoachPanelKey(kind, static_cast<int>(state.currentEnd),
+                               static_cast<int>(state.currentShotNumber));
+  };
+  const QString key = keyOf(TabletNoteKind::tactic);
   if (!wide || key != v.panelKey) {
     delete v.tacticPanel;
     delete v.teamPanel;
@@ -366,36 +398,44 @@ void GameScreen::_applyView() {
     v.teamPanel = nullptr;
     v.panelKey.clear();
   }
-  if (wide && v.tacticPanel == nullptr) {
-    const double width = tabletCoachPanelWidth(size.width(), shotCallPxPerMeter(size));
-    v.tacticPanel = createTabletCoachPanel(
-        TabletNoteKind::tactic, s, _tacticNote,
-        [this](const QString& text) {
-          _tacticNote = text;
-          if (!text.trimmed().isEmpty()) TutorialEvents::emit(TutorialEvent::tabletNoteTyped);
-        },
-        width, v.area);
-    v.teamPanel = createTabletCoachPanel(
-        TabletNoteKind::team, s, _teamNote, [this](const QString& text) { _teamNote = text; },
-        width, v.area);
-    v.tacticPanel->setObjectName(key);
-    v.teamPanel->setObjectName(tabletCoachPanelKey(TabletNoteKind::team,
-                                                   static_cast<int>(state.currentEnd),
-                                                   static_cast<int>(state.currentShotNumber)));
-    v.tacticPanel->show();
-    v.teamPanel->show();
-    v.panelKey = key;
-    _layoutBoardArea();
-  }
+  if (!wide || v.tacticPanel != nullptr) return;
+  const AppStrings s = AppLocale::s();
+  const double width = tabletCoachPanelWidth(size.width(), shotCallPxPerMeter(size));
+  v.tacticPanel = createTabletCoachPanel(
+      TabletNoteKind::tactic, s, _tacticNote,
+      [this](const QString& text) {
+        _tacticNote = text;
+        if (!text.trimmed().isEmpty()) TutorialEvents::emit(TutorialEvent::tabletNoteTyped);
+      },
+      width, v.area);
+  v.teamPanel = createTabletCoachPanel(
+      TabletNoteKind::team, s, _teamNote, [this](const QString& text) { _teamNote = text; },
+      width, v.area);
+  v.tacticPanel->setObjectName(key);
+  v.teamPanel->setObjectName(keyOf(TabletNoteKind::team));
+  v.tacticPanel->show();
+  v.teamPanel->show();
+  v.panelKey = key;
+  _layoutBoardArea();
+}
 
+void GameScreen::_updateOpenState() {
   // Opening failed: the error in place of the board.
+  View& v = *_view;
+  const std::optional<QString>& openError = _session->openError();
   if (v.boardWidget != nullptr) v.boardWidget->setVisible(!openError);
   v.otherShifts->setVisible(!openError);
   v.ownShifts->setVisible(!openError);
   v.error->setVisible(openError.has_value());
-  if (openError) v.errorText->setText(s.summaryLoadFailed() + QStringLiteral(": ") + *openError);
+  if (openError) {
+    v.errorText->setText(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + *openError);
+  }
+}
 
-  // Bottom bar.
+void GameScreen::_updateBottomBar() {
+  View& v = *_view;
+  const std::optional<QPointF> broom = _delivery.broom();
+  const std::optional<QPointF> target = _delivery.target();
   v.bottom->setValues({.hasBroom = broom.has_value(),
                        .hasTarget = target.has_value(),
                        .hasShotCall = broom.has_value() || target.has_value(),
@@ -403,18 +443,10 @@ void GameScreen::_applyView() {
                        .onNextShot = [this] { (void)_onNextShot(); },
                        .onResetShotCall = [this] { _resetShotCall(); },
                        .onUndo = [this] { (void)_undoLastShot(); },
-                       .canUndo = !session.shots().empty() && _canRecord(),
+                       .canUndo = !_session->shots().empty() && _canRecord(),
                        .isRotated = _rotated,
                        .onRotate = [this] { _toggleRotation(); }});
   v.bottom->nextShotButton()->setEnabled(_canRecord());
-
-  if (v.scoreboard) v.scoreboard->setValues(_scoreboardValues());
-
-  const std::pair position(state.currentEnd, state.currentShotNumber);
-  if (_reportedPosition != position) {
-    _reportedPosition = position;
-    Q_EMIT livePositionChanged(position.first, position.second);
-  }
 }
 
 CurlingScoreboardValues GameScreen::_scoreboardValues() {
@@ -464,6 +496,7 @@ void GameScreen::_layoutBoardArea() {
   const bool changed = _boardWidth != r.width() || _boardHeight != r.height();
   _boardWidth = r.width();
   _boardHeight = r.height();
+  // Everything over the board is placed by its size.
   if (changed) _rebuild();
 }
 
@@ -475,7 +508,7 @@ double GameScreen::_boardBottomGlobalY() const {
 void GameScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The note panels come and go with the screen's shortest side.
-  _rebuild();
+  _update(GameViewPart::notePanels);
 }
 
 QCoro::Task<> GameScreen::_openScoreboard() {

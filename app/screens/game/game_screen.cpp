@@ -8,7 +8,7 @@
 #include "screens/game/core/end_progression.h"
 #include "screens/game/core/final_score.h"
 #include "storage/game_store.h"
-#include "screens/game/widgets/board_widget.h"
+#include "screens/game/live_board.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "services/export/export_service.h"
@@ -37,7 +37,7 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
     : QWidget(parent),
       _params(std::move(params)),
       _env(std::move(env)),
-      _delivery(static_cast<bool>(_params.boardBuilder)) {
+      _delivery(_params.discipline == GameDiscipline::doubleMixed) {
   if (!_params.storage) throw std::logic_error("GameScreen: no game store");
   // End 1, shot 1 (GameState's defaults), each side's first four players.
   _session = std::make_unique<GameSession>(
@@ -67,6 +67,10 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
   _applyView(~GameViewParts());
   // The stored game.
   _restoreGameData();
+}
+
+void GameScreen::setPowerPlaySide(std::optional<DmPowerPlaySide> side) {
+  _liveBoard->setPowerPlaySide(side);
 }
 
 GameScreen::~GameScreen() {
@@ -134,14 +138,7 @@ void GameScreen::stonesRead(const std::vector<StonePosition>& positions) {
   QPointer<GameScreen> self(this);
   afterNextFrame(this, [self] {
     if (!self) return;
-    const std::vector<StonePosition>& list = self->_session->positions().list;
-    if (!list.empty()) {
-      if (BoardWidget* b = self->board()) b->resetToPositions(list);
-    } else if (self->_params.resetBoard) {
-      self->_params.resetBoard();
-    } else if (BoardWidget* b = self->board()) {
-      b->resetToStart();
-    }
+    self->_liveBoard->resetToPositions(self->_session->positions().list);
   });
 }
 
@@ -167,11 +164,8 @@ QSizeF GameScreen::_liveBoardSize() const {
 }
 
 std::optional<QPointF> GameScreen::_resolveImpactPoint(double width, double height) const {
-  if (_params.impactPoint) return _params.impactPoint(width, height);
-  BoardWidget* b = board();
-  if (b == nullptr) return std::nullopt;
   const std::optional<QPointF> p =
-      b->getStonePosition(_session->state().currentTeam, _session->currentStoneIndex());
+      _liveBoard->activeStone(_session->state().currentTeam, _session->currentStoneIndex());
   if (!p) return std::nullopt;
   return QPointF(std::clamp(p->x(), 0.0, width), std::clamp(p->y(), 0.0, height));
 }

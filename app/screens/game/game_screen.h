@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/end_score.h"
+#include "models/game_discipline.h"
 #include "models/game.h"
 #include "models/game_state.h"
 #include "models/shot_record.h"
@@ -9,6 +10,7 @@
 #include "screens/game/game_screen_env.h"
 #include "screens/game/core/board_reports.h"
 #include "screens/game/core/delivery_tracker.h"
+#include "screens/game/core/dm_static_stone.h"
 #include "screens/game/core/game_session.h"
 #include "screens/game/core/live_lineups.h"
 
@@ -31,6 +33,7 @@ namespace brumora {
 
 class BoardWidget;
 class ExportService;
+class LiveBoard;
 struct CurlingScoreboardValues;
 class GameStore;
 class LiveGameAnchors;
@@ -105,24 +108,15 @@ struct GameScreenParams {
   std::vector<Team> teams{};
   std::int64_t shotsPerEnd = 16;
   bool blankTransfersHammer = false;
-  std::function<void()> resetBoard{};
-  std::function<void()> invalidatePositions{};
+  // Which board the game is recorded on: the classic one, or the mixed-doubles one with the
+  // end's pre-placed stones.
+  GameDiscipline discipline = GameDiscipline::classic;
   // Where the game is recorded; required (std::logic_error without it).
   std::shared_ptr<GameStore> storage{};
-  std::function<void(const QString& team, int number, QPointF position, bool isStatic)>
-      returnStoneFromOut{};
-  std::function<bool()> isActiveStoneMoved{};
   std::function<QWidget*(const GameReviewBuilderArgs&)> reviewBuilder{};
   std::function<QString(const QString& team, std::int64_t shotNumber)> playerName{};
-  GameWidgetBuilder<BoardWidgetParams> boardBuilder{};
-  std::function<double(QSizeF boardSize)> deliveryY{};
-  std::function<std::optional<QPointF>(double width, double height)> impactPoint{};
-  std::function<std::vector<StonePosition>(const QString& gameId, std::int64_t endNumber,
-                                           std::int64_t shotNumber)>
-      exportPositions{};
   GameWidgetBuilder<GameInfoBarArgs> infoBarBuilder{};
   GameWidgetBuilder<GameTopBarArgs> topBarBuilder{};
-  std::function<void(QPointF position)> onBoardDoubleTap{};
 };
 
 // The screen on which a game is recorded live, delivery by delivery: the bars, the board with the
@@ -159,8 +153,10 @@ class GameScreen : public QWidget, private GameSessionObserver {
   [[nodiscard]] std::optional<QString> openError() const { return _session->openError(); }
   [[nodiscard]] bool isRecording() const { return _recording; }
 
-  // The classic board (none when a hook built it).
+  // The classic board (none for mixed doubles).
   [[nodiscard]] BoardWidget* board() const;
+  // The board, as its discipline draws it.
+  [[nodiscard]] LiveBoard& liveBoard() const { return *_liveBoard; }
   [[nodiscard]] QWidget* boardArea() const;
   [[nodiscard]] QAbstractButton* nextShotButton() const;
   [[nodiscard]] QAbstractButton* undoButton() const;
@@ -193,6 +189,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
     _params.powerPlayEnds = std::move(ends);
     _rebuild();
   }
+  // The end's power play (mixed doubles): where the board places the pre-placed stones.
+  void setPowerPlaySide(std::optional<DmPowerPlaySide> side);
 
   // --- end of the game and lineups (game_screen_end_flow.cpp) ---
   [[nodiscard]] const LiveLineups& lineups() const { return _session->lineups(); }
@@ -322,6 +320,7 @@ class GameScreen : public QWidget, private GameSessionObserver {
   GameScreenParams _params;
   GameScreenEnv _env;
   std::unique_ptr<GameSession> _session;
+  std::unique_ptr<LiveBoard> _liveBoard;
 
   double _boardWidth = 0;
   double _boardHeight = 0;

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "screens/game/core/end_progression.h"
 #include "storage/game_store.h"
-#include "screens/game/widgets/board_widget.h"
+#include "screens/game/live_board.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/after_next_frame.h"
 
@@ -63,11 +63,7 @@ void GameScreen::handleBoardDoubleTap(QPointF position) {
                                       _env.clock->now())) {
     return;
   }
-  if (_params.onBoardDoubleTap) {
-    _params.onBoardDoubleTap(position);
-  } else if (BoardWidget* b = board()) {
-    b->moveActiveStoneTo(position);
-  }
+  _liveBoard->moveActiveStoneTo(position);
 }
 
 void GameScreen::_showPreview() {
@@ -91,11 +87,7 @@ void GameScreen::_toggleRotation() {
 
 // ---- Board reports ----
 
-bool GameScreen::_isActiveStoneMoved() const {
-  if (_params.isActiveStoneMoved) return _params.isActiveStoneMoved();
-  BoardWidget* b = board();
-  return b == nullptr || b->hasActiveStoneMoved();
-}
+bool GameScreen::_isActiveStoneMoved() const { return _liveBoard->hasActiveStoneMoved(); }
 
 DeliveryContext GameScreen::_deliveryContext() const {
   const QSizeF box = _liveBoardSize();
@@ -184,11 +176,7 @@ QCoro::Task<> GameScreen::_onStoneOut(QString team, int number, QPointF from, QP
 
 void GameScreen::_returnStoneFromOut(const QString& team, int number, QPointF position,
                                      bool isStatic) {
-  if (_params.returnStoneFromOut) {
-    _params.returnStoneFromOut(team, number, position, isStatic);
-  } else if (BoardWidget* b = board()) {
-    b->returnStoneFromOut(team, number, position);
-  }
+  _liveBoard->returnStoneFromOut(team, number, position, isStatic);
 }
 
 // ---- Recording ----
@@ -207,11 +195,7 @@ void GameScreen::_resetBoardAfterNextFrame() {
   QPointer<GameScreen> self(this);
   afterNextFrame(this, [self] {
     if (!self) return;
-    if (self->_params.resetBoard) {
-      self->_params.resetBoard();
-    } else if (BoardWidget* b = self->board()) {
-      b->resetToStart();
-    }
+    self->_liveBoard->resetToStart();
   });
 }
 
@@ -222,12 +206,7 @@ void GameScreen::_resetBoardForNewEnd() {
 }
 
 std::vector<StonePosition> GameScreen::_exportSnapshot(std::int64_t end, std::int64_t shot) const {
-  const QString& id = _game().id;
-  if (_params.exportPositions) return _params.exportPositions(id, end, shot);
-  if (BoardWidget* b = board()) {
-    return b->exportPositionsForShot(id, static_cast<int>(end), static_cast<int>(shot));
-  }
-  return {};
+  return _liveBoard->snapshot(_game().id, end, shot);
 }
 
 GameScreen::PendingDelivery GameScreen::_pendingDelivery() {
@@ -272,7 +251,7 @@ bool GameScreen::_storeDelivery(PendingDelivery& pending, const ShotRecord& chos
       _delivery.record(chosenRecord, QSizeF(_boardWidth, _boardHeight), pending.stoneEnd);
 
   std::vector<StonePosition> snapshot = std::move(pending.snapshot);
-  if (snapshot.empty() && !_params.exportPositions) {
+  if (snapshot.empty() && _liveBoard->retakesEmptySnapshot()) {
     snapshot = _exportSnapshot(at.currentEnd, at.currentShotNumber);
   }
   for (StonePosition& p : snapshot) {
@@ -422,11 +401,7 @@ void GameScreen::deliveryUndone(const ShotRecord& shot) {
   (void)shot;
   TutorialEvents::emit(TutorialEvent::shotUndone);
   // The board takes the positions read next as new, even where they equal what it shows.
-  if (_params.invalidatePositions) {
-    _params.invalidatePositions();
-  } else if (BoardWidget* b = board()) {
-    b->invalidatePositions();
-  }
+  _liveBoard->invalidatePositions();
 }
 
 }  // namespace brumora

@@ -7,7 +7,7 @@
 #include "screens/game/core/shot_call_geometry.h"
 #include "screens/game/core/tablet_panel_metrics.h"
 #include "screens/game/core/end_progression.h"
-#include "screens/game/widgets/board_widget.h"
+#include "screens/game/live_board.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/game/widgets/game_bar_button.h"
@@ -93,8 +93,6 @@ struct GameScreen::View {
   QVBoxLayout* column = nullptr;
   QWidget* infoHolder = nullptr;
   BoardArea* area = nullptr;
-  QWidget* boardWidget = nullptr;  // the classic board or the hook's
-  BoardWidget* board = nullptr;
   StoneShiftLayer* otherShifts = nullptr;
   StoneShiftLayer* ownShifts = nullptr;
   std::shared_ptr<const std::vector<StoneShift>> otherList;
@@ -137,14 +135,10 @@ void GameScreen::_buildView() {
 
   v.area = new BoardArea([this] { _layoutBoardArea(); });
   v.column->addWidget(v.area, 1);
-  if (!_params.boardBuilder) {
-    BoardWidgetOptions options;
-    options.reports = _boardReports();
-    options.onTap = [this](QPointF p) { handleBoardTap(p); };
-    options.onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); };
-    v.board = new BoardWidget(std::move(options), v.area);
-    v.boardWidget = v.board;
-  }
+  _liveBoard = LiveBoard::create(_params.discipline, _params.game,
+                                 {.onTap = [this](QPointF p) { handleBoardTap(p); },
+                                  .onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); }},
+                                 v.area);
   v.otherShifts = new StoneShiftLayer({}, v.area);
   v.ownShifts = new StoneShiftLayer({}, v.area);
   v.overlay = new ShotCallOverlay({}, v.area);
@@ -280,54 +274,23 @@ void GameScreen::_updateInfoBar() {
 }
 
 void GameScreen::_updateBoard() {
-  View& v = *_view;
   const GameSession& session = *_session;
   const GameState& state = session.state();
-  const Game& game = session.game();
-  const std::optional<int> activeNumber = session.activeStoneNumber();
-  if (_params.boardBuilder) {
-    BoardWidgetParams params{.isRotated = _rotated,
-                             .currentTeam = state.currentTeam,
-                             .positions = session.positions(),
-                             .reports = _boardReports(),
-                             .isLive = true,
-                             .activeStoneNumber = activeNumber,
-                             .activeTeam = state.currentTeam,
-                             .hammerTeam = session.hammerTeam()};
-    QWidget* built = _params.boardBuilder(params, v.boardWidget);
-    if (built != v.boardWidget) {
-      if (v.boardWidget != nullptr) v.boardWidget->deleteLater();
-      v.boardWidget = built;
-      v.boardWidget->setParent(v.area);
-      v.boardWidget->lower();
-      v.boardWidget->show();
-      _layoutBoardArea();
-    }
-    return;
-  }
-  const BoardWidgetOptions& shown = v.board->options();
-  const double buttonRadius = game.buttonRadiusFeet * 0.3048 / 2;
-  // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
-  const bool same = shown.currentTeam == state.currentTeam &&
-                    shown.positions.revision == session.positions().revision &&
-                    shown.activeStoneNumber == activeNumber &&
-                    shown.activeTeam == state.currentTeam &&
-                    shown.showOutEdgeGlow == _delivery.showOutEdges() &&
-                    shown.isRotated == _rotated && shown.buttonRadiusMeters == buttonRadius &&
-                    shown.team1Color == game.team1Color && shown.team2Color == game.team2Color;
-  if (same) return;
-  BoardWidgetOptions options = shown;
-  options.currentTeam = state.currentTeam;
-  options.positions = session.positions();
-  options.isLive = true;
-  options.activeStoneNumber = activeNumber;
-  options.activeTeam = state.currentTeam;
-  options.showOutEdgeGlow = _delivery.showOutEdges();
-  options.isRotated = _rotated;
-  options.buttonRadiusMeters = buttonRadius;
-  options.team1Color = game.team1Color;
-  options.team2Color = game.team2Color;
-  v.board->setOptions(std::move(options));
+  const BoardWidgetParams params{.isRotated = _rotated,
+                                 .currentTeam = state.currentTeam,
+                                 .positions = session.positions(),
+                                 .reports = _boardReports(),
+                                 .isLive = true,
+                                 .activeStoneNumber = session.activeStoneNumber(),
+                                 .activeTeam = state.currentTeam,
+                                 .hammerTeam = session.hammerTeam()};
+  if (!_liveBoard->show(params, _delivery.showOutEdges())) return;
+  // Built with its first values: under the layers over the board.
+  QWidget* built = _liveBoard->widget();
+  built->setParent(_view->area);
+  built->lower();
+  built->show();
+  _layoutBoardArea();
 }
 
 void GameScreen::_updateShotCall() {
@@ -339,9 +302,7 @@ void GameScreen::_updateShotCall() {
   if (broom) {
     const QSizeF box = _liveBoardSize();
     ShotCallPoints points{
-        .deliveryPoint = _params.deliveryY
-                             ? QPointF(size.width() / 2, _params.deliveryY(size))
-                             : shotCallDeliveryPoint(size),
+        .deliveryPoint = _liveBoard->deliveryPoint(size),
         .pxPerMeter = shotCallPxPerMeter(size),
         .broom = broom,
         .target = target,
@@ -423,7 +384,7 @@ void GameScreen::_updateOpenState() {
   // Opening failed: the error in place of the board.
   View& v = *_view;
   const std::optional<QString>& openError = _session->openError();
-  if (v.boardWidget != nullptr) v.boardWidget->setVisible(!openError);
+  if (QWidget* board = _liveBoard->widget()) board->setVisible(!openError);
   v.otherShifts->setVisible(!openError);
   v.ownShifts->setVisible(!openError);
   v.error->setVisible(openError.has_value());
@@ -482,7 +443,7 @@ void GameScreen::_layoutBoardArea() {
   if (!_view) return;
   View& v = *_view;
   const QRect r = v.area->rect().marginsRemoved(kStyle.boardInsets);
-  for (QWidget* w : {v.boardWidget, static_cast<QWidget*>(v.otherShifts),
+  for (QWidget* w : {_liveBoard ? _liveBoard->widget() : nullptr, static_cast<QWidget*>(v.otherShifts),
                      static_cast<QWidget*>(v.ownShifts), static_cast<QWidget*>(v.overlay),
                      v.error}) {
     if (w != nullptr) w->setGeometry(r);
@@ -550,7 +511,7 @@ QCoro::Task<> GameScreen::_openScoreboard() {
   co_await std::move(closed);
 }
 
-BoardWidget* GameScreen::board() const { return _view ? _view->board : nullptr; }
+BoardWidget* GameScreen::board() const { return _liveBoard ? _liveBoard->classicBoard() : nullptr; }
 QWidget* GameScreen::boardArea() const { return _view ? _view->area : nullptr; }
 QAbstractButton* GameScreen::nextShotButton() const { return _view->bottom->nextShotButton(); }
 QAbstractButton* GameScreen::undoButton() const { return _view->bottom->undoButton(); }

@@ -39,18 +39,9 @@ class ClassicLiveBoard final : public LiveBoard {
                       was.team1Color == _game.team1Color && was.team2Color == _game.team2Color;
     // The reports are handed over with the first inputs; the board keeps them.
     if (same && _reportsGiven) return false;
-    BoardWidgetOptions options = was;
-    options.currentTeam = params.currentTeam;
-    options.positions = params.positions;
-    options.reports = params.reports;
-    options.isLive = true;
-    options.activeStoneNumber = params.activeStoneNumber;
-    options.activeTeam = params.activeTeam;
+    BoardWidgetOptions options =
+        liveBoardOptions(was, params, buttonRadius, _game.team1Color, _game.team2Color);
     options.showOutEdgeGlow = showOutEdgeGlow;
-    options.isRotated = params.isRotated;
-    options.buttonRadiusMeters = buttonRadius;
-    options.team1Color = _game.team1Color;
-    options.team2Color = _game.team2Color;
     _reportsGiven = true;
     _board->setOptions(std::move(options));
     return false;

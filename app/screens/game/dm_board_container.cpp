@@ -15,19 +15,25 @@ DmBoardContainer::DmBoardContainer(DmBoardContainerParams params, QWidget* paren
   _board->setGeometry(rect());
 }
 
+BoardWidgetOptions liveBoardOptions(BoardWidgetOptions base, const BoardWidgetParams& params,
+                                    double buttonRadiusMeters, const QString& team1Color,
+                                    const QString& team2Color) {
+  base.currentTeam = params.currentTeam;
+  base.positions = params.positions;
+  base.reports = params.reports;
+  base.isLive = true;
+  base.activeStoneNumber = params.activeStoneNumber;
+  base.activeTeam = params.activeTeam;
+  base.isRotated = params.isRotated;
+  base.buttonRadiusMeters = buttonRadiusMeters;
+  base.team1Color = team1Color;
+  base.team2Color = team2Color;
+  return base;
+}
+
 BoardWidgetOptions DmBoardContainer::options() const {
-  const BoardWidgetParams& p = _params.params;
-  BoardWidgetOptions o;
-  o.currentTeam = p.currentTeam;
-  o.positions = p.positions;
-  o.reports = p.reports;
-  o.isLive = true;
-  o.activeStoneNumber = p.activeStoneNumber;
-  o.activeTeam = p.activeTeam;
-  o.isRotated = p.isRotated;
-  o.buttonRadiusMeters = _params.buttonRadiusMeters;
-  o.team1Color = _params.team1Color;
-  o.team2Color = _params.team2Color;
+  BoardWidgetOptions o = liveBoardOptions({}, _params.params, _params.buttonRadiusMeters,
+                                          _params.team1Color, _params.team2Color);
   o.onTap = _params.onTap;
   o.onDoubleTap = _params.onDoubleTap;
   return o;

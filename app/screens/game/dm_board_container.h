@@ -15,6 +15,14 @@ namespace brumora {
 class DmBoardWidget;
 struct BoardWidgetOptions;
 
+// A live board's widget options for the screen's values and the game's looks; taps and glow are
+// left to the caller.
+[[nodiscard]] BoardWidgetOptions liveBoardOptions(BoardWidgetOptions base,
+                                                  const BoardWidgetParams& params,
+                                                  double buttonRadiusMeters,
+                                                  const QString& team1Color,
+                                                  const QString& team2Color);
+
 // What the mixed-doubles screen hands to the host of its board on every rebuild.
 struct DmBoardContainerParams {
   BoardWidgetParams params;

@@ -6,6 +6,7 @@
 #include "screens/game/dialogs/power_play_dialog.h"
 #include "screens/game/dm_board_container.h"
 #include "screens/game/game_screen.h"
+#include "screens/game/live_board.h"
 #include "models/dm_power_play.h"
 #include "screens/game/core/dm_lineups.h"
 #include "storage/game_store.h"
@@ -33,12 +34,6 @@ namespace {
 const QString kRed = QStringLiteral("red");
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// The stone diameter of the sheet drawn on a board of that size.
-double stoneDiameter(QSizeF size) {
-  const double scale = std::min(0.92 * size.width() / 4.75, size.height() / 9);
-  return 0.2909352359719847 * scale;
-}
 
 }  // namespace
 
@@ -102,9 +97,14 @@ std::unique_ptr<PageRoute> DmGameScreen::route(DmGameScreenParams params, GameSc
   return route;
 }
 
-DmBoardWidget* DmGameScreen::board() const { return _container ? _container->board() : nullptr; }
+DmBoardWidget* DmGameScreen::board() const {
+  DmBoardContainer* container = boardContainer();
+  return container != nullptr ? container->board() : nullptr;
+}
 
-DmBoardContainer* DmGameScreen::boardContainer() const { return _container; }
+DmBoardContainer* DmGameScreen::boardContainer() const {
+  return _game ? _game->liveBoard().dmContainer() : nullptr;
+}
 
 // ---- Lineups ----
 
@@ -219,46 +219,9 @@ void DmGameScreen::_buildGameScreen() {
   p.shotsPerEnd = 10;
   p.blankTransfersHammer = true;
   p.storage = _store;
-  p.resetBoard = [this] {
-    if (DmBoardWidget* b = board()) b->resetToStart();
-  };
-  p.invalidatePositions = [this] {
-    if (DmBoardWidget* b = board()) b->invalidatePositions();
-  };
-  p.exportPositions = [this](const QString& gameId, std::int64_t end, std::int64_t shot) {
-    DmBoardWidget* b = board();
-    if (b == nullptr) return std::vector<StonePosition>{};
-    return b->exportPositionsForShot(gameId, static_cast<int>(end), static_cast<int>(shot));
-  };
+  p.discipline = GameDiscipline::doubleMixed;
   p.playerName = [this](const QString& team, std::int64_t shot) {
     return dmPlayerNameForShot(team == kRed ? _red : _yellow, shot);
-  };
-  p.boardBuilder = [this](const BoardWidgetParams& params, QWidget* existing) -> QWidget* {
-    _activeStoneNumber = params.activeStoneNumber;
-    _activeTeam = params.activeTeam;
-    _endHammerTeam = params.hammerTeam;
-    const Game& g = _params.game;
-    DmBoardContainerParams c{
-        .params = params,
-        .placement = g.dmGuardPlacement(),
-        .powerPlaySide = _powerPlaySide,
-        .buttonRadiusMeters = g.buttonRadiusFeet * 0.3048 / 2,
-        .team1Color = g.team1Color,
-        .team2Color = g.team2Color,
-        .onTap =
-            [this](QPointF at) {
-              if (_game) _game->handleBoardTap(at);
-            },
-        .onDoubleTap =
-            [this](QPointF at) {
-              if (_game) _game->handleBoardDoubleTap(at);
-            }};
-    if (auto* container = qobject_cast<DmBoardContainer*>(existing)) {
-      container->setParams(std::move(c));
-      return container;
-    }
-    _container = new DmBoardContainer(std::move(c));
-    return _container;
   };
   p.infoBarBuilder = [this](const GameInfoBarArgs& a, QWidget* existing) -> QWidget* {
     DmGameInfoBarValues values{.currentEnd = static_cast<int>(a.currentEnd),
@@ -301,21 +264,6 @@ void DmGameScreen::_buildGameScreen() {
     }
     return new CompactTopBar(std::move(values));
   };
-  p.deliveryY = [](QSizeF size) {
-    const double d = stoneDiameter(size);
-    return size.height() - 2.2 * d + 1.3 * d;
-  };
-  p.impactPoint = [this](double width, double height) -> std::optional<QPointF> {
-    DmBoardWidget* b = board();
-    if (b == nullptr || !_activeStoneNumber) return std::nullopt;
-    const std::optional<QPointF> at =
-        b->getStonePosition(_activeTeam.value_or(kRed), *_activeStoneNumber - 1);
-    if (!at) return std::nullopt;
-    return QPointF(std::clamp(at->x(), 0.0, width), std::clamp(at->y(), 0.0, height));
-  };
-  p.returnStoneFromOut = [this](const QString& team, int number, QPointF at, bool isStatic) {
-    if (DmBoardWidget* b = board()) b->returnStoneFromOut(team, number, isStatic, at);
-  };
   // The summary keeps this builder after the live screen has gone, so it holds its own copies.
   p.reviewBuilder = [game = _params.game,
                      snackBars = _env.snackBars](const GameReviewBuilderArgs& a) -> QWidget* {
@@ -329,14 +277,6 @@ void DmGameScreen::_buildGameScreen() {
                             .openAtLastShot = a.openAtLastShot};
     return new DmGameReviewScreen(std::move(inputs), {.snackBars = snackBars});
   };
-  p.onBoardDoubleTap = [this](QPointF at) {
-    if (DmBoardWidget* b = board()) b->moveActiveStoneTo(at);
-  };
-  p.isActiveStoneMoved = [this] {
-    DmBoardWidget* b = board();
-    return b != nullptr && b->hasActiveStoneMoved();
-  };
-
   _game = new GameScreen(std::move(p), _env);
   _pages->addWidget(_game);
   _pages->setCurrentWidget(_game);
@@ -349,6 +289,7 @@ void DmGameScreen::_buildGameScreen() {
 
 void DmGameScreen::_refresh() {
   if (!_game) return;
+  _game->setPowerPlaySide(_powerPlaySide);
   _game->setPowerPlayEnds(_powerPlayByEnd);
   _game->refresh();
 }
@@ -409,7 +350,8 @@ QCoro::Task<> DmGameScreen::_maybeShowPowerPlay(std::int64_t end, std::int64_t s
   if (shot != 1 || _env.navigator == nullptr) co_return;
   QPointer<DmGameScreen> self(this);
   const Game& game = _params.game;
-  const QString hammer = _endHammerTeam.value_or(game.hammerTeamColor);
+  // The side the board was last shown with the hammer.
+  const QString hammer = _game ? _game->liveBoard().shown().hammerTeam : game.hammerTeamColor;
   const AppStrings s = AppLocale::s();
   std::vector<ShotRecord> shots;
   try {

@@ -103,9 +103,6 @@ class DmGameScreen : public QWidget {
   DmTeam _yellow;
   std::optional<DmTeam> _pendingRed;
   std::optional<DmTeam> _pendingYellow;
-  std::optional<int> _activeStoneNumber;
-  std::optional<QString> _activeTeam;
-  std::optional<QString> _endHammerTeam;
   std::optional<DmPowerPlaySide> _powerPlaySide;
   std::map<std::int64_t, QString> _powerPlayByEnd;
   DmEndTracking _ends;
@@ -114,7 +111,6 @@ class DmGameScreen : public QWidget {
   QStackedLayout* _pages = nullptr;
   QWidget* _loading = nullptr;
   QPointer<GameScreen> _game;
-  QPointer<DmBoardContainer> _container;
 };
 
 }  // namespace brumora

@@ -8,7 +8,7 @@
 #include "screens/game/core/end_progression.h"
 #include "screens/game/core/final_score.h"
 #include "storage/game_store.h"
-#include "screens/game/widgets/board_widget.h"
+#include "screens/game/live_board.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_menu_screen.h"
@@ -30,13 +30,6 @@
 namespace brumora {
 namespace {
 
-Team teamNamed(const std::vector<Team>& teams, const QString& name) {
-  for (const Team& t : teams) {
-    if (t.name == name) return t;
-  }
-  return Team{.name = name};
-}
-
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 }  // namespace
@@ -45,11 +38,13 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
     : QWidget(parent),
       _params(std::move(params)),
       _env(std::move(env)),
-      _red(teamNamed(_params.teams, _params.game.redTeamName)),
-      _yellow(teamNamed(_params.teams, _params.game.yellowTeamName)),
-      _state(_params.game),
-      _delivery(static_cast<bool>(_params.boardBuilder)) {
+      _delivery(_params.discipline == GameDiscipline::doubleMixed) {
   if (!_params.storage) throw std::logic_error("GameScreen: no game store");
+  // End 1, shot 1 (GameState's defaults), each side's first four players.
+  _session = std::make_unique<GameSession>(
+      _params.storage, _params.game, _params.teams,
+      SessionRules{.shotsPerEnd = _params.shotsPerEnd,
+                   .blankTransfersHammer = _params.blankTransfersHammer});
   setObjectName(QStringLiteral("gameScreen"));
   if (_env.clock == nullptr) _env.clock = &Clock::system();
   if (_env.navigator != nullptr) {
@@ -62,23 +57,25 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
   setFocusPolicy(Qt::ClickFocus);
 
   _buildView();
-  // 1. the tutorial's board and active-stone targets
+  // The tutorial's board and active-stone targets.
   _tutorialAnchors = std::make_unique<LiveGameAnchors>(
       boardArea(), QMarginsF(6, 0, 6, 2), [this]() -> std::optional<QPointF> {
         const QSizeF size = _liveBoardSize();
         return _resolveImpactPoint(size.width(), size.height());
       });
   _tutorialAnchors->attach();
-  // 2. the storage
-  _storage = _params.storage;
-  // 3. end 1, shot 1 (GameState's defaults), 4. each side's first four players
-  _lineups = LiveLineups::opening(_red, _yellow);
-  _applyView();
-  // 5. the stored game, not awaited
-  (void)_restoreGameData();
+  _session->addObserver(this);
+  _applyView(~GameViewParts());
+  // The stored game.
+  _restoreGameData();
+}
+
+void GameScreen::setPowerPlaySide(std::optional<DmPowerPlaySide> side) {
+  _liveBoard->setPowerPlaySide(side);
 }
 
 GameScreen::~GameScreen() {
+  _session->removeObserver(this);
   if (_tutorialAnchors) _tutorialAnchors->detach();
 }
 
@@ -104,133 +101,60 @@ std::unique_ptr<PageRoute> GameScreen::route(GameScreenParams params, GameScreen
 
 // ---- Opening ----
 
-QCoro::Task<> GameScreen::_restoreGameData() {
-  QPointer<GameScreen> self(this);
-  try {
-    _loadEndScoresForGame();
-    _loadShotsForGame();
-    _loadStonePositionsForCurrentState();
-    const std::optional<ClassicLineups> stored = _storage->loadActiveLineups(_params.game.id);
-    if (stored) _lineups.restore(*stored, _red, _yellow);
-  } catch (const std::exception& e) {
-    _showOpenError(errorText(e));
-    co_return;
+void GameScreen::_restoreGameData() { _session->open(); }
+
+void GameScreen::_retryOpening() {
+  _session->prepareReopen();
+  _restoreGameData();
+}
+
+// ---- The session's notices ----
+
+void GameScreen::sessionChanged(SessionChanges what) {
+  GameViewParts parts;
+  if (what.testFlag(SessionChange::opening)) parts = ~GameViewParts();
+  if (what.testFlag(SessionChange::shots)) {
+    // Undo follows the list; the power-play ends are read from it.
+    parts |= GameViewPart::bottomBar | GameViewPart::scoreboard;
   }
-  if (!self) co_return;
-  _opened = true;
-  _openError.reset();
-  _rebuild();
-}
-
-QCoro::Task<> GameScreen::_retryOpening() {
-  _openError.reset();
-  _opened = false;
-  _rebuild();
-  QCoro::Task<> restored = _restoreGameData();
-  co_await restored;
-}
-
-void GameScreen::_showOpenError(const QString& message) {
-  _opened = false;
-  _openError = message;
-  qWarning().noquote() << "[GameScreen] the game could not be read:" << message;
-  _rebuild();
-}
-
-void GameScreen::_loadEndScoresForGame() {
-  std::vector<EndScore> scores;
-  for (EndScore& e : _storage->loadEndScores()) {
-    if (e.gameId == _params.game.id) scores.push_back(std::move(e));
+  if (what.testFlag(SessionChange::endScores)) {
+    parts |= GameViewPart::topBar | GameViewPart::scoreboard;
   }
-  std::stable_sort(scores.begin(), scores.end(),
-                   [](const EndScore& a, const EndScore& b) { return a.endNumber < b.endNumber; });
-  _endScores = std::move(scores);
-  _rebuild();
-}
-
-void GameScreen::_loadShotsForGame() {
-  std::vector<ShotRecord> shots = _storage->loadShotsOfGames({_params.game.id});
-  std::stable_sort(shots.begin(), shots.end(), [](const ShotRecord& a, const ShotRecord& b) {
-    return a.endNumber != b.endNumber ? a.endNumber < b.endNumber : a.shotNumber < b.shotNumber;
-  });
-  _shots = std::move(shots);
-  if (_params.onShotsLoaded) _params.onShotsLoaded(_shots);
-  _restoreStateFromShots();
-}
-
-void GameScreen::_restoreStateFromShots() {
-  _state = restoreStateFromShots(_params.game, _shots, _endScores, _params.shotsPerEnd,
-                                 _params.blankTransfersHammer);
-  _rebuild();
-}
-
-void GameScreen::_loadStonePositionsForCurrentState() {
-  std::vector<StonePosition> stored = _storage->loadStonePositionsOfGame(_params.game.id);
-  const std::int64_t previous = _state.currentShotNumber - 1;
-  std::vector<StonePosition> snapshot;
-  if (!stored.empty() && !_shots.empty() && previous >= 1) {
-    for (StonePosition& p : stored) {
-      if (p.endNumber == _state.currentEnd && p.shotNumber == previous) {
-        snapshot.push_back(std::move(p));
-      }
-    }
-    std::stable_sort(snapshot.begin(), snapshot.end(),
-                     [](const StonePosition& a, const StonePosition& b) { return a.team < b.team; });
+  if (what.testFlag(SessionChange::position)) {
+    parts |= GameViewPart::topBar | GameViewPart::infoBar | GameViewPart::board |
+             GameViewPart::shotCall | GameViewPart::notePanels | GameViewPart::scoreboard;
   }
+  if (what.testFlag(SessionChange::stones)) parts |= GameViewPart::board | GameViewPart::shotCall;
+  if (what.testFlag(SessionChange::lineups)) parts |= GameViewPart::topBar | GameViewPart::infoBar;
+  _update(parts);
+}
+
+void GameScreen::shotsRead(const std::vector<ShotRecord>& shots) {
+  if (_params.onShotsLoaded) _params.onShotsLoaded(shots);
+}
+
+void GameScreen::stonesRead(const std::vector<StonePosition>& positions) {
+  (void)positions;
   _delivery.clearForPositionsReload();
-  _setPositions(std::move(snapshot));
   QPointer<GameScreen> self(this);
   afterNextFrame(this, [self] {
     if (!self) return;
-    if (!self->_positions.list.empty()) {
-      if (BoardWidget* b = self->board()) b->resetToPositions(self->_positions.list);
-    } else if (self->_params.resetBoard) {
-      self->_params.resetBoard();
-    } else if (BoardWidget* b = self->board()) {
-      b->resetToStart();
-    }
+    self->_liveBoard->resetToPositions(self->_session->positions().list);
   });
 }
 
-void GameScreen::_setPositions(std::vector<StonePosition> positions) {
-  _positions = BoardPositions{std::move(positions), ++_positionsRevision};
-  _rebuild();
-}
+void GameScreen::_rebuild() { _update(~GameViewParts()); }
 
-void GameScreen::_rebuild() {
-  if (_rebuildPending) return;
-  _rebuildPending = true;
+void GameScreen::_update(GameViewParts parts) {
+  if (!parts) return;
+  const bool scheduled = static_cast<bool>(_dirty);
+  _dirty |= parts;
+  if (scheduled) return;
   QMetaObject::invokeMethod(
-      this,
-      [this] {
-        _rebuildPending = false;
-        _applyView();
-      },
-      Qt::QueuedConnection);
+      this, [this] { _applyView(std::exchange(_dirty, GameViewParts())); }, Qt::QueuedConnection);
 }
 
 // ---- Derived values ----
-
-std::int64_t GameScreen::_redTotal() const { return ScoreTotals::of(_endScores).red; }
-
-std::int64_t GameScreen::_yellowTotal() const { return ScoreTotals::of(_endScores).yellow; }
-
-QString GameScreen::_hammerTeam() const {
-  return _state.startingTeamForEnd == QStringLiteral("red") ? QStringLiteral("yellow")
-                                                            : QStringLiteral("red");
-}
-
-int GameScreen::_currentStoneIndex() const {
-  return static_cast<int>((_state.currentShotNumber - 1) / 2);
-}
-
-std::optional<int> GameScreen::_activeStoneNumber() const {
-  // Between an end's score and the next end's start (the tie question) the position has moved on
-  // while the board keeps the finished end: its first stone stays where it came to rest.
-  if (!_positions.list.empty() && _positions.list.front().endNumber != _state.currentEnd)
-    return std::nullopt;
-  return _currentStoneIndex() + 1;
-}
 
 QSizeF GameScreen::_liveBoardSize() const {
   if (_boardWidth > 0 && _boardHeight > 0) return {_boardWidth, _boardHeight};
@@ -241,43 +165,38 @@ QSizeF GameScreen::_liveBoardSize() const {
 }
 
 std::optional<QPointF> GameScreen::_resolveImpactPoint(double width, double height) const {
-  if (_params.impactPoint) return _params.impactPoint(width, height);
-  BoardWidget* b = board();
-  if (b == nullptr) return std::nullopt;
-  const std::optional<QPointF> p = b->getStonePosition(_state.currentTeam, _currentStoneIndex());
+  const std::optional<QPointF> p =
+      _liveBoard->activeStone(_session->state().currentTeam, _session->currentStoneIndex());
   if (!p) return std::nullopt;
   return QPointF(std::clamp(p->x(), 0.0, width), std::clamp(p->y(), 0.0, height));
 }
 
 QColor GameScreen::_redColor() const {
   return QColor::fromRgba(
-      CurlingStoneColors::getColor(_params.game.team1Color, CurlingStoneColors::kRed));
+      CurlingStoneColors::getColor(_game().team1Color, CurlingStoneColors::kRed));
 }
 
 QColor GameScreen::_yellowColor() const {
   return QColor::fromRgba(
-      CurlingStoneColors::getColor(_params.game.team2Color, CurlingStoneColors::kYellow));
+      CurlingStoneColors::getColor(_game().team2Color, CurlingStoneColors::kYellow));
 }
 
 QString GameScreen::_currentPlayerName() const {
-  if (_params.playerName) return _params.playerName(_state.currentTeam, _state.currentShotNumber);
-  return _lineups.currentPlayerNameForLive(_state);
-}
-
-std::int64_t GameScreen::_extraEndCount() const {
-  return extraEndCount(_params.game, _endScores, _state.currentEnd);
+  const GameState& state = _session->state();
+  if (_params.playerName) return _params.playerName(state.currentTeam, state.currentShotNumber);
+  return _session->lineups().currentPlayerNameForLive(state);
 }
 
 std::map<std::int64_t, QString> GameScreen::_powerPlayEnds() const {
   if (_params.powerPlayEnds) return *_params.powerPlayEnds;
-  return dmPowerPlayEnds(_shots);
+  return dmPowerPlayEnds(_session->shots());
 }
 
 // ---- Navigation ----
 
 QCoro::Task<bool> GameScreen::_confirmExit() {
-  if (_params.isSandbox || _params.game.status == GameStatus::completed ||
-      (_shots.empty() && _endScores.empty())) {
+  if (_params.isSandbox || _game().status == GameStatus::completed ||
+      (_session->shots().empty() && _session->endScores().empty())) {
     co_return true;
   }
   if (!_env.dialogs.confirmExit) co_return true;
@@ -298,14 +217,15 @@ QCoro::Task<> GameScreen::goBack() {
 
 void GameScreen::_openStats() {
   if (_env.navigator == nullptr || _env.snackBars == nullptr) return;
+  const Game& game = _game();
   StatsMenuInputs inputs{
-      .endScores = _params.isSandbox ? std::optional(_endScores) : std::nullopt,
-      .shots = _shots,
+      .endScores = _params.isSandbox ? std::optional(_session->endScores()) : std::nullopt,
+      .shots = _session->shots(),
       .teams = _params.teams,
-      .games = {_params.game},
-      .redTeamName = _params.game.redTeamName,
-      .yellowTeamName = _params.game.yellowTeamName,
-      .title = _params.game.redTeamName + QStringLiteral(" vs ") + _params.game.yellowTeamName,
+      .games = {game},
+      .redTeamName = game.redTeamName,
+      .yellowTeamName = game.yellowTeamName,
+      .title = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
       .blankTransfersHammer = _params.blankTransfersHammer,
   };
   // Coach analytics reads this game's end scores from its store, as from the match summary.
@@ -322,25 +242,25 @@ QCoro::Task<> GameScreen::_openReview() {
   if (!self) co_return;
   const double bottom = _boardBottomGlobalY();
   try {
-    _loadShotsForGame();
+    _session->readShots();
   } catch (const std::exception& e) {
     _showSnack(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + errorText(e));
   }
-  const bool openAtLastShot = _params.game.status != GameStatus::completed;
+  const bool openAtLastShot = _game().status != GameStatus::completed;
   if (_params.reviewBuilder) {
-    QWidget* review = _params.reviewBuilder({.shots = _shots,
+    QWidget* review = _params.reviewBuilder({.shots = _session->shots(),
                                              .teams = _params.teams,
                                              .targetBoardBottom = bottom,
-                                             .storageFns = _storage,
+                                             .storageFns = _session->store(),
                                              .openAtLastShot = openAtLastShot});
     RouteFuture<std::any> closed = _env.navigator->push(
         std::make_unique<PageRoute>(review, QString::fromLatin1(ReviewScreen::kRouteName)));
     co_await std::move(closed);
   } else {
     if (_env.snackBars == nullptr) co_return;
-    GameReviewInputs inputs{.storage = _storage,
-                            .game = _params.game,
-                            .shots = std::make_shared<std::vector<ShotRecord>>(_shots),
+    GameReviewInputs inputs{.storage = _session->store(),
+                            .game = _game(),
+                            .shots = std::make_shared<std::vector<ShotRecord>>(_session->shots()),
                             .teams = _params.teams,
                             .targetBoardBottom = bottom,
                             .positions = std::nullopt,
@@ -352,12 +272,7 @@ QCoro::Task<> GameScreen::_openReview() {
   }
   if (!self) co_return;
   // Shots edited in the review are picked up, and the live position follows them.
-  try {
-    _loadShotsForGame();
-    _loadStonePositionsForCurrentState();
-  } catch (const std::exception& e) {
-    _showOpenError(errorText(e));
-  }
+  _session->rereadAfterEdit();
 }
 
 QCoro::Task<> GameScreen::_exportGame() {
@@ -368,7 +283,7 @@ QCoro::Task<> GameScreen::_exportGame() {
   }
   QPointer<GameScreen> self(this);
   _showSnack(s.preparingExport(), 1000);
-  const Game game = _params.game;
+  const Game game = _game();
   ShareService* share = _env.share;
   SnackBars* snacks = _env.snackBars;
   try {

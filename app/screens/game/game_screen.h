@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/end_score.h"
+#include "models/game_discipline.h"
 #include "models/game.h"
 #include "models/game_state.h"
 #include "models/shot_record.h"
@@ -9,6 +10,8 @@
 #include "screens/game/game_screen_env.h"
 #include "screens/game/core/board_reports.h"
 #include "screens/game/core/delivery_tracker.h"
+#include "screens/game/core/dm_static_stone.h"
+#include "screens/game/core/game_session.h"
 #include "screens/game/core/live_lineups.h"
 
 #include <QPointer>
@@ -30,6 +33,7 @@ namespace brumora {
 
 class BoardWidget;
 class ExportService;
+class LiveBoard;
 struct CurlingScoreboardValues;
 class GameStore;
 class LiveGameAnchors;
@@ -75,6 +79,20 @@ struct GameTopBarArgs {
 template <class Args>
 using GameWidgetBuilder = std::function<QWidget*(const Args& args, QWidget* existing)>;
 
+// The parts of the live screen's view, each updated on its own when what it shows changes.
+enum class GameViewPart : unsigned {
+  topBar = 1U << 0,
+  infoBar = 1U << 1,
+  board = 1U << 2,
+  shotCall = 1U << 3,  // the shot call and the stone-shift arrows over the board
+  notePanels = 1U << 4,
+  openState = 1U << 5,  // the board, or the error in its place
+  bottomBar = 1U << 6,
+  scoreboard = 1U << 7,  // the scoreboard dialog, while open
+};
+Q_DECLARE_FLAGS(GameViewParts, GameViewPart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(GameViewParts)
+
 // The live screen's parameters. Built with its defaults it records a classic game; every hook
 // left empty takes the screen's default.
 struct GameScreenParams {
@@ -90,31 +108,22 @@ struct GameScreenParams {
   std::vector<Team> teams{};
   std::int64_t shotsPerEnd = 16;
   bool blankTransfersHammer = false;
-  std::function<void()> resetBoard{};
-  std::function<void()> invalidatePositions{};
+  // Which board the game is recorded on: the classic one, or the mixed-doubles one with the
+  // end's pre-placed stones.
+  GameDiscipline discipline = GameDiscipline::classic;
   // Where the game is recorded; required (std::logic_error without it).
   std::shared_ptr<GameStore> storage{};
-  std::function<void(const QString& team, int number, QPointF position, bool isStatic)>
-      returnStoneFromOut{};
-  std::function<bool()> isActiveStoneMoved{};
   std::function<QWidget*(const GameReviewBuilderArgs&)> reviewBuilder{};
   std::function<QString(const QString& team, std::int64_t shotNumber)> playerName{};
-  GameWidgetBuilder<BoardWidgetParams> boardBuilder{};
-  std::function<double(QSizeF boardSize)> deliveryY{};
-  std::function<std::optional<QPointF>(double width, double height)> impactPoint{};
-  std::function<std::vector<StonePosition>(const QString& gameId, std::int64_t endNumber,
-                                           std::int64_t shotNumber)>
-      exportPositions{};
   GameWidgetBuilder<GameInfoBarArgs> infoBarBuilder{};
   GameWidgetBuilder<GameTopBarArgs> topBarBuilder{};
-  std::function<void(QPointF position)> onBoardDoubleTap{};
 };
 
 // The screen on which a game is recorded live, delivery by delivery: the bars, the board with the
 // shot call, arrows and the coach's notes, "Next shot" and undo, the end score after an end's
 // last delivery. Everything is stored through the game store; a delivery counts as recorded
 // once its shot and its snapshot are both stored.
-class GameScreen : public QWidget {
+class GameScreen : public QWidget, private GameSessionObserver {
   Q_OBJECT
 
  public:
@@ -127,21 +136,27 @@ class GameScreen : public QWidget {
   [[nodiscard]] static std::unique_ptr<PageRoute> route(GameScreenParams params, GameScreenEnv env);
 
   [[nodiscard]] const GameScreenParams& params() const { return _params; }
-  [[nodiscard]] const GameState& state() const { return _state; }
-  [[nodiscard]] const std::vector<ShotRecord>& shots() const { return _shots; }
-  [[nodiscard]] const std::vector<EndScore>& endScores() const { return _endScores; }
-  [[nodiscard]] const std::vector<StonePosition>& positions() const { return _positions.list; }
+  // The game being recorded.
+  [[nodiscard]] const GameSession& session() const { return *_session; }
+  [[nodiscard]] const GameState& state() const { return _session->state(); }
+  [[nodiscard]] const std::vector<ShotRecord>& shots() const { return _session->shots(); }
+  [[nodiscard]] const std::vector<EndScore>& endScores() const { return _session->endScores(); }
+  [[nodiscard]] const std::vector<StonePosition>& positions() const {
+    return _session->positions().list;
+  }
   [[nodiscard]] const DeliveryTracker& delivery() const { return _delivery; }
   [[nodiscard]] QString tacticNote() const { return _tacticNote; }
   [[nodiscard]] QString teamNote() const { return _teamNote; }
   [[nodiscard]] bool isRotated() const { return _rotated; }
   // Opening has read the stored game; until then recording stays off.
-  [[nodiscard]] bool isOpened() const { return _opened; }
-  [[nodiscard]] std::optional<QString> openError() const { return _openError; }
+  [[nodiscard]] bool isOpened() const { return _session->isOpened(); }
+  [[nodiscard]] std::optional<QString> openError() const { return _session->openError(); }
   [[nodiscard]] bool isRecording() const { return _recording; }
 
-  // The classic board (none when a hook built it).
+  // The classic board (none for mixed doubles).
   [[nodiscard]] BoardWidget* board() const;
+  // The board, as its discipline draws it.
+  [[nodiscard]] LiveBoard& liveBoard() const { return *_liveBoard; }
   [[nodiscard]] QWidget* boardArea() const;
   [[nodiscard]] QAbstractButton* nextShotButton() const;
   [[nodiscard]] QAbstractButton* undoButton() const;
@@ -174,9 +189,11 @@ class GameScreen : public QWidget {
     _params.powerPlayEnds = std::move(ends);
     _rebuild();
   }
+  // The end's power play (mixed doubles): where the board places the pre-placed stones.
+  void setPowerPlaySide(std::optional<DmPowerPlaySide> side);
 
   // --- end of the game and lineups (game_screen_end_flow.cpp) ---
-  [[nodiscard]] const LiveLineups& lineups() const { return _lineups; }
+  [[nodiscard]] const LiveLineups& lineups() const { return _session->lineups(); }
   [[nodiscard]] QAbstractButton* substitutionButton() const;
 
   // Kept for the view.
@@ -205,7 +222,7 @@ class GameScreen : public QWidget {
   void _resetShotCall();
   void _toggleRotation();
   // Runs the opening loads again after a failure.
-  QCoro::Task<> _retryOpening();
+  void _retryOpening();
   // A tap on an end of the scoreboard. Whether a score was stored (a dismissed dialog or a failed
   // write stores none).
   QCoro::Task<bool> _editScoreForEnd(std::int64_t endNumber);
@@ -221,26 +238,40 @@ class GameScreen : public QWidget {
   // this screen). False when the store refused it: the screen stays.
   QCoro::Task<bool> _navigateToMatchSummary();
   QCoro::Task<> _openSubstitution();
-  QCoro::Task<> _applyPendingSubstitutionsIfAny();
+  void _applyPendingSubstitutionsIfAny();
 
-  // --- opening and loads ---
-  QCoro::Task<> _restoreGameData();
-  void _loadEndScoresForGame();
-  void _loadShotsForGame();
-  void _loadStonePositionsForCurrentState();
-  void _restoreStateFromShots();
-  void _showOpenError(const QString& message);
+  // --- the session's notices ---
+  void sessionChanged(SessionChanges what) override;
+  void deliveryAdded(const ShotRecord& shot) override;
+  void endScored(const EndScore& score) override;
+  void deliveryUndone(const ShotRecord& shot) override;
+  void shotsRead(const std::vector<ShotRecord>& shots) override;
+  void stonesRead(const std::vector<StonePosition>& positions) override;
 
-  // --- recording ---
+  // --- opening ---
+  void _restoreGameData();
+
+  // --- recording (game_screen_delivery.cpp) ---
+  // What "Next shot" holds while the shot details dialog is open.
+  struct PendingDelivery {
+    GameState at;
+    std::vector<StonePosition> snapshot;
+    std::optional<QPointF> activeStone;
+    std::optional<QPointF> stoneEnd;
+  };
+  [[nodiscard]] PendingDelivery _pendingDelivery();
+  QCoro::Task<std::optional<ShotRecord>> _askShotDetails(const PendingDelivery& pending);
+  // Stores the chosen details as the pending delivery; a failure is shown and answers false.
+  bool _storeDelivery(PendingDelivery& pending, const ShotRecord& chosen);
+  // After an end's last delivery: its score, the finish once the regular ends are played, then
+  // the next end; recording stops at the end of it.
+  QCoro::Task<> _completeEnd(std::int64_t endNumber);
+  // The board's stones as a delivery's snapshot.
+  [[nodiscard]] std::vector<StonePosition> _exportSnapshot(std::int64_t end, std::int64_t shot) const;
   void _resetForNextShot();
   void _resetBoardForNewEnd();
-  void _setPositions(std::vector<StonePosition> positions);
   void _resetBoardAfterNextFrame();
   void _showSnack(const QString& message, int milliseconds = 4000);
-  // Reloads what is stored after a failed write; a failing reload shows the opening error.
-  void _reloadAfterFailure();
-  // After a delivery's failed write: the shot joins the list when the store holds it anyway.
-  void _showStoredShot(const ShotRecord& record);
 
   // --- board reports ---
   [[nodiscard]] BoardReports _boardReports();
@@ -250,63 +281,57 @@ class GameScreen : public QWidget {
   void _returnStoneFromOut(const QString& team, int number, QPointF position, bool isStatic);
 
   // --- derived values ---
-  [[nodiscard]] const Team& _redTeam() const { return _red; }
-  [[nodiscard]] const Team& _yellowTeam() const { return _yellow; }
-  [[nodiscard]] std::int64_t _redTotal() const;
-  [[nodiscard]] std::int64_t _yellowTotal() const;
-  [[nodiscard]] QString _hammerTeam() const;
-  [[nodiscard]] int _currentStoneIndex() const;
-  // The stone to deliver, none while the board still shows an end whose score is in.
-  [[nodiscard]] std::optional<int> _activeStoneNumber() const;
+  [[nodiscard]] const Game& _game() const { return _session->game(); }
   [[nodiscard]] QSizeF _liveBoardSize() const;
   [[nodiscard]] std::optional<QPointF> _resolveImpactPoint(double width, double height) const;
   [[nodiscard]] QColor _redColor() const;
   [[nodiscard]] QColor _yellowColor() const;
   [[nodiscard]] QString _currentPlayerName() const;
-  [[nodiscard]] std::int64_t _extraEndCount() const;
   [[nodiscard]] std::map<std::int64_t, QString> _powerPlayEnds() const;
-  [[nodiscard]] bool _canRecord() const { return _opened && !_openError; }
+  [[nodiscard]] bool _canRecord() const { return _session->canRecord(); }
   // A completed game leaves with its final score worked out again from its stored end scores.
   void _refreshCompletedScore();
   // The steps when the live position has entered a new end: an empty board, pending lineups.
   void _startNewEnd();
-  // Stores the active lineups; a failure restores `before` and says so.
-  [[nodiscard]] bool _saveLineups(const LiveLineups& before);
 
   // --- view (game_screen_view.cpp) ---
+  // What a change on the board (a tap, a report, a reset) shows in.
+  static constexpr GameViewParts kDeliveryParts{GameViewPart::board, GameViewPart::shotCall,
+                                                GameViewPart::bottomBar};
   void _buildView();
-  // Hands the current state to the bars, the board and its layers, once, from the event loop:
-  // reports and taps arrive from inside the board, which must not be handed new inputs (and
-  // callbacks) while it is still running the old ones.
+  // Hands the current state to the parts named, once, from the event loop: reports and taps
+  // arrive from inside the board, which must not be handed new inputs (and callbacks) while it
+  // is still running the old ones.
+  void _update(GameViewParts parts);
+  // Every part (the board's size changed, a hook's own state changed).
   void _rebuild();
-  void _applyView();
+  void _applyView(GameViewParts parts);
+  void _updateTopBar();
+  void _updateInfoBar();
+  void _updateBoard();
+  void _updateShotCall();
+  void _updateNotePanels();
+  void _updateOpenState();
+  void _updateBottomBar();
   void _layoutBoardArea();
   [[nodiscard]] double _boardBottomGlobalY() const;
   [[nodiscard]] CurlingScoreboardValues _scoreboardValues();
 
   GameScreenParams _params;
   GameScreenEnv _env;
-  std::shared_ptr<GameStore> _storage;
-  Team _red;
-  Team _yellow;
+  std::unique_ptr<GameSession> _session;
+  std::unique_ptr<LiveBoard> _liveBoard;
 
-  GameState _state;
-  std::vector<ShotRecord> _shots;
-  std::vector<EndScore> _endScores;
-  BoardPositions _positions;
-  std::uint64_t _positionsRevision = 0;
   double _boardWidth = 0;
   double _boardHeight = 0;
   bool _rotated = false;
   QString _tacticNote;
   QString _teamNote;
   DeliveryTracker _delivery;
-  LiveLineups _lineups;
 
-  bool _opened = false;
-  std::optional<QString> _openError;
   bool _recording = false;
-  bool _rebuildPending = false;
+  // The parts waiting for the event loop.
+  GameViewParts _dirty;
   std::optional<std::pair<std::int64_t, std::int64_t>> _reportedPosition;
   // The screen has handed its place to the summary (or back to it).
   bool _leaving = false;

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "screens/game/core/end_progression.h"
 #include "storage/game_store.h"
-#include "screens/game/widgets/board_widget.h"
+#include "screens/game/live_board.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/after_next_frame.h"
 
@@ -17,8 +17,6 @@
 
 namespace brumora {
 namespace {
-
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // "Shot 5, end 3"
 QString deliveryName(const AppStrings& s, std::int64_t endNumber, std::int64_t shotNumber) {
@@ -36,24 +34,6 @@ std::optional<QString> trimmedOrNone(const std::optional<QString>& text) {
 std::optional<QString> noneWhenEmpty(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
   return text;
-}
-
-// Keeps `shots` sorted by end, then shot, with one record per delivery.
-void putShot(std::vector<ShotRecord>& shots, const ShotRecord& record) {
-  const auto same = std::find_if(shots.begin(), shots.end(), [&](const ShotRecord& s) {
-    return s.endNumber == record.endNumber && s.shotNumber == record.shotNumber;
-  });
-  if (same != shots.end()) {
-    *same = record;
-    return;
-  }
-  const auto at = std::upper_bound(shots.begin(), shots.end(), record,
-                                   [](const ShotRecord& a, const ShotRecord& b) {
-                                     return a.endNumber != b.endNumber
-                                                ? a.endNumber < b.endNumber
-                                                : a.shotNumber < b.shotNumber;
-                                   });
-  shots.insert(at, record);
 }
 
 }  // namespace
@@ -75,7 +55,7 @@ void GameScreen::handleBoardTap(QPointF position) {
     case DeliveryTracker::TapResult::targetMoved:
       break;
   }
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::handleBoardDoubleTap(QPointF position) {
@@ -83,43 +63,35 @@ void GameScreen::handleBoardDoubleTap(QPointF position) {
                                       _env.clock->now())) {
     return;
   }
-  if (_params.onBoardDoubleTap) {
-    _params.onBoardDoubleTap(position);
-  } else if (BoardWidget* b = board()) {
-    b->moveActiveStoneTo(position);
-  }
+  _liveBoard->moveActiveStoneTo(position);
 }
 
 void GameScreen::_showPreview() {
   if (!_delivery.broom() || !_delivery.target()) return;
   TutorialEvents::emit(TutorialEvent::previewPressed);
   (void)_delivery.showPreview();
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_resetShotCall() {
   TutorialEvents::emit(TutorialEvent::shotCallReset);
   _delivery.resetShotCall();
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_toggleRotation() {
   _rotated = !_rotated;
   TutorialEvents::emit(TutorialEvent::boardRotated);
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 // ---- Board reports ----
 
-bool GameScreen::_isActiveStoneMoved() const {
-  if (_params.isActiveStoneMoved) return _params.isActiveStoneMoved();
-  BoardWidget* b = board();
-  return b == nullptr || b->hasActiveStoneMoved();
-}
+bool GameScreen::_isActiveStoneMoved() const { return _liveBoard->hasActiveStoneMoved(); }
 
 DeliveryContext GameScreen::_deliveryContext() const {
   const QSizeF box = _liveBoardSize();
-  return {.currentTeam = _state.currentTeam,
+  return {.currentTeam = _session->state().currentTeam,
           .activeStoneMoved = _isActiveStoneMoved(),
           .activeStone = _resolveImpactPoint(box.width(), box.height()),
           .boardSize = QSizeF(_boardWidth, _boardHeight)};
@@ -133,13 +105,13 @@ BoardReports GameScreen::_boardReports() {
             if (!self) return;
             const auto r = self->_delivery.onStoneMoved(position, team, self->_deliveryContext());
             if (r.activeStoneMoved) TutorialEvents::emit(TutorialEvent::activeStoneMoved);
-            if (r.glowChanged || r.restPointFollows) self->_rebuild();
+            if (r.glowChanged || r.restPointFollows) self->_update(kDeliveryParts);
           },
       .onStonePushed =
           [self](QPointF from, QPointF to, const QString& team, int number) {
             if (!self) return;
             if (self->_delivery.onStonePushed(from, to, team, number, self->_deliveryContext())) {
-              self->_rebuild();
+              self->_update(kDeliveryParts);
             }
           },
       .onActiveStoneAfterContact =
@@ -147,7 +119,7 @@ BoardReports GameScreen::_boardReports() {
             if (!self) return;
             self->_delivery.onActiveStoneAfterContact(from, to, team, number,
                                                       self->_deliveryContext());
-            self->_rebuild();
+            self->_update(kDeliveryParts);
           },
       .onStoneOut =
           [self](const QString& team, int number, QPointF from, QPointF to, bool isStatic) {
@@ -164,7 +136,7 @@ BoardReports GameScreen::_boardReports() {
             if (!self) return;
             if (self->_delivery.onStoneShift(from, to, team, number, isStatic,
                                              self->_deliveryContext())) {
-              self->_rebuild();
+              self->_update(kDeliveryParts);
             }
           },
   };
@@ -175,14 +147,14 @@ QCoro::Task<> GameScreen::_onStoneOut(QString team, int number, QPointF from, QP
   QPointer<GameScreen> self(this);
   const StoneOutEvent event =
       _delivery.onStoneOut(team, number, from, to, isStatic, _deliveryContext());
-  _rebuild();
+  _update(kDeliveryParts);
   if (!_env.dialogs.stoneOut) co_return;
   const bool red = team == QStringLiteral("red");
   // Requests are built before the co_await: temporaries inside an awaited expression are not
   // safe with every compiler we build with.
   StoneOutRequest request{.stoneColor = red ? _redColor() : _yellowColor(),
                           .stoneNumber = number,
-                          .teamName = red ? _params.game.redTeamName : _params.game.yellowTeamName,
+                          .teamName = red ? _game().redTeamName : _game().yellowTeamName,
                           .isStatic = isStatic};
   QCoro::Task<StoneOutChoice> asked = _env.dialogs.stoneOut(std::move(request));
   const StoneOutChoice answer = co_await asked;
@@ -199,16 +171,12 @@ QCoro::Task<> GameScreen::_onStoneOut(QString team, int number, QPointF from, QP
     case StoneOutChoice::out:
       break;
   }
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_returnStoneFromOut(const QString& team, int number, QPointF position,
                                      bool isStatic) {
-  if (_params.returnStoneFromOut) {
-    _params.returnStoneFromOut(team, number, position, isStatic);
-  } else if (BoardWidget* b = board()) {
-    b->returnStoneFromOut(team, number, position);
-  }
+  _liveBoard->returnStoneFromOut(team, number, position, isStatic);
 }
 
 // ---- Recording ----
@@ -220,86 +188,59 @@ void GameScreen::_resetForNextShot() {
   if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && isAncestorOf(focused)) {
     focused->clearFocus();
   }
-  _rebuild();
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_resetBoardAfterNextFrame() {
   QPointer<GameScreen> self(this);
   afterNextFrame(this, [self] {
     if (!self) return;
-    if (self->_params.resetBoard) {
-      self->_params.resetBoard();
-    } else if (BoardWidget* b = self->board()) {
-      b->resetToStart();
-    }
+    self->_liveBoard->resetToStart();
   });
 }
 
 void GameScreen::_resetBoardForNewEnd() {
   _delivery.resetForNextShot();
-  _setPositions({});
+  _session->clearStones();
   _resetBoardAfterNextFrame();
 }
 
-void GameScreen::_reloadAfterFailure() {
-  try {
-    _loadEndScoresForGame();
-    _loadShotsForGame();
-    _loadStonePositionsForCurrentState();
-  } catch (const std::exception& e) {
-    _showOpenError(errorText(e));
-  }
+std::vector<StonePosition> GameScreen::_exportSnapshot(std::int64_t end, std::int64_t shot) const {
+  return _liveBoard->snapshot(_game().id, end, shot);
 }
 
-QCoro::Task<> GameScreen::_onNextShot() {
-  // Presses while a delivery is being recorded are ignored, and nothing is recorded over a game
-  // that could not be read (it would overwrite the stored deliveries).
-  if (_recording || !_canRecord()) co_return;
-  const AppStrings s = AppLocale::s();
-  if (!_isActiveStoneMoved()) {
-    _showSnack(s.activeStoneNotMovedHint(), 2000);
-    co_return;
-  }
-  QPointer<GameScreen> self(this);
-  _recording = true;
-  const GameState at = _state;
-  const Game& game = _params.game;
-
+GameScreen::PendingDelivery GameScreen::_pendingDelivery() {
+  PendingDelivery pending{.at = _session->state()};
+  const GameState& at = pending.at;
   // The board as it stands when "Next shot" is pressed.
-  std::vector<StonePosition> snapshot;
-  if (_params.exportPositions) {
-    snapshot = _params.exportPositions(game.id, at.currentEnd, at.currentShotNumber);
-  } else if (BoardWidget* b = board()) {
-    snapshot = b->exportPositionsForShot(game.id, static_cast<int>(at.currentEnd),
-                                         static_cast<int>(at.currentShotNumber));
-  }
+  pending.snapshot = _exportSnapshot(at.currentEnd, at.currentShotNumber);
   const QSizeF box = _liveBoardSize();
-  const std::optional<QPointF> activeStone = _resolveImpactPoint(box.width(), box.height());
-  const std::optional<QPointF> stoneEnd = _delivery.stoneEnd(at.currentTeam, box, activeStone);
+  pending.activeStone = _resolveImpactPoint(box.width(), box.height());
+  pending.stoneEnd = _delivery.stoneEnd(at.currentTeam, box, pending.activeStone);
+  return pending;
+}
 
+QCoro::Task<std::optional<ShotRecord>> GameScreen::_askShotDetails(const PendingDelivery& pending) {
   TutorialEvents::emit(TutorialEvent::shotDialogOpened);
-  ShotDialogRequest request{
-      .gameId = game.id,
-      .endNumber = at.currentEnd,
-      .shotNumber = at.currentShotNumber,
-      .team = at.currentTeam,
-      .playerName = _currentPlayerName(),
-      .targetX = _delivery.target() ? std::optional(_delivery.target()->x()) : std::nullopt,
-      .targetY = _delivery.target() ? std::optional(_delivery.target()->y()) : std::nullopt,
-      .tacticNote = noneWhenEmpty(_tacticNote),
-      .teamNote = noneWhenEmpty(_teamNote)};
-  QCoro::Task<std::optional<ShotRecord>> asked = _env.dialogs.shotDetails(std::move(request));
-  const std::optional<ShotRecord> chosen = co_await asked;
-  if (!self) co_return;
-  if (!chosen) {
-    // Cancelled: the shot call, the arrows, the stones out and the board stay.
-    _recording = false;
-    co_return;
-  }
+  const GameState& at = pending.at;
+  const std::optional<QPointF> target = _delivery.target();
+  ShotDialogRequest request{.gameId = _game().id,
+                            .endNumber = at.currentEnd,
+                            .shotNumber = at.currentShotNumber,
+                            .team = at.currentTeam,
+                            .playerName = _currentPlayerName(),
+                            .targetX = target ? std::optional(target->x()) : std::nullopt,
+                            .targetY = target ? std::optional(target->y()) : std::nullopt,
+                            .tacticNote = noneWhenEmpty(_tacticNote),
+                            .teamNote = noneWhenEmpty(_teamNote)};
+  return _env.dialogs.shotDetails(std::move(request));
+}
 
-  _delivery.completeContactPath(at.currentTeam, activeStone);
-  ShotRecord chosenRecord = *chosen;
-  chosenRecord.gameId = game.id;
+bool GameScreen::_storeDelivery(PendingDelivery& pending, const ShotRecord& chosen) {
+  const GameState& at = pending.at;
+  _delivery.completeContactPath(at.currentTeam, pending.activeStone);
+  ShotRecord chosenRecord = chosen;
+  chosenRecord.gameId = _game().id;
   chosenRecord.endNumber = at.currentEnd;
   chosenRecord.shotNumber = at.currentShotNumber;
   chosenRecord.team = at.currentTeam;
@@ -307,53 +248,60 @@ QCoro::Task<> GameScreen::_onNextShot() {
   chosenRecord.tacticNote = trimmedOrNone(chosenRecord.tacticNote);
   chosenRecord.teamNote = trimmedOrNone(chosenRecord.teamNote);
   const ShotRecord record =
-      _delivery.record(chosenRecord, QSizeF(_boardWidth, _boardHeight), stoneEnd);
+      _delivery.record(chosenRecord, QSizeF(_boardWidth, _boardHeight), pending.stoneEnd);
 
-  if (snapshot.empty() && !_params.exportPositions) {
-    if (BoardWidget* b = board()) {
-      snapshot = b->exportPositionsForShot(game.id, static_cast<int>(at.currentEnd),
-                                           static_cast<int>(at.currentShotNumber));
-    }
+  std::vector<StonePosition> snapshot = std::move(pending.snapshot);
+  if (snapshot.empty() && _liveBoard->retakesEmptySnapshot()) {
+    snapshot = _exportSnapshot(at.currentEnd, at.currentShotNumber);
   }
   for (StonePosition& p : snapshot) {
     p.gameId = record.gameId;
     p.endNumber = record.endNumber;
     p.shotNumber = record.shotNumber;
   }
-
-  // A delivery counts as recorded once its shot and its snapshot are stored, together; until
-  // then everything on screen stays, so "Next shot" records it again.
-  try {
-    _storage->recordDelivery(record, snapshot);
-  } catch (const std::exception& e) {
+  // Until the delivery is stored everything on screen stays, so "Next shot" records it again.
+  if (const std::optional<QString> failed = _session->recordDelivery(record, std::move(snapshot))) {
+    const AppStrings s = AppLocale::s();
     _showSnack(deliveryName(s, at.currentEnd, at.currentShotNumber) + QStringLiteral(": ") +
-               s.saveFailed() + QStringLiteral(" (") + errorText(e) + QLatin1Char(')'));
-    // A store that writes the shot and its snapshot one after the other may hold the shot:
-    // the list shows what is stored.
-    _showStoredShot(record);
-    _recording = false;
-    _rebuild();
-    co_return;
+               s.saveFailed() + QStringLiteral(" (") + *failed + QLatin1Char(')'));
+    return false;
   }
-  putShot(_shots, record);
-  TutorialEvents::emit(TutorialEvent::shotSaved);
-  if (record.note && !record.note->trimmed().isEmpty()) {
-    TutorialEvents::emit(TutorialEvent::shotSavedWithComment);
-  }
-
   _resetForNextShot();
-  if (!snapshot.empty()) _setPositions(std::move(snapshot));
-  if (at.currentShotNumber < _params.shotsPerEnd) {
-    _state = advanceState(_state);
-    _recording = false;
-    _rebuild();
+  return true;
+}
+
+QCoro::Task<> GameScreen::_onNextShot() {
+  // Presses while a delivery is being recorded are ignored, and nothing is recorded over a game
+  // that could not be read (it would overwrite the stored deliveries).
+  if (_recording || !_canRecord()) co_return;
+  if (!_isActiveStoneMoved()) {
+    _showSnack(AppLocale::s().activeStoneNotMovedHint(), 2000);
     co_return;
   }
+  QPointer<GameScreen> self(this);
+  _recording = true;
+  PendingDelivery pending = _pendingDelivery();
+  QCoro::Task<std::optional<ShotRecord>> asked = _askShotDetails(pending);
+  const std::optional<ShotRecord> chosen = co_await asked;
+  if (!self) co_return;
+  if (!chosen) {
+    // Cancelled: the shot call, the arrows, the stones out and the board stay.
+    _recording = false;
+    co_return;
+  }
+  if (!_storeDelivery(pending, *chosen) || pending.at.currentShotNumber < _params.shotsPerEnd) {
+    _recording = false;
+    _update(kDeliveryParts);
+    co_return;
+  }
+  QCoro::Task<> ended = _completeEnd(pending.at.currentEnd);
+  co_await ended;
+}
 
-  // The end's last delivery: its score, the finish once the regular ends are played, then the
-  // next end. Without a stored score the screen stays on this delivery and nothing is checked:
-  // the check would run on totals that lack this end.
-  const std::int64_t endNumber = at.currentEnd;
+QCoro::Task<> GameScreen::_completeEnd(std::int64_t endNumber) {
+  // Without a stored score the screen stays on this delivery and nothing is checked: the check
+  // would run on totals that lack this end.
+  QPointer<GameScreen> self(this);
   QCoro::Task<bool> scored = _editScoreForEnd(endNumber);
   const bool saved = co_await scored;
   if (!self) co_return;
@@ -363,67 +311,47 @@ QCoro::Task<> GameScreen::_onNextShot() {
     const bool left = co_await checked;
     if (!self || left) co_return;
   }
-  if (_state.currentEnd != endNumber) _startNewEnd();
+  if (_session->state().currentEnd != endNumber) _startNewEnd();
   _recording = false;
-  _rebuild();
-}
-
-void GameScreen::_showStoredShot(const ShotRecord& record) {
-  try {
-    for (const ShotRecord& stored : _storage->loadShotsOfGames({record.gameId})) {
-      if (stored.endNumber == record.endNumber && stored.shotNumber == record.shotNumber) {
-        putShot(_shots, stored);
-      }
-    }
-  } catch (const std::exception& e) {
-    qWarning("Stored shots not read after a failed delivery: %s", e.what());
-  }
+  _update(kDeliveryParts);
 }
 
 void GameScreen::_startNewEnd() {
   _resetBoardForNewEnd();
-  (void)_applyPendingSubstitutionsIfAny();
+  _applyPendingSubstitutionsIfAny();
 }
 
 QCoro::Task<bool> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
   if (!_canRecord() || !_env.dialogs.endScore) co_return false;
   QPointer<GameScreen> self(this);
-  const AppStrings s = AppLocale::s();
+  const Game& game = _game();
   EndScoreRequest request{.endNumber = endNumber,
-                          .storedScore = scoreForEnd(_endScores, endNumber),
-                          .gameId = _params.game.id,
-                          .redName = _params.game.redTeamName,
-                          .yellowName = _params.game.yellowTeamName,
+                          .storedScore = scoreForEnd(_session->endScores(), endNumber),
+                          .gameId = game.id,
+                          .redName = game.redTeamName,
+                          .yellowName = game.yellowTeamName,
                           .redColor = _redColor(),
                           .yellowColor = _yellowColor()};
   QCoro::Task<std::optional<EndScore>> asked = _env.dialogs.endScore(std::move(request));
   const std::optional<EndScore> chosen = co_await asked;
   if (!self || !chosen) co_return false;
   EndScore score = *chosen;
-  score.gameId = _params.game.id;
   score.endNumber = endNumber;
-  try {
-    _storage->upsertEndScore(score);
-  } catch (const std::exception& e) {
+  const std::int64_t endBefore = _session->state().currentEnd;
+  if (const std::optional<QString> failed = _session->scoreEnd(score)) {
+    const AppStrings s = AppLocale::s();
     _showSnack(s.endScore() + QLatin1Char(' ') + QString::number(endNumber) +
-               QStringLiteral(": ") + s.saveFailed() + QStringLiteral(" (") + errorText(e) +
+               QStringLiteral(": ") + s.saveFailed() + QStringLiteral(" (") + *failed +
                QLatin1Char(')'));
-    _reloadAfterFailure();
     co_return false;
   }
-  TutorialEvents::emit(TutorialEvent::endScoreSaved);
-  const std::int64_t endBefore = _state.currentEnd;
-  try {
-    _loadEndScoresForGame();
-  } catch (const std::exception& e) {
-    _showOpenError(errorText(e));
-    co_return false;
-  }
-  _restoreStateFromShots();
+  // Stored, but read back wrong: the game shows the opening error.
+  if (!_canRecord()) co_return false;
   // The score owed after an end's last delivery, entered from the scoreboard: the next end
   // starts as it does after the end score dialog. (After that dialog the delivery flow runs the
   // new end's steps itself.) No finish check follows a scoreboard edit.
-  if (!_recording && _state.currentEnd != endBefore && _state.currentShotNumber == 1) {
+  const GameState& state = _session->state();
+  if (!_recording && state.currentEnd != endBefore && state.currentShotNumber == 1) {
     _resetForNextShot();
     _startNewEnd();
   }
@@ -431,47 +359,49 @@ QCoro::Task<bool> GameScreen::_editScoreForEnd(std::int64_t endNumber) {
 }
 
 QCoro::Task<> GameScreen::_undoLastShot() {
-  if (_recording || !_canRecord() || _shots.empty()) co_return;
+  if (_recording || !_canRecord() || _session->shots().empty()) co_return;
   QPointer<GameScreen> self(this);
-  const AppStrings s = AppLocale::s();
-  const ShotRecord last = _shots.back();
-  const bool withEndScore = last.shotNumber == _params.shotsPerEnd;
+  const ShotRecord last = _session->shots().back();
   if (_env.dialogs.confirmUndo) {
-    UndoRequest request{
-        .endNumber = last.endNumber, .shotNumber = last.shotNumber, .withEndScore = withEndScore};
+    UndoRequest request{.endNumber = last.endNumber,
+                        .shotNumber = last.shotNumber,
+                        .withEndScore = last.shotNumber == _params.shotsPerEnd};
     QCoro::Task<bool> asked = _env.dialogs.confirmUndo(request);
     const bool confirmed = co_await asked;
     if (!self || !confirmed) co_return;
   }
   if (_recording) co_return;
   _recording = true;
-  try {
-    _storage->deleteShot(_params.game.id, last.endNumber, last.shotNumber);
-    TutorialEvents::emit(TutorialEvent::shotUndone);
-    if (withEndScore) _storage->deleteEndScore(_params.game.id, last.endNumber);
-  } catch (const std::exception& e) {
+  if (const std::optional<QString> failed = _session->undoLastDelivery()) {
+    const AppStrings s = AppLocale::s();
     _showSnack(s.deleteFailed() + QStringLiteral(": ") +
-               deliveryName(s, last.endNumber, last.shotNumber) + QStringLiteral(" (") +
-               errorText(e) + QLatin1Char(')'));
-    _reloadAfterFailure();
+               deliveryName(s, last.endNumber, last.shotNumber) + QStringLiteral(" (") + *failed +
+               QLatin1Char(')'));
     _recording = false;
     co_return;
   }
-  try {
-    _loadEndScoresForGame();
-    _loadShotsForGame();
-    if (_params.invalidatePositions) {
-      _params.invalidatePositions();
-    } else if (BoardWidget* b = board()) {
-      b->invalidatePositions();
-    }
-    _loadStonePositionsForCurrentState();
-  } catch (const std::exception& e) {
-    _showOpenError(errorText(e));
-  }
   _resetForNextShot();
   _recording = false;
-  _rebuild();
+  _update(kDeliveryParts);
+}
+
+void GameScreen::deliveryAdded(const ShotRecord& shot) {
+  TutorialEvents::emit(TutorialEvent::shotSaved);
+  if (shot.note && !shot.note->trimmed().isEmpty()) {
+    TutorialEvents::emit(TutorialEvent::shotSavedWithComment);
+  }
+}
+
+void GameScreen::endScored(const EndScore& score) {
+  (void)score;
+  TutorialEvents::emit(TutorialEvent::endScoreSaved);
+}
+
+void GameScreen::deliveryUndone(const ShotRecord& shot) {
+  (void)shot;
+  TutorialEvents::emit(TutorialEvent::shotUndone);
+  // The board takes the positions read next as new, even where they equal what it shows.
+  _liveBoard->invalidatePositions();
 }
 
 }  // namespace brumora

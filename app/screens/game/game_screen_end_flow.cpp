@@ -17,10 +17,8 @@
 namespace brumora {
 namespace {
 
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-QString failureText(const QString& what, const AppStrings& s, const std::exception& e) {
-  return what + QStringLiteral(": ") + s.saveFailed() + QStringLiteral(" (") + errorText(e) +
+QString failureText(const QString& what, const AppStrings& s, const QString& error) {
+  return what + QStringLiteral(": ") + s.saveFailed() + QStringLiteral(" (") + error +
          QLatin1Char(')');
 }
 
@@ -37,7 +35,7 @@ constexpr EndFlowTimes kTimes;
 QCoro::Task<bool> GameScreen::_checkAfterEndCompleted(std::int64_t endNumber) {
   QPointer<GameScreen> self(this);
   const AfterEndCheck check =
-      afterEndCompleted(endNumber, _params.game.ends, ScoreTotals::of(_endScores));
+      afterEndCompleted(endNumber, _game().ends, ScoreTotals::of(_session->endScores()));
   if (check == AfterEndCheck::continuePlay) co_return false;
   if (check == AfterEndCheck::askTie && _env.dialogs.playExtraEnd) {
     QCoro::Task<bool> asked = _env.dialogs.playExtraEnd();
@@ -73,11 +71,9 @@ QCoro::Task<> GameScreen::_onEndGamePressed() {
 
 QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
   QPointer<GameScreen> self(this);
-  const Game finished = finishedGame(_params.game, _endScores);
-  try {
-    _storage->updateGame(finished);
-  } catch (const std::exception& e) {
-    _showSnack(failureText(AppLocale::s().finishGame(), AppLocale::s(), e));
+  Game finished;
+  if (const std::optional<QString> failed = _session->finish(&finished)) {
+    _showSnack(failureText(AppLocale::s().finishGame(), AppLocale::s(), *failed));
     co_return false;
   }
   TutorialEvents::emit(TutorialEvent::gameFinished);
@@ -101,12 +97,12 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
   }
   MatchSummaryInputs inputs{.isSandbox = _params.isSandbox,
                             .game = finished,
-                            .shots = _shots,
+                            .shots = _session->shots(),
                             .teams = _params.teams,
-                            .endScores = _endScores,
+                            .endScores = _session->endScores(),
                             .gameType = _params.shotsPerEnd == 10 ? QStringLiteral("double_mixed")
                                                                   : QStringLiteral("classic"),
-                            .storageFns = _storage,
+                            .storageFns = _session->store(),
                             .reviewBuilder = std::move(review)};
   MatchSummaryEnv summaryEnv{.navigator = _env.navigator,
                              .snackBars = _env.snackBars,
@@ -127,72 +123,55 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
 }
 
 void GameScreen::_refreshCompletedScore() {
-  if (_params.game.status != GameStatus::completed) return;
   // The end scores are stored either way: a failure here is mended by the next way out.
-  try {
-    _storage->updateGame(FinalScore::fromEnds(_params.game, _storage->loadEndScores()));
-  } catch (const std::exception& e) {
-    _showSnack(failureText(AppLocale::s().finishGame(), AppLocale::s(), e));
+  if (const std::optional<QString> failed = _session->refreshCompletedScore()) {
+    _showSnack(failureText(AppLocale::s().finishGame(), AppLocale::s(), *failed));
   }
 }
 
 // ---- Lineups ----
 
-bool GameScreen::_canSubstitute() const {
-  return _canRecord() && !_leaving && _lineups.canSubstitute(_red, _yellow);
-}
-
-bool GameScreen::_saveLineups(const LiveLineups& before) {
-  try {
-    _storage->saveActiveLineups(_params.game.id, _lineups.storedForm());
-  } catch (const std::exception& e) {
-    _lineups = before;
-    _showSnack(failureText(AppLocale::s().playerSubstitution(), AppLocale::s(), e));
-    _rebuild();
-    return false;
-  }
-  return true;
-}
+bool GameScreen::_canSubstitute() const { return !_leaving && _session->canSubstitute(); }
 
 QCoro::Task<> GameScreen::_openSubstitution() {
   if (!_canSubstitute() || !_env.dialogs.substitution) co_return;
   QPointer<GameScreen> self(this);
-  const bool midEnd = _state.currentShotNumber > 1;
-  SubstitutionDialogOptions options{.activeRedLineup = _lineups.activeRed,
-                                    .activeYellowLineup = _lineups.activeYellow,
-                                    .sideToThrow = _state.currentTeam,
+  const bool midEnd = _session->isMidEnd();
+  const LiveLineups& lineups = _session->lineups();
+  SubstitutionDialogOptions options{.activeRedLineup = lineups.activeRed,
+                                    .activeYellowLineup = lineups.activeYellow,
+                                    .sideToThrow = _session->state().currentTeam,
                                     .isMidEnd = midEnd,
-                                    .pendingRedLineup = _lineups.pendingRed,
-                                    .pendingYellowLineup = _lineups.pendingYellow,
-                                    .redAlreadySubstituted = _lineups.redSubstituted,
-                                    .redTeam = _red,
-                                    .yellowAlreadySubstituted = _lineups.yellowSubstituted,
-                                    .yellowTeam = _yellow};
+                                    .pendingRedLineup = lineups.pendingRed,
+                                    .pendingYellowLineup = lineups.pendingYellow,
+                                    .redAlreadySubstituted = lineups.redSubstituted,
+                                    .redTeam = _session->redTeam(),
+                                    .yellowAlreadySubstituted = lineups.yellowSubstituted,
+                                    .yellowTeam = _session->yellowTeam()};
   QCoro::Task<std::optional<ClassicLineups>> asked = _env.dialogs.substitution(std::move(options));
   const std::optional<ClassicLineups> chosen = co_await asked;
   if (!self || !chosen || _leaving) co_return;
   const AppStrings s = AppLocale::s();
   // The position may have moved on while the sheet was open (a score from the scoreboard).
-  const bool stillMidEnd = _state.currentShotNumber > 1;
-  const LiveLineups before = _lineups;
-  if (midEnd && stillMidEnd) {
-    (void)_lineups.applySubstitution(*chosen, true);
-    _rebuild();
-    _showSnack(s.substitutionMidEndHint(), kTimes.midEndHintMs);
+  const bool scheduled = midEnd && _session->isMidEnd();
+  if (const std::optional<QString> failed = _session->substitute(*chosen, scheduled)) {
+    _showSnack(failureText(s.playerSubstitution(), s, *failed));
     co_return;
   }
-  (void)_lineups.applySubstitution(*chosen, false);
-  if (!_saveLineups(before)) co_return;
-  _rebuild();
-  _showSnack(s.substitutionDone(), kTimes.substitutionDoneMs);
+  if (scheduled) {
+    _showSnack(s.substitutionMidEndHint(), kTimes.midEndHintMs);
+  } else {
+    _showSnack(s.substitutionDone(), kTimes.substitutionDoneMs);
+  }
 }
 
-QCoro::Task<> GameScreen::_applyPendingSubstitutionsIfAny() {
-  const LiveLineups before = _lineups;
-  if (!_lineups.applyPendingSubstitutionsIfAny()) co_return;
-  if (!_saveLineups(before)) co_return;
-  _rebuild();
-  _showSnack(AppLocale::s().substitutionDone(), kTimes.substitutionDoneMs);
+void GameScreen::_applyPendingSubstitutionsIfAny() {
+  std::optional<QString> failed;
+  if (_session->applyPendingSubstitutions(&failed)) {
+    _showSnack(AppLocale::s().substitutionDone(), kTimes.substitutionDoneMs);
+  } else if (failed) {
+    _showSnack(failureText(AppLocale::s().playerSubstitution(), AppLocale::s(), *failed));
+  }
 }
 
 }  // namespace brumora

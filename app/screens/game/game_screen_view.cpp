@@ -7,7 +7,7 @@
 #include "screens/game/core/shot_call_geometry.h"
 #include "screens/game/core/tablet_panel_metrics.h"
 #include "screens/game/core/end_progression.h"
-#include "screens/game/widgets/board_widget.h"
+#include "screens/game/live_board.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/curling_scoreboard.h"
 #include "screens/game/widgets/game_bar_button.h"
@@ -93,8 +93,6 @@ struct GameScreen::View {
   QVBoxLayout* column = nullptr;
   QWidget* infoHolder = nullptr;
   BoardArea* area = nullptr;
-  QWidget* boardWidget = nullptr;  // the classic board or the hook's
-  BoardWidget* board = nullptr;
   StoneShiftLayer* otherShifts = nullptr;
   StoneShiftLayer* ownShifts = nullptr;
   std::shared_ptr<const std::vector<StoneShift>> otherList;
@@ -137,14 +135,10 @@ void GameScreen::_buildView() {
 
   v.area = new BoardArea([this] { _layoutBoardArea(); });
   v.column->addWidget(v.area, 1);
-  if (!_params.boardBuilder) {
-    BoardWidgetOptions options;
-    options.reports = _boardReports();
-    options.onTap = [this](QPointF p) { handleBoardTap(p); };
-    options.onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); };
-    v.board = new BoardWidget(std::move(options), v.area);
-    v.boardWidget = v.board;
-  }
+  _liveBoard = LiveBoard::create(_params.discipline, _params.game,
+                                 {.onTap = [this](QPointF p) { handleBoardTap(p); },
+                                  .onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); }},
+                                 v.area);
   v.otherShifts = new StoneShiftLayer({}, v.area);
   v.ownShifts = new StoneShiftLayer({}, v.area);
   v.overlay = new ShotCallOverlay({}, v.area);
@@ -173,18 +167,32 @@ void GameScreen::_buildView() {
   v.column->addWidget(v.bottom);
 }
 
-void GameScreen::_applyView() {
+void GameScreen::_applyView(GameViewParts parts) {
   if (!_view) return;
-  View& v = *_view;
-  const AppStrings s = AppLocale::s();
-  const Game& game = _params.game;
-  const QColor red = _redColor();
-  const QColor yellow = _yellowColor();
-  const QString hammer = _hammerTeam();
-  const bool hammerRed = hammer == QStringLiteral("red");
-  const bool extraEnd = _state.currentEnd > game.ends;
+  // In this order: a board built by a hook learns the stone in play before the shot call asks
+  // for its place.
+  if (parts.testFlag(GameViewPart::topBar)) _updateTopBar();
+  if (parts.testFlag(GameViewPart::infoBar)) _updateInfoBar();
+  if (parts.testFlag(GameViewPart::board)) _updateBoard();
+  if (parts.testFlag(GameViewPart::shotCall)) _updateShotCall();
+  if (parts.testFlag(GameViewPart::notePanels)) _updateNotePanels();
+  if (parts.testFlag(GameViewPart::openState)) _updateOpenState();
+  if (parts.testFlag(GameViewPart::bottomBar)) _updateBottomBar();
+  if (parts.testFlag(GameViewPart::scoreboard) && _view->scoreboard) {
+    _view->scoreboard->setValues(_scoreboardValues());
+  }
+  const GameState& state = _session->state();
+  const std::pair position(state.currentEnd, state.currentShotNumber);
+  if (_reportedPosition != position) {
+    _reportedPosition = position;
+    Q_EMIT livePositionChanged(position.first, position.second);
+  }
+}
 
-  // Top bar.
+void GameScreen::_updateTopBar() {
+  View& v = *_view;
+  const GameSession& session = *_session;
+  const GameState& state = session.state();
   auto onBack = [this] { (void)goBack(); };
   auto onStats = [this] { _openStats(); };
   auto onReview = [this] { (void)_openReview(); };
@@ -194,131 +202,112 @@ void GameScreen::_applyView() {
                                             .onStats = onStats,
                                             .onReview = onReview,
                                             .onScoreboard = onScoreboard,
-                                            .currentEnd = _state.currentEnd,
-                                            .currentShot = _state.currentShotNumber,
-                                            .redScore = _redTotal(),
-                                            .yellowScore = _yellowTotal()},
+                                            .currentEnd = state.currentEnd,
+                                            .currentShot = state.currentShotNumber,
+                                            .redScore = session.redTotal(),
+                                            .yellowScore = session.yellowTotal()},
                                            v.top);
     if (built != v.top) {
       if (v.top != nullptr) v.top->deleteLater();
       v.top = built;
       v.column->insertWidget(0, v.top);
     }
-  } else {
-    v.compactTop->setValues({.onBack = onBack,
-                             .onStats = onStats,
-                             .onReview = onReview,
-                             .onScoreboard = onScoreboard,
-                             .onSubstitution =
-                                 _canSubstitute()
-                                     ? std::function<void()>([this] { (void)_openSubstitution(); })
-                                     : std::function<void()>(),
-                             .substitutionPending = _lineups.hasPending(),
-                             .redScore = static_cast<int>(_redTotal()),
-                             .yellowScore = static_cast<int>(_yellowTotal()),
-                             .currentEnd = static_cast<int>(_state.currentEnd),
-                             .redColor = red,
-                             .yellowColor = yellow});
+    return;
   }
+  v.compactTop->setValues(
+      {.onBack = onBack,
+       .onStats = onStats,
+       .onReview = onReview,
+       .onScoreboard = onScoreboard,
+       .onSubstitution = _canSubstitute()
+                             ? std::function<void()>([this] { (void)_openSubstitution(); })
+                             : std::function<void()>(),
+       .substitutionPending = session.lineups().hasPending(),
+       .redScore = static_cast<int>(session.redTotal()),
+       .yellowScore = static_cast<int>(session.yellowTotal()),
+       .currentEnd = static_cast<int>(state.currentEnd),
+       .redColor = _redColor(),
+       .yellowColor = _yellowColor()});
+}
 
-  // Info bar.
+void GameScreen::_updateInfoBar() {
+  View& v = *_view;
+  const GameState& state = _session->state();
+  const Game& game = _game();
+  const bool hammerRed = _session->hammerTeam() == QStringLiteral("red");
+  const bool extraEnd = state.currentEnd > game.ends;
   const QString hammerName = hammerRed ? game.redTeamName : game.yellowTeamName;
-  const QColor hammerColor = hammerRed ? red : yellow;
+  const QColor hammerColor = hammerRed ? _redColor() : _yellowColor();
   if (_params.infoBarBuilder) {
     QWidget* built = _params.infoBarBuilder(
-        {.currentEnd = _state.currentEnd,
+        {.currentEnd = state.currentEnd,
          .totalEnds = game.ends,
-         .currentShot = _state.currentShotNumber,
-         .currentTeam = _state.currentTeam,
+         .currentShot = state.currentShotNumber,
+         .currentTeam = state.currentTeam,
          .hammerTeamName = hammerName,
          .hammerStoneColor = hammerColor,
          .playerName = _currentPlayerName(),
          .isExtraEnd = extraEnd,
-         .extraEndNumber = extraEnd ? _state.currentEnd - game.ends : 0},
+         .extraEndNumber = extraEnd ? state.currentEnd - game.ends : 0},
         v.info);
     if (built != v.info) {
       if (v.info != nullptr) v.info->deleteLater();
       v.info = built;
       v.infoHolder->layout()->addWidget(v.info);
     }
-  } else {
-    v.classicInfo->setValues(
-        {.currentEnd = static_cast<int>(_state.currentEnd),
-         .totalEnds = static_cast<int>(game.ends),
-         .currentShot = static_cast<int>(_state.currentShotNumber),
-         .currentTeam = _state.currentTeam,
-         .redTeamName = game.redTeamName,
-         .yellowTeamName = game.yellowTeamName,
-         .hammerTeamName = hammerName,
-         .hammerStoneColor = hammerColor,
-         .playerName = _currentPlayerName(),
-         .redColor = red,
-         .yellowColor = yellow,
-         .isExtraEnd = extraEnd,
-         .extraEndNumber = extraEnd ? static_cast<int>(_state.currentEnd - game.ends) : 0});
+    return;
   }
+  v.classicInfo->setValues(
+      {.currentEnd = static_cast<int>(state.currentEnd),
+       .totalEnds = static_cast<int>(game.ends),
+       .currentShot = static_cast<int>(state.currentShotNumber),
+       .currentTeam = state.currentTeam,
+       .redTeamName = game.redTeamName,
+       .yellowTeamName = game.yellowTeamName,
+       .hammerTeamName = hammerName,
+       .hammerStoneColor = hammerColor,
+       .playerName = _currentPlayerName(),
+       .redColor = _redColor(),
+       .yellowColor = _yellowColor(),
+       .isExtraEnd = extraEnd,
+       .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0});
+}
 
-  // Board.
-  const std::optional<int> activeNumber = _activeStoneNumber();
-  if (_params.boardBuilder) {
-    BoardWidgetParams params{.isRotated = _rotated,
-                             .currentTeam = _state.currentTeam,
-                             .positions = _positions,
-                             .reports = _boardReports(),
-                             .isLive = true,
-                             .activeStoneNumber = activeNumber,
-                             .activeTeam = _state.currentTeam,
-                             .hammerTeam = hammer};
-    QWidget* built = _params.boardBuilder(params, v.boardWidget);
-    if (built != v.boardWidget) {
-      if (v.boardWidget != nullptr) v.boardWidget->deleteLater();
-      v.boardWidget = built;
-      v.boardWidget->setParent(v.area);
-      v.boardWidget->lower();
-      v.boardWidget->show();
-      _layoutBoardArea();
-    }
-  } else {
-    const BoardWidgetOptions& shown = v.board->options();
-    const double buttonRadius = game.buttonRadiusFeet * 0.3048 / 2;
-    // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
-    const bool same = shown.currentTeam == _state.currentTeam &&
-                      shown.positions.revision == _positions.revision &&
-                      shown.activeStoneNumber == activeNumber &&
-                      shown.activeTeam == _state.currentTeam &&
-                      shown.showOutEdgeGlow == _delivery.showOutEdges() &&
-                      shown.isRotated == _rotated && shown.buttonRadiusMeters == buttonRadius &&
-                      shown.team1Color == game.team1Color && shown.team2Color == game.team2Color;
-    BoardWidgetOptions options = shown;
-    options.currentTeam = _state.currentTeam;
-    options.positions = _positions;
-    options.isLive = true;
-    options.activeStoneNumber = activeNumber;
-    options.activeTeam = _state.currentTeam;
-    options.showOutEdgeGlow = _delivery.showOutEdges();
-    options.isRotated = _rotated;
-    options.buttonRadiusMeters = buttonRadius;
-    options.team1Color = game.team1Color;
-    options.team2Color = game.team2Color;
-    if (!same) v.board->setOptions(std::move(options));
-  }
+void GameScreen::_updateBoard() {
+  const GameSession& session = *_session;
+  const GameState& state = session.state();
+  const BoardWidgetParams params{.isRotated = _rotated,
+                                 .currentTeam = state.currentTeam,
+                                 .positions = session.positions(),
+                                 .reports = _boardReports(),
+                                 .isLive = true,
+                                 .activeStoneNumber = session.activeStoneNumber(),
+                                 .activeTeam = state.currentTeam,
+                                 .hammerTeam = session.hammerTeam()};
+  if (!_liveBoard->show(params, _delivery.showOutEdges())) return;
+  // Built with its first values: under the layers over the board.
+  QWidget* built = _liveBoard->widget();
+  built->setParent(_view->area);
+  built->lower();
+  built->show();
+  _layoutBoardArea();
+}
 
-  // The shot call and the arrows, over the board.
+void GameScreen::_updateShotCall() {
+  View& v = *_view;
   const QSizeF size(_boardWidth, _boardHeight);
   const std::optional<QPointF> broom = _delivery.broom();
   const std::optional<QPointF> target = _delivery.target();
-  v.overlay->setVisible(broom.has_value() && !_openError);
+  v.overlay->setVisible(broom.has_value() && !_session->openError());
   if (broom) {
     const QSizeF box = _liveBoardSize();
     ShotCallPoints points{
-        .deliveryPoint = _params.deliveryY
-                             ? QPointF(size.width() / 2, _params.deliveryY(size))
-                             : shotCallDeliveryPoint(size),
+        .deliveryPoint = _liveBoard->deliveryPoint(size),
         .pxPerMeter = shotCallPxPerMeter(size),
         .broom = broom,
         .target = target,
         .contactPoint = _delivery.contactPoint(),
-        .restPoint = _delivery.restPoint(_state.currentTeam,
+        .restPoint = _delivery.restPoint(_session->state().currentTeam,
                                          _resolveImpactPoint(box.width(), box.height())),
         .showDeliveryLine = _delivery.previewShown(),
         .showTrajectory = _delivery.previewShown(),
@@ -338,24 +327,31 @@ void GameScreen::_applyView() {
     }
     return held;
   };
-  v.otherShifts->setOptions(
-      {.shifts = listFor(v.otherList, _delivery.otherShifts()),
-       .look = stone_shift_looks::kLiveOthers,
-       .redColor = red,
-       .yellowColor = yellow,
-       .isRotated = _rotated});
-  v.ownShifts->setOptions(
-      {.shifts = listFor(v.ownList, _delivery.ownShifts()),
-       .look = stone_shift_looks::kLiveDelivering,
-       .redColor = red,
-       .yellowColor = yellow,
-       .isRotated = _rotated});
+  const QColor red = _redColor();
+  const QColor yellow = _yellowColor();
+  v.otherShifts->setOptions({.shifts = listFor(v.otherList, _delivery.otherShifts()),
+                             .look = stone_shift_looks::kLiveOthers,
+                             .redColor = red,
+                             .yellowColor = yellow,
+                             .isRotated = _rotated});
+  v.ownShifts->setOptions({.shifts = listFor(v.ownList, _delivery.ownShifts()),
+                           .look = stone_shift_looks::kLiveDelivering,
+                           .redColor = red,
+                           .yellowColor = yellow,
+                           .isRotated = _rotated});
+}
 
+void GameScreen::_updateNotePanels() {
   // The coach's notes: fresh panels for every delivery, on wide screens only.
-  const bool wide = showsTabletCoachPanels(this->size()) && !_openError;
-  const QString key = tabletCoachPanelKey(TabletNoteKind::tactic,
-                                          static_cast<int>(_state.currentEnd),
-                                          static_cast<int>(_state.currentShotNumber));
+  View& v = *_view;
+  const GameState& state = _session->state();
+  const QSizeF size(_boardWidth, _boardHeight);
+  const bool wide = showsTabletCoachPanels(this->size()) && !_session->openError();
+  const auto keyOf = [&state](TabletNoteKind kind) {
+    return tabletCoachPanelKey(kind, static_cast<int>(state.currentEnd),
+                               static_cast<int>(state.currentShotNumber));
+  };
+  const QString key = keyOf(TabletNoteKind::tactic);
   if (!wide || key != v.panelKey) {
     delete v.tacticPanel;
     delete v.teamPanel;
@@ -363,36 +359,44 @@ void GameScreen::_applyView() {
     v.teamPanel = nullptr;
     v.panelKey.clear();
   }
-  if (wide && v.tacticPanel == nullptr) {
-    const double width = tabletCoachPanelWidth(size.width(), shotCallPxPerMeter(size));
-    v.tacticPanel = createTabletCoachPanel(
-        TabletNoteKind::tactic, s, _tacticNote,
-        [this](const QString& text) {
-          _tacticNote = text;
-          if (!text.trimmed().isEmpty()) TutorialEvents::emit(TutorialEvent::tabletNoteTyped);
-        },
-        width, v.area);
-    v.teamPanel = createTabletCoachPanel(
-        TabletNoteKind::team, s, _teamNote, [this](const QString& text) { _teamNote = text; },
-        width, v.area);
-    v.tacticPanel->setObjectName(key);
-    v.teamPanel->setObjectName(tabletCoachPanelKey(TabletNoteKind::team,
-                                                   static_cast<int>(_state.currentEnd),
-                                                   static_cast<int>(_state.currentShotNumber)));
-    v.tacticPanel->show();
-    v.teamPanel->show();
-    v.panelKey = key;
-    _layoutBoardArea();
-  }
+  if (!wide || v.tacticPanel != nullptr) return;
+  const AppStrings s = AppLocale::s();
+  const double width = tabletCoachPanelWidth(size.width(), shotCallPxPerMeter(size));
+  v.tacticPanel = createTabletCoachPanel(
+      TabletNoteKind::tactic, s, _tacticNote,
+      [this](const QString& text) {
+        _tacticNote = text;
+        if (!text.trimmed().isEmpty()) TutorialEvents::emit(TutorialEvent::tabletNoteTyped);
+      },
+      width, v.area);
+  v.teamPanel = createTabletCoachPanel(
+      TabletNoteKind::team, s, _teamNote, [this](const QString& text) { _teamNote = text; },
+      width, v.area);
+  v.tacticPanel->setObjectName(key);
+  v.teamPanel->setObjectName(keyOf(TabletNoteKind::team));
+  v.tacticPanel->show();
+  v.teamPanel->show();
+  v.panelKey = key;
+  _layoutBoardArea();
+}
 
+void GameScreen::_updateOpenState() {
   // Opening failed: the error in place of the board.
-  if (v.boardWidget != nullptr) v.boardWidget->setVisible(!_openError);
-  v.otherShifts->setVisible(!_openError);
-  v.ownShifts->setVisible(!_openError);
-  v.error->setVisible(_openError.has_value());
-  if (_openError) v.errorText->setText(s.summaryLoadFailed() + QStringLiteral(": ") + *_openError);
+  View& v = *_view;
+  const std::optional<QString>& openError = _session->openError();
+  if (QWidget* board = _liveBoard->widget()) board->setVisible(!openError);
+  v.otherShifts->setVisible(!openError);
+  v.ownShifts->setVisible(!openError);
+  v.error->setVisible(openError.has_value());
+  if (openError) {
+    v.errorText->setText(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + *openError);
+  }
+}
 
-  // Bottom bar.
+void GameScreen::_updateBottomBar() {
+  View& v = *_view;
+  const std::optional<QPointF> broom = _delivery.broom();
+  const std::optional<QPointF> target = _delivery.target();
   v.bottom->setValues({.hasBroom = broom.has_value(),
                        .hasTarget = target.has_value(),
                        .hasShotCall = broom.has_value() || target.has_value(),
@@ -400,39 +404,33 @@ void GameScreen::_applyView() {
                        .onNextShot = [this] { (void)_onNextShot(); },
                        .onResetShotCall = [this] { _resetShotCall(); },
                        .onUndo = [this] { (void)_undoLastShot(); },
-                       .canUndo = !_shots.empty() && _canRecord(),
+                       .canUndo = !_session->shots().empty() && _canRecord(),
                        .isRotated = _rotated,
                        .onRotate = [this] { _toggleRotation(); }});
   v.bottom->nextShotButton()->setEnabled(_canRecord());
-
-  if (v.scoreboard) v.scoreboard->setValues(_scoreboardValues());
-
-  const std::pair position(_state.currentEnd, _state.currentShotNumber);
-  if (_reportedPosition != position) {
-    _reportedPosition = position;
-    Q_EMIT livePositionChanged(position.first, position.second);
-  }
 }
 
 CurlingScoreboardValues GameScreen::_scoreboardValues() {
-  const Game& game = _params.game;
+  const GameSession& session = *_session;
+  const GameState& state = session.state();
+  const Game& game = session.game();
   std::map<int, QString> powerPlays;
   for (const auto& [end, team] : _powerPlayEnds()) powerPlays[static_cast<int>(end)] = team;
   // A lookup over a copy: the scoreboard reads it for every end.
   auto scores = std::make_shared<std::map<int, EndScore>>();
-  for (const EndScore& e : _endScores) scores->try_emplace(static_cast<int>(e.endNumber), e);
+  for (const EndScore& e : session.endScores()) scores->try_emplace(static_cast<int>(e.endNumber), e);
   return {.totalEnds = static_cast<int>(game.ends),
-          .currentEnd = static_cast<int>(_state.currentEnd),
-          .extraEnds = static_cast<int>(_extraEndCount()),
+          .currentEnd = static_cast<int>(state.currentEnd),
+          .extraEnds = static_cast<int>(session.extraEndCount()),
           .powerPlayEnds = std::move(powerPlays),
           .redName = game.redTeamName,
           .yellowName = game.yellowTeamName,
           .redColor = _redColor(),
           .yellowColor = _yellowColor(),
           .hammerTeamColor = game.hammerTeamColor,
-          .currentHammer = _state.hammerTeam(),
-          .redTotal = static_cast<int>(_redTotal()),
-          .yellowTotal = static_cast<int>(_yellowTotal()),
+          .currentHammer = state.hammerTeam(),
+          .redTotal = static_cast<int>(session.redTotal()),
+          .yellowTotal = static_cast<int>(session.yellowTotal()),
           .scoreForEnd = [scores](int end) -> std::optional<EndScore> {
             const auto it = scores->find(end);
             if (it == scores->end()) return std::nullopt;
@@ -445,7 +443,7 @@ void GameScreen::_layoutBoardArea() {
   if (!_view) return;
   View& v = *_view;
   const QRect r = v.area->rect().marginsRemoved(kStyle.boardInsets);
-  for (QWidget* w : {v.boardWidget, static_cast<QWidget*>(v.otherShifts),
+  for (QWidget* w : {_liveBoard ? _liveBoard->widget() : nullptr, static_cast<QWidget*>(v.otherShifts),
                      static_cast<QWidget*>(v.ownShifts), static_cast<QWidget*>(v.overlay),
                      v.error}) {
     if (w != nullptr) w->setGeometry(r);
@@ -459,6 +457,7 @@ void GameScreen::_layoutBoardArea() {
   const bool changed = _boardWidth != r.width() || _boardHeight != r.height();
   _boardWidth = r.width();
   _boardHeight = r.height();
+  // Everything over the board is placed by its size.
   if (changed) _rebuild();
 }
 
@@ -470,7 +469,7 @@ double GameScreen::_boardBottomGlobalY() const {
 void GameScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The note panels come and go with the screen's shortest side.
-  _rebuild();
+  _update(GameViewPart::notePanels);
 }
 
 QCoro::Task<> GameScreen::_openScoreboard() {
@@ -512,7 +511,7 @@ QCoro::Task<> GameScreen::_openScoreboard() {
   co_await std::move(closed);
 }
 
-BoardWidget* GameScreen::board() const { return _view ? _view->board : nullptr; }
+BoardWidget* GameScreen::board() const { return _liveBoard ? _liveBoard->classicBoard() : nullptr; }
 QWidget* GameScreen::boardArea() const { return _view ? _view->area : nullptr; }
 QAbstractButton* GameScreen::nextShotButton() const { return _view->bottom->nextShotButton(); }
 QAbstractButton* GameScreen::undoButton() const { return _view->bottom->undoButton(); }

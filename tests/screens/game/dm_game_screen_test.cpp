@@ -4,6 +4,7 @@
 #include "dm_game_screen_fixture.h"
 
 #include "screens/game/core/dm_lineups.h"
+#include "screens/game/live_board.h"
 #include "screens/review/review_screen.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
@@ -41,7 +42,7 @@ TEST_F(DmGameScreenTest, NewGameShowsLoadingThenEndOneWithHouseStoneAndGuardAndN
   EXPECT_EQ(dialogs.shotRequests[0].playerName, QStringLiteral("Petrova A."));
   // 1.3 stone diameters below the hog line.
   const QSizeF size = dmBoard()->size();
-  EXPECT_NEAR(screen->params().deliveryY(size), size.height() - 0.9 * dmDiameter(), 0.5);
+  EXPECT_NEAR(screen->liveBoard().deliveryPoint(size).y(), size.height() - 0.9 * dmDiameter(), 0.5);
 }
 
 TEST_F(DmGameScreenTest, TapsOnTheBoardReachTheShotCallAndTheActiveStone) {

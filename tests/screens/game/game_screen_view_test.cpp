@@ -5,7 +5,10 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
+#include "screens/game/dm_board_container.h"
+#include "screens/game/live_board.h"
 #include "screens/game/widgets/curling_scoreboard.h"
+#include "screens/game/widgets/dm_board_widget.h"
 #include "screens/game/widgets/game_info_bar.h"
 #include "screens/game/widgets/tablet_coach_comment_side_panel.h"
 #include "screens/review/review_screen.h"
@@ -300,22 +303,16 @@ TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewIsReadAgain
   EXPECT_EQ(screen->state().currentShotNumber, 7);
 }
 
-// A screen built with hooks (as mixed doubles builds it): its board, bars, thrower, snapshot and
-// stone state come from the hooks, and the hooks get the live values.
-TEST_F(GameScreenViewTest, HooksReplaceTheBoardTheBarsAndTheDeliveryInputs) {
+// A screen of the mixed-doubles discipline with the bar hooks (as mixed doubles builds it): its
+// board is the mixed-doubles board, its bars and thrower come from the hooks, and the board and
+// the hooks get the live values.
+TEST_F(GameScreenViewTest, MixedDoublesBoardAndBarHooksGetTheLiveValues) {
   GameScreenParams p = paramsFor(classicGame());
   p.shotsPerEnd = 10;
   p.blankTransfersHammer = true;
-  std::vector<BoardWidgetParams> boardParams;
+  p.discipline = GameDiscipline::doubleMixed;
   std::vector<GameInfoBarArgs> infoArgs;
   std::vector<GameTopBarArgs> topArgs;
-  int boardsBuilt = 0;
-  p.boardBuilder = [&](const BoardWidgetParams& params, QWidget* existing) -> QWidget* {
-    boardParams.push_back(params);
-    if (existing != nullptr) return existing;
-    ++boardsBuilt;
-    return new QLabel(QStringLiteral("hook board"));
-  };
   p.infoBarBuilder = [&](const GameInfoBarArgs& args, QWidget* existing) -> QWidget* {
     infoArgs.push_back(args);
     return existing != nullptr ? existing : new QLabel(QStringLiteral("info"));
@@ -327,48 +324,34 @@ TEST_F(GameScreenViewTest, HooksReplaceTheBoardTheBarsAndTheDeliveryInputs) {
   p.playerName = [](const QString& team, std::int64_t shot) {
     return team + QStringLiteral(" #") + QString::number(shot);
   };
-  p.isActiveStoneMoved = [] { return true; };
-  p.impactPoint = [](double w, double h) -> std::optional<QPointF> {
-    return QPointF(w / 2, h / 3);
-  };
-  std::vector<std::int64_t> exported;
-  p.exportPositions = [&](const QString& gameId, std::int64_t end, std::int64_t shot) {
-    exported.push_back(shot);
-    StonePosition s;
-    s.gameId = gameId;
-    s.endNumber = end;
-    s.shotNumber = shot;
-    s.x = 0.5;
-    s.y = 0.25;
-    return std::vector<StonePosition>{s};
-  };
-  int resets = 0;
-  p.resetBoard = [&] { ++resets; };
   screen = GameScreen::push(root->navigator(), std::move(p), env());
   settle();
   ASSERT_TRUE(screen->isOpened());
   EXPECT_EQ(screen->board(), nullptr);
-  EXPECT_EQ(boardsBuilt, 1);
-  EXPECT_GE(resets, 1);
-  ASSERT_FALSE(boardParams.empty());
-  EXPECT_EQ(boardParams.back().activeStoneNumber, 1);
-  EXPECT_EQ(boardParams.back().hammerTeam, QStringLiteral("yellow"));
+  DmBoardContainer* container = screen->liveBoard().dmContainer();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->parentWidget(), screen->boardArea());
+  EXPECT_EQ(screen->liveBoard().shown().activeStoneNumber, 1);
+  EXPECT_EQ(screen->liveBoard().shown().hammerTeam, QStringLiteral("yellow"));
   ASSERT_FALSE(infoArgs.empty());
   EXPECT_EQ(infoArgs.back().playerName, QStringLiteral("red #1"));
   ASSERT_FALSE(topArgs.empty());
 
+  QTRY_VERIFY(container->board()->width() > 0);
+  screen->liveBoard().moveActiveStoneTo(
+      QPointF(container->width() / 2.0, container->height() / 3.0));
+  ASSERT_TRUE(screen->liveBoard().hasActiveStoneMoved());
   click(screen->nextShotButton());
   ASSERT_EQ(storage.shots.size(), 1u);
   EXPECT_EQ(storage.shots[0].playerName, QStringLiteral("red #1"));
-  ASSERT_TRUE(storage.shots[0].stoneEndY.has_value());
-  EXPECT_NEAR(*storage.shots[0].stoneEndY, 1.0 / 3, 1e-9);
-  EXPECT_EQ(exported, (std::vector<std::int64_t>{1}));
-  EXPECT_EQ(storage.snapshotOf("g1", 1, 1).size(), 1u);
-  EXPECT_EQ(boardParams.back().positions.list.size(), 1u);
-  EXPECT_EQ(boardParams.back().activeStoneNumber, 1);  // shot 2 is yellow's first stone
-  EXPECT_EQ(boardParams.back().currentTeam, QStringLiteral("yellow"));
+  EXPECT_TRUE(storage.shots[0].stoneEndY.has_value());
+  EXPECT_FALSE(storage.snapshotOf("g1", 1, 1).empty());
+  settle();
+  EXPECT_FALSE(screen->liveBoard().shown().positions.list.empty());
+  EXPECT_EQ(screen->liveBoard().shown().activeStoneNumber, 1);  // shot 2 is yellow's first stone
+  EXPECT_EQ(screen->liveBoard().shown().currentTeam, QStringLiteral("yellow"));
   EXPECT_EQ(topArgs.back().currentShot, 2);
-  EXPECT_EQ(boardsBuilt, 1);
+  EXPECT_EQ(screen->liveBoard().dmContainer(), container);
 
   // The top bar's back action runs the exit flow.
   topArgs.back().onBack();

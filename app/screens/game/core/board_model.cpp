@@ -430,4 +430,37 @@ void BoardModel::forgetPushes() {
   _contactSeen = false;
 }
 
+std::vector<StonePosition> BoardModel::exportPositionsForShot(const QString& gameId,
+                                                              int endNumber,
+                                                              int shotNumber) const {
+  std::vector<StonePosition> out;
+  const double w = _layout.size.width();
+  const double h = _layout.size.height();
+  if (w == 0 || h == 0) return out;
+  const auto add = [&](const BoardStone& s, std::optional<int> number) {
+    const QPointF p = s.position;
+    const auto m = _layout.geometry.tryToMeters(p);
+    StonePosition position{.gameId = gameId,
+                           .endNumber = endNumber,
+                           .shotNumber = shotNumber,
+                           .team = s.team,
+                           .x = p.x() / w,
+                           .y = p.y() / h,
+                           .xm = m ? std::optional(m->x()) : std::nullopt,
+                           .ym = m ? std::optional(m->y()) : std::nullopt};
+    if (number) position.stoneNumber = *number;
+    out.push_back(std::move(position));
+  };
+  for (const QString& team : {QStringLiteral("red"), QStringLiteral("yellow")}) {
+    for (int number = 1; number <= stonesPerSide(); ++number) {
+      const int i = findStone(team, number, /*exactTeam=*/true);
+      if (i >= 0 && !_stones[i].hidden) add(_stones[i], number);
+    }
+  }
+  for (const BoardStone& s : _stones) {
+    if (s.isStatic && !s.hidden) add(s, std::nullopt);
+  }
+  return out;
+}
+
 }  // namespace brumora

@@ -74,8 +74,11 @@ class BoardModel {
   [[nodiscard]] std::optional<QPointF> getStonePosition(const QString& team, int index) const;
   void moveActiveStoneTo(QPointF point);
   [[nodiscard]] QPointF resolveDoubleTapPosition(QPointF tap) const;
-  [[nodiscard]] virtual std::vector<StonePosition> exportPositionsForShot(
-      const QString& gameId, int endNumber, int shotNumber) const = 0;
+  // The shown stones as a delivery's snapshot: each side's numbered stones in number order, then
+  // the pre-placed ones (without a number).
+  [[nodiscard]] std::vector<StonePosition> exportPositionsForShot(const QString& gameId,
+                                                                  int endNumber,
+                                                                  int shotNumber) const;
   [[nodiscard]] virtual bool resetToPositions(const std::vector<StonePosition>& positions) = 0;
   [[nodiscard]] bool resetToStart();
   void invalidatePositions() { _positionsApplied = false; }
@@ -106,6 +109,8 @@ class BoardModel {
   void clearDrags();
   void forgetPushes();
 
+  // How many numbered stones each side has.
+  [[nodiscard]] virtual int stonesPerSide() const = 0;
   [[nodiscard]] virtual double moverPushFactor() const { return 2.0; }
   [[nodiscard]] virtual bool isDoubleTapCandidate(int index) const;
   [[nodiscard]] virtual bool isBankStone(int index) const;

@@ -137,31 +137,6 @@ bool ClassicBoardModel::resetToPositions(const std::vector<StonePosition>& posit
   return placeActive && _layout.geometry.hogY <= 0;
 }
 
-std::vector<StonePosition> ClassicBoardModel::exportPositionsForShot(const QString& gameId,
-                                                                     int endNumber,
-                                                                     int shotNumber) const {
-  std::vector<StonePosition> out;
-  const double w = _layout.size.width();
-  const double h = _layout.size.height();
-  if (w == 0 || h == 0) return out;
-  for (const QString& team : {kRed, kYellow}) {
-    for (int number = 1; number <= stonesPerTeam(kBank); ++number) {
-      const int i = findStone(team, number, /*exactTeam=*/true);
-      if (i < 0 || _stones[i].hidden) continue;
-      const QPointF p = _stones[i].position;
-      const auto m = _layout.geometry.tryToMeters(p);
-      out.push_back({.gameId = gameId,
-                     .endNumber = endNumber,
-                     .shotNumber = shotNumber,
-                     .team = team,
-                     .x = p.x() / w,
-                     .y = p.y() / h,
-                     .stoneNumber = number,
-                     .xm = m ? std::optional(m->x()) : std::nullopt,
-                     .ym = m ? std::optional(m->y()) : std::nullopt});
-    }
-  }
-  return out;
-}
+int ClassicBoardModel::stonesPerSide() const { return stonesPerTeam(kBank); }
 
 }  // namespace brumora

@@ -11,12 +11,10 @@ class ClassicBoardModel final : public BoardModel {
   using BoardModel::BoardModel;
 
   [[nodiscard]] bool layout(QSizeF size) override;
-  [[nodiscard]] std::vector<StonePosition> exportPositionsForShot(const QString& gameId,
-                                                                  int endNumber,
-                                                                  int shotNumber) const override;
   [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions) override;
 
  protected:
+  [[nodiscard]] int stonesPerSide() const override;
   void applySavedStonePositions() override;
   void applyReviewPositions() override;
 

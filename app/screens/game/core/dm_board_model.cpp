@@ -203,38 +203,7 @@ bool DmBoardModel::resetToPositions(const std::vector<StonePosition>& positions)
   return placeActive && _layout.geometry.hogY <= 0;
 }
 
-std::vector<StonePosition> DmBoardModel::exportPositionsForShot(const QString& gameId,
-                                                                int endNumber,
-                                                                int shotNumber) const {
-  std::vector<StonePosition> out;
-  const double w = _layout.size.width();
-  const double h = _layout.size.height();
-  if (w == 0 || h == 0) return out;
-  const auto add = [&](const BoardStone& s, std::optional<int> number) {
-    const QPointF p = s.position;
-    const auto m = _layout.geometry.tryToMeters(p);
-    StonePosition position{.gameId = gameId,
-                           .endNumber = endNumber,
-                           .shotNumber = shotNumber,
-                           .team = s.team,
-                           .x = p.x() / w,
-                           .y = p.y() / h,
-                           .xm = m ? std::optional(m->x()) : std::nullopt,
-                           .ym = m ? std::optional(m->y()) : std::nullopt};
-    if (number) position.stoneNumber = *number;
-    out.push_back(std::move(position));
-  };
-  for (const QString& team : {kRed, kYellow}) {
-    for (int number = 1; number <= stonesPerTeam(kBank); ++number) {
-      const int i = findStone(team, number, /*exactTeam=*/true);
-      if (i >= 0 && !_stones[i].hidden) add(_stones[i], number);
-    }
-  }
-  for (const BoardStone& s : _stones) {
-    if (s.isStatic && !s.hidden) add(s, std::nullopt);
-  }
-  return out;
-}
+int DmBoardModel::stonesPerSide() const { return stonesPerTeam(kBank); }
 
 int DmBoardModel::staticStone(const QString& team, int k, Qt::CaseSensitivity cs) const {
   if (k < 0) return -1;

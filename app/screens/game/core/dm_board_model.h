@@ -28,9 +28,6 @@ class DmBoardModel final : public BoardModel {
   [[nodiscard]] const std::set<int>& movedStatics() const { return _movedStatics; }
 
   [[nodiscard]] bool layout(QSizeF size) override;
-  [[nodiscard]] std::vector<StonePosition> exportPositionsForShot(const QString& gameId,
-                                                                  int endNumber,
-                                                                  int shotNumber) const override;
   [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions) override;
 
   // The k-th (from 0) pre-placed stone of that side, in list order.
@@ -41,6 +38,7 @@ class DmBoardModel final : public BoardModel {
   void returnStoneFromOut(const QString& team, int number, bool isStatic, QPointF point);
 
  protected:
+  [[nodiscard]] int stonesPerSide() const override;
   [[nodiscard]] double moverPushFactor() const override { return 4.0; }
   void applySavedStonePositions() override;
   void applyReviewPositions() override;

@@ -22,9 +22,7 @@ namespace brumora {
 namespace {
 
 struct DmSubstitutionStyle {
-  QMargins margins{24, 0, 24, 0};
   QMargins buttonMargins{24, 16, 24, 24};
-  int sectionGap = 16;
   QMargins tileMargins{16, 12, 8, 12};
   qreal tileRadius = 16;
   int tileSpacing = 12;
@@ -173,20 +171,10 @@ void DmSwapToggle::leaveEvent(QEvent*) {
 DmSubstitutionSheet::DmSubstitutionSheet(DmSubstitutionSheetOptions options,
                                          const AppStrings& strings, QWidget* parent)
     : QWidget(parent), _options(std::move(options)), _strings(strings) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  auto* body = new QWidget();
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(kStyle.margins);
-  column->setSpacing(kStyle.sectionGap);
-  column->addWidget(makeSheetHeader(QStringLiteral("swap_horiz"), _strings.playerSubstitution()));
-  if (_options.isMidEnd) {
-    column->addWidget(makeSheetNotice(QStringLiteral("info_outline"),
-                                      _strings.substitutionMidEndHint(),
-                                      QStringLiteral("midEndNotice")));
-  }
+  SubstitutionSheetFrame frame = makeSubstitutionSheetFrame(
+      this, _strings.playerSubstitution(), _strings.substitutionMidEndHint(),
+      QStringLiteral("info_outline"), _options.isMidEnd);
+  QVBoxLayout* column = frame.column;
   auto* red = new TeamSwapTile(QStringLiteral("red"), kRedTile, _options.red.name, _strings);
   auto* yellow =
       new TeamSwapTile(QStringLiteral("yellow"), kYellowTile, _options.yellow.name, _strings);
@@ -202,8 +190,7 @@ DmSubstitutionSheet::DmSubstitutionSheet(DmSubstitutionSheetOptions options,
     _yellowSwapped = !_yellowSwapped;
     refresh();
   });
-  column->addStretch(1);
-  outer->addWidget(new SheetScrollArea(body), 1);
+  frame.finish();
 
   auto* buttons = new QHBoxLayout();
   buttons->setContentsMargins(kStyle.buttonMargins);
@@ -224,7 +211,7 @@ DmSubstitutionSheet::DmSubstitutionSheet(DmSubstitutionSheetOptions options,
   _confirm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   buttons->addWidget(_cancel, 1);
   buttons->addWidget(_confirm, 2);
-  outer->addLayout(buttons);
+  frame.outer->addLayout(buttons);
 
   refresh();
 }

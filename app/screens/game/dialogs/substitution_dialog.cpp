@@ -23,9 +23,7 @@ namespace brumora {
 namespace {
 
 struct SubstitutionStyle {
-  QMargins margins{24, 0, 24, 0};
   QMargins buttonMargins{24, 12, 24, 24};
-  int sectionGap = 16;
   int switchHeight = 40;
   qreal switchRadius = 20;
   int switchPadding = 12;
@@ -135,21 +133,12 @@ class ReserveChip : public DialogElidedLabel {
 SubstitutionSheet::SubstitutionSheet(const SubstitutionDialogOptions& options,
                                      const AppStrings& strings, QWidget* parent)
     : QWidget(parent), _strings(strings), _model(options) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  auto* body = new QWidget();
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(kStyle.margins);
-  column->setSpacing(kStyle.sectionGap);
-  column->addWidget(makeSheetHeader(QStringLiteral("swap_horiz"), strings.playerSubstitution()));
-
-  if (options.isMidEnd) {
-    _midEndNotice = makeSheetNotice(QStringLiteral("schedule"), strings.substitutionMidEndHint(),
-                                    QStringLiteral("midEndNotice"));
-    column->addWidget(_midEndNotice);
-  }
+  SubstitutionSheetFrame frame =
+      makeSubstitutionSheetFrame(this, strings.playerSubstitution(),
+                                 strings.substitutionMidEndHint(), QStringLiteral("schedule"),
+                                 options.isMidEnd);
+  QVBoxLayout* column = frame.column;
+  _midEndNotice = frame.midEndNotice;
 
   if (_model.showsTeamSwitch()) {
     auto* group = new QButtonGroup(this);
@@ -219,10 +208,7 @@ SubstitutionSheet::SubstitutionSheet(const SubstitutionDialogOptions& options,
     _entries << QList<Player>();
   }
   column->addWidget(card);
-  column->addStretch(1);
-
-  auto* scroll = new SheetScrollArea(body);
-  outer->addWidget(scroll, 1);
+  frame.finish();
 
   _confirm = new QPushButton(options.isMidEnd ? strings.scheduleSubstitution()
                                               : strings.applySubstitution());
@@ -235,7 +221,7 @@ SubstitutionSheet::SubstitutionSheet(const SubstitutionDialogOptions& options,
   auto* buttonRow = new QVBoxLayout();
   buttonRow->setContentsMargins(kStyle.buttonMargins);
   buttonRow->addWidget(_confirm);
-  outer->addLayout(buttonRow);
+  frame.outer->addLayout(buttonRow);
 
   refresh();
 }

@@ -173,22 +173,23 @@ TEST_P(ReviewScreenTest, SwipesStepAboveTwoHundredFiftyPixelsASecond) {
     e.setTimestamp(clock);
     QApplication::sendEvent(board, &e);
   };
-  const auto swipe = [&](double dx) {
+  // Whole pixels only: Qt may round a synthetic event's position, so the speed is set by the time.
+  const auto swipe = [&](int dx, ulong ms) {
     send(QEvent::MouseButtonPress, 150, Qt::LeftButton);
-    clock += 50;
+    clock += ms / 2;
     send(QEvent::MouseMove, 150 + dx / 2, Qt::LeftButton);
-    clock += 50;
+    clock += ms - ms / 2;
     send(QEvent::MouseButtonRelease, 150 + dx, Qt::NoButton);
     clock += 1000;
     settle();
   };
-  swipe(25.0);  // 250 px/s
+  swipe(25, 100);  // 250 px/s
   EXPECT_EQ(at(screen), Key(1, 2));
-  swipe(-25.0);
+  swipe(-25, 100);
   EXPECT_EQ(at(screen), Key(1, 2));
-  swipe(25.1);  // toward the right: the previous shot
+  swipe(25, 98);  // 255 px/s toward the right: the previous shot
   EXPECT_EQ(at(screen), Key(1, 1));
-  swipe(-25.1);
+  swipe(-25, 98);
   EXPECT_EQ(at(screen), Key(1, 2));
 }
 

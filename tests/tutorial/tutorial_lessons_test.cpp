@@ -102,7 +102,9 @@ TEST_P(TutorialStepsFor, FiltersByEnvironment) {
   // Catalogue order is kept.
   const TutorialStep* previous = nullptr;
   for (const TutorialStep* step : steps) {
-    if (previous != nullptr) EXPECT_LT(previous, step);
+    if (previous != nullptr) {
+      EXPECT_LT(previous, step);
+    }
     previous = step;
   }
 }

@@ -415,7 +415,9 @@ TEST(SettingsScreen, DeletionAsksTwiceAndHandlesEveryOutcome) {
     EXPECT_EQ(screen->profile().has_value(), c.profileStays);
     EXPECT_EQ(shown(screen->profileBlock()), c.profileStays);
     EXPECT_EQ(shown(screen->warningStrip()), c.warning);
-    if (c.warning) EXPECT_EQ(screen->warningText(), c.message);
+    if (c.warning) {
+      EXPECT_EQ(screen->warningText(), c.message);
+    }
     EXPECT_TRUE(screen->deleteButton()->isEnabled());
     EXPECT_EQ(screen->deleteButton()->text(), en().deleteAccount());
   }

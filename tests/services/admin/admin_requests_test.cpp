@@ -355,7 +355,9 @@ TEST_P(AdminDatasetBodies, OnlyAWholeBodyIsADownload) {
   QBuffer out;
   out.open(QIODevice::WriteOnly);
   EXPECT_EQ(awaitTask(admin->exportAiDataset(&out)), c.damage == Damage::none);
-  if (c.damage == Damage::none) EXPECT_EQ(out.data(), text);
+  if (c.damage == Damage::none) {
+    EXPECT_EQ(out.data(), text);
+  }
   EXPECT_TRUE(admin->loggedIn());
 }
 

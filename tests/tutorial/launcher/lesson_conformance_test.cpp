@@ -228,7 +228,9 @@ TEST_P(LessonConformance, RunsToTheDoneCard) {
     if (step.event) {
       drive(step);
     } else {
-      if (step.anchor) ASSERT_TRUE(TutorialAnchors::instance().isPresent(*step.anchor)) << context;
+      if (step.anchor) {
+        ASSERT_TRUE(TutorialAnchors::instance().isPresent(*step.anchor)) << context;
+      }
       QPushButton* next = cardButton(AppLocale::s().tutorialNext());
       if (next == nullptr) {
         // Collapsed over a dialog: the pill opens the bubble again.

@@ -128,7 +128,9 @@ TEST_P(TutorialBubbleButtons, MatchTheStep) {
   EXPECT_EQ(shown(h.bubble, "tutorialBack"), c.back);
   EXPECT_EQ(shown(h.bubble, "tutorialSkip"), c.skip);
   EXPECT_EQ(shown(h.bubble, "tutorialNote"), !c.note.isEmpty());
-  if (!c.note.isEmpty()) EXPECT_EQ(child<QLabel>(h.bubble, "tutorialNote")->text(), c.note);
+  if (!c.note.isEmpty()) {
+    EXPECT_EQ(child<QLabel>(h.bubble, "tutorialNote")->text(), c.note);
+  }
   // The header is the same for every step.
   EXPECT_EQ(child<QLabel>(h.bubble, "tutorialCounter")->text(),
             ru().tutorialStepOf(h.controller.run()->index + 1, 3));

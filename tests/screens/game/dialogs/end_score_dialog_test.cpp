@@ -111,8 +111,9 @@ TEST_P(EndScorePointsListTest, OpenListShowsEveryValueThatFits) {
   const QRect listArea(list->window()->mapToGlobal(QPoint(0, 0)), list->window()->size());
   EXPECT_FALSE(listArea.intersects(boxArea));
   for (QWidget* w : list->window()->findChildren<QWidget*>()) {
-    if (qstrcmp(w->metaObject()->className(), "QComboBoxPrivateScroller") == 0)
+    if (qstrcmp(w->metaObject()->className(), "QComboBoxPrivateScroller") == 0) {
       EXPECT_FALSE(w->isVisible()) << "a scroll arrow";
+    }
   }
   // build/tests/screens/game/dialogs/screens/end_score_points_<case>.png: the window with the list.
   QImage image = root.grab().toImage();

@@ -250,7 +250,7 @@ TEST(TabletCoachPanels, TheTeamPanelsRussianTitleIsWholeInAWidePanel) {
   motion::setAnimationsEnabled(false);
   AppTheme::instance().apply(Brightness::light);
   const QString title = AppStrings::russian().teamInteraction();
-  for (const auto [width, whole] : {std::pair{220.0, true}, std::pair{110.0, false}}) {
+  for (const auto& [width, whole] : {std::pair{220.0, true}, std::pair{110.0, false}}) {
     QWidget area;
     area.resize(1100, 720);
     auto* team = createTabletCoachPanel(TabletNoteKind::team, AppStrings::russian(), {}, {}, width, &area);

@@ -104,7 +104,9 @@ TEST_P(EndChartLabels, NoneCoversAnotherOrAPointAndAllStayInTheCard) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(card.contains(placed[i])) << "inside the plot, off the scale labels at the left";
     for (std::size_t j = 0; j < placed.size(); ++j) {
-      if (j != i) EXPECT_FALSE(placed[i].intersects(placed[j])) << "covers label " << j;
+      if (j != i) {
+        EXPECT_FALSE(placed[i].intersects(placed[j])) << "covers label " << j;
+      }
       const QPointF dot = asked[j].point;
       EXPECT_FALSE(placed[i].intersects(QRectF(dot.x() - 3, dot.y() - 3, 6, 6))) << "covers point " << j;
     }

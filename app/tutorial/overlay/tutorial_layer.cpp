@@ -180,7 +180,8 @@ TutorialFocus TutorialLayer::computeFocus() const {
   if (!_controller) return focus;
   const TutorialStep* step = shownStep(_controller);
   const TutorialAnchors& anchors = TutorialAnchors::instance();
-  const std::optional<TutorialAnchor> anchor = step != nullptr ? step->anchor : std::nullopt;
+  std::optional<TutorialAnchor> anchor;
+  if (step != nullptr) anchor = step->anchor;
   if (anchor) focus.target = anchors.rectOf(*anchor);
   bool coveredByPopup = false;
   if (focus.target && TutorialPopupGuard::open() >= 1) {

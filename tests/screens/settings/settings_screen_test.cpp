@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <vector>
+
 namespace brumora {
 namespace {
 
@@ -327,7 +329,8 @@ TEST(SyncReportText, EveryResult) {
     SyncReport report;
     QString text;
   };
-  const Case cases[] = {
+  // A vector, not an array: GCC's optimiser wrongly warns that the array's optional may be unset.
+  const std::vector<Case> cases = {
       {{.pushed = 3, .pulled = 2, .deleted = 1}, QStringLiteral("Synced: sent 3, received 3")},
       {{.pushed = 3, .pulled = 2, .deleted = 1, .tooLarge = 2},
        QStringLiteral("Synced: sent 3, received 3. Too large for the cloud: 2 (kept on this device)")},

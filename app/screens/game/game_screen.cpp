@@ -8,7 +8,7 @@
 #include "screens/game/core/end_progression.h"
 #include "screens/game/core/final_score.h"
 #include "storage/game_store.h"
-#include "screens/game/widgets/board_widget.h"
+#include "board/board_widget.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "services/export/export_service.h"

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "screens/game/core/end_progression.h"
 #include "storage/game_store.h"
-#include "screens/game/widgets/board_widget.h"
+#include "board/board_widget.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/after_next_frame.h"
 

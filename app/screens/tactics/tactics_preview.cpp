@@ -1,6 +1,6 @@
 #include "screens/tactics/tactics_preview.h"
 
-#include "screens/tactics/core/drawing_controller.h"
+#include "board/core/drawing_controller.h"
 
 #include <QBuffer>
 #include <QCache>

@@ -5,9 +5,9 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
-#include "screens/game/widgets/curling_scoreboard.h"
+#include "board/curling_scoreboard.h"
 #include "screens/game/widgets/game_info_bar.h"
-#include "screens/game/widgets/tablet_coach_comment_side_panel.h"
+#include "board/tablet_coach_comment_side_panel.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "ui/card.h"

@@ -1,6 +1,6 @@
 #include "screens/game/widgets/game_bars_test_support.h"
-#include "screens/tactics/tactics_board_widget.h"
-#include "screens/tactics/tactics_painter.h"
+#include "board/tactics_board_widget.h"
+#include "board/tactics_painter.h"
 #include "support/event_loop.h"
 #include "tactics_test_support.h"
 

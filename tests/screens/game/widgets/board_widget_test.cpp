@@ -1,9 +1,9 @@
-#include "screens/game/widgets/board_widget.h"
+#include "board/board_widget.h"
 
-#include "screens/game/core/board_model.h"
+#include "board/core/board_model.h"
 #include "screens/game/core/board_test_support.h"
-#include "screens/game/widgets/board_colors.h"
-#include "screens/game/widgets/board_style.h"
+#include "board/board_colors.h"
+#include "board/board_style.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 

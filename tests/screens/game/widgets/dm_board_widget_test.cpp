@@ -1,9 +1,9 @@
-#include "screens/game/widgets/dm_board_widget.h"
+#include "board/dm_board_widget.h"
 
 #include "screens/game/core/board_test_support.h"
-#include "screens/game/core/dm_board_model.h"
-#include "screens/game/widgets/board_colors.h"
-#include "screens/game/widgets/dm_board_painter.h"
+#include "board/core/dm_board_model.h"
+#include "board/board_colors.h"
+#include "board/dm_board_painter.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 

@@ -1,4 +1,4 @@
-#include "screens/review/board/review_shift_layer.h"
+#include "board/review_shift_layer.h"
 
 #include <QImage>
 #include <QPainter>

@@ -134,10 +134,6 @@ void BoardWidget::placeActiveStoneAtHog(double x, double hogY, double r) {
 
 // ---- Painting -----------------------------------------------------------------------------
 
-void BoardWidget::paintSheet(QPainter& p, const SheetPaintSpec& spec, QSizeF size) const {
-  BoardPainter(spec).paint(p, size);
-}
-
 StoneLook BoardWidget::lookOf(const BoardStone& stone) const {
   const bool red = stone.team == QLatin1String("red");
   return {.color = stoneColorOf(red ? _options.team1Color : _options.team2Color, red),
@@ -147,7 +143,8 @@ StoneLook BoardWidget::lookOf(const BoardStone& stone) const {
 
 void BoardWidget::refreshSheetCache() {
   const SheetPaintSpec spec =
-      SheetPaintSpec::of(_model->boardLayout(), _options.buttonRadiusMeters, isDark());
+      SheetPaintSpec::of(_model->boardLayout(), _options.buttonRadiusMeters, isDark(),
+                         sheetLook());
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * dpr).toSize();
   if (_cachedSpec == spec && _sheetCache.size() == pixels &&
@@ -159,7 +156,7 @@ void BoardWidget::refreshSheetCache() {
   {
     QPainter p(&sheet);
     p.setRenderHint(QPainter::Antialiasing);
-    paintSheet(p, spec, QSizeF(size()));
+    SheetPainter(spec).paint(p, QSizeF(size()));
   }
   // The frame's rounded corners are cut here, antialiased, once.
   _sheetCache = QPixmap(pixels);

@@ -2,7 +2,8 @@
 
 #include "board/core/board_reports.h"
 #include "sheet/sheet_geometry.h"
-#include "board/board_painter.h"
+#include "board/sheet_painter.h"
+#include "board/stone_painter.h"
 
 #include <QPixmap>
 #include <QPointF>
@@ -81,7 +82,8 @@ class BoardWidget : public QWidget {
   // For boards with other stones or another sheet.
   BoardWidget(std::unique_ptr<BoardModel> model, BoardWidgetOptions options, QWidget* parent);
   [[nodiscard]] BoardModel& mutableModel() { return *_model; }
-  virtual void paintSheet(QPainter& p, const SheetPaintSpec& spec, QSizeF size) const;
+  // What this board shows of the sheet.
+  [[nodiscard]] virtual SheetLook sheetLook() const { return sheet_looks::kClassic; }
   [[nodiscard]] virtual StoneLook lookOf(const BoardStone& stone) const;
   // Repaints after the model changed; with `deferHog`, places the active stone on its hog spot
   // after the next frame.

@@ -1,7 +1,6 @@
 #include "board/dm_board_widget.h"
 
 #include "board/core/dm_board_model.h"
-#include "board/dm_board_painter.h"
 
 namespace brumora {
 namespace {
@@ -53,10 +52,6 @@ void DmBoardWidget::returnStoneFromOut(const QString& team, int number, bool isS
                                        QPointF point) {
   _dmModel->returnStoneFromOut(team, number, isStatic, point);
   update();
-}
-
-void DmBoardWidget::paintSheet(QPainter& p, const SheetPaintSpec& spec, QSizeF size) const {
-  DmBoardPainter(spec).paint(p, size);
 }
 
 }  // namespace brumora

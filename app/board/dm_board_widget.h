@@ -32,7 +32,7 @@ class DmBoardWidget final : public BoardWidget {
   void returnStoneFromOut(const QString& team, int number, bool isStatic, QPointF point);
 
  protected:
-  void paintSheet(QPainter& p, const SheetPaintSpec& spec, QSizeF size) const override;
+  [[nodiscard]] SheetLook sheetLook() const override { return sheet_looks::kMixedDoubles; }
 
  private:
   DmBoardWidget(std::unique_ptr<DmBoardModel> model, BoardWidgetOptions options, QWidget* parent);

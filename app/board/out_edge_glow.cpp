@@ -2,6 +2,7 @@
 
 #include "board/board_style.h"
 #include "ui/motion.h"
+#include "ui/theme_sheet.h"
 
 #include <QEasingCurve>
 #include <QLinearGradient>
@@ -68,9 +69,9 @@ void OutEdgeGlow::startRun(bool upward) {
 
 void OutEdgeGlow::paint(QPainter& p, QSizeF size) const {
   if (!_shown) return;
-  QColor edge = kBoardStyle.glowColor;
+  QColor edge = boardInks().outGlow;
   edge.setAlphaF(float(_opacity));
-  QColor clear = kBoardStyle.glowColor;
+  QColor clear = boardInks().outGlow;
   clear.setAlpha(0);
   const double s = kBoardStyle.glowStrip;
   const auto strip = [&](QRectF rect, QPointF from, QPointF to) {

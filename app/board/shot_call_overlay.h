@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/core/shot_call_geometry.h"
+#include "ui/theme_sheet.h"
 
 #include <QColor>
 #include <QSizeF>
@@ -13,20 +14,6 @@ namespace brumora {
 
 // The half turn of a board shown rotated: board pixels to widget pixels, as the boards map them.
 [[nodiscard]] QTransform boardHalfTurn(QSizeF size, bool rotated);
-
-// Fixed colours of the shot call.
-struct ShotCallColors {
-  QColor broomStick{0x7C, 0x4D, 0xFF};
-  QColor broomHead{0xF2, 0xCB, 0x49};
-  double haloOpacity = 0.25;
-  QColor path{0x2D, 0x77, 0xB3};
-  QColor deliveryLine{0x7E, 0x9B, 0xB7};
-  double deliveryLineOpacity = 0.55;
-  QColor liveTarget{0xE1, 0x53, 0x5E};
-  QColor reviewTarget{0x00, 0xC3, 0xFF};
-};
-
-inline const ShotCallColors kShotCallColors{};
 
 struct ShotCallOverlayOptions {
   ShotCallPoints points;

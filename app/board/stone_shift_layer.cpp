@@ -1,10 +1,15 @@
 #include "board/stone_shift_layer.h"
 
 #include "board/shot_call_overlay.h"
+#include "models/curling_stone_colors.h"
 
 #include <QPainter>
 
 namespace brumora {
+
+QColor sideArrowColor(bool red) {
+  return QColor::fromRgba(red ? CurlingStoneColors::kRed : CurlingStoneColors::kYellow);
+}
 
 StoneShiftPainter::StoneShiftPainter(const std::vector<StoneShift>& shifts, StoneShiftLook look,
                                      QColor redColor, QColor yellowColor)
@@ -15,9 +20,10 @@ void StoneShiftPainter::paint(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(Qt::NoBrush);
   for (const StoneShift& shift : _shifts) {
-    const std::optional<ShiftArrow> arrow = shiftArrow(shift);
+    if (shift.isOut && !_look.showsOut) continue;
+    const std::optional<ShiftArrow> arrow = shiftArrowBetween(shift.from, shift.to);
     if (!arrow) continue;
-    QColor line = arrow->red ? _red : _yellow;
+    QColor line = shift.team == QLatin1String("red") ? _red : _yellow;
     QColor head = line;
     line.setAlphaF(float(line.alphaF() * _look.lineOpacity));
     head.setAlphaF(float(head.alphaF() * _look.headOpacity));
@@ -46,6 +52,18 @@ void StoneShiftLayer::setOptions(StoneShiftLayerOptions options) {
                     options.isRotated == _options.isRotated;
   _options = std::move(options);
   if (!same) update();
+}
+
+void StoneShiftLayer::setShifts(std::shared_ptr<const std::vector<StoneShift>> shifts) {
+  StoneShiftLayerOptions next = _options;
+  next.shifts = std::move(shifts);
+  setOptions(std::move(next));
+}
+
+void StoneShiftLayer::setLook(StoneShiftLook look) {
+  StoneShiftLayerOptions next = _options;
+  next.look = look;
+  setOptions(std::move(next));
 }
 
 void StoneShiftLayer::paintEvent(QPaintEvent* /*event*/) {

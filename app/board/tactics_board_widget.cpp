@@ -1,7 +1,8 @@
 #include "board/tactics_board_widget.h"
 
-#include "board/tactics_painter.h"
-#include "ui/theme.h"
+#include "board/sheet_painter.h"
+#include "board/stone_painter.h"
+#include "ui/theme_sheet.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,9 +61,9 @@ void TacticsBoardWidget::ensureSheet() {
   _sheet.setDevicePixelRatio(key.dpr);
   QPainter p(&_sheet);
   if (s.laidOut()) {
-    TacticsPainter(s, key.dark).paint(p);
+    SheetPainter(SheetPaintSpec::of(s, key.dark)).paint(p, QSizeF(s.w, s.h));
   } else {
-    p.fillRect(rect(), TacticsSheetColors::forTheme(key.dark).background);
+    p.fillRect(rect(), sheetColorsFor(key.dark).background);
   }
   ++_sheetPaints;
 }
@@ -83,7 +84,7 @@ const QPixmap& TacticsBoardWidget::stonePixmap(int index) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     const TStone& stone = _model.stones()[static_cast<std::size_t>(index)];
-    paintTacticsStone(p, QPointF(side / 2, side / 2), d, TacticsStoneColors::forTeam(stone.team), stone.number);
+    paintStone(p, QPointF(side / 2, side / 2), d, tacticsStoneLook(stone.team, stone.number));
   }
   return pixmap;
 }

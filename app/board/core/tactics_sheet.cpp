@@ -1,5 +1,7 @@
 #include "board/core/tactics_sheet.h"
 
+#include "sheet/sheet_geometry.h"
+
 #include <algorithm>
 
 namespace brumora {
@@ -8,8 +10,6 @@ namespace {
 constexpr double kNarrowWidth = 600.0;
 constexpr double kSideMargins = 160.0;
 constexpr double kNarrowShare = 0.88;
-constexpr double kLengthM = 9.0;
-constexpr double kHogFromBottomDiameters = 2.2;
 // Home columns.
 constexpr double kColumnEdgeGap = 12.0;
 constexpr double kColumnSheetGap = 8.0;
@@ -23,17 +23,17 @@ TacticsSheet TacticsSheet::of(QSizeF size) {
   s.w = size.width();
   s.h = size.height();
   const double a =
-      s.w > kNarrowWidth ? (s.w - kSideMargins) / kSheetWidthM : kNarrowShare * s.w / kSheetWidthM;
-  const double b = (s.h - kTopBand) / kLengthM;
+      s.w > kNarrowWidth ? (s.w - kSideMargins) / sheet::kWidth : kNarrowShare * s.w / sheet::kWidth;
+  const double b = (s.h - kTopBand) / sheet::kIceLengthShown;
   s.m = std::min(a, b);
-  s.left = (s.w - kSheetWidthM * s.m) / 2.0;
-  s.right = s.left + kSheetWidthM * s.m;
+  s.left = (s.w - sheet::kWidth * s.m) / 2.0;
+  s.right = s.left + sheet::kWidth * s.m;
   s.centerX = (s.left + s.right) / 2.0;
-  const double diameter = kStoneDiameterM * s.m;
+  const double diameter = sheet::kStoneDiameter * s.m;
   s.r = diameter / 2.0;
-  s.hogY = s.h - kHogFromBottomDiameters * diameter;
-  s.teeY = s.hogY - kTeeToHogM * s.m;
-  s.backY = s.teeY - kBackToTeeM * s.m;
+  s.hogY = s.h - sheet::kHogToBottomInDiameters * diameter;
+  s.teeY = s.hogY - sheet::kHogToTee * s.m;
+  s.backY = s.teeY - sheet::kTeeToBackLine * s.m;
   return s;
 }
 

@@ -11,12 +11,8 @@ namespace brumora {
 // top, the hog line near the bottom, a 90 px band across the top. A box too small for the band
 // and one stone gets a scale that is not positive and is not laid out.
 struct TacticsSheet {
-  static constexpr double kSheetWidthM = 4.75;
-  static constexpr double kStoneDiameterM = 0.2909352359719847;  // 0.914 m / π
-  static constexpr double kTeeToHogM = 6.405;
-  static constexpr double kBackToTeeM = 1.83;
   static constexpr double kTopBand = 90.0;
-  static constexpr double kHouseRadiiM[4] = {1.83, 1.22, 0.61, 0.15};
+  static constexpr double kButtonRadiusM = 0.15;  // the tactics board's own, smaller button
 
   double w = 0.0;
   double h = 0.0;

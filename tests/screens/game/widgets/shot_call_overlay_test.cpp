@@ -1,7 +1,7 @@
 #include "board/shot_call_overlay.h"
 
 #include "board/core/board_model.h"
-#include "board/board_painter.h"
+#include "board/stone_painter.h"
 #include "board/board_widget.h"
 #include "board/stone_shift_layer.h"
 #include "ui/motion.h"

@@ -5,16 +5,27 @@ endif()
 
 # Screen areas (the folders directly under app/screens/) never include one another: what two areas
 # share moves down into a module both use (app/board holds the sheet, the boards, the scoreboard and
-# the shot dialog). The one exception is a screen that opens another one, pair by pair in
-# BRUMORA_SCREEN_OPENS ("from>to"); those pairs run one way, so no two areas include each other.
+# the shot dialog; app/widgets the statistics page frame). The exceptions, pair by pair in
+# BRUMORA_SCREEN_OPENS ("from>to"), are screens that open a screen of another area (the shell
+# assembling its tabs among them) and, until they move down as well, the pieces those screens
+# borrow from it. The pairs run one way, so no two areas include each other; any other pair fails.
 set(BRUMORA_SCREEN_OPENS
   admin>review admin>stats
   game>match_summary game>review game>stats
-  home>match_summary home>stats
+  home>match_summary
   match_summary>review match_summary>stats
   settings>auth
   shell>auth shell>consent shell>game shell>home shell>settings shell>tactics shell>teams shell>tournament
   tournament>game tournament>review tournament>stats)
+
+foreach(pair ${BRUMORA_SCREEN_OPENS})
+  string(REPLACE ">" ";" ends "${pair}")
+  list(REVERSE ends)
+  list(JOIN ends ">" back)
+  if(back IN_LIST BRUMORA_SCREEN_OPENS)
+    message(FATAL_ERROR "Screen areas ${pair} and ${back} would include each other")
+  endif()
+endforeach()
 
 # The screen area of `path` (relative to app/) in `out`, or "" outside app/screens/.
 function(brumora_screen_area_of path out)

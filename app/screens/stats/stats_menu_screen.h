@@ -4,7 +4,7 @@
 // from, each handed the data the menu was opened with. It keeps no state and loads nothing.
 
 #include "screens/stats/core/stats_inputs.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "tutorial/tutorial_anchor.h"
 #include "ui/route_future.h"
 

@@ -1,4 +1,4 @@
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 
 #include "ui/icons.h"
 #include "ui/route.h"

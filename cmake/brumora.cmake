@@ -3,7 +3,9 @@
 # A module is one folder of app/ built as a static library brumora_<name> from the .cpp/.h files
 # directly in that folder (subfolders with their own CMakeLists.txt are modules of their own).
 # PURE modules see only QtCore, QtNetwork, QCoro Core and Boost.JSON: a widget include there fails
-# to build. A module never includes a higher layer (BRUMORA_LAYERS below): that fails to configure. Every module is linked into the shared library `app`.
+# to build. A module never includes a higher layer (BRUMORA_LAYERS below), and a screen area never
+# includes another one (cmake/screen_areas.cmake): either fails to configure. Every module is linked
+# into the shared library `app`.
 set(BRUMORA_APP_DIR ${CMAKE_SOURCE_DIR}/app)
 
 function(brumora_module name)
@@ -20,6 +22,10 @@ function(brumora_module name)
     target_link_libraries(brumora_${name} PUBLIC ${M_DEPS})
   endif()
   set_property(GLOBAL APPEND PROPERTY BRUMORA_MODULES brumora_${name})
+  file(RELATIVE_PATH folder ${BRUMORA_APP_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^screens/")
+    add_dependencies(brumora_${name} brumora_screen_areas)
+  endif()
 endfunction()
 
 # brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the .cpp
@@ -70,7 +76,8 @@ endfunction()
 # The layers of app/, lowest first: a module may include its own layer and those below it, never
 # one above (a lower layer that must tell a higher one of something announces it; see
 # storage/store_changes.h). The tutorial's registry sits below the screens, its practice games
-# above the screens they open. A folder takes the rank of the longest entry its path starts with;
+# above the screens they open. The board (sheet, stones, arrows, boards, scoreboard, shot dialog)
+# sits below every screen area that shows it. A folder takes the rank of the longest entry its path starts with;
 # a new top folder must be given a rank here.
 set(BRUMORA_LAYERS
   json=0 l10n=0 platform=0
@@ -78,9 +85,10 @@ set(BRUMORA_LAYERS
   storage=2 stats=2
   net=3 services=3
   ui=4 widgets=4 tutorial=4
-  screens=5
-  tutorial/scenario=6 tutorial/sandbox=6 tutorial/launcher=6
-  frame=7)
+  board=5
+  screens=6
+  tutorial/scenario=7 tutorial/sandbox=7 tutorial/launcher=7
+  frame=8)
 
 # The rank of `path` (relative to app/) in `out`, or -1 when no entry covers it.
 function(brumora_layer_of path out)
@@ -126,4 +134,23 @@ function(brumora_check_layers sources)
   if(wrong)
     message(FATAL_ERROR "Includes that point to a higher layer:${wrong}")
   endif()
+  brumora_screen_area_violations(${BRUMORA_APP_DIR} "${folder}" "${sources}" crossing)
+  if(crossing)
+    message(FATAL_ERROR "Includes from one screen area into another:${crossing}")
+  endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/screen_areas.cmake)
+
+# The same check at build time, over every source of the screen areas: an include added after the
+# last configuration fails the build, naming the include.
+file(GLOB_RECURSE brumora_screen_sources CONFIGURE_DEPENDS
+  ${BRUMORA_APP_DIR}/screens/*.h ${BRUMORA_APP_DIR}/screens/*.cpp)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/screen_areas.stamp
+  COMMAND ${CMAKE_COMMAND} -DAPP_DIR=${BRUMORA_APP_DIR} -DSTAMP=${CMAKE_BINARY_DIR}/screen_areas.stamp
+          -P ${CMAKE_CURRENT_LIST_DIR}/screen_areas.cmake
+  DEPENDS ${brumora_screen_sources} ${CMAKE_CURRENT_LIST_DIR}/screen_areas.cmake
+  COMMENT "Checking that no screen area includes another"
+  VERBATIM)
+add_custom_target(brumora_screen_areas DEPENDS ${CMAKE_BINARY_DIR}/screen_areas.stamp)

@@ -2,9 +2,9 @@
 // sixteen stones) and one paint of the drawing layer while a drawing of 20,000 points grows.
 // The autosave and the saved-situations grid are measured in tactics_saved_bench.cpp.
 
-#include "screens/tactics/draw_painter.h"
-#include "screens/tactics/core/drawing_controller.h"
-#include "screens/tactics/core/tactics_board_model.h"
+#include "board/draw_painter.h"
+#include "board/core/drawing_controller.h"
+#include "board/core/tactics_board_model.h"
 
 #include <QApplication>
 #include <QImage>

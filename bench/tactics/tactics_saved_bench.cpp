@@ -3,7 +3,7 @@
 // 1920×1080 previews: decoding them all once, and opening the grid when they are cached.
 
 #include "screens/tactics/core/tactics_autosave.h"
-#include "screens/tactics/tactics_board_widget.h"
+#include "board/tactics_board_widget.h"
 #include "screens/tactics/tactics_preview.h"
 #include "screens/tactics/tactics_saved_screen.h"
 #include "storage/json_file_preference_store.h"

@@ -4,7 +4,7 @@
 // Promises: any text gives a picture within the side limit or none.
 
 #include "fuzz/fuzz_target.h"
-#include "screens/tactics/board_preview_decode.h"
+#include "board/board_preview_decode.h"
 
 using namespace brumora;
 

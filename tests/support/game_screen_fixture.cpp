@@ -1,7 +1,7 @@
 #include "support/game_screen_fixture.h"
 
 #include "screens/game/widgets/compact_top_bar.h"
-#include "screens/game/widgets/curling_scoreboard.h"
+#include "board/curling_scoreboard.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "ui/popup_route.h"
 

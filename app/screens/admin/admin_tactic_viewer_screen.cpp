@@ -1,8 +1,8 @@
 #include "screens/admin/admin_tactic_viewer_screen.h"
 
-#include "screens/tactics/drawing_layer.h"
-#include "screens/tactics/core/drawing_controller.h"
-#include "screens/tactics/tactics_board_widget.h"
+#include "board/drawing_layer.h"
+#include "board/core/drawing_controller.h"
+#include "board/tactics_board_widget.h"
 #include "ui/after_next_frame.h"
 #include "ui/icons.h"
 #include "ui/route.h"

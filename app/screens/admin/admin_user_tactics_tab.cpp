@@ -2,7 +2,7 @@
 
 #include "screens/admin/admin_page_widgets.h"
 #include "screens/admin/core/admin_user_page_rules.h"
-#include "screens/tactics/board_preview_decode.h"
+#include "board/board_preview_decode.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 

@@ -1,6 +1,6 @@
 #include "screens/game/dm_board_container.h"
 
-#include "screens/game/widgets/dm_board_widget.h"
+#include "board/dm_board_widget.h"
 
 #include <QResizeEvent>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/dm_guard_placement.h"
-#include "screens/game/core/board_reports.h"
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/board_reports.h"
+#include "board/core/dm_static_stone.h"
 
 #include <QWidget>
 

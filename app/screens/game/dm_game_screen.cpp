@@ -11,7 +11,7 @@
 #include "screens/game/core/dm_lineups.h"
 #include "storage/game_store.h"
 #include "screens/game/widgets/compact_top_bar.h"
-#include "screens/game/widgets/dm_board_widget.h"
+#include "board/dm_board_widget.h"
 #include "screens/game/widgets/game_info_bar.h"
 #include "screens/review/review_screen.h"
 #include "tutorial/tutorial_controller.h"

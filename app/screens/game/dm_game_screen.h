@@ -4,7 +4,7 @@
 #include "models/dm_team.h"
 #include "models/game.h"
 #include "screens/game/game_screen_env.h"
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/dm_static_stone.h"
 #include "screens/game/core/dm_end_tracking.h"
 
 #include <QPointer>

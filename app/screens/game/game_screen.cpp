@@ -8,6 +8,7 @@
 #include "screens/game/core/end_progression.h"
 #include "screens/game/core/final_score.h"
 #include "storage/game_store.h"
+#include "board/board_widget.h"
 #include "screens/game/live_board.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/coach/coach_analytics_screen.h"

@@ -8,9 +8,9 @@
 #include "models/stone_position.h"
 #include "models/team.h"
 #include "screens/game/game_screen_env.h"
-#include "screens/game/core/board_reports.h"
+#include "board/core/board_reports.h"
 #include "screens/game/core/delivery_tracker.h"
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/dm_static_stone.h"
 #include "screens/game/core/game_session.h"
 #include "screens/game/core/live_lineups.h"
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "screens/game/core/end_progression.h"
 #include "storage/game_store.h"
+#include "board/board_widget.h"
 #include "screens/game/live_board.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/after_next_frame.h"

@@ -4,7 +4,7 @@
 
 #include "screens/game/dialogs/end_score_dialog.h"
 #include "screens/game/dialogs/game_dialogs.h"
-#include "screens/game/dialogs/shot_details_dialog.h"
+#include "board/shot_details_dialog.h"
 #include "screens/game/dialogs/stone_out_sheet.h"
 #include "screens/game/dialogs/substitution_dialog.h"
 #include "ui/app_navigator.h"

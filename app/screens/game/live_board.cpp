@@ -1,9 +1,9 @@
 #include "screens/game/live_board.h"
 
-#include "screens/game/core/shot_call_geometry.h"
+#include "board/core/shot_call_geometry.h"
 #include "screens/game/dm_board_container.h"
-#include "screens/game/widgets/board_widget.h"
-#include "screens/game/widgets/dm_board_widget.h"
+#include "board/board_widget.h"
+#include "board/dm_board_widget.h"
 
 #include <QPointer>
 

@@ -3,8 +3,8 @@
 #include "models/game.h"
 #include "models/game_discipline.h"
 #include "models/stone_position.h"
-#include "screens/game/core/board_reports.h"
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/board_reports.h"
+#include "board/core/dm_static_stone.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -5,7 +5,7 @@
 #include "screens/home/home_cards.h"
 #include "screens/home/home_deps.h"
 #include "screens/home/home_list_body.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "ui/route_future.h"
 
 #include <qcoro/qcorotask.h>

@@ -4,7 +4,7 @@
 #include "models/tournament.h"
 #include "screens/home/home_deps.h"
 #include "screens/home/home_list_body.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "ui/route_future.h"
 #include "widgets/painted_row_list.h"
 

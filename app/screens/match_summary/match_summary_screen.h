@@ -6,7 +6,7 @@
 #include "models/team.h"
 #include "screens/match_summary/core/match_summary_data.h"
 #include "screens/match_summary/core/summary_snapshot.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "ui/route_future.h"
 
 #include <QPointer>

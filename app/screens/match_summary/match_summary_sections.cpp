@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "models/end_score.h"
-#include "screens/game/widgets/curling_scoreboard.h"
+#include "board/curling_scoreboard.h"
 #include "screens/stats/stats_widgets.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/busy_indicator.h"

@@ -4,7 +4,7 @@
 #include "l10n/app_locale_provider.h"
 #include "models/curling_stone_colors.h"
 #include "models/merge_edited_shot.h"
-#include "screens/game/dialogs/shot_details_dialog.h"
+#include "board/shot_details_dialog.h"
 #include "storage/game_store.h"
 #include "screens/review/board/review_board_area.h"
 #include "screens/review/review_step_nav.h"

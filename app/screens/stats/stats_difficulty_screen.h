@@ -4,7 +4,7 @@
 
 #include "screens/stats/core/module_figures.h"
 #include "screens/stats/core/stats_inputs.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 
 namespace brumora {
 

@@ -5,7 +5,7 @@
 
 #include "screens/stats/core/stats_inputs.h"
 #include "stats/shot_table_build.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "tutorial/tutorial_anchor.h"
 #include "ui/route_future.h"
 

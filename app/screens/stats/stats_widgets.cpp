@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/stats/core/stats_cells.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "screens/stats/stats_table.h"
 #include "stats/stats_labels.h"
 #include "ui/card.h"

@@ -3,7 +3,7 @@
 #include "l10n/app_locale.h"
 #include "screens/stats/chart_painting.h"
 #include "screens/stats/core/games_chart_geometry.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "screens/stats/stats_widgets.h"
 #include "ui/theme.h"
 

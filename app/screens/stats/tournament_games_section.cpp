@@ -1,7 +1,7 @@
 #include "screens/stats/tournament_games_section.h"
 
 #include "l10n/app_locale.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_table.h"
 #include "screens/stats/stats_widgets.h"

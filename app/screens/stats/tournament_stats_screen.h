@@ -7,7 +7,7 @@
 #include "screens/stats/core/stats_inputs.h"
 #include "screens/stats/core/tournament_figures.h"
 #include "screens/stats/stats_widgets.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/tactics/core/drawing_controller.h"
+#include "board/core/drawing_controller.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,6 +1,8 @@
 #include "screens/tactics/tactics_preview.h"
 
-#include "screens/tactics/core/drawing_controller.h"
+#include "board/core/drawing_controller.h"
+#include "models/curling_stone_colors.h"
+#include "ui/theme_sheet.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -34,16 +36,8 @@ int& decodeCount() {
   return count;
 }
 
-const QColor kGround(0xFF060D14);
-const QColor kBand(0xFF080F18);
-const QColor kBandLine(0xFF1A2E44);
-const QColor kRing12(0xFF1848A8);
-const QColor kRing8(0xFF0A1E30);
-const QColor kRing4(0xFFAA2838);
-const QColor kButton(0xFF0E2840);
-const QColor kHog(0xFFC03848);
-const QColor kRed(0xFFE1535E);
-const QColor kYellow(0xFFF2CB49);
+// Thumbnails are drawn on the dark sheet whatever the theme: they travel between devices.
+const SheetColors& previewSheet() { return sheetColorsFor(Brightness::dark); }
 
 void fillDisc(QPainter& p, QPointF centre, double radius, const QColor& color) {
   p.setPen(Qt::NoPen);
@@ -96,22 +90,23 @@ void paintVectorPreview(QPainter& p, QSizeF size, const TacticBoard& board) {
   const double h = size.height();
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  p.fillRect(QRectF(0, 0, w, h), kGround);
-  p.fillRect(QRectF(0, 0, w, 0.11 * h), kBand);
-  p.fillRect(QRectF(0, 0.11 * h - 1, w, 1), kBandLine);
+  const SheetColors& c = previewSheet();
+  p.fillRect(QRectF(0, 0, w, h), c.background);
+  p.fillRect(QRectF(0, 0, w, 0.11 * h), c.topBand);
+  p.fillRect(QRectF(0, 0.11 * h - 1, w, 1), c.bandEdge);
 
   const double R = 0.354 * w;
   const QPointF house(w / 2, 0.11 * h + R + 0.02 * h);
-  fillDisc(p, house, R, kRing12);
-  fillDisc(p, house, 0.67 * R, kRing8);
-  fillDisc(p, house, 0.44 * R, kRing4);
-  fillDisc(p, house, 0.1 * R, kButton);
-  p.fillRect(QRectF(0, 0.86 * h - 1, w, 2), kHog);
+  fillDisc(p, house, R, c.twelveFoot);
+  fillDisc(p, house, 0.67 * R, c.eightFoot);
+  fillDisc(p, house, 0.44 * R, c.fourFoot);
+  fillDisc(p, house, 0.1 * R, c.button);
+  p.fillRect(QRectF(0, 0.86 * h - 1, w, 2), c.hogLine);
 
   const double stoneRadius = 0.065 * w;
   for (const TacticStone& s : board.stones) {
-    p.setPen(QPen(QColor(0, 0, 0, 77), 1.5));
-    p.setBrush(s.color == u"red" ? kRed : kYellow);
+    p.setPen(QPen(boardInks().thumbnailStoneRim, 1.5));
+    p.setBrush(QColor::fromRgba(s.color == u"red" ? CurlingStoneColors::kRed : CurlingStoneColors::kYellow));
     p.drawEllipse(QPointF(s.x * w, s.y * h), stoneRadius, stoneRadius);
   }
 

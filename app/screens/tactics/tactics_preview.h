@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/tactic_board.h"
-#include "screens/tactics/board_preview_decode.h"
+#include "board/board_preview_decode.h"
 
 #include <QImage>
 #include <QSizeF>

@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "models/curling_stone_colors.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "ui/card.h"
 #include "ui/icons.h"
 #include "ui/theme.h"

@@ -6,7 +6,7 @@
 #include "screens/review/review_screen.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_menu_screen.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "screens/tournament/tournament_elements.h"
 #include "screens/tournament/tournament_teams_stats_screen.h"
 #include "screens/tournament/tracked_team_change.h"

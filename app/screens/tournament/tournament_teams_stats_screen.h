@@ -6,7 +6,7 @@
 #include "models/team.h"
 #include "models/tournament.h"
 #include "screens/stats/coach/core/coach_analytics_inputs.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "screens/tournament/core/tournament_data.h"
 
 #include <QList>

@@ -7,7 +7,7 @@
 #include "l10n/app_locale_provider.h"
 #include "screens/game/dialogs/substitution_dialog.h"
 #include "screens/game/widgets/compact_top_bar.h"
-#include "screens/game/widgets/curling_scoreboard.h"
+#include "board/curling_scoreboard.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "ui/popup_route.h"

@@ -5,7 +5,7 @@
 #include "models/dm_team.h"
 #include "models/dm_power_play.h"
 #include "storage/game_store.h"
-#include "screens/game/widgets/curling_scoreboard.h"
+#include "board/curling_scoreboard.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"

@@ -8,7 +8,7 @@
 #include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/core/stats_inputs.h"
 #include "screens/stats/stats_menu_screen.h"
-#include "screens/stats/stats_page.h"
+#include "widgets/stats_page.h"
 #include "stats/stats_fixture.h"
 #include "support/event_loop.h"
 #include "tutorial/tutorial_routes.h"

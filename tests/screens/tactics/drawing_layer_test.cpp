@@ -1,10 +1,10 @@
 #include "screens/game/widgets/game_bars_test_support.h"
-#include "screens/tactics/draw_painter.h"
-#include "screens/tactics/drawing_layer.h"
+#include "board/draw_painter.h"
+#include "board/drawing_layer.h"
 #include "screens/tactics/drawing_toolbar.h"
-#include "screens/tactics/core/drawing_controller.h"
-#include "screens/tactics/tactics_board_widget.h"
-#include "screens/tactics/tactics_painter.h"
+#include "board/core/drawing_controller.h"
+#include "board/tactics_board_widget.h"
+#include "ui/theme_sheet.h"
 #include "support/event_loop.h"
 #include "ui/contrast.h"
 #include "tactics_test_support.h"
@@ -235,8 +235,8 @@ TEST_F(DrawingToolbarTest, ButtonsSetToolAndColourAndClearTheDrawingOnly) {
 TEST(DrawingToolbarLookTest, TheStripAndItsIconsStandOutOnTheSheetInBothThemes) {
   const DrawingToolbarLook look = drawingToolbarLook();
   for (const bool dark : {false, true}) {
-    const TacticsSheetColors sheet = TacticsSheetColors::forTheme(dark);
-    for (const QColor& around : {sheet.background, sheet.ice, sheet.topBand}) {
+    const SheetColors& sheet = sheetColorsFor(dark);
+    for (const QColor& around : {sheet.background, sheet.sheet, sheet.topBand}) {
       SCOPED_TRACE(std::string(dark ? "dark on " : "light on ") + around.name().toStdString());
       const QColor strip = composedOver(look.ground, around);
       const QColor edge = composedOver(look.edge, strip);

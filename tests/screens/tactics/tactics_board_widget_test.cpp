@@ -1,6 +1,7 @@
 #include "screens/game/widgets/game_bars_test_support.h"
-#include "screens/tactics/tactics_board_widget.h"
-#include "screens/tactics/tactics_painter.h"
+#include "board/tactics_board_widget.h"
+#include "board/stone_painter.h"
+#include "ui/theme_sheet.h"
 #include "support/event_loop.h"
 #include "tactics_test_support.h"
 
@@ -95,7 +96,7 @@ TEST_P(TacticsBoardPaintTest, PaintsTheSheetAndTheStonesInTheThemeColours) {
   show();
   const QImage image = board->grab().toImage();
   const TacticsSheet& s = board->model().sheet();
-  const TacticsSheetColors colors = TacticsSheetColors::forTheme(GetParam().brightness == Brightness::dark);
+  const SheetColors& colors = sheetColorsFor(GetParam().brightness);
   const auto pixel = [&](double x, double y) { return image.pixelColor(QPointF(x, y).toPoint()); };
   EXPECT_EQ(pixel(s.centerX + 3, s.teeY + 3), colors.button) << "the house centre";
   EXPECT_EQ(pixel(s.centerX + 0.4 * s.m, s.teeY + 0.4 * s.m), colors.fourFoot);
@@ -108,9 +109,9 @@ TEST_P(TacticsBoardPaintTest, PaintsTheSheetAndTheStonesInTheThemeColours) {
   const auto close = [](QColor a, QColor b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
   };
-  const TacticsStoneColors redColors = TacticsStoneColors::forTeam("red");
-  EXPECT_TRUE(close(pixel(red.x(), red.y() + s.r - 1), redColors.edge)) << pixel(red.x(), red.y() + s.r - 1).name().toStdString();
-  EXPECT_TRUE(close(pixel(red.x() - 0.6 * s.r, red.y() + 0.3 * s.r), redColors.fill));
+  const StoneLook redLook = tacticsStoneLook("red", 1);
+  EXPECT_TRUE(close(pixel(red.x(), red.y() + s.r - 1), redLook.rim)) << pixel(red.x(), red.y() + s.r - 1).name().toStdString();
+  EXPECT_TRUE(close(pixel(red.x() - 0.6 * s.r, red.y() + 0.3 * s.r), redLook.color));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, TacticsBoardPaintTest,

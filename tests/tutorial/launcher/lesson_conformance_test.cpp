@@ -4,8 +4,8 @@
 #include "launcher_fixture.h"
 
 #include "l10n/app_locale.h"
-#include "screens/game/dialogs/shot_details_dialog.h"
-#include "screens/game/dialogs/shot_details_parts.h"
+#include "board/shot_details_dialog.h"
+#include "board/shot_details_parts.h"
 #include "services/theme_service.h"
 #include "tutorial/launcher/tutorial_hub_screen.h"
 #include "tutorial/tutorial_progress.h"

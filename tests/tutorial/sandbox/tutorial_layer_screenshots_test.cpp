@@ -4,7 +4,7 @@
 #include "support/game_screen_fixture.h"
 
 #include "l10n/app_locale_provider.h"
-#include "screens/game/dialogs/shot_details_dialog.h"
+#include "board/shot_details_dialog.h"
 #include "screens/review/review_screen.h"
 #include "tutorial/overlay/tutorial_bubble.h"
 #include "tutorial/overlay/tutorial_layer.h"

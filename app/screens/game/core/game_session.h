@@ -6,7 +6,7 @@
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "models/team.h"
-#include "screens/game/core/board_reports.h"
+#include "board/core/board_reports.h"
 #include "screens/game/core/live_lineups.h"
 
 #include <QFlags>

@@ -1,7 +1,7 @@
 #include "screens/game/widgets/compact_top_bar.h"
 
 #include "l10n/app_locale.h"
-#include "screens/game/core/game_bar_texts.h"
+#include "board/core/game_bar_texts.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"

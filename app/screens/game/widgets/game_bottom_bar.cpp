@@ -1,6 +1,6 @@
 #include "screens/game/widgets/game_bottom_bar.h"
 
-#include "screens/game/core/game_bar_texts.h"
+#include "board/core/game_bar_texts.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/theme.h"

@@ -1,6 +1,6 @@
 #include "screens/game/widgets/game_info_bar.h"
 
-#include "screens/game/widgets/curling_hammer_icon.h"
+#include "board/curling_hammer_icon.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "ui/theme.h"
 

@@ -3,7 +3,7 @@
 #include "l10n/app_strings.h"
 #include "models/curling_stone_colors.h"
 #include "models/dm_team.h"
-#include "screens/game/core/game_bar_texts.h"
+#include "board/core/game_bar_texts.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,11 +1,15 @@
 #include "screens/home/new_game/dm_guard_dialog.h"
 
+#include "board/sheet_painter.h"
+#include "board/stone_painter.h"
 #include "l10n/app_locale.h"
+#include "sheet/sheet_geometry.h"
 #include "ui/app_navigator.h"
 #include "ui/icons.h"
 #include "ui/popup_route.h"
 #include "ui/popup_view.h"
 #include "ui/theme.h"
+#include "ui/theme_sheet.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -20,29 +24,19 @@
 namespace brumora {
 namespace {
 
-constexpr QRgb kStoneRed = 0xFFE1535E;
-constexpr QRgb kStoneYellow = 0xFFF2CB49;
+// The guard placement's button is drawn smaller than the boards' 1.6 ft.
+constexpr double kGuardButtonRadiusM = 0.15;
 
-struct SheetColors {
-  QColor sheet, sides, ring12, ring8, ring4, button, rings, centre, tee, hog, dashes, endDots, mark, labels, halo,
-      ring, other, otherDot;
-};
-
-SheetColors sheetColors(bool dark) {
-  auto alpha = [](QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-  };
-  if (dark) {
-    return {QColor(0x09131C), QColor(0x192C3D), QColor(0x1B4799), QColor(0x0B1B29), QColor(0xAA2638),
-            QColor(0x0E2436), QColor(0x3885C4), QColor(0x2E7BB8), QColor(0x266699), QColor(0xBF3748),
-            alpha(QColor(0x64B5F6), 0.6), QColor(0x4FC3F7), QColor(0x00E5FF), QColor(0xB0BEC5),
-            QColor(0x00E5FF), QColor(0x18FFFF), alpha(Qt::white, 0.38), alpha(Qt::white, 0.54)};
-  }
-  return {QColor(0xF9FCFE), QColor(0xD3E4F0), QColor(0x266ED4), QColor(Qt::white), QColor(0xD62E3E),
-          QColor(Qt::white), QColor(0x82AFD2), QColor(0x5B94C2), QColor(0x6B9EC7), QColor(0xD64D5A),
-          alpha(QColor(0x90CAF9), 0.6), QColor(0x0288D1), QColor(0x0288D1), QColor(0x455A64),
-          QColor(0x1565C0), QColor(0x2196F3), alpha(Qt::black, 0.38), alpha(Qt::black, 0.45)};
+SheetPaintSpec guardSheetSpec(const DmGuardSheetGeometry& g, bool dark) {
+  return {.pxPerMeter = g.scale,
+          .left = g.left,
+          .right = g.right,
+          .teeY = g.teeY,
+          .backLineY = g.teeY - sheet::kTeeToBackLine * g.scale,
+          .hogY = g.hogY,
+          .buttonRadiusMeters = kGuardButtonRadiusM,
+          .dark = dark,
+          .look = sheet_looks::kGuardPlacement};
 }
 
 void drawDashedLine(QPainter& p, QPointF from, QPointF to, const QColor& color) {
@@ -56,31 +50,6 @@ void drawDashedLine(QPainter& p, QPointF from, QPointF to, const QColor& color) 
     p.drawLine(from + unit * at, from + unit * end);
   }
 }
-
-void drawStone(QPainter& p, QPointF centre, const QString& label, const QColor& color, double r) {
-  QRadialGradient gradient(centre - QPointF(0, 0.4 * r), 1.8 * r);
-  QColor faded = color;
-  faded.setAlphaF(0.88);
-  gradient.setColorAt(0, color);
-  gradient.setColorAt(1, faded);
-  p.setPen(Qt::NoPen);
-  p.setBrush(gradient);
-  p.drawEllipse(centre, r, r);
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(QColor(255, 255, 255, 204), 0.16 * r));
-  p.drawEllipse(centre, r, r);
-  QFont font = appFont(TextStyle::labelLarge);
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(1.1 * r))));
-  font.setWeight(QFont::Black);
-  p.setFont(font);
-  const QRectF box(centre.x() - 2 * r, centre.y() - 2 * r, 4 * r, 4 * r);
-  p.setPen(QColor(0, 0, 0, 50));
-  for (QPointF o : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)}) p.drawText(box.translated(o), Qt::AlignCenter, label);
-  p.setPen(Qt::white);
-  p.drawText(box, Qt::AlignCenter, label);
-}
-
-QColor sideStone(const QString& side) { return QColor::fromRgba(side == QStringLiteral("red") ? kStoneRed : kStoneYellow); }
 
 // A dialog route placed by the guard dialog's own width and height rules.
 class DmGuardRoute : public DialogRoute {
@@ -109,35 +78,13 @@ bool DmGuardSheetPainter::shouldRepaint(const DmGuardSheetPainter& old) const {
 
 void DmGuardSheetPainter::paint(QPainter& p, QSizeF size) const {
   const DmGuardSheetGeometry& g = geometry;
-  const SheetColors c = sheetColors(dark);
+  const GuardMarkColors& c = guardMarkColorsFor(dark ? Brightness::dark : Brightness::light);
   const double s = g.scale;
   const double r = g.stoneRadius;
-  const double h = size.height();
+  SheetPainter(guardSheetSpec(g, dark)).paint(p, size);
   p.setRenderHint(QPainter::Antialiasing);
-  p.fillRect(QRectF(g.left, 0, g.right - g.left, h), c.sheet);
-  p.setPen(QPen(c.sides, 1.2));
-  p.drawLine(QPointF(g.left, 0), QPointF(g.left, h));
-  p.drawLine(QPointF(g.right, 0), QPointF(g.right, h));
-
-  const QPointF tee(g.centerX, g.teeY);
-  p.setPen(Qt::NoPen);
-  const std::pair<double, QColor> discs[] = {{1.83 * s, c.ring12}, {1.22 * s, c.ring8}, {0.61 * s, c.ring4}, {0.15 * s, c.button}};
-  for (const auto& [radius, color] : discs) {
-    p.setBrush(color);
-    p.drawEllipse(tee, radius, radius);
-  }
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(c.rings, 1.2));
-  for (double radius : {1.83 * s, 1.22 * s, 0.61 * s}) p.drawEllipse(tee, radius, radius);
-
-  p.setPen(QPen(c.centre, 1.5));
-  p.drawLine(QPointF(g.centerX, 0), QPointF(g.centerX, h));
-  p.setPen(QPen(c.tee, 1.8));
-  p.drawLine(QPointF(g.left, g.teeY), QPointF(g.right, g.teeY));
-  p.setPen(QPen(c.hog, 3.5));
-  p.drawLine(QPointF(g.left, g.hogY), QPointF(g.right, g.hogY));
-
-  drawStone(p, QPointF(g.centerX, g.teeY - 0.61 * s + r), QStringLiteral("B"), sideStone(hammerSide), r);
+  paintStone(p, QPointF(g.centerX, g.teeY - sheet::kFourFootRadius * s + r), 2 * r,
+             markerStoneLook(hammerSide, QStringLiteral("B")));
 
   QFont labelFont = appFont(TextStyle::labelMedium);
   labelFont.setPixelSize(10);
@@ -180,7 +127,7 @@ void DmGuardSheetPainter::paint(QPainter& p, QSizeF size) const {
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(c.ring, 2));
       p.drawEllipse(at, r + 2, r + 2);
-      drawStone(p, at, QStringLiteral("G"), sideStone(guardSide), r);
+      paintStone(p, at, 2 * r, markerStoneLook(guardSide, QStringLiteral("G")));
     } else {
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(c.other, 1.2));

@@ -1,6 +1,7 @@
 #include "screens/home/new_game/new_game_rules.h"
 
 #include "l10n/app_strings.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QTextBoundaryFinder>
 #include <QUuid>
@@ -227,14 +228,14 @@ std::optional<int> tutorialNewGamePage(const std::optional<NewGameLessonRun>& ru
 
 DmGuardSheetGeometry DmGuardSheetGeometry::forSize(double width, double height) {
   DmGuardSheetGeometry g;
-  g.scale = std::min(0.9 * width / 4.75, (height - 24) / 8.6);
-  g.stoneRadius = 0.2909352359719847 * g.scale / 2;
-  g.left = (width - 4.75 * g.scale) / 2;
-  g.right = g.left + 4.75 * g.scale;
+  g.scale = std::min(0.9 * width / sheet::kWidth, (height - 24) / 8.6);
+  g.stoneRadius = sheet::kStoneDiameter * g.scale / 2;
+  g.left = (width - sheet::kWidth * g.scale) / 2;
+  g.right = g.left + sheet::kWidth * g.scale;
   g.centerX = width / 2;
   g.hogY = height - 12;
-  g.teeY = height - 12 - 6.405 * g.scale;
-  g.houseFrontY = g.teeY + 1.83 * g.scale;
+  g.teeY = height - 12 - sheet::kHogToTee * g.scale;
+  g.houseFrontY = g.teeY + sheet::kTwelveFootRadius * g.scale;
   return g;
 }
 

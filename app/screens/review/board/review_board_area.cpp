@@ -1,15 +1,15 @@
 #include "screens/review/board/review_board_area.h"
 
 #include "l10n/app_locale.h"
-#include "screens/game/core/animation_frame_clock.h"
-#include "screens/game/core/tablet_panel_metrics.h"
+#include "board/core/animation_frame_clock.h"
+#include "board/core/tablet_panel_metrics.h"
 #include "sheet/sheet_geometry.h"
-#include "screens/game/widgets/board_widget.h"
-#include "screens/game/widgets/dm_board_widget.h"
-#include "screens/game/widgets/shot_call_overlay.h"
-#include "screens/game/widgets/tablet_coach_panels.h"
+#include "board/board_widget.h"
+#include "board/dm_board_widget.h"
+#include "board/shot_call_overlay.h"
+#include "board/tablet_coach_panels.h"
 #include "screens/review/board/review_replay.h"
-#include "screens/review/board/review_shift_layer.h"
+#include "board/stone_shift_layer.h"
 #include "screens/review/board/tablet_coach_review_side_panel.h"
 #include "screens/review/core/review_stone_shifts.h"
 #include "tutorial/rect_anchors.h"
@@ -50,14 +50,14 @@ bool sameSelection(const ReviewBoardState& a, const ReviewBoardState& b) {
          samePositions(a.shown, b.shown) && samePositions(a.previous, b.previous);
 }
 
-const ReviewShiftLook& lookOf(ReviewShiftKind kind) {
+const StoneShiftLook& lookOf(ReviewShiftKind kind) {
   switch (kind) {
-    case ReviewShiftKind::historic: return review_shift_looks::kHistoric;
-    case ReviewShiftKind::out: return review_shift_looks::kOut;
-    case ReviewShiftKind::contact: return review_shift_looks::kContact;
+    case ReviewShiftKind::historic: return stone_shift_looks::kReviewHistoric;
+    case ReviewShiftKind::out: return stone_shift_looks::kReviewOut;
+    case ReviewShiftKind::contact: return stone_shift_looks::kReviewContact;
     case ReviewShiftKind::active: break;
   }
-  return review_shift_looks::kActive;
+  return stone_shift_looks::kReviewActive;
 }
 
 constexpr ReviewShiftKind kKinds[] = {ReviewShiftKind::historic, ReviewShiftKind::out,
@@ -163,7 +163,7 @@ const std::vector<StoneShift>& ReviewBoardArea::shifts(ReviewShiftKind kind) con
   return list ? *list : noShifts();
 }
 
-ReviewShiftLayer* ReviewBoardArea::layer(ReviewShiftKind kind) const {
+StoneShiftLayer* ReviewBoardArea::layer(ReviewShiftKind kind) const {
   return _layers[static_cast<int>(kind)];
 }
 
@@ -247,7 +247,7 @@ void ReviewBoardArea::refreshShifts() {
     }
     const bool shown = visible && !_lists[i]->empty();
     if (shown && !_layers[i]) {
-      _layers[i] = new ReviewShiftLayer(lookOf(kind), this);
+      _layers[i] = new StoneShiftLayer({.look = lookOf(kind)}, this);
       _layers[i]->setGeometry(rect());
     }
     if (!_layers[i]) continue;

@@ -3,7 +3,7 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/dm_static_stone.h"
 #include "sheet/stone_shift.h"
 #include "screens/review/core/review_board_geometry.h"
 
@@ -25,7 +25,7 @@ class BoardWidget;
 class FrameClock;
 class KeyRectAnchor;
 class ReviewReplay;
-class ReviewShiftLayer;
+class StoneShiftLayer;
 class ShotCallOverlay;
 class TabletCoachReviewSidePanel;
 
@@ -92,7 +92,7 @@ class ReviewBoardArea : public QWidget {
   // The parts, for the screen's wiring and for tests.
   [[nodiscard]] BoardWidget* board() const { return _board; }
   [[nodiscard]] ShotCallOverlay* overlay() const { return _overlay; }
-  [[nodiscard]] ReviewShiftLayer* layer(ReviewShiftKind kind) const;
+  [[nodiscard]] StoneShiftLayer* layer(ReviewShiftKind kind) const;
   [[nodiscard]] TabletCoachReviewSidePanel* tacticPanel() const { return _tacticPanel; }
   [[nodiscard]] TabletCoachReviewSidePanel* teamPanel() const { return _teamPanel; }
   [[nodiscard]] const ReviewReplay& replay() const { return *_replay; }
@@ -126,7 +126,7 @@ class ReviewBoardArea : public QWidget {
 
   BoardWidget* _board = nullptr;
   ShotCallOverlay* _overlay = nullptr;
-  ReviewShiftLayer* _layers[4] = {};
+  StoneShiftLayer* _layers[4] = {};
   TabletCoachReviewSidePanel* _tacticPanel = nullptr;
   TabletCoachReviewSidePanel* _teamPanel = nullptr;
   QString _panelKey;

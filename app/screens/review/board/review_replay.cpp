@@ -1,6 +1,6 @@
 #include "screens/review/board/review_replay.h"
 
-#include "screens/game/core/shot_animation_controller.h"
+#include "board/core/shot_animation_controller.h"
 #include "sheet/sheet_geometry.h"
 #include "screens/review/core/review_replay_plan.h"
 #include "screens/review/core/review_stone_shifts.h"

@@ -2,7 +2,7 @@
 
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/dm_static_stone.h"
 
 #include <QLoggingCategory>
 #include <QPointF>

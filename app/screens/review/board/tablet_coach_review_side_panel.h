@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/widgets/tablet_side_panel_frame.h"
+#include "board/tablet_side_panel_frame.h"
 
 #include <QColor>
 #include <QString>

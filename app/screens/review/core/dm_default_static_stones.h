@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/stone_position.h"
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/dm_static_stone.h"
 
 #include <QSizeF>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "screens/review/core/review_board_geometry.h"
 
-#include "screens/game/core/shot_call_geometry.h"
-#include "screens/game/core/tablet_panel_metrics.h"
+#include "board/core/shot_call_geometry.h"
+#include "board/core/tablet_panel_metrics.h"
 #include "sheet/sheet_geometry.h"
 
 namespace brumora {

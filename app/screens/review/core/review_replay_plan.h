@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/core/shot_animation_controller.h"
+#include "board/core/shot_animation_controller.h"
 #include "sheet/stone_shift.h"
 
 #include <QList>

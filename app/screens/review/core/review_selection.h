@@ -3,7 +3,7 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/dm_static_stone.h"
 #include "screens/review/core/review_navigation.h"
 
 #include <QSizeF>

@@ -2,7 +2,7 @@
 
 #include "json/json.h"
 #include "models/shot_record.h"
-#include "screens/game/core/shot_point_resolve.h"
+#include "board/core/shot_point_resolve.h"
 #include "sheet/stone_shift.h"
 #include "screens/review/core/review_documents.h"
 

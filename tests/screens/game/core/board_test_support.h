@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/game/core/board_model.h"
+#include "board/core/board_model.h"
 
 #include <QLineF>
 #include <QPointF>

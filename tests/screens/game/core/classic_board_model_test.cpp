@@ -1,4 +1,4 @@
-#include "screens/game/core/classic_board_model.h"
+#include "board/core/classic_board_model.h"
 
 #include "board_test_support.h"
 

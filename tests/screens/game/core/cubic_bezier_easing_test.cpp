@@ -1,4 +1,4 @@
-#include "screens/game/core/cubic_bezier_easing.h"
+#include "board/core/cubic_bezier_easing.h"
 
 #include <QEasingCurve>
 

@@ -1,4 +1,4 @@
-#include "screens/game/core/dm_static_stone.h"
+#include "board/core/dm_static_stone.h"
 
 #include "models/stone_position.h"
 #include "sheet/sheet_geometry.h"

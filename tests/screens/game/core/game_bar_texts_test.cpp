@@ -1,4 +1,4 @@
-#include "screens/game/core/game_bar_texts.h"
+#include "board/core/game_bar_texts.h"
 
 #include "l10n/app_strings.h"
 #include "models/dm_team.h"

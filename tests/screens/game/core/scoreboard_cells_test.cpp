@@ -1,4 +1,4 @@
-#include "screens/game/core/scoreboard_cells.h"
+#include "board/core/scoreboard_cells.h"
 
 #include "models/end_score.h"
 

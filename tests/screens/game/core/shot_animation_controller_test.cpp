@@ -1,7 +1,7 @@
-#include "screens/game/core/shot_animation_controller.h"
+#include "board/core/shot_animation_controller.h"
 
-#include "screens/game/core/animation_frame_clock.h"
-#include "screens/game/core/frame_clock.h"
+#include "board/core/animation_frame_clock.h"
+#include "board/core/frame_clock.h"
 #include "sheet/trajectory_math.h"
 
 #include <QCoreApplication>

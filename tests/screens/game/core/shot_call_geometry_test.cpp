@@ -1,4 +1,4 @@
-#include "screens/game/core/shot_call_geometry.h"
+#include "board/core/shot_call_geometry.h"
 
 #include "sheet/sheet_geometry.h"
 

@@ -1,4 +1,4 @@
-#include "screens/game/core/shot_point_resolve.h"
+#include "board/core/shot_point_resolve.h"
 
 #include "sheet/recording_frame.h"
 #include "sheet/sheet_geometry.h"

@@ -1,4 +1,4 @@
-#include "screens/game/core/tablet_panel_metrics.h"
+#include "board/core/tablet_panel_metrics.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "screens/game/dm_game_screen.h"
 #include "support/await_task.h"
 #include "support/game_screen_fixture.h"
-#include "screens/game/core/dm_board_model.h"
-#include "screens/game/widgets/dm_board_widget.h"
+#include "board/core/dm_board_model.h"
+#include "board/dm_board_widget.h"
 #include "ui/popup_route.h"
 
 #include <QPushButton>

@@ -1,9 +1,10 @@
-#include "screens/game/widgets/board_widget.h"
+#include "board/board_widget.h"
 
-#include "screens/game/core/board_model.h"
+#include "board/core/board_model.h"
 #include "screens/game/core/board_test_support.h"
-#include "screens/game/widgets/board_colors.h"
-#include "screens/game/widgets/board_style.h"
+#include "board/sheet_painter.h"
+#include "ui/theme_sheet.h"
+#include "board/board_style.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 
@@ -247,7 +248,7 @@ TEST_P(BoardRenderTest, RendersAFinishedBoard) {
   ASSERT_TRUE(image.save(file)) << file.toStdString();
 
   // Sample the sheet where nothing lies on it, in board pixels.
-  const BoardColors colors = BoardColors::forTheme(dark);
+  const SheetColors& colors = sheetColorsFor(dark);
   const SheetGeometry& g = board->model().boardLayout().geometry;
   const auto pixel = [&](QPointF boardPoint) {
     return image.pixelColor(board->toWidget(boardPoint).toPoint());
@@ -265,13 +266,13 @@ INSTANTIATE_TEST_SUITE_P(Board, BoardRenderTest,
                                            RenderCase{"light_rotated", Brightness::light, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BoardPainterTest, TheButtonLiesInsideTheFourFootRingForEverySize) {
+TEST(SheetPainterTest, TheButtonLiesInsideTheFourFootRingForEverySize) {
   for (const double feet : {1.0, 1.6, 2.0}) {
     const BoardLayout layout = BoardLayout::of(QSizeF(390, 800));
-    const BoardColors colors = BoardColors::forTheme(false);
+    const SheetColors& colors = sheetColorsFor(false);
     QImage image(390, 800, QImage::Format_ARGB32);
     QPainter p(&image);
-    BoardPainter(SheetPaintSpec::of(layout, sheet::buttonRadiusMeters(feet), false))
+    SheetPainter(SheetPaintSpec::of(layout, sheet::buttonRadiusMeters(feet), false))
         .paint(p, QSizeF(390, 800));
     p.end();
     const double s = layout.geometry.pxPerMeter;

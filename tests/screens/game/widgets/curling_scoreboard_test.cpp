@@ -1,4 +1,4 @@
-#include "screens/game/widgets/curling_scoreboard.h"
+#include "board/curling_scoreboard.h"
 
 #include "game_bars_test_support.h"
 #include "ui/motion.h"

@@ -1,9 +1,9 @@
-#include "screens/game/widgets/dm_board_widget.h"
+#include "board/dm_board_widget.h"
 
 #include "screens/game/core/board_test_support.h"
-#include "screens/game/core/dm_board_model.h"
-#include "screens/game/widgets/board_colors.h"
-#include "screens/game/widgets/dm_board_painter.h"
+#include "board/core/dm_board_model.h"
+#include "board/sheet_painter.h"
+#include "ui/theme_sheet.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 
@@ -173,14 +173,15 @@ TEST_P(DmBoardRenderTest, RendersAFinishedBoard) {
                            .filePath(QStringLiteral("dm_board_%1.png").arg(c.name));
   ASSERT_TRUE(image.save(file)) << file.toStdString();
 
-  const BoardColors colors = BoardColors::forTheme(c.brightness == Brightness::dark);
+  const SheetColors& colors = sheetColorsFor(c.brightness);
   // The board pixel that holds the point, wherever the board turns it.
   const auto pixel = [&](QPointF b) {
     const QPointF w = board->toWidget(QPointF(std::floor(b.x()) + 0.5, std::floor(b.y()) + 0.5));
     return image.pixelColor(int(std::floor(w.x())), int(std::floor(w.y())));
   };
-  const SheetPaintSpec spec = SheetPaintSpec::of(board->model().boardLayout(), 0.24384, false);
-  const double placementY = DmBoardPainter::placementLineY(spec);
+  const SheetPaintSpec spec = SheetPaintSpec::of(board->model().boardLayout(), 0.24384, false,
+                                                 sheet_looks::kMixedDoubles);
+  const double placementY = spec.placementLineY();
   EXPECT_EQ(pixel(QPointF(g.centerX + 1.5 * g.pxPerMeter, placementY)), colors.backLine);
   // The lines lie over the house.
   EXPECT_EQ(pixel(QPointF(g.centerX + 0.9 * g.pxPerMeter, g.teeY)), colors.backLine);
@@ -197,10 +198,11 @@ INSTANTIATE_TEST_SUITE_P(DmBoard, DmBoardRenderTest,
                                            RenderCase{"light_rotated", Brightness::light, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DmBoardPainterTest, OnlyTheMixedDoublesSheetHasThePlacementLine) {
+TEST(SheetPainterTest, OnlyTheMixedDoublesSheetHasThePlacementLine) {
   const BoardLayout layout = BoardLayout::of(QSizeF(kSize));
-  const SheetPaintSpec spec = SheetPaintSpec::of(layout, 0.24384, false);
-  const double y = DmBoardPainter::placementLineY(spec);
+  const SheetPaintSpec spec = SheetPaintSpec::of(layout, 0.24384, false, sheet_looks::kMixedDoubles);
+  const SheetPaintSpec classic = SheetPaintSpec::of(layout, 0.24384, false);
+  const double y = spec.placementLineY();
   const SheetGeometry& g = layout.geometry;
   EXPECT_NEAR(g.toMeters({g.centerX, y}).y(), (1.83 + 6.405) / 2, 1e-9);
   const auto sample = [&](auto paint) {
@@ -211,9 +213,9 @@ TEST(DmBoardPainterTest, OnlyTheMixedDoublesSheetHasThePlacementLine) {
     p.end();
     return image.pixelColor(int(g.centerX - 1.2 * g.pxPerMeter), int(std::floor(y)));
   };
-  const QColor line = BoardColors::forTheme(false).backLine;
-  EXPECT_EQ(sample([&](QPainter& p) { DmBoardPainter(spec).paint(p, QSizeF(kSize)); }), line);
-  EXPECT_NE(sample([&](QPainter& p) { BoardPainter(spec).paint(p, QSizeF(kSize)); }), line);
+  const QColor line = sheetColorsFor(false).backLine;
+  EXPECT_EQ(sample([&](QPainter& p) { SheetPainter(spec).paint(p, QSizeF(kSize)); }), line);
+  EXPECT_NE(sample([&](QPainter& p) { SheetPainter(classic).paint(p, QSizeF(kSize)); }), line);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "screens/game/widgets/compact_top_bar.h"
-#include "screens/game/widgets/curling_scoreboard.h"
+#include "board/curling_scoreboard.h"
 #include "screens/game/widgets/game_bottom_bar.h"
 #include "screens/game/widgets/game_info_bar.h"
 

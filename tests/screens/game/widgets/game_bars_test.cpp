@@ -1,5 +1,5 @@
 #include "screens/game/widgets/compact_top_bar.h"
-#include "screens/game/widgets/curling_hammer_icon.h"
+#include "board/curling_hammer_icon.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "screens/game/widgets/game_bottom_bar.h"
 #include "screens/game/widgets/game_info_bar.h"

@@ -1,9 +1,9 @@
-#include "screens/game/widgets/shot_call_overlay.h"
+#include "board/shot_call_overlay.h"
 
-#include "screens/game/core/board_model.h"
-#include "screens/game/widgets/board_painter.h"
-#include "screens/game/widgets/board_widget.h"
-#include "screens/game/widgets/stone_shift_layer.h"
+#include "board/core/board_model.h"
+#include "board/stone_painter.h"
+#include "board/board_widget.h"
+#include "board/stone_shift_layer.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 

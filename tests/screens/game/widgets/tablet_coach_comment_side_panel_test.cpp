@@ -1,9 +1,9 @@
-#include "screens/game/widgets/tablet_coach_comment_side_panel.h"
+#include "board/tablet_coach_comment_side_panel.h"
 
 #include "l10n/app_strings.h"
-#include "screens/game/core/board_model.h"
-#include "screens/game/widgets/board_widget.h"
-#include "screens/game/widgets/tablet_coach_panels.h"
+#include "board/core/board_model.h"
+#include "board/board_widget.h"
+#include "board/tablet_coach_panels.h"
 #include "tutorial/tutorial_anchors.h"
 #include "ui/motion.h"
 #include "ui/theme.h"

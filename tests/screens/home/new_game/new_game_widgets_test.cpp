@@ -9,6 +9,7 @@
 #include "ui/card.h"
 #include "ui/segmented_control.h"
 #include "ui/theme.h"
+#include "ui/theme_sheet.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -356,9 +357,9 @@ TEST_F(GuardDialogWidget, StonesShowTheSideKeysInBothThemes) {
       };
       EXPECT_TRUE(near(house, hammer == QStringLiteral("red") ? red : yellow)) << house.name().toStdString();
       EXPECT_TRUE(near(guard, hammer == QStringLiteral("red") ? yellow : red)) << guard.name().toStdString();
-      // The sheet's own colour beside the house.
+      // The sheet's own colour beside the house: the boards' sheet, from the theme.
       const QColor sheet = image.pixelColor(QPoint(static_cast<int>(g.left) + 3, static_cast<int>(g.hogY) - 30));
-      EXPECT_EQ(sheet, b == Brightness::dark ? QColor(0x09131C) : QColor(0xF9FCFE));
+      EXPECT_EQ(sheet, sheetColorsFor(b).sheet);
       env->navigator().pop();
       settle();
       env.reset();

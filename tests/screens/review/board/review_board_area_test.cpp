@@ -1,13 +1,13 @@
 #include "screens/review/board/review_board_area.h"
 
 #include "review_board_fixtures.h"
-#include "screens/game/core/frame_clock.h"
-#include "screens/game/widgets/board_widget.h"
-#include "screens/game/widgets/dm_board_widget.h"
-#include "screens/game/core/board_model.h"
+#include "board/core/frame_clock.h"
+#include "board/board_widget.h"
+#include "board/dm_board_widget.h"
+#include "board/core/board_model.h"
 #include "screens/game/widgets/game_bars_test_support.h"
-#include "screens/game/widgets/shot_call_overlay.h"
-#include "screens/review/board/review_shift_layer.h"
+#include "board/shot_call_overlay.h"
+#include "board/stone_shift_layer.h"
 #include "screens/review/board/tablet_coach_review_side_panel.h"
 #include "ui/motion.h"
 
@@ -31,7 +31,7 @@ constexpr ReviewShiftKind kKinds[] = {ReviewShiftKind::historic, ReviewShiftKind
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
 bool layerShown(const ReviewBoardArea& area, ReviewShiftKind kind) {
-  const ReviewShiftLayer* layer = area.layer(kind);
+  const StoneShiftLayer* layer = area.layer(kind);
   return layer && layer->isVisible();
 }
 

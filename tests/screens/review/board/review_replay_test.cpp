@@ -1,6 +1,6 @@
 #include "screens/review/board/review_replay.h"
 
-#include "screens/game/core/frame_clock.h"
+#include "board/core/frame_clock.h"
 #include "screens/review/core/review_fixtures.h"
 
 #include <QStringList>

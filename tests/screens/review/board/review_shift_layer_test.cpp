@@ -1,4 +1,4 @@
-#include "screens/review/board/review_shift_layer.h"
+#include "board/stone_shift_layer.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,12 +12,12 @@ namespace {
 
 const QSize kCanvas(100, 100);
 
-QImage paintOne(const StoneShift& shift, ReviewShiftLook look = review_shift_looks::kActive) {
+QImage paintOne(const StoneShift& shift, StoneShiftLook look = stone_shift_looks::kReviewActive) {
   QImage image(kCanvas, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
   const std::vector<StoneShift> shifts{shift};
-  ReviewShiftPainter(shifts, look).paint(p);
+  StoneShiftPainter(shifts, look, sideArrowColor(true), sideArrowColor(false)).paint(p);
   return image;
 }
 
@@ -94,7 +94,7 @@ TEST_P(ReviewArrowColourTest, FixedColoursPerSideOutMovementsIncluded) {
   const ColourCase& c = GetParam();
   const QImage image = paintOne(
       {.from = QPointF(10, 50), .to = QPointF(90, 50), .team = c.team, .isOut = c.isOut},
-      {.lineOpacity = 1, .headOpacity = 1, .strokeWidth = 4});
+      {.lineOpacity = 1, .headOpacity = 1, .strokeWidth = 4, .showsOut = true});
   const QColor shaft = image.pixelColor(40, 50);
   EXPECT_NEAR(shaft.alphaF(), 1.0, 0.02);
   EXPECT_NEAR(shaft.red(), c.expected.red(), 2);
@@ -104,21 +104,21 @@ TEST_P(ReviewArrowColourTest, FixedColoursPerSideOutMovementsIncluded) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ReviewArrowColourTest,
-    ::testing::Values(ColourCase{"red", "red", false, review_shift_looks::kRed},
-                      ColourCase{"yellow", "yellow", false, review_shift_looks::kYellow},
-                      ColourCase{"unknown_team_is_yellow", "blue", false, review_shift_looks::kYellow},
-                      ColourCase{"out_movement_drawn", "red", true, review_shift_looks::kRed}),
+    ::testing::Values(ColourCase{"red", "red", false, sideArrowColor(true)},
+                      ColourCase{"yellow", "yellow", false, sideArrowColor(false)},
+                      ColourCase{"unknown_team_is_yellow", "blue", false, sideArrowColor(false)},
+                      ColourCase{"out_movement_drawn", "red", true, sideArrowColor(true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReviewArrowLayer, LineAndHeadOpacitiesAndTheLayersOwnList) {
   // A shaft centred on a pixel row, so the row is wholly covered.
   const QImage image = paintOne(
-      {.from = QPointF(10, 50.5), .to = QPointF(90, 50.5), .team = "red"}, review_shift_looks::kOut);
+      {.from = QPointF(10, 50.5), .to = QPointF(90, 50.5), .team = "red"}, stone_shift_looks::kReviewOut);
   EXPECT_NEAR(image.pixelColor(40, 50).alphaF(), 0.35, 0.02);
   // At the tip the head's two strokes (0.6 each) lie over the shaft.
   EXPECT_GT(image.pixelColor(77, 50).alphaF(), 0.6 + 0.35 * 0.4 - 0.02);
 
-  ReviewShiftLayer layer(review_shift_looks::kContact);
+  StoneShiftLayer layer({.look = stone_shift_looks::kReviewContact});
   EXPECT_TRUE(layer.testAttribute(Qt::WA_TransparentForMouseEvents));
   auto list = std::make_shared<const std::vector<StoneShift>>();
   layer.setShifts(list);

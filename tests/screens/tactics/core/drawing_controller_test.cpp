@@ -1,4 +1,4 @@
-#include "screens/tactics/core/drawing_controller.h"
+#include "board/core/drawing_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screens/tactics/core/tactics_board_model.h"
+#include "board/core/tactics_board_model.h"
 #include "screens/tactics/core/tactics_autosave.h"
 
 #include <QLineF>

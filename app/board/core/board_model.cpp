@@ -1,0 +1,466 @@
+#include "board/core/board_model.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace brumora {
+namespace {
+
+constexpr int kCollisionPasses = 8;
+constexpr double kDragBeyondSheetInRadii = 3.0;
+constexpr double kBankSpotTolerance = 2.0;
+constexpr double kShiftMinSquared = 64.0;  // 8 px
+constexpr double kSnugGap = 0.2;
+constexpr double kSnugOverlapTolerance = 0.5;
+constexpr double kLegacyPixelShare = 0.85;
+constexpr double kStoredFractionMax = 2.0;
+
+// Unlike std::clamp, tolerates lo > hi (a degenerate board): lo wins.
+double bound(double lo, double v, double hi) { return std::max(lo, std::min(v, hi)); }
+
+double squaredDistance(QPointF a, QPointF b) {
+  const QPointF d = b - a;
+  return QPointF::dotProduct(d, d);
+}
+
+double distance(QPointF a, QPointF b) { return std::sqrt(squaredDistance(a, b)); }
+
+}  // namespace
+
+BoardLayout BoardLayout::of(QSizeF size) {
+  BoardLayout l;
+  l.size = size;
+  l.geometry = SheetGeometry::fromSize(size);
+  l.r = l.geometry.stoneRadius();
+  l.left = l.geometry.leftSideLine();
+  l.right = l.geometry.rightSideLine();
+  l.dragFloor = l.geometry.dragFloor(size.height());
+  return l;
+}
+
+BoardModel::BoardModel(BoardInputs inputs, BoardReports reports)
+    : _inputs(std::move(inputs)), _reports(std::move(reports)) {}
+
+BoardModel::~BoardModel() = default;
+
+bool BoardModel::update(BoardInputs inputs) {
+  const bool positionsChanged = inputs.positions.revision != _inputs.positions.revision ||
+                                inputs.positions.list.size() != _inputs.positions.list.size();
+  const bool activeChanged = inputs.activeStoneNumber != _inputs.activeStoneNumber ||
+                             inputs.activeTeam != _inputs.activeTeam;
+  _inputs = std::move(inputs);
+
+  if (positionsChanged) {
+    if (!_inputs.isLive) {
+      applyReviewPositions();
+    } else if (_inputs.positions.list.empty()) {
+      onPositionsEmptied();
+      if (!_stones.empty() && _stones.size() == _startSpots.size()) {
+        for (std::size_t i = 0; i < _stones.size(); ++i) {
+          _stones[i].position = _startSpots[i];
+          _stones[i].hidden = false;
+        }
+        _positionsApplied = true;
+      }
+    } else {
+      _positionsApplied = false;
+      applySavedStonePositions();
+    }
+  }
+  if (activeChanged) forgetPushes();
+
+  const bool laidOut = _layout.size.width() > 0 || _layout.size.height() > 0;
+  if (!_inputs.isLive || !_inputs.activeStoneNumber || !laidOut) return false;
+  return activeChanged || (positionsChanged && !isActiveStoneOnIce());
+}
+
+void BoardModel::placeDeferredActiveStone() {
+  if (_layout.geometry.hogY > 0 && _layout.r > 0) {
+    placeActiveStoneAtHog(_layout.geometry.centerX, _layout.geometry.hogY, _layout.r);
+  }
+}
+
+std::optional<int> BoardModel::activeStoneIndex() const {
+  if (!_inputs.activeStoneNumber) return std::nullopt;
+  const QString team = _inputs.activeTeam.value_or(_inputs.currentTeam);
+  for (std::size_t i = 0; i < _stones.size(); ++i) {
+    const BoardStone& s = _stones[i];
+    if (!s.isStatic && s.number == _inputs.activeStoneNumber &&
+        s.team.compare(team, Qt::CaseInsensitive) == 0) {
+      return static_cast<int>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> BoardModel::stoneAt(QPointF point) const {
+  for (int i = static_cast<int>(_stones.size()) - 1; i >= 0; --i) {
+    const BoardStone& s = _stones[i];
+    if (s.hidden) continue;
+    if (std::abs(point.x() - s.position.x()) <= _layout.r &&
+        std::abs(point.y() - s.position.y()) <= _layout.r) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+bool BoardModel::hasActiveStoneMoved() const {
+  const auto active = activeStoneIndex();
+  if (!active || _stones.empty() || _layout.r <= 0) return false;
+  const BoardStone& s = _stones[*active];
+  return s.hidden || distance(s.position, _layout.hogSpot()) > _layout.r / 2;
+}
+
+std::optional<QPointF> BoardModel::getStonePosition(const QString& team, int index) const {
+  const int i = findStone(team, index + 1, /*exactTeam=*/true);
+  if (i < 0) return std::nullopt;
+  return _stones[i].position;
+}
+
+void BoardModel::moveActiveStoneTo(QPointF point) {
+  if (!_inputs.isLive) return;
+  const auto active = activeStoneIndex();
+  if (!active || _layout.r <= 0) return;
+  const QPointF spot = resolveDoubleTapPosition(point);
+  BoardStone& s = _stones[*active];
+  s.position = spot;
+  s.hidden = false;
+  if (_reports.onStoneMoved) _reports.onStoneMoved(spot, s.team);
+}
+
+QPointF BoardModel::resolveDoubleTapPosition(QPointF tap) const {
+  const double d = _layout.diameter();
+  const double r = _layout.r;
+  const double bottom = _layout.size.height();
+  const double floor = _layout.dragFloor > 0 ? _layout.dragFloor : bottom - 0.4 * d;
+  const auto fits = [&](QPointF p) {
+    return p.x() >= _layout.left + r && p.x() <= _layout.right - r && p.y() >= r && p.y() <= floor;
+  };
+
+  std::vector<int> candidates;
+  for (int i = 0; i < static_cast<int>(_stones.size()); ++i) {
+    if (isDoubleTapCandidate(i)) candidates.push_back(i);
+  }
+  int anchor = -1;
+  double best = 0;
+  for (int i : candidates) {
+    const double e = distance(_stones[i].position, tap);
+    if (e <= d && (anchor < 0 || e < best)) {
+      anchor = i;
+      best = e;
+    }
+  }
+  if (anchor < 0) {
+    return {bound(_layout.left + r, tap.x(), _layout.right - r), bound(r, tap.y(), floor)};
+  }
+
+  const QPointF a = _stones[anchor].position;
+  const QPointF toTap = tap - a;
+  const double a0 = std::hypot(toTap.x(), toTap.y()) > 0.5 ? std::atan2(toTap.y(), toTap.x())
+                                                            : std::numbers::pi / 2;
+  const double rho = d + kSnugGap;
+  const auto around = [&](double angle) {
+    return a + QPointF(std::cos(angle), std::sin(angle)) * rho;
+  };
+  const auto isFree = [&](QPointF p) {
+    for (int i : candidates) {
+      if (i != anchor && distance(_stones[i].position, p) < d - kSnugOverlapTolerance) return false;
+    }
+    return true;
+  };
+  for (int deg = 0; deg <= 180; ++deg) {
+    for (int sign : {1, -1}) {
+      if (deg == 0 && sign < 0) continue;
+      const QPointF p = around(a0 + sign * deg * std::numbers::pi / 180.0);
+      if (fits(p) && isFree(p)) return p;
+    }
+  }
+  return around(a0);
+}
+
+bool BoardModel::resetToStart() {
+  if (_stones.size() != _startSpots.size()) return false;
+  for (std::size_t i = 0; i < _stones.size(); ++i) {
+    _stones[i].position = _startSpots[i];
+    _stones[i].hidden = false;
+  }
+  clearDrags();
+  forgetPushes();
+  return activeStoneIndex().has_value() && _layout.r > 0;
+}
+
+void BoardModel::setStonePosition(const QString& team, int number, QPointF point, bool revive) {
+  const int i = findStone(team, number);
+  if (i < 0) return;
+  _stones[i].position = point;
+  if (revive) _stones[i].hidden = false;
+}
+
+void BoardModel::markStoneOut(const QString& team, int number) {
+  const int i = findStone(team, number);
+  if (i >= 0) _stones[i].hidden = true;
+}
+
+void BoardModel::returnStoneFromOut(const QString& team, int number, QPointF point) {
+  const int i = findStone(team, number);
+  if (i < 0) return;
+  const double floor = _layout.dragFloor > 0 ? _layout.dragFloor : _layout.size.height();
+  _stones[i].position = clampStone(point, floor);
+  _stones[i].hidden = false;
+}
+
+void BoardModel::placeActiveStoneAtHog(double x, double hogY, double r) {
+  if (_stones.empty()) return;
+  const auto active = activeStoneIndex();
+  if (!active) return;
+  _stones[*active].position = QPointF(x, hogY + 1.3 * r);
+  _stones[*active].hidden = false;
+}
+
+void BoardModel::noteDragStart(int index) {
+  _dragStarts[index] = _stones[index].position;
+  _positionsAtDragStart.clear();
+  for (const BoardStone& s : _stones) _positionsAtDragStart.push_back(s.position);
+}
+
+void BoardModel::dragStart(int index) {
+  if (!_inputs.isLive || index < 0 || index >= static_cast<int>(_stones.size())) return;
+  noteDragStart(index);
+  const BoardStone& s = _stones[index];
+  const QString activeTeam = _inputs.activeTeam.value_or(_inputs.currentTeam);
+  const bool isActive = !s.isStatic && s.team == activeTeam && s.number == _inputs.activeStoneNumber;
+  if (!isActive && _reports.onNonActiveStonePanStarted) _reports.onNonActiveStonePanStarted();
+}
+
+void BoardModel::dragUpdate(int index, QPointF delta) {
+  if (!_inputs.isLive || index < 0 || index >= static_cast<int>(_stones.size())) return;
+  if (!_dragStarts.contains(index)) noteDragStart(index);
+  moveStone(index, delta);
+}
+
+void BoardModel::moveStone(int index, QPointF delta) {
+  const double r = _layout.r;
+  BoardStone& s = _stones[index];
+  s.position = QPointF(
+      bound(_layout.left - kDragBeyondSheetInRadii * r, s.position.x() + delta.x(),
+            _layout.right + kDragBeyondSheetInRadii * r),
+      bound(-kDragBeyondSheetInRadii * r, s.position.y() + delta.y(), _layout.dragFloor - r));
+  resolveCollisions(index);
+
+  if (activeStoneIndex() != index || _positionsAtDragStart.size() != _stones.size()) return;
+  for (int j = 0; j < static_cast<int>(_stones.size()); ++j) {
+    if (j == index) continue;
+    if (distance(_stones[j].position, _positionsAtDragStart[j]) > r / 2) {
+      if (_pushedFrom.try_emplace(j, _positionsAtDragStart[j]).second) _pushOrder.push_back(j);
+      _contactSeen = true;
+    }
+  }
+}
+
+void BoardModel::resolveCollisions(int mover) {
+  const double d = _layout.diameter();
+  const double factor = moverPushFactor();
+  const int n = static_cast<int>(_stones.size());
+  for (int pass = 0; pass < kCollisionPasses; ++pass) {
+    for (int j = 0; j < n; ++j) {
+      if (_stones[j].hidden) continue;
+      for (int k = j + 1; k < n; ++k) {
+        if (_stones[k].hidden) continue;
+        QPointF& pj = _stones[j].position;
+        QPointF& pk = _stones[k].position;
+        const double e = distance(pj, pk);
+        if (e == 0) {
+          pk = clampStone(pk + QPointF(1, 1));
+          continue;
+        }
+        if (e >= d) continue;
+        const QPointF g = (pk - pj) / e * ((d - e) / 2);
+        if (j == mover) {
+          pk = clampStone(pk + factor * g);
+        } else if (k == mover) {
+          pj = clampStone(pj - factor * g);
+        } else {
+          pj = clampStone(pj - g);
+          pk = clampStone(pk + g);
+        }
+      }
+    }
+  }
+}
+
+void BoardModel::dragEnd(int index) {
+  if (!_inputs.isLive || index < 0 || index >= static_cast<int>(_stones.size())) return;
+  std::optional<QPointF> start;
+  if (auto it = _dragStarts.find(index); it != _dragStarts.end()) {
+    start = it->second;
+    _dragStarts.erase(it);
+  }
+  _positionsAtDragStart.clear();
+  BoardStone& s = _stones[index];
+  const QPointF p = s.position;
+  const double r = _layout.r;
+  const int number = s.number.value_or(0);
+  const bool isActive = activeStoneIndex() == index;
+
+  const bool beyondEdge = p.x() < _layout.left + r / 2 || p.x() > _layout.right - r / 2 || p.y() < 0;
+  if (beyondEdge && !isAtStartSpot(index)) {
+    if (!isActive) _contactSeen = true;
+    s.hidden = true;
+    s.position = QPointF(_layout.right + kDragBeyondSheetInRadii * r, _layout.geometry.hogY);
+    if (_reports.onStoneOut) _reports.onStoneOut(s.team, number, start.value_or(p), p, s.isStatic);
+    return;
+  }
+
+  const bool shifted = start && squaredDistance(*start, p) >= kShiftMinSquared;
+  if (isActive) {
+    if (_contactSeen && _reports.onActiveStoneAfterContact && start) {
+      if (shifted) _reports.onActiveStoneAfterContact(*start, p, s.team, number);
+    } else if (start && _reports.onStoneShift && shifted) {
+      _reports.onStoneShift(*start, p, s.team, number, s.isStatic);
+    }
+  } else {
+    if (_reports.onStonePushed) {
+      // In the order the stones were first pushed, as their shifts are kept.
+      for (const int j : _pushOrder) {
+        const BoardStone& pushed = _stones[j];
+        if (!pushed.hidden) {
+          _reports.onStonePushed(_pushedFrom.at(j), pushed.position, pushed.team,
+                                 pushed.number.value_or(0));
+        }
+      }
+    }
+    _pushedFrom.clear();
+    _pushOrder.clear();
+    if (start && _reports.onStoneShift && shifted) {
+      _reports.onStoneShift(*start, p, s.team, number, s.isStatic);
+    }
+  }
+  onDragEndedInPlay(index);
+  if (_reports.onStoneMoved) _reports.onStoneMoved(_stones[index].position, _stones[index].team);
+}
+
+QPointF BoardModel::toOffset(const StonePosition& position) const {
+  const QSizeF size = _layout.size;
+  if (hasMeters(position) && _layout.geometry.isValid()) {
+    return _layout.geometry.toPixels(*position.xm, *position.ym);
+  }
+  const double w = size.width();
+  const double h = size.height();
+  const bool positive = w > 0 && h > 0;
+  const double x = position.x;
+  const double y = position.y;
+  if (positive && x <= kStoredFractionMax && y <= kStoredFractionMax) return {x * w, y * h};
+  if (positive && (x > w || y > h)) {
+    const double fx = x > w ? x / (kLegacyPixelShare * w) : 1.0;
+    const double fy = y > h ? y / (kLegacyPixelShare * h) : 1.0;
+    const double f = std::max(fx, fy);
+    if (f > 1) return {bound(0, x / f, w), bound(0, y / f, h)};
+  }
+  return {x, y};
+}
+
+int BoardModel::findStone(const QString& team, int number, bool exactTeam) const {
+  const auto cs = exactTeam ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  for (std::size_t i = 0; i < _stones.size(); ++i) {
+    const BoardStone& s = _stones[i];
+    if (!s.isStatic && s.number == number && s.team.compare(team, cs) == 0) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+QPointF BoardModel::clampStone(QPointF point, double floor) const {
+  const double r = _layout.r;
+  return {bound(_layout.left + r, point.x(), _layout.right - r), bound(r, point.y(), floor - r)};
+}
+
+bool BoardModel::isActiveStoneOnIce() const {
+  const auto active = activeStoneIndex();
+  if (!active) return false;
+  const BoardStone& s = _stones[*active];
+  return !s.hidden && _layout.geometry.hogY > 0 && s.position.y() < _layout.geometry.hogY;
+}
+
+void BoardModel::putActiveStoneOnHogSpot() {
+  const auto active = activeStoneIndex();
+  if (!active) return;
+  BoardStone& s = _stones[*active];
+  const bool hasHog = _layout.geometry.hogY > 0 && _layout.r > 0;
+  s.position = hasHog || std::size_t(*active) >= _startSpots.size() ? _layout.hogSpot()
+                                                                    : _startSpots[*active];
+  s.hidden = false;
+}
+
+bool BoardModel::isAtStartSpot(int index) const {
+  return std::size_t(index) < _startSpots.size() &&
+         distance(_stones[index].position, _startSpots[index]) <= kBankSpotTolerance;
+}
+
+bool BoardModel::isBankStone(int index) const {
+  return !_stones[index].isStatic && isAtStartSpot(index);
+}
+
+bool BoardModel::isDoubleTapCandidate(int index) const {
+  const BoardStone& s = _stones[index];
+  return !s.hidden && activeStoneIndex() != index && !isBankStone(index);
+}
+
+void BoardModel::setLayoutValues(QSizeF size) { _layout = BoardLayout::of(size); }
+
+QPointF BoardModel::carriedAcross(QPointF oldPoint, const BoardLayout& old) const {
+  const double oldScale = old.geometry.pxPerMeter;
+  const double scale = _layout.geometry.pxPerMeter;
+  return {_layout.geometry.centerX + (oldPoint.x() - old.geometry.centerX) / oldScale * scale,
+          (oldPoint.y() - old.geometry.teeY) / oldScale * scale + _layout.geometry.teeY};
+}
+
+void BoardModel::clearDrags() {
+  _dragStarts.clear();
+  _positionsAtDragStart.clear();
+}
+
+void BoardModel::forgetPushes() {
+  _pushedFrom.clear();
+  _pushOrder.clear();
+  _contactSeen = false;
+}
+
+std::vector<StonePosition> BoardModel::exportPositionsForShot(const QString& gameId,
+                                                              int endNumber,
+                                                              int shotNumber) const {
+  std::vector<StonePosition> out;
+  const double w = _layout.size.width();
+  const double h = _layout.size.height();
+  if (w == 0 || h == 0) return out;
+  const auto add = [&](const BoardStone& s, std::optional<int> number) {
+    const QPointF p = s.position;
+    const auto m = _layout.geometry.tryToMeters(p);
+    StonePosition position{.gameId = gameId,
+                           .endNumber = endNumber,
+                           .shotNumber = shotNumber,
+                           .team = s.team,
+                           .x = p.x() / w,
+                           .y = p.y() / h,
+                           .xm = m ? std::optional(m->x()) : std::nullopt,
+                           .ym = m ? std::optional(m->y()) : std::nullopt};
+    if (number) position.stoneNumber = *number;
+    out.push_back(std::move(position));
+  };
+  for (const QString& team : {QStringLiteral("red"), QStringLiteral("yellow")}) {
+    for (int number = 1; number <= stonesPerSide(); ++number) {
+      const int i = findStone(team, number, /*exactTeam=*/true);
+      if (i >= 0 && !_stones[i].hidden) add(_stones[i], number);
+    }
+  }
+  for (const BoardStone& s : _stones) {
+    if (s.isStatic && !s.hidden) add(s, std::nullopt);
+  }
+  return out;
+}
+
+}  // namespace brumora

@@ -1,0 +1,179 @@
+#include "board/core/tactics_board_model.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brumora {
+
+namespace {
+const QString kRed = QStringLiteral("red");
+const QString kYellow = QStringLiteral("yellow");
+}  // namespace
+
+QPointF TacticsBounds::clamp(QPointF p) const {
+  // Written as max-then-min, not std::clamp: a box narrower than a stone must not be undefined.
+  return {std::min(std::max(p.x(), r), w - r), std::min(std::max(p.y(), topInset + r), h - r)};
+}
+
+TacticsBounds TacticsBoardModel::bounds() const {
+  return {.w = _size.width(), .h = _size.height(), .topInset = _topInset, .r = _sheet.r};
+}
+
+void TacticsBoardModel::layout(QSizeF size) {
+  if (!_stones.empty() && size == _size) return;
+  std::optional<Snapshot> old;
+  if (!_stones.empty() && !_size.isEmpty()) {
+    Snapshot s{.homeSpots = _homeSpots, .sheet = _sheet};
+    for (const TStone& stone : _stones) s.positions.push_back(stone.position);
+    old = std::move(s);
+  } else if (_kept) {
+    old = std::move(_kept);
+  }
+  _kept.reset();
+  _size = size;
+  _sheet = TacticsSheet::of(size);
+  _stones.clear();
+  _homeSpots.clear();
+  if (!_sheet.laidOut()) {
+    // Too small for the band, the inset and a stone: no stones until the box grows again, and
+    // then the stones come back where they were.
+    _kept = std::move(old);
+    return;
+  }
+
+  const auto spots = tacticsHomeSpots(_sheet);
+  _homeSpots.assign(spots.begin(), spots.end());
+  for (int i = 0; i < kStoneCount; ++i) {
+    _stones.push_back({.team = i < 8 ? kRed : kYellow, .number = i % 8 + 1, .position = spots[i]});
+  }
+
+  if (old && old->positions.size() == static_cast<std::size_t>(kStoneCount)) {
+    const bool hasHome = old->homeSpots.size() == static_cast<std::size_t>(kStoneCount);
+    for (int k = 0; k < kStoneCount; ++k) {
+      _stones[k].position = carried(k, old->positions[k],
+                                    hasHome ? std::optional(old->homeSpots[k]) : std::nullopt, old->sheet);
+    }
+  }
+
+  if (_pendingLoad) {
+    const QList<TacticStone> pending = std::move(*_pendingLoad);
+    const std::optional<QSizeF> box = _pendingLoadBox;
+    _pendingLoad.reset();
+    _pendingLoadBox.reset();
+    applyLoad(pending, box);
+  }
+}
+
+QPointF TacticsBoardModel::carried(int index, QPointF oldPos, const std::optional<QPointF>& oldHome,
+                                   const TacticsSheet& was) const {
+  if (oldHome && QLineF(oldPos, *oldHome).length() < kHomeTolerance * _sheet.r) {
+    return _homeSpots[static_cast<std::size_t>(index)];
+  }
+  QPointF moved;
+  if (was.m > 0.0 && was.teeY > 0.0) {
+    moved = {_sheet.centerX + (oldPos.x() - was.centerX) / was.m * _sheet.m,
+             _sheet.teeY + (oldPos.y() - was.teeY) / was.m * _sheet.m};
+  } else {
+    moved = {oldPos.x() * _size.width() / was.w, oldPos.y() * _size.height() / was.h};
+  }
+  return bounds().clamp(moved);
+}
+
+void TacticsBoardModel::move(int index, QPointF delta) {
+  if (index < 0 || index >= static_cast<int>(_stones.size())) return;
+  const TacticsBounds box = bounds();
+  std::vector<QPointF> centres;
+  centres.reserve(_stones.size());
+  for (const TStone& s : _stones) centres.push_back(s.position);
+  centres[index] = box.clamp(centres[index] + delta);
+  resolveCollisions(centres, index, box);
+  for (std::size_t i = 0; i < _stones.size(); ++i) _stones[i].position = centres[i];
+}
+
+void TacticsBoardModel::resolveCollisions(std::vector<QPointF>& c, int dragged,
+                                          const TacticsBounds& bounds) {
+  const double touching = 2.0 * bounds.r;
+  const int n = static_cast<int>(c.size());
+  for (int pass = 0; pass < kCollisionPasses; ++pass) {
+    for (int j = 0; j < n; ++j) {
+      for (int k = j + 1; k < n; ++k) {
+        const QPointF between = c[k] - c[j];
+        const double d = std::hypot(between.x(), between.y());
+        if (d >= touching || d == 0.0) continue;
+        const double overlap = touching - d;
+        const QPointF u = between / d;
+        if (j == dragged) {
+          c[k] = bounds.clamp(c[k] + u * (2.0 * overlap));
+        } else if (k == dragged) {
+          c[j] = bounds.clamp(c[j] - u * (2.0 * overlap));
+        } else {
+          c[j] = bounds.clamp(c[j] - u * (overlap / 2.0));
+          c[k] = bounds.clamp(c[k] + u * (overlap / 2.0));
+        }
+      }
+    }
+  }
+}
+
+std::optional<int> TacticsBoardModel::stoneAt(QPointF point) const {
+  const double r = _sheet.r;
+  for (int i = static_cast<int>(_stones.size()) - 1; i >= 0; --i) {
+    const QPointF c = _stones[i].position;
+    if (std::abs(point.x() - c.x()) <= r && std::abs(point.y() - c.y()) <= r) return i;
+  }
+  return std::nullopt;
+}
+
+QList<TacticStone> TacticsBoardModel::exportStones() const {
+  QList<TacticStone> out;
+  if (_stones.empty()) return out;
+  out.reserve(static_cast<qsizetype>(_stones.size()));
+  for (const TStone& s : _stones) {
+    out.append({.x = s.position.x() / _size.width(), .y = s.position.y() / _size.height(), .color = s.team});
+  }
+  return out;
+}
+
+void TacticsBoardModel::loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn) {
+  if (_stones.empty()) {
+    _pendingLoad = stones;
+    _pendingLoadBox = savedIn;
+    return;
+  }
+  applyLoad(stones, savedIn);
+}
+
+void TacticsBoardModel::applyLoad(const QList<TacticStone>& stones, const std::optional<QSizeF>& savedIn) {
+  // Fractions of another box put the sheet elsewhere: with that box known, stones are carried
+  // over as a new layout carries them.
+  std::optional<TacticsSheet> was;
+  if (savedIn && savedIn->isValid() && *savedIn != _size) {
+    if (const TacticsSheet sheet = TacticsSheet::of(*savedIn); sheet.laidOut()) was = sheet;
+  }
+  const auto oldHomes = was ? tacticsHomeSpots(*was) : std::array<QPointF, 16>{};
+  const qsizetype count = std::min<qsizetype>(stones.size(), static_cast<qsizetype>(_stones.size()));
+  for (qsizetype i = 0; i < count; ++i) {
+    const TacticStone& s = stones[i];
+    // Boards arrive by synchronisation too: a value that is no number of the box is skipped.
+    if (!std::isfinite(s.x) || !std::isfinite(s.y)) continue;
+    auto& position = _stones[static_cast<std::size_t>(i)].position;
+    if (was) {
+      const QPointF oldPos(s.x * was->w, s.y * was->h);
+      position = carried(static_cast<int>(i), oldPos, oldHomes[static_cast<std::size_t>(i)], *was);
+    } else {
+      position = {s.x * _size.width(), s.y * _size.height()};
+    }
+  }
+}
+
+void TacticsBoardModel::reset() {
+  _pendingLoad.reset();
+  _pendingLoadBox.reset();
+  _kept.reset();
+  if (_stones.size() != _homeSpots.size()) return;
+  for (std::size_t i = 0; i < _stones.size(); ++i) _stones[i].position = _homeSpots[i];
+}
+
+}  // namespace brumora

@@ -231,7 +231,7 @@ void GameScreen::_openStats() {
   };
   // Coach analytics reads this game's end scores from its store, as from the match summary.
   CoachAnalyticsDeps coach;
-  if (!_params.isSandbox && _storage) coach = coachDepsOver(_storage);
+  if (!_params.isSandbox) coach = coachDepsOver(_session->store());
   (void)StatsMenuScreen::open(*_env.navigator, std::move(inputs), *_env.snackBars, std::move(coach));
 }
 

@@ -58,7 +58,7 @@ void hoverCircle(QPainter& painter, const QRect& button) {
 }
 }  // namespace
 
-void _cardDecoration(QPainter& painter, const QRectF& rect, qreal radius) {
+void paintCardDecoration(QPainter& painter, const QRectF& rect, qreal radius) {
   const bool dark = AppTheme::instance().brightness() == Brightness::dark;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
@@ -76,13 +76,13 @@ HomeCard::HomeCard(qreal radius, QWidget* parent) : QWidget(parent), _radius(rad
 
 void HomeCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  _cardDecoration(painter, QRectF(rect()), _radius);
+  paintCardDecoration(painter, QRectF(rect()), _radius);
 }
 
 void HomeGameTilePainter::paintRow(QPainter& painter, int row, const QRect& rect,
                                    const RowPaintState& state) const {
   const HomeGameRow& r = rows[static_cast<size_t>(row)];
-  _cardDecoration(painter, QRectF(rect), kTileRadius);
+  paintCardDecoration(painter, QRectF(rect), kTileRadius);
   const QList<RowButton> b = buttons(row, rect);
   const QRect chevron(rect.right() - kPadding / 2 - kChevronSize, rect.center().y() - kChevronSize / 2,
                       kChevronSize, kChevronSize);

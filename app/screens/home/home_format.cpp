@@ -4,7 +4,7 @@
 
 namespace brumora {
 
-QString _formatDate(const DateTime& date) { return date.dayMonthYear(); }
+QString formatDate(const DateTime& date) { return date.dayMonthYear(); }
 
 namespace {
 QString vs(const Game& game) { return game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName; }
@@ -20,7 +20,7 @@ HomeGameRow homeGameRow(const Game& game, const AppStrings& s) {
                                         : s.draw();
   } else {
     row.subtitle = s.endsCount() + QStringLiteral(": ") + QString::number(game.ends) +
-                   QStringLiteral(" • ") + _formatDate(game.createdAt);
+                   QStringLiteral(" • ") + formatDate(game.createdAt);
   }
   return row;
 }
@@ -35,7 +35,7 @@ std::vector<HomeGameRow> homeGameRows(const std::vector<Game>& games, const AppS
 GameCardRow gameCardRow(const Game& game, const AppStrings& s) {
   GameCardRow row;
   row.title = vs(game);
-  row.meta = _formatDate(game.createdAt) + QStringLiteral(" • ") + s.endsWithCount(game.ends);
+  row.meta = formatDate(game.createdAt) + QStringLiteral(" • ") + s.endsWithCount(game.ends);
   row.completed = game.status == GameStatus::completed;
   if (row.completed) {
     row.score = QStringLiteral("%1:%2")
@@ -54,7 +54,7 @@ std::vector<GameCardRow> gameCardRows(const std::vector<Game>& games, const AppS
 }
 
 QString tournamentCardLine(const Tournament& tournament) {
-  const QString date = _formatDate(tournament.createdAt);
+  const QString date = formatDate(tournament.createdAt);
   if (tournament.location && !tournament.location->isEmpty()) {
     return *tournament.location + QStringLiteral(" • ") + date;
   }

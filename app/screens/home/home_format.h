@@ -15,7 +15,7 @@ namespace brumora {
 class AppStrings;
 
 // Two-digit day and month, then the year, joined by full stops: 05.03.2026.
-[[nodiscard]] QString _formatDate(const DateTime& date);
+[[nodiscard]] QString formatDate(const DateTime& date);
 
 // One saved game on the home screen.
 struct HomeGameRow {

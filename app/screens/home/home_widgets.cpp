@@ -265,7 +265,7 @@ TournamentCard::TournamentCard(const Tournament& tournament, QWidget* parent) : 
 
 void TournamentCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  _cardDecoration(p, QRectF(rect()), kRadius);
+  paintCardDecoration(p, QRectF(rect()), kRadius);
 }
 
 void TournamentCard::keyPressEvent(QKeyEvent* event) {

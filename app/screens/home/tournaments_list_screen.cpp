@@ -174,7 +174,7 @@ TournamentListRow dmTournamentRow(const Tournament& t) {
   if (t.location && !t.location->isEmpty()) {
     row.chips.push_back({.icon = QStringLiteral("place"), .text = *t.location});
   }
-  row.chips.push_back({.icon = QStringLiteral("calendar_today"), .text = _formatDate(t.createdAt)});
+  row.chips.push_back({.icon = QStringLiteral("calendar_today"), .text = formatDate(t.createdAt)});
   if (t.trackedTeamName) {
     row.chips.push_back({.icon = QStringLiteral("shield"), .text = *t.trackedTeamName, .primary = true});
   }
@@ -244,7 +244,7 @@ QList<QRect> TournamentListCardPainter::chipBoxes(const std::vector<TournamentMe
 
 void TournamentListCardPainter::paintChipsCard(QPainter& painter, const TournamentListRow& r, const QRect& rect,
                                                const RowPaintState& state, const QRect& del) const {
-  _cardDecoration(painter, QRectF(rect), 16);
+  paintCardDecoration(painter, QRectF(rect), 16);
   const QRect circle(rect.left() + 14, rect.center().y() - 23, 46, 46);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/sync/engine/sync_engine_v3.h"
+#include "services/sync/engine/sync_report.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -28,10 +28,6 @@ SyncEntryState& entryOf(SyncState& state, const QString& key) {
 
 }  // namespace
 
-SyncReport SyncReport::of(const SyncCounts& c, std::optional<QString> result) {
-  return SyncReport{c.pushed, c.pulled, c.deleted, c.stale, c.tooLarge, c.invalid, std::move(result)};
-}
-
 // ---- FirstRunPlanner
 
 void FirstRunPlanner::markDirty(SyncState& state, const QString& key, std::int64_t now,

@@ -3,6 +3,7 @@
 #include "services/sync/engine/sync_applier.h"
 #include "services/sync/engine/sync_planner.h"
 #include "services/sync/engine/sync_pusher.h"
+#include "services/sync/engine/sync_report.h"
 #include "services/sync/protocol/sync_transport.h"
 
 #include <qcoro/qcorotask.h>
@@ -20,33 +21,6 @@
 #include <vector>
 
 namespace brumora {
-
-// Result words of a run (none: the run completed).
-namespace syncresult {
-inline const QString unauthorized = QStringLiteral("unauthorized");
-inline const QString notSupported = QStringLiteral("not_supported");
-inline const QString network = QStringLiteral("network");
-inline const QString storage = QStringLiteral("storage");
-inline const QString suspiciousSnapshot = QStringLiteral("suspicious_snapshot");
-inline const QString accountDecision = QStringLiteral("account_decision");
-}  // namespace syncresult
-
-// How one run went.
-struct SyncReport {
-  std::int64_t pushed = 0;
-  std::int64_t pulled = 0;
-  std::int64_t deleted = 0;
-  std::int64_t stale = 0;
-  std::int64_t tooLarge = 0;
-  std::int64_t invalid = 0;
-  std::optional<QString> result{};
-
-  [[nodiscard]] static SyncReport of(const SyncCounts& counts, std::optional<QString> result);
-  [[nodiscard]] SyncCounts counts() const {
-    return {pushed, pulled, deleted, stale, tooLarge, invalid};
-  }
-  friend bool operator==(const SyncReport&, const SyncReport&) = default;
-};
 
 // What the account's first run does with each key.
 struct FirstRunPlan {

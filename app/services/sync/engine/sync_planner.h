@@ -2,6 +2,7 @@
 
 #include "services/sync/engine/sync_entities.h"
 #include "services/sync/engine/sync_local_store.h"
+#include "services/sync/engine/sync_report.h"
 #include "services/sync/engine/sync_state.h"
 #include "services/sync/protocol/sync_item.h"
 
@@ -25,21 +26,6 @@ using SyncClock = std::function<std::int64_t()>;
 [[nodiscard]] constexpr std::int64_t bumpedVersionTime(std::int64_t current, std::int64_t now) {
   return current < now ? now : current + 1;
 }
-
-// The run's counters.
-struct SyncCounts {
-  std::int64_t pushed = 0;
-  std::int64_t pulled = 0;
-  std::int64_t deleted = 0;
-  std::int64_t stale = 0;
-  std::int64_t tooLarge = 0;
-  std::int64_t invalid = 0;
-  // Fetched items a failed write did not store (fetched again by a later run); the run then
-  // ends with "storage".
-  std::int64_t notStored = 0;
-
-  friend bool operator==(const SyncCounts&, const SyncCounts&) = default;
-};
 
 // Keys in the order they were first added.
 class SyncFetchSet {

@@ -83,7 +83,7 @@ set(BRUMORA_LAYERS
   json=0 l10n=0 platform=0
   models=1 sheet=1
   storage=2 stats=2
-  net=3 services=3
+  net=3 services=3 discipline=3
   ui=4 widgets=4 tutorial=4
   board=5
   screens=6

@@ -72,7 +72,7 @@ class GameScreenFixture : public ::testing::Test {
     GameScreenParams p;
     p.game = std::move(game);
     p.teams = classicTeams();
-    p.storage = std::shared_ptr<GameStore>(&storage, [](GameStore*) {});
+    p.discipline = Discipline::over(std::shared_ptr<GameStore>(&storage, [](GameStore*) {}));
     return p;
   }
   // Exports answer "not on this device" unless a test hands in its own; the application's

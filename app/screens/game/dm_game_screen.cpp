@@ -216,10 +216,7 @@ void DmGameScreen::_buildGameScreen() {
   p.fromSummary = _params.fromSummary;
   p.game = game;
   p.teams = {_red.toClassic(), _yellow.toClassic()};
-  p.shotsPerEnd = 10;
-  p.blankTransfersHammer = true;
-  p.storage = _store;
-  p.discipline = GameDiscipline::doubleMixed;
+  p.discipline = Discipline::of(GameDiscipline::doubleMixed, _store);
   p.playerName = [this](const QString& team, std::int64_t shot) {
     return dmPlayerNameForShot(team == kRed ? _red : _yellow, shot);
   };

@@ -39,13 +39,13 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
     : QWidget(parent),
       _params(std::move(params)),
       _env(std::move(env)),
-      _delivery(_params.discipline == GameDiscipline::doubleMixed) {
-  if (!_params.storage) throw std::logic_error("GameScreen: no game store");
+      _delivery(_params.discipline.looks().prePlacedStones) {
+  if (!_params.discipline.store()) throw std::logic_error("GameScreen: no game store");
   // End 1, shot 1 (GameState's defaults), each side's first four players.
   _session = std::make_unique<GameSession>(
-      _params.storage, _params.game, _params.teams,
-      SessionRules{.shotsPerEnd = _params.shotsPerEnd,
-                   .blankTransfersHammer = _params.blankTransfersHammer});
+      _params.discipline.store(), _params.game, _params.teams,
+      SessionRules{.shotsPerEnd = _params.discipline.rules().shotsPerEnd,
+                   .blankTransfersHammer = _params.discipline.rules().blankTransfersHammer});
   setObjectName(QStringLiteral("gameScreen"));
   if (_env.clock == nullptr) _env.clock = &Clock::system();
   if (_env.navigator != nullptr) {
@@ -90,7 +90,7 @@ GameScreen* GameScreen::push(AppNavigator& navigator, GameScreenParams params, G
 
 std::unique_ptr<PageRoute> GameScreen::route(GameScreenParams params, GameScreenEnv env) {
   auto* screen = new GameScreen(std::move(params), std::move(env));
-  auto route = std::make_unique<PageRoute>(screen, QStringLiteral("game"));
+  auto route = std::make_unique<PageRoute>(screen, screen->_params.discipline.labels().liveRoute);
   QPointer<GameScreen> guard(screen);
   // The back action never pops the page directly: the exit flow decides.
   route->setBackHandler([guard] {
@@ -227,7 +227,7 @@ void GameScreen::_openStats() {
       .redTeamName = game.redTeamName,
       .yellowTeamName = game.yellowTeamName,
       .title = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
-      .blankTransfersHammer = _params.blankTransfersHammer,
+      .blankTransfersHammer = _params.discipline.rules().blankTransfersHammer,
   };
   // Coach analytics reads this game's end scores from its store, as from the match summary.
   CoachAnalyticsDeps coach;
@@ -291,10 +291,10 @@ QCoro::Task<> GameScreen::_exportGame() {
     std::optional<QString> file;
     if (_env.exportSingleGame) {
       QCoro::Task<std::optional<QString>> exported =
-          _env.exportSingleGame(game.id, _params.shotsPerEnd == 10);
+          _env.exportSingleGame(game.id, _params.discipline.isMixedDoubles());
       file = co_await exported;
     } else if (_env.exportService != nullptr) {
-      file = _env.exportService->exportSingleGame(game.id, _params.shotsPerEnd == 10);
+      file = _env.exportService->exportSingleGame(game.id, _params.discipline.isMixedDoubles());
     } else {
       throw std::logic_error("GameScreen: no export service");
     }

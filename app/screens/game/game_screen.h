@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/end_score.h"
-#include "models/game_discipline.h"
+#include "discipline/discipline.h"
 #include "models/game.h"
 #include "models/game_state.h"
 #include "models/shot_record.h"
@@ -106,13 +106,9 @@ struct GameScreenParams {
   bool fromSummary = false;
   Game game{};
   std::vector<Team> teams{};
-  std::int64_t shotsPerEnd = 16;
-  bool blankTransfersHammer = false;
-  // Which board the game is recorded on: the classic one, or the mixed-doubles one with the
-  // end's pre-placed stones.
-  GameDiscipline discipline = GameDiscipline::classic;
-  // Where the game is recorded; required (std::logic_error without it).
-  std::shared_ptr<GameStore> storage{};
+  // The game's discipline: where it is recorded (required: std::logic_error without a store),
+  // the deliveries of an end, the hammer after a blank end and the board it is recorded on.
+  Discipline discipline{};
   std::function<QWidget*(const GameReviewBuilderArgs&)> reviewBuilder{};
   std::function<QString(const QString& team, std::int64_t shotNumber)> playerName{};
   GameWidgetBuilder<GameInfoBarArgs> infoBarBuilder{};

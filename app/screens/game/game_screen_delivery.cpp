@@ -290,7 +290,7 @@ QCoro::Task<> GameScreen::_onNextShot() {
     _recording = false;
     co_return;
   }
-  if (!_storeDelivery(pending, *chosen) || pending.at.currentShotNumber < _params.shotsPerEnd) {
+  if (!_storeDelivery(pending, *chosen) || pending.at.currentShotNumber < _params.discipline.rules().shotsPerEnd) {
     _recording = false;
     _update(kDeliveryParts);
     co_return;
@@ -366,7 +366,7 @@ QCoro::Task<> GameScreen::_undoLastShot() {
   if (_env.dialogs.confirmUndo) {
     UndoRequest request{.endNumber = last.endNumber,
                         .shotNumber = last.shotNumber,
-                        .withEndScore = last.shotNumber == _params.shotsPerEnd};
+                        .withEndScore = last.shotNumber == _params.discipline.rules().shotsPerEnd};
     QCoro::Task<bool> asked = _env.dialogs.confirmUndo(request);
     const bool confirmed = co_await asked;
     if (!self || !confirmed) co_return;

@@ -100,8 +100,7 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
                             .shots = _session->shots(),
                             .teams = _params.teams,
                             .endScores = _session->endScores(),
-                            .gameType = _params.shotsPerEnd == 10 ? QStringLiteral("double_mixed")
-                                                                  : QStringLiteral("classic"),
+                            .gameType = _params.discipline.labels().gameType,
                             .storageFns = _session->store(),
                             .reviewBuilder = std::move(review)};
   MatchSummaryEnv summaryEnv{.navigator = _env.navigator,

@@ -136,7 +136,7 @@ void GameScreen::_buildView() {
 
   v.area = new BoardArea([this] { _layoutBoardArea(); });
   v.column->addWidget(v.area, 1);
-  _liveBoard = LiveBoard::create(_params.discipline, _params.game,
+  _liveBoard = LiveBoard::create(_params.discipline.looks().prePlacedStones, _params.game,
                                  {.onTap = [this](QPointF p) { handleBoardTap(p); },
                                   .onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); }},
                                  v.area);

@@ -168,9 +168,9 @@ class DmLiveBoard final : public LiveBoard {
 
 }  // namespace
 
-std::unique_ptr<LiveBoard> LiveBoard::create(GameDiscipline discipline, const Game& game,
-                                             Taps taps, QWidget* parent) {
-  if (discipline == GameDiscipline::doubleMixed) {
+std::unique_ptr<LiveBoard> LiveBoard::create(bool prePlacedStones, const Game& game, Taps taps,
+                                             QWidget* parent) {
+  if (prePlacedStones) {
     return std::make_unique<DmLiveBoard>(game, std::move(taps));
   }
   return std::make_unique<ClassicLiveBoard>(game, std::move(taps), parent);

@@ -34,7 +34,7 @@ class LiveBoard {
 
   // The classic board, or the mixed-doubles board with the end's pre-placed stones; `game` gives
   // the stone colours, the button and the guard placement.
-  [[nodiscard]] static std::unique_ptr<LiveBoard> create(GameDiscipline discipline,
+  [[nodiscard]] static std::unique_ptr<LiveBoard> create(bool prePlacedStones,
                                                          const Game& game, Taps taps,
                                                          QWidget* parent);
   virtual ~LiveBoard() = default;

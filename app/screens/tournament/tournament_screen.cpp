@@ -321,11 +321,9 @@ QCoro::Task<> TournamentScreen::_awaitLive(Game game) {
   GameScreenParams params;
   params.game = game;
   params.teams = _roster.launcherTeams();
-  params.shotsPerEnd = 16;
-  params.blankTransfersHammer = false;
   params.fromSummary = false;
   params.isSandbox = false;
-  params.storage = borrowedStore(*_deps.store);
+  params.discipline = Discipline::of(GameDiscipline::classic, borrowedStore(*_deps.store));
   QPointer<QWidget> page = GameScreen::push(*_deps.navigator, std::move(params), std::move(env));
   return untilDestroyed(page.data());
 }

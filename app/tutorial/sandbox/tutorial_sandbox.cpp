@@ -68,11 +68,9 @@ std::unique_ptr<PageRoute> liveGame(const TutorialScenarioData& data, const Tuto
   GameScreenParams params;
   params.game = data.game;
   params.teams = data.teams;
-  params.shotsPerEnd = 16;
-  params.blankTransfersHammer = false;
   params.fromSummary = false;
   params.isSandbox = true;
-  params.storage = data.storage;
+  params.discipline = Discipline::of(GameDiscipline::classic, data.storage);
   SnackBars* snackBars = env.snackBars;
   const std::optional<std::chrono::milliseconds> longPress = env.reviewLongPress;
   params.reviewBuilder = [data, snackBars, longPress](const GameReviewBuilderArgs& args) -> QWidget* {

@@ -88,7 +88,7 @@ class GameScreenEndToEndTest : public GameScreenFixture {
     params.game = game;
     params.teams = classicTeams();
     params.fromSummary = fromSummary;
-    params.storage = borrowedStore(store);
+    params.discipline = Discipline::over(borrowedStore(store));
     GameScreenEnv e = env();
     e.dialogs = {};
     if (scriptedShots) {

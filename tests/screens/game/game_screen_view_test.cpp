@@ -308,9 +308,7 @@ TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewIsReadAgain
 // the hooks get the live values.
 TEST_F(GameScreenViewTest, MixedDoublesBoardAndBarHooksGetTheLiveValues) {
   GameScreenParams p = paramsFor(classicGame());
-  p.shotsPerEnd = 10;
-  p.blankTransfersHammer = true;
-  p.discipline = GameDiscipline::doubleMixed;
+  p.discipline = Discipline::of(GameDiscipline::doubleMixed, p.discipline.store());
   std::vector<GameInfoBarArgs> infoArgs;
   std::vector<GameTopBarArgs> topArgs;
   p.infoBarBuilder = [&](const GameInfoBarArgs& args, QWidget* existing) -> QWidget* {

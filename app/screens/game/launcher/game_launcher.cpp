@@ -1,5 +1,6 @@
 #include "screens/game/launcher/game_launcher.h"
 
+#include "discipline/discipline.h"
 #include "models/discipline_teams.h"
 #include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen.h"
@@ -20,8 +21,9 @@ GameStore& storeOf(const GameLauncherEnv& env) {
   return *env.store;
 }
 
-bool mixedDoubles(const GameLauncherEnv& env) {
-  return storeOf(env).discipline() == GameDiscipline::doubleMixed;
+// The discipline of the launcher's store, over it.
+Discipline disciplineOf(const GameLauncherEnv& env) {
+  return Discipline::over(borrowedStore(storeOf(env)));
 }
 
 // The calling page: the one given, else the navigator's top page now.
@@ -97,11 +99,11 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, GameL
   QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game);
   std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
   if (!pairs || !navigator) co_return;
-  GameStore& store = storeOf(context.env);
+  const Discipline discipline = disciplineOf(context.env);
   std::unique_ptr<PageRoute> route;
-  if (mixedDoubles(context.env)) {
+  if (discipline.rules().pairs) {
     route = DmGameScreen::route(
-        {.storage = borrowedStore(store),
+        {.storage = discipline.store(),
          .isSandbox = false,
          .fromSummary = options.fromSummary,
          .game = std::move(game),
@@ -112,11 +114,9 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, GameL
     GameScreenParams params;
     params.game = std::move(game);
     params.teams = std::move(options.teams);
-    params.shotsPerEnd = 16;
-    params.blankTransfersHammer = false;
     params.fromSummary = options.fromSummary;
     params.isSandbox = false;
-    params.storage = borrowedStore(store);
+    params.discipline = discipline;
     route = GameScreen::route(std::move(params), liveEnv(context.env));
   }
   RouteFuture<std::any> closed = navigator->push(std::move(route));
@@ -128,12 +128,13 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, Ga
   QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game);
   std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
   if (!pairs || !navigator) co_return;
-  const bool isDm = mixedDoubles(context.env);
+  const Discipline discipline = disciplineOf(context.env);
   MatchSummaryInputs inputs{.isSandbox = false, .game = game};
-  inputs.teams = isDm ? std::vector<Team>{pairs->first.toClassic(), pairs->second.toClassic()}
-                      : std::move(options.teams);
-  inputs.gameType = isDm ? QStringLiteral("double_mixed") : QStringLiteral("classic");
-  inputs.storageFns = borrowedStore(storeOf(context.env));
+  inputs.teams = discipline.rules().pairs
+                     ? std::vector<Team>{pairs->first.toClassic(), pairs->second.toClassic()}
+                     : std::move(options.teams);
+  inputs.gameType = discipline.labels().gameType;
+  inputs.storageFns = discipline.store();
   RouteFuture<Game> closed = MatchSummaryScreen::open(std::move(inputs), summaryEnv(context));
   co_await std::move(closed);
 }
@@ -143,7 +144,7 @@ QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> GameLauncher::_pairsWhileM
   const QPointer<QWidget> page = callerOf(context);
   const QPointer<AppNavigator> navigator = context.env.navigator;
   std::pair<DmTeam, DmTeam> pairs;
-  if (mixedDoubles(context.env)) {
+  if (disciplineOf(context.env).rules().pairs) {
     if (!context.env.loadDmTeams) throw std::logic_error("GameLauncher: no pair loader");
     QCoro::Task<std::vector<DmTeam>> loading = context.env.loadDmTeams();
     const std::vector<DmTeam> teams = co_await std::move(loading);

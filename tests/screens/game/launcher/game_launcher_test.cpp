@@ -36,8 +36,8 @@ TEST_F(GameLauncherTest, OngoingClassicGameOpensLiveAndCompletesWhenThePageClose
   const auto launch = open(classicGame(), false);
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
-  EXPECT_EQ(live->params().shotsPerEnd, 16);
-  EXPECT_FALSE(live->params().blankTransfersHammer);
+  EXPECT_EQ(live->params().discipline.rules().shotsPerEnd, 16);
+  EXPECT_FALSE(live->params().discipline.rules().blankTransfersHammer);
   EXPECT_FALSE(live->params().fromSummary);
   EXPECT_FALSE(live->params().isSandbox);
   ASSERT_EQ(live->params().teams.size(), 2u);
@@ -80,8 +80,8 @@ TEST_F(GameLauncherTest, MixedDoublesGameOpensWithThePairsFoundByExactNameAndIgn
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
   ASSERT_NE(dmScreen, nullptr);
-  EXPECT_EQ(live->params().shotsPerEnd, 10);
-  EXPECT_TRUE(live->params().blankTransfersHammer);
+  EXPECT_EQ(live->params().discipline.rules().shotsPerEnd, 10);
+  EXPECT_TRUE(live->params().discipline.rules().blankTransfersHammer);
   EXPECT_FALSE(live->params().fromSummary);
   EXPECT_EQ(dmScreen->redTeam().storedId, QStringLiteral("p-Ice Pair"));
   EXPECT_EQ(dmScreen->redTeam().lead.lastName, QStringLiteral("Rossi"));
@@ -230,7 +230,7 @@ TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
   const auto launch = start(GameLauncher::open(context(false), game, {.teams = classicTeams()}));
   ASSERT_NE(openedLive(), nullptr);
   EXPECT_EQ(dmScreen, nullptr);
-  EXPECT_EQ(screen->params().shotsPerEnd, 16);
+  EXPECT_EQ(screen->params().discipline.rules().shotsPerEnd, 16);
   leaveLive();
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
 
@@ -265,7 +265,7 @@ TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsTh
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
   EXPECT_TRUE(live->params().fromSummary);
-  EXPECT_EQ(live->params().shotsPerEnd, 16);
+  EXPECT_EQ(live->params().discipline.rules().shotsPerEnd, 16);
   EXPECT_EQ(live->params().game.id, game.id);
 
   leaveLive();

@@ -139,7 +139,7 @@ class HomeLaunchTest : public LauncherFixture {
 
     ASSERT_NE(openedLive(), nullptr);
     EXPECT_EQ(dmScreen != nullptr, isDm);
-    EXPECT_EQ(screen->params().shotsPerEnd, isDm ? 10 : 16);
+    EXPECT_EQ(screen->params().discipline.rules().shotsPerEnd, isDm ? 10 : 16);
     EXPECT_EQ(screen->params().game.ends, 8);
     const std::vector<Game> stored = isDm ? dm->loadGames() : classic->loadGames();
     ASSERT_EQ(stored.size(), 1u);

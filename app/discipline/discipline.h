@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/game_discipline.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace brumora {
+
+class GameStore;
+struct StoreLayout;
+
+// How an end of the discipline is played.
+struct DisciplineRules {
+  std::int64_t shotsPerEnd = 16;
+  // A blank end hands the hammer to the other side (else the side with it keeps it).
+  bool blankTransfersHammer = false;
+  // The sides are pairs (a lead and a second) with the end's two pre-placed stones and a power
+  // play each; else teams of four or five.
+  bool pairs = false;
+};
+
+// The words the discipline's screens and records use.
+struct DisciplineLabels {
+  // The route of the live screen.
+  QString liveRoute;
+  // A summary's game type.
+  QString gameType;
+};
+
+// How the discipline's live screen looks.
+struct DisciplineLooks {
+  // The board with the end's two pre-placed stones.
+  bool prePlacedStones = false;
+  // The compact top bar with the lineup action and the pairs' info bar.
+  bool compactBars = false;
+};
+
+// One discipline as a screen works with it, chosen once by whoever opens the screen: its store,
+// rules, labels and looks. A cheap value; copies share the store.
+class Discipline {
+ public:
+  // The discipline of `store`, over it.
+  [[nodiscard]] static Discipline over(std::shared_ptr<GameStore> store);
+  // `kind` over `store`, whatever the store's own discipline (in-memory practice stores).
+  [[nodiscard]] static Discipline of(GameDiscipline kind, std::shared_ptr<GameStore> store);
+
+  [[nodiscard]] GameDiscipline kind() const { return _kind; }
+  // Where the discipline's games are recorded; null only in a default-made value.
+  [[nodiscard]] const std::shared_ptr<GameStore>& store() const { return _store; }
+  [[nodiscard]] const StoreLayout& layout() const;
+  [[nodiscard]] const DisciplineRules& rules() const { return _rules; }
+  [[nodiscard]] const DisciplineLabels& labels() const { return _labels; }
+  [[nodiscard]] const DisciplineLooks& looks() const { return _looks; }
+  // The flag the export service and the stores' own words take.
+  [[nodiscard]] bool isMixedDoubles() const { return _kind == GameDiscipline::doubleMixed; }
+
+  // Classic, over no store.
+  Discipline();
+
+ private:
+  void _choose(GameDiscipline kind);
+
+  GameDiscipline _kind = GameDiscipline::classic;
+  std::shared_ptr<GameStore> _store;
+  DisciplineRules _rules;
+  DisciplineLabels _labels;
+  DisciplineLooks _looks;
+};
+
+}  // namespace brumora

@@ -30,13 +30,13 @@ void Discipline::_choose(GameDiscipline kind) {
     case GameDiscipline::classic:
       d._rules = {.shotsPerEnd = 16, .blankTransfersHammer = false, .pairs = false};
       d._labels = {.liveRoute = QStringLiteral("game"), .gameType = QStringLiteral("classic")};
-      d._looks = {.prePlacedStones = false, .compactBars = false};
+      d._looks = {.prePlacedStones = false, .pairBars = false};
       break;
     case GameDiscipline::doubleMixed:
       d._rules = {.shotsPerEnd = 10, .blankTransfersHammer = true, .pairs = true};
       d._labels = {.liveRoute = QStringLiteral("dmGame"),
                    .gameType = QStringLiteral("double_mixed")};
-      d._looks = {.prePlacedStones = true, .compactBars = true};
+      d._looks = {.prePlacedStones = true, .pairBars = true};
       break;
   }
 }

@@ -34,8 +34,8 @@ struct DisciplineLabels {
 struct DisciplineLooks {
   // The board with the end's two pre-placed stones.
   bool prePlacedStones = false;
-  // The compact top bar with the lineup action and the pairs' info bar.
-  bool compactBars = false;
+  // The pairs' info bar (who throws, by lead and second) and their lineup sheet.
+  bool pairBars = false;
 };
 
 // One discipline as a screen works with it, chosen once by whoever opens the screen: its store,

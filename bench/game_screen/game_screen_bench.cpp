@@ -18,7 +18,8 @@
 #include "platform/fake_clock.h"
 #include "board/shot_details_dialog.h"
 #include "board/shot_details_parts.h"
-#include "screens/game/dm_game_screen.h"
+#include "screens/game/dm_board_container.h"
+#include "screens/game/live_board.h"
 #include "screens/game/game_screen.h"
 #include "board/core/board_model.h"
 #include "storage/game_store.h"
@@ -195,7 +196,7 @@ struct ScreenRig {
     (void)root.navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
     GameScreenParams params;
     params.game = history.live;
-    params.storage = borrowedStore(store);
+    params.discipline = Discipline::over(borrowedStore(store));
     screen = GameScreen::push(root.navigator(), std::move(params),
                               {.navigator = &root.navigator(),
                                .snackBars = &root.snackBars(),
@@ -334,7 +335,7 @@ void BM_OpenGame(benchmark::State& state) {
     const auto t0 = SteadyClock::now();
     GameScreenParams params;
     params.game = history.live;
-    params.storage = borrowedStore(store);
+    params.discipline = Discipline::over(borrowedStore(store));
     GameScreen* screen = GameScreen::push(
         root.navigator(), std::move(params),
         {.navigator = &root.navigator(), .clock = &clock});
@@ -370,7 +371,7 @@ void BM_Undo(benchmark::State& state) {
     if (cold) store = std::make_unique<LocalStorage>(DataPaths(history.dir.path()), history.prefs);
     GameScreenParams params;
     params.game = history.live;
-    params.storage = borrowedStore(*store);
+    params.discipline = Discipline::over(borrowedStore(*store));
     GameScreenEnv env{.navigator = &rig.root.navigator(), .clock = &rig.clock};
     env.dialogs = GameScreenDialogs::standard(rig.root.navigator());
     env.dialogs.confirmUndo = [](UndoRequest) -> QCoro::Task<bool> {
@@ -393,27 +394,27 @@ struct DmScreenRig {
     root.resize(390, 844);
     root.show();
     (void)root.navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
-    DmGameScreenParams params;
+    GameScreenParams params;
     params.game = history.live;
-    params.storage = borrowedStore(store);
-    params.redTeam = DmTeam{.name = QStringLiteral("Comets"),
+    params.discipline = Discipline::over(borrowedStore(store));
+    params.redPair = DmTeam{.name = QStringLiteral("Comets"),
                             .lead = {QStringLiteral("Anna"), QStringLiteral("Petrova")},
                             .second = {QStringLiteral("Ivan"), QStringLiteral("Smirnov")}};
-    params.yellowTeam = DmTeam{.name = QStringLiteral("Falcons"),
+    params.yellowPair = DmTeam{.name = QStringLiteral("Falcons"),
                                .lead = {QStringLiteral("Elena"), QStringLiteral("Kuznetsova")},
                                .second = {QStringLiteral("Pavel"), QStringLiteral("Sokolov")}};
-    screen = DmGameScreen::push(root.navigator(), std::move(params),
-                                {.navigator = &root.navigator(),
-                                 .snackBars = &root.snackBars(),
-                                 .clock = &clock});
-    for (int i = 0; i < 200 && screen->gameScreen() == nullptr; ++i) QTest::qWait(1);
-    if (screen->gameScreen() == nullptr) std::abort();
+    screen = GameScreen::push(root.navigator(), std::move(params),
+                              {.navigator = &root.navigator(),
+                               .snackBars = &root.snackBars(),
+                               .clock = &clock});
+    for (int i = 0; i < 200 && !screen->isBuilt(); ++i) QTest::qWait(1);
+    if (!screen->isBuilt()) std::abort();
     settle();
     waitForBoard();
   }
   void waitForBoard() {
     for (int i = 0; i < 200; ++i) {
-      DmBoardWidget* b = screen->board();
+      DmBoardWidget* b = board();
       if (b != nullptr && b->width() > 0 && b->model().activeStoneIndex() &&
           !b->hasActiveStoneMoved()) {
         return;
@@ -423,12 +424,16 @@ struct DmScreenRig {
     std::abort();
   }
   void moveActiveStone(int n) {
-    DmBoardWidget* b = screen->board();
+    DmBoardWidget* b = board();
     const QPointF tee = b->model().boardLayout().geometry.toPixels(0, 1.5);
     b->moveActiveStoneTo(tee + QPointF((n % 5 - 2) * 12.0, (n % 3) * 10.0));
   }
+  [[nodiscard]] DmBoardWidget* board() const {
+    DmBoardContainer* c = screen->liveBoard().dmContainer();
+    return c != nullptr ? c->board() : nullptr;
+  }
   double deliver(int n) {
-    GameScreen* game = screen->gameScreen();
+    GameScreen* game = screen;
     const auto t0 = SteadyClock::now();
     QTest::mouseClick(game->nextShotButton(), Qt::LeftButton);
     settle();
@@ -449,7 +454,7 @@ struct DmScreenRig {
 
   FakeClock clock;
   AppRoot root;
-  DmGameScreen* screen = nullptr;
+  GameScreen* screen = nullptr;
 };
 
 // One delivery of end 1 (never its last, so no end score is asked) among N stored games.

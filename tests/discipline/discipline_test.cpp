@@ -35,7 +35,7 @@ TEST_P(DisciplineTest, OverAStoreTakesTheStoresDiscipline) {
   EXPECT_EQ(d.rules().blankTransfersHammer, c.blankTransfersHammer);
   EXPECT_EQ(d.rules().pairs, c.pairs);
   EXPECT_EQ(d.looks().prePlacedStones, c.pairs);
-  EXPECT_EQ(d.looks().compactBars, c.pairs);
+  EXPECT_EQ(d.looks().pairBars, c.pairs);
   EXPECT_EQ(d.labels().liveRoute, QLatin1String(c.liveRoute));
   EXPECT_EQ(d.labels().gameType, QLatin1String(c.gameType));
   EXPECT_EQ(d.isMixedDoubles(), c.kind == GameDiscipline::doubleMixed);

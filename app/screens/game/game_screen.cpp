@@ -41,11 +41,6 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
       _env(std::move(env)),
       _delivery(_params.discipline.looks().prePlacedStones) {
   if (!_params.discipline.store()) throw std::logic_error("GameScreen: no game store");
-  // End 1, shot 1 (GameState's defaults), each side's first four players.
-  _session = std::make_unique<GameSession>(
-      _params.discipline.store(), _params.game, _params.teams,
-      SessionRules{.shotsPerEnd = _params.discipline.rules().shotsPerEnd,
-                   .blankTransfersHammer = _params.discipline.rules().blankTransfersHammer});
   setObjectName(QStringLiteral("gameScreen"));
   if (_env.clock == nullptr) _env.clock = &Clock::system();
   if (_env.navigator != nullptr) {
@@ -56,7 +51,21 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
     if (!_env.dialogs.substitution) _env.dialogs.substitution = standard.substitution;
   }
   setFocusPolicy(Qt::ClickFocus);
+  if (_params.discipline.rules().pairs) {
+    _pairs = std::make_unique<PairsSession>(_params.discipline.store(), _params.game.id,
+                                            _params.redPair, _params.yellowPair);
+    _buildLoadingPage();
+    return;
+  }
+  _start();
+}
 
+void GameScreen::_start() {
+  // End 1, shot 1 (GameState's defaults), each side's first four players.
+  _session = std::make_unique<GameSession>(
+      _params.discipline.store(), _params.game, _params.teams,
+      SessionRules{.shotsPerEnd = _params.discipline.rules().shotsPerEnd,
+                   .blankTransfersHammer = _params.discipline.rules().blankTransfersHammer});
   _buildView();
   // The tutorial's board and active-stone targets.
   _tutorialAnchors = std::make_unique<LiveGameAnchors>(
@@ -71,12 +80,8 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
   _restoreGameData();
 }
 
-void GameScreen::setPowerPlaySide(std::optional<DmPowerPlaySide> side) {
-  _liveBoard->setPowerPlaySide(side);
-}
-
 GameScreen::~GameScreen() {
-  _session->removeObserver(this);
+  if (_session) _session->removeObserver(this);
   if (_tutorialAnchors) _tutorialAnchors->detach();
 }
 
@@ -92,9 +97,15 @@ std::unique_ptr<PageRoute> GameScreen::route(GameScreenParams params, GameScreen
   auto* screen = new GameScreen(std::move(params), std::move(env));
   auto route = std::make_unique<PageRoute>(screen, screen->_params.discipline.labels().liveRoute);
   QPointer<GameScreen> guard(screen);
-  // The back action never pops the page directly: the exit flow decides.
-  route->setBackHandler([guard] {
-    if (guard) (void)guard->goBack();
+  Route* r = route.get();
+  // The back action never pops the page directly: the exit flow decides (while the pairs are
+  // read there is nothing to decide).
+  route->setBackHandler([guard, r] {
+    if (guard && guard->isBuilt()) {
+      (void)guard->goBack();
+    } else {
+      r->close();
+    }
     return true;
   });
   return route;
@@ -131,7 +142,9 @@ void GameScreen::sessionChanged(SessionChanges what) {
 }
 
 void GameScreen::shotsRead(const std::vector<ShotRecord>& shots) {
-  if (_params.onShotsLoaded) _params.onShotsLoaded(shots);
+  if (!_pairs) return;
+  _pairs->shotsLoaded(shots);
+  _pairsChanged();
 }
 
 void GameScreen::stonesRead(const std::vector<StonePosition>& positions) {
@@ -184,12 +197,12 @@ QColor GameScreen::_yellowColor() const {
 
 QString GameScreen::_currentPlayerName() const {
   const GameState& state = _session->state();
-  if (_params.playerName) return _params.playerName(state.currentTeam, state.currentShotNumber);
+  if (_pairs) return _pairs->playerName(state.currentTeam, state.currentShotNumber);
   return _session->lineups().currentPlayerNameForLive(state);
 }
 
 std::map<std::int64_t, QString> GameScreen::_powerPlayEnds() const {
-  if (_params.powerPlayEnds) return *_params.powerPlayEnds;
+  if (_pairs) return _pairs->powerPlayByEnd();
   return dmPowerPlayEnds(_session->shots());
 }
 
@@ -248,16 +261,7 @@ QCoro::Task<> GameScreen::_openReview() {
     _showSnack(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + errorText(e));
   }
   const bool openAtLastShot = _game().status != GameStatus::completed;
-  if (_params.reviewBuilder) {
-    QWidget* review = _params.reviewBuilder({.shots = _session->shots(),
-                                             .teams = _params.teams,
-                                             .targetBoardBottom = bottom,
-                                             .storageFns = _session->store(),
-                                             .openAtLastShot = openAtLastShot});
-    RouteFuture<std::any> closed = _env.navigator->push(
-        std::make_unique<PageRoute>(review, QString::fromLatin1(ReviewScreen::kRouteName)));
-    co_await std::move(closed);
-  } else {
+  if (!_params.reviewBuilder) {
     if (_env.snackBars == nullptr) co_return;
     GameReviewInputs inputs{.storage = _session->store(),
                             .game = _game(),
@@ -267,8 +271,20 @@ QCoro::Task<> GameScreen::_openReview() {
                             .positions = std::nullopt,
                             .readOnly = false,
                             .openAtLastShot = openAtLastShot};
+    const ReviewScreenEnv reviewEnv{.snackBars = _env.snackBars};
     RouteFuture<std::any> closed =
-        GameReviewScreen::open(*_env.navigator, std::move(inputs), {.snackBars = _env.snackBars});
+        _params.discipline.looks().prePlacedStones
+            ? DmGameReviewScreen::open(*_env.navigator, std::move(inputs), reviewEnv)
+            : GameReviewScreen::open(*_env.navigator, std::move(inputs), reviewEnv);
+    co_await std::move(closed);
+  } else {
+    QWidget* review = _params.reviewBuilder({.shots = _session->shots(),
+                                             .teams = _params.teams,
+                                             .targetBoardBottom = bottom,
+                                             .storageFns = _session->store(),
+                                             .openAtLastShot = openAtLastShot});
+    RouteFuture<std::any> closed = _env.navigator->push(
+        std::make_unique<PageRoute>(review, QString::fromLatin1(ReviewScreen::kRouteName)));
     co_await std::move(closed);
   }
   if (!self) co_return;

@@ -13,6 +13,7 @@
 #include "board/core/dm_static_stone.h"
 #include "screens/game/core/game_session.h"
 #include "screens/game/core/live_lineups.h"
+#include "screens/game/core/pairs_session.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,37 +49,6 @@ struct GameReviewBuilderArgs {
   bool openAtLastShot = true;
 };
 
-// What an info bar builder is called with.
-struct GameInfoBarArgs {
-  std::int64_t currentEnd = 1;
-  std::int64_t totalEnds = 10;
-  std::int64_t currentShot = 1;
-  QString currentTeam;
-  QString hammerTeamName;
-  QColor hammerStoneColor;
-  QString playerName;
-  bool isExtraEnd = false;
-  std::int64_t extraEndNumber = 0;
-};
-
-// What a top bar builder is called with.
-struct GameTopBarArgs {
-  std::function<void()> onBack;
-  std::function<void()> onStats;
-  std::function<void()> onReview;
-  std::function<void()> onScoreboard;
-  std::int64_t currentEnd = 1;
-  std::int64_t currentShot = 1;
-  std::int64_t redScore = 0;
-  std::int64_t yellowScore = 0;
-};
-
-// A widget built by a hook. It is called on every rebuild with the widget it returned last time
-// (null the first time) and returns the widget to show: the same one updated in place, or a new
-// one, which replaces the old.
-template <class Args>
-using GameWidgetBuilder = std::function<QWidget*(const Args& args, QWidget* existing)>;
-
 // The parts of the live screen's view, each updated on its own when what it shows changes.
 enum class GameViewPart : unsigned {
   topBar = 1U << 0,
@@ -93,32 +63,34 @@ enum class GameViewPart : unsigned {
 Q_DECLARE_FLAGS(GameViewParts, GameViewPart)
 Q_DECLARE_OPERATORS_FOR_FLAGS(GameViewParts)
 
-// The live screen's parameters. Built with its defaults it records a classic game; every hook
-// left empty takes the screen's default.
+// The live screen's parameters. Built with its defaults it records a classic game.
 struct GameScreenParams {
-  // After every load of the game's shots, with the sorted list.
-  std::function<void(const std::vector<ShotRecord>&)> onShotsLoaded{};
-  // Power-play ends for the scoreboard; none: worked out from the loaded shots.
-  std::optional<std::map<std::int64_t, QString>> powerPlayEnds{};
   // A practice game: leaving never asks, export is refused, statistics get the in-memory scores.
   bool isSandbox = false;
   // Opened from the match summary: finishing returns there.
   bool fromSummary = false;
   Game game{};
+  // The teams of a classic game.
   std::vector<Team> teams{};
+  // The pairs as chosen for a mixed-doubles game (the card).
+  DmTeam redPair{};
+  DmTeam yellowPair{};
   // The game's discipline: where it is recorded (required: std::logic_error without a store),
   // the deliveries of an end, the hammer after a blank end and the board it is recorded on.
   Discipline discipline{};
+  // The review the screen and its summary open; none: the discipline's own.
   std::function<QWidget*(const GameReviewBuilderArgs&)> reviewBuilder{};
-  std::function<QString(const QString& team, std::int64_t shotNumber)> playerName{};
-  GameWidgetBuilder<GameInfoBarArgs> infoBarBuilder{};
-  GameWidgetBuilder<GameTopBarArgs> topBarBuilder{};
 };
 
 // The screen on which a game is recorded live, delivery by delivery: the bars, the board with the
 // shot call, arrows and the coach's notes, "Next shot" and undo, the end score after an end's
 // last delivery. Everything is stored through the game store; a delivery counts as recorded
 // once its shot and its snapshot are both stored.
+//
+// A discipline of pairs (mixed doubles) records ten deliveries an end on the board with the
+// end's two pre-placed stones, with the pairs' bars and the lead/second rule. Its pairs are read
+// first, with only a progress indicator shown; the game is opened once they are applied. As ends
+// begin, pending pairs take over and the hammer side is asked for its power play.
 class GameScreen : public QWidget, private GameSessionObserver {
   Q_OBJECT
 
@@ -132,6 +104,13 @@ class GameScreen : public QWidget, private GameSessionObserver {
   [[nodiscard]] static std::unique_ptr<PageRoute> route(GameScreenParams params, GameScreenEnv env);
 
   [[nodiscard]] const GameScreenParams& params() const { return _params; }
+  // The mixed-doubles part of the game (none for classic play).
+  [[nodiscard]] const PairsSession* pairs() const { return _pairs.get(); }
+  // Shown while the pairs are read (none for classic play).
+  [[nodiscard]] QWidget* loadingPage() const { return _loading; }
+  // The view is built and the game opened (a discipline of pairs: once the pairs are applied);
+  // the other accessors need it.
+  [[nodiscard]] bool isBuilt() const { return _session != nullptr; }
   // The game being recorded.
   [[nodiscard]] const GameSession& session() const { return *_session; }
   [[nodiscard]] const GameState& state() const { return _session->state(); }
@@ -178,15 +157,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
   // hands on its own board's).
   void handleBoardTap(QPointF position);
   void handleBoardDoubleTap(QPointF position);
-  // A hook's own state changed: the bars and the board are built again.
+  // Every part of the view is handed the current state again.
   void refresh() { _rebuild(); }
-  // The power-play ends the scoreboard shows, as a screen around this one keeps them.
-  void setPowerPlayEnds(std::map<std::int64_t, QString> ends) {
-    _params.powerPlayEnds = std::move(ends);
-    _rebuild();
-  }
-  // The end's power play (mixed doubles): where the board places the pre-placed stones.
-  void setPowerPlaySide(std::optional<DmPowerPlaySide> side);
 
   // --- end of the game and lineups (game_screen_end_flow.cpp) ---
   [[nodiscard]] const LiveLineups& lineups() const { return _session->lineups(); }
@@ -245,7 +217,22 @@ class GameScreen : public QWidget, private GameSessionObserver {
   void stonesRead(const std::vector<StonePosition>& positions) override;
 
   // --- opening ---
+  // The view, the session and the opening loads (a discipline of pairs: after its pairs).
+  void _start();
   void _restoreGameData();
+
+  // --- pairs (game_screen_pairs.cpp) ---
+  void _buildLoadingPage();
+  void _restorePairs();
+  // The live position changed: pending pairs and the power-play question when an end begins.
+  void _onPairsPosition(std::int64_t end, std::int64_t shot);
+  void _beginPairsEnd(std::int64_t end, std::int64_t shot);
+  QCoro::Task<> _askPowerPlay(std::int64_t end, std::int64_t shot);
+  QCoro::Task<> _openPairsSheet(bool midEnd);
+  void _exchangePairs(const DmTeam& newRed, const DmTeam& newYellow, bool immediate);
+  void _showPairsSnackbar();
+  // The board's pre-placed stones and the bars follow the pairs' state.
+  void _pairsChanged();
 
   // --- recording (game_screen_delivery.cpp) ---
   // What "Next shot" holds while the shot details dialog is open.
@@ -315,6 +302,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
 
   GameScreenParams _params;
   GameScreenEnv _env;
+  std::unique_ptr<PairsSession> _pairs;
+  QWidget* _loading = nullptr;
   std::unique_ptr<GameSession> _session;
   std::unique_ptr<LiveBoard> _liveBoard;
 

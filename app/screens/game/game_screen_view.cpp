@@ -87,10 +87,10 @@ class ScoreboardDialogRoute : public DialogRoute {
 }  // namespace
 
 struct GameScreen::View {
-  QWidget* top = nullptr;  // CompactTopBar or the hook's
   CompactTopBar* compactTop = nullptr;
-  QWidget* info = nullptr;  // GameInfoBar or the hook's
+  QWidget* info = nullptr;
   GameInfoBar* classicInfo = nullptr;
+  DmGameInfoBar* pairsInfo = nullptr;
   QVBoxLayout* column = nullptr;
   QWidget* infoHolder = nullptr;
   BoardArea* area = nullptr;
@@ -118,20 +118,20 @@ void GameScreen::_buildView() {
   v.column->setContentsMargins(0, 0, 0, 0);
   v.column->setSpacing(0);
 
-  if (!_params.topBarBuilder) {
-    v.compactTop = new CompactTopBar({});
-    v.top = v.compactTop;
-    v.column->addWidget(v.top);
-  }
+  v.compactTop = new CompactTopBar({});
+  v.column->addWidget(v.compactTop);
   v.infoHolder = new QWidget();
   auto* infoLayout = new QVBoxLayout(v.infoHolder);
   infoLayout->setContentsMargins(0, 0, 0, 0);
   TutorialTarget::mark(v.infoHolder, TutorialAnchor::gameInfoBar);
-  if (!_params.infoBarBuilder) {
+  if (_params.discipline.looks().pairBars) {
+    v.pairsInfo = new DmGameInfoBar({});
+    v.info = v.pairsInfo;
+  } else {
     v.classicInfo = new GameInfoBar({});
     v.info = v.classicInfo;
-    infoLayout->addWidget(v.info);
   }
+  infoLayout->addWidget(v.info);
   v.column->addWidget(v.infoHolder);
 
   v.area = new BoardArea([this] { _layoutBoardArea(); });
@@ -198,32 +198,21 @@ void GameScreen::_updateTopBar() {
   auto onStats = [this] { _openStats(); };
   auto onReview = [this] { (void)_openReview(); };
   auto onScoreboard = [this] { (void)_openScoreboard(); };
-  if (_params.topBarBuilder) {
-    QWidget* built = _params.topBarBuilder({.onBack = onBack,
-                                            .onStats = onStats,
-                                            .onReview = onReview,
-                                            .onScoreboard = onScoreboard,
-                                            .currentEnd = state.currentEnd,
-                                            .currentShot = state.currentShotNumber,
-                                            .redScore = session.redTotal(),
-                                            .yellowScore = session.yellowTotal()},
-                                           v.top);
-    if (built != v.top) {
-      if (v.top != nullptr) v.top->deleteLater();
-      v.top = built;
-      v.column->insertWidget(0, v.top);
-    }
-    return;
+  // The pairs' lineup sheet is always offered; a classic side's only while it has a substitute.
+  std::function<void()> onSubstitution;
+  if (_pairs) {
+    onSubstitution = [this] { (void)_openPairsSheet(_pairs->endStarted()); };
+  } else if (_canSubstitute()) {
+    onSubstitution = [this] { (void)_openSubstitution(); };
   }
   v.compactTop->setValues(
       {.onBack = onBack,
        .onStats = onStats,
        .onReview = onReview,
        .onScoreboard = onScoreboard,
-       .onSubstitution = _canSubstitute()
-                             ? std::function<void()>([this] { (void)_openSubstitution(); })
-                             : std::function<void()>(),
-       .substitutionPending = session.lineups().hasPending(),
+       .onSubstitution = std::move(onSubstitution),
+       .substitutionPending =
+           _pairs ? _pairs->substitutionPending() : session.lineups().hasPending(),
        .redScore = static_cast<int>(session.redTotal()),
        .yellowScore = static_cast<int>(session.yellowTotal()),
        .currentEnd = static_cast<int>(state.currentEnd),
@@ -239,23 +228,21 @@ void GameScreen::_updateInfoBar() {
   const bool extraEnd = state.currentEnd > game.ends;
   const QString hammerName = hammerRed ? game.redTeamName : game.yellowTeamName;
   const QColor hammerColor = hammerRed ? _redColor() : _yellowColor();
-  if (_params.infoBarBuilder) {
-    QWidget* built = _params.infoBarBuilder(
-        {.currentEnd = state.currentEnd,
-         .totalEnds = game.ends,
-         .currentShot = state.currentShotNumber,
+  if (v.pairsInfo != nullptr) {
+    // The bar works out the thrower from the pairs itself.
+    v.pairsInfo->setValues(
+        {.currentEnd = static_cast<int>(state.currentEnd),
+         .totalEnds = static_cast<int>(game.ends),
+         .currentShot = static_cast<int>(state.currentShotNumber),
          .currentTeam = state.currentTeam,
+         .redTeam = _pairs->red(),
+         .yellowTeam = _pairs->yellow(),
          .hammerTeamName = hammerName,
          .hammerStoneColor = hammerColor,
-         .playerName = _currentPlayerName(),
+         .redColor = _redColor(),
+         .yellowColor = _yellowColor(),
          .isExtraEnd = extraEnd,
-         .extraEndNumber = extraEnd ? state.currentEnd - game.ends : 0},
-        v.info);
-    if (built != v.info) {
-      if (v.info != nullptr) v.info->deleteLater();
-      v.info = built;
-      v.infoHolder->layout()->addWidget(v.info);
-    }
+         .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0});
     return;
   }
   v.classicInfo->setValues(
@@ -469,6 +456,7 @@ double GameScreen::_boardBottomGlobalY() const {
 
 void GameScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (_loading != nullptr) _loading->setGeometry(rect());
   // The note panels come and go with the screen's shortest side.
   _update(GameViewPart::notePanels);
 }
@@ -537,7 +525,7 @@ QAbstractButton* GameScreen::scoreboardButton() const {
 }
 QWidget* GameScreen::tacticPanel() const { return _view->tacticPanel; }
 QWidget* GameScreen::teamPanel() const { return _view->teamPanel; }
-QWidget* GameScreen::topBar() const { return _view->top; }
+QWidget* GameScreen::topBar() const { return _view->compactTop; }
 QWidget* GameScreen::infoBar() const { return _view->info; }
 QWidget* GameScreen::bottomBar() const { return _view->bottom; }
 QWidget* GameScreen::shotCallOverlay() const { return _view->overlay; }

@@ -1,6 +1,5 @@
 #include "tutorial/sandbox/tutorial_sandbox.h"
 
-#include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "screens/review/review_screen.h"
@@ -56,20 +55,18 @@ GameScreenEnv liveEnv(const TutorialSandboxEnv& env) {
 }
 
 std::unique_ptr<PageRoute> liveGame(const TutorialScenarioData& data, const TutorialSandboxEnv& env) {
-  if (data.isMixedDoubles()) {
-    return DmGameScreen::route({.storage = data.storage,
-                                .isSandbox = true,
-                                .fromSummary = false,
-                                .game = data.game,
-                                .redTeam = *data.dmRed,
-                                .yellowTeam = *data.dmYellow},
-                               liveEnv(env));
-  }
   GameScreenParams params;
   params.game = data.game;
-  params.teams = data.teams;
   params.fromSummary = false;
   params.isSandbox = true;
+  if (data.isMixedDoubles()) {
+    // The pairs' own review and summary.
+    params.redPair = *data.dmRed;
+    params.yellowPair = *data.dmYellow;
+    params.discipline = Discipline::of(GameDiscipline::doubleMixed, data.storage);
+    return GameScreen::route(std::move(params), liveEnv(env));
+  }
+  params.teams = data.teams;
   params.discipline = Discipline::of(GameDiscipline::classic, data.storage);
   SnackBars* snackBars = env.snackBars;
   const std::optional<std::chrono::milliseconds> longPress = env.reviewLongPress;

@@ -42,8 +42,8 @@ TEST_F(DmGameScreenTest, WholeGameWithPowerPlaysExchangesAndPreplacedStones) {
       EXPECT_FALSE(askedAfterFrames());
     }
     if (end == 3) {
-      ASSERT_EQ(dm->powerPlaySide(), DmPowerPlaySide::right);
-      EXPECT_EQ(screen->params().powerPlayEnds,
+      ASSERT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
+      EXPECT_EQ(dm->pairs()->powerPlayByEnd(),
                 (std::map<std::int64_t, QString>{{3, QStringLiteral("red")}}));
       QTRY_VERIFY(meters(staticStone(0).position).x() > 1.2);
       EXPECT_NEAR(meters(staticStone(0).position).x(), 1.22, 0.02);
@@ -53,7 +53,7 @@ TEST_F(DmGameScreenTest, WholeGameWithPowerPlaysExchangesAndPreplacedStones) {
     }
     if (end == 5) {
       // The exchange scheduled in end 4 took effect at shot 1, was stored and announced.
-      EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Smirnov"));
+      EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Smirnov"));
       EXPECT_FALSE(pendingShown());
       EXPECT_EQ(snack(), s.substitutionDone() + QStringLiteral(": Comets"));
     }
@@ -81,7 +81,7 @@ TEST_F(DmGameScreenTest, WholeGameWithPowerPlaysExchangesAndPreplacedStones) {
       if (end == 4 && shot == 2) {
         exchange({QStringLiteral("red")});
         EXPECT_TRUE(pendingShown());
-        EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Petrova"));
+        EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Petrova"));
       }
       recordDmDelivery(shot);
     }

@@ -9,7 +9,8 @@
 #include "models/dm_active_lineup.h"
 #include "screens/game/dm_board_container.h"
 #include "screens/game/dialogs/dm_substitution_sheet.h"
-#include "screens/game/dm_game_screen.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/live_board.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "board/core/dm_board_model.h"
@@ -99,14 +100,19 @@ class DmGameScreenTest : public GameScreenFixture {
     return g;
   }
 
-  [[nodiscard]] DmGameScreenParams dmParams() const {
-    return {.storage = store, .game = game, .redTeam = cardRed, .yellowTeam = cardYellow};
+  [[nodiscard]] GameScreenParams dmParams() const {
+    GameScreenParams p;
+    p.game = game;
+    p.redPair = cardRed;
+    p.yellowPair = cardYellow;
+    p.discipline = Discipline::over(store);
+    return p;
   }
 
   void openDm() {
-    if (dm == nullptr) dm = DmGameScreen::push(root->navigator(), dmParams(), env());
-    QTRY_VERIFY_WITH_TIMEOUT(dm->gameScreen() != nullptr, 2000);
-    screen = dm->gameScreen();
+    if (dm == nullptr) dm = GameScreen::push(root->navigator(), dmParams(), env());
+    QTRY_VERIFY_WITH_TIMEOUT(dm->isBuilt(), 2000);
+    screen = dm;
     settle();
     waitForDmBoard();
   }
@@ -119,7 +125,13 @@ class DmGameScreenTest : public GameScreenFixture {
                                   !dmBoard()->hasActiveStoneMoved()));
   }
 
-  [[nodiscard]] DmBoardWidget* dmBoard() const { return dm ? dm->board() : nullptr; }
+  [[nodiscard]] DmBoardContainer* dmContainer() const {
+    return dm && dm->isBuilt() ? dm->liveBoard().dmContainer() : nullptr;
+  }
+  [[nodiscard]] DmBoardWidget* dmBoard() const {
+    DmBoardContainer* c = dmContainer();
+    return c != nullptr ? c->board() : nullptr;
+  }
   [[nodiscard]] const DmBoardModel& dmModel() const { return dmBoard()->dmModel(); }
   [[nodiscard]] const SheetGeometry& geometry() const {
     return dmModel().boardLayout().geometry;
@@ -228,7 +240,8 @@ class DmGameScreenTest : public GameScreenFixture {
                              QStringLiteral("Pavel Sokolov"));
   std::unique_ptr<LocalStorageDm> dmStorage;
   std::shared_ptr<FlakyDmStore> store;
-  QPointer<DmGameScreen> dm;
+  // The live screen of the pairs (`screen` once built).
+  QPointer<GameScreen> dm;
 };
 
 }  // namespace brumora::testing

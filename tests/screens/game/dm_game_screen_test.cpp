@@ -22,12 +22,12 @@ constexpr double kTol = 0.02;  // metres; a pixel on these boards is about 1.4 c
   } while (0)
 
 TEST_F(DmGameScreenTest, NewGameShowsLoadingThenEndOneWithHouseStoneAndGuardAndNoQuestion) {
-  dm = DmGameScreen::push(root->navigator(), dmParams(), env());
+  dm = GameScreen::push(root->navigator(), dmParams(), env());
   // Before the event loop ran: only the progress indicator.
-  EXPECT_EQ(dm->gameScreen(), nullptr);
-  EXPECT_FALSE(dm->isLineupReady());
+  EXPECT_FALSE(dm->isBuilt());
+  EXPECT_FALSE(dm->pairs()->isLineupReady());
   openDm();
-  EXPECT_TRUE(dm->isLineupReady());
+  EXPECT_TRUE(dm->pairs()->isLineupReady());
   EXPECT_EQ(screen->state().currentEnd, 1);
   EXPECT_EQ(screen->state().currentShotNumber, 1);
   EXPECT_EQ(staticStone(0).team, QStringLiteral("yellow"));  // the hammer side, in the house
@@ -69,9 +69,9 @@ TEST_F(DmGameScreenTest, ReopenedMidEndAsksNothingAndAppliesNothingPending) {
   EXPECT_EQ(screen->state().currentEnd, 4);
   EXPECT_EQ(screen->state().currentShotNumber, 6);
   EXPECT_FALSE(askedAfterFrames());
-  EXPECT_TRUE(dm->pendingRed().has_value());
-  EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Petrova"));
-  EXPECT_TRUE(dm->endStarted());
+  EXPECT_TRUE(dm->pairs()->pendingRed().has_value());
+  EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Petrova"));
+  EXPECT_TRUE(dm->pairs()->endStarted());
   EXPECT_TRUE(qobject_cast<CompactTopBar*>(screen->topBar())->values().substitutionPending);
 }
 
@@ -85,7 +85,7 @@ TEST_F(DmGameScreenTest, ReopenedAtShotOneOfALaterEndAsksTheHammerSide) {
                   ->text()
                   .contains(QStringLiteral("Falcons")));
   answerPowerPlay(AppLocale::s().leftSide());
-  EXPECT_EQ(dm->powerPlaySide(), DmPowerPlaySide::left);
+  EXPECT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::left);
   // point2Below: the guard 1.1 m left, the house stone on the eight-foot ring.
   QTRY_VERIFY(std::abs(meters(staticStone(0).position).x() + 1.22) < kTol);
   EXPECT_METRES(staticStone(0).position, -1.22, 0.14547);
@@ -98,16 +98,16 @@ TEST_F(DmGameScreenTest, ReopenedInTheEndOfItsMarkerAsksAgainAndSkipDeletesTheMa
   openDm();
   QTRY_VERIFY(powerPlayAsked());
   answerPowerPlay(AppLocale::s().skip());
-  EXPECT_FALSE(dm->powerPlayByEnd().contains(3));
+  EXPECT_FALSE(dm->pairs()->powerPlayByEnd().contains(3));
   EXPECT_TRUE(dmPowerPlayEnds(freshStore()->loadShots()).empty());
-  EXPECT_FALSE(dm->powerPlaySide().has_value());
+  EXPECT_FALSE(dm->pairs()->powerPlaySide().has_value());
 }
 
 TEST_F(DmGameScreenTest, TwoEndChangesBeforeTheStepRunsAskOnce) {
   storeEnds({score(1, 1, 0)}, 0);
-  dm = DmGameScreen::push(root->navigator(), dmParams(), env());
-  QTRY_VERIFY(dm->gameScreen() != nullptr);
-  screen = dm->gameScreen();
+  dm = GameScreen::push(root->navigator(), dmParams(), env());
+  QTRY_VERIFY(dm->isBuilt());
+  screen = dm;
   Q_EMIT screen->livePositionChanged(2, 1);
   Q_EMIT screen->livePositionChanged(2, 1);
   QTRY_VERIFY(powerPlayAsked());
@@ -126,11 +126,11 @@ TEST_F(DmGameScreenTest, ResizeKeepsDraggedStonesInPlace) {
   dragDm(activeDmStone(), into);
   const QPointF guardTo = geometry().toPixels(-0.8, 2.5);
   dragDm(staticStone(1).position, guardTo);
-  const std::vector<DmStaticStone> before = dm->boardContainer()->statics();
+  const std::vector<DmStaticStone> before = dmContainer()->statics();
   root->resize(700, 900);
   settle();
   QTRY_VERIFY(dmBoard()->width() > 600);
-  EXPECT_FALSE(dm->boardContainer()->statics() == before);  // worked out for the new size
+  EXPECT_FALSE(dmContainer()->statics() == before);  // worked out for the new size
   EXPECT_METRES(activeDmStone(), 0.4, 0.3);
   EXPECT_METRES(staticStone(1).position, -0.8, 2.5);
   EXPECT_METRES(staticStone(0).position, 0, -0.46453);
@@ -141,16 +141,16 @@ TEST_F(DmGameScreenTest, UndoingTheMarkerClearsTheSide) {
   storeEnds({score(1, 0, 1), score(2, 0, 1)}, 0);
   openDm();
   answerPowerPlay(AppLocale::s().rightSide());
-  ASSERT_EQ(dm->powerPlaySide(), DmPowerPlaySide::right);
+  ASSERT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
   QTRY_VERIFY(meters(staticStone(0).position).x() > 1);
   recordDmDelivery(1);
   dialogs.undoAnswer = true;
   click(screen->undoButton());  // delivery 1
   QTRY_COMPARE(screen->state().currentShotNumber, 1);
-  EXPECT_EQ(dm->powerPlaySide(), DmPowerPlaySide::right);
+  EXPECT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
   click(screen->undoButton());  // the marker
-  QTRY_VERIFY(!dm->powerPlaySide().has_value());
-  EXPECT_FALSE(dm->powerPlayByEnd().contains(3));
+  QTRY_VERIFY(!dm->pairs()->powerPlaySide().has_value());
+  EXPECT_FALSE(dm->pairs()->powerPlayByEnd().contains(3));
   QTRY_VERIFY(std::abs(meters(staticStone(0).position).x()) < kTol);
   EXPECT_EQ(screen->state().currentEnd, 3);
 }
@@ -167,8 +167,8 @@ TEST_F(DmGameScreenTest, ReviewOpensTheMixedDoublesReview) {
 TEST_F(DmGameScreenTest, StoredExchangedLineupIsUsedAsStored) {
   dmStorage->saveDmActiveLineup(game.id, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
   openDm();
-  EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Smirnov"));
-  EXPECT_EQ(dm->yellowTeam().lead.lastName, QStringLiteral("Kuznetsova"));
+  EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Smirnov"));
+  EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Kuznetsova"));
   // Opening never writes the lineup back.
   EXPECT_EQ(store->lineupSaves, 0);
 }
@@ -177,14 +177,14 @@ TEST_F(DmGameScreenTest, WithoutStoredLineupTheLastEndsNamesDecide) {
   storeEnds({score(1, 1, 0)}, 0);
   storeShot(2, 1, QStringLiteral("Smirnov I."));  // the card's second threw red's lead stone
   openDm();
-  EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Smirnov"));
-  EXPECT_EQ(dm->yellowTeam().lead.lastName, QStringLiteral("Kuznetsova"));
+  EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Smirnov"));
+  EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Kuznetsova"));
 }
 
 TEST_F(DmGameScreenTest, ExchangeBeforeTheFirstDeliveryTakesEffectAtOnce) {
   openDm();
   exchange({QStringLiteral("yellow")});
-  EXPECT_EQ(dm->yellowTeam().lead.lastName, QStringLiteral("Sokolov"));
+  EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Sokolov"));
   EXPECT_FALSE(pendingShown());
   QTRY_COMPARE(snack(), AppLocale::s().substitutionDone() + QStringLiteral(": Falcons"));
   EXPECT_EQ(freshStore()->loadDmActiveLineup(game.id)->yellow.lead.lastName,
@@ -204,7 +204,7 @@ TEST_F(DmGameScreenTest, ExchangeBeforeTheFirstDeliveryTakesEffectAtOnce) {
   QTRY_COMPARE(screen->state().currentEnd, 2);
   QTest::qWait(80);
   settle();
-  EXPECT_EQ(dm->yellowTeam().lead.lastName, QStringLiteral("Kuznetsova"));
+  EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Kuznetsova"));
   EXPECT_FALSE(pendingShown());
   EXPECT_TRUE(snack().isEmpty()) << snack().toStdString();
 }
@@ -216,8 +216,8 @@ TEST_F(DmGameScreenTest, FailedMarkerWriteKeepsThePlacement) {
   store->failing.insert("addMarker");
   openDm();
   answerPowerPlay(AppLocale::s().rightSide());
-  EXPECT_FALSE(dm->powerPlaySide().has_value());
-  EXPECT_TRUE(dm->powerPlayByEnd().empty());
+  EXPECT_FALSE(dm->pairs()->powerPlaySide().has_value());
+  EXPECT_TRUE(dm->pairs()->powerPlayByEnd().empty());
   EXPECT_TRUE(snack().startsWith(AppLocale::s().saveFailed())) << snack().toStdString();
   settle();
   EXPECT_METRES(staticStone(0).position, 0, -0.46453);
@@ -229,7 +229,7 @@ TEST_F(DmGameScreenTest, FailedMarkerDeleteKeepsTheMarkerAndTheMap) {
   store->failing.insert("deletePowerPlayMarker");
   openDm();
   answerPowerPlay(AppLocale::s().skip());
-  EXPECT_TRUE(dm->powerPlayByEnd().contains(3));
+  EXPECT_TRUE(dm->pairs()->powerPlayByEnd().contains(3));
   EXPECT_TRUE(snack().startsWith(AppLocale::s().deleteFailed())) << snack().toStdString();
   EXPECT_EQ(dmPowerPlayEnds(freshStore()->loadShots()).size(), 1u);
 }
@@ -238,7 +238,7 @@ TEST_F(DmGameScreenTest, FailedLineupLoadOpensWithTheCard) {
   dmStorage->saveDmActiveLineup(game.id, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
   store->failing.insert("loadDmActiveLineup");
   openDm();
-  EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Petrova"));
+  EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Petrova"));
   EXPECT_FALSE(askedAfterFrames());
 }
 
@@ -246,7 +246,7 @@ TEST_F(DmGameScreenTest, FailedLineupSaveKeepsThePairs) {
   openDm();
   store->failing.insert("saveDmActiveLineup");
   exchange({QStringLiteral("red")});
-  EXPECT_EQ(dm->redTeam().lead.lastName, QStringLiteral("Petrova"));
+  EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Petrova"));
   EXPECT_TRUE(snack().startsWith(AppLocale::s().saveFailed())) << snack().toStdString();
   EXPECT_FALSE(freshStore()->loadDmActiveLineup(game.id).has_value());
 }

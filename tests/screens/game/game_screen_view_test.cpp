@@ -303,26 +303,20 @@ TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewIsReadAgain
   EXPECT_EQ(screen->state().currentShotNumber, 7);
 }
 
-// A screen of the mixed-doubles discipline with the bar hooks (as mixed doubles builds it): its
-// board is the mixed-doubles board, its bars and thrower come from the hooks, and the board and
-// the hooks get the live values.
-TEST_F(GameScreenViewTest, MixedDoublesBoardAndBarHooksGetTheLiveValues) {
+// A screen of the mixed-doubles discipline: its board is the mixed-doubles board, its bars are
+// the pairs' (the thrower by the lead/second rule), and the board and the bars get the live
+// values.
+TEST_F(GameScreenViewTest, MixedDoublesBoardAndPairsBarsGetTheLiveValues) {
   GameScreenParams p = paramsFor(classicGame());
   p.discipline = Discipline::of(GameDiscipline::doubleMixed, p.discipline.store());
-  std::vector<GameInfoBarArgs> infoArgs;
-  std::vector<GameTopBarArgs> topArgs;
-  p.infoBarBuilder = [&](const GameInfoBarArgs& args, QWidget* existing) -> QWidget* {
-    infoArgs.push_back(args);
-    return existing != nullptr ? existing : new QLabel(QStringLiteral("info"));
-  };
-  p.topBarBuilder = [&](const GameTopBarArgs& args, QWidget* existing) -> QWidget* {
-    topArgs.push_back(args);
-    return existing != nullptr ? existing : new QLabel(QStringLiteral("top"));
-  };
-  p.playerName = [](const QString& team, std::int64_t shot) {
-    return team + QStringLiteral(" #") + QString::number(shot);
-  };
+  p.redPair = {.name = QStringLiteral("Comets"),
+               .lead = {QStringLiteral("Anna"), QStringLiteral("Petrova")},
+               .second = {QStringLiteral("Ivan"), QStringLiteral("Smirnov")}};
+  p.yellowPair = {.name = QStringLiteral("Falcons"),
+                  .lead = {QStringLiteral("Elena"), QStringLiteral("Kuznetsova")},
+                  .second = {QStringLiteral("Pavel"), QStringLiteral("Sokolov")}};
   screen = GameScreen::push(root->navigator(), std::move(p), env());
+  QTRY_VERIFY(screen->isBuilt());
   settle();
   ASSERT_TRUE(screen->isOpened());
   EXPECT_EQ(screen->board(), nullptr);
@@ -331,9 +325,11 @@ TEST_F(GameScreenViewTest, MixedDoublesBoardAndBarHooksGetTheLiveValues) {
   EXPECT_EQ(container->parentWidget(), screen->boardArea());
   EXPECT_EQ(screen->liveBoard().shown().activeStoneNumber, 1);
   EXPECT_EQ(screen->liveBoard().shown().hammerTeam, QStringLiteral("yellow"));
-  ASSERT_FALSE(infoArgs.empty());
-  EXPECT_EQ(infoArgs.back().playerName, QStringLiteral("red #1"));
-  ASSERT_FALSE(topArgs.empty());
+  auto* info = qobject_cast<DmGameInfoBar*>(screen->infoBar());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->values().redTeam.name, QStringLiteral("Comets"));
+  EXPECT_EQ(info->values().currentShot, 1);
+  ASSERT_NE(screen->backButton(), nullptr);
 
   QTRY_VERIFY(container->board()->width() > 0);
   screen->liveBoard().moveActiveStoneTo(
@@ -341,18 +337,18 @@ TEST_F(GameScreenViewTest, MixedDoublesBoardAndBarHooksGetTheLiveValues) {
   ASSERT_TRUE(screen->liveBoard().hasActiveStoneMoved());
   click(screen->nextShotButton());
   ASSERT_EQ(storage.shots.size(), 1u);
-  EXPECT_EQ(storage.shots[0].playerName, QStringLiteral("red #1"));
+  EXPECT_EQ(storage.shots[0].playerName, QStringLiteral("Petrova A."));
   EXPECT_TRUE(storage.shots[0].stoneEndY.has_value());
   EXPECT_FALSE(storage.snapshotOf("g1", 1, 1).empty());
   settle();
   EXPECT_FALSE(screen->liveBoard().shown().positions.list.empty());
   EXPECT_EQ(screen->liveBoard().shown().activeStoneNumber, 1);  // shot 2 is yellow's first stone
   EXPECT_EQ(screen->liveBoard().shown().currentTeam, QStringLiteral("yellow"));
-  EXPECT_EQ(topArgs.back().currentShot, 2);
+  EXPECT_EQ(info->values().currentShot, 2);
   EXPECT_EQ(screen->liveBoard().dmContainer(), container);
 
   // The top bar's back action runs the exit flow.
-  topArgs.back().onBack();
+  click(screen->backButton());
   settle();
   EXPECT_EQ(dialogs.exitQuestions, 1);
 }

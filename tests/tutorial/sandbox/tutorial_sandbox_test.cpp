@@ -4,13 +4,13 @@
 
 #include "l10n/app_locale.h"
 #include "models/game.h"
-#include "screens/game/dm_game_screen.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
 #include "tutorial/sandbox/tutorial_sandbox.h"
+#include "ui/route.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -84,7 +84,7 @@ TEST_F(TutorialSandboxTest, EachStartOpensItsScreenInSandboxMode) {
   };
   const Case cases[] = {
       {TutorialStart::sandboxGame, TutorialScenario::fresh, "brumora::GameScreen"},
-      {TutorialStart::sandboxGame, TutorialScenario::dmFresh, "brumora::DmGameScreen"},
+      {TutorialStart::sandboxGame, TutorialScenario::dmFresh, "brumora::GameScreen"},
       {TutorialStart::sandboxReview, TutorialScenario::reviewDemo, "brumora::GameReviewScreen"},
       {TutorialStart::sandboxSummary, TutorialScenario::reviewDemo, "brumora::MatchSummaryScreen"},
   };
@@ -93,8 +93,12 @@ TEST_F(TutorialSandboxTest, EachStartOpensItsScreenInSandboxMode) {
     QWidget* page = open(c.start, c.scenario);
     ASSERT_NE(page, nullptr);
     EXPECT_STREQ(page->metaObject()->className(), c.screen);
-    if (qobject_cast<DmGameScreen*>(page) != nullptr) {
-      // End 2 of the practice pair opens with the power-play question.
+    if (c.scenario == TutorialScenario::dmFresh) {
+      // The live screen of the practice pair; end 2 opens with the power-play question.
+      auto* live = qobject_cast<GameScreen*>(page);
+      ASSERT_NE(live, nullptr);
+      EXPECT_NE(live->pairs(), nullptr);
+      EXPECT_EQ(Route::of(page)->name(), QStringLiteral("dmGame"));
       EXPECT_TRUE(root->navigator().currentRoute()->isPopup());
     } else {
       EXPECT_EQ(root->navigator().routes().size(), 2);

@@ -2,7 +2,6 @@
 
 #include "discipline/discipline.h"
 #include "models/discipline_teams.h"
-#include "screens/game/dm_game_screen.h"
 #include "screens/game/game_screen.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "services/export/export_service.h"
@@ -99,26 +98,15 @@ QCoro::Task<> GameLauncher::openLive(GameLaunchContext context, Game game, GameL
   QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game);
   std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
   if (!pairs || !navigator) co_return;
-  const Discipline discipline = disciplineOf(context.env);
-  std::unique_ptr<PageRoute> route;
-  if (discipline.rules().pairs) {
-    route = DmGameScreen::route(
-        {.storage = discipline.store(),
-         .isSandbox = false,
-         .fromSummary = options.fromSummary,
-         .game = std::move(game),
-         .redTeam = std::move(pairs->first),
-         .yellowTeam = std::move(pairs->second)},
-        liveEnv(context.env));
-  } else {
-    GameScreenParams params;
-    params.game = std::move(game);
-    params.teams = std::move(options.teams);
-    params.fromSummary = options.fromSummary;
-    params.isSandbox = false;
-    params.discipline = discipline;
-    route = GameScreen::route(std::move(params), liveEnv(context.env));
-  }
+  GameScreenParams params;
+  params.game = std::move(game);
+  params.teams = std::move(options.teams);
+  params.redPair = std::move(pairs->first);
+  params.yellowPair = std::move(pairs->second);
+  params.fromSummary = options.fromSummary;
+  params.isSandbox = false;
+  params.discipline = disciplineOf(context.env);
+  std::unique_ptr<PageRoute> route = GameScreen::route(std::move(params), liveEnv(context.env));
   RouteFuture<std::any> closed = navigator->push(std::move(route));
   co_await std::move(closed);
 }

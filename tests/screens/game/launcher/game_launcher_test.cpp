@@ -83,9 +83,9 @@ TEST_F(GameLauncherTest, MixedDoublesGameOpensWithThePairsFoundByExactNameAndIgn
   EXPECT_EQ(live->params().discipline.rules().shotsPerEnd, 10);
   EXPECT_TRUE(live->params().discipline.rules().blankTransfersHammer);
   EXPECT_FALSE(live->params().fromSummary);
-  EXPECT_EQ(dmScreen->redTeam().storedId, QStringLiteral("p-Ice Pair"));
-  EXPECT_EQ(dmScreen->redTeam().lead.lastName, QStringLiteral("Rossi"));
-  EXPECT_EQ(dmScreen->yellowTeam().second.lastName, QStringLiteral("Lund"));
+  EXPECT_EQ(dmScreen->pairs()->red().storedId, QStringLiteral("p-Ice Pair"));
+  EXPECT_EQ(dmScreen->pairs()->red().lead.lastName, QStringLiteral("Rossi"));
+  EXPECT_EQ(dmScreen->pairs()->yellow().second.lastName, QStringLiteral("Lund"));
   // Red (without the hammer) delivers first: its lead.
   auto* info = dynamic_cast<InfoBarBox*>(live->infoBar());
   ASSERT_NE(info, nullptr);
@@ -112,8 +112,8 @@ TEST_F(GameLauncherTest, MissingPairGivesAPlaceholderThatIsNeverStored) {
   EXPECT_EQ(info->content().sideName, QStringLiteral("Gone Pair"));
   EXPECT_EQ(info->content().playerName, QStringLiteral("Gone Pair ?."));
   ASSERT_NE(dmScreen, nullptr);
-  EXPECT_FALSE(dmScreen->redTeam().storedId.has_value());
-  EXPECT_EQ(dmScreen->redTeam().second.lastName, QString());
+  EXPECT_FALSE(dmScreen->pairs()->red().storedId.has_value());
+  EXPECT_EQ(dmScreen->pairs()->red().second.lastName, QString());
   EXPECT_EQ(dm->loadTeams().size(), 1u);
 
   const DmTeam placeholder = GameLauncher::placeholderPair(QStringLiteral("Gone Pair"));
@@ -212,8 +212,8 @@ TEST_F(GameLauncherTest, AnyStoreGivenServesThePairsAndKeepsTheDeliveries) {
   GameScreen* live = openedLive();
   ASSERT_NE(live, nullptr);
   ASSERT_NE(dmScreen, nullptr);
-  EXPECT_EQ(dmScreen->redTeam().lead.lastName, QStringLiteral("Rossi"));
-  EXPECT_EQ(dmScreen->yellowTeam().second.lastName, QStringLiteral("Lund"));
+  EXPECT_EQ(dmScreen->pairs()->red().lead.lastName, QStringLiteral("Rossi"));
+  EXPECT_EQ(dmScreen->pairs()->yellow().second.lastName, QStringLiteral("Lund"));
 
   recordAnyDelivery();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));

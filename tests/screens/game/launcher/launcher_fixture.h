@@ -4,7 +4,8 @@
 // services over them.
 
 #include "l10n/app_locale.h"
-#include "screens/game/dm_game_screen.h"
+#include "screens/game/live_board.h"
+#include "screens/game/dm_board_container.h"
 #include "support/await_task.h"
 #include "support/game_screen_fixture.h"
 #include "board/core/dm_board_model.h"
@@ -98,16 +99,20 @@ class LauncherFixture : public GameScreenFixture {
   // The live screen on top, once it can record: a classic one as it is, a mixed-doubles one once
   // its pairs are in place (the power-play question skipped).
   GameScreen* openedLive() {
-    dmScreen = topAs<DmGameScreen>();
+    GameScreen* live = topAs<GameScreen>();
+    dmScreen = live != nullptr && live->pairs() != nullptr ? live : nullptr;
     if (dmScreen == nullptr) {
-      screen = topAs<GameScreen>();
+      screen = live;
       if (screen != nullptr) waitForBoard();
       return screen;
     }
-    if (!QTest::qWaitFor([&] { return dmScreen->gameScreen() != nullptr; })) return nullptr;
-    screen = dmScreen->gameScreen();
+    if (!QTest::qWaitFor([&] { return dmScreen->isBuilt(); })) return nullptr;
+    screen = dmScreen;
     skipPowerPlay();
-    if (!QTest::qWaitFor([&] { return dmScreen->board() != nullptr && dmScreen->board()->width() > 0; })) {
+    if (!QTest::qWaitFor([&] {
+          DmBoardContainer* c = dmScreen->liveBoard().dmContainer();
+          return c != nullptr && c->board() != nullptr && c->board()->width() > 0;
+        })) {
       return nullptr;
     }
     return screen;
@@ -133,7 +138,7 @@ class LauncherFixture : public GameScreenFixture {
       recordDelivery();
       return;
     }
-    DmBoardWidget* b = dmScreen->board();
+    DmBoardWidget* b = dmScreen->liveBoard().dmContainer()->board();
     const DmBoardModel& model = b->dmModel();
     ASSERT_TRUE(model.activeStoneIndex().has_value());
     const QPointF from = model.stones()[*model.activeStoneIndex()].position;
@@ -162,7 +167,8 @@ class LauncherFixture : public GameScreenFixture {
   std::unique_ptr<LocalStorage> classic;
   std::unique_ptr<LocalStorageDm> dm;
   std::vector<QCoro::Task<>> tasks;
-  DmGameScreen* dmScreen = nullptr;
+  // The mixed-doubles live screen on top (none for classic).
+  GameScreen* dmScreen = nullptr;
 };
 
 }  // namespace brumora::testing

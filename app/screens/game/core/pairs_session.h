@@ -1,0 +1,104 @@
+#pragma once
+
+#include "board/core/dm_static_stone.h"
+#include "models/dm_active_lineup.h"
+#include "models/dm_team.h"
+#include "screens/game/core/dm_end_tracking.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class GameStore;
+struct ShotRecord;
+
+// What a power-play question at an end's first delivery is about.
+struct PowerPlayQuestion {
+  // The hammer side may call its power play here.
+  bool ask = false;
+  // A marker of this end is stored already (the end was answered before).
+  bool markerStored = false;
+};
+
+// The part of a mixed-doubles game being recorded that classic play has not: the pairs as they
+// play now and those scheduled for the next end, each end's power play, and when an end begins.
+// Writes through the game store; a write that throws leaves the state as it was.
+class PairsSession {
+ public:
+  // The pairs as chosen for the game (the card).
+  PairsSession(std::shared_ptr<GameStore> store, QString gameId, DmTeam cardRed, DmTeam cardYellow);
+
+  // --- lineups ---
+  // Takes the stored lineup when it holds the card's players, else the pairs the stored shots
+  // show. A failed read keeps the card and answers its message.
+  std::optional<QString> restoreLineup();
+  [[nodiscard]] bool isLineupReady() const { return _lineupReady; }
+  [[nodiscard]] const DmTeam& red() const { return _lineup.red; }
+  [[nodiscard]] const DmTeam& yellow() const { return _lineup.yellow; }
+  [[nodiscard]] const DmTeam& cardRed() const { return _cardRed; }
+  [[nodiscard]] const DmTeam& cardYellow() const { return _cardYellow; }
+  [[nodiscard]] const std::optional<DmTeam>& pendingRed() const { return _lineup.pendingRed; }
+  [[nodiscard]] const std::optional<DmTeam>& pendingYellow() const { return _lineup.pendingYellow; }
+  [[nodiscard]] bool substitutionPending() const {
+    return _lineup.pendingRed.has_value() || _lineup.pendingYellow.has_value();
+  }
+  // The short name of who throws that delivery of side "red" or "yellow".
+  [[nodiscard]] QString playerName(const QString& team, std::int64_t shotNumber) const;
+  // The sides whose roles differ from the card, red first (the substitution notice).
+  [[nodiscard]] QStringList swappedTeamNames() const;
+  // The substitution sheet's answer: at once while the end has no delivery, else for the next
+  // end. The lineup is stored first; a failed write throws and changes nothing.
+  void exchange(const DmTeam& newRed, const DmTeam& newYellow, bool immediate);
+
+  // --- ends ---
+  [[nodiscard]] std::int64_t trackedEnd() const { return _ends.trackedEnd(); }
+  [[nodiscard]] bool endStarted() const { return _ends.endStarted(); }
+  // The live position changed. An end taken over in the middle loses the side of the end left.
+  DmEndSteps onPosition(std::int64_t end, std::int64_t shot);
+  void markStarted() { _ends.markStarted(); }
+  struct EndBegun {
+    // False when `end` was tracked already: nothing happened.
+    bool begun = false;
+    // Pending pairs became current and were stored (the notice is shown).
+    bool pairsApplied = false;
+    // The lineup could not be stored: the pairs stay scheduled for the next end.
+    std::optional<QString> saveError;
+  };
+  // The deferred step when `end` begins: the side is cleared and pending pairs take over. A
+  // failed write of the lineup is answered, not raised.
+  EndBegun beginEnd(std::int64_t end);
+
+  // --- power play ---
+  [[nodiscard]] std::optional<DmPowerPlaySide> powerPlaySide() const { return _powerPlaySide; }
+  [[nodiscard]] const std::map<std::int64_t, QString>& powerPlayByEnd() const { return _powerPlayByEnd; }
+  // After every load of the game's shots: the ends of their markers. An undo that took the
+  // marker of the end in play away clears its side.
+  void shotsLoaded(const std::vector<ShotRecord>& shots);
+  // Reads the game's shots (a failed read throws).
+  [[nodiscard]] PowerPlayQuestion powerPlayQuestion(std::int64_t end, const QString& hammerTeam,
+                                                    std::int64_t regularEnds) const;
+  // The hammer side called it: the marker is stored (a failed write throws), then the side shown.
+  void callPowerPlay(std::int64_t end, const QString& hammerTeam, DmPowerPlaySide side);
+  // No power play in `end`: a stored marker is deleted (a failed delete throws and keeps it).
+  void declinePowerPlay(std::int64_t end, bool markerStored);
+
+ private:
+  std::shared_ptr<GameStore> _store;
+  QString _gameId;
+  DmTeam _cardRed;
+  DmTeam _cardYellow;
+  DmActiveLineup _lineup;
+  bool _lineupReady = false;
+  DmEndTracking _ends;
+  std::optional<DmPowerPlaySide> _powerPlaySide;
+  std::map<std::int64_t, QString> _powerPlayByEnd;
+};
+
+}  // namespace brumora

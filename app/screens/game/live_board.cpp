@@ -4,6 +4,7 @@
 #include "screens/game/dm_board_container.h"
 #include "board/board_widget.h"
 #include "board/dm_board_widget.h"
+#include "sheet/sheet_geometry.h"
 
 #include <QPointer>
 
@@ -12,7 +13,7 @@
 namespace brumora {
 namespace {
 
-double buttonRadiusOf(const Game& game) { return game.buttonRadiusFeet * 0.3048 / 2; }
+double buttonRadiusOf(const Game& game) { return sheet::buttonRadiusMeters(game.buttonRadiusFeet); }
 
 class ClassicLiveBoard final : public LiveBoard {
  public:
@@ -79,10 +80,7 @@ class ClassicLiveBoard final : public LiveBoard {
 };
 
 // The stone diameter of the mixed-doubles sheet drawn on a board of that size.
-double dmStoneDiameter(QSizeF size) {
-  const double scale = std::min(0.92 * size.width() / 4.75, size.height() / 9);
-  return 0.2909352359719847 * scale;
-}
+double dmStoneDiameter(QSizeF size) { return SheetGeometry::fromSize(size).stoneDiameter; }
 
 class DmLiveBoard final : public LiveBoard {
  public:

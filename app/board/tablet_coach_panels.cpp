@@ -1,22 +1,23 @@
 #include "board/tablet_coach_panels.h"
 
 #include "l10n/app_strings.h"
-#include "board/tablet_coach_comment_side_panel.h"
+#include "board/tablet_coach_note_panel.h"
 #include "tutorial/tutorial_target.h"
 
 namespace brumora {
 
-TabletCoachCommentSidePanel* createTabletCoachPanel(
+TabletCoachNotePanel* createTabletCoachPanel(
     TabletNoteKind kind, const AppStrings& strings, const QString& text,
     std::function<void(const QString&)> onChanged, double width, QWidget* parent) {
   const TabletCoachPanelsStyle& st = kTabletCoachPanelsStyle;
   const bool tactic = kind == TabletNoteKind::tactic;
-  auto* panel = new TabletCoachCommentSidePanel(
+  auto* panel = new TabletCoachNotePanel(
       {.title = tactic ? strings.tactics() : strings.teamInteraction(),
        .hint = tactic ? strings.tacticNoteOptional() : strings.teamNoteOptional(),
        .color = tactic ? st.tacticColor : st.teamColor,
        .text = text,
-       .onChanged = std::move(onChanged),
+       // Typed here, whether or not the host listens.
+       .onChanged = onChanged ? std::move(onChanged) : [](const QString&) {},
        .letter = tactic ? strings.tacticPanelLetter() : strings.teamPanelLetter(),
        .width = width,
        .height = st.height},

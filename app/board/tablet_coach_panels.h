@@ -13,7 +13,7 @@ class QWidget;
 namespace brumora {
 
 class AppStrings;
-class TabletCoachCommentSidePanel;
+class TabletCoachNotePanel;
 class TabletSidePanelFrame;
 
 // The live screen's look of the two note panels.
@@ -30,7 +30,7 @@ inline const TabletCoachPanelsStyle kTabletCoachPanelsStyle{};
 // A closed note panel of `kind` with the live texts, colour and letter (the interface language's
 // initial of its title), registered as the tutorial's panel target. `onChanged` gets every edit; the
 // host stores the note (and reports the tutorial's typed-note event for the tactics note).
-TabletCoachCommentSidePanel* createTabletCoachPanel(
+TabletCoachNotePanel* createTabletCoachPanel(
     TabletNoteKind kind, const AppStrings& strings, const QString& text,
     std::function<void(const QString&)> onChanged, double width, QWidget* parent);
 

@@ -16,7 +16,7 @@
 #include "screens/game/widgets/game_info_bar.h"
 #include "board/shot_call_overlay.h"
 #include "board/stone_shift_layer.h"
-#include "board/tablet_coach_comment_side_panel.h"
+#include "board/tablet_coach_note_panel.h"
 #include "board/tablet_coach_panels.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_target.h"
@@ -99,8 +99,8 @@ struct GameScreen::View {
   std::shared_ptr<const std::vector<StoneShift>> otherList;
   std::shared_ptr<const std::vector<StoneShift>> ownList;
   ShotCallOverlay* overlay = nullptr;
-  TabletCoachCommentSidePanel* tacticPanel = nullptr;
-  TabletCoachCommentSidePanel* teamPanel = nullptr;
+  TabletCoachNotePanel* tacticPanel = nullptr;
+  TabletCoachNotePanel* teamPanel = nullptr;
   QString panelKey;
   QWidget* error = nullptr;
   QLabel* errorText = nullptr;

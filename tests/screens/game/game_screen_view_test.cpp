@@ -10,7 +10,7 @@
 #include "screens/game/dm_board_container.h"
 #include "screens/game/live_board.h"
 #include "screens/game/widgets/game_info_bar.h"
-#include "board/tablet_coach_comment_side_panel.h"
+#include "board/tablet_coach_note_panel.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "ui/card.h"
@@ -75,7 +75,7 @@ TEST_F(GameScreenViewTest, NotePanelsShowOnlyWhileTheShortestSideIs600OrMore) {
   EXPECT_EQ(screen->teamPanel()->objectName(), QStringLiteral("live_team_1_1"));
 
   // Typed notes go with the delivery and the next delivery gets fresh panels.
-  auto* tactic = static_cast<TabletCoachCommentSidePanel*>(screen->tacticPanel());
+  auto* tactic = static_cast<TabletCoachNotePanel*>(screen->tacticPanel());
   tactic->setExpanded(true, false);
   tactic->field()->setPlainText(QStringLiteral("  draw to the button  "));
   EXPECT_EQ(screen->tacticNote(), QStringLiteral("  draw to the button  "));
@@ -108,8 +108,8 @@ TEST_P(PanelLettersTest, ClosedNotePanelsShowTheInterfaceLanguagesLetters) {
   root->resize(1440, 900);
   settle();
   open();
-  auto* tactic = qobject_cast<TabletCoachCommentSidePanel*>(screen->tacticPanel());
-  auto* team = qobject_cast<TabletCoachCommentSidePanel*>(screen->teamPanel());
+  auto* tactic = qobject_cast<TabletCoachNotePanel*>(screen->tacticPanel());
+  auto* team = qobject_cast<TabletCoachNotePanel*>(screen->teamPanel());
   ASSERT_NE(tactic, nullptr);
   ASSERT_NE(team, nullptr);
   EXPECT_EQ(tactic->displayLetter(), QString::fromUtf8(GetParam().tactic));
@@ -511,7 +511,7 @@ TEST_P(GameScreenScreenshotTest, GameInProgress) {
   tap(tee() + QPointF(-diameter(), 5 * diameter()));
   tap(tee() + QPointF(0.5 * diameter(), 0.3 * diameter()));
   click(screen->previewButton());
-  if (auto* tactic = static_cast<TabletCoachCommentSidePanel*>(screen->tacticPanel())) {
+  if (auto* tactic = static_cast<TabletCoachNotePanel*>(screen->tacticPanel())) {
     tactic->setExpanded(true, false);
     tactic->field()->setPlainText(c.language == std::string("en")
                                       ? QStringLiteral("Guard first, then draw behind it")

@@ -6,7 +6,7 @@
 #include "board/core/dm_board_model.h"
 #include "board/dm_board_widget.h"
 #include "screens/review/board/review_board_area.h"
-#include "screens/review/board/tablet_coach_review_side_panel.h"
+#include "board/tablet_coach_note_panel.h"
 #include "screens/review/core/dm_default_static_stones.h"
 #include "screens/review/review_step_nav.h"
 #include "tutorial/tutorial_anchors.h"
@@ -488,7 +488,7 @@ TEST_P(ReviewNotePanels, ShowTheirWholeTitleAndReadOnTheirFill) {
                                                                 ? st.backgroundOpacityDark
                                                                 : st.backgroundOpacityLight);
   const QColor grounds[] = {composedOver(fill, Qt::white), composedOver(fill, Qt::black)};
-  for (TabletCoachReviewSidePanel* panel : {area->tacticPanel(), area->teamPanel()}) {
+  for (TabletCoachNotePanel* panel : {area->tacticPanel(), area->teamPanel()}) {
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->isVisible());
     const QString title = panel->options().title;

@@ -10,7 +10,7 @@
 #include "board/tablet_coach_panels.h"
 #include "screens/review/board/review_replay.h"
 #include "board/stone_shift_layer.h"
-#include "screens/review/board/tablet_coach_review_side_panel.h"
+#include "board/tablet_coach_note_panel.h"
 #include "screens/review/core/review_stone_shifts.h"
 #include "tutorial/rect_anchors.h"
 
@@ -363,7 +363,7 @@ void ReviewBoardArea::refreshPanels() {
     const bool tactic = kind == TabletNoteKind::tactic;
     std::optional<QString> text;
     if (record) text = tactic ? record->tacticNote : record->teamNote;
-    return TabletCoachReviewSidePanelOptions{
+    return TabletCoachNotePanelOptions{
         .title = tactic ? s.tactics() : s.teamInteraction(),
         .color = tactic ? st.tacticColor : st.teamColor,
         .text = std::move(text),
@@ -373,12 +373,12 @@ void ReviewBoardArea::refreshPanels() {
         .height = st.height};
   };
   for (TabletNoteKind kind : {TabletNoteKind::tactic, TabletNoteKind::team}) {
-    TabletCoachReviewSidePanel*& panel =
+    TabletCoachNotePanel*& panel =
         kind == TabletNoteKind::tactic ? _tacticPanel : _teamPanel;
     if (panel) {
       panel->setOptions(optionsOf(kind));
     } else {
-      panel = new TabletCoachReviewSidePanel(optionsOf(kind), this);
+      panel = new TabletCoachNotePanel(optionsOf(kind), this);
     }
     placeTabletCoachPanel(panel, kind, QRectF(rect()));
   }

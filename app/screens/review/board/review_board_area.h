@@ -27,7 +27,7 @@ class KeyRectAnchor;
 class ReviewReplay;
 class StoneShiftLayer;
 class ShotCallOverlay;
-class TabletCoachReviewSidePanel;
+class TabletCoachNotePanel;
 
 // What a review screen holds about the selected shot, as the board area reads it.
 struct ReviewBoardState {
@@ -93,8 +93,8 @@ class ReviewBoardArea : public QWidget {
   [[nodiscard]] BoardWidget* board() const { return _board; }
   [[nodiscard]] ShotCallOverlay* overlay() const { return _overlay; }
   [[nodiscard]] StoneShiftLayer* layer(ReviewShiftKind kind) const;
-  [[nodiscard]] TabletCoachReviewSidePanel* tacticPanel() const { return _tacticPanel; }
-  [[nodiscard]] TabletCoachReviewSidePanel* teamPanel() const { return _teamPanel; }
+  [[nodiscard]] TabletCoachNotePanel* tacticPanel() const { return _tacticPanel; }
+  [[nodiscard]] TabletCoachNotePanel* teamPanel() const { return _teamPanel; }
   [[nodiscard]] const ReviewReplay& replay() const { return *_replay; }
 
  protected:
@@ -127,8 +127,8 @@ class ReviewBoardArea : public QWidget {
   BoardWidget* _board = nullptr;
   ShotCallOverlay* _overlay = nullptr;
   StoneShiftLayer* _layers[4] = {};
-  TabletCoachReviewSidePanel* _tacticPanel = nullptr;
-  TabletCoachReviewSidePanel* _teamPanel = nullptr;
+  TabletCoachNotePanel* _tacticPanel = nullptr;
+  TabletCoachNotePanel* _teamPanel = nullptr;
   QString _panelKey;
   QPointer<QWidget> _watchedWindow;
 

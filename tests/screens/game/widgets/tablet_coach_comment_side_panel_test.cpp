@@ -1,4 +1,4 @@
-#include "board/tablet_coach_comment_side_panel.h"
+#include "board/tablet_coach_note_panel.h"
 
 #include "l10n/app_strings.h"
 #include "board/core/board_model.h"
@@ -48,18 +48,18 @@ class TabletPanelTest : public ::testing::Test {
     motion::setAnimationsEnabled(true);
   }
 
-  void show(TabletCoachCommentSidePanelOptions options) {
+  void show(TabletCoachNotePanelOptions options) {
     options.onChanged = [this](const QString& text) { changes.push_back(text); };
     host = std::make_unique<PressCounter>();
     host->resize(600, 400);
-    panel = new TabletCoachCommentSidePanel(std::move(options), host.get());
+    panel = new TabletCoachNotePanel(std::move(options), host.get());
     panel->setAnchor(QPointF(8, 12), Qt::TopLeftCorner);
     host->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
   }
 
-  [[nodiscard]] TabletCoachCommentSidePanelOptions optionsWith(QString text) const {
-    TabletCoachCommentSidePanelOptions o = panel->options();
+  [[nodiscard]] TabletCoachNotePanelOptions optionsWith(QString text) const {
+    TabletCoachNotePanelOptions o = panel->options();
     o.text = std::move(text);
     return o;
   }
@@ -67,11 +67,11 @@ class TabletPanelTest : public ::testing::Test {
   [[nodiscard]] QPoint panelCentre() const { return panel->panelRect().center().toPoint(); }
 
   std::unique_ptr<PressCounter> host;
-  TabletCoachCommentSidePanel* panel = nullptr;
+  TabletCoachNotePanel* panel = nullptr;
   std::vector<QString> changes;
 };
 
-TabletCoachCommentSidePanelOptions tactics(QString letter = QStringLiteral("Т"),
+TabletCoachNotePanelOptions tactics(QString letter = QStringLiteral("Т"),
                                            QString title = QStringLiteral("Tactics")) {
   return {.title = std::move(title),
           .hint = QStringLiteral("Tactics (comment)..."),
@@ -295,7 +295,7 @@ TEST_P(TabletPanelsRenderTest, RendersThePanelsOverTheBoard) {
   if (c.open) {
     const QString note = c.russian ? QStringLiteral("Гард по центру, затем заход за него")
                                    : QStringLiteral("Centre guard, then come around it");
-    TabletCoachCommentSidePanelOptions o = tactic->options();
+    TabletCoachNotePanelOptions o = tactic->options();
     o.text = note;
     tactic->setOptions(o);
     tactic->setExpanded(true, false);

@@ -8,7 +8,7 @@
 #include "screens/game/widgets/game_bars_test_support.h"
 #include "board/shot_call_overlay.h"
 #include "board/stone_shift_layer.h"
-#include "screens/review/board/tablet_coach_review_side_panel.h"
+#include "board/tablet_coach_note_panel.h"
 #include "ui/motion.h"
 
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ StonePosition numbered(const std::vector<StonePosition>& list, const char* team,
   return {};
 }
 
-bool panelShown(const TabletCoachReviewSidePanel* panel) { return panel && panel->isVisible(); }
+bool panelShown(const TabletCoachNotePanel* panel) { return panel && panel->isVisible(); }
 
 // The board area as its own window, the way the screen's rows would leave it.
 class ReviewBoardAreaTest : public ::testing::TestWithParam<bool> {
@@ -167,7 +167,7 @@ TEST_P(ReviewBoardAreaTest, NoArrowsBeforeTheFirstSize) {
 
 TEST_P(ReviewBoardAreaTest, PanelsRestartWithEachShotAndOfferTheEdit) {
   open(stored.stateAt(2));
-  TabletCoachReviewSidePanel* tactic = area->tacticPanel();
+  TabletCoachNotePanel* tactic = area->tacticPanel();
   ASSERT_TRUE(panelShown(tactic));
   EXPECT_TRUE(tactic->isExpanded());
   ASSERT_NE(tactic->editButton(), nullptr);

@@ -1,4 +1,4 @@
-#include "screens/review/board/tablet_coach_review_side_panel.h"
+#include "board/tablet_coach_note_panel.h"
 
 #include "ui/motion.h"
 
@@ -22,26 +22,26 @@ class ReviewPanelTest : public ::testing::Test {
     motion::setAnimationsEnabled(true);
   }
 
-  void show(TabletCoachReviewSidePanelOptions options) {
+  void show(TabletCoachNotePanelOptions options) {
     host = std::make_unique<QWidget>();
     host->resize(600, 400);
-    panel = new TabletCoachReviewSidePanel(std::move(options), host.get());
+    panel = new TabletCoachNotePanel(std::move(options), host.get());
     panel->setAnchor(QPointF(8, 12), Qt::TopLeftCorner);
     host->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
   }
 
-  [[nodiscard]] TabletCoachReviewSidePanelOptions with(std::optional<QString> text) const {
-    TabletCoachReviewSidePanelOptions o = panel->options();
+  [[nodiscard]] TabletCoachNotePanelOptions with(std::optional<QString> text) const {
+    TabletCoachNotePanelOptions o = panel->options();
     o.text = std::move(text);
     return o;
   }
 
   std::unique_ptr<QWidget> host;
-  TabletCoachReviewSidePanel* panel = nullptr;
+  TabletCoachNotePanel* panel = nullptr;
 };
 
-TabletCoachReviewSidePanelOptions tactics(std::optional<QString> text) {
+TabletCoachNotePanelOptions tactics(std::optional<QString> text) {
   return {.title = QStringLiteral("Tactics"),
           .color = QColor(0x05, 0x96, 0x69),
           .text = std::move(text),
@@ -99,7 +99,7 @@ TEST_F(ReviewPanelTest, OpensExpandedClosesAndReopensOnANewNoteOnly) {
 
 TEST_F(ReviewPanelTest, PencilRunsTheEditAndTheLetterFallsBack) {
   int edits = 0;
-  TabletCoachReviewSidePanelOptions options = tactics(QStringLiteral("Note"));
+  TabletCoachNotePanelOptions options = tactics(QStringLiteral("Note"));
   options.onEdit = [&edits] { ++edits; };
   show(options);
   ASSERT_NE(panel->editButton(), nullptr);

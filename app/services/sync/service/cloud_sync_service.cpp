@@ -131,7 +131,7 @@ CloudSyncService::CloudSyncService(CloudSyncServiceDeps deps)
 }
 
 CloudSyncService::~CloudSyncService() {
-  *_alive = false;
+  _lifetime.end();
   for (const auto& [changes, subscription] : _watched) changes->unsubscribe(subscription);
 }
 
@@ -202,39 +202,39 @@ void CloudSyncService::triggerAutoSync() noexcept {
 }
 
 QCoro::Task<SyncReport> CloudSyncService::syncNow() {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<SyncReport> run = _scheduler().syncNow();
   SyncReport report = co_await std::move(run);
-  if (*alive && !report.result) _markSynced();
+  if (alive && !report.result) _markSynced();
   co_return report;
 }
 
 void CloudSyncService::startSync() {
-  QCoro::Task<> task = _detachedSync(this, _alive);
+  QCoro::Task<> task = _detachedSync(this, _lifetime.watch());
   (void)task;
 }
 
-QCoro::Task<> CloudSyncService::_detachedSync(CloudSyncService* self, std::shared_ptr<bool> alive) {
+QCoro::Task<> CloudSyncService::_detachedSync(CloudSyncService* self, QPointer<const QObject> alive) {
   try {
     QCoro::Task<SyncReport> run = self->syncNow();
     co_await std::move(run);
   } catch (const std::exception& e) {
-    if (*alive) qWarning().noquote() << "[CloudSync] run failed:" << e.what();
+    if (alive) qWarning().noquote() << "[CloudSync] run failed:" << e.what();
   } catch (...) {
   }
 }
 
 void CloudSyncService::startResume() {
-  QCoro::Task<> task = _detachedResume(this, _alive);
+  QCoro::Task<> task = _detachedResume(this, _lifetime.watch());
   (void)task;
 }
 
-QCoro::Task<> CloudSyncService::_detachedResume(CloudSyncService* self, std::shared_ptr<bool> alive) {
+QCoro::Task<> CloudSyncService::_detachedResume(CloudSyncService* self, QPointer<const QObject> alive) {
   try {
     QCoro::Task<std::optional<SyncReport>> resumed = self->onAppResumed();
     co_await std::move(resumed);
   } catch (const std::exception& e) {
-    if (*alive) qWarning().noquote() << "[CloudSync] run on resume failed:" << e.what();
+    if (alive) qWarning().noquote() << "[CloudSync] run on resume failed:" << e.what();
   } catch (...) {
   }
 }
@@ -253,10 +253,10 @@ QCoro::Task<> CloudSyncService::Link::switchSession(std::function<QCoro::Task<>(
 }
 
 QCoro::Task<std::optional<SyncReport>> CloudSyncService::onAppResumed() {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<std::optional<SyncReport>> resumed = _scheduler().onAppResumed();
   std::optional<SyncReport> report = co_await std::move(resumed);
-  if (*alive && report && !report->result) _markSynced();
+  if (alive && report && !report->result) _markSynced();
   co_return report;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lifetime.h"
 #include "services/auth/auth_links.h"
 #include "services/sync/engine/sync_engine_v3.h"
 #include "services/sync/service/account_switch_guard.h"
@@ -139,8 +140,8 @@ class CloudSyncService {
   // The scheduler's legacy path: the push, then the pull.
   [[nodiscard]] QCoro::Task<LegacySyncOutcome> _syncV2();
   // A run nobody waits for; its failure is only logged.
-  static QCoro::Task<> _detachedSync(CloudSyncService* self, std::shared_ptr<bool> alive);
-  static QCoro::Task<> _detachedResume(CloudSyncService* self, std::shared_ptr<bool> alive);
+  static QCoro::Task<> _detachedSync(CloudSyncService* self, QPointer<const QObject> alive);
+  static QCoro::Task<> _detachedResume(CloudSyncService* self, QPointer<const QObject> alive);
 
   CloudSyncServiceDeps _deps;
   // Writes of synchronised data noted in this process (synchronisation's own not counted).
@@ -149,7 +150,7 @@ class CloudSyncService {
   std::unique_ptr<LegacyCloudSync> _legacy;
   std::unique_ptr<Wiring> _wiring;
   std::vector<std::pair<StoreChanges*, std::uint64_t>> _watched;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

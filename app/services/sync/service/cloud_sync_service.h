@@ -6,6 +6,7 @@
 #include "services/sync/service/account_switch_guard.h"
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
+#include "storage/preference_keys.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -48,7 +49,7 @@ struct CloudSyncServiceDeps {
   QString appVersion;
   // The older whole-data exchange; none: the service's own (syncAllToCloud, restoreAllFromCloud).
   LegacySync* legacy = nullptr;
-  // Digests kept between runs; none: the process's shared cache.
+  // Digests kept between runs; none: the service's own.
   SyncDigestCache* digestCache = nullptr;
 };
 
@@ -59,8 +60,8 @@ struct CloudSyncServiceDeps {
 // use.
 class CloudSyncService {
  public:
-  static inline const QString kLastSyncKey = QStringLiteral("cloud_last_sync_timestamp");
-  static inline const QString kTransferAcceptedKey = QStringLiteral("sync_account_transfer_ok");
+  static inline const QString kLastSyncKey = QString::fromLatin1(prefkey::kCloudLastSyncTimestamp);
+  static inline const QString kTransferAcceptedKey = QString::fromLatin1(prefkey::kSyncAccountTransferOk);
 
   // Starts listening to both stores' change notices; the stores must outlive the service.
   explicit CloudSyncService(CloudSyncServiceDeps deps);

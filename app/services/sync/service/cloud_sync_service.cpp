@@ -63,6 +63,7 @@ class CachedStateFile final : public SyncStateStore {
 struct CloudSyncService::Wiring {
   explicit Wiring(CloudSyncService& service);
 
+  SyncDigestCache ownCache;
   SyncDigestCache& cache;
   SyncApiV3 api;
   AccountSyncStateStore states;
@@ -77,7 +78,7 @@ struct CloudSyncService::Wiring {
 };
 
 CloudSyncService::Wiring::Wiring(CloudSyncService& s)
-    : cache(s._deps.digestCache != nullptr ? *s._deps.digestCache : SyncDigestCache::shared()),
+    : cache(s._deps.digestCache != nullptr ? *s._deps.digestCache : ownCache),
       api(s._deps.http, s._deps.auth.sessionTokenSource()),
       states(FileSyncStateStore(s._deps.dataDir), [&s] { return s._accountId(); }),
       device(SyncStores::of(s._deps.classicStore, s._deps.dmStore), &cache),

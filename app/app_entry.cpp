@@ -23,6 +23,7 @@
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "storage/preference_keys.h"
 #include "tutorial/launcher/tutorial_launcher.h"
 #include "tutorial/launcher/tutorial_offer.h"
 
@@ -176,7 +177,7 @@ bool finishStartup(QWidget* window) {
 // Whether the coordinate migration may have real work: it never finished here, and stone
 // positions are stored.
 bool migrationHasWork() {
-  if (appPreferences().getBool(QStringLiteral("coords_meters_migrated_v1")).value_or(false)) {
+  if (appPreferences().getBool(QString::fromLatin1(prefkey::kCoordsMetersMigrated)).value_or(false)) {
     return false;
   }
   const DataPaths paths = DataPaths::standard();

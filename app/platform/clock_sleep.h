@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/lifetime.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -19,17 +20,15 @@ class ClockSleep {
   ClockSleep(Clock& clock, std::chrono::milliseconds delay) : _clock(clock), _delay(delay) {}
   ClockSleep(ClockSleep&&) = default;
   ClockSleep& operator=(ClockSleep&&) = delete;
-  ~ClockSleep() {
-    if (_alive) *_alive = false;
-  }
+  ~ClockSleep() { _lifetime.end(); }
 
   [[nodiscard]] bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
     // Resumed on a later turn of the loop: the timer that fires must not be destroyed inside
     // its own callback, which resuming here would do.
-    _timer = _clock.callAfter(_delay, [handle, alive = _alive] {
+    _timer = _clock.callAfter(_delay, [handle, alive = _lifetime.watch()] {
       QMetaObject::invokeMethod(
-          QCoreApplication::instance(), [handle, alive] { if (*alive) handle.resume(); },
+          QCoreApplication::instance(), [handle, alive] { if (alive) handle.resume(); },
           Qt::QueuedConnection);
     });
   }
@@ -39,7 +38,7 @@ class ClockSleep {
   Clock& _clock;
   std::chrono::milliseconds _delay;
   std::unique_ptr<ClockTimer> _timer;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  Lifetime _lifetime;
 };
 
 [[nodiscard]] inline ClockSleep sleepOn(Clock& clock, std::chrono::milliseconds delay) {

@@ -5,20 +5,20 @@ namespace brumora {
 class FakeClock::Timer : public ClockTimer {
  public:
   Timer(FakeClock* clock, std::pair<qint64, quint64> key)
-      : _clock(clock), _alive(clock->_alive), _key(key) {}
+      : _clock(clock), _alive(clock->_lifetime.watch()), _key(key) {}
   ~Timer() override {
-    if (auto alive = _alive.lock(); alive && *alive) _clock->_pending.erase(_key);
+    if (_alive) _clock->_pending.erase(_key);
   }
 
  private:
   FakeClock* _clock;
-  std::weak_ptr<bool> _alive;
+  QPointer<const QObject> _alive;
   std::pair<qint64, quint64> _key;
 };
 
 FakeClock::FakeClock(QDateTime start) : _now(std::move(start)) {}
 
-FakeClock::~FakeClock() { *_alive = false; }
+FakeClock::~FakeClock() { _lifetime.end(); }
 
 std::unique_ptr<ClockTimer> FakeClock::callAfter(std::chrono::milliseconds delay,
                                                  std::function<void()> callback) {

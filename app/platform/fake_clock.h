@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/lifetime.h"
 
 #include <map>
 
@@ -29,7 +30,7 @@ class FakeClock : public Clock {
   // (due time in ms since start of the clock, id) -> callback
   std::map<std::pair<qint64, quint64>, std::function<void()>> _pending;
   qint64 _elapsedMs = 0;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

@@ -17,6 +17,9 @@ class Lifetime {
 
   [[nodiscard]] const QObject* anchor() const { return _anchor.get(); }
   [[nodiscard]] QPointer<const QObject> watch() const { return _anchor.get(); }
+  // Ends the life early, e.g. first thing in the owner's destructor, so nothing resumed while the
+  // owner tears down its members takes it for alive. A moved-from lifetime has already ended.
+  void end() { _anchor.reset(); }
 
  private:
   std::unique_ptr<QObject> _anchor;

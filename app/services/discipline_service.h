@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/game_discipline.h"
+#include "storage/preference_keys.h"
 
 #include <QObject>
 
@@ -14,7 +15,7 @@ class DisciplineService : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr const char* kActiveDisciplineKey = "active_discipline";
+  static constexpr const char* kActiveDisciplineKey = prefkey::kActiveDiscipline;
 
   explicit DisciplineService(PreferenceStore& preferences, QObject* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/preference_keys.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,7 +24,7 @@ class ThemeService : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr const char* kThemeModeKey = "theme_mode";
+  static constexpr const char* kThemeModeKey = prefkey::kThemeMode;
 
   explicit ThemeService(PreferenceStore& preferences, QObject* parent = nullptr);
 

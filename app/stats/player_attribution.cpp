@@ -6,7 +6,7 @@
 #include "models/team.h"
 #include "stats/shot_categories.h"
 #include "stats/shot_groups.h"
-#include "storage/shot_dedupe.h"
+#include "models/shot_dedupe.h"
 
 #include <QSet>
 

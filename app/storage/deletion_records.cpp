@@ -1,5 +1,6 @@
 #include "storage/deletion_records.h"
 
+#include "storage/preference_keys.h"
 #include "storage/preference_store.h"
 
 #include <QSet>
@@ -7,18 +8,18 @@
 namespace brumora {
 
 const DeletionRecords::Kind DeletionRecords::kGames{
-    QStringLiteral("pending_deleted_game_ids"), QStringLiteral("tombstone_deleted_game_ids")};
+    QString::fromLatin1(prefkey::kPendingDeletedGameIds), QString::fromLatin1(prefkey::kTombstoneDeletedGameIds)};
 const DeletionRecords::Kind DeletionRecords::kTournaments{
-    QStringLiteral("pending_deleted_tournament_ids"),
-    QStringLiteral("tombstone_deleted_tournament_ids")};
+    QString::fromLatin1(prefkey::kPendingDeletedTournamentIds),
+    QString::fromLatin1(prefkey::kTombstoneDeletedTournamentIds)};
 const DeletionRecords::Kind DeletionRecords::kTeamNames{
-    QStringLiteral("pending_deleted_team_names"), QStringLiteral("tombstone_deleted_team_names")};
+    QString::fromLatin1(prefkey::kPendingDeletedTeamNames), QString::fromLatin1(prefkey::kTombstoneDeletedTeamNames)};
 const DeletionRecords::Kind DeletionRecords::kTactics{
-    QStringLiteral("pending_deleted_tactic_ids"), QStringLiteral("tombstone_deleted_tactic_ids")};
+    QString::fromLatin1(prefkey::kPendingDeletedTacticIds), QString::fromLatin1(prefkey::kTombstoneDeletedTacticIds)};
 
 namespace {
 
-const QString kTeamIds = QStringLiteral("tombstone_deleted_team_ids_v3");
+const QString kTeamIds = QString::fromLatin1(prefkey::kTombstoneDeletedTeamIdsV3);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "storage/legacy_coords_migration.h"
 
 #include "sheet/legacy_coords.h"
+#include "storage/preference_keys.h"
 #include "storage/preference_store.h"
 
 #include <QDebug>
@@ -19,8 +20,8 @@ namespace brumora {
 
 namespace {
 
-const QString kMigratedKey = QStringLiteral("coords_meters_migrated_v1");
-const QString kSkippedKey = QStringLiteral("coords_meters_skipped_v1");
+const QString kMigratedKey = QString::fromLatin1(prefkey::kCoordsMetersMigrated);
+const QString kSkippedKey = QString::fromLatin1(prefkey::kCoordsMetersSkipped);
 
 // Ids of games a pass examined and left unchanged: the stored ones first, then new ones in order.
 class SkippedGames {

@@ -4,7 +4,7 @@
 #include "storage/export_snapshot_builder.h"
 #include "storage/import_document.h"
 #include "storage/import_result.h"
-#include "storage/shot_dedupe.h"
+#include "models/shot_dedupe.h"
 #include "storage/storage_error.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/store_layout.h"

@@ -4,6 +4,7 @@
 #include "models/dm_active_lineup.h"
 #include "models/legacy_team_id.h"
 #include "storage/lineup_codec.h"
+#include "storage/preference_keys.h"
 
 namespace brumora {
 
@@ -15,9 +16,9 @@ const StoreLayout& StoreLayout::classic() {
       .shotsFile = QStringLiteral("shots.json"),
       .stonesFile = QStringLiteral("stones.json"),
       .tacticBoardsFile = QStringLiteral("tactic_boards.json"),
-      .tournamentsKey = QStringLiteral("tournaments"),
-      .endScoresKey = QStringLiteral("end_scores"),
-      .lineupKeyPrefix = QStringLiteral("game_active_lineups_"),
+      .tournamentsKey = QString::fromLatin1(prefkey::kTournaments),
+      .endScoresKey = QString::fromLatin1(prefkey::kEndScores),
+      .lineupKeyPrefix = QString::fromLatin1(prefkey::kGameActiveLineupsPrefix),
       .teamDisciplineWord = kClassicDisciplineWord,
       .documentDiscipline = QStringLiteral("classic"),
       .exportFilePrefix = QStringLiteral("tessivo_export_"),
@@ -41,9 +42,9 @@ const StoreLayout& StoreLayout::doubleMixed() {
       .shotsFile = QStringLiteral("dm_shots.json"),
       .stonesFile = QStringLiteral("dm_stones.json"),
       .tacticBoardsFile = {},
-      .tournamentsKey = QStringLiteral("dm_tournaments"),
-      .endScoresKey = QStringLiteral("dm_end_scores"),
-      .lineupKeyPrefix = QStringLiteral("dm_game_active_lineup_"),
+      .tournamentsKey = QString::fromLatin1(prefkey::kDmTournaments),
+      .endScoresKey = QString::fromLatin1(prefkey::kDmEndScores),
+      .lineupKeyPrefix = QString::fromLatin1(prefkey::kDmGameActiveLineupPrefix),
       .teamDisciplineWord = kDmDisciplineWord,
       .documentDiscipline = QStringLiteral("double_mixed"),
       .exportFilePrefix = QStringLiteral("tessivo_dm_export_"),

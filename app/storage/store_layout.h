@@ -2,6 +2,7 @@
 
 #include "json/json_fwd.h"
 #include "models/game_discipline.h"
+#include "storage/preference_keys.h"
 
 #include <QString>
 #include <QStringView>
@@ -34,8 +35,8 @@ struct StoreLayout {
 };
 
 // Preference keys of the classic store that no layout shares.
-inline const QString kLocaleKey = QStringLiteral("app_locale");
-inline const QString kOnboardingDoneKey = QStringLiteral("onboarding_done");
-inline const QString kImportSaltKey = QStringLiteral("import_id_salt");
+inline const QString kLocaleKey = QString::fromLatin1(prefkey::kAppLocale);
+inline const QString kOnboardingDoneKey = QString::fromLatin1(prefkey::kOnboardingDone);
+inline const QString kImportSaltKey = QString::fromLatin1(prefkey::kImportIdSalt);
 
 }  // namespace brumora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tutorial/tutorial_anchor.h"
+#include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_lesson.h"
 
 #include <QObject>
@@ -59,6 +60,9 @@ class TutorialController : public QObject {
   void setIsAnchorPresent(AnchorTest test);
   // Where finished lessons are recorded; none records nothing.
   void setProgress(TutorialProgress* progress) { _progress = progress; }
+  // How the tutorial's controls open the hub, tours and lessons; empty until the launcher sets them.
+  void setEntryPoints(TutorialEntryPoints entryPoints) { _entryPoints = std::move(entryPoints); }
+  [[nodiscard]] const TutorialEntryPoints& entryPoints() const { return _entryPoints; }
 
   // The current run, or none; `runChanged` is emitted after every change.
   [[nodiscard]] const std::optional<TutorialRun>& run() const { return _run; }
@@ -105,6 +109,7 @@ class TutorialController : public QObject {
   RunEndedHook _onRunEnded;
   AnchorTest _isAnchorPresent;
   TutorialProgress* _progress = nullptr;
+  TutorialEntryPoints _entryPoints;
   std::function<void(TutorialEvent)> _lessonListener;
 
 };

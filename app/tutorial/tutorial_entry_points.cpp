@@ -4,9 +4,6 @@
 
 namespace brumora {
 
-std::function<void()> TutorialEntryPoints::openHub;
-std::function<void(const TutorialLesson&, QWidget*)> TutorialEntryPoints::startTour;
-
 bool tutorialAvailableFor(const QString& localeCode) { return localeCode == u"ru"; }
 
 bool tutorialAvailable() { return tutorialAvailableFor(AppLocale::of().localeCode); }

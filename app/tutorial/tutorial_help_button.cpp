@@ -41,10 +41,10 @@ void TutorialHelpButton::onPressed() {
   if (_controller->isLessonRunning()) return;
   const TutorialLesson* lesson = _lessonNumber ? tutorialLessonByNumber(*_lessonNumber) : nullptr;
   if (lesson != nullptr) {
-    if (TutorialEntryPoints::startTour) TutorialEntryPoints::startTour(*lesson, this);
+    if (const auto& startTour = _controller->entryPoints().startTour) startTour(*lesson, this);
     return;
   }
-  if (TutorialEntryPoints::openHub) TutorialEntryPoints::openHub();
+  if (const auto& openHub = _controller->entryPoints().openHub) openHub();
 }
 
 }  // namespace brumora

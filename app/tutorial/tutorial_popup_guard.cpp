@@ -11,22 +11,8 @@ namespace brumora {
 
 namespace {
 
-class OpenCount : public QObject {
-  Q_OBJECT
-
- public:
-  int value = 0;
-  void add(int delta) {
-    value += delta;
-    Q_EMIT openChanged(value);
-  }
-
- Q_SIGNALS:
-  void openChanged(int open);
-};
-
-OpenCount& openCount() {
-  static OpenCount count;
+TutorialPopupCount& openCount() {
+  static TutorialPopupCount count;
   return count;
 }
 
@@ -59,6 +45,11 @@ class EmitOnShow : public QObject {
 
 }  // namespace
 
+void TutorialPopupCount::add(int delta) {
+  _value += delta;
+  Q_EMIT openChanged(_value);
+}
+
 TutorialPopupGuard* TutorialPopupGuard::guard(QWidget* popup) { return new TutorialPopupGuard(popup); }
 
 TutorialPopupGuard::TutorialPopupGuard(QWidget* popup) : QObject(popup) {
@@ -68,9 +59,9 @@ TutorialPopupGuard::TutorialPopupGuard(QWidget* popup) : QObject(popup) {
 
 TutorialPopupGuard::~TutorialPopupGuard() { setShown(false); }
 
-int TutorialPopupGuard::open() { return openCount().value; }
+int TutorialPopupGuard::open() { return openCount().value(); }
 
-QObject* TutorialPopupGuard::notifier() { return &openCount(); }
+TutorialPopupCount* TutorialPopupGuard::notifier() { return &openCount(); }
 
 bool TutorialPopupGuard::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parent()) {
@@ -89,5 +80,3 @@ void TutorialPopupGuard::setShown(bool shown) {
 void tutorialEmitOnShow(QWidget* widget, TutorialEvent event) { new EmitOnShow(widget, event); }
 
 }  // namespace brumora
-
-#include "tutorial_popup_guard.moc"

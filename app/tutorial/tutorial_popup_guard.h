@@ -8,6 +8,21 @@ class QWidget;
 
 namespace brumora {
 
+// The number of guarded popups shown, announced at every change.
+class TutorialPopupCount : public QObject {
+  Q_OBJECT
+
+ public:
+  [[nodiscard]] int value() const { return _value; }
+  void add(int delta);
+
+ Q_SIGNALS:
+  void openChanged(int open);
+
+ private:
+  int _value = 0;
+};
+
 // Counts the popups that open over a screen without being routes (a suggestions list). While
 // the count is above zero the overlay treats the current control as covered by a popup.
 class TutorialPopupGuard : public QObject {
@@ -20,8 +35,8 @@ class TutorialPopupGuard : public QObject {
 
   // The number of guarded popups currently shown.
   [[nodiscard]] static int open();
-  // Emits openChanged(int) whenever the count changes.
-  [[nodiscard]] static QObject* notifier();
+  // Emits openChanged whenever the count changes.
+  [[nodiscard]] static TutorialPopupCount* notifier();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/preference_keys.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,8 +18,8 @@ class PreferenceStore;
 // PreferenceError and leave the cache as it was.
 class TutorialProgress {
  public:
-  static constexpr const char* kDoneKey = "tutorial_lessons_done_v2";
-  static constexpr const char* kOfferShownKey = "tutorial_offer_shown_v2";
+  static constexpr const char* kDoneKey = prefkey::kTutorialLessonsDone;
+  static constexpr const char* kOfferShownKey = prefkey::kTutorialOfferShown;
 
   explicit TutorialProgress(PreferenceStore& preferences);
 

@@ -1,7 +1,7 @@
 #include "tutorial/tutorial_settings_tile.h"
 
 #include "l10n/app_locale.h"
-#include "tutorial/tutorial_entry_points.h"
+#include "tutorial/tutorial_controller.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -30,17 +30,21 @@ QString glyph(const QString& name) {
 
 }  // namespace
 
-TutorialSettingsTile::TutorialSettingsTile(QWidget* parent)
-    : QAbstractButton(parent), _sidePadding(kStyle.sidePadding) {
+TutorialSettingsTile::TutorialSettingsTile(QWidget* parent, TutorialController* controller)
+    : QAbstractButton(parent),
+      _sidePadding(kStyle.sidePadding),
+      _controller(controller != nullptr ? controller : &TutorialController::instance()) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(this, &QAbstractButton::clicked, this, [] {
-    if (TutorialEntryPoints::openHub) TutorialEntryPoints::openHub();
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (const auto& openHub = _controller->entryPoints().openHub) openHub();
   });
   connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
   retranslate();
 }
+
+bool TutorialSettingsTile::opensHub() const { return static_cast<bool>(_controller->entryPoints().openHub); }
 
 void TutorialSettingsTile::retranslate() {
   const AppStrings& s = AppLocale::s();

@@ -4,13 +4,19 @@
 
 namespace brumora {
 
+class TutorialController;
+
 // The settings row that opens the lesson hub: a graduation cap, the title over a short line and
 // a chevron. Exists only in the Russian interface (no space otherwise).
 class TutorialSettingsTile : public QAbstractButton {
   Q_OBJECT
 
  public:
-  explicit TutorialSettingsTile(QWidget* parent = nullptr);
+  // `controller`: the one whose entry points open the hub (none: the process's).
+  explicit TutorialSettingsTile(QWidget* parent = nullptr, TutorialController* controller = nullptr);
+
+  // A press opens the hub (the launcher has installed its entry points).
+  [[nodiscard]] bool opensHub() const;
 
   // Takes the interface language's texts and shows or hides the row.
   void retranslate();
@@ -31,6 +37,7 @@ class TutorialSettingsTile : public QAbstractButton {
   QString _subtitle;
   bool _hovered = false;
   int _sidePadding;
+  TutorialController* _controller;
 };
 
 }  // namespace brumora

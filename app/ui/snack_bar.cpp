@@ -26,18 +26,11 @@ constexpr SnackBarStyle kStyle;
 
 constexpr const char* kAnchorProperty = "snackBarAnchor";
 
-// Tells every snack-bar layer when an anchor appears, disappears, moves or changes size.
+// Owned by one anchor: tells the snack-bar layer of the root the anchor lies under when the
+// anchor appears, disappears, moves or changes size.
 class AnchorWatcher : public QObject {
-  Q_OBJECT
-
  public:
-  static AnchorWatcher& instance() {
-    static auto* watcher = new AnchorWatcher();  // lives for the process
-    return *watcher;
-  }
-
- Q_SIGNALS:
-  void anchorsChanged();
+  explicit AnchorWatcher(QWidget* anchor) : QObject(anchor) { anchor->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -46,7 +39,12 @@ class AnchorWatcher : public QObject {
       case QEvent::Hide:
       case QEvent::Move:
       case QEvent::Resize:
-        Q_EMIT anchorsChanged();
+        // The layer is a child of the root every anchor lies under.
+        for (QWidget* w = qobject_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget()) {
+          if (auto* layer = w->findChild<SnackBarLayer*>(QString(), Qt::FindDirectChildrenOnly)) {
+            layer->followAnchors();
+          }
+        }
         break;
       default:
         break;
@@ -58,14 +56,13 @@ class AnchorWatcher : public QObject {
 }  // namespace
 
 void markAsSnackBarAnchor(QWidget* widget) {
+  if (widget->property(kAnchorProperty).toBool()) return;
   widget->setProperty(kAnchorProperty, true);
-  widget->installEventFilter(&AnchorWatcher::instance());
+  new AnchorWatcher(widget);
 }
 
 SnackBarLayer::SnackBarLayer(Clock& clock, QWidget* parent)
     : QWidget(parent), _clock(clock), _label(new QLabel()), _action(new QPushButton()) {
-  connect(&AnchorWatcher::instance(), &AnchorWatcher::anchorsChanged, this,
-          [this] { updateGeometryInArea(); });
   markAsCard(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kStyle.padding);
@@ -142,6 +139,8 @@ int SnackBarLayer::bottomAboveAnchors() const {
   return bottom;
 }
 
+void SnackBarLayer::followAnchors() { updateGeometryInArea(); }
+
 void SnackBarLayer::updateGeometryInArea() {
   if (_area.isEmpty() || !_current) return;
   const int width = qMin(_area.width() - 2 * kStyle.margin, kStyle.maxWidth);
@@ -160,4 +159,3 @@ void SnackBarLayer::paintEvent(QPaintEvent*) {
 
 }  // namespace brumora
 
-#include "snack_bar.moc"

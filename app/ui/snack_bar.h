@@ -60,6 +60,8 @@ class SnackBarLayer : public QWidget, public SnackBars {
 
   // Places the bar in `area` (the window's content rectangle).
   void placeIn(const QRect& area);
+  // An anchor under the same root appeared, disappeared, moved or changed size.
+  void followAnchors();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

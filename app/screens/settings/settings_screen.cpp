@@ -425,7 +425,7 @@ QWidget* SettingsScreen::buildLastCard(QWidget* parent) {
   connect(_tutorialRow, &QAbstractButton::clicked, this, [this] {
     // The tile opens the lesson hub itself once the tutorial's launcher is installed; before
     // that, a page of its own.
-    if (TutorialEntryPoints::openHub) return;
+    if (_tutorialRow->opensHub()) return;
     _openPage(_env.tutorialHub, AppLocale::s().tutorialTitle(), QStringLiteral("tutorialHub"));
   });
   column->addWidget(_tutorialRow);

@@ -5,6 +5,7 @@
 #include "platform/lifetime.h"
 #include "services/admin/admin_models.h"
 #include "services/auth/auth_links.h"
+#include "storage/preference_keys.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -64,7 +65,7 @@ class AdminService : public QObject, public AdminSessionLink {
   Q_OBJECT
 
  public:
-  static inline const QString kTokenKey = QStringLiteral("admin_master_token");
+  static inline const QString kTokenKey = QString::fromLatin1(prefkey::kAdminMasterToken);
 
   explicit AdminService(AdminServiceDeps deps, AdminServiceOptions options = {}, QObject* parent = nullptr);
   ~AdminService() override;

@@ -5,6 +5,7 @@
 #include "platform/url_launcher.h"
 #include "services/auth/auth_service_parts.h"
 #include "services/auth/device_id.h"
+#include "storage/preference_keys.h"
 #include "storage/preference_store.h"
 
 #include <qcoro/qcorosignal.h>
@@ -52,7 +53,7 @@ QCoro::Task<> AuthService::load() {
   co_await _readToken();
   if (!alive) co_return;
   try {
-    _setKnownDeviceId(_deps.preferences.getString(QStringLiteral("device_id")).value_or(QString()));
+    _setKnownDeviceId(_deps.preferences.getString(QString::fromLatin1(prefkey::kDeviceId)).value_or(QString()));
   } catch (const std::exception&) {
     // An unreadable preference holds no device id to hide.
   }

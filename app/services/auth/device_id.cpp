@@ -1,5 +1,6 @@
 #include "services/auth/device_id.h"
 
+#include "storage/preference_keys.h"
 #include "storage/preference_store.h"
 
 #include <QDebug>
@@ -23,11 +24,11 @@ QString storedId(PreferenceStore& preferences, const QString& key, const char* w
 }  // namespace
 
 QString getDeviceId(PreferenceStore& preferences) {
-  return storedId(preferences, QStringLiteral("device_id"), "device id");
+  return storedId(preferences, QString::fromLatin1(prefkey::kDeviceId), "device id");
 }
 
 QString getDataFolderId(PreferenceStore& preferences) {
-  return storedId(preferences, QStringLiteral("data_folder_id"), "data folder id");
+  return storedId(preferences, QString::fromLatin1(prefkey::kDataFolderId), "data folder id");
 }
 
 }  // namespace brumora

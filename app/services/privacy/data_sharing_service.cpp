@@ -3,6 +3,7 @@
 #include "json/json.h"
 #include "net/http_client.h"
 #include "services/auth/auth_service.h"
+#include "storage/preference_keys.h"
 #include "storage/preference_store.h"
 
 #include <QDebug>
@@ -13,10 +14,10 @@
 namespace brumora {
 namespace {
 
-const QString kChoiceKey = QStringLiteral("data_sharing_choice");
-const QString kPendingKey = QStringLiteral("data_sharing_pending");
-const QString kAccountKey = QStringLiteral("data_sharing_account");
-const QString kUserIdKey = QStringLiteral("tg_user_id");
+const QString kChoiceKey = QString::fromLatin1(prefkey::kDataSharingChoice);
+const QString kPendingKey = QString::fromLatin1(prefkey::kDataSharingPending);
+const QString kAccountKey = QString::fromLatin1(prefkey::kDataSharingAccount);
+const QString kUserIdKey = QString::fromLatin1(prefkey::kUserId);
 const QString kUploadPath = QStringLiteral("/account/data_sharing");
 const QString kCheckPath = QStringLiteral("/session/check");
 

@@ -280,13 +280,12 @@ void TutorialLauncher::install(TutorialLauncherDeps deps) {
   st.newGameRun = std::make_unique<NewGameRunNotifier>();
   st.runConnection = QObject::connect(st.ctrl, &TutorialController::runChanged, st.newGameRun.get(),
                                       [] { feedNewGameRun(); });
-  TutorialLayer::onOpenHub = openHub;
-  TutorialLayer::onLaunchLesson = launchNumber;
-  TutorialLayer::nextLessonOf = [](int number, TutorialEnv env) { return nextVisible(number, env); };
-  TutorialEntryPoints::openHub = openHub;
-  TutorialEntryPoints::startTour = [](const TutorialLesson& lesson, QWidget* context) {
-    startTour(lesson, context);
-  };
+  st.ctrl->setEntryPoints({
+      .openHub = openHub,
+      .startTour = [](const TutorialLesson& lesson, QWidget* context) { startTour(lesson, context); },
+      .launchLesson = launchNumber,
+      .nextLessonOf = [](int number, TutorialEnv env) { return nextVisible(number, env); },
+  });
   restoreRememberedDiscipline();
 }
 
@@ -296,13 +295,9 @@ void TutorialLauncher::uninstall() {
     st.ctrl->setOnStepEntered({});
     st.ctrl->setOnRunEnded({});
     st.ctrl->setProgress(nullptr);
+    st.ctrl->setEntryPoints({});
   }
   QObject::disconnect(st.runConnection);
-  TutorialLayer::onOpenHub = {};
-  TutorialLayer::onLaunchLesson = {};
-  TutorialLayer::nextLessonOf = {};
-  TutorialEntryPoints::openHub = {};
-  TutorialEntryPoints::startTour = {};
   st.newGameRun.reset();
   st.progress.reset();
   st.ctrl = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/predefined_team.h"
+#include "storage/preference_keys.h"
 #include "tutorial/tutorial_lesson.h"
 
 #include <QList>
@@ -70,7 +71,7 @@ class TutorialLauncher {
   [[nodiscard]] static bool openingDemo();
 
   // The preference that remembers the discipline to restore while the teams lesson runs.
-  static constexpr const char* kRestoreDisciplineKey = "tutorial_restore_discipline";
+  static constexpr const char* kRestoreDisciplineKey = prefkey::kTutorialRestoreDiscipline;
 };
 
 }  // namespace brumora

@@ -60,9 +60,7 @@ std::unique_ptr<DialogRoute> makeOfferDialog() {
 
 }  // namespace
 
-std::function<QCoro::Task<>()> TutorialOffer::wait = sleepDelay;
-
-QCoro::Task<> TutorialOffer::maybeShow(QWidget* shell) {
+QCoro::Task<> TutorialOffer::maybeShow(QWidget* shell, std::function<QCoro::Task<>()> wait) {
   QPointer<QWidget> context = shell;
   TutorialProgress* progress = TutorialLauncher::progress();
   if (!context || progress == nullptr || !tutorialAvailable()) co_return;

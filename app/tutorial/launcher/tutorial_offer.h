@@ -17,11 +17,9 @@ class TutorialOffer {
 
   // Waits, then asks over `shell` unless the tutorial is unavailable, the offer was made
   // before, or something was opened over the shell meanwhile (then it is left for a later start).
-  // Start launches lesson 1. The answer is awaited.
-  static QCoro::Task<> maybeShow(QWidget* shell);
-
-  // How the wait is done; the default sleeps kDelayMs. Tests replace it.
-  static std::function<QCoro::Task<>()> wait;
+  // Start launches lesson 1. The answer is awaited. `wait` does the wait (tests end it at
+  // once); none sleeps kDelayMs.
+  static QCoro::Task<> maybeShow(QWidget* shell, std::function<QCoro::Task<>()> wait = {});
 };
 
 }  // namespace brumora

@@ -25,10 +25,6 @@
 
 namespace brumora {
 
-std::function<void()> TutorialLayer::onOpenHub;
-std::function<void(int)> TutorialLayer::onLaunchLesson;
-std::function<std::optional<int>(int, TutorialEnv)> TutorialLayer::nextLessonOf;
-
 namespace {
 
 // Black at 55 % opacity.
@@ -96,7 +92,7 @@ TutorialLayer::TutorialLayer(AppRoot& root, TutorialController& controller, Wind
   controller.setIsAnchorPresent(
       [](TutorialAnchor anchor) { return TutorialAnchors::instance().isPresent(anchor); });
   connect(&controller, &TutorialController::runChanged, this, &TutorialLayer::onRun);
-  connect(TutorialPopupGuard::notifier(), SIGNAL(openChanged(int)), this, SLOT(onPopupCount()));
+  connect(TutorialPopupGuard::notifier(), &TutorialPopupCount::openChanged, this, &TutorialLayer::onPopupCount);
   connect(_metrics, &WindowMetrics::changed, this, &TutorialLayer::onMetrics);
   connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
 
@@ -321,13 +317,18 @@ void TutorialLayer::rebuildView() {
     TutorialBubbleActions actions{.onToList = {}, .onNextLesson = {},
                                   .onCollapse = [this] { setCollapsed(true); }};
     QPointer<TutorialController> controller = _controller;
-    actions.onToList = [controller] { (void)closeThen(controller, onOpenHub); };
-    if (run->finished && !run->tourOnly && run->lesson != nullptr && nextLessonOf && onLaunchLesson) {
-      if (const std::optional<int> next = nextLessonOf(run->lesson->number, run->env)) {
+    const TutorialEntryPoints& entry = _controller->entryPoints();
+    actions.onToList = [controller] {
+      (void)closeThen(controller, controller ? controller->entryPoints().openHub : std::function<void()>());
+    };
+    if (run->finished && !run->tourOnly && run->lesson != nullptr && entry.nextLessonOf && entry.launchLesson) {
+      if (const std::optional<int> next = entry.nextLessonOf(run->lesson->number, run->env)) {
         const int lesson = *next;
         actions.onNextLesson = [controller, lesson] {
-          (void)closeThen(controller, [lesson] {
-            if (onLaunchLesson) onLaunchLesson(lesson);
+          (void)closeThen(controller, [controller, lesson] {
+            if (controller && controller->entryPoints().launchLesson) {
+              controller->entryPoints().launchLesson(lesson);
+            }
           });
         };
       }

@@ -52,15 +52,8 @@ class TutorialLayer : public QWidget {
   Q_OBJECT
 
  public:
-  // Installed by the launcher; absent until then.
-  // Opens the lesson hub (the done card's Back to lessons).
-  static std::function<void()> onOpenHub;
-  // Launches the lesson with that number.
-  static std::function<void(int lesson)> onLaunchLesson;
-  // The next lesson to offer after the given one in that environment, or none.
-  static std::function<std::optional<int>(int lesson, TutorialEnv env)> nextLessonOf;
-
-  // Lies over `root` as its overlay. `metrics`: the window's metrics (none: the root's own,
+  // Lies over `root` as its overlay; the done card opens the hub and the next lesson through
+  // the controller's entry points. Lies over `root` as its overlay. `metrics`: the window's metrics (none: the root's own,
   // without system bars or keyboard); kept, not owned.
   explicit TutorialLayer(AppRoot& root, TutorialController& controller = TutorialController::instance(),
                          WindowMetrics* metrics = nullptr);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
+#include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_settings_tile.h"
 #include "screens/auth/auth_screen.h"
@@ -132,10 +133,10 @@ TEST(SettingsScreen, TheTutorialRowIsTheTutorialTile) {
     }
     EXPECT_GT(primaryPixels, 20);
     int hubs = 0;
-    TutorialEntryPoints::openHub = [&hubs] { ++hubs; };
+    TutorialController::instance().setEntryPoints({.openHub = [&hubs] { ++hubs; }});
     QTest::mouseClick(tile, Qt::LeftButton);
     settle();
-    TutorialEntryPoints::openHub = {};
+    TutorialController::instance().setEntryPoints({});
     EXPECT_EQ(hubs, 1);
     EXPECT_EQ(world.top(), world.shell) << "only the hub opens";
   }

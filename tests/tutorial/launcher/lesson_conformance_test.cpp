@@ -306,10 +306,9 @@ TEST_P(LessonScreenshots, HubWithMarksAndTheOffer) {
   save(QStringLiteral("hub_end"));
   nav().popUntilRoot();
   settle();
-  TutorialOffer::wait = []() -> QCoro::Task<> { return QCoro::sleepFor(std::chrono::milliseconds(0)); };
-  (void)TutorialOffer::maybeShow(shell());
+  (void)TutorialOffer::maybeShow(
+      shell(), []() -> QCoro::Task<> { return QCoro::sleepFor(std::chrono::milliseconds(0)); });
   settle(12);
-  TutorialOffer::wait = {};
   save(QStringLiteral("offer"));
 }
 

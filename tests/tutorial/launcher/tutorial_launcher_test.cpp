@@ -27,10 +27,9 @@ namespace {
 // The offer's wait: over once the events already queued are handled, so whatever the test does
 // right after asking happens "within the wait".
 struct OfferGate {
-  OfferGate() {
-    TutorialOffer::wait = []() -> QCoro::Task<> { return QCoro::sleepFor(std::chrono::milliseconds(0)); };
-  }
-  ~OfferGate() { TutorialOffer::wait = {}; }
+  std::function<QCoro::Task<>()> wait = []() -> QCoro::Task<> {
+    return QCoro::sleepFor(std::chrono::milliseconds(0));
+  };
   void open() { settle(); }
 };
 
@@ -109,7 +108,7 @@ TEST_F(TutorialLauncherTest, EnglishHasNoEntryPointsAndNoOffer) {
   settle();
   for (TutorialHelpButton* help : shell()->findChildren<TutorialHelpButton*>())
     EXPECT_FALSE(help->isVisible());
-  (void)TutorialOffer::maybeShow(shell());
+  (void)TutorialOffer::maybeShow(shell(), gate.wait);
   gate.open();
   settle();
   EXPECT_FALSE(nav().canPop());
@@ -125,7 +124,7 @@ TEST_F(TutorialLauncherTest, EnglishHasNoEntryPointsAndNoOffer) {
 TEST_F(TutorialLauncherTest, OfferOnceSkippedWhenCoveredAndStartLaunchesLessonOne) {
   OfferGate gate;
   // Something opened over the shell before the wait ended: not offered, not marked.
-  (void)TutorialOffer::maybeShow(shell());
+  (void)TutorialOffer::maybeShow(shell(), gate.wait);
   (void)TutorialHubScreen::open(nav());
   settle();
   gate.open();
@@ -135,7 +134,7 @@ TEST_F(TutorialLauncherTest, OfferOnceSkippedWhenCoveredAndStartLaunchesLessonOn
   nav().popUntilRoot();
   settle();
 
-  (void)TutorialOffer::maybeShow(shell());
+  (void)TutorialOffer::maybeShow(shell(), gate.wait);
   gate.open();
   settle();
   EXPECT_TRUE(TutorialLauncher::progress()->offerShown());
@@ -149,7 +148,7 @@ TEST_F(TutorialLauncherTest, OfferOnceSkippedWhenCoveredAndStartLaunchesLessonOn
   settle();
 
   // Made once: a later start asks nothing.
-  (void)TutorialOffer::maybeShow(shell());
+  (void)TutorialOffer::maybeShow(shell(), gate.wait);
   gate.open();
   settle();
   EXPECT_FALSE(nav().canPop());

@@ -89,9 +89,7 @@ class TutorialLayerTest : public ::testing::Test {
     settle();
   }
   void TearDown() override {
-    TutorialLayer::onOpenHub = {};
-    TutorialLayer::onLaunchLesson = {};
-    TutorialLayer::nextLessonOf = {};
+    controller.setEntryPoints({});
     TutorialRoutes::instance().detach();
     TutorialAnchors::instance().clear();
     motion::setAnimationsEnabled(true);
@@ -389,17 +387,16 @@ TEST_F(TutorialLayerTest, NoRunMeansNoWorkAtAll) {
 TEST_F(TutorialLayerTest, TheDoneCardLeadsToTheHubOrTheNextLesson) {
   std::vector<int> launched;
   int hubs = 0;
-  TutorialLayer::onOpenHub = [&hubs] { ++hubs; };
-  TutorialLayer::onLaunchLesson = [&launched](int n) { launched.push_back(n); };
+  TutorialEntryPoints entry{.openHub = [&hubs] { ++hubs; },
+                            .launchLesson = [&launched](int n) { launched.push_back(n); }};
   struct Case {
     bool offerNext;
     const char* button;
   };
   for (const Case c : {Case{true, "tutorialNextLesson"}, Case{false, "tutorialToList"}, Case{true, "tutorialToList"}}) {
     SCOPED_TRACE(c.button);
-    TutorialLayer::nextLessonOf = [c](int n, TutorialEnv) {
-      return c.offerNext ? std::optional<int>(n + 1) : std::nullopt;
-    };
+    entry.nextLessonOf = [c](int n, TutorialEnv) { return c.offerNext ? std::optional<int>(n + 1) : std::nullopt; };
+    controller.setEntryPoints(entry);
     start(3);
     ASSERT_TRUE(controller.run() && controller.run()->finished);
     EXPECT_TRUE(layer->scrimShown());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/tactic_board.h"
+#include "storage/preference_keys.h"
 
 #include <QList>
 #include <QSizeF>
@@ -20,7 +21,7 @@ struct TacticsSnapshot {
   std::optional<QSizeF> boardSize;
 };
 
-inline constexpr auto kTacticsAutosaveKey = "tactics_autosave";
+inline constexpr const char* kTacticsAutosaveKey = prefkey::kTacticsAutosave;
 
 // {"stones": [...], "strokes": [...], "board": {"width": w, "height": h}} in the order given
 // ("board" only with a size).

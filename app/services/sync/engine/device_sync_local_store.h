@@ -25,8 +25,8 @@ class DeviceGameWriter {
 // beyond the digest cache it is given (which only saves work).
 class DeviceSyncLocalStore : public SyncLocalStore {
  public:
-  explicit DeviceSyncLocalStore(SyncStores stores,
-                                SyncDigestCache* cache = &SyncDigestCache::shared());
+  // `cache` may be null: every snapshot then digests every game.
+  DeviceSyncLocalStore(SyncStores stores, SyncDigestCache* cache);
 
   [[nodiscard]] SyncEntities snapshot() override;
   [[nodiscard]] SyncEntities snapshotOf(const SyncChangedKeys& changes) override;

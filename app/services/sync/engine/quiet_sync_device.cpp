@@ -3,6 +3,7 @@
 #include "services/sync/engine/sync_storage_exception.h"
 #include "services/sync/protocol/sync_keys.h"
 #include "storage/atomic_file.h"
+#include "storage/preference_keys.h"
 #include "storage/preference_store.h"
 #include "storage/store_changes.h"
 #include "storage/store_layout.h"
@@ -23,9 +24,9 @@ namespace {
 
 // Preferences that change often without touching synchronised data.
 const QSet<QString>& unrelatedPreferences() {
-  static const QSet<QString> keys{QStringLiteral("cloud_last_sync_timestamp"),
-                                  QStringLiteral("sync_account_transfer_ok"),
-                                  QStringLiteral("tactics_autosave")};
+  static const QSet<QString> keys{QString::fromLatin1(prefkey::kCloudLastSyncTimestamp),
+                                  QString::fromLatin1(prefkey::kSyncAccountTransferOk),
+                                  QString::fromLatin1(prefkey::kTacticsAutosave)};
   return keys;
 }
 

@@ -92,7 +92,7 @@ SyncEngineV3::SyncEngineV3(SyncStateStore& stateStore, SyncLocalStore& localStor
       _pusher(api, _clock) {}
 
 SyncEngineV3::~SyncEngineV3() {
-  *_alive = false;
+  _lifetime.end();
   // A report never outlives its run's engine.
   _api.abandonReports();
 }
@@ -285,13 +285,13 @@ void SyncEngineV3::_sendReport(const SyncReport& report,
 
 QCoro::Task<> SyncEngineV3::_report(json::Object body) {
   ++_reportsInFlight;
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   try {
     QCoro::Task<> task = _api.report(std::move(body));
     co_await std::move(task);
   } catch (...) {
   }
-  if (*alive) --_reportsInFlight;
+  if (alive) --_reportsInFlight;
 }
 
 QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handedOut) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lifetime.h"
 #include "services/sync/engine/sync_applier.h"
 #include "services/sync/engine/sync_planner.h"
 #include "services/sync/engine/sync_pusher.h"
@@ -122,7 +123,7 @@ class SyncEngineV3 {
   // A session switch waits for its turn: the work before it ends as it starts.
   bool _sessionEnding = false;
   int _reportsInFlight = 0;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

@@ -237,11 +237,6 @@ json::Array sortedArray(std::span<const T> records, const SyncPackages::Order& o
 
 }  // namespace
 
-SyncDigestCache& SyncDigestCache::shared() {
-  static SyncDigestCache cache;
-  return cache;
-}
-
 SyncPackages::SyncPackages(SyncStores stores, SyncDigestCache* cache)
     : _stores(std::move(stores)), _cache(cache) {}
 

@@ -37,9 +37,6 @@ struct SyncPickedRecords {
 // Holds only what the last snapshot saw.
 class SyncDigestCache {
  public:
-  // The process's cache, shared by every device store.
-  static SyncDigestCache& shared();
-
   void clear() { _entries.clear(); }
   [[nodiscard]] qsizetype size() const { return _entries.size(); }
 

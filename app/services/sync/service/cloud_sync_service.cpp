@@ -63,6 +63,7 @@ class CachedStateFile final : public SyncStateStore {
 struct CloudSyncService::Wiring {
   explicit Wiring(CloudSyncService& service);
 
+  SyncDigestCache ownCache;
   SyncDigestCache& cache;
   SyncApiV3 api;
   AccountSyncStateStore states;
@@ -77,7 +78,7 @@ struct CloudSyncService::Wiring {
 };
 
 CloudSyncService::Wiring::Wiring(CloudSyncService& s)
-    : cache(s._deps.digestCache != nullptr ? *s._deps.digestCache : SyncDigestCache::shared()),
+    : cache(s._deps.digestCache != nullptr ? *s._deps.digestCache : ownCache),
       api(s._deps.http, s._deps.auth.sessionTokenSource()),
       states(FileSyncStateStore(s._deps.dataDir), [&s] { return s._accountId(); }),
       device(SyncStores::of(s._deps.classicStore, s._deps.dmStore), &cache),
@@ -131,7 +132,7 @@ CloudSyncService::CloudSyncService(CloudSyncServiceDeps deps)
 }
 
 CloudSyncService::~CloudSyncService() {
-  *_alive = false;
+  _lifetime.end();
   for (const auto& [changes, subscription] : _watched) changes->unsubscribe(subscription);
 }
 
@@ -202,39 +203,39 @@ void CloudSyncService::triggerAutoSync() noexcept {
 }
 
 QCoro::Task<SyncReport> CloudSyncService::syncNow() {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<SyncReport> run = _scheduler().syncNow();
   SyncReport report = co_await std::move(run);
-  if (*alive && !report.result) _markSynced();
+  if (alive && !report.result) _markSynced();
   co_return report;
 }
 
 void CloudSyncService::startSync() {
-  QCoro::Task<> task = _detachedSync(this, _alive);
+  QCoro::Task<> task = _detachedSync(this, _lifetime.watch());
   (void)task;
 }
 
-QCoro::Task<> CloudSyncService::_detachedSync(CloudSyncService* self, std::shared_ptr<bool> alive) {
+QCoro::Task<> CloudSyncService::_detachedSync(CloudSyncService* self, QPointer<const QObject> alive) {
   try {
     QCoro::Task<SyncReport> run = self->syncNow();
     co_await std::move(run);
   } catch (const std::exception& e) {
-    if (*alive) qWarning().noquote() << "[CloudSync] run failed:" << e.what();
+    if (alive) qWarning().noquote() << "[CloudSync] run failed:" << e.what();
   } catch (...) {
   }
 }
 
 void CloudSyncService::startResume() {
-  QCoro::Task<> task = _detachedResume(this, _alive);
+  QCoro::Task<> task = _detachedResume(this, _lifetime.watch());
   (void)task;
 }
 
-QCoro::Task<> CloudSyncService::_detachedResume(CloudSyncService* self, std::shared_ptr<bool> alive) {
+QCoro::Task<> CloudSyncService::_detachedResume(CloudSyncService* self, QPointer<const QObject> alive) {
   try {
     QCoro::Task<std::optional<SyncReport>> resumed = self->onAppResumed();
     co_await std::move(resumed);
   } catch (const std::exception& e) {
-    if (*alive) qWarning().noquote() << "[CloudSync] run on resume failed:" << e.what();
+    if (alive) qWarning().noquote() << "[CloudSync] run on resume failed:" << e.what();
   } catch (...) {
   }
 }
@@ -253,10 +254,10 @@ QCoro::Task<> CloudSyncService::Link::switchSession(std::function<QCoro::Task<>(
 }
 
 QCoro::Task<std::optional<SyncReport>> CloudSyncService::onAppResumed() {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<std::optional<SyncReport>> resumed = _scheduler().onAppResumed();
   std::optional<SyncReport> report = co_await std::move(resumed);
-  if (*alive && report && !report->result) _markSynced();
+  if (alive && report && !report->result) _markSynced();
   co_return report;
 }
 

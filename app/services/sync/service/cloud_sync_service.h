@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/lifetime.h"
 #include "services/auth/auth_links.h"
 #include "services/sync/engine/sync_engine_v3.h"
 #include "services/sync/service/account_switch_guard.h"
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
+#include "storage/preference_keys.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -47,7 +49,7 @@ struct CloudSyncServiceDeps {
   QString appVersion;
   // The older whole-data exchange; none: the service's own (syncAllToCloud, restoreAllFromCloud).
   LegacySync* legacy = nullptr;
-  // Digests kept between runs; none: the process's shared cache.
+  // Digests kept between runs; none: the service's own.
   SyncDigestCache* digestCache = nullptr;
 };
 
@@ -58,8 +60,8 @@ struct CloudSyncServiceDeps {
 // use.
 class CloudSyncService {
  public:
-  static inline const QString kLastSyncKey = QStringLiteral("cloud_last_sync_timestamp");
-  static inline const QString kTransferAcceptedKey = QStringLiteral("sync_account_transfer_ok");
+  static inline const QString kLastSyncKey = QString::fromLatin1(prefkey::kCloudLastSyncTimestamp);
+  static inline const QString kTransferAcceptedKey = QString::fromLatin1(prefkey::kSyncAccountTransferOk);
 
   // Starts listening to both stores' change notices; the stores must outlive the service.
   explicit CloudSyncService(CloudSyncServiceDeps deps);
@@ -139,8 +141,8 @@ class CloudSyncService {
   // The scheduler's legacy path: the push, then the pull.
   [[nodiscard]] QCoro::Task<LegacySyncOutcome> _syncV2();
   // A run nobody waits for; its failure is only logged.
-  static QCoro::Task<> _detachedSync(CloudSyncService* self, std::shared_ptr<bool> alive);
-  static QCoro::Task<> _detachedResume(CloudSyncService* self, std::shared_ptr<bool> alive);
+  static QCoro::Task<> _detachedSync(CloudSyncService* self, QPointer<const QObject> alive);
+  static QCoro::Task<> _detachedResume(CloudSyncService* self, QPointer<const QObject> alive);
 
   CloudSyncServiceDeps _deps;
   // Writes of synchronised data noted in this process (synchronisation's own not counted).
@@ -149,7 +151,7 @@ class CloudSyncService {
   std::unique_ptr<LegacyCloudSync> _legacy;
   std::unique_ptr<Wiring> _wiring;
   std::vector<std::pair<StoreChanges*, std::uint64_t>> _watched;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

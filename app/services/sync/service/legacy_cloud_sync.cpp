@@ -44,7 +44,7 @@ json::Object answerOf(const HttpResponse& response, std::string_view source) {
 LegacyCloudSync::LegacyCloudSync(LegacyCloudSyncDeps deps) : _deps(std::move(deps)) {}
 
 LegacyCloudSync::~LegacyCloudSync() {
-  *_alive = false;
+  _lifetime.end();
   _scope.reset();
 }
 
@@ -59,14 +59,14 @@ QCoro::Task<SyncPullResult> LegacyCloudSync::restoreAllFromCloud() {
 }
 
 QCoro::Task<LegacySyncOutcome> LegacyCloudSync::syncV2() {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<SyncPushResult> pushing = syncAllToCloud();
   const SyncPushResult push = co_await std::move(pushing);
   if (!push.success) {
     qWarning().noquote() << "[CloudSync] legacy push failed:" << push.message.value_or(QString());
     co_return LegacySyncOutcome{};
   }
-  if (!*alive) co_return LegacySyncOutcome{};
+  if (!alive) co_return LegacySyncOutcome{};
   QCoro::Task<SyncPullResult> pulling = restoreAllFromCloud();
   const SyncPullResult pull = co_await std::move(pulling);
   if (!pull.success) {
@@ -77,7 +77,7 @@ QCoro::Task<LegacySyncOutcome> LegacyCloudSync::syncV2() {
 }
 
 QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_guarded(Exchange exchange) {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   std::optional<QString> token;
   try {
     QCoro::Task<std::optional<QString>> reading = _deps.readToken();
@@ -85,7 +85,7 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_guarded(Exchange exchange) {
   } catch (const std::exception& e) {
     co_return LegacyExchangeResult::failure(textOf(e));
   }
-  if (!*alive) co_return LegacyExchangeResult::failure(textOf(ExchangeGone()));
+  if (!alive) co_return LegacyExchangeResult::failure(textOf(ExchangeGone()));
   if (!token || token->isEmpty()) co_return LegacyExchangeResult::failure(kSignInNeeded);
   if (_deps.syncing()) co_return LegacyExchangeResult::failure(kAlreadyRunning);
 
@@ -99,7 +99,7 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_guarded(Exchange exchange) {
   } catch (...) {
     result = LegacyExchangeResult::failure(QStringLiteral("unknown error"));
   }
-  if (*alive) _deps.syncing.set(false);
+  if (alive) _deps.syncing.set(false);
   co_return result;
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<HttpResponse> LegacyCloudSync::_send(QByteArray method, QString path
   if (body) headers.emplaceBack("Content-Type", "application/json");
   headers.emplaceBack("X-Session-Token", token.toUtf8());
   headers.emplaceBack("X-App-Platform", "windows");
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<HttpResponse> sending = _deps.http.send(HttpRequest{
       .method = std::move(method),
       .path = std::move(path),
@@ -123,7 +123,7 @@ QCoro::Task<HttpResponse> LegacyCloudSync::_send(QByteArray method, QString path
       .maxStreamedBytes = _deps.maxPullBytes,
   });
   HttpResponse response = co_await std::move(sending);
-  if (!*alive) throw ExchangeGone();
+  if (!alive) throw ExchangeGone();
   co_return response;
 }
 

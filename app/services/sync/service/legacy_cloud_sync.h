@@ -1,9 +1,10 @@
 #pragma once
 
 #include "net/http_client.h"
+#include "platform/lifetime.h"
+#include "services/sync/protocol/sync_api_v3.h"
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
-#include "services/sync/protocol/sync_api_v3.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -71,7 +72,7 @@ class LegacyCloudSync final : public LegacySync {
                                                 std::optional<QByteArray> body, HttpBodySink sink = {});
 
   LegacyCloudSyncDeps _deps;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  Lifetime _lifetime;
   // Requests on their way end when this goes.
   std::unique_ptr<QObject> _scope = std::make_unique<QObject>();
 };

@@ -21,7 +21,7 @@ QCoro::Task<std::optional<SyncReport>> gateClosed() { co_return failed(syncresul
 
 SyncScheduler::SyncScheduler(SyncSchedulerDeps deps) : _deps(std::move(deps)) {}
 
-SyncScheduler::~SyncScheduler() { *_alive = false; }
+SyncScheduler::~SyncScheduler() { _lifetime.end(); }
 
 std::int64_t SyncScheduler::_nowMs() const { return _deps.clock.now().toMSecsSinceEpoch(); }
 
@@ -43,10 +43,10 @@ void SyncScheduler::trigger() {
 }
 
 QCoro::Task<> SyncScheduler::_triggerSignedIn() {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<bool> signedIn = _signedIn();
   const bool in = co_await std::move(signedIn);
-  if (!*alive || !in) co_return;
+  if (!alive || !in) co_return;
   // Pending timers are never restarted: the delays run from the first change since they fired.
   if (!_detectPending) {
     _detectPending = true;
@@ -68,10 +68,10 @@ QCoro::Task<> SyncScheduler::_triggerSignedIn() {
 
 QCoro::Task<> SyncScheduler::_detect() {
   if (_v3Unsupported) co_return;
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<bool> signedIn = _signedIn();
   const bool in = co_await std::move(signedIn);
-  if (!*alive || !in) co_return;
+  if (!alive || !in) co_return;
   // Nothing is stamped on another account's entries.
   SyncDecisionGuard& guard = _deps.guard;
   QCoro::Task<> detection = _deps.detectOnly([&guard] {
@@ -97,14 +97,14 @@ QCoro::Task<> SyncScheduler::_timedRun() {
 }
 
 QCoro::Task<SyncReport> SyncScheduler::syncNow() {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<bool> signedIn = _signedIn();
   const bool in = co_await std::move(signedIn);
-  if (!*alive) co_return failed(syncresult::network);
+  if (!alive) co_return failed(syncresult::network);
   if (!in) co_return failed(syncresult::unauthorized);
   QCoro::Task<SyncReport> unblocked = _syncUnblocked();
   SyncReport report = co_await std::move(unblocked);
-  if (!*alive) co_return report;
+  if (!alive) co_return report;
   if (!report.result) _deps.guard.onCycleOk();
   if (report.pulled > 0 || report.deleted > 0) _deps.onRevision();
   co_return report;
@@ -139,10 +139,10 @@ QCoro::Task<SyncReport> SyncScheduler::_syncUnblocked() {
     if (report.result != syncresult::notSupported) co_return report;
     _v3Unsupported = true;
   } else {
-    const std::shared_ptr<bool> alive = _alive;
+    const QPointer<const QObject> alive = _lifetime.watch();
     QCoro::Task<std::optional<SyncReport>> block = _decisionBlock();
     std::optional<SyncReport> blocked = co_await std::move(block);
-    if (!*alive) co_return failed(syncresult::network);
+    if (!alive) co_return failed(syncresult::network);
     if (blocked) co_return *blocked;
   }
   QCoro::Task<SyncReport> legacy = _runFallback();
@@ -150,7 +150,7 @@ QCoro::Task<SyncReport> SyncScheduler::_syncUnblocked() {
 }
 
 QCoro::Task<SyncReport> SyncScheduler::_runEngine() {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   // Counted from when the account check lets the run go on: a run waiting for the user's
   // decision never shows as syncing.
   const auto counted = std::make_shared<bool>(false);
@@ -159,23 +159,23 @@ QCoro::Task<SyncReport> SyncScheduler::_runEngine() {
   try {
     QCoro::Task<SyncReport> run =
         _deps.run([this, alive, counted]() -> QCoro::Task<std::optional<SyncReport>> {
-          if (!*alive) return gateClosed();
+          if (!alive) return gateClosed();
           return _gate(counted);
         });
     report = co_await std::move(run);
   } catch (...) {
     error = std::current_exception();
   }
-  if (*alive && *counted && --_activeRuns == 0) _deps.syncing.set(false);
+  if (alive && *counted && --_activeRuns == 0) _deps.syncing.set(false);
   if (error) std::rethrow_exception(error);
   co_return report;
 }
 
 QCoro::Task<std::optional<SyncReport>> SyncScheduler::_gate(std::shared_ptr<bool> counted) {
-  const std::shared_ptr<bool> alive = _alive;
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<std::optional<SyncReport>> block = _decisionBlock();
   std::optional<SyncReport> blocked = co_await std::move(block);
-  if (!*alive) co_return failed(syncresult::network);
+  if (!alive) co_return failed(syncresult::network);
   if (!blocked && !*counted) {
     *counted = true;
     ++_activeRuns;

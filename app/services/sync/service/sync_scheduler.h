@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/lifetime.h"
 #include "services/sync/engine/sync_engine_v3.h"
+#include "services/sync/protocol/sync_api_v3.h"
 #include "services/sync/service/account_switch_guard.h"
 #include "services/sync/service/legacy_sync.h"
 #include "services/sync/service/observable.h"
-#include "services/sync/protocol/sync_api_v3.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -86,7 +87,7 @@ class SyncScheduler {
   std::optional<std::int64_t> _lastResumeMs;
   int _activeRuns = 0;
   bool _v3Unsupported = false;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

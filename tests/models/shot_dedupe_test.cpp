@@ -1,5 +1,5 @@
 #include "models/shot_record.h"
-#include "storage/shot_dedupe.h"
+#include "models/shot_dedupe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage/shot_dedupe.h"
+#include "models/shot_dedupe.h"
 
 #include "models/shot_record.h"
 

@@ -12,6 +12,9 @@
 #include "board/core/board_model.h"
 #include "board/board_widget.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/home_widgets.h"
+#include "screens/teams/teams_screen.h"
+#include "screens/tournament/tournament_screen.h"
 #include "screens/shell/main_shell_tabs.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "support/await_task.h"
@@ -67,6 +70,21 @@ struct Device {
   [[nodiscard]] HomeScreen* home() const { return window->tab<HomeScreen>(MainShellTabs::home); }
   [[nodiscard]] GameScreen* live() const { return qobject_cast<GameScreen*>(window->top()); }
 };
+
+Game storedGame(const QString& id, std::optional<QString> tournamentId = std::nullopt) {
+  Game game;
+  game.id = id;
+  game.redTeamName = QStringLiteral("Comets");
+  game.yellowTeamName = QStringLiteral("Falcons");
+  game.tournamentId = std::move(tournamentId);
+  return game;
+}
+
+QStringList gameIds(const std::vector<Game>& games) {
+  QStringList ids;
+  for (const Game& g : games) ids << g.id;
+  return ids;
+}
 
 // The shots of the game package the back end holds; -1 while it holds none.
 int shotsOnBackEnd(const test::FakeBackend& backend) {
@@ -149,6 +167,77 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   EXPECT_EQ(second.env.store->loadShots()[0].gameId, QStringLiteral("g1"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return second.context->cloudSync().lastSyncAt().has_value(); }));
   EXPECT_FALSE(second.context->cloudSync().syncing());
+}
+
+// A run that brings and deletes games while Home, a tournament's page and the Teams tab are open:
+// each shows what the stores then hold, with no refocus and nothing tapped.
+TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
+  motion::setAnimationsEnabled(false);
+  test::FakeHttpServer server;
+  test::FakeBackend backend{server};
+
+  Device first(server, backend, QStringLiteral("pc-1"));
+  first.env.store->saveTeams({{.name = QStringLiteral("Comets")}, {.name = QStringLiteral("Falcons")}});
+  Tournament cup;
+  cup.id = QStringLiteral("t1");
+  cup.name = QStringLiteral("Cup");
+  first.env.store->addTournament(cup);
+  first.env.store->addGame(storedGame(QStringLiteral("g-old")));
+  first.env.store->addGame(storedGame(QStringLiteral("tg-old"), cup.id));
+  first.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.stored(kAccount, QStringLiteral("game:tg-old")) != nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !first.context->cloudSync().syncing(); }, 10000));
+
+  // The Teams tab made, then Home with the tournament's page over it.
+  MainShellTabs::setIndex(MainShellTabs::teams);
+  testing::settle();
+  auto* teams = first.window->tab<TeamsScreen>(MainShellTabs::teams);
+  ASSERT_NE(teams, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 2; }));
+  MainShellTabs::setIndex(MainShellTabs::home);
+  testing::settle();
+  HomeScreen* home = first.home();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return home->gameList()->rowCount() == 1 && home->tournamentCards().size() == 1; }));
+  EXPECT_EQ(gameIds(home->games()), QStringList{QStringLiteral("g-old")});
+  QWidget* card = home->tournamentCards().front();
+  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  testing::settle();
+  TournamentScreen* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    page = qobject_cast<TournamentScreen*>(first.window->top());
+    return page != nullptr && page->games().size() == 1;
+  }));
+
+  // Another device of the account deletes both games, records two new ones and a team.
+  Device second(server, backend, QStringLiteral("pc-2"));
+  second.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second.env.store->loadGames().size() == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !second.context->cloudSync().syncing(); }, 10000));
+  second.env.store->deleteGame(QStringLiteral("g-old"));
+  second.env.store->deleteGame(QStringLiteral("tg-old"));
+  second.env.store->addGame(storedGame(QStringLiteral("g-new")));
+  second.env.store->addGame(storedGame(QStringLiteral("tg-new"), cup.id));
+  std::vector<Team> roster = second.env.store->loadTeams();
+  roster.push_back({.name = QStringLiteral("Rockets")});
+  second.env.store->saveTeams(roster);
+  second.env.clock.advance(std::chrono::seconds(15));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.stored(kAccount, QStringLiteral("game:tg-new")) != nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !second.context->cloudSync().syncing(); }, 10000));
+
+  // The first device's next run; its window is never refocused.
+  first.context->cloudSync().startSync();
+  const QStringList pulled{QStringLiteral("g-new"), QStringLiteral("tg-new")};
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QStringList stored = gameIds(first.env.store->loadGames());
+    stored.sort();
+    return stored == pulled && !first.context->cloudSync().syncing();
+  }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gameIds(home->games()) == QStringList{QStringLiteral("g-new")}; }));
+  EXPECT_EQ(home->gameList()->rowCount(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->games()[0].id == QStringLiteral("tg-new"); }));
+  EXPECT_EQ(page->cards().size(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 3; }));
+  EXPECT_EQ(teams->teams().back().name, QStringLiteral("Rockets"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class AppStrings;
 struct HomeGameRow {
   QString title;     // "Red vs Yellow"
   QString subtitle;  // "3 – 5 • Winner: Ice", "3 – 5 • Draw" or "Ends: 8 • 05.03.2026"
+  friend bool operator==(const HomeGameRow&, const HomeGameRow&) = default;
 };
 [[nodiscard]] HomeGameRow homeGameRow(const Game& game, const AppStrings& s);
 [[nodiscard]] std::vector<HomeGameRow> homeGameRows(const std::vector<Game>& games,
@@ -33,6 +34,7 @@ struct GameCardRow {
   QString winner;  // "Winner: Ice", empty when no winner line is shown
   QString score;   // "3:5" for a completed game, empty otherwise
   bool completed = false;
+  friend bool operator==(const GameCardRow&, const GameCardRow&) = default;
 };
 [[nodiscard]] GameCardRow gameCardRow(const Game& game, const AppStrings& s);
 [[nodiscard]] std::vector<GameCardRow> gameCardRows(const std::vector<Game>& games,

@@ -16,6 +16,7 @@
 #include "screens/teams/teams_screen.h"
 #include "screens/tournament/tournament_screen.h"
 #include "screens/shell/main_shell_tabs.h"
+#include "services/sync/engine/sync_report.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -26,6 +27,7 @@
 #include "widgets/painted_row_list.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -46,10 +48,12 @@ struct Device {
   MemorySecretStore secrets;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<test::ShellWindow> window;
+  QString token;
 
-  Device(test::FakeHttpServer& server, test::FakeBackend& backend, const QString& name) {
+  Device(test::FakeHttpServer& server, test::FakeBackend& backend, const QString& name)
+      : token(backend.signIn(kAccount, name)) {
     env.store->saveOnboardingDone();
-    env.storeSession(backend.signIn(kAccount, name), &secrets);
+    env.storeSession(token, &secrets);
     env.preferences.setString(QStringLiteral("cached_profile_json"),
                               QStringLiteral(R"({"tg_user_id":"1001","username":"coach"})"));
     const QString base = server.baseAddress();
@@ -188,31 +192,35 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return backend.stored(kAccount, QStringLiteral("game:tg-old")) != nullptr; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !first.context->cloudSync().syncing(); }, 10000));
 
-  // The Teams tab made, then Home with the tournament's page over it.
+  // The Teams tab in front, Home behind it (both made afresh by the switch), and the tournament's
+  // page opened from Home's strip above them.
   MainShellTabs::setIndex(MainShellTabs::teams);
   testing::settle();
   auto* teams = first.window->tab<TeamsScreen>(MainShellTabs::teams);
   ASSERT_NE(teams, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 2; }));
-  MainShellTabs::setIndex(MainShellTabs::home);
-  testing::settle();
   HomeScreen* home = first.home();
+  ASSERT_NE(home, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return home->gameList()->rowCount() == 1 && home->tournamentCards().size() == 1; }));
   EXPECT_EQ(gameIds(home->games()), QStringList{QStringLiteral("g-old")});
-  QWidget* card = home->tournamentCards().front();
-  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  Q_EMIT static_cast<TournamentCard*>(home->tournamentCards().front())->activated();
   testing::settle();
   TournamentScreen* page = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     page = qobject_cast<TournamentScreen*>(first.window->top());
     return page != nullptr && page->games().size() == 1;
   }));
+  const QPointer<QWidget> homeAlive(home);
+  const QPointer<QWidget> teamsAlive(teams);
 
-  // Another device of the account deletes both games, records two new ones and a team.
+  // Another device of the account deletes both games, records two new ones and a team. (Both
+  // devices stay signed in.)
   Device second(server, backend, QStringLiteral("pc-2"));
-  second.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return second.env.store->loadGames().size() == 2; }, 10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !second.context->cloudSync().syncing(); }, 10000));
+  backend.addSession(first.token, kAccount);
+  backend.replacedSessions.remove(first.token);
+  // Without a window of its own: the shells' tab index is shared by the process.
+  (void)test::awaitTask(second.context->cloudSync().syncNow());
+  ASSERT_EQ(second.env.store->loadGames().size(), 2u);
   second.env.store->deleteGame(QStringLiteral("g-old"));
   second.env.store->deleteGame(QStringLiteral("tg-old"));
   second.env.store->addGame(storedGame(QStringLiteral("g-new")));
@@ -220,18 +228,19 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   std::vector<Team> roster = second.env.store->loadTeams();
   roster.push_back({.name = QStringLiteral("Rockets")});
   second.env.store->saveTeams(roster);
-  second.env.clock.advance(std::chrono::seconds(15));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.stored(kAccount, QStringLiteral("game:tg-new")) != nullptr; }, 10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !second.context->cloudSync().syncing(); }, 10000));
+  (void)test::awaitTask(second.context->cloudSync().syncNow());
+  ASSERT_NE(backend.stored(kAccount, QStringLiteral("game:tg-new")), nullptr);
 
-  // The first device's next run; its window is never refocused.
-  first.context->cloudSync().startSync();
+  // The first device's next run; its window is never refocused, its pages stay.
+  const SyncReport report = test::awaitTask(first.context->cloudSync().syncNow());
+  EXPECT_GE(report.pulled + report.deleted, 1) << report.result.value_or(QString()).toStdString();
   const QStringList pulled{QStringLiteral("g-new"), QStringLiteral("tg-new")};
   ASSERT_TRUE(QTest::qWaitFor([&] {
     QStringList stored = gameIds(first.env.store->loadGames());
     stored.sort();
     return stored == pulled && !first.context->cloudSync().syncing();
   }, 10000));
+  ASSERT_TRUE(homeAlive && teamsAlive);
   EXPECT_TRUE(QTest::qWaitFor([&] { return gameIds(home->games()) == QStringList{QStringLiteral("g-new")}; }));
   EXPECT_EQ(home->gameList()->rowCount(), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->games()[0].id == QStringLiteral("tg-new"); }));

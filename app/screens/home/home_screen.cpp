@@ -309,11 +309,11 @@ void HomeScreen::watchStore() {
 
 void HomeScreen::storeChanged(const StoreChangeBatch& batch) {
   // Classic saved games leave out the games of stored tournaments: a tournament's write
-  // changes them too. Loads before the first one are left to it.
+  // changes them too. A load still waiting for its turn reads after the write: it serves.
   if (!_started) return;
   const bool tournaments = batch.touches(StoreList::tournaments);
-  if (batch.touches(StoreList::games) || (tournaments && !isMixed())) _loadGames();
-  if (tournaments) _loadTournaments();
+  if ((batch.touches(StoreList::games) || (tournaments && !isMixed())) && _gamesWaiting == 0) _loadGames();
+  if (tournaments && _tournamentsWaiting == 0) _loadTournaments();
 }
 
 GameStore& HomeScreenDeps::storeOf(GameDiscipline discipline) const {
@@ -327,8 +327,11 @@ QCoro::Task<> HomeScreen::_loadGames() {
   QPointer<HomeScreen> self(this);
   const GameDiscipline d = _discipline;
   const int request = ++_gamesRequest;
+  ++_gamesWaiting;
   co_await waitForTurn();
-  if (!self || request != _gamesRequest || d != _discipline || !hasStores()) co_return;
+  if (!self) co_return;
+  --_gamesWaiting;
+  if (request != _gamesRequest || d != _discipline || !hasStores()) co_return;
   std::vector<Game> games = savedGamesOf(storeOf(d));
   _games.setRecords(std::move(games), gameRowOf());
   _gamesRead = true;
@@ -339,8 +342,11 @@ QCoro::Task<> HomeScreen::_loadTournaments() {
   QPointer<HomeScreen> self(this);
   const GameDiscipline d = _discipline;
   const int request = ++_tournamentsRequest;
+  ++_tournamentsWaiting;
   co_await waitForTurn();
-  if (!self || request != _tournamentsRequest || d != _discipline || !hasStores()) co_return;
+  if (!self) co_return;
+  --_tournamentsWaiting;
+  if (request != _tournamentsRequest || d != _discipline || !hasStores()) co_return;
   std::vector<Tournament> list = storeOf(d).loadTournaments();
   // The strip's cards are made again only when what they show changed.
   const bool same = _tournamentsRead && sameRecords(list, _tournaments);

@@ -147,6 +147,9 @@ class HomeScreen : public QWidget {
   // A load applies only when it is its list's newest request.
   int _gamesRequest = 0;
   int _tournamentsRequest = 0;
+  // Loads waiting for their turn, which read what is stored by then.
+  int _gamesWaiting = 0;
+  int _tournamentsWaiting = 0;
   // Whether each list has been read for the current discipline (a shell without stores has
   // nothing to read).
   bool _gamesRead = false;

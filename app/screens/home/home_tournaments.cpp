@@ -40,7 +40,10 @@ QCoro::Task<> HomeScreen::_createTournament() {
     _loadTournaments();
     co_return;
   }
-  // The strip shows it through the store's notice.
+  // In the strip before its page opens.
+  auto reload = _loadTournaments();
+  co_await std::move(reload);
+  if (!self) co_return;
   OpenTournamentRequest request{.tournament = tournament,
                                 .isMixedDoubles = mixed,
                                 .teams = mixed ? std::vector<Team>{} : teams(),

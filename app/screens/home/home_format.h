@@ -1,6 +1,7 @@
 #pragma once
 
-// The texts of the home tab's rows, computed once per load so that painting only draws them.
+// The texts of the home tab's rows, computed when a record is listed or changes, so that painting
+// only draws them.
 
 #include "json/date_time.h"
 #include "models/game.h"
@@ -8,7 +9,6 @@
 
 #include <QString>
 
-#include <vector>
 
 namespace brumora {
 
@@ -24,8 +24,6 @@ struct HomeGameRow {
   friend bool operator==(const HomeGameRow&, const HomeGameRow&) = default;
 };
 [[nodiscard]] HomeGameRow homeGameRow(const Game& game, const AppStrings& s);
-[[nodiscard]] std::vector<HomeGameRow> homeGameRows(const std::vector<Game>& games,
-                                                    const AppStrings& s);
 
 // One card of the saved games list.
 struct GameCardRow {
@@ -37,8 +35,6 @@ struct GameCardRow {
   friend bool operator==(const GameCardRow&, const GameCardRow&) = default;
 };
 [[nodiscard]] GameCardRow gameCardRow(const Game& game, const AppStrings& s);
-[[nodiscard]] std::vector<GameCardRow> gameCardRows(const std::vector<Game>& games,
-                                                    const AppStrings& s);
 
 // The second line of a tournament card: "location • date", or the date alone.
 [[nodiscard]] QString tournamentCardLine(const Tournament& tournament);

@@ -5,30 +5,39 @@
 namespace brumora {
 
 StoreChanges::Subscription StoreChanges::subscribe(Listener listener) {
+  const std::lock_guard hold(_lock);
   const Subscription id = _nextId++;
   _listeners.push_back({id, std::move(listener)});
   return id;
 }
 
 void StoreChanges::unsubscribe(Subscription subscription) {
+  const std::lock_guard hold(_lock);
   std::erase_if(_listeners, [&](const Entry& e) { return e.id == subscription; });
 }
 
 void StoreChanges::announce(StoreList list, QStringList keys) const {
-  if (_listeners.empty()) return;
+  std::vector<Subscription> ids;
+  {
+    const std::lock_guard hold(_lock);
+    if (_listeners.empty()) return;
+    ids.reserve(_listeners.size());
+    for (const Entry& e : _listeners) ids.push_back(e.id);
+  }
   const StoreChange change{
       .discipline = _discipline, .list = list, .keys = std::move(keys), .bySync = syncWrites()};
-  // A listener may subscribe or unsubscribe while called: walk a copy of the ids.
-  std::vector<Subscription> ids;
-  ids.reserve(_listeners.size());
-  for (const Entry& e : _listeners) ids.push_back(e.id);
+  // A listener may subscribe or unsubscribe while called: each is looked up again, and called
+  // outside the lock.
   for (const Subscription id : ids) {
-    const auto it = std::find_if(_listeners.begin(), _listeners.end(),
-                                 [&](const Entry& e) { return e.id == id; });
-    if (it != _listeners.end()) {
-      const Listener listener = it->listener;
-      listener(change);
+    Listener listener;
+    {
+      const std::lock_guard hold(_lock);
+      const auto it = std::find_if(_listeners.begin(), _listeners.end(),
+                                   [&](const Entry& e) { return e.id == id; });
+      if (it == _listeners.end()) continue;
+      listener = it->listener;
     }
+    listener(change);
   }
 }
 

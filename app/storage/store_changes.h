@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace brumora {
@@ -40,6 +41,8 @@ struct StoreChange {
 // preference-held list) the store calls each listener once, synchronously, on the writing thread,
 // in the order they subscribed. A failed write announces nothing; settings and deletion records
 // are not announced. Listeners must not throw; one may unsubscribe itself or others while called.
+// Subscribing and unsubscribing are safe from any thread; a listener being called on another
+// thread may still run once after its unsubscribe returned (see StoreWatcher).
 //
 // This is how layers above the stores (synchronisation, screens) learn of changes: the store
 // knows none of them.
@@ -84,6 +87,7 @@ class StoreChanges {
   };
 
   GameDiscipline _discipline;
+  mutable std::mutex _lock;  // guards _listeners and _nextId
   std::vector<Entry> _listeners;
   Subscription _nextId = 1;
   int _syncDepth = 0;

@@ -4,6 +4,7 @@
 #include "ui/motion.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemModel>
 #include <QEasingCurve>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -48,12 +49,94 @@ void PaintedRowList::setPainter(const RowPainter* painter) {
   update();
 }
 
-void PaintedRowList::setRowCount(int count) {
-  _count = std::max(0, count);
-  if (_entryStarted) _entryDelays.resize(static_cast<size_t>(_count));
+void PaintedRowList::setModel(QAbstractItemModel* model) {
+  if (_model) disconnect(_model, nullptr, this, nullptr);
+  _model = model;
+  if (model != nullptr) {
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+              if (!parent.isValid()) rowsInserted(first, last);
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+              if (!parent.isValid()) rowsRemoved(first, last);
+            });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { rowsChanged(from.row(), to.row()); });
+    connect(model, &QAbstractItemModel::modelReset, this, &PaintedRowList::resetRows);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &PaintedRowList::resetRows);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &PaintedRowList::resetRows);
+    connect(model, &QObject::destroyed, this, &PaintedRowList::resetRows);
+  }
+  resetRows();
+}
+
+void PaintedRowList::resetRows() {
+  _count = _model ? std::max(0, _model->rowCount()) : 0;
+  if (_entryStarted) _entryDelays.assign(static_cast<size_t>(_count), std::nullopt);
   if (_swipeRow >= _count) _swipeRow = -1;
-  _hoverRow = -1;
+  _pressRow = -1;
   if (_currentRow >= _count) setCurrentRow(_count - 1);
+  countChanged();
+}
+
+void PaintedRowList::rowsInserted(int first, int last) {
+  const int n = last - first + 1;
+  if (n <= 0) return;
+  _count += n;
+  // A row that comes while the list is shown is drawn at once.
+  if (_entryStarted && static_cast<size_t>(first) <= _entryDelays.size()) {
+    _entryDelays.insert(_entryDelays.begin() + first, static_cast<size_t>(n), std::nullopt);
+  }
+  auto shift = [&](int& row) {
+    if (row >= first) row += n;
+  };
+  shift(_swipeRow);
+  shift(_pressRow);
+  const int current = _currentRow;
+  shift(_currentRow);
+  if (current != _currentRow) notifyFocusRingShapeChanged(this);
+  countChanged();
+}
+
+void PaintedRowList::rowsRemoved(int first, int last) {
+  const int n = last - first + 1;
+  if (n <= 0) return;
+  _count = std::max(0, _count - n);
+  if (_entryStarted && static_cast<size_t>(last) < _entryDelays.size()) {
+    _entryDelays.erase(_entryDelays.begin() + first, _entryDelays.begin() + last + 1);
+  }
+  // A row that went takes its press and swipe along; the rows after it move up.
+  auto shift = [&](int& row) {
+    if (row > last) {
+      row -= n;
+    } else if (row >= first) {
+      row = -1;
+    }
+  };
+  shift(_pressRow);
+  if (_swipeRow >= first && _swipeRow <= last) _swipeOffset = 0;
+  shift(_swipeRow);
+  if (_swipeRow < 0) _swiping = false;
+  const int current = _currentRow;
+  if (_currentRow > last) {
+    _currentRow -= n;
+  } else if (_currentRow >= first) {
+    // The keyboard stays where it was: on the row that took the removed one's place.
+    _currentRow = _count == 0 ? -1 : std::min(first, _count - 1);
+  }
+  if (current != _currentRow) notifyFocusRingShapeChanged(this);
+  countChanged();
+}
+
+void PaintedRowList::rowsChanged(int first, int last) {
+  if (first < 0 || last < first) return;
+  update(QRect(0, first * pitch(), width(), (last - first + 1) * pitch()));
+}
+
+void PaintedRowList::countChanged() {
+  _hoverRow = -1;
+  _hoverButton = -1;
   setFixedHeight(_count * pitch());
   updateGeometry();
   update();
@@ -306,11 +389,13 @@ QCoro::Task<> PaintedRowList::askDismiss(int row) {
     leave = co_await std::move(asked);
   }
   if (!self) co_return;
+  // The rows may have changed meanwhile: the swiped row is followed, and gone when removed.
+  const int at = _swipeRow;
   _asking = false;
   _swipeRow = -1;
   _swipeOffset = 0;
   update();
-  if (leave && row < _count) Q_EMIT rowDismissed(row);
+  if (leave && at >= 0 && at < _count) Q_EMIT rowDismissed(at);
 }
 
 void PaintedRowList::leaveEvent(QEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -62,6 +64,8 @@ struct RowListStyle {
 // One list element for any number of equal rows: it is as tall as all its rows and paints only
 // those inside the exposed area, so a thousand rows cost what the visible ones cost. Scrolling
 // is the enclosing scroll area's. Presses are hit-tested against the painter's buttons.
+// The rows are those of a list model: the list follows its inserted, removed and changed rows
+// (keeping the current and swiped rows on their records) and repaints only what changed.
 // At the keyboard the list is one stop of the Tab chain with a current row: the arrow keys (and
 // Home, End) move it, scrolling it into view, and Enter or Space opens it.
 class PaintedRowList : public QWidget, public FocusRingShape {
@@ -73,8 +77,10 @@ class PaintedRowList : public QWidget, public FocusRingShape {
 
   // Not owned; it must outlive the list or be replaced first.
   void setPainter(const RowPainter* painter);
-  // Replaces the rows (the painter's data already holds them). Plays no animation.
-  void setRowCount(int count);
+  // Not owned; the list shows its rows until it is replaced or destroyed. The painter draws
+  // them from the model's data. Plays no animation.
+  void setModel(QAbstractItemModel* model);
+  [[nodiscard]] QAbstractItemModel* model() const { return _model; }
   [[nodiscard]] int rowCount() const { return _count; }
   [[nodiscard]] QRect rowRect(int row) const;
   [[nodiscard]] int rowAt(QPoint point) const;
@@ -123,9 +129,15 @@ class PaintedRowList : public QWidget, public FocusRingShape {
   void tick();
   QCoro::Task<> askDismiss(int row);
   void paintSwipeBackground(QPainter& painter, const QRect& rect) const;
+  void resetRows();
+  void rowsInserted(int first, int last);
+  void rowsRemoved(int first, int last);
+  void rowsChanged(int first, int last);
+  void countChanged();
 
   RowListStyle _style;
   const RowPainter* _painter = nullptr;
+  QPointer<QAbstractItemModel> _model;
   int _count = 0;
 
   bool _entryStarted = false;

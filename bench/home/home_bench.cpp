@@ -83,17 +83,17 @@ struct Page {
   QScrollArea area;
   QWidget* content = new QWidget;
   PaintedRowList* list;
-  explicit Page(RowListStyle style, const RowPainter* painter) {
+  Page(RowListStyle style, const RowPainter* painter, QAbstractItemModel* model) {
     auto* column = new QVBoxLayout(content);
     list = new PaintedRowList(style, content);
     list->setPainter(painter);
+    list->setModel(model);
     column->addWidget(list);
     area.setWidgetResizable(true);
     area.setWidget(content);
     area.resize(420, 800);
   }
-  void layoutAndPaint(int rows) {
-    list->setRowCount(rows);
+  void layoutAndPaint() {
     content->layout()->activate();
     area.widget()->adjustSize();
     QImage image(area.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -115,13 +115,18 @@ BENCHMARK(BM_HomeGamesFirstRead)->Unit(benchmark::kMillisecond);
 void BM_HomeGamesBuild(benchmark::State& state) {
   LocalStorage store(folder().paths, folder().preferences);
   (void)store.loadStandaloneGames();
+  HomeGameModel model{gameKey};
   HomeGameTilePainter painter;
-  Page page({.rowHeight = HomeGameTilePainter::kRowHeight, .rowGap = HomeGameTilePainter::kRowGap}, &painter);
+  painter.rows.bind(&model);
+  Page page({.rowHeight = HomeGameTilePainter::kRowHeight, .rowGap = HomeGameTilePainter::kRowGap}, &painter,
+            &model);
+  // Each round as a store notice makes it: the list read again, the model told, the view painted.
   for (auto _ : state) {
     std::vector<Game> games = store.loadStandaloneGames();
-    painter.rows = homeGameRows(games, AppLocale::s());
-    page.layoutAndPaint(static_cast<int>(games.size()));
-    state.counters["rows"] = static_cast<double>(games.size());
+    const auto rows = static_cast<double>(games.size());
+    model.setRecords(std::move(games), [](const Game& g) { return homeGameRow(g, AppLocale::s()); });
+    page.layoutAndPaint();
+    state.counters["rows"] = rows;
   }
 }
 BENCHMARK(BM_HomeGamesBuild)->Unit(benchmark::kMillisecond);
@@ -129,12 +134,14 @@ BENCHMARK(BM_HomeGamesBuild)->Unit(benchmark::kMillisecond);
 void BM_GamesListBuild(benchmark::State& state) {
   LocalStorage store(folder().paths, folder().preferences);
   (void)store.loadStandaloneGames();
+  GameCardModel model{gameKey};
   GameCardPainter painter;
-  Page page({.rowHeight = GameCardPainter::kRowHeight, .rowGap = GameCardPainter::kRowGap}, &painter);
+  painter.rows.bind(&model);
+  Page page({.rowHeight = GameCardPainter::kRowHeight, .rowGap = GameCardPainter::kRowGap}, &painter, &model);
   for (auto _ : state) {
     std::vector<Game> games = store.loadStandaloneGames();
-    painter.rows = gameCardRows(games, AppLocale::s());
-    page.layoutAndPaint(static_cast<int>(games.size()));
+    model.setRecords(std::move(games), [](const Game& g) { return gameCardRow(g, AppLocale::s()); });
+    page.layoutAndPaint();
   }
 }
 BENCHMARK(BM_GamesListBuild)->Unit(benchmark::kMillisecond);

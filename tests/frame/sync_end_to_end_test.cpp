@@ -12,7 +12,11 @@
 #include "board/core/board_model.h"
 #include "board/board_widget.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/home_widgets.h"
+#include "screens/teams/teams_screen.h"
+#include "screens/tournament/tournament_screen.h"
 #include "screens/shell/main_shell_tabs.h"
+#include "services/sync/engine/sync_report.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -23,6 +27,7 @@
 #include "widgets/painted_row_list.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -43,10 +48,12 @@ struct Device {
   MemorySecretStore secrets;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<test::ShellWindow> window;
+  QString token;
 
-  Device(test::FakeHttpServer& server, test::FakeBackend& backend, const QString& name) {
+  Device(test::FakeHttpServer& server, test::FakeBackend& backend, const QString& name)
+      : token(backend.signIn(kAccount, name)) {
     env.store->saveOnboardingDone();
-    env.storeSession(backend.signIn(kAccount, name), &secrets);
+    env.storeSession(token, &secrets);
     env.preferences.setString(QStringLiteral("cached_profile_json"),
                               QStringLiteral(R"({"tg_user_id":"1001","username":"coach"})"));
     const QString base = server.baseAddress();
@@ -67,6 +74,21 @@ struct Device {
   [[nodiscard]] HomeScreen* home() const { return window->tab<HomeScreen>(MainShellTabs::home); }
   [[nodiscard]] GameScreen* live() const { return qobject_cast<GameScreen*>(window->top()); }
 };
+
+Game storedGame(const QString& id, std::optional<QString> tournamentId = std::nullopt) {
+  Game game;
+  game.id = id;
+  game.redTeamName = QStringLiteral("Comets");
+  game.yellowTeamName = QStringLiteral("Falcons");
+  game.tournamentId = std::move(tournamentId);
+  return game;
+}
+
+QStringList gameIds(const std::vector<Game>& games) {
+  QStringList ids;
+  for (const Game& g : games) ids << g.id;
+  return ids;
+}
 
 // The shots of the game package the back end holds; -1 while it holds none.
 int shotsOnBackEnd(const test::FakeBackend& backend) {
@@ -149,6 +171,82 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   EXPECT_EQ(second.env.store->loadShots()[0].gameId, QStringLiteral("g1"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return second.context->cloudSync().lastSyncAt().has_value(); }));
   EXPECT_FALSE(second.context->cloudSync().syncing());
+}
+
+// A run that brings and deletes games while Home, a tournament's page and the Teams tab are open:
+// each shows what the stores then hold, with no refocus and nothing tapped.
+TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
+  motion::setAnimationsEnabled(false);
+  test::FakeHttpServer server;
+  test::FakeBackend backend{server};
+
+  Device first(server, backend, QStringLiteral("pc-1"));
+  first.env.store->saveTeams({{.name = QStringLiteral("Comets")}, {.name = QStringLiteral("Falcons")}});
+  Tournament cup;
+  cup.id = QStringLiteral("t1");
+  cup.name = QStringLiteral("Cup");
+  first.env.store->addTournament(cup);
+  first.env.store->addGame(storedGame(QStringLiteral("g-old")));
+  first.env.store->addGame(storedGame(QStringLiteral("tg-old"), cup.id));
+  first.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.stored(kAccount, QStringLiteral("game:tg-old")) != nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !first.context->cloudSync().syncing(); }, 10000));
+
+  // The Teams tab in front, Home behind it (both made afresh by the switch), and the tournament's
+  // page opened from Home's strip above them.
+  MainShellTabs::setIndex(MainShellTabs::teams);
+  testing::settle();
+  auto* teams = first.window->tab<TeamsScreen>(MainShellTabs::teams);
+  ASSERT_NE(teams, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 2; }));
+  HomeScreen* home = first.home();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return home->gameList()->rowCount() == 1 && home->tournamentCards().size() == 1; }));
+  EXPECT_EQ(gameIds(home->games()), QStringList{QStringLiteral("g-old")});
+  Q_EMIT static_cast<TournamentCard*>(home->tournamentCards().front())->activated();
+  testing::settle();
+  TournamentScreen* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    page = qobject_cast<TournamentScreen*>(first.window->top());
+    return page != nullptr && page->games().size() == 1;
+  }));
+  const QPointer<QWidget> homeAlive(home);
+  const QPointer<QWidget> teamsAlive(teams);
+
+  // Another device of the account deletes both games, records two new ones and a team. (Both
+  // devices stay signed in.)
+  Device second(server, backend, QStringLiteral("pc-2"));
+  backend.addSession(first.token, kAccount);
+  backend.replacedSessions.remove(first.token);
+  // Without a window of its own: the shells' tab index is shared by the process.
+  (void)test::awaitTask(second.context->cloudSync().syncNow());
+  ASSERT_EQ(second.env.store->loadGames().size(), 2u);
+  second.env.store->deleteGame(QStringLiteral("g-old"));
+  second.env.store->deleteGame(QStringLiteral("tg-old"));
+  second.env.store->addGame(storedGame(QStringLiteral("g-new")));
+  second.env.store->addGame(storedGame(QStringLiteral("tg-new"), cup.id));
+  std::vector<Team> roster = second.env.store->loadTeams();
+  roster.push_back({.name = QStringLiteral("Rockets")});
+  second.env.store->saveTeams(roster);
+  (void)test::awaitTask(second.context->cloudSync().syncNow());
+  ASSERT_NE(backend.stored(kAccount, QStringLiteral("game:tg-new")), nullptr);
+
+  // The first device's next run; its window is never refocused, its pages stay.
+  const SyncReport report = test::awaitTask(first.context->cloudSync().syncNow());
+  EXPECT_GE(report.pulled + report.deleted, 1) << report.result.value_or(QString()).toStdString();
+  const QStringList pulled{QStringLiteral("g-new"), QStringLiteral("tg-new")};
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QStringList stored = gameIds(first.env.store->loadGames());
+    stored.sort();
+    return stored == pulled && !first.context->cloudSync().syncing();
+  }, 10000));
+  ASSERT_TRUE(homeAlive && teamsAlive);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gameIds(home->games()) == QStringList{QStringLiteral("g-new")}; }));
+  EXPECT_EQ(home->gameList()->rowCount(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->games()[0].id == QStringLiteral("tg-new"); }));
+  EXPECT_EQ(page->cards().size(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 3; }));
+  EXPECT_EQ(teams->teams().back().name, QStringLiteral("Rockets"));
 }
 
 }  // namespace

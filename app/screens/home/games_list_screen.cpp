@@ -5,6 +5,7 @@
 #include "screens/home/home_open_game.h"
 #include "screens/home/home_widgets.h"
 #include "storage/game_store.h"
+#include "storage/store_watcher.h"
 #include "ui/app_navigator.h"
 #include "ui/dialog.h"
 #include "ui/icons.h"
@@ -28,6 +29,10 @@
 namespace brumora {
 
 namespace {
+
+GameCardModel::RowOf cardRowOf() {
+  return [](const Game& game) { return gameCardRow(game, AppLocale::s()); };
+}
 
 QWidget* makeEmptyState(QWidget* parent) {
   auto* box = new QWidget(parent);
@@ -94,17 +99,21 @@ GamesListScreen::GamesListScreen(std::vector<Team> teams, GameStore& store, Home
       &_painter, [this]() -> QCoro::Task<> { return _load(); });
   setBody(_body.widget);
   _painter.summaryTooltip = AppLocale::s().matchSummaryBtn();
+  _painter.rows.bind(&_games);
+  _body.list->setModel(&_games);
 
   connect(_body.list, &PaintedRowList::rowActivated, this, [this](int row) {
-    if (row < static_cast<int>(_games.size())) _openGame(_games[static_cast<size_t>(row)]);
+    if (_games.contains(row)) _openGame(_games.record(static_cast<size_t>(row)));
   });
   connect(_body.list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
-    if (row < static_cast<int>(_games.size())) _openSummary(_games[static_cast<size_t>(row)]);
+    if (_games.contains(row)) _openSummary(_games.record(static_cast<size_t>(row)));
   });
   _body.list->confirmDismiss = [this](int row) { return confirmDelete(row); };
   connect(_body.list, &PaintedRowList::rowDismissed, this, [this](int row) {
-    if (row < static_cast<int>(_games.size())) _delete(_games[static_cast<size_t>(row)]);
+    if (_games.contains(row)) _delete(_games.record(static_cast<size_t>(row)));
   });
+  auto* watcher = new StoreWatcher(_store.changes(), {StoreList::games, StoreList::tournaments}, this);
+  connect(watcher, &StoreWatcher::changed, this, &GamesListScreen::storeChanged);
   auto refresh = [this] { _body.scroll->refresh(); };
   connect(_refresh, &QToolButton::clicked, this, refresh);
   addRefreshShortcut(this, refresh);
@@ -112,7 +121,10 @@ GamesListScreen::GamesListScreen(std::vector<Team> teams, GameStore& store, Home
   _load();
 }
 
-GamesListScreen::~GamesListScreen() { _body.list->setPainter(nullptr); }
+GamesListScreen::~GamesListScreen() {
+  _body.list->setModel(nullptr);
+  _body.list->setPainter(nullptr);
+}
 
 RouteFuture<std::any> GamesListScreen::open(std::vector<Team> teams, GameStore& store, HomeScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
@@ -126,38 +138,33 @@ QCoro::Task<> GamesListScreen::_load() {
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   if (!self || request != _request) co_return;
   std::vector<Game> games = savedGamesOf(_store);
-  _games = std::move(games);
+  _games.setRecords(std::move(games), cardRowOf());
   _loading = false;
   rebuild();
 }
 
-void GamesListScreen::rebuild() {
-  _painter.rows = gameCardRows(_games, AppLocale::s());
-  _body.list->setRowCount(static_cast<int>(_games.size()));
-  _body.show(_loading, _games.empty());
+void GamesListScreen::rebuild() { _body.show(_loading, _games.empty()); }
+
+void GamesListScreen::storeChanged(const StoreChangeBatch& batch) {
+  // Classic saved games leave out those of stored tournaments.
+  if (batch.touches(StoreList::games) || (!_isDm && batch.touches(StoreList::tournaments))) _load();
 }
 
 QCoro::Task<> GamesListScreen::_openGame(Game game) {
-  QPointer<GamesListScreen> self(this);
   OpenGameRequest request{.game = std::move(game), .isMixedDoubles = _isDm, .teams = _teams};
   auto opening = openGameWith(_deps, _deps.openGame, std::move(request));
   co_await std::move(opening);
-  if (!self) co_return;
-  _load();
 }
 
 QCoro::Task<> GamesListScreen::_openSummary(Game game) {
-  QPointer<GamesListScreen> self(this);
   OpenGameRequest request{.game = std::move(game), .isMixedDoubles = _isDm, .teams = _teams};
   auto opening = openSummaryWith(_deps, std::move(request));
   co_await std::move(opening);
-  if (!self) co_return;
-  _load();
 }
 
 QCoro::Task<bool> GamesListScreen::confirmDelete(int row) {
-  if (_deps.navigator == nullptr || row >= static_cast<int>(_games.size())) co_return false;
-  const Game& game = _games[static_cast<size_t>(row)];
+  if (_deps.navigator == nullptr || !_games.contains(row)) co_return false;
+  const Game game = _games.record(static_cast<size_t>(row));
   ConfirmDialogOptions options{.title = AppLocale::s().deleteGame(),
                                .message = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
                                .confirmLabel = AppLocale::s().delete_()};
@@ -166,7 +173,7 @@ QCoro::Task<bool> GamesListScreen::confirmDelete(int row) {
 }
 
 QCoro::Task<> GamesListScreen::_delete(Game game) {
-  std::erase_if(_games, [&](const Game& g) { return g.id == game.id; });
+  _games.removeKey(game.id);
   rebuild();
   try {
     _store.deleteGame(game.id);

@@ -18,6 +18,7 @@ class QToolButton;
 namespace brumora {
 
 class GameStore;
+class StoreChangeBatch;
 class PaintedRowList;
 class RefreshScrollArea;
 
@@ -26,8 +27,8 @@ class RefreshScrollArea;
 // mixed-doubles store.
 [[nodiscard]] std::vector<Game> savedGamesOf(GameStore& store);
 
-// Every saved game of the discipline (classic: those of no stored tournament), newest data on
-// each load; opens, summarises and deletes games.
+// Every saved game of the discipline (classic: those of no stored tournament), following the
+// store's changes; opens, summarises and deletes games.
 class GamesListScreen : public StatsPage {
   Q_OBJECT
 
@@ -43,7 +44,7 @@ class GamesListScreen : public StatsPage {
   // Pushes the list on `deps.navigator`; completes when it closes.
   static RouteFuture<std::any> open(std::vector<Team> teams, GameStore& store, HomeScreenDeps deps);
 
-  [[nodiscard]] const std::vector<Game>& games() const { return _games; }
+  [[nodiscard]] std::vector<Game> games() const { return _games.records(); }
   [[nodiscard]] bool isLoading() const { return _loading; }
   [[nodiscard]] PaintedRowList* list() const { return _body.list; }
   [[nodiscard]] RefreshScrollArea* scrollArea() const { return _body.scroll; }
@@ -58,13 +59,14 @@ class GamesListScreen : public StatsPage {
   QCoro::Task<> _delete(Game game);
 
   void rebuild();
+  void storeChanged(const StoreChangeBatch& batch);
   QCoro::Task<bool> confirmDelete(int row);
 
   std::vector<Team> _teams;
   GameStore& _store;
   bool _isDm;
   HomeScreenDeps _deps;
-  std::vector<Game> _games;
+  GameCardModel _games{gameKey};
   bool _loading = true;
   int _request = 0;
 

@@ -165,14 +165,9 @@ QCoro::Task<> HomeScreen::_importData() {
       showSnack(s.fileEmpty(), kImportSnackMs);
       co_return;
     }
+    // The lists follow the stores' notices of the import; the classic teams are the shell's.
     const ImportResult result = _deps.classicStore->importAllDataFromJsonString(text, *_deps.dmStore);
     if (_deps.onDataImported) _deps.onDataImported();
-    auto games = _loadGames();
-    co_await std::move(games);
-    if (!self) co_return;
-    auto tournaments = _loadTournaments();
-    co_await std::move(tournaments);
-    if (!self) co_return;
     auto teams = _loadTeams();
     co_await std::move(teams);
     if (!self) co_return;
@@ -208,7 +203,7 @@ QCoro::Task<> HomeScreen::_deleteGame(Game game) {
   auto asking = _deps.navigator->push<bool>(std::move(route));
   const std::optional<bool> answer = co_await std::move(asking);
   if (!self || !answer.value_or(false) || !hasStores()) co_return;
-  std::erase_if(_games, [&](const Game& g) { return g.id == game.id; });
+  _games.removeKey(game.id);
   rebuildGames();
   try {
     storeOf(_discipline).deleteGame(game.id);
@@ -246,32 +241,22 @@ QCoro::Task<> HomeScreen::_deleteTournament(Tournament tournament, int position)
 }
 
 QCoro::Task<> HomeScreen::_openSavedGame(Game game) {
-  QPointer<HomeScreen> self(this);
   OpenGameRequest request{.game = std::move(game), .isMixedDoubles = isMixed(), .teams = teams()};
   auto opening = openGameWith(_deps, _deps.openGame, std::move(request));
   co_await std::move(opening);
-  if (!self) co_return;
-  auto reload = _loadGames();
-  co_await std::move(reload);
 }
 
 QCoro::Task<> HomeScreen::_openAllGames() {
-  QPointer<HomeScreen> self(this);
   if (!_deps.navigator) co_return;
   if (!hasStores()) co_return;
   auto closed = GamesListScreen::open(teams(), storeOf(_discipline), _deps);
   co_await std::move(closed);
-  if (!self) co_return;
-  _loadGames();
 }
 
 QCoro::Task<> HomeScreen::_createNewGame() {
   if (_deps.startNewGame) {
-    QPointer<HomeScreen> self(this);
     auto task = _deps.startNewGame();
     co_await std::move(task);
-    // The new game, with what was recorded in it, is listed once its page has closed.
-    if (self) _loadGames();
     co_return;
   }
   showComingSoon();

@@ -10,6 +10,8 @@
 
 namespace brumora {
 
+QString gameKey(const Game& game) { return game.id; }
+
 namespace {
 constexpr QRgb kDarkFill = 0xFF1A2340;
 constexpr QRgb kDarkBorder = 0xFF2D3F6E;

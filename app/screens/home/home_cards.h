@@ -2,6 +2,7 @@
 
 #include "screens/home/home_format.h"
 #include "widgets/painted_row_list.h"
+#include "widgets/record_list_model.h"
 
 #include <QWidget>
 
@@ -10,6 +11,11 @@
 class QPainter;
 
 namespace brumora {
+
+// The saved games of a home list with the texts of their rows, by game id.
+using HomeGameModel = RecordListModel<Game, HomeGameRow>;
+using GameCardModel = RecordListModel<Game, GameCardRow>;
+[[nodiscard]] QString gameKey(const Game& game);
 
 // The card look of the home tab: a pale blue (light) or deep blue (dark) fill with a 1.2 px
 // border, corners of `radius`.
@@ -37,7 +43,7 @@ class HomeGameTilePainter : public RowPainter {
   static constexpr int kDeleteButton = 0;
   static constexpr qreal kRadius = 12;  // the tile's corners
 
-  std::vector<HomeGameRow> rows;
+  RowsOf<HomeGameRow> rows;
   QString deleteTooltip;
 
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
@@ -52,7 +58,7 @@ class GameCardPainter : public RowPainter {
   static constexpr int kRowGap = 10;
   static constexpr int kSummaryButton = 0;
 
-  std::vector<GameCardRow> rows;
+  RowsOf<GameCardRow> rows;
   QString summaryTooltip;
 
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;

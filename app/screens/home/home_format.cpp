@@ -25,13 +25,6 @@ HomeGameRow homeGameRow(const Game& game, const AppStrings& s) {
   return row;
 }
 
-std::vector<HomeGameRow> homeGameRows(const std::vector<Game>& games, const AppStrings& s) {
-  std::vector<HomeGameRow> rows;
-  rows.reserve(games.size());
-  for (const Game& g : games) rows.push_back(homeGameRow(g, s));
-  return rows;
-}
-
 GameCardRow gameCardRow(const Game& game, const AppStrings& s) {
   GameCardRow row;
   row.title = vs(game);
@@ -44,13 +37,6 @@ GameCardRow gameCardRow(const Game& game, const AppStrings& s) {
     if (game.winnerTeamName) row.winner = s.winner() + QStringLiteral(": ") + *game.winnerTeamName;
   }
   return row;
-}
-
-std::vector<GameCardRow> gameCardRows(const std::vector<Game>& games, const AppStrings& s) {
-  std::vector<GameCardRow> rows;
-  rows.reserve(games.size());
-  for (const Game& g : games) rows.push_back(gameCardRow(g, s));
-  return rows;
 }
 
 QString tournamentCardLine(const Tournament& tournament) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The texts of the home tab's rows, computed once per load so that painting only draws them.
+// The texts of the home tab's rows, computed when a record is listed or changes, so that painting
+// only draws them.
 
 #include "json/date_time.h"
 #include "models/game.h"
@@ -8,7 +9,6 @@
 
 #include <QString>
 
-#include <vector>
 
 namespace brumora {
 
@@ -21,10 +21,9 @@ class AppStrings;
 struct HomeGameRow {
   QString title;     // "Red vs Yellow"
   QString subtitle;  // "3 – 5 • Winner: Ice", "3 – 5 • Draw" or "Ends: 8 • 05.03.2026"
+  friend bool operator==(const HomeGameRow&, const HomeGameRow&) = default;
 };
 [[nodiscard]] HomeGameRow homeGameRow(const Game& game, const AppStrings& s);
-[[nodiscard]] std::vector<HomeGameRow> homeGameRows(const std::vector<Game>& games,
-                                                    const AppStrings& s);
 
 // One card of the saved games list.
 struct GameCardRow {
@@ -33,10 +32,9 @@ struct GameCardRow {
   QString winner;  // "Winner: Ice", empty when no winner line is shown
   QString score;   // "3:5" for a completed game, empty otherwise
   bool completed = false;
+  friend bool operator==(const GameCardRow&, const GameCardRow&) = default;
 };
 [[nodiscard]] GameCardRow gameCardRow(const Game& game, const AppStrings& s);
-[[nodiscard]] std::vector<GameCardRow> gameCardRows(const std::vector<Game>& games,
-                                                    const AppStrings& s);
 
 // The second line of a tournament card: "location • date", or the date alone.
 [[nodiscard]] QString tournamentCardLine(const Tournament& tournament);

@@ -1,6 +1,7 @@
 #include "screens/home/home_screen.h"
 
 #include "l10n/app_locale.h"
+#include "models/same_records.h"
 #include "platform/file_dialogs.h"
 #include "platform/share_service.h"
 #include "screens/home/games_list_screen.h"
@@ -9,6 +10,7 @@
 #include "services/export/export_service.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "storage/store_watcher.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
@@ -22,7 +24,6 @@
 #include "widgets/painted_row_list.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -54,6 +55,11 @@ QFont pixelFont(int px, QFont::Weight weight) {
   return f;
 }
 
+// The texts of a home tile in the current language.
+HomeGameModel::RowOf gameRowOf() {
+  return [](const Game& game) { return homeGameRow(game, AppLocale::s()); };
+}
+
 // A turn of the event loop, so each load runs after what was queued before it.
 QCoro::Task<> nextTurn() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 }  // namespace
@@ -79,11 +85,12 @@ HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
       _discipline(discipline),
       _onTeamsLoaded(std::move(onTeamsLoaded)) {
   _gamesRead = _tournamentsRead = !hasStores();
+  _tilePainter.rows.bind(&_games);
   build();
   retranslate();
   rebuildGames();
   rebuildTournaments();
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::onApplicationStateChanged);
+  watchStore();
   // The product name's second half is drawn in the primary colour of the current theme.
   connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { retranslate(); });
   // The first loads wait for the first frame.
@@ -97,7 +104,10 @@ HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
 }
 
 HomeScreen::~HomeScreen() {
-  if (_gameList) _gameList->setPainter(nullptr);
+  if (_gameList) {
+    _gameList->setModel(nullptr);
+    _gameList->setPainter(nullptr);
+  }
 }
 
 void HomeScreen::build() {
@@ -226,11 +236,12 @@ void HomeScreen::build() {
                                   .focusRadius = HomeGameTilePainter::kRadius},
                                  content);
   _gameList->setPainter(&_tilePainter);
+  _gameList->setModel(&_games);
   connect(_gameList, &PaintedRowList::rowActivated, this, [this](int row) {
-    if (row < static_cast<int>(_games.size())) _openSavedGame(_games[static_cast<size_t>(row)]);
+    if (_games.contains(row)) _openSavedGame(_games.record(static_cast<size_t>(row)));
   });
   connect(_gameList, &PaintedRowList::buttonClicked, this, [this](int row, int) {
-    if (row < static_cast<int>(_games.size())) _deleteGame(_games[static_cast<size_t>(row)]);
+    if (_games.contains(row)) _deleteGame(_games.record(static_cast<size_t>(row)));
   });
   _column->addWidget(_gameList);
   _emptyGames = makeEmptyGamesCard(content, &_emptyGamesPicture);
@@ -265,6 +276,7 @@ void HomeScreen::retranslate() {
   for (QWidget* card : {_gamesLoading, _tournamentsLoading}) {
     card->findChild<QLabel*>(QStringLiteral("loadingText"))->setText(s.loading());
   }
+  _games.refreshRows(gameRowOf());
   rebuildGames();
 }
 
@@ -279,21 +291,29 @@ void HomeScreen::setDiscipline(GameDiscipline discipline) {
   // The other discipline's lists are read afresh: until then neither the old lists nor "no
   // games" stand for them.
   _gamesRead = _tournamentsRead = !hasStores();
+  watchStore();
   retranslate();
   rebuildTournaments();
   _loadGames();
   _loadTournaments();
 }
 
-void HomeScreen::onApplicationStateChanged(Qt::ApplicationState state) {
-  if (state != Qt::ApplicationActive) {
-    _wasInactive = true;
-    return;
-  }
-  if (!_wasInactive) return;
-  _wasInactive = false;
-  _loadGames();
-  _loadTournaments();
+void HomeScreen::watchStore() {
+  delete _watcher;
+  _watcher = nullptr;
+  if (!hasStores()) return;
+  _watcher = new StoreWatcher(storeOf(_discipline).changes(),
+                              {StoreList::games, StoreList::tournaments}, this);
+  connect(_watcher, &StoreWatcher::changed, this, &HomeScreen::storeChanged);
+}
+
+void HomeScreen::storeChanged(const StoreChangeBatch& batch) {
+  // Classic saved games leave out the games of stored tournaments: a tournament's write
+  // changes them too. A load still waiting for its turn reads after the write: it serves.
+  if (!_started) return;
+  const bool tournaments = batch.touches(StoreList::tournaments);
+  if ((batch.touches(StoreList::games) || (tournaments && !isMixed())) && _gamesWaiting == 0) _loadGames();
+  if (tournaments && _tournamentsWaiting == 0) _loadTournaments();
 }
 
 GameStore& HomeScreenDeps::storeOf(GameDiscipline discipline) const {
@@ -307,10 +327,13 @@ QCoro::Task<> HomeScreen::_loadGames() {
   QPointer<HomeScreen> self(this);
   const GameDiscipline d = _discipline;
   const int request = ++_gamesRequest;
+  ++_gamesWaiting;
   co_await waitForTurn();
-  if (!self || request != _gamesRequest || d != _discipline || !hasStores()) co_return;
+  if (!self) co_return;
+  --_gamesWaiting;
+  if (request != _gamesRequest || d != _discipline || !hasStores()) co_return;
   std::vector<Game> games = savedGamesOf(storeOf(d));
-  _games = std::move(games);
+  _games.setRecords(std::move(games), gameRowOf());
   _gamesRead = true;
   rebuildGames();
 }
@@ -319,12 +342,17 @@ QCoro::Task<> HomeScreen::_loadTournaments() {
   QPointer<HomeScreen> self(this);
   const GameDiscipline d = _discipline;
   const int request = ++_tournamentsRequest;
+  ++_tournamentsWaiting;
   co_await waitForTurn();
-  if (!self || request != _tournamentsRequest || d != _discipline || !hasStores()) co_return;
+  if (!self) co_return;
+  --_tournamentsWaiting;
+  if (request != _tournamentsRequest || d != _discipline || !hasStores()) co_return;
   std::vector<Tournament> list = storeOf(d).loadTournaments();
+  // The strip's cards are made again only when what they show changed.
+  const bool same = _tournamentsRead && sameRecords(list, _tournaments);
   _tournaments = std::move(list);
   _tournamentsRead = true;
-  rebuildTournaments();
+  if (!same) rebuildTournaments();
 }
 
 QCoro::Task<> HomeScreen::_loadTeams() {
@@ -351,8 +379,6 @@ QCoro::Task<> HomeScreen::_loadUsername() {
 }
 
 void HomeScreen::rebuildGames() {
-  _tilePainter.rows = homeGameRows(_games, AppLocale::s());
-  _gameList->setRowCount(static_cast<int>(_games.size()));
   _gameList->setVisible(_gamesRead && !_games.empty());
   _emptyGames->setVisible(_gamesRead && _games.empty());
   _gamesLoading->setVisible(!_gamesRead);

@@ -32,6 +32,8 @@ class GameStore;
 class HeroBanner;
 class PaintedRowList;
 class SectionHeader;
+class StoreChangeBatch;
+class StoreWatcher;
 class TutorialHelpButton;
 
 // The Home tab: greeting, discipline pill, data menu, the New game banner, the tournaments
@@ -49,7 +51,9 @@ class HomeScreen : public QWidget {
   ~HomeScreen() override;
 
   // The shell's face: another classic team list (adopted, not loaded), the discipline (the
-  // lists are read again when it changes), the interface language.
+  // lists are read again when it changes), the interface language. The lists follow the store
+  // of the discipline shown: what any write changes (a sync run, an import, another page) shows
+  // without asking.
   void setTeams(std::vector<Team> teams);
   void setDiscipline(GameDiscipline discipline);
   void retranslate();
@@ -57,7 +61,7 @@ class HomeScreen : public QWidget {
   [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
   // The classic teams: the last loaded list, or the shell's.
   [[nodiscard]] const std::vector<Team>& teams() const { return _loadedTeams ? *_loadedTeams : _inputTeams; }
-  [[nodiscard]] const std::vector<Game>& games() const { return _games; }
+  [[nodiscard]] std::vector<Game> games() const { return _games.records(); }
   [[nodiscard]] const std::vector<Tournament>& tournaments() const { return _tournaments; }
   [[nodiscard]] const std::optional<QString>& username() const { return _username; }
   [[nodiscard]] bool isCompact() const { return _compact; }
@@ -81,9 +85,6 @@ class HomeScreen : public QWidget {
   [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
   // Whether a whole-data export or a shots CSV is being prepared (one at a time).
   [[nodiscard]] bool isExporting() const { return _exporting; }
-
-  // The lifecycle: "resumed" when the application becomes active again.
-  void onApplicationStateChanged(Qt::ApplicationState state);
 
   // Reads the saved games again (a game recorded from elsewhere).
   QCoro::Task<> reloadGames() { return _loadGames(); }
@@ -115,6 +116,9 @@ class HomeScreen : public QWidget {
   void build();
   void rebuildGames();
   void rebuildTournaments();
+  // Follows the store of the discipline shown.
+  void watchStore();
+  void storeChanged(const StoreChangeBatch& batch);
   void applyCompact();
   void showComingSoon();
   void showSnack(const QString& message, int ms, QString actionLabel = {},
@@ -135,20 +139,23 @@ class HomeScreen : public QWidget {
   GameDiscipline _discipline;
   std::function<void(std::vector<Team>)> _onTeamsLoaded;
 
-  std::vector<Game> _games;
+  HomeGameModel _games{gameKey};
   std::vector<Tournament> _tournaments;
+  StoreWatcher* _watcher = nullptr;
   std::optional<QString> _username;
   std::optional<std::vector<Team>> _loadedTeams;
   // A load applies only when it is its list's newest request.
   int _gamesRequest = 0;
   int _tournamentsRequest = 0;
+  // Loads waiting for their turn, which read what is stored by then.
+  int _gamesWaiting = 0;
+  int _tournamentsWaiting = 0;
   // Whether each list has been read for the current discipline (a shell without stores has
   // nothing to read).
   bool _gamesRead = false;
   bool _tournamentsRead = false;
   bool _started = false;
   int _queuedLoads = 0;
-  bool _wasInactive = false;
   bool _compact = false;
   bool _exporting = false;
 

@@ -40,6 +40,7 @@ QCoro::Task<> HomeScreen::_createTournament() {
     _loadTournaments();
     co_return;
   }
+  // In the strip before its page opens.
   auto reload = _loadTournaments();
   co_await std::move(reload);
   if (!self) co_return;
@@ -51,12 +52,9 @@ QCoro::Task<> HomeScreen::_createTournament() {
                                 .store = &storeOf(discipline)};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
-  if (!self) co_return;
-  _loadTournaments();
 }
 
 QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
-  QPointer<HomeScreen> self(this);
   if (!hasStores()) co_return;
   const bool mixed = isMixed();
   GameStore& store = storeOf(_discipline);
@@ -72,19 +70,13 @@ QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
                                 .store = &store};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
-  if (!self) co_return;
-  _loadTournaments();
 }
 
 QCoro::Task<> HomeScreen::_openAllTournaments() {
-  QPointer<HomeScreen> self(this);
   if (!_deps.navigator || !hasStores()) co_return;
   DisciplineTeams roster = isMixed() ? DisciplineTeams(_deps.dmStore->loadTeams()) : DisciplineTeams(teams());
   auto closed = TournamentsListScreen::open(storeOf(_discipline), std::move(roster), _deps);
   co_await std::move(closed);
-  if (!self) co_return;
-  auto reload = _loadTournaments();
-  co_await std::move(reload);
 }
 
 }  // namespace brumora

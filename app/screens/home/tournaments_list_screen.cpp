@@ -8,6 +8,7 @@
 #include "screens/home/new_tournament_model.h"
 #include "screens/home/open_tournament.h"
 #include "storage/game_store.h"
+#include "storage/store_watcher.h"
 #include "ui/app_navigator.h"
 #include "ui/icons.h"
 #include "ui/route.h"
@@ -319,26 +320,33 @@ TournamentsListScreen::TournamentsListScreen(GameStore& store, DisciplineTeams r
   _painter.deleteTooltip = AppLocale::s().deleteTournament();
   setBody(_body.widget);
 
+  _painter.rows.bind(&_tournaments);
+  _body.list->setModel(&_tournaments);
   connect(_body.list, &PaintedRowList::rowActivated, this, [this](int row) {
-    if (row < static_cast<int>(_tournaments.size())) _open(_tournaments[static_cast<size_t>(row)]);
+    if (_tournaments.contains(row)) _open(_tournaments.record(static_cast<size_t>(row)));
   });
   connect(_body.list, &PaintedRowList::buttonClicked, this, [this](int row, int) {
-    if (row < static_cast<int>(_tournaments.size())) _delete(_tournaments[static_cast<size_t>(row)], row);
+    if (_tournaments.contains(row)) _delete(_tournaments.record(static_cast<size_t>(row)));
   });
   _body.list->confirmDismiss = [this](int row) { return confirmRow(row); };
   connect(_body.list, &PaintedRowList::rowDismissed, this, [this](int row) {
-    if (row >= static_cast<int>(_tournaments.size())) return;
-    const Tournament t = _tournaments[static_cast<size_t>(row)];
-    _tournaments.erase(_tournaments.begin() + row);
+    if (!_tournaments.contains(row)) return;
+    const Tournament t = _tournaments.record(static_cast<size_t>(row));
+    _tournaments.removeKey(t.id);
     rebuild();
     removeFromStore(t);
   });
+  auto* watcher = new StoreWatcher(_store.changes(), {StoreList::tournaments}, this);
+  connect(watcher, &StoreWatcher::changed, this, &TournamentsListScreen::storeChanged);
   addRefreshShortcut(this, [this] { _body.scroll->refresh(); });
   rebuild();
   _load();
 }
 
-TournamentsListScreen::~TournamentsListScreen() { _body.list->setPainter(nullptr); }
+TournamentsListScreen::~TournamentsListScreen() {
+  _body.list->setModel(nullptr);
+  _body.list->setPainter(nullptr);
+}
 
 QCoro::Task<> TournamentsListScreen::_load() {
   QPointer<TournamentsListScreen> self(this);
@@ -346,22 +354,22 @@ QCoro::Task<> TournamentsListScreen::_load() {
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   if (!self || request != _request) co_return;
   std::vector<Tournament> list = _store.loadTournaments();
-  _tournaments = std::move(list);
+  _tournaments.setRecords(std::move(list), rowOf());
   _loading = false;
   rebuild();
 }
 
-void TournamentsListScreen::rebuild() {
-  _painter.rows.clear();
-  const QString myTeam = AppLocale::s().myTeam();
-  const ListLook& look = lookOf(isDm());
-  for (const Tournament& t : _tournaments) _painter.rows.push_back(look.row(t, myTeam));
-  _body.list->setRowCount(static_cast<int>(_tournaments.size()));
-  _body.show(_loading, _tournaments.empty());
+RecordListModel<Tournament, TournamentListRow>::RowOf TournamentsListScreen::rowOf() const {
+  return [row = lookOf(isDm()).row, myTeam = AppLocale::s().myTeam()](const Tournament& t) {
+    return row(t, myTeam);
+  };
 }
 
+void TournamentsListScreen::rebuild() { _body.show(_loading, _tournaments.empty()); }
+
+void TournamentsListScreen::storeChanged(const StoreChangeBatch&) { _load(); }
+
 QCoro::Task<> TournamentsListScreen::_open(Tournament tournament) {
-  QPointer<TournamentsListScreen> self(this);
   OpenTournamentRequest request{.tournament = std::move(tournament),
                                 .isMixedDoubles = isDm(),
                                 .teams = _roster.classicTeams(),
@@ -370,8 +378,6 @@ QCoro::Task<> TournamentsListScreen::_open(Tournament tournament) {
                                 .store = &_store};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
-  if (!self) co_return;
-  _load();
 }
 
 QCoro::Task<bool> TournamentsListScreen::confirmDelete(Tournament tournament) {
@@ -385,22 +391,17 @@ QCoro::Task<bool> TournamentsListScreen::confirmDelete(Tournament tournament) {
 }
 
 QCoro::Task<bool> TournamentsListScreen::confirmRow(int row) {
-  if (row < 0 || row >= static_cast<int>(_tournaments.size())) co_return false;
-  auto asking = confirmDelete(_tournaments[static_cast<size_t>(row)]);
+  if (!_tournaments.contains(row)) co_return false;
+  auto asking = confirmDelete(_tournaments.record(static_cast<size_t>(row)));
   co_return co_await std::move(asking);
 }
 
-QCoro::Task<> TournamentsListScreen::_delete(Tournament tournament, int index) {
+QCoro::Task<> TournamentsListScreen::_delete(Tournament tournament) {
   QPointer<TournamentsListScreen> self(this);
   auto asking = confirmDelete(tournament);
   const bool yes = co_await std::move(asking);
   if (!self || !yes) co_return;
-  if (index >= 0 && index < static_cast<int>(_tournaments.size()) &&
-      _tournaments[static_cast<size_t>(index)].id == tournament.id) {
-    _tournaments.erase(_tournaments.begin() + index);
-  } else {
-    std::erase_if(_tournaments, [&](const Tournament& t) { return t.id == tournament.id; });
-  }
+  _tournaments.removeKey(tournament.id);
   rebuild();
   auto removing = removeFromStore(std::move(tournament));
   co_await std::move(removing);

@@ -7,6 +7,7 @@
 #include "widgets/stats_page.h"
 #include "ui/route_future.h"
 #include "widgets/painted_row_list.h"
+#include "widgets/record_list_model.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +18,7 @@
 namespace brumora {
 
 class GameStore;
+class StoreChangeBatch;
 class RefreshScrollArea;
 
 // One small item of a mixed-doubles tournament card: an icon and a text, in the primary colour
@@ -25,6 +27,7 @@ struct TournamentMetaChip {
   QString icon;
   QString text;
   bool primary = false;
+  friend bool operator==(const TournamentMetaChip&, const TournamentMetaChip&) = default;
 };
 
 // The texts of one tournament card, computed once per load.
@@ -34,6 +37,7 @@ struct TournamentListRow {
   QString line;     // classic: "location • date" or the date
   QString tracked;  // classic: "My team: name", empty when no line is shown
   std::vector<TournamentMetaChip> chips;  // mixed doubles
+  friend bool operator==(const TournamentListRow&, const TournamentListRow&) = default;
 };
 [[nodiscard]] TournamentListRow classicTournamentRow(const Tournament& t, const QString& myTeam);
 [[nodiscard]] TournamentListRow dmTournamentRow(const Tournament& t);
@@ -50,7 +54,7 @@ class TournamentListCardPainter : public RowPainter {
   explicit TournamentListCardPainter(bool mixedDoubles = false) : mixedDoubles(mixedDoubles) {}
 
   bool mixedDoubles = false;
-  std::vector<TournamentListRow> rows;
+  RowsOf<TournamentListRow> rows;
   QString deleteTooltip;  // mixed doubles
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
   // Mixed doubles: the delete button; classic: none.
@@ -65,8 +69,8 @@ class TournamentListCardPainter : public RowPainter {
                       const RowPaintState& state, const QRect& del) const;
 };
 
-// All tournaments of one discipline's store; opens and deletes them. A classic card is deleted by
-// swiping it to the left, a mixed-doubles one through its button.
+// All tournaments of one discipline's store, following its changes; opens and deletes them. A
+// classic card is deleted by swiping it to the left, a mixed-doubles one through its button.
 class TournamentsListScreen : public StatsPage {
   Q_OBJECT
 
@@ -85,18 +89,20 @@ class TournamentsListScreen : public StatsPage {
   static RouteFuture<std::any> open(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps);
 
   [[nodiscard]] bool isDm() const { return _roster.isDm(); }
-  [[nodiscard]] const std::vector<Tournament>& tournaments() const { return _tournaments; }
+  [[nodiscard]] std::vector<Tournament> tournaments() const { return _tournaments.records(); }
   [[nodiscard]] bool isLoading() const { return _loading; }
   [[nodiscard]] PaintedRowList* list() const { return _body.list; }
   [[nodiscard]] RefreshScrollArea* scrollArea() const { return _body.scroll; }
   [[nodiscard]] QWidget* emptyState() const { return _body.empty; }
-  [[nodiscard]] const std::vector<TournamentListRow>& rows() const { return _painter.rows; }
+  [[nodiscard]] const RowsOf<TournamentListRow>& rows() const { return _painter.rows; }
 
  private:
   QCoro::Task<> _load();
-  QCoro::Task<> _delete(Tournament tournament, int index);
+  QCoro::Task<> _delete(Tournament tournament);
   QCoro::Task<> _open(Tournament tournament);
   void rebuild();
+  void storeChanged(const StoreChangeBatch& batch);
+  [[nodiscard]] RecordListModel<Tournament, TournamentListRow>::RowOf rowOf() const;
   QCoro::Task<bool> confirmDelete(Tournament tournament);
   QCoro::Task<bool> confirmRow(int row);
   QCoro::Task<> removeFromStore(Tournament tournament);
@@ -104,7 +110,7 @@ class TournamentsListScreen : public StatsPage {
   GameStore& _store;
   DisciplineTeams _roster;
   HomeScreenDeps _deps;
-  std::vector<Tournament> _tournaments;
+  RecordListModel<Tournament, TournamentListRow> _tournaments{[](const Tournament& t) { return t.id; }};
   bool _loading = true;
   int _request = 0;
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
+#include "models/same_records.h"
 #include "platform/clock.h"
 #include "screens/home/home_screen.h"
 #include "screens/game/launcher/home_launch.h"
@@ -21,6 +22,7 @@
 #include "services/discipline_service.h"
 #include "storage/local_storage.h"
 #include "storage/local_storage_dm.h"
+#include "storage/store_watcher.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
@@ -137,8 +139,7 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   auto* sharingPrompt = new DataSharingPrompt(_deps.dataSharing, _deps.navigator, accountPrompt);
   sessionNotice->setChild(accountPrompt);
   accountPrompt->setChild(sharingPrompt);
-  _refresh = new LocalDataRefresh(_deps.accounts.sync, [this] { reloadTeams(); },
-                                  [this] { _tabBody->recreateAll(); }, sharingPrompt);
+  _refresh = new LocalDataRefresh(_deps.accounts.sync, [this] { _tabBody->recreateAll(); }, sharingPrompt);
   sharingPrompt->setChild(_refresh);
 
   MainShellTabs::setIndex(MainShellTabs::home);
@@ -178,6 +179,7 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
     });
   }
   loadShellData();
+  watchTeams();
   afterNextFrame(this, [this] {
     if (_deps.offerTutorial) _deps.offerTutorial(this);
   });
@@ -192,11 +194,6 @@ QWidget* MainShell::createTab(int index) {
       if (home.navigator == nullptr) home.navigator = _deps.navigator;
       if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
       if (home.discipline == nullptr) home.discipline = _deps.discipline;
-      if (!home.onDataImported) {
-        home.onDataImported = [self = QPointer<MainShell>(this)] {
-          if (self) self->reloadTeams();
-        };
-      }
       auto homeTab = std::make_shared<QPointer<HomeScreen>>();
       useGameLauncher(home, homeTab);
       auto* tab = new HomeScreen(
@@ -353,6 +350,23 @@ void MainShell::reloadTeams() {
   loadClassic([this] { loadDm({}); });
 }
 
+void MainShell::watchTeams() {
+  // Every write of a team list (the Teams tab's, an import, a sync run) is read again here;
+  // a list read as it was already held goes nowhere.
+  const std::pair<GameStore*, bool> stores[] = {{_deps.home.classicStore, false}, {_deps.home.dmStore, true}};
+  for (const auto& [store, mixed] : stores) {
+    if (store == nullptr) continue;
+    auto* watcher = new StoreWatcher(store->changes(), {StoreList::teams}, this);
+    connect(watcher, &StoreWatcher::changed, this, [this, mixed] {
+      if (mixed) {
+        loadDm({});
+      } else {
+        loadClassic({});
+      }
+    });
+  }
+}
+
 void MainShell::loadClassic(std::function<void()> then) {
   if (!_deps.loadClassicTeams) {
     if (then) then();
@@ -362,7 +376,8 @@ void MainShell::loadClassic(std::function<void()> then) {
   QPointer<MainShell> self(this);
   _deps.loadClassicTeams([self, generation, then](std::optional<std::vector<Team>> teams) {
     if (!self) return;
-    if (teams && generation == self->_classicGeneration) {
+    if (teams && generation == self->_classicGeneration &&
+        !(self->_classicLoaded && sameRecords(*teams, self->_teams))) {
       self->_teams = std::move(*teams);
       ++self->_teamsRevision;
       self->_classicLoaded = true;
@@ -381,7 +396,8 @@ void MainShell::loadDm(std::function<void()> then) {
   QPointer<MainShell> self(this);
   _deps.loadDmTeams([self, generation, then](std::optional<std::vector<DmTeam>> teams) {
     if (!self) return;
-    if (teams && generation == self->_dmGeneration) {
+    if (teams && generation == self->_dmGeneration &&
+        !(self->_dmLoaded && sameRecords(*teams, self->_dmTeams))) {
       self->_dmTeams = std::move(*teams);
       ++self->_dmTeamsRevision;
       self->_dmLoaded = true;

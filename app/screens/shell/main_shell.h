@@ -90,7 +90,7 @@ class MainShell : public QWidget {
   // The back action reached the shell (it is never popped by it). True when the application
   // is leaving.
   bool onWillPop();
-  // Reloads both user team lists (synchronisation brought new data).
+  // Reloads both user team lists. A write of either list is followed without asking.
   void reloadTeams();
 
   [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
@@ -104,6 +104,8 @@ class MainShell : public QWidget {
   void loadShellData();
   void loadClassic(std::function<void()> then);
   void loadDm(std::function<void()> then);
+  // Follows the team lists of both stores.
+  void watchTeams();
   QWidget* createTab(int index);
   [[nodiscard]] GameLauncherEnv launcherEnv() const;
   // Opens the Home tab's games and new games through the launcher, where no hook is given.

@@ -22,19 +22,14 @@ void WrapperWidget::setChild(QWidget* child) {
   if (child) layout()->addWidget(child);
 }
 
-LocalDataRefresh::LocalDataRefresh(CloudSyncService* sync, std::function<void()> onRefresh,
-                                   std::function<void()> onRebuild, QWidget* parent)
-    : WrapperWidget(parent), _onRefresh(std::move(onRefresh)), _onRebuild(std::move(onRebuild)) {
+LocalDataRefresh::LocalDataRefresh(CloudSyncService* sync, std::function<void()> onRebuild, QWidget* parent)
+    : WrapperWidget(parent), _onRebuild(std::move(onRebuild)) {
   if (sync == nullptr) return;
-  connect(&sync->revision, &ObservableSignal::changed, this, [this] {
-    if (_onRefresh) _onRefresh();
-  });
   connect(&sync->reset, &ObservableSignal::changed, this, &LocalDataRefresh::_onReset);
 }
 
 void LocalDataRefresh::_onReset() {
   _closeRoutesAbove();
-  if (_onRefresh) _onRefresh();
   if (_onRebuild) _onRebuild();
 }
 

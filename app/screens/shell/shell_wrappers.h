@@ -22,23 +22,21 @@ class WrapperWidget : public QWidget {
   QWidget* _child = nullptr;
 };
 
-// Keeps the tabs showing what the stores hold after synchronisation changed them: a run that
-// received or deleted data reloads the shell's team lists (`onRefresh`); an account decision
-// that replaced the device's data reloads them and rebuilds every tab (`onRebuild`), after
-// closing the pages and dialogs above the shell, which may still show data that is gone.
+// Keeps the tabs showing what the stores hold after an account decision replaced the device's
+// data: it rebuilds every tab (`onRebuild`), after closing the pages and dialogs above the
+// shell, which may still show data that is gone. (What a run receives or deletes reaches the
+// lists through the stores' change notices.)
 class LocalDataRefresh : public WrapperWidget {
   Q_OBJECT
 
  public:
   // Without the service it only shows its child.
-  LocalDataRefresh(CloudSyncService* sync, std::function<void()> onRefresh, std::function<void()> onRebuild,
-                   QWidget* parent = nullptr);
+  LocalDataRefresh(CloudSyncService* sync, std::function<void()> onRebuild, QWidget* parent = nullptr);
 
  private:
   void _onReset();
   void _closeRoutesAbove();
 
-  std::function<void()> _onRefresh;
   std::function<void()> _onRebuild;
 };
 

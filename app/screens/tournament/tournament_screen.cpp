@@ -2,7 +2,9 @@
 
 #include "l10n/app_locale.h"
 #include "screens/game/game_screen.h"
+#include "models/same_records.h"
 #include "storage/game_store.h"
+#include "storage/store_watcher.h"
 #include "screens/review/review_screen.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_menu_screen.h"
@@ -124,6 +126,29 @@ TournamentScreen::TournamentScreen(Tournament tournament, DisciplineTeams roster
   }
   _rebuild();
   QTimer::singleShot(0, this, [this] { (void)_load(); });
+  auto* watcher = new StoreWatcher(
+      _deps.store->changes(),
+      {StoreList::games, StoreList::endScores, StoreList::shots, StoreList::tournaments}, this);
+  connect(watcher, &StoreWatcher::changed, this, &TournamentScreen::_storeChanged);
+}
+
+void TournamentScreen::_storeChanged(const StoreChangeBatch& batch) {
+  bool reload = false;
+  if (batch.mayConcern(StoreList::tournaments, {_tournament.id})) {
+    try {
+      for (const Tournament& t : _deps.store->loadTournaments()) {
+        if (t.id == _tournament.id) _tournament = t;
+      }
+    } catch (const std::exception&) {
+      // Kept as shown; the next read tells.
+    }
+    reload = true;
+  }
+  // A game of any id may be one of this tournament's, new or moved: the cached list tells.
+  const QSet<QString> ids = idsOf(_games);
+  reload = reload || batch.touches(StoreList::games) || batch.mayConcern(StoreList::endScores, ids) ||
+           (isTrackedName(_tournament.trackedTeamName) && batch.mayConcern(StoreList::shots, ids));
+  if (reload) (void)_load();
 }
 
 TournamentScreen::~TournamentScreen() = default;
@@ -267,13 +292,20 @@ QCoro::Task<> TournamentScreen::_load() {
     }
   }
   if (!self) co_return;
+  // The cards are made again only when what they show changed.
+  bool same = !_loading && sameRecords(selected, _games) && record.wins == _trackedWins &&
+              record.losses == _trackedLosses && accuracy == _trackedAvgPercent;
+  for (const auto& [id, score] : scores) {
+    const auto it = _gameScores.find(id);
+    same = same && it != _gameScores.end() && it->second == score;
+  }
   _games = std::move(selected);
   for (const auto& [id, score] : scores) _gameScores[id] = score;
   _trackedWins = record.wins;
   _trackedLosses = record.losses;
   _trackedAvgPercent = accuracy;
   _loading = false;
-  _rebuild();
+  if (!same) _rebuild();
   if (!failures.isEmpty()) {
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + failures.join(QStringLiteral("; ")));
   }
@@ -281,30 +313,18 @@ QCoro::Task<> TournamentScreen::_load() {
 }
 
 QCoro::Task<> TournamentScreen::_openGame(Game game) {
-  QPointer<TournamentScreen> self(this);
   QCoro::Task<> opening = _deps.hooks.openGame
                               ? _deps.hooks.openGame(game, _roster.launcherTeams())
                               : _awaitLive(game);
   co_await std::move(opening);
-  if (!self) co_return;
-  {
-    QCoro::Task<> loading = _load();
-    co_await std::move(loading);
-  }
 }
 
 QCoro::Task<> TournamentScreen::_openGameSummary(Game game) {
-  QPointer<TournamentScreen> self(this);
   QCoro::Task<> opening =
       _deps.hooks.openSummary   ? _deps.hooks.openSummary(game, _roster.launcherTeams())
       : _deps.hooks.openGame    ? _deps.hooks.openGame(game, _roster.launcherTeams())
                                 : _awaitLive(game);
   co_await std::move(opening);
-  if (!self) co_return;
-  {
-    QCoro::Task<> loading = _load();
-    co_await std::move(loading);
-  }
 }
 
 QCoro::Task<> TournamentScreen::_awaitLive(Game game) {
@@ -452,12 +472,9 @@ QCoro::Task<> TournamentScreen::_changeTrackedTeam() {
     co_return;
   }
   if (!changed) co_return;
+  // The tracked team's record and accuracy follow through the store's notice.
   _tournament = *changed;
   _rebuild();
-  {
-    QCoro::Task<> loading = _load();
-    co_await std::move(loading);
-  }
 }
 
 QCoro::Task<> TournamentScreen::_createTournamentGame() {
@@ -519,18 +536,9 @@ QCoro::Task<> TournamentScreen::_createTournamentGame() {
     _showSnack(s.saveFailed() + QStringLiteral(": ") + reasonOf(e));
     co_return;
   }
-  {
-    QCoro::Task<> loading = _load();
-    co_await std::move(loading);
-  }
-  if (!self) co_return;
+  // The new game, and what is recorded in it, show through the store's notices.
   QCoro::Task<> live = _awaitLive(game);
   co_await std::move(live);
-  if (!self) co_return;
-  {
-    QCoro::Task<> loading = _load();
-    co_await std::move(loading);
-  }
 }
 
 QCoro::Task<> TournamentScreen::_exportTournament() {

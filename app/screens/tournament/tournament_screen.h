@@ -31,6 +31,7 @@ class BusyIndicator;
 class ElidedLabel;
 class ExportService;
 class GameStore;
+class StoreChangeBatch;
 class ShareService;
 class SnackBars;
 class TournamentEmptyView;
@@ -141,6 +142,9 @@ class TournamentScreen final : public QWidget {
   QCoro::Task<> _exportTournament();
 
   void _rebuild();
+  // What a write of the store means here: the games, their scores and the tracked team's
+  // accuracy read again when it may concern them, the tournament itself when it was written.
+  void _storeChanged(const StoreChangeBatch& batch);
   void _placeFab();
   void _showSnack(const QString& message);
   [[nodiscard]] QCoro::Task<> _awaitLive(Game game);

@@ -110,18 +110,14 @@ TEST_F(HomeReloads, ANewTeamListIsAdoptedUnloaded) {
   EXPECT_EQ(w.handedTeams.size(), handed) << "nothing was read";
 }
 
-TEST_F(HomeReloads, ResumedReadsGamesAndTournamentsOnly) {
+TEST_F(HomeReloads, AWriteElsewhereShowsWithoutAResume) {
   HomeScreen* home = w.open();
   w.stores.classic->addGame(game("c3", "A", "B"));
   w.stores.classic->saveTeams({home_test::team("Later")});
-  home->onApplicationStateChanged(Qt::ApplicationActive);
-  settle();
-  EXPECT_FALSE(ids(home->games()).contains("c3")) << "already active: no resume";
-  home->onApplicationStateChanged(Qt::ApplicationInactive);
-  home->onApplicationStateChanged(Qt::ApplicationActive);
   settle();
   EXPECT_TRUE(ids(home->games()).contains("c3"));
-  EXPECT_EQ(names(home->teams()), QStringList{"Stored"}) << "teams are not read on resume";
+  EXPECT_EQ(home->gameList()->rowCount(), static_cast<int>(home->games().size()));
+  EXPECT_EQ(names(home->teams()), QStringList{"Stored"}) << "the teams are the shell's to read";
 }
 
 // The strip follows the window height; the compact layout starts below 680.

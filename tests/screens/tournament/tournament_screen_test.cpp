@@ -202,7 +202,7 @@ TEST_P(TournamentTwins, TrackedTeamDialogDismissedClearedAndSamePick) {
   h.root().handleBack();
   settle();
   EXPECT_EQ(storedTournaments().at(0).trackedTeamName, "Beta");
-  EXPECT_EQ(screen->tournament().trackedTeamName, "Alpha");
+  EXPECT_EQ(screen->tournament().trackedTeamName, "Beta") << "the page follows the store";
 
   // The same pick is saved again.
   options = openTrackedDialog(h, screen);

@@ -28,24 +28,120 @@ function(brumora_module name)
   endif()
 endfunction()
 
-# brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the .cpp
-# files of the current tests/ folder. GUI programs get a QApplication (offscreen), the others a
-# QCoreApplication, both created before the first test.
+# What the precompiled headers of the test programs include (tests/support/precompiled).
+set(BRUMORA_TEST_PCH_core_LIBS Qt6::Core Qt6::Network QCoro6::Core Boost::json GTest::gtest)
+set(BRUMORA_TEST_PCH_gui_LIBS Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets Qt6::Test QCoro6::Core QCoro6::Network
+  Boost::json GTest::gtest)
+
+# Flags every piece of a test program is compiled with: the test programs themselves, their
+# folders' helpers and the owners of the precompiled headers, so that one precompiled header fits
+# them all. Test code needs debuggable speed, not the library's optimisation: -Og compiles it in
+# about two thirds of the time (the last -O on the command line wins). QtTest's per-program source
+# and build folders (used by QFINDTESTDATA only, which no test uses) would make every program's
+# definitions differ.
+function(brumora_test_flags target kind)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    # Linked into test programs only: compiled like them (position independent executable code).
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${target} PRIVATE -fPIE)
+  endif()
+  if(BRUMORA_TEST_PCH)
+    # The precompiled header's libraries, with their include folders and definitions.
+    target_link_libraries(${target} PRIVATE ${BRUMORA_TEST_PCH_${kind}_LIBS})
+    if(NOT target STREQUAL "brumora_test_pch_${kind}")
+      target_precompile_headers(${target} REUSE_FROM brumora_test_pch_${kind})
+    endif()
+    # gcc looks for the precompiled header only where ccache's preprocessed output says so, and
+    # ccache hashes it only when told that its definitions and time macros may be trusted.
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+    if(CCACHE_PROGRAM)
+      set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+    endif()
+  endif()
+endfunction()
+
+# What a test program of each kind links besides its own libraries, and what its folder's helpers
+# link (the same but the program's main()).
+set(BRUMORA_TEST_CORE_HELPER_LIBS brumora_test_support GTest::gtest GTest::gmock)
+set(BRUMORA_TEST_GUI_HELPER_LIBS ${BRUMORA_TEST_CORE_HELPER_LIBS} Qt6::Widgets Qt6::Test)
+set(BRUMORA_TEST_CORE_LIBS brumora_test_core_main ${BRUMORA_TEST_CORE_HELPER_LIBS})
+set(BRUMORA_TEST_GUI_LIBS brumora_test_gui_main ${BRUMORA_TEST_GUI_HELPER_LIBS})
+
+# Sets `out` to TRUE when one of `libs`, or a library they link publicly, is Qt Widgets (libraries
+# not yet defined, such as other folders' test helpers, count as not reaching it).
+function(brumora_reaches_widgets out)
+  set(pending ${ARGN})
+  set(seen "")
+  set(found FALSE)
+  while(pending AND NOT found)
+    list(POP_FRONT pending lib)
+    # A privately linked library's definitions stay with its user.
+    if(lib MATCHES "^\\$<LINK_ONLY:" OR lib IN_LIST seen OR NOT TARGET ${lib})
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(lib STREQUAL "Qt6::Widgets")
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(imported ${lib} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(links ${lib} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the
+# *_test.cpp files of the current tests/ folder. GUI programs get a QApplication (offscreen), the
+# others a QCoreApplication, both created before the first test. The folder's other .cpp files
+# are its helpers (fixtures, fakes, builders of test data), compiled once into <name>_test_helpers,
+# which the program links and which other folders' programs may link too.
 function(brumora_test name)
   cmake_parse_arguments(T "GUI" "" "LIBS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name}_tests ${srcs} ${T_SOURCES})
+  set(tests ${srcs})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(helpers ${srcs})
+  list(FILTER helpers EXCLUDE REGEX "_test\\.cpp$")
   if(T_GUI)
-    target_link_libraries(${name}_tests PRIVATE brumora_test_gui_main Qt6::Test)
+    set(kind gui)
+    set(kind_libs ${BRUMORA_TEST_GUI_LIBS})
+    set(helper_libs ${BRUMORA_TEST_GUI_HELPER_LIBS})
   else()
-    target_link_libraries(${name}_tests PRIVATE brumora_test_core_main)
+    set(kind core)
+    set(kind_libs ${BRUMORA_TEST_CORE_LIBS})
+    set(helper_libs ${BRUMORA_TEST_CORE_HELPER_LIBS})
   endif()
-  target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  # Test code needs debuggable speed, not the library's optimisation: -Og compiles it in about
-  # two thirds of the time (the last -O on the command line wins).
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name}_tests PRIVATE -Og)
+  # A program without a window of its own that still reaches widgets through its libraries gets the
+  # precompiled header with them: it parses them anyway.
+  set(pch ${kind})
+  if(kind STREQUAL "core")
+    brumora_reaches_widgets(widgets ${T_LIBS})
+    if(widgets)
+      set(pch gui)
+    endif()
+  endif()
+  add_executable(${name}_tests ${tests} ${T_SOURCES})
+  target_link_libraries(${name}_tests PRIVATE ${kind_libs} ${T_LIBS})
+  brumora_test_flags(${name}_tests ${pch})
+  if(helpers)
+    add_library(${name}_test_helpers OBJECT ${helpers})
+    target_link_libraries(${name}_test_helpers PUBLIC ${helper_libs} ${T_LIBS})
+    target_include_directories(${name}_test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+    brumora_test_flags(${name}_test_helpers ${pch})
+    target_link_libraries(${name}_tests PRIVATE ${name}_test_helpers)
   endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST

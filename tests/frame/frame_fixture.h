@@ -40,9 +40,7 @@ class FlakyPreferences : public PreferenceStore {
   QStringList keys() const override { return inner.keys(); }
 
  private:
-  void check(const QString& k) const {
-    if (failRead(k)) throw PreferenceError("read failed: " + k.toStdString());
-  }
+  void check(const QString& k) const;
 };
 
 // A data folder, preferences, the classic store and a fake clock for one test.
@@ -55,30 +53,16 @@ struct FrameEnv {
   // No test reads the machine's credential store.
   MemorySecretStore secrets;
 
-  FrameEnv() {
-    motion::setAnimationsEnabled(false);
-    const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-    store = std::make_unique<LocalStorage>(paths, preferences);
-    dmStore = std::make_unique<LocalStorageDm>(paths, preferences);
-  }
+  FrameEnv();
 
   // Keeps `token` as this data folder's session in `store` (the env's own when null), where a
   // sign-in in this folder keeps it.
-  void storeSession(const QString& token, SecretStore* store = nullptr) {
-    FolderSecretStore folder(store != nullptr ? *store : secrets, getDataFolderId(preferences));
-    test::awaitTask(folder.write(QStringLiteral("session_token"), token));
-  }
+  void storeSession(const QString& token, SecretStore* store = nullptr);
   // Forgets this data folder's session in `store` (the env's own when null), with the account it
   // was issued for.
-  void clearSession(SecretStore* store = nullptr) {
-    FolderSecretStore folder(store != nullptr ? *store : secrets, getDataFolderId(preferences));
-    for (const char* key : {"session_token", "session_account"}) test::awaitTask(folder.remove(QString::fromLatin1(key)));
-  }
+  void clearSession(SecretStore* store = nullptr);
 
-  std::unique_ptr<AppContext> context(AppContext::Hooks hooks = {}) {
-    return std::make_unique<AppContext>(preferences, *store, *dmStore, clock, std::move(hooks),
-                                        AppContext::Backend{.secrets = &secrets});
-  }
+  std::unique_ptr<AppContext> context(AppContext::Hooks hooks = {});
 };
 
 using test::settle;

@@ -38,16 +38,7 @@ struct TacticsEnv {
   AppRoot root{clock};
   TacticsStorage storage;
 
-  explicit TacticsEnv(QSize size = {1280, 800}) {
-    motion::setAnimationsEnabled(false);
-    const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-    store = std::make_unique<LocalStorage>(paths, preferences);
-    storage = tacticsStorageOver(*store, preferences);
-    root.resize(size);
-    root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));
-    root.show();
-    settle();
-  }
+  explicit TacticsEnv(QSize size = {1280, 800});
 
   [[nodiscard]] TacticsServices services() {
     return {.navigator = &root.navigator(), .snackBars = &root.snackBars(), .clock = &clock, .storage = storage};
@@ -55,17 +46,8 @@ struct TacticsEnv {
   [[nodiscard]] AppNavigator& navigator() { return root.navigator(); }
   [[nodiscard]] QWidget* top() { return navigator().currentRoute()->view(); }
   [[nodiscard]] PopupRoute* popup() { return qobject_cast<PopupRoute*>(navigator().currentRoute()); }
-  [[nodiscard]] QPushButton* popupButton(const QString& text) {
-    if (popup() == nullptr) return nullptr;
-    for (auto* b : popup()->view()->findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    return nullptr;
-  }
-  void press(QAbstractButton* button) {
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-  }
+  [[nodiscard]] QPushButton* popupButton(const QString& text);
+  void press(QAbstractButton* button);
   [[nodiscard]] QString snack() const { return root.snackBars().currentMessage(); }
   [[nodiscard]] std::optional<QString> autosave() const {
     return preferences.getString(QStringLiteral("tactics_autosave"));

@@ -26,51 +26,25 @@ namespace brumora::test {
 // A window with a page, ready for a game dialog or sheet to be pushed over it; animations off.
 class GameDialogFixture : public ::testing::Test {
  protected:
-  GameDialogFixture() : root(clock) {
-    motion::setAnimationsEnabled(false);
-    AppTheme::instance().apply(Brightness::light);
-    root.resize(800, 600);
-    root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("game"))));
-    root.show();
-  }
-  ~GameDialogFixture() override { motion::setAnimationsEnabled(true); }
+  GameDialogFixture();
+  ~GameDialogFixture() override;
 
   // "en" or "ru" as the active interface language.
-  void useLanguage(const char* code) {
-    const QString c = QString::fromLatin1(code);
-    locale = std::make_unique<AppLocaleProvider>(
-        LocaleStorageFns{.loadLocale = [c] { return c; }, .saveLocale = [](const QString&) {}});
-    locale->loadLocale();
-  }
+  void useLanguage(const char* code);
 
-  [[nodiscard]] PopupRoute* popup() const {
-    return qobject_cast<PopupRoute*>(root.navigator().currentRoute());
-  }
+  [[nodiscard]] PopupRoute* popup() const;
   template <class W>
   [[nodiscard]] W* find(const QString& name) const {
     return popup() ? popup()->view()->findChild<W*>(name) : nullptr;
   }
-  [[nodiscard]] QPushButton* button(const QString& text) const {
-    if (popup() == nullptr) return nullptr;
-    for (auto* b : popup()->view()->findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    return nullptr;
-  }
-  void click(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-  }
+  [[nodiscard]] QPushButton* button(const QString& text) const;
+  void click(QWidget* widget);
   void clickButton(const QString& text) { click(button(text)); }
-  void tapOutside() { QTest::mouseClick(popup()->view(), Qt::LeftButton, {}, QPoint(3, 3)); }
-  void pressEscape() { QTest::keyClick(popup()->view(), Qt::Key_Escape); }
+  void tapOutside();
+  void pressEscape();
 
   // build/tests/screens/game/dialogs/screens/<name>.png
-  void saveScreenshot(const QString& name) {
-    settle();
-    const QString dir = QDir::current().filePath(QStringLiteral("screens"));
-    QDir().mkpath(dir);
-    root.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-  }
+  void saveScreenshot(const QString& name);
 
   FakeClock clock;
   AppRoot root;

@@ -7,7 +7,6 @@
 #include "services/auth/device_id.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/await_task.h"
 #include "support/event_loop.h"
@@ -50,7 +49,7 @@ struct FrameEnv {
   QTemporaryDir dir;
   FlakyPreferences preferences;
   std::unique_ptr<LocalStorage> store;
-  std::unique_ptr<LocalStorageDm> dmStore;
+  std::unique_ptr<LocalStorage> dmStore;
   FakeClock clock;
   // No test reads the machine's credential store.
   MemorySecretStore secrets;
@@ -58,8 +57,8 @@ struct FrameEnv {
   FrameEnv() {
     motion::setAnimationsEnabled(false);
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-    store = std::make_unique<LocalStorage>(paths, preferences);
-    dmStore = std::make_unique<LocalStorageDm>(paths, preferences);
+    store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
+    dmStore = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
   }
 
   // Keeps `token` as this data folder's session in `store` (the env's own when null), where a

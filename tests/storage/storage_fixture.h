@@ -3,7 +3,6 @@
 #include "storage/data_paths.h"
 #include "storage/import_result.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/store_change_log.h"
 
@@ -44,7 +43,7 @@ class StoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(_dir.isValid());
-    _store = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+    _store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
     _changes.watch(_store->changes());
   }
 
@@ -54,7 +53,7 @@ class StoreFixture : public ::testing::Test {
   }
   // A second store over the same folder and preferences, as a new process would see them.
   [[nodiscard]] std::unique_ptr<LocalStorage> reopen() {
-    auto store = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+    auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
     _changes.watch(store->changes());
     return store;
   }
@@ -62,7 +61,7 @@ class StoreFixture : public ::testing::Test {
   // Imports into the store, with a mixed-doubles store over the same folder for "double_mixed"
   // documents.
   ImportResult importText(const QString& text) {
-    LocalStorageDm doubleMixed(DataPaths(_dir.path()), _prefs);
+    LocalStorage doubleMixed(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
     return _store->importAllDataFromJsonString(text, doubleMixed);
   }
 

@@ -17,7 +17,6 @@
 #include "services/export/export_service.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
 #include "ui/app_navigator.h"
@@ -91,14 +90,9 @@ inline Team team(const QString& name) {
   return t;
 }
 
-// The text of a whole-data export of `stores`' classic (or mixed-doubles) data.
-inline QByteArray exportText(LocalStorage& classic) {
-  QFile f(classic.exportAllDataToFile());
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-inline QByteArray exportText(LocalStorageDm& dm) {
-  QFile f(dm.exportAllDataToFile());
+// The text of a whole-data export of one store's data.
+inline QByteArray exportText(LocalStorage& store) {
+  QFile f(store.exportAllDataToFile());
   f.open(QIODevice::ReadOnly);
   return f.readAll();
 }
@@ -108,11 +102,11 @@ struct Stores {
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> classic;
-  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<LocalStorage> dm;
   Stores() {
     QDir(dir.path()).mkdir(QStringLiteral("tmp"));
-    classic = std::make_unique<LocalStorage>(paths(), preferences);
-    dm = std::make_unique<LocalStorageDm>(paths(), preferences);
+    classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths(), preferences);
+    dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths(), preferences);
   }
   [[nodiscard]] DataPaths paths() const {
     return DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json")))

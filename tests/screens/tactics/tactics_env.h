@@ -41,7 +41,7 @@ struct TacticsEnv {
   explicit TacticsEnv(QSize size = {1280, 800}) {
     motion::setAnimationsEnabled(false);
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-    store = std::make_unique<LocalStorage>(paths, preferences);
+    store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
     storage = tacticsStorageOver(*store, preferences);
     root.resize(size);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));

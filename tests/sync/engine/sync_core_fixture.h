@@ -4,7 +4,6 @@
 #include "services/sync/engine/sync_stores.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/store_change_log.h"
 #include "support/sync_fixture_data.h"
@@ -26,8 +25,8 @@ class SyncCoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(_dir.isValid());
-    _classic = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
-    _dm = std::make_unique<LocalStorageDm>(DataPaths(_dir.path()), _prefs);
+    _classic = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
+    _dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
     _changes.watch(_classic->changes());
     _changes.watch(_dm->changes());
     _stores = SyncStores::of(*_classic, *_dm);
@@ -75,7 +74,7 @@ class SyncCoreFixture : public ::testing::Test {
   MemoryPreferenceStore _prefs;
   StoreChangeLog _changes;
   std::unique_ptr<LocalStorage> _classic;
-  std::unique_ptr<LocalStorageDm> _dm;
+  std::unique_ptr<LocalStorage> _dm;
   SyncStores _stores;
   SyncDigestCache _cache;
 };

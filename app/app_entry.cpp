@@ -22,7 +22,6 @@
 #include "storage/json_file_preference_store.h"
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/preference_keys.h"
 #include "tutorial/launcher/tutorial_launcher.h"
 #include "tutorial/launcher/tutorial_offer.h"
@@ -114,7 +113,7 @@ AppContext& appContext() {
               (void)checking;  // runs on; it never throws
             },
     };
-    context = new AppContext(appPreferences(), LocalStorage::instance(), LocalStorageDm::instance(),
+    context = new AppContext(appPreferences(), LocalStorage::instance(GameDiscipline::classic), LocalStorage::instance(GameDiscipline::doubleMixed),
                              Clock::system(), std::move(hooks));
     installDiagnosticScrub(context->scrubber());
     // Read once, early: the synchronisation asks whether a user is signed in without waiting.

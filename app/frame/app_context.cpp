@@ -29,7 +29,6 @@
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "ui/modal_question_turns.h"
 #include "widgets/share_sheet.h"
 
@@ -83,7 +82,7 @@ QString dataFolderId(PreferenceStore& preferences, const QString& dataDir) {
 
 }  // namespace
 
-AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
+AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorage& dmStore,
                        Clock& clock, Hooks hooks, Backend backend)
     : _preferences(preferences),
       _classicStore(classicStore),
@@ -108,7 +107,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .secrets = *_secrets,
           .http = *_http,
           .launcher = *_urlLauncher,
-          .clearAllTombstones = [&classicStore] { classicStore.clearAllTombstones(); },
+          .clearAllTombstones = [&classicStore] { classicStore.deletions().clearAllTombstones(); },
           .sharedSecrets = &_secrets->shared()})),
       _cloudSync(std::make_unique<CloudSyncService>(CloudSyncServiceDeps{
           .preferences = preferences,
@@ -174,14 +173,14 @@ AdminInspectorDeps AppContext::adminInspectorDeps(SnackBars* snackBars) const {
 
 MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const {
   LocalStorage* store = &_classicStore;
-  LocalStorageDm* dmStore = &_dmStore;
+  LocalStorage* dmStore = &_dmStore;
   return {
       .loadClassicTeams = deferredLoader<std::vector<Team>>(_loadScope.get(), QStringLiteral("teams"),
                                                             [store] { return store->loadTeams(); }),
       .loadPredefinedTeams = deferredLoader<QList<PredefinedTeam>>(
           _loadScope.get(), QStringLiteral("built-in teams"), [] { return loadAllPredefinedTeams(); }),
       .loadDmTeams = deferredLoader<std::vector<DmTeam>>(_loadScope.get(), QStringLiteral("mixed-doubles teams"),
-                                                         [dmStore] { return dmStore->loadTeams(); }),
+                                                         [dmStore] { return dmStore->loadDmTeams(); }),
       .discipline = _discipline.get(),
       .clock = &_clock,
       .snackBars = snackBars,

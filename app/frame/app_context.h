@@ -26,7 +26,6 @@ class ExportService;
 class FileDialogs;
 class HttpClient;
 class LocalStorage;
-class LocalStorageDm;
 class ModalQuestionTurns;
 class NativeFileDialogs;
 class PreferenceStore;
@@ -65,13 +64,13 @@ class AppContext {
     SecretStore* secrets;
   };
 
-  AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorageDm& dmStore,
+  AppContext(PreferenceStore& preferences, LocalStorage& classicStore, LocalStorage& dmStore,
              Clock& clock, Hooks hooks = {}, Backend backend = {});
   ~AppContext();
 
   [[nodiscard]] PreferenceStore& preferences() const { return _preferences; }
   [[nodiscard]] LocalStorage& classicStore() const { return _classicStore; }
-  [[nodiscard]] LocalStorageDm& dmStore() const { return _dmStore; }
+  [[nodiscard]] LocalStorage& dmStore() const { return _dmStore; }
   [[nodiscard]] Clock& clock() const { return _clock; }
   [[nodiscard]] ThemeService& theme() const { return *_theme; }
   [[nodiscard]] DisciplineService& discipline() const { return *_discipline; }
@@ -125,7 +124,7 @@ class AppContext {
  private:
   PreferenceStore& _preferences;
   LocalStorage& _classicStore;
-  LocalStorageDm& _dmStore;
+  LocalStorage& _dmStore;
   Clock& _clock;
   Hooks _hooks;
   std::unique_ptr<ThemeService> _theme;

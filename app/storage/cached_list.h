@@ -33,7 +33,7 @@ namespace brumora {
 // last read or wrote (same size and modification time); their text is not kept. Reads use the
 // memory when the file is unchanged; strict ones only when that version was read whole or written
 // by this store, else they read the file again. Memory changes only after a write has succeeded.
-// The first call waits while the list is loading on another thread (see StoreCore::preload).
+// The first call waits while the list is loading on another thread (see LocalStorage::preload).
 // Records added at the end of a file that holds exactly the text our writer gives its records
 // are written in place (only the new tail, see redo_journal.h); every other change rewrites the
 // whole file. Either way the file ends up byte for byte as the whole-file writer writes them.

@@ -2,47 +2,102 @@
 
 #include "models/dm_active_lineup.h"
 #include "models/export_snapshot.h"
+#include "storage/export_snapshot_builder.h"
 #include "storage/import_document.h"
 #include "storage/import_result.h"
 #include "models/shot_dedupe.h"
-#include "storage/storage_error.h"
 #include "storage/json_file_preference_store.h"
-#include "storage/local_storage_dm.h"
 #include "storage/preference_store.h"
+#include "storage/storage_error.h"
 #include "storage/store_layout.h"
 #include "storage/team_list.h"
 
 #include <QSet>
+
+#include <stdexcept>
+#include <string>
 
 namespace brumora {
 
 namespace {
 
 const QString kDefaultLocale = QStringLiteral("ru");
+const QString kPowerPlayCategory = QStringLiteral("power_play");
 
 }  // namespace
 
-LocalStorage::LocalStorage(DataPaths paths, PreferenceStore& preferences)
-    : _core(StoreLayout::classic(), std::move(paths), preferences),
-      _boardsFile(StoreLayout::classic().tacticBoardsFile) {
-  _core.files().validateWith<Team>(StoreLayout::classic().teamsFile);
-  _core.files().validateWith<TacticBoard>(StoreLayout::classic().tacticBoardsFile);
+LocalStorage& LocalStorage::instance(GameDiscipline discipline) {
+  if (discipline == GameDiscipline::doubleMixed) {
+    static LocalStorage doubleMixed(GameDiscipline::doubleMixed, DataPaths::standard(),
+                                    appPreferences());
+    return doubleMixed;
+  }
+  static LocalStorage classic(GameDiscipline::classic, DataPaths::standard(), appPreferences());
+  return classic;
 }
 
-LocalStorage& LocalStorage::instance() {
-  static LocalStorage storage(DataPaths::standard(), appPreferences());
-  return storage;
+GameDiscipline LocalStorage::discipline() const { return _layout.discipline; }
+
+void LocalStorage::requireDiscipline(GameDiscipline discipline, const char* what) const {
+  if (_layout.discipline != discipline) {
+    throw std::logic_error(std::string(what) + " are not kept by the " +
+                           _layout.documentDiscipline.toStdString() + " store");
+  }
 }
 
-std::vector<Team> LocalStorage::loadTeams(bool strict) { return team_list::load<Team>(_core, strict); }
+// ---- Teams ----
 
-DisciplineTeams LocalStorage::loadDisciplineTeams(bool strict) { return DisciplineTeams(loadTeams(strict)); }
+std::vector<Team> LocalStorage::loadTeams(bool strict) {
+  requireDiscipline(GameDiscipline::classic, "Classic teams");
+  return team_list::load<Team>(*this, strict);
+}
 
-void LocalStorage::saveTeams(const std::vector<Team>& teams) { team_list::save(_core, teams); }
+std::vector<DmTeam> LocalStorage::loadDmTeams(bool strict) {
+  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
+  return team_list::load<DmTeam>(*this, strict);
+}
 
-void LocalStorage::saveTeam(const Team& team) { team_list::put(_core, team); }
+DisciplineTeams LocalStorage::loadDisciplineTeams(bool strict) {
+  if (_layout.discipline == GameDiscipline::doubleMixed) return DisciplineTeams(loadDmTeams(strict));
+  return DisciplineTeams(loadTeams(strict));
+}
 
-void LocalStorage::removeTeam(const QString& id) { team_list::remove<Team>(_core, id); }
+void LocalStorage::saveTeams(const std::vector<Team>& teams) {
+  requireDiscipline(GameDiscipline::classic, "Classic teams");
+  team_list::save(*this, teams);
+}
+
+void LocalStorage::saveTeams(const std::vector<DmTeam>& teams) {
+  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
+  team_list::save(*this, teams);
+}
+
+void LocalStorage::saveTeam(const Team& team) {
+  requireDiscipline(GameDiscipline::classic, "Classic teams");
+  team_list::put(*this, team);
+}
+
+void LocalStorage::saveTeam(const DmTeam& team) {
+  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
+  team_list::put(*this, team);
+}
+
+void LocalStorage::removeTeam(const QString& id) {
+  if (_layout.discipline == GameDiscipline::doubleMixed) {
+    team_list::remove<DmTeam>(*this, id);
+  } else {
+    team_list::remove<Team>(*this, id);
+  }
+}
+
+int LocalStorage::mergeTeams(const ExportSnapshot& document) {
+  if (_layout.discipline == GameDiscipline::doubleMixed) {
+    return team_list::merge(*this, document.dmTeams);
+  }
+  return team_list::merge(*this, document.teams);
+}
+
+// ---- Games ----
 
 std::vector<Game> LocalStorage::loadStandaloneGames() {
   std::vector<Game> games = loadGames();
@@ -54,32 +109,54 @@ std::vector<Game> LocalStorage::loadStandaloneGames() {
   return games;
 }
 
-std::vector<TacticBoard> LocalStorage::loadTacticBoards(bool strict) {
-  return _boardsFile.view(_core.files(), strict);
+void LocalStorage::deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) {
+  if (!_layout.powerPlayMarkers) return;
+  removeShotsIf([&](const ShotRecord& s) {
+    return s.shotNumber == 0 && s.endNumber == endNumber && s.gameId == gameId &&
+           s.shotCategory == kPowerPlayCategory;
+  });
 }
 
-std::optional<DmActiveLineup> LocalStorage::loadDmActiveLineup(const QString&) {
-  return std::nullopt;
+// ---- Tactics boards ----
+
+bool LocalStorage::keepsTacticBoards() const { return !_layout.tacticBoardsFile.isEmpty(); }
+
+void LocalStorage::requireTacticBoards() const {
+  if (!keepsTacticBoards()) {
+    throw std::logic_error("Tactics boards are not kept by the " +
+                           _layout.documentDiscipline.toStdString() + " store");
+  }
+}
+
+std::vector<TacticBoard> LocalStorage::loadTacticBoards(bool strict) {
+  if (!keepsTacticBoards()) return {};
+  return _boardsFile.view(_files, strict);
 }
 
 void LocalStorage::saveTacticBoards(std::vector<TacticBoard> boards) {
-  _boardsFile.save(_core.files(), std::move(boards));
+  requireTacticBoards();
+  _boardsFile.save(_files, std::move(boards));
 }
 
 void LocalStorage::addTacticBoard(const TacticBoard& board) {
-  unmarkTacticDeleted(board.id);
-  const StoreCore::Touching touching(_core, {board.id});
-  _boardsFile.append(_core.files(), std::span(&board, 1));
+  requireTacticBoards();
+  _deletions.unmarkTacticDeleted(board.id);
+  const Touching touching(*this, {board.id});
+  _boardsFile.append(_files, std::span(&board, 1));
 }
 
 void LocalStorage::deleteTacticBoard(const QString& boardId) {
-  markTacticDeleted(boardId);
-  const StoreCore::Touching touching(_core, {boardId});
-  _boardsFile.removeIf(_core.files(), [&](const TacticBoard& b) { return b.id == boardId; });
+  requireTacticBoards();
+  _deletions.markTacticDeleted(boardId);
+  const Touching touching(*this, {boardId});
+  _boardsFile.removeIf(_files, [&](const TacticBoard& b) { return b.id == boardId; });
 }
 
-std::optional<ClassicLineups> LocalStorage::loadGameActiveLineups(const QString& gameId) {
-  const std::optional<json::Object> object = _core.loadLineupObject(gameId);
+// ---- Lineups ----
+
+std::optional<ClassicLineups> LocalStorage::loadActiveLineups(const QString& gameId) {
+  if (_layout.discipline != GameDiscipline::classic) return std::nullopt;
+  const std::optional<json::Object> object = loadLineupObject(gameId);
   if (!object) return std::nullopt;
   try {
     return classicLineupsFromJson(*object);
@@ -88,64 +165,100 @@ std::optional<ClassicLineups> LocalStorage::loadGameActiveLineups(const QString&
   }
 }
 
-void LocalStorage::saveGameActiveLineups(const QString& gameId, const ClassicLineups& lineups) {
-  _core.saveLineupObject(gameId, classicLineupsToJson(lineups));
+void LocalStorage::saveActiveLineups(const QString& gameId, const ClassicLineups& lineups) {
+  if (_layout.discipline != GameDiscipline::classic) return;
+  saveLineupObject(gameId, classicLineupsToJson(lineups));
 }
 
-void LocalStorage::clearSyncableData() {
-  _core.clearSyncableData([this] { saveTacticBoards({}); });
+std::optional<DmActiveLineup> LocalStorage::loadDmActiveLineup(const QString& gameId) {
+  if (_layout.discipline != GameDiscipline::doubleMixed) return std::nullopt;
+  const std::optional<json::Object> object = loadLineupObject(gameId);
+  if (!object) return std::nullopt;
+  try {
+    return DmActiveLineup::fromJson(*object);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
+
+void LocalStorage::saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) {
+  if (_layout.discipline != GameDiscipline::doubleMixed) return;
+  saveLineupObject(gameId, lineup.toJson());
+}
+
+// ---- Settings ----
+
+void LocalStorage::saveLocale(const QString& code) { _prefs.setString(kLocaleKey, code); }
+
+QString LocalStorage::loadLocale() const {
+  return _prefs.getString(kLocaleKey).value_or(kDefaultLocale);
+}
+
+void LocalStorage::saveOnboardingDone() { _prefs.setBool(kOnboardingDoneKey, true); }
+
+bool LocalStorage::loadOnboardingDone() const {
+  return _prefs.getBool(kOnboardingDoneKey).value_or(false);
+}
+
+// ---- Whole-data export and import ----
 
 QString LocalStorage::exportAllDataToFile() { return finishExport(exportDocumentWithoutRecords()); }
 
 ExportSnapshot LocalStorage::exportDocumentWithoutRecords() {
   ExportSnapshot document;
-  for (Team& t : loadTeams(true)) document.teams.append(std::move(t));
-  for (Game& g : loadGames(true)) document.games.append(std::move(g));
+  if (_layout.discipline == GameDiscipline::doubleMixed) {
+    for (DmTeam& t : loadDmTeams(true)) document.dmTeams.append(std::move(t));
+  } else {
+    for (Team& t : loadTeams(true)) document.teams.append(std::move(t));
+  }
+  QStringList gameIds;
+  for (Game& g : loadGames(true)) {
+    gameIds.append(g.id);
+    document.games.append(std::move(g));
+  }
   for (EndScore& e : loadEndScores()) document.endScores.append(std::move(e));
   for (Tournament& t : loadTournaments(true)) document.tournaments.append(std::move(t));
-  document.discipline = StoreLayout::classic().documentDiscipline;
+  document.discipline = _layout.documentDiscipline;
+  if (_layout.exportsLineups) document.lineups = ExportSnapshotBuilder::lineupsFor(gameIds, *this);
   return document;
 }
 
 QString LocalStorage::finishExport(ExportSnapshot document) {
   for (ShotRecord& s : loadShots(true)) document.shots.append(std::move(s));
   for (StonePosition& p : loadStonePositions(true)) document.stones.append(std::move(p));
-  return _core.writeExport(document);
+  return writeExport(document);
 }
 
-ImportResult LocalStorage::importAllDataFromJsonString(const QString& text,
-                                                       LocalStorageDm& doubleMixed) {
+ImportResult LocalStorage::importAllDataFromJsonString(const QString& text) {
   try {
-    std::optional<json::Object> object = decodeImportText(text);
-    if (!object) return {};
-    if (const json::Value* word = object->if_contains("discipline");
-        word != nullptr && word->is_string() &&
-        json::toQString(word->get_string()) == StoreLayout::doubleMixed().documentDiscipline) {
-      object.reset();
-      return doubleMixed.importAllDataFromJsonString(text);
-    }
-    ExportSnapshot read = ExportSnapshot::forImport(*object, &dedupeShotList);
-    object.reset();
-    (void)loadTeams();  // a stored team list that does not read stops the import here
-    return _core.importDocument(std::move(read), [this](const ExportSnapshot& document) {
-      return team_list::merge(_core, document.teams);
-    });
+    return importDecoded(decodeImportText(text));
   } catch (const std::bad_alloc&) {
     throw StorageError("Not enough memory to import this document");
   }
 }
 
-void LocalStorage::saveLocale(const QString& code) { preferences().setString(kLocaleKey, code); }
-
-QString LocalStorage::loadLocale() const {
-  return preferences().getString(kLocaleKey).value_or(kDefaultLocale);
+ImportResult LocalStorage::importAllDataFromJsonString(const QString& text,
+                                                       LocalStorage& otherDiscipline) {
+  try {
+    std::optional<json::Object> object = decodeImportText(text);
+    if (!object) return {};
+    const json::Value* word = object->if_contains("discipline");
+    if (&otherDiscipline != this && word != nullptr && word->is_string() &&
+        json::toQString(word->get_string()) == otherDiscipline.layout().documentDiscipline) {
+      return otherDiscipline.importDecoded(std::move(object));
+    }
+    return importDecoded(std::move(object));
+  } catch (const std::bad_alloc&) {
+    throw StorageError("Not enough memory to import this document");
+  }
 }
 
-void LocalStorage::saveOnboardingDone() { preferences().setBool(kOnboardingDoneKey, true); }
-
-bool LocalStorage::loadOnboardingDone() const {
-  return preferences().getBool(kOnboardingDoneKey).value_or(false);
+ImportResult LocalStorage::importDecoded(std::optional<json::Object> object) {
+  if (!object) return {};
+  ExportSnapshot read = ExportSnapshot::forImport(*object, &dedupeShotList);
+  object.reset();
+  (void)loadDisciplineTeams();  // a stored team list that does not read stops the import here
+  return importDocument(std::move(read));
 }
 
 }  // namespace brumora

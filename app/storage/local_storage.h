@@ -1,9 +1,10 @@
 #pragma once
 
 #include "models/discipline_teams.h"
+#include "models/dm_active_lineup.h"
+#include "models/dm_team.h"
 #include "models/end_score.h"
 #include "models/game.h"
-#include "models/player.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "models/tactic_board.h"
@@ -12,251 +13,317 @@
 #include "storage/cached_list.h"
 #include "storage/deletion_records.h"
 #include "storage/game_store.h"
+#include "storage/joint_replace.h"
 #include "storage/lineup_codec.h"
-#include "storage/store_core.h"
+#include "storage/list_files.h"
+#include "storage/store_changes.h"
 
-#include <QList>
+#include <QObject>
+#include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace brumora {
 
-struct ExportSnapshot;
-
 class DateTime;
-class LocalStorageDm;
 class PreferenceStore;
+struct ExportSnapshot;
 struct ImportResult;
+struct StoreLayout;
 
-// The classic-curling store: list files in the data folder and lists held as preference values.
+// The device store of one discipline: list files in the data folder and lists held as
+// preference values, named by its layout (StoreLayout::classic(): "teams.json", "tournaments",
+// ...; StoreLayout::doubleMixed(): "dm_teams.json", "dm_tournaments", ...). Parsed lists stay in
+// memory, with the games cache. What only one discipline has follows its layout: tactics boards
+// where the layout names their file, `Team` records in the classic store and `DmTeam` pairs in
+// the mixed-doubles one, power-play markers in mixed doubles, lineups in the discipline's form.
+// Deletions are recorded in the lists both disciplines share (deletions()).
+//
 // Every operation finishes before it returns (UI thread only). Loads take `strict`: a strict
-// load raises on a damaged list instead of reading it as empty. Every successful save of
-// synchronised data is announced once on changes(); a failed one throws (StorageError,
-// PreferenceError, json::JsonError) and announces nothing. It also keeps the deletion
-// records that both disciplines share.
+// load raises on a damaged list instead of reading it as empty. Every successful write of a
+// list is announced once on changes(); a failed one throws (StorageError, PreferenceError,
+// json::JsonError) and announces nothing. Asking a store for a record kind its layout does not
+// keep (classic teams of the mixed-doubles store, say) throws std::logic_error.
 class LocalStorage : public GameStore {
  public:
-  LocalStorage(DataPaths paths, PreferenceStore& preferences);
+  LocalStorage(GameDiscipline discipline, DataPaths paths, PreferenceStore& preferences);
+  ~LocalStorage() override;
   LocalStorage(const LocalStorage&) = delete;
   LocalStorage& operator=(const LocalStorage&) = delete;
 
-  // The application's store, over DataPaths::standard() and appPreferences().
-  static LocalStorage& instance();
+  // The application's store of that discipline, over DataPaths::standard() and appPreferences().
+  static LocalStorage& instance(GameDiscipline discipline);
 
-  // Reads the shots and stone positions ahead on a thread of their own (see StoreCore::preload).
-  void preload() { _core.preload(); }
-  // Calls that reading off without waiting (see StoreCore::stopPreload).
-  void stopPreload() { _core.stopPreload(); }
+  [[nodiscard]] const StoreLayout& layout() const { return _layout; }
+  [[nodiscard]] GameDiscipline discipline() const override;
+  [[nodiscard]] const DataPaths& paths() const { return _files.paths(); }
+  [[nodiscard]] PreferenceStore& preferences() const { return _prefs; }
   // The store's list files (tests watch their reads).
-  [[nodiscard]] ListFiles& listFiles() { return _core.files(); }
-
-  [[nodiscard]] const DataPaths& paths() const { return _core.paths(); }
-  [[nodiscard]] PreferenceStore& preferences() const { return _core.preferences(); }
+  [[nodiscard]] ListFiles& listFiles() { return _files; }
   // Announces every successful write of this store's lists (see store_changes.h).
-  [[nodiscard]] StoreChanges& changes() override { return _core.changes(); }
-  [[nodiscard]] GameDiscipline discipline() const override { return GameDiscipline::classic; }
+  [[nodiscard]] StoreChanges& changes() override { return _changes; }
+  // The deletion records both disciplines share; none of their changes is announced.
+  [[nodiscard]] DeletionRecords& deletions() const { return _deletions; }
 
-  // Teams ("teams.json"). Loading gives every team an id and writes the repaired ids back.
+  // Starts reading the shots and stone positions on a thread of their own, so that the first
+  // delivery after start costs a delivery; a store call that needs a list still loading waits for
+  // it. Errors are not reported here: the first real call meets them.
+  void preload();
+  // Calls the reading ahead off, without waiting for it: the list being read is left unread (and
+  // its index of games unwritten), nothing else changes. Closing the store does this first.
+  void stopPreload() { _stopPreload = true; }
+
+  // Teams (the layout's team file). Loading gives every team an id and writes the repaired ids
+  // back (legacy ids from the layout's discipline word). Saving a list records the teams it
+  // drops or renames as deleted. `saveTeam` replaces the stored team with that id (stored, else
+  // legacy) or appends it, `removeTeam` drops it and records its deletion; teams stored
+  // meanwhile by anyone else (an import, a sync run) stay.
   std::vector<Team> loadTeams(bool strict = false);
-  // Records the teams it drops or renames as deleted, then writes the list.
+  std::vector<DmTeam> loadDmTeams(bool strict = false);
   void saveTeams(const std::vector<Team>& teams);
-  // One team against the stored list, by its id (stored, else legacy): `saveTeam` replaces the
-  // stored team with that id or appends it, `removeTeam` drops it and records its deletion.
-  // Teams stored meanwhile by anyone else (an import, a sync run) stay.
+  void saveTeams(const std::vector<DmTeam>& teams);
   void saveTeam(const Team& team);
+  void saveTeam(const DmTeam& team);
   void removeTeam(const QString& id);
   DisciplineTeams loadDisciplineTeams(bool strict = false) override;
 
-  // Games ("games.json") with a process-wide cache.
-  std::vector<Game> loadGames(bool strict = false) override { return _core.loadGames(strict); }
-  void saveGames(std::vector<Game> games) { _core.saveGames(std::move(games)); }
+  // Games, with a process-wide cache.
+  std::vector<Game> loadGames(bool strict = false) override;
+  void saveGames(std::vector<Game> games);
   [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const override {
-    return _core.cachedGames();
+    return _gamesCache;
   }
-  void addGame(const Game& game) override { _core.addGame(game); }
-  void updateGame(const Game& game) override { _core.updateGame(game); }
+  void addGame(const Game& game) override;
+  void updateGame(const Game& game) override;
   // Games without a tournament, or whose tournament is no longer stored.
   std::vector<Game> loadStandaloneGames();
+  // Game id to its parsed "createdAt" (nothing when it does not parse), read straight from the
+  // games file without building records. Never throws.
+  std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt();
 
-  // Shots ("shots.json"), de-duplicated by shot key on load.
-  std::vector<ShotRecord> loadShots(bool strict = false) override {
-    return _core.loadShots(strict);
-  }
-  // The shots of these games only (read leniently).
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
-    return _core.loadShotsOfGames(gameIds);
-  }
-  // The same, read in the mode asked (strict: a damaged list throws).
-  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
-    return _core.loadShotsOfGames(gameIds, strict);
-  }
-  void saveShots(std::vector<ShotRecord> shots) { _core.saveShots(std::move(shots)); }
-  void addShot(const ShotRecord& shot) override { _core.addShot(shot); }
-  // Removes that delivery's shots, then its stone positions (two writes).
-  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override {
-    _core.deleteShot(gameId, endNumber, shotNumber);
-  }
+  // Shots, de-duplicated by shot key on load (mixed doubles: power-play markers included).
+  std::vector<ShotRecord> loadShots(bool strict = false) override;
+  // The shots of these games, read leniently, without copying the others. While the list is
+  // not in memory (or still loading), a few games are read alone through the list's index of
+  // games when it fits the file.
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override;
+  // The shots of these games, read in the mode asked (strict: a damaged list throws), from the
+  // list in memory. Like the positions of some games, this may be read on another thread than
+  // the writes.
+  std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict);
+  void saveShots(std::vector<ShotRecord> shots);
+  void addShot(const ShotRecord& shot) override;
+  // A delivery as the live screen records it: the shot (replacing the stored one of the same
+  // delivery) and, when `positions` are given, the delivery's stone positions replaced by them,
+  // written as one change (a kill leaves both or neither). Lists whose file must be written
+  // whole are written one after the other.
+  void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) override;
+  // Removes the delivery's shot and its stone positions, as one change where both go in place.
+  void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override;
+  // Mixed doubles: removes the game's power-play markers of that end (shot number 0, category
+  // "power_play"). The classic store keeps none and does nothing.
+  void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) override;
 
-  // Stone positions ("stones.json").
-  std::vector<StonePosition> loadStonePositions(bool strict = false) override {
-    return _core.loadStonePositions(strict);
-  }
-  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override {
-    return _core.loadStonePositionsOfGame(gameId);
-  }
-  // See StoreCore::firstStonePositionsOfGames.
-  std::optional<std::vector<StonePosition>> firstStonePositionsOfGames() {
-    return _core.firstStonePositionsOfGames();
-  }
-  // The positions of these games, read in the mode asked.
-  std::vector<StonePosition> loadStonePositionsOfGames(const QSet<QString>& gameIds, bool strict) {
-    return _core.loadStonePositionsOfGames(gameIds, strict);
-  }
-  void saveStonePositions(std::vector<StonePosition> positions) {
-    _core.saveStonePositions(std::move(positions));
-  }
-  void saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded) {
-    _core.saveStonePositions(std::move(positions), std::move(encoded));
-  }
-  [[nodiscard]] static EncodedList encodeStonePositions(
-      const std::vector<StonePosition>& positions) {
-    return StoreCore::encodeStonePositions(positions);
-  }
-  void addStonePositions(const std::vector<StonePosition>& positions) override {
-    _core.addStonePositions(positions);
-  }
+  // Stone positions.
+  std::vector<StonePosition> loadStonePositions(bool strict = false) override;
+  // The positions of one game, read leniently, without copying the others (read alone, as the
+  // shots of a few games are).
+  std::vector<StonePosition> loadStonePositionsOfGame(const QString& gameId) override;
+  // The first stored position of each game, in the order of the list, read through the list's
+  // index of games without the other records; nothing when no index fits the list.
+  std::optional<std::vector<StonePosition>> firstStonePositionsOfGames();
+  // The positions of these games, read in the mode asked, without copying the others.
+  std::vector<StonePosition> loadStonePositionsOfGames(const QSet<QString>& gameIds, bool strict);
+  void saveStonePositions(std::vector<StonePosition> positions);
+  // The same write with the text made ahead by `encodeStonePositions` from these positions.
+  void saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded);
+  [[nodiscard]] static EncodedList encodeStonePositions(const std::vector<StonePosition>& positions);
+  void addStonePositions(const std::vector<StonePosition>& positions) override;
   // One delivery's snapshot: drops the positions stored for it and adds these, in one write.
   void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
-                             const std::vector<StonePosition>& positions) override {
-    _core.replaceStonePositions(gameId, endNumber, shotNumber, positions);
-  }
-  // The shot and its snapshot as one change.
-  void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) override {
-    _core.recordDelivery(shot, positions);
-  }
+                             const std::vector<StonePosition>& positions) override;
 
-  // Tactics boards ("tactic_boards.json").
+  // Tactics boards, where the layout keeps them; a store without them reads none.
+  [[nodiscard]] bool keepsTacticBoards() const;
   std::vector<TacticBoard> loadTacticBoards(bool strict = false);
   void saveTacticBoards(std::vector<TacticBoard> boards);
   void addTacticBoard(const TacticBoard& board);
   // Records the deletion, then removes the board.
   void deleteTacticBoard(const QString& boardId);
 
-  // Game id to its parsed "createdAt" (nothing when it does not parse), read straight from
-  // "games.json" without building records. Never throws.
-  std::map<QString, std::optional<DateTime>> loadRawGameCreatedAt() {
-    return _core.loadRawGameCreatedAt();
-  }
-
-  // Tournaments (preference "tournaments"). Leniently, any damage reads as an empty list.
-  std::vector<Tournament> loadTournaments(bool strict = false) override {
-    return _core.loadTournaments(strict);
-  }
-  void saveTournaments(const std::vector<Tournament>& tournaments) {
-    _core.saveTournaments(tournaments);
-  }
-  void addTournament(const Tournament& tournament) override { _core.addTournament(tournament); }
-  void updateTournament(const Tournament& tournament) override {
-    _core.updateTournament(tournament);
-  }
+  // Tournaments (a preference value). Leniently, any damage reads as an empty list.
+  std::vector<Tournament> loadTournaments(bool strict = false) override;
+  void saveTournaments(const std::vector<Tournament>& tournaments);
+  void addTournament(const Tournament& tournament) override;
+  void updateTournament(const Tournament& tournament) override;
   // Records the deletion and removes the tournament; its games stay.
-  void deleteTournament(const QString& tournamentId) override {
-    _core.deleteTournament(tournamentId);
-  }
-  // Deletes its games one by one (as deleteGame), then the tournament.
-  void deleteTournamentWithGames(const QString& tournamentId) override {
-    _core.deleteTournamentWithGames(tournamentId);
-  }
+  void deleteTournament(const QString& tournamentId) override;
+  // Deletes its games (as deleteGame, in one pass), then the tournament.
+  void deleteTournamentWithGames(const QString& tournamentId) override;
 
-  // End scores (preference "end_scores"); every damage raises.
-  std::vector<EndScore> loadEndScores() override { return _core.loadEndScores(); }
-  void saveEndScores(const std::vector<EndScore>& scores) { _core.saveEndScores(scores); }
-  void upsertEndScore(const EndScore& score) override { _core.upsertEndScore(score); }
-  void deleteEndScore(const QString& gameId, std::int64_t endNumber) override {
-    _core.deleteEndScore(gameId, endNumber);
-  }
-  void deleteEndScoresForGame(const QString& gameId) { _core.deleteEndScoresForGame(gameId); }
+  // End scores (a preference value); every damage raises.
+  std::vector<EndScore> loadEndScores() override;
+  void saveEndScores(const std::vector<EndScore>& scores);
+  void upsertEndScore(const EndScore& score) override;
+  void deleteEndScore(const QString& gameId, std::int64_t endNumber) override;
+  void deleteEndScoresForGame(const QString& gameId);
 
-  // Active lineups of a game (preference "game_active_lineups_<id>"); damage reads as nothing.
-  std::optional<ClassicLineups> loadGameActiveLineups(const QString& gameId);
-  void saveGameActiveLineups(const QString& gameId, const ClassicLineups& lineups);
-  void deleteGameActiveLineups(const QString& gameId) { _core.deleteLineup(gameId); }
+  // A game's lineups (a preference value per game) in the form of the store's discipline; the
+  // other form is neither stored nor found. Damage reads as nothing.
+  std::optional<ClassicLineups> loadActiveLineups(const QString& gameId) override;
+  void saveActiveLineups(const QString& gameId, const ClassicLineups& lineups) override;
+  std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId) override;
+  void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) override;
+  void deleteActiveLineups(const QString& gameId) override;
 
   // Records the deletion, then removes the game, its shots, stone positions, end scores and
   // lineups, saving each list in turn; stops at the first failure.
-  void deleteGame(const QString& gameId) override { _core.deleteGame(gameId); }
+  void deleteGame(const QString& gameId) override;
 
-  // Settings; these are not announced.
+  // Empties every list synchronisation carries (files, tournaments, tactics boards, end scores,
+  // every game's lineups) as writes of the synchronisation; the deletion records and settings
+  // stay.
+  void clearSyncableData();
+
+  // Settings, kept beside the classic store's data; these are not announced.
   void saveLocale(const QString& code);
   [[nodiscard]] QString loadLocale() const;  // "ru" when none is stored
   void saveOnboardingDone();
   [[nodiscard]] bool loadOnboardingDone() const;
 
-  // Deletion records, shared with the mixed-doubles store; none is announced.
-  void markGameDeleted(const QString& gameId);
-  void unmarkGameDeleted(const QString& gameId);
-  void markTournamentDeleted(const QString& tournamentId);
-  void unmarkTournamentDeleted(const QString& tournamentId);
-  void markTacticDeleted(const QString& boardId);
-  void unmarkTacticDeleted(const QString& boardId);
-  void markTeamDeleted(const QString& name, const std::optional<QString>& teamId);
-  void unmarkTeamDeleted(const QString& name, const std::optional<QString>& teamId);
-  void markTeamListChanges(const std::vector<TeamPair>& newPairs,
-                           const std::vector<TeamPair>& oldPairs);
-  [[nodiscard]] QStringList getPendingDeletedGameIds() const;
-  [[nodiscard]] QStringList getPendingDeletedTournamentIds() const;
-  [[nodiscard]] QStringList getPendingDeletedTeamNames() const;
-  [[nodiscard]] QStringList getPendingDeletedTacticIds() const;
-  // Pending entries first, then tombstone entries not among them.
-  [[nodiscard]] QStringList getTombstoneDeletedGameIds() const;
-  [[nodiscard]] QStringList getTombstoneDeletedTournamentIds() const;
-  [[nodiscard]] QStringList getTombstoneDeletedTeamNames() const;
-  [[nodiscard]] QStringList getTombstoneDeletedTacticIds() const;
-  [[nodiscard]] QStringList getTombstoneDeletedTeamIds() const;
-  void clearPendingDeletions(const PendingDeletions& uploaded);
-  void clearAllTombstones();
-
-  // Empties every classic list synchronisation carries (files, tournaments, end scores, every
-  // game's lineups) as writes of the synchronisation; the deletion records and settings stay.
-  void clearSyncableData();
-
-  // Writes every classic team, game, shot, stone position, end score and tournament, read
-  // strictly, as one exchange document into the private export folder; returns the file.
-  // A damaged list fails the export.
+  // Writes every team, game, shot, stone position, end score and tournament (mixed doubles:
+  // and lineup), read strictly, as one exchange document into the private export folder;
+  // returns the file. A damaged list fails the export.
   QString exportAllDataToFile();
   // The same export in two steps, so that the big lists can be read away from the window:
-  // `exportDocumentWithoutRecords` reads the small lists (teams, games, end scores, tournaments);
-  // `finishExport` adds the shots and stone positions, read under their lists' own locks, and
-  // writes the file. `finishExport` may run on any thread.
+  // `exportDocumentWithoutRecords` reads the small lists (teams, games, end scores, tournaments,
+  // lineups); `finishExport` adds the shots and stone positions, read under their lists' own
+  // locks, and writes the file. `finishExport` may run on any thread.
   [[nodiscard]] ExportSnapshot exportDocumentWithoutRecords();
   QString finishExport(ExportSnapshot document);
-  // Adds what is new of an exchange document to the store of its discipline: a "double_mixed"
-  // document goes to `doubleMixed`, any other to this store. Text that holds no JSON object adds
-  // nothing; a record its reader rejects raises before anything is stored.
-  ImportResult importAllDataFromJsonString(const QString& text, LocalStorageDm& doubleMixed);
-
-  // The shared lineup operations: lineups in the classic form; the mixed-doubles form is
-  // neither stored nor found here.
-  std::optional<ClassicLineups> loadActiveLineups(const QString& gameId) override {
-    return loadGameActiveLineups(gameId);
-  }
-  void saveActiveLineups(const QString& gameId, const ClassicLineups& lineups) override {
-    saveGameActiveLineups(gameId, lineups);
-  }
-  std::optional<DmActiveLineup> loadDmActiveLineup(const QString&) override;
-  void saveDmActiveLineup(const QString&, const DmActiveLineup&) override {}
-  void deleteActiveLineups(const QString& gameId) override { deleteGameActiveLineups(gameId); }
-  // Classic games have no power plays.
-  void deletePowerPlayMarker(const QString&, std::int64_t) override {}
+  // Adds what is new of an exchange document to this store: new ids for games it does not hold,
+  // then teams, games, shots, stone positions, end scores, tournaments and lineups of games that
+  // have none. Every list the import writes, the preferences among them, holds its new content
+  // or all hold their old one: a failure puts everything back before it reaches the caller, a
+  // kill is put back at the next start. The changes are announced once the import is whole.
+  // Text that holds no JSON object adds nothing; a record its reader rejects raises before
+  // anything is stored.
+  ImportResult importAllDataFromJsonString(const QString& text);
+  // The same, for a document of either discipline: one whose "discipline" is the other store's
+  // goes there, any other comes here.
+  ImportResult importAllDataFromJsonString(const QString& text, LocalStorage& otherDiscipline);
 
  private:
-  [[nodiscard]] DeletionRecords& deletions() const { return _core.deletions(); }
+  // The entity ids the writes made during its lifetime announce (see StoreChange::keys); the
+  // ones it found come back after it.
+  class Touching {
+   public:
+    Touching(LocalStorage& store, QStringList keys)
+        : _store(store), _previous(std::exchange(store._touching, std::move(keys))) {}
+    ~Touching() { _store._touching = std::move(_previous); }
+    Touching(const Touching&) = delete;
+    Touching& operator=(const Touching&) = delete;
 
-  StoreCore _core;
+   private:
+    LocalStorage& _store;
+    QStringList _previous;
+  };
+
+  // How many games `loadShotsOfGames` reads alone at most.
+  static constexpr qsizetype kGamesReadAlone = 8;
+
+  // Throws std::logic_error unless the layout keeps `kind` (its discipline's team records,
+  // tactics boards).
+  void requireDiscipline(GameDiscipline discipline, const char* what) const;
+  void requireTacticBoards() const;
+
+  // A game's stored lineup object; nothing when missing, empty or not a JSON object.
+  std::optional<json::Object> loadLineupObject(const QString& gameId) const;
+  void saveLineupObject(const QString& gameId, const json::Object& lineup);
+  // Removes the shots `drop` selects and saves the list (also when none was removed).
+  void removeShotsIf(const std::function<bool(const ShotRecord&)>& drop);
+
+  // Writes the document to a new file "<prefix><local time>.json" of the private export folder,
+  // owner-only, never half written under that name; returns its path.
+  QString writeExport(const ExportSnapshot& document);
+  // Imports a decoded exchange document (nothing: adds nothing), as importAllDataFromJsonString.
+  ImportResult importDecoded(std::optional<json::Object> object);
+  // Imports a read exchange document as one change (see importAllDataFromJsonString).
+  ImportResult importDocument(ExportSnapshot document);
+  // The document with new ids for games this store does not hold, without games of an empty id
+  // and their records, and with lineups only of its games or of stored ones.
+  ExportSnapshot prepareImport(ExportSnapshot document, const QSet<QString>& storedIds);
+  // Appends what is new of teams, games, shots, stone positions, end scores and tournaments, in
+  // this order, counting it into `result`; then stores lineups of games that have none.
+  // The document's lists are moved from.
+  void mergeImported(ExportSnapshot& document, ImportResult& result);
+  // What an import may change, and putting back one a kill interrupted (at start).
+  [[nodiscard]] JointReplace::Scope importScope() const;
+  void settleImport();
+  // Forgets the lists held in memory, so that the next access reads the files.
+  void forgetLoadedLists();
+  // Tells the listeners of a write, or holds the notice while an import is being made.
+  void announce(StoreList list, QStringList keys);
+
+  // Writes both planned tails as one change and takes them in; false (nothing written) when
+  // either is missing. Throws StorageError.
+  bool changeTogether(std::optional<CachedList<ShotRecord>::TailPlan> shots,
+                      std::optional<CachedList<StonePosition>::TailPlan> stones);
+  // Writes the index of games beside a big list that is loaded, when none fits it yet.
+  template <class T>
+  void keepIndex(CachedList<T>& list) noexcept;
+  void writePreferenceList(StoreList list, const QString& key, const std::string& text);
+  // Announces a write of the list file `name` with the keys being touched.
+  void announceFile(const QString& name) { announceFile(name, _touching); }
+  void announceFile(const QString& name, const QStringList& keys);
+  // Strict reads of a value that is missing because the preferences were set aside at start
+  // report that instead of an empty list.
+  void reportLostPreferences(const QString& key) const;
+  // The stored end scores for a change of them (a missing value is an empty list).
+  std::vector<EndScore> endScoresToChange();
+  int mergeTeams(const ExportSnapshot& document);
+  int mergeGames(const QList<Game>& incoming);
+  int mergeShots(QList<ShotRecord>& incoming);
+  int mergeStones(const QList<StonePosition>& incoming);
+  int mergeEndScores(const QList<EndScore>& incoming);
+  int mergeTournaments(const QList<Tournament>& incoming);
+  void mergeLineups(const ExportSnapshot& document);
+  // Keeps an unreadable list value (bad JSON, not a list, a record that does not read) as
+  // "<key>.damaged" before it is replaced; `readable` is the last text known to read.
+  template <class T>
+  void setDamagedValueAside(const QString& key, const std::optional<QString>& readable);
+
+  const StoreLayout& _layout;
+  ListFiles _files;
+  PreferenceStore& _prefs;
+  mutable DeletionRecords _deletions;
+  CachedList<Game> _gamesFile;
+  CachedList<ShotRecord> _shotsFile;
+  CachedList<StonePosition> _stonesFile;
   CachedList<TacticBoard> _boardsFile;
+  std::optional<std::vector<Game>> _gamesCache;
+  // The last tournaments text known to be readable (written or read by this store).
+  std::optional<QString> _readableTournaments;
+  std::optional<QString> _readableEndScores;
+  // The records of the end-score text last parsed.
+  std::optional<std::pair<QString, std::vector<EndScore>>> _parsedEndScores;
+  StoreChanges _changes;
+  // The notices of an import being made: raised once it is whole.
+  std::optional<std::vector<std::pair<StoreList, QStringList>>> _heldNotices;
+  QStringList _touching;
+  std::thread _preload;
+  std::atomic<bool> _stopPreload{false};
+  // The store's thread, where changes completed while a list was read are announced; with it go
+  // the announcements not yet made.
+  std::unique_ptr<QObject> _announcer = std::make_unique<QObject>();
 };
 
 }  // namespace brumora

@@ -23,6 +23,8 @@ const StoreLayout& StoreLayout::classic() {
       .documentDiscipline = QStringLiteral("classic"),
       .exportFilePrefix = QStringLiteral("tessivo_export_"),
       .importChangeName = QStringLiteral("import"),
+      .powerPlayMarkers = false,
+      .exportsLineups = false,
       .rereadLineup = [](const json::Object& o) {
         return classicLineupsToJson(classicLineupsFromJson(o));
       },
@@ -49,6 +51,8 @@ const StoreLayout& StoreLayout::doubleMixed() {
       .documentDiscipline = QStringLiteral("double_mixed"),
       .exportFilePrefix = QStringLiteral("tessivo_dm_export_"),
       .importChangeName = QStringLiteral("dm_import"),
+      .powerPlayMarkers = true,
+      .exportsLineups = true,
       .rereadLineup = [](const json::Object& o) { return DmActiveLineup::fromJson(o).toJson(); },
   };
   return layout;

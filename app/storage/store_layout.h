@@ -10,7 +10,8 @@
 namespace brumora {
 
 // What tells the classic and the mixed-doubles store apart: their file names, preference keys,
-// discipline words and lineup reader. Every name the stores use is here.
+// discipline words, lineup reader and the records only one of them keeps. Every name the store
+// uses is here.
 struct StoreLayout {
   GameDiscipline discipline;
   QString teamsFile;
@@ -25,6 +26,8 @@ struct StoreLayout {
   QString documentDiscipline;      // "discipline" of exchange documents
   QString exportFilePrefix;
   QString importChangeName;  // an import's record is "<name>.journal"
+  bool powerPlayMarkers;     // the shots hold power-play markers
+  bool exportsLineups;       // a whole-data export carries the games' lineups
   // Reads a lineup object with the discipline's record reader and writes it back; throws
   // json::JsonError when the reader rejects it.
   json::Object (*rereadLineup)(const json::Object& object);

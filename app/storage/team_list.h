@@ -7,7 +7,7 @@
 #include "models/dm_team.h"
 #include "models/legacy_team_id.h"
 #include "models/team.h"
-#include "storage/store_core.h"
+#include "storage/local_storage.h"
 #include "storage/store_layout.h"
 
 #include <QSet>
@@ -41,9 +41,9 @@ template <class T>
 // earlier team already has it. Changed ids are written back into the stored objects, so keys the
 // record does not know survive.
 template <class T>
-std::vector<T> load(StoreCore& core, bool strict) {
+std::vector<T> load(LocalStorage& core, bool strict) {
   const QString& name = core.layout().teamsFile;
-  ListRead read = core.files().read(name, strict);
+  ListRead read = core.listFiles().read(name, strict);
   if (read.kind != ListRead::Kind::list) return {};
   json::Array& items = *read.items;
   std::vector<T> teams;
@@ -65,31 +65,31 @@ std::vector<T> load(StoreCore& core, bool strict) {
     teams.push_back(std::move(team));
   }
   if (changed) {
-    core.files().write(name, json::write(items));
+    core.listFiles().write(name, json::write(items));
   } else {
-    core.files().noteReadable(name, read.stamp);
+    core.listFiles().noteReadable(name, read.stamp);
   }
   return teams;
 }
 
 // Records the team deletions `teams` makes against `stored`, then writes it.
 template <class T>
-void saveOver(StoreCore& core, const std::vector<T>& teams, const std::vector<T>& stored) {
+void saveOver(LocalStorage& core, const std::vector<T>& teams, const std::vector<T>& stored) {
   core.deletions().markTeamListChanges(pairsOf(teams, core.layout()),
                                        pairsOf(stored, core.layout()));
-  core.files().write(core.layout().teamsFile, encodeRecordList(teams));
+  core.listFiles().write(core.layout().teamsFile, encodeRecordList(teams));
 }
 
 // Records the team deletions the new list makes (against the stored one), then writes it.
 template <class T>
-void save(StoreCore& core, const std::vector<T>& teams) {
+void save(LocalStorage& core, const std::vector<T>& teams) {
   saveOver(core, teams, load<T>(core, false));
 }
 
 // Puts `team` in place of the stored team with its id, or after the last one. Every other
 // stored team stays as stored, whether or not the caller knew of it.
 template <class T>
-void put(StoreCore& core, const T& team) {
+void put(LocalStorage& core, const T& team) {
   const std::vector<T> stored = load<T>(core, false);
   const QString id = effectiveId(team, core.layout());
   std::vector<T> teams = stored;
@@ -104,7 +104,7 @@ void put(StoreCore& core, const T& team) {
 
 // Removes the stored team with the id `id`, recording its deletion; the others stay as stored.
 template <class T>
-void remove(StoreCore& core, const QString& id) {
+void remove(LocalStorage& core, const QString& id) {
   const std::vector<T> stored = load<T>(core, false);
   std::vector<T> teams;
   teams.reserve(stored.size());
@@ -117,7 +117,7 @@ void remove(StoreCore& core, const QString& id) {
 // Appends the incoming teams whose name is not stored yet (saving them un-records their
 // deletion); returns how many.
 template <class T>
-int merge(StoreCore& core, const QList<T>& incoming) {
+int merge(LocalStorage& core, const QList<T>& incoming) {
   const std::vector<T> stored = load<T>(core, false);
   QSet<QString> names;
   for (const T& t : stored) names.insert(t.name);

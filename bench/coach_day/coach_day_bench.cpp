@@ -25,9 +25,7 @@
 #include "storage/data_paths.h"
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
-#include "storage/store_core.h"
 #include "support/legacy_snapshot_fixture.h"
 
 #include <QCoreApplication>
@@ -225,7 +223,7 @@ int run(int gameCount, bool oldFormat) {
     }
     someGame = QStringLiteral("today");
     games.push_back(makeGame(someGame, false));
-    LocalStorage seed(DataPaths(dir.path()), prefs);
+    LocalStorage seed(GameDiscipline::classic, DataPaths(dir.path()), prefs);
     seed.saveShots(std::move(shots));
     seed.saveStonePositions(std::move(stones));
     seed.saveGames(std::move(games));
@@ -241,9 +239,9 @@ int run(int gameCount, bool oldFormat) {
   double passMs = -1;
   step(
       "start", [&] {
-        store = std::make_unique<LocalStorage>(DataPaths(dir.path()), prefs);
+        store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
         // A first start of this version: the migration flag is not set yet.
-        LocalStorageDm doubleMixed(DataPaths(dir.path()), prefs);
+        LocalStorage doubleMixed(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
         LegacyCoordsMigration migration(prefs, LegacyCoordsStore::of(*store),
                                         LegacyCoordsStore::of(doubleMixed));
         // Where the pass's time goes: the classic lists read, every game fitted, all written.

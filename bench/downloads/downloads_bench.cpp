@@ -19,7 +19,6 @@
 #include "services/sync/service/legacy_sync_data.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -82,8 +81,8 @@ int run() {
   HttpClient http(BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true});
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
-  LocalStorage classic(DataPaths(dir.path(), dir.filePath("prefs.json")), preferences);
-  LocalStorageDm dm(DataPaths(dir.path(), dir.filePath("prefs.json")), preferences);
+  LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path(), dir.filePath("prefs.json")), preferences);
+  LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir.path(), dir.filePath("prefs.json")), preferences);
   Observable<bool> syncing{false};
   const QString token = backend.signIn(QStringLiteral("1001"), QStringLiteral("pc"));
   LegacyCloudSync legacy(LegacyCloudSyncDeps{
@@ -126,8 +125,8 @@ int run() {
   bool heldWhole = false;
   {
     QTemporaryDir other;
-    LocalStorage otherClassic(DataPaths(other.path(), other.filePath("prefs.json")), preferences);
-    LocalStorageDm otherDm(DataPaths(other.path(), other.filePath("prefs.json")), preferences);
+    LocalStorage otherClassic(GameDiscipline::classic, DataPaths(other.path(), other.filePath("prefs.json")), preferences);
+    LocalStorage otherDm(GameDiscipline::doubleMixed, DataPaths(other.path(), other.filePath("prefs.json")), preferences);
     resetPeak();
     before = statusKb("VmRSS");
     start = Clock::now();

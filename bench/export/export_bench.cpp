@@ -16,7 +16,6 @@
 #include "storage/data_paths.h"
 #include "storage/export_snapshot_builder.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <QCoreApplication>
@@ -156,14 +155,14 @@ struct TournamentStore {
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
   std::unique_ptr<LocalStorage> store;
-  std::unique_ptr<LocalStorageDm> dmStore;
+  std::unique_ptr<LocalStorage> dmStore;
   QStringList tournamentGameIds;
 
   TournamentStore() {
     const DataPaths paths = DataPaths(dir.path()).withTempRoot(dir.path() + "/tmp");
     QDir(dir.path()).mkdir("tmp");
-    store = std::make_unique<LocalStorage>(paths, prefs);
-    dmStore = std::make_unique<LocalStorageDm>(paths, prefs);
+    store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, prefs);
+    dmStore = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, prefs);
     const Data d = makeData(0, 120, true, 60);
     store->saveTeams(d.teams);
     store->saveGames(d.games);
@@ -172,7 +171,7 @@ struct TournamentStore {
     store->saveEndScores(d.endScores);
     store->saveTournaments(d.tournaments);
     for (const Game& g : d.games) {
-      store->saveGameActiveLineups(g.id, {{"red", d.teams[0].players}, {"yellow", d.teams[1].players}});
+      store->saveActiveLineups(g.id, {{"red", d.teams[0].players}, {"yellow", d.teams[1].players}});
       if (g.tournamentId) tournamentGameIds.append(g.id);
     }
   }

@@ -27,7 +27,6 @@
 #include "board/board_widget.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -139,12 +138,12 @@ struct History {
     addGame(QStringLiteral("live"), liveShots);
     live = list.back();
     if (mixedDoubles) {
-      LocalStorageDm seed(DataPaths(dir.path()), prefs);
+      LocalStorage seed(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
       seed.saveGames(std::move(list));
       seed.saveShots(std::move(shots));
       seed.saveStonePositions(std::move(stones));
     } else {
-      LocalStorage seed(DataPaths(dir.path()), prefs);
+      LocalStorage seed(GameDiscipline::classic, DataPaths(dir.path()), prefs);
       seed.saveGames(std::move(list));
       seed.saveShots(std::move(shots));
       seed.saveStonePositions(std::move(stones));
@@ -254,7 +253,7 @@ struct ScreenRig {
 
 void BM_DeliveryThroughScreen(benchmark::State& state) {
   History history(static_cast<int>(state.range(0)), 0);
-  LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+  LocalStorage store(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
   ScreenRig rig(history, store);
   int n = 0;
   rig.moveActiveStone(n);
@@ -286,7 +285,7 @@ void BM_DeliveryThroughScreen(benchmark::State& state) {
 
 void BM_DeliveryStoreOnly(benchmark::State& state) {
   History history(static_cast<int>(state.range(0)), 0);
-  LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+  LocalStorage store(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
   GameStore& fns = store;
   std::mt19937 rng(7);
   int n = 0;
@@ -319,7 +318,7 @@ void BM_DeliveryStoreOnly(benchmark::State& state) {
 void BM_OpenGame(benchmark::State& state) {
   History history(100, 100);
   const bool cold = state.range(0) == 1;
-  auto shared = std::make_unique<LocalStorage>(DataPaths(history.dir.path()), history.prefs);
+  auto shared = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
   (void)shared->loadShots();
   (void)shared->loadStonePositions();
   FakeClock clock;
@@ -330,7 +329,7 @@ void BM_OpenGame(benchmark::State& state) {
   settle();
   for (auto _ : state) {
     std::unique_ptr<LocalStorage> fresh;
-    if (cold) fresh = std::make_unique<LocalStorage>(DataPaths(history.dir.path()), history.prefs);
+    if (cold) fresh = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
     LocalStorage& store = cold ? *fresh : *shared;
     const auto t0 = SteadyClock::now();
     GameScreenParams params;
@@ -352,7 +351,7 @@ void BM_OpenGame(benchmark::State& state) {
 void BM_Undo(benchmark::State& state) {
   History history(100, 100);
   const bool cold = state.range(0) == 1;
-  auto store = std::make_unique<LocalStorage>(DataPaths(history.dir.path()), history.prefs);
+  auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
   ScreenRig rig(history, *store);
   const ShotRecord last = rig.screen->shots().back();
   std::vector<StonePosition> snapshot;
@@ -368,7 +367,7 @@ void BM_Undo(benchmark::State& state) {
     store->replaceStonePositions(last.gameId, last.endNumber, last.shotNumber, snapshot);
     rig.root.navigator().popUntilRoot();
     settle();
-    if (cold) store = std::make_unique<LocalStorage>(DataPaths(history.dir.path()), history.prefs);
+    if (cold) store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
     GameScreenParams params;
     params.game = history.live;
     params.discipline = Discipline::over(borrowedStore(*store));
@@ -390,7 +389,7 @@ void BM_Undo(benchmark::State& state) {
 
 // The mixed-doubles screen of the history's live game, one delivery as ScreenRig::deliver.
 struct DmScreenRig {
-  DmScreenRig(History& history, LocalStorageDm& store) : root(clock) {
+  DmScreenRig(History& history, LocalStorage& store) : root(clock) {
     root.resize(390, 844);
     root.show();
     (void)root.navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
@@ -460,7 +459,7 @@ struct DmScreenRig {
 // One delivery of end 1 (never its last, so no end score is asked) among N stored games.
 void BM_DmDeliveryThroughScreen(benchmark::State& state) {
   History history(static_cast<int>(state.range(0)), 0, true);
-  LocalStorageDm store(DataPaths(history.dir.path()), history.prefs);
+  LocalStorage store(GameDiscipline::doubleMixed, DataPaths(history.dir.path()), history.prefs);
   DmScreenRig rig(history, store);
   int n = 0;
   rig.moveActiveStone(n);

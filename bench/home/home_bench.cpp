@@ -14,7 +14,6 @@
 #include "screens/home/home_format.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "ui/theme.h"
 #include "widgets/painted_row_list.h"
@@ -44,7 +43,7 @@ struct Folder {
   MemoryPreferenceStore preferences;
   DataPaths paths{dir.path(), dir.filePath(QStringLiteral("prefs.json"))};
   Folder() {
-    LocalStorage store(paths, preferences);
+    LocalStorage store(GameDiscipline::classic, paths, preferences);
     std::vector<Game> games;
     for (int t = 0; t < 10; ++t) {
       Tournament tournament;
@@ -104,7 +103,7 @@ struct Page {
 
 void BM_HomeGamesFirstRead(benchmark::State& state) {
   for (auto _ : state) {
-    LocalStorage store(folder().paths, folder().preferences);
+    LocalStorage store(GameDiscipline::classic, folder().paths, folder().preferences);
     auto games = store.loadStandaloneGames();
     benchmark::DoNotOptimize(games);
     state.counters["games"] = static_cast<double>(games.size());
@@ -113,7 +112,7 @@ void BM_HomeGamesFirstRead(benchmark::State& state) {
 BENCHMARK(BM_HomeGamesFirstRead)->Unit(benchmark::kMillisecond);
 
 void BM_HomeGamesBuild(benchmark::State& state) {
-  LocalStorage store(folder().paths, folder().preferences);
+  LocalStorage store(GameDiscipline::classic, folder().paths, folder().preferences);
   (void)store.loadStandaloneGames();
   HomeGameModel model{gameKey};
   HomeGameTilePainter painter;
@@ -132,7 +131,7 @@ void BM_HomeGamesBuild(benchmark::State& state) {
 BENCHMARK(BM_HomeGamesBuild)->Unit(benchmark::kMillisecond);
 
 void BM_GamesListBuild(benchmark::State& state) {
-  LocalStorage store(folder().paths, folder().preferences);
+  LocalStorage store(GameDiscipline::classic, folder().paths, folder().preferences);
   (void)store.loadStandaloneGames();
   GameCardModel model{gameKey};
   GameCardPainter painter;
@@ -153,7 +152,7 @@ struct CascadeFolder {
   DataPaths paths{source.path(), source.filePath(QStringLiteral("prefs.json"))};
   MemoryPreferenceStore preferences;
   CascadeFolder() {
-    LocalStorage store(paths, preferences);
+    LocalStorage store(GameDiscipline::classic, paths, preferences);
     Tournament t;
     t.id = QStringLiteral("cup");
     t.name = QStringLiteral("Cup");
@@ -217,7 +216,7 @@ void BM_DeleteTournamentWithGames(benchmark::State& state) {
     QTemporaryDir dir;
     MemoryPreferenceStore prefs;
     cascadeFolder().copyTo(dir.path(), prefs);
-    LocalStorage store(DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
+    LocalStorage store(GameDiscipline::classic, DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
     (void)store.loadGames();
     (void)store.loadShots();
     (void)store.loadStonePositions();
@@ -234,7 +233,7 @@ void BM_DeleteTournamentGamesOneByOne(benchmark::State& state) {
     QTemporaryDir dir;
     MemoryPreferenceStore prefs;
     cascadeFolder().copyTo(dir.path(), prefs);
-    LocalStorage store(DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
+    LocalStorage store(GameDiscipline::classic, DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
     (void)store.loadShots();
     (void)store.loadStonePositions();
     QStringList ids;
@@ -254,7 +253,7 @@ void BM_RewriteGamesShotsPositions(benchmark::State& state) {
     QTemporaryDir dir;
     MemoryPreferenceStore prefs;
     cascadeFolder().copyTo(dir.path(), prefs);
-    LocalStorage store(DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
+    LocalStorage store(GameDiscipline::classic, DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
     std::vector<Game> games = store.loadGames();
     std::vector<ShotRecord> shots = store.loadShots();
     std::vector<StonePosition> stones = store.loadStonePositions();

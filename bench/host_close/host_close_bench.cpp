@@ -54,7 +54,8 @@ void requestClose(xcb_connection_t* c, xcb_window_t window) {
 void fillDataFolder(const QString& folder, int games) {
   QDir().mkpath(folder);
   brumora::MemoryPreferenceStore preferences;
-  brumora::LocalStorage store(brumora::DataPaths(folder, folder + QStringLiteral("/bench-prefs.json")),
+  brumora::LocalStorage store(brumora::GameDiscipline::classic,
+                              brumora::DataPaths(folder, folder + QStringLiteral("/bench-prefs.json")),
                               preferences);
   std::vector<brumora::Game> list;
   std::vector<brumora::ShotRecord> shots;

@@ -49,7 +49,7 @@ Store& storeOf(int games) {
   if (slot) return *slot;
   slot = std::make_unique<Store>();
   Store& s = *slot;
-  s.storage = std::make_unique<LocalStorage>(DataPaths(s.dir.path()), s.prefs);
+  s.storage = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(s.dir.path()), s.prefs);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::vector<Game> gameList;
@@ -117,7 +117,7 @@ void BM_OpenReviewWarm(benchmark::State& state) {
 void BM_OpenReviewCold(benchmark::State& state) {
   Store& s = storeOf(int(state.range(0)));
   for (auto _ : state) {
-    LocalStorage fresh(DataPaths(s.dir.path()), s.prefs);
+    LocalStorage fresh(GameDiscipline::classic, DataPaths(s.dir.path()), s.prefs);
     GameStore& fns = fresh;
     openSelection(fns, s, true);
   }

@@ -9,7 +9,6 @@
 #include "screens/stats/coach/core/coach_shots_model.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <benchmark/benchmark.h>
@@ -93,12 +92,12 @@ struct Stores {
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> classic;
-  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<LocalStorage> dm;
 
   Stores() {
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-    classic = std::make_unique<LocalStorage>(paths, preferences);
-    dm = std::make_unique<LocalStorageDm>(paths, preferences);
+    classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
+    dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
     classic->saveEndScores(season().endScores);
   }
 

@@ -23,7 +23,6 @@
 #include "storage/data_paths.h"
 #include "storage/list_decoder.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <QCoreApplication>
@@ -134,10 +133,9 @@ void floorWrite(const std::string& path, const char* data, std::size_t size) {
   if (::fsync(fd) != 0 || ::close(fd) != 0) std::abort();
 }
 
-// A data folder holding `games` complete games in the files of `Store`.
-template <class Store>
+// A data folder holding `games` complete games in the files of the discipline's store.
 struct History {
-  explicit History(int gameCount) {
+  explicit History(int gameCount, GameDiscipline discipline = GameDiscipline::classic) {
     std::mt19937 rng(42);
     std::vector<ShotRecord> shots;
     std::vector<StonePosition> stones;
@@ -153,7 +151,7 @@ struct History {
         }
       }
     }
-    Store seed(DataPaths(dir.path()), prefs);
+    LocalStorage seed(discipline, DataPaths(dir.path()), prefs);
     seed.saveShots(std::move(shots));
     seed.saveStonePositions(std::move(stones));
     seed.saveGames(std::move(games));
@@ -174,12 +172,11 @@ std::int64_t sizeOf(const QString& path) {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-template <class Store>
-void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* stonesFile,
-                 const char* gamesFile) {
+void BM_Delivery(benchmark::State& state, GameDiscipline discipline, const char* shotsFile,
+                 const char* stonesFile, const char* gamesFile) {
   const int games = static_cast<int>(state.range(0));
-  History<Store> history(games);
-  Store store(DataPaths(history.dir.path()), history.prefs);
+  History history(games, discipline);
+  LocalStorage store(discipline, DataPaths(history.dir.path()), history.prefs);
   std::mt19937 rng(7);
   Game live = makeGame(QStringLiteral("live-game"));
   store.addGame(live);
@@ -240,8 +237,8 @@ void BM_Delivery(benchmark::State& state, const char* shotsFile, const char* sto
 // ratio (delivery / floor), fsyncs per delivery and per undo, written_KB per delivery.
 void BM_LiveDelivery(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
-  History<LocalStorage> history(games);
-  LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+  History history(games);
+  LocalStorage store(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
   std::mt19937 rng(11);
   const Game live = makeGame(QStringLiteral("live-game"));
   store.addGame(live);
@@ -305,10 +302,10 @@ void BM_LiveDelivery(benchmark::State& state) {
 // alone through the lists' indexes (left by the store that wrote the history).
 void BM_OpenGameCold(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
-  History<LocalStorage> history(games);
+  History history(games);
   QString someGame;
   {
-    LocalStorage seed(DataPaths(history.dir.path()), history.prefs);
+    LocalStorage seed(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
     const std::vector<Game> all = seed.loadGames();
     someGame = all[all.size() / 2].id;
   }
@@ -316,7 +313,7 @@ void BM_OpenGameCold(benchmark::State& state) {
   std::size_t records = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    LocalStorage store(DataPaths(history.dir.path()), history.prefs);
+    LocalStorage store(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
     records = store.loadShotsOfGames({someGame}).size() + store.loadStonePositionsOfGame(someGame).size();
     const auto t1 = Clock::now();
     total += ms(t1 - t0);
@@ -360,7 +357,7 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
   std::int64_t dataBytes = 0;
   QString dir;
-  auto history = std::make_unique<History<LocalStorage>>(games);
+  auto history = std::make_unique<History>(games);
   dir = history->dir.path();
   for (const char* name : {"shots.json", "stones.json", "games.json"}) {
     dataBytes += sizeOf(dir + "/" + name);
@@ -377,7 +374,7 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
     const std::int64_t before = residentBytes();
     resetPeakResident();
     const auto started = Clock::now();
-    auto store = std::make_unique<LocalStorage>(DataPaths(dir), history->prefs);
+    auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir), history->prefs);
     store->preload();
     startMs = ms(Clock::now() - started);
     // Waits for the lists read behind the window, copying none of them.
@@ -412,10 +409,10 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
 }
 
 // One history per size, shared by the whole-list reads below.
-History<LocalStorage>& sharedHistory(int games) {
-  static std::map<int, std::unique_ptr<History<LocalStorage>>> histories;
+History& sharedHistory(int games) {
+  static std::map<int, std::unique_ptr<History>> histories;
   auto& slot = histories[games];
-  if (!slot) slot = std::make_unique<History<LocalStorage>>(games);
+  if (!slot) slot = std::make_unique<History>(games);
   return *slot;
 }
 
@@ -433,7 +430,7 @@ constexpr double kWholeListGoalMBps = 400;
 // MB/s over the file's size.
 template <class T>
 void BM_ReadWholeList(benchmark::State& state, const char* name) {
-  History<LocalStorage>& history = sharedHistory(static_cast<int>(state.range(0)));
+  History& history = sharedHistory(static_cast<int>(state.range(0)));
   ListFiles files{DataPaths(history.dir.path())};
   const std::int64_t size = sizeOf(history.dir.path() + "/" + name);
   std::size_t records = 0;
@@ -466,7 +463,7 @@ void BM_ReadWholeList(benchmark::State& state, const char* name) {
 // the value tree as whole-list reads went before (`values`). MB/s over the text's size.
 template <class T>
 void BM_DecodeList(benchmark::State& state, const char* name, bool throughValues) {
-  History<LocalStorage>& history = sharedHistory(static_cast<int>(state.range(0)));
+  History& history = sharedHistory(static_cast<int>(state.range(0)));
   const QByteArray bytes = fileBytes(history.dir.path() + "/" + name);
   const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   for (auto _ : state) {
@@ -504,11 +501,11 @@ void BM_DecodeStones(benchmark::State& state) {
 void BM_DeliveryRightAfterStart(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
   const bool indexed = state.range(1) != 0;
-  History<LocalStorage> history(games);
+  History history(games);
   const QString dir = history.dir.path();
   QString someGame;
   {
-    LocalStorage seed(DataPaths(dir), history.prefs);
+    LocalStorage seed(GameDiscipline::classic, DataPaths(dir), history.prefs);
     someGame = seed.loadGames()[static_cast<std::size_t>(games / 2)].id;
   }
   std::mt19937 rng(5);
@@ -519,7 +516,7 @@ void BM_DeliveryRightAfterStart(benchmark::State& state) {
       QFile::remove(dir + "/shots.json.index");
       QFile::remove(dir + "/stones.json.index");
     }
-    auto store = std::make_unique<LocalStorage>(DataPaths(dir), history.prefs);
+    auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir), history.prefs);
     store->preload();
     ++round;
     const auto t0 = Clock::now();
@@ -552,11 +549,11 @@ void BM_DeliveryRightAfterStart(benchmark::State& state) {
 void BM_ActionsDuringReadAhead(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
   const bool indexed = state.range(1) != 0;
-  History<LocalStorage>& history = sharedHistory(games);
+  History& history = sharedHistory(games);
   const QString dir = history.dir.path();
   QString someGame;
   {
-    LocalStorage seed(DataPaths(dir), history.prefs);
+    LocalStorage seed(GameDiscipline::classic, DataPaths(dir), history.prefs);
     someGame = seed.loadGames()[static_cast<std::size_t>(games / 2)].id;
   }
   const auto dropIndexes = [&] {
@@ -575,7 +572,7 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
     {
       const auto t0 = Clock::now();
       if (indexed) {
-        LocalStorage alone(DataPaths(dir), history.prefs);
+        LocalStorage alone(GameDiscipline::classic, DataPaths(dir), history.prefs);
         benchmark::DoNotOptimize(alone.loadShotsOfGames({someGame}).size() +
                                  alone.loadStonePositionsOfGame(someGame).size());
       } else {
@@ -585,7 +582,7 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
       floorMs += ms(Clock::now() - t0);
     }
     dropIndexes();
-    auto store = std::make_unique<LocalStorage>(DataPaths(dir), history.prefs);
+    auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir), history.prefs);
     const auto started = Clock::now();
     store->preload();
     bool first = true;
@@ -626,10 +623,10 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
 }
 
 void BM_DeliveryClassic(benchmark::State& state) {
-  BM_Delivery<LocalStorage>(state, "shots.json", "stones.json", "games.json");
+  BM_Delivery(state, GameDiscipline::classic, "shots.json", "stones.json", "games.json");
 }
 void BM_DeliveryDoubleMixed(benchmark::State& state) {
-  BM_Delivery<LocalStorageDm>(state, "dm_shots.json", "dm_stones.json", "dm_games.json");
+  BM_Delivery(state, GameDiscipline::doubleMixed, "dm_shots.json", "dm_stones.json", "dm_games.json");
 }
 
 BENCHMARK(BM_DeliveryClassic)

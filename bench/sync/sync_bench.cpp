@@ -14,7 +14,6 @@
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "support/sync_fixture_data.h"
 
 #include <QCoreApplication>
@@ -45,8 +44,8 @@ int run() {
   const QString prefsPath = dir.path() + "/preferences.json";
   {
     JsonFilePreferenceStore prefs(prefsPath);
-    LocalStorage classic(DataPaths(dir.path(), prefsPath), prefs);
-    LocalStorageDm dm(DataPaths(dir.path(), prefsPath), prefs);
+    LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path(), prefsPath), prefs);
+    LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir.path(), prefsPath), prefs);
     test::SyncFixtureShape shape;
     shape.games = 2000;
     shape.teams = 25;
@@ -62,8 +61,8 @@ int run() {
               QFileInfo(prefsPath).size() / 1e6);
 
   JsonFilePreferenceStore prefs(prefsPath);
-  LocalStorage classic(DataPaths(dir.path(), prefsPath), prefs);
-  LocalStorageDm dm(DataPaths(dir.path(), prefsPath), prefs);
+  LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path(), prefsPath), prefs);
+  LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir.path(), prefsPath), prefs);
   SyncDigestCache cache;
   DeviceSyncLocalStore device(SyncStores::of(classic, dm), &cache);
 

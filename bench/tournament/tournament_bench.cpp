@@ -36,7 +36,7 @@ struct Store {
 Store& fixture() {
   static Store s = [] {
     Store made;
-    made.store = std::make_unique<LocalStorage>(DataPaths(made.dir.path()), made.prefs);
+    made.store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(made.dir.path()), made.prefs);
     std::mt19937 rng(7);
     std::vector<Game> games;
     std::vector<ShotRecord> shots;

@@ -9,8 +9,8 @@ void FlakyPreferences::check(const QString& k) const {
 FrameEnv::FrameEnv() {
   motion::setAnimationsEnabled(false);
   const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-  store = std::make_unique<LocalStorage>(paths, preferences);
-  dmStore = std::make_unique<LocalStorageDm>(paths, preferences);
+  store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
+  dmStore = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
 }
 
 void FrameEnv::storeSession(const QString& token, SecretStore* store) {

@@ -7,7 +7,6 @@
 #include "services/auth/device_id.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/await_task.h"
 #include "support/event_loop.h"
@@ -48,7 +47,7 @@ struct FrameEnv {
   QTemporaryDir dir;
   FlakyPreferences preferences;
   std::unique_ptr<LocalStorage> store;
-  std::unique_ptr<LocalStorageDm> dmStore;
+  std::unique_ptr<LocalStorage> dmStore;
   FakeClock clock;
   // No test reads the machine's credential store.
   MemorySecretStore secrets;

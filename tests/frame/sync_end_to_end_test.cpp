@@ -103,7 +103,7 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   test::FakeBackend backend{server};
 
   Device first(server, backend, QStringLiteral("pc-1"));
-  first.env.store->saveTeams({{.name = QStringLiteral("Comets")}, {.name = QStringLiteral("Falcons")}});
+  first.env.store->saveTeams({Team{.name = QStringLiteral("Comets")}, Team{.name = QStringLiteral("Falcons")}});
   Game game;
   game.id = QStringLiteral("g1");
   game.redTeamName = QStringLiteral("Comets");

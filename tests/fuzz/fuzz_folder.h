@@ -48,7 +48,7 @@ inline bool folderKeeps(const QString& dir, const QByteArray& bytes) {
 // two of the games in the data folder, always as the same bytes.
 inline void storeThreeGames(const QString& dataDir) {
   MemoryPreferenceStore prefs;
-  LocalStorage store(DataPaths(dataDir), prefs);
+  LocalStorage store(GameDiscipline::classic, DataPaths(dataDir), prefs);
   const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> stones;

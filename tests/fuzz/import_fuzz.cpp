@@ -11,7 +11,6 @@
 #include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "support/sync_fixture_data.h"
 
 #include <QDir>
@@ -32,11 +31,11 @@ QString& templateFolder() {
 struct Stores {
   explicit Stores(const QString& dir)
       : prefs(dir + QStringLiteral("/preferences.json")),
-        classic(DataPaths(dir), prefs),
-        dm(DataPaths(dir), prefs) {}
+        classic(GameDiscipline::classic, DataPaths(dir), prefs),
+        dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs) {}
   JsonFilePreferenceStore prefs;
   LocalStorage classic;
-  LocalStorageDm dm;
+  LocalStorage dm;
 };
 
 void readEveryListStrictly(Stores& s) {
@@ -47,7 +46,7 @@ void readEveryListStrictly(Stores& s) {
   (void)s.classic.loadTacticBoards(true);
   (void)s.classic.loadTournaments(true);
   (void)s.classic.loadEndScores();
-  (void)s.dm.loadTeams(true);
+  (void)s.dm.loadDmTeams(true);
   (void)s.dm.loadGames(true);
   (void)s.dm.loadShots(true);
   (void)s.dm.loadStonePositions(true);

@@ -7,7 +7,6 @@
 #include "services/sync/service/legacy_sync_data.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <QSet>
@@ -22,10 +21,10 @@ using namespace brumora;
 namespace {
 
 struct Stores {
-  explicit Stores(const QString& dir) : classic(DataPaths(dir), prefs), dm(DataPaths(dir), prefs) {}
+  explicit Stores(const QString& dir) : classic(GameDiscipline::classic, DataPaths(dir), prefs), dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs) {}
   MemoryPreferenceStore prefs;
   LocalStorage classic;
-  LocalStorageDm dm;
+  LocalStorage dm;
 };
 
 // Every list as its JSON text, record by record.
@@ -44,7 +43,7 @@ std::vector<std::string> textsOf(const std::vector<T>& records) {
 Texts readAll(Stores& s) {
   return {textsOf(s.classic.loadGames(true)), textsOf(s.dm.loadGames(true)),
           textsOf(s.classic.loadShots(true)), textsOf(s.dm.loadShots(true)),
-          textsOf(s.classic.loadTeams(true)), textsOf(s.dm.loadTeams(true)),
+          textsOf(s.classic.loadTeams(true)), textsOf(s.dm.loadDmTeams(true)),
           textsOf(s.classic.loadTournaments(true)), textsOf(s.dm.loadTournaments(true)),
           textsOf(s.classic.loadTacticBoards(true))};
 }
@@ -71,8 +70,8 @@ void storeLocal(Stores& s) {
   s.classic.saveTacticBoards({TacticBoard{.id = "b1", .name = "Board", .createdAt = at}});
   s.dm.saveGames({Game{.id = "d1", .createdAt = at}});
   s.dm.saveTournaments({Tournament{.id = "t1", .name = "Cup", .createdAt = at}});
-  s.classic.markGameDeleted("gone");
-  s.classic.markTeamDeleted("Gone", std::nullopt);
+  s.classic.deletions().markGameDeleted("gone");
+  s.classic.deletions().markTeamDeleted("Gone", std::nullopt);
 }
 
 }  // namespace

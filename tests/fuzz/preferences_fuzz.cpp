@@ -9,7 +9,6 @@
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/storage_error.h"
 
 using namespace brumora;
@@ -33,18 +32,18 @@ void readEveryValue(PreferenceStore& prefs, const QString& dir) {
     attempt([&] { return prefs.getInt(key); });
     attempt([&] { return prefs.getBool(key); });
   }
-  LocalStorage classic(DataPaths(dir), prefs);
-  LocalStorageDm dm(DataPaths(dir), prefs);
+  LocalStorage classic(GameDiscipline::classic, DataPaths(dir), prefs);
+  LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs);
   attempt([&] { return classic.loadTournaments(false); });
   attempt([&] { return classic.loadTournaments(true); });
   attempt([&] { return classic.loadEndScores(); });
-  attempt([&] { return classic.loadGameActiveLineups(QStringLiteral("g1")); });
+  attempt([&] { return classic.loadActiveLineups(QStringLiteral("g1")); });
   attempt([&] { return dm.loadTournaments(false); });
   attempt([&] { return dm.loadEndScores(); });
   attempt([&] { return dm.loadDmActiveLineup(QStringLiteral("g1")); });
-  attempt([&] { return classic.getPendingDeletedGameIds(); });
-  attempt([&] { return classic.getTombstoneDeletedTeamNames(); });
-  attempt([&] { return classic.getTombstoneDeletedTeamIds(); });
+  attempt([&] { return classic.deletions().getPendingDeletedGameIds(); });
+  attempt([&] { return classic.deletions().getTombstoneDeletedTeamNames(); });
+  attempt([&] { return classic.deletions().getTombstoneDeletedTeamIds(); });
   attempt([&] { return classic.loadLocale(); });
   attempt([&] { return classic.loadOnboardingDone(); });
 }

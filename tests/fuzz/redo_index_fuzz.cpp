@@ -90,7 +90,7 @@ void checkRedo(const QByteArray& journalBytes) {
   FUZZ_CHECK(fuzz::folderContent(folder.data) == expected);
   FUZZ_CHECK(!settleRedoRecord(folder.data + "/shots.json"));
   MemoryPreferenceStore prefs;
-  LocalStorage store(DataPaths(folder.data), prefs);
+  LocalStorage store(GameDiscipline::classic, DataPaths(folder.data), prefs);
   try {
     (void)store.loadShots();
     (void)store.loadStonePositions();
@@ -125,10 +125,10 @@ void checkIndex(const QByteArray& index, bool framed) {
   MemoryPreferenceStore prefs;
   std::map<QString, std::vector<std::string>> stored;
   {
-    LocalStorage reading(DataPaths(folder.data), prefs);
+    LocalStorage reading(GameDiscipline::classic, DataPaths(folder.data), prefs);
     stored = stonesByGame(reading);
   }
-  LocalStorage store(DataPaths(folder.data), prefs);
+  LocalStorage store(GameDiscipline::classic, DataPaths(folder.data), prefs);
   for (const QString id : {"g1", "g2", "g3", "g4"}) {
     for (const StonePosition& s : store.loadStonePositionsOfGame(id)) {
       FUZZ_CHECK(s.gameId == id && holds(stored[id], fuzz::textOf(s)));

@@ -19,7 +19,6 @@
 #include "storage/lineup_codec.h"
 #include "storage/redo_journal.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "support/sync_fixture_data.h"
 
 #include <QBuffer>
@@ -83,8 +82,8 @@ int main(int argc, char** argv) {
   const test::SyncFixtureData data = test::SyncFixtureGenerator(shape.seed).make(shape);
   {
     JsonFilePreferenceStore prefs(dir + "/preferences.json");
-    LocalStorage classic(DataPaths(dir), prefs);
-    LocalStorageDm dm(DataPaths(dir), prefs);
+    LocalStorage classic(GameDiscipline::classic, DataPaths(dir), prefs);
+    LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs);
     test::storeFixture(data, classic, dm);
     classic.markGameDeleted(QStringLiteral("g-deleted"));
     classic.markTeamDeleted(QStringLiteral("Old team"), QStringLiteral("t-old"));

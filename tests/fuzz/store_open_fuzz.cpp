@@ -9,7 +9,6 @@
 #include "fuzz/fuzz_target.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <exception>
@@ -22,10 +21,10 @@ using namespace brumora;
 namespace {
 
 struct Stores {
-  explicit Stores(const QString& dir) : classic(DataPaths(dir), prefs), dm(DataPaths(dir), prefs) {}
+  explicit Stores(const QString& dir) : classic(GameDiscipline::classic, DataPaths(dir), prefs), dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs) {}
   MemoryPreferenceStore prefs;
   LocalStorage classic;
-  LocalStorageDm dm;
+  LocalStorage dm;
 };
 
 template <typename T>
@@ -113,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 5:
       openReadWrite<DmTeam>(path, "dm_teams.json", content,
-                            {[](Stores& s, bool strict) { return s.dm.loadTeams(strict); },
+                            {[](Stores& s, bool strict) { return s.dm.loadDmTeams(strict); },
                              [](Stores& s, std::vector<DmTeam> v) { s.dm.saveTeams(v); }});
       break;
     case 6:

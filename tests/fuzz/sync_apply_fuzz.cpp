@@ -14,7 +14,6 @@
 #include "services/sync/protocol/sync_answers.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <QSet>
@@ -28,13 +27,13 @@ namespace {
 
 struct Device {
   explicit Device(const QString& dir)
-      : classic(DataPaths(dir), prefs),
-        dm(DataPaths(dir), prefs),
+      : classic(GameDiscipline::classic, DataPaths(dir), prefs),
+        dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs),
         device(SyncStores::of(classic, dm), nullptr),
         marker(dir) {}
   MemoryPreferenceStore prefs;
   LocalStorage classic;
-  LocalStorageDm dm;
+  LocalStorage dm;
   DeviceSyncLocalStore device;
   SyncApplyMarker marker;
 };
@@ -77,7 +76,7 @@ void checkReadable(Device& d) {
     (void)d.classic.loadStonePositions(true);
     (void)d.dm.loadStonePositions(true);
     (void)d.classic.loadTeams(true);
-    (void)d.dm.loadTeams(true);
+    (void)d.dm.loadDmTeams(true);
     (void)d.classic.loadTournaments(true);
     (void)d.dm.loadTournaments(true);
     (void)d.classic.loadTacticBoards(true);

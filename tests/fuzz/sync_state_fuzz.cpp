@@ -16,7 +16,6 @@
 #include "services/sync/engine/sync_state.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <QSet>
@@ -70,8 +69,8 @@ void checkApplyRecord(const QString& dir, const QByteArray& content) {
 
 struct Device {
   explicit Device(const QString& dir)
-      : classic(DataPaths(dir), prefs),
-        dm(DataPaths(dir), prefs),
+      : classic(GameDiscipline::classic, DataPaths(dir), prefs),
+        dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs),
         device(SyncStores::of(classic, dm), nullptr),
         states(dir) {
     const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
@@ -82,7 +81,7 @@ struct Device {
   }
   MemoryPreferenceStore prefs;
   LocalStorage classic;
-  LocalStorageDm dm;
+  LocalStorage dm;
   DeviceSyncLocalStore device;
   FileSyncStateStore states;
 };

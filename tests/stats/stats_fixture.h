@@ -117,7 +117,7 @@ inline EndScore score(const QString& gameId, std::int64_t end, std::int64_t red,
 // a store opened afresh, as a screen that hands them on would have them.
 class StatsDataFolder {
  public:
-  StatsDataFolder() : _store(std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs)) {}
+  StatsDataFolder() : _store(std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs)) {}
 
   [[nodiscard]] bool isValid() const { return _dir.isValid(); }
 
@@ -158,7 +158,7 @@ class StatsDataFolder {
   };
   // Everything stored, read strictly by a new store over the same folder.
   [[nodiscard]] Loaded load() {
-    LocalStorage fresh(DataPaths(_dir.path()), _prefs);
+    LocalStorage fresh(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
     return {fresh.loadGames(true), fresh.loadShots(true), fresh.loadTeams(true),
             fresh.loadEndScores()};
   }

@@ -3,7 +3,6 @@
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "support/legacy_snapshot_fixture.h"
 
 #include <QDir>
@@ -64,7 +63,7 @@ TEST(StorageCrashTest, KilledRecorderLosesNoReportedDeliveryAndLeavesNoTornFile)
 
     const DataPaths paths(dir.path());
     JsonFilePreferenceStore prefs(paths.preferencesFile());
-    LocalStorage store(paths, prefs);
+    LocalStorage store(GameDiscipline::classic, paths, prefs);
     std::set<int> shots;
     for (const ShotRecord& s : store.loadShots(true)) {
       EXPECT_EQ(s.gameId, "game-1");
@@ -139,9 +138,9 @@ void seedOldFormatGames(const QString& dir) {
     store.saveShots(shots);
     store.saveStonePositions(stones);
   };
-  LocalStorage classic(paths, prefs);
+  LocalStorage classic(GameDiscipline::classic, paths, prefs);
   fill(classic, BankLayout::classic, QStringLiteral("c"), 40);
-  LocalStorageDm doubleMixed(paths, prefs);
+  LocalStorage doubleMixed(GameDiscipline::doubleMixed, paths, prefs);
   fill(doubleMixed, BankLayout::doubleMixed, QStringLiteral("d"), 12);
 }
 

@@ -60,7 +60,7 @@ class ExportImportTest : public test::BothStores<Kind> {
  protected:
   ImportResult import(const QByteArray& text) {
     if constexpr (std::is_same_v<Kind, test::ClassicKind>) {
-      LocalStorageDm unused(this->paths(), this->_prefs);
+      LocalStorage unused(GameDiscipline::doubleMixed, this->paths(), this->_prefs);
       return this->_store->importAllDataFromJsonString(QString::fromUtf8(text), unused);
     } else {
       return this->_records->importAllDataFromJsonString(QString::fromUtf8(text), *this->_store);
@@ -261,8 +261,8 @@ TEST_F(ImportRoutingTest, DoubleMixedDocumentsGoToTheMixedDoublesStoreWithItsPai
             (ImportResult{.teams = 1, .games = 1}));
   EXPECT_TRUE(_records->loadTeams().empty());
   EXPECT_TRUE(_records->loadGames().empty());
-  ASSERT_EQ(_store->loadTeams().size(), 1u);
-  EXPECT_EQ(_store->loadTeams()[0].name, QString("Pair"));
+  ASSERT_EQ(_store->loadDmTeams().size(), 1u);
+  EXPECT_EQ(_store->loadDmTeams()[0].name, QString("Pair"));
 
   // Any other word, or none, is classic.
   doc.discipline = "curling";

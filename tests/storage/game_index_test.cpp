@@ -4,7 +4,7 @@
 #include "records.h"
 #include "storage/game_runs_index.h"
 #include "storage/redo_journal.h"
-#include "storage/store_core.h"
+#include "storage/local_storage.h"
 #include "storage_fixture.h"
 
 #include <QFileInfo>

@@ -3,7 +3,6 @@
 #include "records.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_game_store.h"
 #include "storage/memory_preference_store.h"
 #include "storage/read_only_game_store.h"
@@ -51,17 +50,17 @@ void PrintTo(const StoreMaker& m, std::ostream* os) { *os << m.name; }
 const StoreMaker kStores[] = {
     {"Classic", GameDiscipline::classic,
      [](const QString& dir, PreferenceStore& prefs) {
-       return std::make_unique<LocalStorage>(DataPaths(dir), prefs);
+       return std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir), prefs);
      },
      [](GameStore& s, const QStringList& names) {
        dynamic_cast<LocalStorage&>(s).saveTeams(classicTeams(names));
      }},
     {"DoubleMixed", GameDiscipline::doubleMixed,
      [](const QString& dir, PreferenceStore& prefs) {
-       return std::make_unique<LocalStorageDm>(DataPaths(dir), prefs);
+       return std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir), prefs);
      },
      [](GameStore& s, const QStringList& names) {
-       dynamic_cast<LocalStorageDm&>(s).saveTeams(pairs(names));
+       dynamic_cast<LocalStorage&>(s).saveTeams(pairs(names));
      }},
     {"MemoryClassic", GameDiscipline::classic,
      [](const QString&, PreferenceStore&) {
@@ -272,13 +271,13 @@ TEST_P(ReadOnlyGameStoreTest, RefusesTheWriteLoudlyAndLeavesTheStoreBehindAsItWa
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   MemoryPreferenceStore prefs;
-  LocalStorage stored(DataPaths(dir.path()), prefs);
+  LocalStorage stored(GameDiscipline::classic, DataPaths(dir.path()), prefs);
   stored.addTournament(test::tournament("t"));
   stored.addGame(test::game("g", "t"));
   stored.addShot(test::shot("g", 1, 1));
   stored.addStonePositions({test::stone("g", 1, 1, 0.1)});
   stored.upsertEndScore({"g", 1, 1, 0});
-  stored.saveGameActiveLineups("g", kClassicLineups);
+  stored.saveActiveLineups("g", kClassicLineups);
   stored.saveTeams(classicTeams({"Ice"}));
   test::StoreChangeLog changes;
   changes.watch(stored.changes());
@@ -310,8 +309,8 @@ TEST(DeviceStoreTeams, ADamagedTeamListReadsAsNoneOrRaisesWhenStrict) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     MemoryPreferenceStore prefs;
-    LocalStorage classicStore(DataPaths(dir.path()), prefs);
-    LocalStorageDm dmStore(DataPaths(dir.path()), prefs);
+    LocalStorage classicStore(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+    LocalStorage dmStore(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
     GameStore& store = mixed ? static_cast<GameStore&>(dmStore) : classicStore;
     const QString file = DataPaths(dir.path()).filePath(StoreLayout::of(store.discipline()).teamsFile);
     QFile out(file);

@@ -45,7 +45,7 @@ void PrintTo(const Held& h, std::ostream* os) {
 
 template <class Kind>
 Held heldBy(typename Kind::Store& store, const PreferenceStore& prefs) {
-  return {encodeRecordList(store.loadTeams(true)),       encodeRecordList(store.loadGames(true)),
+  return {encodeRecordList(Kind::loadTeams(store, true)),     encodeRecordList(store.loadGames(true)),
           encodeRecordList(store.loadShots(true)),       encodeRecordList(store.loadStonePositions(true)),
           encodeRecordList(store.loadEndScores()),       encodeRecordList(store.loadTournaments(true)),
           prefs.snapshot().value_or(std::string())};
@@ -56,8 +56,8 @@ template <class Kind>
 Held heldAtNextStart(const QString& dir) {
   const DataPaths paths(dir);
   JsonFilePreferenceStore prefs(paths.preferencesFile());
-  LocalStorage classic(paths, prefs);
-  LocalStorageDm doubleMixed(paths, prefs);
+  LocalStorage classic(GameDiscipline::classic, paths, prefs);
+  LocalStorage doubleMixed(GameDiscipline::doubleMixed, paths, prefs);
   if constexpr (std::is_same_v<Kind, test::ClassicKind>) {
     return heldBy<Kind>(classic, prefs);
   } else {
@@ -70,7 +70,7 @@ Held heldAtNextStart(const QString& dir) {
 template <class Kind>
 void seedStored(const DataPaths& paths, PreferenceStore& prefs) {
   prefs.setString(QStringLiteral("import_id_salt"), kSalt);
-  typename Kind::Store store(paths, prefs);
+  typename Kind::Store store(Kind::discipline, paths, prefs);
   store.saveTeams({Kind::team("Old")});
   store.addTournament(test::tournament("t-old", "Осень"));
   store.addGame(test::game("old", QString("t-old")));
@@ -88,7 +88,7 @@ QString documentText(int endsPerGame = 2, int stonesPerShot = 12) {
   QTemporaryDir dir;
   const DataPaths paths = DataPaths(dir.path()).withTempRoot(dir.path());
   MemoryPreferenceStore prefs;
-  typename Kind::Store store(paths, prefs);
+  typename Kind::Store store(Kind::discipline, paths, prefs);
   store.saveTeams({Kind::team("New A"), Kind::team("New B"), Kind::team("Old")});
   store.addTournament(test::tournament("t-new", "Зима"));
   for (const QString id : {"n1", "n2", "n3"}) {
@@ -144,7 +144,7 @@ ProbeRun runImportProbe(const QString& dir, const QString& document, long killAt
 // Both stores over one folder and preferences, as the application holds them.
 template <class Kind>
 struct OpenStores {
-  OpenStores(const DataPaths& paths, PreferenceStore& prefs) : classic(paths, prefs), doubleMixed(paths, prefs) {
+  OpenStores(const DataPaths& paths, PreferenceStore& prefs) : classic(GameDiscipline::classic, paths, prefs), doubleMixed(GameDiscipline::doubleMixed, paths, prefs) {
     log.watch(classic.changes());
     log.watch(doubleMixed.changes());
   }
@@ -158,7 +158,7 @@ struct OpenStores {
   ImportResult import(const QString& text) { return classic.importAllDataFromJsonString(text, doubleMixed); }
 
   LocalStorage classic;
-  LocalStorageDm doubleMixed;
+  LocalStorage doubleMixed;
   test::StoreChangeLog log;
 };
 

@@ -42,15 +42,15 @@ TEST_F(LocalStoragePreferencesTest, EndScoresUpsertInPlaceAppendAndDeleteEveryDu
 TEST_F(LocalStoragePreferencesTest, LineupsRoundTripAndDamageReadsAsNothing) {
   const ClassicLineups lineups{{"red", {Player{"Анна", "Б", 1}, Player{"C", "D", 2}}},
                                {"yellow", {}}};
-  _store->saveGameActiveLineups("g1", lineups);
-  EXPECT_EQ(_store->loadGameActiveLineups("g1"), lineups);
-  EXPECT_EQ(_store->loadGameActiveLineups("g2"), std::nullopt);
+  _store->saveActiveLineups("g1", lineups);
+  EXPECT_EQ(_store->loadActiveLineups("g1"), lineups);
+  EXPECT_EQ(_store->loadActiveLineups("g2"), std::nullopt);
   for (const char* bad : {"", "not json", "[]", R"({"red":5})", R"({"red":[3]})",
                           R"({"red":[{"positionNumber":"1"}]})"}) {
     _prefs.setString("game_active_lineups_g3", bad);
-    EXPECT_EQ(_store->loadGameActiveLineups("g3"), std::nullopt) << bad;
+    EXPECT_EQ(_store->loadActiveLineups("g3"), std::nullopt) << bad;
   }
-  _store->deleteGameActiveLineups("g1");
+  _store->deleteActiveLineups("g1");
   EXPECT_FALSE(_prefs.containsKey("game_active_lineups_g1"));
 }
 

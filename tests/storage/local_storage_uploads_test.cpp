@@ -48,8 +48,8 @@ const WriteCase kWriteCases[] = {
     {"UpsertEndScore", [](LocalStorage& s) { s.upsertEndScore({"g", 2, 1, 0}); }, nullptr, "end_scores", 1},
     {"DeleteEndScore", [](LocalStorage& s) { s.deleteEndScore("g", 1); }, nullptr, "end_scores", 1},
     {"DeleteGameEndScores", [](LocalStorage& s) { s.deleteEndScoresForGame("g"); }, nullptr, "end_scores", 1},
-    {"SaveLineups", [](LocalStorage& s) { s.saveGameActiveLineups("g", {{"red", {Player{"A", "B", 1}}}}); }, nullptr, "game_active_lineups_g", 1},
-    {"DeleteLineups", [](LocalStorage& s) { s.deleteGameActiveLineups("g"); }, nullptr, "game_active_lineups_g", 1},
+    {"SaveLineups", [](LocalStorage& s) { s.saveActiveLineups("g", {{"red", {Player{"A", "B", 1}}}}); }, nullptr, "game_active_lineups_g", 1},
+    {"DeleteLineups", [](LocalStorage& s) { s.deleteActiveLineups("g"); }, nullptr, "game_active_lineups_g", 1},
     {"SaveLocale", [](LocalStorage& s) { s.saveLocale("en"); }, nullptr, nullptr, 0},
     {"SaveOnboardingDone", [](LocalStorage& s) { s.saveOnboardingDone(); }, nullptr, nullptr, 0},
 };
@@ -65,7 +65,7 @@ class UploadRequestTest : public test::StoreFixture,
     _store->addTacticBoard(test::board("b1"));
     _store->saveTournaments({test::tournament("t1")});
     _store->upsertEndScore({"g", 1, 1, 0});
-    _store->saveGameActiveLineups("g", {});
+    _store->saveActiveLineups("g", {});
     _changes.clear();
   }
 };

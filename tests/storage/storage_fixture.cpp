@@ -21,7 +21,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 void StoreFixture::SetUp() {
   ASSERT_TRUE(_dir.isValid());
-  _store = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+  _store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
   _changes.watch(_store->changes());
 }
 
@@ -30,13 +30,13 @@ QStringList StoreFixture::filesInDir() const {
 }
 
 std::unique_ptr<LocalStorage> StoreFixture::reopen() {
-  auto store = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+  auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
   _changes.watch(store->changes());
   return store;
 }
 
 ImportResult StoreFixture::importText(const QString& text) {
-  LocalStorageDm doubleMixed(DataPaths(_dir.path()), _prefs);
+  LocalStorage doubleMixed(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
   return _store->importAllDataFromJsonString(text, doubleMixed);
 }
 

@@ -3,7 +3,6 @@
 #include "storage/data_paths.h"
 #include "storage/import_result.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/store_change_log.h"
 

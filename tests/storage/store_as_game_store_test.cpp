@@ -3,7 +3,6 @@
 #include "storage/data_paths.h"
 #include "storage/game_store.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/store_change_log.h"
 
@@ -39,8 +38,8 @@ class StoreAsGameStoreTest : public ::testing::Test {
 
   QTemporaryDir _dir;
   MemoryPreferenceStore _prefs;
-  LocalStorage _classic{DataPaths(_dir.path()), _prefs};
-  LocalStorageDm _dm{DataPaths(_dir.path()), _prefs};
+  LocalStorage _classic{GameDiscipline::classic, DataPaths(_dir.path()), _prefs};
+  LocalStorage _dm{GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs};
   // Both stores reached as screens reach them.
   GameStore& _classicFns = _classic;
   GameStore& _dmFns = _dm;
@@ -74,7 +73,7 @@ TEST_F(StoreAsGameStoreTest, TheClassicStoreKeepsTheSharedOperationsToItself) {
   const ClassicLineups lineups{{"red", {Player{"A", "B", 1}}}};
   _classicFns.saveActiveLineups("g", lineups);
   EXPECT_EQ(_classicFns.loadActiveLineups("g"), lineups);
-  EXPECT_EQ(_classic.loadGameActiveLineups("g"), lineups);
+  EXPECT_EQ(_classic.loadActiveLineups("g"), lineups);
   EXPECT_EQ(_changes.uploads(), 11);
 }
 

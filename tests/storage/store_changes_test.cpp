@@ -1,5 +1,5 @@
 #include "records.h"
-#include "storage/local_storage_dm.h"
+#include "storage/local_storage.h"
 #include "storage_fixture.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +52,9 @@ const NoticeCase kNoticeCases[] = {
     {"SaveStones", [](LocalStorage& s) { s.saveStonePositions({}); }, {{StoreList::stonePositions, {}}}},
     {"UpsertEndScore", [](LocalStorage& s) { s.upsertEndScore({"g", 2, 1, 0}); },
      {{StoreList::endScores, kG}}},
-    {"SaveLineups", [](LocalStorage& s) { s.saveGameActiveLineups("g", {}); },
+    {"SaveLineups", [](LocalStorage& s) { s.saveActiveLineups("g", {}); },
      {{StoreList::lineups, kG}}},
-    {"DeleteLineups", [](LocalStorage& s) { s.deleteGameActiveLineups("g"); },
+    {"DeleteLineups", [](LocalStorage& s) { s.deleteActiveLineups("g"); },
      {{StoreList::lineups, kG}}},
     {"AddTournament", [](LocalStorage& s) { s.addTournament(test::tournament("t2")); },
      {{StoreList::tournaments, {"t2"}}}},
@@ -83,7 +83,7 @@ const NoticeCase kNoticeCases[] = {
       {StoreList::lineups, {"h"}},
       {StoreList::tournaments, {"t1"}}}},
     {"SaveLocale", [](LocalStorage& s) { s.saveLocale("en"); }, {}},
-    {"MarkGameDeleted", [](LocalStorage& s) { s.markGameDeleted("x"); }, {}},
+    {"MarkGameDeleted", [](LocalStorage& s) { s.deletions().markGameDeleted("x"); }, {}},
 };
 
 class StoreNoticeTest : public test::StoreFixture, public ::testing::WithParamInterface<NoticeCase> {
@@ -96,7 +96,7 @@ class StoreNoticeTest : public test::StoreFixture, public ::testing::WithParamIn
     _store->addTacticBoard(test::board("b1"));
     _store->saveTournaments({test::tournament("t1")});
     _store->upsertEndScore({"g", 1, 1, 0});
-    _store->saveGameActiveLineups("g", {});
+    _store->saveActiveLineups("g", {});
     _changes.clear();
   }
 
@@ -134,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreNoticeTest, ::testing::ValuesIn(kNoticeCase
 using StoreChangesTest = test::StoreFixture;
 
 TEST_F(StoreChangesTest, TheMixedDoublesStoreAnnouncesItsDiscipline) {
-  LocalStorageDm dm(DataPaths(_dir.path()), _prefs);
+  LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
   _changes.watch(dm.changes());
   dm.addGame(test::game("d"));
-  dm.deleteDmActiveLineup("d");
+  dm.deleteActiveLineups("d");
   ASSERT_EQ(_changes.changes().size(), 2u);
   for (const StoreChange& c : _changes.changes()) {
     EXPECT_EQ(c.discipline, GameDiscipline::doubleMixed);

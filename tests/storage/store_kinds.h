@@ -7,7 +7,6 @@
 #include "models/dm_active_lineup.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/store_change_log.h"
 #include "storage/store_layout.h"
@@ -24,22 +23,26 @@ namespace brumora::test {
 struct ClassicKind {
   using Store = LocalStorage;
   using TeamT = Team;
+  static constexpr GameDiscipline discipline = GameDiscipline::classic;
+  static std::vector<Team> loadTeams(Store& s, bool strict = false) { return s.loadTeams(strict); }
   static const StoreLayout& layout() { return StoreLayout::classic(); }
   static Team team(const QString& name, std::optional<QString> id = std::nullopt) {
     return Team{std::move(id), name, {Player{"A", name, 1}}};
   }
   static std::optional<QString> storedId(const Team& t) { return t.id; }
   static void saveLineup(Store& s, const QString& gameId) {
-    s.saveGameActiveLineups(gameId, {{"red", {Player{"R", "L", 1}}}, {"yellow", {}}});
+    s.saveActiveLineups(gameId, {{"red", {Player{"R", "L", 1}}}, {"yellow", {}}});
   }
   static bool hasLineup(Store& s, const QString& gameId) {
-    return s.loadGameActiveLineups(gameId).has_value();
+    return s.loadActiveLineups(gameId).has_value();
   }
 };
 
 struct DmKind {
-  using Store = LocalStorageDm;
+  using Store = LocalStorage;
   using TeamT = DmTeam;
+  static constexpr GameDiscipline discipline = GameDiscipline::doubleMixed;
+  static std::vector<DmTeam> loadTeams(Store& s, bool strict = false) { return s.loadDmTeams(strict); }
   static const StoreLayout& layout() { return StoreLayout::doubleMixed(); }
   static DmTeam team(const QString& name, std::optional<QString> id = std::nullopt) {
     return DmTeam{std::move(id), name, DmPlayer{"L", name}, DmPlayer{"S", name}};
@@ -68,8 +71,8 @@ class BothStores : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(_dir.isValid());
     ASSERT_TRUE(QDir(_dir.path()).mkdir("tmp"));
-    _store = std::make_unique<Store>(paths(), _prefs);
-    _records = std::make_unique<LocalStorage>(paths(), _prefs);
+    _store = std::make_unique<Store>(Kind::discipline, paths(), _prefs);
+    _records = std::make_unique<LocalStorage>(GameDiscipline::classic, paths(), _prefs);
     _changes.watch(_store->changes());
     _changes.watch(_records->changes());
   }
@@ -81,7 +84,7 @@ class BothStores : public ::testing::Test {
     return DataPaths(_dir.path()).withTempRoot(_dir.path() + "/tmp");
   }
   [[nodiscard]] std::unique_ptr<Store> reopen() {
-    auto store = std::make_unique<Store>(paths(), _prefs);
+    auto store = std::make_unique<Store>(Kind::discipline, paths(), _prefs);
     _changes.watch(store->changes());
     return store;
   }

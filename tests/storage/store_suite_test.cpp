@@ -89,7 +89,7 @@ TYPED_TEST(StoreSuite, ShotsOfGamesKeepStoredOrderAndSkipOtherGames) {
 TYPED_TEST(StoreSuite, TeamsWithoutIdGetTheLegacyIdOfTheStoresWord) {
   writeBytes(this->path(this->layout().teamsFile),
              R"([{"name":"Ice","extra":true},{"id":"","name":"Ice"}])");
-  const auto teams = this->_store->loadTeams();
+  const auto teams = TypeParam::loadTeams(*this->_store);
   ASSERT_EQ(teams.size(), 2u);
   EXPECT_EQ(TypeParam::storedId(teams[0]), legacyTeamId(this->layout().teamDisciplineWord, "Ice"));
   EXPECT_NE(TypeParam::storedId(teams[1]), TypeParam::storedId(teams[0]));
@@ -124,8 +124,8 @@ TYPED_TEST(StoreSuite, DeleteGameRemovesEverythingOfThatGameOnly) {
   EXPECT_EQ(fresh->loadEndScores().size(), 1u);
   EXPECT_FALSE(TypeParam::hasLineup(*fresh, "g1"));
   EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g2"));
-  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), QStringList{"g1"});
-  EXPECT_EQ(this->_records->getPendingDeletedGameIds(), QStringList{"g1"});
+  EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), QStringList{"g1"});
+  EXPECT_EQ(this->_records->deletions().getPendingDeletedGameIds(), QStringList{"g1"});
 }
 
 TYPED_TEST(StoreSuite, DeleteGameStopsAtDamagedEndScoresAfterTheListsAreGone) {
@@ -139,7 +139,7 @@ TYPED_TEST(StoreSuite, DeleteGameStopsAtDamagedEndScoresAfterTheListsAreGone) {
   // The steps after the failing one did not run; the deletion was recorded first.
   EXPECT_EQ(this->_prefs.getString(this->layout().endScoresKey), QString("[{\"gameId\":"));
   EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g1"));
-  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), QStringList{"g1"});
+  EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), QStringList{"g1"});
 }
 
 TYPED_TEST(StoreSuite, DeleteTournamentWithGamesCleansEveryDependentList) {
@@ -164,8 +164,8 @@ TYPED_TEST(StoreSuite, DeleteTournamentWithGamesCleansEveryDependentList) {
   const auto tournaments = fresh->loadTournaments(true);
   ASSERT_EQ(tournaments.size(), 1u);
   EXPECT_EQ(tournaments[0].id, QString("other"));
-  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), (QStringList{"a", "b", "c"}));
-  EXPECT_EQ(this->_records->getTombstoneDeletedTournamentIds(), QStringList{"t"});
+  EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(this->_records->deletions().getTombstoneDeletedTournamentIds(), QStringList{"t"});
 }
 
 TYPED_TEST(StoreSuite, DeleteTournamentAloneKeepsItsGames) {
@@ -175,19 +175,19 @@ TYPED_TEST(StoreSuite, DeleteTournamentAloneKeepsItsGames) {
   EXPECT_TRUE(this->_store->loadTournaments(true).empty());
   ASSERT_EQ(this->_store->loadGames(true).size(), 1u);
   EXPECT_EQ(this->_store->loadGames()[0].tournamentId, QString("t"));
-  EXPECT_EQ(this->_records->getPendingDeletedTournamentIds(), QStringList{"t"});
+  EXPECT_EQ(this->_records->deletions().getPendingDeletedTournamentIds(), QStringList{"t"});
   this->_store->addTournament(test::tournament("t"));
-  EXPECT_TRUE(this->_records->getTombstoneDeletedTournamentIds().isEmpty());
+  EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedTournamentIds().isEmpty());
 }
 
 TYPED_TEST(StoreSuite, ReAddingADeletedGameUnrecordsIt) {
   this->_store->addGame(test::game("g"));
   this->_store->deleteGame("g");
   this->_store->deleteGame("g");
-  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), QStringList{"g"});
+  EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), QStringList{"g"});
   this->_store->addGame(test::game("g"));
-  EXPECT_TRUE(this->_records->getPendingDeletedGameIds().isEmpty());
-  EXPECT_TRUE(this->_records->getTombstoneDeletedGameIds().isEmpty());
+  EXPECT_TRUE(this->_records->deletions().getPendingDeletedGameIds().isEmpty());
+  EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedGameIds().isEmpty());
 }
 
 // ---- Team deletions from two lists ----
@@ -211,7 +211,7 @@ const TeamChangeCase kTeamChanges[] = {
 TYPED_TEST(StoreSuite, SavingTeamsRecordsWhatTheNewListDrops) {
   for (const TeamChangeCase& c : kTeamChanges) {
     SCOPED_TRACE(c.name);
-    this->_records->clearAllTombstones();
+    this->_records->deletions().clearAllTombstones();
     std::vector<typename TypeParam::TeamT> stored;
     for (const auto& [n, id] : c.stored) {
       stored.push_back(TypeParam::team(n, id ? std::optional<QString>(id) : std::nullopt));
@@ -234,19 +234,19 @@ TYPED_TEST(StoreSuite, SavingTeamsRecordsWhatTheNewListDrops) {
     for (const QString& id : c.deletedIds) {
       ids << (id.startsWith("legacy:") ? legacyTeamId(this->layout().teamDisciplineWord, id.mid(7)) : id);
     }
-    EXPECT_EQ(this->_records->getPendingDeletedTeamNames(), c.deletedNames);
-    EXPECT_EQ(this->_records->getTombstoneDeletedTeamNames(), c.deletedNames);
-    EXPECT_EQ(this->_records->getTombstoneDeletedTeamIds(), ids);
+    EXPECT_EQ(this->_records->deletions().getPendingDeletedTeamNames(), c.deletedNames);
+    EXPECT_EQ(this->_records->deletions().getTombstoneDeletedTeamNames(), c.deletedNames);
+    EXPECT_EQ(this->_records->deletions().getTombstoneDeletedTeamIds(), ids);
   }
 }
 
 TYPED_TEST(StoreSuite, SavingATeamAgainUnrecordsItsNameAndId) {
   this->_store->saveTeams({TypeParam::team("A", "1"), TypeParam::team("B", "2")});
   this->_store->saveTeams({TypeParam::team("A", "1")});
-  ASSERT_EQ(this->_records->getTombstoneDeletedTeamNames(), QStringList{"B"});
+  ASSERT_EQ(this->_records->deletions().getTombstoneDeletedTeamNames(), QStringList{"B"});
   this->_store->saveTeams({TypeParam::team("A", "1"), TypeParam::team("B", "2")});
-  EXPECT_TRUE(this->_records->getTombstoneDeletedTeamNames().isEmpty());
-  EXPECT_TRUE(this->_records->getTombstoneDeletedTeamIds().isEmpty());
+  EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedTeamNames().isEmpty());
+  EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedTeamIds().isEmpty());
 }
 
 // ---- One team against the stored list ----
@@ -282,20 +282,20 @@ TYPED_TEST(StoreSuite, OneTeamChangeKeepsTheOtherStoredTeams) {
   };
   for (const OneTeamCase& c : kOneTeamChanges) {
     SCOPED_TRACE(c.name);
-    this->_records->clearAllTombstones();
+    this->_records->deletions().clearAllTombstones();
     std::vector<typename TypeParam::TeamT> stored;
     for (const auto& [n, i] : c.stored) stored.push_back(TypeParam::team(n, id(i)));
     this->_store->saveTeams(stored);
-    this->_records->clearAllTombstones();
+    this->_records->deletions().clearAllTombstones();
     if (c.saved.first != nullptr) this->_store->saveTeam(TypeParam::team(c.saved.first, id(c.saved.second)));
     if (c.removedId != nullptr) this->_store->removeTeam(QString::fromUtf8(c.removedId));
 
     QStringList names;
-    for (const auto& t : this->reopen()->loadTeams(true)) names << t.name;
+    for (const auto& t : TypeParam::loadTeams(*this->reopen(), true)) names << t.name;
     EXPECT_EQ(names, c.storedAfter);
-    EXPECT_EQ(this->_records->getTombstoneDeletedTeamNames(), c.deletedNames);
-    EXPECT_EQ(this->_records->getPendingDeletedTeamNames(), c.deletedNames);
-    EXPECT_EQ(this->_records->getTombstoneDeletedTeamIds(), c.deletedIds);
+    EXPECT_EQ(this->_records->deletions().getTombstoneDeletedTeamNames(), c.deletedNames);
+    EXPECT_EQ(this->_records->deletions().getPendingDeletedTeamNames(), c.deletedNames);
+    EXPECT_EQ(this->_records->deletions().getTombstoneDeletedTeamIds(), c.deletedIds);
   }
 }
 
@@ -305,7 +305,7 @@ TYPED_TEST(StoreSuite, ClearSyncableDataEmptiesEverythingAndAsksForNoUpload) {
   seedGame<TypeParam>(*this->_store, "g");
   this->_store->saveTeams({TypeParam::team("A", "1")});
   this->_store->addTournament(test::tournament("t"));
-  this->_records->markGameDeleted("old");
+  this->_records->deletions().markGameDeleted("old");
   this->_prefs.setString(kImportSaltKey, "salt");
   this->_prefs.setString(kLocaleKey, "en");
   // The other discipline's values.
@@ -328,15 +328,15 @@ TYPED_TEST(StoreSuite, ClearSyncableDataEmptiesEverythingAndAsksForNoUpload) {
   EXPECT_TRUE(fresh->loadGames(true).empty());
   EXPECT_TRUE(fresh->loadShots(true).empty());
   EXPECT_TRUE(fresh->loadStonePositions(true).empty());
-  EXPECT_TRUE(fresh->loadTeams(true).empty());
+  EXPECT_TRUE(TypeParam::loadTeams(*fresh, true).empty());
   EXPECT_TRUE(fresh->loadTournaments(true).empty());
   EXPECT_TRUE(fresh->loadEndScores().empty());
   EXPECT_FALSE(this->_prefs.containsKey(this->layout().endScoresKey));
   EXPECT_FALSE(this->_prefs.containsKey(this->layout().lineupKeyPrefix + "g"));
   EXPECT_EQ(readBytes(this->path(this->layout().gamesFile)), "[]");
   // Removing the teams wholesale records no team deletion.
-  EXPECT_TRUE(this->_records->getTombstoneDeletedTeamNames().isEmpty());
-  EXPECT_EQ(this->_records->getTombstoneDeletedGameIds(), QStringList{"old"});
+  EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedTeamNames().isEmpty());
+  EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), QStringList{"old"});
   for (const QString& k : {kImportSaltKey, kLocaleKey, other.lineupKeyPrefix + "g",
                            other.endScoresKey, other.tournamentsKey}) {
     EXPECT_TRUE(this->_prefs.containsKey(k)) << k.toStdString();

@@ -64,7 +64,7 @@ TEST_F(StoredTextsTest, EveryTextRoundTripsThroughTheStoreFiles) {
     for (int i = 0; i < 10; ++i) texts.push_back(randomText(random));
     {
       JsonFilePreferenceStore prefs(paths.preferencesFile());
-      LocalStorage store(paths, prefs);
+      LocalStorage store(GameDiscipline::classic, paths, prefs);
       Game g = test::game(texts[0]);
       g.redTeamName = texts[1];
       g.yellowTeamName = texts[2];
@@ -80,10 +80,10 @@ TEST_F(StoredTextsTest, EveryTextRoundTripsThroughTheStoreFiles) {
       TacticBoard b = test::board("b");
       b.name = texts[9];
       store.addTacticBoard(b);
-      store.saveGameActiveLineups(texts[0], {{texts[1], {Player{texts[6], texts[7], 1}}}});
+      store.saveActiveLineups(texts[0], {{texts[1], {Player{texts[6], texts[7], 1}}}});
     }
     JsonFilePreferenceStore prefs(paths.preferencesFile());
-    LocalStorage store(paths, prefs);
+    LocalStorage store(GameDiscipline::classic, paths, prefs);
     const std::vector<Game> games = store.loadGames(true);
     ASSERT_EQ(games.size(), 1u);
     EXPECT_EQ(games[0].id, texts[0]);
@@ -109,7 +109,7 @@ TEST_F(StoredTextsTest, EveryTextRoundTripsThroughTheStoreFiles) {
     EXPECT_EQ(store.loadEndScores()[0].gameId, texts[0]);
     ASSERT_EQ(store.loadTacticBoards(true).size(), 1u);
     EXPECT_EQ(store.loadTacticBoards(true)[0].name, texts[9]);
-    const auto lineups = store.loadGameActiveLineups(texts[0]);
+    const auto lineups = store.loadActiveLineups(texts[0]);
     ASSERT_TRUE(lineups.has_value());
     EXPECT_EQ(lineups->begin()->first, texts[1]);
 
@@ -219,7 +219,7 @@ TEST_F(PreferencesFileTest, DamagedFileIsSetAsideAtOnceAndStrictReadersReportIt)
     EXPECT_FALSE(QFile::exists(file()));
     EXPECT_TRUE(prefs.keys().isEmpty());
 
-    LocalStorage store(DataPaths(_dir.path()), prefs);
+    LocalStorage store(GameDiscipline::classic, DataPaths(_dir.path()), prefs);
     try {
       (void)store.loadEndScores();
       ADD_FAILURE() << "end scores read as an empty list";
@@ -287,7 +287,7 @@ TEST_F(StoredDataTest, WriteThatFillsTheDiskLeavesNoTemporaryFileAndLaterSavesWo
   SmallFileSystem fs(folder);
   std::optional<FileSizeLimit> limit;
   if (!fs.mounted()) limit.emplace(64 * 1024);
-  LocalStorage store(DataPaths(folder), _prefs);
+  LocalStorage store(GameDiscipline::classic, DataPaths(folder), _prefs);
   store.addGame(test::game("g1"));
   std::vector<ShotRecord> many;
   for (int i = 0; i < 2000; ++i) many.push_back(test::shot("g1", 1 + i / 16, 1 + i % 16));
@@ -296,7 +296,7 @@ TEST_F(StoredDataTest, WriteThatFillsTheDiskLeavesNoTemporaryFileAndLaterSavesWo
   EXPECT_FALSE(QFile::exists(folder + "/shots.json"));
   // The space the failed write took is free again.
   for (int i = 2; i < 20; ++i) store.addGame(test::game("g" + QString::number(i)));
-  EXPECT_EQ(LocalStorage(DataPaths(folder), _prefs).loadGames(true).size(), 19u);
+  EXPECT_EQ(LocalStorage(GameDiscipline::classic, DataPaths(folder), _prefs).loadGames(true).size(), 19u);
 }
 
 class UmaskZero : public test::StoreFixture {

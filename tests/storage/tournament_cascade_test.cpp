@@ -13,7 +13,7 @@ struct Folder {
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
   std::unique_ptr<LocalStorage> store;
-  Folder() : store(std::make_unique<LocalStorage>(DataPaths(dir.path()), prefs)) {}
+  Folder() : store(std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs)) {}
 
   void fill() {
     store->addTournament(tournament("t1"));
@@ -28,7 +28,7 @@ struct Folder {
         store->addStonePositions({stone(id, 1, s, 0.1 * s)});
       }
       store->upsertEndScore(EndScore{.gameId = id, .endNumber = 1, .redScore = i, .yellowScore = 1});
-      store->saveGameActiveLineups(id, ClassicLineups{});
+      store->saveActiveLineups(id, ClassicLineups{});
     }
   }
   [[nodiscard]] QMap<QString, QByteArray> files() const {
@@ -73,7 +73,7 @@ TEST(TournamentCascade, OnePassLeavesWhatDeletingTheGamesOneByOneLeaves) {
   EXPECT_EQ(batched.store->loadShots().size(), 12u);
   EXPECT_EQ(batched.store->loadTournaments().size(), 1u);
   // Read back by a new process.
-  LocalStorage again(DataPaths(batched.dir.path()), batched.prefs);
+  LocalStorage again(GameDiscipline::classic, DataPaths(batched.dir.path()), batched.prefs);
   EXPECT_EQ(again.loadGames().size(), 4u);
   EXPECT_EQ(again.loadStonePositions().size(), 12u);
 }

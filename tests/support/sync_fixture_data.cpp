@@ -2,7 +2,6 @@
 
 #include "json/json.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -207,7 +206,7 @@ SyncFixtureData SyncFixtureGenerator::make(const SyncFixtureShape& shape) {
   return data;
 }
 
-void storeFixture(const SyncFixtureData& data, LocalStorage& classic, LocalStorageDm& dm) {
+void storeFixture(const SyncFixtureData& data, LocalStorage& classic, LocalStorage& dm) {
   classic.saveGames(data.classic.games);
   classic.saveShots(data.classic.shots);
   classic.saveStonePositions(data.classic.stones);
@@ -218,7 +217,7 @@ void storeFixture(const SyncFixtureData& data, LocalStorage& classic, LocalStora
   dm.saveStonePositions(data.dm.stones);
   dm.saveEndScores(data.dm.scores);
   dm.saveTournaments(data.dm.tournaments);
-  for (const auto& [id, lineups] : data.classicLineups) classic.saveGameActiveLineups(id, lineups);
+  for (const auto& [id, lineups] : data.classicLineups) classic.saveActiveLineups(id, lineups);
   for (const auto& [id, lineup] : data.dmLineups) dm.saveDmActiveLineup(id, lineup);
   classic.saveTacticBoards(data.tactics);
   writeFile(classic.paths().filePath(QStringLiteral("teams.json")), teamsText(data.classicTeams));

@@ -22,7 +22,6 @@
 
 namespace brumora {
 class LocalStorage;
-class LocalStorageDm;
 }  // namespace brumora
 
 namespace brumora::test {
@@ -83,6 +82,6 @@ class SyncFixtureGenerator {
 
 // Writes the data into the stores, one save per list. Teams without an id are written into the
 // team files without an "id" key, as older versions stored them.
-void storeFixture(const SyncFixtureData& data, LocalStorage& classic, LocalStorageDm& dm);
+void storeFixture(const SyncFixtureData& data, LocalStorage& classic, LocalStorage& dm);
 
 }  // namespace brumora::test

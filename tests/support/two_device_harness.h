@@ -16,7 +16,6 @@
 #include "services/sync/protocol/sync_api_v3.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "storage/store_changes.h"
 #include "support/await_task.h"
@@ -49,8 +48,8 @@ class SyncDevice {
              std::chrono::milliseconds answerLimit = std::chrono::seconds(5))
       : _backend(backend),
         _name(name),
-        _classic(DataPaths(_dir.path()), prefs),
-        _dm(DataPaths(_dir.path()), prefs),
+        _classic(GameDiscipline::classic, DataPaths(_dir.path()), prefs),
+        _dm(GameDiscipline::doubleMixed, DataPaths(_dir.path()), prefs),
         stores(SyncStores::of(_classic, _dm)),
         device(stores, &_cache),
         states(FileSyncStateStore(_dir.path()), [] { return std::optional<QString>(kHarnessAccount); }),
@@ -104,7 +103,7 @@ class SyncDevice {
     return out;
   }
   [[nodiscard]] LocalStorage& classic() { return _classic; }
-  [[nodiscard]] LocalStorageDm& dm() { return _dm; }
+  [[nodiscard]] LocalStorage& dm() { return _dm; }
   [[nodiscard]] SyncState state() { return states.load(); }
   [[nodiscard]] QString stateFile() const { return _dir.path() + "/" + FileSyncStateStore::kFileName; }
 
@@ -124,7 +123,7 @@ class SyncDevice {
 
  private:
   LocalStorage _classic;
-  LocalStorageDm _dm;
+  LocalStorage _dm;
   SyncDigestCache _cache;
 
  public:

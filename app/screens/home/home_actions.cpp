@@ -12,7 +12,6 @@
 #include "storage/import_document.h"
 #include "storage/local_storage.h"
 #include "storage/import_result.h"
-#include "storage/local_storage_dm.h"
 #include "ui/app_navigator.h"
 #include "ui/dialog.h"
 #include "ui/popup_route.h"

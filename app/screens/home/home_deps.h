@@ -24,7 +24,6 @@ class ExportService;
 class FileDialogs;
 class GameStore;
 class LocalStorage;
-class LocalStorageDm;
 class ShareService;
 class SnackBars;
 
@@ -67,7 +66,7 @@ using PickTeamHook = std::function<QCoro::Task<std::optional<QString>>(TrackedTe
 // does a new game; no cached profile.
 struct HomeScreenDeps {
   LocalStorage* classicStore = nullptr;  // required
-  LocalStorageDm* dmStore = nullptr;     // required
+  LocalStorage* dmStore = nullptr;     // required
   DisciplineService* discipline = nullptr;
   ExportService* exports = nullptr;  // required for the whole-data export and the shots CSV
   // Looked up when needed: the frame sets the share sheet and the file dialogs up after the shell.

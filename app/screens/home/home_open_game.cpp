@@ -4,7 +4,6 @@
 #include "screens/match_summary/match_summary_screen.h"
 #include "services/export/export_service.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "ui/snack_bar.h"
 
 namespace brumora {

@@ -9,7 +9,6 @@
 #include "services/discipline_service.h"
 #include "services/export/export_service.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/store_watcher.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"

@@ -7,7 +7,6 @@
 #include "screens/home/open_tournament.h"
 #include "screens/home/tournaments_list_screen.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "ui/app_navigator.h"
 
 #include <QUuid>
@@ -24,7 +23,7 @@ QCoro::Task<> HomeScreen::_createTournament() {
   const GameDiscipline discipline = _discipline;
   const bool mixed = discipline == GameDiscipline::doubleMixed;
   std::vector<DmTeam> dmTeams;
-  if (mixed) dmTeams = _deps.dmStore->loadTeams();
+  if (mixed) dmTeams = _deps.dmStore->loadDmTeams();
   NewTournamentModalArgs args{.availableTeams = mixed ? std::vector<Team>{} : teams(),
                               .dmTeams = mixed ? std::optional(dmTeams) : std::nullopt,
                               .pickTeam = _deps.pickTeam};
@@ -59,7 +58,7 @@ QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
   const bool mixed = isMixed();
   GameStore& store = storeOf(_discipline);
   std::vector<DmTeam> dmTeams;
-  if (mixed) dmTeams = _deps.dmStore->loadTeams();
+  if (mixed) dmTeams = _deps.dmStore->loadDmTeams();
   std::optional<std::vector<Game>> games = store.getCachedGames();
   if (!games) games = store.loadGames();
   OpenTournamentRequest request{.tournament = std::move(tournament),
@@ -74,7 +73,7 @@ QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
 
 QCoro::Task<> HomeScreen::_openAllTournaments() {
   if (!_deps.navigator || !hasStores()) co_return;
-  DisciplineTeams roster = isMixed() ? DisciplineTeams(_deps.dmStore->loadTeams()) : DisciplineTeams(teams());
+  DisciplineTeams roster = isMixed() ? DisciplineTeams(_deps.dmStore->loadDmTeams()) : DisciplineTeams(teams());
   auto closed = TournamentsListScreen::open(storeOf(_discipline), std::move(roster), _deps);
   co_await std::move(closed);
 }

@@ -27,7 +27,6 @@ class AppNavigator;
 class BottomActions;
 class GameStore;
 class LocalStorage;
-class LocalStorageDm;
 class PageRoute;
 class ScoreboardSection;
 class ShareService;

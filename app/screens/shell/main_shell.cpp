@@ -21,7 +21,6 @@
 #include "screens/teams/teams_screen.h"
 #include "services/discipline_service.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/store_watcher.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
@@ -46,7 +45,7 @@ using OpenWith = QCoro::Task<> (*)(GameLaunchContext, Game, GameLaunchOptions);
 struct LauncherStores {
   GameLauncherEnv services;
   LocalStorage* classic = nullptr;
-  LocalStorageDm* dm = nullptr;
+  LocalStorage* dm = nullptr;
 
   [[nodiscard]] GameLauncherEnv envFor(bool isDm) const {
     if (isDm && dm != nullptr) return launcherOver(services, *dm);
@@ -285,7 +284,7 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
   if (!home.startNewGame) {
     QPointer<const MainShell> self(this);
     LocalStorage* classicStore = home.classicStore;
-    LocalStorageDm* dmStore = home.dmStore;
+    LocalStorage* dmStore = home.dmStore;
     if (classicStore == nullptr || dmStore == nullptr) return;
     home.startNewGame = [env, stores, self, classicStore, dmStore, homeTab]() {
       const bool isDm = self && self->_discipline == GameDiscipline::doubleMixed;

@@ -12,7 +12,6 @@
 namespace brumora {
 
 class LocalStorage;
-class LocalStorageDm;
 
 // The store operations the Teams tab uses, so a test can make any one of them fail. Each runs
 // to its end before it returns and throws when the store fails.
@@ -30,6 +29,6 @@ struct TeamsStorage {
   std::function<void(const QString& name, const std::optional<QString>& id)> unmarkTeamDeleted;
 };
 
-[[nodiscard]] TeamsStorage teamsStorageOver(LocalStorage& classic, LocalStorageDm& dm);
+[[nodiscard]] TeamsStorage teamsStorageOver(LocalStorage& classic, LocalStorage& dm);
 
 }  // namespace brumora

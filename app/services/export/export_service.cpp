@@ -8,7 +8,6 @@
 #include "storage/data_paths.h"
 #include "storage/export_snapshot_builder.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/storage_error.h"
 #include "storage/store_layout.h"
 #include "storage/worker_thread.h"
@@ -43,7 +42,7 @@ std::optional<QString> writeShotsCsv(const CsvExportInput& input, const DataPath
 
 }  // namespace
 
-ExportService::ExportService(LocalStorage& classicStore, LocalStorageDm& dmStore, const Clock& clock)
+ExportService::ExportService(LocalStorage& classicStore, LocalStorage& dmStore, const Clock& clock)
     : _classicStore(classicStore), _dmStore(dmStore), _clock(clock) {}
 
 ExportService::Source ExportService::sourceOf(bool mixedDoubles) const {
@@ -106,7 +105,7 @@ std::optional<QString> ExportService::exportShotsCsv(bool mixedDoubles) const {
 
 QCoro::Task<QString> ExportService::exportAllDataAsync(bool mixedDoubles) const {
   LocalStorage* classic = &_classicStore;
-  LocalStorageDm* dm = &_dmStore;
+  LocalStorage* dm = &_dmStore;
   auto document = std::make_shared<ExportSnapshot>(mixedDoubles ? dm->exportDocumentWithoutRecords()
                                                                  : classic->exportDocumentWithoutRecords());
   auto path = std::make_shared<QString>();

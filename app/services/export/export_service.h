@@ -12,7 +12,6 @@ class Clock;
 class DataPaths;
 class GameStore;
 class LocalStorage;
-class LocalStorageDm;
 struct ExportSnapshot;
 
 // Writes one game, one tournament with its games, or a discipline's shots CSV into a new file
@@ -24,7 +23,7 @@ struct ExportSnapshot;
 // a failed write leaves no file under the final name.
 class ExportService {
  public:
-  ExportService(LocalStorage& classicStore, LocalStorageDm& dmStore, const Clock& clock);
+  ExportService(LocalStorage& classicStore, LocalStorage& dmStore, const Clock& clock);
 
   // "match_<red>_vs_<yellow>_<ms>.json": the game without its tournament id and an empty
   // tournament list. Nothing, and no file, when the discipline's store has no game of that id;
@@ -60,7 +59,7 @@ class ExportService {
   QString _write(const QString& baseName, const ExportSnapshot& document, const DataPaths& paths) const;
 
   LocalStorage& _classicStore;
-  LocalStorageDm& _dmStore;
+  LocalStorage& _dmStore;
   const Clock& _clock;
 };
 

@@ -12,7 +12,6 @@
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "support/sync_fixture_data.h"
 
 #include <QCoreApplication>
@@ -43,8 +42,8 @@ int run() {
   const QString sourcePrefs = source.path() + "/preferences.json";
   {
     JsonFilePreferenceStore prefs(sourcePrefs);
-    LocalStorage classic(DataPaths(source.path(), sourcePrefs), prefs);
-    LocalStorageDm dm(DataPaths(source.path(), sourcePrefs), prefs);
+    LocalStorage classic(GameDiscipline::classic, DataPaths(source.path(), sourcePrefs), prefs);
+    LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(source.path(), sourcePrefs), prefs);
     test::SyncFixtureShape shape;
     shape.games = 2000;
     shape.teams = 25;
@@ -58,8 +57,8 @@ int run() {
   json::Object dataSet;
   {
     JsonFilePreferenceStore prefs(sourcePrefs);
-    LocalStorage classic(DataPaths(source.path(), sourcePrefs), prefs);
-    LocalStorageDm dm(DataPaths(source.path(), sourcePrefs), prefs);
+    LocalStorage classic(GameDiscipline::classic, DataPaths(source.path(), sourcePrefs), prefs);
+    LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(source.path(), sourcePrefs), prefs);
     auto start = Clock::now();
     std::size_t records = classic.loadGames(true).size() + classic.loadShots(true).size() +
                           classic.loadStonePositions(true).size() + dm.loadGames(true).size() +
@@ -75,8 +74,8 @@ int run() {
   QTemporaryDir device;
   const QString devicePrefs = device.path() + "/preferences.json";
   JsonFilePreferenceStore prefs(devicePrefs);
-  LocalStorage classic(DataPaths(device.path(), devicePrefs), prefs);
-  LocalStorageDm dm(DataPaths(device.path(), devicePrefs), prefs);
+  LocalStorage classic(GameDiscipline::classic, DataPaths(device.path(), devicePrefs), prefs);
+  LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(device.path(), devicePrefs), prefs);
   auto start = Clock::now();
   LegacyPullCounts added = mergeLegacyPull(dataSet, classic, dm);
   std::printf("pull into an empty device %8.1f ms, %.1f MB written (%lld games added)\n", msSince(start),

@@ -39,7 +39,6 @@
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/store_changes.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -245,8 +244,8 @@ class BenchDevice {
   BenchDevice(const QString& baseAddress, const QString& token, const QString& folder)
       : _path(folder.isEmpty() ? _dir.path() : folder),
         _prefs(_path + "/preferences.json"),
-        _classic(DataPaths(_path, _path + "/preferences.json"), _prefs),
-        _dm(DataPaths(_path, _path + "/preferences.json"), _prefs),
+        _classic(GameDiscipline::classic, DataPaths(_path, _path + "/preferences.json"), _prefs),
+        _dm(GameDiscipline::doubleMixed, DataPaths(_path, _path + "/preferences.json"), _prefs),
         _device(SyncStores::of(_classic, _dm), &_cache),
         _states(FileSyncStateStore(_path), [] { return std::optional<QString>(kAccount); }),
         _quiet({.device = _device,
@@ -361,7 +360,7 @@ class BenchDevice {
   QString _path;
   JsonFilePreferenceStore _prefs;
   LocalStorage _classic;
-  LocalStorageDm _dm;
+  LocalStorage _dm;
   SyncDigestCache _cache;
   std::int64_t _writes = 0;
   double _noteMs = 0;  // noting the keys of the stores' writes

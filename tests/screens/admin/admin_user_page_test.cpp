@@ -137,7 +137,7 @@ TEST_F(AdminUserPage, AUserWhoseGamesAreAllDeletedFindsNoneUntilShowDeleted) {
 
 TEST_F(AdminUserPage, StatisticsGetTheFetchedGameItsEndScoresAndTheUsersTeamsOfItsDiscipline) {
   // The device holds its own end scores for a game with the same id: they must not be used.
-  LocalStorage& device = LocalStorage::instance();
+  LocalStorage& device = LocalStorage::instance(GameDiscipline::classic);
   Game deviceGame;
   deviceGame.id = QStringLiteral("c1");
   device.addGame(deviceGame);

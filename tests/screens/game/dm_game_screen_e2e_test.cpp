@@ -106,7 +106,7 @@ TEST_F(DmGameScreenTest, WholeGameWithPowerPlaysExchangesAndPreplacedStones) {
   store.reset();
   dm = nullptr;
   screen = nullptr;
-  std::unique_ptr<LocalStorageDm> fresh = freshStore();
+  std::unique_ptr<LocalStorage> fresh = freshStore();
   const std::vector<ShotRecord> shots = fresh->loadShots();
   int deliveries = 0;
   for (const ShotRecord& r : shots) deliveries += r.gameId == game.id && r.shotNumber > 0;

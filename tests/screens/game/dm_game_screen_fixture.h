@@ -18,7 +18,7 @@
 #include "storage/game_store.h"
 #include "board/dm_board_widget.h"
 #include "storage/data_paths.h"
-#include "storage/local_storage_dm.h"
+#include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
 #include "support/forwarding_game_store.h"
 #include "ui/popup_route.h"
@@ -75,7 +75,7 @@ class DmGameScreenTest : public GameScreenFixture {
   void SetUp() override {
     GameScreenFixture::SetUp();
     ASSERT_TRUE(dir.isValid());
-    dmStorage = std::make_unique<LocalStorageDm>(DataPaths(dir.path()), prefs);
+    dmStorage = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
     store = std::make_shared<FlakyDmStore>(*dmStorage);
     dmStorage->addGame(game);
   }
@@ -86,8 +86,8 @@ class DmGameScreenTest : public GameScreenFixture {
   }
 
   // A fresh store on the same folder, as the next start of the application reads it.
-  [[nodiscard]] std::unique_ptr<LocalStorageDm> freshStore() {
-    return std::make_unique<LocalStorageDm>(DataPaths(dir.path()), prefs);
+  [[nodiscard]] std::unique_ptr<LocalStorage> freshStore() {
+    return std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
   }
 
   static Game dmGame() {
@@ -238,7 +238,7 @@ class DmGameScreenTest : public GameScreenFixture {
                           QStringLiteral("Ivan Smirnov"));
   DmTeam cardYellow = dmPair(QStringLiteral("Falcons"), QStringLiteral("Elena Kuznetsova"),
                              QStringLiteral("Pavel Sokolov"));
-  std::unique_ptr<LocalStorageDm> dmStorage;
+  std::unique_ptr<LocalStorage> dmStorage;
   std::shared_ptr<FlakyDmStore> store;
   // The live screen of the pairs (`screen` once built).
   QPointer<GameScreen> dm;

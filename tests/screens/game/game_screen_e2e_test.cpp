@@ -139,7 +139,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
   Game game = classicGame();
   game.hammerTeamColor = QStringLiteral("red");
   {
-    LocalStorage store(DataPaths(dir.path()), prefs);
+    LocalStorage store(GameDiscipline::classic, DataPaths(dir.path()), prefs);
     store.addGame(game);
     openLive(store, game, /*scriptedShots=*/false);
     QPointer<GameScreen> live(screen);
@@ -182,7 +182,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
 
   // Fresh store instances on the same folder.
   {
-    LocalStorage fresh(DataPaths(dir.path()), prefs);
+    LocalStorage fresh(GameDiscipline::classic, DataPaths(dir.path()), prefs);
     const std::vector<Game> games = fresh.loadGames();
     ASSERT_EQ(games.size(), 1u);
     EXPECT_EQ(games[0].status, GameStatus::completed);
@@ -193,7 +193,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
     game = games[0];
   }
   // Fresh store instances on the same folder.
-  LocalStorage reopened(DataPaths(dir.path()), prefs);
+  LocalStorage reopened(GameDiscipline::classic, DataPaths(dir.path()), prefs);
   const std::vector<ShotRecord> shots = reopened.loadShots(/*strict=*/true);
   ASSERT_EQ(shots.size(), 144u);
   // Every field as the screen stored it.
@@ -241,7 +241,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
 
   // Reopened live from the summary ("Edit game"): end 10, shot 1; finishing again from the flag
   // returns to that summary.
-  LocalStorage again(DataPaths(dir.path()), prefs);
+  LocalStorage again(GameDiscipline::classic, DataPaths(dir.path()), prefs);
   openLive(again, game, /*scriptedShots=*/false, /*fromSummary=*/true);
   EXPECT_TRUE(screen->isOpened());
   EXPECT_EQ(screen->state().currentEnd, 10);
@@ -256,7 +256,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
   clickPopupButton(AppLocale::s().finish());
   QTRY_VERIFY(summary() != nullptr);
   EXPECT_EQ(root->navigator().routes().size(), 2);
-  LocalStorage last(DataPaths(dir.path()), prefs);
+  LocalStorage last(GameDiscipline::classic, DataPaths(dir.path()), prefs);
   EXPECT_EQ(last.loadGames().at(0).status, GameStatus::completed);
   EXPECT_EQ(last.loadGames().at(0).finalYellowScore, 6);
 }
@@ -281,7 +281,7 @@ TEST_P(GameScreenWholeGameTest, IsStoredCompletedWithItsTotalsAndWinner) {
   Game game = classicGame();
   game.winnerTeamName = c.winnerBefore;
   {
-    LocalStorage store(DataPaths(dir.path()), prefs);
+    LocalStorage store(GameDiscipline::classic, DataPaths(dir.path()), prefs);
     store.addGame(game);
     openLive(store, game, /*scriptedShots=*/true);
     QPointer<GameScreen> live(screen);
@@ -309,7 +309,7 @@ TEST_P(GameScreenWholeGameTest, IsStoredCompletedWithItsTotalsAndWinner) {
     QTRY_VERIFY(live.isNull());
     screen = nullptr;
   }
-  LocalStorage fresh(DataPaths(dir.path()), prefs);
+  LocalStorage fresh(GameDiscipline::classic, DataPaths(dir.path()), prefs);
   const Game stored = fresh.loadGames(/*strict=*/true).at(0);
   EXPECT_EQ(stored.status, GameStatus::completed);
   EXPECT_EQ(stored.finalRedScore, c.red);

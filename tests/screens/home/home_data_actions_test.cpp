@@ -296,8 +296,8 @@ TEST(HomeExports, BigListsAreReadAwayFromTheWindowWhichKeepsAnswering) {
 
     HomeWindow w(QStringLiteral("en"), {420, 800}, c.discipline);
     w.exports.reset();
-    w.stores.classic = std::make_unique<GatedStore<LocalStorage>>(classicGate, w.stores.paths(), w.stores.preferences);
-    w.stores.dm = std::make_unique<GatedStore<LocalStorageDm>>(dmGate, w.stores.paths(), w.stores.preferences);
+    w.stores.classic = std::make_unique<GatedStore<LocalStorage>>(classicGate, GameDiscipline::classic, w.stores.paths(), w.stores.preferences);
+    w.stores.dm = std::make_unique<GatedStore<LocalStorage>>(dmGate, GameDiscipline::doubleMixed, w.stores.paths(), w.stores.preferences);
     w.exports = std::make_unique<ExportService>(*w.stores.classic, *w.stores.dm, w.clock());
     GameStore& store = mixed ? static_cast<GameStore&>(*w.stores.dm) : static_cast<GameStore&>(*w.stores.classic);
     store.addGame(game("g1", "Fire", "Ice"));

@@ -41,8 +41,8 @@ struct HeldWindow {
   explicit HeldWindow(const QString& language = QStringLiteral("en"), QSize size = {420, 800})
       : w(language, size) {
     w.exports.reset();
-    auto heldClassic = std::make_unique<HeldFirstRead<LocalStorage>>(w.stores.paths(), w.stores.preferences);
-    auto heldDm = std::make_unique<HeldFirstRead<LocalStorageDm>>(w.stores.paths(), w.stores.preferences);
+    auto heldClassic = std::make_unique<HeldFirstRead<LocalStorage>>(GameDiscipline::classic, w.stores.paths(), w.stores.preferences);
+    auto heldDm = std::make_unique<HeldFirstRead<LocalStorage>>(GameDiscipline::doubleMixed, w.stores.paths(), w.stores.preferences);
     classic = heldClassic.get();
     dm = heldDm.get();
     w.stores.classic = std::move(heldClassic);
@@ -52,7 +52,7 @@ struct HeldWindow {
 
   HomeWindow w;
   HeldFirstRead<LocalStorage>* classic = nullptr;
-  HeldFirstRead<LocalStorageDm>* dm = nullptr;
+  HeldFirstRead<LocalStorage>* dm = nullptr;
 };
 
 // What the lists' places show.

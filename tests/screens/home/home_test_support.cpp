@@ -54,21 +54,16 @@ Team team(const QString& name) {
   return t;
 }
 
-QByteArray exportText(LocalStorage& classic) {
-  QFile f(classic.exportAllDataToFile());
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-QByteArray exportText(LocalStorageDm& dm) {
-  QFile f(dm.exportAllDataToFile());
+QByteArray exportText(LocalStorage& store) {
+  QFile f(store.exportAllDataToFile());
   f.open(QIODevice::ReadOnly);
   return f.readAll();
 }
 
 Stores::Stores() {
   QDir(dir.path()).mkdir(QStringLiteral("tmp"));
-  classic = std::make_unique<LocalStorage>(paths(), preferences);
-  dm = std::make_unique<LocalStorageDm>(paths(), preferences);
+  classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths(), preferences);
+  dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths(), preferences);
 }
 
 DataPaths Stores::paths() const {

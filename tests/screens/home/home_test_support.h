@@ -17,7 +17,6 @@
 #include "services/export/export_service.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
 #include "ui/app_navigator.h"
@@ -45,16 +44,15 @@ ShotRecord shot(const QString& gameId, int end, int number);
 StonePosition stone(const QString& gameId, int end, int number);
 Team team(const QString& name);
 
-// The text of a whole-data export of `stores`' classic (or mixed-doubles) data.
-QByteArray exportText(LocalStorage& classic);
-QByteArray exportText(LocalStorageDm& dm);
+// The text of a whole-data export of one store's data.
+QByteArray exportText(LocalStorage& store);
 
 // The stores of one data folder.
 struct Stores {
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> classic;
-  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<LocalStorage> dm;
   Stores();
   [[nodiscard]] DataPaths paths() const;
   // Makes every later write of the games list fail.

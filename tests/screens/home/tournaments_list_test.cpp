@@ -195,7 +195,7 @@ TEST_F(TournamentsList, ACardOpenedBeforeAnyGamesWereReadHandsNoneAndReloadsOnCl
   };
   // A fresh store over the same folder has read no games in this run.
   home_test::Stores& stores = w.stores;
-  stores.classic = std::make_unique<LocalStorage>(
+  stores.classic = std::make_unique<LocalStorage>(GameDiscipline::classic, 
       DataPaths(stores.dir.path(), stores.dir.filePath(QStringLiteral("prefs.json")))
           .withTempRoot(stores.dir.filePath(QStringLiteral("tmp"))),
       stores.preferences);

@@ -13,7 +13,6 @@
 #include "stats/stats_fixture.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
 #include "tutorial/tutorial_routes.h"
@@ -42,8 +41,8 @@ class SummaryWindow {
     QDir(_dir.path()).mkdir(QStringLiteral("tmp"));
     const DataPaths paths = DataPaths(_dir.path(), _dir.filePath(QStringLiteral("prefs.json")))
                                 .withTempRoot(_dir.filePath(QStringLiteral("tmp")));
-    classic = std::make_unique<LocalStorage>(paths, preferences);
-    dm = std::make_unique<LocalStorageDm>(paths, preferences);
+    classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
+    dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
     exports = std::make_unique<ExportService>(*classic, *dm, _clock);
     TutorialRoutes::instance().attach(&_root.navigator());
     _root.navigator().push(
@@ -108,7 +107,7 @@ class SummaryWindow {
 
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> classic;
-  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<LocalStorage> dm;
   std::unique_ptr<ExportService> exports;
   GatedShareService share;
   std::unique_ptr<RouteFuture<Game>> future;

@@ -7,7 +7,6 @@
 #include "platform/fake_clock.h"
 #include "storage/game_store.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "support/event_loop.h"
 #include "support/forwarding_game_store.h"
 #include "screens/game/widgets/game_bars_test_support.h"
@@ -156,13 +155,13 @@ class ReviewData {
     game = g.game;
     std::shared_ptr<GameStore> inner;
     if (mixedDoubles) {
-      _dm = std::make_unique<LocalStorageDm>(DataPaths(_dir.path()), _prefs);
+      _dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
       _dm->addGame(g.game);
       for (const ShotRecord& s : g.shots) _dm->addShot(s);
       _dm->addStonePositions(g.positions);
       inner = borrowedStore(*_dm);
     } else {
-      _classic = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
+      _classic = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
       _classic->addGame(g.game);
       for (const ShotRecord& s : g.shots) _classic->addShot(s);
       _classic->addStonePositions(g.positions);
@@ -196,7 +195,7 @@ class ReviewData {
   QTemporaryDir _dir;
   MemoryPreferenceStore _prefs;
   std::unique_ptr<LocalStorage> _classic;
-  std::unique_ptr<LocalStorageDm> _dm;
+  std::unique_ptr<LocalStorage> _dm;
   std::vector<ShotRecord> _stored;
 };
 

@@ -5,7 +5,7 @@ namespace brumora::tactics_test {
 TacticsEnv::TacticsEnv(QSize size) {
   motion::setAnimationsEnabled(false);
   const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-  store = std::make_unique<LocalStorage>(paths, preferences);
+  store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
   storage = tacticsStorageOver(*store, preferences);
   root.resize(size);
   root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));

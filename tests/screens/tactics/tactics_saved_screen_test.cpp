@@ -157,7 +157,7 @@ TEST_F(TacticsSavedScreenTest, DeleteAsksThenRemovesTheCardAfterTheReload) {
   env.press(env.popupButton(AppLocale::s().delete_()));
   EXPECT_EQ(shownNames(), QStringList{"Keep"});
   EXPECT_EQ(env.store->loadTacticBoards().size(), 1u);
-  EXPECT_TRUE(env.store->getTombstoneDeletedTacticIds().contains("2"));
+  EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTacticIds().contains("2"));
   EXPECT_EQ(env.snack(), QString()) << "no message follows";
 }
 

@@ -108,7 +108,7 @@ TEST(TeamsEndToEnd, CreateRenameDeleteAndAPairThroughTheShell) {
     w.click(teams->classicBody()->deleteButton(1));
     w.click(w.popupButton(AppLocale::s().delete_()));
     EXPECT_EQ(names(w.shell()->teams()), QStringList{QStringLiteral("Юниоры")});
-    EXPECT_TRUE(env.store->getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone")));
+    EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone")));
 
     // A mixed-doubles pair.
     context->discipline().switchTo(GameDiscipline::doubleMixed);
@@ -131,19 +131,19 @@ TEST(TeamsEndToEnd, CreateRenameDeleteAndAPairThroughTheShell) {
 
   // Fresh stores on the folder show it all.
   const DataPaths paths(env.dir.path(), env.dir.filePath(QStringLiteral("prefs.json")));
-  LocalStorage freshClassic(paths, env.preferences);
-  LocalStorageDm freshDm(paths, env.preferences);
+  LocalStorage freshClassic(GameDiscipline::classic, paths, env.preferences);
+  LocalStorage freshDm(GameDiscipline::doubleMixed, paths, env.preferences);
   const std::vector<Team> stored = freshClassic.loadTeams(true);
   ASSERT_EQ(names(stored), QStringList{QStringLiteral("Юниоры")});
   ASSERT_EQ(stored[0].players.size(), 4);
   EXPECT_EQ(stored[0].players[3].lastName, QStringLiteral("Орлов"));
   EXPECT_EQ(stored[0].players[3].firstName, QStringLiteral("Егор"));
   EXPECT_EQ(stored[0].players[3].positionNumber, 4);
-  const std::vector<DmTeam> pairs = freshDm.loadTeams(true);
+  const std::vector<DmTeam> pairs = freshDm.loadDmTeams(true);
   ASSERT_EQ(pairs.size(), 1u);
   EXPECT_EQ(pairs[0].name, QStringLiteral("Пара"));
   EXPECT_EQ(pairs[0].lead.lastName, QStringLiteral("Росси"));
-  EXPECT_TRUE(freshClassic.getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone")));
+  EXPECT_TRUE(freshClassic.deletions().getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone")));
 }
 
 // A fresh data folder takes a mixed-doubles export from Home's data menu: the Teams tab lists
@@ -153,7 +153,7 @@ TEST(TeamsEndToEnd, ImportedPairsAreListedAndSurviveTheNextNewPair) {
   QTemporaryDir sourceDir;
   QDir(sourceDir.path()).mkdir(QStringLiteral("tmp"));
   MemoryPreferenceStore sourcePreferences;
-  LocalStorageDm source(DataPaths(sourceDir.path(), sourceDir.filePath(QStringLiteral("prefs.json")))
+  LocalStorage source(GameDiscipline::doubleMixed, DataPaths(sourceDir.path(), sourceDir.filePath(QStringLiteral("prefs.json")))
                             .withTempRoot(sourceDir.filePath(QStringLiteral("tmp"))),
                         sourcePreferences);
   source.saveTeams({DmTeam{.name = QStringLiteral("Росси / Бьянки"),
@@ -174,7 +174,7 @@ TEST(TeamsEndToEnd, ImportedPairsAreListedAndSurviveTheNextNewPair) {
     if (a->data().toString() == u"import") a->trigger();
   }
   settle();
-  ASSERT_EQ(env.dmStore->loadTeams().size(), 2u);
+  ASSERT_EQ(env.dmStore->loadDmTeams().size(), 2u);
 
   context->discipline().switchTo(GameDiscipline::doubleMixed);
   w.click(w.shell()->navigationBar()->destinationButton(MainShellTabs::teams));
@@ -192,12 +192,12 @@ TEST(TeamsEndToEnd, ImportedPairsAreListedAndSurviveTheNextNewPair) {
   type(dialog->nameField()->lineEdit(), QStringLiteral("New pair"));
   w.click(w.popupButton(AppLocale::s().create()));
   QStringList stored;
-  for (const DmTeam& t : env.dmStore->loadTeams(true)) stored << t.name;
+  for (const DmTeam& t : env.dmStore->loadDmTeams(true)) stored << t.name;
   EXPECT_EQ(stored, (QStringList{QStringLiteral("Росси / Бьянки"), QStringLiteral("Pair two"),
                                  QStringLiteral("New pair")}));
   EXPECT_EQ(w.teams()->dmBody()->cardCount(), 3);
-  EXPECT_TRUE(env.store->getTombstoneDeletedTeamIds().isEmpty());
-  EXPECT_TRUE(env.store->getPendingDeletedTeamNames().isEmpty());
+  EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamIds().isEmpty());
+  EXPECT_TRUE(env.store->deletions().getPendingDeletedTeamNames().isEmpty());
   context->locale().changeLocale(QStringLiteral("ru"));
   context->discipline().switchTo(GameDiscipline::classic);
   MainShellTabs::setIndex(MainShellTabs::home);

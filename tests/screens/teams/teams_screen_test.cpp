@@ -181,8 +181,8 @@ TEST_P(TeamsDeleteTest, ClassicDeleteAsksThenRecordsTheTombstoneAndStores) {
   settle();
   answerDelete(true);
   const QString id = GetParam().storedId.value_or(legacyTeamId(u"classic", QStringLiteral("Gone «1»")));
-  EXPECT_TRUE(env.store->getTombstoneDeletedTeamIds().contains(id));
-  EXPECT_TRUE(env.store->getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone «1»")));
+  EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamIds().contains(id));
+  EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone «1»")));
   EXPECT_EQ(names(env.store->loadTeams()), QStringList{QStringLiteral("Keep")});
   ASSERT_EQ(handed.size(), 1u);
   EXPECT_EQ(names(handed[0]), QStringList{QStringLiteral("Keep")});
@@ -222,7 +222,7 @@ TEST_F(TeamsScreenTest, MixedDoublesDeleteUsesTheClassicTombstonesAndTheDmList) 
   EXPECT_EQ(marked[0].second, legacyTeamId(u"dm", QStringLiteral("Pair A")));
   EXPECT_EQ(dmSaves, 1);
   EXPECT_EQ(classicSaves, 0);
-  EXPECT_EQ(dmNames(env.dmStore->loadTeams()), QStringList{QStringLiteral("Pair B")});
+  EXPECT_EQ(dmNames(env.dmStore->loadDmTeams()), QStringList{QStringLiteral("Pair B")});
   ASSERT_EQ(handedDm.size(), 1u);
   EXPECT_TRUE(handed.empty());
 
@@ -230,7 +230,7 @@ TEST_F(TeamsScreenTest, MixedDoublesDeleteUsesTheClassicTombstonesAndTheDmList) 
   settle();
   answerDelete(true);
   EXPECT_EQ(marked.back().second, QStringLiteral("dm-7"));
-  EXPECT_TRUE(env.store->getTombstoneDeletedTeamIds().contains(QStringLiteral("dm-7")));
+  EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamIds().contains(QStringLiteral("dm-7")));
 }
 
 TEST_F(TeamsScreenTest, NothingCanChangeUntilTheListsAreLoaded) {
@@ -316,7 +316,7 @@ TEST_F(TeamsScreenTest, CreateAndEditThroughTheBuilder) {
 TEST_F(TeamsScreenTest, ATeamStoredMeanwhileSurvivesAnEditInTheTab) {
   open({team("Mine", QStringLiteral("id-1"))});
   env.store->saveTeams({team("Mine", QStringLiteral("id-1")), team("Imported", QStringLiteral("id-2"))});
-  env.store->clearAllTombstones();
+  env.store->deletions().clearAllTombstones();
   QTest::mouseClick(body()->editButton(0), Qt::LeftButton);
   settle();
   auto* builder = qobject_cast<TeamBuilderScreen*>(env.top());
@@ -329,14 +329,14 @@ TEST_F(TeamsScreenTest, ATeamStoredMeanwhileSurvivesAnEditInTheTab) {
   EXPECT_EQ(body()->cardCount(), 2);
   ASSERT_FALSE(handed.empty());
   EXPECT_EQ(names(handed.back()), names(env.store->loadTeams())) << "the shell gets the stored list";
-  EXPECT_FALSE(env.store->getTombstoneDeletedTeamIds().contains(QStringLiteral("id-2")));
-  EXPECT_FALSE(env.store->getPendingDeletedTeamNames().contains(QStringLiteral("Imported")));
+  EXPECT_FALSE(env.store->deletions().getTombstoneDeletedTeamIds().contains(QStringLiteral("id-2")));
+  EXPECT_FALSE(env.store->deletions().getPendingDeletedTeamNames().contains(QStringLiteral("Imported")));
 }
 
 TEST_F(TeamsScreenTest, APairStoredMeanwhileSurvivesACreateAndADeleteInTheTab) {
   open({}, {pair("Mine", QStringLiteral("dm-1"))}, GameDiscipline::doubleMixed);
   env.dmStore->saveTeams({pair("Mine", QStringLiteral("dm-1")), pair("Imported", QStringLiteral("dm-2"))});
-  env.store->clearAllTombstones();
+  env.store->deletions().clearAllTombstones();
   QTest::mouseClick(screen->createButton(), Qt::LeftButton);
   settle();
   auto* dialog = popup()->view()->findChild<DmTeamDialog*>();
@@ -344,16 +344,16 @@ TEST_F(TeamsScreenTest, APairStoredMeanwhileSurvivesACreateAndADeleteInTheTab) {
   dialog->nameField()->setText(QStringLiteral("New"));
   submitPair();
   settle();
-  EXPECT_EQ(dmNames(env.dmStore->loadTeams()),
+  EXPECT_EQ(dmNames(env.dmStore->loadDmTeams()),
             (QStringList{QStringLiteral("Mine"), QStringLiteral("Imported"), QStringLiteral("New")}));
-  EXPECT_EQ(dmNames(screen->dmTeams()), dmNames(env.dmStore->loadTeams()));
+  EXPECT_EQ(dmNames(screen->dmTeams()), dmNames(env.dmStore->loadDmTeams()));
 
   QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
   settle();
   answerDelete(true);
-  EXPECT_EQ(dmNames(env.dmStore->loadTeams()), (QStringList{QStringLiteral("Imported"), QStringLiteral("New")}));
-  EXPECT_EQ(env.store->getTombstoneDeletedTeamIds(), QStringList{QStringLiteral("dm-1")});
-  EXPECT_EQ(env.store->getPendingDeletedTeamNames(), QStringList{QStringLiteral("Mine")});
+  EXPECT_EQ(dmNames(env.dmStore->loadDmTeams()), (QStringList{QStringLiteral("Imported"), QStringLiteral("New")}));
+  EXPECT_EQ(env.store->deletions().getTombstoneDeletedTeamIds(), QStringList{QStringLiteral("dm-1")});
+  EXPECT_EQ(env.store->deletions().getPendingDeletedTeamNames(), QStringList{QStringLiteral("Mine")});
 }
 
 TEST_F(TeamsScreenTest, AFailedSaveKeepsTheBuilderAndReadsTheListAgain) {
@@ -394,8 +394,8 @@ TEST_F(TeamsScreenTest, AFailedDeleteTakesItsTombstoneBack) {
   QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
   settle();
   answerDelete(true);
-  EXPECT_FALSE(env.store->getTombstoneDeletedTeamIds().contains(QStringLiteral("id-9")));
-  EXPECT_FALSE(env.store->getTombstoneDeletedTeamNames().contains(QStringLiteral("Kept")));
+  EXPECT_FALSE(env.store->deletions().getTombstoneDeletedTeamIds().contains(QStringLiteral("id-9")));
+  EXPECT_FALSE(env.store->deletions().getTombstoneDeletedTeamNames().contains(QStringLiteral("Kept")));
   EXPECT_EQ(snack(), AppLocale::s().deleteFailed() + QStringLiteral(": teams.json: read-only"));
   EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Kept")}) << "the team is shown again";
   EXPECT_EQ(body()->cardCount(), 1);
@@ -430,7 +430,7 @@ TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   submitPair();
   settle();
   EXPECT_EQ(dmNames(screen->dmTeams()), (QStringList{QStringLiteral("Old pair"), QStringLiteral("New pair")}));
-  EXPECT_EQ(dmNames(env.dmStore->loadTeams()), dmNames(screen->dmTeams()));
+  EXPECT_EQ(dmNames(env.dmStore->loadDmTeams()), dmNames(screen->dmTeams()));
   ASSERT_EQ(handedDm.size(), 1u);
 
   QTest::mouseClick(body()->editButton(0), Qt::LeftButton);

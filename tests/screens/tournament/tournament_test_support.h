@@ -11,7 +11,6 @@
 #include "services/export/export_service.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
 #include "ui/app_navigator.h"
@@ -84,8 +83,8 @@ class TournamentHarness {
   explicit TournamentHarness(const QString& language = QStringLiteral("en"), QSize size = {420, 860})
       : _language(language), _root(_clock) {
     motion::setAnimationsEnabled(false);
-    classic = std::make_unique<LocalStorage>(DataPaths(_dir.path()), prefs);
-    dm = std::make_unique<LocalStorageDm>(DataPaths(_dir.path()), prefs);
+    classic = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), prefs);
+    dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(_dir.path()), prefs);
     exports = std::make_unique<ExportService>(*classic, *dm, _clock);
     _root.resize(size);
     _root.show();
@@ -149,8 +148,8 @@ class TournamentHarness {
   // New stores over the same folder: nothing cached.
   void reopenStores() {
     exports.reset();
-    classic = std::make_unique<LocalStorage>(DataPaths(_dir.path()), prefs);
-    dm = std::make_unique<LocalStorageDm>(DataPaths(_dir.path()), prefs);
+    classic = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), prefs);
+    dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(_dir.path()), prefs);
     exports = std::make_unique<ExportService>(*classic, *dm, _clock);
   }
   [[nodiscard]] const QString& dir() const { return _path = _dir.path(); }
@@ -158,7 +157,7 @@ class TournamentHarness {
 
   MemoryPreferenceStore prefs;
   std::unique_ptr<LocalStorage> classic;
-  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<LocalStorage> dm;
   std::unique_ptr<ExportService> exports;
   FakeShareService share;
   HookLog log;

@@ -180,7 +180,7 @@ TEST_F(Session, LogoutRemovesTheSessionAndKeepsDeviceIdDataAndState) {
   const QString deviceId = auth->getDeviceId();
   prefs.setString("theme_mode", "dark");
   const DataPaths paths(dir.path(), prefs.file.path());
-  LocalStorage store(paths, prefs);
+  LocalStorage store(GameDiscipline::classic, paths, prefs);
   Game game;
   game.id = "g1";
   store.addGame(game);

@@ -7,7 +7,6 @@
 #include "services/export/shots_csv.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "storage/storage_error.h"
 #include "support/await_task.h"
@@ -89,8 +88,8 @@ class ExportServiceTest : public ::testing::Test {
     ASSERT_TRUE(_dir.isValid());
     ASSERT_TRUE(QDir(_dir.path()).mkdir("tmp"));
     const DataPaths paths = DataPaths(_dir.path()).withTempRoot(_dir.path() + "/tmp");
-    _classic = std::make_unique<LocalStorage>(paths, _prefs);
-    _dm = std::make_unique<LocalStorageDm>(paths, _prefs);
+    _classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, _prefs);
+    _dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, _prefs);
     _service = std::make_unique<ExportService>(*_classic, *_dm, _clock);
   }
 
@@ -122,7 +121,7 @@ class ExportServiceTest : public ::testing::Test {
       _classic->addStonePositions({stone(id, 1, 1, "red"), stone(id, 1, 2, "yellow")});
       _classic->upsertEndScore({id, 1, 0, 1});
     }
-    _classic->saveGameActiveLineups("g1", {{"red", {Player{"Tom", "Hart", 1}, Player{"Sam", "Cole", 2}}},
+    _classic->saveActiveLineups("g1", {{"red", {Player{"Tom", "Hart", 1}, Player{"Sam", "Cole", 2}}},
                                            {"yellow", {Player{"Иван", "Петров", 4}}}});
   }
 
@@ -130,7 +129,7 @@ class ExportServiceTest : public ::testing::Test {
   MemoryPreferenceStore _prefs;
   FixedClock _clock{kNow};
   std::unique_ptr<LocalStorage> _classic;
-  std::unique_ptr<LocalStorageDm> _dm;
+  std::unique_ptr<LocalStorage> _dm;
   std::unique_ptr<ExportService> _service;
 };
 
@@ -159,8 +158,8 @@ TEST_F(ExportServiceTest, MixedDoublesGameCarriesPairsAndMarkers) {
   _dm->addShot(dmPowerPlayMarker("d1", 2, "yellow"));
   _dm->addStonePositions({stone("d1", 1, 1, "red")});
   _dm->upsertEndScore({"d1", 1, 2, 0});
-  const DmTeam ice = _dm->loadTeams()[0];
-  const DmTeam snow = _dm->loadTeams()[1];
+  const DmTeam ice = _dm->loadDmTeams()[0];
+  const DmTeam snow = _dm->loadDmTeams()[1];
   _dm->saveDmActiveLineup("d1", DmActiveLineup{ice, snow, std::nullopt, std::nullopt});
 
   const std::optional<QString> file = _service->exportSingleGame("d1", true);
@@ -271,7 +270,7 @@ TEST_F(ExportServiceTest, ExportsAwayFromTheWindowWriteTheSameBytes) {
   _dm->addShot(dmPowerPlayMarker("d1", 2, "yellow"));
   _dm->addStonePositions({stone("d1", 1, 1, "red")});
   _dm->upsertEndScore({"d1", 1, 2, 0});
-  _dm->saveDmActiveLineup("d1", DmActiveLineup{_dm->loadTeams()[0], _dm->loadTeams()[1],
+  _dm->saveDmActiveLineup("d1", DmActiveLineup{_dm->loadDmTeams()[0], _dm->loadDmTeams()[1],
                                                std::nullopt, std::nullopt});
   for (const bool mixed : {false, true}) {
     SCOPED_TRACE(mixed ? "mixed doubles" : "classic");

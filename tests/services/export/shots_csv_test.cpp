@@ -2,7 +2,6 @@
 #include "models/dm_power_play.h"
 #include "services/export/shots_csv.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <QDir>
@@ -303,7 +302,7 @@ class CsvInputLoad : public ::testing::Test {
 };
 
 TEST_F(CsvInputLoad, MixedDoublesPairsBecomeTwoPlayerTeams) {
-  LocalStorageDm store(DataPaths(_dir.path()), _prefs);
+  LocalStorage store(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
   store.saveTeams({DmTeam{std::nullopt, "Pair", DmPlayer{"Lea", "Lead"}, DmPlayer{"Sec", "Ond"}}});
   store.addShot(shot("g", 1, 1, "red"));
   const CsvExportInput in = loadCsvExportInput(store);
@@ -315,7 +314,7 @@ TEST_F(CsvInputLoad, MixedDoublesPairsBecomeTwoPlayerTeams) {
 }
 
 TEST_F(CsvInputLoad, ADamagedListFailsInsteadOfLeavingRowsOut) {
-  LocalStorage store(DataPaths(_dir.path()), _prefs);
+  LocalStorage store(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
   store.addShot(shot("g", 1, 1, "red"));
   QFile games(_dir.path() + "/games.json");
   ASSERT_TRUE(games.open(QIODevice::WriteOnly));

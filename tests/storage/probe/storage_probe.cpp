@@ -20,7 +20,6 @@
 #include "storage/json_file_preference_store.h"
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,8 +72,8 @@ int import(const QString& dir, const QString& document, std::optional<long> limi
     const QString text = QString::fromUtf8(file.readAll());
     const DataPaths paths(dir);
     JsonFilePreferenceStore prefs(paths.preferencesFile());
-    LocalStorage store(paths, prefs);
-    LocalStorageDm doubleMixed(paths, prefs);
+    LocalStorage store(GameDiscipline::classic, paths, prefs);
+    LocalStorage doubleMixed(GameDiscipline::doubleMixed, paths, prefs);
     gStepsLeft = killAt;
     const ImportResult r = store.importAllDataFromJsonString(text, doubleMixed);
     gStepsLeft = -1;
@@ -95,7 +94,7 @@ constexpr int kShotsPerEnd = 16;
 int record(const QString& dir, const QString& gameId, int first) {
   const DataPaths paths(dir);
   JsonFilePreferenceStore prefs(paths.preferencesFile());
-  LocalStorage store(paths, prefs);
+  LocalStorage store(GameDiscipline::classic, paths, prefs);
   Game game;
   game.id = gameId;
   game.createdAt = DateTime::local(2026, 12, 14, 12, 0, 0);
@@ -142,8 +141,8 @@ void die() {
 int migrate(const QString& dir, const QString& killAt) {
   const DataPaths paths(dir);
   JsonFilePreferenceStore prefs(paths.preferencesFile());
-  LocalStorage store(paths, prefs);
-  LocalStorageDm doubleMixed(paths, prefs);
+  LocalStorage store(GameDiscipline::classic, paths, prefs);
+  LocalStorage doubleMixed(GameDiscipline::doubleMixed, paths, prefs);
   LegacyCoordsStore classic = LegacyCoordsStore::of(store);
   LegacyCoordsStore dm = LegacyCoordsStore::of(doubleMixed);
   if (killAt == "shots-written") {

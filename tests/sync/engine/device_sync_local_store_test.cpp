@@ -123,7 +123,7 @@ TEST_P(DeviceStoreTest, DeletingAGameKeyRemovesItFromBothDisciplines) {
   _changes.clear();
   device().deleteEntity("game:g");
   EXPECT_TRUE(_classic->loadGames(true).size() + _dm->loadGames(true).size() == 1u);
-  EXPECT_TRUE(_classic->getTombstoneDeletedGameIds().contains("g"));
+  EXPECT_TRUE(_classic->deletions().getTombstoneDeletedGameIds().contains("g"));
   EXPECT_EQ(uploads(), 0);
 }
 
@@ -270,11 +270,11 @@ INSTANTIATE_TEST_SUITE_P(Disciplines, DeviceStoreTest, ::testing::Values(false, 
 TEST_F(SyncCoreFixture, LegacyTombstoneKeysOfTeamsAndOtherKinds) {
   Team kept{std::nullopt, "Kept", {}};
   _classic->saveTeams({kept});
-  _classic->markTeamDeleted("Gone", std::nullopt);
-  _classic->markTeamDeleted("Kept", std::nullopt);
-  _classic->markTeamDeleted("X", QString("id-x"));
-  _classic->markTournamentDeleted("t");
-  _classic->markTacticDeleted("b");
+  _classic->deletions().markTeamDeleted("Gone", std::nullopt);
+  _classic->deletions().markTeamDeleted("Kept", std::nullopt);
+  _classic->deletions().markTeamDeleted("X", QString("id-x"));
+  _classic->deletions().markTournamentDeleted("t");
+  _classic->deletions().markTacticDeleted("b");
   const QSet<QString> keys = device().legacyTombstoneKeys();
   const QString goneC = legacyTeamId(u"classic", "Gone");
   const QString goneD = legacyTeamId(u"dm", "Gone");

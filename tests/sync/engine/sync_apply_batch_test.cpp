@@ -15,15 +15,15 @@ struct Device {
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
   std::unique_ptr<LocalStorage> classic;
-  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<LocalStorage> dm;
   std::map<QString, int> saves;
   QString failing;
 
   test::StoreChangeLog changes;
 
   Device() {
-    classic = std::make_unique<LocalStorage>(DataPaths(dir.path()), prefs);
-    dm = std::make_unique<LocalStorageDm>(DataPaths(dir.path()), prefs);
+    classic = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+    dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
     changes.watch(classic->changes());
     changes.watch(dm->changes());
   }
@@ -109,7 +109,7 @@ class ApplyBatchTest : public ::testing::TestWithParam<std::uint32_t> {
     shape.deliveriesPerEnd = 4;
     shape.seed = seed;
     storeFixture(gen.make(shape), *d.classic, *d.dm);
-    d.classic->markGameDeleted("gone-1");
+    d.classic->deletions().markGameDeleted("gone-1");
   }
 
   // Writes of changed and new entities of every kind, deletions, and one unreadable step; every

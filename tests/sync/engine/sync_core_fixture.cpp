@@ -4,8 +4,8 @@ namespace brumora::test {
 
 void SyncCoreFixture::SetUp() {
   ASSERT_TRUE(_dir.isValid());
-  _classic = std::make_unique<LocalStorage>(DataPaths(_dir.path()), _prefs);
-  _dm = std::make_unique<LocalStorageDm>(DataPaths(_dir.path()), _prefs);
+  _classic = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
+  _dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
   _changes.watch(_classic->changes());
   _changes.watch(_dm->changes());
   _stores = SyncStores::of(*_classic, *_dm);

@@ -4,7 +4,6 @@
 #include "services/sync/engine/sync_stores.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/store_change_log.h"
 #include "support/sync_fixture_data.h"
@@ -44,7 +43,7 @@ class SyncCoreFixture : public ::testing::Test {
   MemoryPreferenceStore _prefs;
   StoreChangeLog _changes;
   std::unique_ptr<LocalStorage> _classic;
-  std::unique_ptr<LocalStorageDm> _dm;
+  std::unique_ptr<LocalStorage> _dm;
   SyncStores _stores;
   SyncDigestCache _cache;
 };

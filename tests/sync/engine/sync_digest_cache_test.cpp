@@ -87,7 +87,7 @@ TEST_F(DigestCacheTest, EqualsAFullRecomputeAfterRandomEdits) {
       randomEdit(*_dm);
     }
     if (i % 5 == 0) {
-      _classic->saveGameActiveLineups(someGame(*_classic),
+      _classic->saveActiveLineups(someGame(*_classic),
                                       {{"red", _gen.team(3, true).startingPlayers()}});
     }
     expectSameAsRecompute("edit " + std::to_string(i));
@@ -113,8 +113,8 @@ TEST_F(DigestCacheTest, EqualsAFullRecomputeAfterAListFileIsReplacedOnDisk) {
 TEST_F(DigestCacheTest, EqualsAFullRecomputeAfterAnImport) {
   QTemporaryDir other;
   MemoryPreferenceStore prefs;
-  LocalStorage otherClassic(DataPaths(other.path()), prefs);
-  LocalStorageDm otherDm(DataPaths(other.path()), prefs);
+  LocalStorage otherClassic(GameDiscipline::classic, DataPaths(other.path()), prefs);
+  LocalStorage otherDm(GameDiscipline::doubleMixed, DataPaths(other.path()), prefs);
   SyncFixtureGenerator gen(99);
   SyncFixtureShape shape;
   shape.games = 4;

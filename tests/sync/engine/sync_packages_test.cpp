@@ -71,7 +71,7 @@ TEST_F(SyncPackagesTest, GoldenPackagesOfBothDisciplines) {
   _classic->saveShots({s});
   _classic->saveStonePositions({p});
   _classic->saveEndScores({EndScore{"g1", 1, 0, 2}});
-  _classic->saveGameActiveLineups("g1", {{"red", {Player{"Anna", "Ivanova", 1}}}, {"yellow", {}}});
+  _classic->saveActiveLineups("g1", {{"red", {Player{"Anna", "Ivanova", 1}}}, {"yellow", {}}});
 
   Game d = plainGame("g2");
   d.redTeamName = "Pair";

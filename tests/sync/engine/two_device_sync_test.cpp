@@ -144,7 +144,7 @@ TEST_F(TwoDevices, ConvergeThroughTheBackEnd) {
   QSet<QString> classicIds;
   for (const Team& t : deviceB.classic().loadTeams()) classicIds.insert(t.id.value_or(QString()));
   QSet<QString> dmIds;
-  for (const DmTeam& t : deviceB.dm().loadTeams()) dmIds.insert(t.id());
+  for (const DmTeam& t : deviceB.dm().loadDmTeams()) dmIds.insert(t.id());
   EXPECT_TRUE(classicIds.contains(legacyClassic));
   EXPECT_TRUE(dmIds.contains(legacyDm));
 
@@ -249,7 +249,12 @@ QString firstGameKey(std::vector<Game> games) {
 // saved without it); answers its key.
 template <class T, class Store>
 QString removeLegacyTeam(Store& store, QStringView word, const QString& prefix) {
-  std::vector<T> teams = store.loadTeams();
+  std::vector<T> teams;
+  if constexpr (std::is_same_v<T, Team>) {
+    teams = store.loadTeams();
+  } else {
+    teams = store.loadDmTeams();
+  }
   const auto idOf = [](const T& t) {
     if constexpr (std::is_same_v<T, Team>) {
       return t.id.value_or(QString());

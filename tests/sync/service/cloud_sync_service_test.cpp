@@ -13,7 +13,6 @@
 #include "storage/memory_preference_store.h"
 #include "storage/redo_journal.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/store_changes.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -78,8 +77,8 @@ struct ServiceRig {
     env.dmStore.reset();
     if (whileStopped) whileStopped();
     const DataPaths paths(env.dir.path(), env.dir.filePath(QStringLiteral("prefs.json")));
-    env.store = std::make_unique<LocalStorage>(paths, env.preferences);
-    env.dmStore = std::make_unique<LocalStorageDm>(paths, env.preferences);
+    env.store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, env.preferences);
+    env.dmStore = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, env.preferences);
     start(account);
   }
   CloudSyncService& sync() { return context->cloudSync(); }
@@ -144,7 +143,7 @@ TEST(CloudSyncTrigger, EveryStoreChangeButTheSynchronisationsOwnAsksForAnUpload)
   rig.start(std::nullopt);
   awaitTask(rig.context->auth().load());
   LocalStorage& classic = *rig.env.store;
-  LocalStorageDm& dm = *rig.env.dmStore;
+  LocalStorage& dm = *rig.env.dmStore;
 
   classic.addGame(Game{.id = "c"});
   dm.addGame(Game{.id = "d"});
@@ -156,7 +155,7 @@ TEST(CloudSyncTrigger, EveryStoreChangeButTheSynchronisationsOwnAsksForAnUpload)
   }
   // Settings and deletion records are not synchronised data.
   classic.saveLocale("en");
-  classic.markGameDeleted("x");
+  classic.deletions().markGameDeleted("x");
   dm.deleteGame("d");  // five lists written, five requests
   EXPECT_EQ(rig.sync().autoSyncRequests(), 7);
   // Signed out: nothing was armed, and nothing behind the scheduler was made.
@@ -241,7 +240,7 @@ TEST(CloudSyncDecision, KeepingApartEmptiesTheDeviceAndFetchesTheNewAccount) {
   SwitchRig rig(false);
   // A deletion not yet sent is no unsent change; keeping apart forgets it with the device's data.
   rig.env.store->deleteGame(rig.env.store->loadGames().at(0).id);
-  ASSERT_FALSE(rig.env.store->getPendingDeletedGameIds().isEmpty());
+  ASSERT_FALSE(rig.env.store->deletions().getPendingDeletedGameIds().isEmpty());
   rig.syncNow();
   const SyncReport report = awaitTask(rig.sync().declineAccountTransfer());
   EXPECT_EQ(report, (SyncReport{.pulled = 1}));
@@ -250,8 +249,8 @@ TEST(CloudSyncDecision, KeepingApartEmptiesTheDeviceAndFetchesTheNewAccount) {
   EXPECT_EQ(rig.env.store->loadGames().size(), 0U);
   EXPECT_EQ(rig.env.dmStore->loadGames().size(), 0U);
   EXPECT_EQ(rig.env.store->loadTeams().size(), 1U);
-  EXPECT_TRUE(rig.env.store->getPendingDeletedGameIds().isEmpty());
-  EXPECT_TRUE(rig.env.store->getTombstoneDeletedGameIds().isEmpty());
+  EXPECT_TRUE(rig.env.store->deletions().getPendingDeletedGameIds().isEmpty());
+  EXPECT_TRUE(rig.env.store->deletions().getTombstoneDeletedGameIds().isEmpty());
   EXPECT_EQ(rig.state().account, kNew);
 }
 
@@ -361,7 +360,7 @@ void leaveInterruptedDelivery(const QString& dir) {
   const QByteArray stonesFrom = fileBytes(dir + "/stones.json");
   {
     MemoryPreferenceStore preferences;
-    LocalStorage store(DataPaths(beside.path()), preferences);
+    LocalStorage store(GameDiscipline::classic, DataPaths(beside.path()), preferences);
     const QString game = store.loadGames().at(0).id;
     SyncFixtureGenerator generator(9);
     store.recordDelivery(generator.shot(game, 6, 1), generator.stones(game, 6, 1, 3));

@@ -4,7 +4,6 @@
 #include "net/http_client.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "storage/store_changes.h"
 #include "support/await_task.h"
@@ -31,7 +30,7 @@ const QString kAccount = QStringLiteral("1001");
 DateTime at(int day) { return DateTime::utc(2024, 5, day, 10, 0, 0); }
 
 // Stored data of both disciplines, small enough to read the push body byte for byte.
-void storeSmallFixture(LocalStorage& classic, LocalStorageDm& dm) {
+void storeSmallFixture(LocalStorage& classic, LocalStorage& dm) {
   classic.saveGames({Game{.id = "c1", .redTeamName = "Alpha", .yellowTeamName = "Beta", .createdAt = at(1),
                           .ends = 8, .tournamentId = "t1"}});
   ShotRecord shot{.gameId = "c1", .playerName = "Ann"};
@@ -48,10 +47,10 @@ void storeSmallFixture(LocalStorage& classic, LocalStorageDm& dm) {
   dm.saveTeams({DmTeam{.storedId = "pair-1", .name = "Pair", .lead = {"Kim", "Roe"}, .second = {"Max", "Fox"}}});
   dm.saveTournaments({Tournament{.id = "t2", .name = "Mixed", .createdAt = at(5)}});
 
-  classic.markGameDeleted("old-game");
-  classic.markTournamentDeleted("old-cup");
-  classic.markTeamDeleted("Old Team", QStringLiteral("old-team-id"));
-  classic.markTacticDeleted("old-board");
+  classic.deletions().markGameDeleted("old-game");
+  classic.deletions().markTournamentDeleted("old-cup");
+  classic.deletions().markTeamDeleted("Old Team", QStringLiteral("old-team-id"));
+  classic.deletions().markTacticDeleted("old-board");
 }
 
 // The body of a push of storeSmallFixture: keys in the exchange's order, every record in its
@@ -95,8 +94,8 @@ struct LegacyRig {
   FakeBackend backend{server};
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
-  LocalStorage classic{DataPaths(dir.path(), dir.filePath("prefs.json")), preferences};
-  LocalStorageDm dm{DataPaths(dir.path(), dir.filePath("prefs.json")), preferences};
+  LocalStorage classic{GameDiscipline::classic, DataPaths(dir.path(), dir.filePath("prefs.json")), preferences};
+  LocalStorage dm{GameDiscipline::doubleMixed, DataPaths(dir.path(), dir.filePath("prefs.json")), preferences};
   HttpClient http{BackendSettings::forLoopback(server.baseAddress()), {.noProxy = true}};
   Observable<bool> syncing{false};
   std::optional<QString> token;
@@ -139,8 +138,8 @@ struct LegacyRig {
   void serve(const char* dataSet) { backend.legacyData[kAccount] = json::asObject(json::parse(dataSet)); }
   // Pending game ids, tournament ids, team names and tactics board ids.
   [[nodiscard]] std::vector<QStringList> pending() const {
-    return {classic.getPendingDeletedGameIds(), classic.getPendingDeletedTournamentIds(),
-            classic.getPendingDeletedTeamNames(), classic.getPendingDeletedTacticIds()};
+    return {classic.deletions().getPendingDeletedGameIds(), classic.deletions().getPendingDeletedTournamentIds(),
+            classic.deletions().getPendingDeletedTeamNames(), classic.deletions().getPendingDeletedTacticIds()};
   }
 };
 
@@ -165,7 +164,7 @@ TEST(LegacyPush, SendsEveryRecordOfBothDisciplinesWithThePendingDeletionsByteFor
 
   EXPECT_EQ(rig.pending(), kNoDeletions);
   // The tombstones stay, so the pull does not bring the deleted records back.
-  EXPECT_EQ(rig.classic.getTombstoneDeletedTeamNames(), QStringList{"Old Team"});
+  EXPECT_EQ(rig.classic.deletions().getTombstoneDeletedTeamNames(), QStringList{"Old Team"});
   EXPECT_EQ(rig.marks, 1);
   EXPECT_FALSE(rig.syncing());
   EXPECT_EQ(json::write(json::Value(rig.backend.legacyData[kAccount]["dm_teams"])),
@@ -200,8 +199,8 @@ TEST(LegacyPush, ClearsOnlyTheDeletionsItSent) {
   storeSmallFixture(rig.classic, rig.dm);
   // Made while the push is on its way.
   rig.backend.alterReply = [&rig](const FakeRequest&, FakeReply&) {
-    rig.classic.markGameDeleted("late-game");
-    rig.classic.markTeamDeleted("Late Team", std::nullopt);
+    rig.classic.deletions().markGameDeleted("late-game");
+    rig.classic.deletions().markTeamDeleted("Late Team", std::nullopt);
   };
   ASSERT_TRUE(rig.push().success);
   EXPECT_EQ(rig.pending(), (std::vector<QStringList>{{"late-game"}, {}, {"Late Team"}, {}}));
@@ -247,8 +246,8 @@ TEST(LegacyPush, ADamagedListFailsThePushAndNothingIsSent) {
     damaged.write("[{\"gameId\":");
     damaged.close();
     // The stores keep what they read; a new pair of stores reads the file as it is now.
-    LocalStorage classic(DataPaths(rig.dir.path(), rig.dir.filePath("prefs.json")), rig.preferences);
-    LocalStorageDm dm(DataPaths(rig.dir.path(), rig.dir.filePath("prefs.json")), rig.preferences);
+    LocalStorage classic(GameDiscipline::classic, DataPaths(rig.dir.path(), rig.dir.filePath("prefs.json")), rig.preferences);
+    LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(rig.dir.path(), rig.dir.filePath("prefs.json")), rig.preferences);
     LegacyCloudSync legacy(LegacyCloudSyncDeps{.http = rig.http,
                                                .readToken = [&rig] { return LegacyRig::tokenTask(rig.token); },
                                                .classicStore = classic,
@@ -320,10 +319,10 @@ void storeLocalRecords(LegacyRig& rig) {
   rig.classic.saveTeams({Team{.id = "a", .name = "Alpha", .players = {Player{.firstName = "Local"}}}});
   rig.classic.saveTacticBoards({TacticBoard{.id = "b1", .name = "Local board", .createdAt = at(1)}});
   rig.dm.saveTournaments({Tournament{.id = "t1", .name = "Local cup", .createdAt = at(1)}});
-  rig.classic.markGameDeleted("deleted-game");
-  rig.classic.markTeamDeleted("Deleted Team", std::nullopt);
-  rig.classic.markTournamentDeleted("deleted-cup");
-  rig.classic.markTacticDeleted("deleted-board");
+  rig.classic.deletions().markGameDeleted("deleted-game");
+  rig.classic.deletions().markTeamDeleted("Deleted Team", std::nullopt);
+  rig.classic.deletions().markTournamentDeleted("deleted-cup");
+  rig.classic.deletions().markTacticDeleted("deleted-board");
 }
 
 const char* const kServerDataSet = R"({
@@ -392,7 +391,7 @@ TEST(LegacyPull, AddsOnlyWhatTheDeviceLacksAndNeverChangesAStoredRecord) {
   EXPECT_EQ(teams[0].players.front().firstName, "Local");
   EXPECT_EQ(teams[1].name, "Gamma");
   EXPECT_TRUE(teams[1].players.isEmpty());
-  const std::vector<DmTeam> pairs = rig.dm.loadTeams(true);
+  const std::vector<DmTeam> pairs = rig.dm.loadDmTeams(true);
   ASSERT_EQ(pairs.size(), 1U);
   EXPECT_EQ(pairs[0].name, "Pair");
 

@@ -8,7 +8,6 @@
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "tutorial/sandbox/tutorial_sandbox.h"
 #include "ui/route.h"
 
@@ -164,12 +163,12 @@ TEST_F(TutorialSandboxTest, APracticeGameAsksNothingOnLeavingAndRefusesExport) {
 TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
   ASSERT_TRUE(dataDir().isValid());
   Game stored = classicGame(QStringLiteral("kept"));
-  LocalStorage::instance().addGame(stored);
+  LocalStorage::instance(GameDiscipline::classic).addGame(stored);
   ShotRecord shot;
   shot.gameId = stored.id;
-  LocalStorage::instance().addShot(shot);
-  LocalStorage::instance().upsertEndScore(EndScore{stored.id, 1, 1, 0});
-  (void)LocalStorageDm::instance().loadGames();
+  LocalStorage::instance(GameDiscipline::classic).addShot(shot);
+  LocalStorage::instance(GameDiscipline::classic).upsertEndScore(EndScore{stored.id, 1, 1, 0});
+  (void)LocalStorage::instance(GameDiscipline::doubleMixed).loadGames();
   const std::map<QString, QByteArray> before = snapshot(dataDir().path());
   ASSERT_FALSE(before.empty());
 
@@ -233,9 +232,9 @@ TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
   settle();
 
   EXPECT_EQ(snapshot(dataDir().path()), before);
-  for (const ShotRecord& s : LocalStorage::instance().loadShots()) EXPECT_EQ(s.gameId, stored.id);
-  EXPECT_EQ(LocalStorage::instance().loadGames().size(), 1u);
-  EXPECT_TRUE(LocalStorageDm::instance().loadShots().empty());
+  for (const ShotRecord& s : LocalStorage::instance(GameDiscipline::classic).loadShots()) EXPECT_EQ(s.gameId, stored.id);
+  EXPECT_EQ(LocalStorage::instance(GameDiscipline::classic).loadGames().size(), 1u);
+  EXPECT_TRUE(LocalStorage::instance(GameDiscipline::doubleMixed).loadShots().empty());
 }
 
 }  // namespace

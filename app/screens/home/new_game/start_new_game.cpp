@@ -4,7 +4,6 @@
 #include "screens/home/new_game/dm_guard_dialog.h"
 #include "screens/home/new_game/new_game_modal.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "ui/snack_bar.h"
 
 #include <QDebug>
@@ -41,7 +40,7 @@ QCoro::Task<std::optional<Game>> startNewGame(NewGameRoadEnv env, NewGameRoadReq
   std::vector<DmTeam> dmTeams;
   std::vector<Team> classicTeams;
   if (dm) {
-    dmTeams = env.dmStore->loadTeams();
+    dmTeams = env.dmStore->loadDmTeams();
     if (dmTeams.size() < 2) {
       tellTooFew(env, s.needTwoDmTeams());
       co_return std::nullopt;

@@ -18,7 +18,6 @@ namespace brumora {
 
 class AppNavigator;
 class LocalStorage;
-class LocalStorageDm;
 class NewGameRunNotifier;
 class SnackBars;
 
@@ -29,7 +28,7 @@ using OpenLiveGame = std::function<QCoro::Task<>(Game game, bool isMixedDoubles,
 struct NewGameRoadEnv {
   AppNavigator* navigator = nullptr;    // required
   LocalStorage* classicStore = nullptr;  // required
-  LocalStorageDm* dmStore = nullptr;     // required
+  LocalStorage* dmStore = nullptr;     // required
   SnackBars* snackBars = nullptr;        // the too-few-teams and save failure notices
   OpenLiveGame openLive{};               // required
   // Reads the caller's games again; run once the game is stored (or failed to be) and again

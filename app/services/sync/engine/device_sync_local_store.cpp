@@ -180,7 +180,7 @@ QSet<QString> DeviceSyncLocalStore::legacyTombstoneKeys() {
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }
-  const LocalStorage& records = *_stores.records;
+  const DeletionRecords& records = _stores.records->deletions();
   QSet<QString> keys;
   for (const QString& id : records.getTombstoneDeletedGameIds()) keys.insert(SyncKeys::game(id));
   for (const QString& id : records.getTombstoneDeletedTournamentIds()) {

@@ -163,7 +163,8 @@ struct RecordEdit {
   bool mark;
 };
 
-void edit(LocalStorage& records, const RecordEdit& e) {
+void edit(LocalStorage& store, const RecordEdit& e) {
+  DeletionRecords& records = store.deletions();
   switch (e.kind) {
     case RecordKind::game:
       e.mark ? records.markGameDeleted(e.id) : records.unmarkGameDeleted(e.id);

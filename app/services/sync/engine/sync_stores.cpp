@@ -5,7 +5,6 @@
 #include "services/sync/protocol/sync_keys.h"
 #include "storage/lineup_codec.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 
 #include <algorithm>
 #include <exception>
@@ -52,7 +51,7 @@ GameTables GameTables::classic(LocalStorage& store) {
   t.discipline = QString::fromLatin1(kDisciplineClassic);
   t.layout = BankLayout::classic;
   t.loadLineups = [&store](const QString& gameId) -> std::optional<json::Object> {
-    const std::optional<ClassicLineups> lineups = store.loadGameActiveLineups(gameId);
+    const std::optional<ClassicLineups> lineups = store.loadActiveLineups(gameId);
     if (!lineups) return std::nullopt;
     return classicLineupsToJson(*lineups);
   };
@@ -65,14 +64,14 @@ GameTables GameTables::classic(LocalStorage& store) {
     }
   };
   t.saveLineups = [&store](const QString& gameId, const json::Object& lineups) {
-    store.saveGameActiveLineups(gameId, classicLineupsFromJson(lineups));
+    store.saveActiveLineups(gameId, classicLineupsFromJson(lineups));
   };
-  t.deleteLineups = [&store](const QString& gameId) { store.deleteGameActiveLineups(gameId); };
+  t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
   t.changes = &store.changes();
   return t;
 }
 
-GameTables GameTables::doubleMixed(LocalStorageDm& store) {
+GameTables GameTables::doubleMixed(LocalStorage& store) {
   GameTables t = commonTables(store);
   t.discipline = QString::fromLatin1(kDisciplineDoubleMixed);
   t.layout = BankLayout::doubleMixed;
@@ -92,7 +91,7 @@ GameTables GameTables::doubleMixed(LocalStorageDm& store) {
   t.saveLineups = [&store](const QString& gameId, const json::Object& lineup) {
     store.saveDmActiveLineup(gameId, DmActiveLineup::fromJson(lineup));
   };
-  t.deleteLineups = [&store](const QString& gameId) { store.deleteDmActiveLineup(gameId); };
+  t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
   t.changes = &store.changes();
   return t;
 }
@@ -152,7 +151,7 @@ bool TeamTable<T>::remove(const QString& id) const {
 template struct TeamTable<Team>;
 template struct TeamTable<DmTeam>;
 
-SyncStores SyncStores::of(LocalStorage& classic, LocalStorageDm& doubleMixed) {
+SyncStores SyncStores::of(LocalStorage& classic, LocalStorage& doubleMixed) {
   SyncStores s;
   s.classic = GameTables::classic(classic);
   s.doubleMixed = GameTables::doubleMixed(doubleMixed);
@@ -163,7 +162,7 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorageDm& doubleMixed) {
   };
   s.dmTeams = {
       .disciplineWord = kDmDisciplineWord,
-      .load = [&doubleMixed](bool strict) { return doubleMixed.loadTeams(strict); },
+      .load = [&doubleMixed](bool strict) { return doubleMixed.loadDmTeams(strict); },
       .save = [&doubleMixed](const std::vector<DmTeam>& teams) { doubleMixed.saveTeams(teams); },
   };
   s.loadTacticBoards = [&classic](bool strict) { return classic.loadTacticBoards(strict); };

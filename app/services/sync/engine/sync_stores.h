@@ -22,7 +22,6 @@
 namespace brumora {
 
 class LocalStorage;
-class LocalStorageDm;
 class StoreChanges;
 
 // What synchronisation reads and writes of one discipline's store. Every operation is the store's
@@ -60,7 +59,7 @@ struct GameTables {
   void writeAsSync(const std::function<void()>& work) const;
 
   [[nodiscard]] static GameTables classic(LocalStorage& store);
-  [[nodiscard]] static GameTables doubleMixed(LocalStorageDm& store);
+  [[nodiscard]] static GameTables doubleMixed(LocalStorage& store);
 };
 
 // One discipline's team list (`Team` or `DmTeam`).
@@ -100,7 +99,7 @@ struct SyncStores {
   // StoreChanges::SyncWrites), also when it throws.
   void writeAsSync(const std::function<void()>& work) const;
 
-  [[nodiscard]] static SyncStores of(LocalStorage& classic, LocalStorageDm& doubleMixed);
+  [[nodiscard]] static SyncStores of(LocalStorage& classic, LocalStorage& doubleMixed);
 };
 
 extern template struct TeamTable<Team>;

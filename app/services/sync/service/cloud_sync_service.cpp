@@ -10,7 +10,6 @@
 #include "services/sync/service/sync_scheduler.h"
 #include "services/sync/protocol/sync_api_v3.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/preference_store.h"
 #include "storage/store_changes.h"
 
@@ -167,7 +166,7 @@ void CloudSyncService::_setAcceptedFor(const QString& account) {
 void CloudSyncService::_clearDevice() {
   _deps.classicStore.clearSyncableData();
   _deps.dmStore.clearSyncableData();
-  _deps.classicStore.clearAllTombstones();
+  _deps.classicStore.deletions().clearAllTombstones();
 }
 
 void CloudSyncService::_markSynced() {

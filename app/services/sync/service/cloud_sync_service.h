@@ -27,7 +27,6 @@ class Clock;
 class HttpClient;
 class LegacyCloudSync;
 class LocalStorage;
-class LocalStorageDm;
 class PreferenceStore;
 class StoreChanges;
 struct StoreChange;
@@ -40,7 +39,7 @@ struct CloudSyncServiceDeps {
   // The process's client of the back end.
   HttpClient& http;
   LocalStorage& classicStore;
-  LocalStorageDm& dmStore;
+  LocalStorage& dmStore;
   // The time of the last-sync mark, the scheduler's clock and its timers.
   Clock& clock;
   // The folder of the state file.

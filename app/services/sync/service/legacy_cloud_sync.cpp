@@ -3,7 +3,6 @@
 #include "net/http_client.h"
 #include "services/sync/service/legacy_sync_data.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 
 #include <QDebug>
 
@@ -146,7 +145,7 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_push(QString token) {
       .tactics = countOf(answer, "synced_tactics", snapshot.tactics),
   };
   // Only what was sent: a deletion made while the push was on its way stays pending.
-  _deps.classicStore.clearPendingDeletions(snapshot.deletions);
+  _deps.classicStore.deletions().clearPendingDeletions(snapshot.deletions);
   _deps.markSynced();
   co_return result;
 }

@@ -18,12 +18,11 @@
 namespace brumora {
 
 class LocalStorage;
-class LocalStorageDm;
 struct LegacyCloudSyncDeps {
   HttpClient& http;
   SessionTokenSource readToken;
   LocalStorage& classicStore;
-  LocalStorageDm& dmStore;
+  LocalStorage& dmStore;
   // The program's busy flag: an exchange refuses to start while it is set, and holds it.
   Observable<bool>& syncing;
   // Marks the time of the last good synchronisation (the observable and its preference).

@@ -2,12 +2,12 @@
 
 #include "models/dm_team.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace brumora {
@@ -33,22 +33,32 @@ json::Array jsonOf(const std::vector<const T*>& records) {
   return array;
 }
 
+// The stored teams of the store whose records are `TeamT` (classic teams or pairs).
+template <typename TeamT>
+std::vector<TeamT> storedTeams(LocalStorage& store, bool strict) {
+  if constexpr (std::is_same_v<TeamT, DmTeam>) {
+    return store.loadDmTeams(strict);
+  } else {
+    return store.loadTeams(strict);
+  }
+}
+
 // One discipline's lists as the push reads them, every one strictly.
-template <typename Store>
+template <typename TeamT>
 struct Side {
-  explicit Side(Store& store)
+  explicit Side(LocalStorage& store)
       : games(store.loadGames(true)),
         shots(store.loadShots(true)),
         stones(store.loadStonePositions(true)),
         endScores(store.loadEndScores()),
-        teams(store.loadTeams(true)),
+        teams(storedTeams<TeamT>(store, true)),
         tournaments(store.loadTournaments(true)) {}
 
   std::vector<Game> games;
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> stones;
   std::vector<EndScore> endScores;
-  decltype(std::declval<Store&>().loadTeams(true)) teams;
+  std::vector<TeamT> teams;
   std::vector<Tournament> tournaments;
 };
 
@@ -95,8 +105,8 @@ class BodyWriter {
   std::size_t _items = 0;
 };
 
-template <typename Store>
-void writePackages(BodyWriter& body, const Side<Store>& side, bool doubleMixed) {
+template <typename TeamT>
+void writePackages(BodyWriter& body, const Side<TeamT>& side, bool doubleMixed) {
   const auto shots = byGame(side.shots);
   const auto stones = byGame(side.stones);
   const auto endScores = byGame(side.endScores);
@@ -117,10 +127,10 @@ void writeTournaments(BodyWriter& body, const std::vector<Tournament>& tournamen
 QSet<QString> setOf(const QStringList& texts) { return QSet<QString>(texts.begin(), texts.end()); }
 
 // Teams or pairs: those whose name is neither stored nor deleted, each name taken once.
-template <typename Store, typename TeamType>
-std::int64_t mergeTeams(Store& store, LegacyPulledList<TeamType>& received, const QSet<QString>& deletedNames) {
+template <typename TeamType>
+std::int64_t mergeTeams(LocalStorage& store, LegacyPulledList<TeamType>& received, const QSet<QString>& deletedNames) {
   if (received.isEmpty()) return 0;
-  auto teams = store.loadTeams(true);
+  auto teams = storedTeams<TeamType>(store, true);
   if (received.error) std::rethrow_exception(received.error);
   QSet<QString> names;
   for (const TeamType& team : teams) names.insert(team.name);
@@ -196,16 +206,16 @@ json::Object legacyGamePackage(const json::Object& game, bool doubleMixed, json:
   return package;
 }
 
-LegacyPushSnapshot readLegacyPush(LocalStorage& classic, LocalStorageDm& dm) {
-  const Side<LocalStorage> classicSide(classic);
-  const Side<LocalStorageDm> dmSide(dm);
+LegacyPushSnapshot readLegacyPush(LocalStorage& classic, LocalStorage& dm) {
+  const Side<Team> classicSide(classic);
+  const Side<DmTeam> dmSide(dm);
   const std::vector<TacticBoard> boards = classic.loadTacticBoards(true);
   LegacyPushSnapshot snapshot;
   snapshot.deletions = PendingDeletions{
-      .gameIds = classic.getPendingDeletedGameIds(),
-      .tournamentIds = classic.getPendingDeletedTournamentIds(),
-      .teamNames = classic.getPendingDeletedTeamNames(),
-      .tacticIds = classic.getPendingDeletedTacticIds(),
+      .gameIds = classic.deletions().getPendingDeletedGameIds(),
+      .tournamentIds = classic.deletions().getPendingDeletedTournamentIds(),
+      .teamNames = classic.deletions().getPendingDeletedTeamNames(),
+      .tacticIds = classic.deletions().getPendingDeletedTacticIds(),
   };
   snapshot.games = static_cast<std::int64_t>(classicSide.games.size() + dmSide.games.size());
   snapshot.teams = static_cast<std::int64_t>(classicSide.teams.size() + dmSide.teams.size());
@@ -235,15 +245,15 @@ LegacyPushSnapshot readLegacyPush(LocalStorage& classic, LocalStorageDm& dm) {
   return snapshot;
 }
 
-LegacyPullCounts mergeLegacyPull(const json::Object& answer, LocalStorage& classic, LocalStorageDm& dm) {
+LegacyPullCounts mergeLegacyPull(const json::Object& answer, LocalStorage& classic, LocalStorage& dm) {
   return mergeLegacyPull(LegacyPullSet::fromAnswer(answer), classic, dm);
 }
 
-LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, LocalStorageDm& dm) {
-  const QSet<QString> deletedGames = setOf(classic.getTombstoneDeletedGameIds());
-  const QSet<QString> deletedTournaments = setOf(classic.getTombstoneDeletedTournamentIds());
-  const QSet<QString> deletedTeams = setOf(classic.getTombstoneDeletedTeamNames());
-  const QSet<QString> deletedBoards = setOf(classic.getTombstoneDeletedTacticIds());
+LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, LocalStorage& dm) {
+  const QSet<QString> deletedGames = setOf(classic.deletions().getTombstoneDeletedGameIds());
+  const QSet<QString> deletedTournaments = setOf(classic.deletions().getTombstoneDeletedTournamentIds());
+  const QSet<QString> deletedTeams = setOf(classic.deletions().getTombstoneDeletedTeamNames());
+  const QSet<QString> deletedBoards = setOf(classic.deletions().getTombstoneDeletedTacticIds());
   LegacyPullCounts counts;
 
   if (!set.tactics.isEmpty()) {

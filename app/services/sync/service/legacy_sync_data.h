@@ -13,7 +13,6 @@
 namespace brumora {
 
 class LocalStorage;
-class LocalStorageDm;
 
 // Everything a push sends, read strictly: a damaged list throws (StorageError, json::JsonError)
 // instead of being sent as an empty one.
@@ -30,7 +29,7 @@ struct LegacyPushSnapshot {
   std::int64_t tactics = 0;
 };
 
-[[nodiscard]] LegacyPushSnapshot readLegacyPush(LocalStorage& classic, LocalStorageDm& dm);
+[[nodiscard]] LegacyPushSnapshot readLegacyPush(LocalStorage& classic, LocalStorage& dm);
 
 // A game with its own records as the exchange carries it: the game's JSON form with
 // "discipline", "shots", "stones" and "endScores" added.
@@ -52,9 +51,9 @@ struct LegacyPullCounts {
 // device deleted are not brought back; a game id received twice is taken once. Local lists are
 // read strictly. A record that could not be read or a failed write throws where the merge meets
 // it, and what was written before stays.
-[[nodiscard]] LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, LocalStorageDm& dm);
+[[nodiscard]] LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, LocalStorage& dm);
 // The same for a set held as a value (a list of the wrong type throws before anything is written).
 [[nodiscard]] LegacyPullCounts mergeLegacyPull(const json::Object& answer, LocalStorage& classic,
-                                               LocalStorageDm& dm);
+                                               LocalStorage& dm);
 
 }  // namespace brumora

@@ -114,7 +114,7 @@ TEST_F(GameLauncherTest, MissingPairGivesAPlaceholderThatIsNeverStored) {
   ASSERT_NE(dmScreen, nullptr);
   EXPECT_FALSE(dmScreen->pairs()->red().storedId.has_value());
   EXPECT_EQ(dmScreen->pairs()->red().second.lastName, QString());
-  EXPECT_EQ(dm->loadTeams().size(), 1u);
+  EXPECT_EQ(dm->loadDmTeams().size(), 1u);
 
   const DmTeam placeholder = GameLauncher::placeholderPair(QStringLiteral("Gone Pair"));
   EXPECT_FALSE(placeholder.storedId.has_value());

@@ -60,7 +60,7 @@ class HomeLaunchTest : public LauncherFixture {
     launcher.navigator = nullptr;  // the shell's own
     launcher.snackBars = nullptr;
     MainShellDeps deps{.loadClassicTeams = [this](auto done) { done(classic->loadTeams()); },
-                       .loadDmTeams = [this](auto done) { done(dm->loadTeams()); },
+                       .loadDmTeams = [this](auto done) { done(dm->loadDmTeams()); },
                        .discipline = discipline.get(),
                        .clock = &clock,
                        .snackBars = &root->snackBars(),

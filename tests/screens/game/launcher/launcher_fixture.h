@@ -16,7 +16,6 @@
 #include "screens/game/launcher/game_launcher.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "ui/route.h"
 
@@ -60,8 +59,8 @@ class LauncherFixture : public GameScreenFixture {
     QDir(dir.path()).mkdir(QStringLiteral("tmp"));
     const DataPaths paths = DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json")))
                                 .withTempRoot(dir.filePath(QStringLiteral("tmp")));
-    classic = std::make_unique<LocalStorage>(paths, prefs);
-    dm = std::make_unique<LocalStorageDm>(paths, prefs);
+    classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, prefs);
+    dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, prefs);
   }
   void TearDown() override {
     GameScreenFixture::TearDown();
@@ -165,7 +164,7 @@ class LauncherFixture : public GameScreenFixture {
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
   std::unique_ptr<LocalStorage> classic;
-  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<LocalStorage> dm;
   std::vector<QCoro::Task<>> tasks;
   // The mixed-doubles live screen on top (none for classic).
   GameScreen* dmScreen = nullptr;

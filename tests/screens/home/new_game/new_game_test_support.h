@@ -6,7 +6,6 @@
 #include "platform/fake_clock.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
 #include "ui/app_navigator.h"
@@ -49,7 +48,7 @@ struct Env {
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> store;
-  std::unique_ptr<LocalStorageDm> dmStore;
+  std::unique_ptr<LocalStorage> dmStore;
   FakeClock clock;
   AppRoot root{clock};
 
@@ -58,8 +57,8 @@ struct Env {
     locale.loadLocale();
     motion::setAnimationsEnabled(false);
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-    store = std::make_unique<LocalStorage>(paths, preferences);
-    dmStore = std::make_unique<LocalStorageDm>(paths, preferences);
+    store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
+    dmStore = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
     root.resize(size);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("home")), QStringLiteral("home")));
     root.show();

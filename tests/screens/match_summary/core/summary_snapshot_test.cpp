@@ -3,7 +3,6 @@
 #include "models/dm_team.h"
 #include "stats/stats_fixture.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +17,8 @@ class SummarySnapshotTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-    classic = std::make_unique<LocalStorage>(paths, prefs);
-    dm = std::make_unique<LocalStorageDm>(paths, prefs);
+    classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, prefs);
+    dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, prefs);
   }
   SummarySnapshot load(const Game& game, bool mixed, const std::vector<Team>& teams = {}) {
     if (mixed) return SummarySnapshot::load(*dm, game, teams, storedTeamsOf(*dm));
@@ -29,7 +28,7 @@ class SummarySnapshotTest : public testing::Test {
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
   std::unique_ptr<LocalStorage> classic;
-  std::unique_ptr<LocalStorageDm> dm;
+  std::unique_ptr<LocalStorage> dm;
 };
 
 TEST_F(SummarySnapshotTest, StoredGameWithItsOwnShotsEndScoresAndExactNameTeams) {

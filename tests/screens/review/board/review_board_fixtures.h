@@ -8,7 +8,6 @@
 #include "screens/review/board/review_board_area.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 
 #include <QTemporaryDir>
@@ -162,14 +161,14 @@ class StoredGame {
     const TakeoutGame t = takeoutGame(mixedDoubles);
     game = t.game;
     if (mixedDoubles) {
-      LocalStorageDm store(DataPaths(_dir.path()), _prefs);
+      LocalStorage store(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
       store.addGame(t.game);
       for (const ShotRecord& s : t.shots) store.addShot(s);
       store.addStonePositions(t.positions);
       shots = store.loadShots(true);
       positions = store.loadStonePositions(true);
     } else {
-      LocalStorage store(DataPaths(_dir.path()), _prefs);
+      LocalStorage store(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
       store.addGame(t.game);
       for (const ShotRecord& s : t.shots) store.addShot(s);
       store.addStonePositions(t.positions);

@@ -7,7 +7,6 @@
 #include "screens/stats/coach/coach_analytics_screen.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
-#include "storage/local_storage_dm.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
 #include "ui/app_navigator.h"
@@ -96,7 +95,7 @@ struct CoachEnv {
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> store;
-  std::unique_ptr<LocalStorageDm> dmStore;
+  std::unique_ptr<LocalStorage> dmStore;
   FakeClock clock;
   AppRoot root{clock};
   QStringList reportedErrors;
@@ -104,8 +103,8 @@ struct CoachEnv {
   CoachEnv() {
     motion::setAnimationsEnabled(false);
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
-    store = std::make_unique<LocalStorage>(paths, preferences);
-    dmStore = std::make_unique<LocalStorageDm>(paths, preferences);
+    store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
+    dmStore = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
     root.resize(420, 760);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));
     root.show();

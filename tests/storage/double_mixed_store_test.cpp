@@ -13,7 +13,7 @@ namespace {
 
 using test::DmKind;
 
-class LocalStorageDmTest : public test::BothStores<DmKind> {};
+class DoubleMixedStoreTest : public test::BothStores<DmKind> {};
 
 ShotRecord marker(const QString& gameId, std::int64_t end, const QString& category = "power_play") {
   ShotRecord s = test::shot(gameId, end, 0);
@@ -21,38 +21,38 @@ ShotRecord marker(const QString& gameId, std::int64_t end, const QString& catego
   return s;
 }
 
-TEST_F(LocalStorageDmTest, PairWithoutIdGetsTheDmLegacyId) {
+TEST_F(DoubleMixedStoreTest, PairWithoutIdGetsTheDmLegacyId) {
   test::writeBytes(path("dm_teams.json"), R"([{"name":"Ice","player1":{"firstName":"A"}}])");
-  const auto teams = _store->loadTeams();
+  const auto teams = _store->loadDmTeams();
   ASSERT_EQ(teams.size(), 1u);
   EXPECT_EQ(teams[0].id(), legacyTeamId(kDmDisciplineWord, "Ice"));
   EXPECT_NE(teams[0].id(), legacyTeamId(kClassicDisciplineWord, "Ice"));
   EXPECT_EQ(teams[0].lead.firstName, QString("A"));
 }
 
-TEST_F(LocalStorageDmTest, DeletionsGoToTheListsTheClassicStoreKeeps) {
+TEST_F(DoubleMixedStoreTest, DeletionsGoToTheListsTheClassicStoreKeeps) {
   _store->addTournament(test::tournament("t"));
   _store->deleteTournament("t");
   EXPECT_EQ(_prefs.getStringList("pending_deleted_tournament_ids"), QStringList{"t"});
   EXPECT_EQ(_prefs.getStringList("tombstone_deleted_tournament_ids"), QStringList{"t"});
   _store->addGame(test::game("g"));
   _store->deleteGame("g");
-  EXPECT_EQ(_records->getTombstoneDeletedGameIds(), QStringList{"g"});
+  EXPECT_EQ(_records->deletions().getTombstoneDeletedGameIds(), QStringList{"g"});
   // A classic game of the same id, added again, clears the shared record.
   _records->addGame(test::game("g"));
-  EXPECT_TRUE(_records->getTombstoneDeletedGameIds().isEmpty());
+  EXPECT_TRUE(_records->deletions().getTombstoneDeletedGameIds().isEmpty());
 }
 
-TEST_F(LocalStorageDmTest, SavingTeamsOfOneDisciplineClearsTheSameNameOfTheOther) {
+TEST_F(DoubleMixedStoreTest, SavingTeamsOfOneDisciplineClearsTheSameNameOfTheOther) {
   _records->saveTeams({Team{QString("c1"), "Shared", {}}});
-  _records->saveTeams({});
-  ASSERT_EQ(_records->getTombstoneDeletedTeamNames(), QStringList{"Shared"});
+  _records->saveTeams(std::vector<Team>{});
+  ASSERT_EQ(_records->deletions().getTombstoneDeletedTeamNames(), QStringList{"Shared"});
   _store->saveTeams({DmKind::team("Shared", QString("d1"))});
-  EXPECT_TRUE(_records->getTombstoneDeletedTeamNames().isEmpty());
-  EXPECT_EQ(_records->getTombstoneDeletedTeamIds(), QStringList{"c1"});
+  EXPECT_TRUE(_records->deletions().getTombstoneDeletedTeamNames().isEmpty());
+  EXPECT_EQ(_records->deletions().getTombstoneDeletedTeamIds(), QStringList{"c1"});
 }
 
-TEST_F(LocalStorageDmTest, PowerPlayMarkerOfOneEndOnly) {
+TEST_F(DoubleMixedStoreTest, PowerPlayMarkerOfOneEndOnly) {
   _store->saveShots({marker("g", 2), test::shot("g", 2, 1), marker("g", 4), marker("h", 2),
                      marker("g", 3, "draw"), test::shot("g", 2, 2)});
   _store->deletePowerPlayMarker("g", 2);
@@ -67,7 +67,7 @@ TEST_F(LocalStorageDmTest, PowerPlayMarkerOfOneEndOnly) {
   EXPECT_EQ(uploads(), 3);
 }
 
-TEST_F(LocalStorageDmTest, LineupRoundTripAndDamageReadsAsNothing) {
+TEST_F(DoubleMixedStoreTest, LineupRoundTripAndDamageReadsAsNothing) {
   EXPECT_EQ(_store->loadDmActiveLineup("g"), std::nullopt);
   DmActiveLineup lineup{DmKind::team("R"), DmKind::team("Y"), DmKind::team("R2"), std::nullopt};
   _store->saveDmActiveLineup("g", lineup);
@@ -81,7 +81,7 @@ TEST_F(LocalStorageDmTest, LineupRoundTripAndDamageReadsAsNothing) {
   }
 }
 
-TEST_F(LocalStorageDmTest, GamesCachesOfTheTwoStoresStayApart) {
+TEST_F(DoubleMixedStoreTest, GamesCachesOfTheTwoStoresStayApart) {
   _store->saveGames({test::game("dm")});
   EXPECT_FALSE(_records->getCachedGames().has_value());
   EXPECT_TRUE(_records->loadGames().empty());
@@ -89,7 +89,7 @@ TEST_F(LocalStorageDmTest, GamesCachesOfTheTwoStoresStayApart) {
   EXPECT_EQ(_store->loadGames().size(), 1u);
 }
 
-TEST_F(LocalStorageDmTest, PlugsIntoTheCoordinateMigrationUnchanged) {
+TEST_F(DoubleMixedStoreTest, PlugsIntoTheCoordinateMigrationUnchanged) {
   LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(*_records),
                                   LegacyCoordsStore::of(*_store));
   EXPECT_EQ(migration.run(), 0);

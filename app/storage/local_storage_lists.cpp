@@ -1,4 +1,4 @@
-#include "storage/store_core.h"
+#include "storage/local_storage.h"
 
 #include "json/date_time.h"
 #include "json/parse_stop.h"
@@ -112,15 +112,16 @@ void releaseFreedMemory() {
 
 }  // namespace
 
-StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore& preferences)
-    : _layout(layout),
+LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, PreferenceStore& preferences)
+    : _layout(StoreLayout::of(discipline)),
       _files(std::move(paths)),
       _prefs(preferences),
       _deletions(preferences),
-      _gamesFile(layout.gamesFile),
-      _shotsFile(layout.shotsFile, &dedupeShotsInPlace, &deliveryKeyOf<ShotRecord>),
-      _stonesFile(layout.stonesFile, nullptr, &deliveryKeyOf<StonePosition>),
-      _changes(layout.discipline) {
+      _gamesFile(_layout.gamesFile),
+      _shotsFile(_layout.shotsFile, &dedupeShotsInPlace, &deliveryKeyOf<ShotRecord>),
+      _stonesFile(_layout.stonesFile, nullptr, &deliveryKeyOf<StonePosition>),
+      _boardsFile(_layout.tacticBoardsFile),
+      _changes(_layout.discipline) {
   _files.setWriteHook([this](const QString& name) { announceFile(name); });
   // A change a kill interrupted, completed by the first read or write of its list: announced as
   // a change of the whole list, later, on the store's thread (the read may hold the list's lock,
@@ -130,14 +131,20 @@ StoreCore::StoreCore(const StoreLayout& layout, DataPaths paths, PreferenceStore
         _announcer.get(), [this, name] { announceFile(name, {}); }, Qt::QueuedConnection);
   });
   // A delivery's shot and its stone positions are written as one change.
-  _files.settleTogether({layout.shotsFile, layout.stonesFile});
-  _files.validateWith<Game>(layout.gamesFile);
-  _files.validateWith<ShotRecord>(layout.shotsFile);
-  _files.validateWith<StonePosition>(layout.stonesFile);
+  _files.settleTogether({_layout.shotsFile, _layout.stonesFile});
+  _files.validateWith<Game>(_layout.gamesFile);
+  _files.validateWith<ShotRecord>(_layout.shotsFile);
+  _files.validateWith<StonePosition>(_layout.stonesFile);
   settleImport();
+  if (_layout.discipline == GameDiscipline::doubleMixed) {
+    _files.validateWith<DmTeam>(_layout.teamsFile);
+  } else {
+    _files.validateWith<Team>(_layout.teamsFile);
+  }
+  if (keepsTacticBoards()) _files.validateWith<TacticBoard>(_layout.tacticBoardsFile);
 }
 
-StoreCore::~StoreCore() {
+LocalStorage::~LocalStorage() {
   stopPreload();
   if (_preload.joinable()) _preload.join();
   // The lists as this run leaves them, for the next start to read a game without the others.
@@ -145,7 +152,7 @@ StoreCore::~StoreCore() {
   keepIndex(_stonesFile);
 }
 
-void StoreCore::preload() {
+void LocalStorage::preload() {
   if (_preload.joinable()) return;
   // Until each list is in memory, a new delivery is appended without waiting for it.
   _shotsFile.expectReadAhead();
@@ -172,7 +179,7 @@ void StoreCore::preload() {
 }
 
 template <class T>
-void StoreCore::keepIndex(CachedList<T>& list) noexcept {
+void LocalStorage::keepIndex(CachedList<T>& list) noexcept {
   try {
     const QString listPath = _files.path(list.name());
     const FileStamp now = _files.stamp(list.name());
@@ -197,7 +204,7 @@ void StoreCore::keepIndex(CachedList<T>& list) noexcept {
   }
 }
 
-void StoreCore::announce(StoreList list, QStringList keys) {
+void LocalStorage::announce(StoreList list, QStringList keys) {
   if (_heldNotices) {
     _heldNotices->emplace_back(list, std::move(keys));
     return;
@@ -205,7 +212,7 @@ void StoreCore::announce(StoreList list, QStringList keys) {
   _changes.announce(list, std::move(keys));
 }
 
-void StoreCore::announceFile(const QString& name, const QStringList& keys) {
+void LocalStorage::announceFile(const QString& name, const QStringList& keys) {
   if (name == _layout.gamesFile) {
     announce(StoreList::games, keys);
   } else if (name == _layout.shotsFile) {
@@ -221,17 +228,17 @@ void StoreCore::announceFile(const QString& name, const QStringList& keys) {
 
 // ---- Games ----
 
-std::vector<Game> StoreCore::loadGames(bool strict) {
+std::vector<Game> LocalStorage::loadGames(bool strict) {
   if (!_gamesCache || strict) _gamesCache = _gamesFile.view(_files, strict);
   return *_gamesCache;
 }
 
-void StoreCore::saveGames(std::vector<Game> games) {
+void LocalStorage::saveGames(std::vector<Game> games) {
   _gamesFile.save(_files, games);
   _gamesCache = std::move(games);
 }
 
-void StoreCore::addGame(const Game& game) {
+void LocalStorage::addGame(const Game& game) {
   const Touching touching(*this, {game.id});
   _deletions.unmarkGameDeleted(game.id);
   std::vector<Game> games = loadGames(false);
@@ -245,7 +252,7 @@ void StoreCore::addGame(const Game& game) {
   }
 }
 
-void StoreCore::updateGame(const Game& game) {
+void LocalStorage::updateGame(const Game& game) {
   const Touching touching(*this, {game.id});
   if (!_gamesCache) loadGames(false);
   std::vector<Game>& cached = *_gamesCache;
@@ -271,7 +278,7 @@ void StoreCore::updateGame(const Game& game) {
   saveGames(std::move(games));
 }
 
-std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
+std::map<QString, std::optional<DateTime>> LocalStorage::loadRawGameCreatedAt() {
   std::map<QString, std::optional<DateTime>> out;
   try {
     const ListRead read = _files.read(_layout.gamesFile, false);
@@ -297,9 +304,9 @@ std::map<QString, std::optional<DateTime>> StoreCore::loadRawGameCreatedAt() {
 
 // ---- Shots and stone positions ----
 
-std::vector<ShotRecord> StoreCore::loadShots(bool strict) { return _shotsFile.copy(_files, strict); }
+std::vector<ShotRecord> LocalStorage::loadShots(bool strict) { return _shotsFile.copy(_files, strict); }
 
-std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds) {
+std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& gameIds) {
   const auto ofGames = [&](const ShotRecord& shot) { return gameIds.contains(shot.gameId); };
   if (auto loaded = _shotsFile.selectIfLoaded(_files, ofGames)) return std::move(*loaded);
   std::vector<QString> ids(gameIds.begin(), gameIds.end());
@@ -343,11 +350,11 @@ class OfGames {
 
 }  // namespace
 
-std::vector<ShotRecord> StoreCore::loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
+std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& gameIds, bool strict) {
   return _shotsFile.pick(_files, strict, OfGames(gameIds));
 }
 
-void StoreCore::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
+void LocalStorage::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
 
 namespace {
 
@@ -379,7 +386,7 @@ auto dropDeliveryFrom(const QString& gameId, std::int64_t endNumber, std::int64_
 
 }  // namespace
 
-void StoreCore::addShot(const ShotRecord& shot) {
+void LocalStorage::addShot(const ShotRecord& shot) {
   const Touching touching(*this, {shot.gameId});
   const std::uint64_t key = deliveryKeyOf(shot);
   // While the list is still being read, when the delivery's records are known without it.
@@ -401,7 +408,7 @@ auto planned(Change change) {
 
 }  // namespace
 
-bool StoreCore::changeTogether(std::optional<CachedList<ShotRecord>::TailPlan> shots,
+bool LocalStorage::changeTogether(std::optional<CachedList<ShotRecord>::TailPlan> shots,
                                std::optional<CachedList<StonePosition>::TailPlan> stones) {
   if (!shots || !stones) return false;
   std::vector<ListFiles::Tail> tails;
@@ -418,7 +425,7 @@ bool StoreCore::changeTogether(std::optional<CachedList<ShotRecord>::TailPlan> s
   return true;
 }
 
-void StoreCore::recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) {
+void LocalStorage::recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) {
   if (positions.empty()) {
     addShot(shot);
     return;
@@ -450,7 +457,7 @@ void StoreCore::recordDelivery(const ShotRecord& shot, const std::vector<StonePo
   replaceStonePositions(shot.gameId, shot.endNumber, shot.shotNumber, positions);
 }
 
-void StoreCore::deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
+void LocalStorage::deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) {
   const Touching touching(*this, {gameId});
   const std::uint64_t key = deliveryKey(gameId, endNumber, shotNumber);
   const auto dropShot = dropDeliveryFrom<ShotRecord>(gameId, endNumber, shotNumber);
@@ -475,15 +482,15 @@ void StoreCore::deleteShot(const QString& gameId, std::int64_t endNumber, std::i
   }
 }
 
-void StoreCore::removeShotsIf(const std::function<bool(const ShotRecord&)>& drop) {
+void LocalStorage::removeShotsIf(const std::function<bool(const ShotRecord&)>& drop) {
   _shotsFile.removeIf(_files, drop);
 }
 
-std::vector<StonePosition> StoreCore::loadStonePositions(bool strict) {
+std::vector<StonePosition> LocalStorage::loadStonePositions(bool strict) {
   return _stonesFile.copy(_files, strict);
 }
 
-std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& gameId) {
+std::vector<StonePosition> LocalStorage::loadStonePositionsOfGame(const QString& gameId) {
   const auto ofGame = [&](const StonePosition& p) { return p.gameId == gameId; };
   if (auto loaded = _stonesFile.selectIfLoaded(_files, ofGame)) return std::move(*loaded);
   if (auto ahead = _stonesFile.ofGamesAhead(_files, {gameId})) return std::move(*ahead);
@@ -493,7 +500,7 @@ std::vector<StonePosition> StoreCore::loadStonePositionsOfGame(const QString& ga
   return _stonesFile.pick(_files, false, ofGame);
 }
 
-std::optional<std::vector<StonePosition>> StoreCore::firstStonePositionsOfGames() {
+std::optional<std::vector<StonePosition>> LocalStorage::firstStonePositionsOfGames() {
   const QString listPath = _files.path(_layout.stonesFile);
   if (_files.changePending(_layout.stonesFile)) return std::nullopt;
   const std::optional<GameRunsIndex> index = GameRunsIndex::loadFitting(listPath);
@@ -514,24 +521,24 @@ std::optional<std::vector<StonePosition>> StoreCore::firstStonePositionsOfGames(
   return out;
 }
 
-std::vector<StonePosition> StoreCore::loadStonePositionsOfGames(const QSet<QString>& gameIds,
+std::vector<StonePosition> LocalStorage::loadStonePositionsOfGames(const QSet<QString>& gameIds,
                                                                 bool strict) {
   return _stonesFile.pick(_files, strict, OfGames(gameIds));
 }
 
-void StoreCore::saveStonePositions(std::vector<StonePosition> positions) {
+void LocalStorage::saveStonePositions(std::vector<StonePosition> positions) {
   _stonesFile.save(_files, std::move(positions));
 }
 
-void StoreCore::saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded) {
+void LocalStorage::saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded) {
   _stonesFile.save(_files, std::move(positions), std::move(encoded));
 }
 
-EncodedList StoreCore::encodeStonePositions(const std::vector<StonePosition>& positions) {
+EncodedList LocalStorage::encodeStonePositions(const std::vector<StonePosition>& positions) {
   return CachedList<StonePosition>::encodeList(positions);
 }
 
-void StoreCore::addStonePositions(const std::vector<StonePosition>& positions) {
+void LocalStorage::addStonePositions(const std::vector<StonePosition>& positions) {
   QStringList gameIds;
   for (const StonePosition& p : positions) {
     if (!gameIds.contains(p.gameId)) gameIds.append(p.gameId);
@@ -540,7 +547,7 @@ void StoreCore::addStonePositions(const std::vector<StonePosition>& positions) {
   _stonesFile.append(_files, positions);
 }
 
-void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNumber,
+void LocalStorage::replaceStonePositions(const QString& gameId, std::int64_t endNumber,
                                       std::int64_t shotNumber,
                                       const std::vector<StonePosition>& positions) {
   const Touching touching(*this, {gameId});
@@ -556,13 +563,13 @@ void StoreCore::replaceStonePositions(const QString& gameId, std::int64_t endNum
 
 // ---- Preference-held lists ----
 
-void StoreCore::writePreferenceList(StoreList list, const QString& key, const std::string& text) {
+void LocalStorage::writePreferenceList(StoreList list, const QString& key, const std::string& text) {
   _prefs.setString(key, QString::fromStdString(text));
   announce(list, _touching);
 }
 
 template <class T>
-void StoreCore::setDamagedValueAside(const QString& key, const std::optional<QString>& readable) {
+void LocalStorage::setDamagedValueAside(const QString& key, const std::optional<QString>& readable) {
   const std::optional<QString> current = _prefs.getString(key);
   if (!current || current->isEmpty() || current == readable) return;
   try {
@@ -579,7 +586,7 @@ void StoreCore::setDamagedValueAside(const QString& key, const std::optional<QSt
   qWarning("Damaged preference %s was kept as %s", qUtf8Printable(key), qUtf8Printable(aside));
 }
 
-std::vector<Tournament> StoreCore::loadTournaments(bool strict) {
+std::vector<Tournament> LocalStorage::loadTournaments(bool strict) {
   const QString& key = _layout.tournamentsKey;
   const std::optional<QString> text = _prefs.getString(key);
   if (!text && strict) reportLostPreferences(key);
@@ -594,14 +601,14 @@ std::vector<Tournament> StoreCore::loadTournaments(bool strict) {
   }
 }
 
-void StoreCore::saveTournaments(const std::vector<Tournament>& tournaments) {
+void LocalStorage::saveTournaments(const std::vector<Tournament>& tournaments) {
   setDamagedValueAside<Tournament>(_layout.tournamentsKey, _readableTournaments);
   const std::string text = encodeRecordList(tournaments);
   writePreferenceList(StoreList::tournaments, _layout.tournamentsKey, text);
   _readableTournaments = QString::fromStdString(text);
 }
 
-void StoreCore::addTournament(const Tournament& tournament) {
+void LocalStorage::addTournament(const Tournament& tournament) {
   const Touching touching(*this, {tournament.id});
   _deletions.unmarkTournamentDeleted(tournament.id);
   std::vector<Tournament> list = loadTournaments(false);
@@ -609,7 +616,7 @@ void StoreCore::addTournament(const Tournament& tournament) {
   saveTournaments(list);
 }
 
-void StoreCore::updateTournament(const Tournament& tournament) {
+void LocalStorage::updateTournament(const Tournament& tournament) {
   const Touching touching(*this, {tournament.id});
   std::vector<Tournament> list = loadTournaments(false);
   const auto it = std::find_if(list.begin(), list.end(),
@@ -619,7 +626,7 @@ void StoreCore::updateTournament(const Tournament& tournament) {
   saveTournaments(list);
 }
 
-void StoreCore::reportLostPreferences(const QString& key) const {
+void LocalStorage::reportLostPreferences(const QString& key) const {
   if (const std::optional<QString> copy = _prefs.damagedCopy()) {
     throw StorageError(QStringLiteral("The stored preferences could not be read and were kept as "
                                       "%1; %2 are not read from there")
@@ -628,12 +635,12 @@ void StoreCore::reportLostPreferences(const QString& key) const {
   }
 }
 
-std::vector<EndScore> StoreCore::loadEndScores() {
+std::vector<EndScore> LocalStorage::loadEndScores() {
   if (!_prefs.containsKey(_layout.endScoresKey)) reportLostPreferences(_layout.endScoresKey);
   return endScoresToChange();
 }
 
-std::vector<EndScore> StoreCore::endScoresToChange() {
+std::vector<EndScore> LocalStorage::endScoresToChange() {
   const std::optional<QString> text = _prefs.getString(_layout.endScoresKey);
   if (!text || text->isEmpty()) return {};
   // The same text is read again for every change detection: its records are kept.
@@ -647,14 +654,14 @@ std::vector<EndScore> StoreCore::endScoresToChange() {
   return out;
 }
 
-void StoreCore::saveEndScores(const std::vector<EndScore>& scores) {
+void LocalStorage::saveEndScores(const std::vector<EndScore>& scores) {
   setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
   std::string text = encodeRecordList(scores);
   writePreferenceList(StoreList::endScores, _layout.endScoresKey, text);
   _readableEndScores = QString::fromStdString(text);
 }
 
-void StoreCore::upsertEndScore(const EndScore& score) {
+void LocalStorage::upsertEndScore(const EndScore& score) {
   const Touching touching(*this, {score.gameId});
   std::vector<EndScore> scores = endScoresToChange();
   const auto it = std::find_if(scores.begin(), scores.end(), [&](const EndScore& s) {
@@ -668,7 +675,7 @@ void StoreCore::upsertEndScore(const EndScore& score) {
   saveEndScores(scores);
 }
 
-void StoreCore::deleteEndScore(const QString& gameId, std::int64_t endNumber) {
+void LocalStorage::deleteEndScore(const QString& gameId, std::int64_t endNumber) {
   const Touching touching(*this, {gameId});
   std::vector<EndScore> scores = endScoresToChange();
   std::erase_if(scores,
@@ -676,14 +683,14 @@ void StoreCore::deleteEndScore(const QString& gameId, std::int64_t endNumber) {
   saveEndScores(scores);
 }
 
-void StoreCore::deleteEndScoresForGame(const QString& gameId) {
+void LocalStorage::deleteEndScoresForGame(const QString& gameId) {
   const Touching touching(*this, {gameId});
   std::vector<EndScore> scores = endScoresToChange();
   std::erase_if(scores, [&](const EndScore& s) { return s.gameId == gameId; });
   saveEndScores(scores);
 }
 
-std::optional<json::Object> StoreCore::loadLineupObject(const QString& gameId) const {
+std::optional<json::Object> LocalStorage::loadLineupObject(const QString& gameId) const {
   try {
     const std::optional<QString> text = _prefs.getString(_layout.lineupKeyPrefix + gameId);
     if (!text || text->isEmpty()) return std::nullopt;
@@ -695,19 +702,19 @@ std::optional<json::Object> StoreCore::loadLineupObject(const QString& gameId) c
   }
 }
 
-void StoreCore::saveLineupObject(const QString& gameId, const json::Object& lineup) {
+void LocalStorage::saveLineupObject(const QString& gameId, const json::Object& lineup) {
   const Touching touching(*this, {gameId});
   writePreferenceList(StoreList::lineups, _layout.lineupKeyPrefix + gameId, json::write(lineup));
 }
 
-void StoreCore::deleteLineup(const QString& gameId) {
+void LocalStorage::deleteActiveLineups(const QString& gameId) {
   _prefs.remove(_layout.lineupKeyPrefix + gameId);
   announce(StoreList::lineups, {gameId});
 }
 
 // ---- Cascades ----
 
-void StoreCore::deleteGame(const QString& gameId) {
+void LocalStorage::deleteGame(const QString& gameId) {
   const Touching touching(*this, {gameId});
   _deletions.markGameDeleted(gameId);
   std::vector<Game> games = loadGames(false);
@@ -716,10 +723,10 @@ void StoreCore::deleteGame(const QString& gameId) {
   _shotsFile.removeIf(_files, [&](const ShotRecord& s) { return s.gameId == gameId; });
   _stonesFile.removeIf(_files, [&](const StonePosition& p) { return p.gameId == gameId; });
   deleteEndScoresForGame(gameId);
-  deleteLineup(gameId);
+  deleteActiveLineups(gameId);
 }
 
-void StoreCore::deleteTournament(const QString& tournamentId) {
+void LocalStorage::deleteTournament(const QString& tournamentId) {
   const Touching touching(*this, {tournamentId});
   _deletions.markTournamentDeleted(tournamentId);
   std::vector<Tournament> list = loadTournaments(false);
@@ -729,7 +736,7 @@ void StoreCore::deleteTournament(const QString& tournamentId) {
 
 // The tournament's games go in one pass: each list file is rewritten once for all of them,
 // with the same tombstones and the same stored result as deleting them one by one.
-void StoreCore::deleteTournamentWithGames(const QString& tournamentId) {
+void LocalStorage::deleteTournamentWithGames(const QString& tournamentId) {
   _deletions.markTournamentDeleted(tournamentId);
   QStringList gameIds;
   for (const Game& g : loadGames(false)) {
@@ -747,14 +754,14 @@ void StoreCore::deleteTournamentWithGames(const QString& tournamentId) {
     std::vector<EndScore> scores = endScoresToChange();
     std::erase_if(scores, [&](const EndScore& e) { return ids.contains(e.gameId); });
     saveEndScores(scores);
-    for (const QString& id : gameIds) deleteLineup(id);
+    for (const QString& id : gameIds) deleteActiveLineups(id);
   }
   deleteTournament(tournamentId);
 }
 
 // ---- Clearing ----
 
-void StoreCore::clearSyncableData(const std::function<void()>& afterTournaments) {
+void LocalStorage::clearSyncableData() {
   const StoreChanges::SyncWrites applying(_changes);
   saveGames({});
   saveShots({});
@@ -762,7 +769,7 @@ void StoreCore::clearSyncableData(const std::function<void()>& afterTournaments)
   // Written directly: saving an empty team list would record every team as deleted.
   _files.write(_layout.teamsFile, "[]");
   saveTournaments({});
-  if (afterTournaments) afterTournaments();
+  if (keepsTacticBoards()) saveTacticBoards({});
   setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
   _prefs.remove(_layout.endScoresKey);
   for (const QString& key : _prefs.keys()) {
@@ -772,7 +779,7 @@ void StoreCore::clearSyncableData(const std::function<void()>& afterTournaments)
 
 // ---- Whole-data export and import ----
 
-QString StoreCore::writeExport(const ExportSnapshot& document) {
+QString LocalStorage::writeExport(const ExportSnapshot& document) {
   const std::string text = json::write(document.toJson());
   const QString stamp =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
@@ -795,7 +802,7 @@ void checkWritable(const QList<T>& records, std::string& scratch) {
 
 }  // namespace
 
-JointReplace::Scope StoreCore::importScope() const {
+JointReplace::Scope LocalStorage::importScope() const {
   QStringList lists = {_layout.teamsFile, _layout.gamesFile, _layout.shotsFile, _layout.stonesFile};
   return {.folder = _files.paths().dataDir(),
           .name = _layout.importChangeName,
@@ -803,7 +810,7 @@ JointReplace::Scope StoreCore::importScope() const {
           .preferencesFile = _prefs.backingFile()};
 }
 
-void StoreCore::settleImport() {
+void LocalStorage::settleImport() {
   const JointReplace::Scope scope = importScope();
   try {
     if (!JointReplace::settle(scope)) return;
@@ -821,7 +828,7 @@ void StoreCore::settleImport() {
   }
 }
 
-void StoreCore::forgetLoadedLists() {
+void LocalStorage::forgetLoadedLists() {
   _gamesFile.invalidate();
   _shotsFile.invalidate();
   _stonesFile.invalidate();
@@ -831,8 +838,7 @@ void StoreCore::forgetLoadedLists() {
   _parsedEndScores.reset();
 }
 
-ImportResult StoreCore::importDocument(ExportSnapshot document,
-                                       const std::function<int(const ExportSnapshot&)>& mergeTeams) {
+ImportResult LocalStorage::importDocument(ExportSnapshot document) {
   if (QFile::exists(JointReplace::recordPath(importScope()))) {
     // An earlier import that could not be put back when it failed: undone before anything else.
     settleImport();
@@ -893,7 +899,7 @@ ImportResult StoreCore::importDocument(ExportSnapshot document,
   return result;
 }
 
-ExportSnapshot StoreCore::prepareImport(ExportSnapshot document, const QSet<QString>& storedIds) {
+ExportSnapshot LocalStorage::prepareImport(ExportSnapshot document, const QSet<QString>& storedIds) {
   const QString salt = ImportIdRemap::installSalt(_prefs);
   ExportSnapshot out = std::move(document);
   ImportIdRemap::applyInPlace(out, storedIds, salt);
@@ -911,7 +917,7 @@ ExportSnapshot StoreCore::prepareImport(ExportSnapshot document, const QSet<QStr
   return out;
 }
 
-void StoreCore::mergeImported(ExportSnapshot& document, ImportResult& result) {
+void LocalStorage::mergeImported(ExportSnapshot& document, ImportResult& result) {
   result.games = mergeGames(document.games);
   result.shots = mergeShots(document.shots);
   result.stones = mergeStones(document.stones);
@@ -946,14 +952,14 @@ QString realText(double v) { return QString::fromStdString(json::write(json::rea
 
 }  // namespace
 
-int StoreCore::mergeGames(const QList<Game>& incoming) {
+int LocalStorage::mergeGames(const QList<Game>& incoming) {
   std::vector<Game> stored = loadGames(false);
   const auto added = newRecords(stored, incoming, [](const Game& g) { return g.id; });
   if (!added.empty()) saveGames(joined(std::move(stored), added));
   return static_cast<int>(added.size());
 }
 
-int StoreCore::mergeShots(QList<ShotRecord>& incoming) {
+int LocalStorage::mergeShots(QList<ShotRecord>& incoming) {
   dedupeShotList(incoming);
   std::vector<ShotRecord> all = loadShots(false);
   const size_t storedCount = all.size();
@@ -969,7 +975,7 @@ int StoreCore::mergeShots(QList<ShotRecord>& incoming) {
   return added;
 }
 
-int StoreCore::mergeStones(const QList<StonePosition>& incoming) {
+int LocalStorage::mergeStones(const QList<StonePosition>& incoming) {
   std::vector<StonePosition> stored = loadStonePositions(false);
   const auto added = newRecords(stored, incoming, [](const StonePosition& p) {
     return QStringList{p.gameId, QString::number(p.endNumber), QString::number(p.shotNumber),
@@ -980,7 +986,7 @@ int StoreCore::mergeStones(const QList<StonePosition>& incoming) {
   return static_cast<int>(added.size());
 }
 
-int StoreCore::mergeEndScores(const QList<EndScore>& incoming) {
+int LocalStorage::mergeEndScores(const QList<EndScore>& incoming) {
   std::vector<EndScore> stored = endScoresToChange();
   const auto added = newRecords(stored, incoming, [](const EndScore& e) {
     return e.gameId + QLatin1Char('_') + QString::number(e.endNumber);
@@ -989,14 +995,14 @@ int StoreCore::mergeEndScores(const QList<EndScore>& incoming) {
   return static_cast<int>(added.size());
 }
 
-int StoreCore::mergeTournaments(const QList<Tournament>& incoming) {
+int LocalStorage::mergeTournaments(const QList<Tournament>& incoming) {
   std::vector<Tournament> stored = loadTournaments(false);
   const auto added = newRecords(stored, incoming, [](const Tournament& t) { return t.id; });
   if (!added.empty()) saveTournaments(joined(std::move(stored), added));
   return static_cast<int>(added.size());
 }
 
-void StoreCore::mergeLineups(const ExportSnapshot& document) {
+void LocalStorage::mergeLineups(const ExportSnapshot& document) {
   for (const ExportSnapshot::Lineup& entry : document.lineups) {
     // Any stored text counts, so a lineup that does not read is never replaced either.
     const auto stored = _prefs.getString(_layout.lineupKeyPrefix + entry.gameId);

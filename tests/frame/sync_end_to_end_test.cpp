@@ -181,7 +181,7 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   test::FakeBackend backend{server};
 
   Device first(server, backend, QStringLiteral("pc-1"));
-  first.env.store->saveTeams({{.name = QStringLiteral("Comets")}, {.name = QStringLiteral("Falcons")}});
+  first.env.store->saveTeams(std::vector<Team>{{.name = QStringLiteral("Comets")}, {.name = QStringLiteral("Falcons")}});
   Tournament cup;
   cup.id = QStringLiteral("t1");
   cup.name = QStringLiteral("Cup");

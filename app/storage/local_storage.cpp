@@ -1,5 +1,7 @@
 #include "storage/local_storage.h"
 
+#include "storage/cached_list_impl.h"
+
 #include "models/dm_active_lineup.h"
 #include "models/export_snapshot.h"
 #include "storage/export_snapshot_builder.h"

@@ -33,6 +33,10 @@
 
 namespace brumora {
 
+// The lists of delivery records are compiled once, in cached_list.cpp.
+extern template class CachedList<ShotRecord>;
+extern template class CachedList<StonePosition>;
+
 class DateTime;
 class PreferenceStore;
 struct ExportSnapshot;

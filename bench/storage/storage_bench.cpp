@@ -19,7 +19,7 @@
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "json/json.h"
-#include "storage/cached_list.h"
+#include "storage/cached_list_impl.h"
 #include "storage/data_paths.h"
 #include "storage/list_decoder.h"
 #include "storage/local_storage.h"

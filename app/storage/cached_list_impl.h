@@ -1,0 +1,783 @@
+#pragma once
+
+// The member definitions of CachedList, for the sources that instantiate it (see cached_list.h).
+
+#include "json/parse_stop.h"
+#include "storage/cached_list.h"
+#include "storage/list_decoder.h"
+#include "storage/redo_journal.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <system_error>
+#include <thread>
+
+namespace brumora {
+
+template <class T>
+const std::vector<T>& CachedList<T>::view(ListFiles& files, bool strict) {
+  const std::lock_guard guard(_lock);
+  refresh(files, strict);
+  return _records;
+}
+
+template <class T>
+std::vector<T> CachedList<T>::copy(ListFiles& files, bool strict) {
+  const std::lock_guard guard(_lock);
+  refresh(files, strict);
+  return _records;
+}
+
+template <class T>
+template <class Pred>
+std::vector<T> CachedList<T>::pick(ListFiles& files, bool strict, Pred keep) {
+  const std::lock_guard guard(_lock);
+  refresh(files, strict);
+  std::vector<T> out;
+  for (const T& record : _records) {
+    if (keep(record)) out.push_back(record);
+  }
+  return out;
+}
+
+template <class T>
+void CachedList<T>::save(ListFiles& files, std::vector<T> records) {
+  EncodedList encoded = encodeList(records);
+  save(files, std::move(records), std::move(encoded));
+}
+
+template <class T>
+EncodedList CachedList<T>::encodeList(const std::vector<T>& records) {
+  EncodedList encoded;
+  encoded.text =
+      encode(records.size(), [&](size_t i) -> const T& { return records[i]; }, &encoded.ends);
+  return encoded;
+}
+
+template <class T>
+void CachedList<T>::save(ListFiles& files, std::vector<T> records, EncodedList encoded) {
+  const std::lock_guard guard(_lock);
+  std::vector<std::int64_t> ends = std::move(encoded.ends);
+  const std::string text = std::move(encoded.text);
+  const FileStamp stamp = files.write(_name, text);
+  // Memory holds the list as a load gives it; its text then no longer matches the file's.
+  const bool changed = _normalise != nullptr && _normalise(records);
+  _records = std::move(records);
+  _fileHoldsText = !changed;
+  _ends = changed ? std::vector<std::int64_t>{} : std::move(ends);
+  _keysValid = false;
+  setStamp(stamp);
+  // The file holds exactly these records now, whatever was changed ahead of a read.
+  if (_ahead.load()) (void)endAhead(std::nullopt, false);
+}
+
+template <class T>
+void CachedList<T>::append(ListFiles& files, std::span<const T> more) {
+  const std::lock_guard guard(_lock);
+  refresh(files, false);
+  appendLoaded(files, more);
+}
+
+template <class T>
+template <class Pred>
+std::vector<size_t> CachedList<T>::keptIndexes(Pred drop) const {
+  std::vector<size_t> kept;
+  kept.reserve(_records.size());
+  for (size_t i = 0; i < _records.size(); ++i) {
+    if (!drop(std::as_const(_records[i]))) kept.push_back(i);
+  }
+  return kept;
+}
+
+template <class T>
+template <class Pred>
+void CachedList<T>::replaceIf(ListFiles& files, Pred drop, std::span<const T> more) {
+  const std::lock_guard guard(_lock);
+  refresh(files, false);
+  const std::vector<size_t> kept = keptIndexes(drop);
+  if (kept.size() == _records.size()) {
+    appendLoaded(files, more);
+    return;
+  }
+  const size_t keptCount = kept.size();
+  std::vector<std::int64_t> ends;
+  const FileStamp stamp = files.write(
+      _name, encode(
+                 keptCount + more.size(),
+                 [&](size_t i) -> const T& {
+                   return i < keptCount ? _records[kept[i]] : more[i - keptCount];
+                 },
+                 &ends));
+  std::vector<T> records;
+  records.reserve(keptCount + more.size());
+  for (const size_t i : kept) records.push_back(std::move(_records[i]));
+  records.insert(records.end(), more.begin(), more.end());
+  _records = std::move(records);
+  wroteWhole(std::move(ends), stamp);
+}
+
+template <class T>
+void CachedList<T>::replaceAt(ListFiles& files, size_t index, const T& record) {
+  const std::lock_guard guard(_lock);
+  std::vector<std::int64_t> ends;
+  const FileStamp stamp = files.write(
+      _name, encode(
+                 _records.size(),
+                 [&](size_t i) -> const T& { return i == index ? record : _records[i]; },
+                 &ends));
+  _records[index] = record;
+  wroteWhole(std::move(ends), stamp);
+}
+
+template <class T>
+template <class Pred>
+size_t CachedList<T>::removeIf(ListFiles& files, Pred drop) {
+  const std::lock_guard guard(_lock);
+  refresh(files, false);
+  const std::vector<size_t> kept = keptIndexes(drop);
+  std::vector<std::int64_t> ends;
+  const FileStamp stamp = files.write(
+      _name,
+      encode(kept.size(), [&](size_t i) -> const T& { return _records[kept[i]]; }, &ends));
+  const size_t dropped = _records.size() - kept.size();
+  std::vector<T> records;
+  records.reserve(kept.size());
+  for (const size_t i : kept) records.push_back(std::move(_records[i]));
+  _records = std::move(records);
+  wroteWhole(std::move(ends), stamp);
+  return dropped;
+}
+
+template <class T>
+template <class Change>
+void CachedList<T>::changeKeyed(ListFiles& files, std::uint64_t key, Change change) {
+  const std::lock_guard guard(_lock);
+  refresh(files, false);
+  ensureKeys();
+  const size_t first = firstOfKey(key);
+  std::vector<T> tail(_records.begin() + static_cast<std::ptrdiff_t>(first), _records.end());
+  change(tail);
+  if (first == _records.size() && tail.empty()) return;  // nothing stored, nothing to add
+  rewriteFrom(files, first, std::move(tail));
+}
+
+template <class T>
+void CachedList<T>::prepareKeys(ListFiles& files) {
+  const std::lock_guard guard(_lock);
+  refresh(files, false);
+  ensureKeys();
+}
+
+template <class T>
+template <class Pred>
+std::optional<std::vector<T>> CachedList<T>::selectIfLoaded(ListFiles& files, Pred keep) {
+  const std::unique_lock guard(_lock, std::try_to_lock);
+  if (!guard.owns_lock() || !_valid || files.stamp(_name) != _stamp) return std::nullopt;
+  std::vector<T> out;
+  for (const T& record : _records) {
+    if (keep(record)) out.push_back(record);
+  }
+  return out;
+}
+
+template <class T>
+template <class Visit>
+std::optional<FileStamp> CachedList<T>::visitSpans(ListFiles& files, Visit visit) {
+  const std::lock_guard guard(_lock);
+  if (!_valid || !knowsEnds() || files.stamp(_name) != _stamp) return std::nullopt;
+  for (size_t i = 0; i < _records.size(); ++i) {
+    visit(std::as_const(_records[i]), i == 0 ? std::int64_t{1} : _ends[i - 1] + 1, _ends[i]);
+  }
+  return _stamp;
+}
+
+template <class T>
+void CachedList<T>::expectReadAhead() {
+  const std::lock_guard guard(_lock);
+  if (_valid) return;
+  const std::lock_guard file(_fileLock);
+  _ahead = true;
+}
+
+template <class T>
+void CachedList<T>::noteNewGame(ListFiles& files, const QString& gameId) {
+  if (!_ahead.load()) return;
+  const std::lock_guard file(_fileLock);
+  if (aheadUsable(files)) _aheadNewGames.insert(gameId);
+}
+
+template <class T>
+template <class Change>
+bool CachedList<T>::changeKeyedAhead(
+    ListFiles& files, const QString& gameId, std::uint64_t key, Change change) {
+  std::optional<TailPlan> plan = planKeyedAhead(files, gameId, key, [&](std::vector<T>& tail) {
+    change(tail);
+    return true;
+  });
+  if (!plan) return false;
+  if (plan->empty()) return true;
+  const FileStamp stamp = files.appendTail(_name, plan->keep(), plan->text());
+  commit(std::move(*plan), stamp);
+  return true;
+}
+
+template <class T>
+template <class Change>
+std::optional<typename CachedList<T>::TailPlan> CachedList<T>::planKeyedAhead(
+    ListFiles& files, const QString& gameId, std::uint64_t key, Change change) {
+  if (!_ahead.load()) return std::nullopt;
+  std::unique_lock file(_fileLock);
+  const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
+  if (!stored) return std::nullopt;
+  const auto ofKey = [&](const T& record) { return _keyOf(record) == key; };
+  const auto total = static_cast<size_t>(std::count_if(stored->begin(), stored->end(), ofKey));
+  size_t first = _aheadAppends.size();
+  size_t appended = 0;
+  for (size_t i = 0; i < _aheadAppends.size(); ++i) {
+    const auto& records = _aheadAppends[i].records;
+    const auto n = static_cast<size_t>(std::count_if(records.begin(), records.end(), ofKey));
+    if (n > 0 && first == _aheadAppends.size()) first = i;
+    appended += n;
+  }
+  // Records of the key that lie before the appends: only a whole read tells where.
+  if (appended != total) return std::nullopt;
+  TailPlan plan;
+  for (size_t i = first; i < _aheadAppends.size(); ++i) {
+    const auto& records = _aheadAppends[i].records;
+    plan._tail.insert(plan._tail.end(), records.begin(), records.end());
+  }
+  plan._removed = plan._tail.size();
+  if (!change(plan._tail)) return std::nullopt;
+  plan._held = std::move(file);
+  if (plan._removed == 0 && plan._tail.empty()) return plan;
+  plan._ahead = true;
+  plan._first = first;
+  // Records stand before the kept bytes unless the list was empty before the appends.
+  const bool afterRecords = first > 0 || !_aheadBaseEmpty;
+  plan._keep = first < _aheadAppends.size() ? _aheadAppends[first].keep : closingAhead();
+  plan._text = encodeTail(afterRecords, plan._tail, plan._keep, plan._ends);
+  return plan;
+}
+
+template <class T>
+template <class Change>
+std::optional<typename CachedList<T>::TailPlan> CachedList<T>::planKeyed(
+    ListFiles& files, std::uint64_t key, Change change) {
+  std::unique_lock guard(_lock);
+  refresh(files, false);
+  ensureKeys();
+  const size_t first = firstOfKey(key);
+  std::vector<T> tail(_records.begin() + static_cast<std::ptrdiff_t>(first), _records.end());
+  change(tail);
+  TailPlan plan;
+  if (first == _records.size() && tail.empty()) {
+    plan._held = std::move(guard);
+    return plan;
+  }
+  const std::int64_t keep = keepBefore(first);
+  if (!tailInPlace(keep)) return std::nullopt;
+  plan._first = first;
+  plan._keep = keep;
+  plan._text = encodeTail(first > 0, tail, keep, plan._ends);
+  plan._tail = std::move(tail);
+  plan._held = std::move(guard);
+  return plan;
+}
+
+template <class T>
+void CachedList<T>::commit(TailPlan plan, const FileStamp& stamp) {
+  if (plan.empty()) return;
+  if (!plan._ahead) {
+    commitTail(plan._first, std::move(plan._tail), plan._ends, stamp);
+    return;
+  }
+  // For the read: the records taken off the end, then those put in their place.
+  _aheadStamp = stamp;
+  if (plan._removed > 0) {
+    _aheadAppends.resize(plan._first);
+    _aheadEvents.push_back({++_aheadSequence, kNoAppend, plan._removed, _aheadStamp});
+  }
+  if (!plan._tail.empty()) {
+    _aheadAppends.push_back({plan._keep, std::move(plan._tail), std::move(plan._ends)});
+    _aheadLog.push_back(_aheadAppends.back());
+    _aheadEvents.push_back({++_aheadSequence, _aheadLog.size() - 1, 0, _aheadStamp});
+  }
+}
+
+template <class T>
+std::optional<std::vector<T>> CachedList<T>::ofGamesAhead(
+    ListFiles& files, const std::vector<QString>& gameIds) {
+  if (!_ahead.load()) return std::nullopt;
+  const std::lock_guard file(_fileLock);
+  return ofGamesAheadLocked(files, gameIds);
+}
+
+template <class T>
+bool CachedList<T>::keepIndexAhead(ListFiles& files) {
+  if (!_ahead.load()) return false;
+  const std::lock_guard file(_fileLock);
+  if (!_ahead.load() || !_aheadUsed || !_aheadIndex || _aheadAppends.empty() ||
+      files.stamp(_name) != _aheadStamp) {
+    return false;
+  }
+  const QString path = files.path(_name);
+  std::optional<GameRunsIndex> index = _aheadIndex->grown(path);
+  if (!index || index->listSize() != _aheadStamp.size) return false;
+  for (const AheadAppend& append : _aheadAppends) {
+    // Each record follows a ",": the list held records before the appends (it has an index).
+    std::int64_t begin = append.keep + 1;
+    for (size_t i = 0; i < append.records.size(); ++i) {
+      index->add(append.records[i].gameId, begin, append.ends[i]);
+      begin = append.ends[i] + 1;
+    }
+  }
+  index->save(path);
+  return true;
+}
+
+template <class T>
+void CachedList<T>::invalidate() {
+  const std::lock_guard guard(_lock);
+  reset();
+}
+
+template <class T>
+void CachedList<T>::appendLoaded(ListFiles& files, std::span<const T> more) {
+  rewriteFrom(files, _records.size(), std::vector<T>(more.begin(), more.end()));
+}
+
+template <class T>
+bool CachedList<T>::knowsEnds() const {
+  if (!_fileHoldsText || !_stamp.exists || _stamp.size < 2 || _ends.size() != _records.size()) {
+    return false;
+  }
+  return _records.empty() ? _stamp.size == 2 : _ends.back() + 1 == _stamp.size;
+}
+
+template <class T>
+void CachedList<T>::rewriteFrom(ListFiles& files, size_t first, std::vector<T> tail) {
+  const std::int64_t keep = keepBefore(first);
+  if (tailInPlace(keep)) {
+    std::vector<std::int64_t> ends;
+    const std::string text = encodeTail(first > 0, tail, keep, ends);
+    const FileStamp stamp = files.appendTail(_name, keep, text);
+    commitTail(first, std::move(tail), ends, stamp);
+    return;
+  }
+  std::vector<std::int64_t> ends;
+  const size_t count = first + tail.size();
+  const FileStamp stamp = files.write(
+      _name, encode(
+                 count,
+                 [&](size_t i) -> const T& { return i < first ? _records[i] : tail[i - first]; },
+                 &ends));
+  _ends = std::move(ends);
+  replaceTail(first, std::move(tail), stamp);
+}
+
+template <class T>
+std::int64_t CachedList<T>::keepBefore(size_t first) const {
+  return first == 0 ? 1 : (first <= _ends.size() ? _ends[first - 1] : std::int64_t{0});
+}
+
+template <class T>
+bool CachedList<T>::tailInPlace(std::int64_t keep) const {
+  return knowsEnds() && (_stamp.size - keep) <= _stamp.size / 2 + kSmallTail;
+}
+
+template <class T>
+std::string CachedList<T>::encodeTail(
+    bool afterRecords, const std::vector<T>& tail, std::int64_t keep,
+    std::vector<std::int64_t>& ends) {
+  std::string text;
+  ends.clear();
+  ends.reserve(tail.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (afterRecords || i > 0) text.push_back(',');
+    writeRecordTo(text, tail[i]);
+    ends.push_back(keep + static_cast<std::int64_t>(text.size()));
+  }
+  text.push_back(']');
+  return text;
+}
+
+template <class T>
+void CachedList<T>::commitTail(
+    size_t first, std::vector<T> tail, const std::vector<std::int64_t>& tailEnds,
+    const FileStamp& stamp) {
+  _ends.resize(first);
+  _ends.insert(_ends.end(), tailEnds.begin(), tailEnds.end());
+  replaceTail(first, std::move(tail), stamp);
+}
+
+template <class T>
+void CachedList<T>::replaceTail(size_t first, std::vector<T> tail, const FileStamp& stamp) {
+  if (_keysValid) {
+    for (size_t i = first; i < _records.size(); ++i) uncount(_keyOf(_records[i]));
+    for (const T& record : tail) ++_keyCounts[_keyOf(record)];
+  }
+  _records.erase(_records.begin() + static_cast<std::ptrdiff_t>(first), _records.end());
+  _records.insert(_records.end(), std::make_move_iterator(tail.begin()),
+                  std::make_move_iterator(tail.end()));
+  _fileHoldsText = true;
+  setStamp(stamp);
+}
+
+template <class T>
+size_t CachedList<T>::firstOfKey(std::uint64_t key) const {
+  const auto it = _keyCounts.find(key);
+  size_t left = it == _keyCounts.end() ? 0 : it->second;
+  size_t first = _records.size();
+  for (size_t i = _records.size(); i-- > 0 && left > 0;) {
+    if (_keyOf(_records[i]) == key) {
+      first = i;
+      --left;
+    }
+  }
+  return first;
+}
+
+template <class T>
+void CachedList<T>::ensureKeys() {
+  if (_keysValid || _keyOf == nullptr) return;
+  _keyCounts.clear();
+  _keyCounts.reserve(_records.size() / 8 + 16);
+  for (const T& record : _records) ++_keyCounts[_keyOf(record)];
+  _keysValid = true;
+}
+
+template <class T>
+void CachedList<T>::uncount(std::uint64_t key) {
+  const auto it = _keyCounts.find(key);
+  if (it == _keyCounts.end()) return;
+  if (--it->second == 0) _keyCounts.erase(it);
+}
+
+template <class T>
+void CachedList<T>::wroteWhole(std::vector<std::int64_t> ends, const FileStamp& stamp) {
+  _ends = std::move(ends);
+  _fileHoldsText = true;
+  _keysValid = false;
+  setStamp(stamp);
+}
+
+template <class T>
+void CachedList<T>::reset() {
+  _valid = false;
+  _readable = false;
+  _fileHoldsText = false;
+  _keysValid = false;
+  _records.clear();
+  _ends.clear();
+  _keyCounts.clear();
+}
+
+template <class T>
+bool CachedList<T>::aheadUsable(ListFiles& files) {
+  if (!_aheadTried) {
+    _aheadTried = true;
+    // An interrupted change is completed by the first read; nothing is known of it before.
+    if (files.changePending(_name)) return false;
+    const FileStamp now = files.stamp(_name);
+    const std::optional<std::pair<std::int64_t, bool>> closing = listClosing(files.path(_name), now);
+    if (!closing) return false;
+    _aheadBaseKeep = closing->first;
+    _aheadBaseEmpty = closing->second;
+    _aheadStamp = now;
+    _aheadIndex = GameRunsIndex::loadFitting(files.path(_name));
+    if (_aheadIndex && _aheadIndex->listSize() != now.size) _aheadIndex.reset();
+    _aheadUsed = true;
+  }
+  if (!_aheadUsed) return false;
+  // Written by other means since: nothing ahead is known of the file any more.
+  if (files.stamp(_name) != _aheadStamp) {
+    _aheadUsed = false;
+    _aheadIndex.reset();
+    return false;
+  }
+  return true;
+}
+
+template <class T>
+std::int64_t CachedList<T>::unchangedAhead(ListFiles& files) {
+  constexpr std::int64_t kWhole = std::numeric_limits<std::int64_t>::max();
+  if (!_ahead.load()) return kWhole;
+  // Looked at now when no change ahead has been made yet: none after this one rewrites more.
+  // Not usable: no change ahead is made any more.
+  return aheadUsable(files) ? _aheadBaseKeep : kWhole;
+}
+
+template <class T>
+std::optional<std::pair<std::int64_t, bool>> CachedList<T>::listClosing(
+    const QString& path, const FileStamp& stamp) {
+  if (!stamp.exists || stamp.size < 2) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  constexpr std::string_view blanks = " \t\n\r\f\v";
+  const QByteArray head = file.read(std::min<std::int64_t>(stamp.size, 256));
+  const std::string_view h(head.constData(), static_cast<size_t>(head.size()));
+  const size_t open = h.find_first_not_of(blanks);
+  if (open == std::string_view::npos || h[open] != '[') return std::nullopt;
+  const std::int64_t from = std::max<std::int64_t>(0, stamp.size - 256);
+  if (!file.seek(from)) return std::nullopt;
+  const QByteArray tail = file.read(stamp.size - from);
+  if (tail.size() != stamp.size - from) return std::nullopt;
+  const std::string_view t(tail.constData(), static_cast<size_t>(tail.size()));
+  const size_t close = t.find_last_not_of(blanks);
+  if (close == std::string_view::npos || t[close] != ']' || close == 0) return std::nullopt;
+  const size_t before = t.find_last_not_of(blanks, close - 1);
+  if (before == std::string_view::npos) return std::nullopt;
+  const bool empty = t[before] == '[';
+  // "[" closing at once must be the list's opening one.
+  if (empty && from + static_cast<std::int64_t>(before) != static_cast<std::int64_t>(open)) {
+    return std::nullopt;
+  }
+  return std::pair{from + static_cast<std::int64_t>(close), empty};
+}
+
+template <class T>
+std::int64_t CachedList<T>::closingAhead() const {
+  // Our appends end the file with the "]".
+  return _aheadAppends.empty() ? _aheadBaseKeep : _aheadStamp.size - 1;
+}
+
+template <class T>
+std::optional<std::vector<T>> CachedList<T>::ofGamesAheadLocked(
+    ListFiles& files, const std::vector<QString>& gameIds) {
+  if (!_ahead.load() || !aheadUsable(files)) return std::nullopt;
+  const QString path = files.path(_name);
+  const auto wanted = [&](const T& record) {
+    return std::find(gameIds.begin(), gameIds.end(), record.gameId) != gameIds.end();
+  };
+  std::vector<QString> stored;
+  for (const QString& id : gameIds) {
+    if (!_aheadNewGames.contains(id)) stored.push_back(id);
+  }
+  std::vector<T> out;
+  if (!stored.empty()) {
+    if (!_aheadIndex) return std::nullopt;
+    const std::optional<std::string> text =
+        _aheadIndex->readGames(path, stored, !_aheadAppends.empty());
+    if (!text) return std::nullopt;
+    try {
+      out = decodeList<T>(*text, path.toStdString());
+      // Records of other games: the index does not describe this file after all.
+      if (!std::all_of(out.begin(), out.end(), wanted)) {
+        _aheadIndex.reset();
+        return std::nullopt;
+      }
+    } catch (const std::exception&) {
+      _aheadIndex.reset();
+      return std::nullopt;
+    }
+  }
+  for (const AheadAppend& append : _aheadAppends) {
+    for (const T& record : append.records) {
+      if (wanted(record)) out.push_back(record);
+    }
+  }
+  return out;
+}
+
+template <class T>
+std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> readAt, bool merge) {
+  const std::lock_guard file(_fileLock);
+  _ahead = false;
+  _aheadIndex.reset();
+  std::optional<FileStamp> after;
+  bool followed = readAt.has_value() && merge;
+  for (AheadEvent& event : _aheadEvents) {
+    if (readAt && event.sequence <= *readAt) continue;  // in the version read
+    after = event.stamp;
+    if (!followed) continue;
+    if (event.append != kNoAppend) {
+      AheadAppend& append = _aheadLog[event.append];
+      if (_fileHoldsText && knowsEndsUpTo(append.keep)) {
+        _ends.insert(_ends.end(), append.ends.begin(), append.ends.end());
+      } else {
+        _fileHoldsText = false;
+        _ends.clear();
+      }
+      _records.insert(_records.end(), append.records.begin(), append.records.end());
+    } else if (event.removed <= _records.size()) {
+      _records.resize(_records.size() - event.removed);
+      if (_ends.size() >= event.removed) _ends.resize(_ends.size() - event.removed);
+    } else {
+      followed = false;
+    }
+  }
+  _aheadAppends.clear();
+  _aheadLog.clear();
+  _aheadEvents.clear();
+  return followed ? after : std::nullopt;
+}
+
+template <class T>
+bool CachedList<T>::knowsEndsUpTo(std::int64_t closing) const {
+  if (_ends.size() != _records.size()) return false;
+  return _records.empty() ? closing == 1 : _ends.back() == closing;
+}
+
+template <class T>
+void CachedList<T>::refresh(ListFiles& files, bool strict) {
+  if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) {
+    if (_ahead.load()) (void)endAhead(std::nullopt, false);
+    return;
+  }
+  std::optional<std::uint64_t> readAt;
+  // The records are read straight from the text; the text is kept until its spans are noted.
+  const std::string source = _name.toStdString();
+  DecodedList<T> decoded;
+  const ListRead read = [&] {
+    try {
+      return files.read(
+          _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
+          [&](std::string_view text) { decoded = decodeRecords<T>(text, source); },
+          [&] { return unchangedAhead(files); });
+    } catch (const json::ParseStopped&) {
+      // Called off at quit: what was changed ahead stays known (see keepIndexAhead).
+      reset();
+      throw;
+    }
+  }();
+  std::vector<T> records = std::move(decoded.records);
+  if (decoded.failure) {
+    reset();
+    (void)endAhead(std::nullopt, false);
+    std::rethrow_exception(decoded.failure);
+  }
+  if (read.kind == ListRead::Kind::list) {
+    // Room for a season of deliveries: the first one must not move every record.
+    records.reserve(records.size() + records.size() / 16 + 256);
+    files.noteReadable(_name, read.stamp);
+  }
+  const bool changed = _normalise != nullptr && _normalise(records);
+  _records = std::move(records);
+  _keysValid = false;
+  _ends.clear();
+  // Appends go in place only onto a file whose text is exactly ours.
+  _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
+  if (!_fileHoldsText) _ends.clear();
+  _stamp = read.stamp;
+  _valid = true;
+  _readable = read.kind != ListRead::Kind::damaged;
+  // Records appended ahead after the version read: in memory too when that version read as
+  // a list; else the file differs from memory and the next access reads it again.
+  const bool merge = read.kind == ListRead::Kind::list;
+  if (const auto after = endAhead(readAt, merge)) {
+    _stamp = *after;
+    // Noted above for the version read, after those appends had noted theirs: the file as they
+    // left it holds only records that read, so a whole write need not read it again.
+    files.noteReadable(_name, *after);
+  }
+}
+
+template <class T>
+bool CachedList<T>::holdsOurText(std::string_view bytes) {
+  _ends.reserve(_records.size());
+  if (bytes.empty() || bytes.front() != '[') return false;
+  std::int64_t at = 1;
+  const bool same = encodeInBlocks(
+      _records.size(), [&](size_t i) -> const T& { return _records[i]; },
+      [&](const std::string& piece, const std::vector<std::int64_t>& pieceEnds) {
+        if (bytes.compare(static_cast<size_t>(at), piece.size(), piece) != 0) return false;
+        for (const std::int64_t end : pieceEnds) _ends.push_back(at + end);
+        at += static_cast<std::int64_t>(piece.size());
+        return true;
+      });
+  return same && static_cast<size_t>(at) + 1 == bytes.size() &&
+         bytes[static_cast<size_t>(at)] == ']';
+}
+
+template <class T>
+template <class Pick>
+std::string CachedList<T>::encode(size_t count, Pick pick, std::vector<std::int64_t>* ends) {
+  std::string text;
+  text.push_back('[');
+  if (ends != nullptr) {
+    ends->clear();
+    ends->reserve(count);
+  }
+  size_t encoded = 0;
+  encodeInBlocks(count, pick,
+                 [&](const std::string& piece, const std::vector<std::int64_t>& pieceEnds) {
+                   const auto offset = static_cast<std::int64_t>(text.size());
+                   text += piece;
+                   if (encoded == 0 && pieceEnds.size() < count) {
+                     // Room for the whole list as the first block suggests, plus a little.
+                     text.reserve(text.size() / pieceEnds.size() * (count + count / 16) + 2);
+                   }
+                   encoded += pieceEnds.size();
+                   if (ends != nullptr) {
+                     for (const std::int64_t end : pieceEnds) ends->push_back(offset + end);
+                   }
+                   return true;
+                 });
+  text.push_back(']');
+  return text;
+}
+
+template <class T>
+template <class Pick, class Consume>
+bool CachedList<T>::encodeInBlocks(size_t count, Pick pick, Consume consume) {
+  struct Block {
+    std::string text;
+    std::vector<std::int64_t> ends;
+    std::exception_ptr error;  // e.g. a number the writer refuses
+  };
+  const auto encodeBlock = [&pick](size_t first, size_t last, Block& block) {
+    block.text.clear();
+    block.ends.clear();
+    block.error = nullptr;
+    try {
+      block.ends.reserve(last - first);
+      for (size_t i = first; i < last; ++i) {
+        if (i > 0) block.text.push_back(',');
+        writeRecordTo(block.text, pick(i));
+        block.ends.push_back(static_cast<std::int64_t>(block.text.size()));
+      }
+    } catch (...) {
+      block.error = std::current_exception();
+    }
+  };
+  const size_t threads =
+      count < 2 * kEncodeBlock
+          ? 1
+          : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kEncodeThreads);
+  std::vector<Block> blocks(threads);
+  for (size_t first = 0; first < count;) {
+    size_t used = 0;
+    std::vector<std::thread> helpers;
+    for (; used < threads && first + used * kEncodeBlock < count; ++used) {
+      const size_t from = first + used * kEncodeBlock;
+      const size_t to = std::min(count, from + kEncodeBlock);
+      if (used == 0) continue;  // this thread's own, below
+      try {
+        helpers.emplace_back([&, from, to, used] { encodeBlock(from, to, blocks[used]); });
+      } catch (const std::system_error&) {
+        encodeBlock(from, to, blocks[used]);  // no thread to be had: done here
+      }
+    }
+    encodeBlock(first, std::min(count, first + kEncodeBlock), blocks[0]);
+    for (std::thread& helper : helpers) helper.join();
+    for (size_t b = 0; b < used; ++b) {
+      if (blocks[b].error) std::rethrow_exception(blocks[b].error);
+      if (!consume(blocks[b].text, blocks[b].ends)) return false;
+    }
+    first = std::min(count, first + used * kEncodeBlock);
+  }
+  return true;
+}
+
+template <class T>
+void CachedList<T>::setStamp(const FileStamp& stamp) {
+  _stamp = stamp;
+  _valid = true;
+  _readable = true;
+}
+
+}  // namespace brumora

@@ -12,7 +12,7 @@
 #include "storage/import_result.h"
 #include "storage/preference_store.h"
 #include "storage/redo_journal.h"
-#include "storage/shot_dedupe.h"
+#include "models/shot_dedupe.h"
 #include "storage/storage_error.h"
 #include "storage/store_layout.h"
 

@@ -7,6 +7,7 @@
 #include "storage/memory_preference_store.h"
 #include "storage/store_changes.h"
 #include "support/await_task.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "support/large_bodies.h"
@@ -536,6 +537,29 @@ TEST(LegacyPull, ADamagedLocalListFailsThePullAndIsLeftAsItWas) {
 }
 
 // ---- the pair as the scheduler runs it
+
+// Sign-out or another account's sign-in during an exchange: the exchange ends, and nothing it
+// pulled is merged and nothing it pushed is cleared or marked, so the next account never receives
+// the last one's data.
+TEST(LegacyExchange, AnEndedSessionEndsTheExchangeAndChangesNothing) {
+  for (const bool pull : {false, true}) {
+    SCOPED_TRACE(pull ? "pull" : "push");
+    LegacyRig rig;
+    storeSmallFixture(rig.classic, rig.dm);
+    rig.serve(R"({"games":[{"id":"g9","createdAt":"2024-05-01T10:00:00.000Z"}]})");
+    rig.backend.alterReply = [](const FakeRequest&, FakeReply& reply) { reply.delayBeforeHeadersMs = 400; };
+    const QString path = pull ? QStringLiteral("/sync/pull") : QStringLiteral("/sync/push");
+    QCoro::Task<LegacyExchangeResult> exchange = pull ? rig.legacy->restoreAllFromCloud() : rig.legacy->syncAllToCloud();
+    ASSERT_TRUE(waitUntil([&] { return !rig.server.requestsTo(path).isEmpty(); }));
+    rig.legacy->endExchanges();
+    const LegacyExchangeResult result = awaitTask(std::move(exchange));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(rig.marks, 0);
+    EXPECT_FALSE(rig.syncing());
+    EXPECT_EQ(rig.pending(), kFixtureDeletions);
+    EXPECT_EQ(idsOf(rig.classic.loadGames(true)), QStringList{"c1"});
+  }
+}
 
 TEST(LegacySyncV2, PullsOnlyAfterAGoodPushAndCountsWhatThePullAdded) {
   LegacyRig rig;

@@ -242,6 +242,8 @@ QCoro::Task<> CloudSyncService::_detachedResume(CloudSyncService* self, QPointer
 void CloudSyncService::Link::syncNow() { _service.startSync(); }
 
 QCoro::Task<> CloudSyncService::Link::switchSession(std::function<QCoro::Task<>()> change) {
+  // A whole-data exchange of the ending session stops here and brings nothing into the next one.
+  _service._legacy->endExchanges();
   // Nothing was ever run while nothing behind the scheduler is made.
   if (!_service._wiring) {
     QCoro::Task<> changing = change();

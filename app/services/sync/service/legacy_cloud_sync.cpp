@@ -23,6 +23,8 @@ class ExchangeGone : public std::runtime_error {
 
 QString textOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+const QString kSessionEnded = QStringLiteral("the session ended during the exchange");
+
 // A count of the push answer, a fraction cut off; `sent` when the answer has none.
 std::int64_t countOf(const json::Object& answer, std::string_view key, std::int64_t sent) {
   const std::optional<double> value = json::optNumber(answer, key);
@@ -55,6 +57,11 @@ QCoro::Task<SyncPushResult> LegacyCloudSync::syncAllToCloud() {
 QCoro::Task<SyncPullResult> LegacyCloudSync::restoreAllFromCloud() {
   QCoro::Task<LegacyExchangeResult> pull = _guarded(Exchange::pull);
   co_return co_await std::move(pull);
+}
+
+void LegacyCloudSync::endExchanges() {
+  ++_session;
+  _scope = std::make_unique<QObject>();
 }
 
 QCoro::Task<LegacySyncOutcome> LegacyCloudSync::syncV2() {
@@ -91,7 +98,8 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_guarded(Exchange exchange) {
   _deps.syncing.set(true);
   LegacyExchangeResult result;
   try {
-    QCoro::Task<LegacyExchangeResult> work = exchange == Exchange::push ? _push(*token) : _pull(*token);
+    QCoro::Task<LegacyExchangeResult> work =
+        exchange == Exchange::push ? _push(*token, _session) : _pull(*token, _session);
     result = co_await std::move(work);
   } catch (const std::exception& e) {
     result = LegacyExchangeResult::failure(textOf(e));
@@ -126,13 +134,14 @@ QCoro::Task<HttpResponse> LegacyCloudSync::_send(QByteArray method, QString path
   co_return response;
 }
 
-QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_push(QString token) {
+QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_push(QString token, std::uint64_t session) {
   LegacyPushSnapshot snapshot = readLegacyPush(_deps.classicStore, _deps.dmStore);
   QByteArray body = QByteArray::fromStdString(snapshot.body);
   std::string().swap(snapshot.body);
   QCoro::Task<HttpResponse> sending =
       _send("POST", QStringLiteral("/sync/push"), std::move(token), std::move(body));
   const HttpResponse response = co_await std::move(sending);
+  if (session != _session) co_return LegacyExchangeResult::failure(kSessionEnded);
   if (response.status != 200) {
     co_return LegacyExchangeResult::failure(kServerError + QString::number(response.status));
   }
@@ -150,7 +159,7 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_push(QString token) {
   co_return result;
 }
 
-QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_pull(QString token) {
+QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_pull(QString token, std::uint64_t session) {
   // A season of data is far larger than any other answer: it is read as it arrives and never held
   // as one text.
   auto reader = std::make_shared<LegacyPullReader>();
@@ -160,6 +169,7 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_pull(QString token) {
   QCoro::Task<HttpResponse> sending =
       _send("GET", QStringLiteral("/sync/pull"), std::move(token), std::nullopt, std::move(sink));
   const HttpResponse response = co_await std::move(sending);
+  if (session != _session) co_return LegacyExchangeResult::failure(kSessionEnded);
   if (response.status != 200) {
     co_return LegacyExchangeResult::failure(kServerError + QString::number(response.status));
   }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -60,18 +61,24 @@ class LegacyCloudSync final : public LegacySync {
   [[nodiscard]] QCoro::Task<SyncPullResult> restoreAllFromCloud();
   // The push, then the pull when the push went well.
   [[nodiscard]] QCoro::Task<LegacySyncOutcome> syncV2() override;
+  // The session is about to change (sign-out, another account's sign-in): requests on their way
+  // end, and an exchange begun before merges nothing it pulled and clears nothing it pushed, so
+  // one account's data never lands in another's.
+  void endExchanges();
 
  private:
   enum class Exchange { push, pull };
   [[nodiscard]] QCoro::Task<LegacyExchangeResult> _guarded(Exchange exchange);
-  [[nodiscard]] QCoro::Task<LegacyExchangeResult> _push(QString token);
-  [[nodiscard]] QCoro::Task<LegacyExchangeResult> _pull(QString token);
+  [[nodiscard]] QCoro::Task<LegacyExchangeResult> _push(QString token, std::uint64_t session);
+  [[nodiscard]] QCoro::Task<LegacyExchangeResult> _pull(QString token, std::uint64_t session);
   // `sink`, when given, takes the body of a 200 answer as it arrives (the pull).
   [[nodiscard]] QCoro::Task<HttpResponse> _send(QByteArray method, QString path, QString token,
                                                 std::optional<QByteArray> body, HttpBodySink sink = {});
 
   LegacyCloudSyncDeps _deps;
   Lifetime _lifetime;
+  // Counts the sessions ended: an exchange keeps the count it began with.
+  std::uint64_t _session = 0;
   // Requests on their way end when this goes.
   std::unique_ptr<QObject> _scope = std::make_unique<QObject>();
 };

@@ -70,7 +70,7 @@ QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNa
                                                                            TournamentNewGameRequest request) {
   NewGameModalArgs args{.classicTeams = std::move(request.classicTeams),
                         .dmTeams = std::move(request.dmTeams),
-                        .isDoubleMixed = request.isDoubleMixed,
+                        .discipline = request.discipline,
                         .defaultButtonRadiusFeet = request.defaultButtonRadiusFeet};
   if (!request.defaultTeam1Color.isEmpty()) args.defaultTeam1Color = request.defaultTeam1Color;
   if (!request.defaultTeam2Color.isEmpty()) args.defaultTeam2Color = request.defaultTeam2Color;

@@ -496,7 +496,7 @@ QCoro::Task<> TournamentScreen::_createTournamentGame() {
                                    .defaultTeam2Color = _tournament.defaultTeam2Color};
   request.classicTeams = _roster.classicTeams();
   request.dmTeams = _roster.pairs();
-  request.isDoubleMixed = _discipline.isMixedDoubles();
+  request.discipline = _discipline;
   std::optional<TournamentNewGameChoice> choice;
   if (_deps.hooks.newGameSheet) {
     QCoro::Task<std::optional<TournamentNewGameChoice>> asking =

@@ -42,7 +42,8 @@ class TournamentHeroHeader;
 struct TournamentNewGameRequest {
   std::vector<Team> classicTeams{};
   std::vector<DmTeam> dmTeams{};
-  bool isDoubleMixed = false;
+  // The tournament's discipline: the sheet's teams and ends follow it.
+  Discipline discipline{};
   double defaultButtonRadiusFeet = 1.6;
   QString defaultTeam1Color{};
   QString defaultTeam2Color{};

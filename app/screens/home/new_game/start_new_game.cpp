@@ -38,7 +38,7 @@ QCoro::Task<std::optional<Game>> startNewGame(NewGameRoadEnv env, NewGameRoadReq
   const bool dm = discipline.rules().pairs;
 
   NewGameModalArgs args;
-  args.isDoubleMixed = dm;
+  args.discipline = discipline;
   std::vector<DmTeam> dmTeams;
   std::vector<Team> classicTeams;
   if (dm) {

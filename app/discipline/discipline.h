@@ -1,11 +1,13 @@
 #pragma once
 
+#include "l10n/app_strings.h"
 #include "models/game_discipline.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace brumora {
 
@@ -20,7 +22,18 @@ struct DisciplineRules {
   // The sides are pairs (a lead and a second) with the end's two pre-placed stones and a power
   // play each; else teams of four or five.
   bool pairs = false;
+  // Every game has this many ends (the new game sheet asks for none); 0: as many as chosen.
+  int fixedEnds = 0;
+  // The saved games leave out the games of stored tournaments (those are listed on their
+  // tournament's page), so a tournament's write changes them too.
+  bool tournamentGamesApart = true;
+
+  // The ends of a new game when `chosen` were picked on the sheet.
+  [[nodiscard]] int endsOf(int chosen) const { return fixedEnds > 0 ? fixedEnds : chosen; }
 };
+
+// A text of the interface language, read when shown.
+using DisciplineText = QString (*)(const AppStrings& s);
 
 // The words the discipline's screens and records use.
 struct DisciplineLabels {
@@ -28,6 +41,14 @@ struct DisciplineLabels {
   QString liveRoute;
   // A summary's game type.
   QString gameType;
+  // The route of a tournament's page.
+  QString tournamentRoute;
+  // The discipline's short name on the Home pill.
+  DisciplineText shortName = nullptr;
+  // Why a new game cannot start: fewer than two teams of the discipline stored.
+  DisciplineText tooFewTeams = nullptr;
+  // The badge of a tournament's page.
+  DisciplineText badge = nullptr;
 };
 
 // How the discipline's live screen looks.
@@ -56,6 +77,16 @@ class Discipline {
   [[nodiscard]] const DisciplineLooks& looks() const { return _looks; }
   // The flag the export service and the stores' own words take.
   [[nodiscard]] bool isMixedDoubles() const { return _kind == GameDiscipline::doubleMixed; }
+  // A label of the discipline in the language of `s`.
+  [[nodiscard]] QString text(DisciplineText DisciplineLabels::*label, const AppStrings& s) const {
+    return (_labels.*label)(s);
+  }
+
+  // Both disciplines, classic first, each over its store.
+  [[nodiscard]] static std::vector<Discipline> both(std::shared_ptr<GameStore> classic,
+                                                    std::shared_ptr<GameStore> mixedDoubles);
+  // The other discipline than `kind` (the Home pill's switch).
+  [[nodiscard]] static GameDiscipline otherThan(GameDiscipline kind);
 
   // Classic, over no store.
   Discipline();

@@ -28,6 +28,7 @@
 #include "services/privacy/telemetry_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
+#include "storage/import_result.h"
 #include "storage/local_storage.h"
 #include "ui/modal_question_turns.h"
 #include "widgets/share_sheet.h"
@@ -188,14 +189,16 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
       .theme = _theme.get(),
       .teamsStorage = teamsStorageOver(_classicStore, _dmStore),
       .tacticsStorage = tacticsStorageOver(_classicStore, _preferences),
-      .home = {.classicStore = store,
-               .dmStore = dmStore,
+      .home = {.disciplines = Discipline::both(borrowedStore(*store), borrowedStore(*dmStore)),
                .discipline = _discipline.get(),
                .exports = _exports.get(),
                .share = [this]() -> ShareService* { return _share; },
                .fileDialogs = [this] { return _dialogs; },
                .loadCachedUsername = [auth = _auth.get()] { return cachedUsernameOf(auth); },
-               .pickTeam = _hooks.pickTrackedTeam},
+               .pickTeam = _hooks.pickTrackedTeam,
+               .importAllData = [store, dmStore](const QString& text) {
+                 return store->importAllDataFromJsonString(text, *dmStore);
+               }},
       .launcher = {.share = [this]() -> ShareService* { return _share; },
                    .exportService = _exports.get(),
                    .clock = &_clock},

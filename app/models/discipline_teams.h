@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/dm_team.h"
+#include "models/game_discipline.h"
 #include "models/game.h"
 #include "models/team.h"
 
@@ -29,6 +30,10 @@ class DisciplineTeams {
   explicit DisciplineTeams(std::vector<DmTeam> pairs) : _teams(std::move(pairs)) {}
 
   [[nodiscard]] bool isDm() const { return std::holds_alternative<std::vector<DmTeam>>(_teams); }
+  // The discipline the teams are of.
+  [[nodiscard]] GameDiscipline discipline() const {
+    return isDm() ? GameDiscipline::doubleMixed : GameDiscipline::classic;
+  }
   [[nodiscard]] int count() const;
   [[nodiscard]] QStringList names() const;
   // The classic teams as given; none for mixed doubles.

@@ -1,5 +1,6 @@
 #include "discipline/discipline.h"
 
+#include "l10n/app_strings.h"
 #include "storage/memory_game_store.h"
 #include "storage/store_layout.h"
 
@@ -61,6 +62,57 @@ INSTANTIATE_TEST_SUITE_P(
         DisciplineCase{"mixedDoubles", GameDiscipline::doubleMixed, 10, true, true, "dmGame",
                        "double_mixed"}),
     [](const ::testing::TestParamInfo<DisciplineCase>& info) { return std::string(info.param.name); });
+
+// What the screens outside the live game ask of the discipline: the ends of a new game, whether
+// the saved games leave tournament games out, the tournament page's route and the words shown.
+struct ScreenCase {
+  const char* name;
+  GameDiscipline kind;
+  int endsWhenSixChosen;
+  bool tournamentGamesApart;
+  const char* tournamentRoute;
+  const char* shortNameEn;
+  const char* shortNameRu;
+  const char* badgeEn;
+  bool tooFewIsPairs;
+};
+
+class DisciplineScreensTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(DisciplineScreensTest, AnswersWhatTheScreensAsk) {
+  const ScreenCase& c = GetParam();
+  const Discipline d = Discipline::over(std::make_shared<MemoryGameStore>(c.kind));
+  EXPECT_EQ(d.rules().endsOf(6), c.endsWhenSixChosen);
+  EXPECT_EQ(d.rules().tournamentGamesApart, c.tournamentGamesApart);
+  EXPECT_EQ(d.labels().tournamentRoute, QLatin1String(c.tournamentRoute));
+  EXPECT_EQ(d.text(&DisciplineLabels::shortName, AppStrings::english()), QString::fromUtf8(c.shortNameEn));
+  EXPECT_EQ(d.text(&DisciplineLabels::shortName, AppStrings::russian()), QString::fromUtf8(c.shortNameRu));
+  EXPECT_EQ(d.text(&DisciplineLabels::badge, AppStrings::english()), QString::fromUtf8(c.badgeEn));
+  const AppStrings& en = AppStrings::english();
+  EXPECT_EQ(d.text(&DisciplineLabels::tooFewTeams, en), c.tooFewIsPairs ? en.needTwoDmTeams() : en.needTwoTeams());
+  EXPECT_NE(Discipline::otherThan(c.kind), c.kind);
+  EXPECT_EQ(Discipline::otherThan(Discipline::otherThan(c.kind)), c.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disciplines, DisciplineScreensTest,
+    ::testing::Values(ScreenCase{"classic", GameDiscipline::classic, 6, true, "tournament", "Classic", "Классика",
+                                 "Classic", false},
+                      ScreenCase{"mixedDoubles", GameDiscipline::doubleMixed, 8, false, "dmTournament", "Double",
+                                 "Дабл-микст", "DM", true}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// Home's list: one value per discipline, classic first, each over its own store.
+TEST(DisciplineStore, BothKeepsEachStoreWithItsDiscipline) {
+  auto classic = std::make_shared<MemoryGameStore>(GameDiscipline::classic);
+  auto pairs = std::make_shared<MemoryGameStore>(GameDiscipline::doubleMixed);
+  const std::vector<Discipline> both = Discipline::both(classic, pairs);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].kind(), GameDiscipline::classic);
+  EXPECT_EQ(both[0].store(), classic);
+  EXPECT_EQ(both[1].kind(), GameDiscipline::doubleMixed);
+  EXPECT_EQ(both[1].store(), pairs);
+}
 
 TEST(DisciplineStore, OverNoStoreIsRefused) {
   EXPECT_THROW((void)Discipline::over(nullptr), std::logic_error);

@@ -1,5 +1,6 @@
 #include "screens/admin/admin_page_widgets.h"
 
+#include "screens/admin/core/admin_user_page_rules.h"
 #include "ui/busy_indicator.h"
 #include "ui/card.h"
 #include "ui/icons.h"
@@ -137,8 +138,8 @@ void AdminElidedLabel::paintEvent(QPaintEvent*) {
 }
 
 AdminPill* makeDisciplinePill(bool isDoubleMixed, QWidget* parent) {
-  return new AdminPill(isDoubleMixed ? QStringLiteral("Дабл-микст") : QStringLiteral("Классика"),
-                       isDoubleMixed ? admin_colors::kTeal : admin_colors::kBlue, parent, true);
+  return new AdminPill(disciplineName(isDoubleMixed), isDoubleMixed ? admin_colors::kTeal : admin_colors::kBlue,
+                       parent, true);
 }
 
 QPushButton* makeAdminChip(QWidget* parent) {

@@ -1,5 +1,6 @@
 #include "screens/admin/admin_user_games_sheet.h"
 
+#include "discipline/discipline.h"
 #include "screens/admin/admin_page_bar.h"
 #include "screens/admin/admin_page_widgets.h"
 #include "screens/admin/admin_tactic_viewer_screen.h"
@@ -236,7 +237,9 @@ QCoro::Task<> AdminUserGamesSheet::_openGameStats(AdminGame game) {
       _loadGame(game, QStringLiteral("Не удалось загрузить данные статистики"));
   std::optional<FullGameInspectionResult> result = co_await loading;
   if (!self || !result) co_return;
-  QCoro::Task<std::vector<Team>> sides = _loader->teamsFor(result->game, result->isDm);
+  // The fetched game's discipline, over its read-only copy.
+  const Discipline discipline = Discipline::over(inspectionStore(*result));
+  QCoro::Task<std::vector<Team>> sides = _loader->teamsFor(result->game, discipline.isMixedDoubles());
   std::vector<Team> teams = co_await sides;
   if (!self || !_shown() || _deps.snackBars == nullptr) co_return;
   AppNavigator* navigator = Route::of(this)->navigator();
@@ -251,7 +254,7 @@ QCoro::Task<> AdminUserGamesSheet::_openGameStats(AdminGame game) {
       .yellowTeamName = g.yellowTeamName,
       .title = g.redTeamName + QStringLiteral(" vs ") + g.yellowTeamName,
       .trackedTeamName = std::nullopt,
-      .blankTransfersHammer = result->isDm,
+      .blankTransfersHammer = discipline.rules().blankTransfersHammer,
       .trackedTeamOnly = false,
       .tournamentShots = std::nullopt,
       .gameScoresById = {},
@@ -265,15 +268,16 @@ QCoro::Task<> AdminUserGamesSheet::_openGameReplay(AdminGame game) {
       _loadGame(game, QStringLiteral("Не удалось загрузить данные матча"));
   std::optional<FullGameInspectionResult> result = co_await loading;
   if (!self || !result) co_return;
-  QCoro::Task<std::vector<Team>> sides = _loader->teamsFor(result->game, result->isDm);
+  // The fetched game's discipline, over its read-only copy: every write through it throws.
+  const Discipline discipline = Discipline::over(inspectionStore(*result));
+  QCoro::Task<std::vector<Team>> sides = _loader->teamsFor(result->game, discipline.isMixedDoubles());
   std::vector<Team> teams = co_await sides;
   if (!self || !_shown() || _deps.snackBars == nullptr) co_return;
   AppNavigator* navigator = Route::of(this)->navigator();
-  // The replay reads and could only ever write this copy: every write through it throws.
-  std::shared_ptr<GameStore> store = inspectionStore(*result);
+  std::shared_ptr<GameStore> store = discipline.store();
   auto shots = std::make_shared<std::vector<ShotRecord>>(toVector(result->shots));
   const ReviewScreenEnv env{.snackBars = _deps.snackBars};
-  if (result->isDm) {
+  if (discipline.looks().pairBars) {
     (void)DmGameReviewScreen::open(*navigator,
                                    {.storage = std::move(store),
                                     .game = result->game,

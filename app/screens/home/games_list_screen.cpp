@@ -66,7 +66,7 @@ QWidget* makeEmptyState(QWidget* parent) {
 
 std::vector<Game> savedGamesOf(GameStore& store) {
   std::vector<Game> games = store.loadGames();
-  if (store.discipline() == GameDiscipline::doubleMixed) return games;
+  if (!Discipline::over(borrowedStore(store)).rules().tournamentGamesApart) return games;
   QSet<QString> tournamentIds;
   for (const Tournament& t : store.loadTournaments()) tournamentIds.insert(t.id);
   std::erase_if(games, [&](const Game& g) { return g.tournamentId && tournamentIds.contains(*g.tournamentId); });
@@ -77,7 +77,7 @@ GamesListScreen::GamesListScreen(std::vector<Team> teams, GameStore& store, Home
     : StatsPage(AppLocale::s().savedGames(), parent),
       _teams(std::move(teams)),
       _store(store),
-      _isDm(store.discipline() == GameDiscipline::doubleMixed),
+      _discipline(Discipline::over(borrowedStore(store))),
       _deps(std::move(deps)) {
   QFont titleFont = titleLabel()->font();
   titleFont.setBold(true);
@@ -147,17 +147,17 @@ void GamesListScreen::rebuild() { _body.show(_loading, _games.empty()); }
 
 void GamesListScreen::storeChanged(const StoreChangeBatch& batch) {
   // Classic saved games leave out those of stored tournaments.
-  if (batch.touches(StoreList::games) || (!_isDm && batch.touches(StoreList::tournaments))) _load();
+  if (batch.touches(StoreList::games) || (_discipline.rules().tournamentGamesApart && batch.touches(StoreList::tournaments))) _load();
 }
 
 QCoro::Task<> GamesListScreen::_openGame(Game game) {
-  OpenGameRequest request{.game = std::move(game), .isMixedDoubles = _isDm, .teams = _teams};
+  OpenGameRequest request{.game = std::move(game), .discipline = _discipline, .teams = _teams};
   auto opening = openGameWith(_deps, _deps.openGame, std::move(request));
   co_await std::move(opening);
 }
 
 QCoro::Task<> GamesListScreen::_openSummary(Game game) {
-  OpenGameRequest request{.game = std::move(game), .isMixedDoubles = _isDm, .teams = _teams};
+  OpenGameRequest request{.game = std::move(game), .discipline = _discipline, .teams = _teams};
   auto opening = openSummaryWith(_deps, std::move(request));
   co_await std::move(opening);
 }

@@ -64,7 +64,8 @@ class GamesListScreen : public StatsPage {
 
   std::vector<Team> _teams;
   GameStore& _store;
-  bool _isDm;
+  // The store's discipline, over it.
+  Discipline _discipline;
   HomeScreenDeps _deps;
   GameCardModel _games{gameKey};
   bool _loading = true;

@@ -84,7 +84,7 @@ void HomeScreen::endExport() {
 QCoro::Task<> HomeScreen::_exportData() {
   if (!hasStores() || _deps.exports == nullptr || !beginExport()) co_return;
   QPointer<HomeScreen> self(this);
-  const bool mixed = _deps.discipline ? _deps.discipline->isDoubleMixed() : isMixed();
+  const bool mixed = _shown.isMixedDoubles();
   QString path;
   std::optional<QString> failure;
   try {
@@ -115,7 +115,7 @@ QCoro::Task<> HomeScreen::_exportShotsCsv() {
   std::optional<QString> path;
   std::optional<QString> failure;
   try {
-    QCoro::Task<std::optional<QString>> exporting = _deps.exports->exportShotsCsvAsync(isMixed());
+    QCoro::Task<std::optional<QString>> exporting = _deps.exports->exportShotsCsvAsync(_shown.isMixedDoubles());
     path = co_await std::move(exporting);
   } catch (const std::exception& e) {
     failure = errorText(e);
@@ -140,7 +140,7 @@ QCoro::Task<> HomeScreen::_exportShotsCsv() {
 QCoro::Task<> HomeScreen::_importData() {
   QPointer<HomeScreen> self(this);
   FileDialogs* dialogs = _deps.fileDialogs ? _deps.fileDialogs() : nullptr;
-  if (dialogs == nullptr || !hasStores()) co_return;
+  if (dialogs == nullptr || !hasStores() || !_deps.importAllData) co_return;
   FileDialogOptions options{.title = AppLocale::s().tooltipImport(),
                             .nameFilters = {QStringLiteral("JSON (*.json *.txt)")}};
   auto picking = dialogs->openFile(std::move(options));
@@ -165,7 +165,7 @@ QCoro::Task<> HomeScreen::_importData() {
       co_return;
     }
     // The lists follow the stores' notices of the import; the classic teams are the shell's.
-    const ImportResult result = _deps.classicStore->importAllDataFromJsonString(text, *_deps.dmStore);
+    const ImportResult result = _deps.importAllData(text);
     if (_deps.onDataImported) _deps.onDataImported();
     auto teams = _loadTeams();
     co_await std::move(teams);
@@ -205,7 +205,7 @@ QCoro::Task<> HomeScreen::_deleteGame(Game game) {
   _games.removeKey(game.id);
   rebuildGames();
   try {
-    storeOf(_discipline).deleteGame(game.id);
+    _shown.store()->deleteGame(game.id);
   } catch (const std::exception& e) {
     showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
     _loadGames();
@@ -230,7 +230,7 @@ QCoro::Task<> HomeScreen::_deleteTournament(Tournament tournament, int position)
   }
   rebuildTournaments();
   try {
-    storeOf(_discipline).deleteTournamentWithGames(tournament.id);
+    _shown.store()->deleteTournamentWithGames(tournament.id);
   } catch (const std::exception& e) {
     showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
     _loadTournaments();
@@ -240,7 +240,7 @@ QCoro::Task<> HomeScreen::_deleteTournament(Tournament tournament, int position)
 }
 
 QCoro::Task<> HomeScreen::_openSavedGame(Game game) {
-  OpenGameRequest request{.game = std::move(game), .isMixedDoubles = isMixed(), .teams = teams()};
+  OpenGameRequest request{.game = std::move(game), .discipline = _shown, .teams = teams()};
   auto opening = openGameWith(_deps, _deps.openGame, std::move(request));
   co_await std::move(opening);
 }
@@ -248,7 +248,7 @@ QCoro::Task<> HomeScreen::_openSavedGame(Game game) {
 QCoro::Task<> HomeScreen::_openAllGames() {
   if (!_deps.navigator) co_return;
   if (!hasStores()) co_return;
-  auto closed = GamesListScreen::open(teams(), storeOf(_discipline), _deps);
+  auto closed = GamesListScreen::open(teams(), *_shown.store(), _deps);
   co_await std::move(closed);
 }
 

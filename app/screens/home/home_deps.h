@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discipline/discipline.h"
+#include "models/discipline_teams.h"
 #include "models/dm_team.h"
 #include "models/game_discipline.h"
 #include "models/game.h"
@@ -23,14 +25,15 @@ class DisciplineService;
 class ExportService;
 class FileDialogs;
 class GameStore;
-class LocalStorage;
 class ShareService;
 class SnackBars;
+struct ImportResult;
 
-// What opening a saved game asks of the game launcher.
+// What opening a saved game asks of the game launcher: the game opens over the store of its
+// discipline.
 struct OpenGameRequest {
   Game game;
-  bool isMixedDoubles = false;
+  Discipline discipline;
   std::vector<Team> teams;
 };
 // Completes when the opened page has closed.
@@ -40,12 +43,10 @@ using OpenGameHook = std::function<QCoro::Task<>(OpenGameRequest)>;
 // them in this run), of which the page picks the tournament's own.
 struct OpenTournamentRequest {
   Tournament tournament;
-  bool isMixedDoubles = false;
-  std::vector<Team> teams;
-  std::vector<DmTeam> dmTeams;
+  // The tournament's discipline over the store it is kept in, chosen by the opener.
+  Discipline discipline;
+  DisciplineTeams roster;
   std::optional<std::vector<Game>> games;
-  // The store the tournament is kept in, chosen by the opener.
-  GameStore* store = nullptr;
 };
 // Completes when the tournament's page has closed.
 using OpenTournamentHook = std::function<QCoro::Task<>(OpenTournamentRequest)>;
@@ -65,8 +66,9 @@ using PickTeamHook = std::function<QCoro::Task<std::optional<QString>>(TrackedTe
 // defaults: opening a completed game shows its match summary, any other shows `comingSoon`, as
 // does a new game; no cached profile.
 struct HomeScreenDeps {
-  LocalStorage* classicStore = nullptr;  // required
-  LocalStorage* dmStore = nullptr;     // required
+  // The disciplines Home shows, one per discipline, each over its store (Discipline::both);
+  // none: a shell built without stores shows empty lists.
+  std::vector<Discipline> disciplines{};
   DisciplineService* discipline = nullptr;
   ExportService* exports = nullptr;  // required for the whole-data export and the shots CSV
   // Looked up when needed: the frame sets the share sheet and the file dialogs up after the shell.
@@ -89,9 +91,12 @@ struct HomeScreenDeps {
   // After an import stored something: every list shown outside Home is read again (the team
   // lists of both disciplines); Home reads its own.
   std::function<void()> onDataImported{};
+  // Reads a whole-data file into the stores of both disciplines (required for the import);
+  // throws as the stores' import does.
+  std::function<ImportResult(const QString& text)> importAllData{};
 
-  // The store of that discipline (both stores required).
-  [[nodiscard]] GameStore& storeOf(GameDiscipline discipline) const;
+  // The discipline of that kind among `disciplines`; null when it is not there.
+  [[nodiscard]] const Discipline* disciplineOf(GameDiscipline kind) const;
 };
 
 }  // namespace brumora

@@ -12,12 +12,12 @@ namespace {
 QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   if (deps.navigator == nullptr || deps.snackBars == nullptr) co_return;
   ExportService* exports = deps.exports;
-  if (deps.classicStore == nullptr || deps.dmStore == nullptr) co_return;
-  GameStore& store = deps.storeOf(request.isMixedDoubles ? GameDiscipline::doubleMixed : GameDiscipline::classic);
+  const Discipline& discipline = request.discipline;
+  if (!discipline.store()) co_return;
+  GameStore& store = *discipline.store();
   MatchSummaryInputs inputs{.game = request.game, .teams = request.teams};
-  inputs.gameType = store.discipline() == GameDiscipline::doubleMixed ? QStringLiteral("double_mixed")
-                                                                      : QStringLiteral("classic");
-  inputs.storageFns = borrowedStore(store);
+  inputs.gameType = discipline.labels().gameType;
+  inputs.storageFns = discipline.store();
   MatchSummaryEnv env{.navigator = deps.navigator,
                       .snackBars = deps.snackBars,
                       .share = deps.share ? deps.share() : nullptr,

@@ -81,7 +81,7 @@ HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
     : QWidget(parent),
       _deps(std::move(deps)),
       _inputTeams(std::move(teams)),
-      _discipline(discipline),
+      _shown(chosen(discipline)),
       _onTeamsLoaded(std::move(onTeamsLoaded)) {
   _gamesRead = _tournamentsRead = !hasStores();
   _tilePainter.rows.bind(&_games);
@@ -149,12 +149,12 @@ void HomeScreen::build() {
   _help = new TutorialHelpButton(std::nullopt, nullptr, content);
   header->addWidget(_help, 0, Qt::AlignVCenter);
   _pill = new DisciplinePill(content);
-  _pill->setMixed(isMixed());
+  _pill->setMixed(_shown.isMixedDoubles());
   TutorialTarget::mark(_pill, TutorialAnchor::homeDisciplinePill);
   header->addWidget(_pill, 0, Qt::AlignVCenter);
   connect(_pill, &QAbstractButton::clicked, this, [this] {
     if (_deps.discipline) {
-      _deps.discipline->switchTo(isMixed() ? GameDiscipline::classic : GameDiscipline::doubleMixed);
+      _deps.discipline->switchTo(Discipline::otherThan(_shown.kind()));
     }
   });
   _menuButton = new QToolButton(content);
@@ -261,7 +261,7 @@ void HomeScreen::retranslate() {
   const QColor primary = AppTheme::color(&ColorRoles::primary);
   _brand->setText(QStringLiteral("Bru<span style=\"color:%1\">mora</span>").arg(primary.name()));
   _help->setTutorialAvailable(tutorialAvailable(), s.tutorialHelpTooltip());
-  _pill->setText(isMixed() ? s.doubleMixedShort() : s.classic());
+  _pill->setText(_shown.text(&DisciplineLabels::shortName, s));
   _pill->updateGeometry();
   const QList<QAction*> actions = _menu->actions();
   actions[0]->setText(s.tooltipExport());
@@ -284,9 +284,9 @@ QString HomeScreen::greetingText() const { return homeGreeting(_username, AppLoc
 void HomeScreen::setTeams(std::vector<Team> teams) { _loadedTeams = std::move(teams); }
 
 void HomeScreen::setDiscipline(GameDiscipline discipline) {
-  if (discipline == _discipline) return;
-  _discipline = discipline;
-  _pill->setMixed(isMixed());
+  if (discipline == _shown.kind()) return;
+  _shown = chosen(discipline);
+  _pill->setMixed(_shown.isMixedDoubles());
   // The other discipline's lists are read afresh: until then neither the old lists nor "no
   // games" stand for them.
   _gamesRead = _tournamentsRead = !hasStores();
@@ -301,37 +301,44 @@ void HomeScreen::watchStore() {
   delete _watcher;
   _watcher = nullptr;
   if (!hasStores()) return;
-  _watcher = new StoreWatcher(storeOf(_discipline).changes(),
+  _watcher = new StoreWatcher(_shown.store()->changes(),
                               {StoreList::games, StoreList::tournaments}, this);
   connect(_watcher, &StoreWatcher::changed, this, &HomeScreen::storeChanged);
 }
 
 void HomeScreen::storeChanged(const StoreChangeBatch& batch) {
-  // Classic saved games leave out the games of stored tournaments: a tournament's write
-  // changes them too. A load still waiting for its turn reads after the write: it serves.
+  // Saved games that leave out the games of stored tournaments change with a tournament's
+  // write too. A load still waiting for its turn reads after the write: it serves.
   if (!_started) return;
   const bool tournaments = batch.touches(StoreList::tournaments);
-  if ((batch.touches(StoreList::games) || (tournaments && !isMixed())) && _gamesWaiting == 0) _loadGames();
+  const bool gamesChanged =
+      batch.touches(StoreList::games) || (tournaments && _shown.rules().tournamentGamesApart);
+  if (gamesChanged && _gamesWaiting == 0) _loadGames();
   if (tournaments && _tournamentsWaiting == 0) _loadTournaments();
 }
 
-GameStore& HomeScreenDeps::storeOf(GameDiscipline discipline) const {
-  if (discipline == GameDiscipline::doubleMixed) return *dmStore;
-  return *classicStore;
+const Discipline* HomeScreenDeps::disciplineOf(GameDiscipline kind) const {
+  for (const Discipline& d : disciplines) {
+    if (d.kind() == kind && d.store()) return &d;
+  }
+  return nullptr;
 }
 
-GameStore& HomeScreen::storeOf(GameDiscipline discipline) const { return _deps.storeOf(discipline); }
+Discipline HomeScreen::chosen(GameDiscipline kind) const {
+  const Discipline* found = _deps.disciplineOf(kind);
+  return found ? *found : Discipline::of(kind, nullptr);
+}
 
 QCoro::Task<> HomeScreen::_loadGames() {
   QPointer<HomeScreen> self(this);
-  const GameDiscipline d = _discipline;
+  const Discipline d = _shown;
   const int request = ++_gamesRequest;
   ++_gamesWaiting;
   co_await waitForTurn();
   if (!self) co_return;
   --_gamesWaiting;
-  if (request != _gamesRequest || d != _discipline || !hasStores()) co_return;
-  std::vector<Game> games = savedGamesOf(storeOf(d));
+  if (request != _gamesRequest || d.kind() != _shown.kind() || !hasStores()) co_return;
+  std::vector<Game> games = savedGamesOf(*d.store());
   _games.setRecords(std::move(games), gameRowOf());
   _gamesRead = true;
   rebuildGames();
@@ -339,14 +346,14 @@ QCoro::Task<> HomeScreen::_loadGames() {
 
 QCoro::Task<> HomeScreen::_loadTournaments() {
   QPointer<HomeScreen> self(this);
-  const GameDiscipline d = _discipline;
+  const Discipline d = _shown;
   const int request = ++_tournamentsRequest;
   ++_tournamentsWaiting;
   co_await waitForTurn();
   if (!self) co_return;
   --_tournamentsWaiting;
-  if (request != _tournamentsRequest || d != _discipline || !hasStores()) co_return;
-  std::vector<Tournament> list = storeOf(d).loadTournaments();
+  if (request != _tournamentsRequest || d.kind() != _shown.kind() || !hasStores()) co_return;
+  std::vector<Tournament> list = d.store()->loadTournaments();
   // The strip's cards are made again only when what they show changed.
   const bool same = _tournamentsRead && sameRecords(list, _tournaments);
   _tournaments = std::move(list);
@@ -358,7 +365,10 @@ QCoro::Task<> HomeScreen::_loadTeams() {
   QPointer<HomeScreen> self(this);
   co_await waitForTurn();
   if (!self || !hasStores()) co_return;
-  std::vector<Team> teams = _deps.classicStore->loadTeams();
+  // The classic team list, whichever discipline is shown.
+  const Discipline* classic = _deps.disciplineOf(GameDiscipline::classic);
+  if (classic == nullptr) co_return;
+  std::vector<Team> teams = classic->store()->loadDisciplineTeams().classicTeams();
   _loadedTeams = teams;
   if (_onTeamsLoaded) _onTeamsLoaded(std::move(teams));
 }

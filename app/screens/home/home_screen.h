@@ -58,7 +58,7 @@ class HomeScreen : public QWidget {
   void setDiscipline(GameDiscipline discipline);
   void retranslate();
 
-  [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
+  [[nodiscard]] GameDiscipline discipline() const { return _shown.kind(); }
   // The classic teams: the last loaded list, or the shell's.
   [[nodiscard]] const std::vector<Team>& teams() const { return _loadedTeams ? *_loadedTeams : _inputTeams; }
   [[nodiscard]] std::vector<Game> games() const { return _games.records(); }
@@ -128,15 +128,17 @@ class HomeScreen : public QWidget {
   [[nodiscard]] bool beginExport();
   void endExport();
   // A shell built without stores (its own tests) shows empty lists.
-  [[nodiscard]] bool hasStores() const { return _deps.classicStore && _deps.dmStore; }
-  [[nodiscard]] bool isMixed() const { return _discipline == GameDiscipline::doubleMixed; }
-  // The store of `discipline`; hasStores() must hold.
-  [[nodiscard]] GameStore& storeOf(GameDiscipline discipline) const;
+  [[nodiscard]] bool hasStores() const { return _shown.store() != nullptr; }
+  // The teams of a tournament of `discipline`.
+  [[nodiscard]] DisciplineTeams rosterOf(const Discipline& discipline) const;
+  // The discipline of `kind` as the deps give it, else over no store.
+  [[nodiscard]] Discipline chosen(GameDiscipline kind) const;
   [[nodiscard]] int windowHeight() const;
 
   HomeScreenDeps _deps;
   std::vector<Team> _inputTeams;
-  GameDiscipline _discipline;
+  // The discipline shown, over its store.
+  Discipline _shown;
   std::function<void(std::vector<Team>)> _onTeamsLoaded;
 
   HomeGameModel _games{gameKey};

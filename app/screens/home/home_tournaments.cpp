@@ -15,17 +15,21 @@ namespace brumora {
 
 namespace {
 constexpr int kErrorSnackMs = 6000;
+
+// The pairs the new-tournament sheet lists instead of the classic teams; none for teams of four.
+std::optional<std::vector<DmTeam>> pairsOf(const Discipline& discipline, const DisciplineTeams& roster) {
+  if (!discipline.rules().pairs) return std::nullopt;
+  return roster.pairs();
+}
 }  // namespace
 
 QCoro::Task<> HomeScreen::_createTournament() {
   QPointer<HomeScreen> self(this);
   if (!_deps.navigator || !hasStores()) co_return;
-  const GameDiscipline discipline = _discipline;
-  const bool mixed = discipline == GameDiscipline::doubleMixed;
-  std::vector<DmTeam> dmTeams;
-  if (mixed) dmTeams = _deps.dmStore->loadDmTeams();
-  NewTournamentModalArgs args{.availableTeams = mixed ? std::vector<Team>{} : teams(),
-                              .dmTeams = mixed ? std::optional(dmTeams) : std::nullopt,
+  const Discipline discipline = _shown;
+  DisciplineTeams roster = rosterOf(discipline);
+  NewTournamentModalArgs args{.availableTeams = roster.classicTeams(),
+                              .dmTeams = pairsOf(discipline, roster),
                               .pickTeam = _deps.pickTeam};
   auto asking = NewTournamentModal::show(*_deps.navigator, std::move(args));
   const std::optional<NewTournamentResult> result = co_await std::move(asking);
@@ -33,7 +37,7 @@ QCoro::Task<> HomeScreen::_createTournament() {
   const Tournament tournament =
       tournamentFromResult(*result, QUuid::createUuid().toString(QUuid::WithoutBraces), DateTime::now());
   try {
-    storeOf(discipline).addTournament(tournament);
+    discipline.store()->addTournament(tournament);
   } catch (const std::exception& e) {
     showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()), kErrorSnackMs);
     _loadTournaments();
@@ -44,38 +48,37 @@ QCoro::Task<> HomeScreen::_createTournament() {
   co_await std::move(reload);
   if (!self) co_return;
   OpenTournamentRequest request{.tournament = tournament,
-                                .isMixedDoubles = mixed,
-                                .teams = mixed ? std::vector<Team>{} : teams(),
-                                .dmTeams = std::move(dmTeams),
-                                .games = std::vector<Game>{},
-                                .store = &storeOf(discipline)};
+                                .discipline = discipline,
+                                .roster = std::move(roster),
+                                .games = std::vector<Game>{}};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
 }
 
 QCoro::Task<> HomeScreen::_openTournament(Tournament tournament) {
   if (!hasStores()) co_return;
-  const bool mixed = isMixed();
-  GameStore& store = storeOf(_discipline);
-  std::vector<DmTeam> dmTeams;
-  if (mixed) dmTeams = _deps.dmStore->loadDmTeams();
+  GameStore& store = *_shown.store();
+  DisciplineTeams roster = rosterOf(_shown);
   std::optional<std::vector<Game>> games = store.getCachedGames();
   if (!games) games = store.loadGames();
   OpenTournamentRequest request{.tournament = std::move(tournament),
-                                .isMixedDoubles = mixed,
-                                .teams = mixed ? std::vector<Team>{} : teams(),
-                                .dmTeams = std::move(dmTeams),
-                                .games = std::move(games),
-                                .store = &store};
+                                .discipline = _shown,
+                                .roster = std::move(roster),
+                                .games = std::move(games)};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
 }
 
 QCoro::Task<> HomeScreen::_openAllTournaments() {
   if (!_deps.navigator || !hasStores()) co_return;
-  DisciplineTeams roster = isMixed() ? DisciplineTeams(_deps.dmStore->loadDmTeams()) : DisciplineTeams(teams());
-  auto closed = TournamentsListScreen::open(storeOf(_discipline), std::move(roster), _deps);
+  auto closed = TournamentsListScreen::open(*_shown.store(), rosterOf(_shown), _deps);
   co_await std::move(closed);
+}
+
+DisciplineTeams HomeScreen::rosterOf(const Discipline& discipline) const {
+  // The classic teams are the shell's (or the last loaded); pairs are read from their store.
+  if (discipline.rules().pairs) return discipline.store()->loadDisciplineTeams();
+  return DisciplineTeams(teams());
 }
 
 }  // namespace brumora

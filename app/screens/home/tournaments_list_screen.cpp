@@ -108,7 +108,11 @@ constexpr ListLook kDmLook{
     .emptyTitleSize = 16,
     .emptyHintSize = 13};
 
-const ListLook& lookOf(bool isDm) { return isDm ? kDmLook : kClassicLook; }
+// The look of each discipline's list, by the discipline's value.
+constexpr const ListLook* kLooks[] = {&kClassicLook, &kDmLook};
+static_assert(static_cast<int>(GameDiscipline::classic) == 0 && static_cast<int>(GameDiscipline::doubleMixed) == 1);
+
+const ListLook& lookOf(GameDiscipline kind) { return *kLooks[static_cast<int>(kind)]; }
 
 QWidget* makeEmptyState(const ListLook& look, QWidget* parent) {
   const AppStrings& s = AppLocale::s();
@@ -297,15 +301,16 @@ QList<RowButton> TournamentListCardPainter::buttons(int, const QRect& rect) cons
 
 TournamentsListScreen::TournamentsListScreen(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps,
                                              QWidget* parent)
-    : StatsPage(lookOf(roster.isDm()).title(AppLocale::s()), parent),
+    : StatsPage(lookOf(roster.discipline()).title(AppLocale::s()), parent),
       _store(store),
+      _discipline(Discipline::over(borrowedStore(store))),
       _roster(std::move(roster)),
       _deps(std::move(deps)),
-      _painter(_roster.isDm()) {
-  if ((store.discipline() == GameDiscipline::doubleMixed) != _roster.isDm()) {
+      _painter(_discipline.isMixedDoubles()) {
+  if (_discipline.kind() != _roster.discipline()) {
     throw std::logic_error("TournamentsListScreen: the roster and the store are of different disciplines");
   }
-  const ListLook& look = lookOf(isDm());
+  const ListLook& look = lookOf(_discipline.kind());
   QFont titleFont = titleLabel()->font();
   titleFont.setBold(true);
   titleLabel()->setFont(titleFont);
@@ -360,7 +365,7 @@ QCoro::Task<> TournamentsListScreen::_load() {
 }
 
 RecordListModel<Tournament, TournamentListRow>::RowOf TournamentsListScreen::rowOf() const {
-  return [row = lookOf(isDm()).row, myTeam = AppLocale::s().myTeam()](const Tournament& t) {
+  return [row = lookOf(_discipline.kind()).row, myTeam = AppLocale::s().myTeam()](const Tournament& t) {
     return row(t, myTeam);
   };
 }
@@ -371,11 +376,9 @@ void TournamentsListScreen::storeChanged(const StoreChangeBatch&) { _load(); }
 
 QCoro::Task<> TournamentsListScreen::_open(Tournament tournament) {
   OpenTournamentRequest request{.tournament = std::move(tournament),
-                                .isMixedDoubles = isDm(),
-                                .teams = _roster.classicTeams(),
-                                .dmTeams = _roster.pairs(),
-                                .games = _store.getCachedGames(),
-                                .store = &_store};
+                                .discipline = _discipline,
+                                .roster = _roster,
+                                .games = _store.getCachedGames()};
   auto opening = openTournamentWith(_deps, std::move(request));
   co_await std::move(opening);
 }
@@ -419,7 +422,7 @@ QCoro::Task<> TournamentsListScreen::removeFromStore(Tournament tournament) {
 
 RouteFuture<std::any> TournamentsListScreen::open(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
-  const char* route = lookOf(roster.isDm()).route;
+  const char* route = lookOf(roster.discipline()).route;
   auto* page = new TournamentsListScreen(store, std::move(roster), std::move(deps));
   return navigator->push<std::any>(std::make_unique<PageRoute>(page, QString::fromLatin1(route)));
 }

@@ -88,7 +88,7 @@ class TournamentsListScreen : public StatsPage {
   // closes.
   static RouteFuture<std::any> open(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps);
 
-  [[nodiscard]] bool isDm() const { return _roster.isDm(); }
+  [[nodiscard]] bool isDm() const { return _discipline.isMixedDoubles(); }
   [[nodiscard]] std::vector<Tournament> tournaments() const { return _tournaments.records(); }
   [[nodiscard]] bool isLoading() const { return _loading; }
   [[nodiscard]] PaintedRowList* list() const { return _body.list; }
@@ -108,6 +108,8 @@ class TournamentsListScreen : public StatsPage {
   QCoro::Task<> removeFromStore(Tournament tournament);
 
   GameStore& _store;
+  // The store's discipline, over it.
+  Discipline _discipline;
   DisciplineTeams _roster;
   HomeScreenDeps _deps;
   RecordListModel<Tournament, TournamentListRow> _tournaments{[](const Tournament& t) { return t.id; }};

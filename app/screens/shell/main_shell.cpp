@@ -33,6 +33,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 namespace brumora {
 
@@ -41,30 +43,23 @@ constexpr std::chrono::milliseconds kExitNoticeDuration{2000};
 
 using OpenWith = QCoro::Task<> (*)(GameLaunchContext, Game, GameLaunchOptions);
 
-// The launcher's services and the two device stores: a game opens over the store of its discipline.
-struct LauncherStores {
-  GameLauncherEnv services;
-  LocalStorage* classic = nullptr;
-  LocalStorage* dm = nullptr;
-
-  [[nodiscard]] GameLauncherEnv envFor(bool isDm) const {
-    if (isDm && dm != nullptr) return launcherOver(services, *dm);
-    if (!isDm && classic != nullptr) return launcherOver(services, *classic);
-    return services;  // no store: the launch fails
-  }
-};
+// The launcher's services over the store of `discipline`; without a store the launch fails.
+GameLauncherEnv envOver(const GameLauncherEnv& services, const Discipline& discipline) {
+  if (discipline.store()) return launcherOver(services, *discipline.store());
+  return services;
+}
 
 // Opens a game over the store of its discipline.
-std::function<QCoro::Task<>(Game, bool, std::vector<Team>)> launcherHook(LauncherStores stores, OpenWith open) {
-  return [stores, open](Game game, bool isDm, std::vector<Team> teams) {
-    GameLaunchContext context{.env = stores.envFor(isDm)};
+OpenLiveGame launcherHook(GameLauncherEnv services, OpenWith open) {
+  return [services, open](Game game, const Discipline& discipline, std::vector<Team> teams) {
+    GameLaunchContext context{.env = envOver(services, discipline)};
     GameLaunchOptions options{.teams = std::move(teams)};
     return open(std::move(context), std::move(game), std::move(options));
   };
 }
 
 // Opens a game over the one store of `env`.
-std::function<QCoro::Task<>(Game, std::vector<Team>)> launcherHook(GameLauncherEnv env, OpenWith open) {
+std::function<QCoro::Task<>(Game, std::vector<Team>)> storeLauncherHook(GameLauncherEnv env, OpenWith open) {
   return [env = std::move(env), open](Game game, std::vector<Team> teams) {
     GameLaunchOptions options{.teams = std::move(teams)};
     return open(GameLaunchContext{.env = env}, std::move(game), std::move(options));
@@ -75,7 +70,7 @@ QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNa
                                                                            TournamentNewGameRequest request) {
   NewGameModalArgs args{.classicTeams = std::move(request.classicTeams),
                         .dmTeams = std::move(request.dmTeams),
-                        .isDoubleMixed = request.isDoubleMixed,
+                        .discipline = request.discipline,
                         .defaultButtonRadiusFeet = request.defaultButtonRadiusFeet};
   if (!request.defaultTeam1Color.isEmpty()) args.defaultTeam1Color = request.defaultTeam1Color;
   if (!request.defaultTeam2Color.isEmpty()) args.defaultTeam2Color = request.defaultTeam2Color;
@@ -92,15 +87,13 @@ QCoro::Task<std::optional<TournamentNewGameChoice>> tournamentNewGameSheet(AppNa
 }
 
 // The tournament's page over the store its opener chose; its games open over the same store.
-QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LauncherStores stores, OpenTournamentRequest request) {
-  deps.store = request.store;
-  const GameLauncherEnv env = stores.envFor(request.isMixedDoubles);
-  deps.hooks.openGame = launcherHook(env, &GameLauncher::open);
-  deps.hooks.openSummary = launcherHook(env, &GameLauncher::openSummary);
-  deps.hooks.openLive = launcherHook(env, &GameLauncher::openLive);
-  DisciplineTeams roster = request.isMixedDoubles ? DisciplineTeams(std::move(request.dmTeams))
-                                                   : DisciplineTeams(std::move(request.teams));
-  QPointer<QWidget> page = TournamentScreen::push(std::move(request.tournament), std::move(roster),
+QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, GameLauncherEnv services, OpenTournamentRequest request) {
+  deps.store = request.discipline.store().get();
+  const GameLauncherEnv env = envOver(services, request.discipline);
+  deps.hooks.openGame = storeLauncherHook(env, &GameLauncher::open);
+  deps.hooks.openSummary = storeLauncherHook(env, &GameLauncher::openSummary);
+  deps.hooks.openLive = storeLauncherHook(env, &GameLauncher::openLive);
+  QPointer<QWidget> page = TournamentScreen::push(std::move(request.tournament), std::move(request.roster),
                                                   std::move(request.games), std::move(deps));
   auto closed = untilDestroyed(page.data());
   co_await std::move(closed);
@@ -108,8 +101,8 @@ QCoro::Task<> openTournamentPage(TournamentScreenDeps deps, LauncherStores store
 
 QCoro::Task<> nothingToDo() { co_return; }
 
-QCoro::Task<> newGameFromHome(NewGameRoadEnv env, bool isDm) {
-  NewGameRoadRequest request{.isMixedDoubles = isDm};
+QCoro::Task<> newGameFromHome(NewGameRoadEnv env) {
+  NewGameRoadRequest request{};
   auto road = startNewGame(std::move(env), std::move(request));
   co_await std::move(road);
 }
@@ -245,16 +238,15 @@ QWidget* MainShell::createTab(int index) {
 void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<HomeScreen>> homeTab) const {
   const GameLauncherEnv env = launcherEnv();
   if (env.navigator == nullptr) return;
-  const LauncherStores stores{.services = env, .classic = home.classicStore, .dm = home.dmStore};
   if (!home.openGame) {
-    home.openGame = [stores](OpenGameRequest request) {
-      return launchFromHome(stores.envFor(request.isMixedDoubles), HomeLaunch::open, std::move(request.game),
+    home.openGame = [env](OpenGameRequest request) {
+      return launchFromHome(envOver(env, request.discipline), HomeLaunch::open, std::move(request.game),
                             std::move(request.teams));
     };
   }
   if (!home.openSummary) {
-    home.openSummary = [stores](OpenGameRequest request) {
-      return launchFromHome(stores.envFor(request.isMixedDoubles), HomeLaunch::summary, std::move(request.game),
+    home.openSummary = [env](OpenGameRequest request) {
+      return launchFromHome(envOver(env, request.discipline), HomeLaunch::summary, std::move(request.game),
                             std::move(request.teams));
     };
   }
@@ -273,8 +265,8 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                       [navigator](QString hammerColor) {
                         return showDmGuardSelectionDialog(*navigator, std::move(hammerColor));
                       }}};
-    home.openTournament = [deps, stores](OpenTournamentRequest request) {
-      return openTournamentPage(deps, stores, std::move(request));
+    home.openTournament = [deps, env](OpenTournamentRequest request) {
+      return openTournamentPage(deps, env, std::move(request));
     };
   }
   if (!home.pickTeam) {
@@ -283,23 +275,23 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
   }
   if (!home.startNewGame) {
     QPointer<const MainShell> self(this);
-    LocalStorage* classicStore = home.classicStore;
-    LocalStorage* dmStore = home.dmStore;
-    if (classicStore == nullptr || dmStore == nullptr) return;
-    home.startNewGame = [env, stores, self, classicStore, dmStore, homeTab]() {
-      const bool isDm = self && self->_discipline == GameDiscipline::doubleMixed;
+    if (home.disciplines.empty()) return;
+    const std::vector<Discipline> disciplines = home.disciplines;
+    home.startNewGame = [env, self, disciplines, homeTab]() {
+      // The discipline the shell shows now, over its store.
+      const GameDiscipline kind = self ? self->_discipline : disciplines.front().kind();
+      const auto chosen = std::find_if(disciplines.begin(), disciplines.end(),
+                                       [kind](const Discipline& d) { return d.kind() == kind; });
       const QPointer<HomeScreen> tab = *homeTab;
       return newGameFromHome(NewGameRoadEnv{.navigator = env.navigator,
-                                            .classicStore = classicStore,
-                                            .dmStore = dmStore,
+                                            .discipline = chosen != disciplines.end() ? *chosen : disciplines.front(),
                                             .snackBars = env.snackBars,
-                                            .openLive = launcherHook(stores, &GameLauncher::openLive),
+                                            .openLive = launcherHook(env, &GameLauncher::openLive),
                                             .reloadGames = [tab]() -> QCoro::Task<> {
                                               if (tab) return tab->reloadGames();
                                               return nothingToDo();
                                             },
-                                            .page = tab.data()},
-                             isDm);
+                                            .page = tab.data()});
     };
   }
 }
@@ -352,11 +344,10 @@ void MainShell::reloadTeams() {
 void MainShell::watchTeams() {
   // Every write of a team list (the Teams tab's, an import, a sync run) is read again here;
   // a list read as it was already held goes nowhere.
-  const std::pair<GameStore*, bool> stores[] = {{_deps.home.classicStore, false}, {_deps.home.dmStore, true}};
-  for (const auto& [store, mixed] : stores) {
-    if (store == nullptr) continue;
-    auto* watcher = new StoreWatcher(store->changes(), {StoreList::teams}, this);
-    connect(watcher, &StoreWatcher::changed, this, [this, mixed] {
+  for (const Discipline& discipline : _deps.home.disciplines) {
+    if (!discipline.store()) continue;
+    auto* watcher = new StoreWatcher(discipline.store()->changes(), {StoreList::teams}, this);
+    connect(watcher, &StoreWatcher::changed, this, [this, mixed = discipline.rules().pairs] {
       if (mixed) {
         loadDm({});
       } else {

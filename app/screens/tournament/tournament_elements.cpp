@@ -319,7 +319,7 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
                                &ColorRoles::onSurface, this);
   name->setObjectName(QStringLiteral("tournamentName"));
   top->addWidget(name, 1);
-  top->addWidget(new TournamentPill(params.isDm ? QStringLiteral("DM") : s.classic(),
+  top->addWidget(new TournamentPill(params.badge,
                                     appFont(TextStyle::labelMedium),
                                     [] { return role(&ColorRoles::secondaryContainer); },
                                     [] { return role(&ColorRoles::onSecondaryContainer); }, this));

@@ -69,7 +69,8 @@ class TournamentMetricBadge : public QWidget {
 struct TournamentHeroHeaderParams {
   Tournament tournament{};
   std::int64_t gamesCount = 0;
-  bool isDm = false;
+  // The discipline's badge.
+  QString badge{};
   std::optional<std::int64_t> wins{};
   std::optional<std::int64_t> losses{};
   std::optional<std::int64_t> avgPercent{};

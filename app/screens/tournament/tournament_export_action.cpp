@@ -12,9 +12,9 @@ namespace brumora {
 namespace {
 constexpr std::chrono::milliseconds kPreparingDuration{1000};
 
-QCoro::Task<std::optional<QString>> exportThrough(ExportService* service, QString id, bool isDm) {
+QCoro::Task<std::optional<QString>> exportThrough(ExportService* service, QString id, bool mixedDoubles) {
   if (!service) throw std::runtime_error("no export service");
-  co_return service->exportTournament(id, isDm);
+  co_return service->exportTournament(id, mixedDoubles);
 }
 
 QString reasonOf(const std::exception_ptr& error) {
@@ -34,7 +34,7 @@ QCoro::Task<> TournamentExportAction::share(ShareService& service, QString file,
   co_await service.shareFile(std::move(request));
 }
 
-QCoro::Task<> TournamentExportAction::run(QPointer<QWidget> context, bool isDm,
+QCoro::Task<> TournamentExportAction::run(QPointer<QWidget> context, Discipline discipline,
                                           Tournament tournament, TournamentExportEnv env) {
   SnackBars* snackBars = env.snackBars;
   const AppStrings& s = AppLocale::s();
@@ -45,8 +45,8 @@ QCoro::Task<> TournamentExportAction::run(QPointer<QWidget> context, bool isDm,
   std::exception_ptr failure;
   try {
     QCoro::Task<std::optional<QString>> task =
-        env.exportTournament ? env.exportTournament(tournament.id, isDm)
-                             : exportThrough(env.exportService, tournament.id, isDm);
+        env.exportTournament ? env.exportTournament(tournament.id, discipline.isMixedDoubles())
+                             : exportThrough(env.exportService, tournament.id, discipline.isMixedDoubles());
     const std::optional<QString> file = co_await std::move(task);
     if (!context) co_return;
     if (!file) {

@@ -63,7 +63,8 @@ TournamentScreen::TournamentScreen(Tournament tournament, DisciplineTeams roster
                                    QWidget* parent)
     : QWidget(parent), _roster(std::move(roster)), _deps(std::move(deps)), _tournament(std::move(tournament)) {
   if (_deps.store == nullptr) throw std::logic_error("TournamentScreen: no store");
-  if ((_deps.store->discipline() == GameDiscipline::doubleMixed) != _roster.isDm()) {
+  _discipline = Discipline::over(borrowedStore(*_deps.store));
+  if (_discipline.kind() != _roster.discipline()) {
     throw std::logic_error("TournamentScreen: the roster and the store are of different disciplines");
   }
   const AppStrings& s = AppLocale::s();
@@ -153,8 +154,6 @@ void TournamentScreen::_storeChanged(const StoreChangeBatch& batch) {
 
 TournamentScreen::~TournamentScreen() = default;
 
-bool TournamentScreen::isDm() const { return _roster.isDm(); }
-
 QString TournamentScreen::title() const { return _title->text(); }
 
 void TournamentScreen::_showSnack(const QString& message) {
@@ -202,7 +201,7 @@ void TournamentScreen::_rebuild() {
   _header = new TournamentHeroHeader(
       {.tournament = _tournament,
        .gamesCount = static_cast<std::int64_t>(_games.size()),
-       .isDm = isDm(),
+       .badge = _discipline.text(&DisciplineLabels::badge, AppLocale::s()),
        .wins = _trackedWins,
        .losses = _trackedLosses,
        .avgPercent = _trackedAvgPercent,
@@ -329,9 +328,10 @@ QCoro::Task<> TournamentScreen::_openGameSummary(Game game) {
 
 QCoro::Task<> TournamentScreen::_awaitLive(Game game) {
   if (_deps.hooks.openLive) return _deps.hooks.openLive(game, _roster.launcherTeams());
-  if (isDm() || !_deps.navigator) {
-    // The mixed-doubles live screen opens through the launcher once it is plugged in.
-    if (isDm()) _showSnack(AppLocale::s().moduleComingSoon());
+  // Without the launcher only the classic live screen opens here; the pairs' needs the launcher.
+  const bool throughLauncherOnly = _discipline.rules().pairs;
+  if (throughLauncherOnly || !_deps.navigator) {
+    if (throughLauncherOnly) _showSnack(AppLocale::s().moduleComingSoon());
     return nothing();
   }
   GameScreenEnv env{.navigator = _deps.navigator,
@@ -343,7 +343,7 @@ QCoro::Task<> TournamentScreen::_awaitLive(Game game) {
   params.teams = _roster.launcherTeams();
   params.fromSummary = false;
   params.isSandbox = false;
-  params.discipline = Discipline::of(GameDiscipline::classic, borrowedStore(*_deps.store));
+  params.discipline = _discipline;
   QPointer<QWidget> page = GameScreen::push(*_deps.navigator, std::move(params), std::move(env));
   return untilDestroyed(page.data());
 }
@@ -369,7 +369,7 @@ QCoro::Task<> TournamentScreen::_openGameReplay(Game game) {
                           .readOnly = false,
                           .openAtLastShot = false};
   const ReviewScreenEnv env{.snackBars = _deps.snackBars};
-  if (isDm()) {
+  if (_discipline.looks().pairBars) {
     DmGameReviewScreen::open(*_deps.navigator, std::move(inputs), env);
   } else {
     GameReviewScreen::open(*_deps.navigator, std::move(inputs), env);
@@ -394,7 +394,7 @@ QCoro::Task<> TournamentScreen::_openGameStats(Game game) {
                          .yellowTeamName = game.yellowTeamName,
                          .title = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
                          .trackedTeamName = std::nullopt,
-                         .blankTransfersHammer = isDm(),
+                         .blankTransfersHammer = _discipline.rules().blankTransfersHammer,
                          .trackedTeamOnly = false,
                          .tournamentShots = std::nullopt,
                          .gameScoresById = {}};
@@ -445,7 +445,7 @@ QCoro::Task<> TournamentScreen::_openTournamentStats() {
                                                .shots = std::move(shots),
                                                .scores = _gameScores,
                                                .teams = _roster.statsTeams(),
-                                               .isDm = isDm(),
+                                               .blankTransfersHammer = _discipline.rules().blankTransfersHammer,
                                                .coach = coachDepsOver(*_deps.store)},
                                               *_deps.navigator, *_deps.snackBars);
   _deps.navigator->push(std::make_unique<PageRoute>(
@@ -483,7 +483,7 @@ QCoro::Task<> TournamentScreen::_createTournamentGame() {
   const AppStrings& s = AppLocale::s();
   if (_roster.count() < 2) {
     auto* content = new DialogContent(s.newTournamentGame());
-    content->setMessage(isDm() ? s.needTwoDmTeams() : s.needTwoTeams());
+    content->setMessage(_discipline.text(&DisciplineLabels::tooFewTeams, s));
     auto route = std::make_unique<DialogRoute>(content, PopupOptions{.name = QStringLiteral("needTwoTeams")});
     DialogRoute* r = route.get();
     content->addAction(s.ok(), ButtonVariant::filled, [r] { r->close(true); });
@@ -496,7 +496,7 @@ QCoro::Task<> TournamentScreen::_createTournamentGame() {
                                    .defaultTeam2Color = _tournament.defaultTeam2Color};
   request.classicTeams = _roster.classicTeams();
   request.dmTeams = _roster.pairs();
-  request.isDoubleMixed = isDm();
+  request.discipline = _discipline;
   std::optional<TournamentNewGameChoice> choice;
   if (_deps.hooks.newGameSheet) {
     QCoro::Task<std::optional<TournamentNewGameChoice>> asking =
@@ -508,7 +508,7 @@ QCoro::Task<> TournamentScreen::_createTournamentGame() {
   }
   if (!self || !choice) co_return;
   std::optional<DmGuardPlacement> guard;
-  if (isDm()) {
+  if (_discipline.looks().prePlacedStones) {
     if (_deps.hooks.chooseDmGuard) {
       QCoro::Task<std::optional<DmGuardPlacement>> asking = _deps.hooks.chooseDmGuard(choice->hammerColor);
       guard = co_await std::move(asking);
@@ -522,7 +522,7 @@ QCoro::Task<> TournamentScreen::_createTournamentGame() {
   game.redTeamName = choice->team1Name;
   game.yellowTeamName = choice->team2Name;
   game.createdAt = DateTime::now();
-  game.ends = isDm() ? 8 : choice->ends;
+  game.ends = _discipline.rules().endsOf(choice->ends);
   game.tournamentId = _tournament.id;
   game.status = GameStatus::ongoing;
   game.hammerTeamColor = choice->hammerColor;
@@ -546,7 +546,7 @@ QCoro::Task<> TournamentScreen::_exportTournament() {
                           .share = _deps.share,
                           .exportService = _deps.exportService,
                           .exportTournament = _deps.exportTournament};
-  QCoro::Task<> running = TournamentExportAction::run(QPointer<QWidget>(this), isDm(), _tournament,
+  QCoro::Task<> running = TournamentExportAction::run(QPointer<QWidget>(this), _discipline, _tournament,
                                                       std::move(env));
   co_await std::move(running);
 }
@@ -555,9 +555,8 @@ TournamentScreen* TournamentScreen::push(Tournament tournament, DisciplineTeams 
                                          std::optional<std::vector<Game>> games,
                                          TournamentScreenDeps deps) {
   AppNavigator* navigator = deps.navigator;
-  const char* route = roster.isDm() ? kDmRouteName : kRouteName;
   auto* screen = new TournamentScreen(std::move(tournament), std::move(roster), std::move(games), std::move(deps));
-  navigator->push(std::make_unique<PageRoute>(screen, QString::fromLatin1(route)));
+  navigator->push(std::make_unique<PageRoute>(screen, screen->_discipline.labels().tournamentRoute));
   return screen;
 }
 

@@ -42,7 +42,8 @@ class TournamentHeroHeader;
 struct TournamentNewGameRequest {
   std::vector<Team> classicTeams{};
   std::vector<DmTeam> dmTeams{};
-  bool isDoubleMixed = false;
+  // The tournament's discipline: the sheet's teams and ends follow it.
+  Discipline discipline{};
   double defaultButtonRadiusFeet = 1.6;
   QString defaultTeam1Color{};
   QString defaultTeam2Color{};
@@ -105,7 +106,7 @@ class TournamentScreen final : public QWidget {
   static TournamentScreen* push(Tournament tournament, DisciplineTeams roster,
                                 std::optional<std::vector<Game>> games, TournamentScreenDeps deps);
 
-  [[nodiscard]] bool isDm() const;
+  [[nodiscard]] bool isDm() const { return _discipline.isMixedDoubles(); }
   [[nodiscard]] const Tournament& tournament() const { return _tournament; }
   [[nodiscard]] const std::vector<Game>& games() const { return _games; }
   [[nodiscard]] bool isLoading() const { return _loading; }
@@ -150,6 +151,8 @@ class TournamentScreen final : public QWidget {
   [[nodiscard]] QCoro::Task<> _awaitLive(Game game);
 
   DisciplineTeams _roster;
+  // The discipline of the tournament's store, over it.
+  Discipline _discipline;
   TournamentScreenDeps _deps;
   Tournament _tournament;
   std::vector<Game> _games;

@@ -152,7 +152,7 @@ void TournamentTeamsStatsScreen::_openTeam(const QString& teamName) {
                          .yellowTeamName = QString(),
                          .title = _params.tournament.name,
                          .trackedTeamName = teamName,
-                         .blankTransfersHammer = _params.isDm,
+                         .blankTransfersHammer = _params.blankTransfersHammer,
                          .trackedTeamOnly = true,
                          .tournamentShots = std::move(bothSides),
                          .gameScoresById = _params.scores};

@@ -48,7 +48,8 @@ struct TournamentTeamsStatsParams {
   std::vector<ShotRecord> shots{};
   TournamentScoreMap scores{};
   std::vector<Team> teams{};
-  bool isDm = false;
+  // A blank end hands the hammer over (the tournament's discipline).
+  bool blankTransfersHammer = false;
   // How coach analytics reads the tournament store's end scores.
   CoachAnalyticsDeps coach{};
 };

@@ -1,5 +1,7 @@
 #include "home_test_support.h"
 
+#include "storage/import_result.h"
+
 namespace brumora::home_test {
 
 Game game(const QString& id, const QString& red, const QString& yellow, int ends) {
@@ -95,8 +97,7 @@ HomeWindow::HomeWindow(const QString& language, QSize size, GameDiscipline disci
 HomeWindow::~HomeWindow() { motion::setAnimationsEnabled(true); }
 
 HomeScreenDeps HomeWindow::deps() {
-  return {.classicStore = stores.classic.get(),
-          .dmStore = stores.dm.get(),
+  return {.disciplines = Discipline::both(borrowedStore(*stores.classic), borrowedStore(*stores.dm)),
           .discipline = &discipline,
           .exports = exports.get(),
           .share = [this]() -> ShareService* { return &share; },
@@ -106,7 +107,10 @@ HomeScreenDeps HomeWindow::deps() {
           .loadCachedUsername = username,
           .openGame = openGame,
           .openTournament = openTournament,
-          .pickTeam = pickTeam};
+          .pickTeam = pickTeam,
+          .importAllData = [this](const QString& text) {
+            return stores.classic->importAllDataFromJsonString(text, *stores.dm);
+          }};
 }
 
 HomeScreen* HomeWindow::open(std::vector<Team> shellTeams) {

@@ -60,7 +60,7 @@ TEST(HomeTournaments, ANewTournamentIsStoredOpenedWithNoGamesAndInTheStripAfterC
   EXPECT_EQ(opened[0].tournament.id, stored[0].id);
   ASSERT_TRUE(opened[0].games);
   EXPECT_TRUE(opened[0].games->empty());
-  EXPECT_FALSE(opened[0].isMixedDoubles);
+  EXPECT_FALSE(opened[0].discipline.isMixedDoubles());
   EXPECT_EQ(cardsWhileOpen[0], 1u) << "the strip is read before the page opens";
   EXPECT_EQ(home->tournamentCards().size(), 1);
   EXPECT_TRUE(w.stores.dm->loadTournaments().empty());
@@ -105,8 +105,8 @@ TEST(HomeTournaments, MixedDoublesReadsItsTeamsFirstAndStoresInItsOwnStore) {
   EXPECT_EQ(w.stores.dm->loadTournaments()[0].trackedTeamName, QStringLiteral("Ivanova / Petrov"));
   EXPECT_TRUE(w.stores.classic->loadTournaments().empty());
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_TRUE(opened[0].isMixedDoubles);
-  ASSERT_EQ(opened[0].dmTeams.size(), 1u);
+  EXPECT_TRUE(opened[0].discipline.isMixedDoubles());
+  ASSERT_EQ(opened[0].roster.pairs().size(), 1u);
   EXPECT_EQ(home->tournamentCards().size(), 1);
 }
 
@@ -149,7 +149,7 @@ TEST(HomeTournaments, ACardHandsTheStoresGamesAndTheStripIsReadAgainOnClose) {
   ASSERT_EQ(opened.size(), 1u);
   ASSERT_TRUE(opened[0].games);
   EXPECT_EQ(opened[0].games->size(), 2u) << "every game of the store; the page picks its own";
-  EXPECT_EQ(opened[0].teams.size(), 1u);
+  EXPECT_EQ(opened[0].roster.classicTeams().size(), 1u);
   EXPECT_EQ(home->tournamentCards().size(), 2);
 }
 

@@ -247,10 +247,10 @@ TEST(TournamentsListRoster, OpensWithItsRosterAndRefusesTheOtherDisciplines) {
     QTest::mouseClick(page->list(), Qt::LeftButton, {}, page->list()->rowRect(0).center() - QPoint(60, 0));
     settle();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].isMixedDoubles, isDm);
-    ASSERT_EQ(opened[0].teams.size(), isDm ? 0u : 1u);
-    ASSERT_EQ(opened[0].dmTeams.size(), isDm ? 1u : 0u);
-    EXPECT_EQ(isDm ? opened[0].dmTeams[0].name : opened[0].teams[0].name, isDm ? "Pair" : "Ice");
+    EXPECT_EQ(opened[0].discipline.isMixedDoubles(), isDm);
+    ASSERT_EQ(opened[0].roster.classicTeams().size(), isDm ? 0u : 1u);
+    ASSERT_EQ(opened[0].roster.pairs().size(), isDm ? 1u : 0u);
+    EXPECT_EQ(isDm ? opened[0].roster.pairs()[0].name : opened[0].roster.classicTeams()[0].name, isDm ? "Pair" : "Ice");
   }
 }
 

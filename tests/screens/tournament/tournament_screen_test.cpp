@@ -342,7 +342,7 @@ TEST_P(TournamentTwins, NewGameIsStoredInTheTournamentThenOpenedLive) {
   QTest::mouseClick(screen->newGameButton(), Qt::LeftButton);
   settle();
   ASSERT_EQ(h.log.sheets.size(), 1);
-  EXPECT_EQ(h.log.sheets[0].isDoubleMixed, isDm());
+  EXPECT_EQ(h.log.sheets[0].discipline.isMixedDoubles(), isDm());
   EXPECT_EQ(h.log.sheets[0].defaultTeam1Color, "red");
   const std::vector<Game> stored = storedGames();
   ASSERT_EQ(stored.size(), 1u);

@@ -431,7 +431,7 @@ QWidget* NewGameModal::buildStep2() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  if (_args.isDoubleMixed) {
+  if (_args.discipline.rules().fixedEnds > 0) {
     auto* info = new QLabel(QString::fromUtf8(kDmEndsLine));
     info->setObjectName(QStringLiteral("newGameDmEnds"));
     info->setFont(appFont(TextStyle::bodyMedium));
@@ -579,7 +579,7 @@ void NewGameModal::refresh() {
     const QColor color = stoneColor(_model.teamColor(side));
     nameBox(side)->setTeam(_model.teamName(side),
                            newGameTeamSubtitle(s, _model.teamName(side), _args.classicTeams, _args.dmTeams,
-                                               _args.isDoubleMixed),
+                                               _args.discipline.rules().pairs),
                            color);
     for (NewGameSwatch* sw : side == 1 ? _swatches1 : _swatches2) sw->setChecked(sw->colorName() == _model.teamColor(side));
   }

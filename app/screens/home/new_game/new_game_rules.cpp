@@ -125,7 +125,7 @@ const std::array<double, 3>& newGameButtonSizes() {
 }
 
 NewGameModel::NewGameModel(const NewGameModalArgs& args)
-    : _isDoubleMixed(args.isDoubleMixed),
+    : _rules(args.discipline.rules()),
       _team1(args.initialTeam1Name),
       _team2(args.initialTeam2Name),
       _color1(args.defaultTeam1Color.value_or(QStringLiteral("red"))),
@@ -178,16 +178,16 @@ NewGameResult NewGameModel::result() const {
           .team2Name = _team2.value_or(QString()),
           .team1Color = _color1,
           .team2Color = _color2,
-          .ends = _isDoubleMixed ? 8 : _ends,
+          .ends = _rules.endsOf(_ends),
           .hammerColor = _hammer,
           .buttonRadiusFeet = _buttonRadiusFeet};
 }
 
 QString newGameTeamSubtitle(const AppStrings& s, const std::optional<QString>& name,
                             const std::vector<Team>& classic, const std::vector<DmTeam>& dm,
-                            bool isDoubleMixed) {
+                            bool pairs) {
   if (!name) return {};
-  if (isDoubleMixed) {
+  if (pairs) {
     for (const DmTeam& t : dm)
       if (t.name == *name) return dmPlayerText(t.lead) + QStringLiteral(" / ") + dmPlayerText(t.second);
     return {};

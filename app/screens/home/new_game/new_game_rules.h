@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "models/dm_guard_placement.h"
 #include "models/dm_team.h"
 #include "models/game.h"
@@ -76,7 +77,8 @@ struct NewGameResult {
 struct NewGameModalArgs {
   std::vector<Team> classicTeams{};
   std::vector<DmTeam> dmTeams{};
-  bool isDoubleMixed = false;
+  // The new game's discipline: the pairs' teams and its fixed number of ends (classic by default).
+  Discipline discipline{};
   std::optional<double> defaultButtonRadiusFeet{};
   std::optional<QString> defaultTeam1Color{};
   std::optional<QString> defaultTeam2Color{};
@@ -97,7 +99,6 @@ class NewGameModel {
   [[nodiscard]] int ends() const { return _ends; }
   [[nodiscard]] double buttonRadiusFeet() const { return _buttonRadiusFeet; }
   [[nodiscard]] const std::optional<QString>& error() const { return _error; }
-  [[nodiscard]] bool isDoubleMixed() const { return _isDoubleMixed; }
 
   // A team picked for `side`: picking the other side's team moves this side's previous one there.
   void pickTeam(int side, const QString& name);
@@ -115,7 +116,7 @@ class NewGameModel {
   [[nodiscard]] NewGameResult result() const;
 
  private:
-  bool _isDoubleMixed;
+  DisciplineRules _rules;
   int _step = 1;
   std::optional<QString> _team1;
   std::optional<QString> _team2;
@@ -130,7 +131,7 @@ class NewGameModel {
 // The subtitle under a chosen team's name on the sheet's card; empty for none or an unknown name.
 [[nodiscard]] QString newGameTeamSubtitle(const AppStrings& s, const std::optional<QString>& name,
                                           const std::vector<Team>& classic, const std::vector<DmTeam>& dm,
-                                          bool isDoubleMixed);
+                                          bool pairs);
 
 // The lesson run as the sheet reads it: the anchor of each step (none for a step without one),
 // the current step and whether the run has finished.

@@ -3,7 +3,8 @@
 #include "l10n/app_locale.h"
 #include "screens/home/new_game/dm_guard_dialog.h"
 #include "screens/home/new_game/new_game_modal.h"
-#include "storage/local_storage.h"
+#include "models/discipline_teams.h"
+#include "storage/game_store.h"
 #include "ui/snack_bar.h"
 
 #include <QDebug>
@@ -33,25 +34,27 @@ QCoro::Task<std::optional<Game>> startNewGame(NewGameRoadEnv env, NewGameRoadReq
   const AppStrings& s = AppLocale::s();
   const bool watched = !env.page.isNull();
   auto gone = [&env, watched] { return watched && env.page.isNull(); };
-  const bool dm = request.isMixedDoubles;
+  const Discipline& discipline = env.discipline;
+  const bool dm = discipline.rules().pairs;
 
   NewGameModalArgs args;
-  args.isDoubleMixed = dm;
+  args.discipline = discipline;
   std::vector<DmTeam> dmTeams;
   std::vector<Team> classicTeams;
   if (dm) {
-    dmTeams = env.dmStore->loadDmTeams();
+    dmTeams = discipline.store()->loadDisciplineTeams().pairs();
     if (dmTeams.size() < 2) {
-      tellTooFew(env, s.needTwoDmTeams());
+      tellTooFew(env, discipline.text(&DisciplineLabels::tooFewTeams, s));
       co_return std::nullopt;
     }
     args.dmTeams = dmTeams;
   } else {
-    classicTeams = request.classicTeams ? *request.classicTeams : env.classicStore->loadTeams();
+    classicTeams = request.classicTeams ? *request.classicTeams
+                                        : discipline.store()->loadDisciplineTeams().classicTeams();
     const auto withPlayers = std::count_if(classicTeams.begin(), classicTeams.end(),
                                            [](const Team& t) { return !t.players.isEmpty(); });
     if (withPlayers < 2) {
-      tellTooFew(env, s.needTwoTeams());
+      tellTooFew(env, discipline.text(&DisciplineLabels::tooFewTeams, s));
       co_return std::nullopt;
     }
     args.classicTeams = classicTeams;
@@ -86,11 +89,7 @@ QCoro::Task<std::optional<Game>> startNewGame(NewGameRoadEnv env, NewGameRoadReq
 
   std::optional<QString> failure;
   try {
-    if (dm) {
-      env.dmStore->addGame(game);
-    } else {
-      env.classicStore->addGame(game);
-    }
+    discipline.store()->addGame(game);
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
@@ -104,7 +103,7 @@ QCoro::Task<std::optional<Game>> startNewGame(NewGameRoadEnv env, NewGameRoadReq
   }
   if (failure || gone()) co_return std::nullopt;
 
-  auto live = env.openLive(game, dm, std::move(liveTeams));
+  auto live = env.openLive(game, discipline, std::move(liveTeams));
   co_await std::move(live);
   if (env.reloadGames && !gone()) {
     auto reload = env.reloadGames();

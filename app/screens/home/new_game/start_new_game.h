@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "models/dm_team.h"
 #include "models/game.h"
 #include "models/team.h"
@@ -17,18 +18,18 @@
 namespace brumora {
 
 class AppNavigator;
-class LocalStorage;
 class NewGameRunNotifier;
 class SnackBars;
 
-// Opens a stored game on the live screen of its discipline; completes when that page has closed.
-// The teams are the classic rosters (mixed doubles: the two pairs as classic teams, red first).
-using OpenLiveGame = std::function<QCoro::Task<>(Game game, bool isMixedDoubles, std::vector<Team> teams)>;
+// Opens a stored game on the live screen of its discipline (over that discipline's store);
+// completes when that page has closed. The teams are the classic rosters (mixed doubles: the two
+// pairs as classic teams, red first).
+using OpenLiveGame = std::function<QCoro::Task<>(Game game, Discipline discipline, std::vector<Team> teams)>;
 
 struct NewGameRoadEnv {
   AppNavigator* navigator = nullptr;    // required
-  LocalStorage* classicStore = nullptr;  // required
-  LocalStorage* dmStore = nullptr;     // required
+  // The discipline of the new game, over the store it is kept in (required).
+  Discipline discipline{};
   SnackBars* snackBars = nullptr;        // the too-few-teams and save failure notices
   OpenLiveGame openLive{};               // required
   // Reads the caller's games again; run once the game is stored (or failed to be) and again
@@ -41,8 +42,7 @@ struct NewGameRoadEnv {
 };
 
 struct NewGameRoadRequest {
-  bool isMixedDoubles = false;
-  // Classic rosters; none: read from the classic store.
+  // Classic rosters; none: read from the store.
   std::optional<std::vector<Team>> classicTeams{};
   // A game of this tournament: its defaults open the sheet and the game belongs to it.
   std::optional<Tournament> tournament{};

@@ -65,7 +65,7 @@ class HomeLaunchTest : public LauncherFixture {
                        .clock = &clock,
                        .snackBars = &root->snackBars(),
                        .navigator = &root->navigator(),
-                       .home = {.classicStore = classic.get(), .dmStore = dm.get()},
+                       .home = {.disciplines = Discipline::both(borrowedStore(*classic), borrowedStore(*dm))},
                        .launcher = std::move(launcher)};
     auto* shell = new MainShell(std::move(deps));
     (void)root->navigator().push(std::make_unique<PageRoute>(shell, QStringLiteral("shell")));

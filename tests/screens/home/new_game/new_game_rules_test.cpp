@@ -175,7 +175,7 @@ TEST(NewGameModelRules, ValidationOrder) {
 }
 
 TEST(NewGameModelRules, ResultOfMixedDoublesHasEightEndsAndUnusualSizeKept) {
-  NewGameModel m({.isDoubleMixed = true, .defaultButtonRadiusFeet = 1.25,
+  NewGameModel m({.discipline = Discipline::of(GameDiscipline::doubleMixed, nullptr), .defaultButtonRadiusFeet = 1.25,
                   .initialTeam1Name = QStringLiteral("A"), .initialTeam2Name = QStringLiteral("B")});
   m.setEnds(10);
   const NewGameResult r = m.result();

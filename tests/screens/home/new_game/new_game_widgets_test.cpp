@@ -173,7 +173,7 @@ TEST_F(NewGameSheetWidget, NextShowsTheErrorBoxBackKeepsValuesStartGivesTheResul
 }
 
 TEST_F(NewGameSheetWidget, MixedDoublesHasNoEndsControl) {
-  open({.dmTeams = {pair(QStringLiteral("P1")), pair(QStringLiteral("P2"))}, .isDoubleMixed = true,
+  open({.dmTeams = {pair(QStringLiteral("P1")), pair(QStringLiteral("P2"))}, .discipline = Discipline::of(GameDiscipline::doubleMixed, nullptr),
         .initialTeam1Name = QStringLiteral("P1"), .initialTeam2Name = QStringLiteral("P2")});
   EXPECT_EQ(modal->endsControl(), nullptr);
   click(modal->nextButton());

@@ -59,11 +59,10 @@ class NewGameRoad : public ::testing::Test {
   NewGameRoadEnv roadEnv() {
     NewGameRoadEnv e;
     e.navigator = &env.navigator();
-    e.classicStore = env.store.get();
-    e.dmStore = env.dmStore.get();
+    e.discipline = mixedDoubles ? Discipline::over(borrowedStore(*env.dmStore)) : Discipline::over(borrowedStore(*env.store));
     e.snackBars = &env.root.snackBars();
-    e.openLive = [this](Game game, bool dm, std::vector<Team> teams) -> QCoro::Task<> {
-      live.push_back({game, dm, teams});
+    e.openLive = [this](Game game, const Discipline& discipline, std::vector<Team> teams) -> QCoro::Task<> {
+      live.push_back({game, discipline.isMixedDoubles(), teams});
       reloadsBeforeLive = reloads;
       if (holdLive) co_await qCoro(&gate, &LiveGate::opened);
     };
@@ -75,6 +74,11 @@ class NewGameRoad : public ::testing::Test {
   }
 
   void start(NewGameRoadRequest request) { task.emplace(runRoad(roadEnv(), std::move(request), &outcome)); settle(); }
+  // The road of a mixed-doubles game.
+  void startMixed() {
+    mixedDoubles = true;
+    start({});
+  }
 
   NewGameModal* sheet() { return env.topChild<NewGameModal>(); }
 
@@ -103,6 +107,7 @@ class NewGameRoad : public ::testing::Test {
   }
 
   Env env;
+  bool mixedDoubles = false;
   LiveGate gate;
   bool holdLive = false;
   std::vector<LiveCall> live;
@@ -124,7 +129,7 @@ TEST_F(NewGameRoad, TooFewClassicRostersShowTheSnackBarAndNoSheet) {
 
 TEST_F(NewGameRoad, TooFewPairsShowTheirOwnMessage) {
   env.dmStore->saveTeams({pair(QStringLiteral("Only"))});
-  start({.isMixedDoubles = true});
+  startMixed();
   EXPECT_TRUE(outcome.done);
   EXPECT_EQ(sheet(), nullptr);
   EXPECT_EQ(env.root.snackBars().currentMessage(), AppLocale::s().needTwoDmTeams());
@@ -171,7 +176,7 @@ TEST_F(NewGameRoad, ClassicGameFieldByField) {
 
 TEST_F(NewGameRoad, MixedDoublesStoresEightEndsAndTheImmediateGuard) {
   env.dmStore->saveTeams({pair(QStringLiteral("P1")), pair(QStringLiteral("P2"), QStringLiteral("Verdi"))});
-  start({.isMixedDoubles = true});
+  startMixed();
   pick(1, QStringLiteral("P2"));
   pick(2, QStringLiteral("P1"));
   nextAndStart();
@@ -194,7 +199,7 @@ TEST_F(NewGameRoad, MixedDoublesStoresEightEndsAndTheImmediateGuard) {
 
 TEST_F(NewGameRoad, CancellingTheGuardStoresNothing) {
   env.dmStore->saveTeams({pair(QStringLiteral("P1")), pair(QStringLiteral("P2"))});
-  start({.isMixedDoubles = true});
+  startMixed();
   pick(1, QStringLiteral("P1"));
   pick(2, QStringLiteral("P2"));
   nextAndStart();

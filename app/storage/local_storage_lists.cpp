@@ -146,12 +146,24 @@ LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, Preferenc
   if (keepsTacticBoards()) _files.validateWith<TacticBoard>(_layout.tacticBoardsFile);
 }
 
+namespace {
+
+std::atomic<bool> gLeaveListsToExit{false};
+
+}  // namespace
+
+void LocalStorage::leaveListsToExit() { gLeaveListsToExit = true; }
+
 LocalStorage::~LocalStorage() {
   stopPreload();
   if (_preload.joinable()) _preload.join();
   // The lists as this run leaves them, for the next start to read a game without the others.
   keepIndex(_shotsFile);
   keepIndex(_stonesFile);
+  if (gLeaveListsToExit) {
+    _shotsFile.leaveToExit();
+    _stonesFile.leaveToExit();
+  }
 }
 
 void LocalStorage::preload() {
@@ -173,7 +185,8 @@ void LocalStorage::preload() {
       if (_stopPreload) return;
       keepIndex(_stonesFile);
     } catch (const json::ParseStopped&) {
-      releaseFreedMemory();
+      // At the process's end the memory goes back to the system anyway.
+      if (!gLeaveListsToExit) releaseFreedMemory();
     } catch (const std::exception& e) {
       qWarning("Lists not read ahead: %s", e.what());
     }

@@ -393,8 +393,6 @@ int LegacyCoordsMigration::run() {
 void LegacyCoordsMigration::runSafely() noexcept {
   try {
     (void)run();
-  } catch (const json::ParseStopped&) {
-    qDebug("LegacyCoordsMigration called off; the next start goes on with it");
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("LegacyCoordsMigration failed: ") +
                               QString::fromUtf8(e.what());

@@ -21,6 +21,7 @@
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/legacy_coords_migration.h"
+#include "storage/lists_at_exit.h"
 #include "storage/local_storage.h"
 #include "storage/preference_keys.h"
 #include "tutorial/launcher/tutorial_launcher.h"
@@ -299,7 +300,7 @@ bool createApplicationRoot(QWidget* window) {
     layout->setContentsMargins(0, 0, 0, 0);
   }
   // At quit every store write is done: the long lists need not be freed record by record.
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { LocalStorage::leaveListsToExit(); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { leaveListsToExit(); });
   if (gFolderGuard != nullptr) {
     gFolderGuard->listen([window = QPointer<QWidget>(window)] {
       if (window) bringToFront(window);

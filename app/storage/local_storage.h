@@ -85,11 +85,6 @@ class LocalStorage : public GameStore {
   // its index of games unwritten), nothing else changes. Closing the store does this first.
   void stopPreload() { _stopPreload = true; }
 
-  // Tells the stores that the process is about to end: a store closed from then on leaves the
-  // memory of its long lists to the end of the process instead of freeing them record by record
-  // (it still finishes everything else it does when it closes; every write is done by then).
-  static void leaveListsToExit();
-
   // Teams (the layout's team file). Loading gives every team an id and writes the repaired ids
   // back (legacy ids from the layout's discipline word). Saving a list records the teams it
   // drops or renames as deleted. `saveTeam` replaces the stored team with that id (stored, else

@@ -9,6 +9,7 @@
 #include "storage/game_runs_index.h"
 #include "storage/import_id_remap.h"
 #include "storage/import_result.h"
+#include "storage/lists_at_exit.h"
 #include "storage/preference_store.h"
 #include "storage/redo_journal.h"
 #include "models/shot_dedupe.h"
@@ -152,7 +153,7 @@ std::atomic<bool> gLeaveListsToExit{false};
 
 }  // namespace
 
-void LocalStorage::leaveListsToExit() { gLeaveListsToExit = true; }
+void leaveListsToExit() { gLeaveListsToExit = true; }
 
 LocalStorage::~LocalStorage() {
   stopPreload();

@@ -114,13 +114,13 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   std::string bytes;
   bool ok = file.open(QIODevice::ReadOnly);
   // Reads the file from where it stands up to `size` bytes in all, in pieces, so that a reading
-  // called off (json::StopParsing) stops between them.
+  // called off (json::StopParsing) stops between them (a short read is never cut).
   const auto readUpTo = [&](qint64 size) {
     auto from = static_cast<qint64>(bytes.size());
     if (!ok || size <= from) return;
     bytes.resize(static_cast<size_t>(size));
-    while (ok && from < size) {
-      json::StopParsing::check();
+    for (bool first = true; ok && from < size; first = false) {
+      if (!first) json::StopParsing::check();
       const qint64 piece = std::min(size - from, kReadPiece);
       const qint64 n = file.read(bytes.data() + from, piece);
       ok = n == piece && file.error() == QFileDevice::NoError;

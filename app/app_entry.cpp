@@ -21,6 +21,7 @@
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/legacy_coords_migration.h"
+#include "storage/lists_at_exit.h"
 #include "storage/local_storage.h"
 #include "storage/preference_keys.h"
 #include "tutorial/launcher/tutorial_launcher.h"
@@ -37,6 +38,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 
 namespace brumora {
 
@@ -123,12 +125,16 @@ AppContext& appContext() {
   return *context;
 }
 
+// Set at quit: a migration still running stops reading and writes nothing more.
+std::atomic<bool> gStopMigration{false};
+
 void runMigration(std::function<void(const LegacyCoordsProgress&)> progress = {}) {
   AppContext& context = appContext();
   LegacyCoordsMigration migration(context.preferences(),
                                   LegacyCoordsStore::of(context.classicStore()),
                                   LegacyCoordsStore::of(context.dmStore()));
   migration.setProgress(std::move(progress));
+  migration.setStop(gStopMigration);
   migration.runSafely();
 }
 
@@ -209,7 +215,13 @@ bool buildRoot(QWidget* window) {
   QObject::connect(worker, &QThread::finished, window, [window = QPointer<QWidget>(window), worker] {
     worker->deleteLater();
     qInfo("[Startup] coordinate migration finished");
-    if (window) finishStartup(window);
+    if (window && !gStopMigration) finishStartup(window);
+  });
+  // A quit while it runs calls it off and waits for it (soon over), so that the stores it uses
+  // are not torn down under it; the rest is done at the next start.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, worker, [worker] {
+    gStopMigration = true;
+    worker->wait();
   });
   worker->start();
   return true;
@@ -287,6 +299,8 @@ bool createApplicationRoot(QWidget* window) {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
   }
+  // At quit every store write is done: the long lists need not be freed record by record.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { leaveListsToExit(); });
   if (gFolderGuard != nullptr) {
     gFolderGuard->listen([window = QPointer<QWidget>(window)] {
       if (window) bringToFront(window);

@@ -193,6 +193,10 @@ class CachedList {
   // Forgets everything, so that the next access reads the file.
   void invalidate();
 
+  // Forgets everything without freeing the records' memory (kept reachable to the process's
+  // end): for a process about to end, which would otherwise free them one by one.
+  void leaveToExit();
+
  private:
   // The indexes of the records `drop` does not select, in order.
   template <class Pred>
@@ -327,6 +331,10 @@ class CachedList {
   std::int64_t _aheadBaseKeep = 0;  // where the list closed before the first change ahead
   bool _aheadBaseEmpty = false;     // it was empty then
   std::optional<GameRunsIndex> _aheadIndex;
+  // Without a fitting index: the file as first looked at, for an index found from its bytes when
+  // a stored game is first read ahead (once); `_aheadScanned` once that one serves.
+  std::optional<GameRunsIndex> _aheadUnscanned;
+  bool _aheadScanned = false;
   QSet<QString> _aheadNewGames;  // games the file held no record of before the changes ahead
   FileStamp _aheadStamp;  // the file as first looked at or as the last change ahead left it
   std::vector<AheadAppend> _aheadAppends;  // those still in the file, in order

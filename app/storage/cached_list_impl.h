@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -320,7 +321,8 @@ template <class T>
 bool CachedList<T>::keepIndexAhead(ListFiles& files) {
   if (!_ahead.load()) return false;
   const std::lock_guard file(_fileLock);
-  if (!_ahead.load() || !_aheadUsed || !_aheadIndex || _aheadAppends.empty() ||
+  // An index found from the bytes is not kept: the whole read that follows it builds one.
+  if (!_ahead.load() || !_aheadUsed || !_aheadIndex || _aheadScanned || _aheadAppends.empty() ||
       files.stamp(_name) != _aheadStamp) {
     return false;
   }
@@ -342,6 +344,15 @@ bool CachedList<T>::keepIndexAhead(ListFiles& files) {
 template <class T>
 void CachedList<T>::invalidate() {
   const std::lock_guard guard(_lock);
+  reset();
+}
+
+template <class T>
+void CachedList<T>::leaveToExit() {
+  const std::lock_guard guard(_lock);
+  static auto* const kept = new std::vector<std::shared_ptr<void>>();
+  kept->push_back(std::make_shared<std::vector<T>>(std::move(_records)));
+  kept->push_back(std::make_shared<decltype(_keyCounts)>(std::move(_keyCounts)));
   reset();
 }
 
@@ -490,6 +501,8 @@ bool CachedList<T>::aheadUsable(ListFiles& files) {
     _aheadStamp = now;
     _aheadIndex = GameRunsIndex::loadFitting(files.path(_name));
     if (_aheadIndex && _aheadIndex->listSize() != now.size) _aheadIndex.reset();
+    if (!_aheadIndex) _aheadUnscanned = GameRunsIndex::forFile(files.path(_name));
+    if (_aheadUnscanned && _aheadUnscanned->listSize() != now.size) _aheadUnscanned.reset();
     _aheadUsed = true;
   }
   if (!_aheadUsed) return false;
@@ -497,6 +510,7 @@ bool CachedList<T>::aheadUsable(ListFiles& files) {
   if (files.stamp(_name) != _aheadStamp) {
     _aheadUsed = false;
     _aheadIndex.reset();
+    _aheadUnscanned.reset();
     return false;
   }
   return true;
@@ -559,6 +573,15 @@ std::optional<std::vector<T>> CachedList<T>::ofGamesAheadLocked(
   }
   std::vector<T> out;
   if (!stored.empty()) {
+    if (!_aheadIndex && _aheadUnscanned) {
+      // The bytes before the first change ahead are still the file's as first looked at.
+      GameRunsIndex scanned = std::move(*_aheadUnscanned);
+      _aheadUnscanned.reset();
+      if (scanned.scanRuns(path, _aheadBaseKeep)) {
+        _aheadIndex = std::move(scanned);
+        _aheadScanned = true;
+      }
+    }
     if (!_aheadIndex) return std::nullopt;
     const std::optional<std::string> text =
         _aheadIndex->readGames(path, stored, !_aheadAppends.empty());
@@ -588,6 +611,7 @@ std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> re
   const std::lock_guard file(_fileLock);
   _ahead = false;
   _aheadIndex.reset();
+  _aheadUnscanned.reset();
   std::optional<FileStamp> after;
   bool followed = readAt.has_value() && merge;
   for (AheadEvent& event : _aheadEvents) {

@@ -47,6 +47,14 @@ class GameRunsIndex {
   // Adds a record of the game lying at [begin, end); records come in file order.
   void add(const QString& gameId, std::int64_t begin, std::int64_t end);
 
+  // Adds the runs of every record found by looking at the list file's bytes alone, without
+  // parsing them, to an index started by forFile. It takes only a list of objects whose brackets
+  // and texts close, each object with one "gameId" key of its own, written without escapes, whose
+  // value is a text without escapes; anything else gives false (the file is then read whole).
+  // With `closeAt`, the file's first bytes up to that offset are taken for a list that closes
+  // there (a list that records were appended to since); else the whole file as forFile found it.
+  [[nodiscard]] bool scanRuns(const QString& listPath, std::optional<std::int64_t> closeAt = {});
+
   // Writes the index beside the list (owner-only; not flushed: a lost or torn index is
   // rebuilt). Throws StorageError.
   void save(const QString& listPath) const;

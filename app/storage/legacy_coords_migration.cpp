@@ -1,5 +1,6 @@
 #include "storage/legacy_coords_migration.h"
 
+#include "json/parse_stop.h"
 #include "sheet/legacy_coords.h"
 #include "storage/preference_keys.h"
 #include "storage/preference_store.h"
@@ -206,9 +207,16 @@ void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>
   onDone(finished.load());
 }
 
-// One discipline's pass: the number of games converted.
+// Ends the pass with json::ParseStopped once `stop` is set (nothing written after it).
+void checkStop(const std::atomic<bool>* stop) {
+  if (stop != nullptr && stop->load()) throw json::ParseStopped();
+}
+
+// One discipline's pass: the number of games converted. With `stop`, its reading is called off
+// when that turns true, and nothing is written after it.
 int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped,
-            const std::map<QString, std::optional<DateTime>>& createdAt, ProgressMeter& meter) {
+            const std::map<QString, std::optional<DateTime>>& createdAt, ProgressMeter& meter,
+            const std::atomic<bool>* stop) {
   meter.beginDiscipline(static_cast<int>(createdAt.size()));
   // Every game's first stone in metres: the games are listed as skipped, as a full look would,
   // without reading every record.
@@ -227,6 +235,8 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
   std::exception_ptr shotsError;
   std::thread shotsReader([&] {
     try {
+      std::optional<json::StopParsing> stopping;
+      if (stop != nullptr) stopping.emplace(*stop);
       shots = store.loadShots();
     } catch (...) {
       shotsError = std::current_exception();
@@ -241,6 +251,7 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
   }
   shotsReader.join();
   if (shotsError) std::rethrow_exception(shotsError);
+  checkStop(stop);
   meter.at(ProgressMeter::kRead, 0);
 
   // Stones by game, the games in the order of their first stone.
@@ -320,6 +331,7 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
     meter.disciplineDone();
     return 0;
   }
+  checkStop(stop);
   // Shots first: a pass stopped between the two writes finds the stones still in fractions and
   // fits the game again, leaving the shots it converted as they are. The stones' text is made
   // meanwhile on another thread (it only reads them); their file is replaced after the shots'.
@@ -369,8 +381,10 @@ int LegacyCoordsMigration::run() {
   const auto doubleMixedCreated = _doubleMixed.loadRawGameCreatedAt();
   ProgressMeter meter(_progress,
                       static_cast<int>(classicCreated.size() + doubleMixedCreated.size()));
-  int count = runPass(_classic, BankLayout::classic, skipped, classicCreated, meter);
-  count += runPass(_doubleMixed, BankLayout::doubleMixed, skipped, doubleMixedCreated, meter);
+  std::optional<json::StopParsing> stopping;
+  if (_stop != nullptr) stopping.emplace(*_stop);
+  int count = runPass(_classic, BankLayout::classic, skipped, classicCreated, meter, _stop);
+  count += runPass(_doubleMixed, BankLayout::doubleMixed, skipped, doubleMixedCreated, meter, _stop);
   _preferences.setStringList(kSkippedKey, skipped.ids());
   _preferences.setBool(kMigratedKey, true);
   return count;

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -86,6 +87,11 @@ class LegacyCoordsMigration {
     _progress = std::move(progress);
   }
 
+  // Lets `stop` call the pass off (at quit): once it is true, the lists' reading stops soon and
+  // nothing more is written; the pass then fails with json::ParseStopped, leaving the flag unset
+  // so that the next start does the rest. `stop` outlives the pass.
+  void setStop(const std::atomic<bool>& stop) { _stop = &stop; }
+
   // One game converted the same way, or none when nothing changed. Errors reach the caller.
   [[nodiscard]] static std::optional<ConvertedGame> convertGame(
       const std::optional<DateTime>& createdAt, const QString& gameId, BankLayout layout,
@@ -96,6 +102,7 @@ class LegacyCoordsMigration {
   LegacyCoordsStore _classic;
   LegacyCoordsStore _doubleMixed;
   std::function<void(const LegacyCoordsProgress&)> _progress;
+  const std::atomic<bool>* _stop = nullptr;
 };
 
 }  // namespace brumora

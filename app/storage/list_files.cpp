@@ -1,6 +1,7 @@
 #include "storage/list_files.h"
 
 #include "json/json.h"
+#include "json/parse_stop.h"
 #include "storage/atomic_file.h"
 #include "storage/damaged_file.h"
 #include "storage/redo_journal.h"
@@ -23,6 +24,8 @@ bool isBlank(std::string_view text) { return text.find_first_not_of(kBlanks) == 
 
 // The first bytes read before the rest: enough to tell a list from a file that is none.
 constexpr qint64 kHeadLength = 4096;
+// A long list is read in pieces this long.
+constexpr qint64 kReadPiece = qint64{16} << 20;
 
 // What a list file may grow by while its bytes are read (deliveries stored meanwhile) without its
 // text being moved.
@@ -110,13 +113,19 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   QFile file(filePath);
   std::string bytes;
   bool ok = file.open(QIODevice::ReadOnly);
-  // Reads the file from where it stands up to `size` bytes in all.
+  // Reads the file from where it stands up to `size` bytes in all, in pieces, so that a reading
+  // called off (json::StopParsing) stops between them (a short read is never cut).
   const auto readUpTo = [&](qint64 size) {
-    const auto from = static_cast<qint64>(bytes.size());
+    auto from = static_cast<qint64>(bytes.size());
     if (!ok || size <= from) return;
     bytes.resize(static_cast<size_t>(size));
-    const qint64 n = file.read(bytes.data() + from, size - from);
-    ok = n == size - from && file.error() == QFileDevice::NoError;
+    for (bool first = true; ok && from < size; first = false) {
+      if (!first) json::StopParsing::check();
+      const qint64 piece = std::min(size - from, kReadPiece);
+      const qint64 n = file.read(bytes.data() + from, piece);
+      ok = n == piece && file.error() == QFileDevice::NoError;
+      from += piece;
+    }
   };
   bool unlocked = false;
   if (ok) {

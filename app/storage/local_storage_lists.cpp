@@ -9,6 +9,7 @@
 #include "storage/game_runs_index.h"
 #include "storage/import_id_remap.h"
 #include "storage/import_result.h"
+#include "storage/lists_at_exit.h"
 #include "storage/preference_store.h"
 #include "storage/redo_journal.h"
 #include "models/shot_dedupe.h"
@@ -146,12 +147,24 @@ LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, Preferenc
   if (keepsTacticBoards()) _files.validateWith<TacticBoard>(_layout.tacticBoardsFile);
 }
 
+namespace {
+
+std::atomic<bool> gLeaveListsToExit{false};
+
+}  // namespace
+
+void leaveListsToExit() { gLeaveListsToExit = true; }
+
 LocalStorage::~LocalStorage() {
   stopPreload();
   if (_preload.joinable()) _preload.join();
   // The lists as this run leaves them, for the next start to read a game without the others.
   keepIndex(_shotsFile);
   keepIndex(_stonesFile);
+  if (gLeaveListsToExit) {
+    _shotsFile.leaveToExit();
+    _stonesFile.leaveToExit();
+  }
 }
 
 void LocalStorage::preload() {
@@ -173,7 +186,8 @@ void LocalStorage::preload() {
       if (_stopPreload) return;
       keepIndex(_stonesFile);
     } catch (const json::ParseStopped&) {
-      releaseFreedMemory();
+      // At the process's end the memory goes back to the system anyway.
+      if (!gLeaveListsToExit) releaseFreedMemory();
     } catch (const std::exception& e) {
       qWarning("Lists not read ahead: %s", e.what());
     }

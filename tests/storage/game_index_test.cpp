@@ -85,6 +85,49 @@ class GameIndexTest : public test::StoreFixture {
                 encodeRecordList(ofGame(stones, g)));
     }
   }
+
+  // Opens the game and stores a delivery (and one undone) while the read-ahead is inside the
+  // list's read, whose bytes are not yet read: an open that waited for the read would never end.
+  // The game reads as the whole lists give it, and the read takes in the delivery made meanwhile;
+  // the files end as the whole-list writer writes them.
+  void openAndDeliverDuringTheRead(const QString& list, const QString& g,
+                                   const std::vector<ShotRecord>& wholeShots,
+                                   const std::vector<StonePosition>& wholeStones) {
+    auto store = reopen();
+    const auto open = [&] {
+      EXPECT_EQ(encodeRecordList(store->loadShotsOfGames({g})), encodeRecordList(ofGame(wholeShots, g)));
+      EXPECT_EQ(encodeRecordList(store->loadStonePositionsOfGame(g)),
+                encodeRecordList(ofGame(wholeStones, g)));
+      store->recordDelivery(test::shot(g, 70, 1, "meanwhile"), {test::stone(g, 70, 1, 0.3)});
+      store->recordDelivery(test::shot(g, 70, 2, "undone"), {test::stone(g, 70, 2, 0.4)});
+      store->deleteShot(g, 70, 2);
+    };
+    int reads = 0;
+    store->listFiles().setUnlockedReadHook([&](const QString& name) {
+      if (name != list || reads++ > 0) return;
+      auto done = std::async(std::launch::async, open);
+      if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the game waited for the read-ahead";
+      }
+      done.get();
+    });
+    store->preload();
+    (void)store->loadShots();
+    (void)store->loadStonePositions();
+    EXPECT_EQ(reads, 1);
+
+    std::vector<ShotRecord> expectedShots = wholeShots;
+    expectedShots.push_back(test::shot(g, 70, 1, "meanwhile"));
+    std::vector<StonePosition> expectedStones = wholeStones;
+    expectedStones.push_back(test::stone(g, 70, 1, 0.3));
+    EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+    store.reset();
+    EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(expectedShots)));
+    EXPECT_EQ(readBytes(path("stones.json")),
+              QByteArray::fromStdString(encodeRecordList(expectedStones)));
+    expectGamesReadAsWhole("after the run");
+  }
 };
 
 TEST_F(GameIndexTest, GamesReadAloneAreWhatAWholeReadGivesWhateverHappenedToTheList) {
@@ -559,43 +602,8 @@ TEST_F(GameIndexTest, GameOpenedWhileAListsBytesAreReadDoesNotWaitForThem) {
     writeBytes(path("stones.json"), stonesFile);
     writeBytes(path("shots.json.index"), shotsIndex);
     writeBytes(path("stones.json.index"), stonesIndex);
-    const QString g = QString::fromUtf8(c.gameId);
-    auto store = reopen();
-    const auto open = [&] {
-      EXPECT_EQ(encodeRecordList(store->loadShotsOfGames({g})), encodeRecordList(ofGame(wholeShots, g)));
-      EXPECT_EQ(encodeRecordList(store->loadStonePositionsOfGame(g)),
-                encodeRecordList(ofGame(wholeStones, g)));
-      store->recordDelivery(test::shot(g, 70, 1, "meanwhile"), {test::stone(g, 70, 1, 0.3)});
-      store->recordDelivery(test::shot(g, 70, 2, "undone"), {test::stone(g, 70, 2, 0.4)});
-      store->deleteShot(g, 70, 2);
-    };
-    int reads = 0;
-    store->listFiles().setUnlockedReadHook([&](const QString& name) {
-      if (name != QString::fromLatin1(c.list) || reads++ > 0) return;
-      // The reading thread is inside the list's read: an open that waited for it would never
-      // end here.
-      auto done = std::async(std::launch::async, open);
-      if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        ADD_FAILURE() << "the game waited for the read-ahead";
-      }
-      done.get();
-    });
-    store->preload();
-    (void)store->loadShots();
-    (void)store->loadStonePositions();
-    EXPECT_EQ(reads, 1);
-
-    std::vector<ShotRecord> expectedShots = wholeShots;
-    expectedShots.push_back(test::shot(g, 70, 1, "meanwhile"));
-    std::vector<StonePosition> expectedStones = wholeStones;
-    expectedStones.push_back(test::stone(g, 70, 1, 0.3));
-    EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
-    EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
-    store.reset();
-    EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(expectedShots)));
-    EXPECT_EQ(readBytes(path("stones.json")),
-              QByteArray::fromStdString(encodeRecordList(expectedStones)));
-    expectGamesReadAsWhole("after the run");
+    openAndDeliverDuringTheRead(QString::fromLatin1(c.list), QString::fromUtf8(c.gameId), wholeShots,
+                                wholeStones);
   }
 }
 
@@ -639,6 +647,44 @@ TEST_F(GameIndexTest, QuitDuringTheReadKeepsTheIndexesGrownByTheDeliveries) {
   EXPECT_EQ(stones[0].x, 0.6);
   next.reset();
   expectGamesReadAsWhole("indexes grown at quit");
+}
+
+// A first start after an upgrade, with no index beside the lists: a stored game opened and its
+// deliveries stored while the read-ahead is inside a list's read go ahead without waiting for
+// it, the game found from the lists' bytes (another game's note naming it does not mislead);
+// the game reads as a whole read gives it, the files end as the writer writes them, and the
+// whole read that follows leaves the indexes for the next start.
+TEST_F(GameIndexTest, GameOpenedAtAFirstStartWithoutIndexesDoesNotWaitForTheRead) {
+  {
+    auto store = reopen();
+    store->addShot(test::shot("game-20", 9, 1, "{\"gameId\":\"game-3\"},{\"gameId\":\"game-3\""));
+    store->replaceStonePositions("game-20", 9, 1, {test::stone("game-20", 9, 1, 0.9)});
+  }
+  const auto [shotsFile, stonesFile, shotsIndex, stonesIndex, wholeShots, wholeStones] = stored();
+  struct Case {
+    const char* name;
+    const char* list;  // the list whose bytes are being read
+    const char* gameId;
+  };
+  const Case cases[] = {{"a stored game, the shots being read", "shots.json", "game-3"},
+                        {"games recorded side by side, the positions being read", "stones.json",
+                         "game-11"},
+                        {"a game named in other letters, the shots being read", "shots.json",
+                         "game-7 «Кубок»"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path("shots.json"), shotsFile);
+    writeBytes(path("stones.json"), stonesFile);
+    QFile::remove(path("shots.json.index"));
+    QFile::remove(path("stones.json.index"));
+    const QString g = QString::fromUtf8(c.gameId);
+    openAndDeliverDuringTheRead(QString::fromLatin1(c.list), g, wholeShots, wholeStones);
+    for (const char* list : {"shots.json", "stones.json"}) {
+      const auto index = GameRunsIndex::loadFitting(path(QString::fromLatin1(list)));
+      ASSERT_TRUE(index.has_value()) << list;
+      EXPECT_TRUE(index->holds(g)) << list;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "storage/legacy_coords_migration.h"
 
+#include "json/parse_stop.h"
 #include "sheet/legacy_coords.h"
 #include "storage/memory_preference_store.h"
 #include "storage/storage_error.h"
@@ -13,6 +14,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <string_view>
 
 namespace brumora {
 namespace {
@@ -509,6 +511,64 @@ TEST_F(LegacyCoordsMigrationOnDisk, MetricDataIsJudgedByEachGamesFirstStone) {
       EXPECT_EQ(test::readBytes(path("stones.json")), before);
       EXPECT_EQ(_prefs.getStringList(kSkipped), listedByTheFullLook);
     }
+  }
+}
+
+// A quit calls a running pass off, whenever it comes: the pass stops reading, writes nothing and
+// leaves the flag unset; the next start's pass converts every game as if none had been stopped.
+TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOneDoesItAll) {
+  FakeStore legacy;
+  std::vector<Game> games;
+  for (int i = 0; i < 40; ++i) {
+    const QString id = "q" + QString::number(i);
+    legacy.addLegacyGame(id, BankLayout::classic, 0.45, 2);
+    Game game;
+    game.id = id;
+    game.createdAt = kFittedDay;
+    games.push_back(game);
+  }
+  _store->saveGames(games);
+  _store->saveStonePositions(legacy.stones);
+  _store->saveShots(legacy.shots);
+  _store.reset();
+  const QByteArray shots = test::readBytes(path("shots.json"));
+  const QByteArray stones = test::readBytes(path("stones.json"));
+
+  struct Moment {
+    const char* what;
+    const char* duringReadOf;  // the list whose read the quit meets; none: before the pass
+  };
+  const Moment moments[] = {{"before the pass", ""},
+                            {"while the shots are read", "shots.json"},
+                            {"while the positions are read", "stones.json"}};
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.what);
+    test::writeBytes(path("shots.json"), shots);
+    test::writeBytes(path("stones.json"), stones);
+    _prefs.remove(kMigrated);
+    _prefs.remove(kSkipped);
+    std::atomic<bool> quit{std::string_view(m.duringReadOf).empty()};
+    {
+      auto store = reopen();
+      store->listFiles().setReadHook([&](const QString& name) {
+        if (name == QString::fromLatin1(m.duringReadOf)) quit = true;
+      });
+      FakeStore dm;
+      LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(*store), LegacyCoordsStore::of(dm));
+      migration.setStop(quit);
+      EXPECT_THROW((void)migration.run(), json::ParseStopped);
+    }
+    EXPECT_TRUE(quit.load());
+    EXPECT_EQ(test::readBytes(path("shots.json")), shots);
+    EXPECT_EQ(test::readBytes(path("stones.json")), stones);
+    EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
+
+    auto next = reopen();
+    FakeStore dm;
+    EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(*next), LegacyCoordsStore::of(dm)).run(),
+              static_cast<int>(games.size()));
+    for (const StonePosition& p : next->loadStonePositions(true)) EXPECT_TRUE(p.xm && p.ym);
+    EXPECT_EQ(_prefs.getBool(kMigrated), true);
   }
 }
 

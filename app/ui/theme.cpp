@@ -245,7 +245,7 @@ void AppTheme::setOn(QWidget* window, AppTheme* theme) {
   window->setProperty(kThemeProperty, theme != nullptr ? QVariant::fromValue(QPointer<AppTheme>(theme)) : QVariant());
 }
 
-QColor AppTheme::color(ColorRole role, qreal opacity) { return roleColor(of(nullptr).roles(), role, opacity); }
+QColor AppTheme::appliedColor(ColorRole role) { return roleColor(of(nullptr).roles(), role); }
 
 QColor roleColor(const ColorRoles& roles, ColorRole role, qreal opacity) {
   QColor c(roles.*role);

@@ -46,8 +46,9 @@ class AppTheme : public QObject {
   // (Qt's look is application-wide).
   void apply(Brightness brightness);
 
-  // The colour of `role` in the theme applied to the application.
-  [[nodiscard]] static QColor color(ColorRole role, qreal opacity = 1.0);
+  // The colour of `role` in the theme applied to the application, which Qt's palette shows:
+  // for the glyph icons, which Qt draws into pixmaps with no widget to ask.
+  [[nodiscard]] static QColor appliedColor(ColorRole role);
 
  Q_SIGNALS:
   void changed(brumora::Brightness brightness);

@@ -38,7 +38,7 @@ BoardWidget::BoardWidget(std::unique_ptr<BoardModel> model, BoardWidgetOptions o
   connect(&_tapTimer, &QTimer::timeout, this, [this] {
     if (_options.onTap) _options.onTap(_tapPoint);
   });
-  connect(&AppTheme::instance(), &AppTheme::changed, this, qOverload<>(&QWidget::update));
+  connect(&AppTheme::of(this), &AppTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 BoardWidget::~BoardWidget() = default;
@@ -65,7 +65,7 @@ QPointF BoardWidget::toWidget(QPointF boardPoint) const { return boardTransform(
 bool BoardWidget::isGlowShown() const { return _glow->isShown(); }
 double BoardWidget::glowOpacity() const { return _glow->opacity(); }
 
-bool BoardWidget::isDark() const { return AppTheme::instance().brightness() == Brightness::dark; }
+bool BoardWidget::isDark() const { return isDarkTheme(this); }
 
 void BoardWidget::modelChanged(bool deferHog) {
   update();
@@ -198,7 +198,7 @@ void BoardWidget::paintEvent(QPaintEvent* /*event*/) {
 
   p.setClipping(false);
   p.resetTransform();
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), st.frameBorderWidth));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), st.frameBorderWidth));
   p.setBrush(Qt::NoBrush);
   const double inset = st.frameBorderWidth / 2;
   p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), st.frameCornerRadius - inset,

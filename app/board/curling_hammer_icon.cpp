@@ -28,15 +28,15 @@ void paintCurlingHammer(QPainter& painter, const QRectF& box, const QColor& colo
 CurlingHammerIcon::CurlingHammerIcon(int size, QWidget* parent) : QWidget(parent), _size(size) {
   setFixedSize(size, size);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  connect(&AppTheme::instance(), &AppTheme::changed, this, &CurlingHammerIcon::themeChanged);
+  connect(&AppTheme::of(this), &AppTheme::changed, this, &CurlingHammerIcon::themeChanged);
 }
 
 void CurlingHammerIcon::themeChanged() {
-  if (AppTheme::color(&ColorRoles::primary) != _renderedColor) update();
+  if (themeColor(this, &ColorRoles::primary) != _renderedColor) update();
 }
 
 void CurlingHammerIcon::paintEvent(QPaintEvent*) {
-  const QColor color = AppTheme::color(&ColorRoles::primary);
+  const QColor color = themeColor(this, &ColorRoles::primary);
   const qreal dpr = devicePixelRatioF();
   if (color != _renderedColor || _picture.devicePixelRatio() != dpr) {
     _picture = QPixmap(QSize(_size, _size) * dpr);

@@ -105,7 +105,7 @@ CurlingScoreboard::CurlingScoreboard(CurlingScoreboardValues values, QWidget* pa
   _scrollAnimation.setDuration(int(kStyle.firstScroll.count()));
   connect(&_scrollAnimation, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& v) { setScroll(v.toInt()); });
-  connect(&AppTheme::instance(), &AppTheme::changed, this, qOverload<>(&QWidget::update));
+  connect(&AppTheme::of(this), &AppTheme::changed, this, qOverload<>(&QWidget::update));
   rebuild();
 }
 
@@ -376,15 +376,15 @@ void CurlingScoreboard::paintEvent(QPaintEvent*) {
   outline.addRoundedRect(box, radius, radius);
   p.save();
   p.setClipPath(outline);
-  p.fillRect(rect(), AppTheme::color(&ColorRoles::surface));
-  p.fillRect(QRect(0, 0, width(), kStyle.header), AppTheme::color(&ColorRoles::surfaceContainer));
+  p.fillRect(rect(), themeColor(this, &ColorRoles::surface));
+  p.fillRect(QRect(0, 0, width(), kStyle.header), themeColor(this, &ColorRoles::surfaceContainer));
   if (narrow) {
     paintNarrow(p);
   } else {
     paintWide(p);
   }
   p.restore();
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(outline);
 }
@@ -410,7 +410,7 @@ void CurlingScoreboard::paintTeamMarks(QPainter& p, const QRect& row, GameSide s
   x += starWidth;
   const QRectF nameBox(x, row.top(), row.right() + 1 - x, row.height());
   p.setFont(teamNameFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, fittedName(side, int(nameBox.width())));
 }
 
@@ -448,15 +448,15 @@ void CurlingScoreboard::paintCell(QPainter& p, const QRect& area, const ScoreCel
   if (c.showsHammer) {
     const qreal h = kStyle.hammer;
     paintCurlingHammer(p, QRectF(centre.x() - h / 2, centre.y() - h / 2, h, h),
-                       AppTheme::color(&ColorRoles::primary));
+                       themeColor(this, &ColorRoles::primary));
     return;
   }
   if (!c.points) return;
-  QColor color = AppTheme::color(&ColorRoles::onSurface);
+  QColor color = themeColor(this, &ColorRoles::onSurface);
   if (c.emphasis == ScoreEmphasis::medium) {
-    color = AppTheme::color(&ColorRoles::onSurfaceVariant, kStyle.mediumOpacity);
+    color = themeColor(this, &ColorRoles::onSurfaceVariant, kStyle.mediumOpacity);
   } else if (c.emphasis == ScoreEmphasis::weak) {
-    color = AppTheme::color(&ColorRoles::onSurfaceVariant, kStyle.weakOpacity);
+    color = themeColor(this, &ColorRoles::onSurfaceVariant, kStyle.weakOpacity);
   }
   p.setFont(pointsFont(c.emphasis));
   p.setPen(color);
@@ -464,8 +464,8 @@ void CurlingScoreboard::paintCell(QPainter& p, const QRect& area, const ScoreCel
 }
 
 void CurlingScoreboard::paintNarrow(QPainter& p) const {
-  const QColor divider = AppTheme::color(&ColorRoles::outlineVariant);
-  const bool dark = AppTheme::instance().brightness() == Brightness::dark;
+  const QColor divider = themeColor(this, &ColorRoles::outlineVariant);
+  const bool dark = isDarkTheme(this);
 
   // The strip of ends, clipped to its place beside the team column.
   p.save();
@@ -476,26 +476,26 @@ void CurlingScoreboard::paintNarrow(QPainter& p) const {
     const QRect label = endLabelRect(end);
     const bool inPlay = end == _values.currentEnd;
     if (inPlay) {
-      p.fillRect(label, AppTheme::color(&ColorRoles::primaryContainer));
+      p.fillRect(label, themeColor(this, &ColorRoles::primaryContainer));
     } else if (isExtraEnd(end, _values.totalEnds)) {
-      p.fillRect(label, AppTheme::color(&ColorRoles::tertiaryContainer, kStyle.extraLabelOpacity));
+      p.fillRect(label, themeColor(this, &ColorRoles::tertiaryContainer, kStyle.extraLabelOpacity));
     }
     QFont font = headerFont();
     if (inPlay) font.setWeight(QFont::Bold);
     p.setFont(font);
-    p.setPen(AppTheme::color(inPlay ? &ColorRoles::onPrimaryContainer : &ColorRoles::onSurfaceVariant));
+    p.setPen(themeColor(this, inPlay ? &ColorRoles::onPrimaryContainer : &ColorRoles::onSurfaceVariant));
     p.drawText(label, Qt::AlignCenter, narrowEndLabel(end, _values.totalEnds));
     paintCell(p, cellRect(end, GameSide::red), cell(end, GameSide::red), GameSide::red);
     paintCell(p, cellRect(end, GameSide::yellow), cell(end, GameSide::yellow), GameSide::yellow);
     if (end > 1) {
       p.fillRect(QRect(column.left(), 0, kStyle.line, height()),
-                 AppTheme::color(&ColorRoles::outlineVariant, kStyle.columnLineOpacity));
+                 themeColor(this, &ColorRoles::outlineVariant, kStyle.columnLineOpacity));
     }
     if (inPlay) {
-      p.fillRect(column, AppTheme::color(&ColorRoles::primary,
+      p.fillRect(column, themeColor(this, &ColorRoles::primary,
                                          dark ? kStyle.inPlayTintDark : kStyle.inPlayTintLight));
       p.fillRect(QRectF(column.left(), 0, kStyle.inPlayLine, height()),
-                 AppTheme::color(&ColorRoles::primary));
+                 themeColor(this, &ColorRoles::primary));
     }
   }
   p.restore();
@@ -506,7 +506,7 @@ void CurlingScoreboard::paintNarrow(QPainter& p) const {
   }
   p.fillRect(QRect(kStyle.teamColumn, 0, kStyle.line, height()), divider);
   p.setFont(headerFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   const QRect header(kStyle.pad, 0, kStyle.teamColumn - kStyle.pad - kStyle.totalBoxRight,
                      kStyle.header);
   p.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TEAMS"));
@@ -516,10 +516,10 @@ void CurlingScoreboard::paintNarrow(QPainter& p) const {
     const QRect marks(kStyle.pad, rowTop(side), total.left() - kStyle.markGap - kStyle.pad, kStyle.row);
     paintTeamMarks(p, marks, side, kStyle.narrowDot, true);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHighest));
+    p.setBrush(themeColor(this, &ColorRoles::surfaceContainerHighest));
     p.drawRoundedRect(total, kStyle.totalBoxRadius, kStyle.totalBoxRadius);
     p.setFont(totalFont());
-    p.setPen(AppTheme::color(&ColorRoles::onSurface));
+    p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.drawText(total, Qt::AlignCenter,
                QString::number(side == GameSide::red ? _values.redTotal : _values.yellowTotal));
   }
@@ -527,12 +527,12 @@ void CurlingScoreboard::paintNarrow(QPainter& p) const {
 
 void CurlingScoreboard::paintWide(QPainter& p) const {
   const WideColumns c = wideColumns();
-  const QColor divider = AppTheme::color(&ColorRoles::outlineVariant);
-  const QColor columnLine = AppTheme::color(&ColorRoles::outlineVariant, kStyle.columnLineOpacity);
+  const QColor divider = themeColor(this, &ColorRoles::outlineVariant);
+  const QColor columnLine = themeColor(this, &ColorRoles::outlineVariant, kStyle.columnLineOpacity);
 
   // Header row.
   p.setFont(headerFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   p.drawText(QRect(kStyle.widePad, 0, c.first - kStyle.widePad, kStyle.header),
              Qt::AlignLeft | Qt::AlignVCenter,
              p.fontMetrics().elidedText(QStringLiteral("END / TEAMS"), Qt::ElideRight,
@@ -540,15 +540,15 @@ void CurlingScoreboard::paintWide(QPainter& p) const {
   for (int end = 1; end <= endCount(); ++end) {
     const QRect label = endLabelRect(end);
     const bool inPlay = end == _values.currentEnd;
-    if (inPlay) p.fillRect(label, AppTheme::color(&ColorRoles::primaryContainer));
+    if (inPlay) p.fillRect(label, themeColor(this, &ColorRoles::primaryContainer));
     QFont font = headerFont();
     if (inPlay) font.setWeight(QFont::Bold);
     p.setFont(font);
-    p.setPen(AppTheme::color(inPlay ? &ColorRoles::onPrimaryContainer : &ColorRoles::onSurfaceVariant));
+    p.setPen(themeColor(this, inPlay ? &ColorRoles::onPrimaryContainer : &ColorRoles::onSurfaceVariant));
     p.drawText(label, Qt::AlignCenter, wideEndLabel(end, _values.totalEnds));
   }
   p.setFont(headerFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   p.drawText(QRect(width() - c.total, 0, c.total, kStyle.header), Qt::AlignCenter,
              QStringLiteral("TOTAL"));
 
@@ -558,9 +558,9 @@ void CurlingScoreboard::paintWide(QPainter& p) const {
     paintTeamMarks(p, name.adjusted(kStyle.widePad, 0, -kStyle.pad, 0), side, kStyle.wideDot, false);
     for (int end = 1; end <= endCount(); ++end) paintCell(p, cellRect(end, side), cell(end, side), side);
     const QRect total = totalRect(side);
-    p.fillRect(total, AppTheme::color(&ColorRoles::surfaceContainerHigh));
+    p.fillRect(total, themeColor(this, &ColorRoles::surfaceContainerHigh));
     p.setFont(totalFont());
-    p.setPen(AppTheme::color(&ColorRoles::onSurface));
+    p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.drawText(total, Qt::AlignCenter,
                QString::number(side == GameSide::red ? _values.redTotal : _values.yellowTotal));
   }

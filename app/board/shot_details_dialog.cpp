@@ -53,7 +53,7 @@ class HandleBar : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurfaceVariant, 0.4));
+    p.setBrush(themeColor(this, &ColorRoles::onSurfaceVariant, 0.4));
     QRectF bar(QPointF(), QSizeF(kStyle.handle));
     bar.moveCenter(QRectF(rect()).center());
     p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);

@@ -77,8 +77,8 @@ class FloatingLabel : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::color(&ColorRoles::surfaceContainerHigh));
-    p.setPen(AppTheme::color(_field->hasFocus() ? &ColorRoles::primary
+    p.fillRect(rect(), themeColor(this, &ColorRoles::surfaceContainerHigh));
+    p.setPen(themeColor(this, _field->hasFocus() ? &ColorRoles::primary
                                                 : &ColorRoles::onSurfaceVariant));
     // The font is our own: a style sheet may reset the widget's font when it polishes it.
     p.setFont(_font);
@@ -144,13 +144,13 @@ void SegmentButton::paintEvent(QPaintEvent*) {
                                              -kSegment.focusRing / 2, -kSegment.focusRing / 2);
   QPainterPath shape;
   shape.addRoundedRect(box, kSegment.radius, kSegment.radius);
-  if (_selected) p.fillPath(shape, AppTheme::color(&ColorRoles::primary, kSegment.selectedTint));
+  if (_selected) p.fillPath(shape, themeColor(this, &ColorRoles::primary, kSegment.selectedTint));
   if (underMouse() || isDown())
-    p.fillPath(shape, AppTheme::color(&ColorRoles::onSurface, kSegment.hoverTint));
+    p.fillPath(shape, themeColor(this, &ColorRoles::onSurface, kSegment.hoverTint));
   if (hasFocus()) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), kSegment.focusRing));
+    p.setPen(QPen(themeColor(this, &ColorRoles::primary), kSegment.focusRing));
   } else {
-    p.setPen(QPen(AppTheme::color(_selected ? &ColorRoles::primary : &ColorRoles::outlineVariant), 1));
+    p.setPen(QPen(themeColor(this, _selected ? &ColorRoles::primary : &ColorRoles::outlineVariant), 1));
   }
   p.setBrush(Qt::NoBrush);
   p.drawPath(shape);
@@ -164,7 +164,7 @@ void SegmentButton::paintEvent(QPaintEvent*) {
 
   if (_item.iconLine.isEmpty()) {
     p.setFont(labelFont);
-    p.setPen(AppTheme::color(labelColor));
+    p.setPen(themeColor(this, labelColor));
     p.drawText(inner, Qt::AlignCenter, label);
     return;
   }
@@ -174,11 +174,11 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   const int total = iconMetrics.height() + labelMetrics.height();
   const int top = (height() - total) / 2;
   p.setFont(iconFont);
-  p.setPen(AppTheme::color(_selected ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, _selected ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant));
   p.drawText(QRect(inner.left(), top, inner.width(), iconMetrics.height()), Qt::AlignCenter,
              iconMetrics.elidedText(_item.iconLine, Qt::ElideRight, inner.width()));
   p.setFont(labelFont);
-  p.setPen(AppTheme::color(labelColor));
+  p.setPen(themeColor(this, labelColor));
   p.drawText(QRect(inner.left(), top + iconMetrics.height(), inner.width(), labelMetrics.height()),
              Qt::AlignCenter, label);
 }
@@ -268,8 +268,8 @@ void ProgressStrip::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   const qreal segment = (width() - (kSegments - 1) * kStrip.gap) / qreal(kSegments);
   const qreal radius = kStrip.height / 2.0;
-  const QColor off = AppTheme::color(&ColorRoles::outlineVariant);
-  const QColor on = AppTheme::color(&ColorRoles::primary);
+  const QColor off = themeColor(this, &ColorRoles::outlineVariant);
+  const QColor on = themeColor(this, &ColorRoles::primary);
   for (int i = 0; i < kSegments; ++i) {
     p.setBrush(mix(off, on, _lit[i]));
     p.drawRoundedRect(QRectF(i * (segment + kStrip.gap), (height() - kStrip.height) / 2.0,

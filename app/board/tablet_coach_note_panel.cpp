@@ -142,7 +142,7 @@ void TabletCoachNotePanel::refreshContent() {
   _edit->setVisible(static_cast<bool>(_options.onEdit));
   _edit->setIcon(materialIcon(QStringLiteral("edit"), &ColorRoles::onSurfaceVariant));
   QPalette palette = _note->palette();
-  palette.setColor(QPalette::Text, AppTheme::color(&ColorRoles::onSurface));
+  palette.setColor(QPalette::Text, themeColor(this, &ColorRoles::onSurface));
   _note->setPalette(palette);
 }
 

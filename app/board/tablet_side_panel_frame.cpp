@@ -29,8 +29,6 @@ QColor withOpacity(QColor color, double opacity) {
   return color;
 }
 
-bool isDark() { return AppTheme::instance().brightness() == Brightness::dark; }
-
 // A soft shadow under a rounded rectangle: layers from `blur` / 2 outside the edge to as far
 // inside, each adding a share of the opacity.
 void paintShadow(QPainter& p, QRectF rect, double radius, const QColor& color, double blur,
@@ -140,7 +138,7 @@ TabletSidePanelFrame::TabletSidePanelFrame(TabletSidePanelLook look, bool expand
   _fadeAnimation->setDuration(int(st.fadeDuration.count()));
   connect(_fadeAnimation, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& v) { setFade(v.toDouble()); });
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] {
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] {
     refresh();
     update();
   });
@@ -217,8 +215,8 @@ QToolButton* TabletSidePanelFrame::makeIconButton(QWidget* content, const QStrin
 
 QColor TabletSidePanelFrame::inkColor() const {
   const TabletPanelStyle& st = kTabletPanelStyle;
-  const QColor fill = AppTheme::color(&ColorRoles::surface,
-                                      isDark() ? st.backgroundOpacityDark : st.backgroundOpacityLight);
+  const QColor fill = themeColor(this, &ColorRoles::surface,
+                                      isDarkTheme(this) ? st.backgroundOpacityDark : st.backgroundOpacityLight);
   // The panel lies over the board, so its fill lets a little of the ice or the dark surround through.
   return readableOn(_look.color, {composedOver(fill, Qt::white), composedOver(fill, Qt::black)});
 }
@@ -328,7 +326,7 @@ void TabletSidePanelFrame::setFade(double opacity) {
 
 void TabletSidePanelFrame::paintEvent(QPaintEvent* /*event*/) {
   const TabletPanelStyle& st = kTabletPanelStyle;
-  const bool dark = isDark();
+  const bool dark = isDarkTheme(this);
   const QRectF body = panelRect();
   const double radius = cornerRadius();
 
@@ -345,7 +343,7 @@ void TabletSidePanelFrame::paintEvent(QPaintEvent* /*event*/) {
                                : note    ? st.borderOpacityClosedWithNote
                                          : st.borderOpacityClosed;
   const double bw = ring ? st.noteRingWidth : st.borderWidth;
-  p.setBrush(AppTheme::color(&ColorRoles::surface,
+  p.setBrush(themeColor(this, &ColorRoles::surface,
                              dark ? st.backgroundOpacityDark : st.backgroundOpacityLight));
   const QColor ink = inkColor();
   p.setPen(QPen(withOpacity(ink, borderOpacity), bw));
@@ -402,7 +400,7 @@ void TabletPanelNoteFrame::paintEvent(QPaintEvent* /*event*/) {
   const double w = focused ? st.fieldFocusBorderWidth : st.fieldBorderWidth;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(AppTheme::color(&ColorRoles::onSurface, st.fieldFillOpacity));
+  p.setBrush(themeColor(this, &ColorRoles::onSurface, st.fieldFillOpacity));
   p.setPen(QPen(focused ? _color : withOpacity(_color, _borderOpacity), w));
   const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
   p.drawRoundedRect(r, st.fieldRadius, st.fieldRadius);

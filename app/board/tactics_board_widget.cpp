@@ -20,7 +20,7 @@ constexpr double kStoneMargin = 1.0;
 TacticsBoardWidget::TacticsBoardWidget(std::function<void()> onChanged, double topInset, QWidget* parent)
     : QWidget(parent), _model(topInset), _onChanged(std::move(onChanged)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  connect(&AppTheme::instance(), &AppTheme::changed, this, qOverload<>(&QWidget::update));
+  connect(&AppTheme::of(this), &AppTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void TacticsBoardWidget::loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn) {
@@ -46,7 +46,7 @@ QRectF TacticsBoardWidget::stoneRect(QPointF centre) const {
 
 void TacticsBoardWidget::ensureSheet() {
   const TacticsSheet& s = _model.sheet();
-  const SheetKey key{.dark = AppTheme::instance().brightness() == Brightness::dark,
+  const SheetKey key{.dark = isDarkTheme(this),
                      .left = s.left,
                      .right = s.right,
                      .tee = s.teeY,

@@ -72,7 +72,7 @@ MigrationPage::MigrationPage(AppStrings strings, QWidget* parent)
   outer->addStretch(2);
   setProgress({});
   applyColours();
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] {
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] {
     applyColours();
     update();
   });
@@ -91,11 +91,11 @@ QString MigrationPage::countText() const { return _count->text(); }
 
 void MigrationPage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), AppTheme::color(&ColorRoles::surface));
+  painter.fillRect(rect(), themeColor(this, &ColorRoles::surface));
 }
 
 void MigrationPage::applyColours() {
-  const ColorRoles& roles = AppTheme::instance().roles();
+  const ColorRoles& roles = AppTheme::of(this).roles();
   _title->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(roles.onSurface).name()));
   const QString variant =
       QStringLiteral("color: %1;").arg(QColor::fromRgba(roles.onSurfaceVariant).name());

@@ -30,10 +30,13 @@ namespace {
 constexpr int kThemeChangeMs = 200;
 }  // namespace
 
-TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent) : QWidget(parent), _context(context) {
+TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent)
+    : QWidget(parent), _context(context), _theme(new AppTheme(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
+  // The window's theme: every widget in it (and in the windows it owns) paints in it.
+  AppTheme::setOn(window(), _theme);
   connect(&_context.theme(), &ThemeService::themeModeChanged, this, [this] { applyTheme(); });
   connect(&_context.appearance(), &SystemAppearance::changed, this, [this] { applyTheme(); });
   applyTheme();
@@ -71,8 +74,8 @@ void TessivoLiteApp::applyTheme() {
   const ThemeMode mode = _context.theme().themeMode();
   const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && _context.appearance().isDark());
   const Brightness brightness = dark ? Brightness::dark : Brightness::light;
-  if (brightness == AppTheme::instance().brightness()) {
-    AppTheme::instance().apply(brightness);
+  if (brightness == _theme->brightness()) {
+    _theme->apply(brightness);
     return;
   }
   // The old look fades out over the new one; the screens themselves stay as they are.
@@ -83,7 +86,7 @@ void TessivoLiteApp::applyTheme() {
     previous->setGeometry(rect());
     previous->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  AppTheme::instance().apply(brightness);
+  _theme->apply(brightness);
   if (previous == nullptr) return;
   previous->show();
   previous->raise();

@@ -117,7 +117,7 @@ StoragePage::StoragePage(Options options, QWidget* parent) : QWidget(parent) {
   outer->addLayout(row);
   outer->addStretch(2);
   applyColours();
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] {
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] {
     applyColours();
     update();
   });
@@ -128,11 +128,11 @@ QString StoragePage::detailText() const { return _detail->toPlainText(); }
 
 void StoragePage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), AppTheme::color(&ColorRoles::surface));
+  painter.fillRect(rect(), themeColor(this, &ColorRoles::surface));
 }
 
 void StoragePage::applyColours() {
-  const ColorRoles& roles = AppTheme::instance().roles();
+  const ColorRoles& roles = AppTheme::of(this).roles();
   _title->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(roles.onSurface).name()));
   _body->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(roles.onSurfaceVariant).name()));
   _detail->setStyleSheet(QStringLiteral("QTextEdit#storageDetail { color: %1; background: %2; border: none; padding: 0px; border-radius: %3px; }")

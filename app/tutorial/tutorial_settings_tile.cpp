@@ -40,7 +40,7 @@ TutorialSettingsTile::TutorialSettingsTile(QWidget* parent, TutorialController* 
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (const auto& openHub = _controller->entryPoints().openHub) openHub();
   });
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { update(); });
   retranslate();
 }
 
@@ -81,18 +81,18 @@ void TutorialSettingsTile::paintEvent(QPaintEvent*) {
   const QRect box = rect();
   if (_hovered || isDown() || hasFocus()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurface, isDown() ? 0.12 : 0.08));
+    p.setBrush(themeColor(this, &ColorRoles::onSurface, isDown() ? 0.12 : 0.08));
     p.drawRoundedRect(box, kStyle.radius, kStyle.radius);
   }
   const int left = _sidePadding;
   const QRect icon(left, (height() - kStyle.iconSize) / 2, kStyle.iconSize, kStyle.iconSize);
   p.setFont(materialIconFont(kStyle.iconSize));
-  p.setPen(AppTheme::color(&ColorRoles::primary));
+  p.setPen(themeColor(this, &ColorRoles::primary));
   p.drawText(icon, Qt::AlignCenter, glyph(QStringLiteral("school")));
   const QRect chevron(width() - _sidePadding - kStyle.chevronSize,
                       (height() - kStyle.chevronSize) / 2, kStyle.chevronSize, kStyle.chevronSize);
   p.setFont(materialIconFont(kStyle.chevronSize));
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   p.drawText(chevron, Qt::AlignCenter, glyph(QStringLiteral("chevron_right")));
 
   const int textLeft = icon.right() + 1 + kStyle.iconGap;
@@ -104,11 +104,11 @@ void TutorialSettingsTile::paintEvent(QPaintEvent*) {
   const int block = tm.height() + kStyle.lineGap + sm.height();
   const int top = (height() - block) / 2;
   p.setFont(titleFont);
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   p.drawText(QRect(textLeft, top, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
              tm.elidedText(_title, Qt::ElideRight, textWidth));
   p.setFont(subtitleFont);
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   p.drawText(QRect(textLeft, top + tm.height() + kStyle.lineGap, textWidth, sm.height()),
              Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(_subtitle, Qt::ElideRight, textWidth));
 }

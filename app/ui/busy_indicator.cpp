@@ -42,7 +42,7 @@ void BusyIndicator::hideEvent(QHideEvent*) { _spin->stop(); }
 void BusyIndicator::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QPen pen(_color.isValid() ? _color : AppTheme::color(&ColorRoles::primary), _stroke);
+  QPen pen(_color.isValid() ? _color : themeColor(this, &ColorRoles::primary), _stroke);
   pen.setCapStyle(Qt::RoundCap);
   p.setPen(pen);
   const QRectF arc = QRectF(rect()).adjusted(_stroke, _stroke, -_stroke, -_stroke);

@@ -46,9 +46,9 @@ void Surface::paintEvent(QPaintEvent*) {
   } else {
     path.addRoundedRect(r, _style.radius, _style.radius);
   }
-  p.fillPath(path, AppTheme::color(_style.color));
+  p.fillPath(path, themeColor(this, _style.color));
   if (_style.outline != nullptr) {
-    p.setPen(QPen(AppTheme::color(_style.outline), 1));
+    p.setPen(QPen(themeColor(this, _style.outline), 1));
     p.drawPath(path);
   }
 }

@@ -115,7 +115,7 @@ FocusRingLayer::FocusRingLayer(QWidget* root) : QWidget(root) {
   setFocusPolicy(Qt::NoFocus);
   qApp->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { update(); });
   follow(QApplication::focusWidget());
 }
 
@@ -257,7 +257,7 @@ void FocusRingLayer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setClipRect(_ring->clip);
-  p.setPen(QPen(AppTheme::color(&ColorRoles::secondary), kStyle.width));
+  p.setPen(QPen(themeColor(this, &ColorRoles::secondary), kStyle.width));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(_ring->rect, _ring->radius, _ring->radius);
 }

@@ -58,7 +58,7 @@ class GlyphIconEngine : public QIconEngine {
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
     QColor color = _fixed.isValid()    ? _fixed
-                   : _color != nullptr ? AppTheme::color(_color)
+                   : _color != nullptr ? AppTheme::appliedColor(_color)
                                        : QGuiApplication::palette().color(QPalette::WindowText);
     if (mode == QIcon::Disabled) color.setAlphaF(0.38f);
     painter->save();

@@ -41,7 +41,7 @@ class DragHandle : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurfaceVariant, 0.4));
+    p.setBrush(themeColor(this, &ColorRoles::onSurfaceVariant, 0.4));
     QRectF bar(QPointF(), QSizeF(kSheet.handle));
     bar.moveCenter(QRectF(rect()).center());
     p.drawRoundedRect(bar, 2, 2);

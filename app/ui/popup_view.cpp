@@ -139,7 +139,7 @@ void PopupView::relayout() {
 void PopupView::paintEvent(QPaintEvent*) {
   if (_barrierOpacity <= 0.0) return;
   QPainter p(this);
-  p.fillRect(rect(), AppTheme::color(&ColorRoles::scrim, _barrierOpacity * _progress));
+  p.fillRect(rect(), themeColor(this, &ColorRoles::scrim, _barrierOpacity * _progress));
 }
 
 void PopupView::mousePressEvent(QMouseEvent* event) {

@@ -48,7 +48,7 @@ void RadioRow::paintEvent(QPaintEvent*) {
   const qreal tint = isDown() ? kStyle.pressed : underMouse() ? kStyle.hover : 0.0;
   if (tint > 0) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurface, tint));
+    p.setBrush(themeColor(this, &ColorRoles::onSurface, tint));
     p.drawRoundedRect(QRectF(rect()), kStyle.radius, kStyle.radius);
   }
   const bool on = isChecked();
@@ -58,7 +58,7 @@ void RadioRow::paintEvent(QPaintEvent*) {
                on ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant)
       .paint(&p, mark, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
   p.setOpacity(opacity);
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   const QRect label(mark.right() + 1 + kStyle.gap, 0, width() - mark.right() - 1 - kStyle.gap - kStyle.padding,
                     height());
   p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,

@@ -76,10 +76,10 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
   p.save();
   p.setClipPath(pill);
   if (_selected >= 0 && _selected < count()) {
-    p.fillRect(segmentRect(_selected), AppTheme::color(&ColorRoles::secondaryContainer));
+    p.fillRect(segmentRect(_selected), themeColor(this, &ColorRoles::secondaryContainer));
   }
   p.restore();
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outline), 1));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outline), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(pill);
   for (int i = 1; i < count(); ++i) {
@@ -96,7 +96,7 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     const int total = extra + fm.horizontalAdvance(text);
     int x = r.left() + qMax(0, (r.width() - total) / 2);
     const int cy = r.center().y();
-    const QColor ink = AppTheme::color(on ? &ColorRoles::onSecondaryContainer : &ColorRoles::onSurface);
+    const QColor ink = themeColor(this, on ? &ColorRoles::onSecondaryContainer : &ColorRoles::onSurface);
     if (on) {
       p.setFont(materialIconFont(kSeg.check));
       p.setPen(ink);

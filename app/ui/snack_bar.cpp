@@ -154,7 +154,7 @@ void SnackBarLayer::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), kStyle.radius, kStyle.radius);
-  p.fillPath(path, AppTheme::color(&ColorRoles::inverseSurface));
+  p.fillPath(path, themeColor(this, &ColorRoles::inverseSurface));
 }
 
 }  // namespace brumora

@@ -58,10 +58,10 @@ void SwitchButton::paintEvent(QPaintEvent*) {
 
   if (on) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::primary, opacity));
+    p.setBrush(themeColor(this, &ColorRoles::primary, opacity));
   } else {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::outline, opacity), kStyle.outline));
-    p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHighest, opacity));
+    p.setPen(QPen(themeColor(this, &ColorRoles::outline, opacity), kStyle.outline));
+    p.setBrush(themeColor(this, &ColorRoles::surfaceContainerHighest, opacity));
   }
   const qreal inset = on ? 0.0 : kStyle.outline / 2;
   p.drawRoundedRect(track.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
@@ -70,12 +70,12 @@ void SwitchButton::paintEvent(QPaintEvent*) {
   const QPointF centre(on ? track.right() - radius : track.left() + radius, track.center().y());
   if (_hovered && isEnabled()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(on ? &ColorRoles::primary : &ColorRoles::onSurface, 0.08));
+    p.setBrush(themeColor(this, on ? &ColorRoles::primary : &ColorRoles::onSurface, 0.08));
     p.drawEllipse(centre, kStyle.hoverHalo, kStyle.hoverHalo);
   }
   p.setPen(Qt::NoPen);
-  p.setBrush(on ? AppTheme::color(&ColorRoles::onPrimary, opacity)
-                : AppTheme::color(&ColorRoles::outline, opacity));
+  p.setBrush(on ? themeColor(this, &ColorRoles::onPrimary, opacity)
+                : themeColor(this, &ColorRoles::outline, opacity));
   p.drawEllipse(centre, thumb / 2, thumb / 2);
 }
 

@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -206,16 +209,55 @@ const ColorRoles& colorRolesFor(Brightness brightness) {
   return brightness == Brightness::dark ? kDarkColorRoles : kLightColorRoles;
 }
 
-AppTheme& AppTheme::instance() {
-  static AppTheme* theme = new AppTheme();  // lives for the process, like the application
-  return *theme;
+namespace {
+
+constexpr const char* kThemeProperty = "brumoraTheme";
+constexpr const char* kKitStyleProperty = "brumoraKitStyle";
+
+// The theme last applied to the application: what Qt's palette and style sheet show.
+AppTheme* appliedTheme = nullptr;
+
+const AppTheme* themeSetOn(const QWidget* window) {
+  const QVariant value = window->property(kThemeProperty);
+  return value.isValid() ? value.value<QPointer<AppTheme>>().data() : nullptr;
 }
 
-QColor AppTheme::color(ColorRole role, qreal opacity) {
-  QColor c(instance().roles().*role);
+}  // namespace
+
+AppTheme::AppTheme(QObject* parent) : QObject(parent) {}
+
+AppTheme::~AppTheme() {
+  if (appliedTheme == this) appliedTheme = nullptr;
+}
+
+const AppTheme& AppTheme::of(const QWidget* widget) {
+  for (const QWidget* w = widget != nullptr ? widget->window() : nullptr; w != nullptr;
+       w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr) {
+    if (const AppTheme* theme = themeSetOn(w)) return *theme;
+  }
+  // Not (yet) in a themed window: the theme Qt's application look shows, light before any.
+  if (appliedTheme != nullptr) return *appliedTheme;
+  static const AppTheme* const light = new AppTheme();  // never applied: the light roles
+  return *light;
+}
+
+void AppTheme::setOn(QWidget* window, AppTheme* theme) {
+  window->setProperty(kThemeProperty, theme != nullptr ? QVariant::fromValue(QPointer<AppTheme>(theme)) : QVariant());
+}
+
+QColor AppTheme::appliedColor(ColorRole role) { return roleColor(of(nullptr).roles(), role); }
+
+QColor roleColor(const ColorRoles& roles, ColorRole role, qreal opacity) {
+  QColor c(roles.*role);
   if (opacity < 1.0) c.setAlphaF(static_cast<float>(opacity));
   return c;
 }
+
+QColor themeColor(const QWidget* widget, ColorRole role, qreal opacity) {
+  return roleColor(AppTheme::of(widget).roles(), role, opacity);
+}
+
+bool isDarkTheme(const QWidget* widget) { return AppTheme::of(widget).brightness() == Brightness::dark; }
 
 void AppTheme::apply(Brightness brightness) {
   const bool changedBrightness = brightness != _brightness || !_applied;
@@ -225,10 +267,12 @@ void AppTheme::apply(Brightness brightness) {
              kAppFontFamily);
   }
   _applied = true;
+  appliedTheme = this;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    if (!_styled) {
+    // Once per application: the style sheet wraps the style from then on.
+    if (!app->property(kKitStyleProperty).toBool()) {
       app->setStyle(new KitStyle());
-      _styled = true;
+      app->setProperty(kKitStyleProperty, true);
     }
     app->setFont(appFont(TextStyle::bodyMedium));
     app->setPalette(buildPalette(roles()));

@@ -282,7 +282,9 @@ void PaintedRowList::paintEvent(QPaintEvent* event) {
       painter.translate(offset, 0);
     }
     _painter->paintRow(painter, row, rect,
-                       {.hoveredButton = row == _hoverRow ? _hoverButton : -1, .hovered = row == _hoverRow});
+                       {.hoveredButton = row == _hoverRow ? _hoverButton : -1,
+                        .hovered = row == _hoverRow,
+                        .theme = &AppTheme::of(this)});
     painter.restore();
   }
 }
@@ -290,7 +292,7 @@ void PaintedRowList::paintEvent(QPaintEvent* event) {
 void PaintedRowList::paintSwipeBackground(QPainter& painter, const QRect& rect) const {
   QPainterPath path;
   path.addRoundedRect(QRectF(rect), _style.swipeRadius, _style.swipeRadius);
-  painter.fillPath(path, AppTheme::color(&ColorRoles::errorContainer));
+  painter.fillPath(path, themeColor(this, &ColorRoles::errorContainer));
   const QRect icon(rect.right() - _style.swipeIconInset - kSwipeIconSize,
                    rect.center().y() - kSwipeIconSize / 2, kSwipeIconSize, kSwipeIconSize);
   materialIcon(QStringLiteral("delete"), &ColorRoles::onErrorContainer).paint(&painter, icon);

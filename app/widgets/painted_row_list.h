@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "ui/focus_ring.h"
+#include "ui/theme.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +31,8 @@ struct RowButton {
 struct RowPaintState {
   int hoveredButton = -1;
   bool hovered = false;
+  // The theme the list is painted in.
+  const AppTheme* theme = &AppTheme::of(nullptr);
 };
 
 // Draws the rows of a PaintedRowList from texts computed beforehand; never builds widgets.

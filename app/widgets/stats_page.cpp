@@ -53,7 +53,7 @@ QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).hei
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
-  p.setPen(AppTheme::color(_color));
+  p.setPen(themeColor(this, _color));
   p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
              p.fontMetrics().elidedText(_text, Qt::ElideRight, width()));
 }

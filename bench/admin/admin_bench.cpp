@@ -109,7 +109,8 @@ BENCHMARK(BM_UsersLayoutAtNewWidth)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  brumora::AppTheme::instance().apply(brumora::Brightness::light);
+  brumora::AppTheme theme;  // Qt's look, as the application applies it
+  theme.apply(brumora::Brightness::light);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

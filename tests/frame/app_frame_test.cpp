@@ -311,10 +311,16 @@ TEST(AppFrame, ThemeModeFollowsTheService) {
   FrameEnv env;
   auto context = env.context();
   Window w(*context);
+  // The screens paint in the theme of the window the root lies in.
+  EXPECT_EQ(&AppTheme::of(w.top()), &w.app->appTheme());
+  int switches = 0;
+  QObject::connect(&AppTheme::of(w.top()), &AppTheme::changed, [&switches] { ++switches; });
   context->theme().set(ThemeMode::dark);
-  EXPECT_EQ(AppTheme::instance().brightness(), Brightness::dark);
+  EXPECT_EQ(AppTheme::of(w.top()).brightness(), Brightness::dark);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgb(), kDarkColorRoles.surface);
   context->theme().set(ThemeMode::light);
-  EXPECT_EQ(AppTheme::instance().brightness(), Brightness::light);
+  EXPECT_EQ(AppTheme::of(w.top()).brightness(), Brightness::light);
+  EXPECT_EQ(switches, 2);
 }
 
 // Lays the screens of one window size side by side, small, for a look at all of them at once.

@@ -15,6 +15,7 @@
 #include "screens/shell/main_shell.h"
 #include "screens/shell/navigation_bar.h"
 #include "screens/teams/teams_screen.h"
+#include "services/theme_service.h"
 #include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -370,10 +371,10 @@ TEST(KeyboardGallery, RendersTheFocusRings) {
   const QString out = QCoreApplication::applicationDirPath();
   for (const char* lang : {"ru", "en"}) {
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-      AppTheme::instance().apply(brightness);
       const QString suffix =
           QStringLiteral("_%1_%2.png").arg(QString::fromLatin1(lang), brightness == Brightness::dark ? "dark" : "light");
       KeyboardWorld w({420, 800}, QString::fromLatin1(lang));
+      w.context->theme().set(brightness == Brightness::dark ? ThemeMode::dark : ThemeMode::light);
       const auto save = [&](const char* name) {
         settle();
         EXPECT_TRUE(w.root().grab().save(out + QStringLiteral("/keyboard_") + QString::fromLatin1(name) + suffix));
@@ -400,7 +401,6 @@ TEST(KeyboardGallery, RendersTheFocusRings) {
       save("live_next_snack");
     }
   }
-  AppTheme::instance().apply(Brightness::light);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "frame/migration_page.h"
 #include "l10n/app_strings.h"
 #include "storage/legacy_coords_migration.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -43,21 +43,22 @@ TEST(MigrationPageGallery, RendersTheProgressState) {
   for (const char* lang : {"ru", "en"}) {
     const AppStrings s = QByteArray(lang) == "en" ? AppStrings::english() : AppStrings::russian();
     for (Brightness b : {Brightness::light, Brightness::dark}) {
-      AppTheme::instance().apply(b);
+      TestTheme theme(b);
+      QWidget window;
+      theme.on(window);
       for (const QSize size : {QSize(420, 760), QSize(1600, 1000)}) {
         const QString name = QStringLiteral("/migration_%1_%2_%3.png")
                                  .arg(QLatin1String(lang),
                                       b == Brightness::dark ? QStringLiteral("dark")
                                                             : QStringLiteral("light"))
                                  .arg(size.width());
-        MigrationPage page(s);
+        MigrationPage page(s, &window);
         page.setProgress({.gamesDone = 342, .gamesTotal = 1000, .fraction = 0.52});
         page.resize(size);
         page.grab().save(out + name);
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/migration_en_dark_1600.png")));
 }
 

@@ -1,7 +1,7 @@
 // The page shown instead of the root when the stored data cannot be opened or was set aside.
 #include "frame/storage_page.h"
 #include "l10n/app_strings.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QDir>
 #include <QLabel>
@@ -56,27 +56,29 @@ TEST(StoragePageGallery, RendersBothPages) {
   for (const char* lang : {"ru", "en"}) {
     const AppStrings s = QByteArray(lang) == "en" ? AppStrings::english() : AppStrings::russian();
     for (Brightness b : {Brightness::light, Brightness::dark}) {
-      AppTheme::instance().apply(b);
+      TestTheme theme(b);
+      QWidget window;
+      theme.on(window);
       for (const QSize size : {QSize(360, 640), QSize(900, 600)}) {
         const QString suffix = QStringLiteral("%1_%2_%3")
                                    .arg(QLatin1String(lang),
                                         b == Brightness::dark ? QStringLiteral("dark")
                                                               : QStringLiteral("light"))
                                    .arg(size.width());
-        StoragePage error(unavailable(s, &ignored, &ignored));
+        StoragePage error(unavailable(s, &ignored, &ignored), &window);
         error.resize(size);
         error.grab().save(out + QStringLiteral("/storage_unavailable_%1.png").arg(suffix));
         StoragePage notice({.title = s.preferencesDamagedTitle(),
                             .body = s.preferencesDamagedBody(),
                             .detail = QStringLiteral("/home/coach/.config/brumora/"
                                                      "preferences.json.damaged-20261214120000"),
-                            .primaryLabel = s.storageContinue()});
+                            .primaryLabel = s.storageContinue()},
+                           &window);
         notice.resize(size);
         notice.grab().save(out + QStringLiteral("/storage_damaged_%1.png").arg(suffix));
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/storage_damaged_en_dark_900.png")));
 }
 

@@ -149,6 +149,7 @@ void GameScreenFixture::SetUp() {
   motion::setAnimationsEnabled(false);
   QGuiApplication::styleHints()->setMouseDoubleClickInterval(kDoubleClickMs);
   root = std::make_unique<AppRoot>(clock);
+  theme.on(*root);
   root->resize(windowSize);
   root->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));

@@ -7,6 +7,7 @@
 #include "board/board_widget.h"
 #include "support/event_loop.h"
 #include "support/memory_game_storage.h"
+#include "support/test_theme.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/app_navigator.h"
@@ -123,6 +124,7 @@ class GameScreenFixture : public ::testing::Test {
   std::vector<QString> exportCalls;
   MemoryGameStorage storage;
   DialogScript dialogs;
+  TestTheme theme;
   std::unique_ptr<AppRoot> root;
   GameScreen* screen = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/switch_button.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@ struct ControlCase {
 class FocusRingTest : public ::testing::TestWithParam<ControlCase> {
  protected:
   FocusRingTest() : root(clock) {
-    AppTheme::instance().apply(Brightness::light);
+    theme.on(root);
     root.resize(500, 400);
     auto* content = new QWidget();
     auto* layout = new QVBoxLayout(content);
@@ -58,6 +58,7 @@ class FocusRingTest : public ::testing::TestWithParam<ControlCase> {
 
   test::InstantMotion motion;
   FakeClock clock;
+  TestTheme theme{Brightness::light};
   AppRoot root;
   QPushButton* start = nullptr;
   QWidget* control = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/radio_row.h"
 
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,8 +28,9 @@ int markPixelsIn(QWidget* row, QColor role) {
 
 TEST(RadioRow, TheChosenRowIsMarkedWithoutThePointerAndTheChoiceIsExclusive) {
   for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-    AppTheme::instance().apply(brightness);
+    TestTheme theme(brightness);
     QWidget group;
+    theme.on(group);
     auto* rows = new QVBoxLayout(&group);
     auto* russian = new RadioRow(QStringLiteral("Русский"), &group);
     auto* english = new RadioRow(QStringLiteral("English"), &group);
@@ -37,7 +38,7 @@ TEST(RadioRow, TheChosenRowIsMarkedWithoutThePointerAndTheChoiceIsExclusive) {
     rows->addWidget(english);
     group.resize(320, 120);
     russian->setChecked(true);
-    const QColor primary = AppTheme::color(&ColorRoles::primary);
+    const QColor primary = themeColor(&group, &ColorRoles::primary);
     EXPECT_GT(markPixelsIn(russian, primary), 20) << "the chosen row's mark, no hover";
     EXPECT_EQ(markPixelsIn(english, primary), 0);
 
@@ -46,7 +47,6 @@ TEST(RadioRow, TheChosenRowIsMarkedWithoutThePointerAndTheChoiceIsExclusive) {
     EXPECT_FALSE(russian->isChecked()) << "one choice at a time";
     EXPECT_EQ(markPixelsIn(russian, primary), 0);
   }
-  AppTheme::instance().apply(Brightness::light);
 }
 
 }  // namespace

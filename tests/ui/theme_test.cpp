@@ -1,3 +1,4 @@
+#include "support/test_theme.h"
 #include "ui/theme.h"
 
 #include "ui/after_next_frame.h"
@@ -15,6 +16,9 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace brumora {
 namespace {
@@ -94,25 +98,23 @@ class ThemeTextRole : public ::testing::TestWithParam<std::tuple<Brightness, Tex
 // What a label really paints with, after the style sheet: exactly its role, never a blend.
 TEST_P(ThemeTextRole, LabelPaintsInItsRoleExactly) {
   const auto& [brightness, c] = GetParam();
-  AppTheme::instance().apply(brightness);
+  TestTheme theme(brightness);
   QLabel label(QStringLiteral("Text"));
   if (c.textRole != nullptr) label.setProperty("textRole", QString::fromLatin1(c.textRole));
   label.ensurePolished();
   const QColor painted = label.palette().color(label.foregroundRole());
   EXPECT_EQ(painted.name(QColor::HexArgb), QColor(colorRolesFor(brightness).*c.expected).name(QColor::HexArgb));
-  AppTheme::instance().apply(Brightness::light);
 }
 
 TEST(AppTheme, LineEditPlaceholderIsTheVariantRoleInBothThemes) {
   for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-    AppTheme::instance().apply(brightness);
+    TestTheme theme(brightness);
     QLineEdit edit;
     edit.setPlaceholderText(QStringLiteral("Find a team"));
     edit.ensurePolished();
     EXPECT_EQ(edit.palette().color(QPalette::PlaceholderText).name(QColor::HexArgb),
               QColor(colorRolesFor(brightness).onSurfaceVariant).name(QColor::HexArgb));
   }
-  AppTheme::instance().apply(Brightness::light);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AppTheme, OneFontFamilyWithEveryWeightUpToBlack) {
   ASSERT_TRUE(appFontFamilyInstalled()) << kAppFontFamily << " (scripts/install-deps.sh)";
-  AppTheme::instance().apply(Brightness::light);
+  TestTheme theme(Brightness::light);
   for (TextStyle style : {TextStyle::headlineSmall, TextStyle::bodyMedium, TextStyle::labelLarge}) {
     EXPECT_EQ(QFontInfo(appFont(style)).family(), QString::fromLatin1(kAppFontFamily));
   }
@@ -147,15 +149,73 @@ TEST(AppTheme, OneFontFamilyWithEveryWeightUpToBlack) {
 }
 
 TEST(AppTheme, ApplyingABrightnessSwitchesPaletteAndRoles) {
-  AppTheme& theme = AppTheme::instance();
+  AppTheme theme;
+  QWidget window;
+  AppTheme::setOn(&window, &theme);
+  std::vector<Brightness> told;
+  QObject::connect(&theme, &AppTheme::changed, [&told](Brightness b) { told.push_back(b); });
   theme.apply(Brightness::dark);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgb(), kDarkColorRoles.surface);
-  EXPECT_EQ(AppTheme::color(&ColorRoles::primary).rgb(), kDarkColorRoles.primary);
+  EXPECT_EQ(themeColor(&window, &ColorRoles::primary).rgb(), kDarkColorRoles.primary);
+  EXPECT_TRUE(isDarkTheme(&window));
   EXPECT_TRUE(qApp->styleSheet().contains(QColor(kDarkColorRoles.primary).name()));
+  theme.apply(Brightness::dark);
   theme.apply(Brightness::light);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgb(), kLightColorRoles.surface);
-  EXPECT_EQ(AppTheme::color(&ColorRoles::primary, 0.5).alpha(), 128);
+  EXPECT_EQ(themeColor(&window, &ColorRoles::primary, 0.5).alpha(), 128);
+  EXPECT_EQ(told, (std::vector<Brightness>{Brightness::dark, Brightness::light})) << "told of switches only";
 }
+
+enum class Place { inWindow, ownedWindow, ownTheme, alone, themeGone };
+
+struct ThemeLookupCase {
+  const char* name;
+  Place place;
+  Brightness expected;
+};
+
+class ThemeLookup : public ::testing::TestWithParam<ThemeLookupCase> {};
+
+// A widget paints in the theme set on its window, or on the window that window belongs to; a
+// widget in no themed window in the theme applied to the application (the dark one, applied
+// last), light once no theme is applied.
+TEST_P(ThemeLookup, AWidgetFindsTheThemeOfItsWindow) {
+  const ThemeLookupCase& c = GetParam();
+  TestTheme light(Brightness::light);
+  auto dark = std::make_unique<TestTheme>(Brightness::dark);
+  QWidget window;
+  dark->on(window);
+  auto* page = new QWidget(&window);
+  auto* label = new QLabel(page);
+  auto* dialog = new QWidget(&window, Qt::Window);
+  auto* inDialog = new QLabel(dialog);
+  auto* other = new QWidget(&window, Qt::Window);
+  light.on(*other);
+  auto* inOther = new QLabel(other);
+  QLabel alone;
+  const QWidget* widget = nullptr;
+  switch (c.place) {
+    case Place::inWindow: widget = label; break;
+    case Place::ownedWindow: widget = inDialog; break;
+    case Place::ownTheme: widget = inOther; break;
+    case Place::alone: widget = &alone; break;
+    case Place::themeGone:
+      dark.reset();
+      widget = label;
+      break;
+  }
+  EXPECT_EQ(AppTheme::of(widget).brightness(), c.expected);
+  EXPECT_EQ(themeColor(widget, &ColorRoles::surface).rgb(), colorRolesFor(c.expected).surface);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ThemeLookup,
+    ::testing::Values(ThemeLookupCase{"in_the_window", Place::inWindow, Brightness::dark},
+                      ThemeLookupCase{"in_a_window_it_owns", Place::ownedWindow, Brightness::dark},
+                      ThemeLookupCase{"in_an_owned_window_with_its_own_theme", Place::ownTheme, Brightness::light},
+                      ThemeLookupCase{"alone", Place::alone, Brightness::dark},
+                      ThemeLookupCase{"after_its_theme_has_gone", Place::themeGone, Brightness::light}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Icons, BundledMaterialFontDrawsNamedIcons) {
   EXPECT_NE(materialGlyph(QStringLiteral("close")), 0u);

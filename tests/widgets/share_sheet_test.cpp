@@ -9,7 +9,7 @@
 #include "ui/app_root.h"
 #include "ui/motion.h"
 #include "ui/snack_bar.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -49,7 +49,7 @@ class ShareSheetTest : public ::testing::Test {
                              .saveLocale = [](const QString&) {}}),
         share(root.navigator(), dialogs, launcher, &root.snackBars()) {
     motion::setAnimationsEnabled(false);
-    AppTheme::instance().apply(Brightness::light);
+    theme.on(root);
     locale.loadLocale();
     root.resize(800, 600);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("summary"))));
@@ -78,6 +78,7 @@ class ShareSheetTest : public ::testing::Test {
   }
 
   FakeClock clock;
+  TestTheme theme{Brightness::light};
   AppRoot root;
   AppLocaleProvider locale;
   FakeFileDialogs dialogs;
@@ -178,18 +179,19 @@ class SaveAsDialogTest : public ::testing::TestWithParam<SaveAsCase> {
         fileDialogs(&root, [this] { return locale.locale().qtLocale(); }),
         share(root.navigator(), fileDialogs, launcher, &root.snackBars()) {
     motion::setAnimationsEnabled(false);
-    AppTheme::instance().apply(GetParam().brightness);
+    theme.on(root);
+    theme.apply(GetParam().brightness);
     locale.loadLocale();
     root.resize(1280, 800);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("summary"))));
     root.show();
   }
   ~SaveAsDialogTest() override {
-    AppTheme::instance().apply(Brightness::light);
     motion::setAnimationsEnabled(true);
   }
 
   FakeClock clock;
+  TestTheme theme;
   AppRoot root;
   AppLocaleProvider locale;
   QtTranslations qt;

@@ -36,7 +36,7 @@ class TitleArea : public QWidget {
     QFont font = appFont(TextStyle::titleLarge);
     if (QFontMetrics(font).horizontalAdvance(_text) > width()) font = appFont(TextStyle::titleMedium);
     p.setFont(font);
-    p.setPen(AppTheme::color(&ColorRoles::onSurface));
+    p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(font).elidedText(_text, Qt::ElideRight, width()));
   }

@@ -112,7 +112,7 @@ void AdminPill::paintEvent(QPaintEvent*) {
   const qreal radius = height() / 2.0;
   p.drawRoundedRect(QRectF(rect()), radius, radius);
   p.setFont(_font);
-  p.setPen(AppTheme::instance().brightness() == Brightness::dark ? _color.lighter(140) : _color.darker(115));
+  p.setPen(isDarkTheme(this) ? _color.lighter(140) : _color.darker(115));
   p.drawText(rect(), Qt::AlignCenter, QFontMetrics(_font).elidedText(_text, Qt::ElideRight, width() - 2 * kPage.pillPadX + 2));
 }
 
@@ -133,7 +133,7 @@ QSize AdminElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(font()
 
 void AdminElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font()).elidedText(_text, Qt::ElideRight, width()));
 }
 

@@ -140,8 +140,8 @@ void drawApple(QPainter& p, const QRectF& box, const QColor& color) {
   p.drawPath(turn.map(leaf));
 }
 
-void drawMark(QPainter& p, const QRect& box, const AdminUser& user) {
-  const bool dark = AppTheme::instance().brightness() == Brightness::dark;
+void drawMark(QPainter& p, const QRect& box, const AdminUser& user, const AppTheme& theme) {
+  const bool dark = theme.brightness() == Brightness::dark;
   p.setPen(Qt::NoPen);
   if (user.isVk()) {
     p.setBrush(QColor::fromRgba(kCard.vkBlue));
@@ -153,7 +153,7 @@ void drawMark(QPainter& p, const QRect& box, const AdminUser& user) {
     p.drawText(box, Qt::AlignCenter, QStringLiteral("VK"));
     return;
   }
-  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHighest));
+  p.setBrush(roleColor(theme.roles(), &ColorRoles::surfaceContainerHighest));
   p.drawEllipse(box);
   const QRect inner = box.adjusted(box.width() / 5, box.height() / 5, -box.width() / 5, -box.height() / 5);
   if (user.isApple()) {
@@ -202,44 +202,45 @@ int AdminUserCardPainter::height(const AdminUserCardMetrics& metrics, int width)
   return std::max(h, kCard.markSize + 2 * kCard.padding);
 }
 
-void AdminUserCardPainter::paint(QPainter& p, const QRect& rect, const AdminUser& user,
+void AdminUserCardPainter::paint(QPainter& p, const AppTheme& theme, const QRect& rect, const AdminUser& user,
                                  const QString& displayName, bool hovered, bool current) const {
+  const ColorRoles& roles = theme.roles();
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
-  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
+  p.setPen(QPen(roleColor(roles, &ColorRoles::outlineVariant), 1));
+  p.setBrush(roleColor(roles, &ColorRoles::surfaceContainerLow));
   p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kCard.radius, kCard.radius);
   if (hovered) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurface, 0.05));
+    p.setBrush(roleColor(roles, &ColorRoles::onSurface, 0.05));
     p.drawRoundedRect(QRectF(rect), kCard.radius, kCard.radius);
   }
   if (current) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
+    p.setPen(QPen(roleColor(roles, &ColorRoles::primary), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), kCard.radius, kCard.radius);
   }
   const int left = rect.left() + kCard.padding;
-  drawMark(p, QRect(left, rect.top() + kCard.padding, kCard.markSize, kCard.markSize), user);
+  drawMark(p, QRect(left, rect.top() + kCard.padding, kCard.markSize, kCard.markSize), user, theme);
 
   const int textLeft = left + kCard.markSize + kCard.gap;
   const int textWidth = textWidthFor(rect.width());
   int y = rect.top() + kCard.padding;
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(roleColor(roles, &ColorRoles::onSurface));
   y += drawClamped(p, displayName, titleFont(), textLeft, y, textWidth, 1);
   for (const CardLine& line : linesOf(user)) {
     y += kCard.lineGap;
-    p.setPen(AppTheme::color(line.dimmed ? &ColorRoles::outline : &ColorRoles::onSurfaceVariant));
+    p.setPen(roleColor(roles, line.dimmed ? &ColorRoles::outline : &ColorRoles::onSurfaceVariant));
     y += drawClamped(p, line.text, line.dimmed ? idFont() : lineFont(), textLeft, y, textWidth, line.maxLines);
   }
   y += kCard.badgeGap;
   int x = textLeft;
   x += drawBadge(p, x, y, QStringLiteral("🎮 ") + QString::number(user.gamesCount) + QStringLiteral(" игр"),
-                 AppTheme::color(&ColorRoles::secondaryContainer), AppTheme::color(&ColorRoles::onSecondaryContainer));
+                 roleColor(roles, &ColorRoles::secondaryContainer), roleColor(roles, &ColorRoles::onSecondaryContainer));
   x += kCard.badgeSpacing;
   if (user.isApple()) {
-    drawBadge(p, x, y, QStringLiteral("🍎 Apple"), AppTheme::color(&ColorRoles::onSurface, 0.08),
-              AppTheme::color(&ColorRoles::onSurface));
+    drawBadge(p, x, y, QStringLiteral("🍎 Apple"), roleColor(roles, &ColorRoles::onSurface, 0.08),
+              roleColor(roles, &ColorRoles::onSurface));
   } else if (user.isVk()) {
     QColor fill = QColor::fromRgba(kCard.vkBlue);
     fill.setAlphaF(0.14);
@@ -252,7 +253,7 @@ void AdminUserCardPainter::paint(QPainter& p, const QRect& rect, const AdminUser
 
   const QRect arrow(rect.right() - kCard.padding - kCard.arrowSize, rect.center().y() - kCard.arrowSize / 2,
                     kCard.arrowSize, kCard.arrowSize);
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(roleColor(roles, &ColorRoles::onSurfaceVariant));
   p.setFont(materialIconFont(kCard.arrowSize));
   p.drawText(arrow, Qt::AlignCenter,
              QString::fromUcs4(std::array{materialGlyph(QStringLiteral("chevron_right")), char32_t(0)}.data()));
@@ -326,8 +327,8 @@ void AdminUserRows::paintEvent(QPaintEvent*) {
   int row = std::max(0, static_cast<int>(it - _tops.begin()) - 1);
   for (; row < _rows.size() && _tops[static_cast<std::size_t>(row)] < bottom; ++row) {
     const int user = _rows[row];
-    _painter.paint(p, rowRect(row), _index->user(user), _index->displayName(user), row == _hoverRow,
-                   row == _currentRow && hasFocus());
+    _painter.paint(p, AppTheme::of(this), rowRect(row), _index->user(user), _index->displayName(user),
+                   row == _hoverRow, row == _currentRow && hasFocus());
     ++_lastPainted;
   }
 }

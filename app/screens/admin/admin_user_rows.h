@@ -11,6 +11,7 @@ class QPainter;
 
 namespace brumora {
 
+class AppTheme;
 class AdminUserIndex;
 struct AdminUser;
 
@@ -33,7 +34,7 @@ class AdminUserCardPainter {
   // The card's height for a row `width` pixels wide.
   [[nodiscard]] int height(const AdminUserCardMetrics& metrics, int width) const;
   [[nodiscard]] int height(const AdminUser& user, int width) const { return height(measure(user), width); }
-  void paint(QPainter& painter, const QRect& rect, const AdminUser& user, const QString& displayName,
+  void paint(QPainter& painter, const AppTheme& theme, const QRect& rect, const AdminUser& user, const QString& displayName,
              bool hovered, bool current) const;
 };
 

@@ -43,20 +43,20 @@ class PlayerChip : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(AppTheme::color(&ColorRoles::outlineVariant));
-    p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHigh));
+    p.setPen(themeColor(this, &ColorRoles::outlineVariant));
+    p.setBrush(themeColor(this, &ColorRoles::surfaceContainerHigh));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const QRectF badge(4, (height() - kBadge) / 2.0, kBadge, kBadge);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::primary));
+    p.setBrush(themeColor(this, &ColorRoles::primary));
     p.drawEllipse(badge);
     QFont small = font();
     small.setBold(true);
     p.setFont(small);
-    p.setPen(AppTheme::color(&ColorRoles::onPrimary));
+    p.setPen(themeColor(this, &ColorRoles::onPrimary));
     p.drawText(badge, Qt::AlignCenter, _position);
     p.setFont(font());
-    p.setPen(AppTheme::color(&ColorRoles::onSurface));
+    p.setPen(themeColor(this, &ColorRoles::onSurface));
     const QRectF text(badge.right() + 6, 0, width() - badge.right() - 12, height());
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(font()).elidedText(_label, Qt::ElideRight, static_cast<int>(text.width())));

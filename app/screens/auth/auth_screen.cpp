@@ -52,12 +52,12 @@ class StepNumber : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::primaryContainer));
+    p.setBrush(themeColor(this, &ColorRoles::primaryContainer));
     p.drawEllipse(rect());
     QFont font = appFont(TextStyle::labelLarge);
     font.setWeight(QFont::Bold);
     p.setFont(font);
-    p.setPen(AppTheme::color(&ColorRoles::onPrimaryContainer));
+    p.setPen(themeColor(this, &ColorRoles::onPrimaryContainer));
     p.drawText(rect(), Qt::AlignCenter, _number);
   }
 
@@ -118,7 +118,7 @@ class ButtonBusy : public QWidget {
       if (label != nullptr) {
         label->setText(text);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, AppTheme::color(&ColorRoles::onSurface, 0.38));
+        palette.setColor(QPalette::WindowText, themeColor(this, &ColorRoles::onSurface, 0.38));
         label->setPalette(palette);
       }
       setGeometry(_button->rect());
@@ -245,9 +245,9 @@ QWidget* AuthScreen::buildVerifyStep() {
   _confirmButton->setObjectName(QStringLiteral("confirm"));
   _confirmButton->setCursor(Qt::PointingHandCursor);
   auto* busy = new ButtonBusy(_confirmButton, false);
-  busy->indicator->setColor(AppTheme::color(&ColorRoles::onSurface, 0.38));
-  connect(&AppTheme::instance(), &AppTheme::changed, busy,
-          [busy] { busy->indicator->setColor(AppTheme::color(&ColorRoles::onSurface, 0.38)); });
+  busy->indicator->setColor(themeColor(busy, &ColorRoles::onSurface, 0.38));
+  connect(&AppTheme::of(this), &AppTheme::changed, busy,
+          [busy] { busy->indicator->setColor(themeColor(busy, &ColorRoles::onSurface, 0.38)); });
   connect(_confirmButton, &QPushButton::clicked, this, [this] { (void)_onVerify(); });
   column->addWidget(_confirmButton);
   column->addStretch(1);

@@ -48,7 +48,7 @@ constexpr ElementStyle kStyle;
 // Runs `apply` now and after every theme switch, while `widget` lives.
 void followTheme(QWidget* widget, const std::function<void()>& apply) {
   apply();
-  QObject::connect(&AppTheme::instance(), &AppTheme::changed, widget, [apply] { apply(); });
+  QObject::connect(&AppTheme::of(widget), &AppTheme::changed, widget, [apply] { apply(); });
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {
@@ -121,7 +121,7 @@ QLabel* makeDimmedLine(qreal opacity, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setFont(appFont(TextStyle::bodyMedium));
   label->setWordWrap(true);
-  followTheme(label, [label, opacity] { setTextColor(label, AppTheme::color(&ColorRoles::onSurface, opacity)); });
+  followTheme(label, [label, opacity] { setTextColor(label, themeColor(label, &ColorRoles::onSurface, opacity)); });
   return label;
 }
 
@@ -137,7 +137,7 @@ PdConsentNote::PdConsentNote(UrlLauncher* launcher, QUrl consentPage, QWidget* p
   setOpenExternalLinks(false);
   connect(this, &QLabel::linkActivated, this, [this](const QString&) { openLink(); });
   followTheme(this, [this] {
-    setTextColor(this, AppTheme::color(&ColorRoles::onSurface, kStyle.noteOpacity));
+    setTextColor(this, themeColor(this, &ColorRoles::onSurface, kStyle.noteOpacity));
     retranslate();
   });
 }
@@ -145,7 +145,7 @@ PdConsentNote::PdConsentNote(UrlLauncher* launcher, QUrl consentPage, QWidget* p
 void PdConsentNote::retranslate() {
   const AppStrings& s = AppLocale::s();
   setText(QStringLiteral("%1<a href=\"consent\" style=\"color:%2; text-decoration:underline;\">%3</a>")
-              .arg(s.pdConsentPrefix().toHtmlEscaped(), AppTheme::color(&ColorRoles::primary).name(),
+              .arg(s.pdConsentPrefix().toHtmlEscaped(), themeColor(this, &ColorRoles::primary).name(),
                    s.pdConsentLink().toHtmlEscaped()));
 }
 
@@ -160,7 +160,7 @@ SessionEndNote::SessionEndNote(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("sessionEndNote"));
   setFont(appFont(TextStyle::bodySmall));
   setWordWrap(true);
-  followTheme(this, [this] { setTextColor(this, AppTheme::color(&ColorRoles::onSurface, kStyle.sessionNoteOpacity)); });
+  followTheme(this, [this] { setTextColor(this, themeColor(this, &ColorRoles::onSurface, kStyle.sessionNoteOpacity)); });
   retranslate();
 }
 
@@ -209,7 +209,7 @@ AuthErrorBox::AuthErrorBox(QWidget* parent) : QLabel(parent) {
   setWordWrap(true);
   setContentsMargins(kStyle.errorPadding, kStyle.errorPadding, kStyle.errorPadding, kStyle.errorPadding);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  followTheme(this, [this] { setTextColor(this, AppTheme::color(&ColorRoles::onErrorContainer)); });
+  followTheme(this, [this] { setTextColor(this, themeColor(this, &ColorRoles::onErrorContainer)); });
   hide();
 }
 
@@ -223,7 +223,7 @@ void AuthErrorBox::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::errorContainer));
+    p.setBrush(themeColor(this, &ColorRoles::errorContainer));
     p.drawRoundedRect(rect(), kStyle.errorRadius, kStyle.errorRadius);
   }
   QLabel::paintEvent(event);

@@ -113,7 +113,7 @@ void VkLinkTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(AppTheme::color(&ColorRoles::onSurface, kStyle.hoverOpacity));
+  p.setBrush(themeColor(this, &ColorRoles::onSurface, kStyle.hoverOpacity));
   p.drawRoundedRect(rect(), kStyle.radius, kStyle.radius);
 }
 

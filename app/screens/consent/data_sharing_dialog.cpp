@@ -49,7 +49,7 @@ class BulletDot : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::primary));
+    p.setBrush(themeColor(this, &ColorRoles::primary));
     QRectF dot(0, 0, kStyle.dotSize, kStyle.dotSize);
     dot.moveCenter(QRectF(rect()).center());
     p.drawEllipse(dot);

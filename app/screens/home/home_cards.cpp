@@ -51,17 +51,17 @@ QRect centredSquare(const QRect& around, int size) {
   return {around.center().x() - size / 2 + 1, around.center().y() - size / 2 + 1, size, size};
 }
 
-void hoverCircle(QPainter& painter, const QRect& button) {
+void hoverCircle(QPainter& painter, const ColorRoles& roles, const QRect& button) {
   painter.save();
   painter.setPen(Qt::NoPen);
-  painter.setBrush(AppTheme::color(&ColorRoles::onSurface, 0.08));
+  painter.setBrush(roleColor(roles, &ColorRoles::onSurface, 0.08));
   painter.drawEllipse(button);
   painter.restore();
 }
 }  // namespace
 
-void paintCardDecoration(QPainter& painter, const QRectF& rect, qreal radius) {
-  const bool dark = AppTheme::instance().brightness() == Brightness::dark;
+void paintCardDecoration(QPainter& painter, const AppTheme& theme, const QRectF& rect, qreal radius) {
+  const bool dark = theme.brightness() == Brightness::dark;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal half = kBorderWidth / 2;
@@ -78,23 +78,24 @@ HomeCard::HomeCard(qreal radius, QWidget* parent) : QWidget(parent), _radius(rad
 
 void HomeCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintCardDecoration(painter, QRectF(rect()), _radius);
+  paintCardDecoration(painter, AppTheme::of(this), QRectF(rect()), _radius);
 }
 
 void HomeGameTilePainter::paintRow(QPainter& painter, int row, const QRect& rect,
                                    const RowPaintState& state) const {
+  const ColorRoles& roles = state.theme->roles();
   const HomeGameRow& r = rows[static_cast<size_t>(row)];
-  paintCardDecoration(painter, QRectF(rect), kTileRadius);
+  paintCardDecoration(painter, *state.theme, QRectF(rect), kTileRadius);
   const QList<RowButton> b = buttons(row, rect);
   const QRect chevron(rect.right() - kPadding / 2 - kChevronSize, rect.center().y() - kChevronSize / 2,
                       kChevronSize, kChevronSize);
   const int textRight = b[kDeleteButton].rect.left() - 4;
   const QRect title(rect.left() + kPadding, rect.top() + 10, textRight - rect.left() - kPadding, 22);
   const QRect subtitle(title.left(), title.bottom() + 2, title.width(), 20);
-  drawElided(painter, title, r.title, font(16, QFont::Normal), AppTheme::color(&ColorRoles::onSurface));
+  drawElided(painter, title, r.title, font(16, QFont::Normal), roleColor(roles, &ColorRoles::onSurface));
   drawElided(painter, subtitle, r.subtitle, font(14, QFont::Normal),
-             AppTheme::color(&ColorRoles::onSurfaceVariant));
-  if (state.hoveredButton == kDeleteButton) hoverCircle(painter, b[kDeleteButton].rect);
+             roleColor(roles, &ColorRoles::onSurfaceVariant));
+  if (state.hoveredButton == kDeleteButton) hoverCircle(painter, roles, b[kDeleteButton].rect);
   drawIcon(painter, QStringLiteral("delete"), centredSquare(b[kDeleteButton].rect, kIconSize),
            &ColorRoles::error, IconStyle::outlined);
   drawIcon(painter, QStringLiteral("chevron_right"), chevron, &ColorRoles::onSurfaceVariant);
@@ -108,14 +109,15 @@ QList<RowButton> HomeGameTilePainter::buttons(int, const QRect& rect) const {
 
 void GameCardPainter::paintRow(QPainter& painter, int row, const QRect& rect,
                                const RowPaintState& state) const {
+  const ColorRoles& roles = state.theme->roles();
   const GameCardRow& r = rows[static_cast<size_t>(row)];
   painter.save();
-  painter.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
-  painter.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
+  painter.setPen(QPen(roleColor(roles, &ColorRoles::outlineVariant), 1));
+  painter.setBrush(roleColor(roles, &ColorRoles::surfaceContainerLow));
   painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kGameCardRadius, kGameCardRadius);
   const QRect square(rect.left() + 12, rect.center().y() - kSquare / 2 + 1, kSquare, kSquare);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(AppTheme::color(r.completed ? &ColorRoles::primaryContainer
+  painter.setBrush(roleColor(roles, r.completed ? &ColorRoles::primaryContainer
                                                : &ColorRoles::secondaryContainer));
   painter.drawRoundedRect(QRectF(square), kSquareRadius, kSquareRadius);
   painter.restore();
@@ -123,7 +125,7 @@ void GameCardPainter::paintRow(QPainter& painter, int row, const QRect& rect,
     QFont f = font(14, QFont::Black);
     QFontMetrics fm(f);
     if (fm.horizontalAdvance(r.score) > kSquare - 6) f.setPixelSize(11);
-    drawElided(painter, square, r.score, f, AppTheme::color(&ColorRoles::onPrimaryContainer),
+    drawElided(painter, square, r.score, f, roleColor(roles, &ColorRoles::onPrimaryContainer),
                Qt::AlignCenter);
   } else {
     drawIcon(painter, QStringLiteral("play_arrow"), centredSquare(square, 26),
@@ -138,18 +140,18 @@ void GameCardPainter::paintRow(QPainter& painter, int row, const QRect& rect,
   const int lines = r.winner.isEmpty() ? 2 : 3;
   const int top = rect.center().y() - (lines == 3 ? 29 : 20);
   const QRect title(left, top, textRight - left, 22);
-  drawElided(painter, title, r.title, font(16, QFont::Bold), AppTheme::color(&ColorRoles::onSurface));
+  drawElided(painter, title, r.title, font(16, QFont::Bold), roleColor(roles, &ColorRoles::onSurface));
   const QRect meta(left, title.bottom() + 1, title.width(), 18);
-  drawElided(painter, meta, r.meta, font(13, QFont::Normal), AppTheme::color(&ColorRoles::onSurfaceVariant));
+  drawElided(painter, meta, r.meta, font(13, QFont::Normal), roleColor(roles, &ColorRoles::onSurfaceVariant));
   if (!r.winner.isEmpty()) {
     const QRect winner(left, meta.bottom() + 1, title.width(), 17);
-    drawElided(painter, winner, r.winner, font(12, QFont::DemiBold), AppTheme::color(&ColorRoles::primary));
+    drawElided(painter, winner, r.winner, font(12, QFont::DemiBold), roleColor(roles, &ColorRoles::primary));
   }
   if (!b.isEmpty()) {
     const QRect button = b[kSummaryButton].rect;
     painter.save();
-    painter.setPen(QPen(AppTheme::color(&ColorRoles::outline), 1));
-    painter.setBrush(state.hoveredButton == kSummaryButton ? AppTheme::color(&ColorRoles::onSurface, 0.08)
+    painter.setPen(QPen(roleColor(roles, &ColorRoles::outline), 1));
+    painter.setBrush(state.hoveredButton == kSummaryButton ? roleColor(roles, &ColorRoles::onSurface, 0.08)
                                                            : QColor(Qt::transparent));
     painter.drawEllipse(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.restore();

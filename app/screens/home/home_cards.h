@@ -19,7 +19,7 @@ using GameCardModel = RecordListModel<Game, GameCardRow>;
 
 // The card look of the home tab: a pale blue (light) or deep blue (dark) fill with a 1.2 px
 // border, corners of `radius`.
-void paintCardDecoration(QPainter& painter, const QRectF& rect, qreal radius = 16);
+void paintCardDecoration(QPainter& painter, const AppTheme& theme, const QRectF& rect, qreal radius = 16);
 
 // A widget drawn with the home card look, marked as a card.
 class HomeCard : public QWidget {

@@ -91,7 +91,7 @@ HomeScreen::HomeScreen(std::vector<Team> teams, GameDiscipline discipline,
   rebuildTournaments();
   watchStore();
   // The product name's second half is drawn in the primary colour of the current theme.
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { retranslate(); });
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { retranslate(); });
   // The first loads wait for the first frame.
   afterNextFrame(this, [this] {
     _started = true;
@@ -258,7 +258,7 @@ void HomeScreen::build() {
 void HomeScreen::retranslate() {
   const AppStrings& s = AppLocale::s();
   _greeting->setText(greetingText());
-  const QColor primary = AppTheme::color(&ColorRoles::primary);
+  const QColor primary = themeColor(this, &ColorRoles::primary);
   _brand->setText(QStringLiteral("Bru<span style=\"color:%1\">mora</span>").arg(primary.name()));
   _help->setTutorialAvailable(tutorialAvailable(), s.tutorialHelpTooltip());
   _pill->setText(_shown.text(&DisciplineLabels::shortName, s));

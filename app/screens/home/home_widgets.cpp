@@ -104,9 +104,9 @@ void DisciplinePill::paintEvent(QPaintEvent*) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * _fill, a.greenF() + (b.greenF() - a.greenF()) * _fill,
                             a.blueF() + (b.blueF() - a.blueF()) * _fill, a.alphaF() + (b.alphaF() - a.alphaF()) * _fill);
   };
-  const QColor fill = mix(AppTheme::color(&ColorRoles::surfaceContainer), AppTheme::color(&ColorRoles::primary));
-  const QColor border = mix(AppTheme::color(&ColorRoles::outlineVariant), AppTheme::color(&ColorRoles::primary));
-  const QColor ink = mix(AppTheme::color(&ColorRoles::onSurfaceVariant), QColor(Qt::white));
+  const QColor fill = mix(themeColor(this, &ColorRoles::surfaceContainer), themeColor(this, &ColorRoles::primary));
+  const QColor border = mix(themeColor(this, &ColorRoles::outlineVariant), themeColor(this, &ColorRoles::primary));
+  const QColor ink = mix(themeColor(this, &ColorRoles::onSurfaceVariant), QColor(Qt::white));
   p.setPen(QPen(border, 1));
   p.setBrush(fill);
   p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
@@ -265,7 +265,7 @@ TournamentCard::TournamentCard(const Tournament& tournament, QWidget* parent) : 
 
 void TournamentCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  paintCardDecoration(p, QRectF(rect()), kRadius);
+  paintCardDecoration(p, AppTheme::of(this), QRectF(rect()), kRadius);
 }
 
 void TournamentCard::keyPressEvent(QKeyEvent* event) {
@@ -328,7 +328,7 @@ QWidget* makeEmptyTournamentsCard(QWidget* parent) {
         QPainter p(w);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppTheme::color(&ColorRoles::primary, 0.12));
+        p.setBrush(themeColor(w, &ColorRoles::primary, 0.12));
         p.drawEllipse(w->rect());
       }
       return false;

@@ -137,7 +137,7 @@ void TournamentColorDot::paintEvent(QPaintEvent*) {
   }
   if (hasFocus()) {
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 1.5));
+    p.setPen(QPen(themeColor(this, &ColorRoles::primary), 1.5));
     p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
   }
 }
@@ -176,16 +176,16 @@ void TrackedTeamBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const QColor primary = AppTheme::color(&ColorRoles::primary);
-  p.setPen(QPen(_team ? primary : AppTheme::color(&ColorRoles::outline), _team ? 1.5 : 1));
-  p.setBrush(underMouse() ? AppTheme::color(&ColorRoles::primary, 0.04) : QColor(Qt::transparent));
+  const QColor primary = themeColor(this, &ColorRoles::primary);
+  p.setPen(QPen(_team ? primary : themeColor(this, &ColorRoles::outline), _team ? 1.5 : 1));
+  p.setBrush(underMouse() ? themeColor(this, &ColorRoles::primary, 0.04) : QColor(Qt::transparent));
   p.drawRoundedRect(box, kFieldRadius, kFieldRadius);
   if (hasFocus()) {
     p.setPen(QPen(primary, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kFieldRadius - 1, kFieldRadius - 1);
   }
-  const QColor variant = AppTheme::color(&ColorRoles::onSurfaceVariant);
+  const QColor variant = themeColor(this, &ColorRoles::onSurfaceVariant);
   p.setFont(materialIconFont(22));
   p.setPen(_team ? primary : variant);
   const QRect icon(14, 0, 24, height());
@@ -200,7 +200,7 @@ void TrackedTeamBox::paintEvent(QPaintEvent*) {
   const QRect valueRect(textLeft, 28, right - textLeft, 22);
   if (_team) {
     p.setFont(pixelFont(15, QFont::Bold));
-    p.setPen(AppTheme::color(&ColorRoles::onSurface));
+    p.setPen(themeColor(this, &ColorRoles::onSurface));
   } else {
     p.setFont(pixelFont(14, QFont::Normal, true));
     p.setPen(variant);
@@ -277,7 +277,7 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   headerRow->addWidget(tune);
   auto* iceText = new QLabel(s.defaultIceSettings(), _iceHeader);
   iceText->setFont(pixelFont(14, QFont::DemiBold));
-  iceText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::primary).name()));
+  iceText->setStyleSheet(QStringLiteral("color: %1;").arg(themeColor(this, &ColorRoles::primary).name()));
   iceText->setAttribute(Qt::WA_TransparentForMouseEvents);
   headerRow->addWidget(iceText, 1);
   auto* arrow = new QLabel(_iceHeader);
@@ -289,7 +289,7 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   _iceBox = new QFrame(inner);
   _iceBox->setObjectName(QStringLiteral("iceBox"));
   _iceBox->setStyleSheet(QStringLiteral("#iceBox { border: 1px solid %1; border-radius: 14px; }")
-                             .arg(AppTheme::color(&ColorRoles::outlineVariant).name()));
+                             .arg(themeColor(this, &ColorRoles::outlineVariant).name()));
   auto* ice = new QVBoxLayout(_iceBox);
   ice->setContentsMargins(14, 12, 14, 14);
   ice->setSpacing(8);
@@ -309,10 +309,10 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
                                     "border-radius: 0; %3 padding: 0 6px; }"
                                     "QPushButton:checked { background: %4; color: %5; }")
-                         .arg(AppTheme::color(&ColorRoles::onSurface).name(),
-                              AppTheme::color(&ColorRoles::outline).name(), corners,
-                              AppTheme::color(&ColorRoles::secondaryContainer).name(),
-                              AppTheme::color(&ColorRoles::onSecondaryContainer).name()));
+                         .arg(themeColor(this, &ColorRoles::onSurface).name(),
+                              themeColor(this, &ColorRoles::outline).name(), corners,
+                              themeColor(this, &ColorRoles::secondaryContainer).name(),
+                              themeColor(this, &ColorRoles::onSecondaryContainer).name()));
     _radius->addButton(b, i);
     segments->addWidget(b, 1);
   }
@@ -420,7 +420,7 @@ QCoro::Task<> NewTournamentModal::_chooseTrackedTeam() {
   TrackedTeamPick pick{.classicTeams = _args.availableTeams,
                        .dmTeams = _args.dmTeams.value_or(std::vector<DmTeam>{}),
                        .currentName = _form.trackedTeam,
-                       .accent = AppTheme::color(&ColorRoles::primary),
+                       .accent = themeColor(this, &ColorRoles::primary),
                        .title = AppLocale::s().myTeamForStats()};
   auto picking = _args.pickTeam(std::move(pick));
   const std::optional<QString> chosen = co_await std::move(picking);
@@ -431,7 +431,7 @@ QCoro::Task<> NewTournamentModal::_chooseTrackedTeam() {
 
 QCoro::Task<std::optional<NewTournamentResult>> NewTournamentModal::show(AppNavigator& navigator,
                                                                           NewTournamentModalArgs args) {
-  auto* sheet = new NewTournamentModal(std::move(args));
+  auto* sheet = new NewTournamentModal(std::move(args), &navigator);
   auto route = std::make_unique<TournamentSheetRoute>(sheet);
   BottomSheetRoute* r = route.get();
   QObject::connect(sheet, &NewTournamentModal::submitted, r,

@@ -133,8 +133,8 @@ QWidget* makeEmptyState(const ListLook& look, QWidget* parent) {
       QPainter p(w);
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
-      p.setBrush(look.tintedCircle ? AppTheme::color(&ColorRoles::primary, 0.10)
-                                   : AppTheme::color(&ColorRoles::surfaceContainerHighest));
+      p.setBrush(look.tintedCircle ? themeColor(w, &ColorRoles::primary, 0.10)
+                                   : themeColor(w, &ColorRoles::surfaceContainerHighest));
       p.drawEllipse(QRectF(w->rect()));
       const qreal mark = look.emptyMark;
       const QRectF r((w->width() - mark) / 2, (w->height() - mark) / 2, mark, mark);
@@ -198,18 +198,19 @@ void TournamentListCardPainter::paintRow(QPainter& painter, int row, const QRect
 
 void TournamentListCardPainter::paintInitialCard(QPainter& painter, const TournamentListRow& r, const QRect& rect,
                                                  const RowPaintState& state) const {
+  const ColorRoles& roles = state.theme->roles();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
-  painter.setBrush(state.hovered ? AppTheme::color(&ColorRoles::surfaceContainer)
-                                 : AppTheme::color(&ColorRoles::surfaceContainerLow));
+  painter.setPen(QPen(roleColor(roles, &ColorRoles::outlineVariant), 1));
+  painter.setBrush(state.hovered ? roleColor(roles, &ColorRoles::surfaceContainer)
+                                 : roleColor(roles, &ColorRoles::surfaceContainerLow));
   painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
   const QRect square(rect.left() + 14, rect.center().y() - 24, 48, 48);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(AppTheme::color(&ColorRoles::primaryContainer));
+  painter.setBrush(roleColor(roles, &ColorRoles::primaryContainer));
   painter.drawRoundedRect(QRectF(square), 14, 14);
   painter.restore();
-  drawElided(painter, square, r.initial, font(18, QFont::Bold), AppTheme::color(&ColorRoles::onPrimaryContainer),
+  drawElided(painter, square, r.initial, font(18, QFont::Bold), roleColor(roles, &ColorRoles::onPrimaryContainer),
              Qt::AlignCenter);
   const QRect chevron(rect.right() - 10 - kChevron, rect.center().y() - kChevron / 2, kChevron, kChevron);
   const int left = square.right() + 15;
@@ -217,14 +218,14 @@ void TournamentListCardPainter::paintInitialCard(QPainter& painter, const Tourna
   const int lines = r.tracked.isEmpty() ? 2 : 3;
   int top = rect.center().y() - (lines == 3 ? 29 : 20);
   drawElided(painter, QRect(left, top, width, 22), r.name, font(16, QFont::Bold),
-             AppTheme::color(&ColorRoles::onSurface));
+             roleColor(roles, &ColorRoles::onSurface));
   top += 23;
   drawElided(painter, QRect(left, top, width, 18), r.line, font(13, QFont::Normal),
-             AppTheme::color(&ColorRoles::onSurfaceVariant));
+             roleColor(roles, &ColorRoles::onSurfaceVariant));
   top += 19;
   if (!r.tracked.isEmpty()) {
     drawElided(painter, QRect(left, top, width, 17), r.tracked, font(12, QFont::DemiBold),
-               AppTheme::color(&ColorRoles::primary));
+               roleColor(roles, &ColorRoles::primary));
   }
   drawIcon(painter, QStringLiteral("chevron_right"), chevron, &ColorRoles::onSurfaceVariant);
 }
@@ -249,13 +250,14 @@ QList<QRect> TournamentListCardPainter::chipBoxes(const std::vector<TournamentMe
 
 void TournamentListCardPainter::paintChipsCard(QPainter& painter, const TournamentListRow& r, const QRect& rect,
                                                const RowPaintState& state, const QRect& del) const {
-  paintCardDecoration(painter, QRectF(rect), 16);
+  const ColorRoles& roles = state.theme->roles();
+  paintCardDecoration(painter, *state.theme, QRectF(rect), 16);
   const QRect circle(rect.left() + 14, rect.center().y() - 23, 46, 46);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   QLinearGradient g(circle.topLeft(), circle.bottomRight());
-  g.setColorAt(0, AppTheme::color(&ColorRoles::primary, 0.18));
-  g.setColorAt(1, AppTheme::color(&ColorRoles::primary, 0.07));
+  g.setColorAt(0, roleColor(roles, &ColorRoles::primary, 0.18));
+  g.setColorAt(1, roleColor(roles, &ColorRoles::primary, 0.07));
   painter.setPen(Qt::NoPen);
   painter.setBrush(g);
   painter.drawEllipse(QRectF(circle));
@@ -269,7 +271,7 @@ void TournamentListCardPainter::paintChipsCard(QPainter& painter, const Tourname
   const int chipsHeight = boxes.isEmpty() ? 0 : boxes.last().bottom() + 1;
   int top = rect.center().y() - (21 + 4 + chipsHeight) / 2;
   drawElided(painter, QRect(left, top, width, 21), r.name, font(15, QFont::Bold),
-             AppTheme::color(&ColorRoles::onSurface));
+             roleColor(roles, &ColorRoles::onSurface));
   top += 25;
   for (int i = 0; i < boxes.size(); ++i) {
     const TournamentMetaChip& chip = r.chips[static_cast<size_t>(i)];
@@ -277,13 +279,13 @@ void TournamentListCardPainter::paintChipsCard(QPainter& painter, const Tourname
     if (box.bottom() > rect.bottom() - 4) break;
     const ColorRole role = chip.primary ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant;
     drawIcon(painter, chip.icon, QRect(box.left(), box.center().y() - kChipIcon / 2, kChipIcon, kChipIcon), role);
-    drawElided(painter, box.adjusted(kChipIcon + kChipGap, 0, 0, 0), chip.text, chipFont(), AppTheme::color(role));
+    drawElided(painter, box.adjusted(kChipIcon + kChipGap, 0, 0, 0), chip.text, chipFont(), roleColor(roles, role));
   }
   if (state.hoveredButton == kDeleteButton) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppTheme::color(&ColorRoles::onSurface, 0.08));
+    painter.setBrush(roleColor(roles, &ColorRoles::onSurface, 0.08));
     painter.drawEllipse(del);
     painter.restore();
   }

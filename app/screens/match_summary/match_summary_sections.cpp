@@ -70,7 +70,7 @@ QFont weighted(TextStyle style, QFont::Weight weight) {
   return font;
 }
 
-QColor muted() { return AppTheme::color(&ColorRoles::onSurfaceVariant); }
+QColor muted(const QWidget* widget) { return themeColor(widget, &ColorRoles::onSurfaceVariant); }
 
 // An icon glyph in a colour fixed by the caller or a colour role.
 class GlyphLabel : public QWidget {
@@ -84,7 +84,7 @@ class GlyphLabel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setFont(materialIconFont(_size));
-    p.setPen(_color ? *_color : AppTheme::color(_role));
+    p.setPen(_color ? *_color : themeColor(this, _role));
     p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&_glyph, 1));
   }
 
@@ -105,8 +105,7 @@ class TrophyBadge : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = kStyle.gold;
-    fill.setAlphaF(AppTheme::instance().brightness() == Brightness::dark ? kStyle.trophyFillDark
-                                                                         : kStyle.trophyFillLight);
+    fill.setAlphaF(isDarkTheme(this) ? kStyle.trophyFillDark : kStyle.trophyFillLight);
     const qreal inset = kStyle.trophyRing / 2;
     p.setPen(QPen(kStyle.gold, kStyle.trophyRing));
     p.setBrush(fill);
@@ -139,7 +138,7 @@ class Divider : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::color(&ColorRoles::outlineVariant));
+    p.fillRect(rect(), themeColor(this, &ColorRoles::outlineVariant));
   }
 };
 
@@ -160,7 +159,7 @@ class EdgeLabel : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setPen(AppTheme::color(&ColorRoles::onSurface));
+    p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.drawText(rect(), _edge | Qt::AlignVCenter | Qt::AlignAbsolute,
                p.fontMetrics().elidedText(_text, Qt::ElideRight, width()));
   }
@@ -248,12 +247,12 @@ void TeamScoreColumn::paintEvent(QPaintEvent*) {
                                  : width() - widest - kStyle.nameDotGap - kStyle.nameDot;
   const QRectF dot(std::max(0, dotX), (height() - kStyle.nameDot) / 2.0, kStyle.nameDot,
                    kStyle.nameDot);
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outline), 1));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outline), 1));
   p.setBrush(_color);
   p.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
 
   p.setFont(font());
-  p.setPen(_isWinner ? AppTheme::color(&ColorRoles::onSurface) : muted());
+  p.setPen(_isWinner ? themeColor(this, &ColorRoles::onSurface) : muted(this));
   const QRect textArea = _dotAfterName ? QRect(0, top, textWidth, blockHeight)
                                        : QRect(width() - textWidth, top, textWidth, blockHeight);
   for (int i = 0; i < textLines.size(); ++i) {
@@ -295,11 +294,11 @@ void WinnerChip::paintEvent(QPaintEvent*) {
     outline.setAlphaF(kStyle.chipOutline);
     p.setPen(QPen(outline, 1));
     p.setBrush(fill);
-    textColor = AppTheme::color(&ColorRoles::onSurface);
+    textColor = themeColor(this, &ColorRoles::onSurface);
   } else {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::secondaryContainer));
-    textColor = AppTheme::color(&ColorRoles::onSecondaryContainer);
+    p.setBrush(themeColor(this, &ColorRoles::secondaryContainer));
+    textColor = themeColor(this, &ColorRoles::onSecondaryContainer);
   }
   p.drawRoundedRect(pill, radius, radius);
 
@@ -437,7 +436,7 @@ void StatComparisonItem::paintEvent(QPaintEvent*) {
   const QRect line(0, 0, width(), lineHeight);
 
   p.setFont(valueFont);
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, _row.redText);
   p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, _row.yellowText);
   // The label is centred and cut where it would run into either value.
@@ -446,7 +445,7 @@ void StatComparisonItem::paintEvent(QPaintEvent*) {
       kStyle.labelGap;
   const QRect labelRect(side, 0, std::max(0, width() - 2 * side), lineHeight);
   p.setFont(appFont(TextStyle::bodySmall));
-  p.setPen(muted());
+  p.setPen(muted(this));
   p.drawText(labelRect, Qt::AlignCenter,
              p.fontMetrics().elidedText(_row.label, Qt::ElideRight, labelRect.width()));
 
@@ -455,7 +454,7 @@ void StatComparisonItem::paintEvent(QPaintEvent*) {
   const qreal h = kStyle.barHeight;
   const qreal available = std::max(0, width() - kStyle.barGap);
   const qreal redWidth = available * s.redShare / 100.0;
-  const QColor track = AppTheme::color(&ColorRoles::surfaceContainerHighest);
+  const QColor track = themeColor(this, &ColorRoles::surfaceContainerHighest);
   p.setPen(Qt::NoPen);
   p.setBrush(s.redColored ? _redColor : track);
   p.drawRoundedRect(QRectF(0, top, redWidth, h), h / 2, h / 2);

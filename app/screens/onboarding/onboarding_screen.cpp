@@ -46,8 +46,8 @@ constexpr Slide kSlides[OnboardingScreen::kPageCount] = {
     {"import_export", 0xFF1E88E5},
 };
 
-QColor accentOf(const Slide& slide) {
-  return slide.accent == 0 ? AppTheme::color(&ColorRoles::primary) : QColor::fromRgba(slide.accent);
+QColor accentOf(const QWidget* widget, const Slide& slide) {
+  return slide.accent == 0 ? themeColor(widget, &ColorRoles::primary) : QColor::fromRgba(slide.accent);
 }
 
 // The round badge: the slide's icon in its accent colour on a pale disc of the same colour.
@@ -61,13 +61,13 @@ class Badge : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor disc = accentOf(_slide);
+    QColor disc = accentOf(this, _slide);
     disc.setAlphaF(0.14);
     p.setPen(Qt::NoPen);
     p.setBrush(disc);
     p.drawEllipse(rect());
     p.setFont(materialIconFont(kStyle.iconSize));
-    p.setPen(accentOf(_slide));
+    p.setPen(accentOf(this, _slide));
     p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(std::u32string(1, materialGlyph(QString::fromLatin1(_slide.icon))).c_str(), 1));
   }
 
@@ -120,7 +120,7 @@ class PageDots : public QWidget {
     double x = (width() - total) / 2.0;
     for (int i = 0; i < _count; ++i) {
       const bool active = std::abs(_shown - i) < 0.5;
-      p.setBrush(AppTheme::color(active ? &ColorRoles::primary : &ColorRoles::outlineVariant));
+      p.setBrush(themeColor(this, active ? &ColorRoles::primary : &ColorRoles::outlineVariant));
       p.drawRoundedRect(QRectF(x, 0, widths[i], kStyle.dotSize), kStyle.dotSize / 2.0, kStyle.dotSize / 2.0);
       x += widths[i] + kStyle.dotGap;
     }
@@ -252,7 +252,7 @@ OnboardingScreen::OnboardingScreen(std::function<void()> storeDone, std::functio
   connect(_skip, &QPushButton::clicked, this, &OnboardingScreen::finish);
   connect(_next, &QPushButton::clicked, this, &OnboardingScreen::next);
   connect(_pager, &OnboardingPager::pageSettled, this, &OnboardingScreen::onPageSettled);
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { update(); });
   _pager->installEventFilter(this);
   retranslate();
 }

@@ -85,14 +85,14 @@ class SquareIconButton : public QAbstractButton, public FocusRingShape {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(_fill));
+    p.setBrush(themeColor(this, _fill));
     p.drawRoundedRect(QRectF(rect()), kStyle.squareRadius, kStyle.squareRadius);
     if (isDown()) {
-      p.setBrush(AppTheme::color(_content, 0.12));
+      p.setBrush(themeColor(this, _content, 0.12));
       p.drawRoundedRect(QRectF(rect()), kStyle.squareRadius, kStyle.squareRadius);
     }
     p.setFont(materialIconFont(kStyle.squareIconPx));
-    p.setPen(AppTheme::color(_content));
+    p.setPen(themeColor(this, _content));
     const char32_t glyph = materialGlyph(_icon);
     p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
   }
@@ -132,7 +132,7 @@ class ReviewScreen::TitleText : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setPen(AppTheme::color(&ColorRoles::onSurface));
+    p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(font()).elidedText(_text, Qt::ElideRight, width()));

@@ -255,17 +255,17 @@ void ReviewSelectorStrip::paintEvent(QPaintEvent*) {
 void ReviewSelectorStrip::paintCell(QPainter& p, int index, double t) const {
   const ReviewSelectorCellSpec& c = _cells[std::size_t(index)];
   const QRectF box = QRectF(_rects[std::size_t(index)]).adjusted(0.5, 0.5, -0.5, -0.5);
-  const QColor restFill = AppTheme::color(c.enabled ? &ColorRoles::surfaceContainerLow
+  const QColor restFill = themeColor(this, c.enabled ? &ColorRoles::surfaceContainerLow
                                                     : &ColorRoles::surfaceContainerLowest);
-  const QColor restBorder = AppTheme::color(&ColorRoles::outlineVariant,
+  const QColor restBorder = themeColor(this, &ColorRoles::outlineVariant,
                                             c.enabled ? 1.0 : st().disabledBorderOpacity);
-  const QColor primary = AppTheme::color(&ColorRoles::primary);
+  const QColor primary = themeColor(this, &ColorRoles::primary);
   p.setPen(QPen(mix(restBorder, primary, t), 1));
   p.setBrush(mix(restFill, primary, t));
   p.drawRoundedRect(box, st().cellRadius, st().cellRadius);
 
   const bool selected = c.selected;
-  const QColor textColor = AppTheme::color(selected ? &ColorRoles::onPrimary : &ColorRoles::onSurface);
+  const QColor textColor = themeColor(this, selected ? &ColorRoles::onPrimary : &ColorRoles::onSurface);
   p.save();
   p.setOpacity(c.enabled ? 1.0 : st().disabledTextOpacity);
   const QFont labelFont = cellFont(st().labelPx, selected ? 700 : 600);
@@ -426,7 +426,7 @@ void ReviewSelectorRow::paintEvent(QPaintEvent*) {
   const double w = QFontMetricsF(f).horizontalAdvance(_options.label);
   if (w > box.width() && w > 0) f.setPixelSize(std::max(6, int(st().captionPx * box.width() / w)));
   p.setFont(f);
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, _options.label);
 }
 

@@ -111,14 +111,14 @@ void ReviewStepButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHighest));
+  p.setBrush(themeColor(this, &ColorRoles::surfaceContainerHighest));
   p.drawRoundedRect(QRectF(rect()), kStep.radius, kStep.radius);
   if (_pressed) {
-    p.setBrush(AppTheme::color(&ColorRoles::onSurface, 0.10));
+    p.setBrush(themeColor(this, &ColorRoles::onSurface, 0.10));
     p.drawRoundedRect(QRectF(rect()), kStep.radius, kStep.radius);
   }
   p.setFont(materialIconFont(kStep.iconPx));
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   const char32_t glyph = materialGlyph(_icon);
   p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
 }
@@ -149,7 +149,7 @@ class ReviewStepNav::NoteText : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (_text.isEmpty()) return;
     QPainter p(this);
-    p.setPen(AppTheme::color(&ColorRoles::onSurface));
+    p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.setFont(font());
     const QFontMetricsF fm(font());
     QString flat = _text;

@@ -81,7 +81,7 @@ QFrame* divider(QWidget* parent) {
   line->setFrameShape(QFrame::HLine);
   line->setFixedHeight(1);
   line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                          .arg(AppTheme::color(&ColorRoles::outlineVariant).name(QColor::HexArgb)));
+                          .arg(themeColor(parent, &ColorRoles::outlineVariant).name(QColor::HexArgb)));
   return line;
 }
 
@@ -138,7 +138,7 @@ SettingsScreen::SettingsScreen(SettingsEnv env, QWidget* parent) : QWidget(paren
   connect(_sync, &SettingsSyncLink::lastSyncAtChanged, this, [this] { showSyncBox(); });
   connect(_sync, &SettingsSyncLink::resetRequested, this, [this] { rebuild(); });
   if (_env.theme != nullptr) connect(_env.theme, &ThemeService::themeModeChanged, this, [this] { showThemeChoice(); });
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { showState(); });
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { showState(); });
 
   build();
   (void)_loadState(false);
@@ -493,7 +493,7 @@ void SettingsScreen::showState() {
 
   _warning->setVisible(_errorText.has_value());
   _warningLabel->setText(_errorText.value_or(QString()));
-  const QString onContainer = AppTheme::color(&ColorRoles::onErrorContainer).name(QColor::HexArgb);
+  const QString onContainer = themeColor(this, &ColorRoles::onErrorContainer).name(QColor::HexArgb);
   _warningLabel->setStyleSheet(QStringLiteral("color: %1;").arg(onContainer));
   _warningIcon->setPixmap(materialIcon(QStringLiteral("warning_amber"), &ColorRoles::onErrorContainer)
                               .pixmap(QSize(22, 22), devicePixelRatioF()));
@@ -513,7 +513,7 @@ void SettingsScreen::showState() {
   _notRemembered->setVisible(forThisRunOnly);
   _notRememberedLabel->setText(s.sessionNotRemembered());
   _notRememberedLabel->setStyleSheet(
-      QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::onSecondaryContainer).name(QColor::HexArgb)));
+      QStringLiteral("color: %1;").arg(themeColor(this, &ColorRoles::onSecondaryContainer).name(QColor::HexArgb)));
   _notRememberedIcon->setPixmap(materialIcon(QStringLiteral("info_outline"), &ColorRoles::onSecondaryContainer)
                                     .pixmap(QSize(22, 22), devicePixelRatioF()));
   if (_vkLinkTile != nullptr) _vkLinkTile->setProfile(_profile);
@@ -524,9 +524,9 @@ void SettingsScreen::showState() {
   _delete->setText(_deleting ? s.deletingAccount() : s.deleteAccount());
   _delete->setIcon(_deleting ? QIcon() : materialIcon(QStringLiteral("delete_forever"), &ColorRoles::error));
   _deleteRing->setVisible(_deleting);
-  _deleteRing->setColor(AppTheme::color(&ColorRoles::error));
-  const QString error = AppTheme::color(&ColorRoles::error).name(QColor::HexArgb);
-  const QString faded = AppTheme::color(&ColorRoles::error, 0.6).name(QColor::HexArgb);
+  _deleteRing->setColor(themeColor(this, &ColorRoles::error));
+  const QString error = themeColor(this, &ColorRoles::error).name(QColor::HexArgb);
+  const QString faded = themeColor(this, &ColorRoles::error, 0.6).name(QColor::HexArgb);
   _delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }"
                                         "QPushButton:disabled { color: %2; border: 1px solid %2; }")
                              .arg(error, faded));

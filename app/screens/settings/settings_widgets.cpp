@@ -63,7 +63,7 @@ class RadioMark : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = AppTheme::color(_checked ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant);
+    const QColor color = themeColor(this, _checked ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant);
     const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
     p.setPen(QPen(color, 2));
     p.setBrush(Qt::NoBrush);
@@ -174,7 +174,7 @@ void SettingsRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(AppTheme::color(&ColorRoles::onSurface, isDown() ? 2 * kRow.hoverOpacity : kRow.hoverOpacity));
+  p.setBrush(themeColor(this, &ColorRoles::onSurface, isDown() ? 2 * kRow.hoverOpacity : kRow.hoverOpacity));
   p.drawRoundedRect(rect(), kRow.radius, kRow.radius);
 }
 
@@ -205,13 +205,13 @@ void AccountProviderIcon::setProvider(AccountProvider provider) {
   update();
 }
 
-QColor AccountProviderIcon::colorOf(AccountProvider provider) {
+QColor AccountProviderIcon::colorOf(AccountProvider provider) const {
   switch (provider) {
     case AccountProvider::telegram: return QColor::fromRgba(kTelegramBlue);
     case AccountProvider::vk: return QColor::fromRgba(kVkBlue);
     case AccountProvider::apple: break;
   }
-  return AppTheme::color(&ColorRoles::onSurface);
+  return themeColor(this, &ColorRoles::onSurface);
 }
 
 QString AccountProviderIcon::iconOf(AccountProvider provider) {

@@ -66,7 +66,7 @@ class AccountProviderIcon : public QWidget {
   [[nodiscard]] AccountProvider provider() const { return _provider; }
   [[nodiscard]] QSize sizeHint() const override { return {44, 44}; }
   // The icon's colour and name for a provider (the background is the colour, faded).
-  [[nodiscard]] static QColor colorOf(AccountProvider provider);
+  [[nodiscard]] QColor colorOf(AccountProvider provider) const;
   [[nodiscard]] static QString iconOf(AccountProvider provider);
 
  protected:

@@ -50,11 +50,11 @@ class DestinationButton : public QToolButton, public FocusRingShape {
     const QRectF pill = pillRect();
     if (selected) {
       p.setPen(Qt::NoPen);
-      p.setBrush(AppTheme::color(&ColorRoles::primaryContainer));
+      p.setBrush(themeColor(this, &ColorRoles::primaryContainer));
       p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     } else if (underMouse()) {
       p.setPen(Qt::NoPen);
-      p.setBrush(AppTheme::color(&ColorRoles::onSurface, 0.08));
+      p.setBrush(themeColor(this, &ColorRoles::onSurface, 0.08));
       p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     }
     const ColorRole iconRole = selected ? &ColorRoles::onPrimaryContainer : &ColorRoles::onSurfaceVariant;
@@ -67,7 +67,7 @@ class DestinationButton : public QToolButton, public FocusRingShape {
     QFont font = appFont(TextStyle::labelMedium);
     font.setBold(selected);
     p.setFont(font);
-    p.setPen(AppTheme::color(selected ? &ColorRoles::onSurface : &ColorRoles::onSurfaceVariant));
+    p.setPen(themeColor(this, selected ? &ColorRoles::onSurface : &ColorRoles::onSurfaceVariant));
     const QRect labelRect(0, kStyle.labelTop, width(), height() - kStyle.labelTop);
     p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
                p.fontMetrics().elidedText(_destination.label, Qt::ElideRight, width() - 4));
@@ -91,13 +91,13 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { restyle(); });
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { restyle(); });
   restyle();
 }
 
 void NavigationBar::restyle() {
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, AppTheme::color(&ColorRoles::surfaceContainer));
+  pal.setColor(QPalette::Window, themeColor(this, &ColorRoles::surfaceContainer));
   setPalette(pal);
   update();
 }

@@ -117,9 +117,9 @@ QRectF EndLineChartPainterWidget::plotArea() const { return QRectF(contentsRect(
 EndLineChartPainter::Colors EndLineChartPainterWidget::colors() const {
   return {.red = _red,
           .yellow = _yellow,
-          .grid = AppTheme::color(&ColorRoles::outlineVariant),
-          .scaleLabel = AppTheme::color(&ColorRoles::onSurfaceVariant, kStyle.scaleLabelOpacity),
-          .endLabel = AppTheme::color(&ColorRoles::onSurfaceVariant)};
+          .grid = themeColor(this, &ColorRoles::outlineVariant),
+          .scaleLabel = themeColor(this, &ColorRoles::onSurfaceVariant, kStyle.scaleLabelOpacity),
+          .endLabel = themeColor(this, &ColorRoles::onSurfaceVariant)};
 }
 
 void EndLineChartPainterWidget::paintEvent(QPaintEvent*) {

@@ -69,11 +69,11 @@ class GlyphIcon : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     if (_tile) {
       p.setPen(Qt::NoPen);
-      p.setBrush(AppTheme::color(&ColorRoles::primary, kStyle.tileTint));
+      p.setBrush(themeColor(this, &ColorRoles::primary, kStyle.tileTint));
       p.drawRoundedRect(QRectF(rect()), kStyle.tileRadius, kStyle.tileRadius);
     }
     p.setFont(materialIconFont(_glyphSize));
-    p.setPen(AppTheme::color(_color));
+    p.setPen(themeColor(this, _color));
     p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&_glyph, 1));
   }
 
@@ -128,17 +128,17 @@ void StatsMenuItem::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
-  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), 1));
+  p.setBrush(themeColor(this, &ColorRoles::surfaceContainerLow));
   p.drawRoundedRect(box, kStyle.itemRadius, kStyle.itemRadius);
   if (_pressed || _hovered) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurface,
+    p.setBrush(themeColor(this, &ColorRoles::onSurface,
                                _pressed ? kStyle.pressOpacity : kStyle.hoverOpacity));
     p.drawRoundedRect(box, kStyle.itemRadius, kStyle.itemRadius);
   }
   if (hasFocus() && !_pressed) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
+    p.setPen(QPen(themeColor(this, &ColorRoles::primary), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kStyle.itemRadius, kStyle.itemRadius);
   }

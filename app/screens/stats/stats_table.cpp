@@ -161,11 +161,11 @@ void StatsTable::paintEvent(QPaintEvent*) {
   const QList<int> widths = columnWidths();
   const QList<int> heights = rowHeights();
   QPainter p(this);
-  const QColor tint = AppTheme::color(&ColorRoles::surfaceContainerHighest);
+  const QColor tint = themeColor(this, &ColorRoles::surfaceContainerHighest);
   // The header row and the first column, where the labels are.
   p.fillRect(QRect(0, 0, width(), heights[0]), tint);
   p.fillRect(QRect(0, heights[0], widths[0], height() - heights[0]), tint);
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), kStyle.rule));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), kStyle.rule));
   int y = 0;
   for (int r = 0; r + 1 < _rows; ++r) {
     y += heights[r];
@@ -224,8 +224,8 @@ QSize PercentPill::sizeHint() const {
 }
 
 QPair<QColor, QColor> PercentPill::colors() const {
-  const ColorRoles& roles = AppTheme::instance().roles();
-  const PercentBadgeScheme scheme{.dark = AppTheme::instance().brightness() == Brightness::dark,
+  const ColorRoles& roles = AppTheme::of(this).roles();
+  const PercentBadgeScheme scheme{.dark = isDarkTheme(this),
                                   .surface = roles.surface,
                                   .onSurface = roles.onSurface,
                                   .surfaceContainerHighest = roles.surfaceContainerHighest,

@@ -79,10 +79,10 @@ TournamentGamesChartPlot::TournamentGamesChartPlot(const std::vector<GameChartPo
 QRectF TournamentGamesChartPlot::plotArea() const { return QRectF(contentsRect()); }
 
 TournamentGamesChartPainter::Colors TournamentGamesChartPlot::colors() const {
-  return {.grid = AppTheme::color(&ColorRoles::outlineVariant),
-          .yAxisLabel = AppTheme::color(&ColorRoles::onSurfaceVariant, kStyle.yAxisLabelOpacity),
-          .xAxisLabel = AppTheme::color(&ColorRoles::onSurfaceVariant),
-          .line = AppTheme::color(&ColorRoles::primary)};
+  return {.grid = themeColor(this, &ColorRoles::outlineVariant),
+          .yAxisLabel = themeColor(this, &ColorRoles::onSurfaceVariant, kStyle.yAxisLabelOpacity),
+          .xAxisLabel = themeColor(this, &ColorRoles::onSurfaceVariant),
+          .line = themeColor(this, &ColorRoles::primary)};
 }
 
 void TournamentGamesChartPlot::paintEvent(QPaintEvent*) {

@@ -60,12 +60,12 @@ class TileHeader : public QWidget {
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (_pressed || _hovered) {
       p.setPen(Qt::NoPen);
-      p.setBrush(AppTheme::color(&ColorRoles::onSurface,
+      p.setBrush(themeColor(this, &ColorRoles::onSurface,
                                  _pressed ? kStyle.pressOpacity : kStyle.hoverOpacity));
       p.drawRoundedRect(box, kStyle.tileRadius - 1, kStyle.tileRadius - 1);
     }
     if (hasFocus() && !_pressed) {
-      p.setPen(QPen(AppTheme::color(&ColorRoles::primary), kStyle.focusWidth));
+      p.setPen(QPen(themeColor(this, &ColorRoles::primary), kStyle.focusWidth));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kStyle.tileRadius - 2, kStyle.tileRadius - 2);
     }
@@ -116,7 +116,7 @@ class Chevron : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setFont(materialIconFont(kStyle.chevron));
-    p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+    p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
     const char32_t glyph =
         materialGlyph(_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
     p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));

@@ -61,17 +61,17 @@ class SuggestionDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();
     if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
-      painter->fillRect(option.rect, AppTheme::color(&ColorRoles::onSurface,
+      painter->fillRect(option.rect, themeColor(option.widget, &ColorRoles::onSurface,
                                                      option.state & QStyle::State_Selected ? 0.12 : 0.08));
     }
     const Layout l = layout(index, option.rect.width());
     painter->setFont(nameFont());
-    painter->setPen(AppTheme::color(&ColorRoles::onSurface));
+    painter->setPen(themeColor(option.widget, &ColorRoles::onSurface));
     painter->drawText(l.name.translated(option.rect.topLeft()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       QFontMetrics(nameFont()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                           l.name.width()));
     painter->setFont(playersFont());
-    painter->setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+    painter->setPen(themeColor(option.widget, &ColorRoles::onSurfaceVariant));
     painter->drawText(l.players.translated(option.rect.topLeft()), Qt::AlignLeft | Qt::TextWordWrap,
                       index.data(kPlayersRole).toString());
     painter->restore();

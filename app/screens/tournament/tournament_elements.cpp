@@ -40,7 +40,7 @@ struct Style {
 };
 constexpr Style kStyle;
 
-QColor role(ColorRole r, qreal opacity = 1.0) { return AppTheme::color(r, opacity); }
+QColor role(const QWidget* widget, ColorRole r, qreal opacity = 1.0) { return themeColor(widget, r, opacity); }
 
 QColor tinted(QRgb rgb, qreal opacity) {
   QColor c = QColor::fromRgba(rgb);
@@ -108,9 +108,9 @@ class CircleBadge : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(role(_background));
+    p.setBrush(role(this, _background));
     p.drawEllipse(rect());
-    p.setPen(role(_foreground));
+    p.setPen(role(this, _foreground));
     p.drawText(rect(), Qt::AlignCenter, _text);
   }
 
@@ -134,7 +134,7 @@ class TrackedChip : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(role(&ColorRoles::primary, underMouse() ? 0.12 : 0.07));
+    p.setBrush(role(this, &ColorRoles::primary, underMouse() ? 0.12 : 0.07));
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -160,8 +160,8 @@ void paintCard(QWidget* widget, ColorRole outline, qreal outlineWidth, bool hove
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(widget->rect()).adjusted(outlineWidth / 2, outlineWidth / 2,
                                                    -outlineWidth / 2, -outlineWidth / 2);
-  p.setBrush(role(hovered ? &ColorRoles::surfaceContainer : &ColorRoles::surfaceContainerLow));
-  p.setPen(QPen(role(outline), outlineWidth));
+  p.setBrush(role(widget, hovered ? &ColorRoles::surfaceContainer : &ColorRoles::surfaceContainerLow));
+  p.setPen(QPen(role(widget, outline), outlineWidth));
   p.drawRoundedRect(r, kStyle.cardRadius, kStyle.cardRadius);
 }
 
@@ -195,13 +195,13 @@ class TrackedTeamText : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setFont(prefixFont());
-    p.setPen(role(&ColorRoles::onSurface));
+    p.setPen(role(this, &ColorRoles::onSurface));
     const bool single = oneLine(width());
     const QRect first(0, 0, width(), lineHeight());
     p.drawText(first, Qt::AlignLeft | Qt::AlignVCenter,
                single ? _prefix : QFontMetrics(prefixFont()).elidedText(_prefix.trimmed(), Qt::ElideRight, width()));
     p.setFont(nameFont());
-    p.setPen(role(&ColorRoles::primary));
+    p.setPen(role(this, &ColorRoles::primary));
     const QRect second = single ? first.adjusted(prefixWidth(), 0, 0, 0)
                                 : QRect(0, lineHeight() + kLineGap, width(), lineHeight());
     p.drawText(second, Qt::AlignLeft | Qt::AlignVCenter, shownName(width()));
@@ -288,7 +288,7 @@ void TournamentMetricBadge::paintEvent(QPaintEvent*) {
   p.drawText(QRect(0, 2, icon, icon), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
   const QFont labelFont = appFont(TextStyle::bodySmall);
   p.setFont(labelFont);
-  p.setPen(role(&ColorRoles::onSurfaceVariant));
+  p.setPen(role(this, &ColorRoles::onSurfaceVariant));
   const QRect labelRect(icon + 4, 0, width() - icon - 4, icon + 4);
   p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(labelFont).elidedText(_label, Qt::ElideRight, labelRect.width()));
@@ -321,8 +321,8 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
   top->addWidget(name, 1);
   top->addWidget(new TournamentPill(params.badge,
                                     appFont(TextStyle::labelMedium),
-                                    [] { return role(&ColorRoles::secondaryContainer); },
-                                    [] { return role(&ColorRoles::onSecondaryContainer); }, this));
+                                    [this] { return role(this, &ColorRoles::secondaryContainer); },
+                                    [this] { return role(this, &ColorRoles::onSecondaryContainer); }, this));
   column->addLayout(top);
 
   auto* facts = new QHBoxLayout();
@@ -374,7 +374,7 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
     metrics->addWidget(badge, 1);
   };
   addMetric(s.games(), QString::number(params.gamesCount), QStringLiteral("sports_score"),
-            [] { return role(&ColorRoles::primary); });
+            [this] { return role(this, &ColorRoles::primary); });
   if (params.wins && params.losses) {
     const QRgb rgb = *params.wins < *params.losses ? kRecordRed : kRecordGreen;
     addMetric(s.record(), QStringLiteral("%1-%2").arg(*params.wins).arg(*params.losses),
@@ -382,7 +382,7 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
   }
   if (params.avgPercent) {
     addMetric(s.shotAccuracy(), QString::number(*params.avgPercent) + QLatin1Char('%'),
-              QStringLiteral("gps_fixed"), [] { return role(&ColorRoles::secondary); });
+              QStringLiteral("gps_fixed"), [this] { return role(this, &ColorRoles::secondary); });
   }
   _stats = new CardActionButton(QStringLiteral("bar_chart"), s.stats(), this, ButtonVariant::tonal);
   _stats->setObjectName(QStringLiteral("teamStatsButton"));
@@ -456,15 +456,15 @@ void TournamentTeamScoreRow::paintEvent(QPaintEvent*) {
   const QRect chip(width() - kStyle.scoreChipWidth, mid - 13, kStyle.scoreChipWidth, 26);
   if (!_params.score) {
     p.setFont(appFont(TextStyle::titleMedium));
-    p.setPen(role(&ColorRoles::onSurfaceVariant));
+    p.setPen(role(this, &ColorRoles::onSurfaceVariant));
     p.drawText(chip, Qt::AlignCenter, scoreText());
   } else {
     QColor background = _params.color;
     background.setAlphaF(kStyle.tint);
-    p.setBrush(_params.isWinner ? background : role(&ColorRoles::surfaceContainerHighest));
+    p.setBrush(_params.isWinner ? background : role(this, &ColorRoles::surfaceContainerHighest));
     p.drawRoundedRect(QRectF(chip), 8, 8);
     p.setFont(scoreFont);
-    p.setPen(_params.isWinner ? _params.color : role(&ColorRoles::onSurface));
+    p.setPen(_params.isWinner ? _params.color : role(this, &ColorRoles::onSurface));
     p.drawText(chip, Qt::AlignCenter, scoreText());
   }
 
@@ -478,7 +478,7 @@ void TournamentTeamScoreRow::paintEvent(QPaintEvent*) {
   const QFontMetrics fm(nameFont);
   const QString name = fm.elidedText(_params.name, Qt::ElideRight, room);
   p.setFont(nameFont);
-  p.setPen(role(_params.isTracked ? &ColorRoles::primary : &ColorRoles::onSurface));
+  p.setPen(role(this, _params.isTracked ? &ColorRoles::primary : &ColorRoles::onSurface));
   const int nameWidth = fm.horizontalAdvance(name);
   p.drawText(QRect(left, 0, nameWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
   if (_params.hasHammer) {
@@ -507,8 +507,8 @@ TournamentGameScoreboardCard::TournamentGameScoreboardCard(TournamentGameCardPar
   header->setContentsMargins(0, 0, 8, 0);
   header->setSpacing(8);
   header->addWidget(new TournamentPill(numberText(), weighted(TextStyle::labelMedium, QFont::Bold),
-                                       [] { return role(&ColorRoles::primary, 0.12); },
-                                       [] { return role(&ColorRoles::primary); }, this));
+                                       [this] { return role(this, &ColorRoles::primary, 0.12); },
+                                       [this] { return role(this, &ColorRoles::primary); }, this));
   auto* info = new ElidedLabel(infoText(), appFont(TextStyle::bodySmall),
                                &ColorRoles::onSurfaceVariant, this);
   header->addWidget(info, 1);
@@ -529,12 +529,12 @@ TournamentGameScoreboardCard::TournamentGameScoreboardCard(TournamentGameCardPar
     case TrackedOutcome::none:
       if (game.status == GameStatus::completed) {
         status = s.completed();
-        background = [] { return role(&ColorRoles::surfaceContainerHighest); };
-        foreground = [] { return role(&ColorRoles::onSurfaceVariant); };
+        background = [this] { return role(this, &ColorRoles::surfaceContainerHighest); };
+        foreground = [this] { return role(this, &ColorRoles::onSurfaceVariant); };
       } else {
         status = s.ongoing();
-        background = [] { return role(&ColorRoles::primaryContainer); };
-        foreground = [] { return role(&ColorRoles::onPrimaryContainer); };
+        background = [this] { return role(this, &ColorRoles::primaryContainer); };
+        foreground = [this] { return role(this, &ColorRoles::onPrimaryContainer); };
       }
       break;
   }

@@ -220,8 +220,8 @@ void TournamentScreen::_rebuild() {
   QFont pillFont = appFont(TextStyle::labelMedium);
   pillFont.setWeight(QFont::Bold);
   heading->addWidget(new TournamentPill(QString::number(_games.size()), pillFont,
-                                        [] { return AppTheme::color(&ColorRoles::secondaryContainer); },
-                                        [] { return AppTheme::color(&ColorRoles::onSecondaryContainer); },
+                                        [this] { return themeColor(this, &ColorRoles::secondaryContainer); },
+                                        [this] { return themeColor(this, &ColorRoles::onSecondaryContainer); },
                                         inner));
   heading->addStretch(1);
   column->addLayout(heading);

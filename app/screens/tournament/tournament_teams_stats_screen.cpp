@@ -21,9 +21,9 @@ namespace {
 constexpr int kCardRadius = 14;
 constexpr qreal kDimmed = 0.55;
 
-BadgeColors badgeColors(std::optional<double> percent) {
-  const ColorRoles& roles = AppTheme::instance().roles();
-  const PercentBadgeScheme scheme{.dark = AppTheme::instance().brightness() == Brightness::dark,
+BadgeColors badgeColors(const AppTheme& theme, std::optional<double> percent) {
+  const ColorRoles& roles = theme.roles();
+  const PercentBadgeScheme scheme{.dark = theme.brightness() == Brightness::dark,
                                   .surface = roles.surface,
                                   .onSurface = roles.onSurface,
                                   .surfaceContainerHighest = roles.surfaceContainerHighest,
@@ -63,8 +63,8 @@ TournamentTeamSummaryCard::TournamentTeamSummaryCard(TournamentTeamSummary summa
   QFont badgeFont = appFont(TextStyle::labelLarge);
   badgeFont.setWeight(QFont::Bold);
   _badge = new TournamentPill(percent ? formatPercent(percent) : s.noShotsShort(), badgeFont,
-                              [percent] { return QColor::fromRgba(badgeColors(percent).background); },
-                              [percent] { return QColor::fromRgba(badgeColors(percent).text); }, this);
+                              [this, percent] { return QColor::fromRgba(badgeColors(AppTheme::of(this), percent).background); },
+                              [this, percent] { return QColor::fromRgba(badgeColors(AppTheme::of(this), percent).text); }, this);
   row->addWidget(_badge, 0, Qt::AlignVCenter);
   if (_onTap) {
     auto* chevron = new QLabel(this);
@@ -85,8 +85,8 @@ void TournamentTeamSummaryCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const qreal width = _summary.isTracked ? 1.5 : 1.0;
   const QRectF r = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
-  p.setPen(QPen(AppTheme::color(_summary.isTracked ? &ColorRoles::primary : &ColorRoles::outline),
+  p.setBrush(themeColor(this, &ColorRoles::surfaceContainerLow));
+  p.setPen(QPen(themeColor(this, _summary.isTracked ? &ColorRoles::primary : &ColorRoles::outline),
                 width));
   p.drawRoundedRect(r, kCardRadius, kCardRadius);
 }

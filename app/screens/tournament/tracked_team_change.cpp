@@ -47,7 +47,7 @@ void TrackedTeamOption::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   if (underMouse() || hasFocus()) {
-    p.fillRect(rect(), AppTheme::color(&ColorRoles::onSurface, 0.06));
+    p.fillRect(rect(), themeColor(this, &ColorRoles::onSurface, 0.06));
   }
   const ColorRole mark = _selected ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant;
   const QRect radio(8, (height() - kRadio) / 2, kRadio, kRadio);
@@ -55,7 +55,7 @@ void TrackedTeamOption::paintEvent(QPaintEvent*) {
                          : QStringLiteral("radio_button_unchecked"),
                mark)
       .paint(&p, radio);
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   const QRect text(radio.right() + 14, 0, width() - radio.right() - 22, height());
   p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
              fontMetrics().elidedText(_label, Qt::ElideRight, text.width()));

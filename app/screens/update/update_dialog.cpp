@@ -38,7 +38,7 @@ class RoleIcon : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setFont(materialIconFont(kStyle.iconSize));
-    p.setPen(AppTheme::color(_role));
+    p.setPen(themeColor(this, _role));
     p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&_glyph, 1));
   }
 

@@ -98,7 +98,7 @@ TutorialLessonCard::TutorialLessonCard(const TutorialLesson& lesson, TutorialEnv
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   setAccessibleName(lesson.title());
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { update(); });
 }
 
 TutorialLessonCard::Layout TutorialLessonCard::layoutFor(int width) const {
@@ -145,37 +145,37 @@ void TutorialLessonCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const Layout l = layoutFor(width());
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
-  p.setBrush(AppTheme::color(&ColorRoles::surface));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), 1));
+  p.setBrush(themeColor(this, &ColorRoles::surface));
   p.drawRoundedRect(box, kStyle.cardRadius, kStyle.cardRadius);
   if (_hovered || isDown() || hasFocus()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurface, isDown() ? 0.12 : 0.06));
+    p.setBrush(themeColor(this, &ColorRoles::onSurface, isDown() ? 0.12 : 0.06));
     p.drawRoundedRect(box, kStyle.cardRadius, kStyle.cardRadius);
   }
   p.setPen(Qt::NoPen);
-  p.setBrush(AppTheme::color(&ColorRoles::primaryContainer));
+  p.setBrush(themeColor(this, &ColorRoles::primaryContainer));
   p.drawEllipse(l.badge);
-  p.setPen(AppTheme::color(&ColorRoles::onPrimaryContainer));
+  p.setPen(themeColor(this, &ColorRoles::onPrimaryContainer));
   p.setFont(appFont(TextStyle::titleSmall));
   p.drawText(l.badge, Qt::AlignCenter, QString::number(_lesson.number));
 
   p.setFont(cardTitleFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   p.drawText(l.title, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _lesson.title());
   p.setFont(appFont(TextStyle::bodyMedium));
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   p.drawText(l.subtitle, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _lesson.subtitle());
 
   p.setFont(appFont(TextStyle::bodySmall));
   p.drawText(l.minutes, Qt::AlignCenter, AppLocale::s().tutorialMinutes(_lesson.minutes));
   if (_done) {
     p.setFont(materialIconFont(kStyle.markSize));
-    p.setPen(AppTheme::color(&ColorRoles::primary));
+    p.setPen(themeColor(this, &ColorRoles::primary));
     p.drawText(l.mark, Qt::AlignCenter, glyph("check_circle"));
   } else {
     p.setFont(materialIconFont(kStyle.markSize, IconStyle::outlined));
-    p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+    p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
     p.drawText(l.mark, Qt::AlignCenter, glyph("play_circle_outline"));
   }
 }

@@ -44,7 +44,6 @@ std::unique_ptr<DialogRoute> makeOfferDialog() {
   cap->setFont(materialIconFont(kCapSize));
   cap->setObjectName(QStringLiteral("offerIcon"));
   cap->setProperty("textRole", QStringLiteral("primary"));
-  cap->setStyleSheet(QStringLiteral("color: %1").arg(AppTheme::color(&ColorRoles::primary).name()));
   auto* column = static_cast<QVBoxLayout*>(content->layout());
   column->insertWidget(0, cap, 0, Qt::AlignLeft);
   column->insertSpacing(1, kCapGap);

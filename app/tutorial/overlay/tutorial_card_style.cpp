@@ -22,8 +22,8 @@ QColor mix(const QColor& a, const QColor& b, qreal t) {
 
 }  // namespace
 
-QColor tutorialCardColor() {
-  return mix(AppTheme::color(&ColorRoles::surface), AppTheme::color(&ColorRoles::surfaceTint),
+QColor tutorialCardColor(const QWidget* card) {
+  return mix(themeColor(card, &ColorRoles::surface), themeColor(card, &ColorRoles::surfaceTint),
              kTutorialCardStyle.elevationTint);
 }
 
@@ -35,7 +35,7 @@ void paintTutorialCard(QPainter& painter, const QRectF& box, qreal radius, const
 }
 
 TutorialCardFill::TutorialCardFill(QWidget* card)
-    : QObject(card), _card(card), _color(tutorialCardColor()), _fade(new QVariantAnimation(this)) {
+    : QObject(card), _card(card), _color(tutorialCardColor(card)), _fade(new QVariantAnimation(this)) {
   _fade->setDuration(kTutorialCardStyle.themeChangeMs);
   _fade->setStartValue(0.0);
   _fade->setEndValue(1.0);
@@ -43,13 +43,13 @@ TutorialCardFill::TutorialCardFill(QWidget* card)
     _color = mix(_from, _to, t.toReal());
     _card->update();
   });
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { follow(); });
+  connect(&AppTheme::of(_card), &AppTheme::changed, this, [this] { follow(); });
 }
 
 void TutorialCardFill::follow() {
   _fade->stop();
   _from = _color;
-  _to = tutorialCardColor();
+  _to = tutorialCardColor(_card);
   if (!motion::animationsEnabled() || !_card->isVisible()) {
     _color = _to;
     _card->update();

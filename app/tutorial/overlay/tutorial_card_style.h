@@ -23,7 +23,7 @@ struct TutorialCardStyle {
 inline constexpr TutorialCardStyle kTutorialCardStyle;
 
 // The card's fill: the surface colour tinted for its elevation.
-[[nodiscard]] QColor tutorialCardColor();
+[[nodiscard]] QColor tutorialCardColor(const QWidget* card);
 void paintTutorialCard(QPainter& painter, const QRectF& box, qreal radius, const QColor& fill);
 
 // The colour a card paints now: follows the theme, fading to the new colour when it switches

@@ -94,7 +94,7 @@ TutorialLayer::TutorialLayer(AppRoot& root, TutorialController& controller, Wind
   connect(&controller, &TutorialController::runChanged, this, &TutorialLayer::onRun);
   connect(TutorialPopupGuard::notifier(), &TutorialPopupCount::openChanged, this, &TutorialLayer::onPopupCount);
   connect(_metrics, &WindowMetrics::changed, this, &TutorialLayer::onMetrics);
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this] { update(); });
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { update(); });
 
   root.setOverlay(this);
   onRun();
@@ -372,7 +372,7 @@ void TutorialLayer::paintEvent(QPaintEvent*) {
   if (!_showing) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor primary = AppTheme::color(&ColorRoles::primary);
+  const QColor primary = themeColor(this, &ColorRoles::primary);
   if (_scrim) {
     QPainterPath all;
     all.addRect(QRectF(rect()));

@@ -136,7 +136,7 @@ void TutorialPill::paintEvent(QPaintEvent*) {
   const QFont font = tutorialFont(kStyle.textSize);
   const QFontMetrics metrics(font);
   painter.setFont(font);
-  painter.setPen(AppTheme::color(&ColorRoles::onSurface));
+  painter.setPen(themeColor(this, &ColorRoles::onSurface));
   const int left = kStyle.hPadding + kStyle.icon + kStyle.iconGap;
   const int textWidth = std::max(0, width() - chrome());
   int y = (height() - int(lines.size()) * metrics.lineSpacing()) / 2;

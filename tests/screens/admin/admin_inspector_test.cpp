@@ -27,7 +27,7 @@
 #include "ui/app_root.h"
 #include "ui/motion.h"
 #include "ui/snack_bar.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -109,7 +109,7 @@ class AdminInspector : public ::testing::Test {
  protected:
   AdminInspector() : root(clock) {
     motion::setAnimationsEnabled(false);
-    AppTheme::instance().apply(Brightness::light);
+    theme.on(root);
     settingsBackend.adminIds = {kAdminId};
     locale.loadLocale();
     QDir(dir.path()).mkpath(QStringLiteral("tmp"));
@@ -173,6 +173,7 @@ class AdminInspector : public ::testing::Test {
   }
 
   FakeClock clock;
+  TestTheme theme{Brightness::light};
   AppRoot root;
   FakeHttpServer server;
   FakeBackend backend{server};
@@ -573,7 +574,7 @@ TEST_F(AdminInspector, RendersTheCardAndTheList) {
   ASSERT_TRUE(waitUntil([this] { return !inspector()->loginCard()->busy(); }));
   const auto shoot = [&](const QString& what) {
     for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-      AppTheme::instance().apply(brightness);
+      theme.apply(brightness);
       for (const auto& [size, label] : {std::pair{QSize(420, 760), "narrow"}, std::pair{QSize(1600, 1000), "wide"}}) {
         root.resize(size);
         settle();
@@ -583,7 +584,7 @@ TEST_F(AdminInspector, RendersTheCardAndTheList) {
         root.grab().save(out + QLatin1Char('/') + name);
       }
     }
-    AppTheme::instance().apply(Brightness::light);
+    theme.apply(Brightness::light);
   };
   shoot(QStringLiteral("login"));
   inspector()->loginCard()->passwordField()->setText(backend.adminPassword);

@@ -85,7 +85,7 @@ bool isItemRequest(const FakeRequest& r) { return r.path.endsWith(QLatin1String(
 
 AdminUserPage::AdminUserPage() : root(clock) {
   motion::setAnimationsEnabled(false);
-  AppTheme::instance().apply(Brightness::light);
+  theme.on(root);
   locale.loadLocale();
   root.resize(420, 760);
   root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("users")), QStringLiteral("/")));

@@ -37,7 +37,7 @@
 #include "ui/motion.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -129,6 +129,7 @@ class AdminUserPage : public ::testing::Test {
   void drainRequests();
 
   FakeClock clock;
+  TestTheme theme{Brightness::light};
   AppRoot root;
   FakeHttpServer server;
   FakeBackend backend{server};

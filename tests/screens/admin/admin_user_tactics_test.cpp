@@ -108,7 +108,7 @@ TEST_F(AdminUserPage, RendersTheFourTabsAndTheViewer) {
       QTest::mouseClick(page->gamesTabWidget()->showDeletedChip(), Qt::LeftButton);
       QTest::mouseClick(page->gamesTabWidget()->showDeletedChip(), Qt::LeftButton);
       for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-        AppTheme::instance().apply(brightness);
+        theme.apply(brightness);
         for (const auto& [size, label] : {std::pair{QSize(420, 760), "narrow"}, std::pair{QSize(1600, 1000), "wide"}}) {
           root.resize(size);
           settle();
@@ -121,7 +121,7 @@ TEST_F(AdminUserPage, RendersTheFourTabsAndTheViewer) {
         }
       }
     }
-    AppTheme::instance().apply(Brightness::light);
+    theme.apply(Brightness::light);
     locale.changeLocale(QStringLiteral("ru"));
   };
   shoot(QStringLiteral("games"));

@@ -8,7 +8,7 @@
 #include "screens/auth/vk_link_tile.h"
 #include "screens/auth/vk_login_section.h"
 #include "screens/settings/settings_screen.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 #include "ui/typography.h"
 
 #include <QCoreApplication>
@@ -68,7 +68,7 @@ TEST(SignInGallery, RendersTheScreens) {
   for (const Look& look : looks) {
     AppLocaleProvider locale({.loadLocale = [&look] { return look.lang; }, .saveLocale = [](const QString&) {}});
     locale.loadLocale();
-    AppTheme::instance().apply(look.brightness);
+    TestTheme theme(look.brightness);
     const auto save = [&](sign_in_test::SignInWorld& world, const char* name) {
       settle();
       world.root.grab().save(out + QStringLiteral("/%1_%2.png").arg(QLatin1String(name), look.suffix()));
@@ -76,6 +76,7 @@ TEST(SignInGallery, RendersTheScreens) {
 
     {
       sign_in_test::SignInWorld world;
+      theme.on(world.root);
       world.root.resize(look.size);
       auto* screen = new AuthScreen(world.env());
       sign_in_test::PushedScreen<AuthScreen> pushed(world.navigator(), screen);
@@ -102,6 +103,7 @@ TEST(SignInGallery, RendersTheScreens) {
     }
     {
       sign_in_test::SignInWorld world;
+      theme.on(world.root);
       world.root.resize(look.size);
       world.backend.signInCode = QStringLiteral("000000");
       auto* screen = new AuthScreen(world.env());
@@ -115,6 +117,7 @@ TEST(SignInGallery, RendersTheScreens) {
     }
     {
       sign_in_test::SignInWorld world;
+      theme.on(world.root);
       world.root.resize(look.size);
       auto* screen = new VkAuthScreen(world.env());
       sign_in_test::PushedScreen<VkAuthScreen> pushed(world.navigator(), screen);
@@ -131,6 +134,7 @@ TEST(SignInGallery, RendersTheScreens) {
     }
     {
       sign_in_test::SignInWorld world;
+      theme.on(world.root);
       world.root.resize(look.size);
       world.signInWithTelegram();
       VkLinkTile* linking = nullptr;
@@ -148,6 +152,7 @@ TEST(SignInGallery, RendersTheScreens) {
     }
     {
       sign_in_test::SignInWorld world;
+      theme.on(world.root);
       world.root.resize(look.size);
       (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen({.signIn = world.env()})));
       save(world, "settings_sign_in");
@@ -156,7 +161,6 @@ TEST(SignInGallery, RendersTheScreens) {
       save(world, "settings_signed_in");
     }
   }
-  AppTheme::instance().apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/vk_link_tile_en_dark_wide.png")));
 }
 

@@ -11,7 +11,7 @@
 #include "ui/modal_question_turns.h"
 #include "ui/motion.h"
 #include "ui/popup_route.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QDir>
 #include <QLabel>
@@ -29,7 +29,7 @@ class Consent : public test::PrivacyFixture {
  public:
   Consent() : root(clock) {
     motion::setAnimationsEnabled(false);
-    AppTheme::instance().apply(Brightness::light);
+    theme.on(root);
     useLanguage("en");
     root.resize(420, 760);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("shell")), QStringLiteral("/")));
@@ -87,6 +87,7 @@ class Consent : public test::PrivacyFixture {
   }
 
   ModalQuestionTurns turns;
+  TestTheme theme{Brightness::light};
   AppRoot root;
   std::unique_ptr<AppLocaleProvider> locale;
   DataSharingPrompt* prompt = nullptr;
@@ -234,7 +235,7 @@ TEST_F(Consent, RendersTheDialog) {
   for (const char* lang : {"ru", "en"}) {
     useLanguage(lang);
     for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-      AppTheme::instance().apply(brightness);
+      theme.apply(brightness);
       for (const auto& [size, label] : {std::pair{QSize(420, 760), "narrow"}, std::pair{QSize(1600, 1000), "wide"},
                                         std::pair{QSize(420, 420), "short"}}) {
         root.resize(size);
@@ -255,7 +256,7 @@ TEST_F(Consent, RendersTheDialog) {
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
+  theme.apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(QStringLiteral("screens/data_sharing_en_dark_wide.png")));
 }
 

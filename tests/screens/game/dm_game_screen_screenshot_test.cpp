@@ -23,7 +23,6 @@ class DmGameScreenScreenshotTest : public DmGameScreenTest,
                                    public ::testing::WithParamInterface<DmScreenshotCase> {
  protected:
   void TearDown() override {
-    AppTheme::instance().apply(Brightness::light);
     DmGameScreenTest::TearDown();
     locale.reset();
   }
@@ -42,7 +41,7 @@ TEST_P(DmGameScreenScreenshotTest, PowerPlayEndAndLineupSheet) {
       .loadLocale = [code = QString::fromLatin1(c.language)] { return code; },
       .saveLocale = [](const QString&) {}});
   locale->loadLocale();
-  AppTheme::instance().apply(c.brightness);
+  theme.apply(c.brightness);
   root->resize(c.size);
   settle();
   storeEnds({score(1, 0, 1), score(2, 0, 2)}, 0);  // red holds the hammer in end 3

@@ -520,7 +520,7 @@ class GameScreenEndShotsTest : public GameScreenEndFlowTest,
     locale = std::make_unique<AppLocaleProvider>(LocaleStorageFns{
         .loadLocale = [code] { return code; }, .saveLocale = [](const QString&) {}});
     locale->loadLocale();
-    AppTheme::instance().apply(c.brightness);
+    theme.apply(c.brightness);
     root->resize(c.size);
     settle();
     // End 3 under way, both sides with a reserve.
@@ -535,7 +535,6 @@ class GameScreenEndShotsTest : public GameScreenEndFlowTest,
     waitForBoard();
   }
   void TearDown() override {
-    AppTheme::instance().apply(Brightness::light);
     GameScreenEndFlowTest::TearDown();
     locale.reset();
   }

@@ -51,7 +51,6 @@ class GameScreenViewTest : public GameScreenFixture {
     locale->loadLocale();
   }
   void TearDown() override {
-    AppTheme::instance().apply(Brightness::light);
     GameScreenFixture::TearDown();
     locale.reset();
   }
@@ -188,7 +187,7 @@ TEST_P(ScoreboardNamesTest, NamesColumnTakesItsContentWhenThereIsRoom) {
   EXPECT_LE(std::abs(board->endLabelRect(1).width() - board->endLabelRect(10).width()), 1);
   // build/tests/screens/game/scoreboard_names_<case>_<theme>.png
   for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-    AppTheme::instance().apply(brightness);
+    theme.apply(brightness);
     settle();
     root->grab().save(QCoreApplication::applicationDirPath() +
                       QStringLiteral("/scoreboard_names_%1_%2.png")
@@ -497,7 +496,7 @@ class GameScreenScreenshotTest : public GameScreenViewTest,
 TEST_P(GameScreenScreenshotTest, GameInProgress) {
   const ScreenshotCase& c = GetParam();
   useLanguage(QString::fromLatin1(c.language));
-  AppTheme::instance().apply(c.brightness);
+  theme.apply(c.brightness);
   root->resize(c.size);
   settle();
   storeGameInProgress(storage);

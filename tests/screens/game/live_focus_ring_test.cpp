@@ -66,7 +66,7 @@ TEST_F(LiveFocusRingTest, ASnackBarLiesOverTheRingOfNextShot) {
   const QRect bar(snack->mapTo(root.get(), QPoint()), snack->size());
   ASSERT_TRUE(ring.intersects(bar)) << "the snack bar covers part of the ring's place";
   const QImage image = shot();
-  const QColor ringColor = AppTheme::color(&ColorRoles::secondary);
+  const QColor ringColor = themeColor(root.get(), &ColorRoles::secondary);
   int ringPixels = 0;
   const QRect overlap = bar.intersected(ring);
   for (int x = overlap.left(); x <= overlap.right(); ++x) {

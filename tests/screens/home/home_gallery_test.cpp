@@ -52,6 +52,7 @@ TEST(HomeGallery, RendersTheHomeTab) {
                                Shot{"home_dm_wide", {1000, 900}, GameDiscipline::doubleMixed, true},
                                Shot{"home_empty", {420, 800}, GameDiscipline::classic, false}}) {
         HomeWindow w(QString::fromLatin1(lang), shot.size, shot.discipline);
+        theme.on(w.root());
         if (shot.data) fill(w);
         w.username = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Anna"); };
         HomeScreen* home = w.open();
@@ -86,6 +87,7 @@ TEST(HomeGallery, RendersAFailedImport) {
       testing::ScopedTheme theme(brightness);
       for (const int width : {420, 1000}) {
         HomeWindow w(QString::fromLatin1(lang), QSize(width, 800));
+        theme.on(w.root());
         fill(w);
         HomeScreen* home = w.open();
         w.stores.breakGamesWrites(QStringLiteral("stones.json"));

@@ -132,6 +132,7 @@ TEST(HomeLoading, RendersTheLoadingState) {
       testing::ScopedTheme theme(brightness);
       for (const int width : {420, 1600}) {
         HeldWindow held(QString::fromLatin1(lang), QSize(width, width > 420 ? 900 : 800));
+        theme.on(held.w.root());
         bool saved = false;
         held.classic->whileHeld = [&] {
           const QLabel* text = held.w.home->gamesLoadingCard()->findChild<QLabel*>(QStringLiteral("loadingText"));

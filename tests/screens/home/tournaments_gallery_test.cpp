@@ -48,6 +48,7 @@ TEST(TournamentsGallery, RendersTheSheetAndTheLists) {
         };
         {
           HomeWindow w(QString::fromLatin1(lang), size);
+          theme.on(w.root());
           w.pickTeam = [](TrackedTeamPick) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("Северные Медведи");
           };
@@ -69,6 +70,7 @@ TEST(TournamentsGallery, RendersTheSheetAndTheLists) {
         for (const bool dm : {false, true}) {
           for (const bool data : {true, false}) {
             HomeWindow w(QString::fromLatin1(lang), size);
+            theme.on(w.root());
             if (data) fill(w);
             w.open();
             auto closed =

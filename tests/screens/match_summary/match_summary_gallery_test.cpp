@@ -77,6 +77,7 @@ TEST(MatchSummaryGallery, RendersAWinAndADraw) {
         for (const auto& [name, inputs] :
              {std::pair{"win", winInputs()}, std::pair{"draw", drawInputs()}}) {
           SummaryWindow w(QString::fromLatin1(lang), size);
+          theme.on(w.root());
           MatchSummaryScreen* screen = w.open(inputs);
           ASSERT_NE(screen, nullptr);
           QTest::mouseMove(&w.root(), QPoint(size.width() - 1, size.height() - 1));
@@ -104,6 +105,7 @@ TEST(MatchSummaryGallery, RendersTheShareInProgress) {
   for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
     testing::ScopedTheme theme(brightness);
     SummaryWindow w(QStringLiteral("en"), {420, 760});
+    theme.on(w.root());
     MatchSummaryInputs inputs = winInputs();
     inputs.isSandbox = false;
     inputs.teams = {test::team("Comets", {})};

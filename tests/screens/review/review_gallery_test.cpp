@@ -20,6 +20,7 @@ TEST(ReviewGallery, RendersBothScreens) {
       for (const QSize size : {QSize(360, 760), QSize(1200, 800)}) {
         testing::ScopedTheme theme(brightness);
         ReviewWindow window(QString::fromLatin1(lang), size);
+        theme.on(window.root());
         const QString suffix = QStringLiteral("%1_%2_%3")
                                    .arg(QLatin1String(lang))
                                    .arg(brightness == Brightness::dark ? "dark" : "light")

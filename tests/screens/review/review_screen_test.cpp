@@ -480,11 +480,12 @@ TEST_P(ReviewNotePanels, ShowTheirWholeTitleAndReadOnTheirFill) {
     }
   }
   ReviewWindow window(QString::fromLatin1(c.language), c.window);
+  theme.on(window.root());
   ReviewScreen* screen = window.open(data, {.shots = shots});
   ASSERT_NE(screen, nullptr);
   const ReviewBoardArea* area = screen->boardArea();
   const TabletPanelStyle& st = kTabletPanelStyle;
-  const QColor fill = AppTheme::color(&ColorRoles::surface, c.brightness == Brightness::dark
+  const QColor fill = themeColor(area, &ColorRoles::surface, c.brightness == Brightness::dark
                                                                 ? st.backgroundOpacityDark
                                                                 : st.backgroundOpacityLight);
   const QColor grounds[] = {composedOver(fill, Qt::white), composedOver(fill, Qt::black)};

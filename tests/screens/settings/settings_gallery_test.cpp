@@ -2,7 +2,7 @@
 #include "support/scripted_credentials.h"
 
 #include "screens/settings/settings_widgets.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 #include "widgets/refresh_scroll_area.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ TEST(SettingsGallery, RendersTheTab) {
   for (const char* lang : {"ru", "en"}) {
     for (Brightness brightness : {Brightness::light, Brightness::dark}) {
       for (const Size& size : {Size{{420, 760}, "narrow"}, Size{{1600, 1000}, "wide"}}) {
-        AppTheme::instance().apply(brightness);
+        TestTheme theme(brightness);
         const QString suffix = QStringLiteral("%1_%2_%3").arg(
             QLatin1String(lang), brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"),
             QLatin1String(size.name));
@@ -46,11 +46,13 @@ TEST(SettingsGallery, RendersTheTab) {
         };
         {
           SettingsWorld world(false, QString::fromLatin1(lang));
+          theme.on(world.root);
           world.openChecked(size.size);
           save(world, "signed_out");
         }
         {
           SettingsWorld world(true, QString::fromLatin1(lang));
+          theme.on(world.root);
           world.adminIds = {world.backend.signInAccount};
           world.sync.finish({}, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
           world.openChecked(size.size);
@@ -62,6 +64,7 @@ TEST(SettingsGallery, RendersTheTab) {
         {
           // The credential store refused: the sign-in lasts for this run, and the card says so.
           SettingsWorld world(true, QString::fromLatin1(lang), test::keychainOver(CredentialAnswer::denied));
+          theme.on(world.root);
           world.sync.finish({}, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
           world.openChecked(size.size);
           scrollToAccount(world);
@@ -69,6 +72,7 @@ TEST(SettingsGallery, RendersTheTab) {
         }
         {
           SettingsWorld world(false, QString::fromLatin1(lang));
+          theme.on(world.root);
           world.backend.signInAccount = world.backend.vkAccount;
           world.backend.signInUsername = world.backend.vkUsername;
           world.signInWithTelegram();
@@ -92,7 +96,6 @@ TEST(SettingsGallery, RendersTheTab) {
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/settings_warning_en_dark_wide.png")));
 }
 

@@ -14,7 +14,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/popup_route.h"
 #include "ui/switch_button.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 #include "widgets/refresh_scroll_area.h"
 
 #include <QPushButton>
@@ -110,8 +110,9 @@ TEST(SettingsScreen, TheVkIdPageInvitesThroughVkId) {
 TEST(SettingsScreen, TheTutorialRowIsTheTutorialTile) {
   for (Brightness brightness : {Brightness::light, Brightness::dark}) {
     SCOPED_TRACE(brightness == Brightness::dark ? "dark" : "light");
-    AppTheme::instance().apply(brightness);
+    TestTheme theme(brightness);
     SettingsWorld world(false, QStringLiteral("ru"));
+    theme.on(world.root);
     SettingsScreen* screen = world.openChecked();
     auto* tile = qobject_cast<TutorialSettingsTile*>(screen->tutorialRow());
     ASSERT_NE(tile, nullptr);
@@ -120,7 +121,7 @@ TEST(SettingsScreen, TheTutorialRowIsTheTutorialTile) {
     EXPECT_EQ(tile->subtitle(), AppStrings::russian().tutorialTileSubtitle());
     // The cap stands where the other rows' icons do, drawn in the primary colour.
     const QImage image = tile->grab().toImage();
-    const QColor primary = AppTheme::color(&ColorRoles::primary);
+    const QColor primary = themeColor(tile, &ColorRoles::primary);
     int primaryPixels = 0;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < 16 + 24; ++x) {
@@ -140,7 +141,6 @@ TEST(SettingsScreen, TheTutorialRowIsTheTutorialTile) {
     EXPECT_EQ(hubs, 1);
     EXPECT_EQ(world.top(), world.shell) << "only the hub opens";
   }
-  AppTheme::instance().apply(Brightness::light);
 }
 
 TEST(SettingsScreen, ProfileBlockByProviderAndName) {

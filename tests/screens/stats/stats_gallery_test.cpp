@@ -72,6 +72,7 @@ TEST(StatsGallery, RendersTheMenuAndTheModules) {
       for (const int width : {360, 900}) {
         testing::ScopedTheme theme(brightness);
         StatsWindow window(QString::fromLatin1(lang), {width, 760});
+        theme.on(window.root());
         const QString suffix = QStringLiteral("%1_%2_%3")
                                    .arg(QLatin1String(lang))
                                    .arg(brightness == Brightness::dark ? "dark" : "light")
@@ -149,6 +150,7 @@ TEST(StatsGallery, RendersTheTournamentStatistics) {
       for (const int width : {360, 900}) {
         testing::ScopedTheme theme(brightness);
         StatsWindow window(QString::fromLatin1(lang), {width, 760});
+        theme.on(window.root());
         StatsMenuScreen* menu = window.openMenu(inputs);
         auto* screen = window.tap<TournamentStatsScreen>(menu, 0);
         ASSERT_NE(screen, nullptr);

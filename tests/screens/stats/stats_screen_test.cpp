@@ -69,13 +69,14 @@ TEST_F(StatsScreenTest, PillsAndNumberedHeadersOfOneGame) {
   EXPECT_EQ(pill(red, 2, 1)->colors().second.rgba(), kRedBand[1]);
   EXPECT_EQ(pill(red, 1, 2)->colors().first.rgba(), kGreenBand[0]);
   EXPECT_EQ(pill(red, 1, 2)->colors().second.rgba(), kGreenBand[1]);
-  EXPECT_EQ(pill(red, 2, 2)->colors().first, AppTheme::color(&ColorRoles::surfaceContainerHighest));
-  EXPECT_EQ(pill(red, 2, 2)->colors().second, AppTheme::color(&ColorRoles::onSurfaceVariant));
+  EXPECT_EQ(pill(red, 2, 2)->colors().first, themeColor(red, &ColorRoles::surfaceContainerHighest));
+  EXPECT_EQ(pill(red, 2, 2)->colors().second, themeColor(red, &ColorRoles::onSurfaceVariant));
   StatsTable* yellow = body->secondTable()->table();
   ASSERT_NE(yellow, nullptr);
   EXPECT_EQ(pill(yellow, 1, 1)->colors().first.rgba(), kAmberBand[0]);
   {
     testing::ScopedTheme dark(Brightness::dark);
+    dark.on(window.root());
     EXPECT_EQ(pill(red, 2, 1)->colors().first.rgba(), kDarkRedBand[0]);
     EXPECT_EQ(pill(red, 2, 1)->colors().second.rgba(), kDarkRedBand[1]);
   }

@@ -219,6 +219,7 @@ class TacticsHelpIconTest : public TacticsAutosaveTest,
 
 TEST_P(TacticsHelpIconTest, HelpIconIsWhiteInEitherTheme) {
   testing::ScopedTheme theme(GetParam());
+  theme.on(env.root);
   testing::ScopedLanguage language(QStringLiteral("ru"));
   open();
   screen->retranslate();

@@ -76,6 +76,7 @@ TEST_F(TacticsBoardWidgetTest, SheetIsPaintedOnceAndOnlyAgainWhenItsLooksChange)
   EXPECT_EQ(board->sheetPaintCount(), painted) << "a drag does not repaint the sheet";
   {
     testing::ScopedTheme dark(Brightness::dark);
+    dark.on(*board);
     (void)board->grab();
     EXPECT_EQ(board->sheetPaintCount(), painted + 1);
   }
@@ -94,6 +95,7 @@ class TacticsBoardPaintTest : public TacticsBoardWidgetTest, public ::testing::W
 TEST_P(TacticsBoardPaintTest, PaintsTheSheetAndTheStonesInTheThemeColours) {
   testing::ScopedTheme theme(GetParam().brightness);
   show();
+  theme.on(*board);
   const QImage image = board->grab().toImage();
   const TacticsSheet& s = board->model().sheet();
   const SheetColors& colors = sheetColorsFor(GetParam().brightness);

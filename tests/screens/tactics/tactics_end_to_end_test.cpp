@@ -177,6 +177,7 @@ TEST_P(TacticsDialogScreenshotTest, RendersTheSaveDialogAndTheResetQuestion) {
   brumora::testing::ScopedLanguage language(QString::fromLatin1(c.language));
   brumora::testing::ScopedTheme theme(c.brightness);
   tactics_test::TacticsEnv env(c.size);
+  theme.on(env.root);
   auto* screen = new TacticsScreen({}, env.services());
   (void)env.navigator().push(std::make_unique<PageRoute>(screen, QStringLiteral("tactics")));
   settle();

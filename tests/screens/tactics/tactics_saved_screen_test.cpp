@@ -311,6 +311,7 @@ class TacticsSavedBinTest : public TacticsSavedScreenTest,
 
 TEST_P(TacticsSavedBinTest, BinStandsOutOnTheDarkCardInEitherTheme) {
   testing::ScopedTheme theme(GetParam());
+  theme.on(env.root);
   env.store->addTacticBoard(boardOf("1", "Corner guard", DateTime::local(2026, 3, 5, 18)));
   open();
   ASSERT_EQ(screen->cards().size(), 1);

@@ -157,6 +157,7 @@ TEST_P(TacticsScreenshotTest, RendersTheTab) {
   testing::ScopedLanguage language(QString::fromLatin1(c.language));
   testing::ScopedTheme theme(c.brightness);
   TacticsScreen screen({});
+  theme.on(screen);
   screen.resize(c.size);
   screen.show();
   runQueuedEvents();

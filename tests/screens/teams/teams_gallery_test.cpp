@@ -6,7 +6,7 @@
 #include "screens/teams/team_builder_screen.h"
 #include "screens/teams/teams_screen.h"
 #include "screens/teams/teams_widgets.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,10 +63,11 @@ TEST(TeamsGallery, RendersTheTab) {
   for (const Look& look : looks) {
     AppLocaleProvider locale({.loadLocale = [&look] { return look.lang; }, .saveLocale = [](const QString&) {}});
     locale.loadLocale();
-    AppTheme::instance().apply(look.brightness);
+    TestTheme theme(look.brightness);
     for (bool filled : {true, false}) {
       for (GameDiscipline discipline : {GameDiscipline::classic, GameDiscipline::doubleMixed}) {
         teams_test::TeamsEnv env;
+        theme.on(env.root);
         env.root.resize(look.size);
         TeamsScreenLists lists{.predefined = teams_test::madeUpPredefinedTeams(), .listsLoaded = true};
         if (filled) {
@@ -114,7 +115,6 @@ TEST(TeamsGallery, RendersTheTab) {
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/teams_dm_dialog_en_dark_wide.png")));
 }
 

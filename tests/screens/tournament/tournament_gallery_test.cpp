@@ -45,6 +45,7 @@ TEST(TournamentGallery, RendersTheScreens) {
         for (const bool isDm : {false, true}) {
           testing::ScopedTheme theme(brightness);
           TournamentHarness h(QString::fromLatin1(lang), {width, 860});
+          theme.on(h.root());
           const QString suffix = QStringLiteral("%1_%2_%3_%4")
                                      .arg(isDm ? "dm" : "classic", QLatin1String(lang))
                                      .arg(brightness == Brightness::dark ? "dark" : "light")

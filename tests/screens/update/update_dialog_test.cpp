@@ -14,7 +14,7 @@
 #include "ui/modal_question_turns.h"
 #include "ui/motion.h"
 #include "ui/popup_route.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QDir>
 #include <QLabel>
@@ -38,7 +38,7 @@ class Update : public ::testing::Test {
  public:
   Update() : root(clock) {
     motion::setAnimationsEnabled(false);
-    AppTheme::instance().apply(Brightness::light);
+    theme.on(root);
     root.resize(420, 760);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("page")), QStringLiteral("/")));
     root.show();
@@ -67,6 +67,7 @@ class Update : public ::testing::Test {
   void answer(const char* reply) { backend.versionReply = json::parse(reply).as_object(); }
 
   FakeClock clock;
+  TestTheme theme{Brightness::light};
   AppRoot root;
   FakeUrlLauncher launcher;
   ModalQuestionTurns turns;
@@ -193,7 +194,7 @@ TEST_F(Update, RendersBothDialogs) {
   const QString dir = QDir::current().filePath(QStringLiteral("screens"));
   QDir().mkpath(dir);
   for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-    AppTheme::instance().apply(brightness);
+    theme.apply(brightness);
     for (const auto& [size, label] : {std::pair{QSize(420, 760), "narrow"}, std::pair{QSize(1600, 1000), "wide"}}) {
       root.resize(size);
       for (const auto& [offer, kind] : {std::pair{kForced, "forced"}, std::pair{kOptional, "optional"}}) {
@@ -208,7 +209,7 @@ TEST_F(Update, RendersBothDialogs) {
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
+  theme.apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(QStringLiteral("screens/update_forced_dark_wide.png")));
 }
 

@@ -4,7 +4,7 @@
 #include "tutorial/overlay/tutorial_pill.h"
 #include "tutorial/placement/tutorial_placement.h"
 
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,16 +30,16 @@ class Scene : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), AppTheme::color(&ColorRoles::surface));
-    p.fillRect(QRect(0, 0, width(), 56), AppTheme::color(&ColorRoles::surfaceContainer));
+    p.fillRect(rect(), themeColor(this, &ColorRoles::surface));
+    p.fillRect(QRect(0, 0, width(), 56), themeColor(this, &ColorRoles::surfaceContainer));
     for (int i = 0; i < 6; ++i) {
       const QRectF card(16, 72 + i * 96, width() - 32, 80);
-      p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
-      p.setPen(AppTheme::color(&ColorRoles::outlineVariant));
+      p.setBrush(themeColor(this, &ColorRoles::surfaceContainerLow));
+      p.setPen(themeColor(this, &ColorRoles::outlineVariant));
       p.drawRoundedRect(card, 12, 12);
     }
     if (target) {
-      p.setBrush(AppTheme::color(&ColorRoles::primary));
+      p.setBrush(themeColor(this, &ColorRoles::primary));
       p.setPen(Qt::NoPen);
       p.drawRoundedRect(*target, target->height() / 2, target->height() / 2);
     }
@@ -49,14 +49,14 @@ class Scene : public QWidget {
       QPainterPath hole;
       hole.addRoundedRect(target->adjusted(-6, -6, 6, 6), 12, 12);
       p.fillPath(all.subtracted(hole), QColor(0, 0, 0, 140));
-      p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
+      p.setPen(QPen(themeColor(this, &ColorRoles::primary), 2));
       p.setBrush(Qt::NoBrush);
       p.drawPath(hole);
     } else if (dim) {
       p.fillRect(rect(), QColor(0, 0, 0, 140));
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::primary));
+    p.setBrush(themeColor(this, &ColorRoles::primary));
     p.drawPolygon(QPolygonF({arrowDown.topLeft(), arrowDown.topRight(),
                              QPointF(arrowDown.center().x(), arrowDown.bottom())}));
     p.drawPolygon(QPolygonF({arrowUp.bottomLeft(), arrowUp.bottomRight(),
@@ -94,7 +94,7 @@ TEST(TutorialBubbleScreens, RenderInBothThemesNarrowAndWide) {
        .pillShowsText = true, .preferBelow = true},
   };
   for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-    AppTheme::instance().apply(brightness);
+    TestTheme theme(brightness);
     for (const QSize size : {QSize(420, 760), QSize(1600, 1000)}) {
       for (const Shot& shot : shots) {
         TutorialController controller;
@@ -103,6 +103,7 @@ TEST(TutorialBubbleScreens, RenderInBothThemesNarrowAndWide) {
         ASSERT_TRUE(controller.run());
 
         Scene scene;
+        theme.on(scene);
         scene.resize(size);
         std::optional<QRectF> target = shot.target;
         if (target && size.width() > 420) target->translate((size.width() - 420) / 2.0, 0);
@@ -142,7 +143,6 @@ TEST(TutorialBubbleScreens, RenderInBothThemesNarrowAndWide) {
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/tutorial_done_next_dark_wide.png")));
 }
 

@@ -4,7 +4,7 @@
 
 #include "l10n/app_strings.h"
 #include "ui/motion.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -46,8 +46,9 @@ bool shown(QWidget* parent, const char* name) {
 
 struct BubbleHarness {
   TutorialController controller;
+  TestTheme theme;
   QWidget window;
-  TutorialBubble* bubble = new TutorialBubble(controller, &window);
+  TutorialBubble* bubble = new TutorialBubble(controller, &theme.on(window));
   int toList = 0;
   int nextLesson = 0;
   int collapsed = 0;
@@ -314,10 +315,10 @@ TEST(TutorialBubble, FollowsATheme) {
   h.controller.start(kLesson, kDesktop);
   h.show();
   for (Brightness brightness : {Brightness::dark, Brightness::light}) {
-    AppTheme::instance().apply(brightness);
+    h.theme.apply(brightness);
     QApplication::processEvents();
     const QImage image = h.bubble->grab().toImage();
-    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 2)).rgb(), tutorialCardColor().rgb());
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 2)).rgb(), tutorialCardColor(h.bubble).rgb());
   }
   motion::setAnimationsEnabled(true);
 }

@@ -19,7 +19,7 @@
 #include "ui/dialog.h"
 #include "ui/motion.h"
 #include "ui/popup_route.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,6 +76,7 @@ class TutorialLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     motion::setAnimationsEnabled(false);
+    theme.on(root);
     TutorialAnchors::instance().clear();
     TutorialAnchors::instance().setRoot(&root);
     metrics.setLogicalSize(QSizeF(kWidth, kHeight));
@@ -121,6 +122,7 @@ class TutorialLayerTest : public ::testing::Test {
   static constexpr int kWidth = 420;
   static constexpr int kHeight = 760;
   FakeClock clock;
+  TestTheme theme;
   AppRoot root{clock};
   FakeWindowMetrics metrics;
   TutorialController controller;
@@ -470,14 +472,14 @@ TEST_P(TutorialLayerOneLineStep, KeepsItsButtonsWhole) {
   EXPECT_TRUE(QRectF(root.rect()).contains(card));
   // build/tests/tutorial/overlay/tutorial_one_line_<case>_<theme>.png
   for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-    AppTheme::instance().apply(brightness);
+    theme.apply(brightness);
     settle();
     EXPECT_TRUE(root.grab().save(QCoreApplication::applicationDirPath() +
                                  QStringLiteral("/tutorial_one_line_%1_%2.png")
                                      .arg(QLatin1String(c.name),
                                           QLatin1String(brightness == Brightness::dark ? "dark" : "light"))));
   }
-  AppTheme::instance().apply(Brightness::light);
+  theme.apply(Brightness::light);
   settle();
   clickAt(button.center());
   EXPECT_EQ(controller.run()->index, c.step) << "a press on the button moves on";

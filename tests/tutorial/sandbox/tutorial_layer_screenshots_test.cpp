@@ -28,7 +28,7 @@ class TutorialLayerScreens : public GameScreenFixture, public ::testing::WithPar
  protected:
   void SetUp() override {
     windowSize = GetParam().size;
-    AppTheme::instance().apply(GetParam().brightness);
+    theme.apply(GetParam().brightness);
     locale = std::make_unique<AppLocaleProvider>(
         LocaleStorageFns{.loadLocale = [] { return QStringLiteral("ru"); }, .saveLocale = [](const QString&) {}});
     locale->loadLocale();
@@ -45,7 +45,6 @@ class TutorialLayerScreens : public GameScreenFixture, public ::testing::WithPar
     TutorialRoutes::instance().detach();
     TutorialAnchors::instance().setRoot(nullptr);
     GameScreenFixture::TearDown();
-    AppTheme::instance().apply(Brightness::light);
   }
 
   [[nodiscard]] TutorialEnv env() const {

@@ -11,7 +11,7 @@
 #include "ui/motion.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_button.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/share_sheet.h"
 #include "widgets/stone_icon.h"
@@ -151,10 +151,11 @@ bool save(QWidget& root, const QString& folder, const QString& name) {
 }
 
 bool renderTheme(Brightness brightness, const QString& folder, const QString& exportFile) {
-  AppTheme::instance().apply(brightness);
+  TestTheme theme(brightness);
   const QString prefix = brightness == Brightness::dark ? QStringLiteral("dark_") : QStringLiteral("light_");
   FakeClock clock;
   AppRoot root(clock);
+  theme.on(root);
   root.resize(900, 680);
   root.navigator().push(std::make_unique<PageRoute>(samplePage(), QStringLiteral("page")));
   root.show();

@@ -125,7 +125,7 @@ DmSwapToggle::DmSwapToggle(const QColor& activeColor, QWidget* parent)
 QSize DmSwapToggle::sizeHint() const { return {kStyle.toggleSize, kStyle.toggleSize}; }
 
 QColor DmSwapToggle::arrowColor() const {
-  return isChecked() ? _activeColor : AppTheme::color(&ColorRoles::onSurfaceVariant);
+  return isChecked() ? _activeColor : themeColor(this, &ColorRoles::onSurfaceVariant);
 }
 
 void DmSwapToggle::turnTo(qreal degrees) {
@@ -145,7 +145,7 @@ void DmSwapToggle::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   if (_hovered) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurface, 0.08));
+    p.setBrush(themeColor(this, &ColorRoles::onSurface, 0.08));
     p.drawEllipse(QRectF(rect()));
   }
   p.translate(QRectF(rect()).center());

@@ -35,7 +35,7 @@ class NoticeBox : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::secondaryContainer));
+    p.setBrush(themeColor(this, &ColorRoles::secondaryContainer));
     p.drawRoundedRect(QRectF(rect()), kStyle.noticeRadius, kStyle.noticeRadius);
   }
 };
@@ -182,7 +182,7 @@ void DropDownBox::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(materialIconFont(kStyle.arrowSize));
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant, isEnabled() ? 1.0 : 0.38));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant, isEnabled() ? 1.0 : 0.38));
   const QRect arrow(width() - kStyle.arrowArea, 0, kStyle.arrowArea - kStyle.arrowInset, height());
   const char32_t glyph = materialGlyph(QStringLiteral("arrow_drop_down"));
   p.drawText(arrow, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));

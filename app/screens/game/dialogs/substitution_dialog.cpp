@@ -68,11 +68,11 @@ class SwitchSegment : public QAbstractButton {
     QPainterPath clip;
     clip.addRect(r);
     path = path.intersected(clip);
-    if (isChecked()) p.fillPath(path, AppTheme::color(&ColorRoles::secondaryContainer));
-    else if (underMouse()) p.fillPath(path, AppTheme::color(&ColorRoles::onSurface, 0.08));
-    p.setPen(QPen(AppTheme::color(&ColorRoles::outline), 1));
+    if (isChecked()) p.fillPath(path, themeColor(this, &ColorRoles::secondaryContainer));
+    else if (underMouse()) p.fillPath(path, themeColor(this, &ColorRoles::onSurface, 0.08));
+    p.setPen(QPen(themeColor(this, &ColorRoles::outline), 1));
     p.drawPath(path);
-    p.setPen(AppTheme::color(isChecked() ? &ColorRoles::onSecondaryContainer : &ColorRoles::onSurface));
+    p.setPen(themeColor(this, isChecked() ? &ColorRoles::onSecondaryContainer : &ColorRoles::onSurface));
     const QRect textRect = rect().adjusted(kStyle.switchPadding, 0, -kStyle.switchPadding, 0);
     p.drawText(textRect, Qt::AlignCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
@@ -97,9 +97,9 @@ class PositionBadge : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::primaryContainer));
+    p.setBrush(themeColor(this, &ColorRoles::primaryContainer));
     p.drawEllipse(QRectF(rect()));
-    p.setPen(AppTheme::color(&ColorRoles::onPrimaryContainer));
+    p.setPen(themeColor(this, &ColorRoles::onPrimaryContainer));
     p.drawText(rect(), Qt::AlignCenter, QString::number(_number));
   }
 
@@ -121,7 +121,7 @@ class ReserveChip : public DialogElidedLabel {
       QPainter p(this);
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
-      p.setBrush(AppTheme::color(&ColorRoles::tertiaryContainer));
+      p.setBrush(themeColor(this, &ColorRoles::tertiaryContainer));
       p.drawRoundedRect(QRectF(rect()), kStyle.chipRadius, kStyle.chipRadius);
     }
     DialogElidedLabel::paintEvent(event);

@@ -81,16 +81,16 @@ class TopBarScore : public QWidget {
       p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, t);
       x += w;
     };
-    const QColor onSurface = AppTheme::color(&ColorRoles::onSurface);
+    const QColor onSurface = themeColor(this, &ColorRoles::onSurface);
     dot(_redColor);
     x += kStyle.dotGap;
     text(_red, scoreFont(), onSurface);
-    text(kSeparator, scoreFont(), AppTheme::color(&ColorRoles::onSurfaceVariant));
+    text(kSeparator, scoreFont(), themeColor(this, &ColorRoles::onSurfaceVariant));
     text(_yellow, scoreFont(), onSurface);
     x += kStyle.dotGap;
     dot(_yellowColor);
     x += kStyle.endGap;
-    text(_endText, endFont(), AppTheme::color(&ColorRoles::primary));
+    text(_endText, endFont(), themeColor(this, &ColorRoles::primary));
   }
 
  private:

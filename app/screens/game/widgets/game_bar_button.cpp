@@ -31,7 +31,7 @@ GameBarButton::GameBarButton(const QString& iconName, GameBarButtonStyle style, 
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setAccessibleName(iconName);
-  connect(&AppTheme::instance(), &AppTheme::changed, this, qOverload<>(&QWidget::update));
+  connect(&AppTheme::of(this), &AppTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void GameBarButton::setIconName(const QString& name) {
@@ -81,31 +81,31 @@ void GameBarButton::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal radius = _style.shaded ? kLook.shadedRadius : kLook.hoverRadius;
   if (_style.shaded) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
-    p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHigh));
+    p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), 1));
+    p.setBrush(themeColor(this, &ColorRoles::surfaceContainerHigh));
     p.drawRoundedRect(box, radius, radius);
   }
   if (isEnabled() && (isDown() || underMouse())) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::onSurface,
+    p.setBrush(themeColor(this, &ColorRoles::onSurface,
                                isDown() ? kLook.pressedOpacity : kLook.hoverOpacity));
     p.drawRoundedRect(box, radius, radius);
   }
   if (hasFocus() && _keyboardFocus) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
+    p.setPen(QPen(themeColor(this, &ColorRoles::primary), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
   }
   const QColor iconColor = isEnabled()
-                               ? AppTheme::color(_style.iconRole)
-                               : AppTheme::color(&ColorRoles::onSurface, kLook.disabledOpacity);
+                               ? themeColor(this, _style.iconRole)
+                               : themeColor(this, &ColorRoles::onSurface, kLook.disabledOpacity);
   const char32_t glyph = materialGlyph(_iconName);
   p.setFont(materialIconFont(_style.iconSize));
   p.setPen(iconColor);
   p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
   if (_badge) {
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(*_badge));
+    p.setBrush(themeColor(this, *_badge));
     p.drawEllipse(badgeRect());
   }
 }
@@ -118,7 +118,7 @@ void followLanguageAndTheme(QWidget* owner, const std::function<void()>& refresh
   if (AppLocaleProvider* provider = AppLocaleProvider::current()) {
     QObject::connect(provider, &AppLocaleProvider::localeChanged, owner, refresh);
   }
-  QObject::connect(&AppTheme::instance(), &AppTheme::changed, owner, refresh);
+  QObject::connect(&AppTheme::of(owner), &AppTheme::changed, owner, refresh);
 }
 
 }  // namespace brumora

@@ -140,8 +140,8 @@ void InfoBarBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
-  p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerLow));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), 1));
+  p.setBrush(themeColor(this, &ColorRoles::surfaceContainerLow));
   p.drawRoundedRect(box, kStyle.radius, kStyle.radius);
 
   const Shown texts = shown();
@@ -153,12 +153,12 @@ void InfoBarBox::paintEvent(QPaintEvent*) {
 
   // End, three spaces, delivery: one line, cut at its end.
   p.setFont(firstLineFont());
-  p.setPen(_content.endAccent ? AppTheme::color(&ColorRoles::tertiary)
-                              : AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(_content.endAccent ? themeColor(this, &ColorRoles::tertiary)
+                              : themeColor(this, &ColorRoles::onSurface));
   p.drawText(firstLine, Qt::AlignLeft | Qt::AlignVCenter, texts.end);
   if (!texts.delivery.isEmpty()) {
     const int used = p.fontMetrics().horizontalAdvance(texts.end);
-    p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+    p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
     p.drawText(firstLine.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, texts.delivery);
   }
 
@@ -167,13 +167,13 @@ void InfoBarBox::paintEvent(QPaintEvent*) {
   qreal x = secondLine.left();
   const qreal cy = secondLine.center().y() + 0.5;
   paintCurlingHammer(p, QRectF(x, cy - kStyle.hammerSymbol / 2.0, kStyle.hammerSymbol, kStyle.hammerSymbol),
-                     AppTheme::color(&ColorRoles::primary));
+                     themeColor(this, &ColorRoles::primary));
   x += kStyle.hammerSymbol + kStyle.symbolGap;
   p.setPen(Qt::NoPen);
   p.setBrush(_content.hammerColor);
   p.drawEllipse(QRectF(x, cy - kStyle.hammerDot / 2.0, kStyle.hammerDot, kStyle.hammerDot));
   x += kStyle.hammerDot + kStyle.symbolGap;
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   const QRectF hammerName(x, secondLine.top(), std::max(0.0, secondLine.right() + 1 - x),
                           secondLine.height());
   p.drawText(hammerName, Qt::AlignLeft | Qt::AlignVCenter, texts.hammerTeamName);
@@ -190,12 +190,12 @@ void InfoBarBox::paintEvent(QPaintEvent*) {
   p.drawEllipse(QRectF(dotX, pill.center().y() + 0.5 - kStyle.pillDot / 2.0, kStyle.pillDot, kStyle.pillDot));
   const QRect sideName = pill.adjusted(kStyle.pillPad + kStyle.pillDot + kStyle.symbolGap, 0, -kStyle.pillPad, 0);
   p.setFont(pillFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(themeColor(this, &ColorRoles::onSurface));
   p.drawText(sideName, Qt::AlignLeft | Qt::AlignVCenter, texts.sideName);
 
   // The thrower, under the pill.
   p.setFont(secondLineFont());
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   const int rightWidth = std::max(0, innerWidth() - secondLeft);
   const QRect thrower(width() - kStyle.padH - rightWidth, secondLine.top(), rightWidth, secondLine.height());
   p.drawText(thrower, Qt::AlignRight | Qt::AlignVCenter, texts.playerName);

@@ -147,10 +147,10 @@ DmGuardSheetViewer::DmGuardSheetViewer(DmGuardPlacement selected, std::function<
   _painter.selected = selected;
   _painter.guardSide = std::move(guardSide);
   _painter.hammerSide = std::move(hammerSide);
-  _painter.dark = AppTheme::instance().brightness() == Brightness::dark;
+  _painter.dark = isDarkTheme(this);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this](Brightness b) {
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this](Brightness b) {
     DmGuardSheetPainter next = _painter;
     next.dark = b == Brightness::dark;
     setPainter(next);
@@ -204,7 +204,7 @@ DmGuardSelectionDialog::DmGuardSelectionDialog(QString hammerSide, DmGuardDialog
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(materialIcon(QStringLiteral("place"), &ColorRoles::primary).pixmap(22, 22));
   icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                          .arg(AppTheme::color(&ColorRoles::primaryContainer).name()));
+                          .arg(themeColor(this, &ColorRoles::primaryContainer).name()));
   headerRow->addWidget(icon, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout();
   titles->setSpacing(2);
@@ -215,7 +215,7 @@ DmGuardSelectionDialog::DmGuardSelectionDialog(QString hammerSide, DmGuardDialog
   auto* subtitle = new QLabel(s.guardPlacementSubtitle());
   subtitle->setFont(appFont(TextStyle::bodySmall));
   subtitle->setWordWrap(true);
-  subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::onSurfaceVariant).name()));
+  subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(themeColor(this, &ColorRoles::onSurfaceVariant).name()));
   titles->addWidget(subtitle);
   headerRow->addLayout(titles, 1);
 
@@ -223,19 +223,19 @@ DmGuardSelectionDialog::DmGuardSelectionDialog(QString hammerSide, DmGuardDialog
   frame->setObjectName(QStringLiteral("dmGuardFrame"));
   frame->setAttribute(Qt::WA_StyledBackground);
   frame->setStyleSheet(QStringLiteral("#dmGuardFrame { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                           .arg(AppTheme::color(&ColorRoles::surfaceContainerHighest).name(),
-                                AppTheme::color(&ColorRoles::outlineVariant).name()));
+                           .arg(themeColor(this, &ColorRoles::surfaceContainerHighest).name(),
+                                themeColor(this, &ColorRoles::outlineVariant).name()));
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->setContentsMargins(6, 6, 6, 6);
   _viewer = new DmGuardSheetViewer(_selected, [this](DmGuardPlacement p) { _onPositionTapped(p); }, guardSide,
-                                   hammerSide);
+                                   hammerSide, this);
   frameLayout->addWidget(_viewer);
 
   auto* card = new QWidget();
   card->setObjectName(QStringLiteral("dmGuardInfo"));
   card->setAttribute(Qt::WA_StyledBackground);
   card->setStyleSheet(QStringLiteral("#dmGuardInfo { background: %1; border-radius: 12px; }")
-                          .arg(AppTheme::color(&ColorRoles::secondaryContainer).name()));
+                          .arg(themeColor(this, &ColorRoles::secondaryContainer).name()));
   auto* cardRow = new QHBoxLayout(card);
   cardRow->setContentsMargins(12, 10, 12, 10);
   cardRow->setSpacing(10);
@@ -244,11 +244,11 @@ DmGuardSelectionDialog::DmGuardSelectionDialog(QString hammerSide, DmGuardDialog
   _badge->setFixedSize(36, 28);
   _badge->setFont(appFont(TextStyle::labelLarge));
   _badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;")
-                            .arg(AppTheme::color(&ColorRoles::primary).name()));
+                            .arg(themeColor(this, &ColorRoles::primary).name()));
   cardRow->addWidget(_badge, 0, Qt::AlignTop);
   auto* lines = new QVBoxLayout();
   lines->setSpacing(2);
-  const QString ink = QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::onSecondaryContainer).name());
+  const QString ink = QStringLiteral("color: %1;").arg(themeColor(this, &ColorRoles::onSecondaryContainer).name());
   _line1 = new QLabel();
   _line1->setWordWrap(true);
   _line1->setFont(appFont(TextStyle::bodyMedium));
@@ -319,7 +319,8 @@ void DmGuardSelectionDialog::refresh() {
 }
 
 QCoro::Task<std::optional<DmGuardPlacement>> showDmGuardSelectionDialog(AppNavigator& navigator, QString hammerColor) {
-  auto* dialog = new DmGuardSelectionDialog(std::move(hammerColor), DmGuardDialogLayout::forWindow(navigator.size()));
+  auto* dialog = new DmGuardSelectionDialog(std::move(hammerColor), DmGuardDialogLayout::forWindow(navigator.size()),
+                                            &navigator);
   auto route = std::make_unique<DmGuardRoute>(dialog);
   Route* r = route.get();
   QObject::connect(dialog, &DmGuardSelectionDialog::confirmed, r, [r](DmGuardPlacement p) { r->close(p); });

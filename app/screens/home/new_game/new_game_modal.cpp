@@ -34,8 +34,6 @@ const char* const kDmEndsLine =
     "\xB5\xD0\xBD\xD1\x82 Double Mixed";
 const char* const kSizeLabels[] = {"1.0 ft", "1.6 ft (WCF)", "2.0 ft"};
 
-bool isDarkTheme() { return AppTheme::instance().brightness() == Brightness::dark; }
-
 QColor stoneColor(const QString& name) { return QColor::fromRgba(CurlingStoneColors::getColor(name)); }
 
 QString teamLabel(int side) { return QString::fromUtf8(kTeamLabels[side - 1]); }
@@ -62,7 +60,7 @@ class SideCard : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     QColor border = _color();
     p.setPen(QPen(border, 1.5));
-    p.setBrush(AppTheme::color(&ColorRoles::surfaceContainer));
+    p.setBrush(themeColor(this, &ColorRoles::surfaceContainer));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
   }
 
@@ -129,8 +127,8 @@ std::unique_ptr<BottomSheetRoute> makeSheetRoute(QWidget* content) {
 
 NewGameHousePreview::NewGameHousePreview(QWidget* parent) : QWidget(parent) {
   setFixedSize(180, 90);
-  _dark = isDarkTheme();
-  connect(&AppTheme::instance(), &AppTheme::changed, this, [this](Brightness b) {
+  _dark = isDarkTheme(this);
+  connect(&AppTheme::of(this), &AppTheme::changed, this, [this](Brightness b) {
     const bool dark = b == Brightness::dark;
     if (dark == _dark) return;
     _dark = dark;
@@ -253,12 +251,12 @@ void NewGameNameBox::paintEvent(QPaintEvent*) {
     p.setBrush(tint);
     p.setPen(QPen(_side, 1.5));
   } else {
-    p.setBrush(AppTheme::color(&ColorRoles::surfaceContainerHighest, underMouse() ? 0.9 : 0.6));
-    p.setPen(QPen(AppTheme::color(&ColorRoles::outline, 0.4), 1));
+    p.setBrush(themeColor(this, &ColorRoles::surfaceContainerHighest, underMouse() ? 0.9 : 0.6));
+    p.setPen(QPen(themeColor(this, &ColorRoles::outline, 0.4), 1));
   }
   p.drawRoundedRect(frame, 12, 12);
   if (hasFocus()) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
+    p.setPen(QPen(themeColor(this, &ColorRoles::primary), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(frame, 12, 12);
   }
@@ -273,18 +271,18 @@ void NewGameNameBox::paintEvent(QPaintEvent*) {
   const int block = nm.height() + (hasSub ? sm.height() : 0);
   int y = inner.top() + (inner.height() - block) / 2;
   p.setFont(nameFont);
-  p.setPen(AppTheme::color(_name ? &ColorRoles::onSurface : &ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, _name ? &ColorRoles::onSurface : &ColorRoles::onSurfaceVariant));
   const QString shown = _name ? *_name : AppLocale::s().selectTeamFirst();
   p.drawText(QRect(inner.left(), y, inner.width(), nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
              nm.elidedText(shown, Qt::ElideRight, inner.width()));
   if (hasSub) {
     p.setFont(subFont);
-    p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+    p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
     p.drawText(QRect(inner.left(), y + nm.height(), inner.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                sm.elidedText(_subtitle, Qt::ElideRight, inner.width()));
   }
   p.setFont(materialIconFont(18));
-  p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+  p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
   p.drawText(QRect(width() - 26, 0, 20, height()), Qt::AlignCenter, glyphText("expand_more"));
 }
 
@@ -311,8 +309,8 @@ NewGameModal::NewGameModal(AppNavigator& navigator, NewGameModalArgs args, NewGa
   _chip->setFont(appFont(TextStyle::labelMedium));
   _chip->setContentsMargins(10, 4, 10, 4);
   _chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;")
-                           .arg(AppTheme::color(&ColorRoles::secondaryContainer).name(),
-                                AppTheme::color(&ColorRoles::onSecondaryContainer).name()));
+                           .arg(themeColor(this, &ColorRoles::secondaryContainer).name(),
+                                themeColor(this, &ColorRoles::onSecondaryContainer).name()));
   header->addWidget(_chip);
   column->addLayout(header);
 
@@ -395,8 +393,8 @@ QWidget* NewGameModal::buildStep1() {
   _error->setWordWrap(true);
   _error->setContentsMargins(12, 8, 12, 8);
   _error->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;")
-                            .arg(AppTheme::color(&ColorRoles::errorContainer).name(),
-                                 AppTheme::color(&ColorRoles::onErrorContainer).name()));
+                            .arg(themeColor(this, &ColorRoles::errorContainer).name(),
+                                 themeColor(this, &ColorRoles::onErrorContainer).name()));
   column->addWidget(_error);
 
   auto* hammerBox = new QWidget();
@@ -437,7 +435,7 @@ QWidget* NewGameModal::buildStep2() {
     info->setFont(appFont(TextStyle::bodyMedium));
     info->setContentsMargins(12, 10, 12, 10);
     info->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                            .arg(AppTheme::color(&ColorRoles::surfaceContainerHighest).name()));
+                            .arg(themeColor(this, &ColorRoles::surfaceContainerHighest).name()));
     column->addWidget(info);
   } else {
     auto* endsBox = new QWidget();
@@ -475,7 +473,7 @@ QWidget* NewGameModal::buildStep2() {
   card->setObjectName(QStringLiteral("housePreviewCard"));
   card->setAttribute(Qt::WA_StyledBackground);
   card->setStyleSheet(QStringLiteral("#housePreviewCard { background: %1; border-radius: 14px; }")
-                          .arg(AppTheme::color(&ColorRoles::surfaceContainerHighest).name()));
+                          .arg(themeColor(this, &ColorRoles::surfaceContainerHighest).name()));
   auto* cardColumn = new QVBoxLayout(card);
   cardColumn->setContentsMargins(14, 10, 14, 10);
   cardColumn->setSpacing(6);
@@ -487,7 +485,7 @@ QWidget* NewGameModal::buildStep2() {
   _sizeLabel->setFont(appFont(TextStyle::bodySmall));
   cardHead->addWidget(_sizeLabel);
   cardColumn->addLayout(cardHead);
-  _preview = new NewGameHousePreview();
+  _preview = new NewGameHousePreview(this);
   cardColumn->addWidget(_preview, 0, Qt::AlignHCenter);
   column->addWidget(card);
 
@@ -520,7 +518,7 @@ NewGameSwatch* NewGameModal::swatch(int side, int index) const {
 
 QCoro::Task<std::optional<NewGameResult>> NewGameModal::show(AppNavigator& navigator, NewGameModalArgs args,
                                                               NewGameRunNotifier* lessonRun) {
-  auto* modal = new NewGameModal(navigator, std::move(args), lessonRun);
+  auto* modal = new NewGameModal(navigator, std::move(args), lessonRun, &navigator);
   auto route = makeSheetRoute(modal);
   Route* r = route.get();
   connect(modal, &NewGameModal::submitted, r, [r](const NewGameResult& result) { r->close(result); });

@@ -88,23 +88,23 @@ void TeamPickerTile::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool chosen = _mark == PickerMark::chosen;
   const QRectF frame = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-  QColor fill = chosen ? _accent : AppTheme::color(&ColorRoles::surfaceContainerHighest);
+  QColor fill = chosen ? _accent : themeColor(this, &ColorRoles::surfaceContainerHighest);
   fill.setAlphaF(chosen ? 0.12 : (underMouse() ? 0.6 : 0.35));
   p.setBrush(fill);
   p.setPen(chosen ? QPen(_accent, 1.5)
-                  : QPen(AppTheme::color(&ColorRoles::outline, _mark == PickerMark::opponent ? 0.6 : 0.3), 1));
+                  : QPen(themeColor(this, &ColorRoles::outline, _mark == PickerMark::opponent ? 0.6 : 0.3), 1));
   p.drawRoundedRect(frame, kRadius, kRadius);
   if (hasFocus()) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::primary), 2));
+    p.setPen(QPen(themeColor(this, &ColorRoles::primary), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(frame, kRadius, kRadius);
   }
 
   const QRectF avatar(12, (height() - kPicker.avatar) / 2.0, kPicker.avatar, kPicker.avatar);
   p.setPen(Qt::NoPen);
-  p.setBrush(chosen ? _accent : AppTheme::color(&ColorRoles::primaryContainer));
+  p.setBrush(chosen ? _accent : themeColor(this, &ColorRoles::primaryContainer));
   p.drawEllipse(avatar);
-  p.setPen(chosen ? QColor(Qt::white) : AppTheme::color(&ColorRoles::onPrimaryContainer));
+  p.setPen(chosen ? QColor(Qt::white) : themeColor(this, &ColorRoles::onPrimaryContainer));
   p.setFont(appFont(TextStyle::titleMedium));
   p.drawText(avatar, Qt::AlignCenter, pickerAvatarLetter(_team.name));
 
@@ -120,13 +120,13 @@ void TeamPickerTile::paintEvent(QPaintEvent*) {
   const int block = tm.height() + (hasSub ? sm.height() + 2 : 0);
   int y = (height() - block) / 2;
   p.setFont(titleFont);
-  p.setPen(chosen ? AppTheme::color(&ColorRoles::primary) : AppTheme::color(&ColorRoles::onSurface));
+  p.setPen(chosen ? themeColor(this, &ColorRoles::primary) : themeColor(this, &ColorRoles::onSurface));
   p.drawText(QRect(textLeft, y, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
              tm.elidedText(_team.name, Qt::ElideRight, textWidth));
   if (hasSub) {
     y += tm.height() + 2;
     p.setFont(subFont);
-    p.setPen(AppTheme::color(&ColorRoles::onSurfaceVariant));
+    p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
     p.drawText(QRect(textLeft, y, textWidth, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                sm.elidedText(_team.subtitle, Qt::ElideRight, textWidth));
   }
@@ -140,16 +140,16 @@ void TeamPickerTile::paintEvent(QPaintEvent*) {
     const int w = cm.horizontalAdvance(shown) + 30;
     const QRectF chip(right.right() - w, height() / 2.0 - 12, w, 24);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::color(&ColorRoles::secondaryContainer));
+    p.setBrush(themeColor(this, &ColorRoles::secondaryContainer));
     p.drawRoundedRect(chip, 12, 12);
-    p.setPen(AppTheme::color(&ColorRoles::onSecondaryContainer));
+    p.setPen(themeColor(this, &ColorRoles::onSecondaryContainer));
     p.setFont(materialIconFont(14));
     p.drawText(QRectF(chip.left() + 6, chip.top(), 16, chip.height()), Qt::AlignCenter, glyphText("swap_horiz"));
     p.setFont(chipFont);
     p.drawText(chip.adjusted(24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
   } else {
     p.setFont(materialIconFont(chosen ? 22 : 20));
-    p.setPen(chosen ? _accent : AppTheme::color(&ColorRoles::onSurfaceVariant));
+    p.setPen(chosen ? _accent : themeColor(this, &ColorRoles::onSurfaceVariant));
     p.drawText(right, Qt::AlignVCenter | Qt::AlignRight, glyphText(chosen ? "check_circle" : "chevron_right"));
   }
 }
@@ -198,7 +198,7 @@ TeamPickerSheet::TeamPickerSheet(TeamPickerOptions options, QWidget* parent)
 
   auto* divider = new QFrame();
   divider->setFrameShape(QFrame::HLine);
-  divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::outlineVariant).name()));
+  divider->setStyleSheet(QStringLiteral("color: %1;").arg(themeColor(this, &ColorRoles::outlineVariant).name()));
   column->addWidget(divider);
 
   auto* scroll = new QScrollArea();
@@ -233,7 +233,7 @@ TeamPickerSheet::TeamPickerSheet(TeamPickerOptions options, QWidget* parent)
   emptyDesc->setAlignment(Qt::AlignCenter);
   emptyDesc->setWordWrap(true);
   emptyDesc->setStyleSheet(
-      QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::onSurfaceVariant).name()));
+      QStringLiteral("color: %1;").arg(themeColor(this, &ColorRoles::onSurfaceVariant).name()));
   emptyColumn->addWidget(emptyDesc);
   emptyColumn->addStretch(2);
   column->addWidget(_empty, 1);
@@ -241,7 +241,7 @@ TeamPickerSheet::TeamPickerSheet(TeamPickerOptions options, QWidget* parent)
 }
 
 QCoro::Task<std::optional<QString>> TeamPickerSheet::show(AppNavigator& navigator, TeamPickerOptions options) {
-  auto* sheet = new TeamPickerSheet(std::move(options));
+  auto* sheet = new TeamPickerSheet(std::move(options), &navigator);
   auto route = std::make_unique<TeamPickerRoute>(sheet);
   Route* r = route.get();
   connect(sheet, &TeamPickerSheet::picked, r, [r](const QString& name) { r->close(name); });
@@ -288,7 +288,7 @@ void TeamPickerSheet::rebuild() {
         f.setBold(true);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
         label->setFont(f);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::color(&ColorRoles::primary).name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColor(this, &ColorRoles::primary).name()));
         _listLayout->addWidget(label);
         break;
       }

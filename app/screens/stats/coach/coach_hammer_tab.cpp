@@ -61,7 +61,7 @@ class Divider : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), AppTheme::color(&ColorRoles::outlineVariant));
+    QPainter(this).fillRect(rect(), themeColor(this, &ColorRoles::outlineVariant));
   }
 };
 

@@ -276,17 +276,17 @@ void CoachShotTable::paintEvent(QPaintEvent*) {
       const QRect cell(x + kStyle.cellPadH, y, widths[c] - 2 * kStyle.cellPadH, height);
       const bool strong = header || c == 0;
       p.setFont(appFont(header ? TextStyle::labelMedium : strong ? TextStyle::labelLarge : TextStyle::bodyMedium));
-      p.setPen(AppTheme::color(header ? &ColorRoles::onSurfaceVariant : &ColorRoles::onSurface));
+      p.setPen(themeColor(this, header ? &ColorRoles::onSurfaceVariant : &ColorRoles::onSurface));
       const Qt::Alignment align = (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
       p.drawText(cell, int(align), p.fontMetrics().elidedText(texts[c], Qt::ElideRight, cell.width()));
       x += widths[c];
     }
   };
   drawRow(0, kStyle.headerHeight, _header, true);
-  p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), 1));
   int y = kStyle.headerHeight;
   for (const QStringList& row : _cells) {
-    p.setPen(QPen(AppTheme::color(&ColorRoles::outlineVariant), 1));
+    p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), 1));
     p.drawLine(QPointF(0, y + 0.5), QPointF(width(), y + 0.5));
     drawRow(y, kStyle.rowHeight, row, false);
     y += kStyle.rowHeight;

@@ -84,7 +84,7 @@ class EndScorePointsListTest : public EndScoreDialogTest,
 
 TEST_P(EndScorePointsListTest, OpenListShowsEveryValueThatFits) {
   const PointsListCase& c = GetParam();
-  AppTheme::instance().apply(c.brightness);
+  theme.apply(c.brightness);
   root.resize(c.window);
   settle();
   auto task = open(score(2, 0));
@@ -126,7 +126,7 @@ TEST_P(EndScorePointsListTest, OpenListShowsEveryValueThatFits) {
   QDir().mkpath(dir);
   image.save(dir + QStringLiteral("/end_score_points_%1.png").arg(QLatin1String(c.name)));
   box->hidePopup();
-  AppTheme::instance().apply(Brightness::light);
+  theme.apply(Brightness::light);
   pressEscape();
   EXPECT_FALSE(QCoro::waitFor(task).has_value());
 }

@@ -4,7 +4,7 @@ namespace brumora::test {
 
 GameDialogFixture::GameDialogFixture() : root(clock) {
   motion::setAnimationsEnabled(false);
-  AppTheme::instance().apply(Brightness::light);
+  theme.on(root);
   root.resize(800, 600);
   root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("game"))));
   root.show();

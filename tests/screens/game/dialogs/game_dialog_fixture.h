@@ -7,7 +7,7 @@
 #include "ui/app_root.h"
 #include "ui/motion.h"
 #include "ui/popup_route.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +47,7 @@ class GameDialogFixture : public ::testing::Test {
   void saveScreenshot(const QString& name);
 
   FakeClock clock;
+  TestTheme theme{Brightness::light};
   AppRoot root;
   std::unique_ptr<AppLocaleProvider> locale;
 };

@@ -123,7 +123,7 @@ TEST_F(GameDialogScreens, RendersEveryDialog) {
   for (const char* lang : {"ru", "en"}) {
     useLanguage(lang);
     for (Brightness b : {Brightness::light, Brightness::dark}) {
-      AppTheme::instance().apply(b);
+      theme.apply(b);
       for (const QSize size : {QSize(400, 720), QSize(1000, 640), QSize(900, 440)}) {
         root.resize(size);
         for (const Shot& shot : shots()) {
@@ -142,7 +142,7 @@ TEST_F(GameDialogScreens, RendersEveryDialog) {
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
+  theme.apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(QStringLiteral("screens/power_play_en_dark_wide.png")));
 }
 

@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include "support/test_theme.h"
+
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -35,6 +37,7 @@ using Row = ShotDetailsDialog::Row;
 class ShotDialogTest : public ::testing::Test {
  protected:
   ShotDialogTest() : root(clock) {
+    theme.on(root);
     motion::setAnimationsEnabled(false);
     TutorialAnchors::instance().clear();
     TutorialAnchors::instance().setRoot(&root);
@@ -100,6 +103,7 @@ class ShotDialogTest : public ::testing::Test {
   }
 
   FakeClock clock;
+  TestTheme theme;
   AppRoot root;
   std::unique_ptr<AppLocaleProvider> locale;
   std::vector<TutorialEvent> events;

@@ -22,8 +22,6 @@ struct Look {
 
 class ShotDialogScreens : public ShotDialogTest, public ::testing::WithParamInterface<Look> {
  protected:
-  ~ShotDialogScreens() override { AppTheme::instance().apply(Brightness::light); }
-
   void save(const QString& state) {
     settle();
     const Look& look = GetParam();
@@ -42,7 +40,7 @@ class ShotDialogScreens : public ShotDialogTest, public ::testing::WithParamInte
 TEST_P(ShotDialogScreens, HalfFilledNewShotAndAnEdit) {
   const Look& look = GetParam();
   useLanguage(look.language);
-  AppTheme::instance().apply(look.brightness);
+  theme.apply(look.brightness);
   root.resize(look.window);
   settle();
 

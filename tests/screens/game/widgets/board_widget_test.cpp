@@ -6,7 +6,7 @@
 #include "ui/theme_sheet.h"
 #include "board/board_style.h"
 #include "ui/motion.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +48,7 @@ class BoardWidgetTest : public ::testing::Test {
   void show(BoardWidgetOptions options) {
     options.reports = log.reports();
     board = std::make_unique<BoardWidget>(std::move(options));
+    theme.on(*board);
     board->resize(kSize);
     board->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
@@ -75,6 +76,7 @@ class BoardWidgetTest : public ::testing::Test {
   }
 
   ReportLog log;
+  TestTheme theme;
   std::unique_ptr<BoardWidget> board;
 };
 
@@ -220,7 +222,7 @@ class BoardRenderTest : public BoardWidgetTest, public ::testing::WithParamInter
 // A board in the middle of an end, written out for a look at it.
 TEST_P(BoardRenderTest, RendersAFinishedBoard) {
   const RenderCase c = GetParam();
-  AppTheme::instance().apply(c.brightness);
+  theme.apply(c.brightness);
   const bool dark = c.brightness == Brightness::dark;
   show({.currentTeam = "yellow",
         .activeStoneNumber = 3,

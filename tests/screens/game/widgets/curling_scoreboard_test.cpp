@@ -33,9 +33,11 @@ class CurlingScoreboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     motion::setAnimationsEnabled(false);
-    AppTheme::instance().apply(Brightness::light);
+    theme.apply(Brightness::light);
   }
   void TearDown() override { motion::setAnimationsEnabled(true); }
+
+  TestTheme theme;
 
   CurlingScoreboardValues values(int currentEnd = 4) {
     return {.totalEnds = 10,
@@ -53,6 +55,7 @@ class CurlingScoreboardTest : public ::testing::Test {
   // The scoreboard in a window that bounds it to `width`.
   CurlingScoreboard* showBounded(CurlingScoreboardValues v, int width) {
     window = std::make_unique<QWidget>();
+    theme.on(*window);
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     auto* board = new CurlingScoreboard(std::move(v), window.get());
@@ -68,6 +71,7 @@ class CurlingScoreboardTest : public ::testing::Test {
   // The scoreboard in a dialog-like parent that leaves its width open.
   CurlingScoreboard* showUnbounded(CurlingScoreboardValues v, int windowWidth) {
     window = std::make_unique<QWidget>();
+    theme.on(*window);
     auto* board = new CurlingScoreboard(std::move(v), window.get());
     board->setUnboundedParent(true);
     window->resize(windowWidth, 200);
@@ -145,7 +149,7 @@ TEST_F(CurlingScoreboardTest, CellsShowEmphasisAndTheHammerUntilTheEndIsScored) 
   const auto hasPrimary = [&](const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x)
-        if (image.pixelColor(x, y) == AppTheme::color(&ColorRoles::primary)) return true;
+        if (image.pixelColor(x, y) == themeColor(board, &ColorRoles::primary)) return true;
     return false;
   };
   EXPECT_TRUE(hasPrimary(board->cellRect(4, GameSide::yellow).adjusted(2, 2, -2, -2)));
@@ -208,7 +212,7 @@ class ScoreboardHighlightTest : public CurlingScoreboardTest,
                                 public ::testing::WithParamInterface<Brightness> {};
 
 TEST_P(ScoreboardHighlightTest, TheEndInPlayAndExtraEndsAreMarkedInEitherTheme) {
-  testing::ScopedTheme theme(GetParam());
+  theme.apply(GetParam());
   CurlingScoreboardValues v = values(2);
   v.extraEnds = 1;
   v.totalEnds = 3;
@@ -220,13 +224,13 @@ TEST_P(ScoreboardHighlightTest, TheEndInPlayAndExtraEndsAreMarkedInEitherTheme) 
   QImage image = board->grab().toImage();
   const QRect inPlay = board->endLabelRect(2);
   EXPECT_TRUE(near(image.pixelColor(inPlay.left() + 4, inPlay.top() + 3),
-                   AppTheme::color(&ColorRoles::primaryContainer)));
-  EXPECT_EQ(image.pixelColor(inPlay.left(), inPlay.bottom() + 20), AppTheme::color(&ColorRoles::primary))
+                   themeColor(board, &ColorRoles::primaryContainer)));
+  EXPECT_EQ(image.pixelColor(inPlay.left(), inPlay.bottom() + 20), themeColor(board, &ColorRoles::primary))
       << "the line along the column's left edge";
   const QRect extra = board->endLabelRect(4);
   const QColor expectedExtra = [&] {
-    const QColor over = AppTheme::color(&ColorRoles::tertiaryContainer);
-    const QColor under = AppTheme::color(&ColorRoles::surfaceContainer);
+    const QColor over = themeColor(board, &ColorRoles::tertiaryContainer);
+    const QColor under = themeColor(board, &ColorRoles::surfaceContainer);
     const auto mix = [](int a, int b) { return int(std::lround(0.6 * a + 0.4 * b)); };
     return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()),
                   mix(over.blue(), under.blue()));
@@ -237,7 +241,7 @@ TEST_P(ScoreboardHighlightTest, TheEndInPlayAndExtraEndsAreMarkedInEitherTheme) 
   image = board->grab().toImage();
   const QRect wideLabel = board->endLabelRect(2);
   EXPECT_EQ(image.pixelColor(wideLabel.left() + 4, wideLabel.top() + 3),
-            AppTheme::color(&ColorRoles::primaryContainer));
+            themeColor(board, &ColorRoles::primaryContainer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ScoreboardHighlightTest,
@@ -273,6 +277,7 @@ TEST_F(CurlingScoreboardTest, DraggingTheStripScrollsWithoutTapping) {
 
 TEST_F(CurlingScoreboardTest, CardAddsFourPixelsBelow) {
   window = std::make_unique<QWidget>();
+  theme.on(*window);
   auto* column = new QVBoxLayout(window.get());
   column->setContentsMargins(0, 0, 0, 0);
   auto* card = new ScoreboardCard(values(), window.get());

@@ -5,7 +5,7 @@
 #include "board/sheet_painter.h"
 #include "ui/theme_sheet.h"
 #include "ui/motion.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,12 +41,12 @@ class DmBoardWidgetTest : public ::testing::Test {
   void SetUp() override { motion::setAnimationsEnabled(false); }
   void TearDown() override {
     motion::setAnimationsEnabled(true);
-    AppTheme::instance().apply(Brightness::light);
   }
 
   void show(BoardWidgetOptions options, std::vector<DmStaticStone> statics = normalEnd()) {
     options.reports = log.reports();
     board = std::make_unique<DmBoardWidget>(std::move(options), std::move(statics));
+    theme.on(*board);
     board->resize(kSize);
     board->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
@@ -71,6 +71,7 @@ class DmBoardWidgetTest : public ::testing::Test {
   }
 
   ReportLog log;
+  TestTheme theme;
   std::unique_ptr<DmBoardWidget> board;
 };
 
@@ -148,7 +149,7 @@ class DmBoardRenderTest : public DmBoardWidgetTest,
 // A board in the middle of an end, written out for a look at it.
 TEST_P(DmBoardRenderTest, RendersAFinishedBoard) {
   const RenderCase c = GetParam();
-  AppTheme::instance().apply(c.brightness);
+  theme.apply(c.brightness);
   show({.currentTeam = "yellow",
         .activeStoneNumber = 3,
         .activeTeam = "yellow",

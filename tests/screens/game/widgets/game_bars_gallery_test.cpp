@@ -55,6 +55,7 @@ TEST(GameBarsGallery, RendersBarsAndScoreboards) {
                                    .arg(width);
 
         QWidget bars;
+        theme.on(bars);
         bars.setAutoFillBackground(true);
         auto* column = new QVBoxLayout(&bars);
         column->setContentsMargins(8, 8, 8, 8);
@@ -93,6 +94,7 @@ TEST(GameBarsGallery, RendersBarsAndScoreboards) {
         ASSERT_TRUE(bars.grab().save(out + QStringLiteral("/bars_%1.png").arg(suffix)));
 
         QWidget boards;
+        theme.on(boards);
         boards.setAutoFillBackground(true);
         auto* boardColumn = new QVBoxLayout(&boards);
         boardColumn->setContentsMargins(12, 12, 12, 12);

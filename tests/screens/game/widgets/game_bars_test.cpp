@@ -28,9 +28,11 @@ class GameBarsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     motion::setAnimationsEnabled(false);
-    AppTheme::instance().apply(Brightness::light);
+    theme.apply(Brightness::light);
   }
   void TearDown() override { motion::setAnimationsEnabled(true); }
+
+  TestTheme theme;
 
   template <typename W>
   static void showAt(W& widget, int width) {
@@ -79,7 +81,7 @@ TEST_F(GameBarsTest, TopBarHasNoSubstitutionButtonWithoutAnAction) {
   ASSERT_TRUE(button->hasBadge());
   EXPECT_EQ(button->badgeRect(), QRect(36 - 6 - 7, 6, 7, 7));
   const QImage image = button->grab().toImage();
-  EXPECT_EQ(image.pixelColor(button->badgeRect().center()), AppTheme::color(&ColorRoles::tertiary));
+  EXPECT_EQ(image.pixelColor(button->badgeRect().center()), themeColor(button, &ColorRoles::tertiary));
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(calls.of("substitution"), 1);
 
@@ -254,7 +256,7 @@ TEST_P(BottomBarEnablementWidgetTest, DisabledButtonsCallNothing) {
     bool faint = true;
     for (int y = 0; y < icon.height(); ++y)
       for (int x = 0; x < icon.width(); ++x)
-        if (icon.pixelColor(x, y) == AppTheme::color(&ColorRoles::primary)) faint = false;
+        if (icon.pixelColor(x, y) == themeColor(bar.previewButton(), &ColorRoles::primary)) faint = false;
     EXPECT_TRUE(faint);
   }
 }
@@ -319,16 +321,17 @@ TEST_F(GameBarsTest, HammerIconIsDrawnAgainOnlyWhenItsColourChanges) {
   const QPoint handle(30 + 4, 30 + 6);
   QImage image = icon.grab().toImage();
   EXPECT_EQ(icon.renderCount(), 1);
-  EXPECT_EQ(icon.renderedColor(), AppTheme::color(&ColorRoles::primary));
-  EXPECT_EQ(image.pixelColor(handle), AppTheme::color(&ColorRoles::primary));
-  EXPECT_NE(image.pixelColor(2, 58), AppTheme::color(&ColorRoles::primary));
+  EXPECT_EQ(icon.renderedColor(), themeColor(&icon, &ColorRoles::primary));
+  EXPECT_EQ(image.pixelColor(handle), themeColor(&icon, &ColorRoles::primary));
+  EXPECT_NE(image.pixelColor(2, 58), themeColor(&icon, &ColorRoles::primary));
   (void)icon.grab();
   EXPECT_EQ(icon.renderCount(), 1);
   {
     ScopedTheme dark(Brightness::dark);
+    dark.on(icon);
     image = icon.grab().toImage();
     EXPECT_EQ(icon.renderCount(), 2);
-    EXPECT_EQ(image.pixelColor(handle), AppTheme::color(&ColorRoles::primary));
+    EXPECT_EQ(image.pixelColor(handle), themeColor(&icon, &ColorRoles::primary));
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "l10n/app_locale_provider.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QString>
 
@@ -23,11 +23,7 @@ class ScopedLanguage {
   std::unique_ptr<AppLocaleProvider> _provider;
 };
 
-// Applies a theme while it lives; the light theme afterwards.
-class ScopedTheme {
- public:
-  explicit ScopedTheme(Brightness brightness) { AppTheme::instance().apply(brightness); }
-  ~ScopedTheme() { AppTheme::instance().apply(Brightness::light); }
-};
+// Applies a theme while it lives, to the windows it is set on; the light theme afterwards.
+using ScopedTheme = TestTheme;
 
 }  // namespace brumora::testing

@@ -5,7 +5,7 @@
 #include "board/board_widget.h"
 #include "board/stone_shift_layer.h"
 #include "ui/motion.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,8 +61,9 @@ class ShotCallOverlayTest : public ::testing::TestWithParam<OverlayCase> {
   void SetUp() override {
     motion::setAnimationsEnabled(false);
     const OverlayCase& c = GetParam();
-    AppTheme::instance().apply(c.brightness);
+    theme.apply(c.brightness);
     host = std::make_unique<QWidget>();
+    theme.on(*host);
     host->resize(kBoardSize);
     board = new BoardWidget({.currentTeam = "yellow",
                              .activeStoneNumber = 3,
@@ -86,7 +87,6 @@ class ShotCallOverlayTest : public ::testing::TestWithParam<OverlayCase> {
 
   void TearDown() override {
     host.reset();
-    AppTheme::instance().apply(Brightness::light);
     motion::setAnimationsEnabled(true);
   }
 
@@ -97,6 +97,7 @@ class ShotCallOverlayTest : public ::testing::TestWithParam<OverlayCase> {
     return board->toWidget(boardPoint).toPoint();
   }
 
+  TestTheme theme;
   std::unique_ptr<QWidget> host;
   BoardWidget* board = nullptr;
   StoneShiftLayer* others = nullptr;

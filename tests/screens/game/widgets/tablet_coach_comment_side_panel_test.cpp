@@ -6,7 +6,7 @@
 #include "board/tablet_coach_panels.h"
 #include "tutorial/tutorial_anchors.h"
 #include "ui/motion.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -238,17 +238,14 @@ struct PanelsCase {
 class TabletPanelsRenderTest : public ::testing::TestWithParam<PanelsCase> {
  protected:
   void SetUp() override { motion::setAnimationsEnabled(false); }
-  void TearDown() override {
-    AppTheme::instance().apply(Brightness::light);
-    motion::setAnimationsEnabled(true);
-  }
+  void TearDown() override { motion::setAnimationsEnabled(true); }
 };
 
 // The longest title, "Командное взаимодействие", is whole in an open panel of the widest size
 // (a little smaller where it must be), and only a narrow panel cuts it.
 TEST(TabletCoachPanels, TheTeamPanelsRussianTitleIsWholeInAWidePanel) {
   motion::setAnimationsEnabled(false);
-  AppTheme::instance().apply(Brightness::light);
+  TestTheme theme(Brightness::light);
   const QString title = AppStrings::russian().teamInteraction();
   for (const auto& [width, whole] : {std::pair{220.0, true}, std::pair{110.0, false}}) {
     QWidget area;
@@ -276,9 +273,10 @@ TEST(TabletCoachPanels, TheTeamPanelsRussianTitleIsWholeInAWidePanel) {
 // Both panels over the upper corners of a board area, as the live screen lays them.
 TEST_P(TabletPanelsRenderTest, RendersThePanelsOverTheBoard) {
   const PanelsCase& c = GetParam();
-  AppTheme::instance().apply(c.brightness);
+  TestTheme theme(c.brightness);
   const AppStrings& strings = c.russian ? AppStrings::russian() : AppStrings::english();
   QWidget area;
+  theme.on(area);
   area.resize(c.area);
   auto* board = new BoardWidget({.activeStoneNumber = 1, .activeTeam = "red"}, &area);
   board->setGeometry(QRect(QPoint(0, 0), c.area));

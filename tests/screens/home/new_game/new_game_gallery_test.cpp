@@ -3,7 +3,7 @@
 #include "screens/home/new_game/dm_guard_dialog.h"
 #include "screens/home/new_game/new_game_modal.h"
 #include "screens/home/new_game/team_picker_sheet.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +49,8 @@ TEST(NewGameGallery, Renders) {
       for (const auto& [size, sizeName] : {std::pair{QSize(420, 760), QStringLiteral("narrow")},
                                            std::pair{QSize(1100, 720), QStringLiteral("wide")}}) {
         Env env(size, look.lang);
-        AppTheme::instance().apply(b);
+        TestTheme theme(b);
+        theme.on(env.root);
         settle();
         NewGameModalArgs args{.classicTeams = galleryTeams(), .initialTeam1Name = galleryTeams()[0].name};
         auto sheetTask = NewGameModal::show(env.navigator(), args);
@@ -82,7 +83,8 @@ TEST(NewGameGallery, Renders) {
                                        std::pair{QSize(800, 1000), QStringLiteral("tablet")},
                                        std::pair{QSize(500, 800), QStringLiteral("narrow")}}) {
         Env env(size, look.lang);
-        AppTheme::instance().apply(b);
+        TestTheme theme(b);
+        theme.on(env.root);
         settle();
         auto dialogTask = showDmGuardSelectionDialog(env.navigator(), QStringLiteral("red"));
         settle();
@@ -92,7 +94,6 @@ TEST(NewGameGallery, Renders) {
       }
     }
   }
-  AppTheme::instance().apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/new_game_guard_en_dark_narrow.png")));
 }
 

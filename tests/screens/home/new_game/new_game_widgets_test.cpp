@@ -8,7 +8,7 @@
 #include "tutorial/tutorial_controller.h"
 #include "ui/card.h"
 #include "ui/segmented_control.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 #include "ui/theme_sheet.h"
 
 #include <QLabel>
@@ -235,8 +235,10 @@ QColor probe(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at);
 
 TEST(HousePreview, PixelsInBothThemesAndRepaintOnlyOnChange) {
   for (Brightness b : {Brightness::light, Brightness::dark}) {
-    AppTheme::instance().apply(b);
-    NewGameHousePreview preview;
+    TestTheme theme(b);
+    QWidget window;
+    theme.on(window);
+    NewGameHousePreview preview(&window);
     preview.setButtonRadiusFeet(2.0);
     const bool dark = b == Brightness::dark;
     // 12-foot ring, 4-foot ring, button (2.0 ft: 7 px) at the centre (90, 45).
@@ -246,13 +248,13 @@ TEST(HousePreview, PixelsInBothThemesAndRepaintOnlyOnChange) {
     preview.setButtonRadiusFeet(1.0);  // 3.6 px: the 4-foot ring shows there now
     EXPECT_EQ(probe(&preview, {90 + 5, 45 + 3}), dark ? QColor(0x8B2020) : QColor(0xE1535E));
   }
-  AppTheme::instance().apply(Brightness::light);
 }
 
 class GuardDialogWidget : public ::testing::Test {
  protected:
   void open(QSize window, const QString& hammer = QStringLiteral("red")) {
     env.emplace(window);
+    theme.on(env->root);
     task.emplace(capture(showDmGuardSelectionDialog(env->navigator(), hammer), &chosen));
     settle();
     dialog = env->topChild<DmGuardSelectionDialog>();
@@ -265,6 +267,7 @@ class GuardDialogWidget : public ::testing::Test {
     settle();
   }
 
+  TestTheme theme;
   std::optional<Env> env;
   Pending<DmGuardPlacement> chosen;
   std::optional<QCoro::Task<>> task;
@@ -341,7 +344,7 @@ TEST_F(GuardDialogWidget, ATapSelectsTheNearestAndOutsideClicksAreIgnored) {
 TEST_F(GuardDialogWidget, StonesShowTheSideKeysInBothThemes) {
   for (Brightness b : {Brightness::light, Brightness::dark}) {
     for (const QString& hammer : {QStringLiteral("red"), QStringLiteral("yellow")}) {
-      AppTheme::instance().apply(b);
+      theme.apply(b);
       open({500, 800}, hammer);
       DmGuardSheetViewer* viewer = dialog->viewer();
       const DmGuardSheetGeometry& g = viewer->sheetGeometry();
@@ -365,7 +368,6 @@ TEST_F(GuardDialogWidget, StonesShowTheSideKeysInBothThemes) {
       env.reset();
     }
   }
-  AppTheme::instance().apply(Brightness::light);
 }
 
 TEST(GuardSheetPainter, RepaintsOnlyForComparedInputs) {

@@ -269,6 +269,7 @@ TEST_P(ReviewBoardAreaScreenshot, RendersTheTakeout) {
   testing::ScopedTheme theme(c.brightness);
   StoredGame stored(c.mixedDoubles);
   ReviewBoardArea area({.onEdit = [](std::int64_t) {}});
+  theme.on(area);
   area.setState(stored.stateAt(2));
   area.resize(c.size);
   area.show();

@@ -4,7 +4,7 @@
 #include "screens/stats/coach/coach_combo_box.h"
 #include "screens/stats/coach/coach_hammer_tab.h"
 #include "screens/stats/coach/coach_player_shot_tab.h"
-#include "ui/theme.h"
+#include "support/test_theme.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -49,12 +49,13 @@ TEST(CoachGallery, RendersBothTabs) {
   for (const Look& look : looks) {
     AppLocaleProvider locale({.loadLocale = [&look] { return look.lang; }, .saveLocale = [](const QString&) {}});
     locale.loadLocale();
-    AppTheme::instance().apply(look.brightness);
+    TestTheme theme(look.brightness);
     auto save = [&](CoachEnv& env, const QString& name) {
       env.root.grab().save(out + QStringLiteral("/coach_%1_%2.png").arg(name, look.suffix()));
     };
     {
       CoachEnv env;
+      theme.on(env.root);
       env.root.resize(look.size);
       auto inputs = coach_test::inputsOf(season, QStringLiteral("Юниоры"));
       inputs.title = AppLocale::s().coachAnalytics();
@@ -87,6 +88,7 @@ TEST(CoachGallery, RendersBothTabs) {
     }
     {
       CoachEnv env;
+      theme.on(env.root);
       env.root.resize(look.size);
       auto inputs = coach_test::inputsOf(season, QStringLiteral("Team not in these games"));
       inputs.title = AppLocale::s().coachAnalytics();
@@ -98,6 +100,7 @@ TEST(CoachGallery, RendersBothTabs) {
     }
     {
       CoachEnv env;
+      theme.on(env.root);
       env.root.resize(look.size);
       env.preferences.setString(QStringLiteral("end_scores"), QStringLiteral("{\"broken\""));
       auto inputs = coach_test::inputsOf(season);
@@ -107,7 +110,6 @@ TEST(CoachGallery, RendersBothTabs) {
       save(env, QStringLiteral("error"));
     }
   }
-  AppTheme::instance().apply(Brightness::light);
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/coach_players_none_en_dark_wide.png")));
 }
 

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n
   qcoro-qt6-dev
   libboost-json1.81-dev
+  libsimdjson-dev
   libicu-dev
   zlib1g-dev
   qtkeychain-qt6-dev

@@ -4,6 +4,7 @@
 #include "json/parse_stop.h"
 #include "storage/atomic_file.h"
 #include "storage/damaged_file.h"
+#include "storage/huge_pages.h"
 #include "storage/redo_journal.h"
 #include "storage/storage_error.h"
 
@@ -138,6 +139,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     }
     // Room for the whole file and a few deliveries more: growing the text would copy it.
     bytes.reserve(static_cast<size_t>(size + kGrowthRoom));
+    adviseHugePages(bytes.data(), bytes.capacity());
     // What changes under the lock leave alone is read without it.
     const qint64 unchanged =
         reading.owns_lock() && unchangedBefore ? std::min<qint64>(unchangedBefore(), size) : 0;

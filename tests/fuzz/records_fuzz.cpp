@@ -1,6 +1,8 @@
 // The typed readers of every record the data files, exchange documents and the back end carry.
 // Promises: any object gives the record or a json::JsonError; a record that was read writes an
-// object that reads back to the same record, and writes the same object again.
+// object that reads back to the same record, and writes the same object again. The SIMD reader of
+// whole shot and stone lists gives nothing for text that does not read as a list of such records,
+// else the records each element gives.
 
 #include "fuzz/fuzz_target.h"
 #include "json/json.h"
@@ -16,8 +18,13 @@
 #include "models/team.h"
 #include "models/tournament.h"
 #include "storage/lineup_codec.h"
+#include "storage/list_decoder.h"
+#include "storage/simd_list_reader.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using namespace brumora;
 
@@ -65,6 +72,24 @@ void readAll(const json::Object& object) {
   lineupsRoundTrip(object);
 }
 
+// The list read with the SIMD reader in blocks of a size the input chooses, against `value` (what
+// the text parses to, nothing when it does not) read element by element.
+template <typename T>
+void fastListMatches(std::string_view text, const json::Value* value) {
+  const std::optional<std::vector<T>> fast = readFlatListFast<T>(text, 1 + text.size() % 61);
+  if (!fast) return;
+  FUZZ_CHECK(value != nullptr && value->is_array());
+  std::vector<T> expected;
+  try {
+    for (const json::Value& element : value->get_array()) {
+      expected.push_back(T::fromJson(json::asObject(element, "list element")));
+    }
+  } catch (const json::JsonError&) {
+    FUZZ_CHECK(!"the SIMD reader took a list whose element does not read");
+  }
+  FUZZ_CHECK(encodeRecordList(*fast) == encodeRecordList(expected));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -73,12 +98,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
   json::Value value;
   try {
-    value = json::parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+    value = json::parse(text, "fuzz");
   } catch (const json::FormatError&) {
+    fastListMatches<ShotRecord>(text, nullptr);
+    fastListMatches<StonePosition>(text, nullptr);
     return 0;
   }
+  fastListMatches<ShotRecord>(text, &value);
+  fastListMatches<StonePosition>(text, &value);
   if (value.is_object()) {
     readAll(value.get_object());
   } else if (value.is_array()) {

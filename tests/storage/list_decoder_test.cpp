@@ -1,13 +1,18 @@
 // The list decoder against the reading it replaces: the text parsed into a value tree, then each
 // element read with its record's fromJson. Both must give the same records or the same error.
+// The SIMD reader of whole lists gives the same records too, or leaves the text to the decoder.
 #include "json/json.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "json/parse_stop.h"
 #include "storage/list_decoder.h"
+#include "storage/simd_list_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -393,6 +398,192 @@ TEST(RecordTextTest, NonFiniteRealsAreRefusedAsByTheValueWriter) {
     s.broomX = bad;
     EXPECT_THROW(writeRecordTo(out, s), json::WriteError);
   }
+}
+
+
+// ---- The SIMD reader: exactly the records of the reading above, or nothing ----
+
+template <class T>
+std::string fastOutcome(std::string_view text, std::size_t block) {
+  const std::optional<std::vector<T>> records = readFlatListFast<T>(text, block);
+  return records ? describe(*records) : std::string("left to the event reader");
+}
+
+// Whatever the text, the SIMD reader gives what the value tree gives, or leaves the text to the
+// event reader; never records for a text that does not read.
+template <class T>
+void expectFastAgrees(std::string_view text, std::size_t block, const std::string& label) {
+  const std::string expected = throughValues<T>(text);
+  const std::optional<std::vector<T>> records = readFlatListFast<T>(text, block);
+  if (!records) return;
+  EXPECT_EQ(describe(*records), expected) << label << " in blocks of " << block;
+}
+
+constexpr std::size_t kBlocks[] = {1, 16, 200, kSimdListBlock};
+
+TEST_P(ShotListDecoderTest, SimdReaderGivesTheSameRecordsOrLeavesTheText) {
+  for (const std::size_t block : kBlocks) {
+    expectFastAgrees<ShotRecord>(GetParam().text, block, GetParam().name);
+    expectFastAgrees<StonePosition>(GetParam().text, block, GetParam().name);
+  }
+}
+
+// Texts the SIMD reader must take itself: what our writer writes, and what other writers of
+// valid lists give without nesting.
+// Shots as our writer writes them: texts with escapes and non-ASCII letters, numbers of every
+// kind a delivery holds.
+std::string ourShots(std::uint32_t seed, int count) {
+  std::mt19937 rng(seed);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const QString texts[] = {QString(), QStringLiteral(""), QStringLiteral("g-1"),
+                           QStringLiteral("Иван \"Ваня\" Петров"), QStringLiteral("line\nnext\t\\ /"),
+                           QString::fromUtf8("\x01 ctrl \x7f"), QString::fromUtf8("😀 é")};
+  const auto text = [&] { return texts[pick(0, 6)]; };
+  const auto real = [&] {
+    return std::uniform_real_distribution<double>(-3, 3)(rng) * std::pow(10.0, pick(-9, 9));
+  };
+  std::vector<ShotRecord> shots;
+  for (int i = 0; i < count; ++i) {
+    ShotRecord s;
+    s.gameId = text();
+    s.endNumber = pick(-2, 12);
+    s.shotNumber = pick(0, 1) ? pick(1, 16) : std::int64_t{INT64_MIN} + pick(0, 3);
+    s.team = text();
+    s.playerName = text();
+    s.scorePercent = pick(0, 2) ? std::optional<std::int64_t>(pick(0, 100)) : std::nullopt;
+    s.note = pick(0, 1) ? std::optional<QString>(text()) : std::nullopt;
+    s.targetX = real();
+    s.targetY = pick(0, 3) ? std::optional<double>(real()) : std::nullopt;
+    s.broomX = pick(0, 1) ? -0.0 : 1e21;
+    s.stoneEndXm = pick(0, 1) ? std::optional<double>(1.5e-7) : std::nullopt;
+    s.contactShiftsJson = QStringLiteral("[{\"x\":1,\"y\":-0.5}]");
+    shots.push_back(s);
+  }
+  return encodeRecordList(shots);
+}
+
+struct FastCase {
+  const char* name;
+  std::string text;
+};
+void PrintTo(const FastCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<FastCase>& fastCases() {
+  static const std::vector<FastCase> cases = {
+      {"empty", "[]"},
+      {"blanks around", " \r\n\t[ \n {\"gameId\" : \"g\" } , {}\t]\n "},
+      {"our writer's text", shotCases()[2].text},
+      {"defaults of empty objects", "[{},{},{}]"},
+      {"missing fields", R"([{"gameId":"g","targetX":0.5},{"endNumber":4,"x":1.5}])"},
+      {"unknown scalar keys",
+       R"([{"gameId":"g","extra":1,"more":"x\n","flag":true,"none":null,"big":-1e300,"x":2}])"},
+      {"keys in another order", R"([{"y":-2,"turn":"out","shotNumber":4,"gameId":"g","x":3}])"},
+      {"duplicate keys, the last wins", R"([{"endNumber":2,"endNumber":9,"team":"red","team":null}])"},
+      {"escapes and unicode",
+       R"([{"gameId":"\u00e9\ud83d\ude00\/\b\f\r\t\"\\","playerName":"\u0000Иван 😀","note":"a\u0041\n"}])"},
+      {"escaped keys", R"([{"game\u0049d":"escaped","end\u004eumber":4,"\u0078":1}])"},
+      {"integers at the edges",
+       R"([{"endNumber":9223372036854775807,"difficulty":-9223372036854775808,"targetX":18446744073709551615,"x":-3}])"},
+      {"reals that need their full text",
+       R"([{"targetX":0.1,"targetY":2.2250738585072014e-308,"broomX":5e-324,"stoneEndX":0.30000000000000004,"targetXm":1.7976931348623157e308,"x":-0.0,"y":1E+2,"xm":12.5e-1}])"},
+      {"wrong types the records read anyway", R"([{"targetX":3,"x":7,"note":null}])"},
+      {"many records", ourShots(5, 40)},
+  };
+  return cases;
+}
+
+class SimdListReaderTest : public ::testing::TestWithParam<FastCase> {};
+
+TEST_P(SimdListReaderTest, TakesTheTextItselfWithTheSameRecords) {
+  const std::string& text = GetParam().text;
+  for (const std::size_t block : kBlocks) {
+    EXPECT_EQ(fastOutcome<ShotRecord>(text, block), throughValues<ShotRecord>(text)) << block;
+    EXPECT_EQ(fastOutcome<StonePosition>(text, block), throughValues<StonePosition>(text)) << block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SimdListReaderTest, ::testing::ValuesIn(fastCases()),
+                         [](const ::testing::TestParamInfo<FastCase>& info) {
+                           std::string name;
+                           for (const char c : std::string_view(info.param.name)) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
+
+// Numbers at the edges of what each reader takes, in an integer field, a number field and a key of
+// no field: the same records or the same error, whichever reader reads them.
+class SimdNumberTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SimdNumberTest, GiveWhatTheValueTreeGives) {
+  for (const char* key : {"endNumber", "targetX", "x", "other"}) {
+    const std::string text =
+        std::string(R"([{"gameId":"g"},{")") + key + "\":" + GetParam() + R"(,"team":"red"}])";
+    for (const std::size_t block : kBlocks) {
+      expectFastAgrees<ShotRecord>(text, block, text);
+      expectFastAgrees<StonePosition>(text, block, text);
+    }
+    EXPECT_EQ(decoded<ShotRecord>(text), throughValues<ShotRecord>(text)) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, SimdNumberTest,
+    ::testing::Values("0", "-0", "-0.0", "0e0", "-0e-0", "1E+2", "9223372036854775807",
+                      "-9223372036854775808", "9223372036854775808", "-9223372036854775809",
+                      "18446744073709551615", "18446744073709551616",
+                      "123456789012345678901234567890", "1e308", "1e309", "-1e400", "1e-400",
+                      "4.9e-324", "2.4e-324", "0.1e1", "1.00000000000000011102230246251565404",
+                      "01", "1.", ".5", "-", "+1", "1e", "0x10", "NaN", "Infinity"));
+
+// A list of our own, damaged at every offset: cut short, or a byte replaced. Whatever the block
+// the damage falls in, the SIMD reader gives no records, and the list's reader reports what the
+// value tree reports.
+TEST(SimdListReaderTest, DamagedListsAreLeftToTheEventReader) {
+  const std::string good = ourShots(11, 4);
+  const char replacements[] = {'x', '"', '{', '}', '[', ']', ',', ':', '\\', ' ', '\0', '\x80'};
+  for (std::size_t at = 0; at <= good.size(); ++at) {
+    std::vector<std::string> damaged{good.substr(0, at)};
+    for (const char c : replacements) {
+      if (at == good.size() || good[at] == c) continue;
+      damaged.push_back(good);
+      damaged.back()[at] = c;
+    }
+    for (const std::string& text : damaged) {
+      const std::string expected = throughValues<ShotRecord>(text);
+      ASSERT_EQ(decoded<ShotRecord>(text), expected) << "damaged at " << at;
+      for (const std::size_t block : {std::size_t{1}, std::size_t{300}}) {
+        const std::string fast = fastOutcome<ShotRecord>(text, block);
+        const bool fails = expected.starts_with("format error") ||
+                           expected.starts_with("range error") || expected.starts_with("type error");
+        if (fails) {
+          ASSERT_EQ(fast, "left to the event reader") << "damaged at " << at << ": " << text;
+        } else if (fast != "left to the event reader") {
+          ASSERT_EQ(fast, expected) << "damaged at " << at;
+        }
+      }
+    }
+  }
+}
+
+TEST(SimdListReaderTest, RandomListsInSmallBlocks) {
+  RandomList lists(20261215);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = lists.next();
+    for (const std::size_t block : {std::size_t{1}, std::size_t{40}}) {
+      expectFastAgrees<ShotRecord>(text, block, text);
+      expectFastAgrees<StonePosition>(text, block, text);
+    }
+  }
+}
+
+// Called off at quit, as the event reader is.
+TEST(SimdListReaderTest, ReadingCalledOffStops) {
+  const std::string text = encodeRecordList(std::vector<StonePosition>(5000));
+  std::atomic<bool> stop{true};
+  const json::StopParsing scope(stop);
+  EXPECT_THROW((void)decodeList<StonePosition>(text, "stones.json"), json::ParseStopped);
+  EXPECT_THROW((void)readFlatListFast<StonePosition>(text, 100), json::ParseStopped);
 }
 
 }  // namespace

@@ -177,8 +177,9 @@ TEST_F(MainShellTest, AStaleLoadDoesNotOverwriteANewerOne) {
 
 TEST_F(MainShellTest, NavigationTargetsAreRegistered) {
   auto shell = makeShell();
-  EXPECT_TRUE(TutorialAnchors::instance().contextOf(TutorialAnchor::navTeams) != nullptr);
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::navSettings),
+  const TutorialAnchors anchors(shell->window());
+  EXPECT_TRUE(anchors.contextOf(TutorialAnchor::navTeams) != nullptr);
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::navSettings),
             shell->navigationBar()->destinationButton(MainShellTabs::settings));
 }
 

@@ -149,6 +149,7 @@ void GameScreenFixture::SetUp() {
   motion::setAnimationsEnabled(false);
   QGuiApplication::styleHints()->setMouseDoubleClickInterval(kDoubleClickMs);
   root = std::make_unique<AppRoot>(clock);
+  tutorialScope = new TutorialScope(*root, tutorial, &root->navigator());
   root->resize(windowSize);
   root->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -157,7 +158,7 @@ void GameScreenFixture::SetUp() {
 }
 
 void GameScreenFixture::TearDown() {
-  TutorialController::instance().setLessonListener({});
+  tutorial.setLessonListener({});
   root.reset();
   settle();
   motion::setAnimationsEnabled(true);

@@ -55,8 +55,9 @@ TEST_F(TacticsScreenTest, LaysTheBoardUnderTheDrawingAndTheToolbarAtTheRight) {
   const QRect bar = screen->toolbar()->geometry();
   EXPECT_EQ(bar.top(), 60);
   EXPECT_EQ(bar.right() + 1, 1280 - 8);
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::tacticsBoard), screen->boardArea());
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::tacticsDrawMode), screen->toolbar());
+  const TutorialAnchors anchors(screen->window());
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::tacticsBoard), screen->boardArea());
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::tacticsDrawMode), screen->toolbar());
 
   click(screen->toolbar()->modeButton());
   runQueuedEvents();

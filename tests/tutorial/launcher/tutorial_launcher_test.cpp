@@ -223,9 +223,9 @@ TEST_F(TutorialLauncherTest, TeamsLessonRestoresMixedDoublesHoweverItEnds) {
     std::function<void()> end;
   };
   const std::vector<Case> cases = {
-      {"exit", [] { (void)ctrl().exit(); }},
+      {"exit", [this] { (void)ctrl().exit(); }},
       {"done card closed",
-       [] {
+       [this] {
          while (ctrl().run() && !ctrl().run()->finished) ctrl().next();
          (void)ctrl().closeFinished();
        }},

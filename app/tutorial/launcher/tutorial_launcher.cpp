@@ -135,10 +135,15 @@ QCoro::Task<> followPreviewSheet(QPointer<AppNavigator> nav, NewGameModalArgs ar
 QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson,
                         std::function<void()> startGone) {
   LauncherState& st = state();
+  // The shell is the root page of the window's navigator.
+  MainShellTabs* tabs = MainShellTabs::under(nav);
+  auto showTab = [tabs](MainShellTabs::Tab tab) {
+    if (tabs != nullptr) tabs->setIndex(tab);
+  };
   switch (lesson->start) {
-    case TutorialStart::home: MainShellTabs::setIndex(MainShellTabs::home); break;
-    case TutorialStart::tactics: MainShellTabs::setIndex(MainShellTabs::tactics); break;
-    case TutorialStart::settings: MainShellTabs::setIndex(MainShellTabs::settings); break;
+    case TutorialStart::home: showTab(MainShellTabs::home); break;
+    case TutorialStart::tactics: showTab(MainShellTabs::tactics); break;
+    case TutorialStart::settings: showTab(MainShellTabs::settings); break;
     case TutorialStart::teams:
       if (st.deps.discipline != nullptr && st.deps.discipline->isDoubleMixed()) {
         st.restoreDiscipline = GameDiscipline::doubleMixed;
@@ -151,10 +156,10 @@ QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson
           qWarning().noquote() << "[TutorialLauncher] discipline not switched:" << error.what();
         }
       }
-      MainShellTabs::setIndex(MainShellTabs::teams);
+      showTab(MainShellTabs::teams);
       break;
     case TutorialStart::newGamePreview: {
-      MainShellTabs::setIndex(MainShellTabs::home);
+      showTab(MainShellTabs::home);
       NewGameModalArgs args{.classicTeams = tutorialDemoTeams(),
                             .initialTeam1Name = QStringLiteral("Север"),
                             .initialTeam2Name = QStringLiteral("Юг"),

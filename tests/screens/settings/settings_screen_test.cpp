@@ -222,9 +222,9 @@ TEST(SettingsScreen, SessionIsCheckedAsTheTabFirstOpensAndOnRefreshOnly) {
   const auto checks = [&] { return world.server.requestsTo(QStringLiteral("/session/check")).size(); };
   ASSERT_EQ(checks(), 1);
   for (MainShellTabs::Tab away : {MainShellTabs::home, MainShellTabs::tactics, MainShellTabs::teams}) {
-    MainShellTabs::setIndex(away);
+    world.shell->tabs().setIndex(away);
     settle();
-    MainShellTabs::setIndex(MainShellTabs::settings);
+    world.shell->tabs().setIndex(MainShellTabs::settings);
     settle();
   }
   SettingsScreen* screen = world.screen();

@@ -95,7 +95,7 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
 
   click(shell.navigationBar()->destinationButton(MainShellTabs::tactics));
   runQueuedEvents();
-  ASSERT_EQ(MainShellTabs::index(), MainShellTabs::tactics);
+  ASSERT_EQ(shell.tabs().index(), MainShellTabs::tactics);
   EXPECT_FALSE(shell.navigationBar()->isVisible()) << "Tactics has no navigation bar";
   auto* screen = qobject_cast<TacticsScreen*>(shell.tabBody()->tab(MainShellTabs::tactics));
   ASSERT_NE(screen, nullptr);
@@ -136,7 +136,7 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
 
   click(screen->backButton());
   runQueuedEvents();
-  EXPECT_EQ(MainShellTabs::index(), MainShellTabs::home);
+  EXPECT_EQ(shell.tabs().index(), MainShellTabs::home);
   EXPECT_TRUE(shell.navigationBar()->isVisible());
 }
 

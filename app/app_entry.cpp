@@ -161,7 +161,8 @@ bool finishStartup(QWidget* window) {
             AppContext& context = appContext();
             TutorialLauncher::install({.preferences = &context.preferences(),
                                        .discipline = &context.discipline(),
-                                       .clock = &context.clock()});
+                                       .clock = &context.clock(),
+                                       .controller = &context.tutorial()});
           },
       .runRoot =
           [window, &rootCreated] {

@@ -293,7 +293,7 @@ void ShotDetailsDialog::_onTapped(Row row, const QVariant& value) {
     case Row::turn: _turn = value.toString(); break;
   }
   _refresh();
-  TutorialEvents::emit(kRowEvents[static_cast<int>(row)]);
+  TutorialEvents::emit(this, kRowEvents[static_cast<int>(row)]);
 }
 
 void ShotDetailsDialog::_refresh() {

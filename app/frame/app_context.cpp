@@ -30,6 +30,7 @@
 #include "storage/data_paths.h"
 #include "storage/import_result.h"
 #include "storage/local_storage.h"
+#include "tutorial/tutorial_controller.h"
 #include "ui/modal_question_turns.h"
 #include "widgets/share_sheet.h"
 
@@ -135,7 +136,8 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
                                                                   .scrubber = *_scrubber,
                                                                   .appVersion = AppVersion::current().version})),
       _versionCheck(std::make_unique<VersionCheckService>(
-          VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})) {
+          VersionCheckDeps{.http = *_http, .launcher = *_urlLauncher, .turns = _frameQuestions.get()})),
+      _tutorial(std::make_unique<TutorialController>()) {
   _auth->setSyncLink(_cloudSync->accountLink());
   _settingsSync = std::make_unique<CloudSyncSettingsLink>(*_cloudSync);
   _display = std::make_unique<DisplayService>();

@@ -38,6 +38,7 @@ class SensitiveTextScrubber;
 class SystemAppearance;
 class TelemetryService;
 class ThemeService;
+class TutorialController;
 class VersionCheckService;
 
 // What the frame works with: the preference store, both stores, the services that hold the
@@ -99,6 +100,8 @@ class AppContext {
   // The frame's modal questions (account notices, consent, update) take turns here.
   [[nodiscard]] ModalQuestionTurns& frameQuestions() const { return *_frameQuestions; }
   [[nodiscard]] const Hooks& hooks() const { return _hooks; }
+  // Runs the tutorial's lessons and tours; the window's TutorialScope shows them.
+  [[nodiscard]] TutorialController& tutorial() const { return *_tutorial; }
   // Game, tournament and shots CSV files over this context's stores and clock.
   [[nodiscard]] ExportService& exportService() const { return *_exports; }
 
@@ -155,6 +158,7 @@ class AppContext {
   std::unique_ptr<DataSharingService> _dataSharing;
   std::unique_ptr<TelemetryService> _telemetry;
   std::unique_ptr<VersionCheckService> _versionCheck;
+  std::unique_ptr<TutorialController> _tutorial;
 };
 
 }  // namespace brumora

@@ -9,8 +9,7 @@
 #include "services/sync/service/cloud_sync_service.h"
 #include "services/theme_service.h"
 #include "tutorial/overlay/tutorial_layer.h"
-#include "tutorial/tutorial_anchors.h"
-#include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/snack_bar.h"
@@ -65,10 +64,7 @@ TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent)
   }
 }
 
-TessivoLiteApp::~TessivoLiteApp() {
-  TutorialRoutes::instance().detach();
-  TutorialAnchors::instance().setRoot(nullptr);
-}
+TessivoLiteApp::~TessivoLiteApp() = default;
 
 void TessivoLiteApp::applyTheme() {
   const ThemeMode mode = _context.theme().themeMode();
@@ -107,11 +103,11 @@ void TessivoLiteApp::buildFrame() {
   _appRoot = new AppRoot(_context.clock(), this);
   layout()->addWidget(_appRoot);
   if (window() != nullptr) window()->setWindowTitle(AppLocale::s().appTitle());
-  TutorialAnchors::instance().setRoot(_appRoot);
   AppNavigator& navigator = _appRoot->navigator();
-  TutorialRoutes::instance().attach(&navigator);
+  // The window's tutorial: the context's lessons shown over this root's routes.
+  auto* tutorial = new TutorialScope(*_appRoot, _context.tutorial(), &navigator);
   // Above every route, dialog and sheet: the running lesson's scrim, arrow and bubble.
-  new TutorialLayer(*_appRoot);
+  new TutorialLayer(*_appRoot, *tutorial);
   _context.attachShareSheet(navigator, this, &_appRoot->snackBars());
 
   _rootPage = new AppRootPage(_context, *_appRoot);

@@ -11,17 +11,13 @@ KeyRectAnchor::KeyRectAnchor(TutorialAnchor anchor, QWidget* key) : _anchor(anch
 KeyRectAnchor::~KeyRectAnchor() { detach(); }
 
 void KeyRectAnchor::attach() {
-  QPointer<QWidget> key = _key;
-  _handle = TutorialAnchors::instance().registerRect(
-      _anchor, {.rect = [key] { return TutorialAnchors::instance().boxRect(key); },
-                .context = [key]() -> QWidget* { return key; }});
+  detach();
+  if (!_key) return;
+  QWidget* key = _key;
+  _mark = TutorialRectMark::mark(key, _anchor, [key](const TutorialAnchors& anchors) { return anchors.boxRect(key); });
 }
 
-void KeyRectAnchor::detach() {
-  if (!_handle) return;
-  TutorialAnchors::instance().unregisterRect(_anchor, _handle);
-  _handle.reset();
-}
+void KeyRectAnchor::detach() { delete _mark.data(); }
 
 LiveGameAnchors::LiveGameAnchors(QWidget* board, QMarginsF boardInsets,
                                  std::function<std::optional<QPointF>()> activeStonePoint)
@@ -29,14 +25,14 @@ LiveGameAnchors::LiveGameAnchors(QWidget* board, QMarginsF boardInsets,
 
 LiveGameAnchors::~LiveGameAnchors() { detach(); }
 
-std::optional<QRectF> LiveGameAnchors::boardRect() const {
-  auto box = TutorialAnchors::instance().boxRect(_board);
+std::optional<QRectF> LiveGameAnchors::boardRect(const TutorialAnchors& anchors) const {
+  auto box = anchors.boxRect(_board);
   if (!box) return std::nullopt;
   return box->marginsRemoved(_insets);
 }
 
-std::optional<QRectF> LiveGameAnchors::stoneRect() const {
-  auto box = TutorialAnchors::instance().boxRect(_board);
+std::optional<QRectF> LiveGameAnchors::stoneRect(const TutorialAnchors& anchors) const {
+  auto box = anchors.boxRect(_board);
   if (!box || !_activeStonePoint) return std::nullopt;
   const QRectF sheetBox = box->marginsRemoved(_insets);
   const SheetGeometry geometry = SheetGeometry::fromSize(sheetBox.size());
@@ -50,21 +46,16 @@ std::optional<QRectF> LiveGameAnchors::stoneRect() const {
 
 void LiveGameAnchors::attach() {
   detach();
-  QPointer<QWidget> board = _board;
-  auto context = [board]() -> QWidget* { return board; };
-  _boardHandle = TutorialAnchors::instance().registerRect(
-      TutorialAnchor::board, {.rect = [this] { return boardRect(); }, .context = context});
-  _stoneHandle = TutorialAnchors::instance().registerRect(
-      TutorialAnchor::activeStone, {.rect = [this] { return stoneRect(); }, .context = context});
+  if (!_board) return;
+  _boardMark = TutorialRectMark::mark(_board, TutorialAnchor::board,
+                                      [this](const TutorialAnchors& anchors) { return boardRect(anchors); });
+  _stoneMark = TutorialRectMark::mark(_board, TutorialAnchor::activeStone,
+                                      [this](const TutorialAnchors& anchors) { return stoneRect(anchors); });
 }
 
 void LiveGameAnchors::detach() {
-  if (_boardHandle) TutorialAnchors::instance().unregisterRect(TutorialAnchor::board, _boardHandle);
-  if (_stoneHandle) {
-    TutorialAnchors::instance().unregisterRect(TutorialAnchor::activeStone, _stoneHandle);
-  }
-  _boardHandle.reset();
-  _stoneHandle.reset();
+  delete _boardMark.data();
+  delete _stoneMark.data();
 }
 
 }  // namespace brumora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tutorial/tutorial_anchors.h"
+#include "tutorial/tutorial_target.h"
 
 #include <QMarginsF>
 #include <QPointF>
@@ -13,7 +14,7 @@ class QWidget;
 
 namespace brumora {
 
-// Registers a widget's own box as a computed rectangle (the review board).
+// Marks a widget's own box as a computed rectangle (the review board) while attached.
 class KeyRectAnchor {
  public:
   KeyRectAnchor(TutorialAnchor anchor, QWidget* key);
@@ -27,10 +28,10 @@ class KeyRectAnchor {
  private:
   TutorialAnchor _anchor;
   QPointer<QWidget> _key;
-  TutorialRectHandle _handle;
+  QPointer<TutorialRectMark> _mark;
 };
 
-// Registers the live game's sheet drawing (`board`) and a square around the stone being thrown
+// Marks, while attached, the live game's sheet drawing (`board`) and a square around the stone being thrown
 // (`activeStone`), both computed from the board widget's box.
 class LiveGameAnchors {
  public:
@@ -48,15 +49,15 @@ class LiveGameAnchors {
   void attach();
   void detach();
 
-  [[nodiscard]] std::optional<QRectF> boardRect() const;
-  [[nodiscard]] std::optional<QRectF> stoneRect() const;
+  [[nodiscard]] std::optional<QRectF> boardRect(const TutorialAnchors& anchors) const;
+  [[nodiscard]] std::optional<QRectF> stoneRect(const TutorialAnchors& anchors) const;
 
  private:
   QPointer<QWidget> _board;
   QMarginsF _insets;
   std::function<std::optional<QPointF>()> _activeStonePoint;
-  TutorialRectHandle _boardHandle;
-  TutorialRectHandle _stoneHandle;
+  QPointer<TutorialRectMark> _boardMark;
+  QPointer<TutorialRectMark> _stoneMark;
 };
 
 }  // namespace brumora

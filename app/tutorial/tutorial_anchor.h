@@ -4,7 +4,7 @@
 
 namespace brumora {
 
-// The controls a lesson step can point at; each is registered by the screen that shows it.
+// The controls a lesson step can point at; each is marked by the screen that shows it.
 enum class TutorialAnchor {
   navTactics,
   navTeams,

@@ -7,38 +7,39 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace brumora {
 
-TutorialAnchors& TutorialAnchors::instance() {
-  static TutorialAnchors anchors;
-  return anchors;
-}
+TutorialAnchors::TutorialAnchors(QWidget* root, const TutorialRoutes* routes) : _root(root), _routes(routes) {}
 
 void TutorialAnchors::setRoot(QWidget* root) { _root = root; }
 
-void TutorialAnchors::registerTarget(TutorialAnchor anchor, TutorialTarget* target) {
-  _slots[static_cast<std::size_t>(anchor)].targets.append(target);
+QWidget* TutorialAnchors::root() const { return _root; }
+
+QList<const TutorialTarget*> TutorialAnchors::targetsOf(TutorialAnchor anchor) const {
+  QList<const TutorialTarget*> targets;
+  if (!_root) return targets;
+  for (const TutorialTarget* target : _root->findChildren<TutorialTarget*>()) {
+    if (target->anchor() == anchor) targets.append(target);
+  }
+  std::ranges::sort(targets, [](const TutorialTarget* a, const TutorialTarget* b) { return a->serial() > b->serial(); });
+  return targets;
 }
 
-void TutorialAnchors::unregisterTarget(TutorialAnchor anchor, TutorialTarget* target) {
-  auto& targets = _slots[static_cast<std::size_t>(anchor)].targets;
-  targets.removeIf([target](const QPointer<TutorialTarget>& t) { return t.isNull() || t == target; });
-}
-
-TutorialRectHandle TutorialAnchors::registerRect(TutorialAnchor anchor, TutorialRectTarget target) {
-  auto handle = std::make_shared<const TutorialRectTarget>(std::move(target));
-  _slots[static_cast<std::size_t>(anchor)].rect = handle;
-  return handle;
-}
-
-void TutorialAnchors::unregisterRect(TutorialAnchor anchor, const TutorialRectHandle& handle) {
-  auto& slot = _slots[static_cast<std::size_t>(anchor)];
-  if (slot.rect == handle) slot.rect.reset();
+const TutorialRectMark* TutorialAnchors::rectMarkOf(TutorialAnchor anchor) const {
+  const TutorialRectMark* newest = nullptr;
+  if (!_root) return newest;
+  for (const TutorialRectMark* mark : _root->findChildren<TutorialRectMark*>()) {
+    if (mark->anchor() == anchor && (newest == nullptr || mark->serial() > newest->serial())) newest = mark;
+  }
+  return newest;
 }
 
 std::optional<QRectF> TutorialAnchors::boxRect(const QWidget* widget) const {
   if (widget == nullptr || widget->width() <= 0 || widget->height() <= 0) return std::nullopt;
-  QWidget* root = _root ? _root.data() : widget->window();
+  QWidget* root = _root;
+  if (root == nullptr) return std::nullopt;
   if (widget != root && !root->isAncestorOf(widget)) return std::nullopt;
   // Shown within its route: a page further back is hidden as a whole by the navigator but keeps
   // its layout; a control hidden inside its page (an offstage tab) has no rectangle.
@@ -52,15 +53,13 @@ std::optional<QRectF> TutorialAnchors::boxRect(const QWidget* widget) const {
 TutorialCover TutorialAnchors::coverOfWidget(const QWidget* widget) const {
   if (widget == nullptr) return TutorialCover::none;
   const Route* route = Route::of(widget);
-  if (route == nullptr) return TutorialCover::none;
-  return TutorialRoutes::instance().coverOf(route);
+  if (route == nullptr || _routes == nullptr) return TutorialCover::none;
+  return _routes->coverOf(route);
 }
 
 const TutorialTarget* TutorialAnchors::visibleTarget(TutorialAnchor anchor) const {
-  const auto& targets = _slots[static_cast<std::size_t>(anchor)].targets;
-  for (qsizetype i = targets.size() - 1; i >= 0; --i) {
-    const TutorialTarget* target = targets[i];
-    if (target == nullptr || target->control() == nullptr) continue;
+  for (const TutorialTarget* target : targetsOf(anchor)) {
+    if (target->control() == nullptr) continue;
     if (!boxRect(target->control())) continue;
     if (coverOfWidget(target->control()) != TutorialCover::none) continue;
     return target;
@@ -69,11 +68,9 @@ const TutorialTarget* TutorialAnchors::visibleTarget(TutorialAnchor anchor) cons
 }
 
 std::optional<QRectF> TutorialAnchors::rectOf(TutorialAnchor anchor) const {
-  const auto& slot = _slots[static_cast<std::size_t>(anchor)];
-  if (slot.rect && slot.rect->rect) {
-    if (auto rect = slot.rect->rect()) {
-      QWidget* context = slot.rect->context ? slot.rect->context() : nullptr;
-      if (coverOfWidget(context) == TutorialCover::none) return rect;
+  if (const TutorialRectMark* mark = rectMarkOf(anchor)) {
+    if (auto rect = mark->rect(*this)) {
+      if (coverOfWidget(mark->context()) == TutorialCover::none) return rect;
     }
   }
   const TutorialTarget* target = visibleTarget(anchor);
@@ -83,17 +80,16 @@ std::optional<QRectF> TutorialAnchors::rectOf(TutorialAnchor anchor) const {
 }
 
 QWidget* TutorialAnchors::contextOf(TutorialAnchor anchor) const {
-  const auto& targets = _slots[static_cast<std::size_t>(anchor)].targets;
-  for (qsizetype i = targets.size() - 1; i >= 0; --i) {
-    if (targets[i] != nullptr && targets[i]->control() != nullptr) return targets[i]->control();
+  for (const TutorialTarget* target : targetsOf(anchor)) {
+    if (target->control() != nullptr) return target->control();
   }
   return nullptr;
 }
 
 TutorialCover TutorialAnchors::coverOf(TutorialAnchor anchor) const {
   if (rectOf(anchor)) return TutorialCover::none;
-  const auto& slot = _slots[static_cast<std::size_t>(anchor)];
-  QWidget* element = slot.rect && slot.rect->context ? slot.rect->context() : nullptr;
+  const TutorialRectMark* mark = rectMarkOf(anchor);
+  QWidget* element = mark != nullptr ? mark->context() : nullptr;
   if (!boxRect(element)) element = contextOf(anchor);
   if (!boxRect(element)) return TutorialCover::none;
   return coverOfWidget(element);
@@ -103,13 +99,6 @@ std::optional<QRectF> TutorialAnchors::keepFreeOf(TutorialAnchor anchor) const {
   const TutorialTarget* target = visibleTarget(anchor);
   if (target == nullptr || !target->flags().keepCardFree) return std::nullopt;
   return boxRect(enclosingCard(target->control()));
-}
-
-void TutorialAnchors::clear() {
-  for (auto& slot : _slots) {
-    slot.targets.clear();
-    slot.rect.reset();
-  }
 }
 
 }  // namespace brumora

@@ -6,46 +6,30 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <array>
-#include <functional>
-#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace brumora {
 
+class TutorialRectMark;
+class TutorialRoutes;
 class TutorialTarget;
 
-// A computed rectangle registered for an anchor (the board, the active stone, the review board),
-// with the widget the rectangle belongs to.
-struct TutorialRectTarget {
-  std::function<std::optional<QRectF>()> rect;
-  std::function<QWidget*()> context;
-};
-using TutorialRectHandle = std::shared_ptr<const TutorialRectTarget>;
-
 // Turns an anchor into a rectangle on screen, in the coordinates of the root widget (the
-// application root, under which every route and the tutorial layer lie). Controls register
-// through TutorialTarget; hooks register computed rectangles. With no lesson running nothing
-// reads it, and registrations simply stay current.
+// application root, under which every route and the tutorial layer lie). It keeps no list: it
+// looks up, under its root, the controls marked with a TutorialTarget and the computed
+// rectangles marked with a TutorialRectMark (the boards), the newest mark first. Marks made
+// before their widget joins the window are found once it has. With no lesson running nothing
+// asks it.
 class TutorialAnchors {
  public:
-  [[nodiscard]] static TutorialAnchors& instance();
+  // `routes` tells what covers a control's route; none: nothing covers any.
+  explicit TutorialAnchors(QWidget* root = nullptr, const TutorialRoutes* routes = nullptr);
 
-  // The widget whose coordinates rectangles are given in; without one, each widget's window.
+  // The widget whose descendants are looked up and whose coordinates rectangles are given in.
   void setRoot(QWidget* root);
-  [[nodiscard]] QWidget* root() const { return _root; }
-
-  void registerTarget(TutorialAnchor anchor, TutorialTarget* target);
-  // Removes every registration of `target` under `anchor`.
-  void unregisterTarget(TutorialAnchor anchor, TutorialTarget* target);
-
-  // Replaces the anchor's rect target and returns it.
-  TutorialRectHandle registerRect(TutorialAnchor anchor, TutorialRectTarget target);
-  // Removes the anchor's rect target only if it is `handle` (a replaced hook leaves the newer
-  // one in place).
-  void unregisterRect(TutorialAnchor anchor, const TutorialRectHandle& handle);
+  [[nodiscard]] QWidget* root() const;
 
   [[nodiscard]] std::optional<QRectF> rectOf(TutorialAnchor anchor) const;
   [[nodiscard]] TutorialCover coverOf(TutorialAnchor anchor) const;
@@ -60,19 +44,14 @@ class TutorialAnchors {
   // What hides the widget's route: none when it is outside any route.
   [[nodiscard]] TutorialCover coverOfWidget(const QWidget* widget) const;
 
-  // Drops every registration (tests).
-  void clear();
-
  private:
-  TutorialAnchors() = default;
+  // The anchor's marks under the root, newest first.
+  [[nodiscard]] QList<const TutorialTarget*> targetsOf(TutorialAnchor anchor) const;
+  [[nodiscard]] const TutorialRectMark* rectMarkOf(TutorialAnchor anchor) const;
   [[nodiscard]] const TutorialTarget* visibleTarget(TutorialAnchor anchor) const;
 
-  struct Slot {
-    QList<QPointer<TutorialTarget>> targets;  // registration order
-    TutorialRectHandle rect;
-  };
-  std::array<Slot, kTutorialAnchorCount> _slots;
   QPointer<QWidget> _root;
+  const TutorialRoutes* _routes;
 };
 
 }  // namespace brumora

@@ -2,6 +2,7 @@
 
 #include "storage/preference_store.h"
 #include "tutorial/tutorial_progress.h"
+#include "tutorial/tutorial_scope.h"
 
 #include <QDebug>
 
@@ -24,10 +25,9 @@ const TutorialStep* TutorialRun::currentStep() const {
 TutorialController::TutorialController() = default;
 TutorialController::~TutorialController() = default;
 
-TutorialController& TutorialController::instance() {
-  static TutorialController controller;
-  return controller;
-}
+void TutorialController::setScope(TutorialScope* scope) { _scope = scope; }
+
+TutorialScope* TutorialController::scope() const { return _scope; }
 
 void TutorialController::setIsAnchorPresent(AnchorTest test) { _isAnchorPresent = std::move(test); }
 
@@ -168,7 +168,9 @@ void TutorialController::setLessonListener(std::function<void(TutorialEvent)> li
 }
 
 namespace TutorialEvents {
-void emit(TutorialEvent event) { TutorialController::instance().onEvent(event); }
+void emit(const QWidget* from, TutorialEvent event) {
+  if (TutorialController* controller = TutorialScope::controllerOf(from)) controller->onEvent(event);
+}
 }  // namespace TutorialEvents
 
 }  // namespace brumora

@@ -5,6 +5,7 @@
 #include "tutorial/tutorial_lesson.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,7 @@
 namespace brumora {
 
 class TutorialProgress;
+class TutorialScope;
 
 // One run of a lesson or of a help-button tour. A new value replaces the old at every change.
 struct TutorialRun {
@@ -39,14 +41,14 @@ struct TutorialRun {
 // Runs one lesson (or tour) at a time: moves from step to step when the user acts (an event
 // reported by a screen) or presses the bubble's buttons, goes back, finishes and ends a run. It
 // knows nothing of screens: the launcher installs the hooks that open and close them, the overlay
-// the test whether an anchor can be shown. One per process (`instance`); tests make their own.
+// the test whether an anchor can be shown. The application context owns the application's one;
+// tests make their own. Screens reach it through the TutorialScope of their window.
 class TutorialController : public QObject {
   Q_OBJECT
 
  public:
   TutorialController();
   ~TutorialController() override;
-  [[nodiscard]] static TutorialController& instance();
 
   using StepEnteredHook = std::function<void(const TutorialStep& step)>;
   using RunEndedHook = std::function<QCoro::Task<>(bool finished)>;
@@ -63,6 +65,9 @@ class TutorialController : public QObject {
   // How the tutorial's controls open the hub, tours and lessons; empty until the launcher sets them.
   void setEntryPoints(TutorialEntryPoints entryPoints) { _entryPoints = std::move(entryPoints); }
   [[nodiscard]] const TutorialEntryPoints& entryPoints() const { return _entryPoints; }
+  // The window lessons run in (set by its TutorialScope), or none.
+  void setScope(TutorialScope* scope);
+  [[nodiscard]] TutorialScope* scope() const;
 
   // The current run, or none; `runChanged` is emitted after every change.
   [[nodiscard]] const std::optional<TutorialRun>& run() const { return _run; }
@@ -111,12 +116,15 @@ class TutorialController : public QObject {
   TutorialProgress* _progress = nullptr;
   TutorialEntryPoints _entryPoints;
   std::function<void(TutorialEvent)> _lessonListener;
+  QPointer<TutorialScope> _scope;
 
 };
 
 namespace TutorialEvents {
-// The one call by which screens report user actions to a running lesson. Always safe to call.
-void emit(TutorialEvent event);
+// The one call by which screens report user actions to a running lesson: `from` is the widget
+// the user acted on (or the screen it lies on); the event goes to the controller of its window.
+// Always safe to call, also outside any window.
+void emit(const QWidget* from, TutorialEvent event);
 }  // namespace TutorialEvents
 
 }  // namespace brumora

@@ -36,7 +36,7 @@ class EmitOnShow : public QObject {
     const TutorialEvent reported = _event;
     QPointer<QObject> self(this);
     QTimer::singleShot(0, this, [self, reported] {
-      if (self) TutorialEvents::emit(reported);
+      if (self) TutorialEvents::emit(qobject_cast<QWidget*>(self->parent()), reported);
     });
   }
   TutorialEvent _event;

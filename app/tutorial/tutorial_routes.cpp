@@ -12,14 +12,9 @@ bool hides(const Route* route) { return !route->isPopup() || route->hidesRoutesB
 }  // namespace
 
 TutorialRoutes::TutorialRoutes() = default;
-TutorialRoutes::~TutorialRoutes() = default;
+TutorialRoutes::~TutorialRoutes() { detach(); }
 
 AppNavigator* TutorialRoutes::navigator() const { return _navigator; }
-
-TutorialRoutes& TutorialRoutes::instance() {
-  static TutorialRoutes routes;
-  return routes;
-}
 
 void TutorialRoutes::attach(AppNavigator* navigator) {
   detach();
@@ -69,9 +64,5 @@ void TutorialRoutes::didReplace(Route* newRoute, Route* oldRoute) {
     _routes[index] = newRoute;
   }
 }
-
-namespace TutorialNavigator {
-AppNavigator* navigator() { return TutorialRoutes::instance().navigator(); }
-}  // namespace TutorialNavigator
 
 }  // namespace brumora

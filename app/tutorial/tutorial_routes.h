@@ -12,12 +12,16 @@ class AppNavigator;
 class Route;
 
 // Follows the application's navigator and tells whether a route is hidden by the routes above
-// it. Pages and popups with a barrier (dialogs, sheets) hide what lies below; menus don't.
+// it. Pages and popups with a barrier (dialogs, sheets) hide what lies below; menus don't. One
+// per window (its TutorialScope owns it); tests make their own.
 class TutorialRoutes : public RouteObserver {
  public:
-  [[nodiscard]] static TutorialRoutes& instance();
+  TutorialRoutes();
+  ~TutorialRoutes() override;
+  TutorialRoutes(const TutorialRoutes&) = delete;
+  TutorialRoutes& operator=(const TutorialRoutes&) = delete;
 
-  // The application's one navigator; the registry asks it for the current route.
+  // The window's navigator; the registry asks it for the current route.
   void attach(AppNavigator* navigator);
   void detach();
   [[nodiscard]] AppNavigator* navigator() const;
@@ -34,15 +38,8 @@ class TutorialRoutes : public RouteObserver {
   void didReplace(Route* newRoute, Route* oldRoute) override;
 
  private:
-  TutorialRoutes();
-  ~TutorialRoutes() override;
   QList<const Route*> _routes;
   QPointer<AppNavigator> _navigator;
 };
-
-// The application's navigator, reachable from anywhere (the tutorial pushes and pops with it).
-namespace TutorialNavigator {
-[[nodiscard]] AppNavigator* navigator();
-}  // namespace TutorialNavigator
 
 }  // namespace brumora

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -33,18 +34,27 @@ QString glyph(const QString& name) {
 TutorialSettingsTile::TutorialSettingsTile(QWidget* parent, TutorialController* controller)
     : QAbstractButton(parent),
       _sidePadding(kStyle.sidePadding),
-      _controller(controller != nullptr ? controller : &TutorialController::instance()) {
+      _controller(controller) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] {
-    if (const auto& openHub = _controller->entryPoints().openHub) openHub();
+    TutorialController* opener = this->controller();
+    if (opener == nullptr) return;
+    if (const auto& openHub = opener->entryPoints().openHub) openHub();
   });
   connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { update(); });
   retranslate();
 }
 
-bool TutorialSettingsTile::opensHub() const { return static_cast<bool>(_controller->entryPoints().openHub); }
+TutorialController* TutorialSettingsTile::controller() const {
+  return _controller != nullptr ? _controller : TutorialScope::controllerOf(this);
+}
+
+bool TutorialSettingsTile::opensHub() const {
+  TutorialController* opener = controller();
+  return opener != nullptr && static_cast<bool>(opener->entryPoints().openHub);
+}
 
 void TutorialSettingsTile::retranslate() {
   const AppStrings& s = AppLocale::s();

@@ -12,7 +12,7 @@ class TutorialSettingsTile : public QAbstractButton {
   Q_OBJECT
 
  public:
-  // `controller`: the one whose entry points open the hub (none: the process's).
+  // `controller`: the one whose entry points open the hub (none: the one of the tile's window).
   explicit TutorialSettingsTile(QWidget* parent = nullptr, TutorialController* controller = nullptr);
 
   // A press opens the hub (the launcher has installed its entry points).
@@ -37,6 +37,8 @@ class TutorialSettingsTile : public QAbstractButton {
   QString _subtitle;
   bool _hovered = false;
   int _sidePadding;
+  [[nodiscard]] TutorialController* controller() const;
+
   TutorialController* _controller;
 };
 

@@ -1,10 +1,18 @@
 #include "tutorial/tutorial_target.h"
 
-#include "tutorial/tutorial_anchors.h"
-
 #include <QWidget>
 
 namespace brumora {
+
+namespace {
+
+// Orders marks by when they were made or last changed; only compared, never shown.
+quint64 nextSerial() {
+  static quint64 serial = 0;
+  return ++serial;
+}
+
+}  // namespace
 
 TutorialTarget* TutorialTarget::mark(QWidget* control, TutorialAnchor anchor,
                                      TutorialTargetFlags flags) {
@@ -12,11 +20,7 @@ TutorialTarget* TutorialTarget::mark(QWidget* control, TutorialAnchor anchor,
 }
 
 TutorialTarget::TutorialTarget(QWidget* control, TutorialAnchor anchor, TutorialTargetFlags flags)
-    : QObject(control), _anchor(anchor), _flags(flags) {
-  TutorialAnchors::instance().registerTarget(_anchor, this);
-}
-
-TutorialTarget::~TutorialTarget() { TutorialAnchors::instance().unregisterTarget(_anchor, this); }
+    : QObject(control), _anchor(anchor), _flags(flags), _serial(nextSerial()) {}
 
 QWidget* TutorialTarget::control() const { return qobject_cast<QWidget*>(parent()); }
 
@@ -25,10 +29,22 @@ void TutorialTarget::update(TutorialAnchor anchor, TutorialTargetFlags flags) {
       flags.keepCardFree == _flags.keepCardFree) {
     return;
   }
-  TutorialAnchors::instance().unregisterTarget(_anchor, this);
   _anchor = anchor;
   _flags = flags;
-  TutorialAnchors::instance().registerTarget(_anchor, this);
+  _serial = nextSerial();
+}
+
+TutorialRectMark* TutorialRectMark::mark(QWidget* context, TutorialAnchor anchor, RectOf rect) {
+  return new TutorialRectMark(context, anchor, std::move(rect));
+}
+
+TutorialRectMark::TutorialRectMark(QWidget* context, TutorialAnchor anchor, RectOf rect)
+    : QObject(context), _anchor(anchor), _rect(std::move(rect)), _serial(nextSerial()) {}
+
+QWidget* TutorialRectMark::context() const { return qobject_cast<QWidget*>(parent()); }
+
+std::optional<QRectF> TutorialRectMark::rect(const TutorialAnchors& anchors) const {
+  return _rect ? _rect(anchors) : std::nullopt;
 }
 
 }  // namespace brumora

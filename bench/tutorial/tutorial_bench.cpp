@@ -1,5 +1,5 @@
-// The tutorial layer's focus check, run after every frame while a lesson runs: one registry
-// lookup and one comparison, with 200 marked controls registered.
+// The tutorial layer's focus check, run after every frame while a lesson runs: the marked
+// controls looked up under the root and one comparison, with 200 of them.
 //
 //   build/bench/tutorial_bench          (QT_QPA_PLATFORM=offscreen; Release for figures)
 //
@@ -10,7 +10,7 @@
 #include "platform/fake_clock.h"
 #include "tutorial/overlay/tutorial_layer.h"
 #include "tutorial/tutorial_anchors.h"
-#include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_scope.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -55,11 +55,10 @@ void BM_FocusCheck(benchmark::State& state) {
   FakeClock clock;
   AppRoot root(clock);
   root.resize(420, 760);
-  TutorialAnchors::instance().clear();
-  TutorialAnchors::instance().setRoot(&root);
-  TutorialRoutes::instance().attach(&root.navigator());
+  TutorialController controller;
+  auto* scope = new TutorialScope(root, controller, &root.navigator());
   if (stacked) {
-    // The shown page's controls are made first, so they are the oldest registrations; the four
+    // The shown page's controls are made first, so they are the oldest marks; the four
     // pages further back are made after them and pushed below it.
     QWidget* shown = pageWith(kTargets / 5, 0, true);
     for (int p = 1; p < 5; ++p) {
@@ -69,8 +68,7 @@ void BM_FocusCheck(benchmark::State& state) {
   } else {
     (void)root.navigator().push(std::make_unique<PageRoute>(pageWith(kTargets, 0, false)));
   }
-  TutorialController controller;
-  auto* layer = new TutorialLayer(root, controller);
+  auto* layer = new TutorialLayer(root, *scope);
   root.show();
   settle();
   controller.start(kLesson, {});
@@ -80,8 +78,6 @@ void BM_FocusCheck(benchmark::State& state) {
     benchmark::DoNotOptimize(layer->focus());
   }
   state.counters["target"] = layer->focus().target ? 1 : 0;
-  TutorialRoutes::instance().detach();
-  TutorialAnchors::instance().clear();
 }
 BENCHMARK(BM_FocusCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -103,13 +103,11 @@ struct ShellWindow {
       ++c->signOuts;
       return nothing();
     };
-    MainShellTabs::setIndex(MainShellTabs::home);
     shell = new MainShell(std::move(deps));
     (void)root->navigator().push(std::make_unique<PageRoute>(shell, QStringLiteral("shell")));
     window.show();
     settle();
   }
-  ~ShellWindow() { MainShellTabs::setIndex(MainShellTabs::home); }
 
   [[nodiscard]] AppNavigator& navigator() const { return root->navigator(); }
   [[nodiscard]] CloudSyncService& sync() const { return context->cloudSync(); }
@@ -247,7 +245,7 @@ TEST_P(AccountSwitchChoices, ReachTheServiceOnceAndRebuildEveryTabKeepingTheSele
   const ChoiceCase& c = GetParam();
   motion::setAnimationsEnabled(false);
   ShellWindow w;
-  MainShellTabs::setIndex(MainShellTabs::teams);
+  w.shell->tabs().setIndex(MainShellTabs::teams);
   settle();
   // A page of another screen is open above the tabs; the rebuild closes it first.
   (void)w.navigator().push(std::make_unique<PageRoute>(new QWidget(), QStringLiteral("otherPage")));
@@ -452,7 +450,7 @@ TEST(SessionReplacedNotice, OkClosesItAndItWaitsForAnOpenAccountQuestion) {
 TEST(LocalDataRefresh, ARunThatReceivedDataReloadsTheTeamsWithoutRebuildingTheTabs) {
   motion::setAnimationsEnabled(false);
   ShellWindow w;
-  MainShellTabs::setIndex(MainShellTabs::teams);
+  w.shell->tabs().setIndex(MainShellTabs::teams);
   settle();
   const QList<QWidget*> before = w.tabs();
   // What a run writes into the store, then announces.

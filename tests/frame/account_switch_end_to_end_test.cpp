@@ -82,7 +82,7 @@ TEST(SyncIntoTheTabs, ATeamAnotherDeviceSentShowsOnTheOpenTeamsTab) {
   first.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
   first.start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return first.idle(); }, 10000));
-  MainShellTabs::setIndex(MainShellTabs::teams);
+  first.shell()->tabs().setIndex(MainShellTabs::teams);
   testing::settle();
   auto* teams = qobject_cast<TeamsScreen*>(first.shell()->tabBody()->tab(MainShellTabs::teams));
   ASSERT_NE(teams, nullptr);
@@ -107,7 +107,7 @@ TEST(SyncIntoTheTabs, ATeamAnotherDeviceSentShowsOnTheOpenTeamsTab) {
   EXPECT_EQ(first.shell()->tabBody()->tab(MainShellTabs::teams), teams);
   ASSERT_EQ(teams->teams().size(), 1U);
   EXPECT_EQ(teams->teams().front().name, QStringLiteral("Falcons"));
-  MainShellTabs::setIndex(MainShellTabs::home);
+  first.shell()->tabs().setIndex(MainShellTabs::home);
   testing::settle();
 }
 
@@ -143,7 +143,7 @@ TEST_P(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheAnswerIsCarriedOut) {
   device.syncNow();
   device.signIn(server, backend, QStringLiteral("2002"), QStringLiteral("pc-1"));
   device.start();
-  MainShellTabs::setIndex(MainShellTabs::teams);
+  device.shell()->tabs().setIndex(MainShellTabs::teams);
 
   AccountSwitchDialog* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -180,7 +180,7 @@ TEST_P(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheAnswerIsCarriedOut) {
   QStringList routes;
   for (Route* route : device.navigator().routes()) routes.append(route->name());
   EXPECT_EQ(routes.size(), 1) << routes.join(QLatin1Char(',')).toStdString();
-  MainShellTabs::setIndex(MainShellTabs::home);
+  device.shell()->tabs().setIndex(MainShellTabs::home);
   testing::settle();
 }
 

@@ -214,10 +214,10 @@ TEST(AppFrame, SnackBarsFloatAboveTheNavigationBarAndBottomActions) {
   EXPECT_LE(snackBars.geometry().bottom(), barTop - 8);
   EXPECT_GE(snackBars.geometry().bottom(), barTop - 24) << "right above it";
 
-  MainShellTabs::setIndex(MainShellTabs::tactics);  // no navigation bar there
+  shell->tabs().setIndex(MainShellTabs::tactics);  // no navigation bar there
   settle();
   EXPECT_GT(snackBars.geometry().bottom(), barTop);
-  MainShellTabs::setIndex(MainShellTabs::home);
+  shell->tabs().setIndex(MainShellTabs::home);
   settle();
   EXPECT_LE(snackBars.geometry().bottom(), barTop - 8);
 }
@@ -293,17 +293,17 @@ TEST(AppFrame, SettingsKeepAReadableCentredColumnInAWideWindow) {
   Window w(*context);
   w.window.resize(1600, 1000);
   w.app->setGeometry(0, 0, 1600, 1000);
-  MainShellTabs::setIndex(MainShellTabs::settings);
-  settle();
   MainShell* shell = shellOf(w.top());
   ASSERT_NE(shell, nullptr);
+  shell->tabs().setIndex(MainShellTabs::settings);
+  settle();
   auto* screen = qobject_cast<SettingsScreen*>(shell->tabBody()->tab(MainShellTabs::settings));
   ASSERT_NE(screen, nullptr);
   QWidget* settings = screen->scrollArea()->widget();
   const QMargins margins = settings->layout()->contentsMargins();
   EXPECT_EQ(margins.left(), margins.right());
   EXPECT_LE(settings->width() - margins.left() - margins.right(), 720);
-  MainShellTabs::setIndex(MainShellTabs::home);
+  shell->tabs().setIndex(MainShellTabs::home);
   settle();
 }
 
@@ -381,10 +381,10 @@ TEST(AppFrameGallery, RendersScreens) {
         QTest::mouseClick(qobject_cast<AppRootPage*>(w.top())->onboarding()->skipButton(), Qt::LeftButton);
         settle();
         for (int tab = 0; tab < MainShellTabs::kCount; ++tab) {
-          MainShellTabs::setIndex(tab);
+          shellOf(w.top())->tabs().setIndex(tab);
           shot(QStringLiteral("shell_%1").arg(QLatin1String(tabNames[tab])));
         }
-        MainShellTabs::setIndex(MainShellTabs::home);
+        shellOf(w.top())->tabs().setIndex(MainShellTabs::home);
         AppRoot* root = w.app->appRoot();
         root->snackBars().showSnackBar({.message = s.pressAgainToExit()});
         shot(QStringLiteral("snackbar"));
@@ -415,12 +415,12 @@ TEST(AppFrameGallery, RendersScreens) {
         root->navigator().popUntilRoot();
 
         // The keyboard reaches the first settings button: the focus ring shows on it.
-        MainShellTabs::setIndex(MainShellTabs::settings);
+        shellOf(w.top())->tabs().setIndex(MainShellTabs::settings);
         settle();
         QTest::keyClick(w.window.windowHandle(), Qt::Key_Tab);
         EXPECT_TRUE(root->focusRing().ringRect()) << "a ring on the focused button";
         shot(QStringLiteral("settings_keyboard_focus"));
-        MainShellTabs::setIndex(MainShellTabs::home);
+        shellOf(w.top())->tabs().setIndex(MainShellTabs::home);
         context->theme().set(ThemeMode::light);
       }
     }

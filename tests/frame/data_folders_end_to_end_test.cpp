@@ -18,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "screens/shell/main_shell.h"
 #include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/popup_route.h"
@@ -137,7 +138,7 @@ TEST(DataFolders, EachFolderKeepsItsOwnSessionAndItsDataGoesToItsOwnAccount) {
   x.env.store->saveTournaments({Tournament{.id = QStringLiteral("tour-x"), .name = QStringLiteral("Cup")}});
   x.open(server, credentials);
   x.start();
-  MainShellTabs::setIndex(MainShellTabs::settings);
+  x.window->shell()->tabs().setIndex(MainShellTabs::settings);
   auto* settings = x.window->tab<SettingsScreen>(MainShellTabs::settings);
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->checking() && settings->profile().has_value(); }, 10000));
@@ -149,7 +150,7 @@ TEST(DataFolders, EachFolderKeepsItsOwnSessionAndItsDataGoesToItsOwnAccount) {
   EXPECT_EQ(keysOf(backend.liveEtags(kSecond)), QStringList{"team:classic:t-comets"});
   EXPECT_EQ(keysOf(backend.liveEtags(kFirst)),
             (QStringList{"game:g-x", "team:classic:t-falcons", "team:classic:t-owls", "tournament:tour-x"}));
-  MainShellTabs::setIndex(MainShellTabs::home);
+  x.window->shell()->tabs().setIndex(MainShellTabs::home);
   x.quit();
 
   // Y is still signed in to the second account.
@@ -236,7 +237,7 @@ TEST(DataFolders, ASessionOfAnotherAccountAtStartIsAnAccountSwitch) {
   EXPECT_EQ(keysOf(backend.liveEtags(kSecond)), QStringList{"team:classic:t-comets"});
   EXPECT_EQ(keysOf(backend.liveEtags(kFirst)), QStringList{"team:classic:t-falcons"});
   x.window->navigator().popUntilRoot();
-  MainShellTabs::setIndex(MainShellTabs::home);
+  if (MainShell* shell = x.window->shell()) shell->tabs().setIndex(MainShellTabs::home);
   x.quit();
 }
 

@@ -94,9 +94,9 @@ TEST_F(MainShellTest, BackOnHomeExitsWithinTwoSecondsInclusive) {
 
 TEST_F(MainShellTest, BackOnAnotherTabGoesHomeWithoutRecording) {
   auto shell = makeShell();
-  MainShellTabs::setIndex(MainShellTabs::teams);
+  shell->tabs().setIndex(MainShellTabs::teams);
   EXPECT_FALSE(shell->onWillPop());
-  EXPECT_EQ(MainShellTabs::index(), MainShellTabs::home);
+  EXPECT_EQ(shell->tabs().index(), MainShellTabs::home);
   EXPECT_TRUE(snackBars.shown.empty());
   // The next back action on Home only shows the message.
   EXPECT_FALSE(shell->onWillPop());
@@ -119,19 +119,19 @@ TEST_F(MainShellTest, TabChangeRecreatesTheTabsBetweenAndKeepsTheRest) {
 
   created.clear();
   QWidget* homeBefore = shell->tabBody()->tab(MainShellTabs::home);
-  MainShellTabs::setIndex(MainShellTabs::settings);
+  shell->tabs().setIndex(MainShellTabs::settings);
   EXPECT_EQ(created, (std::vector<int>{2, 3}));
   EXPECT_EQ(shell->tabBody()->tab(MainShellTabs::home), homeBefore);
 }
 
 TEST_F(MainShellTest, TacticsTabHasNoNavigationBarAndReturnsHome) {
   auto shell = makeShell();
-  MainShellTabs::setIndex(MainShellTabs::tactics);
+  shell->tabs().setIndex(MainShellTabs::tactics);
   EXPECT_FALSE(shell->navigationBar()->isVisible());
   auto* tactics = qobject_cast<TacticsScreen*>(shell->tabBody()->tab(MainShellTabs::tactics));
   ASSERT_NE(tactics, nullptr);
   QTest::mouseClick(tactics->backButton(), Qt::LeftButton);
-  EXPECT_EQ(MainShellTabs::index(), MainShellTabs::home);
+  EXPECT_EQ(shell->tabs().index(), MainShellTabs::home);
   EXPECT_TRUE(shell->navigationBar()->isVisible());
 }
 
@@ -150,7 +150,7 @@ TEST_F(MainShellTest, BuiltInListFailureLeavesUserListsLoaded) {
 
 TEST_F(MainShellTest, TeamsTabKeepsCreateOffUntilUserListsAreRead) {
   auto shell = makeShell();
-  MainShellTabs::setIndex(MainShellTabs::teams);
+  shell->tabs().setIndex(MainShellTabs::teams);
   auto* teams = qobject_cast<TeamsScreen*>(shell->tabBody()->tab(MainShellTabs::teams));
   ASSERT_NE(teams, nullptr);
   EXPECT_FALSE(teams->createButton()->isEnabled());
@@ -177,8 +177,9 @@ TEST_F(MainShellTest, AStaleLoadDoesNotOverwriteANewerOne) {
 
 TEST_F(MainShellTest, NavigationTargetsAreRegistered) {
   auto shell = makeShell();
-  EXPECT_TRUE(TutorialAnchors::instance().contextOf(TutorialAnchor::navTeams) != nullptr);
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::navSettings),
+  const TutorialAnchors anchors(shell->window());
+  EXPECT_TRUE(anchors.contextOf(TutorialAnchor::navTeams) != nullptr);
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::navSettings),
             shell->navigationBar()->destinationButton(MainShellTabs::settings));
 }
 

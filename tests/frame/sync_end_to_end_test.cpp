@@ -21,6 +21,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "screens/shell/main_shell.h"
 #include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/popup_route.h"
@@ -194,7 +195,7 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
 
   // The Teams tab in front, Home behind it (both made afresh by the switch), and the tournament's
   // page opened from Home's strip above them.
-  MainShellTabs::setIndex(MainShellTabs::teams);
+  first.window->shell()->tabs().setIndex(MainShellTabs::teams);
   testing::settle();
   auto* teams = first.window->tab<TeamsScreen>(MainShellTabs::teams);
   ASSERT_NE(teams, nullptr);

@@ -150,6 +150,7 @@ void GameScreenFixture::SetUp() {
   QGuiApplication::styleHints()->setMouseDoubleClickInterval(kDoubleClickMs);
   root = std::make_unique<AppRoot>(clock);
   theme.on(*root);
+  tutorialScope = new TutorialScope(*root, tutorial, &root->navigator());
   root->resize(windowSize);
   root->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -158,7 +159,7 @@ void GameScreenFixture::SetUp() {
 }
 
 void GameScreenFixture::TearDown() {
-  TutorialController::instance().setLessonListener({});
+  tutorial.setLessonListener({});
   root.reset();
   settle();
   motion::setAnimationsEnabled(true);

@@ -10,6 +10,7 @@
 #include "support/test_theme.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -63,7 +64,8 @@ StonePosition stoneAt(std::int64_t end, std::int64_t shot, const QString& team, 
                       double xm, double ym);
 std::vector<Team> classicTeams();
 
-// A window with the application's root (navigator and snack bars) over a fake clock.
+// A window with the application's root (navigator and snack bars) over a fake clock, and the
+// window's tutorial: screens report their lesson events to `tutorial`.
 class GameScreenFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -125,7 +127,9 @@ class GameScreenFixture : public ::testing::Test {
   MemoryGameStorage storage;
   DialogScript dialogs;
   TestTheme theme;
+  TutorialController tutorial;
   std::unique_ptr<AppRoot> root;
+  TutorialScope* tutorialScope = nullptr;
   GameScreen* screen = nullptr;
 };
 

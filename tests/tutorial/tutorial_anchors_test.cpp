@@ -5,6 +5,7 @@
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_popup_guard.h"
 #include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_scope.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/card.h"
@@ -26,21 +27,14 @@ using test::settle;
 class TutorialAnchorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TutorialAnchors::instance().clear();
     window.resize(400, 700);
     navigator = new AppNavigator(&window);
     navigator->setGeometry(0, 0, 400, 700);
-    TutorialAnchors::instance().setRoot(&window);
     rootPage = new QWidget;
     (void)navigator->push(std::make_unique<PageRoute>(rootPage, QStringLiteral("root")));
-    TutorialRoutes::instance().attach(navigator);
+    routes.attach(navigator);
     window.show();
     settle();
-  }
-
-  void TearDown() override {
-    TutorialRoutes::instance().detach();
-    TutorialAnchors::instance().clear();
   }
 
   // Lets routes finish their transitions and deletes the views of routes that left.
@@ -68,8 +62,9 @@ class TutorialAnchorsTest : public ::testing::Test {
     return button;
   }
 
-  TutorialAnchors& anchors = TutorialAnchors::instance();
   QWidget window;
+  TutorialRoutes routes;
+  TutorialAnchors anchors{&window, &routes};
   AppNavigator* navigator = nullptr;
   QWidget* rootPage = nullptr;
 };
@@ -119,7 +114,7 @@ TEST_F(TutorialAnchorsTest, DialogCoversButBarrierlessPopupDoesNot) {
   pushPage(TutorialAnchor::nextShotButton);
   pushPopup(TutorialAnchor::shotDialogDone, /*barrierOpacity=*/0.0);
   EXPECT_TRUE(anchors.rectOf(TutorialAnchor::nextShotButton)) << "a menu hides nothing";
-  EXPECT_FALSE(TutorialRoutes::instance().dialogOnTop());
+  EXPECT_FALSE(routes.dialogOnTop());
   navigator->pop();
   settle();
 
@@ -127,7 +122,7 @@ TEST_F(TutorialAnchorsTest, DialogCoversButBarrierlessPopupDoesNot) {
   EXPECT_FALSE(anchors.rectOf(TutorialAnchor::nextShotButton));
   EXPECT_EQ(anchors.coverOf(TutorialAnchor::nextShotButton), TutorialCover::popup);
   EXPECT_TRUE(anchors.rectOf(TutorialAnchor::shotDialogDone));
-  EXPECT_TRUE(TutorialRoutes::instance().dialogOnTop());
+  EXPECT_TRUE(routes.dialogOnTop());
 }
 
 TEST_F(TutorialAnchorsTest, HighlightCardAndKeepCardFreeUseTheSurface) {
@@ -214,8 +209,30 @@ TEST_F(TutorialAnchorsTest, KeyRectAnchorFollowsItsWidget) {
   EXPECT_FALSE(anchors.rectOf(TutorialAnchor::reviewBoard)) << "detached with the anchor object";
 }
 
+TEST_F(TutorialAnchorsTest, MarkMadeBeforeItsWindowIsFoundThereAndOnlyThere) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* button = new QPushButton(QStringLiteral("Go"), page);
+  layout->addWidget(button);
+  TutorialTarget::mark(button, TutorialAnchor::reviewPlay);
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::reviewPlay), nullptr) << "not in the window yet";
+
+  (void)navigator->push(std::make_unique<PageRoute>(page));
+  settle();
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::reviewPlay), button);
+  EXPECT_TRUE(anchors.isPresent(TutorialAnchor::reviewPlay));
+
+  // A newer mark of the same anchor in another window belongs to that window's anchors.
+  QWidget other;
+  auto* elsewhere = new QPushButton(QStringLiteral("Go"), &other);
+  TutorialTarget::mark(elsewhere, TutorialAnchor::reviewPlay);
+  other.show();
+  settle();
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::reviewPlay), button);
+  EXPECT_EQ(TutorialAnchors(&other).contextOf(TutorialAnchor::reviewPlay), elsewhere);
+}
+
 TEST_F(TutorialAnchorsTest, RoutesFollowReplaceAndRemove) {
-  auto& routes = TutorialRoutes::instance();
   auto first = std::make_unique<PageRoute>(new QWidget);
   Route* firstRoute = first.get();
   (void)navigator->push(std::move(first));
@@ -231,12 +248,17 @@ TEST_F(TutorialAnchorsTest, RoutesFollowReplaceAndRemove) {
 }
 
 TEST(TutorialEvents, IgnoredWithoutALessonAndForwardedWithOne) {
+  TutorialController controller;
+  QWidget window;
+  auto* control = new QWidget(&window);
   std::vector<TutorialEvent> seen;
-  TutorialEvents::emit(TutorialEvent::broomSet);
-  TutorialController::instance().setLessonListener([&](TutorialEvent e) { seen.push_back(e); });
-  TutorialEvents::emit(TutorialEvent::targetSet);
-  TutorialController::instance().setLessonListener({});
-  TutorialEvents::emit(TutorialEvent::shotSaved);
+  controller.setLessonListener([&](TutorialEvent e) { seen.push_back(e); });
+  TutorialEvents::emit(control, TutorialEvent::broomSet);  // no window's tutorial yet
+  new TutorialScope(window, controller);
+  TutorialEvents::emit(control, TutorialEvent::targetSet);
+  TutorialEvents::emit(nullptr, TutorialEvent::shotUndone);
+  controller.setLessonListener({});
+  TutorialEvents::emit(control, TutorialEvent::shotSaved);
   EXPECT_EQ(seen, std::vector<TutorialEvent>{TutorialEvent::targetSet});
 }
 
@@ -257,9 +279,11 @@ TEST(TutorialPopupGuard, CountsShownPopups) {
 
 TEST(TutorialEmitOnShow, ReportsOnceAfterTheFirstFrame) {
   std::vector<TutorialEvent> seen;
-  TutorialController::instance().setLessonListener([&](TutorialEvent e) { seen.push_back(e); });
+  TutorialController controller;
+  controller.setLessonListener([&](TutorialEvent e) { seen.push_back(e); });
   {
     QWidget menu;
+    new TutorialScope(menu, controller);
     tutorialEmitOnShow(&menu, TutorialEvent::statsMenuOpened);
     menu.show();
     EXPECT_TRUE(seen.empty()) << "not before the frame";
@@ -268,7 +292,6 @@ TEST(TutorialEmitOnShow, ReportsOnceAfterTheFirstFrame) {
     menu.show();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
-  TutorialController::instance().setLessonListener({});
   EXPECT_EQ(seen, std::vector<TutorialEvent>{TutorialEvent::statsMenuOpened});
 }
 

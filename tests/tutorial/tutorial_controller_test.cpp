@@ -1,10 +1,13 @@
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "tutorial/tutorial_progress.h"
 
 #include "services/memory_preferences.h"
 
 #include <QSignalSpy>
 #include <qcoro/qcorotask.h>
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -333,15 +336,18 @@ TEST(TutorialController, EveryChangeIsAnnounced) {
 namespace brumora {
 namespace {
 
-TEST(TutorialEventsToTheRunningLesson, ScreensReportThroughTheProcessController) {
-  TutorialController& controller = TutorialController::instance();
+TEST(TutorialEventsToTheRunningLesson, ScreensReportThroughTheControllerOfTheirWindow) {
+  TutorialController controller;
+  QWidget window;
+  auto* screen = new QWidget(&window);
+  new TutorialScope(window, controller);
   ASSERT_FALSE(controller.run().has_value());
   ASSERT_TRUE(controller.start(*tutorialLessonByNumber(6), kDesktop));  // waits for shotUndone
-  TutorialEvents::emit(E::shotUndone);
+  TutorialEvents::emit(screen, E::shotUndone);
   EXPECT_EQ(controller.run()->index, 1);
   EXPECT_EQ(controller.run()->currentStep()->event, E::broomSet);
   QCoro::waitFor(controller.exit());
-  TutorialEvents::emit(E::broomSet);  // no run: ignored, always safe
+  TutorialEvents::emit(screen, E::broomSet);  // no run: ignored, always safe
   EXPECT_FALSE(controller.run().has_value());
   EXPECT_FALSE(controller.hasSeen(E::broomSet));
 }

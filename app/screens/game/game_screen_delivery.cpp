@@ -48,10 +48,10 @@ void GameScreen::handleBoardTap(QPointF position) {
     case DeliveryTracker::TapResult::ignored:
       return;
     case DeliveryTracker::TapResult::broomSet:
-      TutorialEvents::emit(TutorialEvent::broomSet);
+      TutorialEvents::emit(this, TutorialEvent::broomSet);
       break;
     case DeliveryTracker::TapResult::targetSet:
-      TutorialEvents::emit(TutorialEvent::targetSet);
+      TutorialEvents::emit(this, TutorialEvent::targetSet);
       break;
     case DeliveryTracker::TapResult::targetMoved:
       break;
@@ -69,20 +69,20 @@ void GameScreen::handleBoardDoubleTap(QPointF position) {
 
 void GameScreen::_showPreview() {
   if (!_delivery.broom() || !_delivery.target()) return;
-  TutorialEvents::emit(TutorialEvent::previewPressed);
+  TutorialEvents::emit(this, TutorialEvent::previewPressed);
   (void)_delivery.showPreview();
   _update(kDeliveryParts);
 }
 
 void GameScreen::_resetShotCall() {
-  TutorialEvents::emit(TutorialEvent::shotCallReset);
+  TutorialEvents::emit(this, TutorialEvent::shotCallReset);
   _delivery.resetShotCall();
   _update(kDeliveryParts);
 }
 
 void GameScreen::_toggleRotation() {
   _rotated = !_rotated;
-  TutorialEvents::emit(TutorialEvent::boardRotated);
+  TutorialEvents::emit(this, TutorialEvent::boardRotated);
   _update(kDeliveryParts);
 }
 
@@ -105,7 +105,7 @@ BoardReports GameScreen::_boardReports() {
           [self](QPointF position, const QString& team) {
             if (!self) return;
             const auto r = self->_delivery.onStoneMoved(position, team, self->_deliveryContext());
-            if (r.activeStoneMoved) TutorialEvents::emit(TutorialEvent::activeStoneMoved);
+            if (r.activeStoneMoved) TutorialEvents::emit(self, TutorialEvent::activeStoneMoved);
             if (r.glowChanged || r.restPointFollows) self->_update(kDeliveryParts);
           },
       .onStonePushed =
@@ -222,7 +222,7 @@ GameScreen::PendingDelivery GameScreen::_pendingDelivery() {
 }
 
 QCoro::Task<std::optional<ShotRecord>> GameScreen::_askShotDetails(const PendingDelivery& pending) {
-  TutorialEvents::emit(TutorialEvent::shotDialogOpened);
+  TutorialEvents::emit(this, TutorialEvent::shotDialogOpened);
   const GameState& at = pending.at;
   const std::optional<QPointF> target = _delivery.target();
   ShotDialogRequest request{.gameId = _game().id,
@@ -387,20 +387,20 @@ QCoro::Task<> GameScreen::_undoLastShot() {
 }
 
 void GameScreen::deliveryAdded(const ShotRecord& shot) {
-  TutorialEvents::emit(TutorialEvent::shotSaved);
+  TutorialEvents::emit(this, TutorialEvent::shotSaved);
   if (shot.note && !shot.note->trimmed().isEmpty()) {
-    TutorialEvents::emit(TutorialEvent::shotSavedWithComment);
+    TutorialEvents::emit(this, TutorialEvent::shotSavedWithComment);
   }
 }
 
 void GameScreen::endScored(const EndScore& score) {
   (void)score;
-  TutorialEvents::emit(TutorialEvent::endScoreSaved);
+  TutorialEvents::emit(this, TutorialEvent::endScoreSaved);
 }
 
 void GameScreen::deliveryUndone(const ShotRecord& shot) {
   (void)shot;
-  TutorialEvents::emit(TutorialEvent::shotUndone);
+  TutorialEvents::emit(this, TutorialEvent::shotUndone);
   // The board takes the positions read next as new, even where they equal what it shows.
   _liveBoard->invalidatePositions();
 }

@@ -57,7 +57,7 @@ QCoro::Task<> GameScreen::_onEndGamePressed() {
   // Over a game that could not be read the totals would be wrong.
   if (!_canRecord() || _recording || _leaving || !_env.dialogs.confirmFinish) co_return;
   QPointer<GameScreen> self(this);
-  TutorialEvents::emit(TutorialEvent::finishGameAsked);
+  TutorialEvents::emit(this, TutorialEvent::finishGameAsked);
   QCoro::Task<bool> asked = _env.dialogs.confirmFinish();
   const bool finish = co_await asked;
   if (!self || !finish || _recording || _leaving) co_return;
@@ -76,7 +76,7 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
     _showSnack(failureText(AppLocale::s().finishGame(), AppLocale::s(), *failed));
     co_return false;
   }
-  TutorialEvents::emit(TutorialEvent::gameFinished);
+  TutorialEvents::emit(this, TutorialEvent::gameFinished);
   if (!self) co_return true;
   _leaving = true;
   Route* route = Route::of(this);

@@ -63,7 +63,7 @@ void GameScreen::_pairsChanged() {
 // ---- Exchanges ----
 
 QCoro::Task<> GameScreen::_openPairsSheet(bool midEnd) {
-  TutorialEvents::emit(TutorialEvent::substitutionOpened);
+  TutorialEvents::emit(this, TutorialEvent::substitutionOpened);
   if (_env.navigator == nullptr) co_return;
   QPointer<GameScreen> self(this);
   DmSubstitutionSheetOptions options{
@@ -157,7 +157,7 @@ QCoro::Task<> GameScreen::_askPowerPlay(std::int64_t end, std::int64_t shot) {
                                                                              : _pairs->yellow().name};
   QCoro::Task<std::optional<QString>> asked = showPowerPlayDialog(*_env.navigator, options);
   const std::optional<QString> answer = co_await asked;
-  TutorialEvents::emit(TutorialEvent::powerPlayAnswered);
+  if (self) TutorialEvents::emit(this, TutorialEvent::powerPlayAnswered);
   if (!self) co_return;
   // The question belongs to its end: an undo or a delivery meanwhile made it stale.
   if (end != _pairs->trackedEnd()) co_return;

@@ -354,7 +354,7 @@ void GameScreen::_updateNotePanels() {
       TabletNoteKind::tactic, s, _tacticNote,
       [this](const QString& text) {
         _tacticNote = text;
-        if (!text.trimmed().isEmpty()) TutorialEvents::emit(TutorialEvent::tabletNoteTyped);
+        if (!text.trimmed().isEmpty()) TutorialEvents::emit(this, TutorialEvent::tabletNoteTyped);
       },
       width, v.area);
   v.teamPanel = createTabletCoachPanel(
@@ -463,7 +463,7 @@ void GameScreen::resizeEvent(QResizeEvent* event) {
 
 QCoro::Task<> GameScreen::_openScoreboard() {
   if (_env.navigator == nullptr) co_return;
-  TutorialEvents::emit(TutorialEvent::scoreboardOpened);
+  TutorialEvents::emit(this, TutorialEvent::scoreboardOpened);
   const AppStrings s = AppLocale::s();
   auto* body = new QWidget();
   auto* column = new QVBoxLayout(body);

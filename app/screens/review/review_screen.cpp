@@ -460,7 +460,7 @@ bool ReviewScreen::_stepShot(int delta) {
   if (!target) return false;
   if (target->end != _selection.selectedEnd()) _selectEnd(target->end);
   _selectShot(target->shot);
-  TutorialEvents::emit(TutorialEvent::reviewShotChanged);
+  TutorialEvents::emit(this, TutorialEvent::reviewShotChanged);
   return true;
 }
 
@@ -480,7 +480,7 @@ void ReviewScreen::_toggleOverlay() {
 
 QCoro::Task<> ReviewScreen::editShot(std::int64_t shotNumber) {
   if (_readOnly || !_selection.selectedEnd()) co_return;
-  TutorialEvents::emit(TutorialEvent::reviewEditOpened);
+  TutorialEvents::emit(this, TutorialEvent::reviewEditOpened);
   const ShotRecord* found = _selection.findShot(*_selection.selectedEnd(), shotNumber);
   if (!found) co_return;
   const ShotRecord stored = *found;

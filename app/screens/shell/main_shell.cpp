@@ -134,9 +134,9 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   _refresh = new LocalDataRefresh(_deps.accounts.sync, [this] { _tabBody->recreateAll(); }, sharingPrompt);
   sharingPrompt->setChild(_refresh);
 
-  MainShellTabs::setIndex(MainShellTabs::home);
+  _tabs = new MainShellTabs(this);
   _tabBody = new AnimatedTabBody(
-      MainShellTabs::kCount, [this](int index) { return createTab(index); }, MainShellTabs::index(),
+      MainShellTabs::kCount, [this](int index) { return createTab(index); }, _tabs->index(),
       _refresh);
   _refresh->setChild(_tabBody);
 
@@ -150,9 +150,9 @@ MainShell::MainShell(MainShellDeps deps, QWidget* parent) : QWidget(parent), _de
   TutorialTarget::mark(_navigationBar->destinationButton(MainShellTabs::settings),
                        TutorialAnchor::navSettings);
   connect(_navigationBar, &NavigationBar::destinationSelected, this,
-          [](int index) { MainShellTabs::setIndex(index); });
-  connect(&MainShellTabs::instance(), &MainShellTabs::indexChanged, this, &MainShell::onTab);
-  onTab(MainShellTabs::index());
+          [this](int index) { _tabs->setIndex(index); });
+  connect(_tabs, &MainShellTabs::indexChanged, this, &MainShell::onTab);
+  onTab(_tabs->index());
 
   if (_deps.locale) {
     connect(_deps.locale, &AppLocaleProvider::localeChanged, this, &MainShell::retranslate);
@@ -200,7 +200,7 @@ QWidget* MainShell::createTab(int index) {
       return tab;
     }
     case MainShellTabs::tactics:
-      return new TacticsScreen([] { MainShellTabs::setIndex(MainShellTabs::home); },
+      return new TacticsScreen([this] { _tabs->setIndex(MainShellTabs::home); },
                                {.navigator = _deps.navigator,
                                 .snackBars = _deps.snackBars,
                                 .clock = _deps.clock,
@@ -438,8 +438,8 @@ void MainShell::retranslate() {
 }
 
 bool MainShell::onWillPop() {
-  if (MainShellTabs::index() != MainShellTabs::home) {
-    MainShellTabs::setIndex(MainShellTabs::home);
+  if (_tabs->index() != MainShellTabs::home) {
+    _tabs->setIndex(MainShellTabs::home);
     return false;
   }
   const QDateTime now = _deps.clock ? _deps.clock->now() : QDateTime::currentDateTime();

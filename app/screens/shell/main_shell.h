@@ -32,6 +32,7 @@ class HomeScreen;
 class Clock;
 class DisciplineService;
 class LocalDataRefresh;
+class MainShellTabs;
 class NavigationBar;
 class SnackBars;
 class ThemeService;
@@ -98,6 +99,8 @@ class MainShell : public QWidget {
   [[nodiscard]] const QList<PredefinedTeam>& predefinedTeams() const { return _predefinedTeams; }
   [[nodiscard]] bool teamListsLoaded() const { return _classicLoaded && _dmLoaded; }
   [[nodiscard]] AnimatedTabBody* tabBody() const { return _tabBody; }
+  // Which tab is shown; the tutorial switches tabs through it.
+  [[nodiscard]] MainShellTabs& tabs() const { return *_tabs; }
   [[nodiscard]] NavigationBar* navigationBar() const { return _navigationBar; }
 
  private:
@@ -135,6 +138,7 @@ class MainShell : public QWidget {
   std::shared_ptr<SettingsSessionCheck> _settingsOpeningCheck = std::make_shared<SettingsSessionCheck>();
 
   LocalDataRefresh* _refresh = nullptr;
+  MainShellTabs* _tabs = nullptr;
   AnimatedTabBody* _tabBody = nullptr;
   NavigationBar* _navigationBar = nullptr;
 };

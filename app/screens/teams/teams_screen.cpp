@@ -6,6 +6,7 @@
 #include "screens/teams/team_builder_screen.h"
 #include "screens/teams/teams_widgets.h"
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/card.h"
@@ -198,7 +199,8 @@ AppNavigator* TeamsScreen::navigator() const {
 
 bool TeamsScreen::usesDemoTeamBuilder() const {
   if (_services.usesDemoTeamBuilder) return _services.usesDemoTeamBuilder();
-  return TutorialController::instance().usesDemoTeamBuilder();
+  const TutorialController* controller = TutorialScope::controllerOf(this);
+  return controller != nullptr && controller->usesDemoTeamBuilder();
 }
 
 void TeamsScreen::reportFailure(StoreAction action, const std::exception& error) {
@@ -321,7 +323,7 @@ QCoro::Task<void> TeamsScreen::_createTeam() {
   if (!_lists.listsLoaded) co_return;
   if (usesDemoTeamBuilder()) {
     // The lesson opens its own demo builder.
-    TutorialEvents::emit(TutorialEvent::teamsCreatePressed);
+    TutorialEvents::emit(this, TutorialEvent::teamsCreatePressed);
     co_return;
   }
   openBuilder(std::nullopt);

@@ -13,7 +13,7 @@
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_progress.h"
-#include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -51,7 +51,12 @@ LauncherState& state() {
   return s;
 }
 
-AppNavigator* navigator() { return TutorialNavigator::navigator(); }
+// The navigator of the window the controller's lessons run in.
+AppNavigator* navigator() {
+  const LauncherState& st = state();
+  TutorialScope* scope = st.ctrl != nullptr ? st.ctrl->scope() : nullptr;
+  return scope != nullptr ? scope->navigator() : nullptr;
+}
 
 QString restoreKey() { return QString::fromLatin1(TutorialLauncher::kRestoreDisciplineKey); }
 
@@ -130,10 +135,15 @@ QCoro::Task<> followPreviewSheet(QPointer<AppNavigator> nav, NewGameModalArgs ar
 QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson,
                         std::function<void()> startGone) {
   LauncherState& st = state();
+  // The shell is the root page of the window's navigator.
+  MainShellTabs* tabs = MainShellTabs::under(nav);
+  auto showTab = [tabs](MainShellTabs::Tab tab) {
+    if (tabs != nullptr) tabs->setIndex(tab);
+  };
   switch (lesson->start) {
-    case TutorialStart::home: MainShellTabs::setIndex(MainShellTabs::home); break;
-    case TutorialStart::tactics: MainShellTabs::setIndex(MainShellTabs::tactics); break;
-    case TutorialStart::settings: MainShellTabs::setIndex(MainShellTabs::settings); break;
+    case TutorialStart::home: showTab(MainShellTabs::home); break;
+    case TutorialStart::tactics: showTab(MainShellTabs::tactics); break;
+    case TutorialStart::settings: showTab(MainShellTabs::settings); break;
     case TutorialStart::teams:
       if (st.deps.discipline != nullptr && st.deps.discipline->isDoubleMixed()) {
         st.restoreDiscipline = GameDiscipline::doubleMixed;
@@ -146,10 +156,10 @@ QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson
           qWarning().noquote() << "[TutorialLauncher] discipline not switched:" << error.what();
         }
       }
-      MainShellTabs::setIndex(MainShellTabs::teams);
+      showTab(MainShellTabs::teams);
       break;
     case TutorialStart::newGamePreview: {
-      MainShellTabs::setIndex(MainShellTabs::home);
+      showTab(MainShellTabs::home);
       NewGameModalArgs args{.classicTeams = tutorialDemoTeams(),
                             .initialTeam1Name = QStringLiteral("Север"),
                             .initialTeam2Name = QStringLiteral("Юг"),
@@ -270,22 +280,24 @@ void TutorialLauncher::install(TutorialLauncherDeps deps) {
   uninstall();
   LauncherState& st = state();
   st.deps = std::move(deps);
-  st.ctrl = st.deps.controller != nullptr ? st.deps.controller : &TutorialController::instance();
-  if (st.deps.preferences != nullptr) {
-    st.progress = std::make_unique<TutorialProgress>(*st.deps.preferences);
-    st.ctrl->setProgress(st.progress.get());
+  st.ctrl = st.deps.controller;
+  if (st.ctrl != nullptr) {
+    if (st.deps.preferences != nullptr) {
+      st.progress = std::make_unique<TutorialProgress>(*st.deps.preferences);
+      st.ctrl->setProgress(st.progress.get());
+    }
+    st.ctrl->setOnStepEntered(onStepEntered);
+    st.ctrl->setOnRunEnded(onRunEnded);
+    st.newGameRun = std::make_unique<NewGameRunNotifier>();
+    st.runConnection = QObject::connect(st.ctrl, &TutorialController::runChanged, st.newGameRun.get(),
+                                        [] { feedNewGameRun(); });
+    st.ctrl->setEntryPoints({
+        .openHub = openHub,
+        .startTour = [](const TutorialLesson& lesson, QWidget* context) { startTour(lesson, context); },
+        .launchLesson = launchNumber,
+        .nextLessonOf = [](int number, TutorialEnv env) { return nextVisible(number, env); },
+    });
   }
-  st.ctrl->setOnStepEntered(onStepEntered);
-  st.ctrl->setOnRunEnded(onRunEnded);
-  st.newGameRun = std::make_unique<NewGameRunNotifier>();
-  st.runConnection = QObject::connect(st.ctrl, &TutorialController::runChanged, st.newGameRun.get(),
-                                      [] { feedNewGameRun(); });
-  st.ctrl->setEntryPoints({
-      .openHub = openHub,
-      .startTour = [](const TutorialLesson& lesson, QWidget* context) { startTour(lesson, context); },
-      .launchLesson = launchNumber,
-      .nextLessonOf = [](int number, TutorialEnv env) { return nextVisible(number, env); },
-  });
   restoreRememberedDiscipline();
 }
 

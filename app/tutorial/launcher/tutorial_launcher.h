@@ -35,14 +35,15 @@ struct TutorialLauncherDeps {
   // How long a press on the practice review's shot row is held to count as long; none: the
   // standard.
   std::optional<std::chrono::milliseconds> reviewLongPress;
-  // The process's controller when none.
+  // The controller lessons run with; the launcher opens them on the navigator of its window
+  // (its TutorialScope). Required: without one no lesson is run.
   TutorialController* controller = nullptr;
 };
 
 // Ties lessons to screens: opens each lesson's start from the shell's root and runs it, runs the
 // help buttons' tours, opens and removes the practice team builder, ends a lesson whose start
 // screen was closed, chains the follow-on lesson and puts the discipline back that a lesson had
-// to change. One per process, on the application's navigator.
+// to change. One per process, on the navigator of the controller's window.
 class TutorialLauncher {
  public:
   // Installs the controller's, the overlay's and the entry points' hooks and connects the

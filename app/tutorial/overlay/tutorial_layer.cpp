@@ -6,6 +6,7 @@
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_popup_guard.h"
 #include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
@@ -65,8 +66,14 @@ TutorialEdge TutorialFocus::edge() const {
   return TutorialEdge::center;
 }
 
-TutorialLayer::TutorialLayer(AppRoot& root, TutorialController& controller, WindowMetrics* metrics)
-    : QWidget(&root), _controller(&controller), _metrics(metrics), _keyboardTimer(new QTimer(this)) {
+TutorialLayer::TutorialLayer(AppRoot& root, TutorialScope& scope, WindowMetrics* metrics)
+    : QWidget(&root),
+      _scope(&scope),
+      _controller(scope.controller()),
+      _metrics(metrics),
+      _keyboardTimer(new QTimer(this)) {
+  Q_ASSERT(_controller);
+  TutorialController& controller = *_controller;
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
@@ -89,8 +96,9 @@ TutorialLayer::TutorialLayer(AppRoot& root, TutorialController& controller, Wind
   _keyboardTimer->setInterval(kKeyboardDelayMs);
   connect(_keyboardTimer, &QTimer::timeout, this, &TutorialLayer::scrollToAnchor);
 
-  controller.setIsAnchorPresent(
-      [](TutorialAnchor anchor) { return TutorialAnchors::instance().isPresent(anchor); });
+  controller.setIsAnchorPresent([scope = _scope](TutorialAnchor anchor) {
+    return scope && scope->anchors().isPresent(anchor);
+  });
   connect(&controller, &TutorialController::runChanged, this, &TutorialLayer::onRun);
   connect(TutorialPopupGuard::notifier(), &TutorialPopupCount::openChanged, this, &TutorialLayer::onPopupCount);
   connect(_metrics, &WindowMetrics::changed, this, &TutorialLayer::onMetrics);
@@ -173,9 +181,9 @@ void TutorialLayer::checkFocus() {
 
 TutorialFocus TutorialLayer::computeFocus() const {
   TutorialFocus focus;
-  if (!_controller) return focus;
+  if (!_controller || !_scope) return focus;
   const TutorialStep* step = shownStep(_controller);
-  const TutorialAnchors& anchors = TutorialAnchors::instance();
+  const TutorialAnchors& anchors = _scope->anchors();
   std::optional<TutorialAnchor> anchor;
   if (step != nullptr) anchor = step->anchor;
   if (anchor) focus.target = anchors.rectOf(*anchor);
@@ -198,7 +206,7 @@ TutorialFocus TutorialLayer::computeFocus() const {
   } else if (anchor && !focus.target) {
     focus.cover = anchors.coverOf(*anchor);
   }
-  focus.dialogOnTop = TutorialRoutes::instance().dialogOnTop();
+  focus.dialogOnTop = _scope->routes().dialogOnTop();
   focus.canGoBack = _controller->canGoBack();
   if (focus.preferBelow && focus.target && !window.isEmpty()) {
     focus.cramped = !TutorialPlacement::hasRoomBelow(*focus.target, window.height(), _metrics->bottomInset());
@@ -218,9 +226,9 @@ void TutorialLayer::revealStep() {
 
 void TutorialLayer::scrollToAnchor() {
   const TutorialStep* step = shownStep(_controller);
-  if (step == nullptr || !step->anchor) return;
+  if (step == nullptr || !step->anchor || !_scope) return;
   // Only controls that are widgets of their own; computed rectangles (the boards) stay put.
-  QWidget* control = TutorialAnchors::instance().contextOf(*step->anchor);
+  QWidget* control = _scope->anchors().contextOf(*step->anchor);
   if (control == nullptr) return;
   for (QWidget* w = control->parentWidget(); w != nullptr; w = w->parentWidget()) {
     auto* area = qobject_cast<QAbstractScrollArea*>(w);

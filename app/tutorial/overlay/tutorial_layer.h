@@ -19,6 +19,7 @@ namespace brumora {
 class AppRoot;
 class TutorialBubble;
 class TutorialPill;
+class TutorialScope;
 class WindowMetrics;
 
 // What the overlay is drawn from; worked out after every frame while a run exists.
@@ -52,11 +53,11 @@ class TutorialLayer : public QWidget {
   Q_OBJECT
 
  public:
-  // Lies over `root` as its overlay; the done card opens the hub and the next lesson through
-  // the controller's entry points. Lies over `root` as its overlay. `metrics`: the window's metrics (none: the root's own,
-  // without system bars or keyboard); kept, not owned.
-  explicit TutorialLayer(AppRoot& root, TutorialController& controller = TutorialController::instance(),
-                         WindowMetrics* metrics = nullptr);
+  // Lies over `root` as its overlay and shows the lessons of `scope`'s controller (the window's
+  // tutorial, which must have one), finding their controls with the scope's anchors; the done
+  // card opens the hub and the next lesson through the controller's entry points. `metrics`: the
+  // window's metrics (none: the root's own, without system bars or keyboard); kept, not owned.
+  TutorialLayer(AppRoot& root, TutorialScope& scope, WindowMetrics* metrics = nullptr);
   ~TutorialLayer() override;
 
   [[nodiscard]] const TutorialFocus& focus() const { return _focus; }
@@ -111,6 +112,7 @@ class TutorialLayer : public QWidget {
   void rebuildView();
   void raiseCards();
 
+  QPointer<TutorialScope> _scope;
   QPointer<TutorialController> _controller;
   WindowMetrics* _metrics;
   std::unique_ptr<WindowMetrics> _ownMetrics;

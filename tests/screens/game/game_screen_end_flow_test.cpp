@@ -41,7 +41,7 @@ class GameScreenEndFlowTest : public GameScreenFixture {
  protected:
   void SetUp() override {
     GameScreenFixture::SetUp();
-    TutorialController::instance().setLessonListener(
+    tutorial.setLessonListener(
         [this](TutorialEvent e) { events.push_back(e); });
   }
 

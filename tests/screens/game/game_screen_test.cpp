@@ -438,7 +438,7 @@ TEST_F(GameScreenTest, FailedOrMissingExportShowsWhy) {
 
 TEST_F(GameScreenTest, TutorialEventsFollowTheUsersActions) {
   std::vector<TutorialEvent> events;
-  TutorialController::instance().setLessonListener(
+  tutorial.setLessonListener(
       [&events](TutorialEvent e) { events.push_back(e); });
   open();
   tap(tee() + QPointF(0, 3 * diameter()));

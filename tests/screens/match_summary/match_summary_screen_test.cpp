@@ -92,7 +92,7 @@ TEST(MatchSummaryScreen, OpenedWithEmptyListsShowsTheStoredFiguresAfterItsProgre
   EXPECT_EQ(screen->victoryHeader()->endsText(), QStringLiteral("8 ends"));
   EXPECT_EQ(screen->title(), QStringLiteral("Match Summary"));
   EXPECT_EQ(screen->editAction()->toolTip(), QStringLiteral("Edit game"));
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::summaryButtons),
+  EXPECT_EQ(w.anchors().contextOf(TutorialAnchor::summaryButtons),
             screen->bottomActions());
 }
 

@@ -15,7 +15,8 @@
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
-#include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -44,7 +45,7 @@ class SummaryWindow {
     classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
     dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
     exports = std::make_unique<ExportService>(*classic, *dm, _clock);
-    TutorialRoutes::instance().attach(&_root.navigator());
+    _tutorialScope = new TutorialScope(_root, _tutorial, &_root.navigator());
     _root.navigator().push(
         std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));
     _root.resize(size);
@@ -52,7 +53,6 @@ class SummaryWindow {
     settle();
   }
   ~SummaryWindow() {
-    TutorialRoutes::instance().detach();
     motion::setAnimationsEnabled(true);
   }
 
@@ -102,6 +102,8 @@ class SummaryWindow {
   [[nodiscard]] QString exportDir() const { return classic->paths().ensureExportDir(); }
 
   [[nodiscard]] AppRoot& root() { return _root; }
+  // The anchors screens mark in this window.
+  [[nodiscard]] const TutorialAnchors& anchors() const { return _tutorialScope->anchors(); }
   [[nodiscard]] FakeClock& clock() { return _clock; }
   [[nodiscard]] QString dataDir() const { return _dir.path(); }
 
@@ -116,7 +118,9 @@ class SummaryWindow {
   QTemporaryDir _dir;
   testing::ScopedLanguage _language;
   FakeClock _clock;
+  TutorialController _tutorial;
   AppRoot _root;
+  TutorialScope* _tutorialScope = nullptr;
 };
 
 }  // namespace brumora::summary_test

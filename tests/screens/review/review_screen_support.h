@@ -14,7 +14,7 @@
 #include "screens/review/review_screen.h"
 #include "storage/storage_error.h"
 #include "tutorial/tutorial_controller.h"
-#include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -212,7 +212,7 @@ class ReviewWindow {
   explicit ReviewWindow(const QString& language = QStringLiteral("en"), QSize size = {420, 820})
       : _language(language), _root(_clock) {
     motion::setAnimationsEnabled(false);
-    TutorialRoutes::instance().attach(&_root.navigator());
+    _tutorialScope = new TutorialScope(_root, _tutorial, &_root.navigator());
     _root.resize(size);
     _root.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&_root));
@@ -223,7 +223,6 @@ class ReviewWindow {
   ~ReviewWindow() {
     while (_root.navigator().canPop()) _root.navigator().pop();
     settle();
-    TutorialRoutes::instance().detach();
     motion::setAnimationsEnabled(true);
   }
 
@@ -262,6 +261,9 @@ class ReviewWindow {
   }
   [[nodiscard]] QWidget* currentPage() const { return _root.navigator().currentRoute()->view(); }
   [[nodiscard]] AppRoot& root() { return _root; }
+  // The window's tutorial: the controller screens report to, and the anchors they mark.
+  [[nodiscard]] TutorialController& tutorial() { return _tutorial; }
+  [[nodiscard]] const TutorialAnchors& anchors() const { return _tutorialScope->anchors(); }
 
   static void tap(ReviewSelectorRow* row, int cell) {
     QTest::mouseClick(row->strip(), Qt::LeftButton, {}, row->strip()->cellRect(cell).center());
@@ -284,21 +286,27 @@ class ReviewWindow {
  private:
   testing::ScopedLanguage _language;
   FakeClock _clock;
+  TutorialController _tutorial;
   AppRoot _root;
+  TutorialScope* _tutorialScope = nullptr;
 };
 
-// Collects what the screens report to a running lesson.
+// Collects what the screens of a window report to a running lesson.
 class LessonEvents {
  public:
-  LessonEvents() {
-    TutorialController::instance().setLessonListener(
-        [this](TutorialEvent e) { events.push_back(e); });
+  explicit LessonEvents(TutorialController& controller) : _controller(controller) {
+    _controller.setLessonListener([this](TutorialEvent e) { events.push_back(e); });
   }
-  ~LessonEvents() { TutorialController::instance().setLessonListener({}); }
+  ~LessonEvents() { _controller.setLessonListener({}); }
+  LessonEvents(const LessonEvents&) = delete;
+  LessonEvents& operator=(const LessonEvents&) = delete;
   [[nodiscard]] int count(TutorialEvent e) const {
     return int(std::count(events.begin(), events.end(), e));
   }
   std::vector<TutorialEvent> events;
+
+ private:
+  TutorialController& _controller;
 };
 
 }  // namespace brumora::review_screen_test

@@ -61,7 +61,7 @@ TEST_P(ReviewScreenTest, OpensOnTheFirstOrTheLastDeliveryAndSortsTheCallersList)
 }
 
 TEST_P(ReviewScreenTest, TappingAnEndSelectsItsFirstShotWithoutReporting) {
-  LessonEvents lesson;
+  LessonEvents lesson(window.tutorial());
   ReviewScreen* screen = window.open(data);
   ReviewWindow::tap(screen->endRow(), 2);
   EXPECT_EQ(lesson.count(TutorialEvent::reviewShotChanged), 0);
@@ -90,7 +90,7 @@ TEST_P(ReviewScreenTest, TappingAnEndSelectsItsFirstShotWithoutReporting) {
 }
 
 TEST_P(ReviewScreenTest, SteppingAcrossEndsReportsEachStep) {
-  LessonEvents lesson;
+  LessonEvents lesson(window.tutorial());
   ReviewScreen* screen = window.open(data);
   ReviewWindow::tap(screen->shotRow(), 3);
   EXPECT_EQ(at(screen), Key(1, 3));
@@ -231,7 +231,7 @@ TEST_P(ReviewScreenTest, PositionsAreLoadedUnlessGivenOrReadOnly) {
 }
 
 TEST_P(ReviewScreenTest, ALongPressEditIsStoredAndReplacesTheRecordInTheSharedList) {
-  LessonEvents lesson;
+  LessonEvents lesson(window.tutorial());
   ReviewScreen* screen = window.open(data);
   EXPECT_FALSE(screen->shotRow()->cell(3).hasNote);
   window.longPress(screen->shotRow(), 3);
@@ -285,7 +285,7 @@ TEST_P(ReviewScreenTest, AReadOnlyReviewOpensNoEditor) {
 }
 
 TEST_P(ReviewScreenTest, TheReplayButtonNeedsATargetAndTheOverlayToggles) {
-  LessonEvents lesson;
+  LessonEvents lesson(window.tutorial());
   ReviewScreen* screen = window.open(data);
   EXPECT_TRUE(screen->replayButton()->isVisible());
   EXPECT_EQ(screen->replayButton()->toolTip(), QStringLiteral("Play shot"));
@@ -331,7 +331,7 @@ TEST_P(ReviewScreenTest, AnEndWithOnlyPositionsKeepsTheBoardAndDropsTheArrows) {
 
 TEST_P(ReviewScreenTest, LessonsFindTheControlsAndTheBoardUntilTheScreenCloses) {
   ReviewScreen* screen = window.open(data);
-  TutorialAnchors& registry = TutorialAnchors::instance();
+  const TutorialAnchors& registry = window.anchors();
   EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewPlay), screen->replayButton());
   EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewMarkupToggle), screen->overlayButton());
   EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewEndRow), screen->endRow());

@@ -4,6 +4,7 @@
 #include "l10n/app_strings.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"
+#include "tutorial/tutorial_scope.h"
 #include "tutorial/tutorial_settings_tile.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/code_input.h"
@@ -134,10 +135,12 @@ TEST(SettingsScreen, TheTutorialRowIsTheTutorialTile) {
     }
     EXPECT_GT(primaryPixels, 20);
     int hubs = 0;
-    TutorialController::instance().setEntryPoints({.openHub = [&hubs] { ++hubs; }});
+    TutorialController tutorial;
+    new TutorialScope(world.root, tutorial);
+    tutorial.setEntryPoints({.openHub = [&hubs] { ++hubs; }});
     QTest::mouseClick(tile, Qt::LeftButton);
     settle();
-    TutorialController::instance().setEntryPoints({});
+    tutorial.setEntryPoints({});
     EXPECT_EQ(hubs, 1);
     EXPECT_EQ(world.top(), world.shell) << "only the hub opens";
   }
@@ -219,9 +222,9 @@ TEST(SettingsScreen, SessionIsCheckedAsTheTabFirstOpensAndOnRefreshOnly) {
   const auto checks = [&] { return world.server.requestsTo(QStringLiteral("/session/check")).size(); };
   ASSERT_EQ(checks(), 1);
   for (MainShellTabs::Tab away : {MainShellTabs::home, MainShellTabs::tactics, MainShellTabs::teams}) {
-    MainShellTabs::setIndex(away);
+    world.shell->tabs().setIndex(away);
     settle();
-    MainShellTabs::setIndex(MainShellTabs::settings);
+    world.shell->tabs().setIndex(MainShellTabs::settings);
     settle();
   }
   SettingsScreen* screen = world.screen();

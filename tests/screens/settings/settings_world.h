@@ -53,7 +53,7 @@ struct SettingsWorld : sign_in_test::SignInWorld {
 
   // The shell goes before the services it holds.
   ~SettingsWorld() {
-    MainShellTabs::setIndex(MainShellTabs::home);
+    if (shell) shell->tabs().setIndex(MainShellTabs::home);
     navigator().popUntilRoot();
     settle();
   }
@@ -85,7 +85,7 @@ struct SettingsWorld : sign_in_test::SignInWorld {
     auto* made = new MainShell(std::move(deps));
     shell = made;
     (void)navigator().push(std::make_unique<PageRoute>(made, QStringLiteral("shell")));
-    MainShellTabs::setIndex(MainShellTabs::settings);
+    made->tabs().setIndex(MainShellTabs::settings);
     settle();
     return screen();
   }

@@ -179,7 +179,7 @@ TEST_F(StatsMenuTest, PaceOfPlayShowsTheNoticeForTwoSecondsOnEveryTapAndStays) {
 
 TEST_F(StatsMenuTest, ReportsOpeningOnceAfterTheFirstFrame) {
   int opened = 0;
-  TutorialController::instance().setLessonListener([&opened](TutorialEvent e) {
+  window.tutorial().setLessonListener([&opened](TutorialEvent e) {
     if (e == TutorialEvent::statsMenuOpened) ++opened;
   });
   StatsMenuInputs inputs = test::liveGameInputs(data, "g1");
@@ -193,7 +193,7 @@ TEST_F(StatsMenuTest, ReportsOpeningOnceAfterTheFirstFrame) {
   window.back();
   test::settle();
   EXPECT_EQ(opened, 1);
-  TutorialController::instance().setLessonListener({});
+  window.tutorial().setLessonListener({});
 }
 
 TEST_F(StatsMenuTest, RegistersTheFourModuleAnchors) {
@@ -204,8 +204,8 @@ TEST_F(StatsMenuTest, RegistersTheFourModuleAnchors) {
                                     TutorialAnchor::statsModuleCoach};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(menu->items()[i]->anchor(), anchors[i]);
-    EXPECT_EQ(TutorialAnchors::instance().contextOf(anchors[i]), menu->items()[i]);
-    EXPECT_TRUE(TutorialAnchors::instance().isPresent(anchors[i]));
+    EXPECT_EQ(window.anchors().contextOf(anchors[i]), menu->items()[i]);
+    EXPECT_TRUE(window.anchors().isPresent(anchors[i]));
   }
   EXPECT_FALSE(menu->items()[4]->anchor().has_value());
 }
@@ -228,7 +228,7 @@ TEST_F(StatsMenuTest, RetranslatesOnLanguageChange) {
   test::settle();
   EXPECT_EQ(menu->title(), QString::fromUtf8("Статистика"));
   EXPECT_EQ(menu->items()[0]->title(), QString::fromUtf8("Статистика игры"));
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::statsModuleGame),
+  EXPECT_EQ(window.anchors().contextOf(TutorialAnchor::statsModuleGame),
             menu->items()[0]);
   EXPECT_TRUE(menu->helpButton()->isVisible());
   EXPECT_EQ(menu->helpButton()->lessonNumber(), 13);

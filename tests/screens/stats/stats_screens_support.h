@@ -11,7 +11,8 @@
 #include "widgets/stats_page.h"
 #include "stats/stats_fixture.h"
 #include "support/event_loop.h"
-#include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -50,12 +51,11 @@ class StatsWindow {
   explicit StatsWindow(const QString& language = QStringLiteral("en"), QSize size = {420, 900})
       : _language(language), _root(_clock) {
     motion::setAnimationsEnabled(false);
-    TutorialRoutes::instance().attach(&_root.navigator());
+    _tutorialScope = new TutorialScope(_root, _tutorial, &_root.navigator());
     _root.resize(size);
     _root.show();
   }
   ~StatsWindow() {
-    TutorialRoutes::instance().detach();
     motion::setAnimationsEnabled(true);
   }
 
@@ -83,13 +83,18 @@ class StatsWindow {
   }
 
   [[nodiscard]] AppRoot& root() { return _root; }
+  // The window's tutorial: the controller screens report to, and the anchors they mark.
+  [[nodiscard]] TutorialController& tutorial() { return _tutorial; }
+  [[nodiscard]] const TutorialAnchors& anchors() const { return _tutorialScope->anchors(); }
   [[nodiscard]] FakeClock& clock() { return _clock; }
   void changeLanguage(const QString& code) { _language.change(code); }
 
  private:
   testing::ScopedLanguage _language;
   FakeClock _clock;
+  TutorialController _tutorial;
   AppRoot _root;
+  TutorialScope* _tutorialScope = nullptr;
 };
 
 }  // namespace brumora::test

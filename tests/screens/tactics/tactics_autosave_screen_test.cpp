@@ -194,7 +194,7 @@ TEST_F(TacticsAutosaveTest, TopBarButtonsCarryTheirAnchorsAndTooltips) {
   testing::ScopedLanguage language(QStringLiteral("en"));
   open();
   screen->retranslate();
-  const auto& anchors = TutorialAnchors::instance();
+  const TutorialAnchors anchors(screen->window());
   EXPECT_EQ(anchors.contextOf(TutorialAnchor::tacticsSaved), screen->savedButton());
   EXPECT_EQ(anchors.contextOf(TutorialAnchor::tacticsSave), screen->saveButton());
   EXPECT_EQ(anchors.contextOf(TutorialAnchor::tacticsReset), screen->resetButton());

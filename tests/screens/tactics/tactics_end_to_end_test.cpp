@@ -140,7 +140,7 @@ TEST(TacticsEndToEnd, SaveResetOpenAndKeepTheBoardThroughTabsAndRestarts) {
 
     // Tactics → Home → Tactics: a new tab, the same board and drawing.
     w.click(screen->backButton());
-    EXPECT_EQ(MainShellTabs::index(), MainShellTabs::home);
+    EXPECT_EQ(w.shell()->tabs().index(), MainShellTabs::home);
     TacticsScreen* again = w.openTactics();
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, screen) << "the tab was made afresh";

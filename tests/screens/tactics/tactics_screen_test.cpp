@@ -55,8 +55,9 @@ TEST_F(TacticsScreenTest, LaysTheBoardUnderTheDrawingAndTheToolbarAtTheRight) {
   const QRect bar = screen->toolbar()->geometry();
   EXPECT_EQ(bar.top(), 60);
   EXPECT_EQ(bar.right() + 1, 1280 - 8);
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::tacticsBoard), screen->boardArea());
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::tacticsDrawMode), screen->toolbar());
+  const TutorialAnchors anchors(screen->window());
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::tacticsBoard), screen->boardArea());
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::tacticsDrawMode), screen->toolbar());
 
   click(screen->toolbar()->modeButton());
   runQueuedEvents();
@@ -94,7 +95,7 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
 
   click(shell.navigationBar()->destinationButton(MainShellTabs::tactics));
   runQueuedEvents();
-  ASSERT_EQ(MainShellTabs::index(), MainShellTabs::tactics);
+  ASSERT_EQ(shell.tabs().index(), MainShellTabs::tactics);
   EXPECT_FALSE(shell.navigationBar()->isVisible()) << "Tactics has no navigation bar";
   auto* screen = qobject_cast<TacticsScreen*>(shell.tabBody()->tab(MainShellTabs::tactics));
   ASSERT_NE(screen, nullptr);
@@ -135,7 +136,7 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
 
   click(screen->backButton());
   runQueuedEvents();
-  EXPECT_EQ(MainShellTabs::index(), MainShellTabs::home);
+  EXPECT_EQ(shell.tabs().index(), MainShellTabs::home);
   EXPECT_TRUE(shell.navigationBar()->isVisible());
 }
 

@@ -125,7 +125,7 @@ TEST(TeamsEndToEnd, CreateRenameDeleteAndAPairThroughTheShell) {
     EXPECT_EQ(w.shell()->dmTeams()[0].lead.fullName(), QStringLiteral("Анна Росси"));
     EXPECT_EQ(teams->dmBody()->cardCount(), 1);
     context->discipline().switchTo(GameDiscipline::classic);
-    MainShellTabs::setIndex(MainShellTabs::home);
+    w.shell()->tabs().setIndex(MainShellTabs::home);
     settle();
   }
 
@@ -200,7 +200,7 @@ TEST(TeamsEndToEnd, ImportedPairsAreListedAndSurviveTheNextNewPair) {
   EXPECT_TRUE(env.store->deletions().getPendingDeletedTeamNames().isEmpty());
   context->locale().changeLocale(QStringLiteral("ru"));
   context->discipline().switchTo(GameDiscipline::classic);
-  MainShellTabs::setIndex(MainShellTabs::home);
+  w.shell()->tabs().setIndex(MainShellTabs::home);
   settle();
 }
 

@@ -57,7 +57,7 @@ QStringList dmNames(const std::vector<DmTeam>& teams) {
 class TeamsScreenTest : public ::testing::Test {
  protected:
   TeamsScreenTest() : storage(env.storage()) {}
-  ~TeamsScreenTest() override { TutorialController::instance().setLessonListener({}); }
+  ~TeamsScreenTest() override { env.tutorial.setLessonListener({}); }
 
   // The tab as the shell shows it, over lists already stored in the data folder.
   TeamsScreen* open(std::vector<Team> teams, std::vector<DmTeam> dmTeams = {},
@@ -265,7 +265,7 @@ TEST_F(TeamsScreenTest, OnlyANewRevisionIsCopiedAgain) {
 
 TEST_F(TeamsScreenTest, DemoLessonOnlyReportsTheCreatePress) {
   std::vector<TutorialEvent> events;
-  TutorialController::instance().setLessonListener([&](TutorialEvent e) { events.push_back(e); });
+  env.tutorial.setLessonListener([&](TutorialEvent e) { events.push_back(e); });
   demoLesson = true;
   open({});
   Route* before = env.navigator().currentRoute();

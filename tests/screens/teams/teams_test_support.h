@@ -10,6 +10,8 @@
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -26,13 +28,15 @@ namespace brumora::teams_test {
 
 using test::settle;
 
-// Both stores over a temporary data folder, and a window root with navigator and snack bars.
+// Both stores over a temporary data folder, and a window root with navigator, snack bars and the
+// window's tutorial (screens report their lesson events to `tutorial`).
 struct TeamsEnv {
   QTemporaryDir dir;
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> store;
   std::unique_ptr<LocalStorage> dmStore;
   FakeClock clock;
+  TutorialController tutorial;
   AppRoot root{clock};
 
   TeamsEnv() {
@@ -40,6 +44,7 @@ struct TeamsEnv {
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
     store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
     dmStore = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
+    new TutorialScope(root, tutorial, &root.navigator());
     root.resize(420, 760);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("below")), QStringLiteral("below")));
     root.show();

@@ -12,6 +12,7 @@
 #include "tutorial/launcher/tutorial_launcher.h"
 #include "tutorial/launcher/tutorial_offer.h"
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 
@@ -43,13 +44,16 @@ class LauncherFixture : public ::testing::Test {
     TutorialLauncher::install({.preferences = &env.preferences,
                                .discipline = &context->discipline(),
                                .clock = &env.clock,
-                               .reviewLongPress = reviewLongPress});
+                               .reviewLongPress = reviewLongPress,
+                               .controller = &context->tutorial()});
     window = std::make_unique<test::ShellWindow>(*context, size);
     app = window->app;
   }
 
-  [[nodiscard]] static TutorialController& ctrl() { return TutorialController::instance(); }
+  [[nodiscard]] TutorialController& ctrl() const { return context->tutorial(); }
   [[nodiscard]] AppRoot& root() const { return *app->appRoot(); }
+  // The anchors of the window's tutorial, where lessons find their controls.
+  [[nodiscard]] const TutorialAnchors& anchors() const { return ctrl().scope()->anchors(); }
   [[nodiscard]] AppNavigator& nav() const { return root().navigator(); }
   [[nodiscard]] QWidget* top() const { return nav().currentRoute()->view(); }
   [[nodiscard]] MainShell* shell() const {

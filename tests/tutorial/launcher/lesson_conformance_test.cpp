@@ -55,7 +55,7 @@ class LessonDriver : public LauncherFixture {
   }
   // The deepest widget under a point of the anchor's rectangle, with the point in its coordinates.
   std::pair<QWidget*, QPoint> widgetAt(TutorialAnchor anchor, QPointF fraction) {
-    const std::optional<QRectF> rect = TutorialAnchors::instance().rectOf(anchor);
+    const std::optional<QRectF> rect = anchors().rectOf(anchor);
     if (!rect) return {nullptr, {}};
     const QPoint at = (rect->topLeft() + QPointF(rect->width() * fraction.x(), rect->height() * fraction.y())).toPoint();
     QWidget* target = root().childAt(at);
@@ -174,7 +174,7 @@ class LessonDriver : public LauncherFixture {
       case TutorialEvent::gameFinished:
       case TutorialEvent::endScoreSaved: pressDefault(); break;
       case TutorialEvent::powerPlayAnswered: {
-        QWidget* content = TutorialAnchors::instance().contextOf(anchor);
+        QWidget* content = anchors().contextOf(anchor);
         for (QAbstractButton* b : content != nullptr ? content->findChildren<QAbstractButton*>()
                                                      : QList<QAbstractButton*>()) {
           if (b->isVisible() && b->isEnabled()) {
@@ -188,7 +188,7 @@ class LessonDriver : public LauncherFixture {
       case TutorialEvent::tabletNoteTyped: {
         click(anchor);
         settle();
-        QWidget* panel = TutorialAnchors::instance().contextOf(anchor);
+        QWidget* panel = anchors().contextOf(anchor);
         QWidget* editor = nullptr;
         for (QWidget* w : panel != nullptr ? panel->findChildren<QWidget*>() : QList<QWidget*>()) {
           if (w->isVisible() && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
@@ -229,7 +229,7 @@ TEST_P(LessonConformance, RunsToTheDoneCard) {
       drive(step);
     } else {
       if (step.anchor) {
-        ASSERT_TRUE(TutorialAnchors::instance().isPresent(*step.anchor)) << context;
+        ASSERT_TRUE(anchors().isPresent(*step.anchor)) << context;
       }
       QPushButton* next = cardButton(AppLocale::s().tutorialNext());
       if (next == nullptr) {

@@ -36,7 +36,7 @@ struct OfferGate {
 class TutorialLauncherTest : public LauncherFixture {
  protected:
   TutorialHubScreen* openHubFromSettings() {
-    MainShellTabs::setIndex(MainShellTabs::settings);
+    shell()->tabs().setIndex(MainShellTabs::settings);
     settle();
     auto* tile = shell()->findChild<QAbstractButton*>(QStringLiteral("tutorialSettingsTile"));
     EXPECT_NE(tile, nullptr);
@@ -93,18 +93,18 @@ TEST_F(TutorialLauncherTest, HubFromSettingsListsBothSectionsWithMarksAndResets)
   EXPECT_FALSE(nav().canPop());
   ASSERT_TRUE(ctrl().run());
   EXPECT_EQ(ctrl().run()->lesson->number, 15);
-  EXPECT_EQ(MainShellTabs::index(), MainShellTabs::tactics);
+  EXPECT_EQ(shell()->tabs().index(), MainShellTabs::tactics);
 }
 
 TEST_F(TutorialLauncherTest, EnglishHasNoEntryPointsAndNoOffer) {
   OfferGate gate;
   switchLanguage(QStringLiteral("en"));
-  MainShellTabs::setIndex(MainShellTabs::settings);
+  shell()->tabs().setIndex(MainShellTabs::settings);
   settle();
   auto* tile = shell()->findChild<QAbstractButton*>(QStringLiteral("tutorialSettingsTile"));
   ASSERT_NE(tile, nullptr);
   EXPECT_FALSE(tile->isVisible());
-  MainShellTabs::setIndex(MainShellTabs::home);
+  shell()->tabs().setIndex(MainShellTabs::home);
   settle();
   for (TutorialHelpButton* help : shell()->findChildren<TutorialHelpButton*>())
     EXPECT_FALSE(help->isVisible());
@@ -115,7 +115,7 @@ TEST_F(TutorialLauncherTest, EnglishHasNoEntryPointsAndNoOffer) {
   EXPECT_FALSE(TutorialLauncher::progress()->offerShown()) << "not marked in English";
 
   switchLanguage(QStringLiteral("ru"));
-  MainShellTabs::setIndex(MainShellTabs::settings);
+  shell()->tabs().setIndex(MainShellTabs::settings);
   settle();
   tile = shell()->findChild<QAbstractButton*>(QStringLiteral("tutorialSettingsTile"));
   EXPECT_TRUE(tile->isVisible());
@@ -155,7 +155,7 @@ TEST_F(TutorialLauncherTest, OfferOnceSkippedWhenCoveredAndStartLaunchesLessonOn
 }
 
 TEST_F(TutorialLauncherTest, HelpButtonsHideDuringAnyRunAndRunTheirTour) {
-  MainShellTabs::setIndex(MainShellTabs::tactics);
+  shell()->tabs().setIndex(MainShellTabs::tactics);
   settle();
   TutorialHelpButton* help = nullptr;
   for (TutorialHelpButton* b : shell()->findChildren<TutorialHelpButton*>())
@@ -174,7 +174,7 @@ TEST_F(TutorialLauncherTest, HelpButtonsHideDuringAnyRunAndRunTheirTour) {
   EXPECT_FALSE(nav().canPop()) << "a tour changes no route";
 
   // Home's button has no lesson: it opens the hub.
-  MainShellTabs::setIndex(MainShellTabs::home);
+  shell()->tabs().setIndex(MainShellTabs::home);
   settle();
   TutorialHelpButton* homeHelp = nullptr;
   for (TutorialHelpButton* b : shell()->findChildren<TutorialHelpButton*>())
@@ -223,9 +223,9 @@ TEST_F(TutorialLauncherTest, TeamsLessonRestoresMixedDoublesHoweverItEnds) {
     std::function<void()> end;
   };
   const std::vector<Case> cases = {
-      {"exit", [] { (void)ctrl().exit(); }},
+      {"exit", [this] { (void)ctrl().exit(); }},
       {"done card closed",
-       [] {
+       [this] {
          while (ctrl().run() && !ctrl().run()->finished) ctrl().next();
          (void)ctrl().closeFinished();
        }},
@@ -242,7 +242,7 @@ TEST_F(TutorialLauncherTest, TeamsLessonRestoresMixedDoublesHoweverItEnds) {
     ASSERT_TRUE(ctrl().run());
     EXPECT_EQ(discipline.current(), GameDiscipline::classic);
     EXPECT_EQ(env.preferences.getString(key), gameDisciplineName(GameDiscipline::doubleMixed));
-    EXPECT_EQ(MainShellTabs::index(), MainShellTabs::teams);
+    EXPECT_EQ(shell()->tabs().index(), MainShellTabs::teams);
     c.end();
     settle(16);
     EXPECT_FALSE(ctrl().run());

@@ -13,6 +13,7 @@
 #include "tutorial/tutorial_lesson.h"
 #include "tutorial/tutorial_popup_guard.h"
 #include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_scope.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
@@ -77,22 +78,18 @@ class TutorialLayerTest : public ::testing::Test {
   void SetUp() override {
     motion::setAnimationsEnabled(false);
     theme.on(root);
-    TutorialAnchors::instance().clear();
-    TutorialAnchors::instance().setRoot(&root);
     metrics.setLogicalSize(QSizeF(kWidth, kHeight));
     root.resize(kWidth, kHeight);
     page = new Page;
     (void)root.navigator().push(std::make_unique<PageRoute>(page, QStringLiteral("home")));
-    TutorialRoutes::instance().attach(&root.navigator());
-    layer = new TutorialLayer(root, controller, &metrics);
+    scope = new TutorialScope(root, controller, &root.navigator());
+    layer = new TutorialLayer(root, *scope, &metrics);
     root.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
     settle();
   }
   void TearDown() override {
     controller.setEntryPoints({});
-    TutorialRoutes::instance().detach();
-    TutorialAnchors::instance().clear();
     motion::setAnimationsEnabled(true);
   }
 
@@ -126,6 +123,7 @@ class TutorialLayerTest : public ::testing::Test {
   AppRoot root{clock};
   FakeWindowMetrics metrics;
   TutorialController controller;
+  TutorialScope* scope = nullptr;
   TutorialLayer* layer = nullptr;
   Page* page = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "tutorial/overlay/tutorial_bubble.h"
 #include "tutorial/overlay/tutorial_layer.h"
 #include "tutorial/sandbox/tutorial_sandbox.h"
-#include "tutorial/tutorial_routes.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
 
@@ -33,17 +32,13 @@ class TutorialLayerScreens : public GameScreenFixture, public ::testing::WithPar
         LocaleStorageFns{.loadLocale = [] { return QStringLiteral("ru"); }, .saveLocale = [](const QString&) {}});
     locale->loadLocale();
     GameScreenFixture::SetUp();
-    TutorialAnchors::instance().setRoot(root.get());
-    TutorialRoutes::instance().attach(&root->navigator());
-    layer = new TutorialLayer(*root, controller);
+    layer = new TutorialLayer(*root, *tutorialScope);
     settle();
   }
   void TearDown() override {
     (void)controller.exit();
     root->navigator().popUntilRoot();
     settle();
-    TutorialRoutes::instance().detach();
-    TutorialAnchors::instance().setRoot(nullptr);
     GameScreenFixture::TearDown();
   }
 
@@ -86,7 +81,7 @@ class TutorialLayerScreens : public GameScreenFixture, public ::testing::WithPar
   }
 
   std::unique_ptr<AppLocaleProvider> locale;
-  TutorialController controller;
+  TutorialController& controller = tutorial;
   TutorialLayer* layer = nullptr;
 };
 

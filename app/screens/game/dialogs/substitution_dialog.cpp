@@ -269,7 +269,7 @@ void SubstitutionSheet::onPositionChosen(int positionIndex, int entryIndex) {
 
 QCoro::Task<std::optional<ClassicLineups>> showSubstitutionDialog(
     AppNavigator& navigator, SubstitutionDialogOptions options) {
-  TutorialEvents::emit(TutorialEvent::substitutionOpened);
+  TutorialEvents::emit(&navigator, TutorialEvent::substitutionOpened);
   const AppStrings strings = AppLocale::s();
   auto* sheet = new SubstitutionSheet(options, strings);
   TutorialTarget::mark(sheet, TutorialAnchor::substitutionSheet);

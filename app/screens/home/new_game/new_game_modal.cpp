@@ -551,7 +551,7 @@ void NewGameModal::_goToStep2() {
 
 void NewGameModal::_submit() {
   if (_args.preview) {
-    TutorialEvents::emit(TutorialEvent::newGameStartPressed);
+    TutorialEvents::emit(this, TutorialEvent::newGameStartPressed);
     Q_EMIT previewFinished();
     return;
   }

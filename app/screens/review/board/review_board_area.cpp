@@ -13,6 +13,7 @@
 #include "board/tablet_coach_note_panel.h"
 #include "screens/review/core/review_stone_shifts.h"
 #include "tutorial/rect_anchors.h"
+#include "tutorial/tutorial_controller.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -149,6 +150,8 @@ ReviewBoardGeometry ReviewBoardArea::geometry() const {
 }
 
 bool ReviewBoardArea::playReplay() {
+  // Every press of play counts for the lesson, also one that cannot replay.
+  TutorialEvents::emit(this, TutorialEvent::reviewPlayed);
   return _replay->play({.record = _state.selectedRecord,
                         .shown = _state.shown,
                         .previous = _state.previous,

@@ -4,7 +4,6 @@
 #include "sheet/sheet_geometry.h"
 #include "screens/review/core/review_replay_plan.h"
 #include "screens/review/core/review_stone_shifts.h"
-#include "tutorial/tutorial_controller.h"
 
 #include <QStringList>
 
@@ -42,7 +41,6 @@ ReviewReplay::ReviewReplay(ReviewReplayBoard& board, FrameClock& clock, Callback
 ReviewReplay::~ReviewReplay() { dispose(); }
 
 bool ReviewReplay::play(const ReviewReplayInput& input) {
-  TutorialEvents::emit(TutorialEvent::reviewPlayed);
   if (!input.mixedDoubles) logPlay(input.previous, input.shown);
   if (!input.record || !input.boardSize) return false;
   const QSizeF size = *input.boardSize;

@@ -63,8 +63,7 @@ class ReviewReplay {
   ReviewReplay(const ReviewReplay&) = delete;
   ReviewReplay& operator=(const ReviewReplay&) = delete;
 
-  // Starts a replay; false when there is no record or no board size yet. Reports the tutorial's
-  // replay event on every call.
+  // Starts a replay; false when there is no record or no board size yet.
   bool play(const ReviewReplayInput& input);
   // Ends a replay and shows the shown positions; harmless when none runs.
   void stop();

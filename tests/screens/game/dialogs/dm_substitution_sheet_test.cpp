@@ -187,13 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DmSubstitutionSheetTest, IsMarkedForLessonsAndLeavesTheOpeningReportToItsCaller) {
   int opened = 0;
-  TutorialController::instance().setLessonListener([&](TutorialEvent event) {
+  tutorial.setLessonListener([&](TutorialEvent event) {
     if (event == TutorialEvent::substitutionOpened) ++opened;
   });
   auto task = open();
   EXPECT_EQ(opened, 0);
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::substitutionSheet), sheet());
-  TutorialController::instance().setLessonListener({});
+  EXPECT_EQ(tutorialScope->anchors().contextOf(TutorialAnchor::substitutionSheet), sheet());
+  tutorial.setLessonListener({});
   root.navigator().pop();
   QCoro::waitFor(task);
 }

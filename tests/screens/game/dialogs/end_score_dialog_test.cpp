@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EndScoreDialogTest, FramesTheWholeDialogForLessons) {
   auto task = open();
   settle();
-  auto& anchors = TutorialAnchors::instance();
+  const TutorialAnchors& anchors = tutorialScope->anchors();
   QWidget* marked = anchors.contextOf(TutorialAnchor::endScoreDialog);
   ASSERT_NE(marked, nullptr);
   EXPECT_TRUE(popup()->view()->isAncestorOf(marked));

@@ -5,12 +5,16 @@ namespace brumora::test {
 GameDialogFixture::GameDialogFixture() : root(clock) {
   motion::setAnimationsEnabled(false);
   theme.on(root);
+  tutorialScope = new TutorialScope(root, tutorial, &root.navigator());
   root.resize(800, 600);
   root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("game"))));
   root.show();
 }
 
-GameDialogFixture::~GameDialogFixture() { motion::setAnimationsEnabled(true); }
+GameDialogFixture::~GameDialogFixture() {
+  tutorial.setLessonListener({});
+  motion::setAnimationsEnabled(true);
+}
 
 void GameDialogFixture::useLanguage(const char* code) {
   const QString c = QString::fromLatin1(code);

@@ -3,6 +3,8 @@
 #include "l10n/app_locale_provider.h"
 #include "platform/fake_clock.h"
 #include "support/event_loop.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -48,7 +50,10 @@ class GameDialogFixture : public ::testing::Test {
 
   FakeClock clock;
   TestTheme theme{Brightness::light};
+  // The window's tutorial: the dialogs report their lesson events to `tutorial`.
+  TutorialController tutorial;
   AppRoot root;
+  TutorialScope* tutorialScope = nullptr;
   std::unique_ptr<AppLocaleProvider> locale;
 };
 

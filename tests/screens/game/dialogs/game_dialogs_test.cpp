@@ -160,7 +160,7 @@ TEST_F(GameDialogTest, KeepsTheLanguageItOpenedIn) {
 }
 
 TEST_F(GameDialogTest, OnlyTheFinishTextIsMarkedForLessons) {
-  auto& anchors = TutorialAnchors::instance();
+  const TutorialAnchors& anchors = tutorialScope->anchors();
   auto exit = showExitGameDialog(root.navigator());
   EXPECT_EQ(popup()->view()->findChildren<TutorialTarget*>().size(), 0);
   root.navigator().pop();

@@ -85,7 +85,7 @@ TEST_F(PowerPlayDialogTest, InsertsATeamNameHoldingAPlaceholderOnce) {
 
 TEST_F(PowerPlayDialogTest, FramesTheWholeDialogForLessons) {
   auto task = open();
-  QWidget* marked = TutorialAnchors::instance().contextOf(TutorialAnchor::powerPlayDialog);
+  QWidget* marked = tutorialScope->anchors().contextOf(TutorialAnchor::powerPlayDialog);
   ASSERT_NE(marked, nullptr);
   EXPECT_TRUE(popup()->view()->isAncestorOf(marked));
   EXPECT_TRUE(marked->findChild<TutorialTarget*>(QString(), Qt::FindDirectChildrenOnly)

@@ -8,7 +8,7 @@
 #include "support/event_loop.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"
-#include "tutorial/tutorial_routes.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -39,13 +39,10 @@ class ShotDialogTest : public ::testing::Test {
   ShotDialogTest() : root(clock) {
     theme.on(root);
     motion::setAnimationsEnabled(false);
-    TutorialAnchors::instance().clear();
-    TutorialAnchors::instance().setRoot(&root);
-    TutorialController::instance().setLessonListener(
-        [this](TutorialEvent event) { events.push_back(event); });
+    tutorialScope = new TutorialScope(root, tutorial, &root.navigator());
+    tutorial.setLessonListener([this](TutorialEvent event) { events.push_back(event); });
     root.resize(900, 800);
     root.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("board"))));
-    TutorialRoutes::instance().attach(&root.navigator());
     root.show();
     // Focus moves only within the active window.
     root.activateWindow();
@@ -55,9 +52,7 @@ class ShotDialogTest : public ::testing::Test {
   ~ShotDialogTest() override {
     root.navigator().popUntilRoot();
     settle();
-    TutorialRoutes::instance().detach();
-    TutorialController::instance().setLessonListener({});
-    TutorialAnchors::instance().clear();
+    tutorial.setLessonListener({});
     motion::setAnimationsEnabled(true);
   }
 
@@ -104,7 +99,9 @@ class ShotDialogTest : public ::testing::Test {
 
   FakeClock clock;
   TestTheme theme;
+  TutorialController tutorial;
   AppRoot root;
+  TutorialScope* tutorialScope = nullptr;
   std::unique_ptr<AppLocaleProvider> locale;
   std::vector<TutorialEvent> events;
 };

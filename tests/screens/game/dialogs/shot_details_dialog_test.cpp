@@ -245,7 +245,7 @@ TEST_F(ShotDialogTest, TheSixAnchorsLiveAsLongAsTheDialog) {
       TutorialAnchor::shotDialogPercent, TutorialAnchor::shotDialogTurn,
       TutorialAnchor::shotDialogComment, TutorialAnchor::shotDialogDone};
   auto task = open(newShot());
-  TutorialAnchors& registry = TutorialAnchors::instance();
+  const TutorialAnchors& registry = tutorialScope->anchors();
   for (TutorialAnchor a : anchors) {
     EXPECT_TRUE(registry.isPresent(a)) << tutorialAnchorName(a).toStdString();
     EXPECT_EQ(registry.coverOf(a), TutorialCover::none);

@@ -133,7 +133,7 @@ TEST(SubstitutionModel, ALockedSideStaysAsItIs) {
 
 class SubstitutionSheetTest : public GameDialogFixture {
  protected:
-  ~SubstitutionSheetTest() override { TutorialController::instance().setLessonListener({}); }
+  ~SubstitutionSheetTest() override { tutorial.setLessonListener({}); }
 
   QCoro::Task<std::optional<ClassicLineups>> open(SubstitutionDialogOptions o) {
     return showSubstitutionDialog(root.navigator(), std::move(o));
@@ -281,12 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SubstitutionSheetTest, ReportsItsOpeningToLessonsBeforeShowing) {
   QList<bool> popupShownAtEvent;
-  TutorialController::instance().setLessonListener([&](TutorialEvent event) {
+  tutorial.setLessonListener([&](TutorialEvent event) {
     if (event == TutorialEvent::substitutionOpened) popupShownAtEvent << root.navigator().canPop();
   });
   auto task = open(options(kRedSix, kYellowFour));
   EXPECT_EQ(popupShownAtEvent, QList<bool>{false});
-  QWidget* marked = TutorialAnchors::instance().contextOf(TutorialAnchor::substitutionSheet);
+  QWidget* marked = tutorialScope->anchors().contextOf(TutorialAnchor::substitutionSheet);
   EXPECT_EQ(marked, sheet());
   root.navigator().pop();
   QCoro::waitFor(task);

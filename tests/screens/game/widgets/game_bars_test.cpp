@@ -93,7 +93,6 @@ TEST_F(GameBarsTest, TopBarHasNoSubstitutionButtonWithoutAnAction) {
 
 TEST_F(GameBarsTest, TopBarButtonsCallTheirActionsAndCarryTooltipsAndAnchors) {
   ScopedLanguage language("en");
-  TutorialAnchors::instance().clear();
   Calls calls;
   CompactTopBar bar({.onBack = calls.action("back"),
                      .onStats = calls.action("stats"),
@@ -117,9 +116,9 @@ TEST_F(GameBarsTest, TopBarButtonsCallTheirActionsAndCarryTooltipsAndAnchors) {
     EXPECT_GE(c.button->width(), 36);
     EXPECT_GE(c.button->height(), 36);
   }
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::substitutionButton),
-            bar.substitutionButton());
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::scoreboardButton),
+  const TutorialAnchors marks(&bar);
+  EXPECT_EQ(marks.contextOf(TutorialAnchor::substitutionButton), bar.substitutionButton());
+  EXPECT_EQ(marks.contextOf(TutorialAnchor::scoreboardButton),
             bar.scoreboardButton());
   for (auto* target : bar.findChildren<TutorialTarget*>()) {
     EXPECT_FALSE(target->flags().highlightCard);
@@ -271,7 +270,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GameBarsTest, BottomBarAnchorsTooltipsAndInPlaceUpdates) {
   ScopedLanguage language("en");
-  TutorialAnchors::instance().clear();
   Calls calls;
   GameBottomBar bar({.onNextShot = calls.action("next"), .isRotated = false});
   showAt(bar, 400);
@@ -284,7 +282,7 @@ TEST_F(GameBarsTest, BottomBarAnchorsTooltipsAndInPlaceUpdates) {
                  {TutorialAnchor::resetShotCallButton, bar.resetButton()},
                  {TutorialAnchor::undoButton, bar.undoButton()}};
   for (const auto& a : anchors) {
-    EXPECT_EQ(TutorialAnchors::instance().contextOf(a.anchor), a.control) << tutorialAnchorName(a.anchor).toStdString();
+    EXPECT_EQ(TutorialAnchors(&bar).contextOf(a.anchor), a.control) << tutorialAnchorName(a.anchor).toStdString();
   }
   EXPECT_EQ(bar.undoButton()->toolTip(), "Undo last shot?");
   EXPECT_EQ(bar.previewButton()->toolTip(), "Preview");

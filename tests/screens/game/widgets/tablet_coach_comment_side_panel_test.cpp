@@ -216,8 +216,9 @@ TEST(TabletCoachPanels, LiveTextsColoursAndTutorialTargets) {
   EXPECT_EQ(team->options().color, QColor(0x25, 0x63, 0xEB));
   EXPECT_EQ(team->options().height, 125);
   EXPECT_EQ(team->field()->toPlainText(), "x");
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::tabletTacticPanel), tactic);
-  EXPECT_EQ(TutorialAnchors::instance().contextOf(TutorialAnchor::tabletTeamPanel), team);
+  const TutorialAnchors anchors(area.window());
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::tabletTacticPanel), tactic);
+  EXPECT_EQ(anchors.contextOf(TutorialAnchor::tabletTeamPanel), team);
 
   placeTabletCoachPanel(tactic, TabletNoteKind::tactic, QRectF(0, 0, 1100, 720));
   placeTabletCoachPanel(team, TabletNoteKind::team, QRectF(0, 0, 1100, 720));

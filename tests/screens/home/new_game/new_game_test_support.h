@@ -8,6 +8,8 @@
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -42,7 +44,8 @@ inline DmTeam pair(const QString& name, const QString& leadLast = QStringLiteral
           .second = {QStringLiteral("Marco"), secondLast}};
 }
 
-// Both stores over a temporary data folder and a window root with its navigator.
+// Both stores over a temporary data folder and a window root with its navigator and its tutorial
+// (screens report their lesson events to `tutorial` and mark controls for `anchors()`).
 struct Env {
   AppLocaleProvider locale;
   QTemporaryDir dir;
@@ -50,7 +53,9 @@ struct Env {
   std::unique_ptr<LocalStorage> store;
   std::unique_ptr<LocalStorage> dmStore;
   FakeClock clock;
+  TutorialController tutorial;
   AppRoot root{clock};
+  TutorialScope* tutorialScope = new TutorialScope(root, tutorial, &root.navigator());
 
   explicit Env(QSize size = {420, 760}, QString language = QStringLiteral("en"))
       : locale({.loadLocale = [language] { return language; }, .saveLocale = [](const QString&) {}}) {
@@ -66,6 +71,7 @@ struct Env {
   }
 
   [[nodiscard]] AppNavigator& navigator() { return root.navigator(); }
+  [[nodiscard]] const TutorialAnchors& anchors() const { return tutorialScope->anchors(); }
   [[nodiscard]] QWidget* top() { return navigator().currentRoute()->view(); }
   template <class W>
   [[nodiscard]] W* topChild() {

@@ -187,7 +187,7 @@ TEST_F(NewGameSheetWidget, MixedDoublesHasNoEndsControl) {
 
 TEST_F(NewGameSheetWidget, PreviewFollowsTheLessonAndStartReportsWithoutAResult) {
   std::vector<TutorialEvent> events;
-  TutorialController::instance().setLessonListener([&events](TutorialEvent e) { events.push_back(e); });
+  env.tutorial.setLessonListener([&events](TutorialEvent e) { events.push_back(e); });
   NewGameRunNotifier run;
   open({.classicTeams = fiveTeams(), .preview = true}, &run);
   EXPECT_EQ(modal->model().step(), 1);
@@ -202,25 +202,23 @@ TEST_F(NewGameSheetWidget, PreviewFollowsTheLessonAndStartReportsWithoutAResult)
   EXPECT_TRUE(result.done);
   EXPECT_FALSE(result.value);
   EXPECT_EQ(events, std::vector<TutorialEvent>{TutorialEvent::newGameStartPressed});
-  TutorialController::instance().setLessonListener({});
+  env.tutorial.setLessonListener({});
 }
 
 TEST_F(NewGameSheetWidget, AnchorsOfTheShownStep) {
-  TutorialAnchors::instance().setRoot(&env.root);
   open({.classicTeams = fiveTeams(), .initialTeam1Name = QStringLiteral("Alpha"),
         .initialTeam2Name = QStringLiteral("Beta")});
   const TutorialAnchor page1[] = {TutorialAnchor::newGameTeam1, TutorialAnchor::newGameSwap, TutorialAnchor::newGameTeam2,
                                   TutorialAnchor::newGameHammer, TutorialAnchor::newGameNext};
   const TutorialAnchor page2[] = {TutorialAnchor::newGameEnds, TutorialAnchor::newGameButtonSize,
                                   TutorialAnchor::newGameStart};
-  auto present = [](TutorialAnchor a) { return TutorialAnchors::instance().contextOf(a) != nullptr &&
-                                               TutorialAnchors::instance().contextOf(a)->isVisible(); };
+  auto present = [this](TutorialAnchor a) { return env.anchors().contextOf(a) != nullptr &&
+                                                   env.anchors().contextOf(a)->isVisible(); };
   for (TutorialAnchor a : page1) EXPECT_TRUE(present(a)) << tutorialAnchorName(a).toStdString();
   for (TutorialAnchor a : page2) EXPECT_FALSE(present(a)) << tutorialAnchorName(a).toStdString();
   click(modal->nextButton());
   for (TutorialAnchor a : page2) EXPECT_TRUE(present(a)) << tutorialAnchorName(a).toStdString();
   for (TutorialAnchor a : page1) EXPECT_FALSE(present(a)) << tutorialAnchorName(a).toStdString();
-  TutorialAnchors::instance().setRoot(nullptr);
 }
 
 TEST_F(NewGameSheetWidget, AnOutsideClickClosesWithNothing) {

@@ -26,6 +26,7 @@ class GameStore;
 class LocalStorage;
 class ShareService;
 class SnackBars;
+struct ScreenOpeners;
 
 // What opening a saved game asks of the game launcher.
 struct OpenGameRequest {
@@ -86,6 +87,9 @@ struct HomeScreenDeps {
   OpenTournamentHook openTournament{};
   // The team picker of the new-tournament sheet; empty: the tracked team cannot be chosen.
   PickTeamHook pickTeam{};
+  // How a completed game's summary opens without openSummary; none: it does not. Must outlive
+  // the screen.
+  const ScreenOpeners* openers = nullptr;
   // After an import stored something: every list shown outside Home is read again (the team
   // lists of both disciplines); Home reads its own.
   std::function<void()> onDataImported{};

@@ -1,5 +1,7 @@
 #include "screens/shell/main_shell.h"
 
+#include "screens/shell/app_screen_openers.h"
+
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "models/same_records.h"
@@ -193,6 +195,7 @@ QWidget* MainShell::createTab(int index) {
       if (home.navigator == nullptr) home.navigator = _deps.navigator;
       if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
       if (home.discipline == nullptr) home.discipline = _deps.discipline;
+      if (home.openers == nullptr) home.openers = &appScreenOpeners();
       auto homeTab = std::make_shared<QPointer<HomeScreen>>();
       useGameLauncher(home, homeTab);
       auto* tab = new HomeScreen(
@@ -237,6 +240,7 @@ QWidget* MainShell::createTab(int index) {
       if (settings.snackBars == nullptr) settings.snackBars = _deps.snackBars;
       if (settings.dataSharing == nullptr) settings.dataSharing = _deps.dataSharing.service;
       if (settings.openingCheck == nullptr) settings.openingCheck = _settingsOpeningCheck;
+      if (settings.openers == nullptr) settings.openers = &appScreenOpeners();
       return new SettingsScreen(std::move(settings));
     }
   }
@@ -272,7 +276,8 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                   .chooseDmGuard =
                       [navigator](QString hammerColor) {
                         return showDmGuardSelectionDialog(*navigator, std::move(hammerColor));
-                      }}};
+                      }},
+        .openers = env.openers};
     home.openTournament = [deps, stores](OpenTournamentRequest request) {
       return openTournamentPage(deps, stores, std::move(request));
     };
@@ -309,6 +314,7 @@ GameLauncherEnv MainShell::launcherEnv() const {
   if (env.navigator == nullptr) env.navigator = _deps.navigator;
   if (env.snackBars == nullptr) env.snackBars = _deps.snackBars;
   if (env.clock == nullptr) env.clock = _deps.clock;
+  if (env.openers == nullptr) env.openers = &appScreenOpeners();
   return env;
 }
 

@@ -1,4 +1,5 @@
 #include "home_test_support.h"
+#include "screens/shell/app_screen_openers.h"
 
 namespace brumora::home_test {
 
@@ -106,7 +107,8 @@ HomeScreenDeps HomeWindow::deps() {
           .loadCachedUsername = username,
           .openGame = openGame,
           .openTournament = openTournament,
-          .pickTeam = pickTeam};
+          .pickTeam = pickTeam,
+          .openers = &appScreenOpeners()};
 }
 
 HomeScreen* HomeWindow::open(std::vector<Team> shellTeams) {

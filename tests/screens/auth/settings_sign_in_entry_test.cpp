@@ -6,7 +6,7 @@
 #include "screens/auth/code_input.h"
 #include "sign_in/sign_in_elements.h"
 #include "sign_in/vk_link_tile.h"
-include "screens/auth/vk_auth_screen.h"
+#include "screens/auth/vk_auth_screen.h"
 #include "sign_in/vk_login_section.h"
 #include "screens/settings/settings_screen.h"
 #include "ui/snack_bar.h"

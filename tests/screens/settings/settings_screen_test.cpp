@@ -9,7 +9,7 @@
 #include "screens/auth/code_input.h"
 #include "sign_in/sign_in_elements.h"
 #include "sign_in/vk_link_tile.h"
-include "screens/auth/vk_auth_screen.h"
+#include "screens/auth/vk_auth_screen.h"
 #include "sign_in/vk_login_section.h"
 #include "screens/settings/settings_widgets.h"
 #include "ui/busy_indicator.h"

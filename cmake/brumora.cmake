@@ -174,7 +174,8 @@ endfunction()
 # one above (a lower layer that must tell a higher one of something announces it; see
 # storage/store_changes.h). The tutorial's registry sits below the screens, its practice games
 # above the screens they open. The board (sheet, stones, arrows, boards, scoreboard, shot dialog)
-# sits below every screen area that shows it. A folder takes the rank of the longest entry its path starts with;
+# sits below every screen area that shows it; so do the openers through which one area opens
+# another (openers) and the sign-in pieces (sign_in). A folder takes the rank of the longest entry its path starts with;
 # a new top folder must be given a rank here.
 set(BRUMORA_LAYERS
   json=0 l10n=0 platform=0
@@ -182,7 +183,7 @@ set(BRUMORA_LAYERS
   storage=2 stats=2
   net=3 services=3 discipline=3
   ui=4 widgets=4 tutorial=4
-  board=5
+  board=5 openers=5 sign_in=5
   screens=6
   tutorial/scenario=7 tutorial/sandbox=7 tutorial/launcher=7
   frame=8)

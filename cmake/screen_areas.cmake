@@ -5,27 +5,11 @@ endif()
 
 # Screen areas (the folders directly under app/screens/) never include one another: what two areas
 # share moves down into a module both use (app/board holds the sheet, the boards, the scoreboard and
-# the shot dialog; app/widgets the statistics page frame). The exceptions, pair by pair in
-# BRUMORA_SCREEN_OPENS ("from>to"), are screens that open a screen of another area (the shell
-# assembling its tabs among them) and, until they move down as well, the pieces those screens
-# borrow from it. The pairs run one way, so no two areas include each other; any other pair fails.
-set(BRUMORA_SCREEN_OPENS
-  admin>review admin>stats
-  game>match_summary game>review game>stats
-  home>match_summary
-  match_summary>review match_summary>stats
-  settings>auth
-  shell>auth shell>consent shell>game shell>home shell>settings shell>tactics shell>teams shell>tournament
-  tournament>game tournament>review tournament>stats)
-
-foreach(pair ${BRUMORA_SCREEN_OPENS})
-  string(REPLACE ">" ";" ends "${pair}")
-  list(REVERSE ends)
-  list(JOIN ends ">" back)
-  if(back IN_LIST BRUMORA_SCREEN_OPENS)
-    message(FATAL_ERROR "Screen areas ${pair} and ${back} would include each other")
-  endif()
-endforeach()
+# the shot dialog; app/widgets the statistics cards; app/openers what a screen hands over when it
+# opens a screen of another area, and the openers it asks through). The one exception is the
+# assembler in BRUMORA_SCREEN_ASSEMBLERS: the shell puts the tabs together and fills the openers,
+# so it includes the areas it assembles; no area includes it.
+set(BRUMORA_SCREEN_ASSEMBLERS shell)
 
 # The screen area of `path` (relative to app/) in `out`, or "" outside app/screens/.
 function(brumora_screen_area_of path out)
@@ -37,17 +21,17 @@ function(brumora_screen_area_of path out)
 endfunction()
 
 # Appends to `out` one line for each include of `sources` (files of app/`folder`) that reaches
-# into another screen area outside the opening pairs.
+# into another screen area, unless `folder` is the assembler's.
 function(brumora_screen_area_violations app_dir folder sources out)
   brumora_screen_area_of("${folder}" own)
   set(wrong "")
-  if(own)
+  if(own AND NOT own IN_LIST BRUMORA_SCREEN_ASSEMBLERS)
     foreach(src ${sources})
       file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"screens/[^\"]+\"")
       foreach(line ${lines})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
         brumora_screen_area_of("${header}" other)
-        if(other AND NOT other STREQUAL own AND NOT "${own}>${other}" IN_LIST BRUMORA_SCREEN_OPENS)
+        if(other AND NOT other STREQUAL own)
           file(RELATIVE_PATH shown ${app_dir}/.. ${src})
           string(APPEND wrong "\n  ${shown} includes ${header} (screen area ${own} into ${other})")
         endif()

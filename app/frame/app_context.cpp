@@ -1,6 +1,7 @@
 #include "frame/app_context.h"
 
 #include "screens/admin/admin_inspector_screen.h"
+#include "screens/shell/app_screen_openers.h"
 
 #include "frame/error_capture.h"
 
@@ -171,7 +172,8 @@ AdminInspectorDeps AppContext::adminInspectorDeps(SnackBars* snackBars) const {
   return {.admin = _admin.get(),
           .snackBars = snackBars,
           .share = [this]() -> ShareService* { return _share; },
-          .exportDir = [store = &_classicStore] { return store->paths().ensureExportDir(); }};
+          .exportDir = [store = &_classicStore] { return store->paths().ensureExportDir(); },
+          .openers = &appScreenOpeners()};
 }
 
 MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> closeApplication) const {

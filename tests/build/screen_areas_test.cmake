@@ -27,7 +27,12 @@ check_case(opened_screen_back_to_opener screens/review/review_screen.cpp screens
 check_case(own_area_sub_folder screens/review/board/area.cpp screens/review/core/review_navigation.h FALSE)
 check_case(board_module screens/review/review_screen.cpp board/board_widget.h FALSE)
 check_case(lower_floor screens/match_summary/sections.cpp ui/theme.h FALSE)
-check_case(screen_that_opens_another screens/game/game_screen.cpp screens/review/review_screen.h FALSE)
+check_case(screen_that_opens_another screens/game/game_screen.cpp screens/review/review_screen.h TRUE)
+check_case(summary_borrowing_from_stats screens/match_summary/sections.cpp screens/stats/stats_widgets.h TRUE)
+check_case(settings_into_auth screens/settings/settings_screen.h screens/auth/auth_screen.h TRUE)
+check_case(area_into_the_assembler screens/home/home_screen.cpp screens/shell/main_shell.h TRUE)
+check_case(openers_module screens/game/game_screen.cpp openers/screen_openers.h FALSE)
+check_case(assembler_into_areas screens/shell/app_screen_openers.cpp screens/game/game_screen.h FALSE)
 check_case(outside_the_screens tutorial/sandbox/sandbox.cpp screens/game/game_screen.h FALSE)
 
 if(failures)

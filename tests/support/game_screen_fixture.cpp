@@ -1,5 +1,6 @@
 #include "support/game_screen_fixture.h"
 
+#include "screens/shell/app_screen_openers.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "board/curling_scoreboard.h"
 #include "screens/game/widgets/game_bar_button.h"
@@ -171,7 +172,8 @@ GameScreenEnv GameScreenFixture::env() {
           .clock = &clock,
           .share = &share,
           .exportSingleGame = [this](QString gameId, bool) { return noExport(&exportCalls, std::move(gameId)); },
-          .dialogs = dialogs.dialogs()};
+          .dialogs = dialogs.dialogs(),
+          .openers = &appScreenOpeners()};
 }
 
 GameScreen* GameScreenFixture::open(GameScreenParams params) {

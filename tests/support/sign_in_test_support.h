@@ -4,7 +4,7 @@
 #include "platform/fake_clock.h"
 #include "platform/memory_secret_store.h"
 #include "platform/url_launcher.h"
-#include "screens/auth/sign_in_env.h"
+#include "sign_in/sign_in_env.h"
 #include "services/auth/auth_service.h"
 #include "storage/memory_preference_store.h"
 #include "support/await_task.h"

@@ -16,6 +16,8 @@ class QStackedLayout;
 
 namespace brumora {
 
+struct ScreenOpeners;
+
 class AdminService;
 class AdminUsersList;
 class BusyIndicator;
@@ -30,6 +32,8 @@ struct AdminInspectorDeps {
   std::function<ShareService*()> share;
   // The private folder exports are written to; throws when it cannot be made.
   std::function<QString()> exportDir;
+  // How a fetched game's replay and statistics open; none: they do not. Must outlive the pages.
+  const ScreenOpeners* openers = nullptr;
 };
 
 // The Settings tab's factory of the inspector's page (`close` is not needed: the page's back

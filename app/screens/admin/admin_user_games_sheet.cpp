@@ -9,8 +9,7 @@
 #include "screens/admin/admin_user_teams_tab.h"
 #include "screens/admin/core/admin_game_loader.h"
 #include "screens/admin/core/admin_user_page_rules.h"
-#include "screens/review/review_screen.h"
-#include "screens/stats/stats_menu_screen.h"
+#include "openers/screen_openers.h"
 #include "services/admin/admin_service.h"
 #include "ui/app_navigator.h"
 #include "ui/icons.h"
@@ -242,6 +241,7 @@ QCoro::Task<> AdminUserGamesSheet::_openGameStats(AdminGame game) {
   QCoro::Task<std::vector<Team>> sides = _loader->teamsFor(result->game, discipline.isMixedDoubles());
   std::vector<Team> teams = co_await sides;
   if (!self || !_shown() || _deps.snackBars == nullptr) co_return;
+  if (_deps.openers == nullptr || !_deps.openers->stats) co_return;
   AppNavigator* navigator = Route::of(this)->navigator();
   const Game& g = result->game;
   StatsMenuInputs inputs{
@@ -259,7 +259,7 @@ QCoro::Task<> AdminUserGamesSheet::_openGameStats(AdminGame game) {
       .tournamentShots = std::nullopt,
       .gameScoresById = {},
   };
-  (void)StatsMenuScreen::open(*navigator, std::move(inputs), *_deps.snackBars);
+  (void)_deps.openers->stats(*navigator, {.inputs = std::move(inputs), .snackBars = _deps.snackBars});
 }
 
 QCoro::Task<> AdminUserGamesSheet::_openGameReplay(AdminGame game) {
@@ -273,31 +273,19 @@ QCoro::Task<> AdminUserGamesSheet::_openGameReplay(AdminGame game) {
   QCoro::Task<std::vector<Team>> sides = _loader->teamsFor(result->game, discipline.isMixedDoubles());
   std::vector<Team> teams = co_await sides;
   if (!self || !_shown() || _deps.snackBars == nullptr) co_return;
+  if (_deps.openers == nullptr || !_deps.openers->review) co_return;
   AppNavigator* navigator = Route::of(this)->navigator();
   std::shared_ptr<GameStore> store = discipline.store();
   auto shots = std::make_shared<std::vector<ShotRecord>>(toVector(result->shots));
-  const ReviewScreenEnv env{.snackBars = _deps.snackBars};
-  if (discipline.looks().pairBars) {
-    (void)DmGameReviewScreen::open(*navigator,
-                                   {.storage = std::move(store),
-                                    .game = result->game,
-                                    .shots = std::move(shots),
-                                    .teams = std::move(teams),
-                                    .positions = toVector(result->stones),
-                                    .readOnly = true,
-                                    .openAtLastShot = false},
-                                   env);
-  } else {
-    (void)GameReviewScreen::open(*navigator,
-                                 {.storage = std::move(store),
-                                  .game = result->game,
-                                  .shots = std::move(shots),
-                                  .teams = std::move(teams),
-                                  .positions = toVector(result->stones),
-                                  .readOnly = true,
-                                  .openAtLastShot = false},
-                                 env);
-  }
+  (void)_deps.openers->review(*navigator, {.inputs = {.storage = std::move(store),
+                                                       .game = result->game,
+                                                       .shots = std::move(shots),
+                                                       .teams = std::move(teams),
+                                                       .positions = toVector(result->stones),
+                                                       .readOnly = true,
+                                                       .openAtLastShot = false},
+                                            .mixedDoubles = discipline.looks().pairBars,
+                                            .snackBars = _deps.snackBars});
 }
 
 QCoro::Task<> AdminUserGamesSheet::_openTournamentStats(AdminTournament tournament) {
@@ -309,7 +297,7 @@ QCoro::Task<> AdminUserGamesSheet::_openTournamentStats(AdminTournament tourname
     _showSnack(QStringLiteral("В турнире пока нет завершенных матчей с бросками"));
     co_return;
   }
-  if (_deps.snackBars == nullptr) co_return;
+  if (_deps.snackBars == nullptr || _deps.openers == nullptr || !_deps.openers->stats) co_return;
   const TournamentSides sides = tournamentSides(tournament, data.games.front());
   StatsMenuInputs inputs{
       .endScores = std::move(data.endScores),
@@ -325,7 +313,8 @@ QCoro::Task<> AdminUserGamesSheet::_openTournamentStats(AdminTournament tourname
       .tournamentShots = std::nullopt,
       .gameScoresById = {},
   };
-  (void)StatsMenuScreen::open(*Route::of(this)->navigator(), std::move(inputs), *_deps.snackBars);
+  (void)_deps.openers->stats(*Route::of(this)->navigator(),
+                             {.inputs = std::move(inputs), .snackBars = _deps.snackBars});
 }
 
 void AdminUserGamesSheet::_openTacticBoard(const TacticBoard& board) {

@@ -10,9 +10,7 @@
 #include "storage/game_store.h"
 #include "board/board_widget.h"
 #include "screens/game/live_board.h"
-#include "screens/review/review_screen.h"
-#include "screens/stats/coach/coach_analytics_screen.h"
-#include "screens/stats/stats_menu_screen.h"
+#include "openers/screen_openers.h"
 #include "services/export/export_service.h"
 #include "tutorial/rect_anchors.h"
 #include "ui/after_next_frame.h"
@@ -231,6 +229,7 @@ QCoro::Task<> GameScreen::goBack() {
 
 void GameScreen::_openStats() {
   if (_env.navigator == nullptr || _env.snackBars == nullptr) return;
+  if (_env.openers == nullptr || !_env.openers->stats) return;
   const Game& game = _game();
   StatsMenuInputs inputs{
       .endScores = _params.isSandbox ? std::optional(_session->endScores()) : std::nullopt,
@@ -245,7 +244,8 @@ void GameScreen::_openStats() {
   // Coach analytics reads this game's end scores from its store, as from the match summary.
   CoachAnalyticsDeps coach;
   if (!_params.isSandbox) coach = coachDepsOver(_session->store());
-  (void)StatsMenuScreen::open(*_env.navigator, std::move(inputs), *_env.snackBars, std::move(coach));
+  (void)_env.openers->stats(*_env.navigator,
+                            {.inputs = std::move(inputs), .snackBars = _env.snackBars, .coach = std::move(coach)});
 }
 
 QCoro::Task<> GameScreen::_openReview() {
@@ -262,7 +262,7 @@ QCoro::Task<> GameScreen::_openReview() {
   }
   const bool openAtLastShot = _game().status != GameStatus::completed;
   if (!_params.reviewBuilder) {
-    if (_env.snackBars == nullptr) co_return;
+    if (_env.snackBars == nullptr || _env.openers == nullptr || !_env.openers->review) co_return;
     GameReviewInputs inputs{.storage = _session->store(),
                             .game = _game(),
                             .shots = std::make_shared<std::vector<ShotRecord>>(_session->shots()),
@@ -271,11 +271,10 @@ QCoro::Task<> GameScreen::_openReview() {
                             .positions = std::nullopt,
                             .readOnly = false,
                             .openAtLastShot = openAtLastShot};
-    const ReviewScreenEnv reviewEnv{.snackBars = _env.snackBars};
     RouteFuture<std::any> closed =
-        _params.discipline.looks().prePlacedStones
-            ? DmGameReviewScreen::open(*_env.navigator, std::move(inputs), reviewEnv)
-            : GameReviewScreen::open(*_env.navigator, std::move(inputs), reviewEnv);
+        _env.openers->review(*_env.navigator, {.inputs = std::move(inputs),
+                                               .mixedDoubles = _params.discipline.looks().prePlacedStones,
+                                               .snackBars = _env.snackBars});
     co_await std::move(closed);
   } else {
     QWidget* review = _params.reviewBuilder({.shots = _session->shots(),
@@ -284,7 +283,7 @@ QCoro::Task<> GameScreen::_openReview() {
                                              .storageFns = _session->store(),
                                              .openAtLastShot = openAtLastShot});
     RouteFuture<std::any> closed = _env.navigator->push(
-        std::make_unique<PageRoute>(review, QString::fromLatin1(ReviewScreen::kRouteName)));
+        std::make_unique<PageRoute>(review, QString::fromLatin1(kGameReviewRoute)));
     co_await std::move(closed);
   }
   if (!self) co_return;

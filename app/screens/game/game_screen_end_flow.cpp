@@ -6,7 +6,7 @@
 #include "l10n/app_locale.h"
 #include "screens/game/core/final_score.h"
 #include "storage/game_store.h"
-#include "screens/match_summary/match_summary_screen.h"
+#include "openers/screen_openers.h"
 #include "services/export/export_service.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/app_navigator.h"
@@ -80,7 +80,8 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
   if (!self) co_return true;
   _leaving = true;
   Route* route = Route::of(this);
-  if (_params.fromSummary || _env.navigator == nullptr || route == nullptr) {
+  if (_params.fromSummary || _env.navigator == nullptr || route == nullptr || _env.openers == nullptr ||
+      !_env.openers->summaryRoute) {
     // Back to the summary that opened this screen; it reads the game again.
     if (route != nullptr) route->close();
     co_return true;
@@ -105,7 +106,8 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
                             .reviewBuilder = std::move(review)};
   MatchSummaryEnv summaryEnv{.navigator = _env.navigator,
                              .snackBars = _env.snackBars,
-                             .share = _env.share};
+                             .share = _env.share,
+                             .openers = _env.openers};
   if (_env.reopenLive) {
     summaryEnv.openLive = [reopen = _env.reopenLive](SummaryEditRequest request) {
       return reopen(std::move(request.game), request.isMixedDoubles, std::move(request.teams));
@@ -116,8 +118,7 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
       return service->exportSingleGame(gameId, isMixedDoubles);
     };
   }
-  (void)_env.navigator->replace(route, MatchSummaryScreen::route(std::move(inputs),
-                                                                 std::move(summaryEnv)));
+  (void)_env.navigator->replace(route, _env.openers->summaryRoute(std::move(inputs), std::move(summaryEnv)));
   co_return true;
 }
 

@@ -28,6 +28,7 @@ class GameStore;
 class ShareService;
 class SnackBars;
 struct ImportResult;
+struct ScreenOpeners;
 
 // What opening a saved game asks of the game launcher: the game opens over the store of its
 // discipline.
@@ -88,6 +89,9 @@ struct HomeScreenDeps {
   OpenTournamentHook openTournament{};
   // The team picker of the new-tournament sheet; empty: the tracked team cannot be chosen.
   PickTeamHook pickTeam{};
+  // How a completed game's summary opens without openSummary; none: it does not. Must outlive
+  // the screen.
+  const ScreenOpeners* openers = nullptr;
   // After an import stored something: every list shown outside Home is read again (the team
   // lists of both disciplines); Home reads its own.
   std::function<void()> onDataImported{};

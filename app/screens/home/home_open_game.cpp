@@ -1,7 +1,7 @@
 #include "screens/home/home_open_game.h"
 
 #include "l10n/app_locale.h"
-#include "screens/match_summary/match_summary_screen.h"
+#include "openers/screen_openers.h"
 #include "services/export/export_service.h"
 #include "storage/local_storage.h"
 #include "ui/snack_bar.h"
@@ -11,6 +11,7 @@ namespace brumora {
 namespace {
 QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   if (deps.navigator == nullptr || deps.snackBars == nullptr) co_return;
+  if (deps.openers == nullptr || !deps.openers->summary) co_return;
   ExportService* exports = deps.exports;
   const Discipline& discipline = request.discipline;
   if (!discipline.store()) co_return;
@@ -21,11 +22,12 @@ QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   MatchSummaryEnv env{.navigator = deps.navigator,
                       .snackBars = deps.snackBars,
                       .share = deps.share ? deps.share() : nullptr,
-                      .loadTeams = storedTeamsOf(store)};
+                      .loadTeams = storedTeamsOf(store),
+                      .openers = deps.openers};
   if (exports != nullptr) {
     env.exportSingleGame = [exports](const QString& id, bool mixed) { return exports->exportSingleGame(id, mixed); };
   }
-  auto closed = MatchSummaryScreen::open(std::move(inputs), std::move(env));
+  auto closed = deps.openers->summary(std::move(inputs), std::move(env));
   co_await std::move(closed);
 }
 }  // namespace

@@ -6,10 +6,8 @@
 #include "storage/game_store.h"
 #include "screens/match_summary/core/summary_snapshot.h"
 #include "screens/match_summary/match_summary_sections.h"
-#include "screens/review/review_screen.h"
-#include "screens/stats/stats_language.h"
-#include "screens/stats/coach/coach_analytics_screen.h"
-#include "screens/stats/stats_menu_screen.h"
+#include "openers/screen_openers.h"
+#include "widgets/stats_language.h"
 #include "ui/app_navigator.h"
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"
@@ -176,21 +174,14 @@ void MatchSummaryScreen::rebuild() {
 }
 
 QWidget* MatchSummaryScreen::gameReview(const SummaryReviewArgs& args) const {
-  if (_env.snackBars == nullptr) return nullptr;
-  if (_isMixedDoubles) {
-    return new DmGameReviewScreen({.storage = args.storageFns,
-                                   .game = _game,
-                                   .shots = args.shots,
-                                   .teams = args.teams,
-                                   .targetBoardBottom = args.targetBoardBottom},
-                                  {.snackBars = _env.snackBars});
-  }
-  return new GameReviewScreen({.storage = args.storageFns,
-                               .game = _game,
-                               .shots = args.shots,
-                               .teams = args.teams,
-                               .targetBoardBottom = args.targetBoardBottom},
-                              {.snackBars = _env.snackBars});
+  if (_env.snackBars == nullptr || _env.openers == nullptr || !_env.openers->reviewPage) return nullptr;
+  return _env.openers->reviewPage({.inputs = {.storage = args.storageFns,
+                                              .game = _game,
+                                              .shots = args.shots,
+                                              .teams = args.teams,
+                                              .targetBoardBottom = args.targetBoardBottom},
+                                   .mixedDoubles = _isMixedDoubles,
+                                   .snackBars = _env.snackBars});
 }
 
 QCoro::Task<> MatchSummaryScreen::_openReview() {
@@ -213,6 +204,7 @@ QCoro::Task<> MatchSummaryScreen::_openReview() {
 
 void MatchSummaryScreen::_openStats() {
   if (_env.navigator == nullptr || _env.snackBars == nullptr) return;
+  if (_env.openers == nullptr || !_env.openers->stats) return;
   StatsMenuInputs inputs{
       .endScores = _isSandbox ? std::optional(_endScores) : std::nullopt,
       .shots = *_shots,
@@ -230,7 +222,8 @@ void MatchSummaryScreen::_openStats() {
   // Coach analytics reads the end scores of the game's own store (none in a practice game).
   CoachAnalyticsDeps coach;
   if (!_isSandbox) coach = coachDepsOver(*store());
-  (void)StatsMenuScreen::open(*_env.navigator, std::move(inputs), *_env.snackBars, std::move(coach));
+  (void)_env.openers->stats(*_env.navigator,
+                            {.inputs = std::move(inputs), .snackBars = _env.snackBars, .coach = std::move(coach)});
 }
 
 QCoro::Task<> MatchSummaryScreen::_shareSummary() {

@@ -4,6 +4,7 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/team.h"
+#include "openers/summary_request.h"
 #include "screens/match_summary/core/match_summary_data.h"
 #include "screens/match_summary/core/summary_snapshot.h"
 #include "widgets/stats_page.h"
@@ -34,62 +35,6 @@ class SnackBars;
 class TeamStatsSection;
 class VictoryHeader;
 
-// What a review builder gets from the summary. `shots` is the summary's own list, shared: the
-// review sorts it and puts edited shots into it, and the summary's figures follow once the
-// review closes.
-struct SummaryReviewArgs {
-  std::shared_ptr<std::vector<ShotRecord>> shots;
-  std::vector<Team> teams;
-  double targetBoardBottom = 0;
-  std::shared_ptr<GameStore> storageFns;
-};
-using SummaryReviewBuilder = std::function<QWidget*(const SummaryReviewArgs&)>;
-
-// What "Edit game" asks the game launcher for: the game live again, opened from this summary.
-struct SummaryEditRequest {
-  Game game;
-  bool isMixedDoubles = false;
-  std::vector<Team> teams;
-  bool fromSummary = true;
-};
-
-// The summary's inputs, as its openers pass them (the live screen, the game launcher, the
-// tutorial's sandbox). The lists are copied; the caller's are never changed.
-struct MatchSummaryInputs {
-  // A practice game: nothing is read from the stores; edit and share are refused.
-  bool isSandbox = false;
-  Game game{};
-  std::vector<ShotRecord> shots{};
-  std::vector<Team> teams{};
-  std::vector<EndScore> endScores{};
-  // Exactly "double_mixed" is mixed doubles; anything else is classic.
-  QString gameType = QStringLiteral("classic");
-  // The store of the game's discipline: read again when data is missing and after an edit, and
-  // handed to the review. Required unless the game is a practice game (a read without it fails
-  // with std::logic_error).
-  std::shared_ptr<GameStore> storageFns{};
-  // Builds the game's review; none: the discipline's own review.
-  SummaryReviewBuilder reviewBuilder{};
-};
-
-// What the summary works with besides its inputs.
-struct MatchSummaryEnv {
-  AppNavigator* navigator = nullptr;  // required
-  SnackBars* snackBars = nullptr;     // required
-  // The share sheet; none: sharing reports that it failed.
-  ShareService* share = nullptr;
-  // Every stored team of the game's discipline, read when the summary holds none (storedTeamsOf);
-  // none: no teams are read.
-  SummaryTeamsLoader loadTeams{};
-  // The game's JSON file in the private export folder (ExportService::exportSingleGame); none:
-  // the summary is shared as text alone.
-  std::function<std::optional<QString>(const QString& gameId, bool isMixedDoubles)>
-      exportSingleGame{};
-  // Opens the game live (GameLauncher::openLive) and completes when that page has closed; none:
-  // the edit only reads the game again.
-  std::function<QCoro::Task<>(SummaryEditRequest)> openLive{};
-};
-
 // The end of a game: the result, the scoreboard, the two sides compared, and review,
 // statistics, edit, share and finish. Closing it by "Finish & Exit" gives the game it holds.
 class MatchSummaryScreen : public StatsPage {
@@ -106,7 +51,7 @@ class MatchSummaryScreen : public StatsPage {
                                                         MatchSummaryEnv env);
   // The route name of the summary and of the pages it pushes.
   static constexpr const char* kRoute = "matchSummary";
-  static constexpr const char* kReviewRoute = "gameReview";
+  static constexpr const char* kReviewRoute = kGameReviewRoute;
 
   [[nodiscard]] bool isMixedDoubles() const { return _isMixedDoubles; }
   [[nodiscard]] const Game& game() const { return _game; }

@@ -3,7 +3,7 @@
 #include "l10n/app_locale.h"
 #include "models/end_score.h"
 #include "board/curling_scoreboard.h"
-#include "screens/stats/stats_widgets.h"
+#include "widgets/stats_card.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"

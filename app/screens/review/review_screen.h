@@ -4,6 +4,7 @@
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "models/team.h"
+#include "openers/review_inputs.h"
 #include "screens/review/review_selector_row.h"
 #include "screens/review/core/review_selection.h"
 #include "screens/review/core/review_swipe.h"
@@ -30,21 +31,6 @@ class ReviewStepNav;
 class SnackBars;
 class TutorialHelpButton;
 
-// Inputs of either discipline's review. `shots` is the opener's own list, shared: the review
-// sorts it by end and shot when it opens and puts an edited shot in place of the old record, so
-// the opener sees both. Positions given (and not empty), or any read-only review, are shown as given;
-// otherwise they are loaded from the store.
-struct GameReviewInputs {
-  std::shared_ptr<GameStore> storage{};  // required (std::logic_error without it)
-  Game game{};
-  std::shared_ptr<std::vector<ShotRecord>> shots{};
-  std::vector<Team> teams{};
-  double targetBoardBottom = 0;  // window y of the live board's bottom edge; 0 without one
-  std::optional<std::vector<StonePosition>> positions{};
-  bool readOnly = false;
-  bool openAtLastShot = false;
-};
-
 // What the review works with besides its inputs.
 struct ReviewScreenEnv {
   SnackBars* snackBars = nullptr;  // required; must outlive the screen
@@ -61,7 +47,7 @@ class ReviewScreen : public QWidget {
  public:
   ~ReviewScreen() override;
 
-  static constexpr const char* kRouteName = "gameReview";
+  static constexpr const char* kRouteName = kGameReviewRoute;
 
   [[nodiscard]] const ReviewSelection& selection() const { return _selection; }
   [[nodiscard]] QString title() const;

@@ -4,10 +4,10 @@
 #include "l10n/app_locale_provider.h"
 #include "l10n/app_strings.h"
 #include "platform/url_launcher.h"
-#include "screens/auth/auth_screen.h"
-#include "screens/auth/sign_in_elements.h"
-#include "screens/auth/vk_link_tile.h"
-#include "screens/auth/vk_login_section.h"
+#include "openers/screen_openers.h"
+#include "sign_in/sign_in_elements.h"
+#include "sign_in/vk_link_tile.h"
+#include "sign_in/vk_login_section.h"
 #include "screens/settings/settings_widgets.h"
 #include "screens/settings/settings_sync.h"
 #include "services/auth/auth_service.h"
@@ -397,8 +397,13 @@ QWidget* SettingsScreen::buildAccountCard(QWidget* parent) {
   signedOutColumn->addWidget(_signInPrompt);
   if (_env.signIn.isComplete() && _env.signIn.navigator != nullptr) {
     _signInButtons = new SignInButtons(
-        [this] { (void)_signInWith(new AuthScreen(_env.signIn)); },
-        [this] { (void)_signInWith(new VkAuthScreen(_env.signIn)); }, signedOut);
+        [this] {
+          if (_env.openers != nullptr && _env.openers->signIn) (void)_signInWith(_env.openers->signIn(_env.signIn));
+        },
+        [this] {
+          if (_env.openers != nullptr && _env.openers->vkSignIn) (void)_signInWith(_env.openers->vkSignIn(_env.signIn));
+        },
+        signedOut);
     _signInButtons->setMaximumWidth(kPage.signInButtonsWidth);
     signedOutColumn->addWidget(_signInButtons);
   }

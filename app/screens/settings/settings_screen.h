@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/auth/sign_in_env.h"
+#include "sign_in/sign_in_env.h"
 #include "services/auth/user_profile.h"
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +21,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace brumora {
+
+struct ScreenOpeners;
 
 class AccountProviderIcon;
 class AppLocaleProvider;
@@ -86,6 +88,8 @@ struct SettingsEnv {
   std::function<void(const QString& error)> reportError{};
   // Shared by the screens the shell makes of the tab; none: each screen checks as it opens.
   std::shared_ptr<SettingsSessionCheck> openingCheck{};
+  // The sign-in pages over `signIn`; none: the sign-in buttons open nothing. Must outlive the tab.
+  const ScreenOpeners* openers = nullptr;
 };
 
 // The fourth tab: interface language, theme, the account with cloud synchronisation, the

@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
-#include "screens/auth/sign_in_elements.h"
+#include "sign_in/sign_in_elements.h"
 #include "services/privacy/data_sharing_service.h"
 #include "ui/icons.h"
 #include "ui/switch_button.h"

@@ -1,5 +1,7 @@
 #include "screens/shell/main_shell.h"
 
+#include "screens/shell/app_screen_openers.h"
+
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "models/same_records.h"
@@ -186,6 +188,7 @@ QWidget* MainShell::createTab(int index) {
       if (home.navigator == nullptr) home.navigator = _deps.navigator;
       if (home.snackBars == nullptr) home.snackBars = _deps.snackBars;
       if (home.discipline == nullptr) home.discipline = _deps.discipline;
+      if (home.openers == nullptr) home.openers = &appScreenOpeners();
       auto homeTab = std::make_shared<QPointer<HomeScreen>>();
       useGameLauncher(home, homeTab);
       auto* tab = new HomeScreen(
@@ -230,6 +233,7 @@ QWidget* MainShell::createTab(int index) {
       if (settings.snackBars == nullptr) settings.snackBars = _deps.snackBars;
       if (settings.dataSharing == nullptr) settings.dataSharing = _deps.dataSharing.service;
       if (settings.openingCheck == nullptr) settings.openingCheck = _settingsOpeningCheck;
+      if (settings.openers == nullptr) settings.openers = &appScreenOpeners();
       return new SettingsScreen(std::move(settings));
     }
   }
@@ -264,7 +268,8 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
                   .chooseDmGuard =
                       [navigator](QString hammerColor) {
                         return showDmGuardSelectionDialog(*navigator, std::move(hammerColor));
-                      }}};
+                      }},
+        .openers = env.openers};
     home.openTournament = [deps, env](OpenTournamentRequest request) {
       return openTournamentPage(deps, env, std::move(request));
     };
@@ -301,6 +306,7 @@ GameLauncherEnv MainShell::launcherEnv() const {
   if (env.navigator == nullptr) env.navigator = _deps.navigator;
   if (env.snackBars == nullptr) env.snackBars = _deps.snackBars;
   if (env.clock == nullptr) env.clock = _deps.clock;
+  if (env.openers == nullptr) env.openers = &appScreenOpeners();
   return env;
 }
 

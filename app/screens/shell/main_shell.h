@@ -4,7 +4,7 @@
 #include "models/predefined_team.h"
 #include "models/team.h"
 #include "screens/game/launcher/game_launcher.h"
-#include "screens/auth/sign_in_env.h"
+#include "sign_in/sign_in_env.h"
 #include "screens/home/home_deps.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/shell/account_switch_prompt.h"

@@ -1,7 +1,7 @@
 #include "screens/stats/stats_difficulty_screen.h"
 
 #include "l10n/app_locale.h"
-#include "screens/stats/stats_language.h"
+#include "widgets/stats_language.h"
 #include "screens/stats/stats_table.h"
 #include "screens/stats/stats_widgets.h"
 

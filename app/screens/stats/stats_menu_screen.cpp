@@ -3,7 +3,7 @@
 #include "l10n/app_locale.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/stats_difficulty_screen.h"
-#include "screens/stats/stats_language.h"
+#include "widgets/stats_language.h"
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_turn_screen.h"
 #include "screens/stats/tournament_stats_screen.h"

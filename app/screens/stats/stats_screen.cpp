@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/stats/end_chart.h"
-#include "screens/stats/stats_language.h"
+#include "widgets/stats_language.h"
 #include "screens/stats/stats_widgets.h"
 
 #include <QVBoxLayout>

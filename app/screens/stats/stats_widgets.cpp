@@ -17,8 +17,6 @@ namespace brumora {
 namespace {
 
 struct WidgetsStyle {
-  int cardPad = 16;
-  int cardSpacing = 12;
   int sectionTopGap = 4;
   int overallDot = 12;
   int overallGap = 8;
@@ -42,18 +40,6 @@ QString metricLabel(const AppStrings& s, PlayerMetric metric) {
 
 }  // namespace
 
-StatsCard::StatsCard(QWidget* parent) : QWidget(parent) {
-  auto* surface = new Surface({.color = &ColorRoles::surfaceContainerLow, .radius = 12,
-                               .outline = &ColorRoles::outlineVariant},
-                              this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(surface);
-  _column = new QVBoxLayout(surface);
-  _column->setContentsMargins(kStyle.cardPad, kStyle.cardPad, kStyle.cardPad, kStyle.cardPad);
-  _column->setSpacing(kStyle.cardSpacing);
-}
-
 QVBoxLayout* fillWithChartCard(QWidget& chart, int height, int padding, int spacing) {
   chart.setFixedHeight(height);
   auto* outer = new QVBoxLayout(&chart);
@@ -71,18 +57,6 @@ StatsSectionTitle::StatsSectionTitle(const QString& text, QWidget* parent) : QLa
   font.setWeight(QFont::Bold);
   setFont(font);
   setContentsMargins(0, kStyle.sectionTopGap, 0, 0);
-}
-
-ColorDot::ColorDot(QColor color, int diameter, QWidget* parent) : QWidget(parent), _color(color) {
-  setFixedSize(diameter, diameter);
-}
-
-void ColorDot::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(_color);
-  p.drawEllipse(QRectF(rect()));
 }
 
 TeamOverallRow::TeamOverallRow(Side left, Side right, QWidget* parent) : StatsCard(parent) {

@@ -4,6 +4,7 @@
 // one team's per-player table.
 
 #include "stats/player_stats_rows.h"
+#include "widgets/stats_card.h"
 
 #include <QColor>
 #include <QLabel>
@@ -18,18 +19,6 @@ namespace brumora {
 
 class StatsTable;
 
-// A card of the statistics screens: a rounded surface with inner padding holding a column.
-class StatsCard : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit StatsCard(QWidget* parent = nullptr);
-  [[nodiscard]] QVBoxLayout* column() const { return _column; }
-
- private:
-  QVBoxLayout* _column;
-};
-
 // Gives a chart widget its fixed height and a StatsCard filling it; returns the card's column,
 // padded and spaced as given.
 QVBoxLayout* fillWithChartCard(QWidget& chart, int height, int padding, int spacing);
@@ -40,21 +29,6 @@ class StatsSectionTitle : public QLabel {
 
  public:
   explicit StatsSectionTitle(const QString& text, QWidget* parent = nullptr);
-};
-
-// A dot in a side's colour.
-class ColorDot : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit ColorDot(QColor color, int diameter, QWidget* parent = nullptr);
-  [[nodiscard]] QColor color() const { return _color; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QColor _color;
 };
 
 // The two sides' overall percents in two equal halves: dot, team name (cut when too long) and

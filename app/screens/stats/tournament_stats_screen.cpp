@@ -1,7 +1,7 @@
 #include "screens/stats/tournament_stats_screen.h"
 
 #include "l10n/app_locale.h"
-#include "screens/stats/stats_language.h"
+#include "widgets/stats_language.h"
 #include "screens/stats/stats_table.h"
 #include "screens/stats/tournament_games_chart.h"
 #include "screens/stats/tournament_games_section.h"

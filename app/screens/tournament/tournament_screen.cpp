@@ -1,13 +1,10 @@
 #include "screens/tournament/tournament_screen.h"
 
 #include "l10n/app_locale.h"
-#include "screens/game/game_screen.h"
+#include "openers/screen_openers.h"
 #include "models/same_records.h"
 #include "storage/game_store.h"
 #include "storage/store_watcher.h"
-#include "screens/review/review_screen.h"
-#include "screens/stats/coach/coach_analytics_screen.h"
-#include "screens/stats/stats_menu_screen.h"
 #include "widgets/stats_page.h"
 #include "screens/tournament/tournament_elements.h"
 #include "screens/tournament/tournament_teams_stats_screen.h"
@@ -330,21 +327,18 @@ QCoro::Task<> TournamentScreen::_awaitLive(Game game) {
   if (_deps.hooks.openLive) return _deps.hooks.openLive(game, _roster.launcherTeams());
   // Without the launcher only the classic live screen opens here; the pairs' needs the launcher.
   const bool throughLauncherOnly = _discipline.rules().pairs;
-  if (throughLauncherOnly || !_deps.navigator) {
+  if (throughLauncherOnly || !_deps.navigator || _deps.openers == nullptr || !_deps.openers->live) {
     if (throughLauncherOnly) _showSnack(AppLocale::s().moduleComingSoon());
     return nothing();
   }
-  GameScreenEnv env{.navigator = _deps.navigator,
-                    .snackBars = _deps.snackBars,
-                    .share = _deps.share ? _deps.share() : nullptr,
-                    .exportService = _deps.exportService};
-  GameScreenParams params;
-  params.game = game;
-  params.teams = _roster.launcherTeams();
-  params.fromSummary = false;
-  params.isSandbox = false;
-  params.discipline = _discipline;
-  QPointer<QWidget> page = GameScreen::push(*_deps.navigator, std::move(params), std::move(env));
+  QPointer<QWidget> page =
+      _deps.openers->live({.game = game,
+                           .teams = _roster.launcherTeams(),
+                           .discipline = _discipline,
+                           .navigator = _deps.navigator,
+                           .snackBars = _deps.snackBars,
+                           .share = _deps.share ? _deps.share() : nullptr,
+                           .exportService = _deps.exportService});
   return untilDestroyed(page.data());
 }
 
@@ -360,6 +354,7 @@ QCoro::Task<> TournamentScreen::_openGameReplay(Game game) {
     co_return;
   }
   if (!self || !_deps.navigator || !_deps.snackBars) co_return;
+  if (_deps.openers == nullptr || !_deps.openers->review) co_return;
   GameReviewInputs inputs{.storage = borrowedStore(*_deps.store),
                           .game = game,
                           .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
@@ -368,12 +363,9 @@ QCoro::Task<> TournamentScreen::_openGameReplay(Game game) {
                           .positions = std::move(positions),
                           .readOnly = false,
                           .openAtLastShot = false};
-  const ReviewScreenEnv env{.snackBars = _deps.snackBars};
-  if (_discipline.looks().pairBars) {
-    DmGameReviewScreen::open(*_deps.navigator, std::move(inputs), env);
-  } else {
-    GameReviewScreen::open(*_deps.navigator, std::move(inputs), env);
-  }
+  _deps.openers->review(*_deps.navigator, {.inputs = std::move(inputs),
+                                           .mixedDoubles = _discipline.looks().pairBars,
+                                           .snackBars = _deps.snackBars});
   co_return;
 }
 
@@ -387,6 +379,7 @@ QCoro::Task<> TournamentScreen::_openGameStats(Game game) {
     co_return;
   }
   if (!self || !_deps.navigator || !_deps.snackBars) co_return;
+  if (_deps.openers == nullptr || !_deps.openers->stats) co_return;
   StatsMenuInputs inputs{.shots = std::move(shots),
                          .teams = _roster.gameTeams(game),
                          .games = {game},
@@ -398,7 +391,9 @@ QCoro::Task<> TournamentScreen::_openGameStats(Game game) {
                          .trackedTeamOnly = false,
                          .tournamentShots = std::nullopt,
                          .gameScoresById = {}};
-  StatsMenuScreen::open(*_deps.navigator, std::move(inputs), *_deps.snackBars, coachDepsOver(*_deps.store));
+  _deps.openers->stats(*_deps.navigator, {.inputs = std::move(inputs),
+                                          .snackBars = _deps.snackBars,
+                                          .coach = coachDepsOver(*_deps.store)});
   co_return;
 }
 
@@ -446,7 +441,8 @@ QCoro::Task<> TournamentScreen::_openTournamentStats() {
                                                .scores = _gameScores,
                                                .teams = _roster.statsTeams(),
                                                .blankTransfersHammer = _discipline.rules().blankTransfersHammer,
-                                               .coach = coachDepsOver(*_deps.store)},
+                                               .coach = coachDepsOver(*_deps.store),
+                                               .openers = _deps.openers},
                                               *_deps.navigator, *_deps.snackBars);
   _deps.navigator->push(std::make_unique<PageRoute>(
       page, QString::fromLatin1(TournamentTeamsStatsScreen::kRouteName)));

@@ -32,6 +32,7 @@ class ElidedLabel;
 class ExportService;
 class GameStore;
 class StoreChangeBatch;
+struct ScreenOpeners;
 class ShareService;
 class SnackBars;
 class TournamentEmptyView;
@@ -89,6 +90,9 @@ struct TournamentScreenDeps {
   ExportTournamentFn exportTournament{};
   std::function<ShareService*()> share{};
   TournamentScreenHooks hooks{};
+  // How a game's live screen, review and statistics open; none: they do not. Must outlive the
+  // screen.
+  const ScreenOpeners* openers = nullptr;
 };
 
 class TournamentScreen final : public QWidget {

@@ -1,7 +1,7 @@
 #include "screens/tournament/tournament_teams_stats_screen.h"
 
 #include "l10n/app_locale.h"
-#include "screens/stats/stats_menu_screen.h"
+#include "openers/screen_openers.h"
 #include "screens/tournament/tournament_elements.h"
 #include "stats/stats_labels.h"
 #include "ui/icons.h"
@@ -138,6 +138,7 @@ TournamentTeamsStatsScreen::TournamentTeamsStatsScreen(TournamentTeamsStatsParam
 }
 
 void TournamentTeamsStatsScreen::_openTeam(const QString& teamName) {
+  if (_params.openers == nullptr || !_params.openers->stats) return;
   const TournamentTeamData own = filterTournamentDataForTeam(_params.games, _params.shots, teamName);
   std::vector<ShotRecord> bothSides;
   QSet<QString> ids;
@@ -156,7 +157,7 @@ void TournamentTeamsStatsScreen::_openTeam(const QString& teamName) {
                          .trackedTeamOnly = true,
                          .tournamentShots = std::move(bothSides),
                          .gameScoresById = _params.scores};
-  StatsMenuScreen::open(_navigator, std::move(inputs), _snackBars, _params.coach);
+  _params.openers->stats(_navigator, {.inputs = std::move(inputs), .snackBars = &_snackBars, .coach = _params.coach});
 }
 
 }  // namespace brumora

@@ -5,7 +5,7 @@
 #include "models/shot_record.h"
 #include "models/team.h"
 #include "models/tournament.h"
-#include "screens/stats/coach/core/coach_analytics_inputs.h"
+#include "stats/coach_analytics_inputs.h"
 #include "widgets/stats_page.h"
 #include "screens/tournament/core/tournament_data.h"
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace brumora {
+
+struct ScreenOpeners;
 
 class AppNavigator;
 class SnackBars;
@@ -52,6 +54,8 @@ struct TournamentTeamsStatsParams {
   bool blankTransfersHammer = false;
   // How coach analytics reads the tournament store's end scores.
   CoachAnalyticsDeps coach{};
+  // How a team's statistics menu opens; none: it does not. Must outlive the screen.
+  const ScreenOpeners* openers = nullptr;
 };
 
 class TournamentTeamsStatsScreen : public StatsPage {

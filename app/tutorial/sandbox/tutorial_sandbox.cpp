@@ -3,6 +3,7 @@
 #include "screens/game/game_screen.h"
 #include "screens/match_summary/match_summary_screen.h"
 #include "screens/review/review_screen.h"
+#include "screens/shell/app_screen_openers.h"
 #include "ui/app_navigator.h"
 #include "ui/route.h"
 
@@ -51,7 +52,8 @@ GameScreenEnv liveEnv(const TutorialSandboxEnv& env) {
           .exportService = nullptr,
           .exportSingleGame = {},
           .dialogs = env.dialogs,
-          .reopenLive = {}};
+          .reopenLive = {},
+          .openers = &appScreenOpeners()};
 }
 
 std::unique_ptr<PageRoute> liveGame(const TutorialScenarioData& data, const TutorialSandboxEnv& env) {
@@ -103,7 +105,8 @@ std::unique_ptr<PageRoute> TutorialSandbox::routeFor(TutorialStart start, const 
                                 .gameType = QStringLiteral("classic"),
                                 .storageFns = data.storage,
                                 .reviewBuilder = summaryReview(data, env.snackBars, env.reviewLongPress)};
-      MatchSummaryEnv summaryEnv{.navigator = env.navigator, .snackBars = env.snackBars};
+      MatchSummaryEnv summaryEnv{
+          .navigator = env.navigator, .snackBars = env.snackBars, .openers = &appScreenOpeners()};
       return MatchSummaryScreen::route(std::move(inputs), std::move(summaryEnv));
     }
     case TutorialStart::sandboxReview: {

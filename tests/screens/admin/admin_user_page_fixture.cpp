@@ -1,4 +1,5 @@
 #include "admin_user_page_fixture.h"
+#include "screens/shell/app_screen_openers.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -106,7 +107,7 @@ AdminUser AdminUserPage::user() const {
 }
 
 AdminUserGamesSheet* AdminUserPage::open() {
-  auto* page = new AdminUserGamesSheet({.admin = &admin, .snackBars = &snacks}, user());
+  auto* page = new AdminUserGamesSheet({.admin = &admin, .snackBars = &snacks, .openers = &appScreenOpeners()}, user());
   root.navigator().push(std::make_unique<PageRoute>(page, QStringLiteral("adminUser")));
   settle();
   return page;

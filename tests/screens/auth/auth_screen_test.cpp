@@ -4,7 +4,7 @@
 #include "l10n/app_strings.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/code_input.h"
-#include "screens/auth/sign_in_elements.h"
+#include "sign_in/sign_in_elements.h"
 
 #include <QClipboard>
 #include <QPushButton>

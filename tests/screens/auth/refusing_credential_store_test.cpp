@@ -10,7 +10,8 @@
 #include "platform/keychain_secret_store.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/code_input.h"
-#include "screens/auth/vk_login_section.h"
+#include "screens/auth/vk_auth_screen.h"
+#include "sign_in/vk_login_section.h"
 
 #include <QLabel>
 #include <QTest>

@@ -4,11 +4,13 @@
 #include "l10n/app_strings.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/code_input.h"
-#include "screens/auth/sign_in_elements.h"
-#include "screens/auth/vk_link_tile.h"
-#include "screens/auth/vk_login_section.h"
+#include "sign_in/sign_in_elements.h"
+#include "sign_in/vk_link_tile.h"
+#include "screens/auth/vk_auth_screen.h"
+#include "sign_in/vk_login_section.h"
 #include "screens/settings/settings_screen.h"
 #include "ui/snack_bar.h"
+#include "screens/shell/app_screen_openers.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -34,7 +36,7 @@ TEST(SettingsSignInEntry, SignsInWithEitherButtonAndShowsTheAccount) {
     sign_in_test::SignInWorld world;
     world.backend.vkPolls = {"done"};
     RecordingSnackBars snackBars;
-    auto* settings = new SettingsScreen({.signIn = world.env(), .snackBars = &snackBars});
+    auto* settings = new SettingsScreen({.signIn = world.env(), .snackBars = &snackBars, .openers = &appScreenOpeners()});
     (void)world.navigator().push(std::make_unique<PageRoute>(settings));
     settle();
     ASSERT_NE(settings->signInButtons(), nullptr);
@@ -70,7 +72,7 @@ TEST(SettingsSignInEntry, SignsInWithEitherButtonAndShowsTheAccount) {
 TEST(SettingsSignInEntry, LeavingTheSignInScreenChangesNothing) {
   sign_in_test::SignInWorld world;
   RecordingSnackBars snackBars;
-  auto* settings = new SettingsScreen({.signIn = world.env(), .snackBars = &snackBars});
+  auto* settings = new SettingsScreen({.signIn = world.env(), .snackBars = &snackBars, .openers = &appScreenOpeners()});
   (void)world.navigator().push(std::make_unique<PageRoute>(settings));
   settle();
   QTest::mouseClick(settings->signInButtons()->telegramButton(), Qt::LeftButton);

@@ -5,11 +5,13 @@
 #include "l10n/app_strings.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/code_input.h"
-#include "screens/auth/vk_link_tile.h"
-#include "screens/auth/vk_login_section.h"
+#include "sign_in/vk_link_tile.h"
+#include "screens/auth/vk_auth_screen.h"
+#include "sign_in/vk_login_section.h"
 #include "screens/settings/settings_screen.h"
 #include "support/test_theme.h"
 #include "ui/typography.h"
+#include "screens/shell/app_screen_openers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,10 +156,10 @@ TEST(SignInGallery, RendersTheScreens) {
       sign_in_test::SignInWorld world;
       theme.on(world.root);
       world.root.resize(look.size);
-      (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen({.signIn = world.env()})));
+      (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen({.signIn = world.env(), .openers = &appScreenOpeners()})));
       save(world, "settings_sign_in");
       world.signInWithTelegram();
-      (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen({.signIn = world.env()})));
+      (void)world.navigator().push(std::make_unique<PageRoute>(new SettingsScreen({.signIn = world.env(), .openers = &appScreenOpeners()})));
       save(world, "settings_signed_in");
     }
   }

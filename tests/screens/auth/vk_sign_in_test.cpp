@@ -2,8 +2,9 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
-#include "screens/auth/vk_link_tile.h"
-#include "screens/auth/vk_login_section.h"
+#include "sign_in/vk_link_tile.h"
+#include "screens/auth/vk_auth_screen.h"
+#include "sign_in/vk_login_section.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,6 +3,7 @@
 
 #include "dm_game_screen_fixture.h"
 
+#include "openers/screen_openers.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
 #include "screens/stats/coach/coach_hammer_tab.h"
 #include "screens/stats/stats_menu_screen.h"

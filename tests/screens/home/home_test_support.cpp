@@ -1,4 +1,5 @@
 #include "home_test_support.h"
+#include "screens/shell/app_screen_openers.h"
 
 #include "storage/import_result.h"
 
@@ -108,6 +109,7 @@ HomeScreenDeps HomeWindow::deps() {
           .openGame = openGame,
           .openTournament = openTournament,
           .pickTeam = pickTeam,
+          .openers = &appScreenOpeners(),
           .importAllData = [this](const QString& text) {
             return stores.classic->importAllDataFromJsonString(text, *stores.dm);
           }};

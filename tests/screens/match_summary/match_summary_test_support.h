@@ -22,6 +22,7 @@
 #include "ui/motion.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
+#include "screens/shell/app_screen_openers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,7 +63,8 @@ class SummaryWindow {
             .share = &share,
             .exportSingleGame = [this](const QString& id, bool mixed) {
               return exports->exportSingleGame(id, mixed);
-            }};
+            },
+            .openers = &appScreenOpeners()};
   }
 
   // Opens the summary over the store and the teams of the inputs' discipline, where the inputs

@@ -1,4 +1,5 @@
 #include "tournament_test_support.h"
+#include "screens/shell/app_screen_openers.h"
 
 namespace brumora::test {
 
@@ -28,7 +29,8 @@ TournamentScreenDeps TournamentHarness::deps(bool isDm) {
                          .snackBars = &_root.snackBars(),
                          .store = isDm ? static_cast<GameStore*>(dm.get()) : classic.get(),
                          .exportService = exports.get(),
-                         .share = [this] { return static_cast<ShareService*>(&share); }};
+                         .share = [this] { return static_cast<ShareService*>(&share); },
+                         .openers = &appScreenOpeners()};
   d.hooks.openGame = [this](Game game, std::vector<Team>) { return noteGame(&log.opened, std::move(game)); };
   d.hooks.openSummary = [this](Game game, std::vector<Team>) {
     return noteGame(&log.summaries, std::move(game));

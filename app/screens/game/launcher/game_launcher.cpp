@@ -3,7 +3,8 @@
 #include "discipline/discipline.h"
 #include "models/discipline_teams.h"
 #include "screens/game/game_screen.h"
-#include "screens/match_summary/match_summary_screen.h"
+#include "discipline/stored_teams.h"
+#include "openers/screen_openers.h"
 #include "services/export/export_service.h"
 #include "storage/game_store.h"
 #include "ui/app_navigator.h"
@@ -51,7 +52,8 @@ GameScreenEnv liveEnv(const GameLauncherEnv& env) {
           .reopenLive = [env](Game game, bool, std::vector<Team> teams) -> QCoro::Task<> {
             return GameLauncher::openLive(GameLaunchContext{.page = {}, .env = env}, std::move(game),
                                           GameLaunchOptions{.teams = std::move(teams), .fromSummary = true});
-          }};
+          },
+          .openers = env.openers};
 }
 
 MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
@@ -59,7 +61,8 @@ MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
   MatchSummaryEnv out{.navigator = env.navigator,
                       .snackBars = env.snackBars,
                       .share = env.share ? env.share() : nullptr,
-                      .loadTeams = env.loadTeams};
+                      .loadTeams = env.loadTeams,
+                      .openers = env.openers};
   if (ExportService* exports = env.exportService) {
     out.exportSingleGame = [exports](const QString& id, bool mixed) {
       return exports->exportSingleGame(id, mixed);
@@ -116,6 +119,7 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, Ga
   QCoro::Task<std::optional<std::pair<DmTeam, DmTeam>>> starting = _pairsWhileMounted(context, game);
   std::optional<std::pair<DmTeam, DmTeam>> pairs = co_await std::move(starting);
   if (!pairs || !navigator) co_return;
+  if (context.env.openers == nullptr || !context.env.openers->summary) throw std::logic_error("GameLauncher: no openers");
   const Discipline discipline = disciplineOf(context.env);
   MatchSummaryInputs inputs{.isSandbox = false, .game = game};
   inputs.teams = discipline.rules().pairs
@@ -123,7 +127,7 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, Ga
                      : std::move(options.teams);
   inputs.gameType = discipline.labels().gameType;
   inputs.storageFns = discipline.store();
-  RouteFuture<Game> closed = MatchSummaryScreen::open(std::move(inputs), summaryEnv(context));
+  RouteFuture<Game> closed = context.env.openers->summary(std::move(inputs), summaryEnv(context));
   co_await std::move(closed);
 }
 

@@ -23,6 +23,7 @@ class ExportService;
 class GameStore;
 class ShareService;
 class SnackBars;
+struct ScreenOpeners;
 
 // What the launcher opens its pages with: the services, and the store of one discipline with its
 // teams. Whoever opens a game chooses the store once (launcherOver); every page opened from here
@@ -44,6 +45,9 @@ struct GameLauncherEnv {
   // Loads every mixed-doubles pair; required for a mixed-doubles store (std::logic_error).
   // launcherOver reads them from the store unless one is given.
   std::function<QCoro::Task<std::vector<DmTeam>>()> loadDmTeams{};
+  // How the summary, the review and the statistics are opened; required to open a summary
+  // (std::logic_error). Must outlive the pages.
+  const ScreenOpeners* openers = nullptr;
 };
 
 // `services` over `store`: the store and its teams, read through it (a pair loader already given

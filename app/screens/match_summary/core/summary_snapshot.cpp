@@ -23,10 +23,6 @@ std::vector<Record> ofGame(std::vector<Record> all, const QString& gameId) {
 
 }  // namespace
 
-SummaryTeamsLoader storedTeamsOf(GameStore& store) {
-  return [&store] { return store.loadDisciplineTeams().asClassicTeams(); };
-}
-
 SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,
                                       const std::vector<Team>& teams,
                                       const SummaryTeamsLoader& loadTeams) {

@@ -4,6 +4,7 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/team.h"
+#include "discipline/stored_teams.h"
 
 #include <functional>
 #include <vector>
@@ -11,10 +12,6 @@
 namespace brumora {
 
 class GameStore;
-
-// Every stored team of one discipline as classic teams (mixed-doubles pairs converted).
-using SummaryTeamsLoader = std::function<std::vector<Team>()>;
-[[nodiscard]] SummaryTeamsLoader storedTeamsOf(GameStore& store);
 
 // A game with its shots, end scores and the teams of its two sides, read again from the store of
 // its discipline.

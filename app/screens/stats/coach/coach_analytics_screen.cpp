@@ -48,20 +48,6 @@ QString describe(const std::exception_ptr& error) {
 
 }  // namespace
 
-CoachAnalyticsDeps coachDepsOver(GameStore& store) {
-  return {.loadEndScores = [&store] { return store.loadEndScores(); },
-          .reportError =
-              [](const QString& error, const QString&) {
-                qWarning().noquote() << "[Error] coach analytics: end scores not read:" << error;
-              }};
-}
-
-CoachAnalyticsDeps coachDepsOver(std::shared_ptr<GameStore> store) {
-  CoachAnalyticsDeps deps = coachDepsOver(*store);
-  deps.loadEndScores = [store = std::move(store)] { return store->loadEndScores(); };
-  return deps;
-}
-
 CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAnalyticsDeps deps, QWidget* parent)
     : QWidget(parent), _inputs(std::move(inputs)), _deps(std::move(deps)) {
   setAutoFillBackground(true);

@@ -4,7 +4,7 @@
 // team, and each player's mean percent per shot type under five filters. It writes nothing; it
 // reads the device's end scores only when the menu passed none.
 
-#include "screens/stats/coach/core/coach_analytics_inputs.h"
+#include "stats/coach_analytics_inputs.h"
 #include "screens/stats/coach/core/coach_shots_model.h"
 
 #include <QWidget>
@@ -26,12 +26,6 @@ class CoachHammerTab;
 class CoachPlayerShotTypeTab;
 
 class GameStore;
-
-// Reads the end scores of `store`, which must outlive the screen; failures go to the debug
-// console.
-[[nodiscard]] CoachAnalyticsDeps coachDepsOver(GameStore& store);
-// The same over a store that the deps keep alive.
-[[nodiscard]] CoachAnalyticsDeps coachDepsOver(std::shared_ptr<GameStore> store);
 
 class CoachAnalyticsScreen : public QWidget {
   Q_OBJECT

@@ -7,7 +7,7 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/team.h"
-#include "screens/stats/core/stats_inputs.h"
+#include "stats/stats_menu_inputs.h"
 
 #include <QString>
 #include <QStringList>

@@ -18,6 +18,7 @@
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
 #include "ui/route.h"
+#include "screens/shell/app_screen_openers.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -74,7 +75,8 @@ class LauncherFixture : public GameScreenFixture {
             .share = [this]() -> ShareService* { return &share; },
             .exportService = nullptr,
             .clock = &clock,
-            .dialogs = dialogs.dialogs()};
+            .dialogs = dialogs.dialogs(),
+            .openers = &appScreenOpeners()};
   }
   // The launcher over the store of one discipline.
   [[nodiscard]] GameLauncherEnv launcherEnv(bool isDm) {

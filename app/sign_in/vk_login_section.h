@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/auth/sign_in_env.h"
+#include "sign_in/sign_in_env.h"
 #include "services/auth/user_profile.h"
 #include "services/auth/vk_auth_service.h"
 
@@ -72,30 +72,6 @@ class VkLoginSection : public QWidget {
   QLabel* _codeLabel;
   QLabel* _hint;
   QPushButton* _cancel;
-};
-
-// The page the settings tab opens for "Sign in with VK ID": it closes with the UserProfile as
-// its result after a sign-in; the back arrow closes it without one.
-class VkAuthScreen : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit VkAuthScreen(SignInEnv env, QWidget* parent = nullptr);
-  [[nodiscard]] VkLoginSection* section() const { return _section; }
-  [[nodiscard]] QWidget* backButton() const;
-
- protected:
-  void changeEvent(QEvent* event) override;
-
- private:
-  void retranslate();
-
-  AuthPage* _page;
-  QLabel* _title;
-  QLabel* _subtitle;
-  PdConsentNote* _consent;
-  SessionEndNote* _sessionNote;
-  VkLoginSection* _section;
 };
 
 }  // namespace brumora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/auth/sign_in_env.h"
+#include "sign_in/sign_in_env.h"
 #include "services/auth/user_profile.h"
 #include "services/auth/vk_auth_service.h"
 

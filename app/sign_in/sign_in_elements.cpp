@@ -1,4 +1,4 @@
-#include "screens/auth/sign_in_elements.h"
+#include "sign_in/sign_in_elements.h"
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"

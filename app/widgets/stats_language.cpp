@@ -1,4 +1,4 @@
-#include "screens/stats/stats_language.h"
+#include "widgets/stats_language.h"
 
 #include "l10n/app_locale_provider.h"
 

@@ -1,9 +1,9 @@
-#include "screens/auth/vk_link_tile.h"
+#include "sign_in/vk_link_tile.h"
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
-#include "screens/auth/core/sign_in_messages.h"
-#include "screens/auth/sign_in_elements.h"
+#include "sign_in/core/sign_in_messages.h"
+#include "sign_in/sign_in_elements.h"
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"
 #include "ui/theme.h"

@@ -1,10 +1,10 @@
-#include "screens/auth/vk_login_section.h"
+#include "sign_in/vk_login_section.h"
 
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
 #include "net/http_client.h"
-#include "screens/auth/core/sign_in_messages.h"
-#include "screens/auth/sign_in_elements.h"
+#include "sign_in/core/sign_in_messages.h"
+#include "sign_in/sign_in_elements.h"
 #include "ui/busy_indicator.h"
 #include "ui/route.h"
 #include "ui/theme.h"
@@ -25,8 +25,6 @@ struct SectionStyle {
   qreal progressStroke = 3.5;
   int codePixelSize = 22;
   qreal codeLetterSpacing = 3.0;
-  qreal subtitleOpacity = 0.7;
-  int pageSpacing = 12;
 };
 constexpr SectionStyle kStyle;
 
@@ -178,57 +176,6 @@ QCoro::Task<> VkLoginSection::_start() {
   }
   if (unexpected) passOnUncaught(unexpected);
   if (self && profile && _onSignedIn) _onSignedIn(*profile);
-}
-
-// --- VkAuthScreen ------------------------------------------------------------------------------
-
-VkAuthScreen::VkAuthScreen(SignInEnv env, QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("vkAuthScreen"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  _page = new AuthPage(this);
-  layout->addWidget(_page);
-  connect(_page, &AuthPage::backClicked, this, [this] {
-    if (Route* route = Route::of(this)) route->close();
-  });
-  QVBoxLayout* column = _page->column();
-  column->setSpacing(kStyle.pageSpacing);
-  _title = makeAuthHeadline(this);
-  column->addWidget(_title);
-  _subtitle = makeDimmedLine(kStyle.subtitleOpacity, this);
-  column->addWidget(_subtitle);
-  const QString webSite = env.http != nullptr ? env.http->settings().webSiteBase : QString();
-  _consent = new PdConsentNote(env.launcher, webSitePage(webSite, QStringLiteral("/consent")), this);
-  column->addWidget(_consent);
-  _sessionNote = new SessionEndNote(this);
-  column->addWidget(_sessionNote);
-  column->addSpacing(kStyle.spacing);
-  _section = new VkLoginSection(
-      std::move(env),
-      [this](UserProfile profile) {
-        if (Route* route = Route::of(this)) route->close(std::move(profile));
-      },
-      this);
-  column->addWidget(_section);
-  column->addStretch(1);
-  retranslate();
-}
-
-QWidget* VkAuthScreen::backButton() const { return _page->backButton(); }
-
-void VkAuthScreen::retranslate() {
-  const AppStrings& s = AppLocale::s();
-  _page->setTitle(s.signInWithVk());
-  _title->setText(s.authTitle());
-  _subtitle->setText(s.vkAuthSubtitle());
-  _consent->retranslate();
-  _sessionNote->retranslate();
-  _section->retranslate();
-}
-
-void VkAuthScreen::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) retranslate();
-  QWidget::changeEvent(event);
 }
 
 }  // namespace brumora

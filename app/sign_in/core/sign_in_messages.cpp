@@ -1,4 +1,4 @@
-#include "screens/auth/core/sign_in_messages.h"
+#include "sign_in/core/sign_in_messages.h"
 
 #include "l10n/app_strings.h"
 

@@ -12,7 +12,19 @@
 namespace brumora {
 namespace {
 
-// An owner whose coroutine waits on an outside timer and then writes to a member, as a service's
+// An outside event the coroutine waits for. A signal of our own: Qt's private signals (a timer's
+// timeout) hand QCoro's generic awaiter a null tag, which the undefined-behaviour checks report.
+class Bell : public QObject {
+  Q_OBJECT
+
+ public:
+  void ring() { Q_EMIT rang(); }
+
+ Q_SIGNALS:
+  void rang();
+};
+
+// An owner whose coroutine waits on an outside event and then writes to a member, as a service's
 // request does; what it wrote is mirrored outside so a test can read it after the owner is gone.
 struct Owner {
   explicit Owner(int& resumedAlive) : resumedAlive(resumedAlive) {}
@@ -20,9 +32,9 @@ struct Owner {
     if (endFirst) _lifetime.end();
   }
 
-  QCoro::Task<> waitThenTouch(QTimer* timer) {
+  QCoro::Task<> waitThenTouch(Bell* bell) {
     const QPointer<const QObject> alive = _lifetime.watch();
-    co_await qCoro(timer, &QTimer::timeout);
+    co_await qCoro(bell, &Bell::rang);
     if (!alive) co_return;
     ++touched;
     ++resumedAlive;
@@ -48,11 +60,10 @@ TEST_P(LifetimeTest, ACoroutineResumedAfterItsOwnerWentTouchesNothing) {
   int resumedAlive = 0;
   auto owner = std::make_unique<Owner>(resumedAlive);
   owner->endFirst = c.endInDestructor;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QCoro::Task<> waiting = owner->waitThenTouch(&timer);
+  Bell bell;
+  QCoro::Task<> waiting = owner->waitThenTouch(&bell);
   if (c.destroyOwner) owner.reset();
-  timer.start(0);
+  QTimer::singleShot(0, &bell, &Bell::ring);
   QCoro::waitFor(std::move(waiting));
   EXPECT_EQ(resumedAlive, c.resumedAlive);
 }
@@ -81,3 +92,5 @@ TEST(Lifetime, EndAndMoveEndTheWatchesTakenBefore) {
 
 }  // namespace
 }  // namespace brumora
+
+#include "lifetime_test.moc"

@@ -4,6 +4,7 @@
 //
 //   build/bench/sync_run_bench            (Release build recommended)
 //   build/bench/sync_run_bench --window   (part 1 and the figures only)
+//   build/bench/sync_run_bench --first    (part 2 only)
 //
 // 1. Nothing changed: a device holding a season (2,000 games, a fifth mixed doubles, 25 teams per
 //    discipline, 100 tournaments, 100 tactics boards with previews) whose first run is done runs
@@ -194,6 +195,18 @@ class TimedLocalStore final : public SyncLocalStore {
     Stopwatch watch(_times.readMs);
     return _inner.legacyTombstoneKeys();
   }
+  QSet<QString> legacyTombstoneKeysOf(const SyncEntities& onDevice) override {
+    return _inner.legacyTombstoneKeysOf(onDevice);
+  }
+  QCoro::Task<std::shared_ptr<SyncPreparedPass>> prepareEntities(std::vector<SyncApplyOp> ops) override {
+    return _inner.prepareEntities(std::move(ops));
+  }
+  SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
+                                 const std::function<bool(std::size_t)>& keep) override {
+    Stopwatch watch(_times.writeMs);
+    return _inner.writePrepared(pass, keep);
+  }
+  std::unique_ptr<SyncWriteWatch> watchUserWrites() override { return _inner.watchUserWrites(); }
 
  private:
   SyncLocalStore& _inner;
@@ -713,9 +726,12 @@ void summary() {
   }
 }
 
-int run(bool windowOnly) {
-  bool ok = nothingChanged();
-  summary();
+int run(bool windowOnly, bool firstOnly) {
+  bool ok = true;
+  if (!firstOnly) {
+    ok &= nothingChanged();
+    summary();
+  }
   if (!windowOnly) ok &= firstRunBothWays();
   std::printf("\n%s\n", ok ? "all checks passed" : "FAIL: see above");
   return ok ? 0 : 1;
@@ -732,5 +748,6 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   if (args.size() == 5 && args[1] == QStringLiteral("--after-start"))
     return brumora::afterStart(args[2], args[3], args[4]);
-  return brumora::run(args.contains(QStringLiteral("--window")));
+  return brumora::run(args.contains(QStringLiteral("--window")),
+                      args.contains(QStringLiteral("--first")));
 }

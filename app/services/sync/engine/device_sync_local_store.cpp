@@ -6,14 +6,65 @@
 #include "services/sync/engine/sync_storage_exception.h"
 #include "services/sync/protocol/sync_keys.h"
 #include "storage/local_storage.h"
+#include "storage/store_changes.h"
+#include "storage/worker_thread.h"
 
 #include <exception>
+#include <mutex>
 
 namespace brumora {
 
 namespace {
 
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The steps of a pass as records, or why one could not be read.
+class DevicePass final : public SyncPreparedPass {
+ public:
+  explicit DevicePass(std::size_t count) : steps(count), failures(count) {}
+  [[nodiscard]] std::size_t size() const override { return steps.size(); }
+
+  // Reads step `i` of `op`.
+  void prepare(const SyncStores& stores, std::size_t i, const SyncApplyOp& op) {
+    try {
+      steps[i] = prepareStep(stores, op);
+    } catch (const std::exception& e) {
+      failures[i] = messageOf(e);
+    }
+  }
+
+  std::vector<std::optional<PreparedStep>> steps;
+  std::vector<std::optional<QString>> failures;
+};
+
+// Listens to the stores' notices; a store written on another thread may call it there.
+class StoreWriteWatch final : public SyncWriteWatch {
+ public:
+  explicit StoreWriteWatch(const std::vector<StoreChanges*>& stores) {
+    for (StoreChanges* changes : stores) {
+      _subscriptions.emplace_back(changes, changes->subscribe([this](const StoreChange& change) {
+        if (change.bySync) return;
+        const std::lock_guard<std::mutex> hold(_lock);
+        _changed.add(change);
+      }));
+    }
+  }
+  ~StoreWriteWatch() override {
+    for (const auto& [changes, subscription] : _subscriptions) changes->unsubscribe(subscription);
+  }
+  StoreWriteWatch(const StoreWriteWatch&) = delete;
+  StoreWriteWatch& operator=(const StoreWriteWatch&) = delete;
+
+  [[nodiscard]] SyncChangedKeys changed() const override {
+    const std::lock_guard<std::mutex> hold(_lock);
+    return _changed;
+  }
+
+ private:
+  std::vector<std::pair<StoreChanges*, StoreChanges::Subscription>> _subscriptions;
+  mutable std::mutex _lock;
+  SyncChangedKeys _changed;
+};
 
 }  // namespace
 
@@ -149,19 +200,42 @@ void DeviceSyncLocalStore::deleteEntity(const QString& key) {
 }
 
 SyncApplyOutcome DeviceSyncLocalStore::applyEntities(const std::vector<SyncApplyOp>& ops) {
-  SyncApplyOutcome outcome;
-  outcome.failures.resize(ops.size());
-  std::vector<PreparedStep> prepared;
-  prepared.reserve(ops.size());
-  std::vector<const PreparedStep*> steps;
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    try {
-      prepared.push_back(prepareStep(_stores, ops[i]));
-    } catch (const std::exception& e) {
-      outcome.failures[i] = messageOf(e);
+  DevicePass pass(ops.size());
+  for (std::size_t i = 0; i < ops.size(); ++i) pass.prepare(_stores, i, ops[i]);
+  return writePrepared(pass, [](std::size_t) { return true; });
+}
+
+QCoro::Task<std::shared_ptr<SyncPreparedPass>> DeviceSyncLocalStore::prepareEntities(
+    std::vector<SyncApplyOp> given) {
+  auto pass = std::make_shared<DevicePass>(given.size());
+  auto ops = std::make_shared<std::vector<SyncApplyOp>>(std::move(given));
+  // Reading a step needs only the stores' layouts and readers, never their lists.
+  std::function<void()> work = [stores = _stores, ops, pass] {
+    for (std::size_t i = 0; i < ops->size(); ++i) {
+      pass->prepare(stores, i, (*ops)[i]);
+      // Its data is not needed any more.
+      (*ops)[i] = {};
     }
+  };
+  QCoro::Task<> reading = onWorkerThread(std::move(work));
+  co_await std::move(reading);
+  co_return pass;
+}
+
+SyncApplyOutcome DeviceSyncLocalStore::writePrepared(SyncPreparedPass& given,
+                                                     const std::function<bool(std::size_t)>& keep) {
+  auto& pass = dynamic_cast<DevicePass&>(given);
+  SyncApplyOutcome outcome;
+  outcome.failures = pass.failures;
+  std::vector<const PreparedStep*> steps;
+  for (std::size_t i = 0; i < pass.size(); ++i) {
+    if (outcome.failures[i]) continue;
+    if (!keep(i)) {
+      outcome.failures[i] = kSyncStepChangedMeanwhile;
+      continue;
+    }
+    steps.push_back(&*pass.steps[i]);
   }
-  for (const PreparedStep& s : prepared) steps.push_back(&s);
   if (steps.empty()) return outcome;
   try {
     _stores.writeAsSync([&] { writeSteps(_stores, steps); });
@@ -171,8 +245,18 @@ SyncApplyOutcome DeviceSyncLocalStore::applyEntities(const std::vector<SyncApply
   return outcome;
 }
 
-QSet<QString> DeviceSyncLocalStore::legacyTombstoneKeys() {
-  const SyncEntities entities = snapshot();
+std::unique_ptr<SyncWriteWatch> DeviceSyncLocalStore::watchUserWrites() {
+  std::vector<StoreChanges*> stores;
+  for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
+    if (tables->changes != nullptr) stores.push_back(tables->changes);
+  }
+  if (stores.empty()) return nullptr;
+  return std::make_unique<StoreWriteWatch>(stores);
+}
+
+QSet<QString> DeviceSyncLocalStore::legacyTombstoneKeys() { return legacyTombstoneKeysOf(snapshot()); }
+
+QSet<QString> DeviceSyncLocalStore::legacyTombstoneKeysOf(const SyncEntities& entities) {
   QSet<QString> teamIds;
   try {
     for (const Team& t : _stores.classicTeams.load(true)) teamIds.insert(_stores.classicTeams.idOf(t));

@@ -37,7 +37,15 @@ class DeviceSyncLocalStore : public SyncLocalStore {
   void applyEntity(const LocalEntity& entity) override;
   void deleteEntity(const QString& key) override;
   [[nodiscard]] SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override;
+  // The steps are read on a worker thread; they are written on the caller's.
+  [[nodiscard]] QCoro::Task<std::shared_ptr<SyncPreparedPass>> prepareEntities(
+      std::vector<SyncApplyOp> ops) override;
+  [[nodiscard]] SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
+                                               const std::function<bool(std::size_t)>& keep) override;
+  // From the change notices of both stores.
+  [[nodiscard]] std::unique_ptr<SyncWriteWatch> watchUserWrites() override;
   [[nodiscard]] QSet<QString> legacyTombstoneKeys() override;
+  [[nodiscard]] QSet<QString> legacyTombstoneKeysOf(const SyncEntities& onDevice) override;
 
   // `snapshot` with where its time went.
   [[nodiscard]] SyncEntities snapshot(SyncCollectTimes* times);

@@ -118,7 +118,22 @@ class QuietSyncDevice::Local final : public SyncLocalStore {
     const Applying applying(_owner);
     return _owner._deps.device.applyEntities(ops);
   }
+  // Reading the steps writes nothing.
+  QCoro::Task<std::shared_ptr<SyncPreparedPass>> prepareEntities(std::vector<SyncApplyOp> ops) override {
+    return _owner._deps.device.prepareEntities(std::move(ops));
+  }
+  SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
+                                 const std::function<bool(std::size_t)>& keep) override {
+    const Applying applying(_owner);
+    return _owner._deps.device.writePrepared(pass, keep);
+  }
+  std::unique_ptr<SyncWriteWatch> watchUserWrites() override {
+    return _owner._deps.device.watchUserWrites();
+  }
   QSet<QString> legacyTombstoneKeys() override { return _owner._deps.device.legacyTombstoneKeys(); }
+  QSet<QString> legacyTombstoneKeysOf(const SyncEntities& onDevice) override {
+    return _owner._deps.device.legacyTombstoneKeysOf(onDevice);
+  }
 
  private:
   // The synchronisation's own writes: counted, and their notices expected. They move the seen

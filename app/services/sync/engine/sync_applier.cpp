@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <memory>
+
 #include <exception>
 
 namespace brumora {
@@ -112,12 +114,16 @@ bool SyncApplier::_stillBased(const SyncState& state, const SyncItem& item,
   return entity != nullptr && entry->baseEtag == entity->etag();
 }
 
-std::optional<SyncApplyOp> SyncApplier::_applyOne(const SyncItem& item) {
+bool SyncApplier::_kindMatches(const SyncItem& item) {
   try {
-    if (SyncKeys::kindOf(item.key) != item.kind) return std::nullopt;
+    return SyncKeys::kindOf(item.key) == item.kind;
   } catch (const std::exception&) {
-    return std::nullopt;
+    return false;
   }
+}
+
+std::optional<SyncApplyOp> SyncApplier::_applyOne(const SyncItem& item) {
+  if (!_kindMatches(item)) return std::nullopt;
   if (item.deleted) return SyncApplyOp::remove(item.key);
   if (!item.data) return std::nullopt;
   return SyncApplyOp::write(LocalEntity(item.key, item.kind, item.discipline, *item.data));
@@ -161,14 +167,33 @@ SyncEntities SyncApplier::_record(SyncState& state, const std::vector<const Sync
   } catch (const std::exception&) {
     fresh.reset();
   }
+  return _recordFrom(state, written, std::move(fresh), {}, {});
+}
+
+SyncEntities SyncApplier::_recordFrom(SyncState& state, const std::vector<const SyncItem*>& written,
+                                      std::optional<SyncEntities> fresh,
+                                      const QHash<QString, std::int64_t>& shots,
+                                      const SyncChangedKeys& changedAfter) {
   for (const SyncItem* item : written) {
     const LocalEntity* entity = fresh ? fresh->find(item->key) : nullptr;
     SyncEntryState entry;
-    if (entity != nullptr) entry.baseEtag = entity->etag();
+    if (changedAfter.covers(item->key, item->kind, item->discipline)) {
+      // The device's stored form of the written version is not known any more; the user's
+      // change on top of it is one to push.
+      entry.baseEtag = item->etag;
+    } else if (entity != nullptr) {
+      entry.baseEtag = entity->etag();
+    }
     entry.serverEtag = item->etag;
     entry.updatedAt = item->updatedAt;
     if (item->kind == SyncKind::game) {
-      entry.shots = entity != nullptr ? entity->shots() : shotsOf(item->data.value_or(json::Object()));
+      if (entity != nullptr) {
+        entry.shots = entity->shots();
+      } else if (item->data) {
+        entry.shots = shotsOf(*item->data);
+      } else {
+        entry.shots = shots.value(item->key, 0);
+      }
     }
     state.items.set(item->key, std::move(entry));
   }
@@ -211,8 +236,15 @@ std::vector<const SyncItem*> SyncApplier::_applyAll(SyncState& state,
     return {};
   }
 
+  return _tally(state, stepItems, outcome, counts);
+}
+
+std::vector<const SyncItem*> SyncApplier::_tally(SyncState& state,
+                                                 const std::vector<const SyncItem*>& stepItems,
+                                                 const SyncApplyOutcome& outcome,
+                                                 SyncCounts& counts) {
   std::vector<const SyncItem*> written;
-  for (std::size_t i = 0; i < ops.size(); ++i) {
+  for (std::size_t i = 0; i < stepItems.size(); ++i) {
     if (!outcome.applied(i)) continue;
     const SyncItem* item = stepItems[i];
     if (item->deleted) {
@@ -226,25 +258,23 @@ std::vector<const SyncItem*> SyncApplier::_applyAll(SyncState& state,
   return written;
 }
 
-std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringList& asked,
-                                               const std::vector<SyncItem>& items,
-                                               SyncCounts& counts) {
+std::vector<std::size_t> SyncApplier::_chosen(const QStringList& asked,
+                                              const std::vector<SyncItem>& items) {
   const QSet<QString> wanted(asked.cbegin(), asked.cend());
   QSet<QString> taken;
-  std::vector<const SyncItem*> chosen;
-  for (const SyncItem& item : items) {
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const SyncItem& item = items[i];
     if (!wanted.contains(item.key) || taken.contains(item.key)) continue;
     taken.insert(item.key);
-    chosen.push_back(&item);
+    chosen.push_back(i);
   }
-  if (chosen.empty()) return std::nullopt;
+  return chosen;
+}
 
-  const SyncEntities before = _device.snapshot();
-  const std::int64_t deletedBefore = counts.deleted;
-  const std::vector<const SyncItem*> written = _applyAll(state, chosen, before, counts);
-  if (!written.empty()) return _record(state, written);
-  if (counts.deleted == deletedBefore) return std::nullopt;
-  // Only deletions were applied: the device holds what it held before, without them.
+SyncEntities SyncApplier::_withoutDeleted(const SyncState& state,
+                                          const std::vector<const SyncItem*>& chosen,
+                                          const SyncEntities& before) {
   QSet<QString> deleted;
   for (const SyncItem* item : chosen) {
     const SyncEntryState* entry = state.items.find(item->key);
@@ -255,6 +285,111 @@ std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringLi
     if (!deleted.contains(e.key)) after.put(e);
   }
   return after;
+}
+
+std::optional<SyncEntities> SyncApplier::apply(SyncState& state, const QStringList& asked,
+                                               const std::vector<SyncItem>& items,
+                                               SyncCounts& counts) {
+  std::vector<const SyncItem*> chosen;
+  for (const std::size_t i : _chosen(asked, items)) chosen.push_back(&items[i]);
+  if (chosen.empty()) return std::nullopt;
+
+  const SyncEntities before = _device.snapshot();
+  const std::int64_t deletedBefore = counts.deleted;
+  const std::vector<const SyncItem*> written = _applyAll(state, chosen, before, counts);
+  if (!written.empty()) return _record(state, written);
+  if (counts.deleted == deletedBefore) return std::nullopt;
+  return _withoutDeleted(state, chosen, before);
+}
+
+QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& state,
+                                                                 QStringList asked,
+                                                                 std::vector<SyncItem> items,
+                                                                 SyncCounts& counts,
+                                                                 std::function<void()> checkpoint) {
+  std::vector<const SyncItem*> chosen;
+  for (const std::size_t i : _chosen(asked, items)) chosen.push_back(&items[i]);
+  if (chosen.empty()) co_return std::nullopt;
+  const auto resumed = [&checkpoint] {
+    if (checkpoint) checkpoint();
+  };
+
+  // What the user writes from here until the pass is written is left to the user.
+  std::unique_ptr<SyncWriteWatch> watch = _device.watchUserWrites();
+  QCoro::Task<SyncEntities> reading = _device.snapshotAsync();
+  const SyncEntities before = co_await std::move(reading);
+  resumed();
+
+  std::vector<const SyncItem*> stepItems;
+  std::vector<SyncApplyOp> ops;
+  QHash<QString, std::int64_t> shots;
+  for (const SyncItem* item : chosen) {
+    if (!_stillBased(state, *item, before)) continue;
+    std::optional<SyncApplyOp> op;
+    if (item->deleted || !item->data) {
+      op = _applyOne(*item);
+    } else if (_kindMatches(*item)) {
+      // The data goes into the step, read where it costs the window nothing, then dropped.
+      SyncItem& owned = items[static_cast<std::size_t>(item - items.data())];
+      if (owned.kind == SyncKind::game) shots.insert(owned.key, shotsOf(*owned.data));
+      op = SyncApplyOp::write(
+          LocalEntity(owned.key, owned.kind, owned.discipline, std::move(*owned.data)));
+      owned.data.reset();
+    }
+    if (!op) continue;
+    stepItems.push_back(item);
+    ops.push_back(std::move(*op));
+  }
+  const std::int64_t deletedBefore = counts.deleted;
+  std::vector<const SyncItem*> written;
+  if (!ops.empty()) {
+    QCoro::Task<std::shared_ptr<SyncPreparedPass>> preparing =
+        _device.prepareEntities(std::move(ops));
+    const std::shared_ptr<SyncPreparedPass> pass = co_await std::move(preparing);
+    resumed();
+
+    // Nothing waits from here until the pass is written.
+    const SyncChangedKeys touched = watch ? watch->changed() : SyncChangedKeys();
+    std::vector<bool> kept(stepItems.size());
+    QStringList keys;
+    for (std::size_t i = 0; i < stepItems.size(); ++i) {
+      const SyncItem& item = *stepItems[i];
+      kept[i] = !touched.covers(item.key, item.kind, item.discipline);
+      if (kept[i]) keys.append(item.key);
+    }
+    if (!keys.isEmpty()) {
+      QStringList leftBefore;
+      if (_marker != nullptr) {
+        leftBefore = _marker->leftover();
+        _marker->begin(keys);
+      }
+      try {
+        const SyncApplyOutcome outcome =
+            _device.writePrepared(*pass, [&kept](std::size_t i) { return kept.at(i); });
+        written = _tally(state, stepItems, outcome, counts);
+      } catch (const std::exception&) {
+        _afterFailedPass(keys, leftBefore, before);
+        counts.notStored += static_cast<std::int64_t>(keys.size());
+      }
+    }
+  }
+  watch.reset();
+
+  if (!written.empty()) {
+    // The device's own stored form of what was written, read while the user may write again.
+    std::unique_ptr<SyncWriteWatch> after = _device.watchUserWrites();
+    std::optional<SyncEntities> fresh;
+    try {
+      QCoro::Task<SyncEntities> again = _device.snapshotAsync();
+      fresh = co_await std::move(again);
+    } catch (const std::exception&) {
+      fresh.reset();
+    }
+    const SyncChangedKeys changedAfter = after ? after->changed() : SyncChangedKeys();
+    co_return _recordFrom(state, written, std::move(fresh), shots, changedAfter);
+  }
+  if (counts.deleted == deletedBefore) co_return std::nullopt;
+  co_return _withoutDeleted(state, chosen, before);
 }
 
 }  // namespace brumora

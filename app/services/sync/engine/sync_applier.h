@@ -3,9 +3,13 @@
 #include "services/sync/engine/sync_local_store.h"
 #include "services/sync/engine/sync_planner.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -73,7 +77,41 @@ class SyncApplier {
                                                   const std::vector<SyncItem>& items,
                                                   SyncCounts& counts);
 
+  // `apply` where the caller's thread goes on while the device is read (before and after
+  // writing) and the items are read into records; their data is dropped as they are read. What
+  // the user writes meanwhile wins: an item whose entity the user changed before the pass writes
+  // is left out (as one the device changed since detection), and one changed after it is
+  // recorded with the back end's etag as its base, so the next detection takes the user's change
+  // for one to push. `checkpoint` is called whenever the work resumes, before anything is
+  // written; what it throws ends the pass there (a session that ended, say).
+  [[nodiscard]] QCoro::Task<std::optional<SyncEntities>> applyAsync(
+      SyncState& state, QStringList asked, std::vector<SyncItem> items, SyncCounts& counts,
+      std::function<void()> checkpoint = {});
+
  private:
+  // The positions of the items of the asked keys, the first of each key.
+  [[nodiscard]] static std::vector<std::size_t> _chosen(const QStringList& asked,
+                                                        const std::vector<SyncItem>& items);
+  // After a pass that only deleted: the device holds what it held before, without them.
+  [[nodiscard]] static SyncEntities _withoutDeleted(const SyncState& state,
+                                                    const std::vector<const SyncItem*>& chosen,
+                                                    const SyncEntities& before);
+  // The verdicts of a written pass: deletions recorded and counted; answers the live items
+  // written.
+  [[nodiscard]] static std::vector<const SyncItem*> _tally(
+      SyncState& state, const std::vector<const SyncItem*>& stepItems,
+      const SyncApplyOutcome& outcome, SyncCounts& counts);
+  // The item's kind is the one its key names.
+  [[nodiscard]] static bool _kindMatches(const SyncItem& item);
+  // Records the written items from `fresh` (none: it could not be read), as `_record` does;
+  // `shots` gives the shot counts of games whose data was dropped, `changedAfter` the keys the
+  // user wrote after the pass.
+  [[nodiscard]] SyncEntities _recordFrom(SyncState& state,
+                                         const std::vector<const SyncItem*>& written,
+                                         std::optional<SyncEntities> fresh,
+                                         const QHash<QString, std::int64_t>& shots,
+                                         const SyncChangedKeys& changedAfter);
+
   // One pass over the items still based on `before` (the snapshot read just before writing):
   // marker, write, deletions recorded and counted; answers the live items written. A failed
   // write answers nothing and keeps in the marker, for the next run, the keys it changed.

@@ -267,6 +267,14 @@ QCoro::Task<SyncReport> SyncEngineV3::_gatedCycle(const SyncRunGate& gate) {
   co_return report;
 }
 
+std::function<void()> SyncEngineV3::_checkpoint() {
+  // A sign-out or sign-in waiting behind the run: the run writes nothing more and ends as its
+  // requests do.
+  return [this] {
+    if (_sessionEnding) throw SyncApiException(401, std::nullopt);
+  };
+}
+
 QString SyncEngineV3::_apiError(const std::optional<int>& status) {
   if (status == 401) return syncresult::unauthorized;
   if (status == 404) return syncresult::notSupported;
@@ -357,8 +365,10 @@ QCoro::Task<std::optional<SyncEntities>> SyncEngineV3::_normal(SyncState& state,
   if (fetch.empty()) co_return std::nullopt;
   const QStringList keys = fetch.keys();
   QCoro::Task<std::vector<SyncItem>> getTask = _api.get(keys);
-  const std::vector<SyncItem> items = co_await std::move(getTask);
-  co_return _applier.apply(state, keys, items, counts);
+  std::vector<SyncItem> items = co_await std::move(getTask);
+  QCoro::Task<std::optional<SyncEntities>> applying =
+      _applier.applyAsync(state, keys, std::move(items), counts, _checkpoint());
+  co_return co_await std::move(applying);
 }
 
 bool SyncEngineV3::_localWins(const SyncItem& item, const SyncEntities& entities) {
@@ -373,7 +383,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
   const std::vector<SyncItem> manifest = co_await std::move(manifestTask);
   QHash<QString, const SyncItem*> byKey;
   for (const SyncItem& item : manifest) byKey.insert(item.key, &item);
-  const QSet<QString> explicitDeletions = _local.legacyTombstoneKeys();
+  const QSet<QString> explicitDeletions = _local.legacyTombstoneKeysOf(entities);
   const FirstRunPlan plan =
       FirstRunPlanner::plan(state, entities, manifest, explicitDeletions, _clock());
 
@@ -406,7 +416,9 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
       }
     }
   }
-  std::optional<SyncEntities> fresh = _applier.apply(state, asked, collected, counts);
+  QCoro::Task<std::optional<SyncEntities>> applying =
+      _applier.applyAsync(state, asked, std::move(collected), counts, _checkpoint());
+  std::optional<SyncEntities> fresh = co_await std::move(applying);
   state.migrated = true;
   co_return fresh ? std::move(*fresh) : entities;
 }

@@ -96,6 +96,8 @@ class SyncEngineV3 {
   // The back end wins a game both sides changed unless the device's has more shots.
   [[nodiscard]] static bool _localWins(const SyncItem& item, const SyncEntities& entities);
   [[nodiscard]] static QString _apiError(const std::optional<int>& status);
+  // Called as the run's work resumes from a worker thread; throws once the session is ending.
+  [[nodiscard]] std::function<void()> _checkpoint();
   void _sendReport(const SyncReport& report, const std::optional<SyncEntities>& entities);
   struct Turn;
   [[nodiscard]] Turn _turn();

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,12 +28,31 @@ struct SyncApplyOp {
   [[nodiscard]] static SyncApplyOp remove(QString key) { return {std::move(key), std::nullopt}; }
 };
 
+// The reason of a step left out because the user changed its entity while the pass was read.
+extern const QString kSyncStepChangedMeanwhile;
+
 // What a pass did with each step, by position: none when it was applied, else why it was
 // skipped (its entity or key could not be read; nothing of it was written).
 struct SyncApplyOutcome {
   std::vector<std::optional<QString>> failures;
 
   [[nodiscard]] bool applied(std::size_t index) const { return !failures.at(index).has_value(); }
+};
+
+// The user's writes (not the synchronisation's) from the watch's making on, as the stores' change
+// notices tell them; watching ends with it. Lives on the stores' thread.
+class SyncWriteWatch {
+ public:
+  virtual ~SyncWriteWatch() = default;
+  [[nodiscard]] virtual SyncChangedKeys changed() const = 0;
+};
+
+// A pass whose steps were read and checked (SyncLocalStore::prepareEntities), ready to write.
+class SyncPreparedPass {
+ public:
+  virtual ~SyncPreparedPass() = default;
+  // How many steps it was made of.
+  [[nodiscard]] virtual std::size_t size() const = 0;
 };
 
 // The device side of synchronisation. All operations finish before they return; writes are made
@@ -68,9 +89,28 @@ class SyncLocalStore {
   // Then every list is written at most once. A failed write fails the pass with
   // SyncStorageException: take nothing of it as written.
   [[nodiscard]] virtual SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) = 0;
+  // `applyEntities` in two halves, so that the caller's thread may go on while the steps are read
+  // (stores that can read them on a worker thread do so) and the caller can look once more at
+  // what changed meanwhile before anything is written. `prepareEntities` reads every step (the
+  // ops are taken: their data is dropped once read); `writePrepared` writes those `keep` accepts
+  // (by position) as `applyEntities` would, at once, and answers by position: a step not kept or
+  // that could not be read is skipped with a reason. A failed write throws SyncStorageException.
+  [[nodiscard]] virtual QCoro::Task<std::shared_ptr<SyncPreparedPass>> prepareEntities(
+      std::vector<SyncApplyOp> ops);
+  [[nodiscard]] virtual SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
+                                                       const std::function<bool(std::size_t)>& keep);
+  // Watches the user's writes from now on; none where nothing else can write while the
+  // synchronisation waits (the default: its reads never let the caller's thread go on).
+  [[nodiscard]] virtual std::unique_ptr<SyncWriteWatch> watchUserWrites() { return nullptr; }
   // Keys of entities deleted on this device that are not on the device now. Throws
   // SyncStorageException when the device's entities cannot be read.
   [[nodiscard]] virtual QSet<QString> legacyTombstoneKeys() = 0;
+  // The same beside entities just read (`onDevice`, a snapshot of this device), which stores
+  // that would read every entity again take for the device's; the default reads them again.
+  [[nodiscard]] virtual QSet<QString> legacyTombstoneKeysOf(const SyncEntities& onDevice) {
+    (void)onDevice;
+    return legacyTombstoneKeys();
+  }
 };
 
 }  // namespace brumora

@@ -8,6 +8,9 @@
 #include "services/sync/engine/sync_storage_exception.h"
 #include "storage/storage_error.h"
 
+#include <functional>
+#include <memory>
+
 namespace brumora::test {
 
 class FaultySyncLocalStore final : public SyncLocalStore {
@@ -51,7 +54,20 @@ class FaultySyncLocalStore final : public SyncLocalStore {
     write();
     return _inner.applyEntities(ops);
   }
+  // Runs once on the caller's thread while the next pass's steps are read (on a worker thread
+  // where the store reads them there): what the user does meanwhile.
+  std::function<void()> whilePreparing;
+  QCoro::Task<std::shared_ptr<SyncPreparedPass>> prepareEntities(std::vector<SyncApplyOp> ops) override;
+  SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
+                                 const std::function<bool(std::size_t)>& keep) override {
+    write();
+    return _inner.writePrepared(pass, keep);
+  }
+  std::unique_ptr<SyncWriteWatch> watchUserWrites() override { return _inner.watchUserWrites(); }
   QSet<QString> legacyTombstoneKeys() override { return _inner.legacyTombstoneKeys(); }
+  QSet<QString> legacyTombstoneKeysOf(const SyncEntities& onDevice) override {
+    return _inner.legacyTombstoneKeysOf(onDevice);
+  }
 
  private:
   void write() {

@@ -1,0 +1,158 @@
+// The window's thread goes on while a run reads the device and the fetched entities on worker
+// threads: what the user does meanwhile must survive the run, and a session ended meanwhile must
+// end the run before it writes.
+
+#include "services/sync/protocol/sync_keys.h"
+#include "support/sync_fixture_data.h"
+#include "support/two_device_harness.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace brumora::test {
+namespace {
+
+// The end number a delivery recorded on device B carries, and one recorded on device A.
+constexpr int kEndOfB = 98;
+constexpr int kEndOfA = 99;
+
+SyncFixtureShape threeClassicGames() {
+  SyncFixtureShape shape;
+  shape.games = 3;
+  shape.dmEvery = 0;
+  shape.ends = 1;
+  shape.deliveriesPerEnd = 3;
+  shape.teams = 1;
+  shape.tournaments = 1;
+  shape.tactics = 1;
+  shape.previewBytes = 16;
+  return shape;
+}
+
+ShotRecord deliveryOf(const QString& gameId, int end) {
+  return SyncFixtureGenerator(41).shot(gameId, end, 1);
+}
+
+bool holdsDelivery(LocalStorage& store, const QString& gameId, int end) {
+  const std::vector<ShotRecord> shots = store.loadShots(true);
+  return std::any_of(shots.cbegin(), shots.cend(), [&](const ShotRecord& s) {
+    return s.gameId == gameId && s.endNumber == end;
+  });
+}
+
+bool backEndHoldsDelivery(const FakeBackend& backend, const QString& gameId, int end) {
+  const json::Object item = backend.entities.value(kHarnessAccount).value(SyncKeys::game(gameId));
+  const json::Value* data = item.if_contains("data");
+  if (data == nullptr || !data->is_object()) return false;
+  const json::Value* shots = data->get_object().if_contains("shots");
+  if (shots == nullptr || !shots->is_array()) return false;
+  for (const json::Value& s : shots->get_array()) {
+    const json::Value* number = s.get_object().if_contains("endNumber");
+    if (number != nullptr && number->is_int64() && number->get_int64() == end) return true;
+  }
+  return false;
+}
+
+// The sign-out's own change, made once the run has ended.
+QCoro::Task<> signOut(bool* done) {
+  *done = true;
+  co_return;
+}
+
+class WorkerHandoff : public ::testing::Test {
+ protected:
+  // Both devices hold the three games; then A records a delivery in the first two and sends them.
+  void SetUp() override {
+    storeFixture(SyncFixtureGenerator(17).make(threeClassicGames()), deviceA.classic(),
+                 deviceA.dm());
+    ASSERT_EQ(deviceA.run().result, std::nullopt);
+    ASSERT_EQ(deviceB.run().result, std::nullopt);
+    for (const Game& g : deviceA.classic().loadGames()) games.append(g.id);
+    ASSERT_EQ(games.size(), 3);
+    deviceA.classic().addShot(deliveryOf(games[0], kEndOfA));
+    deviceA.classic().addShot(deliveryOf(games[1], kEndOfA));
+    const SyncReport sent = deviceA.run();
+    ASSERT_EQ(sent.pushed, 2);
+  }
+
+  FakeHttpServer server;
+  FakeBackend backend{server};
+  SyncDevice deviceA{server, backend, QStringLiteral("device-a")};
+  SyncDevice deviceB{server, backend, QStringLiteral("device-b")};
+  QStringList games;
+};
+
+struct DeliveryCase {
+  const char* name;
+  int game;    // where B's user records a delivery while B's run reads what it fetched
+  int pulled;  // what the run writes: the fetched games the user did not touch
+};
+
+class DeliveryDuringPull : public WorkerHandoff,
+                           public ::testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(DeliveryDuringPull, KeepsTheDeliveryAndThePull) {
+  const DeliveryCase& c = GetParam();
+  const QString touched = games[c.game];
+  deviceB.localFaults.whilePreparing = [&] {
+    deviceB.classic().addShot(deliveryOf(touched, kEndOfB));
+  };
+  const SyncReport pull = deviceB.run();
+  ASSERT_EQ(pull.result, std::nullopt);
+  EXPECT_EQ(pull.pulled, c.pulled);
+  EXPECT_TRUE(holdsDelivery(deviceB.classic(), touched, kEndOfB));
+  // The fetched games the user left alone came down whole.
+  for (int i : {0, 1}) {
+    if (games[i] != touched) {
+      EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
+    }
+  }
+  EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
+
+  // The user's delivery goes up with the next run, and stays on the device.
+  const SyncReport next = deviceB.run();
+  EXPECT_EQ(next.result, std::nullopt);
+  EXPECT_EQ(next.pushed, 1);
+  EXPECT_TRUE(backEndHoldsDelivery(backend, touched, kEndOfB));
+  EXPECT_TRUE(holdsDelivery(deviceB.classic(), touched, kEndOfB));
+  (void)deviceA.run();
+  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  EXPECT_TRUE(holdsDelivery(deviceA.classic(), touched, kEndOfB));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkerHandoff, DeliveryDuringPull,
+    ::testing::Values(DeliveryCase{"InAGameBeingPulled", 0, 1},
+                      DeliveryCase{"InAGameNotPulled", 2, 2}),
+    [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorkerHandoff, SignOutWhileThePullIsReadEndsTheRunBeforeItWrites) {
+  const QMap<QString, QString> before = deviceB.digests();
+  bool signedOut = false;
+  std::optional<QCoro::Task<>> switching;
+  deviceB.localFaults.whilePreparing = [&] {
+    switching.emplace(deviceB.engine.switchSession([&signedOut] { return signOut(&signedOut); }));
+  };
+  const SyncReport ended = deviceB.run();
+  EXPECT_EQ(ended.result, syncresult::unauthorized);
+  EXPECT_EQ(ended.pulled, 0);
+  ASSERT_TRUE(switching.has_value());
+  awaitTask(std::move(*switching));
+  EXPECT_TRUE(signedOut);
+  // Nothing of the fetched games was written, and nothing is left to recover.
+  EXPECT_EQ(deviceB.digests(), before);
+  EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
+
+  // Signed in again, the run fetches what it left.
+  const SyncReport again = deviceB.run();
+  EXPECT_EQ(again.result, std::nullopt);
+  EXPECT_EQ(again.pulled, 2);
+  EXPECT_EQ(deviceB.digests(), deviceA.digests());
+}
+
+}  // namespace
+}  // namespace brumora::test

@@ -353,7 +353,7 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKey
           ++t.gamesReused;
           seen.insert(key, *hit);
           entities.put(LocalEntity(key, SyncKind::game, read->discipline, hit->etag, hit->shots,
-                                   [read, i] { return read->package(i); }));
+                                   [read, i] { return read->package(i); }, true));
           continue;
         }
       }
@@ -369,7 +369,7 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKey
       ++t.gamesDigested;
       seen.insert(key, entry);
       entities.put(LocalEntity(key, SyncKind::game, read->discipline, entry.etag, entry.shots,
-                               [read, i] { return read->package(i); }));
+                               [read, i] { return read->package(i); }, true));
     }
   }
 

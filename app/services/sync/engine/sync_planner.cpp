@@ -61,6 +61,16 @@ std::optional<SyncItem> SyncPlanner::_deletion(const QString& key, const SyncEnt
 
 std::vector<SyncItem> SyncPlanner::dirtyItems(const SyncState& state, const SyncEntities& entities,
                                               const QSet<QString>* only) {
+  std::vector<SyncItem> items = dirtyHeads(state, entities, only);
+  for (SyncItem& item : items) {
+    if (item.deleted) continue;
+    item.data = entities.find(item.key)->data();
+  }
+  return items;
+}
+
+std::vector<SyncItem> SyncPlanner::dirtyHeads(const SyncState& state, const SyncEntities& entities,
+                                              const QSet<QString>* only) {
   std::vector<SyncItem> items;
   for (const auto& [key, entry] : state.items) {
     if (!entry.dirty) continue;
@@ -77,7 +87,6 @@ std::vector<SyncItem> SyncPlanner::dirtyItems(const SyncState& state, const Sync
     item.discipline = entity->discipline;
     item.updatedAt = entry.updatedAt;
     item.etag = entity->etag();
-    item.data = entity->data();
     items.push_back(std::move(item));
   }
   return items;

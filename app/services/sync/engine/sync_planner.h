@@ -63,6 +63,10 @@ class SyncPlanner {
   [[nodiscard]] static std::vector<SyncItem> dirtyItems(const SyncState& state,
                                                         const SyncEntities& entities,
                                                         const QSet<QString>* only = nullptr);
+  // The same items without their data (`SyncPusher` builds it a batch at a time).
+  [[nodiscard]] static std::vector<SyncItem> dirtyHeads(const SyncState& state,
+                                                        const SyncEntities& entities,
+                                                        const QSet<QString>* only = nullptr);
 
   // Keys of manifest items whose server version the device must fetch, in manifest order. A
   // deletion the state has never seen is recorded as a confirmed deletion instead.

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <memory>
+
 namespace brumora {
 
 // Pushes the device's dirty entries and turns the back end's verdicts into the state. Results are
@@ -24,9 +26,10 @@ class SyncPusher {
                                    SyncCounts& counts, SyncFetchSet& fetch);
 
  private:
-  // One pass; answers the keys to retry. A result counts only for a key that was sent and has an
-  // entry, and only once.
+  // One pass over `items` (without their data); answers the keys to retry. A result counts only
+  // for a key that was sent and has an entry, and only once.
   [[nodiscard]] QCoro::Task<QSet<QString>> _pushOnce(SyncState& state, std::vector<SyncItem> items,
+                                                     const SyncEntities& entities,
                                                      SyncCounts& counts, SyncFetchSet& fetch);
 
   // A stale verdict whose server version is the one this device last saw: only the clocks

@@ -69,11 +69,21 @@ LocalEntity::LocalEntity(QString key, SyncKind kind, QString discipline, json::O
 }
 
 LocalEntity::LocalEntity(QString key, SyncKind kind, QString discipline, QString etag,
-                         std::int64_t shots, Builder build)
+                         std::int64_t shots, Builder build, bool anyThread)
     : key(std::move(key)), kind(kind), discipline(std::move(discipline)) {
   _content->etag = std::move(etag);
   _content->shots = shots;
   _content->build = std::move(build);
+  _content->buildAnywhere = anyThread;
+}
+
+json::Object LocalEntity::dataOnce() const {
+  if (_content->data) return *_content->data;
+  return _content->build ? _content->build() : json::Object();
+}
+
+bool LocalEntity::dataReadableAnywhere() const {
+  return _content->data.has_value() || !_content->build || _content->buildAnywhere;
 }
 
 const json::Object& LocalEntity::data() const {

@@ -46,14 +46,20 @@ class LocalEntity {
 
   LocalEntity() = default;
   LocalEntity(QString key, SyncKind kind, QString discipline, json::Object data);
+  // `anyThread`: `build` reads only what it holds, so it may run on any thread.
   LocalEntity(QString key, SyncKind kind, QString discipline, QString etag, std::int64_t shots,
-              Builder build);
+              Builder build, bool anyThread = false);
 
   QString key{};
   SyncKind kind = SyncKind::game;
   QString discipline{};
 
   [[nodiscard]] const json::Object& data() const;
+  // A copy of the data, built afresh and not kept when it is built on use: for data wanted once
+  // (sending it), so that a season's packages are never all in memory.
+  [[nodiscard]] json::Object dataOnce() const;
+  // `dataOnce` may be called on another thread (while nothing else uses the entity).
+  [[nodiscard]] bool dataReadableAnywhere() const;
   // etagOf(data()), without building the data when it was given.
   [[nodiscard]] const QString& etag() const;
   // shotsOf(data()), likewise.
@@ -67,6 +73,7 @@ class LocalEntity {
     std::optional<QString> etag;
     std::optional<std::int64_t> shots;
     Builder build;
+    bool buildAnywhere = false;
   };
   std::shared_ptr<Content> _content = std::make_shared<Content>();
 };

@@ -176,6 +176,12 @@ bool finishStartup(QWidget* window) {
     // The window is there; the long lists load behind it.
     appContext().classicStore().preload();
     appContext().dmStore().preload();
+    // A quit calls the reading off at once, so that it winds down while the window is torn
+    // down; the stores wait for it when they close, at the process's end.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+      appContext().classicStore().stopPreload();
+      appContext().dmStore().stopPreload();
+    });
   }
   return rootCreated;
 }

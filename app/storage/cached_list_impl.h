@@ -684,7 +684,13 @@ void CachedList<T>::refresh(ListFiles& files, bool strict) {
   _keysValid = false;
   _ends.clear();
   // Appends go in place only onto a file whose text is exactly ours.
-  _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
+  try {
+    _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
+  } catch (const json::ParseStopped&) {
+    // Called off at quit while the text was compared: as a read called off.
+    reset();
+    throw;
+  }
   if (!_fileHoldsText) _ends.clear();
   _stamp = read.stamp;
   _valid = true;
@@ -708,6 +714,8 @@ bool CachedList<T>::holdsOurText(std::string_view bytes) {
   const bool same = encodeInBlocks(
       _records.size(), [&](size_t i) -> const T& { return _records[i]; },
       [&](const std::string& piece, const std::vector<std::int64_t>& pieceEnds) {
+        // A long list takes a while to compare: a read called off stops here too.
+        json::StopParsing::check();
         if (bytes.compare(static_cast<size_t>(at), piece.size(), piece) != 0) return false;
         for (const std::int64_t end : pieceEnds) _ends.push_back(at + end);
         at += static_cast<std::int64_t>(piece.size());

@@ -302,6 +302,8 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
   forEachInParallel(
       work.size(),
       [&](std::size_t k) {
+        // Fitting a long history takes a while: a quit calls it off between games.
+        checkStop(stop);
         Work& w = work[k];
         std::vector<StonePosition> gameStones;
         gameStones.reserve(w.stoneIndexes->size());

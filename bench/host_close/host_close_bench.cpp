@@ -1,7 +1,8 @@
 // How long the program takes to go away when the user closes its window: until the window is
 // gone from the screen, and until the process has ended. The program runs on a virtual X server
 // of its own over a fresh data folder, empty or holding 1,000 games of 160 shots each (closed
-// while it may still be reading them ahead).
+// while it may still be reading them ahead), stored as this version stores them (stones in metres)
+// or as an older one left them (fractions of the board only: the first start converts them).
 #include "support/virtual_display.h"
 
 #include "models/game.h"
@@ -50,8 +51,9 @@ void requestClose(xcb_connection_t* c, xcb_window_t window) {
   xcb_flush(c);
 }
 
-// Writes `games` games of 160 shots, each with its stone snapshot, into `folder`.
-void fillDataFolder(const QString& folder, int games) {
+// Writes `games` games of 160 shots, each with its stone snapshot, into `folder`; with
+// `oldFormat` the stones have fractions of the board only, as an older version stored them.
+void fillDataFolder(const QString& folder, int games, bool oldFormat) {
   QDir().mkpath(folder);
   brumora::MemoryPreferenceStore preferences;
   brumora::LocalStorage store(brumora::GameDiscipline::classic,
@@ -80,6 +82,10 @@ void fillDataFolder(const QString& folder, int games) {
       p.shotNumber = shot.shotNumber;
       p.x = 0.1 * (n % 10);
       p.y = 0.2;
+      if (!oldFormat) {
+        p.xm = 0.4 * (n % 10) - 2.0;
+        p.ym = 30.0;
+      }
       stones.push_back(p);
     }
   }
@@ -123,18 +129,24 @@ struct CloseTimes {
 
 // `settle`: how long after its window shows the program is closed (a quick close may come while
 // it still reads the lists ahead).
-std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games,
+std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games, bool oldFormat,
                                     std::chrono::milliseconds settle) {
   const brumora::x11test::XcbConnection connection = watchTopLevels(display);
   if (!connection) return std::nullopt;
   xcb_connection_t* c = connection.get();
 
   QTemporaryDir home;
-  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games);
+  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games, oldFormat);
   QProcess program;
   program.setProcessEnvironment(programEnvironment(display, home));
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  program.start(QStringLiteral(BRUMORA_HOST_BINARY), {});
+  const QStringList wrapper =
+      qEnvironmentVariable("BRUMORA_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (wrapper.isEmpty()) {
+    program.start(QStringLiteral(BRUMORA_HOST_BINARY), {});
+  } else {
+    program.start(wrapper.front(), wrapper.mid(1) << QStringLiteral(BRUMORA_HOST_BINARY));
+  }
   if (!program.waitForStarted()) {
     fprintf(stderr, "the program did not start: %s\n", qPrintable(program.errorString()));
     return std::nullopt;
@@ -210,7 +222,8 @@ void BM_CloseWindow(benchmark::State& state) {
       return;
     }
     const std::optional<CloseTimes> times =
-        closeOnce(display, int(state.range(0)), std::chrono::milliseconds(state.range(1)));
+        closeOnce(display, int(state.range(0)), state.range(3) != 0,
+                  std::chrono::milliseconds(state.range(1)));
     if (!times) {
       state.SkipWithError("the program did not start or did not end");
       return;
@@ -226,12 +239,15 @@ void BM_CloseWindow(benchmark::State& state) {
   state.counters["goal_ms"] = 50;
 }
 // Arguments: games in the data folder, milliseconds between the window showing and the close,
-// whether a window manager (openbox) runs.
+// whether a window manager (openbox) runs, whether the games are in the older format (the close
+// then comes while the first start converts them).
 BENCHMARK(BM_CloseWindow)
-    ->Args({0, 1500, 0})
-    ->Args({1000, 1500, 0})
-    ->Args({1000, 100, 0})
-    ->Args({1000, 1500, 1})
+    ->Args({0, 1500, 0, 0})
+    ->Args({1000, 1500, 0, 0})
+    ->Args({1000, 100, 0, 0})
+    ->Args({1000, 1500, 1, 0})
+    ->Args({1000, 1500, 0, 1})
+    ->Args({1000, 100, 0, 1})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -281,7 +297,7 @@ std::optional<double> mapOnce(const VirtualDisplay& display, const QTemporaryDir
 void BM_WindowMapped(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
   QTemporaryDir home;
-  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games);
+  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games, state.range(1) != 0);
   double mapped = 0;
   double bare = 0;
   for (auto _ : state) {
@@ -308,7 +324,12 @@ void BM_WindowMapped(benchmark::State& state) {
   state.counters["ratio"] = mapped / bare;
   state.counters["goal_ratio"] = 1.5;
 }
-BENCHMARK(BM_WindowMapped)->Arg(0)->Arg(1000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// Arguments: games in the data folder, whether they are in the older format.
+BENCHMARK(BM_WindowMapped)
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -537,10 +537,12 @@ TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOn
   struct Moment {
     const char* what;
     const char* duringReadOf;  // the list whose read the quit meets; none: before the pass
+    bool duringFit = false;    // the quit comes once the first game is fitted
   };
   const Moment moments[] = {{"before the pass", ""},
                             {"while the shots are read", "shots.json"},
-                            {"while the positions are read", "stones.json"}};
+                            {"while the positions are read", "stones.json"},
+                            {"while the games are fitted", "none", true}};
   for (const Moment& m : moments) {
     SCOPED_TRACE(m.what);
     test::writeBytes(path("shots.json"), shots);
@@ -548,6 +550,7 @@ TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOn
     _prefs.remove(kMigrated);
     _prefs.remove(kSkipped);
     std::atomic<bool> quit{std::string_view(m.duringReadOf).empty()};
+    int gamesLookedAt = 0;
     {
       auto store = reopen();
       store->listFiles().setReadHook([&](const QString& name) {
@@ -556,9 +559,17 @@ TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOn
       FakeStore dm;
       LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(*store), LegacyCoordsStore::of(dm));
       migration.setStop(quit);
+      migration.setProgress([&](const LegacyCoordsProgress& now) {
+        gamesLookedAt = now.gamesDone;
+        if (m.duringFit && now.gamesDone > 0) quit = true;
+      });
       EXPECT_THROW((void)migration.run(), json::ParseStopped);
     }
     EXPECT_TRUE(quit.load());
+    // Called off between games, not after fitting them all.
+    if (m.duringFit) {
+      EXPECT_LT(gamesLookedAt, static_cast<int>(games.size()) / 2);
+    }
     EXPECT_EQ(test::readBytes(path("shots.json")), shots);
     EXPECT_EQ(test::readBytes(path("stones.json")), stones);
     EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());

@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
 #include "platform/url_launcher.h"
+#include "ui/back_app_bar.h"
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/theme.h"
@@ -29,11 +30,7 @@ struct ElementStyle {
   int iconSize = 20;
   int errorPadding = 12;
   int errorRadius = 12;
-  int appBarHeight = 56;
-  int appBarPadLeft = 8;
   int appBarPadRight = 16;
-  int appBarGap = 12;
-  int backIconSize = 24;
   int pageSide = 24;
   int pageTop = 8;
   int pageBottom = 24;
@@ -237,24 +234,17 @@ AuthPage::AuthPage(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(kStyle.appBarHeight);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
-  row->setSpacing(kStyle.appBarGap);
-  _back = new QToolButton(bar);
-  _back->setObjectName(QStringLiteral("authBack"));
-  _back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
-  _back->setIconSize({kStyle.backIconSize, kStyle.backIconSize});
-  _back->setCursor(Qt::PointingHandCursor);
+  const BackAppBar bar = BackAppBar::build(this, {.padRight = kStyle.appBarPadRight,
+                                                 .closesRoute = false,
+                                                 .backName = QStringLiteral("authBack")});
+  _back = bar.back;
   connect(_back, &QToolButton::clicked, this, &AuthPage::backClicked);
-  row->addWidget(_back);
-  _title = new QLabel(bar);
+  _title = new QLabel(bar.bar);
   _title->setFont(appFont(TextStyle::titleLarge));
   _title->setMinimumWidth(0);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(_title, 1);
-  layout->addWidget(bar);
+  bar.addTitle(_title);
+  layout->addWidget(bar.bar);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 #include "ui/typography.h"
 
 #include <QCoreApplication>
@@ -64,13 +65,13 @@ QIcon vkBadge() {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor::fromRgba(kVkBlue));
+  p.setBrush(accentColors().vk);
   p.drawRoundedRect(QRectF(0, 0, size, size), kStyle.badgeRadius, kStyle.badgeRadius);
   QFont font = appFont(TextStyle::labelMedium);
   font.setWeight(QFont::Bold);
   font.setPixelSize(size / 2);
   p.setFont(font);
-  p.setPen(Qt::white);
+  p.setPen(accentColors().onAccent);
   p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("VK"));
   return QIcon(pixmap);
 }
@@ -172,7 +173,7 @@ SignInButtons::SignInButtons(std::function<void()> onTelegram, std::function<voi
       _note(new SessionEndNote(this)) {
   _telegram->setObjectName(QStringLiteral("signInTelegram"));
   _vk->setObjectName(QStringLiteral("signInVk"));
-  _telegram->setIcon(materialIcon(QStringLiteral("telegram"), QColor::fromRgba(kTelegramBlue)));
+  _telegram->setIcon(materialIcon(QStringLiteral("telegram"), accentColors().telegram));
   _vk->setIcon(vkBadge());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

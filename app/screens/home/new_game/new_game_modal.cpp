@@ -14,6 +14,7 @@
 #include "ui/card.h"
 #include "ui/popup_view.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 #include "ui/theme_sheet.h"
 
 #include <QHBoxLayout>
@@ -198,7 +199,7 @@ void NewGameSwatch::paintEvent(QPaintEvent*) {
   p.drawEllipse(disc);
   if (_selection > 0) {
     p.setOpacity(_selection);
-    p.setPen(QPen(Qt::white, 2));
+    p.setPen(QPen(accentColors().onAccent, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(1, 1, -1, -1));
     p.setFont(materialIconFont(16));

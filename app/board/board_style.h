@@ -44,6 +44,7 @@ struct BoardStyle {
   double numberSize = 0.55;
   double numberOpacity = 0.95;
   double edgeLightnessDrop = 0.28;
+  double flatRimWidth = 1.5;  // px, the saved boards' small pictures
   TacticsStoneStyle tacticsStone;
   MarkerStoneStyle markerStone;
   // Edge glow.

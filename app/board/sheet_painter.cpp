@@ -38,6 +38,49 @@ SheetPaintSpec SheetPaintSpec::of(const TacticsSheet& sheet, bool dark) {
           .look = sheet_looks::kTactics};
 }
 
+namespace {
+// A saved board's picture, in shares of its width (w) and height (h).
+constexpr double kThumbnailBand = 0.11;         // of h
+constexpr double kThumbnailTwelveFoot = 0.354;  // of w
+constexpr double kThumbnailHouseGap = 0.02;     // of h, between the band and the house
+constexpr double kThumbnailHog = 0.86;          // of h
+constexpr double kButtonSizeMargin = 2;         // px above and below the house
+constexpr double kButtonSizeOuterRingFeet = 6;
+}  // namespace
+
+SheetPaintSpec SheetPaintSpec::thumbnail(QSizeF size) {
+  const double w = size.width();
+  const double h = size.height();
+  const double twelveFoot = kThumbnailTwelveFoot * w;
+  SheetLook look = sheet_looks::kThumbnail;
+  look.topBand = kThumbnailBand * h;
+  const double pxPerMeter = twelveFoot / sheet::kTwelveFootRadius;
+  const double teeY = look.topBand + twelveFoot + kThumbnailHouseGap * h;
+  return {.pxPerMeter = pxPerMeter,
+          .left = 0,
+          .right = w,
+          .teeY = teeY,
+          .backLineY = teeY - sheet::kTeeToBackLine * pxPerMeter,
+          .hogY = kThumbnailHog * h,
+          .buttonRadiusMeters = sheet::kFixedButtonRadius,
+          .dark = true,
+          .look = look};
+}
+
+SheetPaintSpec SheetPaintSpec::buttonSize(QSizeF size, double buttonSizeFeet, bool dark) {
+  const double twelveFoot = size.height() / 2 - kButtonSizeMargin;
+  const double pxPerMeter = twelveFoot / sheet::kTwelveFootRadius;
+  return {.pxPerMeter = pxPerMeter,
+          .left = 0,
+          .right = size.width(),
+          .teeY = size.height() / 2,
+          .backLineY = 0,
+          .hogY = size.height(),
+          .buttonRadiusMeters = buttonSizeFeet / 2 / kButtonSizeOuterRingFeet * sheet::kTwelveFootRadius,
+          .dark = dark,
+          .look = sheet_looks::kButtonSize};
+}
+
 double SheetPaintSpec::placementLineY() const {
   const double houseFront = teeY + sheet::kTwelveFootRadius * pxPerMeter;
   return (houseFront + hogY) / 2;
@@ -45,6 +88,9 @@ double SheetPaintSpec::placementLineY() const {
 
 SheetPainter::SheetPainter(const SheetPaintSpec& spec)
     : _spec(spec), _colors(sheetColorsFor(spec.dark)) {}
+
+SheetPainter::SheetPainter(const SheetPaintSpec& spec, const SheetColors& colors)
+    : _spec(spec), _colors(colors) {}
 
 void SheetPainter::paint(QPainter& p, QSizeF size) const {
   p.save();
@@ -93,10 +139,14 @@ void SheetPainter::paintIce(QPainter& p, QSizeF size) const {
   const double width = _spec.right - _spec.left;
   if (look.background) p.fillRect(QRectF(QPointF(0, 0), size), _colors.background);
   if (band > 0) p.fillRect(QRectF(_spec.left, 0, width, band), _colors.topBand);
-  p.fillRect(QRectF(_spec.left, band, width, h - band), _colors.sheet);
-  line(p, {_spec.left, 0}, {_spec.left, h}, _colors.sideLines, st.sideLineWidth);
-  line(p, {_spec.right, 0}, {_spec.right, h}, _colors.sideLines, st.sideLineWidth);
-  if (band > 0) paintCrossLine(p, band, _colors.bandEdge, st.bandEdgeWidth);
+  if (look.ice) {
+    p.fillRect(QRectF(_spec.left, band, width, h - band), _colors.sheet);
+    line(p, {_spec.left, 0}, {_spec.left, h}, _colors.sideLines, st.sideLineWidth);
+    line(p, {_spec.right, 0}, {_spec.right, h}, _colors.sideLines, st.sideLineWidth);
+  }
+  if (band > 0) {
+    paintCrossLine(p, band, _colors.bandEdge, widthOr(look.bandEdgeWidth, st.bandEdgeWidth));
+  }
   if (!look.texture) return;
   for (double y = band; y < h; y += st.textureStep) {
     paintCrossLine(p, y, _colors.texture, st.textureWidth);
@@ -104,6 +154,7 @@ void SheetPainter::paintIce(QPainter& p, QSizeF size) const {
 }
 
 void SheetPainter::paintCenterLine(QPainter& p, QSizeF size) const {
+  if (!_spec.look.centerLine) return;
   line(p, {_spec.centerX(), _spec.look.topBand}, {_spec.centerX(), size.height()},
        _colors.centerLine, kBoardStyle.centerLineWidth);
 }
@@ -111,7 +162,7 @@ void SheetPainter::paintCenterLine(QPainter& p, QSizeF size) const {
 void SheetPainter::paintBackAndTeeLines(QPainter& p) const {
   const double width = kBoardStyle.backLineWidth;
   if (_spec.look.backLine) paintCrossLine(p, _spec.backLineY, _colors.backLine, width);
-  paintCrossLine(p, _spec.teeY, _colors.backLine, width);
+  if (_spec.look.teeLine) paintCrossLine(p, _spec.teeY, _colors.backLine, width);
   if (_spec.look.placementLine) {
     paintCrossLine(p, _spec.placementLineY(), _colors.backLine, width);
   }
@@ -122,7 +173,9 @@ void SheetPainter::paintCrossLine(QPainter& p, double y, const QColor& color, do
 }
 
 void SheetPainter::paintHogLine(QPainter& p) const {
-  paintCrossLine(p, _spec.hogY, _colors.hogLine, kBoardStyle.hogLineWidth);
+  if (!_spec.look.hogLine) return;
+  paintCrossLine(p, _spec.hogY, _colors.hogLine,
+                 widthOr(_spec.look.hogLineWidth, kBoardStyle.hogLineWidth));
 }
 
 void SheetPainter::paintHouse(QPainter& p) const {
@@ -142,9 +195,11 @@ void SheetPainter::paintHouse(QPainter& p) const {
 }
 
 void SheetPainter::paintRingOutlines(QPainter& p) const {
+  if (!_spec.look.ringOutlines) return;
   const QPointF tee(_spec.centerX(), _spec.teeY);
   const double s = _spec.pxPerMeter;
-  p.setPen(QPen(_colors.ringOutline, kBoardStyle.ringOutlineWidth));
+  p.setPen(QPen(_colors.ringOutline,
+                widthOr(_spec.look.ringOutlineWidth, kBoardStyle.ringOutlineWidth)));
   p.setBrush(Qt::NoBrush);
   for (double m : {sheet::kTwelveFootRadius, sheet::kEightFootRadius, sheet::kFourFootRadius}) {
     p.drawEllipse(tee, m * s, m * s);
@@ -155,10 +210,11 @@ void SheetPainter::paintRingOutlines(QPainter& p) const {
 }
 
 void SheetPainter::paintTeeCross(QPainter& p) const {
+  if (!_spec.look.teeCross) return;
   const double reach = sheet::kTwelveFootRadius * _spec.pxPerMeter;
   const double x = _spec.centerX();
   const double y = _spec.teeY;
-  const double w = kBoardStyle.centerLineWidth;
+  const double w = widthOr(_spec.look.teeCrossWidth, kBoardStyle.centerLineWidth);
   line(p, {x - reach, y}, {x + reach, y}, _colors.centerLine, w);
   line(p, {x, y - reach}, {x, y + reach}, _colors.centerLine, w);
 }

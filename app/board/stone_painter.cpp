@@ -57,6 +57,12 @@ void paintRecordingStone(QPainter& p, QPointF center, double d, const StoneLook&
   p.restore();
 }
 
+void paintFlatStone(QPainter& p, QPointF center, double d, const StoneLook& look) {
+  p.setPen(QPen(look.rim, kBoardStyle.flatRimWidth));
+  p.setBrush(look.color);
+  p.drawEllipse(center, d / 2, d / 2);
+}
+
 void paintTacticsStone(QPainter& p, QPointF centre, double d, const StoneLook& look) {
   const TacticsStoneStyle& st = kBoardStyle.tacticsStone;
   const double r = d / 2.0;
@@ -143,11 +149,18 @@ StoneLook markerStoneLook(const QString& team, const QString& letter) {
           .letter = letter};
 }
 
+StoneLook thumbnailStoneLook(const QString& team) {
+  return {.color = sideColor(team == QLatin1String("red")),
+          .finish = StoneFinish::flat,
+          .rim = boardInks().thumbnailStoneRim};
+}
+
 void paintStone(QPainter& p, QPointF center, double d, const StoneLook& look) {
   switch (look.finish) {
     case StoneFinish::recording: paintRecordingStone(p, center, d, look); return;
     case StoneFinish::tactics: paintTacticsStone(p, center, d, look); return;
     case StoneFinish::marker: paintMarkerStone(p, center, d, look); return;
+    case StoneFinish::flat: paintFlatStone(p, center, d, look); return;
   }
 }
 

@@ -15,6 +15,7 @@ enum class StoneFinish {
   recording,  // the recording boards: a shade fading to the rim, the rim and number darker
   tactics,    // lit from above, a rim of the side's ink, the number over its shadow
   marker,     // the guard placement: a white rim and a white letter
+  flat,       // a saved board's small picture: a plain disc with a thin rim, no number
 };
 
 // The look of one stone of diameter `d` centred on `center`.
@@ -23,7 +24,7 @@ struct StoneLook {
   std::optional<int> number;  // none: a pre-placed stone, drawn without a number
   bool numberTurned = false;  // the board is shown turned half a turn
   StoneFinish finish = StoneFinish::recording;
-  QColor rim;      // tactics: the rim and number ink
+  QColor rim;      // tactics: the rim and number ink; flat: the rim
   QString letter;  // marker: drawn instead of a number
 };
 
@@ -35,6 +36,9 @@ struct StoneLook {
 [[nodiscard]] StoneLook tacticsStoneLook(const QString& team, int number);
 // A lettered marker stone of side `team` ("red", else yellow).
 [[nodiscard]] StoneLook markerStoneLook(const QString& team, const QString& letter);
+
+// A stone of side `team` ("red", else yellow) in a saved board's small picture.
+[[nodiscard]] StoneLook thumbnailStoneLook(const QString& team);
 
 // Paints every stone of every board.
 void paintStone(QPainter& p, QPointF center, double d, const StoneLook& look);

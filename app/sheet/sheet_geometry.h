@@ -27,6 +27,8 @@ inline constexpr double kTeeToBackLine = 1.83;
 inline constexpr double kTwelveFootRadius = 1.83;
 inline constexpr double kEightFootRadius = 1.22;
 inline constexpr double kFourFootRadius = 0.61;
+// The smaller button the tactics board and the guard placement draw, whatever a game's size.
+inline constexpr double kFixedButtonRadius = 0.15;
 inline constexpr double kMetresPerFoot = 0.3048;
 inline constexpr double kDragFloorInDiameters = 0.4;
 

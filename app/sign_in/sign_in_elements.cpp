@@ -3,9 +3,11 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_strings.h"
 #include "platform/url_launcher.h"
+#include "ui/back_app_bar.h"
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 #include "ui/typography.h"
 
 #include <QCoreApplication>
@@ -29,11 +31,7 @@ struct ElementStyle {
   int iconSize = 20;
   int errorPadding = 12;
   int errorRadius = 12;
-  int appBarHeight = 56;
-  int appBarPadLeft = 8;
   int appBarPadRight = 16;
-  int appBarGap = 12;
-  int backIconSize = 24;
   int pageSide = 24;
   int pageTop = 8;
   int pageBottom = 24;
@@ -67,13 +65,13 @@ QIcon vkBadge() {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor::fromRgba(kVkBlue));
+  p.setBrush(accentColors().vk);
   p.drawRoundedRect(QRectF(0, 0, size, size), kStyle.badgeRadius, kStyle.badgeRadius);
   QFont font = appFont(TextStyle::labelMedium);
   font.setWeight(QFont::Bold);
   font.setPixelSize(size / 2);
   p.setFont(font);
-  p.setPen(Qt::white);
+  p.setPen(accentColors().onAccent);
   p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("VK"));
   return QIcon(pixmap);
 }
@@ -175,7 +173,7 @@ SignInButtons::SignInButtons(std::function<void()> onTelegram, std::function<voi
       _note(new SessionEndNote(this)) {
   _telegram->setObjectName(QStringLiteral("signInTelegram"));
   _vk->setObjectName(QStringLiteral("signInVk"));
-  _telegram->setIcon(materialIcon(QStringLiteral("telegram"), QColor::fromRgba(kTelegramBlue)));
+  _telegram->setIcon(materialIcon(QStringLiteral("telegram"), accentColors().telegram));
   _vk->setIcon(vkBadge());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -237,24 +235,17 @@ AuthPage::AuthPage(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(kStyle.appBarHeight);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
-  row->setSpacing(kStyle.appBarGap);
-  _back = new QToolButton(bar);
-  _back->setObjectName(QStringLiteral("authBack"));
-  _back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
-  _back->setIconSize({kStyle.backIconSize, kStyle.backIconSize});
-  _back->setCursor(Qt::PointingHandCursor);
+  const BackAppBar bar = BackAppBar::build(this, {.padRight = kStyle.appBarPadRight,
+                                                 .closesRoute = false,
+                                                 .backName = QStringLiteral("authBack")});
+  _back = bar.back;
   connect(_back, &QToolButton::clicked, this, &AuthPage::backClicked);
-  row->addWidget(_back);
-  _title = new QLabel(bar);
+  _title = new QLabel(bar.bar);
   _title->setFont(appFont(TextStyle::titleLarge));
   _title->setMinimumWidth(0);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(_title, 1);
-  layout->addWidget(bar);
+  bar.addTitle(_title);
+  layout->addWidget(bar.bar);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -16,10 +16,6 @@ namespace brumora {
 
 class UrlLauncher;
 
-// The brand colours of the two sign-in providers.
-inline constexpr QRgb kTelegramBlue = 0xFF2AABEE;
-inline constexpr QRgb kVkBlue = 0xFF0077FF;
-
 // "By signing in, you give consent to the processing of personal data": the link part opens the
 // web site's consent page in the browser.
 class PdConsentNote : public QLabel {

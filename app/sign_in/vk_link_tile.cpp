@@ -7,6 +7,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -60,7 +61,7 @@ VkLinkTile::VkLinkTile(SignInEnv env, std::optional<UserProfile> profile, std::f
   texts->addWidget(_subtitle);
   row->addLayout(texts, 1);
   _progress = new BusyIndicator(kStyle.progressDiameter, kStyle.progressStroke, this);
-  _progress->setColor(QColor::fromRgba(kVkBlue));
+  _progress->setColor(accentColors().vk);
   row->addWidget(_progress, 0, Qt::AlignVCenter);
   retranslate();
 }
@@ -88,7 +89,7 @@ void VkLinkTile::refresh() {
   setVisible(telegram);
   if (!telegram) return;
   const bool linked = _profile->vkLinked;
-  const QColor blue = QColor::fromRgba(kVkBlue);
+  const QColor blue = accentColors().vk;
   _icon->setPixmap(materialIcon(linked ? QStringLiteral("check_circle") : QStringLiteral("link"), blue)
                        .pixmap(QSize(kStyle.iconSize, kStyle.iconSize), devicePixelRatioF()));
   _title->setText(linked ? s.vkLinkedLabel() : s.linkVk());

@@ -8,6 +8,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/route.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -89,7 +90,7 @@ VkLoginSection::VkLoginSection(SignInEnv env, std::function<void(UserProfile)> o
   waitColumn->setContentsMargins(0, 0, 0, 0);
   waitColumn->setSpacing(kStyle.spacing);
   _progress = new BusyIndicator(kStyle.progressDiameter, kStyle.progressStroke, waiting);
-  _progress->setColor(QColor::fromRgba(kVkBlue));
+  _progress->setColor(accentColors().vk);
   waitColumn->addWidget(_progress, 0, Qt::AlignHCenter);
   _waitText = centredLine(waiting);
   waitColumn->addWidget(_waitText);

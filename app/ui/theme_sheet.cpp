@@ -41,10 +41,27 @@ const SheetColors kDarkSheet{.background = rgb(0x060D14),
                              .button = rgb(0x0E2840),
                              .ringOutline = rgb(0x4090D0)};
 
+SheetColors buttonSizeColors(SheetColors colors, QRgb twelveFoot, QRgb eightFoot, QRgb fourFoot,
+                             QRgb outline) {
+  colors.twelveFoot = rgb(twelveFoot);
+  colors.eightFoot = rgb(eightFoot);
+  colors.fourFoot = rgb(fourFoot);
+  colors.button = rgb(eightFoot);
+  colors.ringOutline = rgb(outline);
+  colors.centerLine = withAlpha(rgb(outline), 0.7);
+  return colors;
+}
+
 }  // namespace
 
 const SheetColors& sheetColorsFor(Brightness brightness) {
   return brightness == Brightness::dark ? kDarkSheet : kLightSheet;
+}
+
+const SheetColors& buttonSizeColorsFor(Brightness brightness) {
+  static const SheetColors light = buttonSizeColors(kLightSheet, 0x2D77B3, 0xF4F6F9, 0xE1535E, 0xCBD5E1);
+  static const SheetColors dark = buttonSizeColors(kDarkSheet, 0x1E3A5F, 0x1E2638, 0x8B2020, 0x4A5568);
+  return brightness == Brightness::dark ? dark : light;
 }
 
 const BoardInks& boardInks() {

@@ -29,6 +29,9 @@ struct SheetColors {
 [[nodiscard]] inline const SheetColors& sheetColorsFor(bool dark) {
   return sheetColorsFor(dark ? Brightness::dark : Brightness::light);
 }
+// The new-game sheet's small house showing the button size: its rings, the outline round each and
+// the tee cross (`centerLine`); the ice and lines it does not show keep the sheet's colours.
+[[nodiscard]] const SheetColors& buttonSizeColorsFor(Brightness brightness);
 
 // The inks of the boards that do not come from a side's stone colour; one set for both
 // brightnesses.

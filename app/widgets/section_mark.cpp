@@ -1,22 +1,18 @@
 #include "widgets/section_mark.h"
 
 #include "ui/icons.h"
+#include "ui/theme_accents.h"
 #include "widgets/stone_icon.h"
 
 #include <QPainter>
 
 namespace brumora {
 
-namespace {
-// Material amber 600.
-constexpr QRgb kTrophyAmber = 0xFFFFB300;
-}  // namespace
-
 void paintSectionMark(QPainter& painter, const QRectF& box, SectionMark mark) {
   if (mark == SectionMark::trophy) {
     painter.save();
     painter.setFont(materialIconFont(qRound(box.height())));
-    painter.setPen(QColor::fromRgba(kTrophyAmber));
+    painter.setPen(accentColors().trophy);
     const char32_t glyph = materialGlyph(QStringLiteral("emoji_events"));
     painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
     painter.restore();

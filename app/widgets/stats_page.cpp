@@ -1,7 +1,6 @@
 #include "widgets/stats_page.h"
 
-#include "ui/icons.h"
-#include "ui/route.h"
+#include "ui/back_app_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,11 +16,6 @@ namespace brumora {
 namespace {
 
 struct PageStyle {
-  int appBarHeight = 56;
-  int appBarPadLeft = 8;  // room for the back button's focus ring at the window edge
-  int appBarPadRight = 8;
-  int titleGap = 12;     // keeps the back button's focus ring clear of the title
-  int iconSize = 24;
   int bodyMargin = 16;
   int bodySpacing = 12;
   int messageMargin = 24;
@@ -64,25 +58,14 @@ StatsPage::StatsPage(const QString& title, QWidget* parent) : QWidget(parent) {
   _layout->setContentsMargins(0, 0, 0, 0);
   _layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(kStyle.appBarHeight);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
-  row->setSpacing(kStyle.titleGap);
-  _back = new QToolButton(bar);
-  _back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
-  _back->setIconSize({kStyle.iconSize, kStyle.iconSize});
-  _back->setCursor(Qt::PointingHandCursor);
-  connect(_back, &QToolButton::clicked, this, [this] {
-    if (Route* route = Route::of(this)) route->close();
-  });
-  row->addWidget(_back);
-  _title = new ElidedLabel(title, appFont(TextStyle::titleLarge), &ColorRoles::onSurface, bar);
-  row->addWidget(_title, 1);
+  const BackAppBar bar = BackAppBar::build(this);
+  _back = bar.back;
+  _title = new ElidedLabel(title, appFont(TextStyle::titleLarge), &ColorRoles::onSurface, bar.bar);
+  bar.addTitle(_title);
   _actions = new QHBoxLayout;
   _actions->setSpacing(0);
-  row->addLayout(_actions);
-  _layout->addWidget(bar);
+  bar.row->addLayout(_actions);
+  _layout->addWidget(bar.bar);
 }
 
 void StatsPage::setTitle(const QString& title) { _title->setText(title); }

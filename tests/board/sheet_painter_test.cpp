@@ -1,6 +1,7 @@
 #include "board/core/board_model.h"
 #include "board/sheet_painter.h"
 #include "board/stone_painter.h"
+#include "sheet/sheet_geometry.h"
 #include "ui/theme_sheet.h"
 
 #include <QImage>
@@ -74,6 +75,35 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"guard_placement", sheet_looks::kGuardPlacement, false, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A saved board's picture keeps the house to the sheet's scale: each ring ends where the sheet's
+// radii put it, and nothing but the house and the hog line lies on the ground.
+TEST(SheetThumbnailTest, DrawsTheHouseToTheSheetsScaleOnTheGround) {
+  const QSize size(400, 560);
+  const SheetPaintSpec spec = SheetPaintSpec::thumbnail(QSizeF(size));
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    SheetPainter(spec).paint(p, QSizeF(size));
+  }
+  const SheetColors& c = sheetColorsFor(true);
+  const auto at = [&](double x, double y) { return image.pixelColor(int(std::floor(x)), int(std::floor(y))); };
+  const double x = spec.centerX();
+  const double s = spec.pxPerMeter;
+  EXPECT_NEAR(sheet::kTwelveFootRadius * s, 0.354 * 400, 1e-9);
+  EXPECT_EQ(at(x, spec.teeY), c.button);
+  EXPECT_EQ(at(x + sheet::kFixedButtonRadius * s + 2, spec.teeY), c.fourFoot);
+  EXPECT_EQ(at(x + sheet::kFourFootRadius * s - 2, spec.teeY), c.fourFoot);
+  EXPECT_EQ(at(x + sheet::kFourFootRadius * s + 2, spec.teeY), c.eightFoot);
+  EXPECT_EQ(at(x + sheet::kEightFootRadius * s + 2, spec.teeY), c.twelveFoot);
+  EXPECT_EQ(at(x + sheet::kTwelveFootRadius * s + 2, spec.teeY), c.background);
+  EXPECT_EQ(at(5, 20), c.topBand);
+  EXPECT_EQ(at(5, spec.hogY), c.hogLine);
+  // No centre line, tee line or back line on the picture.
+  EXPECT_EQ(at(x, (spec.hogY + spec.teeY + sheet::kTwelveFootRadius * s) / 2), c.background);
+  EXPECT_EQ(at(5, spec.teeY), c.background);
+}
+
 struct FinishCase {
   const char* name;
   StoneLook look;
@@ -104,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FinishCase{"recording", {.color = stoneColorOf(QStringLiteral("blue"), true), .number = 3}},
         FinishCase{"tactics", tacticsStoneLook(QStringLiteral("yellow"), 5)},
-        FinishCase{"marker", markerStoneLook(QStringLiteral("red"), QStringLiteral("G"))}),
+        FinishCase{"marker", markerStoneLook(QStringLiteral("red"), QStringLiteral("G"))},
+        FinishCase{"flat", thumbnailStoneLook(QStringLiteral("red"))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

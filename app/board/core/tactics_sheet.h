@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sheet/sheet_geometry.h"
+
 #include <QPointF>
 #include <QSizeF>
 
@@ -12,7 +14,7 @@ namespace brumora {
 // and one stone gets a scale that is not positive and is not laid out.
 struct TacticsSheet {
   static constexpr double kTopBand = 90.0;
-  static constexpr double kButtonRadiusM = 0.15;  // the tactics board's own, smaller button
+  static constexpr double kButtonRadiusM = sheet::kFixedButtonRadius;
 
   double w = 0.0;
   double h = 0.0;

@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -38,7 +39,7 @@ class AdminTacticViewerScreen::Bar : public QWidget {
     row->setContentsMargins(kViewer.barPadding, 0, kViewer.barPadding, 0);
     back = new QToolButton(this);
     back->setObjectName(QStringLiteral("adminBack"));
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), QColor(Qt::white)));
+    back->setIcon(materialIcon(QStringLiteral("arrow_back"), tacticsInks().barIcon));
     back->setIconSize({kViewer.iconSize, kViewer.iconSize});
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
@@ -63,7 +64,7 @@ class AdminTacticViewerScreen::Bar : public QWidget {
     const int total = titleMetrics.height() + smallMetrics.height();
     const int top = (height() - total) / 2;
     p.setFont(title);
-    p.setPen(Qt::white);
+    p.setPen(tacticsInks().barIcon);
     p.drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                titleMetrics.elidedText(_title, Qt::ElideRight, width));
     p.setFont(small);
@@ -100,7 +101,7 @@ AdminTacticViewerScreen::~AdminTacticViewerScreen() = default;
 
 void AdminTacticViewerScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), Qt::black);
+  p.fillRect(rect(), tacticsInks().screenGround);
 }
 
 void AdminTacticViewerScreen::resizeEvent(QResizeEvent* event) {

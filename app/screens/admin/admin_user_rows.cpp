@@ -3,6 +3,7 @@
 #include "screens/admin/core/admin_user_filter.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,10 +32,6 @@ struct CardStyle {
   int sidePadding = 16;
   qreal radius = 12;
   qreal badgeRadius = 8;
-  QRgb vkBlue = 0xFF0077FF;
-  QRgb telegramBlue = 0xFF2AABEE;
-  QRgb appleLight = 0xFF1C1C1E;
-  QRgb appleDark = 0xFFFFFFFF;
 };
 constexpr CardStyle kCard;
 
@@ -144,12 +141,12 @@ void drawMark(QPainter& p, const QRect& box, const AdminUser& user, const AppThe
   const bool dark = theme.brightness() == Brightness::dark;
   p.setPen(Qt::NoPen);
   if (user.isVk()) {
-    p.setBrush(QColor::fromRgba(kCard.vkBlue));
+    p.setBrush(accentColors().vk);
     p.drawEllipse(box);
     QFont font = appFont(TextStyle::labelLarge);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(accentColors().onAccent);
     p.drawText(box, Qt::AlignCenter, QStringLiteral("VK"));
     return;
   }
@@ -157,10 +154,10 @@ void drawMark(QPainter& p, const QRect& box, const AdminUser& user, const AppThe
   p.drawEllipse(box);
   const QRect inner = box.adjusted(box.width() / 5, box.height() / 5, -box.width() / 5, -box.height() / 5);
   if (user.isApple()) {
-    drawApple(p, inner, QColor::fromRgba(dark ? kCard.appleDark : kCard.appleLight));
+    drawApple(p, inner, dark ? accentColors().appleOnDark : accentColors().appleOnLight);
     return;
   }
-  p.setPen(QColor::fromRgba(kCard.telegramBlue));
+  p.setPen(accentColors().telegram);
   p.setFont(materialIconFont(inner.height()));
   p.drawText(inner.translated(1, 0), Qt::AlignCenter, QString::fromUcs4(std::array{materialGlyph(QStringLiteral("send")), char32_t(0)}.data()));
 }
@@ -242,13 +239,13 @@ void AdminUserCardPainter::paint(QPainter& p, const AppTheme& theme, const QRect
     drawBadge(p, x, y, QStringLiteral("🍎 Apple"), roleColor(roles, &ColorRoles::onSurface, 0.08),
               roleColor(roles, &ColorRoles::onSurface));
   } else if (user.isVk()) {
-    QColor fill = QColor::fromRgba(kCard.vkBlue);
+    QColor fill = accentColors().vk;
     fill.setAlphaF(0.14);
-    drawBadge(p, x, y, QStringLiteral("VK"), fill, QColor::fromRgba(kCard.vkBlue));
+    drawBadge(p, x, y, QStringLiteral("VK"), fill, accentColors().vk);
   } else {
-    QColor fill = QColor::fromRgba(kCard.telegramBlue);
+    QColor fill = accentColors().telegram;
     fill.setAlphaF(0.14);
-    drawBadge(p, x, y, QStringLiteral("✈️ TG"), fill, QColor::fromRgba(kCard.telegramBlue));
+    drawBadge(p, x, y, QStringLiteral("✈️ TG"), fill, accentColors().telegram);
   }
 
   const QRect arrow(rect.right() - kCard.padding - kCard.arrowSize, rect.center().y() - kCard.arrowSize / 2,

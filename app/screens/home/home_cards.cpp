@@ -3,6 +3,7 @@
 #include "ui/card.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,10 +14,6 @@ namespace brumora {
 QString gameKey(const Game& game) { return game.id; }
 
 namespace {
-constexpr QRgb kDarkFill = 0xFF1A2340;
-constexpr QRgb kDarkBorder = 0xFF2D3F6E;
-constexpr QRgb kLightFill = 0xFFE8F0FE;
-constexpr QRgb kLightBorder = 0xFFBDD0F8;
 constexpr qreal kBorderWidth = 1.2;
 
 constexpr int kPadding = 16;
@@ -66,8 +63,8 @@ void paintCardDecoration(QPainter& painter, const AppTheme& theme, const QRectF&
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal half = kBorderWidth / 2;
   const QRectF inner = rect.adjusted(half, half, -half, -half);
-  painter.setPen(QPen(QColor::fromRgba(dark ? kDarkBorder : kLightBorder), kBorderWidth));
-  painter.setBrush(QColor::fromRgba(dark ? kDarkFill : kLightFill));
+  painter.setPen(QPen(tournamentCardColorsFor(dark ? Brightness::dark : Brightness::light).border, kBorderWidth));
+  painter.setBrush(tournamentCardColorsFor(dark ? Brightness::dark : Brightness::light).fill);
   painter.drawRoundedRect(inner, radius, radius);
   painter.restore();
 }

@@ -9,6 +9,7 @@
 #include "ui/motion.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 #include "widgets/stone_icon.h"
 
 #include <QHBoxLayout>
@@ -38,9 +39,6 @@ constexpr int kBannerSide = 20;
 constexpr int kBannerVertical = 18;
 constexpr int kBannerVerticalCompact = 12;
 constexpr qreal kBannerRadius = 20;
-constexpr QRgb kBlue1 = 0xFF0D2E6E;
-constexpr QRgb kBlue2 = 0xFF1565C0;
-constexpr QRgb kBlue3 = 0xFF1E88E5;
 
 QFont pixelFont(int px, QFont::Weight weight) {
   QFont f = appFont(TextStyle::bodyMedium);
@@ -106,7 +104,7 @@ void DisciplinePill::paintEvent(QPaintEvent*) {
   };
   const QColor fill = mix(themeColor(this, &ColorRoles::surfaceContainer), themeColor(this, &ColorRoles::primary));
   const QColor border = mix(themeColor(this, &ColorRoles::outlineVariant), themeColor(this, &ColorRoles::primary));
-  const QColor ink = mix(themeColor(this, &ColorRoles::onSurfaceVariant), QColor(Qt::white));
+  const QColor ink = mix(themeColor(this, &ColorRoles::onSurfaceVariant), accentColors().onAccent);
   p.setPen(QPen(border, 1));
   p.setBrush(fill);
   p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
@@ -135,7 +133,7 @@ HeroBanner::HeroBanner(QWidget* parent)
   column->setSpacing(12);
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
-  row->addWidget(new StoneIcon(24, QColor(255, 255, 255, 178), this));
+  row->addWidget(new StoneIcon(24, accentColors().onAccentDimmed, this));
   _title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   row->addWidget(_title, 1);
   column->addLayout(row);
@@ -152,7 +150,7 @@ HeroBanner::HeroBanner(QWidget* parent)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(materialIconFont(20));
-    p.setPen(Qt::white);
+    p.setPen(accentColors().onAccent);
     const char32_t glyph = materialGlyph(QStringLiteral("play_arrow"));
     p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
     p.end();
@@ -191,9 +189,9 @@ void HeroBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient g(0, 0, width(), 0);
-  g.setColorAt(0, QColor::fromRgba(kBlue1));
-  g.setColorAt(0.5, QColor::fromRgba(kBlue2));
-  g.setColorAt(1, QColor::fromRgba(kBlue3));
+  g.setColorAt(0, accentColors().banner[0]);
+  g.setColorAt(0.5, accentColors().banner[1]);
+  g.setColorAt(1, accentColors().banner[2]);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), kBannerRadius, kBannerRadius);
   p.fillPath(path, g);

@@ -8,6 +8,7 @@
 #include "ui/popup_view.h"
 #include "ui/card.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 #include "ui/typography.h"
 
 #include <QAction>
@@ -125,11 +126,11 @@ void TournamentColorDot::paintEvent(QPaintEvent*) {
   const QRectF dot = QRectF(rect()).adjusted(2, 2, -2, -2);
   p.setBrush(QColor::fromRgba(CurlingStoneColors::getColor(_color)));
   if (_selected) {
-    p.setPen(QPen(Qt::white, 2));
+    p.setPen(QPen(accentColors().onAccent, 2));
     p.drawEllipse(dot.adjusted(1, 1, -1, -1));
     QFont f = materialIconFont(14);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(accentColors().onAccent);
     p.drawText(dot, Qt::AlignCenter, glyph("check"));
   } else {
     p.setPen(Qt::NoPen);

@@ -5,6 +5,7 @@
 #include "ui/motion.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 #include "ui/typography.h"
 
 #include <QDebug>
@@ -36,18 +37,19 @@ constexpr OnboardingStyle kStyle;
 
 struct Slide {
   const char* icon;
-  QRgb accent;  // 0: the theme's primary colour
+  int accent;  // of the accent colours' slides; -1: the theme's primary colour
 };
 constexpr Slide kSlides[OnboardingScreen::kPageCount] = {
-    {"sports_hockey", 0},
-    {"bar_chart", 0xFF43A047},
-    {"emoji_events", 0xFFF9A825},
-    {"groups", 0xFF8E24AA},
-    {"import_export", 0xFF1E88E5},
+    {"sports_hockey", -1},
+    {"bar_chart", 0},
+    {"emoji_events", 1},
+    {"groups", 2},
+    {"import_export", 3},
 };
 
 QColor accentOf(const QWidget* widget, const Slide& slide) {
-  return slide.accent == 0 ? themeColor(widget, &ColorRoles::primary) : QColor::fromRgba(slide.accent);
+  return slide.accent < 0 ? themeColor(widget, &ColorRoles::primary)
+                          : accentColors().slides[static_cast<std::size_t>(slide.accent)];
 }
 
 // The round badge: the slide's icon in its accent colour on a pale disc of the same colour.

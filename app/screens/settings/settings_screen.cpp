@@ -24,6 +24,7 @@
 #include "ui/route.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 #include "ui/typography.h"
 #include "widgets/refresh_scroll_area.h"
 
@@ -552,7 +553,7 @@ void SettingsScreen::showSyncBox() {
   const bool lastFailed = last && last->result;
   // A failed last run is not shown as synced: a cloud crossed out instead of the green tick.
   const QIcon statusIcon = lastFailed ? materialIcon(QStringLiteral("cloud_off"), &ColorRoles::onSurfaceVariant)
-                                      : materialIcon(QStringLiteral("cloud_done"), QColor(0xFF2E7D32));
+                                      : materialIcon(QStringLiteral("cloud_done"), accentColors().winText);
   _syncIcon->setPixmap(statusIcon.pixmap(QSize(kPage.statusIconSize, kPage.statusIconSize), devicePixelRatioF()));
   QString status;
   QString role = QStringLiteral("variant");

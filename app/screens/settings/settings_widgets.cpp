@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/switch_button.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 #include "ui/typography.h"
 
 #include <QDebug>
@@ -207,8 +208,8 @@ void AccountProviderIcon::setProvider(AccountProvider provider) {
 
 QColor AccountProviderIcon::colorOf(AccountProvider provider) const {
   switch (provider) {
-    case AccountProvider::telegram: return QColor::fromRgba(kTelegramBlue);
-    case AccountProvider::vk: return QColor::fromRgba(kVkBlue);
+    case AccountProvider::telegram: return accentColors().telegram;
+    case AccountProvider::vk: return accentColors().vk;
     case AccountProvider::apple: break;
   }
   return themeColor(this, &ColorRoles::onSurface);

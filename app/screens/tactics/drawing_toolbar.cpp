@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "ui/icons.h"
+#include "ui/theme_accents.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -16,16 +17,10 @@ struct ToolbarStyle {
   int padding = 6;
   int spacing = 4;
   qreal radius = 14;
-  QColor ground = QColor(0, 0, 0, 190);  // dark enough for the dimmed icons over the light sheet
-  // Light enough to stand out 4.5:1 from the dark theme's sheet around the strip.
-  QColor groundEdge = QColor(255, 255, 255, 128);
   int buttonSide = 40;
   int iconSize = 22;
   qreal buttonRadius = 10;
   int highlightGroundAlpha = 46;
-  QColor dimmedIcon = QColor(255, 255, 255, 178);
-  QColor modeHighlight = QColor(0x81, 0xD4, 0xFA);  // light blue
-  QColor toolHighlight = Qt::white;
   int swatchSide = 30;
   qreal swatchRadius = 9;
   qreal ringWidth = 2;
@@ -34,7 +29,6 @@ struct ToolbarStyle {
   int glowAlpha = 110;
   int dividerWidth = 24;
   int dividerHeight = 9;
-  QColor dividerColor = QColor(255, 255, 255, 60);
 };
 const ToolbarStyle kStyle;
 
@@ -44,7 +38,7 @@ const QString kModeOff = QStringLiteral("mode_edit_outline");
 }  // namespace
 
 DrawingToolbarLook drawingToolbarLook() {
-  return {.ground = kStyle.ground, .edge = kStyle.groundEdge, .dimmedIcon = kStyle.dimmedIcon};
+  return {.ground = tacticsInks().toolbarGround, .edge = tacticsInks().toolbarEdge, .dimmedIcon = tacticsInks().dimmedIcon};
 }
 
 namespace drawing {
@@ -79,12 +73,12 @@ void ToolBtn::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()), kStyle.buttonRadius, kStyle.buttonRadius);
   } else if (underMouse() || hasFocus()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 20));
+    p.setBrush(tacticsInks().toolbarHover);
     p.drawRoundedRect(QRectF(rect()), kStyle.buttonRadius, kStyle.buttonRadius);
   }
   const char32_t glyph = materialGlyph(_glyph);
   p.setFont(materialIconFont(kStyle.iconSize));
-  p.setPen(_highlighted ? _highlight : kStyle.dimmedIcon);
+  p.setPen(_highlighted ? _highlight : tacticsInks().dimmedIcon);
   p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
 }
 
@@ -120,7 +114,7 @@ void ColorBtn::paintEvent(QPaintEvent*) {
   p.drawEllipse(centre, kStyle.swatchRadius, kStyle.swatchRadius);
   if (_current) {
     const qreal ring = kStyle.swatchRadius + kStyle.ringGap;
-    p.setPen(QPen(Qt::white, kStyle.ringWidth));
+    p.setPen(QPen(tacticsInks().swatchRing, kStyle.ringWidth));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(centre, ring, ring);
   }
@@ -134,7 +128,7 @@ void Divider::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int y = height() / 2;
   const int x = (width() - kStyle.dividerWidth) / 2;
-  p.fillRect(QRect(x, y, kStyle.dividerWidth, 1), kStyle.dividerColor);
+  p.fillRect(QRect(x, y, kStyle.dividerWidth, 1), tacticsInks().divider);
 }
 
 }  // namespace drawing
@@ -146,7 +140,7 @@ DrawingToolbar::DrawingToolbar(DrawingController* controller, QWidget* parent)
   column->setSpacing(kStyle.spacing);
   column->setSizeConstraint(QLayout::SetFixedSize);
 
-  _mode = new drawing::ToolBtn(kModeOff, kStyle.modeHighlight, this);
+  _mode = new drawing::ToolBtn(kModeOff, tacticsInks().modeHighlight, this);
   connect(_mode, &QAbstractButton::clicked, this, [this] {
     if (_controller) _controller->toggleDrawingMode();
   });
@@ -156,7 +150,7 @@ DrawingToolbar::DrawingToolbar(DrawingController* controller, QWidget* parent)
   const std::pair<DrawTool, const char*> tools[] = {
       {DrawTool::pen, "gesture"}, {DrawTool::arrow, "arrow_forward"}, {DrawTool::eraser, "auto_fix_high"}};
   for (std::size_t i = 0; i < 3; ++i) {
-    auto* button = new drawing::ToolBtn(QString::fromLatin1(tools[i].second), kStyle.toolHighlight, this);
+    auto* button = new drawing::ToolBtn(QString::fromLatin1(tools[i].second), tacticsInks().toolHighlight, this);
     const DrawTool tool = tools[i].first;
     connect(button, &QAbstractButton::clicked, this, [this, tool] {
       if (_controller) _controller->setTool(tool);
@@ -182,7 +176,7 @@ DrawingToolbar::DrawingToolbar(DrawingController* controller, QWidget* parent)
   column->addWidget(colorsEnd);
   _drawingOnly.append(colorsEnd);
 
-  _clear = new drawing::ToolBtn(QStringLiteral("delete_outline"), kStyle.toolHighlight, this);
+  _clear = new drawing::ToolBtn(QStringLiteral("delete_outline"), tacticsInks().toolHighlight, this);
   connect(_clear, &QAbstractButton::clicked, this, [this] {
     if (_controller) _controller->clear();
   });
@@ -223,8 +217,8 @@ void DrawingToolbar::rebuild() {
 void DrawingToolbar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(kStyle.groundEdge, 1));
-  p.setBrush(kStyle.ground);
+  p.setPen(QPen(tacticsInks().toolbarEdge, 1));
+  p.setBrush(tacticsInks().toolbarGround);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kStyle.radius, kStyle.radius);
 }
 

@@ -1,8 +1,8 @@
 #include "screens/tactics/tactics_preview.h"
 
 #include "board/core/drawing_controller.h"
-#include "models/curling_stone_colors.h"
-#include "ui/theme_sheet.h"
+#include "board/sheet_painter.h"
+#include "board/stone_painter.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -36,8 +36,8 @@ int& decodeCount() {
   return count;
 }
 
-// Thumbnails are drawn on the dark sheet whatever the theme: they travel between devices.
-const SheetColors& previewSheet() { return sheetColorsFor(Brightness::dark); }
+// A stone's radius in a picture, of its width: larger than to scale, to be seen.
+constexpr double kStoneRadiusShare = 0.065;
 
 void fillDisc(QPainter& p, QPointF centre, double radius, const QColor& color) {
   p.setPen(Qt::NoPen);
@@ -90,24 +90,11 @@ void paintVectorPreview(QPainter& p, QSizeF size, const TacticBoard& board) {
   const double h = size.height();
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  const SheetColors& c = previewSheet();
-  p.fillRect(QRectF(0, 0, w, h), c.background);
-  p.fillRect(QRectF(0, 0, w, 0.11 * h), c.topBand);
-  p.fillRect(QRectF(0, 0.11 * h - 1, w, 1), c.bandEdge);
+  SheetPainter(SheetPaintSpec::thumbnail(size)).paint(p, size);
 
-  const double R = 0.354 * w;
-  const QPointF house(w / 2, 0.11 * h + R + 0.02 * h);
-  fillDisc(p, house, R, c.twelveFoot);
-  fillDisc(p, house, 0.67 * R, c.eightFoot);
-  fillDisc(p, house, 0.44 * R, c.fourFoot);
-  fillDisc(p, house, 0.1 * R, c.button);
-  p.fillRect(QRectF(0, 0.86 * h - 1, w, 2), c.hogLine);
-
-  const double stoneRadius = 0.065 * w;
+  const double stoneRadius = kStoneRadiusShare * w;
   for (const TacticStone& s : board.stones) {
-    p.setPen(QPen(boardInks().thumbnailStoneRim, 1.5));
-    p.setBrush(QColor::fromRgba(s.color == u"red" ? CurlingStoneColors::kRed : CurlingStoneColors::kYellow));
-    p.drawEllipse(QPointF(s.x * w, s.y * h), stoneRadius, stoneRadius);
+    paintStone(p, QPointF(s.x * w, s.y * h), 2 * stoneRadius, thumbnailStoneLook(s.color));
   }
 
   const double k = w / 400.0;

@@ -7,6 +7,8 @@
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
+#include "ui/theme_accents.h"
+#include "ui/theme_sheet.h"
 #include "widgets/confirm_dialog.h"
 
 #include <QDebug>
@@ -29,10 +31,6 @@ namespace brumora {
 
 namespace {
 
-const QColor kScreenGround(0xFF0A131C);
-const QColor kCardGround(0xFF13202D);
-const QColor kText(Qt::white);
-const QColor kDimmed(255, 255, 255, 140);
 constexpr int kPad = 12;
 constexpr std::chrono::milliseconds kFailureNotice{6000};
 
@@ -53,7 +51,7 @@ class LoadingRing : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xFF4C9EFF), 4, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(tacticsInks().loadingRing, 4, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), 90 * 16, -270 * 16);
   }
 };
@@ -118,7 +116,7 @@ void BoardPreview::paintEvent(QPaintEvent*) {
 
   const QImage image = cachedBoardPreview(_board);
   if (!image.isNull()) {
-    p.fillRect(box, QColor(0xFF060D14));
+    p.fillRect(box, sheetColorsFor(Brightness::dark).background);
     QSizeF shown = image.size();
     if (shown.width() > box.width() || shown.height() > box.height()) shown.scale(box.size(), Qt::KeepAspectRatio);
     const QRectF target(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
@@ -155,18 +153,18 @@ BoardCard::BoardCard(TacticBoard board, std::function<void()> onOpen, std::funct
   _name->setFont(nameFont);
   _name->setObjectName(QStringLiteral("situationName"));
   _name->setToolTip(_board.name);
-  setTextColor(_name, kText);
+  setTextColor(_name, tacticsInks().text);
   QFont dateFont = font();
   dateFont.setPixelSize(12);
   _date->setFont(dateFont);
   _date->setObjectName(QStringLiteral("situationDate"));
   _date->setText(_board.createdAt.dayMonthYear());
-  setTextColor(_date, kDimmed);
+  setTextColor(_date, tacticsInks().dimmedText);
   for (QLabel* l : {_name, _date}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   _bin->setAutoRaise(true);
   // The card is dark in either theme: the glyph takes the card's dimmed text colour.
-  _bin->setIcon(materialIcon(QStringLiteral("delete_outline"), kDimmed, IconStyle::outlined));
+  _bin->setIcon(materialIcon(QStringLiteral("delete_outline"), tacticsInks().dimmedText, IconStyle::outlined));
   _bin->setIconSize(QSize(20, 20));
   _bin->setFixedSize(36, 36);
   _bin->setCursor(Qt::PointingHandCursor);
@@ -196,7 +194,7 @@ void BoardCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(kCardGround);
+  p.setBrush(tacticsInks().cardGround);
   p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
 }
 
@@ -238,7 +236,7 @@ TacticsSavedScreen::TacticsSavedScreen(std::function<void(const TacticBoard&)> o
   titleFont.setBold(true);
   _title->setFont(titleFont);
   _title->setText(s.savedSituations());
-  setTextColor(_title, kText);
+  setTextColor(_title, tacticsInks().text);
 
   auto* column = new QVBoxLayout(_empty);
   column->setAlignment(Qt::AlignCenter);
@@ -248,7 +246,7 @@ TacticsSavedScreen::TacticsSavedScreen(std::function<void(const TacticBoard&)> o
   icon->setFont(materialIconFont(72, IconStyle::outlined));
   icon->setText(QString::fromUcs4(&glyph, 1));
   icon->setAlignment(Qt::AlignCenter);
-  setTextColor(icon, QColor(255, 255, 255, 60));
+  setTextColor(icon, tacticsInks().emptyIcon);
   auto* text = new QLabel(s.noSavedSituations(), _empty);
   text->setObjectName(QStringLiteral("emptyText"));
   text->setAlignment(Qt::AlignCenter);
@@ -256,7 +254,7 @@ TacticsSavedScreen::TacticsSavedScreen(std::function<void(const TacticBoard&)> o
   QFont textFont = font();
   textFont.setPixelSize(16);
   text->setFont(textFont);
-  setTextColor(text, QColor(255, 255, 255, 110));
+  setTextColor(text, tacticsInks().emptyText);
   column->addWidget(icon);
   column->addWidget(text);
   _empty->hide();
@@ -266,8 +264,8 @@ TacticsSavedScreen::TacticsSavedScreen(std::function<void(const TacticBoard&)> o
   _scroll->setWidgetResizable(true);
   _scroll->setWidget(_gridBody);
   QPalette ground = _scroll->palette();
-  ground.setColor(QPalette::Window, kScreenGround);
-  ground.setColor(QPalette::Base, kScreenGround);
+  ground.setColor(QPalette::Window, tacticsInks().savedGround);
+  ground.setColor(QPalette::Base, tacticsInks().savedGround);
   _scroll->setPalette(ground);
   _scroll->viewport()->setPalette(ground);
   _scroll->viewport()->setAutoFillBackground(true);
@@ -359,7 +357,7 @@ void TacticsSavedScreen::resizeEvent(QResizeEvent* event) {
 
 void TacticsSavedScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), kScreenGround);
+  p.fillRect(rect(), tacticsInks().savedGround);
 }
 
 }  // namespace brumora

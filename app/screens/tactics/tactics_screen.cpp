@@ -21,6 +21,7 @@
 #include "ui/popup_route.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
+#include "ui/theme_accents.h"
 #include "widgets/confirm_dialog.h"
 
 #include <QCoreApplication>
@@ -104,7 +105,7 @@ TacticsScreen::TacticsScreen(std::function<void()> onBack, TacticsServices servi
   _help = new TutorialHelpButton(kTacticsLesson, nullptr, this);
   // White over the dark sheet in either theme, as the bar's other icons: a glyph icon is drawn in
   // its own colour, not the button's palette.
-  _help->setIcon(materialIcon(QStringLiteral("help_outline"), QColor(Qt::white)));
+  _help->setIcon(materialIcon(QStringLiteral("help_outline"), tacticsInks().barIcon));
   _saved = new TacticsBarButton(QStringLiteral("folder"), this);
   _save = new TacticsBarButton(QStringLiteral("bookmark_add"), this);
   _reset = new TacticsBarButton(QStringLiteral("restart_alt"), this);
@@ -334,7 +335,7 @@ void TacticsScreen::resizeEvent(QResizeEvent* event) {
 
 void TacticsScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), Qt::black);
+  p.fillRect(rect(), tacticsInks().screenGround);
 }
 
 }  // namespace brumora

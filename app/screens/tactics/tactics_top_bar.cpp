@@ -1,6 +1,7 @@
 #include "screens/tactics/tactics_top_bar.h"
 
 #include "ui/icons.h"
+#include "ui/theme_accents.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,9 +11,6 @@ namespace brumora {
 namespace {
 constexpr int kIconSize = 24;
 constexpr qreal kPressedRadius = 22;
-const QColor kIcon = Qt::white;
-const QColor kHover = QColor(255, 255, 255, 28);
-const QColor kBandTop = QColor(0, 0, 0, 150);
 }  // namespace
 
 TacticsBarButton::TacticsBarButton(QString glyph, QWidget* parent)
@@ -28,12 +26,12 @@ void TacticsBarButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   if (isDown() || underMouse() || hasFocus()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(kHover);
+    p.setBrush(tacticsInks().barHover);
     p.drawEllipse(QRectF(rect()).center(), kPressedRadius, kPressedRadius);
   }
   const char32_t glyph = materialGlyph(_glyph);
   p.setFont(materialIconFont(kIconSize));
-  p.setPen(kIcon);
+  p.setPen(tacticsInks().barIcon);
   p.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
 }
 
@@ -44,7 +42,7 @@ TacticsTopBand::TacticsTopBand(QWidget* parent) : QWidget(parent) {
 void TacticsTopBand::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QLinearGradient fade(0, 0, 0, height());
-  fade.setColorAt(0.0, kBandTop);
+  fade.setColorAt(0.0, tacticsInks().bandShade);
   fade.setColorAt(1.0, Qt::transparent);
   p.fillRect(rect(), fade);
 }

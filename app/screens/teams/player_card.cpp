@@ -3,6 +3,7 @@
 #include "screens/teams/teams_widgets.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,9 +32,6 @@ struct PlayerCardStyle {
 };
 constexpr PlayerCardStyle kCard;
 
-// Shade 700 of the standard Material palette: blue, green, orange, purple, teal.
-constexpr std::array<QRgb, 5> kRowColors = {0xFF1976D2, 0xFF388E3C, 0xFFF57C00, 0xFF7B1FA2, 0xFF00796B};
-
 }  // namespace
 
 RowNumberBadge::RowNumberBadge(QWidget* parent) : QWidget(parent) {
@@ -46,7 +44,7 @@ void RowNumberBadge::setIndex(int index) {
 }
 
 QColor RowNumberBadge::rowColor() const {
-  return QColor::fromRgb(kRowColors[static_cast<std::size_t>(std::clamp(_index, 0, 4))]);
+  return accentColors().playerRows[static_cast<std::size_t>(std::clamp(_index, 0, 4))];
 }
 
 void RowNumberBadge::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "models/curling_stone_colors.h"
+#include "ui/theme_accents.h"
 #include "widgets/stats_page.h"
 #include "ui/card.h"
 #include "ui/icons.h"
@@ -35,15 +36,12 @@ struct Style {
   int smallIcon = 16;
   int metricHeight = 48;
   qreal tint = 0.15;
-  QRgb winText = 0xFF2E7D32;
-  QRgb lossText = 0xFFC62828;
 };
 constexpr Style kStyle;
 
 QColor role(const QWidget* widget, ColorRole r, qreal opacity = 1.0) { return themeColor(widget, r, opacity); }
 
-QColor tinted(QRgb rgb, qreal opacity) {
-  QColor c = QColor::fromRgba(rgb);
+QColor tinted(QColor c, qreal opacity) {
   c.setAlphaF(opacity);
   return c;
 }
@@ -376,9 +374,9 @@ TournamentHeroHeader::TournamentHeroHeader(TournamentHeroHeaderParams params, QW
   addMetric(s.games(), QString::number(params.gamesCount), QStringLiteral("sports_score"),
             [this] { return role(this, &ColorRoles::primary); });
   if (params.wins && params.losses) {
-    const QRgb rgb = *params.wins < *params.losses ? kRecordRed : kRecordGreen;
+    const QColor color = *params.wins < *params.losses ? accentColors().loss : accentColors().win;
     addMetric(s.record(), QStringLiteral("%1-%2").arg(*params.wins).arg(*params.losses),
-              QStringLiteral("emoji_events"), [rgb] { return QColor::fromRgba(rgb); });
+              QStringLiteral("emoji_events"), [color] { return color; });
   }
   if (params.avgPercent) {
     addMetric(s.shotAccuracy(), QString::number(*params.avgPercent) + QLatin1Char('%'),
@@ -518,13 +516,13 @@ TournamentGameScoreboardCard::TournamentGameScoreboardCard(TournamentGameCardPar
   switch (result.tracked) {
     case TrackedOutcome::win:
       status = QStringLiteral("🏆 ") + s.win();
-      background = [] { return tinted(TournamentHeroHeader::kRecordGreen, kStyle.tint); };
-      foreground = [] { return QColor::fromRgba(kStyle.winText); };
+      background = [] { return tinted(accentColors().win, kStyle.tint); };
+      foreground = [] { return accentColors().winText; };
       break;
     case TrackedOutcome::loss:
       status = s.loss();
-      background = [] { return tinted(TournamentHeroHeader::kRecordRed, kStyle.tint); };
-      foreground = [] { return QColor::fromRgba(kStyle.lossText); };
+      background = [] { return tinted(accentColors().loss, kStyle.tint); };
+      foreground = [] { return accentColors().lossText; };
       break;
     case TrackedOutcome::none:
       if (game.status == GameStatus::completed) {

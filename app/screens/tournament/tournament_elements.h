@@ -82,9 +82,6 @@ struct TournamentHeroHeaderParams {
 class TournamentHeroHeader : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QRgb kRecordRed = 0xFFE1535E;
-  static constexpr QRgb kRecordGreen = 0xFF43A047;
-
   explicit TournamentHeroHeader(TournamentHeroHeaderParams params, QWidget* parent = nullptr);
   [[nodiscard]] const QList<TournamentMetricBadge*>& metrics() const { return _metrics; }
   [[nodiscard]] QPushButton* statsButton() const { return _stats; }

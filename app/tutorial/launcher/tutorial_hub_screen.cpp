@@ -4,6 +4,7 @@
 #include "tutorial/launcher/tutorial_launcher.h"
 #include "tutorial/tutorial_progress.h"
 #include "ui/app_navigator.h"
+#include "ui/back_app_bar.h"
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/theme.h"
@@ -29,11 +30,8 @@ namespace brumora {
 namespace {
 
 struct HubStyle {
-  int appBarHeight = 56;
   int appBarPadLeft = 4;
-  int appBarPadRight = 8;
   int titleGap = 4;
-  int iconSize = 24;
   int marginLeft = 16;
   int marginTop = 8;
   int marginRight = 16;
@@ -185,24 +183,13 @@ TutorialHubScreen::TutorialHubScreen(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(kStyle.appBarHeight);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
-  row->setSpacing(kStyle.titleGap);
-  _back = new QToolButton(bar);
-  _back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
-  _back->setIconSize({kStyle.iconSize, kStyle.iconSize});
-  _back->setAutoRaise(true);
-  _back->setCursor(Qt::PointingHandCursor);
-  connect(_back, &QToolButton::clicked, this, [this] {
-    if (Route* route = Route::of(this)) route->close();
-  });
-  row->addWidget(_back);
-  _title = new QLabel(AppLocale::s().tutorialTitle(), bar);
+  const BackAppBar bar = BackAppBar::build(
+      this, {.padLeft = kStyle.appBarPadLeft, .gap = kStyle.titleGap, .autoRaise = true});
+  _back = bar.back;
+  _title = new QLabel(AppLocale::s().tutorialTitle(), bar.bar);
   _title->setFont(appFont(TextStyle::titleLarge));
-  row->addWidget(_title, 1);
-  layout->addWidget(bar);
+  bar.addTitle(_title);
+  layout->addWidget(bar.bar);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -9,6 +9,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/dialog.h"
 #include "ui/popup_route.h"
+#include "ui/theme_accents.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -510,11 +511,11 @@ TEST(TournamentHeader, RecordZeroZeroIsGreenAndNoTrackedTeamShowsOnlyGames) {
                                 .gamesCount = 3, .wins = 0, .losses = 0, .avgPercent = 71});
   ASSERT_EQ(tracked.metrics().size(), 3);
   EXPECT_EQ(tracked.metrics()[1]->value(), "0-0");
-  EXPECT_EQ(tracked.metrics()[1]->color(), QColor::fromRgba(TournamentHeroHeader::kRecordGreen));
+  EXPECT_EQ(tracked.metrics()[1]->color(), accentColors().win);
   EXPECT_EQ(tracked.metrics()[2]->value(), "71%");
   EXPECT_EQ(tracked.factsText(), "05.03.2026");  // a blank location is not shown
   TournamentHeroHeader losing({.tournament = t, .gamesCount = 3, .wins = 1, .losses = 2});
-  EXPECT_EQ(losing.metrics()[1]->color(), QColor::fromRgba(TournamentHeroHeader::kRecordRed));
+  EXPECT_EQ(losing.metrics()[1]->color(), accentColors().loss);
   TournamentHeroHeader plain({.tournament = t, .gamesCount = 3});
   ASSERT_EQ(plain.metrics().size(), 1);
   EXPECT_EQ(plain.metrics()[0]->value(), "3");

@@ -24,9 +24,6 @@
 namespace brumora {
 namespace {
 
-// The guard placement's button is drawn smaller than the boards' 1.6 ft.
-constexpr double kGuardButtonRadiusM = 0.15;
-
 SheetPaintSpec guardSheetSpec(const DmGuardSheetGeometry& g, bool dark) {
   return {.pxPerMeter = g.scale,
           .left = g.left,
@@ -34,7 +31,7 @@ SheetPaintSpec guardSheetSpec(const DmGuardSheetGeometry& g, bool dark) {
           .teeY = g.teeY,
           .backLineY = g.teeY - sheet::kTeeToBackLine * g.scale,
           .hogY = g.hogY,
-          .buttonRadiusMeters = kGuardButtonRadiusM,
+          .buttonRadiusMeters = sheet::kFixedButtonRadius,
           .dark = dark,
           .look = sheet_looks::kGuardPlacement};
 }

@@ -1,5 +1,6 @@
 #include "screens/home/new_game/new_game_modal.h"
 
+#include "board/sheet_painter.h"
 #include "l10n/app_locale.h"
 #include "models/curling_stone_colors.h"
 #include "screens/home/new_game/team_picker_sheet.h"
@@ -13,6 +14,8 @@
 #include "ui/card.h"
 #include "ui/popup_view.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
+#include "ui/theme_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,30 +148,9 @@ void NewGameHousePreview::setButtonRadiusFeet(double feet) {
 void NewGameHousePreview::paintEvent(QPaintEvent*) {
   ++_paints;
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QPointF c(width() / 2.0, height() / 2.0);
-  const double R = height() / 2.0 - 2;
-  const QColor ring12 = _dark ? QColor(0x1E3A5F) : QColor(0x2D77B3);
-  const QColor ring8 = _dark ? QColor(0x1E2638) : QColor(0xF4F6F9);
-  const QColor ring4 = _dark ? QColor(0x8B2020) : QColor(0xE1535E);
-  const QColor outline = _dark ? QColor(0x4A5568) : QColor(0xCBD5E1);
-  // Named a radius, the stored size is drawn as a diameter: halved, then scaled against the
-  // 6-foot outer ring.
-  const double button = (_feet / 2.0 / 6.0) * R;
-  const std::pair<double, QColor> discs[] = {{R, ring12}, {2 * R / 3, ring8}, {R / 3, ring4}, {button, ring8}};
-  p.setPen(Qt::NoPen);
-  for (const auto& [radius, color] : discs) {
-    p.setBrush(color);
-    p.drawEllipse(c, radius, radius);
-  }
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(outline, 1));
-  for (const auto& [radius, color] : discs) p.drawEllipse(c, radius, radius);
-  QColor cross = outline;
-  cross.setAlphaF(0.7);
-  p.setPen(QPen(cross, 0.8));
-  p.drawLine(QPointF(c.x() - R, c.y()), QPointF(c.x() + R, c.y()));
-  p.drawLine(QPointF(c.x(), c.y() - R), QPointF(c.x(), c.y() + R));
+  const Brightness brightness = _dark ? Brightness::dark : Brightness::light;
+  SheetPainter(SheetPaintSpec::buttonSize(QSizeF(size()), _feet, _dark), buttonSizeColorsFor(brightness))
+      .paint(p, QSizeF(size()));
 }
 
 // ---- Swatch and name box --------------------------------------------------------------------
@@ -217,7 +199,7 @@ void NewGameSwatch::paintEvent(QPaintEvent*) {
   p.drawEllipse(disc);
   if (_selection > 0) {
     p.setOpacity(_selection);
-    p.setPen(QPen(Qt::white, 2));
+    p.setPen(QPen(accentColors().onAccent, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(1, 1, -1, -1));
     p.setFont(materialIconFont(16));

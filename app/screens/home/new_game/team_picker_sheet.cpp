@@ -6,6 +6,7 @@
 #include "ui/popup_route.h"
 #include "ui/popup_view.h"
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 
 #include <QAction>
 #include <QFrame>
@@ -104,7 +105,7 @@ void TeamPickerTile::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(chosen ? _accent : themeColor(this, &ColorRoles::primaryContainer));
   p.drawEllipse(avatar);
-  p.setPen(chosen ? QColor(Qt::white) : themeColor(this, &ColorRoles::onPrimaryContainer));
+  p.setPen(chosen ? accentColors().onAccent : themeColor(this, &ColorRoles::onPrimaryContainer));
   p.setFont(appFont(TextStyle::titleMedium));
   p.drawText(avatar, Qt::AlignCenter, pickerAvatarLetter(_team.name));
 

@@ -182,6 +182,16 @@ QPointF BoardModel::resolveDoubleTapPosition(QPointF tap) const {
   return around(a0);
 }
 
+bool BoardModel::resetToPositions(const std::vector<StonePosition>& positions) {
+  if (_stones.empty()) return false;
+  placePositions(positions);
+  const bool placeActive = _inputs.isLive && _inputs.activeStoneNumber.has_value();
+  if (placeActive) putActiveStoneOnHogSpot();
+  clearDrags();
+  _positionsApplied = true;
+  return placeActive && _layout.geometry.hogY <= 0;
+}
+
 bool BoardModel::resetToStart() {
   if (_stones.size() != _startSpots.size()) return false;
   for (std::size_t i = 0; i < _stones.size(); ++i) {

@@ -79,7 +79,8 @@ class BoardModel {
   [[nodiscard]] std::vector<StonePosition> exportPositionsForShot(const QString& gameId,
                                                                   int endNumber,
                                                                   int shotNumber) const;
-  [[nodiscard]] virtual bool resetToPositions(const std::vector<StonePosition>& positions) = 0;
+  // The stones start over from `positions`; nothing before the first layout.
+  [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions);
   [[nodiscard]] bool resetToStart();
   void invalidatePositions() { _positionsApplied = false; }
   void setStonePosition(const QString& team, int number, QPointF point, bool revive = true);
@@ -116,6 +117,8 @@ class BoardModel {
   [[nodiscard]] virtual bool isBankStone(int index) const;
   virtual void applySavedStonePositions() = 0;
   virtual void applyReviewPositions() = 0;
+  // Shows the stones that `positions` name where they name them and hides the others.
+  virtual void placePositions(const std::vector<StonePosition>& positions) = 0;
   virtual void onPositionsEmptied() {}
   virtual void onDragEndedInPlay(int /*index*/) {}
 

@@ -108,7 +108,7 @@ void ClassicBoardModel::applySavedStonePositions() {
   _positionsApplied = true;
 }
 
-void ClassicBoardModel::placeReviewPositions(const std::vector<StonePosition>& positions) {
+void ClassicBoardModel::placePositions(const std::vector<StonePosition>& positions) {
   for (BoardStone& s : _stones) s.hidden = true;
   for (const StonePosition& p : positions) {
     int i = -1;
@@ -125,17 +125,7 @@ void ClassicBoardModel::placeReviewPositions(const std::vector<StonePosition>& p
   }
 }
 
-void ClassicBoardModel::applyReviewPositions() { placeReviewPositions(_inputs.positions.list); }
-
-bool ClassicBoardModel::resetToPositions(const std::vector<StonePosition>& positions) {
-  if (_stones.empty()) return false;
-  placeReviewPositions(positions);
-  const bool placeActive = _inputs.isLive && _inputs.activeStoneNumber.has_value();
-  if (placeActive) putActiveStoneOnHogSpot();
-  clearDrags();
-  _positionsApplied = true;
-  return placeActive && _layout.geometry.hogY <= 0;
-}
+void ClassicBoardModel::applyReviewPositions() { placePositions(_inputs.positions.list); }
 
 int ClassicBoardModel::stonesPerSide() const { return stonesPerTeam(kBank); }
 

@@ -187,8 +187,7 @@ void DmBoardModel::applyReviewPositions() {
   }
 }
 
-bool DmBoardModel::resetToPositions(const std::vector<StonePosition>& positions) {
-  if (_stones.empty()) return false;
+void DmBoardModel::placePositions(const std::vector<StonePosition>& positions) {
   for (BoardStone& s : _stones) {
     if (!s.isStatic || !positions.empty()) s.hidden = true;
   }
@@ -196,11 +195,6 @@ bool DmBoardModel::resetToPositions(const std::vector<StonePosition>& positions)
   for (const StonePosition& p : positions) {
     place(p, Qt::CaseInsensitive, taken, /*consultMoved=*/false);
   }
-  const bool placeActive = _inputs.isLive && _inputs.activeStoneNumber.has_value();
-  if (placeActive) putActiveStoneOnHogSpot();
-  clearDrags();
-  _positionsApplied = true;
-  return placeActive && _layout.geometry.hogY <= 0;
 }
 
 int DmBoardModel::stonesPerSide() const { return stonesPerTeam(kBank); }

@@ -28,7 +28,6 @@ class DmBoardModel final : public BoardModel {
   [[nodiscard]] const std::set<int>& movedStatics() const { return _movedStatics; }
 
   [[nodiscard]] bool layout(QSizeF size) override;
-  [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions) override;
 
   // The k-th (from 0) pre-placed stone of that side, in list order.
   void setStaticStonePosition(const QString& team, int k, QPointF point);
@@ -42,6 +41,8 @@ class DmBoardModel final : public BoardModel {
   [[nodiscard]] double moverPushFactor() const override { return 4.0; }
   void applySavedStonePositions() override;
   void applyReviewPositions() override;
+  // Pre-placed stones stay where they are when `positions` is empty.
+  void placePositions(const std::vector<StonePosition>& positions) override;
   void onPositionsEmptied() override { _movedStatics.clear(); }
   void onDragEndedInPlay(int index) override;
 

@@ -54,29 +54,6 @@ void ClassicBoardModel::buildBanks() {
   }
 }
 
-void ClassicBoardModel::carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old) {
-  const bool keepOnIce = old.geometry.pxPerMeter > 0 && old.geometry.teeY > 0;
-  for (BoardStone& stone : _stones) {
-    const auto it = std::find_if(oldStones.begin(), oldStones.end(), [&](const BoardStone& o) {
-      return o.team == stone.team && o.number == stone.number;
-    });
-    if (it == oldStones.end()) continue;
-    if (it->hidden) {
-      stone.hidden = true;
-      stone.position = it->position;
-      continue;
-    }
-    stone.hidden = false;
-    if (keepOnIce) {
-      if (it->position.y() > old.geometry.hogY + _layout.r / 2) continue;  // back to the bank
-      stone.position = carriedAcross(it->position, old);
-    } else {
-      stone.position = QPointF(_layout.size.width() / old.size.width() * it->position.x(),
-                               _layout.size.height() / old.size.height() * it->position.y());
-    }
-  }
-}
-
 void ClassicBoardModel::applySavedStonePositions() {
   if (_positionsApplied || _inputs.positions.list.empty() || _stones.empty()) return;
   for (std::size_t i = 0; i < _stones.size(); ++i) {

@@ -20,7 +20,6 @@ class ClassicBoardModel final : public BoardModel {
 
  private:
   void buildBanks();
-  void carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old);
 };
 
 }  // namespace brumora

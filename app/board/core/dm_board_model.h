@@ -39,6 +39,7 @@ class DmBoardModel final : public BoardModel {
  protected:
   [[nodiscard]] int stonesPerSide() const override;
   [[nodiscard]] double moverPushFactor() const override { return 4.0; }
+  [[nodiscard]] std::optional<double> hogSpotReachMeters() const override;
   void applySavedStonePositions() override;
   void applyReviewPositions() override;
   // Pre-placed stones stay where they are when `positions` is empty.
@@ -48,7 +49,6 @@ class DmBoardModel final : public BoardModel {
 
  private:
   void buildStones();
-  void carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old);
   // One stored position onto its stone. A position without a number takes the side's first
   // pre-placed stone not yet `taken` (and, with `consultMoved`, not dragged by the user).
   void place(const StonePosition& position, Qt::CaseSensitivity cs, std::set<int>& taken,

@@ -33,7 +33,6 @@ struct SignInEnv;
 // A game's review on the board of its discipline.
 struct ReviewRequest {
   GameReviewInputs inputs;
-  bool mixedDoubles = false;       // the pairs' board with its pre-placed stones
   SnackBars* snackBars = nullptr;  // required; must outlive the review
 };
 

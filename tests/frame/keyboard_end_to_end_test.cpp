@@ -272,7 +272,7 @@ void openReview(KeyboardWorld& w) {
   auto* game = qobject_cast<GameScreen*>(w.top()->view());
   QTRY_VERIFY_WITH_TIMEOUT(game->isOpened(), 3000);
   QTest::mouseClick(game->reviewButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReviewScreen*>(w.top()->view()) != nullptr, 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<GameReviewScreen*>(w.top()->view()) != nullptr, 3000);
   settle();
 }
 
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         TabCase{"review", openReview,
                 [](KeyboardWorld& w) {
-                  auto* review = qobject_cast<ReviewScreen*>(w.top()->view());
+                  auto* review = qobject_cast<GameReviewScreen*>(w.top()->view());
                   QList<QWidget*> controls;
                   controls << review->backButton() << review->stepNav()->previousButton() << review->stepNav()->nextButton()
                            << review->overlayButton() << review->endRow()->strip() << review->shotRow()->strip();

@@ -182,6 +182,16 @@ QPointF BoardModel::resolveDoubleTapPosition(QPointF tap) const {
   return around(a0);
 }
 
+bool BoardModel::resetToPositions(const std::vector<StonePosition>& positions) {
+  if (_stones.empty()) return false;
+  placePositions(positions);
+  const bool placeActive = _inputs.isLive && _inputs.activeStoneNumber.has_value();
+  if (placeActive) putActiveStoneOnHogSpot();
+  clearDrags();
+  _positionsApplied = true;
+  return placeActive && _layout.geometry.hogY <= 0;
+}
+
 bool BoardModel::resetToStart() {
   if (_stones.size() != _startSpots.size()) return false;
   for (std::size_t i = 0; i < _stones.size(); ++i) {
@@ -417,6 +427,59 @@ QPointF BoardModel::carriedAcross(QPointF oldPoint, const BoardLayout& old) cons
   const double scale = _layout.geometry.pxPerMeter;
   return {_layout.geometry.centerX + (oldPoint.x() - old.geometry.centerX) / oldScale * scale,
           (oldPoint.y() - old.geometry.teeY) / oldScale * scale + _layout.geometry.teeY};
+}
+
+void BoardModel::carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old) {
+  const bool keepOnIce = old.geometry.pxPerMeter > 0 && old.geometry.teeY > 0;
+  const std::optional<double> hogReach = hogSpotReachMeters();
+  const std::optional<int> active = hogReach ? activeStoneIndex() : std::nullopt;
+  // Pre-placed stones pair up by their order within their side.
+  const auto nthStatic = [](const std::vector<BoardStone>& stones, const BoardStone& stone,
+                            int until) {
+    int k = 0;
+    for (int i = 0; i < until; ++i) {
+      if (stones[i].isStatic && stones[i].team == stone.team) ++k;
+    }
+    return k;
+  };
+  for (int i = 0; i < static_cast<int>(_stones.size()); ++i) {
+    BoardStone& stone = _stones[i];
+    const BoardStone* o = nullptr;
+    if (stone.isStatic) {
+      const int k = nthStatic(_stones, stone, i);
+      int seen = 0;
+      for (const BoardStone& candidate : oldStones) {
+        if (candidate.isStatic && candidate.team == stone.team && seen++ == k) {
+          o = &candidate;
+          break;
+        }
+      }
+    } else {
+      const auto it = std::find_if(oldStones.begin(), oldStones.end(), [&](const BoardStone& c) {
+        return !c.isStatic && c.team == stone.team && c.number == stone.number;
+      });
+      if (it != oldStones.end()) o = &*it;
+    }
+    if (!o) continue;
+    if (o->hidden) {
+      stone.hidden = true;
+      stone.position = o->position;
+      continue;
+    }
+    stone.hidden = false;
+    const QPointF p = o->position;
+    if (!keepOnIce) {
+      stone.position = QPointF(_layout.size.width() / old.size.width() * p.x(),
+                               _layout.size.height() / old.size.height() * p.y());
+    } else if (active == i && std::abs(p.x() - old.geometry.centerX) <= *hogReach * old.geometry.pxPerMeter &&
+               p.y() > old.geometry.hogY) {
+      stone.position = _layout.hogSpot();  // still waiting to be delivered
+    } else if (!stone.isStatic && p.y() > old.geometry.hogY + _layout.r / 2) {
+      stone.position = _startSpots[i];  // back to the bank
+    } else {
+      stone.position = carriedAcross(p, old);
+    }
+  }
 }
 
 void BoardModel::clearDrags() {

@@ -79,7 +79,8 @@ class BoardModel {
   [[nodiscard]] std::vector<StonePosition> exportPositionsForShot(const QString& gameId,
                                                                   int endNumber,
                                                                   int shotNumber) const;
-  [[nodiscard]] virtual bool resetToPositions(const std::vector<StonePosition>& positions) = 0;
+  // The stones start over from `positions`; nothing before the first layout.
+  [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions);
   [[nodiscard]] bool resetToStart();
   void invalidatePositions() { _positionsApplied = false; }
   void setStonePosition(const QString& team, int number, QPointF point, bool revive = true);
@@ -106,16 +107,25 @@ class BoardModel {
   void setLayoutValues(QSizeF size);
   // Where an old stone keeps its place on the ice across a resize.
   [[nodiscard]] QPointF carriedAcross(QPointF oldPoint, const BoardLayout& old) const;
+  // The new stones take the places of `oldStones` of the `old` layout, each paired with its old
+  // self: a numbered stone by its side and number, a pre-placed one by its order within its side.
+  // A numbered stone below the hog line goes back to its bank spot.
+  void carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old);
   void clearDrags();
   void forgetPushes();
 
   // How many numbered stones each side has.
   [[nodiscard]] virtual int stonesPerSide() const = 0;
   [[nodiscard]] virtual double moverPushFactor() const { return 2.0; }
+  // Across a resize, a waiting active stone beyond the hog line and this near the centre line
+  // (metres) keeps to the hog spot; none: it is carried like the others.
+  [[nodiscard]] virtual std::optional<double> hogSpotReachMeters() const { return std::nullopt; }
   [[nodiscard]] virtual bool isDoubleTapCandidate(int index) const;
   [[nodiscard]] virtual bool isBankStone(int index) const;
   virtual void applySavedStonePositions() = 0;
   virtual void applyReviewPositions() = 0;
+  // Shows the stones that `positions` name where they name them and hides the others.
+  virtual void placePositions(const std::vector<StonePosition>& positions) = 0;
   virtual void onPositionsEmptied() {}
   virtual void onDragEndedInPlay(int /*index*/) {}
 

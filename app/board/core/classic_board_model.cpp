@@ -54,29 +54,6 @@ void ClassicBoardModel::buildBanks() {
   }
 }
 
-void ClassicBoardModel::carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old) {
-  const bool keepOnIce = old.geometry.pxPerMeter > 0 && old.geometry.teeY > 0;
-  for (BoardStone& stone : _stones) {
-    const auto it = std::find_if(oldStones.begin(), oldStones.end(), [&](const BoardStone& o) {
-      return o.team == stone.team && o.number == stone.number;
-    });
-    if (it == oldStones.end()) continue;
-    if (it->hidden) {
-      stone.hidden = true;
-      stone.position = it->position;
-      continue;
-    }
-    stone.hidden = false;
-    if (keepOnIce) {
-      if (it->position.y() > old.geometry.hogY + _layout.r / 2) continue;  // back to the bank
-      stone.position = carriedAcross(it->position, old);
-    } else {
-      stone.position = QPointF(_layout.size.width() / old.size.width() * it->position.x(),
-                               _layout.size.height() / old.size.height() * it->position.y());
-    }
-  }
-}
-
 void ClassicBoardModel::applySavedStonePositions() {
   if (_positionsApplied || _inputs.positions.list.empty() || _stones.empty()) return;
   for (std::size_t i = 0; i < _stones.size(); ++i) {
@@ -108,7 +85,7 @@ void ClassicBoardModel::applySavedStonePositions() {
   _positionsApplied = true;
 }
 
-void ClassicBoardModel::placeReviewPositions(const std::vector<StonePosition>& positions) {
+void ClassicBoardModel::placePositions(const std::vector<StonePosition>& positions) {
   for (BoardStone& s : _stones) s.hidden = true;
   for (const StonePosition& p : positions) {
     int i = -1;
@@ -125,17 +102,7 @@ void ClassicBoardModel::placeReviewPositions(const std::vector<StonePosition>& p
   }
 }
 
-void ClassicBoardModel::applyReviewPositions() { placeReviewPositions(_inputs.positions.list); }
-
-bool ClassicBoardModel::resetToPositions(const std::vector<StonePosition>& positions) {
-  if (_stones.empty()) return false;
-  placeReviewPositions(positions);
-  const bool placeActive = _inputs.isLive && _inputs.activeStoneNumber.has_value();
-  if (placeActive) putActiveStoneOnHogSpot();
-  clearDrags();
-  _positionsApplied = true;
-  return placeActive && _layout.geometry.hogY <= 0;
-}
+void ClassicBoardModel::applyReviewPositions() { placePositions(_inputs.positions.list); }
 
 int ClassicBoardModel::stonesPerSide() const { return stonesPerTeam(kBank); }
 

@@ -11,17 +11,15 @@ class ClassicBoardModel final : public BoardModel {
   using BoardModel::BoardModel;
 
   [[nodiscard]] bool layout(QSizeF size) override;
-  [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions) override;
 
  protected:
   [[nodiscard]] int stonesPerSide() const override;
   void applySavedStonePositions() override;
   void applyReviewPositions() override;
+  void placePositions(const std::vector<StonePosition>& positions) override;
 
  private:
   void buildBanks();
-  void placeReviewPositions(const std::vector<StonePosition>& positions);
-  void carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old);
 };
 
 }  // namespace brumora

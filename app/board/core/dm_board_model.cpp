@@ -78,59 +78,7 @@ void DmBoardModel::buildStones() {
   }
 }
 
-void DmBoardModel::carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old) {
-  const bool keepOnIce = old.geometry.pxPerMeter > 0 && old.geometry.teeY > 0;
-  const auto active = activeStoneIndex();
-  // Pre-placed stones pair up by their order within their side.
-  const auto nthStatic = [](const std::vector<BoardStone>& stones, const BoardStone& stone,
-                            int until) {
-    int k = 0;
-    for (int i = 0; i < until; ++i) {
-      if (stones[i].isStatic && stones[i].team == stone.team) ++k;
-    }
-    return k;
-  };
-  for (int i = 0; i < static_cast<int>(_stones.size()); ++i) {
-    BoardStone& stone = _stones[i];
-    const BoardStone* o = nullptr;
-    if (stone.isStatic) {
-      const int k = nthStatic(_stones, stone, i);
-      int seen = 0;
-      for (const BoardStone& candidate : oldStones) {
-        if (candidate.isStatic && candidate.team == stone.team && seen++ == k) {
-          o = &candidate;
-          break;
-        }
-      }
-    } else {
-      const auto it = std::find_if(oldStones.begin(), oldStones.end(), [&](const BoardStone& c) {
-        return !c.isStatic && c.team == stone.team && c.number == stone.number;
-      });
-      if (it != oldStones.end()) o = &*it;
-    }
-    if (!o) continue;
-    if (o->hidden) {
-      stone.hidden = true;
-      stone.position = o->position;
-      continue;
-    }
-    stone.hidden = false;
-    const QPointF p = o->position;
-    if (!keepOnIce) {
-      stone.position = QPointF(_layout.size.width() / old.size.width() * p.x(),
-                               _layout.size.height() / old.size.height() * p.y());
-    } else if (active == i &&
-               std::abs(p.x() - old.geometry.centerX) <=
-                   kHogSpotReachMeters * old.geometry.pxPerMeter &&
-               p.y() > old.geometry.hogY) {
-      stone.position = _layout.hogSpot();  // still waiting to be delivered
-    } else if (!stone.isStatic && p.y() > old.geometry.hogY + _layout.r / 2) {
-      stone.position = _startSpots[i];  // back to the bank
-    } else {
-      stone.position = carriedAcross(p, old);
-    }
-  }
-}
+std::optional<double> DmBoardModel::hogSpotReachMeters() const { return kHogSpotReachMeters; }
 
 bool DmBoardModel::isBelowBankLine(QPointF point) const {
   return _layout.geometry.hogY > 0 && point.y() > _layout.geometry.hogY + _layout.r / 2;
@@ -187,8 +135,7 @@ void DmBoardModel::applyReviewPositions() {
   }
 }
 
-bool DmBoardModel::resetToPositions(const std::vector<StonePosition>& positions) {
-  if (_stones.empty()) return false;
+void DmBoardModel::placePositions(const std::vector<StonePosition>& positions) {
   for (BoardStone& s : _stones) {
     if (!s.isStatic || !positions.empty()) s.hidden = true;
   }
@@ -196,11 +143,6 @@ bool DmBoardModel::resetToPositions(const std::vector<StonePosition>& positions)
   for (const StonePosition& p : positions) {
     place(p, Qt::CaseInsensitive, taken, /*consultMoved=*/false);
   }
-  const bool placeActive = _inputs.isLive && _inputs.activeStoneNumber.has_value();
-  if (placeActive) putActiveStoneOnHogSpot();
-  clearDrags();
-  _positionsApplied = true;
-  return placeActive && _layout.geometry.hogY <= 0;
 }
 
 int DmBoardModel::stonesPerSide() const { return stonesPerTeam(kBank); }

@@ -28,7 +28,6 @@ class DmBoardModel final : public BoardModel {
   [[nodiscard]] const std::set<int>& movedStatics() const { return _movedStatics; }
 
   [[nodiscard]] bool layout(QSizeF size) override;
-  [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions) override;
 
   // The k-th (from 0) pre-placed stone of that side, in list order.
   void setStaticStonePosition(const QString& team, int k, QPointF point);
@@ -40,14 +39,16 @@ class DmBoardModel final : public BoardModel {
  protected:
   [[nodiscard]] int stonesPerSide() const override;
   [[nodiscard]] double moverPushFactor() const override { return 4.0; }
+  [[nodiscard]] std::optional<double> hogSpotReachMeters() const override;
   void applySavedStonePositions() override;
   void applyReviewPositions() override;
+  // Pre-placed stones stay where they are when `positions` is empty.
+  void placePositions(const std::vector<StonePosition>& positions) override;
   void onPositionsEmptied() override { _movedStatics.clear(); }
   void onDragEndedInPlay(int index) override;
 
  private:
   void buildStones();
-  void carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old);
   // One stored position onto its stone. A position without a number takes the side's first
   // pre-placed stone not yet `taken` (and, with `consultMoved`, not dragged by the user).
   void place(const StonePosition& position, Qt::CaseSensitivity cs, std::set<int>& taken,

@@ -278,13 +278,13 @@ QCoro::Task<> AdminUserGamesSheet::_openGameReplay(AdminGame game) {
   std::shared_ptr<GameStore> store = discipline.store();
   auto shots = std::make_shared<std::vector<ShotRecord>>(toVector(result->shots));
   (void)_deps.openers->review(*navigator, {.inputs = {.storage = std::move(store),
+                                                       .discipline = discipline.kind(),
                                                        .game = result->game,
                                                        .shots = std::move(shots),
                                                        .teams = std::move(teams),
                                                        .positions = toVector(result->stones),
                                                        .readOnly = true,
                                                        .openAtLastShot = false},
-                                            .mixedDoubles = discipline.looks().pairBars,
                                             .snackBars = _deps.snackBars});
 }
 

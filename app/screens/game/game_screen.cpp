@@ -264,6 +264,7 @@ QCoro::Task<> GameScreen::_openReview() {
   if (!_params.reviewBuilder) {
     if (_env.snackBars == nullptr || _env.openers == nullptr || !_env.openers->review) co_return;
     GameReviewInputs inputs{.storage = _session->store(),
+                            .discipline = _params.discipline.kind(),
                             .game = _game(),
                             .shots = std::make_shared<std::vector<ShotRecord>>(_session->shots()),
                             .teams = _params.teams,
@@ -273,7 +274,6 @@ QCoro::Task<> GameScreen::_openReview() {
                             .openAtLastShot = openAtLastShot};
     RouteFuture<std::any> closed =
         _env.openers->review(*_env.navigator, {.inputs = std::move(inputs),
-                                               .mixedDoubles = _params.discipline.looks().prePlacedStones,
                                                .snackBars = _env.snackBars});
     co_await std::move(closed);
   } else {

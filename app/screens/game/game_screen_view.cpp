@@ -88,9 +88,7 @@ class ScoreboardDialogRoute : public DialogRoute {
 
 struct GameScreen::View {
   CompactTopBar* compactTop = nullptr;
-  QWidget* info = nullptr;
-  GameInfoBar* classicInfo = nullptr;
-  DmGameInfoBar* pairsInfo = nullptr;
+  GameInfoBar* info = nullptr;
   QVBoxLayout* column = nullptr;
   QWidget* infoHolder = nullptr;
   BoardArea* area = nullptr;
@@ -124,13 +122,7 @@ void GameScreen::_buildView() {
   auto* infoLayout = new QVBoxLayout(v.infoHolder);
   infoLayout->setContentsMargins(0, 0, 0, 0);
   TutorialTarget::mark(v.infoHolder, TutorialAnchor::gameInfoBar);
-  if (_params.discipline.looks().pairBars) {
-    v.pairsInfo = new DmGameInfoBar({});
-    v.info = v.pairsInfo;
-  } else {
-    v.classicInfo = new GameInfoBar({});
-    v.info = v.classicInfo;
-  }
+  v.info = new GameInfoBar({});
   infoLayout->addWidget(v.info);
   v.column->addWidget(v.infoHolder);
 
@@ -228,27 +220,14 @@ void GameScreen::_updateInfoBar() {
   const bool extraEnd = state.currentEnd > game.ends;
   const QString hammerName = hammerRed ? game.redTeamName : game.yellowTeamName;
   const QColor hammerColor = hammerRed ? _redColor() : _yellowColor();
-  if (v.pairsInfo != nullptr) {
-    // The bar works out the thrower from the pairs itself.
-    v.pairsInfo->setValues(
-        {.currentEnd = static_cast<int>(state.currentEnd),
-         .totalEnds = static_cast<int>(game.ends),
-         .currentShot = static_cast<int>(state.currentShotNumber),
-         .currentTeam = state.currentTeam,
-         .redTeam = _pairs->red(),
-         .yellowTeam = _pairs->yellow(),
-         .hammerTeamName = hammerName,
-         .hammerStoneColor = hammerColor,
-         .redColor = _redColor(),
-         .yellowColor = _yellowColor(),
-         .isExtraEnd = extraEnd,
-         .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0});
-    return;
-  }
-  v.classicInfo->setValues(
+  // With the pairs the bar works out the thrower itself.
+  std::optional<InfoBarPairs> pairs;
+  if (_pairs) pairs = InfoBarPairs{.red = _pairs->red(), .yellow = _pairs->yellow()};
+  v.info->setValues(
       {.currentEnd = static_cast<int>(state.currentEnd),
        .totalEnds = static_cast<int>(game.ends),
        .currentShot = static_cast<int>(state.currentShotNumber),
+       .deliveriesPerEnd = static_cast<int>(_params.discipline.rules().shotsPerEnd),
        .currentTeam = state.currentTeam,
        .redTeamName = game.redTeamName,
        .yellowTeamName = game.yellowTeamName,
@@ -258,7 +237,8 @@ void GameScreen::_updateInfoBar() {
        .redColor = _redColor(),
        .yellowColor = _yellowColor(),
        .isExtraEnd = extraEnd,
-       .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0});
+       .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0,
+       .pairs = std::move(pairs)});
 }
 
 void GameScreen::_updateBoard() {

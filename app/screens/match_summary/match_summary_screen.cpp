@@ -176,11 +176,12 @@ void MatchSummaryScreen::rebuild() {
 QWidget* MatchSummaryScreen::gameReview(const SummaryReviewArgs& args) const {
   if (_env.snackBars == nullptr || _env.openers == nullptr || !_env.openers->reviewPage) return nullptr;
   return _env.openers->reviewPage({.inputs = {.storage = args.storageFns,
+                                              .discipline = _isMixedDoubles ? GameDiscipline::doubleMixed
+                                                                            : GameDiscipline::classic,
                                               .game = _game,
                                               .shots = args.shots,
                                               .teams = args.teams,
                                               .targetBoardBottom = args.targetBoardBottom},
-                                   .mixedDoubles = _isMixedDoubles,
                                    .snackBars = _env.snackBars});
 }
 

@@ -111,7 +111,7 @@ bool belongsTo(const QObject* object, const QWidget* ancestor) {
 }  // namespace
 
 // The app bar's title: one line cut with an ellipsis.
-class ReviewScreen::TitleText : public QWidget {
+class GameReviewScreen::TitleText : public QWidget {
  public:
   explicit TitleText(QWidget* parent) : QWidget(parent) {
     QFont f(QString::fromLatin1(kAppFontFamily));
@@ -142,16 +142,15 @@ class ReviewScreen::TitleText : public QWidget {
   QString _text;
 };
 
-ReviewScreen::ReviewScreen(bool mixedDoubles, GameReviewInputs inputs, ReviewScreenEnv env,
-                           QWidget* parent)
+GameReviewScreen::GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent)
     : QWidget(parent),
-      _selection(mixedDoubles, inputs.game, inputs.shots),
-      _storage(inputs.storage),
+      _discipline(Discipline::of(inputs.discipline, inputs.storage)),
+      _selection(_discipline.rules().pairs, inputs.game, inputs.shots),
       _teams(inputs.teams),
       _targetBoardBottom(inputs.targetBoardBottom),
       _readOnly(inputs.readOnly),
       _env(env) {
-  if (!_storage) throw std::logic_error("the review has no game store");
+  if (!_discipline.store()) throw std::logic_error("the review has no game store");
   setObjectName(QStringLiteral("gameReviewScreen"));
   setAutoFillBackground(true);
   _buildLayout();
@@ -169,12 +168,12 @@ ReviewScreen::ReviewScreen(bool mixedDoubles, GameReviewInputs inputs, ReviewScr
   }
 }
 
-ReviewScreen::~ReviewScreen() {
+GameReviewScreen::~GameReviewScreen() {
   qApp->removeEventFilter(this);
   _boardArea->boardAnchor().detach();
 }
 
-void ReviewScreen::_buildLayout() {
+void GameReviewScreen::_buildLayout() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -247,7 +246,7 @@ void ReviewScreen::_buildLayout() {
   column->addWidget(_spacer);
 }
 
-void ReviewScreen::_initPositions(const GameReviewInputs& inputs) {
+void GameReviewScreen::_initPositions(const GameReviewInputs& inputs) {
   const bool given = inputs.positions && !inputs.positions->empty();
   if (_readOnly || given) {
     _selection.setGamePositions(inputs.positions.value_or(std::vector<StonePosition>{}));
@@ -255,7 +254,7 @@ void ReviewScreen::_initPositions(const GameReviewInputs& inputs) {
     return;
   }
   try {
-    _selection.setGamePositions(_storage->loadStonePositionsOfGame(_selection.game().id));
+    _selection.setGamePositions(_discipline.store()->loadStonePositionsOfGame(_selection.game().id));
   } catch (const std::exception& e) {
     // The board stays empty; the shots can still be stepped through and edited.
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
@@ -264,17 +263,17 @@ void ReviewScreen::_initPositions(const GameReviewInputs& inputs) {
   _selection.applySelection(_boardConstraints());
 }
 
-std::optional<QSizeF> ReviewScreen::_boardConstraints() const {
+std::optional<QSizeF> GameReviewScreen::_boardConstraints() const {
   return _boardArea->boardConstraints();
 }
 
-void ReviewScreen::_showSnack(const QString& message) {
+void GameReviewScreen::_showSnack(const QString& message) {
   if (_env.snackBars) _env.snackBars->showSnackBar({.message = message});
 }
 
-QString ReviewScreen::title() const { return _title->text(); }
+QString GameReviewScreen::title() const { return _title->text(); }
 
-QString ReviewScreen::_currentShotTitle() const {
+QString GameReviewScreen::_currentShotTitle() const {
   const AppStrings& s = AppLocale::s();
   const std::optional<ShotRecord>& record = _selection.selectedRecord();
   return reviewShotTitle(_selection.game(), _selection.shots(), _teams,
@@ -284,7 +283,7 @@ QString ReviewScreen::_currentShotTitle() const {
                           .secondThrow = s.secondThrow()});
 }
 
-ReviewSelectorRowOptions ReviewScreen::_endRowOptions() {
+ReviewSelectorRowOptions GameReviewScreen::_endRowOptions() {
   const AppStrings& s = AppLocale::s();
   const std::set<std::int64_t> ends = _selection.availableEnds();
   const std::int64_t count = _selection.endCellCount();
@@ -322,7 +321,7 @@ ReviewSelectorRowOptions ReviewScreen::_endRowOptions() {
   return o;
 }
 
-ReviewSelectorRowOptions ReviewScreen::_shotRowOptions() {
+ReviewSelectorRowOptions GameReviewScreen::_shotRowOptions() {
   const std::set<std::int64_t> shots = _selection.availableShotsInSelectedEnd();
   const std::optional<std::int64_t> end = _selection.selectedEnd();
   ReviewSelectorRowOptions o;
@@ -340,10 +339,10 @@ ReviewSelectorRowOptions ReviewScreen::_shotRowOptions() {
   return o;
 }
 
-void ReviewScreen::_rebuild() {
+void GameReviewScreen::_rebuild() {
   _title->setText(_currentShotTitle());
   const std::optional<ShotRecord>& record = _selection.selectedRecord();
-  _boardArea->setState({.mixedDoubles = _selection.mixedDoubles(),
+  _boardArea->setState({.mixedDoubles = _discipline.looks().prePlacedStones,
                         .game = _selection.game(),
                         .selectedEnd = _selection.selectedEnd(),
                         .selectedRecord = record,
@@ -360,7 +359,7 @@ void ReviewScreen::_rebuild() {
   _refreshControls();
 }
 
-void ReviewScreen::_refreshControls() {
+void GameReviewScreen::_refreshControls() {
   const AppStrings& s = AppLocale::s();
   const std::optional<ShotRecord>& record = _selection.selectedRecord();
   auto* replay = static_cast<SquareIconButton*>(_replayButton);
@@ -386,14 +385,14 @@ void ReviewScreen::_refreshControls() {
   }
 }
 
-void ReviewScreen::showEvent(QShowEvent* event) {
+void GameReviewScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (_aligned) return;
   _aligned = true;
   afterNextFrame(this, [this] { _syncBoardBottomWithLive(); });
 }
 
-void ReviewScreen::_syncBoardBottomWithLive() {
+void GameReviewScreen::_syncBoardBottomWithLive() {
   const std::optional<double> bottom = ReviewBoardArea::measureBottom(_boardArea);
   if (!bottom) return;
   const std::optional<double> next =
@@ -403,24 +402,24 @@ void ReviewScreen::_syncBoardBottomWithLive() {
   _spacer->setFixedHeight(int(std::lround(_bottomSpacer)));
 }
 
-void ReviewScreen::_applyAndAlign() {
+void GameReviewScreen::_applyAndAlign() {
   _rebuild();
   afterNextFrame(this, [this] { _syncBoardBottomWithLive(); });
 }
 
-void ReviewScreen::_selectEnd(std::int64_t end) {
+void GameReviewScreen::_selectEnd(std::int64_t end) {
   _boardArea->stopReplay();
   _selection.selectEnd(end, _boardConstraints());
   _applyAndAlign();
 }
 
-void ReviewScreen::_selectShot(std::int64_t number) {
+void GameReviewScreen::_selectShot(std::int64_t number) {
   _boardArea->stopReplay();
   _selection.selectShot(number, _boardConstraints());
   _applyAndAlign();
 }
 
-void ReviewScreen::_bindKeys() {
+void GameReviewScreen::_bindKeys() {
   // Anywhere in the review: Left and Right step through the shots, Up and Down go to the end
   // above or below in the end row (a focused row moves along itself with Left and Right).
   const auto bind = [this](Qt::Key key, std::function<void()> action) {
@@ -435,7 +434,7 @@ void ReviewScreen::_bindKeys() {
   bind(Qt::Key_Down, [this] { _stepEnd(1); });
 }
 
-bool ReviewScreen::_stepEnd(int delta) {
+bool GameReviewScreen::_stepEnd(int delta) {
   const std::set<std::int64_t> ends = _selection.availableEnds();
   if (ends.empty()) return false;
   const std::optional<std::int64_t> current = _selection.selectedEnd();
@@ -454,7 +453,7 @@ bool ReviewScreen::_stepEnd(int delta) {
   return true;
 }
 
-bool ReviewScreen::_stepShot(int delta) {
+bool GameReviewScreen::_stepShot(int delta) {
   const std::optional<ReviewShotKey> target = stepReviewShot(
       _selection.shots(), delta, _selection.selectedEnd(), _selection.selectedShot());
   if (!target) return false;
@@ -464,7 +463,7 @@ bool ReviewScreen::_stepShot(int delta) {
   return true;
 }
 
-void ReviewScreen::_toggleReplay() {
+void GameReviewScreen::_toggleReplay() {
   if (_boardArea->isReplaying()) {
     _boardArea->stopReplay();
   } else {
@@ -473,12 +472,12 @@ void ReviewScreen::_toggleReplay() {
   _refreshControls();
 }
 
-void ReviewScreen::_toggleOverlay() {
+void GameReviewScreen::_toggleOverlay() {
   _overlayShown = !_overlayShown;
   _rebuild();
 }
 
-QCoro::Task<> ReviewScreen::editShot(std::int64_t shotNumber) {
+QCoro::Task<> GameReviewScreen::editShot(std::int64_t shotNumber) {
   if (_readOnly || !_selection.selectedEnd()) co_return;
   TutorialEvents::emit(this, TutorialEvent::reviewEditOpened);
   const ShotRecord* found = _selection.findShot(*_selection.selectedEnd(), shotNumber);
@@ -496,13 +495,13 @@ QCoro::Task<> ReviewScreen::editShot(std::int64_t shotNumber) {
       .targetY = stored.targetY,
       .playerLine = reviewThrowerName(_selection.game(), _selection.shots(), _teams, stored),
       .existingShot = stored};
-  QPointer<ReviewScreen> self(this);
+  QPointer<GameReviewScreen> self(this);
   auto dialog = showShotDetailsDialog(*navigator, std::move(options));
   std::optional<ShotRecord> edited = co_await std::move(dialog);
   if (!self || !edited) co_return;
   const ShotRecord merged = mergeEditedShot(*edited, stored);
   try {
-    _storage->addShot(merged);
+    _discipline.store()->addShot(merged);
   } catch (const std::exception& e) {
     // Nothing was stored: the list and the screen keep the old record.
     _showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
@@ -511,7 +510,7 @@ QCoro::Task<> ReviewScreen::editShot(std::int64_t shotNumber) {
   if (_selection.replaceShot(merged)) _rebuild();
 }
 
-bool ReviewScreen::eventFilter(QObject* watched, QEvent* event) {
+bool GameReviewScreen::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
        type == QEvent::MouseButtonRelease) &&
@@ -530,25 +529,10 @@ bool ReviewScreen::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// ---- The two screens ----------------------------------------------------------------------
-
-GameReviewScreen::GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent)
-    : ReviewScreen(false, std::move(inputs), env, parent) {}
-
 RouteFuture<std::any> GameReviewScreen::open(AppNavigator& navigator, GameReviewInputs inputs,
                                              ReviewScreenEnv env) {
   return navigator.push(std::make_unique<PageRoute>(
       new GameReviewScreen(std::move(inputs), env), QString::fromLatin1(kRouteName)));
-}
-
-DmGameReviewScreen::DmGameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env,
-                                       QWidget* parent)
-    : ReviewScreen(true, std::move(inputs), env, parent) {}
-
-RouteFuture<std::any> DmGameReviewScreen::open(AppNavigator& navigator, GameReviewInputs inputs,
-                                               ReviewScreenEnv env) {
-  return navigator.push(std::make_unique<PageRoute>(
-      new DmGameReviewScreen(std::move(inputs), env), QString::fromLatin1(kRouteName)));
 }
 
 }  // namespace brumora

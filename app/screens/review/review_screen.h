@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
@@ -39,17 +40,22 @@ struct ReviewScreenEnv {
 };
 
 // Steps through a recorded game end by end and shot by shot over the stored stone positions,
-// replays a shot and edits its description. One implementation behind the classic and the
-// mixed-doubles screen.
-class ReviewScreen : public QWidget {
+// replays a shot and edits its description. The game's discipline (in the inputs) chooses the
+// board: mixed doubles shows the pairs' pre-placed stones.
+class GameReviewScreen final : public QWidget {
   Q_OBJECT
 
  public:
-  ~ReviewScreen() override;
+  GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent = nullptr);
+  ~GameReviewScreen() override;
+  // Pushes the review as a page of `navigator`; it returns nothing.
+  static RouteFuture<std::any> open(AppNavigator& navigator, GameReviewInputs inputs,
+                                    ReviewScreenEnv env);
 
   static constexpr const char* kRouteName = kGameReviewRoute;
 
   [[nodiscard]] const ReviewSelection& selection() const { return _selection; }
+  [[nodiscard]] GameDiscipline discipline() const { return _discipline.kind(); }
   [[nodiscard]] QString title() const;
   [[nodiscard]] double bottomSpacer() const { return _bottomSpacer; }
   [[nodiscard]] bool overlayShown() const { return _overlayShown; }
@@ -68,8 +74,6 @@ class ReviewScreen : public QWidget {
   QCoro::Task<> editShot(std::int64_t shotNumber);
 
  protected:
-  ReviewScreen(bool mixedDoubles, GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent);
-
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -93,8 +97,8 @@ class ReviewScreen : public QWidget {
   [[nodiscard]] std::optional<QSizeF> _boardConstraints() const;
   void _showSnack(const QString& message);
 
+  Discipline _discipline;
   ReviewSelection _selection;
-  std::shared_ptr<GameStore> _storage;
   std::vector<Team> _teams;
   double _targetBoardBottom = 0;
   bool _readOnly = false;
@@ -115,25 +119,6 @@ class ReviewScreen : public QWidget {
   ReviewSelectorRow* _endRow = nullptr;
   ReviewSelectorRow* _shotRow = nullptr;
   QWidget* _spacer = nullptr;
-};
-
-class GameReviewScreen final : public ReviewScreen {
-  Q_OBJECT
-
- public:
-  GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent = nullptr);
-  // Pushes the review as a page of `navigator`; it returns nothing.
-  static RouteFuture<std::any> open(AppNavigator& navigator, GameReviewInputs inputs,
-                                    ReviewScreenEnv env);
-};
-
-class DmGameReviewScreen final : public ReviewScreen {
-  Q_OBJECT
-
- public:
-  DmGameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent = nullptr);
-  static RouteFuture<std::any> open(AppNavigator& navigator, GameReviewInputs inputs,
-                                    ReviewScreenEnv env);
 };
 
 }  // namespace brumora

@@ -18,13 +18,11 @@ ScreenOpeners makeOpeners() {
   ScreenOpeners openers;
   openers.review = [](AppNavigator& navigator, ReviewRequest request) {
     const ReviewScreenEnv env{.snackBars = request.snackBars};
-    return request.mixedDoubles ? DmGameReviewScreen::open(navigator, std::move(request.inputs), env)
-                                : GameReviewScreen::open(navigator, std::move(request.inputs), env);
+    return GameReviewScreen::open(navigator, std::move(request.inputs), env);
   };
   openers.reviewPage = [](ReviewRequest request) -> QWidget* {
     if (request.snackBars == nullptr) return nullptr;
     const ReviewScreenEnv env{.snackBars = request.snackBars};
-    if (request.mixedDoubles) return new DmGameReviewScreen(std::move(request.inputs), env);
     return new GameReviewScreen(std::move(request.inputs), env);
   };
   openers.stats = [](AppNavigator& navigator, StatsRequest request) {

@@ -356,6 +356,7 @@ QCoro::Task<> TournamentScreen::_openGameReplay(Game game) {
   if (!self || !_deps.navigator || !_deps.snackBars) co_return;
   if (_deps.openers == nullptr || !_deps.openers->review) co_return;
   GameReviewInputs inputs{.storage = borrowedStore(*_deps.store),
+                          .discipline = _discipline.kind(),
                           .game = game,
                           .shots = std::make_shared<std::vector<ShotRecord>>(std::move(shots)),
                           .teams = _roster.gameTeams(game),
@@ -364,7 +365,6 @@ QCoro::Task<> TournamentScreen::_openGameReplay(Game game) {
                           .readOnly = false,
                           .openAtLastShot = false};
   _deps.openers->review(*_deps.navigator, {.inputs = std::move(inputs),
-                                           .mixedDoubles = _discipline.looks().pairBars,
                                            .snackBars = _deps.snackBars});
   co_return;
 }

@@ -112,7 +112,7 @@ std::unique_ptr<PageRoute> TutorialSandbox::routeFor(TutorialStart start, const 
     case TutorialStart::sandboxReview: {
       auto route = std::make_unique<PageRoute>(
           review(data, data.storage, data.storage->loadShots(), data.teams, env.snackBars, env.reviewLongPress),
-          QString::fromLatin1(ReviewScreen::kRouteName));
+          QString::fromLatin1(GameReviewScreen::kRouteName));
       return route;
     }
     default:

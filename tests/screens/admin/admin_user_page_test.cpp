@@ -216,9 +216,10 @@ TEST_F(AdminUserPage, TheReplayOpensReadOnlyAtTheFirstShotWithTheFetchedPosition
 
   QTest::mouseClick(page->gamesTabWidget()->chip(DisciplineFilter::dm), Qt::LeftButton);
   cardButton(page->gamesTabWidget()->card(QStringLiteral("d1")), "adminGameReplay")->click();
-  auto* dm = waitForTop<DmGameReviewScreen>();
+  auto* dm = waitForTop<GameReviewScreen>();
   ASSERT_NE(dm, nullptr);
   EXPECT_TRUE(dm->isReadOnly());
+  EXPECT_EQ(dm->discipline(), GameDiscipline::doubleMixed);
   EXPECT_TRUE(dm->selection().mixedDoubles());
   EXPECT_EQ(dm->selection().selectedShot(), 1);
   root.navigator().popUntilRoot();

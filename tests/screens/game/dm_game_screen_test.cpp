@@ -159,7 +159,8 @@ TEST_F(DmGameScreenTest, ReviewOpensTheMixedDoublesReview) {
   storeEnds({}, 3);
   openDm();
   click(qobject_cast<CompactTopBar*>(screen->topBar())->reviewButton());
-  QTRY_VERIFY(root->findChild<DmGameReviewScreen*>() != nullptr);
+  QTRY_VERIFY(root->findChild<GameReviewScreen*>() != nullptr);
+  EXPECT_EQ(root->findChild<GameReviewScreen*>()->discipline(), GameDiscipline::doubleMixed);
 }
 
 // ---- The pairs ----

@@ -324,9 +324,10 @@ TEST_F(GameScreenViewTest, MixedDoublesBoardAndPairsBarsGetTheLiveValues) {
   EXPECT_EQ(container->parentWidget(), screen->boardArea());
   EXPECT_EQ(screen->liveBoard().shown().activeStoneNumber, 1);
   EXPECT_EQ(screen->liveBoard().shown().hammerTeam, QStringLiteral("yellow"));
-  auto* info = qobject_cast<DmGameInfoBar*>(screen->infoBar());
+  auto* info = qobject_cast<GameInfoBar*>(screen->infoBar());
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->values().redTeam.name, QStringLiteral("Comets"));
+  ASSERT_TRUE(info->values().pairs.has_value());
+  EXPECT_EQ(info->values().pairs->red.name, QStringLiteral("Comets"));
   EXPECT_EQ(info->values().currentShot, 1);
   ASSERT_NE(screen->backButton(), nullptr);
 

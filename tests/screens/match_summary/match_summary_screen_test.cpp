@@ -317,9 +317,9 @@ TEST(MatchSummaryScreen, WithoutABuilderTheDisciplinesReviewOpensOnTheSummarysSh
                 .gameType = mixed ? QStringLiteral("double_mixed") : QStringLiteral("classic")});
     click(screen->bottomActions()->reviewButton());
     EXPECT_EQ(w.currentRouteName(), QStringLiteral("gameReview"));
-    auto* review = qobject_cast<ReviewScreen*>(w.currentPage());
+    auto* review = qobject_cast<GameReviewScreen*>(w.currentPage());
     ASSERT_NE(review, nullptr) << "not a stand-in page";
-    EXPECT_EQ(qobject_cast<DmGameReviewScreen*>(review) != nullptr, mixed);
+    EXPECT_EQ(review->discipline() == GameDiscipline::doubleMixed, mixed);
     EXPECT_EQ(review->selection().mixedDoubles(), mixed);
     EXPECT_EQ(review->selection().game().id, g.game.id);
     EXPECT_EQ(review->selection().shots().size(), 3u);

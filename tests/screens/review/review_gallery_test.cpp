@@ -31,7 +31,7 @@ TEST(ReviewGallery, RendersBothScreens) {
           ASSERT_TRUE(window.root().grab().save(
               out + QStringLiteral("/review_screen_%1_%2.png").arg(QLatin1String(name), suffix)));
         };
-        ReviewScreen* screen = window.open(classic);
+        GameReviewScreen* screen = window.open(classic);
         ASSERT_NE(screen, nullptr);
         ReviewWindow::tap(screen->shotRow(), 2);
         shoot("classic");

@@ -226,38 +226,27 @@ class ReviewWindow {
     motion::setAnimationsEnabled(true);
   }
 
-  ReviewScreen* open(ReviewData& data, OpenOptions o = {}) {
+  GameReviewScreen* open(ReviewData& data, OpenOptions o = {}) {
     shots = o.shots ? o.shots : data.shots();
     const ReviewScreenEnv env{.snackBars = &_root.snackBars(), .timing = timing};
-    if (data.mixedDoubles) {
-      future.emplace(DmGameReviewScreen::open(_root.navigator(),
-                                        {.storage = data.storage,
-                                         .game = data.game,
-                                         .shots = shots,
-                                         .teams = dmTeams(),
-                                         .targetBoardBottom = o.targetBoardBottom,
-                                         .positions = o.positions,
-                                         .readOnly = o.readOnly,
-                                         .openAtLastShot = o.openAtLastShot},
-                                        env));
-    } else {
-      future.emplace(GameReviewScreen::open(_root.navigator(),
-                                      {.storage = data.storage,
-                                       .game = data.game,
-                                       .shots = shots,
-                                       .teams = teams(),
-                                       .targetBoardBottom = o.targetBoardBottom,
-                                       .positions = o.positions,
-                                       .readOnly = o.readOnly,
-                                       .openAtLastShot = o.openAtLastShot},
-                                      env));
-    }
+    future.emplace(GameReviewScreen::open(
+        _root.navigator(),
+        {.storage = data.storage,
+         .discipline = data.mixedDoubles ? GameDiscipline::doubleMixed : GameDiscipline::classic,
+         .game = data.game,
+         .shots = shots,
+         .teams = data.mixedDoubles ? dmTeams() : teams(),
+         .targetBoardBottom = o.targetBoardBottom,
+         .positions = o.positions,
+         .readOnly = o.readOnly,
+         .openAtLastShot = o.openAtLastShot},
+        env));
     settle();
     return screen();
   }
 
-  [[nodiscard]] ReviewScreen* screen() const {
-    return qobject_cast<ReviewScreen*>(_root.navigator().currentRoute()->view());
+  [[nodiscard]] GameReviewScreen* screen() const {
+    return qobject_cast<GameReviewScreen*>(_root.navigator().currentRoute()->view());
   }
   [[nodiscard]] QWidget* currentPage() const { return _root.navigator().currentRoute()->view(); }
   [[nodiscard]] AppRoot& root() { return _root; }

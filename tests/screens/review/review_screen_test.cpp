@@ -27,7 +27,7 @@ namespace {
 
 using namespace review_screen_test;
 
-std::pair<std::int64_t, std::int64_t> at(const ReviewScreen* s) {
+std::pair<std::int64_t, std::int64_t> at(const GameReviewScreen* s) {
   return {s->selection().selectedEnd().value_or(-1), s->selection().selectedShot().value_or(-1)};
 }
 using Key = std::pair<std::int64_t, std::int64_t>;
@@ -47,7 +47,7 @@ TEST_P(ReviewScreenTest, OpensOnTheFirstOrTheLastDeliveryAndSortsTheCallersList)
   auto shuffled = data.shots();
   std::reverse(shuffled->begin(), shuffled->end());
   const std::vector<ShotRecord>* list = shuffled.get();
-  ReviewScreen* first = window.open(data, {.shots = shuffled});
+  GameReviewScreen* first = window.open(data, {.shots = shuffled});
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(at(first), Key(1, 1));
   EXPECT_EQ(&first->selection().shots(), list);
@@ -56,13 +56,13 @@ TEST_P(ReviewScreenTest, OpensOnTheFirstOrTheLastDeliveryAndSortsTheCallersList)
   }));
   EXPECT_FALSE(first->boardArea()->state().shown.empty());
 
-  ReviewScreen* last = window.open(data, {.openAtLastShot = true});
+  GameReviewScreen* last = window.open(data, {.openAtLastShot = true});
   EXPECT_EQ(at(last), mixedDoubles() ? Key(2, 2) : Key(2, 4));
 }
 
 TEST_P(ReviewScreenTest, TappingAnEndSelectsItsFirstShotWithoutReporting) {
   LessonEvents lesson(window.tutorial());
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   ReviewWindow::tap(screen->endRow(), 2);
   EXPECT_EQ(lesson.count(TutorialEvent::reviewShotChanged), 0);
   if (!mixedDoubles()) {
@@ -91,7 +91,7 @@ TEST_P(ReviewScreenTest, TappingAnEndSelectsItsFirstShotWithoutReporting) {
 
 TEST_P(ReviewScreenTest, SteppingAcrossEndsReportsEachStep) {
   LessonEvents lesson(window.tutorial());
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   ReviewWindow::tap(screen->shotRow(), 3);
   EXPECT_EQ(at(screen), Key(1, 3));
   QTest::mouseClick(screen->stepNav()->nextButton(), Qt::LeftButton);
@@ -112,7 +112,7 @@ TEST_P(ReviewScreenTest, SteppingAcrossEndsReportsEachStep) {
 TEST_P(ReviewScreenTest, TheKeyboardAloneStepsShotsAndEnds) {
   window.root().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window.root()));
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   const auto key = [](Qt::Key k) {
     QTest::keyClick(QApplication::focusWidget(), k);
     settle();
@@ -148,7 +148,7 @@ TEST_P(ReviewScreenTest, TheKeyboardAloneStepsShotsAndEnds) {
 }
 
 TEST_P(ReviewScreenTest, HoldingNextStopsAtTheLastDelivery) {
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   ReviewStepButton* next = screen->stepNav()->nextButton();
   QTest::mousePress(next, Qt::LeftButton);
   QTest::qWait(int(window.timing.longPress.count()) / 2);
@@ -162,7 +162,7 @@ TEST_P(ReviewScreenTest, HoldingNextStopsAtTheLastDelivery) {
 }
 
 TEST_P(ReviewScreenTest, SwipesStepAboveTwoHundredFiftyPixelsASecond) {
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   ReviewWindow::tap(screen->shotRow(), 2);
   QWidget* board = screen->boardArea()->board();
   ASSERT_NE(board, nullptr);
@@ -194,36 +194,36 @@ TEST_P(ReviewScreenTest, SwipesStepAboveTwoHundredFiftyPixelsASecond) {
 }
 
 TEST_P(ReviewScreenTest, WithoutATargetTheBoardEndsAboveTheWidestBand) {
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   settle();
   EXPECT_EQ(screen->bottomSpacer(), 48.0);
-  ReviewScreen* low = window.open(data, {.targetBoardBottom = 5000});
+  GameReviewScreen* low = window.open(data, {.targetBoardBottom = 5000});
   settle();
   EXPECT_EQ(low->bottomSpacer(), 8.0);
 }
 
 TEST_P(ReviewScreenTest, LiveTargetAlignsTheBoardBottom) {
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   settle();
   const double natural = *ReviewBoardArea::measureBottom(screen->boardArea());
-  ReviewScreen* aligned = window.open(data, {.targetBoardBottom = natural + 20});
+  GameReviewScreen* aligned = window.open(data, {.targetBoardBottom = natural + 20});
   settle();
   EXPECT_EQ(aligned->bottomSpacer(), 28.0);
   EXPECT_NEAR(*ReviewBoardArea::measureBottom(aligned->boardArea()), natural + 20, 1.0);
 }
 
 TEST_P(ReviewScreenTest, PositionsAreLoadedUnlessGivenOrReadOnly) {
-  ReviewScreen* readOnly = window.open(data, {.readOnly = true, .positions = std::vector<StonePosition>{}});
+  GameReviewScreen* readOnly = window.open(data, {.readOnly = true, .positions = std::vector<StonePosition>{}});
   EXPECT_EQ(data.storage->positionLoads, 0);
   EXPECT_TRUE(readOnly->boardArea()->state().shown.empty() || mixedDoubles());
   EXPECT_TRUE(readOnly->selection().gamePositions().empty());
 
-  ReviewScreen* emptyGiven = window.open(data, {.positions = std::vector<StonePosition>{}});
+  GameReviewScreen* emptyGiven = window.open(data, {.positions = std::vector<StonePosition>{}});
   EXPECT_EQ(data.storage->positionLoads, 1);
   EXPECT_FALSE(emptyGiven->selection().gamePositions().empty());
 
   data.storage->failLoads = true;
-  ReviewScreen* failed = window.open(data);
+  GameReviewScreen* failed = window.open(data);
   EXPECT_EQ(window.root().snackBars().currentMessage(),
             QStringLiteral("Could not load: stones.json is locked"));
   EXPECT_TRUE(failed->selection().gamePositions().empty());
@@ -232,7 +232,7 @@ TEST_P(ReviewScreenTest, PositionsAreLoadedUnlessGivenOrReadOnly) {
 
 TEST_P(ReviewScreenTest, ALongPressEditIsStoredAndReplacesTheRecordInTheSharedList) {
   LessonEvents lesson(window.tutorial());
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   EXPECT_FALSE(screen->shotRow()->cell(3).hasNote);
   window.longPress(screen->shotRow(), 3);
   EXPECT_EQ(lesson.count(TutorialEvent::reviewEditOpened), 1);
@@ -259,7 +259,7 @@ TEST_P(ReviewScreenTest, ALongPressEditIsStoredAndReplacesTheRecordInTheSharedLi
 
 TEST_P(ReviewScreenTest, AFailedSaveKeepsTheRecordAndSaysWhy) {
   data.storage->failWrites = true;
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   ReviewWindow::tap(screen->shotRow(), 2);
   window.longPress(screen->shotRow(), 2);
   auto* dialog = window.root().findChild<ShotDetailsDialog*>();
@@ -276,7 +276,7 @@ TEST_P(ReviewScreenTest, AFailedSaveKeepsTheRecordAndSaysWhy) {
 }
 
 TEST_P(ReviewScreenTest, AReadOnlyReviewOpensNoEditor) {
-  ReviewScreen* screen = window.open(data, {.readOnly = true, .positions = std::nullopt});
+  GameReviewScreen* screen = window.open(data, {.readOnly = true, .positions = std::nullopt});
   window.longPress(screen->shotRow(), 2);
   EXPECT_EQ(window.root().findChild<ShotDetailsDialog*>(), nullptr);
   EXPECT_EQ(window.screen(), screen);
@@ -286,7 +286,7 @@ TEST_P(ReviewScreenTest, AReadOnlyReviewOpensNoEditor) {
 
 TEST_P(ReviewScreenTest, TheReplayButtonNeedsATargetAndTheOverlayToggles) {
   LessonEvents lesson(window.tutorial());
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   EXPECT_TRUE(screen->replayButton()->isVisible());
   EXPECT_EQ(screen->replayButton()->toolTip(), QStringLiteral("Play shot"));
   QTest::mouseClick(screen->replayButton(), Qt::LeftButton);
@@ -311,7 +311,7 @@ TEST_P(ReviewScreenTest, TheReplayButtonNeedsATargetAndTheOverlayToggles) {
 }
 
 TEST_P(ReviewScreenTest, AnEndWithOnlyPositionsKeepsTheBoardAndDropsTheArrows) {
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   ReviewWindow::tap(screen->shotRow(), 3);
   const std::vector<StonePosition> shown = screen->boardArea()->state().shown;
   ASSERT_TRUE(screen->endRow()->cell(3).enabled);
@@ -330,7 +330,7 @@ TEST_P(ReviewScreenTest, AnEndWithOnlyPositionsKeepsTheBoardAndDropsTheArrows) {
 }
 
 TEST_P(ReviewScreenTest, LessonsFindTheControlsAndTheBoardUntilTheScreenCloses) {
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   const TutorialAnchors& registry = window.anchors();
   EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewPlay), screen->replayButton());
   EXPECT_EQ(registry.contextOf(TutorialAnchor::reviewMarkupToggle), screen->overlayButton());
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Disciplines, ReviewScreenTest, ::testing::Bool(), disci
 TEST(DmReviewScreen, StonesThatLeftPlayAreNotDrawnAgain) {
   ReviewData data(true);
   ReviewWindow window;
-  ReviewScreen* screen = window.open(data, {.openAtLastShot = true});
+  GameReviewScreen* screen = window.open(data, {.openAtLastShot = true});
   ASSERT_EQ(at(screen), Key(2, 2));
   EXPECT_TRUE(screen->boardArea()->state().staticStones.empty());
   auto* board = qobject_cast<DmBoardWidget*>(screen->boardArea()->board());
@@ -395,7 +395,7 @@ TEST(DmReviewScreen, APowerPlayEndStartsFromThePowerPlaySpots) {
   data.storage->addStonePositions(afterShot1);
 
   ReviewWindow window;
-  ReviewScreen* screen = window.open(data);
+  GameReviewScreen* screen = window.open(data);
   ReviewWindow::tap(screen->endRow(), 4);
   ASSERT_EQ(at(screen), Key(4, 0));
   const ReviewBoardArea* area = screen->boardArea();
@@ -481,7 +481,7 @@ TEST_P(ReviewNotePanels, ShowTheirWholeTitleAndReadOnTheirFill) {
   }
   ReviewWindow window(QString::fromLatin1(c.language), c.window);
   theme.on(window.root());
-  ReviewScreen* screen = window.open(data, {.shots = shots});
+  GameReviewScreen* screen = window.open(data, {.shots = shots});
   ASSERT_NE(screen, nullptr);
   const ReviewBoardArea* area = screen->boardArea();
   const TabletPanelStyle& st = kTabletPanelStyle;

@@ -1,4 +1,5 @@
 #include "screens/shell/app_screen_openers.h"
+#include "screens/review/review_screen.h"
 
 #include "support/game_screen_fixture.h"
 #include "ui/route.h"
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brumora::testing {
 namespace {
@@ -23,10 +25,10 @@ class AppScreenOpenersTest : public GameScreenFixture {
   }
   [[nodiscard]] ReviewRequest review(bool mixedDoubles) {
     return {.inputs = {.storage = store(),
+                       .discipline = mixedDoubles ? GameDiscipline::doubleMixed : GameDiscipline::classic,
                        .game = classicGame(),
                        .shots = std::make_shared<std::vector<ShotRecord>>(),
                        .teams = classicTeams()},
-            .mixedDoubles = mixedDoubles,
             .snackBars = &snackBars()};
   }
   void pushReviewPage(bool mixedDoubles) {
@@ -64,6 +66,8 @@ struct OpenerCase {
   std::function<void(AppScreenOpenersTest&)> open;
   const char* route;      // of the page on top afterwards
   const char* className;  // of that page's view
+  // The discipline of the review on top; none for other pages.
+  std::optional<GameDiscipline> reviewDiscipline{};
 };
 
 class AppScreenOpenersCases : public AppScreenOpenersTest, public ::testing::WithParamInterface<OpenerCase> {};
@@ -77,6 +81,11 @@ TEST_P(AppScreenOpenersCases, PushesTheScreenOfItsArea) {
   EXPECT_EQ(top->name(), QString::fromLatin1(c.route));
   ASSERT_NE(top->view(), nullptr);
   EXPECT_STREQ(top->view()->metaObject()->className(), c.className);
+  if (c.reviewDiscipline) {
+    auto* review = qobject_cast<GameReviewScreen*>(top->view());
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->discipline(), *c.reviewDiscipline);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,14 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenerCase{"review_classic",
                    [](AppScreenOpenersTest& t) { (void)t.openers().review(t.navigator(), t.review(false)); },
-                   "gameReview", "brumora::GameReviewScreen"},
+                   "gameReview", "brumora::GameReviewScreen", GameDiscipline::classic},
         OpenerCase{"review_mixed_doubles",
                    [](AppScreenOpenersTest& t) { (void)t.openers().review(t.navigator(), t.review(true)); },
-                   "gameReview", "brumora::DmGameReviewScreen"},
+                   "gameReview", "brumora::GameReviewScreen", GameDiscipline::doubleMixed},
         OpenerCase{"review_page_classic", [](AppScreenOpenersTest& t) { t.pushReviewPage(false); }, "gameReview",
-                   "brumora::GameReviewScreen"},
+                   "brumora::GameReviewScreen", GameDiscipline::classic},
         OpenerCase{"review_page_mixed_doubles", [](AppScreenOpenersTest& t) { t.pushReviewPage(true); },
-                   "gameReview", "brumora::DmGameReviewScreen"},
+                   "gameReview", "brumora::GameReviewScreen", GameDiscipline::doubleMixed},
         OpenerCase{"statistics_menu",
                    [](AppScreenOpenersTest& t) { (void)t.openers().stats(t.navigator(), t.stats()); }, "stats",
                    "brumora::StatsMenuScreen"},

@@ -106,12 +106,12 @@ TEST_P(TournamentTwins, ReplayPushesTheReviewWithTheGamesShotsAndPositions) {
   settle();
   QTest::mouseClick(screen->cards().last()->replayButton(), Qt::LeftButton);
   settle();
-  auto* review = qobject_cast<ReviewScreen*>(h.current()->view());
+  auto* review = qobject_cast<GameReviewScreen*>(h.current()->view());
   ASSERT_NE(review, nullptr);
   EXPECT_EQ(review->selection().game().id, "g1");
   EXPECT_EQ(review->selection().shots().size(), 2u);
   EXPECT_FALSE(review->isReadOnly());
-  EXPECT_EQ(isDm(), qobject_cast<DmGameReviewScreen*>(review) != nullptr);
+  EXPECT_EQ(isDm(), review->discipline() == GameDiscipline::doubleMixed);
 }
 
 TEST_P(TournamentTwins, StatsPushesTheMenuOfTheGame) {

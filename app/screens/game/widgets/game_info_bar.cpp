@@ -217,42 +217,16 @@ void GameInfoBar::refresh() {
       infoBarEndText(strings(), v.currentEnd, v.totalEnds, v.isExtraEnd, v.extraEndNumber);
   const GameSide side = throwingSide(v.currentTeam);
   const bool red = side == GameSide::red;
+  const DmTeam* pair = !v.pairs ? nullptr : red ? &v.pairs->red : &v.pairs->yellow;
   setContent({.endText = end.text,
               .endAccent = end.accent,
-              .deliveryText = deliveryText(strings(), v.currentShot, kClassicDeliveriesPerEnd),
+              .deliveryText = deliveryText(strings(), v.currentShot, v.deliveriesPerEnd),
               .hammerTeamName = v.hammerTeamName,
               .hammerColor = v.hammerStoneColor,
               .throwingSide = side,
-              .sideName = red ? v.redTeamName : v.yellowTeamName,
+              .sideName = pair ? pair->name : red ? v.redTeamName : v.yellowTeamName,
               .sideColor = red ? v.redColor : v.yellowColor,
-              .playerName = v.playerName});
-}
-
-DmGameInfoBar::DmGameInfoBar(DmGameInfoBarValues values, QWidget* parent)
-    : InfoBarBox(parent), _values(std::move(values)) {
-  refresh();
-}
-
-void DmGameInfoBar::setValues(DmGameInfoBarValues values) {
-  _values = std::move(values);
-  refresh();
-}
-
-void DmGameInfoBar::refresh() {
-  const DmGameInfoBarValues& v = _values;
-  const InfoBarEndText end =
-      infoBarEndText(strings(), v.currentEnd, v.totalEnds, v.isExtraEnd, v.extraEndNumber);
-  const GameSide side = throwingSide(v.currentTeam);
-  const DmTeam& pair = side == GameSide::red ? v.redTeam : v.yellowTeam;
-  setContent({.endText = end.text,
-              .endAccent = end.accent,
-              .deliveryText = deliveryText(strings(), v.currentShot, kDmDeliveriesPerEnd),
-              .hammerTeamName = v.hammerTeamName,
-              .hammerColor = v.hammerStoneColor,
-              .throwingSide = side,
-              .sideName = pair.name,
-              .sideColor = side == GameSide::red ? v.redColor : v.yellowColor,
-              .playerName = dmThrower(pair, v.currentShot).shortName()});
+              .playerName = pair ? dmThrower(*pair, v.currentShot).shortName() : v.playerName});
 }
 
 }  // namespace brumora

@@ -12,11 +12,18 @@
 
 namespace brumora {
 
-// What the classic live screen hands to its info bar.
+// The two pairs of a mixed-doubles game, as the info bar shows them.
+struct InfoBarPairs {
+  DmTeam red;
+  DmTeam yellow;
+};
+
+// What the live screen hands to its info bar.
 struct GameInfoBarValues {
   int currentEnd = 1;
   int totalEnds = 10;
   int currentShot = 1;
+  int deliveriesPerEnd = kClassicDeliveriesPerEnd;
   QString currentTeam = QStringLiteral("red");
   QString redTeamName;
   QString yellowTeamName;
@@ -27,22 +34,9 @@ struct GameInfoBarValues {
   QColor yellowColor = QColor::fromRgba(CurlingStoneColors::kYellow);
   bool isExtraEnd = false;
   int extraEndNumber = 0;
-};
-
-// The mixed-doubles form: the pairs instead of names and a thrower, which the bar works out.
-struct DmGameInfoBarValues {
-  int currentEnd = 1;
-  int totalEnds = 8;
-  int currentShot = 1;
-  QString currentTeam = QStringLiteral("red");
-  DmTeam redTeam;
-  DmTeam yellowTeam;
-  QString hammerTeamName;
-  QColor hammerStoneColor = QColor::fromRgba(CurlingStoneColors::kYellow);
-  QColor redColor = QColor::fromRgba(CurlingStoneColors::kRed);
-  QColor yellowColor = QColor::fromRgba(CurlingStoneColors::kYellow);
-  bool isExtraEnd = false;
-  int extraEndNumber = 0;
+  // With pairs, the pill shows the throwing pair's name instead of the team's, and the bar works
+  // out the thrower from the delivery instead of reading `playerName`.
+  std::optional<InfoBarPairs> pairs;
 };
 
 // What an info bar shows, worked out from its values.
@@ -59,7 +53,7 @@ struct InfoBarContent {
 };
 
 // The info bar's box: end and delivery, the hammer line, the throwing side's pill and the
-// thrower. Painted from an InfoBarContent; the two forms below fill it.
+// thrower. Painted from an InfoBarContent, which GameInfoBar fills.
 class InfoBarBox : public QWidget {
   Q_OBJECT
 
@@ -113,21 +107,6 @@ class GameInfoBar : public InfoBarBox {
 
  private:
   GameInfoBarValues _values;
-};
-
-class DmGameInfoBar : public InfoBarBox {
-  Q_OBJECT
-
- public:
-  explicit DmGameInfoBar(DmGameInfoBarValues values, QWidget* parent = nullptr);
-  void setValues(DmGameInfoBarValues values);
-  [[nodiscard]] const DmGameInfoBarValues& values() const { return _values; }
-
- protected:
-  void refresh() override;
-
- private:
-  DmGameInfoBarValues _values;
 };
 
 }  // namespace brumora

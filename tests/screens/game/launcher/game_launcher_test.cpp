@@ -324,7 +324,7 @@ TEST_F(GameLauncherTest, EverySummaryOpensTheRealReview) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
       QTest::mouseClick(summary->bottomActions()->reviewButton(), Qt::LeftButton);
       settle();
-      auto* review = topAs<ReviewScreen>();
+      auto* review = topAs<GameReviewScreen>();
       ASSERT_NE(review, nullptr) << "the review, not a stand-in page";
       EXPECT_EQ(review->selection().mixedDoubles(), isDm);
       EXPECT_EQ(review->selection().game().id, id);

@@ -81,12 +81,13 @@ TEST(GameBarsGallery, RendersBarsAndScoreboards) {
                                              .onScoreboard = noop, .onSubstitution = noop,
                                              .redScore = 12, .yellowScore = 10, .currentEnd = 3,
                                              .redColor = blue, .yellowColor = green}));
-        column->addWidget(new DmGameInfoBar(
-            {.currentEnd = 3, .totalEnds = 8, .currentShot = 9, .currentTeam = "yellow",
-             .redTeam = {.name = "Pair A", .lead = {"Anna", "Petrova"}, .second = {"Boris", "Petrov"}},
-             .yellowTeam = {.name = "Смирновы", .lead = {"Вера", "Смирнова"}, .second = {"Глеб", "Смирнов"}},
-             .hammerTeamName = "Pair A", .hammerStoneColor = blue, .redColor = blue,
-             .yellowColor = green}));
+        column->addWidget(new GameInfoBar(
+            {.currentEnd = 3, .totalEnds = 8, .currentShot = 9, .deliveriesPerEnd = kDmDeliveriesPerEnd,
+             .currentTeam = "yellow", .hammerTeamName = "Pair A", .hammerStoneColor = blue,
+             .redColor = blue, .yellowColor = green,
+             .pairs = InfoBarPairs{
+                 .red = {.name = "Pair A", .lead = {"Anna", "Petrova"}, .second = {"Boris", "Petrov"}},
+                 .yellow = {.name = "Смирновы", .lead = {"Вера", "Смирнова"}, .second = {"Глеб", "Смирнов"}}}}));
         column->addWidget(new GameBottomBar({.onNextShot = noop, .isRotated = true, .onRotate = noop}));
         bars.resize(width, bars.sizeHint().height());
         bars.show();

@@ -198,12 +198,15 @@ TEST_F(GameBarsTest, MixedDoublesInfoBarWorksOutTheThrower) {
   ScopedLanguage language("en");
   const DmTeam red{.name = "Pair A", .lead = {"Anna", "Petrova"}, .second = {"Boris", "Petrov"}};
   const DmTeam yellow{.name = "Pair B", .lead = {"Vera", "Smirnova"}, .second = {"Gleb", "Smirnov"}};
-  DmGameInfoBar bar({.currentShot = 5, .currentTeam = "yellow", .redTeam = red, .yellowTeam = yellow});
+  GameInfoBar bar({.currentShot = 5,
+                   .deliveriesPerEnd = kDmDeliveriesPerEnd,
+                   .currentTeam = "yellow",
+                   .pairs = InfoBarPairs{.red = red, .yellow = yellow}});
   showAt(bar, 380);
   EXPECT_EQ(bar.content().deliveryText, "Shot 5/10");
   EXPECT_EQ(bar.content().sideName, "Pair B");
   for (int shot = 0; shot <= 10; ++shot) {
-    DmGameInfoBarValues v = bar.values();
+    GameInfoBarValues v = bar.values();
     v.currentShot = shot;
     bar.setValues(v);
     const bool lead = shot <= 2 || shot >= 9;

@@ -130,6 +130,15 @@ void ShotTable::indexGame(const Game& game, GameScratch& scratch) {
   }
 }
 
+std::int32_t ShotTable::intern(const QString& trimmed) {
+  auto it = _nameIds.find(trimmed);
+  if (it == _nameIds.end()) {
+    it = _nameIds.insert(trimmed, std::int32_t(_names.size()));
+    _names.push_back(trimmed);
+  }
+  return *it;
+}
+
 ShotTable::ShotTable(std::span<const ShotRecord> shots) {
   _shots.resize(shots.size());
   QHash<QString, std::int32_t> gameById;
@@ -167,19 +176,100 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots) {
     if (!name.isEmpty()) {
       const bool padded = name.front().isSpace() || name.back().isSpace();
       const QString trimmed = padded ? name.trimmed() : name;
-      if (!trimmed.isEmpty()) {
-        auto it = _nameIds.find(trimmed);
-        if (it == _nameIds.end()) {
-          it = _nameIds.insert(trimmed, std::int32_t(_names.size()));
-          _names.push_back(trimmed);
-        }
-        t.name = *it;
-      }
+      if (!trimmed.isEmpty()) t.name = intern(trimmed);
     }
     grid.include(s.endNumber, s.shotNumber);
   }
+  finish(sizes, scoredCount, grid);
+  GameScratch scratch;
+  for (const Game& game : _games) indexGame(game, scratch);
+}
 
-  _byGame.resize(shots.size());
+ShotTable::ShotTable(std::span<const ShotRecord> shots, const GameTableOf& tableOf) {
+  _shots.resize(shots.size());
+  struct Source {
+    const ShotTable* table = nullptr;  // of the game alone, null: made from the records below
+    std::vector<std::int32_t> names;   // the game table's name ids as ids of this table
+    std::vector<std::uint32_t> positions;  // the game's positions in `shots`
+  };
+  QHash<QString, std::int32_t> gameById;
+  std::vector<Source> sources;
+  std::vector<std::uint32_t> sizes;
+  EndShotGrid grid;
+  std::int32_t last = -1;
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const ShotRecord& s = shots[i];
+    if (last < 0 || _games[std::size_t(last)].id != s.gameId) {
+      auto it = gameById.find(s.gameId);
+      if (it == gameById.end()) {
+        it = gameById.insert(s.gameId, std::int32_t(_games.size()));
+        _games.push_back({s.gameId, 0, 0, false});
+        sizes.push_back(0);
+        const ShotTable* table = tableOf(s.gameId);
+        // Only a table of exactly this one game is taken apart.
+        if (table && (table->_games.size() != 1 || table->_games.front().id != s.gameId)) table = nullptr;
+        sources.push_back({table, {}, {}});
+      }
+      last = *it;
+    }
+    ++sizes[std::size_t(last)];
+    sources[std::size_t(last)].positions.push_back(std::uint32_t(i));
+    grid.include(s.endNumber, s.shotNumber);
+  }
+
+  const auto matches = [&](const ShotTable& table, const std::vector<std::uint32_t>& positions) {
+    if (table._shots.size() != positions.size()) return false;
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      const Shot& t = table._shots[k];
+      const ShotRecord& s = shots[positions[k]];
+      if (t.endNumber != s.endNumber || t.shotNumber != s.shotNumber ||
+          t.scored != s.scorePercent.has_value() || t.percent != s.scorePercent.value_or(0)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::vector<std::unique_ptr<ShotTable>> made;
+  std::size_t scoredCount = 0;
+  for (std::size_t g = 0; g < sources.size(); ++g) {
+    Source& source = sources[g];
+    if (!source.table || !matches(*source.table, source.positions)) {
+      std::vector<ShotRecord> records;
+      records.reserve(source.positions.size());
+      for (std::uint32_t p : source.positions) records.push_back(shots[p]);
+      made.push_back(std::make_unique<ShotTable>(records));
+      source.table = made.back().get();
+    }
+    const ShotTable& table = *source.table;
+    source.names.assign(table._names.size(), -1);
+    for (std::size_t k = 0; k < source.positions.size(); ++k) {
+      Shot& t = _shots[source.positions[k]];
+      t = table._shots[k];
+      t.game = std::int32_t(g);
+      if (t.scored) ++scoredCount;
+    }
+    _games[g].anyScored = table._games.front().anyScored;
+  }
+  // Names take their ids in list order, as a table made from the records gives them; the leads
+  // are names of the game's own shots, so they have theirs by then.
+  for (Shot& t : _shots) {
+    if (t.name < 0) continue;
+    Source& source = sources[std::size_t(t.game)];
+    std::int32_t& id = source.names[std::size_t(t.name)];
+    if (id < 0) id = intern(source.table->_names[std::size_t(t.name)]);
+    t.name = id;
+  }
+  for (Shot& t : _shots) {
+    const std::vector<std::int32_t>& names = sources[std::size_t(t.game)].names;
+    if (t.sideLead >= 0) t.sideLead = names[std::size_t(t.sideLead)];
+    if (t.nearestLead >= 0) t.nearestLead = names[std::size_t(t.nearestLead)];
+  }
+  finish(sizes, scoredCount, grid);
+}
+
+void ShotTable::finish(const std::vector<std::uint32_t>& sizes, std::size_t scoredCount,
+                       const EndShotGrid& grid) {
+  _byGame.resize(_shots.size());
   std::vector<std::uint32_t> next(_games.size());
   std::uint32_t start = 0;
   for (std::size_t g = 0; g < _games.size(); ++g) {
@@ -191,11 +281,8 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots) {
     _byGame[next[std::size_t(_shots[i].game)]++] = std::uint32_t(i);
   }
 
-  GameScratch scratch;
-  for (const Game& game : _games) indexGame(game, scratch);
-
   _scoredOrder.resize(scoredCount);
-  if (const std::optional<std::size_t> cells = grid.cells(shots.size())) {
+  if (const std::optional<std::size_t> cells = grid.cells(_shots.size())) {
     // Counting sort over the (end, shot) cells, visiting positions in list order: stable.
     std::vector<std::uint32_t> starts(*cells + 1, 0);
     std::vector<std::uint32_t> cellOf(_shots.size());
@@ -220,6 +307,11 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots) {
       return x.shotNumber < y.shotNumber;
     });
   }
+}
+
+bool operator==(const ShotTable& a, const ShotTable& b) {
+  return a._shots == b._shots && a._games == b._games && a._byGame == b._byGame &&
+         a._scoredOrder == b._scoredOrder && a._names == b._names;
 }
 
 bool ShotTable::describes(std::span<const ShotRecord> shots) const {

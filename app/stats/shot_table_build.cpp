@@ -1,6 +1,7 @@
 #include "stats/shot_table_build.h"
 
 #include "models/shot_record.h"
+#include "stats/shot_index.h"
 #include "stats/shot_table.h"
 
 #include <QThreadPool>
@@ -8,6 +9,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 namespace brumora {
 
@@ -20,12 +22,25 @@ struct ShotTableBuild::State {
 };
 
 ShotTableBuild::ShotTableBuild(std::shared_ptr<const void> owner, std::span<const ShotRecord> shots)
+    : ShotTableBuild(std::move(owner), shots, nullptr, 0) {}
+
+ShotTableBuild::ShotTableBuild(std::shared_ptr<const void> owner, std::span<const ShotRecord> shots,
+                               std::shared_ptr<const ShotIndex> index, std::uint64_t mark)
     : _state(std::make_shared<State>()) {
-  QThreadPool::globalInstance()->start([state = _state, owner = std::move(owner), shots] {
+  QThreadPool::globalInstance()->start([state = _state, owner = std::move(owner), shots,
+                                        index = std::move(index), mark] {
     std::shared_ptr<const ShotTable> table;
     std::exception_ptr failure;
     try {
-      table = std::make_shared<const ShotTable>(shots);
+      // The index answers from its own thread, never from this pool: waiting here cannot hold it up.
+      const std::optional<ShotIndex::Tables> tables =
+          index ? index->tablesAt(mark) : std::optional<ShotIndex::Tables>();
+      if (tables) {
+        table = std::make_shared<const ShotTable>(
+            shots, [&tables](const QString& gameId) { return tables->of(gameId); });
+      } else {
+        table = std::make_shared<const ShotTable>(shots);
+      }
     } catch (...) {
       failure = std::current_exception();
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
 namespace brumora {
 
+class ShotIndex;
 class ShotTable;
 struct ShotRecord;
 
@@ -15,6 +17,10 @@ struct ShotRecord;
 class ShotTableBuild {
  public:
   ShotTableBuild(std::shared_ptr<const void> owner, std::span<const ShotRecord> shots);
+  // The same, put together from the index's game tables when `shots` were read from the index's
+  // store at `mark` (ShotIndex::mark, taken with the read).
+  ShotTableBuild(std::shared_ptr<const void> owner, std::span<const ShotRecord> shots,
+                 std::shared_ptr<const ShotIndex> index, std::uint64_t mark);
 
   [[nodiscard]] std::shared_ptr<const ShotTable> table() const;
 

@@ -77,7 +77,7 @@ class ShotIndex {
   [[nodiscard]] std::optional<Tables> tablesAt(std::uint64_t mark) const;
 
   // Waits until every write noticed so far is in and gives the tables as they then stand.
-  [[nodiscard]] std::shared_ptr<const Snapshot> settled() const;
+  std::shared_ptr<const Snapshot> settled() const;  // NOLINT(modernize-use-nodiscard): also a plain wait
 
   // The tables of every game of `shots` (list order within each game), as the index makes them.
   [[nodiscard]] static QHash<QString, Entry> gameTables(const std::vector<ShotRecord>& shots,

@@ -7,7 +7,10 @@
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_turn_screen.h"
 #include "screens/stats/tournament_stats_screen.h"
+#include "stats/shot_index.h"
 #include "stats/shot_table.h"
+#include "storage/game_store.h"
+#include "storage/store_watcher.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
@@ -178,12 +181,21 @@ void StatsMenuItem::leaveEvent(QEvent*) {
 }
 
 StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, CoachAnalyticsDeps coach,
-                                 QWidget* parent)
+                                 StatsMenuSource source, QWidget* parent)
     : StatsPage(QString(), parent),
       _inputs(std::make_shared<const StatsMenuInputs>(std::move(inputs))),
       _coach(std::move(coach)),
-      _tableBuild(_inputs, _inputs->shots),
+      _source(std::move(source)),
       _snackBars(snackBars) {
+  if (_source.store) {
+    _index = ShotIndex::of(*_source.store);
+    _watcher = new StoreWatcher(_source.store->changes(),
+                                {StoreList::games, StoreList::shots, StoreList::endScores}, this);
+    connect(_watcher, &StoreWatcher::changed, this, &StatsMenuScreen::storeChanged);
+    reread();
+  } else {
+    _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots);
+  }
   _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, this);
   addAction(_help);
   rebuild();
@@ -191,10 +203,38 @@ StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, C
   tutorialEmitOnShow(this, TutorialEvent::statsMenuOpened);
 }
 
+StatsMenuScreen::~StatsMenuScreen() = default;
+
 RouteFuture<std::any> StatsMenuScreen::open(AppNavigator& navigator, StatsMenuInputs inputs,
-                                            SnackBars& snackBars, CoachAnalyticsDeps coach) {
+                                            SnackBars& snackBars, CoachAnalyticsDeps coach,
+                                            StatsMenuSource source) {
   return navigator.push(std::make_unique<PageRoute>(
-      new StatsMenuScreen(std::move(inputs), snackBars, std::move(coach)), QStringLiteral("stats")));
+      new StatsMenuScreen(std::move(inputs), snackBars, std::move(coach), std::move(source)),
+      QStringLiteral("stats")));
+}
+
+void StatsMenuScreen::reread() {
+  // Taken before the read: a write after it counts as newer than what is read.
+  const std::uint64_t mark = _index ? _index->mark() : 0;
+  try {
+    _inputs = std::make_shared<const StatsMenuInputs>(rereadStatsInputs(*_source.store, *_inputs));
+  } catch (const std::exception& e) {
+    qWarning("[StatsMenuScreen] Statistics not read again: %s", e.what());
+    if (_tableBuild) return;
+  }
+  _shotTable.reset();
+  _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, _index, mark);
+}
+
+void StatsMenuScreen::storeChanged(const StoreChangeBatch& batch) {
+  QSet<QString> ids;
+  for (const Game& game : _inputs->games) ids.insert(game.id);
+  if (!batch.mayConcern(StoreList::games, ids) && !batch.mayConcern(StoreList::shots, ids) &&
+      !batch.mayConcern(StoreList::endScores, ids)) {
+    return;
+  }
+  reread();
+  Q_EMIT inputsChanged();
 }
 
 void StatsMenuScreen::rebuild() {
@@ -234,7 +274,7 @@ void StatsMenuScreen::pushPage(QWidget* page, const char* name) {
 }
 
 std::shared_ptr<const ShotTable> StatsMenuScreen::shotTable() {
-  if (!_shotTable) _shotTable = _tableBuild.table();
+  if (!_shotTable) _shotTable = _tableBuild->table();
   return _shotTable;
 }
 

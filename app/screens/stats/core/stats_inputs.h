@@ -20,6 +20,7 @@
 
 namespace brumora {
 
+class GameStore;
 class ShotTable;
 
 // The game, difficulty and turn modules' inputs.
@@ -60,5 +61,11 @@ struct TournamentStatsInputs {
                                                           std::shared_ptr<const ShotTable> shotTable = {});
 [[nodiscard]] CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title,
                                                         std::shared_ptr<const ShotTable> shotTable = {});
+
+// The menu's inputs as `store` holds them now: its games as stored (a game no longer stored is
+// left out), the shots of those games (with a tracked team, that team's side of each game, and the
+// tournament's shots all of them), and the games' end scores when the menu was given some; the
+// rest as it was. Reads leniently; a failed read throws.
+[[nodiscard]] StatsMenuInputs rereadStatsInputs(GameStore& store, const StatsMenuInputs& inputs);
 
 }  // namespace brumora

@@ -3,11 +3,25 @@
 #include "models/shot_record.h"
 #include "stats/shot_categories.h"
 #include "stats/shot_groups.h"
+#include "storage/huge_pages.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace brumora {
+
+namespace {
+
+// Sizes a large array to be written whole at once: on huge pages where the system has them, so
+// that a million shots take a few dozen page faults instead of thousands.
+template <class T>
+void sizeToWrite(std::vector<T>& v, std::size_t n) {
+  v.reserve(n);
+  adviseHugePages(v.data(), n * sizeof(T));
+  v.resize(n);
+}
+
+}  // namespace
 
 // One side of one end of a game: its shot numbers above 0 (a slice of the game's numbers, sorted)
 // and its first named shot 1 or 2.
@@ -140,7 +154,7 @@ std::int32_t ShotTable::intern(const QString& trimmed) {
 }
 
 ShotTable::ShotTable(std::span<const ShotRecord> shots) {
-  _shots.resize(shots.size());
+  sizeToWrite(_shots, shots.size());
   QHash<QString, std::int32_t> gameById;
   std::vector<std::uint32_t> sizes;
   EndShotGrid grid;
@@ -180,17 +194,18 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots) {
     }
     grid.include(s.endNumber, s.shotNumber);
   }
-  finish(sizes, scoredCount, grid);
+  layOutGames(sizes);
+  orderScored(scoredCount, grid);
   GameScratch scratch;
   for (const Game& game : _games) indexGame(game, scratch);
 }
 
 ShotTable::ShotTable(std::span<const ShotRecord> shots, const GameTableOf& tableOf) {
-  _shots.resize(shots.size());
+  sizeToWrite(_shots, shots.size());
   struct Source {
-    const ShotTable* table = nullptr;  // of the game alone, null: made from the records below
-    std::vector<std::int32_t> names;   // the game table's name ids as ids of this table
-    std::vector<std::uint32_t> positions;  // the game's positions in `shots`
+    const ShotTable* table = nullptr;  // of the game alone; null: made from the records
+    std::unique_ptr<ShotTable> made;
+    std::vector<std::int32_t> names;  // the game table's name ids as ids of this table
   };
   QHash<QString, std::int32_t> gameById;
   std::vector<Source> sources;
@@ -208,16 +223,17 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots, const GameTableOf& table
         const ShotTable* table = tableOf(s.gameId);
         // Only a table of exactly this one game is taken apart.
         if (table && (table->_games.size() != 1 || table->_games.front().id != s.gameId)) table = nullptr;
-        sources.push_back({table, {}, {}});
+        sources.push_back({table, nullptr, {}});
       }
       last = *it;
     }
     ++sizes[std::size_t(last)];
-    sources[std::size_t(last)].positions.push_back(std::uint32_t(i));
+    _shots[i].game = last;
     grid.include(s.endNumber, s.shotNumber);
   }
+  layOutGames(sizes);
 
-  const auto matches = [&](const ShotTable& table, const std::vector<std::uint32_t>& positions) {
+  const auto matches = [&](const ShotTable& table, std::span<const std::uint32_t> positions) {
     if (table._shots.size() != positions.size()) return false;
     for (std::size_t k = 0; k < positions.size(); ++k) {
       const Shot& t = table._shots[k];
@@ -229,21 +245,21 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots, const GameTableOf& table
     }
     return true;
   };
-  std::vector<std::unique_ptr<ShotTable>> made;
   std::size_t scoredCount = 0;
   for (std::size_t g = 0; g < sources.size(); ++g) {
     Source& source = sources[g];
-    if (!source.table || !matches(*source.table, source.positions)) {
+    const std::span<const std::uint32_t> positions = positionsOf(_games[g]);
+    if (!source.table || !matches(*source.table, positions)) {
       std::vector<ShotRecord> records;
-      records.reserve(source.positions.size());
-      for (std::uint32_t p : source.positions) records.push_back(shots[p]);
-      made.push_back(std::make_unique<ShotTable>(records));
-      source.table = made.back().get();
+      records.reserve(positions.size());
+      for (std::uint32_t p : positions) records.push_back(shots[p]);
+      source.made = std::make_unique<ShotTable>(records);
+      source.table = source.made.get();
     }
     const ShotTable& table = *source.table;
     source.names.assign(table._names.size(), -1);
-    for (std::size_t k = 0; k < source.positions.size(); ++k) {
-      Shot& t = _shots[source.positions[k]];
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      Shot& t = _shots[positions[k]];
       t = table._shots[k];
       t.game = std::int32_t(g);
       if (t.scored) ++scoredCount;
@@ -264,12 +280,11 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots, const GameTableOf& table
     if (t.sideLead >= 0) t.sideLead = names[std::size_t(t.sideLead)];
     if (t.nearestLead >= 0) t.nearestLead = names[std::size_t(t.nearestLead)];
   }
-  finish(sizes, scoredCount, grid);
+  orderScored(scoredCount, grid);
 }
 
-void ShotTable::finish(const std::vector<std::uint32_t>& sizes, std::size_t scoredCount,
-                       const EndShotGrid& grid) {
-  _byGame.resize(_shots.size());
+void ShotTable::layOutGames(const std::vector<std::uint32_t>& sizes) {
+  sizeToWrite(_byGame, _shots.size());
   std::vector<std::uint32_t> next(_games.size());
   std::uint32_t start = 0;
   for (std::size_t g = 0; g < _games.size(); ++g) {
@@ -280,12 +295,15 @@ void ShotTable::finish(const std::vector<std::uint32_t>& sizes, std::size_t scor
   for (std::size_t i = 0; i < _shots.size(); ++i) {
     _byGame[next[std::size_t(_shots[i].game)]++] = std::uint32_t(i);
   }
+}
 
-  _scoredOrder.resize(scoredCount);
+void ShotTable::orderScored(std::size_t scoredCount, const EndShotGrid& grid) {
+  sizeToWrite(_scoredOrder, scoredCount);
   if (const std::optional<std::size_t> cells = grid.cells(_shots.size())) {
     // Counting sort over the (end, shot) cells, visiting positions in list order: stable.
     std::vector<std::uint32_t> starts(*cells + 1, 0);
-    std::vector<std::uint32_t> cellOf(_shots.size());
+    std::vector<std::uint32_t> cellOf;
+    sizeToWrite(cellOf, _shots.size());
     for (std::size_t i = 0; i < _shots.size(); ++i) {
       if (!_shots[i].scored) continue;
       cellOf[i] = std::uint32_t(grid.cellOf(_shots[i].endNumber, _shots[i].shotNumber));

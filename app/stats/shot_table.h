@@ -95,9 +95,10 @@ class ShotTable {
   struct Side;
   struct GameScratch;
   void indexGame(const Game& game, GameScratch& scratch);
-  // Lays out positionsByGame() from the games' sizes and orders the scored shots.
-  void finish(const std::vector<std::uint32_t>& sizes, std::size_t scoredCount,
-              const EndShotGrid& grid);
+  // Lays out positionsByGame() from the games' sizes and the shots' games.
+  void layOutGames(const std::vector<std::uint32_t>& sizes);
+  // Orders the scored shots by end, then shot, then position.
+  void orderScored(std::size_t scoredCount, const EndShotGrid& grid);
   [[nodiscard]] std::int32_t intern(const QString& trimmed);
 
   std::vector<Shot> _shots;

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <utility>
 
 namespace brumora {
@@ -85,24 +86,50 @@ void ShotIndex::noticed(const std::shared_ptr<State>& state, const QStringList& 
 
 QHash<QString, ShotIndex::Entry> ShotIndex::gameTables(const std::vector<ShotRecord>& shots,
                                                        std::uint64_t changedAt) {
-  QHash<QString, std::vector<const ShotRecord*>> byGame;
-  const QString* lastId = nullptr;
-  std::vector<const ShotRecord*>* last = nullptr;
-  for (const ShotRecord& s : shots) {
-    if (lastId == nullptr || *lastId != s.gameId) {
-      last = &byGame[s.gameId];
-      lastId = &s.gameId;
+  // Each game's run in the list: the usual game whose shots lie in one run is read where it
+  // lies, one whose shots lie in several runs is gathered.
+  struct Runs {
+    QString id;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool oneRun = true;
+    std::vector<ShotRecord> gathered;
+  };
+  std::vector<Runs> games;
+  QHash<QString, std::size_t> indexOf;
+  std::vector<std::uint32_t> gameAt(shots.size());
+  std::size_t last = 0;
+  bool anyScattered = false;
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const ShotRecord& s = shots[i];
+    if (i == 0 || games[last].id != s.gameId) {
+      const auto it = indexOf.constFind(s.gameId);
+      if (it == indexOf.cend()) {
+        last = games.size();
+        indexOf.insert(s.gameId, last);
+        games.push_back({s.gameId, i, 0, true, {}});
+      } else {
+        last = *it;
+        games[last].oneRun = false;
+        anyScattered = true;
+      }
     }
-    last->push_back(&s);
+    ++games[last].count;
+    gameAt[i] = std::uint32_t(last);
+  }
+  if (anyScattered) {
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+      Runs& game = games[gameAt[i]];
+      if (!game.oneRun) game.gathered.push_back(shots[i]);
+    }
   }
   QHash<QString, Entry> tables;
-  tables.reserve(byGame.size());
-  std::vector<ShotRecord> records;
-  for (auto it = byGame.cbegin(); it != byGame.cend(); ++it) {
-    records.clear();
-    records.reserve(it->size());
-    for (const ShotRecord* s : *it) records.push_back(*s);
-    tables.insert(it.key(), {std::make_shared<const ShotTable>(records), changedAt});
+  tables.reserve(qsizetype(games.size()));
+  for (const Runs& game : games) {
+    const std::span<const ShotRecord> records =
+        game.oneRun ? std::span<const ShotRecord>(shots.data() + game.first, game.count)
+                    : std::span<const ShotRecord>(game.gathered);
+    tables.insert(game.id, {std::make_shared<const ShotTable>(records), changedAt});
   }
   return tables;
 }

@@ -259,11 +259,13 @@ void BM_OpenMixedDoublesModule(benchmark::State& state) { openModule(state, dmDa
 // Opening a statistics module over the whole discipline when the menu was opened over a store
 // whose shots' index is kept (ShotIndex): the menu starts putting its table together from the
 // index's game tables on a pooled thread as it opens; the module is chosen a moment later
-// (kChoosing) or at once. Counters: window_first_figure_ms (the window's thread from the module's
-// open to its first figures: what is left of the table, then per-player rows and hammer
+// (kChoosing) or at once; the per-player rows are made on that thread right after the table, as
+// the menu makes them for its modules. Counters: window_first_figure_ms (the window's thread from
+// the module's open to its first figures: what is left of the table and rows, then hammer
 // analytics; the figure against goal_ms), at_once_first_figure_ms (the module chosen the instant
 // the menu opened), join_ms (putting the table together, on its own), figures_ms (rows and
-// hammer alone, the table ready), floor_ms (one plain pass over the records, same run),
+// hammer made on one thread, the table ready: what the window's thread would do without the
+// rows made ahead), floor_ms (one plain pass over the records, same run),
 // index_read_ms (the index's first read of the whole list, once, on its own thread),
 // delivery_update_ms (a delivery noticed until the index holds the game's new table: reading the
 // game's shots out of the million and making its table).
@@ -304,18 +306,32 @@ void openModuleFromIndex(benchmark::State& state, const Data& d, bool mixedDoubl
     benchmark::DoNotOptimize(rows);
     benchmark::DoNotOptimize(hammer);
   };
+  // As the menu does it: the rows every module starts from made on the build's thread right
+  // after the table; the window's thread takes them and makes the hammer figures.
+  const ShotTableBuild::Then rowsStep = [&d, shots](const std::shared_ptr<const ShotTable>& table) {
+    return std::static_pointer_cast<const void>(std::make_shared<const QList<PlayerGameStatsRow>>(
+        buildTournamentPlayerStatsRows(d.games, *table, shots, d.teams)));
+  };
+  const auto moduleFigures = [&](const ShotTableBuild& build) {
+    const std::shared_ptr<const ShotTable> table = build.table();
+    const std::shared_ptr<const void> rows = build.made();
+    auto hammer = computeHammerAnalyticsForTeamColor(mixedDoubles, d.endScores, d.games,
+                                                     d.teams[0].name);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(hammer);
+  };
   for (auto _ : state) {
     {
-      const ShotTableBuild build(records, shots, index, index->mark());
+      const ShotTableBuild build(records, shots, index, index->mark(), rowsStep);
       std::this_thread::sleep_for(kChoosing);
       t0 = std::chrono::steady_clock::now();
-      figures(*build.table());
+      moduleFigures(build);
       windowMs += msSince(t0);
     }
     {
       t0 = std::chrono::steady_clock::now();
-      const ShotTableBuild build(records, shots, index, index->mark());
-      figures(*build.table());
+      const ShotTableBuild build(records, shots, index, index->mark(), rowsStep);
+      moduleFigures(build);
       atOnceMs += msSince(t0);
     }
     const std::optional<ShotIndex::Tables> tables = index->tablesAt(index->mark());

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
+#include "screens/stats/core/module_figures.h"
 #include "screens/stats/stats_difficulty_screen.h"
 #include "widgets/stats_language.h"
 #include "screens/stats/stats_screen.h"
@@ -194,7 +195,7 @@ StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, C
     connect(_watcher, &StoreWatcher::changed, this, &StatsMenuScreen::storeChanged);
     reread();
   } else {
-    _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots);
+    _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, nullptr, 0, rowsStep());
   }
   _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, this);
   addAction(_help);
@@ -223,7 +224,21 @@ void StatsMenuScreen::reread() {
     if (_tableBuild) return;
   }
   _shotTable.reset();
-  _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, _index, mark);
+  _moduleRows.reset();
+  _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, _index, mark, rowsStep());
+}
+
+ShotTableBuild::Then StatsMenuScreen::rowsStep() const {
+  return [menu = _inputs](const std::shared_ptr<const ShotTable>& table) -> std::shared_ptr<const void> {
+    return menuModuleRows(menu, *table);
+  };
+}
+
+std::shared_ptr<const QList<PlayerGameStatsRow>> StatsMenuScreen::moduleRows() {
+  if (!_moduleRows) {
+    _moduleRows = std::static_pointer_cast<const QList<PlayerGameStatsRow>>(_tableBuild->made());
+  }
+  return _moduleRows;
 }
 
 void StatsMenuScreen::storeChanged(const StoreChangeBatch& batch) {
@@ -284,21 +299,21 @@ void StatsMenuScreen::openGameStats() {
     pushPage(new TournamentStatsScreen(tournamentStatsInputs(*_inputs, title, shotTable())),
              kTournamentRoute);
   } else {
-    pushPage(new StatsScreen(moduleInputs(*_inputs, title, shotTable())), kGameRoute);
+    pushPage(new StatsScreen(moduleInputs(*_inputs, title, shotTable(), moduleRows())), kGameRoute);
   }
 }
 
 void StatsMenuScreen::openDifficultyStats() {
   pushPage(new StatsDifficultyScreen(
                moduleInputs(*_inputs, moduleTitle(AppLocale::s().difficultyStats(), _inputs->title),
-                            shotTable())),
+                            shotTable(), moduleRows())),
            kDifficultyRoute);
 }
 
 void StatsMenuScreen::openTurnStats() {
   pushPage(new StatsTurnScreen(
                moduleInputs(*_inputs, moduleTitle(AppLocale::s().turnStats(), _inputs->title),
-                            shotTable())),
+                            shotTable(), moduleRows())),
            kTurnRoute);
 }
 

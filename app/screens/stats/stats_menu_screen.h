@@ -115,6 +115,9 @@ class StatsMenuScreen : public StatsPage {
   // the build of its table.
   void reread();
   void storeChanged(const StoreChangeBatch& batch);
+  // The build's step after the table: the rows the game, difficulty and turn modules start from.
+  [[nodiscard]] ShotTableBuild::Then rowsStep() const;
+  [[nodiscard]] std::shared_ptr<const QList<PlayerGameStatsRow>> moduleRows();
 
   // Shared with the build of their shots' table, which may outlive the menu.
   std::shared_ptr<const StatsMenuInputs> _inputs;
@@ -125,6 +128,7 @@ class StatsMenuScreen : public StatsPage {
   // Started whenever the data is read, off the window's thread.
   std::unique_ptr<ShotTableBuild> _tableBuild;
   std::shared_ptr<const ShotTable> _shotTable;
+  std::shared_ptr<const QList<PlayerGameStatsRow>> _moduleRows;
   SnackBars& _snackBars;
   TutorialHelpButton* _help;
   QList<StatsMenuItem*> _items;

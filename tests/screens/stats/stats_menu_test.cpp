@@ -1,4 +1,5 @@
 #include "screens/stats/coach/coach_analytics_screen.h"
+#include "screens/stats/core/module_figures.h"
 #include "screens/stats/stats_difficulty_screen.h"
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_turn_screen.h"
@@ -191,6 +192,26 @@ TEST_F(StatsMenuFollowsStoreTest, ModulesGetTheTableOfTheStoresIndex) {
   ASSERT_NE(page->inputs().shotTable, nullptr);
   EXPECT_EQ(page->inputs().shots.size(), 7u);
   EXPECT_TRUE(*page->inputs().shotTable == ShotTable(page->inputs().shots));
+  // The rows were made with the table, off the window's thread, and are the module's own rows.
+  ASSERT_NE(page->inputs().rows, nullptr);
+  StatsModuleInputs without = page->inputs();
+  without.rows.reset();
+  without.shotTable.reset();
+  const QList<PlayerGameStatsRow> own = moduleStatsRows(without);
+  ASSERT_EQ(page->inputs().rows->size(), own.size());
+  for (qsizetype r = 0; r < own.size(); ++r) {
+    const PlayerGameStatsRow& made = (*page->inputs().rows)[r];
+    EXPECT_EQ(made.playerName, own[r].playerName);
+    EXPECT_EQ(made.teamName, own[r].teamName);
+    EXPECT_EQ(made.playerNumber, own[r].playerNumber);
+    EXPECT_EQ(made.overallAvg, own[r].overallAvg);
+    EXPECT_EQ(made.drawAvg, own[r].drawAvg);
+    ASSERT_EQ(made.shots.size(), own[r].shots.size());
+    for (std::size_t k = 0; k < own[r].shots.size(); ++k) {
+      EXPECT_EQ(made.shots[k]->shotNumber, own[r].shots[k]->shotNumber);
+      EXPECT_EQ(made.shots[k]->endNumber, own[r].shots[k]->endNumber);
+    }
+  }
 }
 
 TEST_F(StatsMenuTest, BlankTrackedNameOpensGameStatsYetCoachGetsIt) {

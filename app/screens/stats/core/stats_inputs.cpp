@@ -21,9 +21,11 @@ QString moduleTitle(const QString& moduleText, const QString& menuTitle) {
 }
 
 StatsModuleInputs moduleInputs(const StatsMenuInputs& menu, QString title,
-                               std::shared_ptr<const ShotTable> shotTable) {
+                               std::shared_ptr<const ShotTable> shotTable,
+                               std::shared_ptr<const QList<PlayerGameStatsRow>> rows) {
   return {.shots = menu.shots,
           .shotTable = std::move(shotTable),
+          .rows = std::move(rows),
           .teams = menu.teams,
           .games = menu.games,
           .redTeamName = menu.redTeamName,

@@ -22,6 +22,7 @@ namespace brumora {
 
 class GameStore;
 class ShotTable;
+struct PlayerGameStatsRow;
 
 // The game, difficulty and turn modules' inputs.
 struct StatsModuleInputs {
@@ -29,6 +30,9 @@ struct StatsModuleInputs {
   // The compact table of `shots`, shared by the menu's modules; none (or one of other shots)
   // lets the figures build their own.
   std::shared_ptr<const ShotTable> shotTable{};
+  // The module's player rows made beforehand over these shots (or an equal list the pointer keeps
+  // alive, which the rows point into); none lets the module make them.
+  std::shared_ptr<const QList<PlayerGameStatsRow>> rows{};
   std::vector<Team> teams{};
   std::vector<Game> games{};
   QString redTeamName{};  // used with exactly one game
@@ -55,8 +59,9 @@ struct TournamentStatsInputs {
 [[nodiscard]] QString moduleTitle(const QString& moduleText, const QString& menuTitle);
 
 // `shotTable` is the table of the menu's shots, handed on as it is.
-[[nodiscard]] StatsModuleInputs moduleInputs(const StatsMenuInputs& menu, QString title,
-                                             std::shared_ptr<const ShotTable> shotTable = {});
+[[nodiscard]] StatsModuleInputs moduleInputs(
+    const StatsMenuInputs& menu, QString title, std::shared_ptr<const ShotTable> shotTable = {},
+    std::shared_ptr<const QList<PlayerGameStatsRow>> rows = {});
 [[nodiscard]] TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString title,
                                                           std::shared_ptr<const ShotTable> shotTable = {});
 [[nodiscard]] CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title,

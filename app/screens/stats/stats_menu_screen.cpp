@@ -193,7 +193,10 @@ StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, C
     _watcher = new StoreWatcher(_source.store->changes(),
                                 {StoreList::games, StoreList::shots, StoreList::endScores}, this);
     connect(_watcher, &StoreWatcher::changed, this, &StatsMenuScreen::storeChanged);
-    reread();
+    // The opener has just read the data from the store on this thread, which is where the store
+    // is written: nothing was written in between.
+    _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, _index,
+                                                   _index ? _index->mark() : 0, rowsStep());
   } else {
     _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, nullptr, 0, rowsStep());
   }

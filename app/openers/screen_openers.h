@@ -42,6 +42,8 @@ struct StatsRequest {
   SnackBars* snackBars = nullptr;  // required; must outlive the menu
   // How coach analytics reads the stored end scores when the inputs hold none.
   CoachAnalyticsDeps coach{};
+  // The store the inputs were read from, which the menu then follows; none for data of elsewhere.
+  StatsMenuSource source{};
 };
 
 // A stored game recorded live again.

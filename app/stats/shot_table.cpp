@@ -3,11 +3,25 @@
 #include "models/shot_record.h"
 #include "stats/shot_categories.h"
 #include "stats/shot_groups.h"
+#include "storage/huge_pages.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace brumora {
+
+namespace {
+
+// Sizes a large array to be written whole at once: on huge pages where the system has them, so
+// that a million shots take a few dozen page faults instead of thousands.
+template <class T>
+void sizeToWrite(std::vector<T>& v, std::size_t n) {
+  v.reserve(n);
+  adviseHugePages(v.data(), n * sizeof(T));
+  v.resize(n);
+}
+
+}  // namespace
 
 // One side of one end of a game: its shot numbers above 0 (a slice of the game's numbers, sorted)
 // and its first named shot 1 or 2.
@@ -130,8 +144,17 @@ void ShotTable::indexGame(const Game& game, GameScratch& scratch) {
   }
 }
 
+std::int32_t ShotTable::intern(const QString& trimmed) {
+  auto it = _nameIds.find(trimmed);
+  if (it == _nameIds.end()) {
+    it = _nameIds.insert(trimmed, std::int32_t(_names.size()));
+    _names.push_back(trimmed);
+  }
+  return *it;
+}
+
 ShotTable::ShotTable(std::span<const ShotRecord> shots) {
-  _shots.resize(shots.size());
+  sizeToWrite(_shots, shots.size());
   QHash<QString, std::int32_t> gameById;
   std::vector<std::uint32_t> sizes;
   EndShotGrid grid;
@@ -167,19 +190,101 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots) {
     if (!name.isEmpty()) {
       const bool padded = name.front().isSpace() || name.back().isSpace();
       const QString trimmed = padded ? name.trimmed() : name;
-      if (!trimmed.isEmpty()) {
-        auto it = _nameIds.find(trimmed);
-        if (it == _nameIds.end()) {
-          it = _nameIds.insert(trimmed, std::int32_t(_names.size()));
-          _names.push_back(trimmed);
-        }
-        t.name = *it;
-      }
+      if (!trimmed.isEmpty()) t.name = intern(trimmed);
     }
     grid.include(s.endNumber, s.shotNumber);
   }
+  layOutGames(sizes);
+  orderScored(scoredCount, grid);
+  GameScratch scratch;
+  for (const Game& game : _games) indexGame(game, scratch);
+}
 
-  _byGame.resize(shots.size());
+ShotTable::ShotTable(std::span<const ShotRecord> shots, const GameTableOf& tableOf) {
+  sizeToWrite(_shots, shots.size());
+  struct Source {
+    const ShotTable* table = nullptr;  // of the game alone; null: made from the records
+    std::unique_ptr<ShotTable> made;
+    std::vector<std::int32_t> names;  // the game table's name ids as ids of this table
+  };
+  QHash<QString, std::int32_t> gameById;
+  std::vector<Source> sources;
+  std::vector<std::uint32_t> sizes;
+  EndShotGrid grid;
+  std::int32_t last = -1;
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const ShotRecord& s = shots[i];
+    if (last < 0 || _games[std::size_t(last)].id != s.gameId) {
+      auto it = gameById.find(s.gameId);
+      if (it == gameById.end()) {
+        it = gameById.insert(s.gameId, std::int32_t(_games.size()));
+        _games.push_back({s.gameId, 0, 0, false});
+        sizes.push_back(0);
+        const ShotTable* table = tableOf(s.gameId);
+        // Only a table of exactly this one game is taken apart.
+        if (table && (table->_games.size() != 1 || table->_games.front().id != s.gameId)) table = nullptr;
+        sources.push_back({table, nullptr, {}});
+      }
+      last = *it;
+    }
+    ++sizes[std::size_t(last)];
+    _shots[i].game = last;
+    grid.include(s.endNumber, s.shotNumber);
+  }
+  layOutGames(sizes);
+
+  const auto matches = [&](const ShotTable& table, std::span<const std::uint32_t> positions) {
+    if (table._shots.size() != positions.size()) return false;
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      const Shot& t = table._shots[k];
+      const ShotRecord& s = shots[positions[k]];
+      if (t.endNumber != s.endNumber || t.shotNumber != s.shotNumber ||
+          t.scored != s.scorePercent.has_value() || t.percent != s.scorePercent.value_or(0)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::size_t scoredCount = 0;
+  for (std::size_t g = 0; g < sources.size(); ++g) {
+    Source& source = sources[g];
+    const std::span<const std::uint32_t> positions = positionsOf(_games[g]);
+    if (!source.table || !matches(*source.table, positions)) {
+      std::vector<ShotRecord> records;
+      records.reserve(positions.size());
+      for (std::uint32_t p : positions) records.push_back(shots[p]);
+      source.made = std::make_unique<ShotTable>(records);
+      source.table = source.made.get();
+    }
+    const ShotTable& table = *source.table;
+    source.names.assign(table._names.size(), -1);
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      Shot& t = _shots[positions[k]];
+      t = table._shots[k];
+      t.game = std::int32_t(g);
+      if (t.scored) ++scoredCount;
+    }
+    _games[g].anyScored = table._games.front().anyScored;
+  }
+  // Names take their ids in list order, as a table made from the records gives them; the leads
+  // are names of the game's own shots, so they have theirs by then.
+  for (Shot& t : _shots) {
+    if (t.name < 0) continue;
+    Source& source = sources[std::size_t(t.game)];
+    std::int32_t& id = source.names[std::size_t(t.name)];
+    if (id < 0) id = intern(source.table->_names[std::size_t(t.name)]);
+    t.name = id;
+  }
+  for (Shot& t : _shots) {
+    const std::vector<std::int32_t>& names = sources[std::size_t(t.game)].names;
+    if (t.sideLead >= 0) t.sideLead = names[std::size_t(t.sideLead)];
+    if (t.nearestLead >= 0) t.nearestLead = names[std::size_t(t.nearestLead)];
+  }
+  orderScored(scoredCount, grid);
+}
+
+void ShotTable::layOutGames(const std::vector<std::uint32_t>& sizes) {
+  sizeToWrite(_byGame, _shots.size());
   std::vector<std::uint32_t> next(_games.size());
   std::uint32_t start = 0;
   for (std::size_t g = 0; g < _games.size(); ++g) {
@@ -190,15 +295,15 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots) {
   for (std::size_t i = 0; i < _shots.size(); ++i) {
     _byGame[next[std::size_t(_shots[i].game)]++] = std::uint32_t(i);
   }
+}
 
-  GameScratch scratch;
-  for (const Game& game : _games) indexGame(game, scratch);
-
-  _scoredOrder.resize(scoredCount);
-  if (const std::optional<std::size_t> cells = grid.cells(shots.size())) {
+void ShotTable::orderScored(std::size_t scoredCount, const EndShotGrid& grid) {
+  sizeToWrite(_scoredOrder, scoredCount);
+  if (const std::optional<std::size_t> cells = grid.cells(_shots.size())) {
     // Counting sort over the (end, shot) cells, visiting positions in list order: stable.
     std::vector<std::uint32_t> starts(*cells + 1, 0);
-    std::vector<std::uint32_t> cellOf(_shots.size());
+    std::vector<std::uint32_t> cellOf;
+    sizeToWrite(cellOf, _shots.size());
     for (std::size_t i = 0; i < _shots.size(); ++i) {
       if (!_shots[i].scored) continue;
       cellOf[i] = std::uint32_t(grid.cellOf(_shots[i].endNumber, _shots[i].shotNumber));
@@ -220,6 +325,11 @@ ShotTable::ShotTable(std::span<const ShotRecord> shots) {
       return x.shotNumber < y.shotNumber;
     });
   }
+}
+
+bool operator==(const ShotTable& a, const ShotTable& b) {
+  return a._shots == b._shots && a._games == b._games && a._byGame == b._byGame &&
+         a._scoredOrder == b._scoredOrder && a._names == b._names;
 }
 
 bool ShotTable::describes(std::span<const ShotRecord> shots) const {

@@ -11,12 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
 namespace brumora {
 
+class EndShotGrid;
 struct ShotRecord;
 
 class ShotTable {
@@ -24,6 +26,13 @@ class ShotTable {
   // The empty list.
   ShotTable() = default;
   explicit ShotTable(std::span<const ShotRecord> shots);
+  // The table of `shots` put together from tables of single games made before (each from all of
+  // its game's records, in list order): `tableOf` answers a game's table, or null when there is
+  // none to use, and that game's part is then made here from its records. A game table that does
+  // not match its records in `shots` (another number of them, other numbers or percents) is not
+  // used either. The result equals ShotTable(shots).
+  using GameTableOf = std::function<const ShotTable*(const QString& gameId)>;
+  ShotTable(std::span<const ShotRecord> shots, const GameTableOf& tableOf);
   ShotTable(const ShotTable&) = delete;
   ShotTable& operator=(const ShotTable&) = delete;
   ShotTable(ShotTable&&) noexcept = default;
@@ -48,6 +57,7 @@ class ShotTable {
     std::int8_t team = -1;      // the team text: 0 "red", 1 "yellow", -1 anything else
     bool red = false;           // isRedSide
     bool scored = false;        // scorePercent is set
+    friend bool operator==(const Shot&, const Shot&) = default;
   };
   static constexpr std::int32_t kAskRecords = -2;
 
@@ -56,6 +66,7 @@ class ShotTable {
     std::uint32_t first = 0;  // into positionsByGame()
     std::uint32_t count = 0;
     bool anyScored = false;
+    friend bool operator==(const Game&, const Game&) = default;
   };
 
   [[nodiscard]] std::size_t size() const { return _shots.size(); }
@@ -73,6 +84,9 @@ class ShotTable {
   // The id of a name exactly as given, or -1.
   [[nodiscard]] std::int32_t nameId(const QString& name) const { return _nameIds.value(name, -1); }
 
+  // Equal shots, games, orders and names: what the statistics read of two tables is the same.
+  friend bool operator==(const ShotTable& a, const ShotTable& b);
+
   // Whether the table was built from `shots`: as many records, in games and numbers agreeing
   // at both ends (a cheap check against a table of another list).
   [[nodiscard]] bool describes(std::span<const ShotRecord> shots) const;
@@ -81,6 +95,11 @@ class ShotTable {
   struct Side;
   struct GameScratch;
   void indexGame(const Game& game, GameScratch& scratch);
+  // Lays out positionsByGame() from the games' sizes and the shots' games.
+  void layOutGames(const std::vector<std::uint32_t>& sizes);
+  // Orders the scored shots by end, then shot, then position.
+  void orderScored(std::size_t scoredCount, const EndShotGrid& grid);
+  [[nodiscard]] std::int32_t intern(const QString& trimmed);
 
   std::vector<Shot> _shots;
   std::vector<Game> _games;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
 namespace brumora {
 
+class ShotIndex;
 class ShotTable;
 struct ShotRecord;
 
@@ -15,8 +18,17 @@ struct ShotRecord;
 class ShotTableBuild {
  public:
   ShotTableBuild(std::shared_ptr<const void> owner, std::span<const ShotRecord> shots);
+  // The same, put together from the index's game tables when `shots` were read from the index's
+  // store at `mark` (ShotIndex::mark, taken with the read).
+  // What is made from the table on the same thread once it is built (the rows every module of a
+  // menu starts from); a step that throws makes nothing.
+  using Then = std::function<std::shared_ptr<const void>(const std::shared_ptr<const ShotTable>&)>;
+  ShotTableBuild(std::shared_ptr<const void> owner, std::span<const ShotRecord> shots,
+                 std::shared_ptr<const ShotIndex> index, std::uint64_t mark, Then then = {});
 
   [[nodiscard]] std::shared_ptr<const ShotTable> table() const;
+  // What `then` made; waits for it. None without a step, or when it failed.
+  [[nodiscard]] std::shared_ptr<const void> made() const;
 
  private:
   struct State;

@@ -11,10 +11,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace brumora {
+
+class GameStore;
 
 // A game's totals: red points and yellow points.
 struct GameScoreTotals {
@@ -42,6 +45,13 @@ struct StatsMenuInputs {
   // The shots of all listed tournament games, for the tournament games section.
   std::optional<std::vector<ShotRecord>> tournamentShots{};
   std::map<QString, GameScoreTotals> gameScoresById{};
+};
+
+// The store a menu's data was read from: the menu then follows its writes (a delivery recorded on
+// another screen, a synchronisation, an import) and hands its modules what the store holds now.
+// Without one the menu keeps the data it was opened with (the administrator's inspector).
+struct StatsMenuSource {
+  std::shared_ptr<GameStore> store{};
 };
 
 }  // namespace brumora

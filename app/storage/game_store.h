@@ -36,6 +36,9 @@ class GameStore {
 
   [[nodiscard]] virtual GameDiscipline discipline() const = 0;
   [[nodiscard]] virtual StoreChanges& changes() = 0;
+  // Whether loadShots and loadShotsOfGames may be called on another thread while this one writes
+  // (the lists are read under their own locks).
+  [[nodiscard]] virtual bool loadsOnAnyThread() const { return false; }
 
   virtual std::vector<Game> loadGames(bool strict = false) = 0;
   // The games as last read or written, without reading; none before the first read (a store that

@@ -74,6 +74,7 @@ class LocalStorage : public GameStore {
   [[nodiscard]] ListFiles& listFiles() { return _files; }
   // Announces every successful write of this store's lists (see store_changes.h).
   [[nodiscard]] StoreChanges& changes() override { return _changes; }
+  [[nodiscard]] bool loadsOnAnyThread() const override { return true; }
   // The deletion records both disciplines share; none of their changes is announced.
   [[nodiscard]] DeletionRecords& deletions() const { return _deletions; }
 

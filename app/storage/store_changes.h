@@ -6,7 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace brumora {
@@ -67,6 +71,20 @@ class StoreChanges {
   // True inside a SyncWrites span: the store's writes are the synchronisation's own.
   [[nodiscard]] bool syncWrites() const { return _syncDepth > 0; }
 
+  // What a layer above keeps beside the store, derived from its lists and following these notices
+  // (the statistics' index of the shots): one object of each type, made by `make` the first time
+  // it is asked for, and destroyed with the store, before its listeners are.
+  template <class T, class Make>
+  std::shared_ptr<T> derived(Make make) {
+    const std::lock_guard hold(_derivedLock);
+    for (const auto& [type, object] : _derived) {
+      if (type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(object);
+    }
+    std::shared_ptr<T> object = make();
+    _derived.emplace_back(std::type_index(typeid(T)), object);
+    return object;
+  }
+
   // Marks the store's writes as the synchronisation's for its lifetime, also when the work in
   // between throws; spans nest.
   class SyncWrites {
@@ -91,6 +109,9 @@ class StoreChanges {
   std::vector<Entry> _listeners;
   Subscription _nextId = 1;
   int _syncDepth = 0;
+  std::mutex _derivedLock;
+  // Last: destroyed first, while the listeners they may hold are still there.
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _derived;
 };
 
 }  // namespace brumora

@@ -10,12 +10,16 @@
 #include "stats/hammer_analytics.h"
 #include "stats/player_stats_rows.h"
 #include "stats/shot_table.h"
+#include "stats/shot_index.h"
 #include "stats/shot_table_build.h"
 #include "stats/stats_primitives.h"
+#include "storage/store_changes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QList>
+
+#include <QSet>
 
 #include <random>
 #include <chrono>
@@ -252,6 +256,117 @@ void openModule(benchmark::State& state, const Data& d, bool mixedDoubles) {
 void BM_OpenClassicModule(benchmark::State& state) { openModule(state, classicData(), false); }
 void BM_OpenMixedDoublesModule(benchmark::State& state) { openModule(state, dmData(), true); }
 
+// Opening a statistics module over the whole discipline when the menu was opened over a store
+// whose shots' index is kept (ShotIndex): the menu starts putting its table together from the
+// index's game tables on a pooled thread as it opens; the module is chosen a moment later
+// (kChoosing) or at once; the per-player rows are made on that thread right after the table, as
+// the menu makes them for its modules. Counters: window_first_figure_ms (the window's thread from
+// the module's open to its first figures: what is left of the table and rows, then hammer
+// analytics; the figure against goal_ms), at_once_first_figure_ms (the module chosen the instant
+// the menu opened), join_ms (putting the table together, on its own), figures_ms (rows and
+// hammer made on one thread, the table ready: what the window's thread would do without the
+// rows made ahead), floor_ms (one plain pass over the records, same run),
+// index_read_ms (the index's first read of the whole list, once, on its own thread),
+// delivery_update_ms (a delivery noticed until the index holds the game's new table: reading the
+// game's shots out of the million and making its table).
+void openModuleFromIndex(benchmark::State& state, const Data& d, bool mixedDoubles) {
+  const auto msSince = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  };
+  auto records = std::make_shared<std::vector<ShotRecord>>(d.shots.begin(), d.shots.end());
+  StoreChanges changes(mixedDoubles ? GameDiscipline::doubleMixed : GameDiscipline::classic);
+  ShotIndex::Loaders loaders{
+      .all = [records] { return *records; },
+      .ofGames =
+          [records](const QSet<QString>& ids) {
+            std::vector<ShotRecord> out;
+            for (const ShotRecord& s : *records) {
+              if (ids.contains(s.gameId)) out.push_back(s);
+            }
+            return out;
+          },
+  };
+  auto t0 = std::chrono::steady_clock::now();
+  auto index = std::make_shared<ShotIndex>(changes, loaders);
+  (void)index->settled();
+  const double indexReadMs = msSince(t0);
+
+  // A delivery recorded again (same content): the index makes that game's table again.
+  t0 = std::chrono::steady_clock::now();
+  changes.announce(StoreList::shots, {d.games[d.games.size() / 2].id});
+  (void)index->settled();
+  const double deliveryMs = msSince(t0);
+
+  const std::span<const ShotRecord> shots(records->data(), records->size());
+  double windowMs = 0, atOnceMs = 0, joinMs = 0, figuresMs = 0, floorMs = 0;
+  const auto figures = [&](const ShotTable& table) {
+    auto rows = buildTournamentPlayerStatsRows(d.games, table, shots, d.teams);
+    auto hammer = computeHammerAnalyticsForTeamColor(mixedDoubles, d.endScores, d.games,
+                                                     d.teams[0].name);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(hammer);
+  };
+  // As the menu does it: the rows every module starts from made on the build's thread right
+  // after the table; the window's thread takes them and makes the hammer figures.
+  const ShotTableBuild::Then rowsStep = [&d, shots](const std::shared_ptr<const ShotTable>& table) {
+    return std::static_pointer_cast<const void>(std::make_shared<const QList<PlayerGameStatsRow>>(
+        buildTournamentPlayerStatsRows(d.games, *table, shots, d.teams)));
+  };
+  const auto moduleFigures = [&](const ShotTableBuild& build) {
+    const std::shared_ptr<const ShotTable> table = build.table();
+    const std::shared_ptr<const void> rows = build.made();
+    auto hammer = computeHammerAnalyticsForTeamColor(mixedDoubles, d.endScores, d.games,
+                                                     d.teams[0].name);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(hammer);
+  };
+  for (auto _ : state) {
+    {
+      const ShotTableBuild build(records, shots, index, index->mark(), rowsStep);
+      std::this_thread::sleep_for(kChoosing);
+      t0 = std::chrono::steady_clock::now();
+      moduleFigures(build);
+      windowMs += msSince(t0);
+    }
+    {
+      t0 = std::chrono::steady_clock::now();
+      const ShotTableBuild build(records, shots, index, index->mark(), rowsStep);
+      moduleFigures(build);
+      atOnceMs += msSince(t0);
+    }
+    const std::optional<ShotIndex::Tables> tables = index->tablesAt(index->mark());
+    t0 = std::chrono::steady_clock::now();
+    const ShotTable table(shots, [&](const QString& id) { return tables->of(id); });
+    joinMs += msSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    figures(table);
+    figuresMs += msSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    std::int64_t sum = 0;
+    for (const ShotRecord& s : shots) sum += s.scorePercent.value_or(0) + s.endNumber;
+    benchmark::DoNotOptimize(sum);
+    floorMs += msSince(t0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["window_first_figure_ms"] = windowMs / n;
+  state.counters["at_once_first_figure_ms"] = atOnceMs / n;
+  state.counters["join_ms"] = joinMs / n;
+  state.counters["figures_ms"] = figuresMs / n;
+  state.counters["floor_ms"] = floorMs / n;
+  state.counters["index_read_ms"] = indexReadMs;
+  state.counters["delivery_update_ms"] = deliveryMs;
+  state.counters["goal_ms"] = 60;
+}
+
+void BM_OpenClassicModuleFromIndex(benchmark::State& state) {
+  openModuleFromIndex(state, classicData(), false);
+}
+void BM_OpenMixedDoublesModuleFromIndex(benchmark::State& state) {
+  openModuleFromIndex(state, dmData(), true);
+}
+
+BENCHMARK(BM_OpenClassicModuleFromIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenMixedDoublesModuleFromIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenClassicModule)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenMixedDoublesModule)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BaselineOnePass)->Unit(benchmark::kMillisecond);

@@ -222,9 +222,15 @@ void MatchSummaryScreen::_openStats() {
   };
   // Coach analytics reads the end scores of the game's own store (none in a practice game).
   CoachAnalyticsDeps coach;
-  if (!_isSandbox) coach = coachDepsOver(*store());
-  (void)_env.openers->stats(*_env.navigator,
-                            {.inputs = std::move(inputs), .snackBars = _env.snackBars, .coach = std::move(coach)});
+  StatsMenuSource source;
+  if (!_isSandbox) {
+    coach = coachDepsOver(*store());
+    source.store = store();
+  }
+  (void)_env.openers->stats(*_env.navigator, {.inputs = std::move(inputs),
+                                              .snackBars = _env.snackBars,
+                                              .coach = std::move(coach),
+                                              .source = std::move(source)});
 }
 
 QCoro::Task<> MatchSummaryScreen::_shareSummary() {

@@ -27,7 +27,7 @@ ScreenOpeners makeOpeners() {
   };
   openers.stats = [](AppNavigator& navigator, StatsRequest request) {
     return StatsMenuScreen::open(navigator, std::move(request.inputs), *request.snackBars,
-                                 std::move(request.coach));
+                                 std::move(request.coach), std::move(request.source));
   };
   openers.summary = [](MatchSummaryInputs inputs, MatchSummaryEnv env) {
     return MatchSummaryScreen::open(std::move(inputs), std::move(env));

@@ -2,12 +2,16 @@
 
 #include "l10n/app_locale.h"
 #include "screens/stats/coach/coach_analytics_screen.h"
+#include "screens/stats/core/module_figures.h"
 #include "screens/stats/stats_difficulty_screen.h"
 #include "widgets/stats_language.h"
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_turn_screen.h"
 #include "screens/stats/tournament_stats_screen.h"
+#include "stats/shot_index.h"
 #include "stats/shot_table.h"
+#include "storage/game_store.h"
+#include "storage/store_watcher.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_entry_points.h"
 #include "tutorial/tutorial_help_button.h"
@@ -178,12 +182,24 @@ void StatsMenuItem::leaveEvent(QEvent*) {
 }
 
 StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, CoachAnalyticsDeps coach,
-                                 QWidget* parent)
+                                 StatsMenuSource source, QWidget* parent)
     : StatsPage(QString(), parent),
       _inputs(std::make_shared<const StatsMenuInputs>(std::move(inputs))),
       _coach(std::move(coach)),
-      _tableBuild(_inputs, _inputs->shots),
+      _source(std::move(source)),
       _snackBars(snackBars) {
+  if (_source.store) {
+    _index = ShotIndex::of(*_source.store);
+    _watcher = new StoreWatcher(_source.store->changes(),
+                                {StoreList::games, StoreList::shots, StoreList::endScores}, this);
+    connect(_watcher, &StoreWatcher::changed, this, &StatsMenuScreen::storeChanged);
+    // The opener has just read the data from the store on this thread, which is where the store
+    // is written: nothing was written in between.
+    _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, _index,
+                                                   _index ? _index->mark() : 0, rowsStep());
+  } else {
+    _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, nullptr, 0, rowsStep());
+  }
   _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, this);
   addAction(_help);
   rebuild();
@@ -191,10 +207,52 @@ StatsMenuScreen::StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, C
   tutorialEmitOnShow(this, TutorialEvent::statsMenuOpened);
 }
 
+StatsMenuScreen::~StatsMenuScreen() = default;
+
 RouteFuture<std::any> StatsMenuScreen::open(AppNavigator& navigator, StatsMenuInputs inputs,
-                                            SnackBars& snackBars, CoachAnalyticsDeps coach) {
+                                            SnackBars& snackBars, CoachAnalyticsDeps coach,
+                                            StatsMenuSource source) {
   return navigator.push(std::make_unique<PageRoute>(
-      new StatsMenuScreen(std::move(inputs), snackBars, std::move(coach)), QStringLiteral("stats")));
+      new StatsMenuScreen(std::move(inputs), snackBars, std::move(coach), std::move(source)),
+      QStringLiteral("stats")));
+}
+
+void StatsMenuScreen::reread() {
+  // Taken before the read: a write after it counts as newer than what is read.
+  const std::uint64_t mark = _index ? _index->mark() : 0;
+  try {
+    _inputs = std::make_shared<const StatsMenuInputs>(rereadStatsInputs(*_source.store, *_inputs));
+  } catch (const std::exception& e) {
+    qWarning("[StatsMenuScreen] Statistics not read again: %s", e.what());
+    if (_tableBuild) return;
+  }
+  _shotTable.reset();
+  _moduleRows.reset();
+  _tableBuild = std::make_unique<ShotTableBuild>(_inputs, _inputs->shots, _index, mark, rowsStep());
+}
+
+ShotTableBuild::Then StatsMenuScreen::rowsStep() const {
+  return [menu = _inputs](const std::shared_ptr<const ShotTable>& table) -> std::shared_ptr<const void> {
+    return menuModuleRows(menu, *table);
+  };
+}
+
+std::shared_ptr<const QList<PlayerGameStatsRow>> StatsMenuScreen::moduleRows() {
+  if (!_moduleRows) {
+    _moduleRows = std::static_pointer_cast<const QList<PlayerGameStatsRow>>(_tableBuild->made());
+  }
+  return _moduleRows;
+}
+
+void StatsMenuScreen::storeChanged(const StoreChangeBatch& batch) {
+  QSet<QString> ids;
+  for (const Game& game : _inputs->games) ids.insert(game.id);
+  if (!batch.mayConcern(StoreList::games, ids) && !batch.mayConcern(StoreList::shots, ids) &&
+      !batch.mayConcern(StoreList::endScores, ids)) {
+    return;
+  }
+  reread();
+  Q_EMIT inputsChanged();
 }
 
 void StatsMenuScreen::rebuild() {
@@ -234,7 +292,7 @@ void StatsMenuScreen::pushPage(QWidget* page, const char* name) {
 }
 
 std::shared_ptr<const ShotTable> StatsMenuScreen::shotTable() {
-  if (!_shotTable) _shotTable = _tableBuild.table();
+  if (!_shotTable) _shotTable = _tableBuild->table();
   return _shotTable;
 }
 
@@ -244,21 +302,21 @@ void StatsMenuScreen::openGameStats() {
     pushPage(new TournamentStatsScreen(tournamentStatsInputs(*_inputs, title, shotTable())),
              kTournamentRoute);
   } else {
-    pushPage(new StatsScreen(moduleInputs(*_inputs, title, shotTable())), kGameRoute);
+    pushPage(new StatsScreen(moduleInputs(*_inputs, title, shotTable(), moduleRows())), kGameRoute);
   }
 }
 
 void StatsMenuScreen::openDifficultyStats() {
   pushPage(new StatsDifficultyScreen(
                moduleInputs(*_inputs, moduleTitle(AppLocale::s().difficultyStats(), _inputs->title),
-                            shotTable())),
+                            shotTable(), moduleRows())),
            kDifficultyRoute);
 }
 
 void StatsMenuScreen::openTurnStats() {
   pushPage(new StatsTurnScreen(
                moduleInputs(*_inputs, moduleTitle(AppLocale::s().turnStats(), _inputs->title),
-                            shotTable())),
+                            shotTable(), moduleRows())),
            kTurnRoute);
 }
 

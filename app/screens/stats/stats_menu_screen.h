@@ -21,7 +21,10 @@ namespace brumora {
 
 class AppNavigator;
 class Route;
+class ShotIndex;
 class SnackBars;
+class StoreChangeBatch;
+class StoreWatcher;
 class TutorialHelpButton;
 
 // One module: a card that reacts to a tap over its whole area (and to Enter or Space), with the
@@ -68,19 +71,32 @@ class StatsMenuScreen : public StatsPage {
   // - tournament team statistics: the team's shots and games, empty names, the tournament's
   //   name as title, trackedTeamName, trackedTeamOnly, tournamentShots and gameScoresById.
   // `coach` is how coach analytics reads the stored end scores when the inputs hold none (the
-  // opener's store).
+  // opener's store). With a `source` store (the one the opener has just read the inputs from) the
+  // menu reads its data from it again after every write that may concern its games, so a module
+  // opened later shows what is stored then; the shots' table is then put together from the
+  // store's index where it has one.
   StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, CoachAnalyticsDeps coach = {},
-                  QWidget* parent = nullptr);
+                  StatsMenuSource source = {}, QWidget* parent = nullptr);
+  ~StatsMenuScreen() override;
 
   // Pushes the menu as a new page of `navigator`; it returns nothing.
   static RouteFuture<std::any> open(AppNavigator& navigator, StatsMenuInputs inputs,
-                                    SnackBars& snackBars, CoachAnalyticsDeps coach = {});
+                                    SnackBars& snackBars, CoachAnalyticsDeps coach = {},
+                                    StatsMenuSource source = {});
 
   [[nodiscard]] const StatsMenuInputs& inputs() const { return *_inputs; }
   // The five items, top to bottom.
   [[nodiscard]] const QList<StatsMenuItem*>& items() const { return _items; }
   [[nodiscard]] TutorialHelpButton* helpButton() const { return _help; }
+  // The compact table of the menu's shots as the modules get it (waits for what is left of its
+  // build, which started off the window's thread when the data was read).
+  [[nodiscard]] std::shared_ptr<const ShotTable> shotTable();
 
+ Q_SIGNALS:
+  // The data was read again from the source store after a write.
+  void inputsChanged();
+
+ public:
   // The route names of the pages the menu pushes.
   static constexpr const char* kGameRoute = "stats/game";
   static constexpr const char* kTournamentRoute = "stats/tournament";
@@ -96,15 +112,24 @@ class StatsMenuScreen : public StatsPage {
   void openTurnStats();
   void openCoachAnalytics();
   void showPaceOfPlay();
-  // The compact table of the menu's shots, shared by every module opened from the menu.
-  [[nodiscard]] std::shared_ptr<const ShotTable> shotTable();
+  // Reads the data from the source store again (keeping what it had when that fails) and starts
+  // the build of its table.
+  void reread();
+  void storeChanged(const StoreChangeBatch& batch);
+  // The build's step after the table: the rows the game, difficulty and turn modules start from.
+  [[nodiscard]] ShotTableBuild::Then rowsStep() const;
+  [[nodiscard]] std::shared_ptr<const QList<PlayerGameStatsRow>> moduleRows();
 
   // Shared with the build of their shots' table, which may outlive the menu.
-  const std::shared_ptr<const StatsMenuInputs> _inputs;
+  std::shared_ptr<const StatsMenuInputs> _inputs;
   const CoachAnalyticsDeps _coach;
-  // Started with the menu, off the window's thread: the shots never change while it is open.
-  const ShotTableBuild _tableBuild;
+  const StatsMenuSource _source;
+  std::shared_ptr<const ShotIndex> _index;  // the source store's, when it has one
+  StoreWatcher* _watcher = nullptr;
+  // Started whenever the data is read, off the window's thread.
+  std::unique_ptr<ShotTableBuild> _tableBuild;
   std::shared_ptr<const ShotTable> _shotTable;
+  std::shared_ptr<const QList<PlayerGameStatsRow>> _moduleRows;
   SnackBars& _snackBars;
   TutorialHelpButton* _help;
   QList<StatsMenuItem*> _items;

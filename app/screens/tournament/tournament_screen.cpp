@@ -393,7 +393,8 @@ QCoro::Task<> TournamentScreen::_openGameStats(Game game) {
                          .gameScoresById = {}};
   _deps.openers->stats(*_deps.navigator, {.inputs = std::move(inputs),
                                           .snackBars = _deps.snackBars,
-                                          .coach = coachDepsOver(*_deps.store)});
+                                          .coach = coachDepsOver(*_deps.store),
+                                          .source = {borrowedStore(*_deps.store)}});
   co_return;
 }
 
@@ -442,6 +443,7 @@ QCoro::Task<> TournamentScreen::_openTournamentStats() {
                                                .teams = _roster.statsTeams(),
                                                .blankTransfersHammer = _discipline.rules().blankTransfersHammer,
                                                .coach = coachDepsOver(*_deps.store),
+                                               .source = {borrowedStore(*_deps.store)},
                                                .openers = _deps.openers},
                                               *_deps.navigator, *_deps.snackBars);
   _deps.navigator->push(std::make_unique<PageRoute>(

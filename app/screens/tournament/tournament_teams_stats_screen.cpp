@@ -157,7 +157,10 @@ void TournamentTeamsStatsScreen::_openTeam(const QString& teamName) {
                          .trackedTeamOnly = true,
                          .tournamentShots = std::move(bothSides),
                          .gameScoresById = _params.scores};
-  _params.openers->stats(_navigator, {.inputs = std::move(inputs), .snackBars = &_snackBars, .coach = _params.coach});
+  _params.openers->stats(_navigator, {.inputs = std::move(inputs),
+                                      .snackBars = &_snackBars,
+                                      .coach = _params.coach,
+                                      .source = _params.source});
 }
 
 }  // namespace brumora

@@ -54,6 +54,8 @@ struct TournamentTeamsStatsParams {
   bool blankTransfersHammer = false;
   // How coach analytics reads the tournament store's end scores.
   CoachAnalyticsDeps coach{};
+  // The tournament's store, which a team's statistics menu follows; none: it keeps its data.
+  StatsMenuSource source{};
   // How a team's statistics menu opens; none: it does not. Must outlive the screen.
   const ScreenOpeners* openers = nullptr;
 };

@@ -1,15 +1,20 @@
 #include "screens/stats/coach/coach_analytics_screen.h"
+#include "screens/stats/core/module_figures.h"
 #include "screens/stats/stats_difficulty_screen.h"
 #include "screens/stats/stats_screen.h"
 #include "screens/stats/stats_turn_screen.h"
 #include "screens/stats/tournament_stats_screen.h"
+#include "stats/shot_index.h"
 #include "stats/shot_table.h"
+#include "storage/game_store.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_help_button.h"
 #include "ui/snack_bar.h"
 
 #include "stats_screens_support.h"
+
+#include <QSignalSpy>
 
 namespace brumora {
 namespace {
@@ -109,6 +114,104 @@ TEST_F(StatsMenuTest, ModulesShareOneTableOfTheMenusShots) {
   auto* coach = window.tap<CoachAnalyticsScreen>(menu, 3);
   ASSERT_NE(coach, nullptr);
   EXPECT_EQ(coach->inputs().shotTable, first);
+}
+
+// A menu opened over a store follows its writes: a delivery recorded elsewhere while the menu is
+// open is in what the next module shows; a write to another game leaves the menu as it was; a
+// write of the whole list (a synchronisation, an import) is read again too.
+class StatsMenuFollowsStoreTest : public StatsMenuTest {
+ protected:
+  void SetUp() override {
+    StatsMenuTest::SetUp();
+    store = std::make_shared<LocalStorage>(GameDiscipline::classic, DataPaths(folder.path()), prefs);
+  }
+
+  StatsMenuScreen* openFollowing(StatsMenuInputs inputs) {
+    (void)StatsMenuScreen::open(window.root().navigator(), std::move(inputs), window.root().snackBars(),
+                                {}, StatsMenuSource{.store = store});
+    test::settle();
+    return qobject_cast<StatsMenuScreen*>(window.currentPage());
+  }
+
+  static bool hasRowOf(const StatsScreen& screen, const QString& name) {
+    return std::any_of(screen.figures().rows.begin(), screen.figures().rows.end(),
+                       [&](const PlayerGameStatsRow& row) { return row.playerName == name; });
+  }
+
+  MemoryPreferenceStore prefs;
+  std::shared_ptr<LocalStorage> store;
+};
+
+TEST_F(StatsMenuFollowsStoreTest, AWriteWhileTheMenuIsOpenShowsInTheNextModule) {
+  StatsMenuScreen* menu = openFollowing(test::liveGameInputs(data, "g1"));
+  ASSERT_NE(menu, nullptr);
+  QSignalSpy reread(menu, &StatsMenuScreen::inputsChanged);
+  EXPECT_EQ(menu->inputs().shots.size(), 6u);
+
+  store->addShot(test::shot("g2", {.end = 2, .shot = 1, .name = "Other Game", .percent = 50}));
+  test::settle();
+  EXPECT_EQ(reread.count(), 0);
+  EXPECT_EQ(menu->inputs().shots.size(), 6u);
+
+  store->addShot(test::shot("g1", {.end = 3, .shot = 1, .name = "Zed Zane", .percent = 75}));
+  test::settle();
+  EXPECT_EQ(reread.count(), 1);
+  ASSERT_EQ(menu->inputs().shots.size(), 7u);
+  auto* page = window.tap<StatsScreen>(menu, 0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->inputs().shots.size(), 7u);
+  EXPECT_TRUE(hasRowOf(*page, "Zed Zane"));
+  ASSERT_NE(page->inputs().shotTable, nullptr);
+  EXPECT_TRUE(*page->inputs().shotTable == ShotTable(page->inputs().shots));
+  window.back();
+
+  // The whole list written anew, without the first delivery of g1.
+  std::vector<ShotRecord> all = store->loadShots();
+  std::erase_if(all, [](const ShotRecord& s) { return s.gameId == "g1" && s.playerName == "Zed Zane"; });
+  store->saveShots(std::move(all));
+  test::settle();
+  EXPECT_EQ(reread.count(), 2);
+  EXPECT_EQ(menu->inputs().shots.size(), 6u);
+  page = window.tap<StatsScreen>(menu, 0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(hasRowOf(*page, "Zed Zane"));
+}
+
+// The table the modules get is put together from the store's index once the index has read the
+// list, and equals one made from the records.
+TEST_F(StatsMenuFollowsStoreTest, ModulesGetTheTableOfTheStoresIndex) {
+  const std::shared_ptr<ShotIndex> index = ShotIndex::of(*store);
+  ASSERT_NE(index, nullptr);
+  (void)index->settled();
+  StatsMenuScreen* menu = openFollowing(test::liveGameInputs(data, "g1"));
+  store->addShot(test::shot("g1", {.end = 3, .shot = 2, .team = "yellow", .name = "Yan Yu", .percent = 25}));
+  test::settle();
+  (void)index->settled();
+  auto* page = window.tap<StatsTurnScreen>(menu, 2);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->inputs().shotTable, nullptr);
+  EXPECT_EQ(page->inputs().shots.size(), 7u);
+  EXPECT_TRUE(*page->inputs().shotTable == ShotTable(page->inputs().shots));
+  // The rows were made with the table, off the window's thread, and are the module's own rows.
+  ASSERT_NE(page->inputs().rows, nullptr);
+  StatsModuleInputs without = page->inputs();
+  without.rows.reset();
+  without.shotTable.reset();
+  const QList<PlayerGameStatsRow> own = moduleStatsRows(without);
+  ASSERT_EQ(page->inputs().rows->size(), own.size());
+  for (qsizetype r = 0; r < own.size(); ++r) {
+    const PlayerGameStatsRow& made = (*page->inputs().rows)[r];
+    EXPECT_EQ(made.playerName, own[r].playerName);
+    EXPECT_EQ(made.teamName, own[r].teamName);
+    EXPECT_EQ(made.playerNumber, own[r].playerNumber);
+    EXPECT_EQ(made.overallAvg, own[r].overallAvg);
+    EXPECT_EQ(made.drawAvg, own[r].drawAvg);
+    ASSERT_EQ(made.shots.size(), own[r].shots.size());
+    for (std::size_t k = 0; k < own[r].shots.size(); ++k) {
+      EXPECT_EQ(made.shots[k]->shotNumber, own[r].shots[k]->shotNumber);
+      EXPECT_EQ(made.shots[k]->endNumber, own[r].shots[k]->endNumber);
+    }
+  }
 }
 
 TEST_F(StatsMenuTest, BlankTrackedNameOpensGameStatsYetCoachGetsIt) {

@@ -14,6 +14,7 @@
 namespace brumora {
 
 QList<PlayerGameStatsRow> moduleStatsRows(const StatsModuleInputs& inputs) {
+  if (inputs.rows) return *inputs.rows;
   std::unique_ptr<ShotTable> built;
   const ShotTable& table = shotTableFor(inputs.shots, inputs.shotTable, built);
   if (inputs.games.size() == 1) {
@@ -21,6 +22,21 @@ QList<PlayerGameStatsRow> moduleStatsRows(const StatsModuleInputs& inputs) {
                               inputs.yellowTeamName);
   }
   return buildTournamentPlayerStatsRows(inputs.games, table, inputs.shots, inputs.teams);
+}
+
+std::shared_ptr<const QList<PlayerGameStatsRow>> menuModuleRows(
+    std::shared_ptr<const StatsMenuInputs> menu, const ShotTable& table) {
+  struct Held {
+    std::shared_ptr<const StatsMenuInputs> menu;
+    QList<PlayerGameStatsRow> rows;
+  };
+  auto held = std::make_shared<Held>();
+  held->menu = std::move(menu);
+  const StatsMenuInputs& m = *held->menu;
+  held->rows = m.games.size() == 1
+                   ? buildGameStatsRows(m.redTeamName, table, m.shots, m.teams, m.yellowTeamName)
+                   : buildTournamentPlayerStatsRows(m.games, table, m.shots, m.teams);
+  return std::shared_ptr<const QList<PlayerGameStatsRow>>(held, &held->rows);
 }
 
 SideColors statsSideColors(std::span<const Game> games) {

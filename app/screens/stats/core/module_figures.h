@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,6 +25,10 @@ namespace brumora {
 // otherwise rows across games, also over all shots (the builder counts only scored ones, and
 // needs the unscored deliveries for the throwing order).
 [[nodiscard]] QList<PlayerGameStatsRow> moduleStatsRows(const StatsModuleInputs& inputs);
+// The same rows of a menu's data over the table of its shots, made once for every module (on the
+// thread that built the table); they point into `menu`'s shots, which the answer keeps alive.
+[[nodiscard]] std::shared_ptr<const QList<PlayerGameStatsRow>> menuModuleRows(
+    std::shared_ptr<const StatsMenuInputs> menu, const ShotTable& table);
 
 // The display colours of the two sides: the first game's team-1 and team-2 stone colours, or
 // #CC2A3A and #D4A800 without games.

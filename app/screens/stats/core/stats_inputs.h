@@ -20,7 +20,9 @@
 
 namespace brumora {
 
+class GameStore;
 class ShotTable;
+struct PlayerGameStatsRow;
 
 // The game, difficulty and turn modules' inputs.
 struct StatsModuleInputs {
@@ -28,6 +30,9 @@ struct StatsModuleInputs {
   // The compact table of `shots`, shared by the menu's modules; none (or one of other shots)
   // lets the figures build their own.
   std::shared_ptr<const ShotTable> shotTable{};
+  // The module's player rows made beforehand over these shots (or an equal list the pointer keeps
+  // alive, which the rows point into); none lets the module make them.
+  std::shared_ptr<const QList<PlayerGameStatsRow>> rows{};
   std::vector<Team> teams{};
   std::vector<Game> games{};
   QString redTeamName{};  // used with exactly one game
@@ -54,11 +59,18 @@ struct TournamentStatsInputs {
 [[nodiscard]] QString moduleTitle(const QString& moduleText, const QString& menuTitle);
 
 // `shotTable` is the table of the menu's shots, handed on as it is.
-[[nodiscard]] StatsModuleInputs moduleInputs(const StatsMenuInputs& menu, QString title,
-                                             std::shared_ptr<const ShotTable> shotTable = {});
+[[nodiscard]] StatsModuleInputs moduleInputs(
+    const StatsMenuInputs& menu, QString title, std::shared_ptr<const ShotTable> shotTable = {},
+    std::shared_ptr<const QList<PlayerGameStatsRow>> rows = {});
 [[nodiscard]] TournamentStatsInputs tournamentStatsInputs(const StatsMenuInputs& menu, QString title,
                                                           std::shared_ptr<const ShotTable> shotTable = {});
 [[nodiscard]] CoachAnalyticsInputs coachAnalyticsInputs(const StatsMenuInputs& menu, QString title,
                                                         std::shared_ptr<const ShotTable> shotTable = {});
+
+// The menu's inputs as `store` holds them now: its games as stored (a game no longer stored is
+// left out), the shots of those games (with a tracked team, that team's side of each game, and the
+// tournament's shots all of them), and the games' end scores when the menu was given some; the
+// rest as it was. Reads leniently; a failed read throws.
+[[nodiscard]] StatsMenuInputs rereadStatsInputs(GameStore& store, const StatsMenuInputs& inputs);
 
 }  // namespace brumora

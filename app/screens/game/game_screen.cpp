@@ -242,10 +242,17 @@ void GameScreen::_openStats() {
       .blankTransfersHammer = _params.discipline.rules().blankTransfersHammer,
   };
   // Coach analytics reads this game's end scores from its store, as from the match summary.
+  // Outside a practice game the menu follows the store, so a sync or an edit elsewhere shows.
   CoachAnalyticsDeps coach;
-  if (!_params.isSandbox) coach = coachDepsOver(_session->store());
-  (void)_env.openers->stats(*_env.navigator,
-                            {.inputs = std::move(inputs), .snackBars = _env.snackBars, .coach = std::move(coach)});
+  StatsMenuSource source;
+  if (!_params.isSandbox) {
+    coach = coachDepsOver(_session->store());
+    source.store = _session->store();
+  }
+  (void)_env.openers->stats(*_env.navigator, {.inputs = std::move(inputs),
+                                              .snackBars = _env.snackBars,
+                                              .coach = std::move(coach),
+                                              .source = std::move(source)});
 }
 
 QCoro::Task<> GameScreen::_openReview() {

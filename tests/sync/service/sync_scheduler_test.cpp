@@ -32,7 +32,7 @@ struct SchedulerRig {
   SyncScheduler scheduler{SyncSchedulerDeps{
       .run = [this](SyncRunGate gate) { return engine.run(std::move(gate)); },
       .detectOnly = [this](std::function<bool()> skip) { return engine.detectOnly(std::move(skip)); },
-      .readToken = [this] { return schedulerTokenTask(token); },
+      .readToken = [this] { return tokenTask(token); },
       .fallback = [this] { return legacyTask(this); },
       .syncing = syncing,
       .guard = guard,
@@ -44,7 +44,7 @@ struct SchedulerRig {
     QObject::connect(&syncing, &ObservableSignal::changed, [this] { syncingSeen.push_back(syncing()); });
   }
 
-  static QCoro::Task<std::optional<QString>> schedulerTokenTask(std::optional<QString> t) { co_return t; }
+  static QCoro::Task<std::optional<QString>> tokenTask(std::optional<QString> t) { co_return t; }
   static QCoro::Task<LegacySyncOutcome> legacyTask(SchedulerRig* rig) {
     ++rig->legacyRuns;
     co_return LegacySyncOutcome{.success = rig->legacyOk, .pulled = rig->legacyOk ? rig->legacyPulled : 0};

@@ -106,8 +106,8 @@ endfunction()
 # Test programs still built file by file with BRUMORA_UNITY_TESTS: not yet built and run as unity
 # builds (a folder leaves this list once its files' names are its own and its tests pass so built).
 set(BRUMORA_UNITY_TESTS_EXCEPT
-  export new_game review_board storage sync_engine sync_protocol sync_service tactics
-  tutorial tutorial_launcher tutorial_overlay tutorial_placement tutorial_sandbox tutorial_scenario
+  new_game review_board storage sync_engine sync_service tactics
+  tutorial tutorial_launcher tutorial_overlay
   ui widgets)
 
 # brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the

@@ -107,8 +107,8 @@ endfunction()
 # builds (a folder leaves this list once its files' names are its own and its tests pass so built).
 set(BRUMORA_UNITY_TESTS_EXCEPT
   new_game review_board storage sync_engine sync_service tactics
-  tutorial tutorial_launcher tutorial_overlay
-  ui widgets)
+  tutorial_launcher
+  )
 
 # brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the
 # *_test.cpp files of the current tests/ folder. GUI programs get a QApplication (offscreen), the

@@ -105,7 +105,7 @@ endfunction()
 
 # Test programs still built file by file with BRUMORA_UNITY_TESTS: not yet built and run as unity
 # builds (a folder leaves this list once its files' names are its own and its tests pass so built).
-set(BRUMORA_UNITY_TESTS_EXCEPT storage sync_engine sync_service)
+set(BRUMORA_UNITY_TESTS_EXCEPT storage)
 
 # brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the
 # *_test.cpp files of the current tests/ folder. GUI programs get a QApplication (offscreen), the

@@ -103,9 +103,9 @@ function(brumora_reaches_widgets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Test programs still built file by file with BRUMORA_UNITY_TESTS: not yet built and run as unity
-# builds (a folder leaves this list once its files' names are its own and its tests pass so built).
-set(BRUMORA_UNITY_TESTS_EXCEPT storage)
+# Test programs built file by file even with BRUMORA_UNITY_TESTS (none: every test folder's files
+# have names of their own; a folder that cannot yet be built as one is listed here).
+set(BRUMORA_UNITY_TESTS_EXCEPT "")
 
 # brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the
 # *_test.cpp files of the current tests/ folder. GUI programs get a QApplication (offscreen), the

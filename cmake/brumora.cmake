@@ -103,6 +103,10 @@ function(brumora_reaches_widgets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Test programs built file by file even with BRUMORA_UNITY_TESTS (none: every test folder's files
+# have names of their own; a folder that cannot yet be built as one is listed here).
+set(BRUMORA_UNITY_TESTS_EXCEPT "")
+
 # brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the
 # *_test.cpp files of the current tests/ folder. GUI programs get a QApplication (offscreen), the
 # others a QCoreApplication, both created before the first test. The folder's other .cpp files
@@ -142,6 +146,20 @@ function(brumora_test name)
     target_include_directories(${name}_test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)
     brumora_test_flags(${name}_test_helpers ${pch})
     target_link_libraries(${name}_tests PRIVATE ${name}_test_helpers)
+  endif()
+  if(BRUMORA_UNITY_TESTS AND NOT name IN_LIST BRUMORA_UNITY_TESTS_EXCEPT)
+    set(unity_targets ${name}_tests)
+    if(helpers)
+      list(APPEND unity_targets ${name}_test_helpers)
+    endif()
+    foreach(target ${unity_targets})
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRUMORA_UNITY_TEST_BATCH})
+      # gcc takes every file a unit includes for a header, and a header's type that holds one of
+      # the file's own anonymous-namespace types (a coroutine frame, a fixture member) for a slip.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endforeach()
   endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST

@@ -1,20 +1,18 @@
 #include "tutorial/tutorial_popup_guard.h"
 
 #include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
 
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace brumora {
 
 namespace {
-
-TutorialPopupCount& openCount() {
-  static TutorialPopupCount count;
-  return count;
-}
 
 class EmitOnShow : public QObject {
  public:
@@ -59,9 +57,10 @@ TutorialPopupGuard::TutorialPopupGuard(QWidget* popup) : QObject(popup) {
 
 TutorialPopupGuard::~TutorialPopupGuard() { setShown(false); }
 
-int TutorialPopupGuard::open() { return openCount().value(); }
-
-TutorialPopupCount* TutorialPopupGuard::notifier() { return &openCount(); }
+int TutorialPopupGuard::open(const QWidget* widget) {
+  const TutorialScope* scope = TutorialScope::of(widget);
+  return scope != nullptr ? scope->popups().value() : 0;
+}
 
 bool TutorialPopupGuard::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parent()) {
@@ -72,9 +71,15 @@ bool TutorialPopupGuard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TutorialPopupGuard::setShown(bool shown) {
-  if (shown == _shown) return;
-  _shown = shown;
-  openCount().add(shown ? 1 : -1);
+  if (!shown) {
+    if (TutorialPopupCount* counted = std::exchange(_counted, nullptr)) counted->add(-1);
+    return;
+  }
+  if (_counted) return;
+  TutorialScope* scope = TutorialScope::of(qobject_cast<QWidget*>(parent()));
+  if (scope == nullptr) return;
+  _counted = &scope->popups();
+  _counted->add(1);
 }
 
 void tutorialEmitOnShow(QWidget* widget, TutorialEvent event) { new EmitOnShow(widget, event); }

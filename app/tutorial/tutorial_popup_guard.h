@@ -3,12 +3,14 @@
 #include "tutorial/tutorial_anchor.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
 namespace brumora {
 
-// The number of guarded popups shown, announced at every change.
+// The number of guarded popups shown over one window (its TutorialScope keeps it), announced at
+// every change.
 class TutorialPopupCount : public QObject {
   Q_OBJECT
 
@@ -23,8 +25,9 @@ class TutorialPopupCount : public QObject {
   int _value = 0;
 };
 
-// Counts the popups that open over a screen without being routes (a suggestions list). While
-// the count is above zero the overlay treats the current control as covered by a popup.
+// Counts the popups that open over a screen without being routes (a suggestions list) in the
+// count of the window they open over (its TutorialScope, found when the popup shows). While that
+// count is above zero the window's overlay treats the current control as covered by a popup.
 class TutorialPopupGuard : public QObject {
   Q_OBJECT
 
@@ -33,10 +36,9 @@ class TutorialPopupGuard : public QObject {
   static TutorialPopupGuard* guard(QWidget* popup);
   ~TutorialPopupGuard() override;
 
-  // The number of guarded popups currently shown.
-  [[nodiscard]] static int open();
-  // Emits openChanged whenever the count changes.
-  [[nodiscard]] static TutorialPopupCount* notifier();
+  // The number of guarded popups currently shown over the window `widget` lies in; 0 outside any
+  // window with a tutorial.
+  [[nodiscard]] static int open(const QWidget* widget);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +46,8 @@ class TutorialPopupGuard : public QObject {
  private:
   explicit TutorialPopupGuard(QWidget* popup);
   void setShown(bool shown);
-  bool _shown = false;
+  // The count the popup was added to while shown.
+  QPointer<TutorialPopupCount> _counted;
 };
 
 // Reports `event` once, after the first frame in which `widget` is shown (the statistics menu).

@@ -2,6 +2,7 @@
 
 #include "tutorial/tutorial_anchor.h"
 #include "tutorial/tutorial_anchors.h"
+#include "tutorial/tutorial_popup_guard.h"
 #include "tutorial/tutorial_routes.h"
 
 #include <QObject>
@@ -38,11 +39,15 @@ class TutorialScope : public QObject {
   [[nodiscard]] const TutorialRoutes& routes() const { return _routes; }
   [[nodiscard]] const TutorialAnchors& anchors() const { return _anchors; }
   [[nodiscard]] AppNavigator* navigator() const { return _routes.navigator(); }
+  // The guarded popups shown over this window.
+  [[nodiscard]] TutorialPopupCount& popups() { return _popups; }
+  [[nodiscard]] const TutorialPopupCount& popups() const { return _popups; }
 
  private:
   QPointer<TutorialController> _controller;
   TutorialRoutes _routes;
   TutorialAnchors _anchors;
+  TutorialPopupCount _popups;
 };
 
 }  // namespace brumora

@@ -17,7 +17,7 @@ struct WideCase {
 
 void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
 
-class WideToUtf8Test : public testing::TestWithParam<WideCase> {};
+class WideToUtf8Test : public ::testing::TestWithParam<WideCase> {};
 
 TEST_P(WideToUtf8Test, Converts) {
   EXPECT_EQ(WideToUtf8(GetParam().text.c_str()), GetParam().expected);
@@ -25,7 +25,7 @@ TEST_P(WideToUtf8Test, Converts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WideToUtf8Test,
-    testing::Values(WideCase{"Empty", u"", ""}, WideCase{"Ascii", u"--flag=1", "--flag=1"},
+    ::testing::Values(WideCase{"Empty", u"", ""}, WideCase{"Ascii", u"--flag=1", "--flag=1"},
                     WideCase{"TwoByte", u"Ärger", "\xC3\x84rger"},
                     WideCase{"Cyrillic", u"Кёрлинг", "\xD0\x9A\xD1\x91\xD1\x80\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB3"},
                     WideCase{"ThreeByte", u"\u20AC\uFFFD", "\xE2\x82\xAC\xEF\xBF\xBD"},

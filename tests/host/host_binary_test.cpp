@@ -94,7 +94,7 @@ struct ScreenCase {
 
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
-class HostBinaryTest : public testing::TestWithParam<ScreenCase> {};
+class HostBinaryTest : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(HostBinaryTest, OneWindowOfPlacedSizeShownOnceAndExitZeroOnClose) {
   const ScreenCase& screen = GetParam();
@@ -193,14 +193,14 @@ TEST_P(HostBinaryTest, OneWindowOfPlacedSizeShownOnceAndExitZeroOnClose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, HostBinaryTest,
-    testing::Values(ScreenCase{"Landscape", 1280, 800, {0, 0, 750, 800}},
+    ::testing::Values(ScreenCase{"Landscape", 1280, 800, {0, 0, 750, 800}},
                     ScreenCase{"Portrait", 800, 1280, {0, 0, 800, 1280}},
                     ScreenCase{"NarrowerThanClient", 700, 600, {0, 0, 700, 600}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under a decorating window manager: the frame, title bar included, lies on the work area, the
 // window carries its icon and class, and it is never black before its first paint.
-class HostUnderWindowManager : public testing::TestWithParam<ScreenCase> {};
+class HostUnderWindowManager : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(HostUnderWindowManager, FrameOnTheWorkAreaWithIconAndClass) {
   const ScreenCase& screen = GetParam();
@@ -298,7 +298,7 @@ TEST_P(HostUnderWindowManager, FrameOnTheWorkAreaWithIconAndClass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, HostUnderWindowManager,
-    testing::Values(ScreenCase{"Landscape", 1280, 800, {0, 0, 750, 800}},
+    ::testing::Values(ScreenCase{"Landscape", 1280, 800, {0, 0, 750, 800}},
                     ScreenCase{"Portrait", 800, 1280, {0, 0, 800, 1280}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -29,7 +29,7 @@ ToolResult runTool(const QString& program, const QStringList& arguments) {
   return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
 }
 
-class Win32CompileTest : public testing::Test {
+class Win32CompileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     _compiler = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-g++"));

@@ -27,7 +27,7 @@ struct PlacementCase {
 
 void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 
-class WindowPlacementTest : public testing::TestWithParam<PlacementCase> {};
+class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(WindowPlacementTest, PlacesOnTheWorkArea) {
   const PlacementCase& c = GetParam();
@@ -36,7 +36,7 @@ TEST_P(WindowPlacementTest, PlacesOnTheWorkArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowPlacementTest,
-    testing::Values(
+    ::testing::Values(
         PlacementCase{"HostWindowOnFullHd", {0, 0, 1920, 1040}, 96, {0, 0}, {750, 0},
                       {0, 0, 766, 1040}},
         PlacementCase{"PortraitFillsWorkArea", {0, 0, 1080, 1860}, 96, {0, 0}, {750, 0},
@@ -77,14 +77,14 @@ struct MinimumCase {
 
 void PrintTo(const MinimumCase& c, std::ostream* out) { *out << c.name; }
 
-class MinimumTrackSizeTest : public testing::TestWithParam<MinimumCase> {};
+class MinimumTrackSizeTest : public ::testing::TestWithParam<MinimumCase> {};
 
 TEST_P(MinimumTrackSizeTest, ScalesAndTruncates) {
   EXPECT_EQ(minimumTrackSize(scaleForDpi(GetParam().dpi)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MinimumTrackSizeTest,
-                         testing::Values(MinimumCase{"Dpi96", 96, {400, 550}},
+                         ::testing::Values(MinimumCase{"Dpi96", 96, {400, 550}},
                                          MinimumCase{"Dpi120", 120, {500, 687}},
                                          MinimumCase{"Dpi144", 144, {600, 825}},
                                          MinimumCase{"Dpi168", 168, {700, 962}},
@@ -100,14 +100,14 @@ struct TitleBarCase {
 
 void PrintTo(const TitleBarCase& c, std::ostream* out) { *out << c.name; }
 
-class TitleBarTest : public testing::TestWithParam<TitleBarCase> {};
+class TitleBarTest : public ::testing::TestWithParam<TitleBarCase> {};
 
 TEST_P(TitleBarTest, DarkOnlyForZero) {
   EXPECT_EQ(darkTitleBarFor(GetParam().appsUseLightTheme), GetParam().dark);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TitleBarTest,
-                         testing::Values(TitleBarCase{"DarkTheme", 0u, true},
+                         ::testing::Values(TitleBarCase{"DarkTheme", 0u, true},
                                          TitleBarCase{"LightTheme", 1u, false},
                                          TitleBarCase{"OtherNumberIsLight", 2u, false},
                                          TitleBarCase{"AllBitsIsLight", 0xFFFFFFFFu, false},

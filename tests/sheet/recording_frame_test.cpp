@@ -20,17 +20,17 @@ StonePosition recorded(QSizeF board, double xm, double ym, std::optional<std::in
   return p;
 }
 
-struct AspectCase {
+struct FrameAspectCase {
   const char* name;
   QSizeF board;
   std::vector<QPointF> stones;  // metres
   std::optional<double> aspect;
 };
 
-class RecordingAspectOf : public ::testing::TestWithParam<AspectCase> {};
+class RecordingAspectOf : public ::testing::TestWithParam<FrameAspectCase> {};
 
 TEST_P(RecordingAspectOf, ReadsTheBoardShapeFromStonesWithMetres) {
-  const AspectCase& c = GetParam();
+  const FrameAspectCase& c = GetParam();
   std::vector<StonePosition> positions;
   for (const QPointF m : c.stones) positions.push_back(recorded(c.board, m.x(), m.y()));
   const std::optional<double> aspect = recordingAspectOf(positions);
@@ -43,15 +43,15 @@ TEST_P(RecordingAspectOf, ReadsTheBoardShapeFromStonesWithMetres) {
 INSTANTIATE_TEST_SUITE_P(
     , RecordingAspectOf,
     ::testing::Values(
-        AspectCase{"WidthLimited", QSizeF(400, 900), {{0.0, 1.0}}, 400.0 / 900},
-        AspectCase{"WidthLimitedOffCentre", QSizeF(400, 900), {{-1.2, 4.0}}, 400.0 / 900},
-        AspectCase{"HeightLimited", QSizeF(1600, 900), {{0.0, 0.5}, {1.0, 0.3}}, 1600.0 / 900},
-        AspectCase{"HeightLimitedSquare", QSizeF(900, 900), {{0.4, 2.0}, {-1.5, 0.2}}, 1.0},
-        AspectCase{"HeightLimitedCentreLineOnly", QSizeF(1600, 900), {{0.0, 0.5}, {0.0, 2}},
+        FrameAspectCase{"WidthLimited", QSizeF(400, 900), {{0.0, 1.0}}, 400.0 / 900},
+        FrameAspectCase{"WidthLimitedOffCentre", QSizeF(400, 900), {{-1.2, 4.0}}, 400.0 / 900},
+        FrameAspectCase{"HeightLimited", QSizeF(1600, 900), {{0.0, 0.5}, {1.0, 0.3}}, 1600.0 / 900},
+        FrameAspectCase{"HeightLimitedSquare", QSizeF(900, 900), {{0.4, 2.0}, {-1.5, 0.2}}, 1.0},
+        FrameAspectCase{"HeightLimitedCentreLineOnly", QSizeF(1600, 900), {{0.0, 0.5}, {0.0, 2}},
                    std::nullopt},
-        AspectCase{"HeightLimitedNearCentreLine", QSizeF(1600, 900), {{0.04, 0.5}, {-0.049, 2}},
+        FrameAspectCase{"HeightLimitedNearCentreLine", QSizeF(1600, 900), {{0.04, 0.5}, {-0.049, 2}},
                    std::nullopt},
-        AspectCase{"NoStones", QSizeF(400, 900), {}, std::nullopt}),
+        FrameAspectCase{"NoStones", QSizeF(400, 900), {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordingAspectOfEdges, HeightLimitedStoneMatchesTheWorkedExample) {

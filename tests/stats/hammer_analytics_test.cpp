@@ -41,7 +41,7 @@ struct HammerCase {
 };
 void PrintTo(const HammerCase& c, std::ostream* os) { *os << c.name; }
 
-class HammerAnalyticsTest : public testing::TestWithParam<HammerCase> {};
+class HammerAnalyticsTest : public ::testing::TestWithParam<HammerCase> {};
 
 TEST_P(HammerAnalyticsTest, Counts) {
   const HammerCase& c = GetParam();
@@ -55,7 +55,7 @@ const QString Y = QStringLiteral("Yellow Stars");
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, HammerAnalyticsTest,
-    testing::Values(
+    ::testing::Values(
         HammerCase{"team_without_games", false, {game("g", R, Y)}, {score("g", 1, 2, 0)},
                    counts("Green", {0, 0, 0, 0, 0, 0, 0, 0, 0})},
         HammerCase{"game_without_scores", false, {game("g", R, Y)}, {score("other", 1, 2, 0)},

@@ -42,7 +42,7 @@ struct AttributionCase {
 
 void PrintTo(const AttributionCase& c, std::ostream* os) { *os << c.name; }
 
-class AttributionTest : public testing::TestWithParam<AttributionCase> {};
+class AttributionTest : public ::testing::TestWithParam<AttributionCase> {};
 
 TEST_P(AttributionTest, ResolvesThePlayer) {
   const AttributionCase& c = GetParam();
@@ -64,7 +64,7 @@ GameFixture classicEnd() { return std::move(GameFixture("g1").end(1, 1, 16)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Classic, AttributionTest,
-    testing::Values(
+    ::testing::Values(
         AttributionCase{"first_delivery_first_player", classicEnd, classicTeams, 1, 1,
                         "Anna Ash"},
         // Red's shot 5 is its third delivery: index 2, slot 1.
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Mixed-doubles mode: every team of the list has exactly two players.
 INSTANTIATE_TEST_SUITE_P(
     MixedDoubles, AttributionTest,
-    testing::Values(
+    ::testing::Values(
         AttributionCase{"shot_9_takes_the_leads_name_from_shot_1_over_its_own",
                         [] {
                           GameFixture g("d1");
@@ -267,7 +267,7 @@ struct NumberCase {
 
 void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
-class PlayerNumberTest : public testing::TestWithParam<NumberCase> {};
+class PlayerNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(PlayerNumberTest, FindsTheNumber) {
   const QList<Team> teams = {
@@ -281,7 +281,7 @@ TEST_P(PlayerNumberTest, FindsTheNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, PlayerNumberTest,
-    testing::Values(
+    ::testing::Values(
         NumberCase{"number_sign_wins_over_roster", "#7 John Smith", "Red Lions", 7},
         NumberCase{"numero_sign", QString::fromUtf8("\u211612"), "", 12},
         NumberCase{"number_sign_anywhere_first_match", "Smith #x #5 #6", "", 5},

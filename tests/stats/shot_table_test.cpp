@@ -77,7 +77,7 @@ Lists oddLists() {
   return lists;
 }
 
-std::vector<Team> classicTeams() {
+std::vector<Team> tableClassicTeams() {
   return {team("Red Lions", {player("Anna", "Ash", 1), player("Bea", "Berg", 2),
                              player("Cid", "Cole", 3), player("Dan", "Dorn", 4)}),
           team("yellow stars", {player("Kai", "King", 1), player("Lia", "Lund", 2)}),
@@ -115,9 +115,9 @@ void PrintTo(const PlayerKey& key, std::ostream* os) {
 
 namespace {
 
-class ShotTableRules : public testing::TestWithParam<bool> {
+class ShotTableRules : public ::testing::TestWithParam<bool> {
  protected:
-  std::vector<Team> teams() const { return GetParam() ? pairTeams() : classicTeams(); }
+  std::vector<Team> teams() const { return GetParam() ? pairTeams() : tableClassicTeams(); }
 };
 
 TEST_P(ShotTableRules, TournamentRowsHoldEachScoredShotUnderItsAttributedPlayer) {
@@ -204,8 +204,8 @@ TEST_P(ShotTableRules, ShotTypeScoresCountEveryDeliveryOfAGivenGame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rosters, ShotTableRules, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
+INSTANTIATE_TEST_SUITE_P(Rosters, ShotTableRules, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "mixed_doubles" : "classic";
                          });
 

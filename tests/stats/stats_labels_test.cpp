@@ -77,7 +77,7 @@ struct ShortNameCase {
 };
 void PrintTo(const ShortNameCase& c, std::ostream* os) { *os << c.name; }
 
-class ShortPlayerNameTest : public testing::TestWithParam<ShortNameCase> {};
+class ShortPlayerNameTest : public ::testing::TestWithParam<ShortNameCase> {};
 
 TEST_P(ShortPlayerNameTest, Shortens) {
   EXPECT_EQ(shortPlayerName(GetParam().input), GetParam().expected);
@@ -85,7 +85,7 @@ TEST_P(ShortPlayerNameTest, Shortens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ShortPlayerNameTest,
-    testing::Values(
+    ::testing::Values(
         ShortNameCase{"empty", "", ""}, ShortNameCase{"blank", " \t ", ""},
         ShortNameCase{"single_word", "  Smith ", "Smith"},
         ShortNameCase{"first_and_last", "John Smith", "John S."},

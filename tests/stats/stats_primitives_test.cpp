@@ -56,7 +56,7 @@ TEST(Categories, HitAndDrawTestsLowerCaseWithoutTrimming) {
   EXPECT_EQ(shotTypeLabel(en, u"draw_guard"), "");
 }
 
-class ShotTypeScoresTest : public testing::Test {
+class ShotTypeScoresTest : public ::testing::Test {
  protected:
   QList<Team> teams = {team("Red Lions", {player("Anna", "Ash", 1), player("Bea", "Berg", 2)}),
                        team("Yellow Stars", {player("Kai", "King", 1), player("Lia", "Lund", 2),

@@ -263,15 +263,15 @@ class SmallFileSystem {
 
 // Where no file system can be mounted, the process's file size limit makes the write fail the
 // same way, half written.
-class FileSizeLimit {
+class SafetyFileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
+  explicit SafetyFileSizeLimit(rlim_t bytes) {
     ::getrlimit(RLIMIT_FSIZE, &_old);
     _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{bytes, _old.rlim_max};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
-  ~FileSizeLimit() {
+  ~SafetyFileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &_old);
     std::signal(SIGXFSZ, _oldHandler);
   }
@@ -285,7 +285,7 @@ TEST_F(StoredDataTest, WriteThatFillsTheDiskLeavesNoTemporaryFileAndLaterSavesWo
   const QString folder = path("small");
   ASSERT_TRUE(QDir().mkpath(folder));
   SmallFileSystem fs(folder);
-  std::optional<FileSizeLimit> limit;
+  std::optional<SafetyFileSizeLimit> limit;
   if (!fs.mounted()) limit.emplace(64 * 1024);
   LocalStorage store(GameDiscipline::classic, DataPaths(folder), _prefs);
   store.addGame(test::game("g1"));

@@ -262,19 +262,41 @@ TEST(TutorialEvents, IgnoredWithoutALessonAndForwardedWithOne) {
   EXPECT_EQ(seen, std::vector<TutorialEvent>{TutorialEvent::targetSet});
 }
 
-TEST(TutorialPopupGuard, CountsShownPopups) {
+// Each window counts the guarded popups shown over it; another window's overlay never sees them.
+TEST(TutorialPopupGuard, CountsShownPopupsInTheirOwnWindowOnly) {
+  TutorialController controller;
+  TutorialController otherController;
   QWidget window;
+  QWidget other;
+  new TutorialScope(window, controller);
+  new TutorialScope(other, otherController);
   auto* popup = new QWidget(&window);
   TutorialPopupGuard::guard(popup);
+  auto* outside = new QWidget;  // guarded before it joins any window: counts nowhere
+  TutorialPopupGuard::guard(outside);
+  outside->show();
+  EXPECT_EQ(TutorialPopupGuard::open(&window), 0);
+  other.show();
   window.show();
-  const int before = TutorialPopupGuard::open();
+  EXPECT_EQ(TutorialPopupGuard::open(&window), 1) << "shown with its window";
+  EXPECT_EQ(TutorialPopupGuard::open(&other), 0);
   popup->show();
-  EXPECT_EQ(TutorialPopupGuard::open(), before);  // already shown with the window
+  EXPECT_EQ(TutorialPopupGuard::open(&window), 1) << "already shown with the window";
   popup->hide();
-  EXPECT_EQ(TutorialPopupGuard::open(), before - 1);
+  EXPECT_EQ(TutorialPopupGuard::open(&window), 0);
   popup->show();
   delete popup;
-  EXPECT_EQ(TutorialPopupGuard::open(), before - 1);
+  EXPECT_EQ(TutorialPopupGuard::open(&window), 0);
+
+  // A popup that moves into the other window counts there once shown again.
+  outside->hide();
+  outside->setParent(&other);
+  outside->show();
+  EXPECT_EQ(TutorialPopupGuard::open(&other), 1);
+  EXPECT_EQ(TutorialPopupGuard::open(&window), 0);
+  EXPECT_EQ(TutorialPopupGuard::open(nullptr), 0);
+  delete outside;
+  EXPECT_EQ(TutorialPopupGuard::open(&other), 0);
 }
 
 TEST(TutorialEmitOnShow, ReportsOnceAfterTheFirstFrame) {

@@ -9,7 +9,7 @@
 namespace brumora {
 namespace {
 
-constexpr TutorialEnv kDesktop{.tablet = true, .continued = false};
+constexpr TutorialEnv kLessonsDesktop{.tablet = true, .continued = false};
 constexpr TutorialEnv kPhone{.tablet = false, .continued = false};
 constexpr TutorialEnv kDesktopContinued{.tablet = true, .continued = true};
 
@@ -32,7 +32,7 @@ TEST(TutorialCatalogue, SixteenLessonsInNumberOrderWithUniqueIds) {
     EXPECT_EQ(lesson.scenario.has_value(), sandbox) << "lesson " << lesson.number;
     EXPECT_EQ(lesson.continueWith, lesson.number == 4 ? std::optional<int>(5) : std::nullopt)
         << "lesson " << lesson.number;
-    for (const TutorialEnv env : {kDesktop, kPhone, kDesktopContinued, TutorialEnv{}})
+    for (const TutorialEnv env : {kLessonsDesktop, kPhone, kDesktopContinued, TutorialEnv{}})
       EXPECT_TRUE(lesson.isVisible(env));
     for (const TutorialStep& step : lesson.steps) {
       EXPECT_FALSE(step.text().trimmed().isEmpty()) << "lesson " << lesson.number;
@@ -112,12 +112,12 @@ TEST_P(TutorialStepsFor, FiltersByEnvironment) {
 INSTANTIATE_TEST_SUITE_P(
     Lessons, TutorialStepsFor,
     ::testing::Values(
-        StepCountCase{"ShotRatingFromTheHub", 5, kDesktop, 9, TutorialAnchor::activeStone},
+        StepCountCase{"ShotRatingFromTheHub", 5, kLessonsDesktop, 9, TutorialAnchor::activeStone},
         StepCountCase{"ShotRatingContinuedBeginsAtTheType", 5, kDesktopContinued, 7,
                       TutorialAnchor::shotDialogType},
-        StepCountCase{"CoachNotesTabletHalf", 11, kDesktop, 7, TutorialAnchor::tabletTacticPanel},
+        StepCountCase{"CoachNotesTabletHalf", 11, kLessonsDesktop, 7, TutorialAnchor::tabletTacticPanel},
         StepCountCase{"CoachNotesPhoneHalf", 11, kPhone, 5, std::nullopt},
-        StepCountCase{"ReviewOnTablet", 12, kDesktop, 10, TutorialAnchor::reviewEndRow},
+        StepCountCase{"ReviewOnTablet", 12, kLessonsDesktop, 10, TutorialAnchor::reviewEndRow},
         StepCountCase{"ReviewOnPhoneLeavesOutTheTabletStep", 12, kPhone, 9, TutorialAnchor::reviewEndRow},
         StepCountCase{"StonesEverywhere", 4, kPhone, 8, TutorialAnchor::gameInfoBar},
         StepCountCase{"TransferEverywhere", 16, kDesktopContinued, 5, std::nullopt}),

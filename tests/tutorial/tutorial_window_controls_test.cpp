@@ -20,7 +20,7 @@ namespace {
 
 using test::settle;
 
-constexpr TutorialEnv kDesktop{};
+constexpr TutorialEnv kControlsDesktop{};
 
 // A window with its tutorial, and a screen built apart and put into it later.
 struct Window {
@@ -47,11 +47,11 @@ TEST(TutorialHelpButton, FollowsTheRunsOfTheWindowItsScreenJoins) {
   auto* screen = new QWidget;
   auto* help = new TutorialHelpButton(std::nullopt, nullptr, screen);
   help->setTutorialAvailable(true, QStringLiteral("?"));
-  ASSERT_TRUE(other.controller.start(*tutorialLessonByNumber(6), kDesktop));
+  ASSERT_TRUE(other.controller.start(*tutorialLessonByNumber(6), kControlsDesktop));
 
   home.adopt(screen);
   EXPECT_TRUE(help->isVisible()) << "another window's lesson does not hide it";
-  ASSERT_TRUE(home.controller.start(*tutorialLessonByNumber(6), kDesktop));
+  ASSERT_TRUE(home.controller.start(*tutorialLessonByNumber(6), kControlsDesktop));
   EXPECT_FALSE(help->isVisible()) << "hidden while its window runs a lesson";
   QCoro::waitFor(home.controller.exit());
   EXPECT_TRUE(help->isVisible());

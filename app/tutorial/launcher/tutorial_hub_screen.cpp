@@ -222,7 +222,8 @@ void TutorialHubScreen::showEvent(QShowEvent* event) {
 void TutorialHubScreen::_load() {
   _loaded = true;
   _done.clear();
-  if (TutorialProgress* progress = TutorialLauncher::progress()) {
+  TutorialLauncher* launcher = TutorialLauncher::of(this);
+  if (TutorialProgress* progress = launcher != nullptr ? launcher->progress() : nullptr) {
     try {
       _done = progress->loadDone();
     } catch (const std::exception& error) {
@@ -257,8 +258,10 @@ void TutorialHubScreen::rebuild() {
     for (const TutorialLesson& lesson : kTutorialLessons) {
       if (lesson.isBasic() != basic || !lesson.isVisible(env)) continue;
       auto* card = new TutorialLessonCard(lesson, env, _done.contains(lesson.id()));
-      connect(card, &QAbstractButton::clicked, this, [number = lesson.number] {
-        if (const TutorialLesson* chosen = tutorialLessonByNumber(number)) (void)TutorialLauncher::launch(*chosen);
+      connect(card, &QAbstractButton::clicked, this, [this, number = lesson.number] {
+        TutorialLauncher* launcher = TutorialLauncher::of(this);
+        const TutorialLesson* chosen = tutorialLessonByNumber(number);
+        if (launcher != nullptr && chosen != nullptr) (void)launcher->launch(*chosen);
       });
       _cards.append(card);
       _column->addWidget(card);
@@ -289,7 +292,8 @@ QCoro::Task<> TutorialHubScreen::resetProgress() {
   QCoro::Task<bool> asking = showConfirmDialog(*nav, std::move(options));
   const bool confirmed = co_await std::move(asking);
   if (!self || !confirmed) co_return;
-  if (TutorialProgress* progress = TutorialLauncher::progress()) {
+  TutorialLauncher* launcher = TutorialLauncher::of(this);
+  if (TutorialProgress* progress = launcher != nullptr ? launcher->progress() : nullptr) {
     try {
       progress->reset();
     } catch (const std::exception& error) {

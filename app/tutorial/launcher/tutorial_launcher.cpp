@@ -32,32 +32,6 @@ namespace brumora {
 
 namespace {
 
-struct LauncherState {
-  TutorialLauncherDeps deps;
-  TutorialController* ctrl = nullptr;
-  std::unique_ptr<TutorialProgress> progress;
-  const TutorialLesson* activeLesson = nullptr;
-  int launchSeq = 0;
-  QPointer<Route> demoRoute;
-  bool openingDemo = false;
-  std::optional<GameDiscipline> restoreDiscipline;
-  // Feeds the preview sheet of the new-game lesson with the run; lives as long as the install.
-  std::unique_ptr<NewGameRunNotifier> newGameRun;
-  QMetaObject::Connection runConnection;
-};
-
-LauncherState& state() {
-  static LauncherState s;
-  return s;
-}
-
-// The navigator of the window the controller's lessons run in.
-AppNavigator* navigator() {
-  const LauncherState& st = state();
-  TutorialScope* scope = st.ctrl != nullptr ? st.ctrl->scope() : nullptr;
-  return scope != nullptr ? scope->navigator() : nullptr;
-}
-
 QString restoreKey() { return QString::fromLatin1(TutorialLauncher::kRestoreDisciplineKey); }
 
 std::optional<GameDiscipline> disciplineNamed(const QString& name) {
@@ -66,75 +40,80 @@ std::optional<GameDiscipline> disciplineNamed(const QString& name) {
   return std::nullopt;
 }
 
+}  // namespace
+
+// The navigator of the window the controller's lessons run in.
+AppNavigator* TutorialLauncher::navigator() const {
+  TutorialScope* scope = _ctrl ? _ctrl->scope() : nullptr;
+  return scope != nullptr ? scope->navigator() : nullptr;
+}
+
 // Switches back and forgets the remembered discipline; a failure is logged, the run still ends.
-void switchDiscipline(GameDiscipline discipline) {
-  LauncherState& st = state();
-  if (st.deps.discipline == nullptr) return;
+void TutorialLauncher::switchDiscipline(GameDiscipline discipline) {
+  if (_deps.discipline == nullptr) return;
   try {
-    st.deps.discipline->switchTo(discipline);
-    if (st.deps.preferences != nullptr) st.deps.preferences->remove(restoreKey());
+    _deps.discipline->switchTo(discipline);
+    if (_deps.preferences != nullptr) _deps.preferences->remove(restoreKey());
   } catch (const std::exception& error) {
     qWarning().noquote() << "[TutorialLauncher] discipline not restored:" << error.what();
   }
 }
 
-void restoreRememberedDiscipline() {
-  LauncherState& st = state();
-  if (st.deps.preferences == nullptr || st.deps.discipline == nullptr) return;
+void TutorialLauncher::restoreRememberedDiscipline() {
+  if (_deps.preferences == nullptr || _deps.discipline == nullptr) return;
   try {
-    const std::optional<QString> name = st.deps.preferences->getString(restoreKey());
+    const std::optional<QString> name = _deps.preferences->getString(restoreKey());
     if (!name) return;
     if (const std::optional<GameDiscipline> discipline = disciplineNamed(*name)) {
       switchDiscipline(*discipline);
     } else {
-      st.deps.preferences->remove(restoreKey());
+      _deps.preferences->remove(restoreKey());
     }
   } catch (const std::exception& error) {
     qWarning().noquote() << "[TutorialLauncher] remembered discipline unreadable:" << error.what();
   }
 }
 
-void feedNewGameRun() {
-  LauncherState& st = state();
-  if (!st.newGameRun || st.ctrl == nullptr) return;
-  const std::optional<TutorialRun>& run = st.ctrl->run();
+void TutorialLauncher::feedNewGameRun() {
+  if (!_newGameRun || !_ctrl) return;
+  const std::optional<TutorialRun>& run = _ctrl->run();
   if (!run) {
-    st.newGameRun->setRun(std::nullopt);
+    _newGameRun->setRun(std::nullopt);
     return;
   }
   NewGameLessonRun fed{.currentStep = run->index, .finished = run->finished};
   fed.stepAnchors.reserve(run->steps.size());
   for (const TutorialStep* step : run->steps) fed.stepAnchors.push_back(step->anchor);
-  st.newGameRun->setRun(std::move(fed));
+  _newGameRun->setRun(std::move(fed));
 }
 
-void endIfStartGone(int token) {
+void TutorialLauncher::endIfStartGone(int token) {
   AppNavigator* nav = navigator();
   if (nav == nullptr) return;
-  afterNextFrame(nav, [token] {
-    LauncherState& st = state();
+  afterNextFrame(nav, [this, self = QPointer<TutorialLauncher>(this), token] {
+    if (!self) return;
     AppNavigator* current = navigator();
-    if (current == nullptr || st.activeLesson == nullptr || st.ctrl == nullptr) return;
-    const std::optional<TutorialRun>& run = st.ctrl->run();
-    if (!run || run->finished || token != st.launchSeq || current->canPop()) return;
-    (void)st.ctrl->exit();
+    if (current == nullptr || _activeLesson == nullptr || !_ctrl) return;
+    const std::optional<TutorialRun>& run = _ctrl->run();
+    if (!run || run->finished || token != _launchSeq || current->canPop()) return;
+    (void)_ctrl->exit();
   });
 }
 
-QCoro::Task<> followPreviewSheet(QPointer<AppNavigator> nav, NewGameModalArgs args,
-                                 std::function<void()> startGone) {
+QCoro::Task<> TutorialLauncher::followPreviewSheet(QPointer<AppNavigator> nav, NewGameModalArgs args,
+                                                   std::function<void()> startGone) {
   if (!nav) co_return;
-  LauncherState& st = state();
+  QPointer<TutorialLauncher> self(this);
   // Tasks are kept in locals: temporaries inside a co_await expression are not safe with every
   // compiler we build with.
-  QCoro::Task<std::optional<NewGameResult>> sheet = NewGameModal::show(*nav, std::move(args), st.newGameRun.get());
+  QCoro::Task<std::optional<NewGameResult>> sheet = NewGameModal::show(*nav, std::move(args), _newGameRun.get());
   (void)co_await std::move(sheet);
-  if (st.ctrl != nullptr && !st.ctrl->hasSeen(TutorialEvent::newGameStartPressed)) startGone();
+  if (!self) co_return;
+  if (_ctrl && !_ctrl->hasSeen(TutorialEvent::newGameStartPressed)) startGone();
 }
 
-QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson,
-                        std::function<void()> startGone) {
-  LauncherState& st = state();
+QCoro::Task<> TutorialLauncher::openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson,
+                                          std::function<void()> startGone) {
   // The shell is the root page of the window's navigator.
   MainShellTabs* tabs = MainShellTabs::under(nav);
   auto showTab = [tabs](MainShellTabs::Tab tab) {
@@ -145,13 +124,13 @@ QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson
     case TutorialStart::tactics: showTab(MainShellTabs::tactics); break;
     case TutorialStart::settings: showTab(MainShellTabs::settings); break;
     case TutorialStart::teams:
-      if (st.deps.discipline != nullptr && st.deps.discipline->isDoubleMixed()) {
-        st.restoreDiscipline = GameDiscipline::doubleMixed;
+      if (_deps.discipline != nullptr && _deps.discipline->isDoubleMixed()) {
+        _restoreDiscipline = GameDiscipline::doubleMixed;
         try {
           // Remembered first, so a process ended during the lesson restores it at the next start.
-          if (st.deps.preferences != nullptr)
-            st.deps.preferences->setString(restoreKey(), gameDisciplineName(GameDiscipline::doubleMixed));
-          st.deps.discipline->switchTo(GameDiscipline::classic);
+          if (_deps.preferences != nullptr)
+            _deps.preferences->setString(restoreKey(), gameDisciplineName(GameDiscipline::doubleMixed));
+          _deps.discipline->switchTo(GameDiscipline::classic);
         } catch (const std::exception& error) {
           qWarning().noquote() << "[TutorialLauncher] discipline not switched:" << error.what();
         }
@@ -175,8 +154,8 @@ QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson
       auto* root = qobject_cast<AppRoot*>(nav->parentWidget());
       TutorialSandboxEnv env{.navigator = nav.data(),
                              .snackBars = root != nullptr ? static_cast<SnackBars*>(&root->snackBars()) : nullptr,
-                             .clock = st.deps.clock,
-                             .reviewLongPress = st.deps.reviewLongPress};
+                             .clock = _deps.clock,
+                             .reviewLongPress = _deps.reviewLongPress};
       QCoro::Task<> opening = TutorialSandbox::open(env, lesson->start, *lesson->scenario, std::move(startGone));
       co_await std::move(opening);
       break;
@@ -184,66 +163,66 @@ QCoro::Task<> openStart(QPointer<AppNavigator> nav, const TutorialLesson* lesson
   }
 }
 
-QCoro::Task<> launchLesson(const TutorialLesson* lesson, bool continued) {
-  LauncherState& st = state();
+QCoro::Task<> TutorialLauncher::launchLesson(const TutorialLesson* lesson, bool continued) {
+  QPointer<TutorialLauncher> self(this);
   QPointer<AppNavigator> nav = navigator();
-  if (!nav || st.ctrl == nullptr || lesson == nullptr) co_return;
+  if (!nav || !_ctrl || lesson == nullptr) co_return;
   if (lesson->stepsFor(TutorialLauncher::envFor(nav, continued)).empty()) co_return;
   if (!continued) {
-    const int token = ++st.launchSeq;
+    const int token = ++_launchSeq;
     nav->popUntilRoot();
-    QCoro::Task<> opening = openStart(nav, lesson, [token] { endIfStartGone(token); });
+    QCoro::Task<> opening = openStart(nav, lesson, [self, token] {
+      if (self) self->endIfStartGone(token);
+    });
     co_await std::move(opening);
-    if (!nav) co_return;
+    if (!self || !nav || !_ctrl) co_return;
   }
   const TutorialEnv env = TutorialLauncher::envFor(nav, continued);
-  st.activeLesson = lesson;
-  if (!st.ctrl->start(*lesson, env)) st.activeLesson = nullptr;
+  _activeLesson = lesson;
+  if (!_ctrl->start(*lesson, env)) _activeLesson = nullptr;
 }
 
-QCoro::Task<> awaitDemoRoute(RouteFuture<std::any> closed, QPointer<Route> route) {
+QCoro::Task<> TutorialLauncher::awaitDemoRoute(QPointer<TutorialLauncher> self, RouteFuture<std::any> closed,
+                                               QPointer<Route> route) {
   (void)co_await std::move(closed);
-  LauncherState& st = state();
-  if (st.demoRoute == route) st.demoRoute = nullptr;
+  if (self && self->_demoRoute == route) self->_demoRoute = nullptr;
 }
 
-void openTeamBuilderDemo() {
-  LauncherState& st = state();
+void TutorialLauncher::openTeamBuilderDemo() {
   AppNavigator* nav = navigator();
-  if (nav == nullptr || st.openingDemo || st.demoRoute) return;
-  st.openingDemo = true;
+  if (nav == nullptr || _openingDemo || _demoRoute) return;
+  _openingDemo = true;
   QList<PredefinedTeam> teams;
   try {
-    teams = st.deps.loadPredefinedTeams ? st.deps.loadPredefinedTeams() : loadPredefinedTeams();
+    teams = _deps.loadPredefinedTeams ? _deps.loadPredefinedTeams() : loadPredefinedTeams();
   } catch (const std::exception& error) {
     // The practice builder still opens, with no suggestions.
     qWarning().noquote() << "[TutorialLauncher] built-in teams unreadable:" << error.what();
   }
-  st.openingDemo = false;
+  _openingDemo = false;
   auto* builder = new TeamBuilderScreen(
       std::nullopt, [](Team) -> QCoro::Task<void> { co_return; }, std::move(teams));
   std::unique_ptr<PageRoute> route = makeTeamBuilderRoute(builder);
   QPointer<Route> pushed = route.get();
-  st.demoRoute = pushed;
-  (void)awaitDemoRoute(nav->push(std::move(route)), pushed);
+  _demoRoute = pushed;
+  (void)awaitDemoRoute(this, nav->push(std::move(route)), pushed);
 }
 
-void closeDemoBuilderIfBefore() {
-  LauncherState& st = state();
-  if (!st.demoRoute || st.ctrl == nullptr || !st.ctrl->run()) return;
-  const TutorialRun& run = *st.ctrl->run();
+void TutorialLauncher::closeDemoBuilderIfBefore() {
+  if (!_demoRoute || !_ctrl || !_ctrl->run()) return;
+  const TutorialRun& run = *_ctrl->run();
   const auto first = std::ranges::find_if(run.steps, [](const TutorialStep* step) {
     return step->action == TutorialStepAction::openTeamBuilderDemo;
   });
   if (first == run.steps.end() || run.index >= first - run.steps.begin()) return;
-  AppNavigator* nav = st.demoRoute->navigator();
-  if (nav == nullptr || !nav->routes().contains(st.demoRoute.data())) return;
-  Route* route = st.demoRoute;
-  st.demoRoute = nullptr;
+  AppNavigator* nav = _demoRoute->navigator();
+  if (nav == nullptr || !nav->routes().contains(_demoRoute.data())) return;
+  Route* route = _demoRoute;
+  _demoRoute = nullptr;
   nav->removeRoute(route);
 }
 
-void onStepEntered(const TutorialStep& step) {
+void TutorialLauncher::onStepEntered(const TutorialStep& step) {
   if (step.action == TutorialStepAction::openTeamBuilderDemo) {
     openTeamBuilderDemo();
   } else {
@@ -251,10 +230,9 @@ void onStepEntered(const TutorialStep& step) {
   }
 }
 
-QCoro::Task<> onRunEnded(bool finished) {
-  LauncherState& st = state();
-  const TutorialLesson* lesson = std::exchange(st.activeLesson, nullptr);
-  const std::optional<GameDiscipline> discipline = std::exchange(st.restoreDiscipline, std::nullopt);
+QCoro::Task<> TutorialLauncher::onRunEnded(bool finished) {
+  const TutorialLesson* lesson = std::exchange(_activeLesson, nullptr);
+  const std::optional<GameDiscipline> discipline = std::exchange(_restoreDiscipline, std::nullopt);
   if (discipline) switchDiscipline(*discipline);
   if (lesson == nullptr) co_return;  // a tour changes no route
   const TutorialLesson* follow =
@@ -266,69 +244,67 @@ QCoro::Task<> onRunEnded(bool finished) {
   if (AppNavigator* nav = navigator()) nav->popUntilRoot();
 }
 
-void openHub() {
+void TutorialLauncher::openHub() {
   if (AppNavigator* nav = navigator()) (void)TutorialHubScreen::open(*nav);
 }
 
-void launchNumber(int number) {
+void TutorialLauncher::launchNumber(int number) {
   if (const TutorialLesson* lesson = tutorialLessonByNumber(number)) (void)launchLesson(lesson, false);
 }
 
-}  // namespace
-
-void TutorialLauncher::install(TutorialLauncherDeps deps) {
-  uninstall();
-  LauncherState& st = state();
-  st.deps = std::move(deps);
-  st.ctrl = st.deps.controller;
-  if (st.ctrl != nullptr) {
-    if (st.deps.preferences != nullptr) {
-      st.progress = std::make_unique<TutorialProgress>(*st.deps.preferences);
-      st.ctrl->setProgress(st.progress.get());
+TutorialLauncher::TutorialLauncher(TutorialLauncherDeps deps, QObject* parent)
+    : QObject(parent), _deps(std::move(deps)), _ctrl(_deps.controller) {
+  if (_ctrl) {
+    if (_deps.preferences != nullptr) {
+      _progress = std::make_unique<TutorialProgress>(*_deps.preferences);
+      _ctrl->setProgress(_progress.get());
     }
-    st.ctrl->setOnStepEntered(onStepEntered);
-    st.ctrl->setOnRunEnded(onRunEnded);
-    st.newGameRun = std::make_unique<NewGameRunNotifier>();
-    st.runConnection = QObject::connect(st.ctrl, &TutorialController::runChanged, st.newGameRun.get(),
-                                        [] { feedNewGameRun(); });
-    st.ctrl->setEntryPoints({
-        .openHub = openHub,
-        .startTour = [](const TutorialLesson& lesson, QWidget* context) { startTour(lesson, context); },
-        .launchLesson = launchNumber,
+    _ctrl->setOnStepEntered([this](const TutorialStep& step) { onStepEntered(step); });
+    _ctrl->setOnRunEnded([this](bool finished) { return onRunEnded(finished); });
+    _newGameRun = std::make_unique<NewGameRunNotifier>();
+    connect(_ctrl, &TutorialController::runChanged, _newGameRun.get(), [this] { feedNewGameRun(); });
+    _ctrl->setEntryPoints({
+        .openHub = [this] { openHub(); },
+        .startTour = [this](const TutorialLesson& lesson, QWidget* context) { startTour(lesson, context); },
+        .launchLesson = [this](int number) { launchNumber(number); },
         .nextLessonOf = [](int number, TutorialEnv env) { return nextVisible(number, env); },
     });
   }
   restoreRememberedDiscipline();
 }
 
-void TutorialLauncher::uninstall() {
-  LauncherState& st = state();
-  if (st.ctrl != nullptr) {
-    st.ctrl->setOnStepEntered({});
-    st.ctrl->setOnRunEnded({});
-    st.ctrl->setProgress(nullptr);
-    st.ctrl->setEntryPoints({});
+TutorialLauncher::~TutorialLauncher() {
+  if (_ctrl) {
+    _ctrl->setOnStepEntered({});
+    _ctrl->setOnRunEnded({});
+    _ctrl->setProgress(nullptr);
+    _ctrl->setEntryPoints({});
   }
-  QObject::disconnect(st.runConnection);
-  st.newGameRun.reset();
-  st.progress.reset();
-  st.ctrl = nullptr;
-  st.activeLesson = nullptr;
-  st.demoRoute = nullptr;
-  st.openingDemo = false;
-  st.restoreDiscipline.reset();
-  st.deps = {};
 }
+
+TutorialLauncher* TutorialLauncher::install(TutorialLauncherDeps deps) {
+  TutorialController* controller = deps.controller;
+  if (controller == nullptr) return nullptr;
+  delete of(controller);
+  return new TutorialLauncher(std::move(deps), controller);
+}
+
+TutorialLauncher* TutorialLauncher::of(const TutorialController* controller) {
+  return controller != nullptr
+             ? controller->findChild<TutorialLauncher*>(QString(), Qt::FindDirectChildrenOnly)
+             : nullptr;
+}
+
+TutorialLauncher* TutorialLauncher::of(const QWidget* widget) { return of(TutorialScope::controllerOf(widget)); }
 
 QCoro::Task<> TutorialLauncher::launch(const TutorialLesson& lesson, bool continued) {
   return launchLesson(&lesson, continued);
 }
 
 void TutorialLauncher::startTour(const TutorialLesson& lesson, QWidget* context) {
-  LauncherState& st = state();
-  if (st.ctrl == nullptr) return;
-  st.activeLesson = nullptr;
-  st.ctrl->start(lesson, envFor(context, false), /*tourOnly=*/true);
+  if (!_ctrl) return;
+  _activeLesson = nullptr;
+  _ctrl->start(lesson, envFor(context, false), /*tourOnly=*/true);
 }
 
 std::optional<int> TutorialLauncher::nextVisible(int number, TutorialEnv env) {
@@ -344,11 +320,5 @@ TutorialEnv TutorialLauncher::envFor(const QWidget* context, bool continued) {
   const int shortest = window != nullptr ? std::min(window->width(), window->height()) : 0;
   return {.tablet = shortest >= kTutorialTabletShortestSide, .continued = continued};
 }
-
-TutorialProgress* TutorialLauncher::progress() { return state().progress.get(); }
-PreferenceStore* TutorialLauncher::preferences() { return state().deps.preferences; }
-const TutorialLesson* TutorialLauncher::activeLesson() { return state().activeLesson; }
-Route* TutorialLauncher::demoRoute() { return state().demoRoute; }
-bool TutorialLauncher::openingDemo() { return state().openingDemo; }
 
 }  // namespace brumora

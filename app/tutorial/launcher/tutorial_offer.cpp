@@ -61,7 +61,8 @@ std::unique_ptr<DialogRoute> makeOfferDialog() {
 
 QCoro::Task<> TutorialOffer::maybeShow(QWidget* shell, std::function<QCoro::Task<>()> wait) {
   QPointer<QWidget> context = shell;
-  TutorialProgress* progress = TutorialLauncher::progress();
+  TutorialLauncher* launcher = TutorialLauncher::of(context.data());
+  TutorialProgress* progress = launcher != nullptr ? launcher->progress() : nullptr;
   if (!context || progress == nullptr || !tutorialAvailable()) co_return;
   try {
     if (progress->offerShown()) co_return;
@@ -76,7 +77,9 @@ QCoro::Task<> TutorialOffer::maybeShow(QWidget* shell, std::function<QCoro::Task
   AppNavigator* nav = route != nullptr ? route->navigator() : nullptr;
   // Something opened over the shell meanwhile: the offer waits for a later start.
   if (nav == nullptr || nav->currentRoute() != route || !tutorialAvailable()) co_return;
-  progress = TutorialLauncher::progress();
+  // The window's launcher, looked up again: the wait may have outlived the first.
+  launcher = TutorialLauncher::of(context.data());
+  progress = launcher != nullptr ? launcher->progress() : nullptr;
   if (progress == nullptr) co_return;
   // Marked before asking, so it is made once whatever the answer.
   try {
@@ -87,8 +90,10 @@ QCoro::Task<> TutorialOffer::maybeShow(QWidget* shell, std::function<QCoro::Task
     co_return;
   }
   std::optional<bool> answer = co_await nav->push<bool>(makeOfferDialog());
-  if (!answer.value_or(false)) co_return;
-  if (const TutorialLesson* first = tutorialLessonByNumber(1)) co_await TutorialLauncher::launch(*first);
+  if (!answer.value_or(false) || !context) co_return;
+  launcher = TutorialLauncher::of(context.data());
+  const TutorialLesson* first = tutorialLessonByNumber(1);
+  if (launcher != nullptr && first != nullptr) co_await launcher->launch(*first);
 }
 
 }  // namespace brumora

@@ -100,7 +100,7 @@ TutorialLayer::TutorialLayer(AppRoot& root, TutorialScope& scope, WindowMetrics*
     return scope && scope->anchors().isPresent(anchor);
   });
   connect(&controller, &TutorialController::runChanged, this, &TutorialLayer::onRun);
-  connect(TutorialPopupGuard::notifier(), &TutorialPopupCount::openChanged, this, &TutorialLayer::onPopupCount);
+  if (_scope) connect(&_scope->popups(), &TutorialPopupCount::openChanged, this, &TutorialLayer::onPopupCount);
   connect(_metrics, &WindowMetrics::changed, this, &TutorialLayer::onMetrics);
   connect(&AppTheme::of(this), &AppTheme::changed, this, [this] { update(); });
 
@@ -188,7 +188,7 @@ TutorialFocus TutorialLayer::computeFocus() const {
   if (step != nullptr) anchor = step->anchor;
   if (anchor) focus.target = anchors.rectOf(*anchor);
   bool coveredByPopup = false;
-  if (focus.target && TutorialPopupGuard::open() >= 1) {
+  if (focus.target && _scope->popups().value() >= 1) {
     focus.target.reset();
     coveredByPopup = true;
   }

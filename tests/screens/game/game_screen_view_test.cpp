@@ -25,7 +25,7 @@
 namespace brumora::testing {
 namespace {
 
-ShotRecord storedShot(std::int64_t end, std::int64_t shot) {
+ShotRecord viewStoredShot(std::int64_t end, std::int64_t shot) {
   ShotRecord s;
   s.gameId = QStringLiteral("g1");
   s.endNumber = end;
@@ -35,9 +35,9 @@ ShotRecord storedShot(std::int64_t end, std::int64_t shot) {
 
 // End 2 under way: red scored end 1, five stones in play after shot 5.
 void storeGameInProgress(MemoryGameStorage& storage) {
-  for (int s = 1; s <= 16; ++s) storage.shots.push_back(storedShot(1, s));
+  for (int s = 1; s <= 16; ++s) storage.shots.push_back(viewStoredShot(1, s));
   storage.endScores.push_back({"g1", 1, 2, 0});
-  for (int s = 1; s <= 5; ++s) storage.shots.push_back(storedShot(2, s));
+  for (int s = 1; s <= 5; ++s) storage.shots.push_back(viewStoredShot(2, s));
   storage.positions = {stoneAt(2, 5, "red", 1, -0.35, 2.6), stoneAt(2, 5, "yellow", 1, 0.2, 0.3),
                        stoneAt(2, 5, "red", 2, -0.6, -0.4), stoneAt(2, 5, "yellow", 2, 0.9, 0.8),
                        stoneAt(2, 5, "red", 3, 0.05, 1.9)};
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, ScoreboardNamesTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameScreenViewTest, ScoreOwedAfterADismissedDialogEnteredOnTheScoreboardStartsTheNextEnd) {
-  for (int s = 1; s <= 15; ++s) storage.shots.push_back(storedShot(1, s));
+  for (int s = 1; s <= 15; ++s) storage.shots.push_back(viewStoredShot(1, s));
   open();
   dialogs.endScoreAnswers.push_back(std::nullopt);
   recordDelivery();
@@ -293,7 +293,7 @@ TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewIsReadAgain
   auto* review = qobject_cast<GameReviewScreen*>(root->navigator().currentRoute()->view());
   EXPECT_FALSE(review->isReadOnly());
   // A shot edited in the review (here: the next delivery stored meanwhile) is picked up.
-  storage.shots.push_back(storedShot(2, 6));
+  storage.shots.push_back(viewStoredShot(2, 6));
   storage.clearCalls();
   QTest::keyClick(root.get(), Qt::Key_Escape);
   settle();
@@ -359,10 +359,10 @@ TEST_F(GameScreenViewTest, MixedDoublesBoardAndPairsBarsGetTheLiveValues) {
 // All eight ends scored 4 : 4, the extra end 9 under way after three deliveries.
 void storeGameInExtraEnd(MemoryGameStorage& storage) {
   for (int end = 1; end <= 8; ++end) {
-    for (int s = 1; s <= 16; ++s) storage.shots.push_back(storedShot(end, s));
+    for (int s = 1; s <= 16; ++s) storage.shots.push_back(viewStoredShot(end, s));
     storage.endScores.push_back({"g1", end, end % 2, 1 - end % 2});
   }
-  for (int s = 1; s <= 3; ++s) storage.shots.push_back(storedShot(9, s));
+  for (int s = 1; s <= 3; ++s) storage.shots.push_back(viewStoredShot(9, s));
 }
 
 struct WidthCase {

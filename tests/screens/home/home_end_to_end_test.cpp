@@ -30,7 +30,7 @@ using home_test::completed;
 using home_test::game;
 using home_test::settle;
 
-void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+void sendHomeEvent(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
   QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(w, &e);
 }
@@ -77,9 +77,10 @@ TEST(HomeEndToEnd, ImportOpenAllDeleteBySwipeAndOpenASummary) {
   const int row = list->games()[0].status == GameStatus::ongoing ? 0 : 1;
   const QRect r = list->list()->rowRect(row);
   const QPoint start(r.right() - 10, r.center().y());
-  send(list->list(), QEvent::MouseButtonPress, start, Qt::LeftButton);
-  for (int dx = 20; dx <= 300; dx += 40) send(list->list(), QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
-  send(list->list(), QEvent::MouseButtonRelease, start - QPoint(300, 0), Qt::NoButton);
+  sendHomeEvent(list->list(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int dx = 20; dx <= 300; dx += 40)
+    sendHomeEvent(list->list(), QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
+  sendHomeEvent(list->list(), QEvent::MouseButtonRelease, start - QPoint(300, 0), Qt::NoButton);
   settle();
   bool pressed = false;
   for (auto* b : navigator.currentRoute()->view()->findChildren<QPushButton*>()) {

@@ -23,7 +23,7 @@ using home_test::HomeWindow;
 using home_test::settle;
 using home_test::tournament;
 
-QStringList ids(const std::vector<Game>& games) {
+QStringList gameIds(const std::vector<Game>& games) {
   QStringList out;
   for (const Game& g : games) out << g.id;
   return out;
@@ -60,7 +60,7 @@ class HomeReloads : public ::testing::Test {
 
 TEST_F(HomeReloads, CreatedLoadsEveryListAfterTheFirstFrame) {
   HomeScreen* home = w.open({home_test::team("Shell")});
-  EXPECT_EQ(ids(home->games()), (QStringList{"c1", "c-orphan"}));
+  EXPECT_EQ(gameIds(home->games()), (QStringList{"c1", "c-orphan"}));
   ASSERT_EQ(home->tournaments().size(), 1u);
   EXPECT_EQ(names(home->teams()), QStringList{"Stored"});
   ASSERT_EQ(w.handedTeams.size(), 1u);
@@ -91,13 +91,13 @@ TEST_F(HomeReloads, TwoQuickSwitchesShowOnlyTheSecondsLists) {
   // Nothing of the mixed-doubles load ever shows.
   for (int i = 0; i < 6; ++i) {
     QCoreApplication::processEvents();
-    EXPECT_FALSE(ids(home->games()).contains("d1"));
+    EXPECT_FALSE(gameIds(home->games()).contains("d1"));
   }
   settle();
-  EXPECT_EQ(ids(home->games()), (QStringList{"c1", "c-orphan", "c2"}));
+  EXPECT_EQ(gameIds(home->games()), (QStringList{"c1", "c-orphan", "c2"}));
   home->setDiscipline(GameDiscipline::doubleMixed);
   settle();
-  EXPECT_EQ(ids(home->games()), (QStringList{"d1", "d-cup"}));
+  EXPECT_EQ(gameIds(home->games()), (QStringList{"d1", "d-cup"}));
   EXPECT_EQ(home->tournaments()[0].id, QStringLiteral("dt1"));
 }
 
@@ -115,7 +115,7 @@ TEST_F(HomeReloads, AWriteElsewhereShowsWithoutAResume) {
   w.stores.classic->addGame(game("c3", "A", "B"));
   w.stores.classic->saveTeams({home_test::team("Later")});
   settle();
-  EXPECT_TRUE(ids(home->games()).contains("c3"));
+  EXPECT_TRUE(gameIds(home->games()).contains("c3"));
   EXPECT_EQ(home->gameList()->rowCount(), static_cast<int>(home->games().size()));
   EXPECT_EQ(names(home->teams()), QStringList{"Stored"}) << "the teams are the shell's to read";
 }
@@ -187,7 +187,7 @@ TEST(HomeScreenActions, TheDisciplinePillSwitchesAndTheListsFollow) {
   QTest::mouseClick(home->disciplinePill(), Qt::LeftButton);
   settle();
   EXPECT_EQ(w.discipline.current(), GameDiscipline::doubleMixed);
-  EXPECT_EQ(ids(home->games()), QStringList{"d1"});
+  EXPECT_EQ(gameIds(home->games()), QStringList{"d1"});
   EXPECT_FALSE(home->emptyGamesCard()->isVisible());
 }
 
@@ -238,8 +238,8 @@ TEST(HomeScreenActions, DeletingAGameAsksInTheDefaultColoursAndRemovesIt) {
   QTest::mouseClick(list, Qt::LeftButton, {}, del.center());
   settle();
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
-  EXPECT_EQ(ids(home->games()), QStringList{"g2"});
-  EXPECT_EQ(ids(w.stores.classic->loadGames()), QStringList{"g2"});
+  EXPECT_EQ(gameIds(home->games()), QStringList{"g2"});
+  EXPECT_EQ(gameIds(w.stores.classic->loadGames()), QStringList{"g2"});
 }
 
 TEST(HomeScreenActions, AFailedDeleteIsShownAndTheListReadAgain) {
@@ -253,7 +253,7 @@ TEST(HomeScreenActions, AFailedDeleteIsShownAndTheListReadAgain) {
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_TRUE(w.snackMessage().startsWith(QStringLiteral("Could not delete: "))) << w.snackMessage().toStdString();
   settle();
-  EXPECT_EQ(ids(home->games()), QStringList{"g1"}) << "the store still holds it";
+  EXPECT_EQ(gameIds(home->games()), QStringList{"g1"}) << "the store still holds it";
 }
 
 TEST(HomeScreenActions, DeletingATournamentRemovesItsGamesAndSaysSo) {

@@ -28,7 +28,7 @@ namespace {
 
 using home_test::settle;
 
-void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+void sendTournamentsEvent(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
   QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(w, &e);
 }
@@ -86,9 +86,10 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   EXPECT_EQ(list->rows()[0].tracked, AppLocale::s().myTeam() + QStringLiteral(": Northern Bears"));
   const QRect r = list->list()->rowRect(0);
   const QPoint start(r.right() - 10, r.center().y());
-  send(list->list(), QEvent::MouseButtonPress, start, Qt::LeftButton);
-  for (int dx = 20; dx <= 300; dx += 40) send(list->list(), QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
-  send(list->list(), QEvent::MouseButtonRelease, start - QPoint(300, 0), Qt::NoButton);
+  sendTournamentsEvent(list->list(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int dx = 20; dx <= 300; dx += 40)
+    sendTournamentsEvent(list->list(), QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
+  sendTournamentsEvent(list->list(), QEvent::MouseButtonRelease, start - QPoint(300, 0), Qt::NoButton);
   settle();
   bool pressed = false;
   for (auto* b : navigator.currentRoute()->view()->findChildren<QPushButton*>()) {

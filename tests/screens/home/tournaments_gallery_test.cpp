@@ -17,7 +17,7 @@ using home_test::HomeWindow;
 using home_test::settle;
 using home_test::tournament;
 
-void fill(HomeWindow& w) {
+void fillTournaments(HomeWindow& w) {
   Tournament a = tournament("t1", "кубок Сибири по кёрлингу среди юниоров и юниорок", QStringLiteral("Красноярск, Ледовая арена «Енисей»"));
   a.trackedTeamName = QStringLiteral("Северные Медведи");
   Tournament b = tournament("t2", "Winter Open");
@@ -71,7 +71,7 @@ TEST(TournamentsGallery, RendersTheSheetAndTheLists) {
           for (const bool data : {true, false}) {
             HomeWindow w(QString::fromLatin1(lang), size);
             theme.on(w.root());
-            if (data) fill(w);
+            if (data) fillTournaments(w);
             w.open();
             auto closed =
                 dm ? TournamentsListScreen::open(*w.stores.dm, DisciplineTeams(std::vector<DmTeam>{}), w.deps())

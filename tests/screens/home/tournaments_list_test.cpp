@@ -16,17 +16,18 @@ using home_test::HomeWindow;
 using home_test::settle;
 using home_test::tournament;
 
-void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+void sendListEvent(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
   QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(w, &e);
 }
 
-void swipe(PaintedRowList* list, int row) {
+void swipeTournament(PaintedRowList* list, int row) {
   const QRect r = list->rowRect(row);
   const QPoint start(r.right() - 10, r.center().y());
-  send(list, QEvent::MouseButtonPress, start, Qt::LeftButton);
-  for (int dx = 20; dx <= r.width() * 3 / 4; dx += 40) send(list, QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
-  send(list, QEvent::MouseButtonRelease, start - QPoint(r.width() * 3 / 4, 0), Qt::NoButton);
+  sendListEvent(list, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int dx = 20; dx <= r.width() * 3 / 4; dx += 40)
+    sendListEvent(list, QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
+  sendListEvent(list, QEvent::MouseButtonRelease, start - QPoint(r.width() * 3 / 4, 0), Qt::NoButton);
   settle();
 }
 
@@ -37,7 +38,7 @@ void clickDelete(PaintedRowList* list, int row) {
   settle();
 }
 
-QStringList ids(const std::vector<Tournament>& list) {
+QStringList tournamentIds(const std::vector<Tournament>& list) {
   QStringList out;
   for (const Tournament& t : list) out << t.id;
   return out;
@@ -79,7 +80,7 @@ TEST_F(TournamentsList, ClassicCardsShowInitialsPlaceAndTrackedTeamInStoreOrder)
   motion::setAnimationsEnabled(false);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->title(), QStringLiteral("Tournaments"));
-  EXPECT_EQ(ids(page->tournaments()), (QStringList{"t1", "t2", "t3"}));
+  EXPECT_EQ(tournamentIds(page->tournaments()), (QStringList{"t1", "t2", "t3"}));
   const auto& rows = page->rows();
   EXPECT_EQ(rows[0].initial, QStringLiteral("W"));
   EXPECT_EQ(rows[0].line, QStringLiteral("Sochi • 01.02.2026"));
@@ -125,9 +126,9 @@ TEST_F(TournamentsList, EmptyListsShowTheirEmptyState) {
 TEST_F(TournamentsList, ASwipeAndCancelBringsTheCardBack) {
   w.stores.classic->addTournament(tournament("t1", "Cup"));
   TournamentsListScreen* page = open();
-  swipe(page->list(), 0);
+  swipeTournament(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Cancel")));
-  EXPECT_EQ(ids(page->tournaments()), QStringList{"t1"});
+  EXPECT_EQ(tournamentIds(page->tournaments()), QStringList{"t1"});
   EXPECT_EQ(page->list()->swipeOffset(0), 0);
   EXPECT_EQ(w.stores.classic->loadTournaments().size(), 1u);
 }
@@ -138,7 +139,7 @@ TEST_F(TournamentsList, TheMixedDoublesDialogClosedOutsideKeepsTheEntry) {
   clickDelete(page->list(), 0);
   ASSERT_TRUE(w.root().navigator().maybePop());  // Esc on the dialog
   settle();
-  EXPECT_EQ(ids(page->tournaments()), QStringList{"d1"});
+  EXPECT_EQ(tournamentIds(page->tournaments()), QStringList{"d1"});
   EXPECT_EQ(w.stores.dm->loadTournaments().size(), 1u);
 }
 
@@ -151,8 +152,8 @@ TEST_F(TournamentsList, DeletingRemovesTheGamesOfThatDisciplineOnly) {
   TournamentsListScreen* page = open(true);
   clickDelete(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
-  EXPECT_EQ(ids(page->tournaments()), QStringList{"d2"});
-  EXPECT_EQ(ids(w.stores.dm->loadTournaments()), QStringList{"d2"});
+  EXPECT_EQ(tournamentIds(page->tournaments()), QStringList{"d2"});
+  EXPECT_EQ(tournamentIds(w.stores.dm->loadTournaments()), QStringList{"d2"});
   const std::vector<Game> dmGames = w.stores.dm->loadGames();
   ASSERT_EQ(dmGames.size(), 1u);
   EXPECT_EQ(dmGames[0].id, QStringLiteral("m2"));
@@ -173,17 +174,17 @@ TEST_F(TournamentsList, ASwipeConfirmedDeletesAndAFailingDeleteTellsAndReadsAgai
   w.stores.classic->addGame(inTournament(game("g1", "A", "B"), "t1"));
   w.stores.classic->addGame(inTournament(game("g2", "A", "B"), "t2"));
   TournamentsListScreen* page = open();
-  swipe(page->list(), 0);
+  swipeTournament(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
-  EXPECT_EQ(ids(page->tournaments()), QStringList{"t2"});
-  EXPECT_EQ(ids(w.stores.classic->loadTournaments()), QStringList{"t2"});
+  EXPECT_EQ(tournamentIds(page->tournaments()), QStringList{"t2"});
+  EXPECT_EQ(tournamentIds(w.stores.classic->loadTournaments()), QStringList{"t2"});
 
   w.stores.breakGamesWrites();
-  swipe(page->list(), 0);
+  swipeTournament(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   settle();
   EXPECT_TRUE(w.snackMessage().startsWith(QStringLiteral("Could not delete: "))) << w.snackMessage().toStdString();
-  EXPECT_EQ(ids(page->tournaments()), ids(w.stores.classic->loadTournaments()));
+  EXPECT_EQ(tournamentIds(page->tournaments()), tournamentIds(w.stores.classic->loadTournaments()));
 }
 
 TEST_F(TournamentsList, ACardOpenedBeforeAnyGamesWereReadHandsNoneAndReloadsOnClose) {

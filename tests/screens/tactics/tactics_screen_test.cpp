@@ -29,7 +29,7 @@ using testing::click;
 using testing::drag;
 using test::runQueuedEvents;
 
-QPointF stoneAt(const TacticsScreen& screen, int i) {
+QPointF screenStoneAt(const TacticsScreen& screen, int i) {
   return screen.board()->model().stones().at(static_cast<std::size_t>(i)).position;
 }
 
@@ -81,7 +81,7 @@ TEST_F(TacticsScreenTest, StonesUnderTheTopBarStillDrag) {
   stones[0] = {.x = 0.5, .y = 48.0 / 800, .color = "red"};
   screen->board()->loadStones(stones);
   drag(screen.get(), QPoint(640, 48), QPoint(640, 400));
-  EXPECT_NEAR(stoneAt(*screen, 0).y(), 400, 1.0);
+  EXPECT_NEAR(screenStoneAt(*screen, 0).y(), 400, 1.0);
 }
 
 // ---- Through the real shell ----------------------------------------------------------------
@@ -103,12 +103,12 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
   EXPECT_EQ(screen->board()->size(), QSize(1280, 800)) << "the tab fills the page";
 
   // Two stones onto the sheet: red 1 to the button, yellow 1 in front of the house.
-  drag(screen, stoneAt(*screen, 0).toPoint(), QPoint(640, 244), 12);
-  drag(screen, stoneAt(*screen, 8).toPoint(), QPoint(600, 420), 12);
-  EXPECT_NEAR(stoneAt(*screen, 0).x(), 640, 1.0);
-  EXPECT_NEAR(stoneAt(*screen, 0).y(), 244, 1.0);
-  EXPECT_NEAR(stoneAt(*screen, 8).x(), 600, 1.0);
-  EXPECT_NEAR(stoneAt(*screen, 8).y(), 420, 1.0);
+  drag(screen, screenStoneAt(*screen, 0).toPoint(), QPoint(640, 244), 12);
+  drag(screen, screenStoneAt(*screen, 8).toPoint(), QPoint(600, 420), 12);
+  EXPECT_NEAR(screenStoneAt(*screen, 0).x(), 640, 1.0);
+  EXPECT_NEAR(screenStoneAt(*screen, 0).y(), 244, 1.0);
+  EXPECT_NEAR(screenStoneAt(*screen, 8).x(), 600, 1.0);
+  EXPECT_NEAR(screenStoneAt(*screen, 8).y(), 420, 1.0);
 
   DrawingToolbar* toolbar = screen->toolbar();
   click(toolbar->modeButton());
@@ -127,7 +127,7 @@ TEST(TacticsInShellTest, DragsStonesThenDrawsALineAndAnArrow) {
   EXPECT_EQ(strokes[0].pts.constLast(), QPointF(700.0 / 1280, 300.0 / 800));
   EXPECT_TRUE(strokes[1].isArrow);
   EXPECT_EQ(strokes[1].pts, (QList<QPointF>{{500.0 / 1280, 600.0 / 800}, {620.0 / 1280, 460.0 / 800}}));
-  EXPECT_NEAR(stoneAt(*screen, 8).x(), 600, 1.0) << "drawing over a stone leaves it";
+  EXPECT_NEAR(screenStoneAt(*screen, 8).x(), 600, 1.0) << "drawing over a stone leaves it";
 
   const QList<TacticStone> stones = screen->board()->exportStones();
   ASSERT_EQ(stones.size(), 16);

@@ -289,18 +289,18 @@ TEST_F(TeamBuilderTest, SaveShowsProgressIgnoresASecondPressAndAFailureKeepsTheP
 TEST_F(TeamBuilderTest, SuggestionsFollowTheNameAndFillTheRows) {
   open();
   QLineEdit* name = builder->nameField()->lineEdit();
-  const int guardedBefore = TutorialPopupGuard::open();
+  const int guardedBefore = TutorialPopupGuard::open(&env.root);
   type(name, QStringLiteral("ALP"));
   settle();
   ASSERT_TRUE(builder->suggestionsPopup()->isVisible());
   EXPECT_EQ(builder->suggestionsPopup()->height(), TeamBuilderScreen::kSuggestionsHeight);
-  EXPECT_EQ(TutorialPopupGuard::open(), guardedBefore + 1) << "the popup is guarded while shown";
+  EXPECT_EQ(TutorialPopupGuard::open(&env.root), guardedBefore + 1) << "the popup is guarded while shown";
   ASSERT_EQ(builder->suggestionList()->count(), 2) << "Alpha North and Kalpa contain \"alp\"";
 
   builder->chooseSuggestion(0);
   settle();
   EXPECT_FALSE(builder->suggestionsPopup()->isVisible());
-  EXPECT_EQ(TutorialPopupGuard::open(), guardedBefore);
+  EXPECT_EQ(TutorialPopupGuard::open(&env.root), guardedBefore);
   EXPECT_EQ(name->text(), QStringLiteral("Alpha North"));
   EXPECT_EQ(builder->rowTexts(), (QStringList{QStringLiteral("Ivanov Petr"), QStringLiteral("Sidorov Ilya"),
                                               QStringLiteral("Orlov Gleb"), QStringLiteral("Popov Egor"),

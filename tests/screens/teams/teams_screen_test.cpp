@@ -24,14 +24,14 @@ namespace {
 
 using teams_test::settle;
 
-Player player(const char* first, const char* last, int position) {
+Player screenPlayer(const char* first, const char* last, int position) {
   return {.firstName = QString::fromUtf8(first), .lastName = QString::fromUtf8(last), .positionNumber = position};
 }
 
 Team team(const char* name, std::optional<QString> id = std::nullopt) {
   Team t{.id = std::move(id), .name = QString::fromUtf8(name)};
-  t.players = {player("Anna", "Rossi", 1), player("Mia", "Lee", 2), player("Ivo", "Novak", 3),
-               player("Sun", "Park", 4)};
+  t.players = {screenPlayer("Anna", "Rossi", 1), screenPlayer("Mia", "Lee", 2), screenPlayer("Ivo", "Novak", 3),
+               screenPlayer("Sun", "Park", 4)};
   return t;
 }
 
@@ -42,7 +42,7 @@ DmTeam pair(const char* name, std::optional<QString> id = std::nullopt) {
           .second = {QStringLiteral("Marco"), QStringLiteral("Bianchi")}};
 }
 
-QStringList names(const std::vector<Team>& teams) {
+QStringList teamNames(const std::vector<Team>& teams) {
   QStringList out;
   for (const Team& t : teams) out.append(t.name);
   return out;
@@ -128,7 +128,7 @@ class TeamsScreenTest : public ::testing::Test {
 
 TEST_F(TeamsScreenTest, CardsListPlayersInStoredOrderWithTheAlternate) {
   Team t = team("Rink");
-  t.players = {player("Sun", "Park", 4), player("Anna", "Rossi", 1), player("Extra", "Alt", 5)};
+  t.players = {screenPlayer("Sun", "Park", 4), screenPlayer("Anna", "Rossi", 1), screenPlayer("Extra", "Alt", 5)};
   open({t, team("Second")});
   EXPECT_EQ(screen->title(), AppLocale::s().tooltipTeams());
   ASSERT_EQ(body()->cardCount(), 2);
@@ -183,9 +183,9 @@ TEST_P(TeamsDeleteTest, ClassicDeleteAsksThenRecordsTheTombstoneAndStores) {
   const QString id = GetParam().storedId.value_or(legacyTeamId(u"classic", QStringLiteral("Gone «1»")));
   EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamIds().contains(id));
   EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone «1»")));
-  EXPECT_EQ(names(env.store->loadTeams()), QStringList{QStringLiteral("Keep")});
+  EXPECT_EQ(teamNames(env.store->loadTeams()), QStringList{QStringLiteral("Keep")});
   ASSERT_EQ(handed.size(), 1u);
-  EXPECT_EQ(names(handed[0]), QStringList{QStringLiteral("Keep")});
+  EXPECT_EQ(teamNames(handed[0]), QStringList{QStringLiteral("Keep")});
   EXPECT_EQ(body()->cardCount(), 1);
 }
 
@@ -256,10 +256,10 @@ TEST_F(TeamsScreenTest, OnlyANewRevisionIsCopiedAgain) {
   TeamsScreenLists same = lists;
   same.teams = {team("Stale")};
   screen->setLists(same);
-  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Mine")}) << "same revision: kept";
+  EXPECT_EQ(teamNames(screen->teams()), QStringList{QStringLiteral("Mine")}) << "same revision: kept";
   same.teamsRevision = lists.teamsRevision + 1;
   screen->setLists(same);
-  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Stale")});
+  EXPECT_EQ(teamNames(screen->teams()), QStringList{QStringLiteral("Stale")});
   EXPECT_EQ(body()->cardCount(), 1);
 }
 
@@ -286,9 +286,9 @@ TEST_F(TeamsScreenTest, CreateAndEditThroughTheBuilder) {
   QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(env.top(), screen);
-  EXPECT_EQ(names(screen->teams()), (QStringList{QStringLiteral("First"), QStringLiteral("New")}));
+  EXPECT_EQ(teamNames(screen->teams()), (QStringList{QStringLiteral("First"), QStringLiteral("New")}));
   ASSERT_EQ(handed.size(), 1u);
-  EXPECT_EQ(names(env.store->loadTeams()), names(screen->teams()));
+  EXPECT_EQ(teamNames(env.store->loadTeams()), teamNames(screen->teams()));
 
   QTest::mouseClick(body()->editButton(0), Qt::LeftButton);
   settle();
@@ -298,7 +298,7 @@ TEST_F(TeamsScreenTest, CreateAndEditThroughTheBuilder) {
   builder->nameField()->setText(QStringLiteral("Renamed"));
   QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
   settle();
-  EXPECT_EQ(names(screen->teams()), (QStringList{QStringLiteral("Renamed"), QStringLiteral("New")}))
+  EXPECT_EQ(teamNames(screen->teams()), (QStringList{QStringLiteral("Renamed"), QStringLiteral("New")}))
       << "an edit keeps the team's place";
   EXPECT_EQ(screen->teams()[0].id, QStringLiteral("id-1"));
   EXPECT_EQ(handed.size(), 2u);
@@ -324,11 +324,11 @@ TEST_F(TeamsScreenTest, ATeamStoredMeanwhileSurvivesAnEditInTheTab) {
   builder->nameField()->setText(QStringLiteral("Renamed"));
   QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
   settle();
-  EXPECT_EQ(names(env.store->loadTeams()), (QStringList{QStringLiteral("Renamed"), QStringLiteral("Imported")}));
-  EXPECT_EQ(names(screen->teams()), names(env.store->loadTeams()));
+  EXPECT_EQ(teamNames(env.store->loadTeams()), (QStringList{QStringLiteral("Renamed"), QStringLiteral("Imported")}));
+  EXPECT_EQ(teamNames(screen->teams()), teamNames(env.store->loadTeams()));
   EXPECT_EQ(body()->cardCount(), 2);
   ASSERT_FALSE(handed.empty());
-  EXPECT_EQ(names(handed.back()), names(env.store->loadTeams())) << "the shell gets the stored list";
+  EXPECT_EQ(teamNames(handed.back()), teamNames(env.store->loadTeams())) << "the shell gets the stored list";
   EXPECT_FALSE(env.store->deletions().getTombstoneDeletedTeamIds().contains(QStringLiteral("id-2")));
   EXPECT_FALSE(env.store->deletions().getPendingDeletedTeamNames().contains(QStringLiteral("Imported")));
 }
@@ -376,14 +376,14 @@ TEST_F(TeamsScreenTest, AFailedSaveKeepsTheBuilderAndReadsTheListAgain) {
   EXPECT_TRUE(builder->saveButton()->isEnabled());
   EXPECT_EQ(builder->nameField()->text(), QStringLiteral("Unsaved"));
   EXPECT_EQ(snack(), AppLocale::s().saveFailed() + QStringLiteral(": teams.json: no space left"));
-  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Stored")}) << "read again from the store";
+  EXPECT_EQ(teamNames(screen->teams()), QStringList{QStringLiteral("Stored")}) << "read again from the store";
   EXPECT_TRUE(handed.empty()) << "the shell is told nothing";
 
   fail = false;
   QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(env.top(), screen);
-  EXPECT_EQ(names(screen->teams()), (QStringList{QStringLiteral("Stored"), QStringLiteral("Unsaved")}));
+  EXPECT_EQ(teamNames(screen->teams()), (QStringList{QStringLiteral("Stored"), QStringLiteral("Unsaved")}));
   EXPECT_EQ(handed.size(), 1u);
 }
 
@@ -397,7 +397,7 @@ TEST_F(TeamsScreenTest, AFailedDeleteTakesItsTombstoneBack) {
   EXPECT_FALSE(env.store->deletions().getTombstoneDeletedTeamIds().contains(QStringLiteral("id-9")));
   EXPECT_FALSE(env.store->deletions().getTombstoneDeletedTeamNames().contains(QStringLiteral("Kept")));
   EXPECT_EQ(snack(), AppLocale::s().deleteFailed() + QStringLiteral(": teams.json: read-only"));
-  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Kept")}) << "the team is shown again";
+  EXPECT_EQ(teamNames(screen->teams()), QStringList{QStringLiteral("Kept")}) << "the team is shown again";
   EXPECT_EQ(body()->cardCount(), 1);
   EXPECT_TRUE(handed.empty());
 }
@@ -409,7 +409,7 @@ TEST_F(TeamsScreenTest, AFailedTombstoneWriteKeepsTheTeam) {
   settle();
   answerDelete(true);
   EXPECT_TRUE(snack().startsWith(AppLocale::s().deleteFailed()));
-  EXPECT_EQ(names(screen->teams()), QStringList{QStringLiteral("Kept")});
+  EXPECT_EQ(teamNames(screen->teams()), QStringList{QStringLiteral("Kept")});
   EXPECT_TRUE(handed.empty());
 }
 

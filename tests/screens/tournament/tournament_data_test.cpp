@@ -65,7 +65,7 @@ struct RecordCase {
   std::optional<std::int64_t> losses;
 };
 
-class TrackedRecordTest : public testing::TestWithParam<RecordCase> {};
+class TrackedRecordTest : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(TrackedRecordTest, CountsDecidedCompletedGamesByExactName) {
   const std::vector<Game> games = {
@@ -85,7 +85,7 @@ TEST_P(TrackedRecordTest, CountsDecidedCompletedGamesByExactName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackedRecordTest,
-    testing::Values(RecordCase{"exact", QStringLiteral("Team A"), 1, 1},
+    ::testing::Values(RecordCase{"exact", QStringLiteral("Team A"), 1, 1},
                     RecordCase{"lowerCase", QStringLiteral("team a"), 1, 0},
                     RecordCase{"trailingSpace", QStringLiteral("Team A "), 1, 0},
                     RecordCase{"blank", QStringLiteral("   "), std::nullopt, std::nullopt},
@@ -99,7 +99,7 @@ struct AccuracyCase {
   std::optional<std::int64_t> expected;
 };
 
-class TrackedAccuracyTest : public testing::TestWithParam<AccuracyCase> {};
+class TrackedAccuracyTest : public ::testing::TestWithParam<AccuracyCase> {};
 
 TEST_P(TrackedAccuracyTest, RoundsTheMeanHalfAwayFromZero) {
   // The tracked team is red in an ongoing game; the other side's shots never count.
@@ -113,7 +113,7 @@ TEST_P(TrackedAccuracyTest, RoundsTheMeanHalfAwayFromZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackedAccuracyTest,
-    testing::Values(AccuracyCase{"quarterDown", {50, 75, 0, 100}, 56},
+    ::testing::Values(AccuracyCase{"quarterDown", {50, 75, 0, 100}, 56},
                     AccuracyCase{"halfUp", {50, 75}, 63},
                     AccuracyCase{"unscoredSkipped", {50, std::nullopt, 75}, 63},
                     AccuracyCase{"noScoredShot", {std::nullopt}, std::nullopt}),

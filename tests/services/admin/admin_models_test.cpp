@@ -51,7 +51,7 @@ struct NameCase {
   const char* shown;
 };
 
-class AdminUserDisplayName : public testing::TestWithParam<NameCase> {};
+class AdminUserDisplayName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(AdminUserDisplayName, FollowsTheFirstRuleThatApplies) {
   EXPECT_EQ(AdminUser::fromJson(obj(GetParam().json)).displayName(), QString::fromUtf8(GetParam().shown));
@@ -59,7 +59,7 @@ TEST_P(AdminUserDisplayName, FollowsTheFirstRuleThatApplies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, AdminUserDisplayName,
-    testing::Values(
+    ::testing::Values(
         NameCase{"FullNameAndHandle", R"({"tg_user_id":"7","full_name":"Anna","username":"anna_k"})",
                  "Anna (@anna_k)"},
         NameCase{"HandleKeepsItsAt", R"({"tg_user_id":"7","full_name":"Anna","username":"@anna_k"})",
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Telegram", R"({"tg_user_id":"1001"})", "Telegram 1001"},
         // An empty account id is no prefix of every user name.
         NameCase{"EmptyIdKeepsTheHandle", R"({"full_name":"Anna","username":"anna_k"})", "Anna (@anna_k)"}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST(AdminUserProvider, AppleVkAndTelegramByIdOrProvider) {
   struct Case {

@@ -22,7 +22,7 @@ using test::awaitTask;
 using test::FakeReply;
 using test::FakeRequest;
 
-json::Object obj(const char* text) { return json::asObject(json::parse(text)); }
+json::Object requestObj(const char* text) { return json::asObject(json::parse(text)); }
 
 json::Object gameItem(const QString& id, const char* discipline, bool deleted, bool withData) {
   json::Object item;
@@ -32,7 +32,7 @@ json::Object gameItem(const QString& id, const char* discipline, bool deleted, b
   item["updated_at"] = 5;
   item["deleted"] = deleted;
   if (withData) {
-    json::Object data = obj(R"({"redTeamName":"Red","yellowTeamName":"Yellow","ends":6,"finalRedScore":4,
+    json::Object data = requestObj(R"({"redTeamName":"Red","yellowTeamName":"Yellow","ends":6,"finalRedScore":4,
         "shots":[{"gameId":"g","endNumber":1,"shotNumber":1,"team":"red"}],"stones":[],"endScores":[]})");
     data["id"] = json::str(id);
     data["discipline"] = discipline;
@@ -46,7 +46,7 @@ json::Object teamItem(const QString& key, const char* data, bool deleted = false
   item["key"] = json::str(key);
   item["kind"] = "team";
   item["deleted"] = deleted;
-  item["data"] = obj(data);
+  item["data"] = requestObj(data);
   return item;
 }
 
@@ -57,11 +57,11 @@ QString decodedQueryItem(const FakeRequest& request, const QString& name) {
 class AdminRequests : public test::AdminFixture {
  protected:
   void SetUp() override {
-    backend.adminUsers = json::Array{obj(R"({"tg_user_id":"vk_1","full_name":"Anna"})")};
-    backend.adminTeams[QStringLiteral("a/b c")] = json::Array{obj(R"({"name":"Lions","players":["A"]})")};
-    backend.adminTournaments[QStringLiteral("vk_1")] = json::Array{obj(R"({"id":"t1","name":"Cup"})")};
+    backend.adminUsers = json::Array{requestObj(R"({"tg_user_id":"vk_1","full_name":"Anna"})")};
+    backend.adminTeams[QStringLiteral("a/b c")] = json::Array{requestObj(R"({"name":"Lions","players":["A"]})")};
+    backend.adminTournaments[QStringLiteral("vk_1")] = json::Array{requestObj(R"({"id":"t1","name":"Cup"})")};
     backend.adminTactics[QStringLiteral("vk_1")] = json::Array{
-        obj(R"({"id":"b1","name":"Guard","createdAt":"2026-03-05T14:07:09","stones":[],"strokes":[]})")};
+        requestObj(R"({"id":"b1","name":"Guard","createdAt":"2026-03-05T14:07:09","stones":[],"strokes":[]})")};
     backend.store(QStringLiteral("vk_1"), gameItem(QStringLiteral("g1"), "classic", false, true));
     backend.store(QStringLiteral("vk_1"), gameItem(QStringLiteral("g2"), "classic", true, false));
     backend.store(QStringLiteral("vk_1"), gameItem(QStringLiteral("g3"), "double_mixed", true, true));

@@ -25,7 +25,7 @@ Game game(const QString& id, const QString& red, const QString& yellow, DateTime
   return g;
 }
 
-ShotRecord shot(const QString& gameId, std::int64_t end, std::int64_t number, const QString& team,
+ShotRecord csvShot(const QString& gameId, std::int64_t end, std::int64_t number, const QString& team,
                 const QString& player = {}) {
   ShotRecord s;
   s.gameId = gameId;
@@ -87,10 +87,10 @@ CsvExportInput goldenInput() {
   in.games = {classic, dm};
 
   // Stored out of order on purpose.
-  ShotRecord c2 = shot("a-classic", 1, 2, "yellow", "  Sam Cole ");
+  ShotRecord c2 = csvShot("a-classic", 1, 2, "yellow", "  Sam Cole ");
   c2.note = QStringLiteral("=SUM(A1)");
   c2.scorePercent = 75;
-  ShotRecord c1 = shot("a-classic", 1, 1, "red");
+  ShotRecord c1 = csvShot("a-classic", 1, 1, "red");
   c1.note = QStringLiteral("Draw, then hit");
   c1.tacticNote = QStringLiteral("He said \"in\"");
   c1.teamNote = QStringLiteral("line one\nline two\rend");
@@ -100,21 +100,21 @@ CsvExportInput goldenInput() {
   c1.targetY = 0.5;
   c1.broomX = 1e-7;
   c1.broomY = 0.1 + 0.2;
-  ShotRecord c3 = shot("a-classic", 1, 3, "red");
+  ShotRecord c3 = csvShot("a-classic", 1, 3, "red");
   c3.targetX = 523.7;  // a legacy pixel value, written as stored
   c3.targetY = 1180.0;
-  ShotRecord c4 = shot("a-classic", 2, 1, "red", "Иван Петров");
+  ShotRecord c4 = csvShot("a-classic", 2, 1, "red", "Иван Петров");
   c4.shotCategory = QStringLiteral("hit");
   c4.difficulty = 4;
 
-  ShotRecord d1 = shot("B-dm", 1, 1, "yellow");
-  ShotRecord d2 = shot("B-dm", 1, 2, "red", "Tom Hart");
+  ShotRecord d1 = csvShot("B-dm", 1, 1, "yellow");
+  ShotRecord d2 = csvShot("B-dm", 1, 2, "red", "Tom Hart");
   ShotRecord marker = dmPowerPlayMarker("B-dm", 2, "red");
-  ShotRecord d3 = shot("B-dm", 2, 1, "yellow");
+  ShotRecord d3 = csvShot("B-dm", 2, 1, "yellow");
 
-  ShotRecord gone1 = shot("deleted-game", 1, 1, "red", " Stored Name");
-  ShotRecord gone2 = shot("deleted-game", 2, 1, "yellow");
-  ShotRecord gone3 = shot("deleted-game", 3, 1, "yellow");
+  ShotRecord gone1 = csvShot("deleted-game", 1, 1, "red", " Stored Name");
+  ShotRecord gone2 = csvShot("deleted-game", 2, 1, "yellow");
+  ShotRecord gone3 = csvShot("deleted-game", 3, 1, "yellow");
 
   in.shots = {c2, gone1, d1, c1, marker, c4, d2, c3, gone2, d3, gone3};
   in.endScores = {{"a-classic", 1, 0, 2}, {"B-dm", 1, 0, 0}, {"deleted-game", 1, 2, 0},
@@ -139,8 +139,8 @@ TEST(ShotsCsv, WithoutShotsIsTheHeaderAlone) {
 
 TEST(ShotsCsv, EveryDeliveryOnceAndNoPowerPlayMarker) {
   // A shot numbered 0 of another category is kept: only power-play markers are left out.
-  ShotRecord zero = shot("g", 2, 0, "red");
-  const auto rows = table(buildShotsCsv({.shots = {shot("g", 1, 2, "red"), shot("g", 1, 1, "red"),
+  ShotRecord zero = csvShot("g", 2, 0, "red");
+  const auto rows = table(buildShotsCsv({.shots = {csvShot("g", 1, 2, "red"), csvShot("g", 1, 1, "red"),
                                                     dmPowerPlayMarker("g", 1, "red"), zero}}));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(column(rows[1], 10), "1");
@@ -150,7 +150,7 @@ TEST(ShotsCsv, EveryDeliveryOnceAndNoPowerPlayMarker) {
 }
 
 TEST(ShotsCsv, NonFiniteRealsAreNamed) {
-  ShotRecord s = shot("g", 1, 1, "red");
+  ShotRecord s = csvShot("g", 1, 1, "red");
   s.targetX = std::numeric_limits<double>::quiet_NaN();
   s.targetY = std::numeric_limits<double>::infinity();
   s.broomX = -std::numeric_limits<double>::infinity();
@@ -182,7 +182,7 @@ TEST_P(ShotsCsvEnds, WalksTheHammer) {
   const EndCase& c = GetParam();
   Game g = game("g", "R", "Y", DateTime::utc(2026, 1, 1), c.hammerAtStart);
   if (c.mixedDoubles) g.dmGuardPlacementIndex = 0;
-  CsvExportInput in{.shots = {shot("g", c.end, 1, c.team)}, .games = {g}, .endScores = c.scores};
+  CsvExportInput in{.shots = {csvShot("g", c.end, 1, c.team)}, .games = {g}, .endScores = c.scores};
   const auto rows = table(buildShotsCsv(in));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(column(rows[1], 26), c.firstStone);
@@ -225,9 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShotsCsv, DeletedGameKeepsShotFieldsAndEndScores) {
-  ShotRecord s = shot("gone", 1, 3, "red", " Kept As Stored ");
+  ShotRecord s = csvShot("gone", 1, 3, "red", " Kept As Stored ");
   s.scorePercent = 50;
-  CsvExportInput in{.shots = {s, shot("gone", 2, 1, "yellow")},
+  CsvExportInput in{.shots = {s, csvShot("gone", 2, 1, "yellow")},
                     .endScores = {{"gone", 1, 1, 0}, {"gone", 2, 0, 0}}};
   const auto rows = table(buildShotsCsv(in));
   ASSERT_EQ(rows.size(), 3u);
@@ -245,7 +245,7 @@ TEST(ShotsCsv, DeletedGameKeepsShotFieldsAndEndScores) {
 
 TEST(ShotsCsv, ClassicPositionsGoTwoStonesAPlayer) {
   CsvExportInput in{.games = {game("g", "R", "Y", DateTime::utc(2026, 1, 1))}};
-  for (int n = 1; n <= 16; ++n) in.shots.push_back(shot("g", 1, n, n % 2 ? "red" : "yellow"));
+  for (int n = 1; n <= 16; ++n) in.shots.push_back(csvShot("g", 1, n, n % 2 ? "red" : "yellow"));
   const auto rows = table(buildShotsCsv(in));
   std::vector<std::string> red;
   for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -257,7 +257,7 @@ TEST(ShotsCsv, ClassicPositionsGoTwoStonesAPlayer) {
 TEST(ShotsCsv, MixedDoublesPositionsLeadFirstAndLast) {
   // Known as mixed doubles by the pairs alone: the game is not in the input.
   CsvExportInput in{.teams = {team("R", {Player{"A", "B", 1}, Player{"C", "D", 2}})}};
-  for (int n = 1; n <= 10; ++n) in.shots.push_back(shot("g", 1, n, n % 2 ? "red" : "yellow"));
+  for (int n = 1; n <= 10; ++n) in.shots.push_back(csvShot("g", 1, n, n % 2 ? "red" : "yellow"));
   in.shots.push_back(dmPowerPlayMarker("g", 1, "red"));
   const auto rows = table(buildShotsCsv(in));
   std::vector<std::string> red;
@@ -304,7 +304,7 @@ class CsvInputLoad : public ::testing::Test {
 TEST_F(CsvInputLoad, MixedDoublesPairsBecomeTwoPlayerTeams) {
   LocalStorage store(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
   store.saveTeams({DmTeam{std::nullopt, "Pair", DmPlayer{"Lea", "Lead"}, DmPlayer{"Sec", "Ond"}}});
-  store.addShot(shot("g", 1, 1, "red"));
+  store.addShot(csvShot("g", 1, 1, "red"));
   const CsvExportInput in = loadCsvExportInput(store);
   ASSERT_EQ(in.teams.size(), 1u);
   ASSERT_EQ(in.teams[0].players.size(), 2);
@@ -315,7 +315,7 @@ TEST_F(CsvInputLoad, MixedDoublesPairsBecomeTwoPlayerTeams) {
 
 TEST_F(CsvInputLoad, ADamagedListFailsInsteadOfLeavingRowsOut) {
   LocalStorage store(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
-  store.addShot(shot("g", 1, 1, "red"));
+  store.addShot(csvShot("g", 1, 1, "red"));
   QFile games(_dir.path() + "/games.json");
   ASSERT_TRUE(games.open(QIODevice::WriteOnly));
   games.write("[{\"id\": 1");

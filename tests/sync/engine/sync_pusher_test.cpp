@@ -8,7 +8,7 @@
 namespace brumora::test {
 namespace {
 
-constexpr std::int64_t kNow = 50000;
+constexpr std::int64_t kPusherNow = 50000;
 
 struct PushRun {
   ScriptedSyncTransport transport;
@@ -16,7 +16,7 @@ struct PushRun {
   SyncFetchSet fetch;
 
   void push(SyncState& state, const SyncEntities& entities) {
-    SyncPusher pusher(transport, [] { return kNow; });
+    SyncPusher pusher(transport, [] { return kPusherNow; });
     QCoro::Task<> task = pusher.push(state, entities, counts, fetch);
     awaitTask(std::move(task));
   }
@@ -59,7 +59,7 @@ TEST_P(PushVerdictTable, RecordsTheVerdict) {
   EXPECT_EQ(run.counts, c.counts);
   EXPECT_EQ(static_cast<int>(run.transport.pushes.size()), c.passes);
   EXPECT_EQ(run.fetch.contains("game:g"), c.fetched);
-  EXPECT_EQ(run.transport.pushes.at(0).clientNowMs, kNow);
+  EXPECT_EQ(run.transport.pushes.at(0).clientNowMs, kPusherNow);
   if (c.passes == 2) {
     EXPECT_EQ(run.transport.pushes[1].items.at(0).updatedAt, 2501);
   }
@@ -186,10 +186,10 @@ TEST(SyncPusher, EntityTheBackEndLostIsMarkedAndPushedAgain) {
   PushRun run;
   run.push(state, entities);
   EXPECT_TRUE(run.transport.pushes.empty());
-  ASSERT_TRUE(SyncPlanner::markMissingOnServer(state, entities, manifest, kNow));
+  ASSERT_TRUE(SyncPlanner::markMissingOnServer(state, entities, manifest, kPusherNow));
   run.push(state, entities);
   EXPECT_EQ(run.transport.pushedKeys(), QStringList{"game:lost"});
-  EXPECT_EQ(run.transport.pushes[0].items[0].updatedAt, kNow);
+  EXPECT_EQ(run.transport.pushes[0].items[0].updatedAt, kPusherNow);
   EXPECT_FALSE(state.items.find("game:lost")->dirty);
 }
 

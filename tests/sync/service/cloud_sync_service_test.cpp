@@ -28,8 +28,8 @@
 namespace brumora::test {
 namespace {
 
-const QString kOld = QStringLiteral("1001");
-const QString kNew = QStringLiteral("2002");
+const QString kOldAccount = QStringLiteral("1001");
+const QString kNewAccount = QStringLiteral("2002");
 
 SyncFixtureShape smallShape() {
   SyncFixtureShape shape;
@@ -94,7 +94,7 @@ struct ServiceRig {
 
 TEST(CloudSyncLastSync, RestoredFromAndStoredAsWholeSeconds) {
   ServiceRig rig;
-  rig.start(kOld);
+  rig.start(kOldAccount);
   rig.sync().init();
   EXPECT_EQ(rig.sync().lastSyncAt(), std::nullopt);
 
@@ -115,7 +115,7 @@ TEST(CloudSyncLastSync, RunsWithAResultWordChangeNothing) {
   ServiceRig rig;
   rig.start(std::nullopt);
   EXPECT_EQ(rig.syncNow(), SyncReport{.result = QStringLiteral("unauthorized")});
-  rig.start(kOld);
+  rig.start(kOldAccount);
   rig.backend.alterReply = [](const FakeRequest&, FakeReply& reply) { reply.status = 503; };
   EXPECT_EQ(rig.syncNow().result, QStringLiteral("network"));
   EXPECT_EQ(rig.sync().lastSyncAt(), std::nullopt);
@@ -124,7 +124,7 @@ TEST(CloudSyncLastSync, RunsWithAResultWordChangeNothing) {
 
 TEST(CloudSyncTrigger, StoreWritesArmTheTimersExceptTheSynchronisationsOwn) {
   ServiceRig rig;
-  rig.start(kOld);
+  rig.start(kOldAccount);
   awaitTask(rig.context->auth().load());
   {
     const StoreChanges::SyncWrites classicMarked(rig.env.store->changes());
@@ -184,7 +184,7 @@ struct SwitchRig : ServiceRig {
   std::int64_t sent = 0;
 
   explicit SwitchRig(bool unsent) {
-    start(kOld);
+    start(kOldAccount);
     storeData(1);
     const SyncReport first = syncNow();
     EXPECT_EQ(first.result, std::nullopt);
@@ -200,12 +200,12 @@ struct SwitchRig : ServiceRig {
                       {"updated_at", 5}, {"deleted", false}};
     item["etag"] = json::etagOf(data);
     item["data"] = std::move(data);
-    backend.store(kNew, std::move(item));
-    start(kNew);
+    backend.store(kNewAccount, std::move(item));
+    start(kNewAccount);
     QObject::connect(&sync().decision, &ObservableSignal::changed,
                      [this] { decisions.push_back(sync().decision()); });
     QObject::connect(&sync().reset, &ObservableSignal::changed, [this] {
-      liveOfNewAtReset.push_back(static_cast<int>(backend.liveEtags(kNew).size()));
+      liveOfNewAtReset.push_back(static_cast<int>(backend.liveEtags(kNewAccount).size()));
     });
   }
 };
@@ -216,7 +216,7 @@ TEST(CloudSyncDecision, ARunOfTheNewAccountAsksFirst) {
   ASSERT_EQ(rig.decisions.size(), 1U);
   EXPECT_EQ(rig.decisions[0]->games, 3);
   EXPECT_FALSE(rig.decisions[0]->hasUnsent);
-  EXPECT_EQ(rig.backend.liveEtags(kNew).size(), 1);
+  EXPECT_EQ(rig.backend.liveEtags(kNewAccount).size(), 1);
   EXPECT_GT(rig.sent, 5);
   // The pending decision is reported on its own, without waiting for it.
   ASSERT_TRUE(QTest::qWaitFor([&rig] { return !rig.backend.reports.isEmpty(); }, 5000));
@@ -231,7 +231,7 @@ TEST(CloudSyncDecision, AcceptingTakesTheDeviceIntoTheNewAccountThenResets) {
   EXPECT_EQ(rig.sync().decision(), std::nullopt);
   // Reset rose once, after the run had put the device's entities into the new account.
   EXPECT_EQ(rig.liveOfNewAtReset, (std::vector<int>{static_cast<int>(rig.sent) + 1}));
-  EXPECT_EQ(rig.state().account, kNew);
+  EXPECT_EQ(rig.state().account, kNewAccount);
   // The acceptance ended with the good run.
   EXPECT_FALSE(rig.env.preferences.containsKey(CloudSyncService::kTransferAcceptedKey));
 }
@@ -251,7 +251,7 @@ TEST(CloudSyncDecision, KeepingApartEmptiesTheDeviceAndFetchesTheNewAccount) {
   EXPECT_EQ(rig.env.store->loadTeams().size(), 1U);
   EXPECT_TRUE(rig.env.store->deletions().getPendingDeletedGameIds().isEmpty());
   EXPECT_TRUE(rig.env.store->deletions().getTombstoneDeletedGameIds().isEmpty());
-  EXPECT_EQ(rig.state().account, kNew);
+  EXPECT_EQ(rig.state().account, kNewAccount);
 }
 
 TEST(CloudSyncDecision, RefusedKeepApartLogsClearsTheDecisionAndStillRuns) {
@@ -290,7 +290,7 @@ TEST(CloudSyncDecision, SignOutDropsTheDecision) {
 // its own, signs in.
 TEST(CloudSyncSession, ARunEndsWithItsSessionAndTheNextAccountIsAskedFirst) {
   ServiceRig rig;
-  rig.start(kOld);
+  rig.start(kOldAccount);
   SyncFixtureShape shape;
   shape.games = 0;
   shape.teams = 0;
@@ -303,16 +303,16 @@ TEST(CloudSyncSession, ARunEndsWithItsSessionAndTheNextAccountIsAskedFirst) {
   const json::Object team = Team{.id = QStringLiteral("theirs"), .name = QStringLiteral("Theirs")}.toJson();
   theirs["etag"] = json::etagOf(team);
   theirs["data"] = team;
-  rig.backend.store(kNew, theirs);
-  const QString oldToken = rig.backend.sessionsOf(kOld).value(0);
+  rig.backend.store(kNewAccount, theirs);
+  const QString oldToken = rig.backend.sessionsOf(kOldAccount).value(0);
   rig.backend.latencyMs = 300;
 
   QCoro::Task<SyncReport> first = rig.sync().syncNow();
   ASSERT_TRUE(QTest::qWaitFor([&rig] { return rig.server.requestsTo("/sync/v3/push").size() == 1; }, 10000));
   awaitTask(rig.context->auth().logout());
-  const QString newToken = rig.backend.signIn(kNew, "pc");
+  const QString newToken = rig.backend.signIn(kNewAccount, "pc");
   awaitTask(rig.context->auth().applyLoginResponse(
-      json::Object{{"session_token", json::str(newToken)}, {"tg_user_id", json::str(kNew)}, {"username", "b"}},
+      json::Object{{"session_token", json::str(newToken)}, {"tg_user_id", json::str(kNewAccount)}, {"username", "b"}},
       QStringLiteral("pc")));
   const SyncReport ofOld = awaitTask(std::move(first));
   const SyncReport ofNew = rig.syncNow();
@@ -322,11 +322,11 @@ TEST(CloudSyncSession, ARunEndsWithItsSessionAndTheNextAccountIsAskedFirst) {
   for (const FakeRequest& push : rig.server.requestsTo("/sync/v3/push"))
     EXPECT_EQ(push.header("X-Session-Token"), oldToken.toUtf8());
   // The new account holds only its own data, and the device's data waits for the user's answer.
-  EXPECT_EQ(rig.backend.liveEtags(kNew).keys(), QStringList{QStringLiteral("team:classic:theirs")});
+  EXPECT_EQ(rig.backend.liveEtags(kNewAccount).keys(), QStringList{QStringLiteral("team:classic:theirs")});
   EXPECT_EQ(ofNew.result, QStringLiteral("account_decision"));
   ASSERT_TRUE(rig.sync().decision().has_value());
   EXPECT_EQ(rig.sync().decision()->tactics, 120);
-  EXPECT_EQ(rig.state().account, kOld);
+  EXPECT_EQ(rig.state().account, kOldAccount);
 }
 
 // ---- writes the synchronisation was not told about
@@ -393,13 +393,13 @@ class UnannouncedWrites : public ::testing::TestWithParam<UnannouncedCase> {};
 TEST_P(UnannouncedWrites, ReachTheBackEnd) {
   const UnannouncedCase& c = GetParam();
   ServiceRig rig;
-  rig.start(kOld);
+  rig.start(kOldAccount);
   rig.storeData(1);
   ASSERT_EQ(rig.syncNow().result, std::nullopt);
   ASSERT_EQ(rig.syncNow(), SyncReport{});
   const QString dir = rig.env.dir.path();
   ASSERT_TRUE(QFile::exists(dir + "/" + QuietSyncDevice::kFileName));
-  rig.restart(kOld, [&] { c.whileStopped(dir); });
+  rig.restart(kOldAccount, [&] { c.whileStopped(dir); });
 
   bool done = false;
   rig.backend.alterReply = [&](const FakeRequest& request, FakeReply&) {
@@ -411,9 +411,9 @@ TEST_P(UnannouncedWrites, ReachTheBackEnd) {
   ASSERT_TRUE(done);
   rig.backend.alterReply = nullptr;
   EXPECT_EQ(rig.syncNow().result, std::nullopt);
-  rig.restart(kOld);
+  rig.restart(kOldAccount);
   EXPECT_EQ(rig.syncNow().result, std::nullopt);
-  EXPECT_EQ(rig.backend.liveEtags(kOld), deviceDigests(rig));
+  EXPECT_EQ(rig.backend.liveEtags(kOldAccount), deviceDigests(rig));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -435,9 +435,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CloudSyncLegacy, TheFirst404SwitchesToTheWholeDataExchangeInTheSameRun) {
   ServiceRig rig;
-  rig.start(kOld);
+  rig.start(kOldAccount);
   rig.env.store->saveTeams({Team{.id = "a", .name = "Alpha"}});
-  rig.backend.legacyData[kOld] = json::asObject(json::parse(R"({"teams":[{"name":"Gamma"}]})"));
+  rig.backend.legacyData[kOldAccount] = json::asObject(json::parse(R"({"teams":[{"name":"Gamma"}]})"));
   rig.backend.alterReply = [](const FakeRequest& request, FakeReply& reply) {
     if (request.path.startsWith("/sync/v3/")) reply.status = 404;
   };
@@ -470,9 +470,9 @@ TEST(CloudSyncLegacy, TheFirst404SwitchesToTheWholeDataExchangeInTheSameRun) {
 
 TEST(CloudSyncLegacy, ThePullsWritesAskForTheNextUpload) {
   ServiceRig rig;
-  rig.start(kOld);
+  rig.start(kOldAccount);
   awaitTask(rig.context->auth().load());
-  rig.backend.legacyData[kOld] = json::asObject(json::parse(R"({"teams":[{"name":"Gamma"}]})"));
+  rig.backend.legacyData[kOldAccount] = json::asObject(json::parse(R"({"teams":[{"name":"Gamma"}]})"));
   const std::int64_t before = rig.sync().autoSyncRequests();
   const SyncPullResult pulled = awaitTask(rig.sync().restoreAllFromCloud());
   EXPECT_EQ(pulled, (SyncPullResult{.success = true, .teams = 1}));

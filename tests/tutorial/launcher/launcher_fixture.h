@@ -34,7 +34,7 @@ class LauncherFixture : public ::testing::Test {
     if (ctrl().run()) (void)ctrl().exit();
     settle();
     window.reset();
-    TutorialLauncher::uninstall();
+    delete TutorialLauncher::of(&ctrl());
     settle();
   }
 
@@ -51,6 +51,8 @@ class LauncherFixture : public ::testing::Test {
   }
 
   [[nodiscard]] TutorialController& ctrl() const { return context->tutorial(); }
+  // The launcher installed on the window's controller.
+  [[nodiscard]] TutorialLauncher& launcher() const { return *TutorialLauncher::of(&ctrl()); }
   [[nodiscard]] AppRoot& root() const { return *app->appRoot(); }
   // The anchors of the window's tutorial, where lessons find their controls.
   [[nodiscard]] const TutorialAnchors& anchors() const { return ctrl().scope()->anchors(); }
@@ -69,7 +71,7 @@ class LauncherFixture : public ::testing::Test {
   }
 
   void launch(int number) {
-    (void)TutorialLauncher::launch(*tutorialLessonByNumber(number));
+    (void)launcher().launch(*tutorialLessonByNumber(number));
     settle(16);
   }
 

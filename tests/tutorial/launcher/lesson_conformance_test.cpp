@@ -298,7 +298,7 @@ TEST_P(LessonScreenshots, OneStepOfLessonsOneFiveEightTwelveFifteen) {
 
 TEST_P(LessonScreenshots, HubWithMarksAndTheOffer) {
   for (const char* id : {"intro", "teams", "new_game", "stones", "review"})
-    TutorialLauncher::progress()->markDone(QString::fromLatin1(id));
+    launcher().progress()->markDone(QString::fromLatin1(id));
   (void)TutorialHubScreen::open(nav());
   save(QStringLiteral("hub"));
   // The hub scrolled to its end: the advanced lessons and the reset button.

@@ -64,9 +64,9 @@ class TutorialLauncherTest : public LauncherFixture {
 };
 
 TEST_F(TutorialLauncherTest, HubFromSettingsListsBothSectionsWithMarksAndResets) {
-  TutorialLauncher::progress()->markDone(QStringLiteral("intro"));
-  TutorialLauncher::progress()->markDone(QStringLiteral("review"));
-  TutorialLauncher::progress()->markOfferShown();
+  launcher().progress()->markDone(QStringLiteral("intro"));
+  launcher().progress()->markDone(QStringLiteral("review"));
+  launcher().progress()->markOfferShown();
   TutorialHubScreen* hub = openHubFromSettings();
   ASSERT_NE(hub, nullptr);
   ASSERT_EQ(hub->cards().size(), 16);
@@ -85,7 +85,7 @@ TEST_F(TutorialLauncherTest, HubFromSettingsListsBothSectionsWithMarksAndResets)
   confirmTopDialog(AppLocale::s().tutorialResetProgress());
   EXPECT_TRUE(hub->doneIds().isEmpty());
   for (TutorialLessonCard* card : hub->cards()) EXPECT_FALSE(card->done());
-  EXPECT_TRUE(TutorialLauncher::progress()->offerShown());
+  EXPECT_TRUE(launcher().progress()->offerShown());
 
   // A card launches its lesson and the hub goes on the way back to the shell.
   QTest::mouseClick(hub->cards()[14], Qt::LeftButton);
@@ -112,7 +112,7 @@ TEST_F(TutorialLauncherTest, EnglishHasNoEntryPointsAndNoOffer) {
   gate.open();
   settle();
   EXPECT_FALSE(nav().canPop());
-  EXPECT_FALSE(TutorialLauncher::progress()->offerShown()) << "not marked in English";
+  EXPECT_FALSE(launcher().progress()->offerShown()) << "not marked in English";
 
   switchLanguage(QStringLiteral("ru"));
   shell()->tabs().setIndex(MainShellTabs::settings);
@@ -130,14 +130,14 @@ TEST_F(TutorialLauncherTest, OfferOnceSkippedWhenCoveredAndStartLaunchesLessonOn
   gate.open();
   settle();
   EXPECT_TRUE(qobject_cast<TutorialHubScreen*>(top()));
-  EXPECT_FALSE(TutorialLauncher::progress()->offerShown());
+  EXPECT_FALSE(launcher().progress()->offerShown());
   nav().popUntilRoot();
   settle();
 
   (void)TutorialOffer::maybeShow(shell(), gate.wait);
   gate.open();
   settle();
-  EXPECT_TRUE(TutorialLauncher::progress()->offerShown());
+  EXPECT_TRUE(launcher().progress()->offerShown());
   QPushButton* later = cardButton(AppLocale::s().tutorialLater());
   ASSERT_NE(later, nullptr);
   confirmTopDialog(AppLocale::s().tutorialStart());
@@ -166,7 +166,7 @@ TEST_F(TutorialLauncherTest, HelpButtonsHideDuringAnyRunAndRunTheirTour) {
   ASSERT_TRUE(ctrl().run());
   EXPECT_TRUE(ctrl().run()->tourOnly);
   EXPECT_EQ(ctrl().run()->lesson->number, 15);
-  EXPECT_EQ(TutorialLauncher::activeLesson(), nullptr);
+  EXPECT_EQ(launcher().activeLesson(), nullptr);
   EXPECT_FALSE(help->isVisible()) << "hidden while a run exists";
   (void)ctrl().exit();
   settle();
@@ -253,8 +253,8 @@ TEST_F(TutorialLauncherTest, TeamsLessonRestoresMixedDoublesHoweverItEnds) {
   // The process ended during the lesson: the next start restores it.
   launch(2);
   EXPECT_EQ(discipline.current(), GameDiscipline::classic);
-  TutorialLauncher::uninstall();
-  TutorialLauncher::install({.preferences = &env.preferences, .discipline = &discipline});
+  delete TutorialLauncher::of(&ctrl());
+  const TutorialLauncher restoring({.preferences = &env.preferences, .discipline = &discipline});
   EXPECT_EQ(discipline.current(), GameDiscipline::doubleMixed);
   EXPECT_FALSE(env.preferences.getString(key));
 }
@@ -267,7 +267,7 @@ TEST_F(TutorialLauncherTest, TeamsLessonOpensThePracticeBuilderAndRemovesItOnBac
   // its first step offers no way back.
   QTest::mouseClick(teams->createButton(), Qt::LeftButton);
   settle();
-  ASSERT_TRUE(TutorialLauncher::demoRoute());
+  ASSERT_TRUE(launcher().demoRoute());
   EXPECT_TRUE(qobject_cast<TeamBuilderScreen*>(top()));
   EXPECT_EQ(ctrl().run()->index, 1);
   EXPECT_FALSE(ctrl().canGoBack());
@@ -278,31 +278,31 @@ TEST_F(TutorialLauncherTest, TeamsLessonOpensThePracticeBuilderAndRemovesItOnBac
   launch(2);
   ctrl().skipStep();
   settle();
-  Route* first = TutorialLauncher::demoRoute();
+  Route* first = launcher().demoRoute();
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(ctrl().canGoBack());
   ctrl().back();
   settle();
   EXPECT_EQ(ctrl().run()->index, 0);
-  EXPECT_EQ(TutorialLauncher::demoRoute(), nullptr);
+  EXPECT_EQ(launcher().demoRoute(), nullptr);
   EXPECT_FALSE(nav().canPop());
   ctrl().skipStep();
   settle();
-  EXPECT_NE(TutorialLauncher::demoRoute(), nullptr);
+  EXPECT_NE(launcher().demoRoute(), nullptr);
   EXPECT_TRUE(qobject_cast<TeamBuilderScreen*>(top()));
 
   // The built-in teams cannot be read: the builder still opens, with no suggestions, and the
   // opening flag is reset.
-  TutorialLauncher::uninstall();
   TutorialLauncher::install({.preferences = &env.preferences,
                              .discipline = &context->discipline(),
                              .loadPredefinedTeams = []() -> QList<PredefinedTeam> {
                                throw std::runtime_error("unreadable");
-                             }});
+                             },
+                             .controller = &ctrl()});
   launch(2);
   ctrl().skipStep();
   settle();
-  EXPECT_FALSE(TutorialLauncher::openingDemo());
+  EXPECT_FALSE(launcher().openingDemo());
   EXPECT_TRUE(qobject_cast<TeamBuilderScreen*>(top()));
 }
 
@@ -313,7 +313,7 @@ TEST_F(TutorialLauncherTest, ClosingThePracticeGameEndsTheLessonWithoutProgress)
   nav().currentRoute()->close();
   settle(16);
   EXPECT_FALSE(ctrl().run());
-  EXPECT_TRUE(TutorialLauncher::progress()->loadDone().isEmpty());
+  EXPECT_TRUE(launcher().progress()->loadDone().isEmpty());
 }
 
 TEST_F(TutorialLauncherTest, LessonFourGoesOnIntoFiveInTheSameGame) {
@@ -327,7 +327,7 @@ TEST_F(TutorialLauncherTest, LessonFourGoesOnIntoFiveInTheSameGame) {
   EXPECT_TRUE(ctrl().run()->env.continued);
   EXPECT_EQ(ctrl().run()->currentStep()->anchor, TutorialAnchor::shotDialogType);
   EXPECT_EQ(top(), game) << "no new game opened";
-  EXPECT_TRUE(TutorialLauncher::progress()->loadDone().contains(QStringLiteral("stones")));
+  EXPECT_TRUE(launcher().progress()->loadDone().contains(QStringLiteral("stones")));
   nav().popUntilRoot();
   settle(16);
   EXPECT_FALSE(ctrl().run()) << "closing the game ends lesson five";
@@ -388,6 +388,55 @@ TEST(TutorialLauncherPure, NextVisibleAndEmptyLaunches) {
   EXPECT_EQ(TutorialLauncher::nextVisible(15, {}), 16);
   EXPECT_EQ(TutorialLauncher::nextVisible(16, {}), std::nullopt);
   EXPECT_EQ(TutorialLauncher::nextVisible(0, {.tablet = true}), 1);
+}
+
+// Two windows, each with its own context and launcher: a lesson, its practice builder and the
+// entry points of one never reach the other.
+TEST_F(TutorialLauncherTest, EachWindowsLauncherKeepsItsOwnLessonAndPracticeBuilder) {
+  FrameEnv otherEnv;
+  otherEnv.store->saveOnboardingDone();
+  std::unique_ptr<AppContext> otherContext = otherEnv.context();
+  TutorialController& otherCtrl = otherContext->tutorial();
+  TutorialLauncher* otherLauncher = TutorialLauncher::install({.preferences = &otherEnv.preferences,
+                                                               .discipline = &otherContext->discipline(),
+                                                               .clock = &otherEnv.clock,
+                                                               .controller = &otherCtrl});
+  test::ShellWindow otherWindow(*otherContext, {1280, 800});
+  AppRoot& otherRoot = *otherWindow.app->appRoot();
+  settle();
+  ASSERT_NE(otherLauncher, nullptr);
+  EXPECT_NE(otherLauncher, &launcher());
+  EXPECT_EQ(TutorialLauncher::of(&otherRoot.navigator()), otherLauncher);
+  EXPECT_EQ(TutorialLauncher::of(&nav()), &launcher());
+
+  launch(2);
+  ctrl().skipStep();
+  settle();
+  ASSERT_NE(launcher().demoRoute(), nullptr);
+  EXPECT_EQ(launcher().activeLesson(), tutorialLessonByNumber(2));
+  EXPECT_EQ(otherLauncher->activeLesson(), nullptr);
+  EXPECT_EQ(otherLauncher->demoRoute(), nullptr);
+  EXPECT_FALSE(otherCtrl.run());
+  EXPECT_EQ(otherRoot.navigator().routes().size(), 1) << "nothing opened in the other window";
+
+  // The other window's entry point runs its lesson there; this window's lesson goes on.
+  otherCtrl.entryPoints().launchLesson(1);
+  settle(16);
+  ASSERT_TRUE(otherCtrl.run());
+  EXPECT_EQ(otherCtrl.run()->lesson->number, 1);
+  EXPECT_EQ(otherLauncher->activeLesson(), tutorialLessonByNumber(1));
+  ASSERT_TRUE(ctrl().run());
+  EXPECT_EQ(ctrl().run()->lesson->number, 2);
+  EXPECT_EQ(launcher().activeLesson(), tutorialLessonByNumber(2));
+  EXPECT_NE(launcher().demoRoute(), nullptr);
+
+  // Ending one window's lesson leaves the other's running.
+  (void)otherCtrl.exit();
+  settle(16);
+  EXPECT_FALSE(otherCtrl.run());
+  EXPECT_EQ(otherLauncher->activeLesson(), nullptr);
+  ASSERT_TRUE(ctrl().run());
+  EXPECT_EQ(launcher().activeLesson(), tutorialLessonByNumber(2));
 }
 
 }  // namespace

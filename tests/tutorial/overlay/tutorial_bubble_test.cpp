@@ -22,12 +22,12 @@ namespace {
 using A = TutorialAnchor;
 using E = TutorialEvent;
 
-constexpr std::array<TutorialStep, 3> kSteps{{
+constexpr std::array<TutorialStep, 3> kBubbleSteps{{
     {.anchor = A::gameInfoBar, .textUtf8 = "Сверху — энд, номер броска."},
     {.anchor = A::board, .textUtf8 = "Коснитесь льда — поставите метлу.", .event = E::broomSet},
     {.anchor = std::nullopt, .textUtf8 = "Совет: двойной тап по льду сразу ставит камень в эту точку."},
 }};
-constexpr TutorialLesson kLesson{.idUtf8 = "made_up", .number = 4, .steps = kSteps};
+constexpr TutorialLesson kBubbleLesson{.idUtf8 = "made_up", .number = 4, .steps = kBubbleSteps};
 constexpr TutorialEnv kDesktop{.tablet = true};
 
 const AppStrings& ru() { return AppStrings::russian(); }
@@ -93,30 +93,30 @@ TEST_P(TutorialBubbleButtons, MatchTheStep) {
   BubbleHarness h;
   TutorialCover cover = TutorialCover::none;
   switch (c.setup) {
-    case Setup::waiting: h.controller.start(kLesson, kDesktop); h.controller.next(); break;
+    case Setup::waiting: h.controller.start(kBubbleLesson, kDesktop); h.controller.next(); break;
     case Setup::waitingAfterBack:
-      h.controller.start(kLesson, kDesktop);
+      h.controller.start(kBubbleLesson, kDesktop);
       h.controller.next();
       h.controller.skipStep();
       h.controller.back();
       break;
-    case Setup::plain: h.controller.start(kLesson, kDesktop); break;
+    case Setup::plain: h.controller.start(kBubbleLesson, kDesktop); break;
     case Setup::plainWithBack:
-      h.controller.start(kLesson, kDesktop);
+      h.controller.start(kBubbleLesson, kDesktop);
       h.controller.next();
       h.controller.skipStep();
       break;
     case Setup::doneByEarlierEvent:
-      h.controller.start(kLesson, kDesktop);
+      h.controller.start(kBubbleLesson, kDesktop);
       h.controller.next();
       h.controller.onEvent(E::broomSet);
       h.controller.back();
       break;
-    case Setup::tourWithEvent: h.controller.start(kLesson, kDesktop, true); h.controller.next(); break;
-    case Setup::coveredPage: cover = TutorialCover::page; h.controller.start(kLesson, kDesktop); break;
+    case Setup::tourWithEvent: h.controller.start(kBubbleLesson, kDesktop, true); h.controller.next(); break;
+    case Setup::coveredPage: cover = TutorialCover::page; h.controller.start(kBubbleLesson, kDesktop); break;
     case Setup::coveredPopup:
       cover = TutorialCover::popup;
-      h.controller.start(kLesson, kDesktop);
+      h.controller.start(kBubbleLesson, kDesktop);
       h.controller.next();
       break;
   }
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TutorialBubble, ButtonsActOnTheController) {
   BubbleHarness h;
-  h.controller.start(kLesson, kDesktop);
+  h.controller.start(kBubbleLesson, kDesktop);
   h.show();
   QTest::mouseClick(child<QPushButton>(h.bubble, "tutorialNext"), Qt::LeftButton);
   EXPECT_EQ(h.controller.run()->index, 1);
@@ -189,7 +189,7 @@ class TutorialBubbleDoneCard : public ::testing::TestWithParam<DoneCase> {};
 TEST_P(TutorialBubbleDoneCard, OffersTheWayOn) {
   const DoneCase& c = GetParam();
   BubbleHarness h;
-  h.controller.start(kLesson, kDesktop, c.tour);
+  h.controller.start(kBubbleLesson, kDesktop, c.tour);
   for (int i = 0; i < 3; ++i) h.controller.skipStep();
   ASSERT_TRUE(h.controller.run()->finished);
   h.show(c.withNextLesson);
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TutorialBubbleDoneCard,
 
 TEST(TutorialBubble, DoneButtonsWrapWhenNarrow) {
   BubbleHarness h;
-  h.controller.start(kLesson, kDesktop);
+  h.controller.start(kBubbleLesson, kDesktop);
   for (int i = 0; i < 3; ++i) h.controller.skipStep();
   h.show(true);
   const int wide = h.bubble->heightForWidth(388);
@@ -294,7 +294,7 @@ TEST(TutorialPill, CutsTheStepTextAfterThreeLines) {
 
 TEST(TutorialPill, ExpandsOnATap) {
   TutorialController controller;
-  controller.start(kLesson, kDesktop);
+  controller.start(kBubbleLesson, kDesktop);
   QWidget window;
   window.resize(420, 200);
   auto* pill = new TutorialPill(&window);
@@ -312,7 +312,7 @@ TEST(TutorialPill, ExpandsOnATap) {
 TEST(TutorialBubble, FollowsATheme) {
   motion::setAnimationsEnabled(false);
   BubbleHarness h;
-  h.controller.start(kLesson, kDesktop);
+  h.controller.start(kBubbleLesson, kDesktop);
   h.show();
   for (Brightness brightness : {Brightness::dark, Brightness::light}) {
     h.theme.apply(brightness);

@@ -13,7 +13,7 @@ using testing::dist;
 using testing::dragInSteps;
 using testing::ReportLog;
 
-const QSizeF kSize(390, 800);
+const QSizeF kDmBoardSize(390, 800);
 
 StonePosition numberedAt(const QString& team, int number, double xm, double ym) {
   return {.team = team, .stoneNumber = number, .xm = xm, .ym = ym};
@@ -27,7 +27,7 @@ class DmBoardModelTest : public ::testing::Test {
  protected:
   // A live board on `size` with red (hammer yellow) to deliver stone `active`; the deferred hog
   // placement has run. The pre-placed stones are yellow's house stone and red's guard.
-  void start(std::vector<StonePosition> positions = {}, QSizeF size = kSize,
+  void start(std::vector<StonePosition> positions = {}, QSizeF size = kDmBoardSize,
              std::optional<int> active = 1, bool live = true) {
     model = std::make_unique<DmBoardModel>(
         BoardInputs{}, BoardReports{},
@@ -75,8 +75,8 @@ class DmBoardModelTest : public ::testing::Test {
 
 TEST_F(DmBoardModelTest, NewEndShowsTwoBanksOfThreePlusTwoThePrePlacedStonesAndTheActiveStone) {
   DmBoardModel fresh({.currentTeam = "red", .isLive = true, .activeStoneNumber = 1}, {},
-                     buildStaticStones(kSize, "yellow", DmGuardPlacement::point2Below));
-  ASSERT_TRUE(fresh.layout(kSize)) << "the active stone waits for the first frame";
+                     buildStaticStones(kDmBoardSize, "yellow", DmGuardPlacement::point2Below));
+  ASSERT_TRUE(fresh.layout(kDmBoardSize)) << "the active stone waits for the first frame";
   ASSERT_EQ(fresh.stones().size(), 12u);
   const BoardLayout& l = fresh.boardLayout();
   const double row1 = l.geometry.hogY + 1.1 * l.r;
@@ -105,7 +105,7 @@ TEST_F(DmBoardModelTest, NewEndShowsTwoBanksOfThreePlusTwoThePrePlacedStonesAndT
   fresh.placeDeferredActiveStone();
   EXPECT_EQ(fresh.activeStoneIndex(), 0);
   EXPECT_EQ(fresh.stones()[0].position, l.hogSpot());
-  EXPECT_FALSE(fresh.layout(kSize)) << "same size and pre-placed stones change nothing";
+  EXPECT_FALSE(fresh.layout(kDmBoardSize)) << "same size and pre-placed stones change nothing";
 }
 
 TEST_F(DmBoardModelTest, AFreshEndExportsTenNumberedStonesThenThePrePlacedOnesWithoutNumber) {
@@ -118,8 +118,8 @@ TEST_F(DmBoardModelTest, AFreshEndExportsTenNumberedStonesThenThePrePlacedOnesWi
     EXPECT_EQ(p.endNumber, 2);
     EXPECT_EQ(p.shotNumber, 1);
     ASSERT_TRUE(p.xm && p.ym);
-    EXPECT_DOUBLE_EQ(p.x, at(i).position.x() / kSize.width());
-    EXPECT_DOUBLE_EQ(p.y, at(i).position.y() / kSize.height());
+    EXPECT_DOUBLE_EQ(p.x, at(i).position.x() / kDmBoardSize.width());
+    EXPECT_DOUBLE_EQ(p.y, at(i).position.y() / kDmBoardSize.height());
     if (i < 10) {
       EXPECT_EQ(p.team, i < 5 ? "red" : "yellow");
       EXPECT_EQ(p.stoneNumber, i % 5 + 1);
@@ -251,7 +251,7 @@ TEST_F(DmBoardModelTest, APrePlacedStoneLeftInPlayIsRememberedBeforeTheMoveIsRep
 }
 
 TEST_F(DmBoardModelTest, RestoreSendsNumberedStonesStoredBelowTheHogLineToTheirBank) {
-  start({}, kSize, 2);
+  start({}, kDmBoardSize, 2);
   const double hogYm = sheet::kHogToTee;
   const double halfRadius = sheet::kStoneRadius / 2;
   newPositions({
@@ -297,9 +297,9 @@ TEST_F(DmBoardModelTest, NewPrePlacedStonesRebuildTheBoardAtTheSameSize) {
   dragInSteps(*model, kGuard, metres(0.5, 3.0), 3);
   ASSERT_FALSE(model->movedStatics().empty());
   model->setStaticStones(
-      buildPowerPlayStones(kSize, "yellow", DmGuardPlacement::point2Below, DmPowerPlaySide::right));
-  EXPECT_TRUE(model->needsRebuild(kSize));
-  ASSERT_TRUE(model->layout(kSize)) << "the active stone goes to its hog spot after a frame";
+      buildPowerPlayStones(kDmBoardSize, "yellow", DmGuardPlacement::point2Below, DmPowerPlaySide::right));
+  EXPECT_TRUE(model->needsRebuild(kDmBoardSize));
+  ASSERT_TRUE(model->layout(kDmBoardSize)) << "the active stone goes to its hog spot after a frame";
   model->placeDeferredActiveStone();
   EXPECT_EQ(stone("yellow", 1).position, bankSpot("yellow", 1));
   EXPECT_NEAR(metresOf(kHouse).x(), 1.22, 1e-5);
@@ -309,7 +309,7 @@ TEST_F(DmBoardModelTest, NewPrePlacedStonesRebuildTheBoardAtTheSameSize) {
 }
 
 TEST_F(DmBoardModelTest, AReplayStepNamingOnePrePlacedStoneLeavesTheOtherWhereItWas) {
-  start({staticAt("yellow", 0.2, -0.3), numberedAt("red", 1, 0.0, 0.5)}, kSize, std::nullopt,
+  start({staticAt("yellow", 0.2, -0.3), numberedAt("red", 1, 0.0, 0.5)}, kDmBoardSize, std::nullopt,
         /*live=*/false);
   EXPECT_NEAR(metresOf(kHouse).x(), 0.2, 1e-9);
   EXPECT_NEAR(metresOf(kGuard).y(), 3.95647, 1e-5) << "at its pre-placed point";
@@ -329,7 +329,7 @@ TEST_F(DmBoardModelTest, AReplayStepNamingOnePrePlacedStoneLeavesTheOtherWhereIt
 }
 
 TEST_F(DmBoardModelTest, ResetToPositionsShowsExactlyTheListTakingEachPrePlacedStoneOnce) {
-  start({}, kSize, 2);
+  start({}, kDmBoardSize, 2);
   dragInSteps(*model, kGuard, metres(0.5, 3.0), 3);
   EXPECT_FALSE(model->resetToPositions(
       {staticAt("RED", -0.5, 2.5), staticAt("red", 0.9, 2.5), numberedAt("yellow", 1, 0, 1)}));

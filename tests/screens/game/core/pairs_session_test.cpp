@@ -14,7 +14,7 @@
 namespace brumora {
 namespace {
 
-const QString kGame = QStringLiteral("dm1");
+const QString kPairsGame = QStringLiteral("dm1");
 const QString kRed = QStringLiteral("red");
 const QString kYellow = QStringLiteral("yellow");
 
@@ -57,7 +57,7 @@ DmTeam pair(const QString& name, const QString& lead, const QString& second) {
 
 ShotRecord delivery(std::int64_t end, std::int64_t number, const QString& player = {}) {
   ShotRecord s;
-  s.gameId = kGame;
+  s.gameId = kPairsGame;
   s.endNumber = end;
   s.shotNumber = number;
   s.team = number % 2 == 1 ? kRed : kYellow;
@@ -77,7 +77,7 @@ std::optional<QString> roles(const std::optional<DmTeam>& t) {
 class PairsSessionTest : public ::testing::Test {
  protected:
   PairsSession open() {
-    PairsSession s(store, kGame, cardRed, cardYellow);
+    PairsSession s(store, kPairsGame, cardRed, cardYellow);
     EXPECT_FALSE(s.restoreLineup().has_value());
     return s;
   }
@@ -91,7 +91,7 @@ TEST_F(PairsSessionTest, StoredLineupWithTheCardsPlayersIsTakenAsStored) {
   const DmActiveLineup stored{.red = swapDmRoles(cardRed),
                               .yellow = cardYellow,
                               .pendingYellow = swapDmRoles(cardYellow)};
-  store->saveDmActiveLineup(kGame, stored);
+  store->saveDmActiveLineup(kPairsGame, stored);
   PairsSession s = open();
   EXPECT_TRUE(s.isLineupReady());
   EXPECT_EQ(roles(s.red()), roles(stored.red));
@@ -103,9 +103,9 @@ TEST_F(PairsSessionTest, StoredLineupWithTheCardsPlayersIsTakenAsStored) {
 }
 
 TEST_F(PairsSessionTest, FailedLineupReadOpensWithTheCard) {
-  store->saveDmActiveLineup(kGame, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
+  store->saveDmActiveLineup(kPairsGame, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
   store->failing = {"loadLineup"};
-  PairsSession s(store, kGame, cardRed, cardYellow);
+  PairsSession s(store, kPairsGame, cardRed, cardYellow);
   const std::optional<QString> error = s.restoreLineup();
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error, QStringLiteral("disk full"));
@@ -137,7 +137,7 @@ TEST_P(PairsExchangeTest, ExchangeIsStoredFirst) {
   const bool changed = !c.failing;
   EXPECT_EQ(roles(s.red()), roles(changed && c.immediate ? swapped : cardRed));
   EXPECT_EQ(s.pendingRed().has_value(), changed && !c.immediate);
-  const std::optional<DmActiveLineup> stored = store->loadDmActiveLineup(kGame);
+  const std::optional<DmActiveLineup> stored = store->loadDmActiveLineup(kPairsGame);
   EXPECT_EQ(stored.has_value(), changed);
   if (stored) {
     EXPECT_EQ(roles(stored->red), roles(s.red()));
@@ -165,7 +165,7 @@ TEST_F(PairsSessionTest, PendingPairsTakeOverWhenTheNextEndBeginsOnce) {
   EXPECT_EQ(roles(s.red()), roles(swapDmRoles(cardRed)));
   EXPECT_FALSE(s.substitutionPending());
   EXPECT_FALSE(s.endStarted());
-  EXPECT_EQ(roles(store->loadDmActiveLineup(kGame)->red), roles(swapDmRoles(cardRed)));
+  EXPECT_EQ(roles(store->loadDmActiveLineup(kPairsGame)->red), roles(swapDmRoles(cardRed)));
   // A second change to the same end before its step ran: nothing twice.
   const int saves = store->lineupSaves;
   EXPECT_FALSE(s.beginEnd(2).begun);
@@ -231,7 +231,7 @@ TEST_F(PairsSessionTest, UndoneMarkerOfTheEndInPlayClearsTheSide) {
   (void)s.beginEnd(2);
   s.callPowerPlay(2, kYellow, DmPowerPlaySide::left);
   // The shots read again hold a marker of another end only.
-  s.shotsLoaded({dmPowerPlayMarker(kGame, 5, kRed)});
+  s.shotsLoaded({dmPowerPlayMarker(kPairsGame, 5, kRed)});
   EXPECT_FALSE(s.powerPlaySide().has_value());
   EXPECT_EQ(s.powerPlayByEnd(), (std::map<std::int64_t, QString>{{5, kRed}}));
 }

@@ -9,7 +9,7 @@
 namespace brumora {
 namespace {
 
-const QSizeF kBoard(400, 800);
+const QSizeF kGeometryBoard(400, 800);
 
 double dist(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
@@ -52,7 +52,7 @@ TEST(DeliveryDashes, FourteenPixelsGiveADashAGapAndAShortDashEndingAtTheBroom) {
 TEST(DeliveryDashes, DashLengthsArePlainPixelsWhateverTheScale) {
   ShotCallPoints in{.deliveryPoint = QPointF(200, 1000), .pxPerMeter = 280, .broom = QPointF(200, 300),
                     .showDeliveryLine = true};
-  const ShotCallGeometry g = ShotCallGeometry::of(in, kBoard);
+  const ShotCallGeometry g = ShotCallGeometry::of(in, kGeometryBoard);
   ASSERT_FALSE(g.deliveryDashes.empty());
   EXPECT_NEAR(g.deliveryDashes.front().length(), 6, 1e-9);
   EXPECT_DOUBLE_EQ(g.deliveryLineWidth, 1.5 * 4);
@@ -69,11 +69,11 @@ TEST(ShotCallGeometry, ABroomAloneDrawsTheLineAndAFullPathEndingAtTheBroom) {
                                                    .showDeliveryLine = true,
                                                    .showTrajectory = true,
                                                    .showTarget = true},
-                                                  kBoard);
+                                                  kGeometryBoard);
   EXPECT_FALSE(g.deliveryDashes.empty());
   ASSERT_EQ(g.path.size(), 121);
   EXPECT_EQ(g.path.back(), broom);
-  EXPECT_EQ(g.path.front().y(), kBoard.height());
+  EXPECT_EQ(g.path.front().y(), kGeometryBoard.height());
   ASSERT_TRUE(g.broom);
   EXPECT_FALSE(g.target);  // no target set
   ASSERT_TRUE(g.arrowHead);
@@ -89,7 +89,7 @@ TEST(ShotCallGeometry, ARestPointShortensThePathSoItsHeadStopsBeforeTheStone) {
                                                    .target = QPointF(220, 120),
                                                    .restPoint = rest,
                                                    .showTrajectory = true},
-                                                  kBoard);
+                                                  kGeometryBoard);
   ASSERT_EQ(g.path.size(), 115);
   EXPECT_GT(dist(g.path.back(), rest), 10);
   EXPECT_LT(g.path.back().y(), g.path.front().y());
@@ -104,7 +104,7 @@ TEST(ShotCallGeometry, TheContactPointWinsOverRestTargetAndBroom) {
                                                    .contactPoint = contact,
                                                    .restPoint = QPointF(100, 100),
                                                    .showTrajectory = true},
-                                                  kBoard);
+                                                  kGeometryBoard);
   ASSERT_EQ(g.path.size(), 115);
   // The shortened path lies on the way to the contact point: its y at 114/120.
   EXPECT_NEAR(g.path.back().y(), 800 + (90 - 800) * 0.95, 1e-9);
@@ -114,7 +114,7 @@ TEST(ShotCallGeometry, NoArrowHeadWhenTheLastTwoPointsAreUnderAPixelApart) {
   // A broom on the bottom edge: the path starts and ends there, all its points together.
   const QPointF broom(200, 800);
   const ShotCallGeometry g = ShotCallGeometry::of(
-      {.pxPerMeter = 70, .broom = broom, .showTrajectory = true}, kBoard);
+      {.pxPerMeter = 70, .broom = broom, .showTrajectory = true}, kGeometryBoard);
   EXPECT_EQ(g.path.size(), 121);
   EXPECT_FALSE(g.arrowHead);
   EXPECT_FALSE(shotCallArrowHead(QPointF(10, 10), QPointF(10.5, 10.5), 1));
@@ -133,7 +133,7 @@ TEST(ShotCallGeometry, PointsOutsideTheAreaAreDrawnOnItsEdgeButTheDeliveryPointS
                                                    .showDeliveryLine = true,
                                                    .showTrajectory = true,
                                                    .showTarget = true},
-                                                  kBoard);
+                                                  kGeometryBoard);
   ASSERT_TRUE(g.target);
   EXPECT_EQ(g.target->center, QPointF(400, 0));
   ASSERT_TRUE(g.broom);
@@ -150,7 +150,7 @@ TEST(ShotCallGeometry, PointsOutsideTheAreaAreDrawnOnItsEdgeButTheDeliveryPointS
 TEST(ShotCallGeometry, BroomAndTargetScaleWithTheFactor) {
   const QPointF b(100, 200);
   const ShotCallGeometry g = ShotCallGeometry::of(
-      {.pxPerMeter = 140, .broom = b, .target = QPointF(150, 100), .showTarget = true}, kBoard);
+      {.pxPerMeter = 140, .broom = b, .target = QPointF(150, 100), .showTarget = true}, kGeometryBoard);
   ASSERT_TRUE(g.broom && g.target);
   EXPECT_EQ(g.broom->stick, QLineF(100, 200 - 56, 100, 200));
   EXPECT_EQ(g.broom->head, QRectF(100 - 7, 200 + 16 - 18, 14, 36));
@@ -182,7 +182,7 @@ TEST(ShotCallGeometry, ABoardWithoutAreaDrawsNothing) {
 TEST(ShotCallGeometry, LiveScaleAndDeliveryPoint) {
   const QSizeF wide(1000, 600);
   EXPECT_DOUBLE_EQ(shotCallPxPerMeter(wide), 600.0 / 9);
-  EXPECT_DOUBLE_EQ(shotCallPxPerMeter(kBoard), 0.92 * 400 / 4.75);
+  EXPECT_DOUBLE_EQ(shotCallPxPerMeter(kGeometryBoard), 0.92 * 400 / 4.75);
   const double d = 0.92 * 1000 / 4.75 * sheet::kStoneDiameter;
   const QPointF p = shotCallDeliveryPoint(wide);
   EXPECT_DOUBLE_EQ(p.x(), 500);

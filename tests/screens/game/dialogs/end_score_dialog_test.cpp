@@ -199,13 +199,13 @@ TEST_F(EndScoreDialogTest, ChoosingByTheTeamNameSelectsTheSide) {
   expectScore(QCoro::waitFor(task), 0, 1);
 }
 
-struct DismissCase {
+struct EndScoreDismissCase {
   const char* name;
   void (*dismiss)(EndScoreDialogTest&);
 };
 
 class EndScoreDismissTest : public EndScoreDialogTest,
-                            public ::testing::WithParamInterface<DismissCase> {
+                            public ::testing::WithParamInterface<EndScoreDismissCase> {
  public:
   void cancel() { clickButton(QStringLiteral("Отмена")); }
   void outside() { tapOutside(); }
@@ -223,9 +223,10 @@ TEST_P(EndScoreDismissTest, GivesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndScoreDismissTest,
     ::testing::Values(
-        DismissCase{"cancel", [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).cancel(); }},
-        DismissCase{"tapOutside", [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).outside(); }},
-        DismissCase{"escape", [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).escape(); }}),
+        EndScoreDismissCase{"cancel", [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).cancel(); }},
+        EndScoreDismissCase{"tapOutside",
+                            [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).outside(); }},
+        EndScoreDismissCase{"escape", [](EndScoreDialogTest& t) { static_cast<EndScoreDismissTest&>(t).escape(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndScoreDialogTest, FramesTheWholeDialogForLessons) {

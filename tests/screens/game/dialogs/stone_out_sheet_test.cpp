@@ -59,14 +59,14 @@ class StoneOutSheetTest : public GameDialogFixture {
   bool sheetOpenDuringCall = false;
 };
 
-struct AnswerCase {
+struct StoneOutAnswerCase {
   const char* name;
   void (*answer)(StoneOutSheetTest&);
   const char* expectedCall;  // nullptr: none
 };
 
 class StoneOutAnswerTest : public StoneOutSheetTest,
-                           public ::testing::WithParamInterface<AnswerCase> {
+                           public ::testing::WithParamInterface<StoneOutAnswerCase> {
  public:
   using GameDialogFixture::clickButton;
   using GameDialogFixture::pressEscape;
@@ -89,25 +89,25 @@ TEST_P(StoneOutAnswerTest, RunsItsActionAfterClosing) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, StoneOutAnswerTest,
     ::testing::Values(
-        AnswerCase{"keepInPlay",
+        StoneOutAnswerCase{"keepInPlay",
                    [](StoneOutSheetTest& t) {
                      static_cast<StoneOutAnswerTest&>(t).clickButton(QStringLiteral("Keep in play"));
                    },
                    "keep"},
-        AnswerCase{"undo",
+        StoneOutAnswerCase{"undo",
                    [](StoneOutSheetTest& t) {
                      static_cast<StoneOutAnswerTest&>(t).clickButton(QStringLiteral("Undo"));
                    },
                    "undo"},
-        AnswerCase{"out",
+        StoneOutAnswerCase{"out",
                    [](StoneOutSheetTest& t) {
                      static_cast<StoneOutAnswerTest&>(t).clickButton(QStringLiteral("Out"));
                    },
                    nullptr},
-        AnswerCase{"tapOutsideIsOut",
+        StoneOutAnswerCase{"tapOutsideIsOut",
                    [](StoneOutSheetTest& t) { static_cast<StoneOutAnswerTest&>(t).tapOutside(); },
                    nullptr},
-        AnswerCase{"escapeIsOut",
+        StoneOutAnswerCase{"escapeIsOut",
                    [](StoneOutSheetTest& t) { static_cast<StoneOutAnswerTest&>(t).pressEscape(); },
                    nullptr}),
     [](const auto& info) { return std::string(info.param.name); });

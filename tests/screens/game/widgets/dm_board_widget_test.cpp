@@ -23,12 +23,12 @@ namespace {
 
 using testing::ReportLog;
 
-const QSize kSize(390, 800);
+const QSize kDmWidgetSize(390, 800);
 constexpr int kHouse = 10;  // the pre-placed stones follow the ten numbered ones
 constexpr int kGuard = 11;
 
 std::vector<DmStaticStone> normalEnd(const QString& hammer = "yellow") {
-  return buildStaticStones(QSizeF(kSize), hammer, DmGuardPlacement::point2Below);
+  return buildStaticStones(QSizeF(kDmWidgetSize), hammer, DmGuardPlacement::point2Below);
 }
 
 int colorDistance(const QColor& a, const QColor& b) {
@@ -47,7 +47,7 @@ class DmBoardWidgetTest : public ::testing::Test {
     options.reports = log.reports();
     board = std::make_unique<DmBoardWidget>(std::move(options), std::move(statics));
     theme.on(*board);
-    board->resize(kSize);
+    board->resize(kDmWidgetSize);
     board->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
     if (board->options().activeStoneNumber) {
@@ -121,7 +121,7 @@ TEST_F(DmBoardWidgetTest, APowerPlayCalledRebuildsTheStonesAtTheSameSize) {
   show({.currentTeam = "red", .activeStoneNumber = 1});
   board->setStonePosition("yellow", 1, geometry().toPixels(0.2, 1.0));
   BoardWidgetOptions options = board->options();
-  board->setOptions(options, buildPowerPlayStones(QSizeF(kSize), "yellow",
+  board->setOptions(options, buildPowerPlayStones(QSizeF(kDmWidgetSize), "yellow",
                                                   DmGuardPlacement::point2Below,
                                                   DmPowerPlaySide::left));
   EXPECT_NEAR(geometry().toMeters(stone(kHouse).position).x(), -1.22, 1e-5);
@@ -137,18 +137,18 @@ TEST_F(DmBoardWidgetTest, APowerPlayCalledRebuildsTheStonesAtTheSameSize) {
 
 // ---- Painting ---------------------------------------------------------------------------
 
-struct RenderCase {
+struct DmRenderCase {
   const char* name;
   Brightness brightness;
   bool rotated;
 };
 
 class DmBoardRenderTest : public DmBoardWidgetTest,
-                          public ::testing::WithParamInterface<RenderCase> {};
+                          public ::testing::WithParamInterface<DmRenderCase> {};
 
 // A board in the middle of an end, written out for a look at it.
 TEST_P(DmBoardRenderTest, RendersAFinishedBoard) {
-  const RenderCase c = GetParam();
+  const DmRenderCase c = GetParam();
   theme.apply(c.brightness);
   show({.currentTeam = "yellow",
         .activeStoneNumber = 3,
@@ -194,20 +194,20 @@ TEST_P(DmBoardRenderTest, RendersAFinishedBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DmBoard, DmBoardRenderTest,
-                         ::testing::Values(RenderCase{"light", Brightness::light, false},
-                                           RenderCase{"dark", Brightness::dark, false},
-                                           RenderCase{"light_rotated", Brightness::light, true}),
+                         ::testing::Values(DmRenderCase{"light", Brightness::light, false},
+                                           DmRenderCase{"dark", Brightness::dark, false},
+                                           DmRenderCase{"light_rotated", Brightness::light, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SheetPainterTest, OnlyTheMixedDoublesSheetHasThePlacementLine) {
-  const BoardLayout layout = BoardLayout::of(QSizeF(kSize));
+  const BoardLayout layout = BoardLayout::of(QSizeF(kDmWidgetSize));
   const SheetPaintSpec spec = SheetPaintSpec::of(layout, 0.24384, false, sheet_looks::kMixedDoubles);
   const SheetPaintSpec classic = SheetPaintSpec::of(layout, 0.24384, false);
   const double y = spec.placementLineY();
   const SheetGeometry& g = layout.geometry;
   EXPECT_NEAR(g.toMeters({g.centerX, y}).y(), (1.83 + 6.405) / 2, 1e-9);
   const auto sample = [&](auto paint) {
-    QImage image(kSize, QImage::Format_ARGB32);
+    QImage image(kDmWidgetSize, QImage::Format_ARGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     paint(p);
@@ -215,8 +215,8 @@ TEST(SheetPainterTest, OnlyTheMixedDoublesSheetHasThePlacementLine) {
     return image.pixelColor(int(g.centerX - 1.2 * g.pxPerMeter), int(std::floor(y)));
   };
   const QColor line = sheetColorsFor(false).backLine;
-  EXPECT_EQ(sample([&](QPainter& p) { SheetPainter(spec).paint(p, QSizeF(kSize)); }), line);
-  EXPECT_NE(sample([&](QPainter& p) { SheetPainter(classic).paint(p, QSizeF(kSize)); }), line);
+  EXPECT_EQ(sample([&](QPainter& p) { SheetPainter(spec).paint(p, QSizeF(kDmWidgetSize)); }), line);
+  EXPECT_NE(sample([&](QPainter& p) { SheetPainter(classic).paint(p, QSizeF(kDmWidgetSize)); }), line);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 const QSize kBoardSize(390, 800);
 
-int colorDistance(const QColor& a, const QColor& b) {
+int overlayColorDistance(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
          std::abs(a.blue() - b.blue());
 }
@@ -36,7 +36,7 @@ int nearestDistance(const QImage& image, QPoint at, const QColor& color, int rad
     for (int dy = -radius; dy <= radius; ++dy) {
       const QPoint p = at + QPoint(dx, dy);
       if (!image.rect().contains(p)) continue;
-      best = std::min(best, colorDistance(image.pixelColor(p), color));
+      best = std::min(best, overlayColorDistance(image.pixelColor(p), color));
     }
   }
   return best;
@@ -182,11 +182,11 @@ TEST_P(ShotCallOverlayTest, DrawsTheCallAndTheArrowsOnTheirStonesAndTakesNoInput
   };
   const QPoint yellowTip = widgetPoint(arrowTip(yellowFrom, yellowTo));
   EXPECT_LT(nearestDistance(image, yellowTip, blend(bare.pixelColor(yellowTip), yellow, 0.8)), 30);
-  EXPECT_GT(colorDistance(image.pixelColor(yellowTip), bare.pixelColor(yellowTip)), 30);
+  EXPECT_GT(overlayColorDistance(image.pixelColor(yellowTip), bare.pixelColor(yellowTip)), 30);
   const QPoint redTip = widgetPoint(arrowTip(guard, pushedTo));
-  EXPECT_GT(colorDistance(image.pixelColor(redTip), bare.pixelColor(redTip)), 30);
+  EXPECT_GT(overlayColorDistance(image.pixelColor(redTip), bare.pixelColor(redTip)), 30);
   // The stone itself is uncovered by its arrow: the stone's centre looks as on the bare board.
-  EXPECT_LT(colorDistance(image.pixelColor(widgetPoint(yellowTo)),
+  EXPECT_LT(overlayColorDistance(image.pixelColor(widgetPoint(yellowTo)),
                           bare.pixelColor(widgetPoint(yellowTo))),
             6);
 

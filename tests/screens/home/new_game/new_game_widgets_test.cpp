@@ -40,7 +40,7 @@ QCoro::Task<> capture(QCoro::Task<std::optional<T>> task, Pending<T>* out) {
   out->done = true;
 }
 
-std::vector<Team> fiveTeams() {
+std::vector<Team> fiveWidgetTeams() {
   return {rosterOf(QStringLiteral("Alpha"), QStringLiteral("Ivan"), QStringLiteral("Orlov")),
           rosterOf(QStringLiteral("Beta"), QStringLiteral("Petr"), QStringLiteral("Alpin")),
           rosterOf(QStringLiteral("Gamma"), QStringLiteral("Oleg"), QStringLiteral("Belov")),
@@ -56,7 +56,7 @@ QPoint outsideSurface(Env& env) {
 TEST(TeamPickerWidget, SectionsSearchEmptyStateAndOpponentPick) {
   Env env;
   Pending<QString> picked;
-  TeamPickerOptions options{.classicTeams = fiveTeams(),
+  TeamPickerOptions options{.classicTeams = fiveWidgetTeams(),
                             .currentName = QStringLiteral("Alpha"),
                             .accent = Qt::red,
                             .title = QStringLiteral("Team 1"),
@@ -97,7 +97,7 @@ TEST(TeamPickerWidget, CloseButtonEscAndOutsideGiveNothing) {
   for (int way = 0; way < 3; ++way) {
     Env env;
     Pending<QString> picked;
-    auto task = capture(TeamPickerSheet::show(env.navigator(), {.classicTeams = fiveTeams()}), &picked);
+    auto task = capture(TeamPickerSheet::show(env.navigator(), {.classicTeams = fiveWidgetTeams()}), &picked);
     settle();
     auto* sheet = env.topChild<TeamPickerSheet>();
     ASSERT_NE(sheet, nullptr);
@@ -140,7 +140,7 @@ class NewGameSheetWidget : public ::testing::Test {
 };
 
 TEST_F(NewGameSheetWidget, NextShowsTheErrorBoxBackKeepsValuesStartGivesTheResult) {
-  open({.classicTeams = fiveTeams(), .initialTeam1Name = QStringLiteral("Alpha")});
+  open({.classicTeams = fiveWidgetTeams(), .initialTeam1Name = QStringLiteral("Alpha")});
   click(modal->nextButton());
   EXPECT_TRUE(modal->errorLabel()->isVisible());
   EXPECT_EQ(modal->errorLabel()->text(), AppLocale::s().selectBothTeams());
@@ -189,7 +189,7 @@ TEST_F(NewGameSheetWidget, PreviewFollowsTheLessonAndStartReportsWithoutAResult)
   std::vector<TutorialEvent> events;
   env.tutorial.setLessonListener([&events](TutorialEvent e) { events.push_back(e); });
   NewGameRunNotifier run;
-  open({.classicTeams = fiveTeams(), .preview = true}, &run);
+  open({.classicTeams = fiveWidgetTeams(), .preview = true}, &run);
   EXPECT_EQ(modal->model().step(), 1);
   run.setRun(NewGameLessonRun{.stepAnchors = {TutorialAnchor::newGameTeam1, TutorialAnchor::newGameStart},
                               .currentStep = 1});
@@ -206,7 +206,7 @@ TEST_F(NewGameSheetWidget, PreviewFollowsTheLessonAndStartReportsWithoutAResult)
 }
 
 TEST_F(NewGameSheetWidget, AnchorsOfTheShownStep) {
-  open({.classicTeams = fiveTeams(), .initialTeam1Name = QStringLiteral("Alpha"),
+  open({.classicTeams = fiveWidgetTeams(), .initialTeam1Name = QStringLiteral("Alpha"),
         .initialTeam2Name = QStringLiteral("Beta")});
   const TutorialAnchor page1[] = {TutorialAnchor::newGameTeam1, TutorialAnchor::newGameSwap, TutorialAnchor::newGameTeam2,
                                   TutorialAnchor::newGameHammer, TutorialAnchor::newGameNext};
@@ -222,7 +222,7 @@ TEST_F(NewGameSheetWidget, AnchorsOfTheShownStep) {
 }
 
 TEST_F(NewGameSheetWidget, AnOutsideClickClosesWithNothing) {
-  open({.classicTeams = fiveTeams()});
+  open({.classicTeams = fiveWidgetTeams()});
   QTest::mouseClick(env.top(), Qt::LeftButton, {}, outsideSurface(env));
   settle();
   EXPECT_TRUE(result.done);

@@ -103,12 +103,12 @@ struct FormatCase {
   std::optional<double> percent;
   const char* expected;
 };
-class FormatPercentTest : public testing::TestWithParam<FormatCase> {};
+class FormatPercentTest : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(FormatPercentTest, Writes) {
   EXPECT_EQ(MatchSummaryData::percentText(GetParam().percent), text(GetParam().expected));
 }
 INSTANTIATE_TEST_SUITE_P(Values, FormatPercentTest,
-                         testing::Values(FormatCase{"none", std::nullopt, "—"},
+                         ::testing::Values(FormatCase{"none", std::nullopt, "—"},
                                          FormatCase{"half_up", 62.5, "63%"},
                                          FormatCase{"below_half", 62.49, "62%"},
                                          FormatCase{"zero", 0.0, "0%"},
@@ -159,7 +159,7 @@ struct HammerCase {
   std::vector<EndScore> ends;
   std::array<std::int64_t, 6> expected;
 };
-class SummaryHammerTest : public testing::TestWithParam<HammerCase> {};
+class SummaryHammerTest : public ::testing::TestWithParam<HammerCase> {};
 TEST_P(SummaryHammerTest, Counts) {
   const HammerCase& c = GetParam();
   const test::GameFixture g("g1", c.red, c.yellow, c.hammer);
@@ -171,7 +171,7 @@ TEST_P(SummaryHammerTest, Counts) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Ends, SummaryHammerTest,
-    testing::Values(
+    ::testing::Values(
         // Blank in end 1 with yellow's hammer: mixed doubles hands it to red, who score 2.
         HammerCase{"mixed_doubles_blank_passes_the_hammer",
                    true,

@@ -15,7 +15,7 @@ struct SplitCase {
   std::optional<double> yellow;
   ComparisonSplit expected;
 };
-class ComparisonSplitTest : public testing::TestWithParam<SplitCase> {};
+class ComparisonSplitTest : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(ComparisonSplitTest, Splits) {
   const SplitCase& c = GetParam();
   const ComparisonSplit split = comparisonSplit(c.red, c.yellow);
@@ -24,7 +24,7 @@ TEST_P(ComparisonSplitTest, Splits) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Bars, ComparisonSplitTest,
-    testing::Values(SplitCase{"eighty_against_none", 80.0, std::nullopt, {99, true, false}},
+    ::testing::Values(SplitCase{"eighty_against_none", 80.0, std::nullopt, {99, true, false}},
                     SplitCase{"none_against_none", std::nullopt, std::nullopt, {50, false, false}},
                     SplitCase{"zero_against_zero", 0.0, 0.0, {50, false, false}},
                     SplitCase{"zero_against_two", 0.0, 2.0, {1, false, true}},
@@ -38,13 +38,13 @@ struct EndsCase {
   std::vector<EndScore> ends;
   SummaryScoreboardEnds expected;
 };
-class ScoreboardEndsTest : public testing::TestWithParam<EndsCase> {};
+class ScoreboardEndsTest : public ::testing::TestWithParam<EndsCase> {};
 TEST_P(ScoreboardEndsTest, Ends) {
   EXPECT_EQ(summaryScoreboardEnds(GetParam().planned, GetParam().ends), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(
     Scoreboard, ScoreboardEndsTest,
-    testing::Values(
+    ::testing::Values(
         EndsCase{"extra_end", 10, {{"g", 11, 1, 0}, {"g", 10, 0, 0}, {"g", 1, 0, 2}}, {10, 11, 1}},
         EndsCase{"no_end_scores", 8, {}, {8, 0, 0}},
         EndsCase{"unfinished", 8, {{"g", 3, 0, 1}}, {8, 3, 0}},

@@ -12,7 +12,7 @@ namespace {
 using test::score;
 
 // Both stores over a temporary data folder.
-class SummarySnapshotTest : public testing::Test {
+class SummarySnapshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());

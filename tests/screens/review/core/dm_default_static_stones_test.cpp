@@ -11,7 +11,7 @@
 namespace brumora {
 namespace {
 
-ShotRecord shot(std::int64_t end, std::int64_t number, const char* team) {
+ShotRecord dmShot(std::int64_t end, std::int64_t number, const char* team) {
   ShotRecord r;
   r.endNumber = end;
   r.shotNumber = number;
@@ -48,19 +48,19 @@ TEST(DmDefaultStaticStones, GuardAboveItsMarkLiesOnTheTeeSide) {
 TEST(DmReviewHammerTeam, TheSideThatThrewShotOneHasNoHammer) {
   Game game;
   game.hammerTeamColor = "red";
-  const std::vector<ShotRecord> shots = {shot(1, 1, "yellow"), shot(2, 2, "yellow"),
-                                         shot(2, 1, "red"), shot(2, 1, "yellow")};
+  const std::vector<ShotRecord> shots = {dmShot(1, 1, "yellow"), dmShot(2, 2, "yellow"),
+                                         dmShot(2, 1, "red"), dmShot(2, 1, "yellow")};
   EXPECT_EQ(dmReviewHammerTeam(shots, 2, game), "yellow");  // the first shot 1 of end 2 decides
   EXPECT_EQ(dmReviewHammerTeam(shots, 1, game), "red");
   EXPECT_EQ(dmReviewHammerTeam(shots, 3, game), "red");                // no shot 1: the game's side
-  EXPECT_EQ(dmReviewHammerTeam({shot(3, 1, "Red")}, 3, game), "red");  // anything but "red"
+  EXPECT_EQ(dmReviewHammerTeam({dmShot(3, 1, "Red")}, 3, game), "red");  // anything but "red"
 }
 
 TEST(BuildDefaultStaticStones, GamePlacementOnTheLaidOutBoardElse400By600) {
   Game game;
   game.hammerTeamColor = "red";
   game.dmGuardPlacementIndex = 0;  // point1Above
-  const std::vector<ShotRecord> shots = {shot(4, 1, "red")};
+  const std::vector<ShotRecord> shots = {dmShot(4, 1, "red")};
 
   const auto unlaid = buildDefaultStaticStones(shots, 4, game, std::nullopt);
   const auto expected =

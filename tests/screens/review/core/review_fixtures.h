@@ -90,7 +90,7 @@ inline void expectShifts(const std::vector<StoneShift>& actual,
                          const std::vector<Arrow>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "shift " << i);
+    SCOPED_TRACE(::testing::Message() << "shift " << i);
     expectNear(actual[i].from, expected[i].from);
     expectNear(actual[i].to, expected[i].to);
     EXPECT_EQ(actual[i].team, expected[i].team);

@@ -67,7 +67,7 @@ TEST_P(ReplayChainTest, OrdersTheThrowerAndGivesWaves) {
   const std::vector<AnimatedStoneShift> animated = replayWaves(c.shifts, thrower, order);
   ASSERT_EQ(animated.size(), c.waves.size());
   for (std::size_t i = 0; i < c.waves.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "animated " << i);
+    SCOPED_TRACE(::testing::Message() << "animated " << i);
     const StoneShift& s = c.shifts[c.waves[i].index];
     EXPECT_EQ(animated[i].from, s.from);
     EXPECT_EQ(animated[i].to, s.to);

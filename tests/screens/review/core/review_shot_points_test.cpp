@@ -53,7 +53,7 @@ struct ThrowerOutCase {
   std::optional<QPointF> expected;
 };
 
-class ThrowerOut : public testing::TestWithParam<ThrowerOutCase> {};
+class ThrowerOut : public ::testing::TestWithParam<ThrowerOutCase> {};
 
 TEST_P(ThrowerOut, FirstStoneOfTheShootingSideThatIsNotPrePlaced) {
   ShotRecord r = shotBy("red");
@@ -65,7 +65,7 @@ TEST_P(ThrowerOut, FirstStoneOfTheShootingSideThatIsNotPrePlaced) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThrowerOut,
-    testing::Values(ThrowerOutCase{"SkipsOtherSideAndPrePlaced",
+    ::testing::Values(ThrowerOutCase{"SkipsOtherSideAndPrePlaced",
                                    document({outAt("yellow", QPointF(10, 10)),
                                              outAt("red", QPointF(20, 20), {{"isStatic", true}}),
                                              outAt("red", QPointF(30, 30), {{"number", 7}}),

@@ -11,7 +11,7 @@ namespace {
 
 using namespace review_test;
 
-class ReviewShifts : public testing::Test {
+class ReviewShifts : public ::testing::Test {
  protected:
   [[nodiscard]] ReviewStoneShifts rules() const {
     return ReviewStoneShifts::on(kBoard, shown, previous, mixedDoubles);
@@ -82,7 +82,7 @@ struct ThresholdCase {
   bool kept;
 };
 
-class Thresholds : public ReviewShifts, public testing::WithParamInterface<ThresholdCase> {};
+class Thresholds : public ReviewShifts, public ::testing::WithParamInterface<ThresholdCase> {};
 
 TEST_P(Thresholds, ShortMovementsAreDropped) {
   const ThresholdCase& c = GetParam();
@@ -122,7 +122,7 @@ TEST_P(Thresholds, ShortMovementsAreDropped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Thresholds,
-    testing::Values(ThresholdCase{"Active2Kept", Builder::active, 2, true},
+    ::testing::Values(ThresholdCase{"Active2Kept", Builder::active, 2, true},
                     ThresholdCase{"Active199Dropped", Builder::active, 1.99, false},
                     ThresholdCase{"Contact2Kept", Builder::contact, 2, true},
                     ThresholdCase{"Contact199Dropped", Builder::contact, 1.99, false},
@@ -148,7 +148,7 @@ struct ActiveStartCase {
   std::optional<QPointF> drawnFrom;  // none: dropped
 };
 
-class ActiveStart : public ReviewShifts, public testing::WithParamInterface<ActiveStartCase> {};
+class ActiveStart : public ReviewShifts, public ::testing::WithParamInterface<ActiveStartCase> {};
 
 TEST_P(ActiveStart, StartOffTheBoardIsTheFirstContact) {
   const ActiveStartCase& c = GetParam();
@@ -174,7 +174,7 @@ TEST_P(ActiveStart, StartOffTheBoardIsTheFirstContact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ActiveStart,
-    testing::Values(ActiveStartCase{"BelowTheBoard", 881, true, QPointF(200, 400)},
+    ::testing::Values(ActiveStartCase{"BelowTheBoard", 881, true, QPointF(200, 400)},
                     ActiveStartCase{"AtTheLimit", 880, true, QPointF(200, 880)},
                     ActiveStartCase{"AboveTheTopEdge", -1, true, QPointF(200, 400)},
                     ActiveStartCase{"BelowWithoutContact", 881, false, std::nullopt},
@@ -202,7 +202,7 @@ struct ThrowerBoxCase {
   bool isContact;
 };
 
-class ThrowerBox : public ReviewShifts, public testing::WithParamInterface<ThrowerBoxCase> {};
+class ThrowerBox : public ReviewShifts, public ::testing::WithParamInterface<ThrowerBoxCase> {};
 
 TEST_P(ThrowerBox, UnnumberedShooterMovementAtTheContactIsTheThrownStone) {
   const QPointF contact(200, 400);
@@ -222,7 +222,7 @@ TEST_P(ThrowerBox, UnnumberedShooterMovementAtTheContactIsTheThrownStone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThrowerBox,
-    testing::Values(ThrowerBoxCase{"InsideOnBothAxes", QPointF(4.9, 4.9), false},
+    ::testing::Values(ThrowerBoxCase{"InsideOnBothAxes", QPointF(4.9, 4.9), false},
                     ThrowerBoxCase{"InsideNegative", QPointF(-4.9, -4.9), false},
                     ThrowerBoxCase{"FiveAcross", QPointF(5, 0), true},
                     ThrowerBoxCase{"FiveDown", QPointF(0, 5), true}),
@@ -333,7 +333,7 @@ struct CheckIsOutCase {
   bool out;
 };
 
-class CheckIsOut : public ReviewShifts, public testing::WithParamInterface<CheckIsOutCase> {};
+class CheckIsOut : public ReviewShifts, public ::testing::WithParamInterface<CheckIsOutCase> {};
 
 TEST_P(CheckIsOut, OffTheRecordingBoardOrMatchingAStoneOut) {
   ShotRecord shot = shotBy("red");
@@ -345,7 +345,7 @@ TEST_P(CheckIsOut, OffTheRecordingBoardOrMatchingAStoneOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckIsOut,
-    testing::Values(CheckIsOutCase{"OffTheRight", "yellow", 1, QPointF(400.001, 100), true},
+    ::testing::Values(CheckIsOutCase{"OffTheRight", "yellow", 1, QPointF(400.001, 100), true},
                     CheckIsOutCase{"OffTheTop", "yellow", 1, QPointF(100, -0.001), true},
                     CheckIsOutCase{"OnTheEdge", "yellow", 1, QPointF(400, 800), false},
                     CheckIsOutCase{"SameNumber", "red", 4, QPointF(20, 700), true},

@@ -22,7 +22,7 @@ void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr QSizeF kArea(300, 100);
 
-class EndChartGeometryTest : public testing::TestWithParam<ChartCase> {};
+class EndChartGeometryTest : public ::testing::TestWithParam<ChartCase> {};
 
 TEST_P(EndChartGeometryTest, PlacesEachSidesPoints) {
   const ChartCase& c = GetParam();
@@ -45,7 +45,7 @@ TEST_P(EndChartGeometryTest, PlacesEachSidesPoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndChartGeometryTest,
-    testing::Values(
+    ::testing::Values(
         ChartCase{"one_end_centred",
                   {{1, "red", 40}, {1, "yellow", 80}},
                   {"1"},

@@ -61,7 +61,7 @@ std::vector<ShotRecord> shotsOf(const std::vector<ShotRow>& specs) {
   return shots;
 }
 
-class TournamentGameEntriesTest : public testing::TestWithParam<EntriesCase> {};
+class TournamentGameEntriesTest : public ::testing::TestWithParam<EntriesCase> {};
 
 TEST_P(TournamentGameEntriesTest, NumbersTheTrackedTeamsGamesWithData) {
   const EntriesCase& c = GetParam();
@@ -84,7 +84,7 @@ TEST_P(TournamentGameEntriesTest, NumbersTheTrackedTeamsGamesWithData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TournamentGameEntriesTest,
-    testing::Values(
+    ::testing::Values(
         EntriesCase{"sorted_by_creation_time_not_list_order",
                     {{"late", "Lions", "Bears", 9}, {"early", "Wolves", "Lions", 2},
                      {"mid", "Lions", "Owls", 5}},

@@ -26,8 +26,7 @@ SyncApiException::SyncApiException(std::optional<int> status, std::optional<QStr
     : std::runtime_error(textOf(status, message, bodyLength, fromBody).toStdString()),
       _status(status),
       _message(std::move(message)),
-      _bodyLength(bodyLength),
-      _fromBody(fromBody) {}
+      _bodyLength(bodyLength) {}
 
 SyncApiException SyncApiException::fromResponse(int status, const QByteArray& body) {
   return {status, QString::fromUtf8(body.left(kKeptBodyBytes)), body.size(), true};

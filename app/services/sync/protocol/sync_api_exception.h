@@ -32,7 +32,6 @@ class SyncApiException : public std::runtime_error {
   std::optional<int> _status;
   std::optional<QString> _message;
   qsizetype _bodyLength = 0;
-  bool _fromBody = false;
 };
 
 }  // namespace brumora

@@ -3,7 +3,7 @@
 #include "l10n/app_locale.h"
 #include "models/curling_stone_colors.h"
 #include "screens/game/dialogs/game_dialog_parts.h"
-#include "screens/game/dialogs/sheet_scroll_area.h"
+#include "screens/game/dialogs/substitution_sheet_frame.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
 #include "ui/card.h"
@@ -21,22 +21,7 @@
 namespace brumora {
 namespace {
 
-struct DmSubstitutionStyle {
-  QMargins buttonMargins{24, 16, 24, 24};
-  QMargins tileMargins{16, 12, 8, 12};
-  qreal tileRadius = 16;
-  int tileSpacing = 12;
-  int dotDiameter = 12;
-  int playerGap = 4;
-  int labelWidth = 72;
-  int toggleSize = 48;
-  int toggleIcon = 28;
-  int buttonSpacing = 12;
-  int buttonIcon = 20;
-  std::chrono::milliseconds turnDuration{300};
-  qreal halfTurn = 180.0;
-};
-constexpr DmSubstitutionStyle kStyle;
+constexpr const SubstitutionStyle& kStyle = kSubstitutionStyle;
 
 const QColor kRedTile = QColor::fromRgba(CurlingStoneColors::kRed);
 const QColor kYellowTile = QColor::fromRgba(CurlingStoneColors::kYellow);
@@ -50,16 +35,16 @@ class TeamSwapTile : public Surface {
  public:
   TeamSwapTile(const QString& side, const QColor& color, const QString& name,
                const AppStrings& strings)
-      : Surface({.color = &ColorRoles::surfaceContainerHigh, .radius = kStyle.tileRadius}),
+      : Surface({.color = &ColorRoles::surfaceContainerHigh, .radius = kStyle.cardRadius}),
         _toggle(new DmSwapToggle(color)) {
     setObjectName(QStringLiteral("tile_") + side);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kStyle.tileMargins);
-    row->setSpacing(kStyle.tileSpacing);
+    row->setSpacing(kStyle.rowGap);
     auto* dot = new DialogColorDot(color, kStyle.dotDiameter);
     dot->setObjectName(QStringLiteral("tileDot"));
     auto* dotColumn = new QVBoxLayout();
-    dotColumn->setContentsMargins(0, 6, 0, 0);
+    dotColumn->setContentsMargins(0, kStyle.dotTop, 0, 0);
     dotColumn->addWidget(dot);
     dotColumn->addStretch(1);
     row->addLayout(dotColumn);
@@ -89,9 +74,9 @@ class TeamSwapTile : public Surface {
  private:
   static DialogElidedLabel* addPlayerRow(QVBoxLayout* column, const QString& label, const QString& name) {
     auto* row = new QHBoxLayout();
-    row->setSpacing(kStyle.tileSpacing);
+    row->setSpacing(kStyle.rowGap);
     QLabel* role = makeTextLabel(label, TextStyle::bodyMedium, "variant");
-    role->setMinimumWidth(kStyle.labelWidth);
+    role->setMinimumWidth(kStyle.roleWidth);
     row->addWidget(role);
     auto* player = new DialogElidedLabel();
     player->setFont(appFont(TextStyle::bodyLarge));
@@ -172,8 +157,11 @@ DmSubstitutionSheet::DmSubstitutionSheet(DmSubstitutionSheetOptions options,
                                          const AppStrings& strings, QWidget* parent)
     : QWidget(parent), _options(std::move(options)), _strings(strings) {
   SubstitutionSheetFrame frame = makeSubstitutionSheetFrame(
-      this, _strings.playerSubstitution(), _strings.substitutionMidEndHint(),
-      QStringLiteral("info_outline"), _options.isMidEnd);
+      this,
+      {.noticeIcon = QStringLiteral("info_outline"),
+       .confirmName = QStringLiteral("dmSubstitutionConfirm"),
+       .cancels = true},
+      _strings, _options.isMidEnd);
   QVBoxLayout* column = frame.column;
   auto* red = new TeamSwapTile(QStringLiteral("red"), kRedTile, _options.red.name, _strings);
   auto* yellow =
@@ -190,28 +178,11 @@ DmSubstitutionSheet::DmSubstitutionSheet(DmSubstitutionSheetOptions options,
     _yellowSwapped = !_yellowSwapped;
     refresh();
   });
-  frame.finish();
-
-  auto* buttons = new QHBoxLayout();
-  buttons->setContentsMargins(kStyle.buttonMargins);
-  buttons->setSpacing(kStyle.buttonSpacing);
-  _cancel = new QPushButton(_strings.cancel());
-  setButtonVariant(_cancel, ButtonVariant::outlined);
-  _cancel->setCursor(Qt::PointingHandCursor);
+  _cancel = frame.cancel;
+  _confirm = frame.confirm;
   connect(_cancel, &QPushButton::clicked, this, &DmSubstitutionSheet::closeRequested);
-  _confirm = new QPushButton(_options.isMidEnd ? _strings.scheduleSubstitution()
-                                               : _strings.applySubstitution());
-  _confirm->setObjectName(QStringLiteral("dmSubstitutionConfirm"));
-  _confirm->setIcon(materialIcon(QStringLiteral("check"), &ColorRoles::onPrimary));
-  _confirm->setIconSize({kStyle.buttonIcon, kStyle.buttonIcon});
-  _confirm->setCursor(Qt::PointingHandCursor);
   connect(_confirm, &QPushButton::clicked, this, &DmSubstitutionSheet::confirm);
-  // Cancel takes a third of the width, confirm two thirds.
-  _cancel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  _confirm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  buttons->addWidget(_cancel, 1);
-  buttons->addWidget(_confirm, 2);
-  frame.outer->addLayout(buttons);
+  frame.finish();
 
   refresh();
 }

@@ -1,6 +1,5 @@
 #include "screens/game/dialogs/game_dialog_parts.h"
 
-#include "screens/game/dialogs/sheet_scroll_area.h"
 #include "ui/icons.h"
 
 #include <QAbstractItemView>
@@ -23,8 +22,6 @@ struct PartsStyle {
   int arrowSize = 24;
   int arrowArea = 32;
   int arrowInset = 4;
-  QMargins substitutionMargins{24, 0, 24, 0};
-  int substitutionSectionGap = 16;
 };
 constexpr PartsStyle kStyle;
 
@@ -228,30 +225,6 @@ QWidget* makeSheetNotice(const QString& icon, const QString& text, const QString
   label->setObjectName(objectName + QStringLiteral("Text"));
   row->addWidget(label, 1);
   return notice;
-}
-
-SubstitutionSheetFrame makeSubstitutionSheetFrame(QWidget* sheet, const QString& title,
-                                                  const QString& midEndNotice,
-                                                  const QString& noticeIcon, bool isMidEnd) {
-  SubstitutionSheetFrame frame;
-  frame.outer = new QVBoxLayout(sheet);
-  frame.outer->setContentsMargins(0, 0, 0, 0);
-  frame.outer->setSpacing(0);
-  frame.body = new QWidget();
-  frame.column = new QVBoxLayout(frame.body);
-  frame.column->setContentsMargins(kStyle.substitutionMargins);
-  frame.column->setSpacing(kStyle.substitutionSectionGap);
-  frame.column->addWidget(makeSheetHeader(QStringLiteral("swap_horiz"), title));
-  if (isMidEnd) {
-    frame.midEndNotice = makeSheetNotice(noticeIcon, midEndNotice, QStringLiteral("midEndNotice"));
-    frame.column->addWidget(frame.midEndNotice);
-  }
-  return frame;
-}
-
-void SubstitutionSheetFrame::finish() {
-  column->addStretch(1);
-  outer->addWidget(new SheetScrollArea(body), 1);
 }
 
 }  // namespace brumora

@@ -9,8 +9,6 @@
 #include <QList>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace brumora {
 
 // Small pieces the game dialogs and sheets share.
@@ -102,22 +100,5 @@ class DropDownBox : public QComboBox {
 // A tinted notice with an icon and a wrapping text.
 [[nodiscard]] QWidget* makeSheetNotice(const QString& icon, const QString& text,
                                        const QString& objectName);
-
-// The frame both substitution sheets are built in: a scrolling body opened by the header and,
-// mid-end, the notice (its icon given); the sheet fills `column`, then `finish` puts the body in
-// its place and the sheet adds its buttons below it to `outer`.
-struct SubstitutionSheetFrame {
-  QVBoxLayout* outer = nullptr;
-  QVBoxLayout* column = nullptr;
-  QWidget* body = nullptr;
-  QWidget* midEndNotice = nullptr;  // none at an end's first delivery
-
-  void finish();
-};
-[[nodiscard]] SubstitutionSheetFrame makeSubstitutionSheetFrame(QWidget* sheet,
-                                                                const QString& title,
-                                                                const QString& midEndNotice,
-                                                                const QString& noticeIcon,
-                                                                bool isMidEnd);
 
 }  // namespace brumora

@@ -2,7 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/game/dialogs/game_dialog_parts.h"
-#include "screens/game/dialogs/sheet_scroll_area.h"
+#include "screens/game/dialogs/substitution_sheet_frame.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
@@ -22,23 +22,7 @@
 namespace brumora {
 namespace {
 
-struct SubstitutionStyle {
-  QMargins buttonMargins{24, 12, 24, 24};
-  int switchHeight = 40;
-  qreal switchRadius = 20;
-  int switchPadding = 12;
-  QMargins cardMargins{16, 12, 16, 12};
-  qreal cardRadius = 16;
-  int cardHeaderGap = 8;
-  int rowSpacing = 12;
-  int rowHeight = 52;
-  int badgeSize = 28;
-  int roleWidth = 72;
-  QMargins chipPadding{10, 4, 10, 4};
-  qreal chipRadius = 8;
-  int iconSize = 20;
-};
-constexpr SubstitutionStyle kStyle;
+constexpr const SubstitutionStyle& kStyle = kSubstitutionStyle;
 
 // One part of the two-part team switch: the team name cut to the width, the chosen part filled.
 class SwitchSegment : public QAbstractButton {
@@ -133,10 +117,12 @@ class ReserveChip : public DialogElidedLabel {
 SubstitutionSheet::SubstitutionSheet(const SubstitutionDialogOptions& options,
                                      const AppStrings& strings, QWidget* parent)
     : QWidget(parent), _strings(strings), _model(options) {
-  SubstitutionSheetFrame frame =
-      makeSubstitutionSheetFrame(this, strings.playerSubstitution(),
-                                 strings.substitutionMidEndHint(), QStringLiteral("schedule"),
-                                 options.isMidEnd);
+  SubstitutionSheetFrame frame = makeSubstitutionSheetFrame(
+      this,
+      {.noticeIcon = QStringLiteral("schedule"),
+       .confirmName = QStringLiteral("substitutionConfirm"),
+       .scheduleIconMidEnd = true},
+      strings, options.isMidEnd);
   QVBoxLayout* column = frame.column;
   _midEndNotice = frame.midEndNotice;
 
@@ -191,7 +177,7 @@ SubstitutionSheet::SubstitutionSheet(const SubstitutionDialogOptions& options,
     rowWidget->setFixedHeight(kStyle.rowHeight);
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kStyle.rowSpacing);
+    row->setSpacing(kStyle.rowGap);
     row->addWidget(new PositionBadge(i + 1));
     QLabel* role = makeTextLabel(roles[i], TextStyle::bodyMedium, "variant");
     role->setMinimumWidth(kStyle.roleWidth);
@@ -208,20 +194,9 @@ SubstitutionSheet::SubstitutionSheet(const SubstitutionDialogOptions& options,
     _entries << QList<Player>();
   }
   column->addWidget(card);
-  frame.finish();
-
-  _confirm = new QPushButton(options.isMidEnd ? strings.scheduleSubstitution()
-                                              : strings.applySubstitution());
-  _confirm->setIcon(materialIcon(options.isMidEnd ? QStringLiteral("schedule") : QStringLiteral("check"),
-                                 &ColorRoles::onPrimary));
-  _confirm->setIconSize({kStyle.iconSize, kStyle.iconSize});
-  _confirm->setObjectName(QStringLiteral("substitutionConfirm"));
-  _confirm->setCursor(Qt::PointingHandCursor);
+  _confirm = frame.confirm;
   connect(_confirm, &QPushButton::clicked, this, &SubstitutionSheet::confirmed);
-  auto* buttonRow = new QVBoxLayout();
-  buttonRow->setContentsMargins(kStyle.buttonMargins);
-  buttonRow->addWidget(_confirm);
-  frame.outer->addLayout(buttonRow);
+  frame.finish();
 
   refresh();
 }

@@ -6,7 +6,7 @@
 #include "screens/game/dialogs/game_dialogs.h"
 #include "board/shot_details_dialog.h"
 #include "screens/game/dialogs/stone_out_sheet.h"
-#include "screens/game/dialogs/substitution_dialog.h"
+#include "screens/game/dialogs/substitution_sheet.h"
 #include "ui/app_navigator.h"
 
 #include <QPointer>
@@ -97,7 +97,7 @@ QCoro::Task<std::optional<ClassicLineups>> askSubstitution(QPointer<AppNavigator
                                                            SubstitutionDialogOptions options) {
   if (!navigator) co_return std::nullopt;
   QCoro::Task<std::optional<ClassicLineups>> shown =
-      showSubstitutionDialog(*navigator, std::move(options));
+      SubstitutionSheet::show(*navigator, std::move(options));
   co_return co_await shown;
 }
 

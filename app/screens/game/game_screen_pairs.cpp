@@ -5,8 +5,8 @@
 
 #include "l10n/app_locale.h"
 #include "models/dm_power_play.h"
-#include "screens/game/dialogs/dm_substitution_sheet.h"
 #include "screens/game/dialogs/power_play_dialog.h"
+#include "screens/game/dialogs/substitution_sheet.h"
 #include "screens/game/live_board.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/after_next_frame.h"
@@ -63,17 +63,17 @@ void GameScreen::_pairsChanged() {
 // ---- Exchanges ----
 
 QCoro::Task<> GameScreen::_openPairsSheet(bool midEnd) {
-  TutorialEvents::emit(this, TutorialEvent::substitutionOpened);
   if (_env.navigator == nullptr) co_return;
   QPointer<GameScreen> self(this);
-  DmSubstitutionSheetOptions options{
+  PairSwapOptions options{
       .red = _pairs->red(),
       .yellow = _pairs->yellow(),
       .isMidEnd = midEnd,
       .apply = [self](const DmTeam& newRed, const DmTeam& newYellow, bool immediate) {
         if (self) self->_exchangePairs(newRed, newYellow, immediate);
       }};
-  QCoro::Task<> shown = DmSubstitutionSheet::show(*_env.navigator, std::move(options));
+  QCoro::Task<std::optional<ClassicLineups>> shown =
+      SubstitutionSheet::show(*_env.navigator, std::move(options));
   co_await shown;
 }
 

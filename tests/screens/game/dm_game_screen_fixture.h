@@ -8,7 +8,7 @@
 #include "l10n/app_locale.h"
 #include "models/dm_active_lineup.h"
 #include "screens/game/dm_board_container.h"
-#include "screens/game/dialogs/dm_substitution_sheet.h"
+#include "screens/game/dialogs/substitution_sheet.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/live_board.h"
 #include "screens/game/widgets/compact_top_bar.h"
@@ -189,9 +189,9 @@ class DmGameScreenTest : public GameScreenFixture {
     ASSERT_NE(top, nullptr);
     click(top->substitutionButton());
     QTRY_VERIFY(popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet"));
-    auto* sheet = popup()->view()->findChild<DmSubstitutionSheet*>();
+    auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
     ASSERT_NE(sheet, nullptr);
-    for (const QString& side : sides) QTest::mouseClick(sheet->swapToggle(side), Qt::LeftButton);
+    for (const QString& side : sides) QTest::mouseClick(sheet->pairs()->swapToggle(side), Qt::LeftButton);
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     settle();
     QTRY_VERIFY(popup() == nullptr);

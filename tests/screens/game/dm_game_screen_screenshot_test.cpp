@@ -57,8 +57,8 @@ TEST_P(DmGameScreenScreenshotTest, PowerPlayEndAndLineupSheet) {
   auto* top = qobject_cast<CompactTopBar*>(screen->topBar());
   click(top->substitutionButton());
   QTRY_VERIFY(popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet"));
-  auto* sheet = popup()->view()->findChild<DmSubstitutionSheet*>();
-  QTest::mouseClick(sheet->swapToggle(QStringLiteral("red")), Qt::LeftButton);
+  auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
+  QTest::mouseClick(sheet->pairs()->swapToggle(QStringLiteral("red")), Qt::LeftButton);
   QTest::qWait(350);
   settle();
   save(QStringLiteral("lineup"));

@@ -5,7 +5,7 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
-#include "screens/game/dialogs/substitution_dialog.h"
+#include "screens/game/dialogs/substitution_sheet.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "board/curling_scoreboard.h"
 #include "screens/game/widgets/game_bar_button.h"
@@ -566,14 +566,14 @@ TEST_P(GameScreenEndShotsTest, SubstitutionSheetOverTheLiveScreen) {
   EXPECT_NE(sheet->midEndNotice(), nullptr);
   EXPECT_EQ(events.back(), TutorialEvent::substitutionOpened);
   // The reserve in for the second.
-  QComboBox* second = sheet->positionBox(1);
+  QComboBox* second = sheet->lineups()->positionBox(1);
   ASSERT_NE(second, nullptr);
   second->showPopup();
   QAbstractItemView* list = second->view();
   const QRect item = list->visualRect(list->model()->index(second->count() - 1, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
   settle();
-  EXPECT_TRUE(sheet->reserveChipText().contains(QStringLiteral("Smirnova")));
+  EXPECT_TRUE(sheet->lineups()->reserveChipText().contains(QStringLiteral("Smirnova")));
   save("substitution");
 }
 

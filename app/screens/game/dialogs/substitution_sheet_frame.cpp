@@ -48,7 +48,8 @@ SubstitutionSheetFrame makeSubstitutionSheetFrame(QWidget* sheet,
   frame.column = new QVBoxLayout(frame.body);
   frame.column->setContentsMargins(kStyle.bodyMargins);
   frame.column->setSpacing(kStyle.sectionGap);
-  frame.column->addWidget(makeSheetHeader(QStringLiteral("swap_horiz"), strings.playerSubstitution()));
+  frame.column->addWidget(
+      makeSheetHeader(QStringLiteral("swap_horiz"), strings.playerSubstitution()));
   if (isMidEnd) {
     frame.midEndNotice = makeSheetNotice(looks.noticeIcon, strings.substitutionMidEndHint(),
                                          QStringLiteral("midEndNotice"));

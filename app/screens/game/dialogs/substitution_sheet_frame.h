@@ -52,6 +52,8 @@ inline constexpr SubstitutionStyle kSubstitutionStyle;
 
 // What the sheet shows around its body, as the sides are made.
 struct SubstitutionFrameLooks {
+  // The sheet's route name.
+  QString route;
   // The icon of the mid-end notice.
   QString noticeIcon;
   // The confirm button's object name.

@@ -1,11 +1,10 @@
 // Renders every game dialog and sheet in both themes, both languages, narrow, wide and short, for a
 // look at them: build/tests/screens/game/dialogs/screens/*.png
-#include "screens/game/dialogs/dm_substitution_sheet.h"
 #include "screens/game/dialogs/end_score_dialog.h"
 #include "screens/game/dialogs/game_dialogs.h"
 #include "screens/game/dialogs/power_play_dialog.h"
 #include "screens/game/dialogs/stone_out_sheet.h"
-#include "screens/game/dialogs/substitution_dialog.h"
+#include "screens/game/dialogs/substitution_sheet.h"
 
 #include "game_dialog_fixture.h"
 
@@ -56,7 +55,7 @@ SubstitutionDialogOptions substitutionSample(bool midEnd, bool redUsed) {
           .yellowTeam = yellow};
 }
 
-DmSubstitutionSheetOptions dmSample(bool midEnd) {
+PairSwapOptions dmSample(bool midEnd) {
   return {.red = {.storedId = std::nullopt,
                   .name = QStringLiteral("Орловы — Петровы, Красноярский край"),
                   .lead = {QStringLiteral("Анна"), QStringLiteral("Орлова")},
@@ -96,15 +95,15 @@ std::vector<Shot> shots() {
                  .teamName = QStringLiteral("Ice Foxes")}));
        }},
       {"substitution",
-       [](AppNavigator& n) { return keep(showSubstitutionDialog(n, substitutionSample(true, false))); }},
+       [](AppNavigator& n) { return keep(SubstitutionSheet::show(n, substitutionSample(true, false))); }},
       {"substitution_locked",
-       [](AppNavigator& n) { return keep(showSubstitutionDialog(n, substitutionSample(false, true))); }},
+       [](AppNavigator& n) { return keep(SubstitutionSheet::show(n, substitutionSample(false, true))); }},
       {"dm_substitution",
-       [](AppNavigator& n) { return keep(DmSubstitutionSheet::show(n, dmSample(true))); }},
+       [](AppNavigator& n) { return keep(SubstitutionSheet::show(n, dmSample(true))); }},
       {"dm_substitution_swapped",
        [](AppNavigator& n) {
-         auto alive = keep(DmSubstitutionSheet::show(n, dmSample(false)));
-         n.findChild<DmSubstitutionSheet*>()->swapToggle(QStringLiteral("yellow"))->click();
+         auto alive = keep(SubstitutionSheet::show(n, dmSample(false)));
+         n.findChild<SubstitutionSheet*>()->pairs()->swapToggle(QStringLiteral("yellow"))->click();
          return alive;
        }},
       {"stone_out_preplaced",

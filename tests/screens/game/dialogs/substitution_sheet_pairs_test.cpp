@@ -1,9 +1,7 @@
-#include "screens/game/dialogs/dm_substitution_sheet.h"
+#include "screens/game/dialogs/substitution_sheet.h"
 
 #include "game_dialog_fixture.h"
 #include "screens/game/dialogs/game_dialog_parts.h"
-#include "tutorial/tutorial_anchors.h"
-#include "tutorial/tutorial_controller.h"
 
 namespace brumora {
 namespace {
@@ -27,19 +25,20 @@ struct Applied {
   bool sheetOpen;
 };
 
-class DmSubstitutionSheetTest : public GameDialogFixture {
+class PairSwapSheetTest : public GameDialogFixture {
  protected:
-  QCoro::Task<> open(bool midEnd = false) {
-    return DmSubstitutionSheet::show(
+  QCoro::Task<std::optional<ClassicLineups>> open(bool midEnd = false) {
+    return SubstitutionSheet::show(
         root.navigator(),
-        {.red = red,
-         .yellow = yellow,
-         .isMidEnd = midEnd,
-         .apply = [this](const DmTeam& newRed, const DmTeam& newYellow, bool immediate) {
-           applied.push_back({newRed, newYellow, immediate, root.navigator().canPop()});
-         }});
+        PairSwapOptions{
+            .red = red,
+            .yellow = yellow,
+            .isMidEnd = midEnd,
+            .apply = [this](const DmTeam& newRed, const DmTeam& newYellow, bool immediate) {
+              applied.push_back({newRed, newYellow, immediate, root.navigator().canPop()});
+            }});
   }
-  DmSubstitutionSheet* sheet() const { return find<DmSubstitutionSheet>({}); }
+  SubstitutionSheet* sheet() const { return find<SubstitutionSheet>({}); }
   QString shown(const char* side, const char* which) const {
     QWidget* tile = find<QWidget>(QStringLiteral("tile_") + QLatin1String(side));
     return tile->findChild<DialogElidedLabel*>(QLatin1String(which))->fullText();
@@ -50,7 +49,7 @@ class DmSubstitutionSheetTest : public GameDialogFixture {
   std::vector<Applied> applied;
 };
 
-TEST_F(DmSubstitutionSheetTest, ConfirmIsOffUntilASideIsToggledAndOffAgainAfterTwo) {
+TEST_F(PairSwapSheetTest, ConfirmIsOffUntilASideIsToggledAndOffAgainAfterTwo) {
   useLanguage("en");
   auto task = open();
   ASSERT_NE(sheet(), nullptr);
@@ -59,10 +58,10 @@ TEST_F(DmSubstitutionSheetTest, ConfirmIsOffUntilASideIsToggledAndOffAgainAfterT
   EXPECT_FALSE(confirm->isEnabled());
   click(confirm);
   EXPECT_TRUE(applied.empty());
-  click(sheet()->swapToggle(QStringLiteral("red")));
+  click(sheet()->pairs()->swapToggle(QStringLiteral("red")));
   EXPECT_TRUE(confirm->isEnabled());
   EXPECT_EQ(shown("red", "leadName"), QStringLiteral("Petrov I."));
-  click(sheet()->swapToggle(QStringLiteral("red")));
+  click(sheet()->pairs()->swapToggle(QStringLiteral("red")));
   EXPECT_FALSE(confirm->isEnabled());
   EXPECT_EQ(shown("red", "leadName"), QStringLiteral("Orlova A."));
   EXPECT_EQ(shown("red", "secondName"), QStringLiteral("Petrov I."));
@@ -78,15 +77,15 @@ struct ConfirmCase {
   bool immediate;
 };
 
-class DmSubstitutionConfirmTest : public DmSubstitutionSheetTest,
+class PairSwapConfirmTest : public PairSwapSheetTest,
                                   public ::testing::WithParamInterface<ConfirmCase> {};
 
-TEST_P(DmSubstitutionConfirmTest, PassesBothSidesThenCloses) {
+TEST_P(PairSwapConfirmTest, PassesBothSidesThenCloses) {
   useLanguage("en");
   auto task = open(GetParam().midEnd);
   EXPECT_EQ(sheet()->confirmButton()->text(), QString::fromUtf8(GetParam().label));
   EXPECT_EQ(find<QWidget>(QStringLiteral("midEndNotice")) != nullptr, GetParam().midEnd);
-  click(sheet()->swapToggle(QStringLiteral("red")));
+  click(sheet()->pairs()->swapToggle(QStringLiteral("red")));
   click(sheet()->confirmButton());
   QCoro::waitFor(task);
   ASSERT_EQ(applied.size(), 1u);
@@ -103,20 +102,20 @@ TEST_P(DmSubstitutionConfirmTest, PassesBothSidesThenCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DmSubstitutionConfirmTest,
+    Cases, PairSwapConfirmTest,
     ::testing::Values(ConfirmCase{"betweenEnds", false, "Apply substitution", true},
                       ConfirmCase{"midEnd", true, "Schedule substitution", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DmSubstitutionSheetTest, ShowsItsTextsInRussian) {
+TEST_F(PairSwapSheetTest, ShowsItsTextsInRussian) {
   auto task = open(true);
   EXPECT_EQ(find<QLabel>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Замена игроков"));
   EXPECT_EQ(find<QLabel>(QStringLiteral("midEndNoticeText"))->text(),
             QStringLiteral("Изменения вступят в силу после завершения текущего энда"));
   EXPECT_EQ(sheet()->confirmButton()->text(), QStringLiteral("Запланировать замену"));
-  EXPECT_EQ(sheet()->swapToggle(QStringLiteral("yellow"))->toolTip(), QStringLiteral("Первый ↔ Второй"));
+  EXPECT_EQ(sheet()->pairs()->swapToggle(QStringLiteral("yellow"))->toolTip(), QStringLiteral("Первый ↔ Второй"));
   EXPECT_NE(button(QStringLiteral("Отмена")), nullptr);
-  click(sheet()->swapToggle(QStringLiteral("yellow")));
+  click(sheet()->pairs()->swapToggle(QStringLiteral("yellow")));
   click(sheet()->confirmButton());
   QCoro::waitFor(task);
   ASSERT_EQ(applied.size(), 1u);
@@ -125,7 +124,7 @@ TEST_F(DmSubstitutionSheetTest, ShowsItsTextsInRussian) {
   EXPECT_EQ(applied.front().red.lead.lastName, QStringLiteral("Orlova"));
 }
 
-TEST_F(DmSubstitutionSheetTest, TilesKeepTheFixedSideColours) {
+TEST_F(PairSwapSheetTest, TilesKeepTheFixedSideColours) {
   // The sheet takes no stone colours: a game with blue and green stones shows the same tiles.
   auto task = open();
   const auto dot = [this](const char* side) {
@@ -135,7 +134,7 @@ TEST_F(DmSubstitutionSheetTest, TilesKeepTheFixedSideColours) {
   };
   EXPECT_EQ(dot("red"), QColor(0xE1, 0x53, 0x5E));
   EXPECT_EQ(dot("yellow"), QColor(0xF2, 0xCB, 0x49));
-  DmSwapToggle* toggle = sheet()->swapToggle(QStringLiteral("yellow"));
+  SwapToggle* toggle = sheet()->pairs()->swapToggle(QStringLiteral("yellow"));
   EXPECT_NE(toggle->arrowColor(), QColor(0xF2, 0xCB, 0x49));
   click(toggle);
   EXPECT_EQ(toggle->arrowColor(), QColor(0xF2, 0xCB, 0x49));
@@ -146,9 +145,9 @@ TEST_F(DmSubstitutionSheetTest, TilesKeepTheFixedSideColours) {
   QCoro::waitFor(task);
 }
 
-TEST_F(DmSubstitutionSheetTest, TheToggleTurnsOverTimeWhenAnimationsAreOn) {
+TEST_F(PairSwapSheetTest, TheToggleTurnsOverTimeWhenAnimationsAreOn) {
   motion::setAnimationsEnabled(true);
-  DmSwapToggle toggle(QColor(0xE1535E));
+  SwapToggle toggle(QColor(0xE1535E));
   toggle.click();
   EXPECT_LT(toggle.rotation(), 180.0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.rotation() == 180.0; }, 5000));
@@ -157,10 +156,10 @@ TEST_F(DmSubstitutionSheetTest, TheToggleTurnsOverTimeWhenAnimationsAreOn) {
 
 struct DismissCase {
   const char* name;
-  void (*dismiss)(DmSubstitutionSheetTest&);
+  void (*dismiss)(PairSwapSheetTest&);
 };
 
-class DmSubstitutionDismissTest : public DmSubstitutionSheetTest,
+class PairSwapDismissTest : public PairSwapSheetTest,
                                   public ::testing::WithParamInterface<DismissCase> {
  public:
   using GameDialogFixture::clickButton;
@@ -168,9 +167,9 @@ class DmSubstitutionDismissTest : public DmSubstitutionSheetTest,
   using GameDialogFixture::tapOutside;
 };
 
-TEST_P(DmSubstitutionDismissTest, CallsNothing) {
+TEST_P(PairSwapDismissTest, CallsNothing) {
   auto task = open();
-  click(sheet()->swapToggle(QStringLiteral("red")));
+  click(sheet()->pairs()->swapToggle(QStringLiteral("red")));
   GetParam().dismiss(*this);
   QCoro::waitFor(task);
   EXPECT_TRUE(applied.empty());
@@ -178,25 +177,12 @@ TEST_P(DmSubstitutionDismissTest, CallsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, DmSubstitutionDismissTest,
+    Ways, PairSwapDismissTest,
     ::testing::Values(
-        DismissCase{"cancel", [](DmSubstitutionSheetTest& t) { static_cast<DmSubstitutionDismissTest&>(t).clickButton(QStringLiteral("Отмена")); }},
-        DismissCase{"tapOutside", [](DmSubstitutionSheetTest& t) { static_cast<DmSubstitutionDismissTest&>(t).tapOutside(); }},
-        DismissCase{"escape", [](DmSubstitutionSheetTest& t) { static_cast<DmSubstitutionDismissTest&>(t).pressEscape(); }}),
+        DismissCase{"cancel", [](PairSwapSheetTest& t) { static_cast<PairSwapDismissTest&>(t).clickButton(QStringLiteral("Отмена")); }},
+        DismissCase{"tapOutside", [](PairSwapSheetTest& t) { static_cast<PairSwapDismissTest&>(t).tapOutside(); }},
+        DismissCase{"escape", [](PairSwapSheetTest& t) { static_cast<PairSwapDismissTest&>(t).pressEscape(); }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(DmSubstitutionSheetTest, IsMarkedForLessonsAndLeavesTheOpeningReportToItsCaller) {
-  int opened = 0;
-  tutorial.setLessonListener([&](TutorialEvent event) {
-    if (event == TutorialEvent::substitutionOpened) ++opened;
-  });
-  auto task = open();
-  EXPECT_EQ(opened, 0);
-  EXPECT_EQ(tutorialScope->anchors().contextOf(TutorialAnchor::substitutionSheet), sheet());
-  tutorial.setLessonListener({});
-  root.navigator().pop();
-  QCoro::waitFor(task);
-}
 
 }  // namespace
 }  // namespace brumora

@@ -1,4 +1,4 @@
-#include "screens/game/dialogs/substitution_dialog.h"
+#include "screens/game/dialogs/substitution_sheet.h"
 
 #include "game_dialog_fixture.h"
 #include "screens/game/dialogs/game_dialog_parts.h"
@@ -136,12 +136,12 @@ class SubstitutionSheetTest : public GameDialogFixture {
   ~SubstitutionSheetTest() override { tutorial.setLessonListener({}); }
 
   QCoro::Task<std::optional<ClassicLineups>> open(SubstitutionDialogOptions o) {
-    return showSubstitutionDialog(root.navigator(), std::move(o));
+    return SubstitutionSheet::show(root.navigator(), std::move(o));
   }
   SubstitutionSheet* sheet() const { return find<SubstitutionSheet>({}); }
   // Picks an entry from the drop-down's list as a user does.
   void choose(int position, const QString& lastName) {
-    QComboBox* box = sheet()->positionBox(position);
+    QComboBox* box = sheet()->lineups()->positionBox(position);
     ASSERT_TRUE(box->isEnabled());
     int index = -1;
     for (int i = 0; i < box->count(); ++i)
@@ -155,7 +155,7 @@ class SubstitutionSheetTest : public GameDialogFixture {
   }
   QStringList shownLineup() const {
     QStringList out;
-    for (int i = 0; i < kLineupPositions; ++i) out << sheet()->positionBox(i)->currentText();
+    for (int i = 0; i < kLineupPositions; ++i) out << sheet()->lineups()->positionBox(i)->currentText();
     return out;
   }
   std::optional<ClassicLineups> confirm(QCoro::Task<std::optional<ClassicLineups>>& task) {
@@ -169,10 +169,10 @@ TEST_F(SubstitutionSheetTest, SixAgainstFourShowsOnlyTheSideToThrow) {
   o.sideToThrow = QStringLiteral("yellow");
   auto task = open(o);
   ASSERT_NE(sheet(), nullptr);
-  EXPECT_EQ(sheet()->teamSwitch(QStringLiteral("red")), nullptr);
-  EXPECT_EQ(sheet()->shownTeamName(), QStringLiteral("Ice Foxes"));
-  EXPECT_FALSE(sheet()->reserveChip()->isVisible());
-  EXPECT_FALSE(sheet()->lockNotice()->isVisible());
+  EXPECT_EQ(sheet()->lineups()->teamSwitch(QStringLiteral("red")), nullptr);
+  EXPECT_EQ(sheet()->lineups()->shownTeamName(), QStringLiteral("Ice Foxes"));
+  EXPECT_FALSE(sheet()->lineups()->reserveChip()->isVisible());
+  EXPECT_FALSE(sheet()->lineups()->lockNotice()->isVisible());
   EXPECT_EQ(sheet()->midEndNotice(), nullptr);
   EXPECT_EQ(sheet()->confirmButton()->text(), QStringLiteral("Применить замену"));
   choose(0, QStringLiteral("Holm"));
@@ -188,8 +188,8 @@ TEST_F(SubstitutionSheetTest, SwitchingSidesKeepsChanges) {
   SubstitutionDialogOptions o = options(kRedSix, kYellowFive);
   o.isMidEnd = true;
   auto task = open(o);
-  QAbstractButton* red = sheet()->teamSwitch(QStringLiteral("red"));
-  QAbstractButton* yellow = sheet()->teamSwitch(QStringLiteral("yellow"));
+  QAbstractButton* red = sheet()->lineups()->teamSwitch(QStringLiteral("red"));
+  QAbstractButton* yellow = sheet()->lineups()->teamSwitch(QStringLiteral("yellow"));
   ASSERT_TRUE(red && yellow);
   EXPECT_EQ(red->text(), QStringLiteral("Polar Bears"));
   EXPECT_EQ(yellow->text(), QStringLiteral("Ice Foxes"));
@@ -199,11 +199,11 @@ TEST_F(SubstitutionSheetTest, SwitchingSidesKeepsChanges) {
   EXPECT_EQ(sheet()->confirmButton()->text(), QStringLiteral("Schedule substitution"));
 
   choose(1, QStringLiteral("Zaitsev"));
-  EXPECT_EQ(sheet()->reserveChipText(), QStringLiteral("Alternate: Sidorov, Yan"));
+  EXPECT_EQ(sheet()->lineups()->reserveChipText(), QStringLiteral("Alternate: Sidorov, Yan"));
   click(yellow);
   EXPECT_TRUE(yellow->isChecked());
-  EXPECT_EQ(sheet()->shownTeamName(), QStringLiteral("Ice Foxes"));
-  EXPECT_EQ(sheet()->reserveChipText(), QStringLiteral("Alternate: Frost"));
+  EXPECT_EQ(sheet()->lineups()->shownTeamName(), QStringLiteral("Ice Foxes"));
+  EXPECT_EQ(sheet()->lineups()->reserveChipText(), QStringLiteral("Alternate: Frost"));
   choose(3, QStringLiteral("Frost"));
   click(red);
   EXPECT_EQ(shownLineup(), (QStringList{"Ivan Petrov", "Lev Zaitsev", "Anna Orlova", "Max Volkov"}));
@@ -228,11 +228,11 @@ TEST_F(SubstitutionSheetTest, ALockedSideIsShownButCannotChange) {
   SubstitutionDialogOptions o = options(kRedSix, kYellowFive);
   o.yellowAlreadySubstituted = true;
   auto task = open(o);
-  EXPECT_FALSE(sheet()->lockNotice()->isVisible());
+  EXPECT_FALSE(sheet()->lineups()->lockNotice()->isVisible());
   choose(0, QStringLiteral("Zaitsev"));
-  click(sheet()->teamSwitch(QStringLiteral("yellow")));
-  EXPECT_TRUE(sheet()->lockNotice()->isVisible());
-  for (int i = 0; i < kLineupPositions; ++i) EXPECT_FALSE(sheet()->positionBox(i)->isEnabled());
+  click(sheet()->lineups()->teamSwitch(QStringLiteral("yellow")));
+  EXPECT_TRUE(sheet()->lineups()->lockNotice()->isVisible());
+  for (int i = 0; i < kLineupPositions; ++i) EXPECT_FALSE(sheet()->lineups()->positionBox(i)->isEnabled());
   const auto result = confirm(task);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(names(result->at("yellow")), names(kYellowFive.startingPlayers()));
@@ -279,18 +279,43 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"escape", [](SubstitutionSheetTest& t) { static_cast<SubstitutionCloseTest&>(t).pressEscape(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SubstitutionSheetTest, ReportsItsOpeningToLessonsBeforeShowing) {
+// Either side's sheet: the same report to lessons and mark, under its own route name.
+struct OpeningCase {
+  const char* name;
+  SubstitutionSheetOptions (*options)();
+  const char* route;
+};
+
+class SubstitutionOpeningTest : public SubstitutionSheetTest,
+                                public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(SubstitutionOpeningTest, ReportsItsOpeningToLessonsBeforeShowing) {
   QList<bool> popupShownAtEvent;
   tutorial.setLessonListener([&](TutorialEvent event) {
     if (event == TutorialEvent::substitutionOpened) popupShownAtEvent << root.navigator().canPop();
   });
-  auto task = open(options(kRedSix, kYellowFour));
+  auto task = SubstitutionSheet::show(root.navigator(), GetParam().options());
   EXPECT_EQ(popupShownAtEvent, QList<bool>{false});
   QWidget* marked = tutorialScope->anchors().contextOf(TutorialAnchor::substitutionSheet);
   EXPECT_EQ(marked, sheet());
+  EXPECT_EQ(popup()->name(), QLatin1String(GetParam().route));
   root.navigator().pop();
   QCoro::waitFor(task);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, SubstitutionOpeningTest,
+    ::testing::Values(
+        OpeningCase{"teams", [] { return SubstitutionSheetOptions(options(kRedSix, kYellowFour)); },
+                    "substitutionSheet"},
+        OpeningCase{"pairs",
+                    [] {
+                      return SubstitutionSheetOptions(PairSwapOptions{
+                          .red = {.name = QStringLiteral("Polar Bears")},
+                          .yellow = {.name = QStringLiteral("Ice Foxes")}});
+                    },
+                    "dmSubstitutionSheet"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

@@ -140,7 +140,7 @@ void runMigration(std::function<void(const LegacyCoordsProgress&)> progress = {}
 
 // The steps after the coordinate migration, the root last.
 bool finishStartup(QWidget* window) {
-  bool rootCreated = false;
+  TessivoLiteApp* root = nullptr;
   StartupSequence sequence{
       .initAdmin =
           [] {
@@ -165,17 +165,29 @@ bool finishStartup(QWidget* window) {
                                        .controller = &context.tutorial()});
           },
       .runRoot =
-          [window, &rootCreated] {
-            showInWindow(window, new TessivoLiteApp(appContext(), window));
-            rootCreated = true;
+          [window, &root] {
+            // A window not shown yet appears with the theme's background first; the frame and its
+            // texts are built right after.
+            root = new TessivoLiteApp(appContext(), window,
+                                      window->isVisible() ? TessivoLiteApp::FrameBuild::now
+                                                          : TessivoLiteApp::FrameBuild::afterFirstPaint);
+            showInWindow(window, root);
           },
   };
   setSyncSteps(sequence, appContext());
   runStartup(sequence);
+  const bool rootCreated = root != nullptr;
   if (rootCreated) {
-    // The window is there; the long lists load behind it.
-    appContext().classicStore().preload();
-    appContext().dmStore().preload();
+    // The window is there; the long lists load behind it once its frame is built.
+    const auto preload = [] {
+      appContext().classicStore().preload();
+      appContext().dmStore().preload();
+    };
+    if (root->appRoot() != nullptr) {
+      preload();
+    } else {
+      QObject::connect(root, &TessivoLiteApp::frameBuilt, root, preload, Qt::SingleShotConnection);
+    }
     // A quit calls the reading off at once, so that it winds down while the window is torn
     // down; the stores wait for it when they close, at the process's end.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {

@@ -27,9 +27,22 @@ namespace brumora {
 
 namespace {
 constexpr int kThemeChangeMs = 200;
+
+// Says in the log, once per process, when the program's font family is missing. Asking reads the
+// system's font configuration (a few hundred milliseconds on a cold start), so it is asked as the
+// first texts are laid out, which read it anyway.
+void warnOnceIfAppFontMissing() {
+  static bool checked = false;
+  if (checked) return;
+  checked = true;
+  if (!appFontFamilyInstalled()) {
+    qWarning("[Theme] the font family %s is not installed (scripts/install-deps.sh installs it)",
+             kAppFontFamily);
+  }
+}
 }  // namespace
 
-TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent)
+TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent, FrameBuild build)
     : QWidget(parent), _context(context), _theme(new AppTheme(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -51,9 +64,27 @@ TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent)
     if (_context.hooks().onAppResumed) _context.hooks().onAppResumed();
   });
 
-  AppLocaleProvider& locale = _context.locale();
   // Before the frame is built, so Qt's texts already speak the language the first screen does.
-  new QtTranslations(locale, this);
+  new QtTranslations(_context.locale(), this);
+  if (build == FrameBuild::afterFirstPaint) {
+    _frameAfterPaint = true;
+    return;
+  }
+  buildFrameWhenLanguageKnown();
+}
+
+TessivoLiteApp::~TessivoLiteApp() = default;
+
+void TessivoLiteApp::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!_frameAfterPaint || !isVisible()) return;
+  _frameAfterPaint = false;
+  // Queued: this frame goes to the screen first.
+  QMetaObject::invokeMethod(this, &TessivoLiteApp::buildFrameWhenLanguageKnown, Qt::QueuedConnection);
+}
+
+void TessivoLiteApp::buildFrameWhenLanguageKnown() {
+  AppLocaleProvider& locale = _context.locale();
   if (locale.isLoaded()) {
     buildFrame();
   } else {
@@ -63,8 +94,6 @@ TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent)
     locale.loadLocale();
   }
 }
-
-TessivoLiteApp::~TessivoLiteApp() = default;
 
 void TessivoLiteApp::applyTheme() {
   const ThemeMode mode = _context.theme().themeMode();
@@ -100,6 +129,7 @@ void TessivoLiteApp::applyTheme() {
 
 void TessivoLiteApp::buildFrame() {
   if (_appRoot != nullptr) return;
+  warnOnceIfAppFontMissing();
   _appRoot = new AppRoot(_context.clock(), this);
   layout()->addWidget(_appRoot);
   if (window() != nullptr) window()->setWindowTitle(AppLocale::s().appTitle());
@@ -115,6 +145,7 @@ void TessivoLiteApp::buildFrame() {
   QPointer<AppRootPage> page = _rootPage;
   route->setBackHandler([page] { return page ? page->handleBack() : false; });
   (void)navigator.push(std::move(route));
+  Q_EMIT frameBuilt();
 }
 
 }  // namespace brumora

@@ -18,7 +18,14 @@ class TessivoLiteApp : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TessivoLiteApp(AppContext& context, QWidget* parent = nullptr);
+  // When the frame is built. `afterFirstPaint`: the element, its theme and its language provider
+  // exist at once, but the frame (and with it every text, which makes the toolkit read the
+  // system's font configuration) waits until the window has painted its first, empty frame in the
+  // theme's background; for a window not yet shown, so that it appears without waiting for that.
+  enum class FrameBuild { now, afterFirstPaint };
+
+  explicit TessivoLiteApp(AppContext& context, QWidget* parent = nullptr,
+                          FrameBuild build = FrameBuild::now);
   ~TessivoLiteApp() override;
 
   // Nothing until the language is known.
@@ -26,7 +33,15 @@ class TessivoLiteApp : public QWidget {
   [[nodiscard]] AppRootPage* rootPage() const { return _rootPage; }
   [[nodiscard]] AppTheme& appTheme() const { return *_theme; }
 
+ Q_SIGNALS:
+  // The frame exists: appRoot() and rootPage() answer from now on.
+  void frameBuilt();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
+  void buildFrameWhenLanguageKnown();
   void buildFrame();
   void applyTheme();
 
@@ -36,6 +51,8 @@ class TessivoLiteApp : public QWidget {
   AppRoot* _appRoot = nullptr;
   QPointer<AppRootPage> _rootPage;
   bool _sawFirstActivation = false;
+  // Set while the frame waits for the window's first paint.
+  bool _frameAfterPaint = false;
 };
 
 }  // namespace brumora

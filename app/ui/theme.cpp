@@ -262,10 +262,6 @@ bool isDarkTheme(const QWidget* widget) { return AppTheme::of(widget).brightness
 void AppTheme::apply(Brightness brightness) {
   const bool changedBrightness = brightness != _brightness || !_applied;
   _brightness = brightness;
-  if (!_applied && !appFontFamilyInstalled()) {
-    qWarning("[Theme] the font family %s is not installed (scripts/install-deps.sh installs it)",
-             kAppFontFamily);
-  }
   _applied = true;
   appliedTheme = this;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {

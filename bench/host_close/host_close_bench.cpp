@@ -39,6 +39,13 @@ using brumora::x11test::VirtualDisplay;
 
 constexpr auto kPatience = 30s;
 
+// The program measured: the build's own, or another build of it named by BRUMORA_BENCH_PROGRAM
+// (to alternate an older and a newer binary in the same conditions).
+QString hostProgram() {
+  const QString chosen = qEnvironmentVariable("BRUMORA_BENCH_PROGRAM");
+  return chosen.isEmpty() ? QStringLiteral(BRUMORA_HOST_BINARY) : chosen;
+}
+
 void requestClose(xcb_connection_t* c, xcb_window_t window) {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
@@ -143,9 +150,9 @@ std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games, bo
   const QStringList wrapper =
       qEnvironmentVariable("BRUMORA_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (wrapper.isEmpty()) {
-    program.start(QStringLiteral(BRUMORA_HOST_BINARY), {});
+    program.start(hostProgram(), {});
   } else {
-    program.start(wrapper.front(), wrapper.mid(1) << QStringLiteral(BRUMORA_HOST_BINARY));
+    program.start(wrapper.front(), wrapper.mid(1) << hostProgram());
   }
   if (!program.waitForStarted()) {
     fprintf(stderr, "the program did not start: %s\n", qPrintable(program.errorString()));
@@ -309,7 +316,7 @@ void BM_WindowMapped(benchmark::State& state) {
     const std::optional<double> floor = mapOnce(display, home, QCoreApplication::applicationFilePath(),
                                                 {QStringLiteral("--bare-window")});
     const std::optional<double> program =
-        mapOnce(display, home, QStringLiteral(BRUMORA_HOST_BINARY), {});
+        mapOnce(display, home, hostProgram(), {});
     if (!floor || !program) {
       state.SkipWithError("a window was not mapped");
       return;

@@ -278,6 +278,17 @@ class CachedList {
 
   void refresh(ListFiles& files, bool strict);
 
+  // Whether a list's text read in blocks is what the writer gives its records: each block of
+  // records (the first from `first` on) compared with its text at `at` in the file as it comes.
+  struct OurTextCheck {
+    bool ours = false;
+    std::int64_t next = 1;            // where the next block's text must start
+    std::vector<std::int64_t> ends;   // where each record's text ends
+    std::string encoded;
+    void compare(std::size_t first, std::span<const T> block, std::int64_t at,
+                 std::string_view text);
+  };
+
   // Whether `bytes` are what the writer gives the records, compared record by record; notes
   // where each record ends.
   [[nodiscard]] bool holdsOurText(std::string_view bytes);

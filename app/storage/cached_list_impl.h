@@ -4,8 +4,11 @@
 
 #include "json/parse_stop.h"
 #include "storage/cached_list.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
 #include "storage/list_decoder.h"
 #include "storage/redo_journal.h"
+#include "storage/simd_list_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 namespace brumora {
 
@@ -647,6 +651,33 @@ bool CachedList<T>::knowsEndsUpTo(std::int64_t closing) const {
 }
 
 template <class T>
+void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> block,
+                                         std::int64_t at, std::string_view text) {
+  if (first == 0) {
+    // The list's first block (again, when the file was read anew): the file starts with "[".
+    ours = at == 1;
+    next = 1;
+    ends.clear();
+  }
+  if (!ours) return;
+  if (at != next) {
+    ours = false;
+    return;
+  }
+  encoded.clear();
+  for (size_t i = 0; i < block.size(); ++i) {
+    if (first + i > 0) encoded.push_back(',');
+    writeRecordTo(encoded, block[i]);
+    ends.push_back(at + static_cast<std::int64_t>(encoded.size()));
+  }
+  if (encoded != text) {
+    ours = false;
+    return;
+  }
+  next = at + static_cast<std::int64_t>(text.size());
+}
+
+template <class T>
 void CachedList<T>::refresh(ListFiles& files, bool strict) {
   if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) {
     if (_ahead.load()) (void)endAhead(std::nullopt, false);
@@ -656,18 +687,34 @@ void CachedList<T>::refresh(ListFiles& files, bool strict) {
   // The records are read straight from the text; the text is kept until its spans are noted.
   const std::string source = _name.toStdString();
   DecodedList<T> decoded;
+  // Shots and stone positions are read as the file's pieces come in, each piece compared with
+  // what the writer gives its records while it is at hand; the text is not kept.
+  OurTextCheck check;
+  std::unique_ptr<ListFiles::PieceReader> pieces;
+  constexpr bool kStreamed = std::is_same_v<T, ShotRecord> || std::is_same_v<T, StonePosition>;
+  if constexpr (kStreamed) {
+    pieces = std::make_unique<SimdListStream<T>>(
+        [&check](std::size_t first, std::span<const T> block, std::int64_t at,
+                 std::string_view text) { check.compare(first, block, at, text); });
+  }
   const ListRead read = [&] {
     try {
       return files.read(
           _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
           [&](std::string_view text) { decoded = decodeRecords<T>(text, source); },
-          [&] { return unchangedAhead(files); });
+          [&] { return unchangedAhead(files); }, pieces.get());
     } catch (const json::ParseStopped&) {
       // Called off at quit: what was changed ahead stays known (see keepIndexAhead).
       reset();
       throw;
     }
   }();
+  bool streamed = false;
+  if constexpr (kStreamed) {
+    auto& stream = static_cast<SimdListStream<T>&>(*pieces);
+    streamed = read.kind == ListRead::Kind::list && stream.done();
+    if (streamed) decoded.records = stream.takeRecords();
+  }
   std::vector<T> records = std::move(decoded.records);
   if (decoded.failure) {
     reset();
@@ -684,12 +731,22 @@ void CachedList<T>::refresh(ListFiles& files, bool strict) {
   _keysValid = false;
   _ends.clear();
   // Appends go in place only onto a file whose text is exactly ours.
-  try {
-    _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
-  } catch (const json::ParseStopped&) {
-    // Called off at quit while the text was compared: as a read called off.
-    reset();
-    throw;
+  if (streamed) {
+    if constexpr (kStreamed) {
+      const auto& stream = static_cast<const SimdListStream<T>&>(*pieces);
+      _fileHoldsText = !changed && check.ours && check.next == stream.closedAt() &&
+                       stream.closedAt() + 1 == stream.textEnd() &&
+                       check.ends.size() == _records.size();
+      if (_fileHoldsText) _ends = std::move(check.ends);
+    }
+  } else {
+    try {
+      _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
+    } catch (const json::ParseStopped&) {
+      // Called off at quit while the text was compared: as a read called off.
+      reset();
+      throw;
+    }
   }
   if (!_fileHoldsText) _ends.clear();
   _stamp = read.stamp;

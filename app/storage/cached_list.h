@@ -284,7 +284,6 @@ class CachedList {
     bool ours = false;
     std::int64_t next = 1;            // where the next block's text must start
     std::vector<std::int64_t> ends;   // where each record's text ends
-    std::string encoded;
     void compare(std::size_t first, std::span<const T> block, std::int64_t at,
                  std::string_view text);
   };
@@ -309,6 +308,8 @@ class CachedList {
   // Records encoded together by one thread, and the threads a long list's text is encoded on.
   static constexpr size_t kEncodeBlock = 8192;
   static constexpr size_t kEncodeThreads = 4;
+  // Records of a piece read in pieces that are compared with their text on several threads.
+  static constexpr size_t kCheckSplit = 2048;
 
   // A tail this long is rewritten in place even in a short file.
   static constexpr std::int64_t kSmallTail = 64 * 1024;

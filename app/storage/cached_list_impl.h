@@ -6,6 +6,7 @@
 #include "storage/cached_list.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "storage/huge_pages.h"
 #include "storage/list_decoder.h"
 #include "storage/redo_journal.h"
 #include "storage/simd_list_reader.h"
@@ -34,7 +35,12 @@ template <class T>
 std::vector<T> CachedList<T>::copy(ListFiles& files, bool strict) {
   const std::lock_guard guard(_lock);
   refresh(files, strict);
-  return _records;
+  // A long list's copy is written once, in full: on huge pages it takes a fault per 2 MiB.
+  std::vector<T> out;
+  out.reserve(_records.size());
+  adviseHugePages(out.data(), out.capacity() * sizeof(T));
+  out.insert(out.end(), _records.begin(), _records.end());
+  return out;
 }
 
 template <class T>
@@ -654,7 +660,7 @@ template <class T>
 void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> block,
                                          std::int64_t at, std::string_view text) {
   if (first == 0) {
-    // The list's first block (again, when the file was read anew): the file starts with "[".
+    // The list's first records (again, when the file was read anew): the file starts with "[".
     ours = at == 1;
     next = 1;
     ends.clear();
@@ -664,13 +670,47 @@ void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> 
     ours = false;
     return;
   }
-  encoded.clear();
-  for (size_t i = 0; i < block.size(); ++i) {
-    if (first + i > 0) encoded.push_back(',');
-    writeRecordTo(encoded, block[i]);
-    ends.push_back(at + static_cast<std::int64_t>(encoded.size()));
+  // Encoded in a few parts side by side (the records are only read), compared in order.
+  const size_t parts = block.size() < kCheckSplit ? 1 : kEncodeThreads;
+  std::vector<std::string> encoded(parts);
+  std::vector<std::vector<std::int64_t>> partEnds(parts);
+  std::vector<std::exception_ptr> errors(parts);
+  const auto encodePart = [&](size_t part) {
+    try {
+      const size_t from = block.size() * part / parts;
+      const size_t to = block.size() * (part + 1) / parts;
+      for (size_t i = from; i < to; ++i) {
+        if (first + i > 0) encoded[part].push_back(',');
+        writeRecordTo(encoded[part], block[i]);
+        partEnds[part].push_back(static_cast<std::int64_t>(encoded[part].size()));
+      }
+    } catch (...) {
+      errors[part] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      helpers.emplace_back(encodePart, part);
+    } catch (const std::system_error&) {
+      encodePart(part);  // no thread to be had: done here
+    }
   }
-  if (encoded != text) {
+  encodePart(0);
+  for (std::thread& helper : helpers) helper.join();
+  size_t offset = 0;
+  for (size_t part = 0; part < parts; ++part) {
+    if (errors[part]) std::rethrow_exception(errors[part]);
+    if (text.compare(offset, encoded[part].size(), encoded[part]) != 0) {
+      ours = false;
+      return;
+    }
+    for (const std::int64_t end : partEnds[part]) {
+      ends.push_back(at + static_cast<std::int64_t>(offset) + end);
+    }
+    offset += encoded[part].size();
+  }
+  if (offset != text.size()) {
     ours = false;
     return;
   }

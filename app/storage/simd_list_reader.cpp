@@ -271,16 +271,33 @@ struct SimdListStream<T>::State {
   bool readBlock(std::string_view text, std::size_t from, std::size_t end, std::int64_t at) {
     const std::size_t start = firstBlock ? from : from + 1;
     if (start > end) return false;
-    auto& records = sink->records;
-    const std::size_t before = records.size();
-    if (!walkElements(parser, block, text.substr(start, end - start), *sink)) return false;
-    if (checked) {
-      checked(before, std::span<const T>(records).subspan(before),
-              at + static_cast<std::int64_t>(from), text.substr(from, end - from));
+    if (!pending) {
+      pending = true;
+      pendingFrom = from;
+      pendingRecord = sink->records.size();
     }
+    if (!walkElements(parser, block, text.substr(start, end - start), *sink)) return false;
+    pendingEnd = end;
     firstBlock = false;
     return true;
   }
+
+  // Hands the blocks read from this piece on, while their text is at hand.
+  void handOn(std::string_view text, std::int64_t at) {
+    if (!pending) return;
+    pending = false;
+    if (!checked) return;
+    const auto& records = sink->records;
+    checked(pendingRecord, std::span<const T>(records).subspan(pendingRecord),
+            at + static_cast<std::int64_t>(pendingFrom),
+            text.substr(pendingFrom, pendingEnd - pendingFrom));
+  }
+
+  // Blocks read from the piece at hand and not handed on yet: their text and first record.
+  bool pending = false;
+  std::size_t pendingFrom = 0;
+  std::size_t pendingEnd = 0;
+  std::size_t pendingRecord = 0;
 
   std::optional<std::size_t> fail() {
     failed = true;
@@ -302,6 +319,7 @@ template <class T>
 void SimdListStream<T>::restart() {
   State& s = *_state;
   s.sink.reset();
+  s.pending = false;
   s.opened = false;
   s.firstBlock = true;
   s.finished = false;
@@ -373,10 +391,12 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
   if (!last) {
     // Text not written in one line (not ours): the event reader, whose memory is smaller.
     if (tooLong(end - pos)) return s.fail();
+    s.handOn(text, at);
     return pos;
   }
   if (tooLong(end - pos)) return s.fail();
   if (!s.readBlock(text, pos, end, at)) return s.fail();
+  s.handOn(text, at);
   s.closedAt = at + static_cast<std::int64_t>(end);
   s.textEnd = at + static_cast<std::int64_t>(text.size());
   s.finished = true;

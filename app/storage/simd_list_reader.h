@@ -33,9 +33,9 @@ template <class T>
 // The records of a list file read with the SIMD parser as the file's bytes come in, piece by
 // piece, so that the file's whole text is never held: the same records readFlatListFast gives
 // for the whole text, or it gives up (on whatever readFlatListFast leaves to the event reader)
-// and the caller reads the file whole. Each block of records it has read is handed to `checked`
-// with the block's text as the file holds it ("," before every record but the first) and where
-// that text starts in the file, while those bytes are still at hand.
+// and the caller reads the file whole. The records read from each piece are handed to `checked`
+// with their text as the file holds it ("," before every record but the first) and where that
+// text starts in the file, while those bytes are still at hand.
 // Defined for ShotRecord and StonePosition.
 template <class T>
 class SimdListStream final : public ListFiles::PieceReader {

@@ -278,6 +278,16 @@ class CachedList {
 
   void refresh(ListFiles& files, bool strict);
 
+  // Whether a list's text read in blocks is what the writer gives its records: each block of
+  // records (the first from `first` on) compared with its text at `at` in the file as it comes.
+  struct OurTextCheck {
+    bool ours = false;
+    std::int64_t next = 1;            // where the next block's text must start
+    std::vector<std::int64_t> ends;   // where each record's text ends
+    void compare(std::size_t first, std::span<const T> block, std::int64_t at,
+                 std::string_view text);
+  };
+
   // Whether `bytes` are what the writer gives the records, compared record by record; notes
   // where each record ends.
   [[nodiscard]] bool holdsOurText(std::string_view bytes);
@@ -298,6 +308,8 @@ class CachedList {
   // Records encoded together by one thread, and the threads a long list's text is encoded on.
   static constexpr size_t kEncodeBlock = 8192;
   static constexpr size_t kEncodeThreads = 4;
+  // Records of a piece read in pieces that are compared with their text on several threads.
+  static constexpr size_t kCheckSplit = 2048;
 
   // A tail this long is rewritten in place even in a short file.
   static constexpr std::int64_t kSmallTail = 64 * 1024;

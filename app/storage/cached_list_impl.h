@@ -4,8 +4,12 @@
 
 #include "json/parse_stop.h"
 #include "storage/cached_list.h"
+#include "models/shot_record.h"
+#include "models/stone_position.h"
+#include "storage/huge_pages.h"
 #include "storage/list_decoder.h"
 #include "storage/redo_journal.h"
+#include "storage/simd_list_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +20,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 namespace brumora {
 
@@ -30,7 +35,12 @@ template <class T>
 std::vector<T> CachedList<T>::copy(ListFiles& files, bool strict) {
   const std::lock_guard guard(_lock);
   refresh(files, strict);
-  return _records;
+  // A long list's copy is written once, in full: on huge pages it takes a fault per 2 MiB.
+  std::vector<T> out;
+  out.reserve(_records.size());
+  adviseHugePages(out.data(), out.capacity() * sizeof(T));
+  out.insert(out.end(), _records.begin(), _records.end());
+  return out;
 }
 
 template <class T>
@@ -647,6 +657,67 @@ bool CachedList<T>::knowsEndsUpTo(std::int64_t closing) const {
 }
 
 template <class T>
+void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> block,
+                                         std::int64_t at, std::string_view text) {
+  if (first == 0) {
+    // The list's first records (again, when the file was read anew): the file starts with "[".
+    ours = at == 1;
+    next = 1;
+    ends.clear();
+  }
+  if (!ours) return;
+  if (at != next) {
+    ours = false;
+    return;
+  }
+  // Encoded in a few parts side by side (the records are only read), compared in order.
+  const size_t parts = block.size() < kCheckSplit ? 1 : kEncodeThreads;
+  std::vector<std::string> encoded(parts);
+  std::vector<std::vector<std::int64_t>> partEnds(parts);
+  std::vector<std::exception_ptr> errors(parts);
+  const auto encodePart = [&](size_t part) {
+    try {
+      const size_t from = block.size() * part / parts;
+      const size_t to = block.size() * (part + 1) / parts;
+      for (size_t i = from; i < to; ++i) {
+        if (first + i > 0) encoded[part].push_back(',');
+        writeRecordTo(encoded[part], block[i]);
+        partEnds[part].push_back(static_cast<std::int64_t>(encoded[part].size()));
+      }
+    } catch (...) {
+      errors[part] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      helpers.emplace_back(encodePart, part);
+    } catch (const std::system_error&) {
+      encodePart(part);  // no thread to be had: done here
+    }
+  }
+  encodePart(0);
+  for (std::thread& helper : helpers) helper.join();
+  size_t offset = 0;
+  for (size_t part = 0; part < parts; ++part) {
+    if (errors[part]) std::rethrow_exception(errors[part]);
+    if (text.compare(offset, encoded[part].size(), encoded[part]) != 0) {
+      ours = false;
+      return;
+    }
+    for (const std::int64_t end : partEnds[part]) {
+      ends.push_back(at + static_cast<std::int64_t>(offset) + end);
+    }
+    offset += encoded[part].size();
+  }
+  if (offset != text.size()) {
+    ours = false;
+    return;
+  }
+  next = at + static_cast<std::int64_t>(text.size());
+}
+
+template <class T>
 void CachedList<T>::refresh(ListFiles& files, bool strict) {
   if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) {
     if (_ahead.load()) (void)endAhead(std::nullopt, false);
@@ -656,18 +727,34 @@ void CachedList<T>::refresh(ListFiles& files, bool strict) {
   // The records are read straight from the text; the text is kept until its spans are noted.
   const std::string source = _name.toStdString();
   DecodedList<T> decoded;
+  // Shots and stone positions are read as the file's pieces come in, each piece compared with
+  // what the writer gives its records while it is at hand; the text is not kept.
+  OurTextCheck check;
+  std::unique_ptr<ListFiles::PieceReader> pieces;
+  constexpr bool kStreamed = std::is_same_v<T, ShotRecord> || std::is_same_v<T, StonePosition>;
+  if constexpr (kStreamed) {
+    pieces = std::make_unique<SimdListStream<T>>(
+        [&check](std::size_t first, std::span<const T> block, std::int64_t at,
+                 std::string_view text) { check.compare(first, block, at, text); });
+  }
   const ListRead read = [&] {
     try {
       return files.read(
           _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
           [&](std::string_view text) { decoded = decodeRecords<T>(text, source); },
-          [&] { return unchangedAhead(files); });
+          [&] { return unchangedAhead(files); }, pieces.get());
     } catch (const json::ParseStopped&) {
       // Called off at quit: what was changed ahead stays known (see keepIndexAhead).
       reset();
       throw;
     }
   }();
+  bool streamed = false;
+  if constexpr (kStreamed) {
+    auto& stream = static_cast<SimdListStream<T>&>(*pieces);
+    streamed = read.kind == ListRead::Kind::list && stream.done();
+    if (streamed) decoded.records = stream.takeRecords();
+  }
   std::vector<T> records = std::move(decoded.records);
   if (decoded.failure) {
     reset();
@@ -684,12 +771,22 @@ void CachedList<T>::refresh(ListFiles& files, bool strict) {
   _keysValid = false;
   _ends.clear();
   // Appends go in place only onto a file whose text is exactly ours.
-  try {
-    _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
-  } catch (const json::ParseStopped&) {
-    // Called off at quit while the text was compared: as a read called off.
-    reset();
-    throw;
+  if (streamed) {
+    if constexpr (kStreamed) {
+      const auto& stream = static_cast<const SimdListStream<T>&>(*pieces);
+      _fileHoldsText = !changed && check.ours && check.next == stream.closedAt() &&
+                       stream.closedAt() + 1 == stream.textEnd() &&
+                       check.ends.size() == _records.size();
+      if (_fileHoldsText) _ends = std::move(check.ends);
+    }
+  } else {
+    try {
+      _fileHoldsText = read.kind == ListRead::Kind::list && !changed && holdsOurText(read.bytes);
+    } catch (const json::ParseStopped&) {
+      // Called off at quit while the text was compared: as a read called off.
+      reset();
+      throw;
+    }
   }
   if (!_fileHoldsText) _ends.clear();
   _stamp = read.stamp;

@@ -27,6 +27,8 @@ bool isBlank(std::string_view text) { return text.find_first_not_of(kBlanks) == 
 constexpr qint64 kHeadLength = 4096;
 // A long list is read in pieces this long.
 constexpr qint64 kReadPiece = qint64{16} << 20;
+// A list handed on in pieces as it is read is read in pieces this long (one buffer, reused).
+constexpr qint64 kHandedPiece = qint64{4} << 20;
 
 // What a list file may grow by while its bytes are read (deliveries stored meanwhile) without its
 // text being moved.
@@ -101,7 +103,9 @@ bool ListFiles::changePending(const QString& name) const {
 
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known,
                          std::mutex* whileReading, const std::function<void()>& bytesRead,
-                         const Decode& decode, const std::function<std::int64_t()>& unchangedBefore) {
+                         const Decode& decode, const std::function<std::int64_t()>& unchangedBefore,
+                         PieceReader* pieces) {
+  if (known != nullptr || !decode) pieces = nullptr;
   std::unique_lock<std::mutex> reading;
   if (whileReading != nullptr) reading = std::unique_lock(*whileReading);
   settle(name);
@@ -112,56 +116,88 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     return {};
   }
   QFile file(filePath);
+  // The file's text from `base` on (with `pieces`, what they took before it is gone).
   std::string bytes;
+  qint64 base = 0;
   bool ok = file.open(QIODevice::ReadOnly);
-  // Reads the file from where it stands up to `size` bytes in all, in pieces, so that a reading
-  // called off (json::StopParsing) stops between them (a short read is never cut).
-  const auto readUpTo = [&](qint64 size) {
-    auto from = static_cast<qint64>(bytes.size());
-    if (!ok || size <= from) return;
-    bytes.resize(static_cast<size_t>(size));
-    for (bool first = true; ok && from < size; first = false) {
+  const qint64 size = ok ? std::max<qint64>(file.size(), 0) : 0;
+  // With `pieces`: whether what is read is handed on as it comes, and whether they gave it up.
+  bool handing = false;
+  bool gaveUp = false;
+  const auto handOn = [&](bool last) {
+    if (!ok || gaveUp) return;
+    const auto taken = pieces->take(bytes, base, last, size);
+    if (!taken) {
+      gaveUp = true;
+      return;
+    }
+    bytes.erase(0, *taken);
+    base += static_cast<qint64>(*taken);
+  };
+  // Reads the file from where it stands up to `upTo` bytes in all, in pieces, so that a reading
+  // called off (json::StopParsing) stops between them (a short read is never cut). Pieces read
+  // without the lock are handed on as they come.
+  const auto readUpTo = [&](qint64 upTo) {
+    auto from = base + static_cast<qint64>(bytes.size());
+    if (!ok || upTo <= from || gaveUp) return;
+    const qint64 pieceLength = handing ? kHandedPiece : kReadPiece;
+    for (bool first = true; ok && from < upTo; first = false) {
       if (!first) json::StopParsing::check();
-      const qint64 piece = std::min(size - from, kReadPiece);
-      const qint64 n = file.read(bytes.data() + from, piece);
+      const qint64 piece = std::min(upTo - from, pieceLength);
+      const size_t held = bytes.size();
+      bytes.resize(held + static_cast<size_t>(piece));
+      const qint64 n = file.read(bytes.data() + held, piece);
       ok = n == piece && file.error() == QFileDevice::NoError;
       from += piece;
+      if (handing && !reading.owns_lock()) {
+        handOn(false);
+        if (gaveUp) return;
+      }
     }
   };
   bool unlocked = false;
   if (ok) {
     // A file that does not start like a list is not read whole (it may be huge): it is damaged.
-    const qint64 size = std::max<qint64>(file.size(), 0);
     readUpTo(std::min(size, kHeadLength));
     const size_t start = ok ? bytes.find_first_not_of(kBlanks) : std::string::npos;
     if (start != std::string::npos && bytes[start] != '[') {
       return notAList(name, stamp, strict);
     }
-    // Room for the whole file and a few deliveries more: growing the text would copy it.
-    bytes.reserve(static_cast<size_t>(size + kGrowthRoom));
-    adviseHugePages(bytes.data(), bytes.capacity());
+    if (pieces != nullptr) {
+      handing = true;
+    } else {
+      // Room for the whole file and a few deliveries more: growing the text would copy it.
+      bytes.reserve(static_cast<size_t>(size + kGrowthRoom));
+      adviseHugePages(bytes.data(), bytes.capacity());
+    }
     // What changes under the lock leave alone is read without it.
     const qint64 unchanged =
         reading.owns_lock() && unchangedBefore ? std::min<qint64>(unchangedBefore(), size) : 0;
-    if (ok && unchanged > static_cast<qint64>(bytes.size())) {
+    if (ok && unchanged > base + static_cast<qint64>(bytes.size())) {
       reading.unlock();
       unlocked = true;
       readUpTo(unchanged);
+      if (gaveUp) return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore);
       if (_readingUnlocked) _readingUnlocked(name);
       reading.lock();
     }
     // The rest as the file is now (changes under the lock may have made it longer or shorter).
     readUpTo(unlocked ? std::max<qint64>(file.size(), 0) : size);
     // A file that grew since its size was taken: read the rest too.
-    if (ok && !file.atEnd()) bytes += file.readAll().toStdString();
+    if (ok && !gaveUp && !file.atEnd()) bytes += file.readAll().toStdString();
   }
-  if (unlocked && ok) {
+  if (unlocked && ok && !gaveUp) {
     stamp = stampOf(filePath);
-    if (!stamp.exists || stamp.size != static_cast<std::int64_t>(bytes.size())) {
+    if (!stamp.exists || stamp.size != base + static_cast<qint64>(bytes.size())) {
       // Replaced by another program meanwhile: what was read is not what the name holds.
       reading.unlock();
-      return read(name, strict, known, whileReading, bytesRead, decode);
+      if (pieces != nullptr) pieces->restart();
+      return read(name, strict, known, whileReading, bytesRead, decode, {}, pieces);
     }
+  }
+  if (gaveUp) {
+    if (reading.owns_lock()) reading.unlock();
+    return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore);
   }
   if (bytesRead) bytesRead();
   if (reading.owns_lock()) reading.unlock();
@@ -175,6 +211,15 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     out.kind = ListRead::Kind::damaged;
     out.stamp = stamp;
     out.damage = error;
+    return out;
+  }
+  if (pieces != nullptr) {
+    // The rest, with the lock let go; what they give up is read again whole.
+    handOn(true);
+    if (gaveUp) return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore);
+    ListRead out;
+    out.kind = ListRead::Kind::list;
+    out.stamp = stamp;
     return out;
   }
   if (known != nullptr && bytes == *known) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,10 +69,27 @@ class ListFiles {
   // the lock let go, so that changes under it need not wait for a big file's read; the rest is
   // read under it again, and the version read is the file as it is then.
   using Decode = std::function<void(std::string_view text)>;
+  // Takes a list's text in pieces as they are read (see `pieces` below).
+  class PieceReader {
+   public:
+    virtual ~PieceReader() = default;
+    // The file's unread text from offset `at` on (what it did not take last time first), with
+    // `last` once that reaches the file's end: returns how many of its first bytes it is done
+    // with (the others come again, with more after them), or nothing to give the file up.
+    virtual std::optional<std::size_t> take(std::string_view text, std::int64_t at, bool last,
+                                            std::int64_t fileSize) = 0;
+    // Everything taken is dropped: the file is read again from its start.
+    virtual void restart() = 0;
+  };
+  // With `pieces` (and `decode`, without `known`): the text is handed to it in pieces as they are
+  // read without the lock (and the rest once the lock is let go), and is not kept; the read is
+  // then a `list` with no `bytes`. When it gives the file up, the file is read again whole and
+  // handed to `decode` as without it.
   ListRead read(const QString& name, bool strict, const std::string* known = nullptr,
                 std::mutex* whileReading = nullptr, const std::function<void()>& bytesRead = {},
                 const Decode& decode = {},
-                const std::function<std::int64_t()>& unchangedBefore = {});
+                const std::function<std::int64_t()>& unchangedBefore = {},
+                PieceReader* pieces = nullptr);
 
   // Replaces the file through AtomicFile (setting damaged content aside first), then calls the
   // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.

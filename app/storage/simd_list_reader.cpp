@@ -123,7 +123,9 @@ std::string_view trimmed(std::string_view token) {
 template <class Fields, class Record>
 class RecordSink final : public FieldSink {
  public:
-  explicit RecordSink(std::size_t expected) {
+  explicit RecordSink(std::size_t expected) { reserve(expected); }
+
+  void reserve(std::size_t expected) {
     records.reserve(expected);
     adviseHugePages(records.data(), records.capacity() * sizeof(Record));
   }
@@ -196,6 +198,18 @@ class RecordSink final : public FieldSink {
   typename Fields::Pools _pools;
 };
 
+// Walks the text of whole elements `elements` as a list of its own, through the buffer `block`.
+bool walkElements(od::parser& parser, std::string& block, std::string_view elements, FieldSink& sink) {
+  block.clear();
+  block.reserve(elements.size() + 2 + simdjson::SIMDJSON_PADDING);
+  block.push_back('[');
+  block.append(elements);
+  block.push_back(']');
+  const std::size_t length = block.size();
+  block.append(simdjson::SIMDJSON_PADDING, ' ');
+  return walkBlock(parser, block.data(), length, block.size(), sink);
+}
+
 template <class Fields, class Record>
 std::optional<std::vector<Record>> readBlocks(std::string_view text, std::size_t blockBytes) {
   const std::size_t open = text.find_first_not_of(kJsonBlanks);
@@ -228,22 +242,169 @@ std::optional<std::vector<Record>> readBlocks(std::string_view text, std::size_t
     }
     // Text not written in one line (not ours): the event reader, whose memory is smaller.
     if (end - at > 2 * blockBytes && end - at > kSimdListBlock) return std::nullopt;
-    block.clear();
-    block.reserve(end - at + 2 + simdjson::SIMDJSON_PADDING);
-    block.push_back('[');
-    block.append(elements.substr(at, end - at));
-    block.push_back(']');
-    const std::size_t length = block.size();
-    block.append(simdjson::SIMDJSON_PADDING, ' ');
-    if (!walkBlock(parser, block.data(), length, block.size(), sink)) {
-      return std::nullopt;
-    }
+    if (!walkElements(parser, block, elements.substr(at, end - at), sink)) return std::nullopt;
     at = next;
   } while (at < elements.size());
   return std::move(sink.records);
 }
 
+template <class T>
+using FieldsOf = std::conditional_t<std::is_same_v<T, ShotRecord>, ShotFields, StoneFields>;
+
 }  // namespace
+
+template <class T>
+struct SimdListStream<T>::State {
+  Checked checked;
+  std::size_t blockBytes = kSimdListBlock;
+  std::optional<RecordSink<FieldsOf<T>, T>> sink;
+  od::parser parser;
+  std::string block;
+  bool opened = false;      // the list's "[" was taken
+  bool firstBlock = true;   // no record block was read yet
+  bool finished = false;
+  bool failed = false;
+  std::int64_t closedAt = 0;
+  std::int64_t textEnd = 0;
+
+  // Reads the elements `text[from, end)` (`from` at the "," before them after the first block).
+  bool readBlock(std::string_view text, std::size_t from, std::size_t end, std::int64_t at) {
+    const std::size_t start = firstBlock ? from : from + 1;
+    if (start > end) return false;
+    if (!pending) {
+      pending = true;
+      pendingFrom = from;
+      pendingRecord = sink->records.size();
+    }
+    if (!walkElements(parser, block, text.substr(start, end - start), *sink)) return false;
+    pendingEnd = end;
+    firstBlock = false;
+    return true;
+  }
+
+  // Hands the blocks read from this piece on, while their text is at hand.
+  void handOn(std::string_view text, std::int64_t at) {
+    if (!pending) return;
+    pending = false;
+    if (!checked) return;
+    const auto& records = sink->records;
+    checked(pendingRecord, std::span<const T>(records).subspan(pendingRecord),
+            at + static_cast<std::int64_t>(pendingFrom),
+            text.substr(pendingFrom, pendingEnd - pendingFrom));
+  }
+
+  // Blocks read from the piece at hand and not handed on yet: their text and first record.
+  bool pending = false;
+  std::size_t pendingFrom = 0;
+  std::size_t pendingEnd = 0;
+  std::size_t pendingRecord = 0;
+
+  std::optional<std::size_t> fail() {
+    failed = true;
+    return std::nullopt;
+  }
+};
+
+template <class T>
+SimdListStream<T>::SimdListStream(Checked checked, std::size_t blockBytes)
+    : _state(std::make_unique<State>()) {
+  _state->checked = std::move(checked);
+  _state->blockBytes = std::max<std::size_t>(blockBytes, 1);
+}
+
+template <class T>
+SimdListStream<T>::~SimdListStream() = default;
+
+template <class T>
+void SimdListStream<T>::restart() {
+  State& s = *_state;
+  s.sink.reset();
+  s.pending = false;
+  s.opened = false;
+  s.firstBlock = true;
+  s.finished = false;
+  s.failed = false;
+}
+
+template <class T>
+bool SimdListStream<T>::done() const {
+  return _state->finished && !_state->failed;
+}
+
+template <class T>
+std::vector<T> SimdListStream<T>::takeRecords() {
+  return _state->sink ? std::move(_state->sink->records) : std::vector<T>();
+}
+
+template <class T>
+std::int64_t SimdListStream<T>::closedAt() const {
+  return _state->closedAt;
+}
+
+template <class T>
+std::int64_t SimdListStream<T>::textEnd() const {
+  return _state->textEnd;
+}
+
+template <class T>
+std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::int64_t at,
+                                                   bool last, std::int64_t fileSize) {
+  State& s = *_state;
+  if (s.failed || s.finished) return s.fail();
+  std::size_t pos = 0;
+  if (!s.opened) {
+    pos = text.find_first_not_of(kJsonBlanks);
+    if (pos == std::string_view::npos) {
+      // Blanks so far: a blank file is the whole read's to judge.
+      if (last) return s.fail();
+      return text.size();
+    }
+    if (text[pos] != '[') return s.fail();
+    ++pos;
+    s.opened = true;
+    // Room for as many records as this piece suggests the file holds, and some: memory not
+    // written to is never taken, and the records must not move as they grow.
+    const double perByte = static_cast<double>(record_fields::recordsAtMost(text.substr(pos))) /
+                           static_cast<double>(std::max<std::size_t>(text.size() - pos, 1));
+    const double expected =
+        perByte * static_cast<double>(std::max<std::int64_t>(fileSize - at, 0)) * 1.25 + 512;
+    s.sink.emplace(static_cast<std::size_t>(expected));
+    if (s.parser.allocate(2 * s.blockBytes + 2) != simdjson::SUCCESS) return s.fail();
+  }
+  // Blocks of whole records that end before "},{", each about blockBytes long.
+  const auto tooLong = [&](std::size_t length) {
+    return length > 2 * s.blockBytes && length > kSimdListBlock;
+  };
+  std::size_t end = text.size();
+  if (last) {
+    const std::size_t close = text.find_last_not_of(kJsonBlanks);
+    if (close == std::string_view::npos || close < pos || text[close] != ']') return s.fail();
+    end = close;
+  }
+  while (end - pos > s.blockBytes) {
+    const std::size_t split = text.substr(0, end).find("},{", pos + s.blockBytes - 1);
+    if (split == std::string_view::npos) break;
+    if (tooLong(split + 1 - pos)) return s.fail();
+    if (!s.readBlock(text, pos, split + 1, at)) return s.fail();
+    pos = split + 1;
+  }
+  if (!last) {
+    // Text not written in one line (not ours): the event reader, whose memory is smaller.
+    if (tooLong(end - pos)) return s.fail();
+    s.handOn(text, at);
+    return pos;
+  }
+  if (tooLong(end - pos)) return s.fail();
+  if (!s.readBlock(text, pos, end, at)) return s.fail();
+  s.handOn(text, at);
+  s.closedAt = at + static_cast<std::int64_t>(end);
+  s.textEnd = at + static_cast<std::int64_t>(text.size());
+  s.finished = true;
+  return text.size();
+}
+
+template class SimdListStream<ShotRecord>;
+template class SimdListStream<StonePosition>;
 
 template <class T>
 std::optional<std::vector<T>> readFlatListFast(std::string_view text, std::size_t blockBytes) {

@@ -34,6 +34,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -425,37 +426,77 @@ QByteArray fileBytes(const QString& path) {
 // What a coach should meet: a whole list read at this speed at least.
 constexpr double kWholeListGoalMBps = 400;
 
+// The file's bytes read as `cat` reads them: in pieces into one small buffer, kept nowhere.
+std::int64_t catBytes(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+  if (fd < 0) std::abort();
+  std::vector<char> buffer(std::size_t{128} << 10);
+  std::int64_t total = 0;
+  for (ssize_t n = 0; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += n;
+  ::close(fd);
+  return total;
+}
+
 // A whole list read as a store reads it when it is not in memory: the file's bytes, the records,
-// the check that the file holds our text (so that deliveries append in place), de-duplication.
-// MB/s over the file's size.
+// the check that the file holds our text (so that deliveries append in place), de-duplication,
+// then the copy a caller gets and the list freed. MB/s over the file's size (read_MBps), with
+// the parts: the list read into memory (load_ms), the caller's copy (copy_ms), both freed
+// (free_ms). Floors in the same run: the file's bytes read as `cat` reads them (cat_MBps), read
+// whole into memory (floor_MBps), and writing memory as big as the records for the first time
+// (records_touch_ms: what holding the records costs at least on this machine).
 template <class T>
 void BM_ReadWholeList(benchmark::State& state, const char* name) {
   History& history = sharedHistory(static_cast<int>(state.range(0)));
   ListFiles files{DataPaths(history.dir.path())};
-  const std::int64_t size = sizeOf(history.dir.path() + "/" + name);
+  const QString path = history.dir.path() + "/" + name;
+  const std::int64_t size = sizeOf(path);
   std::size_t records = 0;
-  double readMs = 0, floorMs = 0;
+  double readMs = 0, floorMs = 0, catMs = 0, loadMs = 0, copyMs = 0, freeMs = 0, touchMs = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
+    Clock::time_point loaded, copied;
     {
       CachedList<T> list(QString::fromLatin1(name));
-      records = list.copy(files, true).size();
-      benchmark::DoNotOptimize(records);
+      (void)list.view(files, true);
+      loaded = Clock::now();
+      std::vector<T> copy = list.copy(files, true);
+      records = copy.size();
+      benchmark::DoNotOptimize(copy.data());
+      copied = Clock::now();
     }
     const auto t1 = Clock::now();
-    // The floor: the file's bytes alone, as the read takes them.
-    benchmark::DoNotOptimize(fileBytes(history.dir.path() + "/" + name).size());
+    // The floors: the file's bytes alone, whole as the read took them before and as `cat` does.
+    benchmark::DoNotOptimize(fileBytes(path).size());
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(catBytes(path));
+    const auto t3 = Clock::now();
+    {
+      std::unique_ptr<char[]> fresh(new char[records * sizeof(T)]);
+      std::memset(fresh.get(), 1, records * sizeof(T));
+      benchmark::DoNotOptimize(fresh.get());
+    }
+    touchMs += ms(Clock::now() - t3);
     readMs += ms(t1 - t0);
-    floorMs += ms(Clock::now() - t1);
+    loadMs += ms(loaded - t0);
+    copyMs += ms(copied - loaded);
+    freeMs += ms(t1 - copied);
+    floorMs += ms(t2 - t1);
+    catMs += ms(t3 - t2);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   ::malloc_trim(0);
-  const double mb = static_cast<double>(size) / 1e6 * static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  const double mb = static_cast<double>(size) / 1e6 * n;
   state.SetBytesProcessed(state.iterations() * size);
   state.counters["records"] = static_cast<double>(records);
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
   state.counters["read_MBps"] = mb / (readMs / 1e3);
+  state.counters["load_ms"] = loadMs / n;
+  state.counters["copy_ms"] = copyMs / n;
+  state.counters["free_ms"] = freeMs / n;
   state.counters["floor_MBps"] = mb / (floorMs / 1e3);
+  state.counters["cat_MBps"] = mb / (catMs / 1e3);
+  state.counters["records_touch_ms"] = touchMs / n;
   state.counters["goal_MBps"] = kWholeListGoalMBps;
 }
 

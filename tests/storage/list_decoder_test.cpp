@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <random>
 #include <string>
 #include <vector>
@@ -573,6 +574,133 @@ TEST(SimdListReaderTest, RandomListsInSmallBlocks) {
     for (const std::size_t block : {std::size_t{1}, std::size_t{40}}) {
       expectFastAgrees<ShotRecord>(text, block, text);
       expectFastAgrees<StonePosition>(text, block, text);
+    }
+  }
+}
+
+// The list read as its bytes come in, in pieces of every size, as the list files hand them on:
+// what it gives equals the value tree's records, the blocks it hands on are the list's text
+// between its "[" and "]" in order, and our own texts are never given up.
+struct Streamed {
+  bool done = false;
+  std::string result;
+  std::string blocks;     // the blocks' texts, joined
+  std::int64_t firstAt = -1;
+  bool inOrder = true;    // records and text handed on without gap or overlap
+  std::int64_t closedAt = 0;
+};
+
+template <class T>
+Streamed streamInPieces(std::string_view text, std::size_t piece, std::size_t block) {
+  Streamed out;
+  std::size_t nextRecord = 0;
+  SimdListStream<T> stream(
+      [&](std::size_t first, std::span<const T> records, std::int64_t at, std::string_view part) {
+        if (first != nextRecord) out.inOrder = false;
+        nextRecord = first + records.size();
+        if (out.firstAt < 0) {
+          out.firstAt = at;
+        } else if (at != out.firstAt + static_cast<std::int64_t>(out.blocks.size())) {
+          out.inOrder = false;
+        }
+        out.blocks += part;
+      },
+      block);
+  std::size_t taken = 0;
+  std::size_t upTo = 0;
+  for (bool last = false; !last;) {
+    upTo = std::min(text.size(), upTo + piece);
+    last = upTo == text.size();
+    const auto n = stream.take(text.substr(taken, upTo - taken), static_cast<std::int64_t>(taken),
+                               last, static_cast<std::int64_t>(text.size()));
+    if (!n) {
+      out.result = "given up";
+      return out;
+    }
+    taken += *n;
+  }
+  out.done = stream.done();
+  out.closedAt = stream.closedAt();
+  out.result = describe(stream.takeRecords());
+  return out;
+}
+
+constexpr std::size_t kPieces[] = {1, 7, 64, 1000, std::size_t{1} << 30};
+
+template <class T>
+void expectStreamAgrees(std::string_view text, bool mustRead, const std::string& label) {
+  const std::string expected = throughValues<T>(text);
+  for (const std::size_t piece : kPieces) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{16}, std::size_t{200}}) {
+      const Streamed got = streamInPieces<T>(text, piece, block);
+      const std::string where = label + " in pieces of " + std::to_string(piece) +
+                                ", blocks of " + std::to_string(block);
+      if (mustRead) {
+        ASSERT_TRUE(got.done) << where;
+      }
+      if (!got.done) continue;
+      ASSERT_EQ(got.result, expected) << where;
+      ASSERT_TRUE(got.inOrder) << where;
+      ASSERT_EQ(text[static_cast<std::size_t>(got.closedAt)], ']') << where;
+      ASSERT_EQ(got.blocks, text.substr(static_cast<std::size_t>(got.firstAt),
+                                        static_cast<std::size_t>(got.closedAt - got.firstAt)))
+          << where;
+      ASSERT_EQ(text.find_first_not_of(" \t\n\r") + 1, static_cast<std::size_t>(got.firstAt))
+          << where;
+    }
+  }
+}
+
+TEST_P(SimdListReaderTest, StreamedInPiecesTakesTheTextItselfWithTheSameRecords) {
+  expectStreamAgrees<ShotRecord>(GetParam().text, true, GetParam().name);
+  expectStreamAgrees<StonePosition>(GetParam().text, true, GetParam().name);
+}
+
+TEST_P(ShotListDecoderTest, StreamedInPiecesGivesTheSameRecordsOrGivesUp) {
+  expectStreamAgrees<ShotRecord>(GetParam().text, false, GetParam().name);
+  expectStreamAgrees<StonePosition>(GetParam().text, false, GetParam().name);
+}
+
+// Damaged anywhere, a list read in pieces is given up (for the whole read to report it), never
+// read into records.
+TEST(SimdListReaderTest, DamagedListsStreamedInPiecesAreGivenUp) {
+  const std::string good = ourShots(13, 3);
+  for (std::size_t at = 0; at <= good.size(); ++at) {
+    std::vector<std::string> damaged{good.substr(0, at)};
+    for (const char c : {'x', '"', '}', ']', ',', '\\', '\0'}) {
+      if (at == good.size() || good[at] == c) continue;
+      damaged.push_back(good);
+      damaged.back()[at] = c;
+    }
+    for (const std::string& text : damaged) {
+      const std::string expected = throughValues<ShotRecord>(text);
+      const bool fails = expected.starts_with("format error") ||
+                         expected.starts_with("range error") || expected.starts_with("type error");
+      for (const std::size_t piece : {std::size_t{5}, std::size_t{97}}) {
+        const Streamed got = streamInPieces<ShotRecord>(text, piece, 50);
+        if (fails) {
+          ASSERT_FALSE(got.done) << "damaged at " << at << ": " << text;
+        } else if (got.done) {
+          ASSERT_EQ(got.result, expected) << "damaged at " << at;
+        }
+      }
+    }
+  }
+}
+
+TEST(SimdListReaderTest, RandomListsStreamedInSmallPieces) {
+  RandomList lists(20261216);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = lists.next();
+    for (const std::size_t piece : {std::size_t{3}, std::size_t{50}}) {
+      const Streamed shots = streamInPieces<ShotRecord>(text, piece, 20);
+      if (shots.done) {
+        ASSERT_EQ(shots.result, throughValues<ShotRecord>(text)) << text;
+      }
+      const Streamed stones = streamInPieces<StonePosition>(text, piece, 20);
+      if (stones.done) {
+        ASSERT_EQ(stones.result, throughValues<StonePosition>(text)) << text;
+      }
     }
   }
 }

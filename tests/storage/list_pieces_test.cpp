@@ -1,0 +1,191 @@
+// A long list file read as its bytes come in, piece by piece (several pieces here): the records,
+// whether the file still counts as our own text (appends in place, spans of records), and the
+// errors of damaged files, with their offsets, as a read of the whole text gives them.
+#include "json/json.h"
+#include "models/stone_position.h"
+#include "storage/cached_list_impl.h"
+#include "storage/data_paths.h"
+#include "storage/list_decoder.h"
+#include "storage/list_files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace brumora {
+namespace {
+
+// About 10 MB of stone positions as our writer writes them: more than two of the read's pieces.
+std::vector<StonePosition> manyPositions() {
+  std::vector<StonePosition> out;
+  for (int i = 0; i < 80000; ++i) {
+    StonePosition p;
+    p.gameId = QStringLiteral("game-%1").arg(i / 2000);
+    p.endNumber = i % 10 + 1;
+    p.shotNumber = i % 16 + 1;
+    p.team = i % 3 == 0 ? QStringLiteral("yellow") : QStringLiteral("red \"Ж\"");
+    p.x = 0.1 * i - 7.25;
+    p.y = 1e-7 * i;
+    if (i % 4 != 0) p.stoneNumber = i % 8;
+    if (i % 5 != 0) p.xm = -0.0003 * i;
+    if (i % 7 != 0) p.ym = 123456.789 + i;
+    out.push_back(p);
+  }
+  return out;
+}
+
+const std::string& ourText() {
+  static const std::string text = encodeRecordList(manyPositions());
+  return text;
+}
+
+// Where the second piece starts (see ListFiles: 4 MiB pieces), and a little after it.
+constexpr std::size_t kSecondPiece = std::size_t{4} << 20;
+
+struct PieceCase {
+  const char* name;
+  std::function<std::string()> text;
+  bool ours;  // the file holds exactly what the writer gives its records
+};
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
+// Our text with `change` made at the first record boundary (",{") at or after `from`.
+std::string changedAtBoundary(std::size_t from, const std::string& replacement) {
+  std::string text = ourText();
+  const std::size_t at = text.find(",{", from);
+  text.replace(at, 1, replacement);
+  return text;
+}
+
+const std::vector<PieceCase>& pieceCases() {
+  static const std::vector<PieceCase> cases = {
+      {"our text", [] { return ourText(); }, true},
+      {"our text with the record separator inside texts",
+       [] {
+         std::vector<StonePosition> positions = manyPositions();
+         for (std::size_t i = 0; i < positions.size(); i += 997) {
+           positions[i].team = QStringLiteral("},{\"x\":1},{");
+         }
+         return encodeRecordList(positions);
+       },
+       true},
+      {"a blank after a comma in the second piece",
+       [] { return changedAtBoundary(kSecondPiece + 1000, ", "); }, false},
+      {"a blank after a comma in the first piece", [] { return changedAtBoundary(1000, ", "); },
+       false},
+      {"a line break before the closing bracket",
+       [] {
+         std::string text = ourText();
+         text.insert(text.size() - 1, "\n");
+         return text;
+       },
+       false},
+      {"a line break after the list",
+       [] { return ourText() + "\n"; }, false},
+      {"blanks before the list", [] { return "  " + ourText(); }, false},
+      {"a real written another way in the second piece",
+       [] {
+         std::string text = ourText();
+         const std::size_t at = text.find("\"x\":", kSecondPiece + 5000) + 4;
+         const std::size_t end = text.find(',', at);
+         text.insert(end, "e0");
+         return text;
+       },
+       false},
+  };
+  return cases;
+}
+
+class ListPiecesTest : public ::testing::TestWithParam<PieceCase> {
+ protected:
+  void write(const std::string& text) {
+    QFile file(_dir.filePath(QStringLiteral("stones.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())),
+              static_cast<qint64>(text.size()));
+  }
+
+  QTemporaryDir _dir;
+  ListFiles _files{DataPaths(_dir.path())};
+};
+
+TEST_P(ListPiecesTest, RecordsAndOurTextAsTheWholeTextGivesThem) {
+  const std::string text = GetParam().text();
+  ASSERT_GT(text.size(), 2 * kSecondPiece);
+  write(text);
+  CachedList<StonePosition> list(QStringLiteral("stones.json"));
+  const std::vector<StonePosition> records = list.copy(_files, true);
+  EXPECT_EQ(encodeRecordList(records), encodeRecordList(decodeList<StonePosition>(text, "t")));
+  // Held as our text: every record's span is its text as the writer gives it.
+  std::size_t spans = 0;
+  bool spansRight = true;
+  const auto stamp = list.visitSpans(_files, [&](const StonePosition& record, std::int64_t begin,
+                                                 std::int64_t end) {
+    std::string own;
+    writeRecordTo(own, record);
+    spansRight = spansRight && text.compare(static_cast<std::size_t>(begin),
+                                            static_cast<std::size_t>(end - begin), own) == 0;
+    ++spans;
+  });
+  EXPECT_EQ(stamp.has_value(), GetParam().ours);
+  if (GetParam().ours) {
+    EXPECT_EQ(spans, records.size());
+    EXPECT_TRUE(spansRight);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ListPiecesTest, ::testing::ValuesIn(pieceCases()),
+                         [](const ::testing::TestParamInfo<PieceCase>& info) {
+                           std::string name;
+                           for (const char c : std::string_view(info.param.name)) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
+
+// The message a read of the whole text gives, with its offset.
+std::string wholeTextError(const std::string& text) {
+  try {
+    (void)decodeList<StonePosition>(text, "stones.json");
+  } catch (const json::JsonError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// A damaged byte in the first, second or last piece: the strict read reports it as a read of
+// the whole text does, at the same offset; the lenient read finds the file damaged.
+TEST(ListPiecesDamage, DamagedByteKeepsItsMessageAndOffset) {
+  for (const std::size_t from : {std::size_t{2000}, kSecondPiece + 12345, ourText().size() - 300}) {
+    for (const char byte : {'x', '}', '"'}) {
+      std::string text = ourText();
+      const std::size_t at = text.find("\"y\":", from) + 4;
+      text[at] = byte;
+      const std::string expected = wholeTextError(text);
+      ASSERT_NE(expected, "no error");
+      QTemporaryDir dir;
+      QFile file(dir.filePath(QStringLiteral("stones.json")));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(text.data(), static_cast<qint64>(text.size()));
+      file.close();
+      ListFiles files{DataPaths(dir.path())};
+      CachedList<StonePosition> list(QStringLiteral("stones.json"));
+      std::string got = "no error";
+      try {
+        (void)list.view(files, true);
+      } catch (const json::JsonError& e) {
+        got = e.what();
+      }
+      EXPECT_EQ(got, expected) << "byte " << byte << " at " << at;
+      EXPECT_EQ(files.read(QStringLiteral("stones.json"), false).kind, ListRead::Kind::damaged);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brumora

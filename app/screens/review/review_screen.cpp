@@ -145,7 +145,7 @@ class GameReviewScreen::TitleText : public QWidget {
 GameReviewScreen::GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent)
     : QWidget(parent),
       _discipline(Discipline::of(inputs.discipline, inputs.storage)),
-      _selection(_discipline.rules().pairs, inputs.game, inputs.shots),
+      _selection(_discipline.rules(), inputs.game, inputs.shots),
       _teams(inputs.teams),
       _targetBoardBottom(inputs.targetBoardBottom),
       _readOnly(inputs.readOnly),
@@ -300,23 +300,22 @@ ReviewSelectorRowOptions GameReviewScreen::_endRowOptions() {
   };
   o.hasNote = [this](int n) { return _selection.endHasNote(n); };
   o.hasMaxDifficulty = [this](int n) { return endHasMaxDifficultyShot(_selection.shots(), n); };
-  if (_selection.mixedDoubles()) {
-    const std::map<std::int64_t, QString> powerPlays = _selection.powerPlayEnds();
-    const Game& game = _selection.game();
-    const QColor red = QColor::fromRgba(
-        CurlingStoneColors::getColor(game.team1Color, kPowerPlayRed.rgba()));
-    const QColor yellow = QColor::fromRgba(
-        CurlingStoneColors::getColor(game.team2Color, kPowerPlayYellow.rgba()));
-    o.badgeFor = [powerPlays](int n) -> std::optional<QString> {
-      if (!powerPlays.count(n)) return std::nullopt;
-      return QStringLiteral("PP");
-    };
-    o.badgeColorFor = [powerPlays, red, yellow](int n) -> std::optional<QColor> {
-      const auto it = powerPlays.find(n);
-      if (it == powerPlays.end()) return std::nullopt;
-      return it->second == QLatin1String("red") ? red : yellow;
-    };
-  }
+  // The ends where a side called its power play carry its badge (none without power plays).
+  const std::map<std::int64_t, QString> powerPlays = _selection.powerPlayEnds();
+  const Game& game = _selection.game();
+  const QColor red =
+      QColor::fromRgba(CurlingStoneColors::getColor(game.team1Color, kPowerPlayRed.rgba()));
+  const QColor yellow =
+      QColor::fromRgba(CurlingStoneColors::getColor(game.team2Color, kPowerPlayYellow.rgba()));
+  o.badgeFor = [powerPlays](int n) -> std::optional<QString> {
+    if (!powerPlays.count(n)) return std::nullopt;
+    return QStringLiteral("PP");
+  };
+  o.badgeColorFor = [powerPlays, red, yellow](int n) -> std::optional<QColor> {
+    const auto it = powerPlays.find(n);
+    if (it == powerPlays.end()) return std::nullopt;
+    return it->second == QLatin1String("red") ? red : yellow;
+  };
   o.timing = _env.timing;
   return o;
 }
@@ -342,7 +341,7 @@ ReviewSelectorRowOptions GameReviewScreen::_shotRowOptions() {
 void GameReviewScreen::_rebuild() {
   _title->setText(_currentShotTitle());
   const std::optional<ShotRecord>& record = _selection.selectedRecord();
-  _boardArea->setState({.mixedDoubles = _discipline.looks().prePlacedStones,
+  _boardArea->setState({.discipline = _discipline,
                         .game = _selection.game(),
                         .selectedEnd = _selection.selectedEnd(),
                         .selectedRecord = record,

@@ -320,7 +320,7 @@ TEST(MatchSummaryScreen, WithoutABuilderTheDisciplinesReviewOpensOnTheSummarysSh
     auto* review = qobject_cast<GameReviewScreen*>(w.currentPage());
     ASSERT_NE(review, nullptr) << "not a stand-in page";
     EXPECT_EQ(review->discipline() == GameDiscipline::doubleMixed, mixed);
-    EXPECT_EQ(review->selection().mixedDoubles(), mixed);
+    EXPECT_EQ(review->selection().rules().pairs, mixed);
     EXPECT_EQ(review->selection().game().id, g.game.id);
     EXPECT_EQ(review->selection().shots().size(), 3u);
     click(review->backButton());

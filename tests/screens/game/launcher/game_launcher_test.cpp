@@ -326,7 +326,7 @@ TEST_F(GameLauncherTest, EverySummaryOpensTheRealReview) {
       settle();
       auto* review = topAs<GameReviewScreen>();
       ASSERT_NE(review, nullptr) << "the review, not a stand-in page";
-      EXPECT_EQ(review->selection().mixedDoubles(), isDm);
+      EXPECT_EQ(review->selection().rules().pairs, isDm);
       EXPECT_EQ(review->selection().game().id, id);
       root->navigator().popUntilRoot();
       settle();

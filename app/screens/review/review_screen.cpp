@@ -15,6 +15,7 @@
 #include "tutorial/tutorial_help_button.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
+#include "ui/back_app_bar.h"
 #include "ui/app_navigator.h"
 #include "ui/focus_ring.h"
 #include "ui/icons.h"
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -178,27 +178,19 @@ void GameReviewScreen::_buildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(kStyle.appBarHeight);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
-  barRow->setSpacing(kStyle.titleSpacing);
-  auto* back = new QToolButton(bar);
-  back->setAutoRaise(true);
-  back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
-  back->setIconSize({kStyle.backIconPx, kStyle.backIconPx});
-  back->setFixedSize(kStyle.appBarHeight, kStyle.appBarHeight);
-  back->setCursor(Qt::PointingHandCursor);
-  connect(back, &QToolButton::clicked, this, [this] {
-    if (Route* route = Route::of(this)) route->close();
-  });
-  _backButton = back;
-  barRow->addWidget(back);
-  _title = new TitleText(bar);
-  barRow->addWidget(_title, 1);
-  _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, bar);
-  barRow->addWidget(_help);
-  column->addWidget(bar);
+  const BackAppBar bar = BackAppBar::build(this, {.height = kStyle.appBarHeight,
+                                                 .padLeft = kStyle.appBarPadLeft,
+                                                 .padRight = kStyle.appBarPadRight,
+                                                 .gap = kStyle.titleSpacing,
+                                                 .iconSize = kStyle.backIconPx,
+                                                 .autoRaise = true,
+                                                 .buttonSide = kStyle.appBarHeight});
+  _backButton = bar.back;
+  _title = new TitleText(bar.bar);
+  bar.addTitle(_title);
+  _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, bar.bar);
+  bar.row->addWidget(_help);
+  column->addWidget(bar.bar);
 
   auto* boardBox = new QWidget(this);
   auto* boardLayout = new QVBoxLayout(boardBox);

@@ -2,6 +2,7 @@
 
 // What a screen hands over when it opens a game's match summary.
 
+#include "discipline/discipline.h"
 #include "discipline/stored_teams.h"
 #include "openers/review_inputs.h"
 #include "models/end_score.h"
@@ -55,12 +56,11 @@ struct MatchSummaryInputs {
   std::vector<ShotRecord> shots{};
   std::vector<Team> teams{};
   std::vector<EndScore> endScores{};
-  // Exactly "double_mixed" is mixed doubles; anything else is classic.
-  QString gameType = QStringLiteral("classic");
-  // The store of the game's discipline: read again when data is missing and after an edit, and
-  // handed to the review. Required unless the game is a practice game (a read without it fails
-  // with std::logic_error).
-  std::shared_ptr<GameStore> storageFns{};
+  // The game's discipline, chosen by the opener, over its store: the store is read again when
+  // data is missing and after an edit, and handed to the review with the discipline. The store
+  // is required unless the game is a practice game (a read without it fails with
+  // std::logic_error).
+  Discipline discipline{};
   // Builds the game's review; none: the discipline's own review (env.openers).
   SummaryReviewBuilder reviewBuilder{};
 };

@@ -4,6 +4,7 @@
 #include "l10n/app_strings.h"
 #include "platform/url_launcher.h"
 #include "ui/back_app_bar.h"
+#include "ui/page_scroll_area.h"
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/theme.h"
@@ -247,11 +248,7 @@ AuthPage::AuthPage(QWidget* parent) : QWidget(parent) {
   bar.addTitle(_title);
   layout->addWidget(bar.bar);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  QScrollArea* scroll = pageScrollArea(this);
   auto* content = new QWidget(scroll);
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(kStyle.pageSide, kStyle.pageTop, kStyle.pageSide, kStyle.pageBottom);

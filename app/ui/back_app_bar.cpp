@@ -21,6 +21,7 @@ BackAppBar BackAppBar::build(QWidget* page, const BackAppBarStyle& style) {
   parts.back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
   parts.back->setIconSize({style.iconSize, style.iconSize});
   if (style.autoRaise) parts.back->setAutoRaise(true);
+  if (style.buttonSide > 0) parts.back->setFixedSize(style.buttonSide, style.buttonSide);
   parts.back->setCursor(Qt::PointingHandCursor);
   if (style.closesRoute) {
     QObject::connect(parts.back, &QToolButton::clicked, page, [page] {

@@ -16,6 +16,7 @@ struct BackAppBarStyle {
   int gap = 12;     // keeps the back button's focus ring clear of the title
   int iconSize = 24;
   bool autoRaise = false;
+  int buttonSide = 0;       // the back button's fixed width and height; 0: its own size
   bool closesRoute = true;  // a press closes the page's route; otherwise the caller connects it
   QString backName;         // the back button's object name
 };

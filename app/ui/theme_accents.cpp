@@ -15,6 +15,7 @@ const AccentColors& accentColors() {
       .appleOnDark = rgb(0xFFFFFF),
       .onAccent = QColor(Qt::white),
       .onAccentDimmed = white(178),
+      .shadow = QColor(Qt::black),
       .win = rgb(0x43A047),
       .winText = rgb(0x2E7D32),
       .loss = rgb(0xE1535E),

@@ -20,6 +20,7 @@ struct AccentColors {
   // Text, checks and rings over a coloured fill (a brand mark, a stone swatch, the chosen tile).
   QColor onAccent;
   QColor onAccentDimmed;  // a stone glyph over the home banner
+  QColor shadow;          // a floating card's drop shadow, at the alpha the card gives it
   // Results.
   QColor win;       // a won record's tint, a slide's accent
   QColor winText;   // a won game's score, the synced tick

@@ -53,6 +53,9 @@ TEST_P(BackAppBarTest, LaysOutTheArrowAndTitleAndClosesThePageOnlyWhenAsked) {
   EXPECT_EQ(bar.back->objectName(), c.style.backName);
   EXPECT_EQ(bar.back->iconSize(), QSize(c.style.iconSize, c.style.iconSize));
   EXPECT_EQ(bar.back->autoRaise(), c.style.autoRaise);
+  if (c.style.buttonSide > 0) {
+    EXPECT_EQ(bar.back->size(), QSize(c.style.buttonSide, c.style.buttonSide));
+  }
   EXPECT_EQ(bar.back->geometry().left(), c.style.padLeft);
   EXPECT_EQ(title->geometry().left(), bar.back->geometry().right() + 1 + c.style.gap);
   EXPECT_EQ(title->geometry().right(), bar.bar->width() - 1 - c.style.padRight);
@@ -67,6 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
     Bars, BackAppBarTest,
     ::testing::Values(BarCase{"page", {}, true},
                       BarCase{"hub", {.padLeft = 4, .gap = 4, .autoRaise = true}, true},
+                      BarCase{"review",
+                              {.height = 36, .padRight = 4, .iconSize = 22, .autoRaise = true, .buttonSide = 36},
+                              true},
+                      BarCase{"coach", {.padRight = 16, .autoRaise = true}, true},
                       BarCase{"sign_in",
                               {.padRight = 16, .closesRoute = false, .backName = QStringLiteral("authBack")},
                               false}),

@@ -101,8 +101,7 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
                             .shots = _session->shots(),
                             .teams = _params.teams,
                             .endScores = _session->endScores(),
-                            .gameType = _params.discipline.labels().gameType,
-                            .storageFns = _session->store(),
+                            .discipline = _params.discipline,
                             .reviewBuilder = std::move(review)};
   MatchSummaryEnv summaryEnv{.navigator = _env.navigator,
                              .snackBars = _env.snackBars,

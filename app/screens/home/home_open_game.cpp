@@ -17,8 +17,7 @@ QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   if (!discipline.store()) co_return;
   GameStore& store = *discipline.store();
   MatchSummaryInputs inputs{.game = request.game, .teams = request.teams};
-  inputs.gameType = discipline.labels().gameType;
-  inputs.storageFns = discipline.store();
+  inputs.discipline = discipline;
   MatchSummaryEnv env{.navigator = deps.navigator,
                       .snackBars = deps.snackBars,
                       .share = deps.share ? deps.share() : nullptr,

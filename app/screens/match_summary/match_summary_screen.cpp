@@ -47,8 +47,7 @@ MatchSummaryScreen::MatchSummaryScreen(MatchSummaryInputs inputs, MatchSummaryEn
                                        QWidget* parent)
     : StatsPage(QString(), parent),
       _isSandbox(inputs.isSandbox),
-      _isMixedDoubles(inputs.gameType == u"double_mixed"),
-      _storageFns(std::move(inputs.storageFns)),
+      _discipline(std::move(inputs.discipline)),
       _reviewBuilder(std::move(inputs.reviewBuilder)),
       _env(std::move(env)),
       _game(std::move(inputs.game)),
@@ -86,12 +85,13 @@ RouteFuture<Game> MatchSummaryScreen::open(MatchSummaryInputs inputs, MatchSumma
 }
 
 std::shared_ptr<GameStore> MatchSummaryScreen::store() const {
-  if (!_storageFns) throw std::logic_error("the match summary has no game store");
-  return _storageFns;
+  if (!_discipline.store()) throw std::logic_error("the match summary has no game store");
+  return _discipline.store();
 }
 
 void MatchSummaryScreen::_compute() {
-  _data = MatchSummaryData::compute(_isMixedDoubles, _endScores, _game, *_shots);
+  _data = MatchSummaryData::compute(_discipline.rules().blankTransfersHammer, _endScores, _game,
+                                    *_shots);
 }
 
 void MatchSummaryScreen::_loadMissingData() {
@@ -176,8 +176,7 @@ void MatchSummaryScreen::rebuild() {
 QWidget* MatchSummaryScreen::gameReview(const SummaryReviewArgs& args) const {
   if (_env.snackBars == nullptr || _env.openers == nullptr || !_env.openers->reviewPage) return nullptr;
   return _env.openers->reviewPage({.inputs = {.storage = args.storageFns,
-                                              .discipline = _isMixedDoubles ? GameDiscipline::doubleMixed
-                                                                            : GameDiscipline::classic,
+                                              .discipline = _discipline.kind(),
                                               .game = _game,
                                               .shots = args.shots,
                                               .teams = args.teams,
@@ -215,7 +214,7 @@ void MatchSummaryScreen::_openStats() {
       .yellowTeamName = _game.yellowTeamName,
       .title = _game.redTeamName + QStringLiteral(" vs ") + _game.yellowTeamName,
       .trackedTeamName = std::nullopt,
-      .blankTransfersHammer = _isMixedDoubles,
+      .blankTransfersHammer = _discipline.rules().blankTransfersHammer,
       .trackedTeamOnly = false,
       .tournamentShots = std::nullopt,
       .gameScoresById = {},
@@ -251,7 +250,7 @@ QCoro::Task<> MatchSummaryScreen::_shareSummary() {
   std::optional<QString> file;
   if (_env.exportSingleGame) {
     try {
-      file = _env.exportSingleGame(_game.id, _isMixedDoubles);
+      file = _env.exportSingleGame(_game.id, _discipline.isMixedDoubles());
     } catch (const std::exception& e) {
       _showError(s.exportError(), e);
     }
@@ -284,8 +283,10 @@ QCoro::Task<> MatchSummaryScreen::_editGame() {
   }
   QPointer<MatchSummaryScreen> self(this);
   if (_env.openLive) {
-    SummaryEditRequest request{
-        .game = _game, .isMixedDoubles = _isMixedDoubles, .teams = _teams, .fromSummary = true};
+    SummaryEditRequest request{.game = _game,
+                               .isMixedDoubles = _discipline.isMixedDoubles(),
+                               .teams = _teams,
+                               .fromSummary = true};
     QCoro::Task<> live = _env.openLive(std::move(request));
     co_await std::move(live);
     if (!self) co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "models/end_score.h"
 #include "models/game.h"
 #include "models/shot_record.h"
@@ -53,7 +54,7 @@ class MatchSummaryScreen : public StatsPage {
   static constexpr const char* kRoute = "matchSummary";
   static constexpr const char* kReviewRoute = kGameReviewRoute;
 
-  [[nodiscard]] bool isMixedDoubles() const { return _isMixedDoubles; }
+  [[nodiscard]] const Discipline& discipline() const { return _discipline; }
   [[nodiscard]] const Game& game() const { return _game; }
   [[nodiscard]] const std::vector<ShotRecord>& shots() const { return *_shots; }
   [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
@@ -88,8 +89,7 @@ class MatchSummaryScreen : public StatsPage {
   [[nodiscard]] QWidget* gameReview(const SummaryReviewArgs& args) const;
 
   const bool _isSandbox;
-  const bool _isMixedDoubles;
-  std::shared_ptr<GameStore> _storageFns;
+  const Discipline _discipline;
   SummaryReviewBuilder _reviewBuilder;
   MatchSummaryEnv _env;
 

@@ -15,6 +15,7 @@
 #include "tutorial/tutorial_help_button.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/after_next_frame.h"
+#include "ui/back_app_bar.h"
 #include "ui/app_navigator.h"
 #include "ui/focus_ring.h"
 #include "ui/icons.h"
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -145,7 +145,7 @@ class GameReviewScreen::TitleText : public QWidget {
 GameReviewScreen::GameReviewScreen(GameReviewInputs inputs, ReviewScreenEnv env, QWidget* parent)
     : QWidget(parent),
       _discipline(Discipline::of(inputs.discipline, inputs.storage)),
-      _selection(_discipline.rules().pairs, inputs.game, inputs.shots),
+      _selection(_discipline.rules(), inputs.game, inputs.shots),
       _teams(inputs.teams),
       _targetBoardBottom(inputs.targetBoardBottom),
       _readOnly(inputs.readOnly),
@@ -178,27 +178,19 @@ void GameReviewScreen::_buildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(kStyle.appBarHeight);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
-  barRow->setSpacing(kStyle.titleSpacing);
-  auto* back = new QToolButton(bar);
-  back->setAutoRaise(true);
-  back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
-  back->setIconSize({kStyle.backIconPx, kStyle.backIconPx});
-  back->setFixedSize(kStyle.appBarHeight, kStyle.appBarHeight);
-  back->setCursor(Qt::PointingHandCursor);
-  connect(back, &QToolButton::clicked, this, [this] {
-    if (Route* route = Route::of(this)) route->close();
-  });
-  _backButton = back;
-  barRow->addWidget(back);
-  _title = new TitleText(bar);
-  barRow->addWidget(_title, 1);
-  _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, bar);
-  barRow->addWidget(_help);
-  column->addWidget(bar);
+  const BackAppBar bar = BackAppBar::build(this, {.height = kStyle.appBarHeight,
+                                                 .padLeft = kStyle.appBarPadLeft,
+                                                 .padRight = kStyle.appBarPadRight,
+                                                 .gap = kStyle.titleSpacing,
+                                                 .iconSize = kStyle.backIconPx,
+                                                 .autoRaise = true,
+                                                 .buttonSide = kStyle.appBarHeight});
+  _backButton = bar.back;
+  _title = new TitleText(bar.bar);
+  bar.addTitle(_title);
+  _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, bar.bar);
+  bar.row->addWidget(_help);
+  column->addWidget(bar.bar);
 
   auto* boardBox = new QWidget(this);
   auto* boardLayout = new QVBoxLayout(boardBox);
@@ -300,23 +292,22 @@ ReviewSelectorRowOptions GameReviewScreen::_endRowOptions() {
   };
   o.hasNote = [this](int n) { return _selection.endHasNote(n); };
   o.hasMaxDifficulty = [this](int n) { return endHasMaxDifficultyShot(_selection.shots(), n); };
-  if (_selection.mixedDoubles()) {
-    const std::map<std::int64_t, QString> powerPlays = _selection.powerPlayEnds();
-    const Game& game = _selection.game();
-    const QColor red = QColor::fromRgba(
-        CurlingStoneColors::getColor(game.team1Color, kPowerPlayRed.rgba()));
-    const QColor yellow = QColor::fromRgba(
-        CurlingStoneColors::getColor(game.team2Color, kPowerPlayYellow.rgba()));
-    o.badgeFor = [powerPlays](int n) -> std::optional<QString> {
-      if (!powerPlays.count(n)) return std::nullopt;
-      return QStringLiteral("PP");
-    };
-    o.badgeColorFor = [powerPlays, red, yellow](int n) -> std::optional<QColor> {
-      const auto it = powerPlays.find(n);
-      if (it == powerPlays.end()) return std::nullopt;
-      return it->second == QLatin1String("red") ? red : yellow;
-    };
-  }
+  // The ends where a side called its power play carry its badge (none without power plays).
+  const std::map<std::int64_t, QString> powerPlays = _selection.powerPlayEnds();
+  const Game& game = _selection.game();
+  const QColor red =
+      QColor::fromRgba(CurlingStoneColors::getColor(game.team1Color, kPowerPlayRed.rgba()));
+  const QColor yellow =
+      QColor::fromRgba(CurlingStoneColors::getColor(game.team2Color, kPowerPlayYellow.rgba()));
+  o.badgeFor = [powerPlays](int n) -> std::optional<QString> {
+    if (!powerPlays.count(n)) return std::nullopt;
+    return QStringLiteral("PP");
+  };
+  o.badgeColorFor = [powerPlays, red, yellow](int n) -> std::optional<QColor> {
+    const auto it = powerPlays.find(n);
+    if (it == powerPlays.end()) return std::nullopt;
+    return it->second == QLatin1String("red") ? red : yellow;
+  };
   o.timing = _env.timing;
   return o;
 }
@@ -342,7 +333,7 @@ ReviewSelectorRowOptions GameReviewScreen::_shotRowOptions() {
 void GameReviewScreen::_rebuild() {
   _title->setText(_currentShotTitle());
   const std::optional<ShotRecord>& record = _selection.selectedRecord();
-  _boardArea->setState({.mixedDoubles = _discipline.looks().prePlacedStones,
+  _boardArea->setState({.discipline = _discipline,
                         .game = _selection.game(),
                         .selectedEnd = _selection.selectedEnd(),
                         .selectedRecord = record,

@@ -5,6 +5,7 @@
 #include "tutorial/tutorial_progress.h"
 #include "ui/app_navigator.h"
 #include "ui/back_app_bar.h"
+#include "ui/page_scroll_area.h"
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/theme.h"
@@ -191,11 +192,7 @@ TutorialHubScreen::TutorialHubScreen(QWidget* parent) : QWidget(parent) {
   bar.addTitle(_title);
   layout->addWidget(bar.bar);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  QScrollArea* scroll = pageScrollArea(this);
   _content = new QWidget;
   auto* outer = new QHBoxLayout(_content);
   outer->setContentsMargins(kStyle.marginLeft, kStyle.marginTop, kStyle.marginRight, kStyle.marginBottom);

@@ -1,6 +1,7 @@
 #include "tutorial/overlay/tutorial_card_style.h"
 
 #include "ui/theme.h"
+#include "ui/theme_accents.h"
 
 #include "ui/motion.h"
 
@@ -62,7 +63,9 @@ void addTutorialCardShadow(QWidget* card) {
   auto* shadow = new QGraphicsDropShadowEffect(card);
   shadow->setBlurRadius(kTutorialCardStyle.shadowBlur);
   shadow->setOffset(0, kTutorialCardStyle.shadowOffsetY);
-  shadow->setColor(QColor(0, 0, 0, kTutorialCardStyle.shadowAlpha));
+  QColor color = accentColors().shadow;
+  color.setAlpha(kTutorialCardStyle.shadowAlpha);
+  shadow->setColor(color);
   card->setGraphicsEffect(shadow);
 }
 

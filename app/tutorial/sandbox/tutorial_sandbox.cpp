@@ -102,8 +102,7 @@ std::unique_ptr<PageRoute> TutorialSandbox::routeFor(TutorialStart start, const 
                                 .shots = data.storage->loadShots(),
                                 .teams = data.teams,
                                 .endScores = data.storage->loadEndScores(),
-                                .gameType = QStringLiteral("classic"),
-                                .storageFns = data.storage,
+                                .discipline = Discipline::of(GameDiscipline::classic, data.storage),
                                 .reviewBuilder = summaryReview(data, env.snackBars, env.reviewLongPress)};
       MatchSummaryEnv summaryEnv{
           .navigator = env.navigator, .snackBars = env.snackBars, .openers = &appScreenOpeners()};

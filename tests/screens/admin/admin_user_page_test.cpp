@@ -220,7 +220,7 @@ TEST_F(AdminUserPage, TheReplayOpensReadOnlyAtTheFirstShotWithTheFetchedPosition
   ASSERT_NE(dm, nullptr);
   EXPECT_TRUE(dm->isReadOnly());
   EXPECT_EQ(dm->discipline(), GameDiscipline::doubleMixed);
-  EXPECT_TRUE(dm->selection().mixedDoubles());
+  EXPECT_TRUE(dm->selection().rules().pairs);
   EXPECT_EQ(dm->selection().selectedShot(), 1);
   root.navigator().popUntilRoot();
   settle();

@@ -129,7 +129,7 @@ TEST_P(LastRegularEndTest, FinishesTheGameAndPutsTheSummaryInTheScreensPlace) {
   EXPECT_EQ(summary()->game().winnerTeamName, c.winner);
   EXPECT_EQ(summary()->endScores().size(), 8u);
   EXPECT_EQ(summary()->shots().size(), 128u);
-  EXPECT_FALSE(summary()->isMixedDoubles());
+  EXPECT_FALSE(summary()->discipline().isMixedDoubles());
   // The game's page is gone: back from the summary is home.
   ASSERT_EQ(root->navigator().routes().size(), 2);
   EXPECT_EQ(root->navigator().routes()[0]->name(), QStringLiteral("home"));

@@ -235,7 +235,7 @@ TEST(MatchSummaryScreen, FullStatisticsPushesTheMenuWithTheGameAlone) {
                                        .shots = {g.shots.begin(), g.shots.end()},
                                        .teams = {test::team(R, {})},
                                        .endScores = kEnds,
-                                       .gameType = QStringLiteral("double_mixed")});
+                                       .discipline = Discipline::of(GameDiscipline::doubleMixed, nullptr)});
   ASSERT_NE(screen, nullptr);
   click(screen->bottomActions()->statsButton());
   auto* menu = qobject_cast<StatsMenuScreen*>(w.currentPage());
@@ -274,7 +274,7 @@ TEST(MatchSummaryScreen, FiguresFollowAnEditInTheReviewOnceItCloses) {
                             .shots = {g.shots.begin(), g.shots.end()},
                             .teams = {test::team(R, {})},
                             .endScores = kEnds,
-                            .gameType = QStringLiteral("double_mixed"),
+                            .discipline = Discipline::of(GameDiscipline::doubleMixed, nullptr),
                             .reviewBuilder = [&](const SummaryReviewArgs& args) {
                               seen = args;
                               review = new QLabel(QStringLiteral("review"));
@@ -314,13 +314,13 @@ TEST(MatchSummaryScreen, WithoutABuilderTheDisciplinesReviewOpensOnTheSummarysSh
                 .shots = {g.shots.begin(), g.shots.end()},
                 .teams = {test::team(R, {})},
                 .endScores = kEnds,
-                .gameType = mixed ? QStringLiteral("double_mixed") : QStringLiteral("classic")});
+                .discipline = Discipline::of(mixed ? GameDiscipline::doubleMixed : GameDiscipline::classic, nullptr)});
     click(screen->bottomActions()->reviewButton());
     EXPECT_EQ(w.currentRouteName(), QStringLiteral("gameReview"));
     auto* review = qobject_cast<GameReviewScreen*>(w.currentPage());
     ASSERT_NE(review, nullptr) << "not a stand-in page";
     EXPECT_EQ(review->discipline() == GameDiscipline::doubleMixed, mixed);
-    EXPECT_EQ(review->selection().mixedDoubles(), mixed);
+    EXPECT_EQ(review->selection().rules().pairs, mixed);
     EXPECT_EQ(review->selection().game().id, g.game.id);
     EXPECT_EQ(review->selection().shots().size(), 3u);
     click(review->backButton());
@@ -399,9 +399,9 @@ TEST(MatchSummaryScreen, MixedDoublesReadsItsOwnStore) {
   DmTeam a;
   a.name = QStringLiteral("Pair A");
   w.dm->saveTeams({a});
-  MatchSummaryScreen* screen = w.open({.game = g.game, .gameType = QStringLiteral("double_mixed")});
+  MatchSummaryScreen* screen = w.open({.game = g.game, .discipline = Discipline::of(GameDiscipline::doubleMixed, nullptr)});
   ASSERT_NE(screen, nullptr);
-  EXPECT_TRUE(screen->isMixedDoubles());
+  EXPECT_TRUE(screen->discipline().isMixedDoubles());
   EXPECT_EQ(screen->shots().size(), 2u);
   EXPECT_EQ(screen->scoreboardSection()->scoreboard()->values().powerPlayEnds,
             (std::map<int, QString>{{2, QStringLiteral("yellow")}}));

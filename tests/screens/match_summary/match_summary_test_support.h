@@ -70,9 +70,10 @@ class SummaryWindow {
   // Opens the summary over the store and the teams of the inputs' discipline, where the inputs
   // and `summaryEnv` give none; its first load has not run yet.
   RouteFuture<Game> start(MatchSummaryInputs inputs, MatchSummaryEnv summaryEnv) {
-    const bool mixed = inputs.gameType == QStringLiteral("double_mixed");
-    if (!inputs.storageFns) {
-      inputs.storageFns = mixed ? borrowedStore(*dm) : borrowedStore(*classic);
+    const bool mixed = inputs.discipline.isMixedDoubles();
+    if (!inputs.discipline.store()) {
+      inputs.discipline =
+          Discipline::of(inputs.discipline.kind(), mixed ? borrowedStore(*dm) : borrowedStore(*classic));
     }
     if (!summaryEnv.loadTeams) summaryEnv.loadTeams = mixed ? storedTeamsOf(*dm) : storedTeamsOf(*classic);
     return MatchSummaryScreen::open(std::move(inputs), std::move(summaryEnv));

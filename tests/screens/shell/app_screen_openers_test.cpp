@@ -47,7 +47,7 @@ class AppScreenOpenersTest : public GameScreenFixture {
   [[nodiscard]] MatchSummaryInputs summaryInputs() {
     Game game = classicGame();
     game.status = GameStatus::completed;
-    return {.game = game, .teams = classicTeams(), .storageFns = store()};
+    return {.game = game, .teams = classicTeams(), .discipline = Discipline::over(store())};
   }
   [[nodiscard]] MatchSummaryEnv summaryEnv() {
     return {.navigator = &navigator(), .snackBars = &snackBars(), .openers = &openers()};

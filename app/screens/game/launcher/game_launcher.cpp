@@ -125,8 +125,7 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, Ga
   inputs.teams = discipline.rules().pairs
                      ? std::vector<Team>{pairs->first.toClassic(), pairs->second.toClassic()}
                      : std::move(options.teams);
-  inputs.gameType = discipline.labels().gameType;
-  inputs.storageFns = discipline.store();
+  inputs.discipline = discipline;
   RouteFuture<Game> closed = context.env.openers->summary(std::move(inputs), summaryEnv(context));
   co_await std::move(closed);
 }

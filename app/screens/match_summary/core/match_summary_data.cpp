@@ -40,7 +40,7 @@ SideShots scoredShotsOf(std::span<const ShotRecord> shots, QStringView side) {
 
 }  // namespace
 
-MatchSummaryData MatchSummaryData::compute(bool isMixedDoubles, std::span<const EndScore> endScores,
+MatchSummaryData MatchSummaryData::compute(bool blankTransfersHammer, std::span<const EndScore> endScores,
                                            const Game& game, std::span<const ShotRecord> shots) {
   MatchSummaryData d;
   d.game = game;
@@ -74,9 +74,9 @@ MatchSummaryData MatchSummaryData::compute(bool isMixedDoubles, std::span<const 
 
   const std::span<const Game> games(&game, 1);
   const HammerAnalyticsResult redHammer =
-      computeHammerAnalyticsForSide(isMixedDoubles, endScores, games, HammerSide::red);
+      computeHammerAnalyticsForSide(blankTransfersHammer, endScores, games, HammerSide::red);
   const HammerAnalyticsResult yellowHammer =
-      computeHammerAnalyticsForSide(isMixedDoubles, endScores, games, HammerSide::yellow);
+      computeHammerAnalyticsForSide(blankTransfersHammer, endScores, games, HammerSide::yellow);
   d.redHammerConverted = redHammer.twoPlusEnds;
   d.redHammerEnds = redHammer.hammerEnds;
   d.redStolenEnds = redHammer.steals;

@@ -42,8 +42,8 @@ struct MatchSummaryData {
 
   // Every end score given counts towards the sums (the list is not filtered by game); final
   // scores stored on the game take precedence. Hammer figures are counted by side, so two sides
-  // of one name keep their own.
-  [[nodiscard]] static MatchSummaryData compute(bool isMixedDoubles,
+  // of one name keep their own; `blankTransfersHammer` is the discipline's rule.
+  [[nodiscard]] static MatchSummaryData compute(bool blankTransfersHammer,
                                                 std::span<const EndScore> endScores,
                                                 const Game& game,
                                                 std::span<const ShotRecord> shots);

@@ -51,6 +51,11 @@ bool sameSelection(const ReviewBoardState& a, const ReviewBoardState& b) {
          samePositions(a.shown, b.shown) && samePositions(a.previous, b.previous);
 }
 
+// The stones of the selected shot on a board of `size`.
+ReviewStoneShifts stonesOn(const ReviewBoardState& state, QSizeF size) {
+  return ReviewStoneShifts::on(size, state.shown, state.previous, state.discipline.rules().pairs);
+}
+
 const StoneShiftLook& lookOf(ReviewShiftKind kind) {
   switch (kind) {
     case ReviewShiftKind::historic: return stone_shift_looks::kReviewHistoric;
@@ -135,18 +140,12 @@ ReviewBoardArea::~ReviewBoardArea() {
 
 void ReviewBoardArea::setState(ReviewBoardState state) {
   if (_replaying && !sameSelection(state, _state)) stopReplay();
-  const bool disciplineChanged = state.mixedDoubles != _state.mixedDoubles;
   _state = std::move(state);
-  if (disciplineChanged && _board) {
-    delete _board;
-    _board = nullptr;
-    _boardList.clear();
-  }
   refresh();
 }
 
 ReviewBoardGeometry ReviewBoardArea::geometry() const {
-  return ReviewBoardGeometry::of(_size.value_or(QSizeF(size())), _state.mixedDoubles);
+  return ReviewBoardGeometry::of(_size.value_or(QSizeF(size())), _state.discipline.looks());
 }
 
 bool ReviewBoardArea::playReplay() {
@@ -156,7 +155,7 @@ bool ReviewBoardArea::playReplay() {
                         .shown = _state.shown,
                         .previous = _state.previous,
                         .boardSize = _size,
-                        .mixedDoubles = _state.mixedDoubles});
+                        .discipline = _state.discipline});
 }
 
 void ReviewBoardArea::stopReplay() { _replay->stop(); }
@@ -227,8 +226,7 @@ void ReviewBoardArea::refresh() {
 void ReviewBoardArea::refreshShifts() {
   std::vector<StoneShift> lists[4];
   if (_size) {
-    const ReviewStoneShifts stones =
-        ReviewStoneShifts::on(*_size, _state.shown, _state.previous, _state.mixedDoubles);
+    const ReviewStoneShifts stones = stonesOn(_state, *_size);
     const ShotRecord* record = _state.selectedRecord ? &*_state.selectedRecord : nullptr;
     const bool storedMovements =
         record && record->contactShiftsJson && !record->contactShiftsJson->trimmed().isEmpty();
@@ -261,8 +259,15 @@ void ReviewBoardArea::refreshShifts() {
 }
 
 void ReviewBoardArea::refreshBoard() {
-  std::vector<StonePosition> list =
-      _state.mixedDoubles && _replaying ? _state.previous : _state.shown;
+  // The board with pre-placed stones shows the positions before the shot while it replays.
+  const bool prePlaced = _state.discipline.looks().prePlacedStones;
+  if (_board && (qobject_cast<DmBoardWidget*>(_board) != nullptr) != prePlaced) {
+    // Another discipline's board.
+    delete _board;
+    _board = nullptr;
+    _boardList.clear();
+  }
+  std::vector<StonePosition> list = prePlaced && _replaying ? _state.previous : _state.shown;
   if (!samePositions(list, _boardList) || _boardRevision == 0) {
     _boardList = list;
     ++_boardRevision;
@@ -276,7 +281,7 @@ void ReviewBoardArea::refreshBoard() {
       .buttonRadiusMeters = sheet::buttonRadiusMeters(_state.game.buttonRadiusFeet),
       .team1Color = _state.game.team1Color,
       .team2Color = _state.game.team2Color};
-  if (_state.mixedDoubles) {
+  if (prePlaced) {
     std::vector<DmStaticStone> statics = _replayStatics.value_or(_state.staticStones);
     if (auto* dm = qobject_cast<DmBoardWidget*>(_board)) {
       dm->setOptions(std::move(options), std::move(statics));
@@ -297,9 +302,8 @@ void ReviewBoardArea::refreshOverlay() {
   const ShotRecord* record = _state.selectedRecord ? &*_state.selectedRecord : nullptr;
   std::optional<ShotCallOverlayOptions> call;
   if (_size && record && _state.overlayShown && !_replaying) {
-    const ReviewBoardGeometry g = ReviewBoardGeometry::of(*_size, _state.mixedDoubles);
-    const ReviewStoneShifts stones =
-        ReviewStoneShifts::on(*_size, _state.shown, _state.previous, _state.mixedDoubles);
+    const ReviewBoardGeometry g = geometry();
+    const ReviewStoneShifts stones = stonesOn(_state, *_size);
     const ReviewShotPoints& points = stones.points();
     const std::optional<QPointF> target = points.targetOf(record);
     const std::optional<QPointF> broom = points.broomOf(record);
@@ -331,7 +335,7 @@ void ReviewBoardArea::refreshOverlay() {
 
 QString ReviewBoardArea::panelKey(const QString& prefix) const {
   const std::optional<std::int64_t> shot = shotNumberOf(_state);
-  return (_state.mixedDoubles ? QStringLiteral("dm_") : QString()) + prefix +
+  return _state.discipline.labels().gameType + QLatin1Char('_') + prefix +
          (_state.selectedEnd ? QString::number(*_state.selectedEnd) : QStringLiteral("null")) +
          QLatin1Char('_') + (shot ? QString::number(*shot) : QStringLiteral("null"));
 }
@@ -361,7 +365,7 @@ void ReviewBoardArea::refreshPanels() {
   if (record && !_state.readOnly && _options.onEdit) {
     onEdit = [this, shot = record->shotNumber] { _options.onEdit(shot); };
   }
-  const double width = ReviewBoardGeometry::of(*_size, _state.mixedDoubles).panelWidth;
+  const double width = geometry().panelWidth;
   const auto optionsOf = [&](TabletNoteKind kind) {
     const bool tactic = kind == TabletNoteKind::tactic;
     std::optional<QString> text;

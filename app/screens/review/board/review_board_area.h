@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
@@ -31,13 +32,13 @@ class TabletCoachNotePanel;
 
 // What a review screen holds about the selected shot, as the board area reads it.
 struct ReviewBoardState {
-  bool mixedDoubles = false;
+  Discipline discipline;  // its looks choose the board, its rules how the stones are numbered
   Game game;  // its stone colours, button size and id
   std::optional<std::int64_t> selectedEnd;
   std::optional<ShotRecord> selectedRecord;
   std::vector<StonePosition> shown;     // after the selected shot, red before yellow
   std::vector<StonePosition> previous;  // after the shot before it, red before yellow
-  std::vector<DmStaticStone> staticStones;  // mixed doubles: the pre-placed stones to draw
+  std::vector<DmStaticStone> staticStones;  // the pre-placed stones to draw, where there are any
   bool overlayShown = true;  // the shot call and the arrows
   bool readOnly = false;
 };

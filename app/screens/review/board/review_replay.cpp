@@ -41,20 +41,21 @@ ReviewReplay::ReviewReplay(ReviewReplayBoard& board, FrameClock& clock, Callback
 ReviewReplay::~ReviewReplay() { dispose(); }
 
 bool ReviewReplay::play(const ReviewReplayInput& input) {
-  if (!input.mixedDoubles) logPlay(input.previous, input.shown);
+  const bool prePlaced = input.discipline.looks().prePlacedStones;
+  if (!prePlaced) logPlay(input.previous, input.shown);
   if (!input.record || !input.boardSize) return false;
   const QSizeF size = *input.boardSize;
   const ShotRecord& record = *input.record;
 
   if (_controller) _controller->dispose();
   _disposed = false;
-  _mixedDoubles = input.mixedDoubles;
+  _prePlaced = prePlaced;
   _shown = input.shown;
 
-  // Mixed doubles: the pre-placed stones as they lay before the shot, each side counted from 0.
+  // The pre-placed stones as they lay before the shot, each side counted from 0.
   std::vector<DmStaticStone> statics;
   std::vector<std::pair<QString, QPointF>> staticSpots;
-  if (_mixedDoubles) {
+  if (_prePlaced) {
     for (const StonePosition& p : input.previous) {
       if (p.stoneNumber) continue;
       statics.push_back(DmStaticStone::fromPosition(p));
@@ -68,7 +69,7 @@ bool ReviewReplay::play(const ReviewReplayInput& input) {
   std::map<QString, int> staticIndex;
   for (const auto& [side, point] : staticSpots) _board.setStaticStonePosition(side, staticIndex[side]++, point);
 
-  if (_mixedDoubles) {
+  if (_prePlaced) {
     _board.resetToPositions(input.previous);
     for (const StonePosition& p : input.previous) {
       if (p.stoneNumber) {
@@ -80,7 +81,7 @@ bool ReviewReplay::play(const ReviewReplayInput& input) {
   }
 
   const ReviewStoneShifts stones =
-      ReviewStoneShifts::on(size, input.shown, input.previous, input.mixedDoubles);
+      ReviewStoneShifts::on(size, input.shown, input.previous, input.discipline.rules().pairs);
   const ReviewReplayPlan plan = planReviewReplay(record, stones);
   _board.setStonePosition(plan.team, static_cast<int>(plan.throwerNumber), plan.start, true);
 
@@ -106,7 +107,7 @@ bool ReviewReplay::play(const ReviewReplayInput& input) {
 }
 
 void ReviewReplay::onMove(const QString& team, int number, QPointF point, bool revive) {
-  if (_mixedDoubles && number >= kStaticStoneBase) {
+  if (_prePlaced && number >= kStaticStoneBase) {
     _board.setStaticStonePosition(team, number - static_cast<int>(kStaticStoneBase), point);
   } else {
     _board.setStonePosition(team, number, point, revive);
@@ -114,7 +115,7 @@ void ReviewReplay::onMove(const QString& team, int number, QPointF point, bool r
 }
 
 void ReviewReplay::onOut(const QString& team, int number) {
-  if (_mixedDoubles && number >= kStaticStoneBase) {
+  if (_prePlaced && number >= kStaticStoneBase) {
     _board.markStaticStoneOut(team, number - static_cast<int>(kStaticStoneBase));
   } else {
     _board.markStoneOut(team, number);
@@ -122,7 +123,7 @@ void ReviewReplay::onOut(const QString& team, int number) {
 }
 
 void ReviewReplay::finish() {
-  if (_mixedDoubles) {
+  if (_prePlaced) {
     _board.resetToPositions(_shown);
     setReplaying(false);
     if (_callbacks.onStaticStones) _callbacks.onStaticStones(std::nullopt);
@@ -136,7 +137,7 @@ void ReviewReplay::finish() {
 void ReviewReplay::stop() {
   if (!_controller || _disposed) return;
   _controller->stop();
-  if (_mixedDoubles) {
+  if (_prePlaced) {
     _board.resetToPositions(_shown);
     setReplaying(false);
     if (_callbacks.onStaticStones) _callbacks.onStaticStones(std::nullopt);

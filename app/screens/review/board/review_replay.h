@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "board/core/dm_static_stone.h"
@@ -40,7 +41,9 @@ struct ReviewReplayInput {
   std::vector<StonePosition> shown;     // red before yellow
   std::vector<StonePosition> previous;  // red before yellow
   std::optional<QSizeF> boardSize;      // none before the first layout
-  bool mixedDoubles = false;
+  // Its looks tell whether the board draws the end's pre-placed stones, its rules how the
+  // stones are numbered.
+  Discipline discipline;
 };
 
 // Replays the selected shot on a board: puts the stones where they lay before the shot, flies the
@@ -52,7 +55,7 @@ class ReviewReplay {
   struct Callbacks {
     // The replay started (true) or ended (false).
     std::function<void(bool replaying)> onReplayingChanged;
-    // Mixed doubles: the pre-placed stones to draw while replaying (the ones before the shot),
+    // The pre-placed stones to draw while replaying (the ones before the shot),
     // and none when the replay ends and the shown stones' own are drawn again.
     std::function<void(std::optional<std::vector<DmStaticStone>> stones)> onStaticStones;
   };
@@ -84,7 +87,7 @@ class ReviewReplay {
   Callbacks _callbacks;
   std::unique_ptr<ShotAnimationController> _controller;
   std::vector<StonePosition> _shown;
-  bool _mixedDoubles = false;
+  bool _prePlaced = false;  // the board draws the end's pre-placed stones
   bool _replaying = false;
   bool _disposed = false;
 };

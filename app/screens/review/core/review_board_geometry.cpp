@@ -13,13 +13,13 @@ constexpr double kDeliveryBelowHog = 25;
 
 }  // namespace
 
-ReviewBoardGeometry ReviewBoardGeometry::of(QSizeF size, bool mixedDoubles) {
+ReviewBoardGeometry ReviewBoardGeometry::of(QSizeF size, const DisciplineLooks& looks) {
   ReviewBoardGeometry g;
   g.size = size;
   g.pxPerMeter = shotCallPxPerMeter(size);
   g.panelWidth = tabletCoachPanelWidth(size.width(), g.pxPerMeter);
   const double widthScale = sheet::kWidthShare * size.width() / sheet::kWidth;
-  g.stoneDiameter = sheet::kStoneDiameter * (mixedDoubles ? g.pxPerMeter : widthScale);
+  g.stoneDiameter = sheet::kStoneDiameter * (looks.prePlacedStones ? g.pxPerMeter : widthScale);
   g.deliveryPoint = QPointF(size.width() / 2,
                             size.height() - sheet::kHogToBottomInDiameters * g.stoneDiameter +
                                 kDeliveryBelowHog * g.stoneDiameter);

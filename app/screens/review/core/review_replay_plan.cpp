@@ -36,11 +36,11 @@ QPointF replayFlightEnd(std::optional<QPointF> contact, std::optional<QPointF> r
 
 std::vector<std::size_t> replayThrowerIndices(const std::vector<StoneShift>& shifts,
                                               const QString& team, std::int64_t throwerNumber,
-                                              bool mixedDoubles) {
+                                              bool prePlacedStones) {
   std::vector<std::size_t> indices;
   for (std::size_t i = 0; i < shifts.size(); ++i) {
     const StoneShift& s = shifts[i];
-    if (s.team == team && s.stoneNumber == throwerNumber && !(mixedDoubles && s.isStatic)) indices.push_back(i);
+    if (s.team == team && s.stoneNumber == throwerNumber && !(prePlacedStones && s.isStatic)) indices.push_back(i);
   }
   return indices;
 }
@@ -134,7 +134,7 @@ ReviewReplayPlan planReviewReplay(const ShotRecord& record, const ReviewStoneShi
 
   const std::vector<StoneShift> shifts = stones.buildOrderedShifts(record);
   const std::vector<std::size_t> thrower =
-      replayThrowerIndices(shifts, record.team, plan.throwerNumber, stones.mixedDoubles());
+      replayThrowerIndices(shifts, record.team, plan.throwerNumber, stones.prePlacedStones());
   plan.shifts = replayWaves(shifts, thrower, replayThrowerOrder(shifts, thrower));
   return plan;
 }

@@ -26,11 +26,11 @@ struct ShotRecord;
                                       QSizeF size);
 
 // Indices of the replay shifts that move the thrown stone (the shooting side's, numbered as it;
-// mixed doubles leave out pre-placed stones), ascending.
+// with pre-placed stones, those are left out), ascending.
 [[nodiscard]] std::vector<std::size_t> replayThrowerIndices(const std::vector<StoneShift>& shifts,
                                                             const QString& team,
                                                             std::int64_t throwerNumber,
-                                                            bool mixedDoubles);
+                                                            bool prePlacedStones);
 
 // The thrower's movements in the order the stone made them: each is followed by the first other
 // one starting within 60 pixels of where it ended, from the one that follows none; the rest after

@@ -42,9 +42,9 @@ std::vector<StonePosition> asPositions(const std::vector<DmStaticStone>& stones,
 
 }  // namespace
 
-ReviewSelection::ReviewSelection(bool mixedDoubles, Game game,
+ReviewSelection::ReviewSelection(DisciplineRules rules, Game game,
                                  std::shared_ptr<std::vector<ShotRecord>> shots)
-    : _mixedDoubles(mixedDoubles),
+    : _rules(rules),
       _game(std::move(game)),
       _shots(shots ? std::move(shots) : std::make_shared<std::vector<ShotRecord>>()) {}
 
@@ -75,14 +75,15 @@ std::vector<StonePosition> ReviewSelection::positionsAfter(std::int64_t end,
 
 void ReviewSelection::applySelection(std::optional<QSizeF> board) {
   if (!_selectedEnd || !_selectedShot) return;
-  if (_mixedDoubles) {
-    applyMixedDoubles(board);
+  // The pairs' end begins with two pre-placed stones, which the positions list without a number.
+  if (_rules.pairs) {
+    applyWithPrePlacedStones(board);
   } else {
-    applyClassic();
+    applyNumberedStones();
   }
 }
 
-void ReviewSelection::applyClassic() {
+void ReviewSelection::applyNumberedStones() {
   const std::int64_t end = *_selectedEnd;
   const std::int64_t shot = *_selectedShot;
   _shown = positionsAfter(end, shot);
@@ -90,7 +91,7 @@ void ReviewSelection::applyClassic() {
   _staticStones.clear();
 }
 
-void ReviewSelection::applyMixedDoubles(std::optional<QSizeF> board) {
+void ReviewSelection::applyWithPrePlacedStones(std::optional<QSizeF> board) {
   const std::int64_t end = *_selectedEnd;
   const std::int64_t shot = *_selectedShot;
   const std::vector<DmStaticStone> defaults =
@@ -207,7 +208,7 @@ bool ReviewSelection::endHasNote(std::int64_t end) const {
 }
 
 std::map<std::int64_t, QString> ReviewSelection::powerPlayEnds() const {
-  if (!_mixedDoubles) return {};
+  if (!_rules.pairs) return {};
   return dmPowerPlayEnds(*_shots);
 }
 

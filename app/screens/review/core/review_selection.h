@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
@@ -17,13 +18,13 @@
 
 namespace brumora {
 
-// The selection of a review screen and every way it changes, for the classic and the
-// mixed-doubles review alike. The shots are the opener's list, shared: the model sorts it on
+// The selection of a review screen and every way it changes, by the rules of the game's
+// discipline (its shots per end; the pairs' pre-placed stones and power plays). The shots are the opener's list, shared: the model sorts it on
 // opening and puts edited shots into it. The arrows follow from the shown and previous
 // positions and the selected record (the board area works them out).
 class ReviewSelection {
  public:
-  ReviewSelection(bool mixedDoubles, Game game, std::shared_ptr<std::vector<ShotRecord>> shots);
+  ReviewSelection(DisciplineRules rules, Game game, std::shared_ptr<std::vector<ShotRecord>> shots);
 
   // Sorts the shots in place and selects the opening record (nothing without shots).
   void open(bool openAtLastShot);
@@ -44,7 +45,7 @@ class ReviewSelection {
   // the list holds no such shot.
   bool replaceShot(const ShotRecord& record);
 
-  [[nodiscard]] bool mixedDoubles() const { return _mixedDoubles; }
+  [[nodiscard]] const DisciplineRules& rules() const { return _rules; }
   [[nodiscard]] const Game& game() const { return _game; }
   [[nodiscard]] const std::vector<ShotRecord>& shots() const { return *_shots; }
   [[nodiscard]] const std::shared_ptr<std::vector<ShotRecord>>& sharedShots() const {
@@ -63,20 +64,20 @@ class ReviewSelection {
   [[nodiscard]] std::set<std::int64_t> availableShotsInSelectedEnd() const;
   [[nodiscard]] bool shotHasNote(std::int64_t end, std::int64_t shot) const;
   [[nodiscard]] bool endHasNote(std::int64_t end) const;
-  // Mixed doubles: end number to the side that called its power play there.
+  // End number to the side that called its power play there (only pairs call one).
   [[nodiscard]] std::map<std::int64_t, QString> powerPlayEnds() const;
   [[nodiscard]] std::int64_t endCellCount() const;
-  [[nodiscard]] int shotCellCount() const { return _mixedDoubles ? 10 : 16; }
+  [[nodiscard]] int shotCellCount() const { return static_cast<int>(_rules.shotsPerEnd); }
 
   [[nodiscard]] const ShotRecord* findShot(std::int64_t end, std::int64_t shot) const;
 
  private:
   [[nodiscard]] std::vector<StonePosition> positionsAfter(std::int64_t end,
                                                           std::int64_t shot) const;
-  void applyClassic();
-  void applyMixedDoubles(std::optional<QSizeF> board);
+  void applyNumberedStones();
+  void applyWithPrePlacedStones(std::optional<QSizeF> board);
 
-  bool _mixedDoubles;
+  DisciplineRules _rules;
   Game _game;
   std::shared_ptr<std::vector<ShotRecord>> _shots;
   std::optional<std::int64_t> _selectedEnd;

@@ -67,11 +67,11 @@ ReviewStoneShifts::ReviewStoneShifts(ReviewShotStones stones)
 
 ReviewStoneShifts ReviewStoneShifts::on(QSizeF size, const std::vector<StonePosition>& shown,
                                         const std::vector<StonePosition>& previous,
-                                        bool mixedDoubles) {
+                                        bool prePlacedStones) {
   return ReviewStoneShifts({.shown = shown,
                             .previous = previous,
                             .frame = RecordingFrame::forShot(size, shown, previous),
-                            .mixedDoubles = mixedDoubles});
+                            .prePlacedStones = prePlacedStones});
 }
 
 QPointF ReviewStoneShifts::pixelsOf(const StonePosition& position) const {
@@ -108,7 +108,7 @@ std::int64_t ReviewStoneShifts::throwingStoneNumber(const ShotRecord& record) co
   std::int64_t count = 0;
   for (const StonePosition& p : _stones.previous) {
     if (p.team != record.team) continue;
-    if (_stones.mixedDoubles && !p.stoneNumber) continue;
+    if (_stones.prePlacedStones && !p.stoneNumber) continue;
     ++count;
   }
   return std::clamp<std::int64_t>(count + 1, 1, kMaxStoneNumber);
@@ -118,13 +118,13 @@ std::optional<std::int64_t> ReviewStoneShifts::findStoneNumberByPosition(const Q
                                                                          QPointF p) const {
   std::vector<const StonePosition*> candidates =
       ofTeam(_stones.previous.empty() ? _stones.shown : _stones.previous, team);
-  if (_stones.mixedDoubles) {
+  if (_stones.prePlacedStones) {
     std::erase_if(candidates, [](const StonePosition* c) { return !c->stoneNumber; });
   }
   const std::optional<std::size_t> i = nearest(candidates, p);
   if (!i) return std::nullopt;
   const StonePosition& found = *candidates[*i];
-  if (found.stoneNumber || _stones.mixedDoubles) return found.stoneNumber;
+  if (found.stoneNumber || _stones.prePlacedStones) return found.stoneNumber;
   return static_cast<std::int64_t>(*i) + 1;
 }
 
@@ -146,7 +146,7 @@ std::optional<QPointF> ReviewStoneShifts::findFinalPositionOfActiveStone(
 }
 
 std::optional<QPointF> ReviewStoneShifts::contactPointFromShot(const ShotRecord& record) const {
-  return _points.firstContactOf(&record, _stones.mixedDoubles);
+  return _points.firstContactOf(&record, _stones.prePlacedStones);
 }
 
 std::vector<StoneShift> ReviewStoneShifts::buildActiveShifts(const ShotRecord& record) const {
@@ -270,7 +270,7 @@ std::vector<StoneShift> ReviewStoneShifts::buildHistoricShifts() const {
       }
       std::optional<std::int64_t> number;
       bool isStatic = false;
-      if (_stones.mixedDoubles) {
+      if (_stones.prePlacedStones) {
         number = p->stoneNumber;
         if (!number) {
           number = assignStaticStoneNumber(team, a);
@@ -308,7 +308,7 @@ std::vector<StoneShift> ReviewStoneShifts::buildOrderedShifts(const ShotRecord& 
   std::vector<StoneShift> result;
   if (!(width() > 0) || !(height() > 0)) return result;
   const std::vector<ReviewStoneOut> outs = readReviewStoneOuts(record.stoneOutsJson);
-  const bool md = _stones.mixedDoubles;
+  const bool prePlaced = _stones.prePlacedStones;
 
   // Movement phase.
   const std::vector<ReviewMovement> movements =
@@ -319,7 +319,7 @@ std::vector<StoneShift> ReviewStoneShifts::buildOrderedShifts(const ShotRecord& 
     if (!finite(s) || !atLeast(s.from, s.to, kMinMovement)) continue;
     std::optional<std::int64_t> number;
     bool isStatic = false;
-    if (md && (s.isStatic || (!s.stoneNumber && nearPreviousStaticStone(s.team, s.from)))) {
+    if (prePlaced && (s.isStatic || (!s.stoneNumber && nearPreviousStaticStone(s.team, s.from)))) {
       number = assignStaticStoneNumber(s.team, s.from);
       isStatic = true;
     } else {
@@ -328,7 +328,7 @@ std::vector<StoneShift> ReviewStoneShifts::buildOrderedShifts(const ShotRecord& 
       } else {
         number = s.stoneNumber ? s.stoneNumber : findStoneNumberByPosition(s.team, s.from);
       }
-      isStatic = md ? false : s.isStatic;
+      isStatic = prePlaced ? false : s.isStatic;
     }
     const bool isOut = s.isOut || checkIsOut(outs, s.team, number, s.to);
     result.push_back(shiftOf(s.from, s.to, s.team, number, isOut, isStatic));
@@ -354,13 +354,13 @@ std::vector<StoneShift> ReviewStoneShifts::buildOrderedShifts(const ShotRecord& 
     bool isStatic = false;
     if (out.stored.fromX && out.stored.fromY) {
       start = frame().point(*out.stored.fromX, *out.stored.fromY);
-      isStatic = md && nearPreviousStaticStone(team, start);
+      isStatic = prePlaced && nearPreviousStaticStone(team, start);
     } else {
       const std::vector<const StonePosition*> candidates = ofTeam(_stones.previous, team);
       const std::optional<std::size_t> i = nearest(candidates, q);
       if (!i) continue;
       start = pixelsOf(*candidates[*i]);
-      isStatic = md && !candidates[*i]->stoneNumber;
+      isStatic = prePlaced && !candidates[*i]->stoneNumber;
     }
     if (!isFinitePoint(start) || !atLeast(start, q, kMinReplayOut)) continue;
     std::optional<std::int64_t> number = n;

@@ -25,15 +25,16 @@ struct ReviewShotStones {
   std::span<const StonePosition> shown;     // after the selected shot
   std::span<const StonePosition> previous;  // after the shot before it
   RecordingFrame frame;                     // frame.size is the board W x H
-  bool mixedDoubles = false;
+  // The end's pre-placed stones (a discipline of pairs) are the positions without a number.
+  bool prePlacedStones = false;
 };
 
-// A mixed-doubles pre-placed stone of a side with index k is numbered kStaticStoneBase + k in
+// A pre-placed stone of a side with index k is numbered kStaticStoneBase + k in
 // movement lists.
 inline constexpr std::int64_t kStaticStoneBase = 100;
 
 // The review's movement rules for one board: the arrows of the selected shot and the list its
-// replay animates, in board pixels, for the classic and the mixed-doubles review alike.
+// replay animates, in board pixels, with or without the end's pre-placed stones.
 class ReviewStoneShifts {
  public:
   explicit ReviewStoneShifts(ReviewShotStones stones);
@@ -41,14 +42,14 @@ class ReviewStoneShifts {
   // previous ones) give.
   [[nodiscard]] static ReviewStoneShifts on(QSizeF size, const std::vector<StonePosition>& shown,
                                             const std::vector<StonePosition>& previous,
-                                            bool mixedDoubles);
+                                            bool prePlacedStones);
 
   [[nodiscard]] const RecordingFrame& frame() const { return _stones.frame; }
   [[nodiscard]] const ReviewShotPoints& points() const { return _points; }
-  [[nodiscard]] bool mixedDoubles() const { return _stones.mixedDoubles; }
+  [[nodiscard]] bool prePlacedStones() const { return _stones.prePlacedStones; }
 
-  // The stored number of the thrown stone, else the count of the side's previous stones (mixed
-  // doubles: numbered ones) plus one, kept within 1 to 8.
+  // The stored number of the thrown stone, else the count of the side's previous stones (with
+  // pre-placed stones: numbered ones) plus one, kept within 1 to 8.
   [[nodiscard]] std::int64_t throwingStoneNumber(const ShotRecord& record) const;
   // The number of the side's stone nearest to `p` among the previous positions (the shown ones when
   // there are no previous positions at all).
@@ -59,7 +60,8 @@ class ReviewStoneShifts {
   // Where the shown stone of that side and number lies.
   [[nodiscard]] std::optional<QPointF> findFinalPositionOfActiveStone(const QString& team,
                                                                       std::int64_t number) const;
-  // The first contact as this review reads it (mixed doubles: the shooting side's movement first).
+  // The first contact as this review reads it (with pre-placed stones: the shooting side's movement
+  // first).
   [[nodiscard]] std::optional<QPointF> contactPointFromShot(const ShotRecord& record) const;
 
   // Movements of the shooting side, numbered as the thrown stone.

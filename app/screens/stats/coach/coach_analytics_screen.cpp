@@ -5,12 +5,10 @@
 #include "screens/stats/coach/coach_player_shot_tab.h"
 #include "storage/game_store.h"
 #include "ui/after_next_frame.h"
-#include "ui/icons.h"
-#include "ui/route.h"
+#include "ui/back_app_bar.h"
 #include "ui/theme.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -56,28 +54,21 @@ CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAna
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(kStyle.appBarHeight);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(kStyle.appBarPadLeft, 0, kStyle.appBarPadRight, 0);
-  barRow->setSpacing(kStyle.titleGap);
-  _back = new QToolButton(bar);
-  _back->setIcon(materialIcon(QStringLiteral("arrow_back"), &ColorRoles::onSurface));
-  _back->setIconSize({kStyle.iconSize, kStyle.iconSize});
+  const BackAppBar bar = BackAppBar::build(this, {.height = kStyle.appBarHeight,
+                                                 .padLeft = kStyle.appBarPadLeft,
+                                                 .padRight = kStyle.appBarPadRight,
+                                                 .gap = kStyle.titleGap,
+                                                 .iconSize = kStyle.iconSize,
+                                                 .autoRaise = true});
+  _back = bar.back;
   _back->setToolTip(s.back());
-  _back->setCursor(Qt::PointingHandCursor);
-  _back->setAutoRaise(true);
-  connect(_back, &QToolButton::clicked, this, [this] {
-    if (Route* route = Route::of(this)) route->close();
-  });
-  barRow->addWidget(_back);
-  auto* title = new QLabel(_inputs.title, bar);
+  auto* title = new QLabel(_inputs.title, bar.bar);
   QFont titleFont = appFont(TextStyle::titleLarge);
   titleFont.setBold(true);
   title->setFont(titleFont);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  barRow->addWidget(title, 1);
-  layout->addWidget(bar);
+  bar.addTitle(title);
+  layout->addWidget(bar.bar);
 
   _tabBar = new QTabBar(this);
   _tabBar->setExpanding(false);

@@ -62,7 +62,7 @@ TEST_F(GameLauncherTest, CompletedClassicGameOpensItsSummary) {
   const auto launch = open(game, false);
   auto* summary = topAs<MatchSummaryScreen>();
   ASSERT_NE(summary, nullptr);
-  EXPECT_FALSE(summary->isMixedDoubles());
+  EXPECT_FALSE(summary->discipline().isMixedDoubles());
   ASSERT_EQ(summary->teams().size(), 2u);
   EXPECT_EQ(summary->teams()[0].name, QStringLiteral("Comets"));
   EXPECT_FALSE(launch->done);
@@ -142,7 +142,7 @@ TEST_F(GameLauncherTest, MixedDoublesSummaryGetsTwoClassicTeamsRedFirst) {
   const auto launch = open(game, true, classicTeams());
   auto* summary = topAs<MatchSummaryScreen>();
   ASSERT_NE(summary, nullptr);
-  EXPECT_TRUE(summary->isMixedDoubles());
+  EXPECT_TRUE(summary->discipline().isMixedDoubles());
   ASSERT_EQ(summary->teams().size(), 2u);
   EXPECT_EQ(summary->teams()[0].name, QStringLiteral("Ice Pair"));
   EXPECT_EQ(summary->teams()[1].name, QStringLiteral("Snow"));
@@ -326,7 +326,7 @@ TEST_F(GameLauncherTest, EverySummaryOpensTheRealReview) {
       settle();
       auto* review = topAs<GameReviewScreen>();
       ASSERT_NE(review, nullptr) << "the review, not a stand-in page";
-      EXPECT_EQ(review->selection().mixedDoubles(), isDm);
+      EXPECT_EQ(review->selection().rules().pairs, isDm);
       EXPECT_EQ(review->selection().game().id, id);
       root->navigator().popUntilRoot();
       settle();

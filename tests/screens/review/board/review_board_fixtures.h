@@ -180,7 +180,8 @@ class StoredGame {
   // The state a review screen holds with shot `shot` of end 1 selected.
   [[nodiscard]] ReviewBoardState stateAt(std::int64_t shot) const {
     ReviewBoardState s;
-    s.mixedDoubles = _mixedDoubles;
+    s.discipline = Discipline::of(
+        _mixedDoubles ? GameDiscipline::doubleMixed : GameDiscipline::classic, nullptr);
     s.game = game;
     s.selectedEnd = 1;
     for (const ShotRecord& r : shots) {

@@ -69,7 +69,7 @@ class ReviewReplayTest : public ::testing::Test {
             .shown = {stoneAt("red", 200, 260, 2)},
             .previous = {stoneAt("yellow", 200, 240, 1)},
             .boardSize = kBoard,
-            .mixedDoubles = false};
+            .discipline = Discipline::of(GameDiscipline::classic, nullptr)};
   }
 
   RecordingBoard board;
@@ -193,7 +193,7 @@ TEST_F(ReviewReplayTest, MixedDoublesSendsNumbersFrom100ToThePreplacedStones) {
                           .shown = {stoneAt("red", 50, 700), yellowAfter},
                           .previous = {guard, stoneAt("yellow", 300, 200, 2)},
                           .boardSize = kBoard,
-                          .mixedDoubles = true};
+                          .discipline = Discipline::of(GameDiscipline::doubleMixed, nullptr)};
   ASSERT_TRUE(replay.play(input));
   // The pre-placed stones before the shot are drawn, then placed; the numbered ones follow.
   ASSERT_EQ(statics.size(), 1u);
@@ -246,7 +246,7 @@ TEST_F(ReviewReplayTest, ClassicWritesItsTwoPlayLinesOnEveryPressMixedDoublesNon
   input.previous.push_back(stoneAt("red", 100, 200));
   input.boardSize.reset();  // no replay starts, the lines are still written
   EXPECT_FALSE(replay.play(input));
-  input.mixedDoubles = true;
+  input.discipline = Discipline::of(GameDiscipline::doubleMixed, nullptr);
   EXPECT_FALSE(replay.play(input));
 
   qInstallMessageHandler(previous);

@@ -18,7 +18,9 @@ class ReviewBoardGeometryTest : public ::testing::TestWithParam<GeometryCase> {}
 
 TEST_P(ReviewBoardGeometryTest, WorksOutScalePanelsAndDeliveryPoint) {
   const GeometryCase& c = GetParam();
-  const ReviewBoardGeometry g = ReviewBoardGeometry::of(c.size, c.mixedDoubles);
+  const Discipline discipline =
+      Discipline::of(c.mixedDoubles ? GameDiscipline::doubleMixed : GameDiscipline::classic, nullptr);
+  const ReviewBoardGeometry g = ReviewBoardGeometry::of(c.size, discipline.looks());
   EXPECT_NEAR(g.pxPerMeter, c.pxPerMeter, 0.01);
   EXPECT_NEAR(g.panelWidth, c.panelWidth, 1e-9);
   EXPECT_NEAR(g.deliveryPoint.x(), c.size.width() / 2, 1e-9);

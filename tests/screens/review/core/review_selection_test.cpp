@@ -1,5 +1,6 @@
 #include "screens/review/core/review_selection.h"
 
+#include "discipline/discipline.h"
 #include "models/team.h"
 #include "screens/review/core/dm_default_static_stones.h"
 #include "screens/review/core/review_swipe.h"
@@ -11,6 +12,11 @@
 
 namespace brumora {
 namespace {
+
+DisciplineRules rulesOf(bool mixedDoubles) {
+  return Discipline::of(mixedDoubles ? GameDiscipline::doubleMixed : GameDiscipline::classic, nullptr)
+      .rules();
+}
 
 ShotRecord shot(std::int64_t end, std::int64_t number, const char* team) {
   ShotRecord r;
@@ -63,7 +69,7 @@ TEST(ReviewSelection, SortsTheOpenersListInPlaceAndOpensOnItsFirstDelivery) {
   auto shots = std::make_shared<std::vector<ShotRecord>>(
       std::vector{shot(2, 1, "red"), shot(1, 2, "yellow"), shot(1, 1, "red")});
   const std::vector<ShotRecord>* original = shots.get();
-  ReviewSelection s(false, game(), shots);
+  ReviewSelection s(rulesOf(false), game(), shots);
   s.open(false);
   EXPECT_EQ(&s.shots(), original);
   ASSERT_EQ(shots->size(), 3u);
@@ -77,7 +83,7 @@ TEST(ReviewSelection, SortsTheOpenersListInPlaceAndOpensOnItsFirstDelivery) {
 TEST(ReviewSelection, ClassicShowsTheSnapshotAfterTheShotAndTheOneBefore) {
   auto shots = std::make_shared<std::vector<ShotRecord>>(
       std::vector{shot(1, 1, "red"), shot(1, 2, "yellow"), shot(1, 3, "red")});
-  ReviewSelection s(false, game(), shots);
+  ReviewSelection s(rulesOf(false), game(), shots);
   s.open(true);
   s.setGamePositions({stone(1, 1, "red", 1), stone(1, 2, "yellow", 1), stone(1, 2, "red", 1),
                       stone(1, 3, "red", 2), stone(1, 2, "red", 2),
@@ -97,7 +103,7 @@ TEST(ReviewSelection, AnEndWithPositionsButNoShotKeepsTheBoardAndDropsTheArrows)
   auto shots = std::make_shared<std::vector<ShotRecord>>(
       std::vector{shot(1, 1, "red"), shot(1, 2, "yellow")});
   for (const bool mixedDoubles : {false, true}) {
-    ReviewSelection s(mixedDoubles, game(), shots);
+    ReviewSelection s(rulesOf(mixedDoubles), game(), shots);
     s.open(true);
     s.setGamePositions({stone(1, 1, "red", 1), stone(1, 2, "red", 1), stone(1, 2, "yellow", 1),
                         stone(2, 1, "red", 1)});
@@ -118,7 +124,7 @@ TEST(ReviewSelection, AnEndWithPositionsButNoShotKeepsTheBoardAndDropsTheArrows)
 TEST(ReviewSelection, MixedDoublesShotOneStartsFromTheDefaultStones) {
   auto shots = std::make_shared<std::vector<ShotRecord>>(
       std::vector{shot(1, 1, "red"), shot(1, 2, "yellow")});
-  ReviewSelection s(true, game(), shots);
+  ReviewSelection s(rulesOf(true), game(), shots);
   s.open(false);
   s.setGamePositions({stone(1, 1, "red", 1), stone(1, 1, "yellow", std::nullopt),
                       stone(1, 1, "red", std::nullopt)});
@@ -136,7 +142,7 @@ TEST(ReviewSelection, MixedDoublesShotOneStartsFromTheDefaultStones) {
 TEST(ReviewSelection, MixedDoublesPowerPlayMarkerShowsTheDefaultStones) {
   auto shots = std::make_shared<std::vector<ShotRecord>>(
       std::vector{shot(1, 1, "red"), shot(2, 1, "yellow"), marker(2, "red")});
-  ReviewSelection s(true, game(), shots);
+  ReviewSelection s(rulesOf(true), game(), shots);
   s.open(false);
   s.setGamePositions({stone(2, 1, "yellow", 1), stone(2, 1, "red", std::nullopt)});
   s.selectEnd(2, QSizeF(400, 600));
@@ -151,12 +157,25 @@ TEST(ReviewSelection, MixedDoublesPowerPlayMarkerShowsTheDefaultStones) {
   EXPECT_EQ(s.selectedShot(), 1);
 }
 
+// The shot row and the power-play badges follow the discipline's rules: a marker stored with a
+// classic game calls no power play.
+TEST(ReviewSelection, ShotCellsAndPowerPlaysFollowTheRules) {
+  auto shots = std::make_shared<std::vector<ShotRecord>>(
+      std::vector{shot(1, 1, "red"), shot(2, 1, "yellow"), marker(2, "red")});
+  ReviewSelection classic(rulesOf(false), game(), shots);
+  ReviewSelection pairs(rulesOf(true), game(), shots);
+  EXPECT_EQ(classic.shotCellCount(), 16);
+  EXPECT_EQ(pairs.shotCellCount(), 10);
+  EXPECT_TRUE(classic.powerPlayEnds().empty());
+  EXPECT_EQ(pairs.powerPlayEnds(), (std::map<std::int64_t, QString>{{2, "red"}}));
+}
+
 // Both pre-placed stones were taken out by shot 2: its snapshot holds none, and none may come
 // back from shot 1 or the defaults.
 TEST(ReviewSelection, MixedDoublesStonesThatLeftPlayStayGone) {
   auto shots = std::make_shared<std::vector<ShotRecord>>(
       std::vector{shot(1, 1, "red"), shot(1, 2, "yellow"), shot(1, 3, "red")});
-  ReviewSelection s(true, game(), shots);
+  ReviewSelection s(rulesOf(true), game(), shots);
   s.open(false);
   s.setGamePositions({stone(1, 1, "red", 1), stone(1, 1, "red", std::nullopt),
                       stone(1, 1, "yellow", std::nullopt), stone(1, 2, "yellow", 1),
@@ -173,7 +192,7 @@ TEST(ReviewSelection, MixedDoublesStonesThatLeftPlayStayGone) {
 TEST(ReviewSelection, MixedDoublesOlderDataGetsThePreplacedStonesFilledIn) {
   auto shots = std::make_shared<std::vector<ShotRecord>>(
       std::vector{shot(1, 1, "red"), shot(1, 2, "yellow")});
-  ReviewSelection s(true, game(), shots);
+  ReviewSelection s(rulesOf(true), game(), shots);
   s.open(false);
   s.setGamePositions({stone(1, 1, "red", 1), stone(1, 2, "red", 1), stone(1, 2, "yellow", 1)});
   s.selectShot(2, QSizeF(400, 600));
@@ -185,7 +204,7 @@ TEST(ReviewSelection, MixedDoublesOlderDataGetsThePreplacedStonesFilledIn) {
 TEST(ReviewSelection, AnEditReplacesTheRecordInTheSharedList) {
   auto shots = std::make_shared<std::vector<ShotRecord>>(
       std::vector{shot(1, 1, "red"), shot(1, 2, "yellow")});
-  ReviewSelection s(false, game(), shots);
+  ReviewSelection s(rulesOf(false), game(), shots);
   s.open(false);
   ShotRecord edited = (*shots)[0];
   edited.note = QStringLiteral("wide");

@@ -188,6 +188,10 @@ class LocalStorage : public GameStore {
   std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId) override;
   void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) override;
   void deleteActiveLineups(const QString& gameId) override;
+  // Stores (an object in the stored form of the store's discipline) or deletes (none) the lineups
+  // of many games with one preference write; either all change or, when it fails, none.
+  using LineupWrites = std::vector<std::pair<QString, std::optional<json::Object>>>;
+  void writeLineupObjects(const LineupWrites& lineups);
 
   // Records the deletion, then removes the game, its shots, stone positions, end scores and
   // lineups, saving each list in turn; stops at the first failure.

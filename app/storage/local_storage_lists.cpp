@@ -728,6 +728,25 @@ void LocalStorage::deleteActiveLineups(const QString& gameId) {
   announce(StoreList::lineups, {gameId});
 }
 
+void LocalStorage::writeLineupObjects(const LineupWrites& lineups) {
+  if (lineups.empty()) return;
+  std::vector<PreferenceStringWrite> writes;
+  writes.reserve(lineups.size());
+  QStringList gameIds;
+  QSet<QString> seen;
+  for (const auto& [gameId, lineup] : lineups) {
+    std::optional<QString> text;
+    if (lineup) text = QString::fromStdString(json::write(*lineup));
+    writes.push_back({_layout.lineupKeyPrefix + gameId, std::move(text)});
+    if (!seen.contains(gameId)) {
+      seen.insert(gameId);
+      gameIds.append(gameId);
+    }
+  }
+  _prefs.writeStrings(writes);
+  announce(StoreList::lineups, std::move(gameIds));
+}
+
 // ---- Cascades ----
 
 void LocalStorage::deleteGame(const QString& gameId) {

@@ -65,6 +65,10 @@ struct Device {
         count(p + "lineups");
         f(id, v);
       };
+      t->writeLineups = [this, p, f = t->writeLineups](const GameTables::LineupWrites& v) {
+        count(p + "lineups");
+        f(v);
+      };
     }
     s.saveTacticBoards = counted("tactics", s.saveTacticBoards);
     s.classicTeams.save = [this, f = s.classicTeams.save](const std::vector<Team>& v) {
@@ -197,7 +201,7 @@ TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
   EXPECT_EQ(skipped, 1);
   EXPECT_EQ(single.contents(), batch.contents());
   for (const auto& [list, count] : batch.saves) {
-    if (list.endsWith(":teams") || list.endsWith(":lineups")) continue;
+    if (list.endsWith(":teams")) continue;
     EXPECT_EQ(count, 1) << list.toStdString();
   }
   EXPECT_FALSE(single.marked() || batch.marked());

@@ -143,12 +143,19 @@ struct DisciplineWork {
       tables->saveEndScores(records.merged(
           tables->loadEndScores(), [](const PreparedStep& s) -> const auto& { return s.scores; }));
     }
-    for (const QString& id : lineupOrder) {
-      const std::optional<json::Object>& value = lineups[id];
-      if (value) {
-        tables->saveLineups(id, *value);
-      } else {
-        tables->deleteLineups(id);
+    if (tables->writeLineups) {
+      GameTables::LineupWrites writes;
+      writes.reserve(lineupOrder.size());
+      for (const QString& id : lineupOrder) writes.emplace_back(id, lineups[id]);
+      if (!writes.empty()) tables->writeLineups(writes);
+    } else {
+      for (const QString& id : lineupOrder) {
+        const std::optional<json::Object>& value = lineups[id];
+        if (value) {
+          tables->saveLineups(id, *value);
+        } else {
+          tables->deleteLineups(id);
+        }
       }
     }
     if (tournaments.list) tables->saveTournaments(*tournaments.list);

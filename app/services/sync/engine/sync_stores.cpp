@@ -67,6 +67,18 @@ GameTables GameTables::classic(LocalStorage& store) {
     store.saveActiveLineups(gameId, classicLineupsFromJson(lineups));
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
+  t.writeLineups = [&store](const LineupWrites& given) {
+    LocalStorage::LineupWrites lineups;
+    lineups.reserve(given.size());
+    for (const auto& [gameId, value] : given) {
+      if (value) {
+        lineups.emplace_back(gameId, classicLineupsToJson(classicLineupsFromJson(*value)));
+      } else {
+        lineups.emplace_back(gameId, std::nullopt);
+      }
+    }
+    store.writeLineupObjects(lineups);
+  };
   t.changes = &store.changes();
   return t;
 }
@@ -92,6 +104,18 @@ GameTables GameTables::doubleMixed(LocalStorage& store) {
     store.saveDmActiveLineup(gameId, DmActiveLineup::fromJson(lineup));
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
+  t.writeLineups = [&store](const LineupWrites& given) {
+    LocalStorage::LineupWrites lineups;
+    lineups.reserve(given.size());
+    for (const auto& [gameId, value] : given) {
+      if (value) {
+        lineups.emplace_back(gameId, DmActiveLineup::fromJson(*value).toJson());
+      } else {
+        lineups.emplace_back(gameId, std::nullopt);
+      }
+    }
+    store.writeLineupObjects(lineups);
+  };
   t.changes = &store.changes();
   return t;
 }

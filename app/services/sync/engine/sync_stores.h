@@ -52,6 +52,10 @@ struct GameTables {
   // Stores lineups given in the form `readLineups` answers.
   std::function<void(const QString& gameId, const json::Object& lineups)> saveLineups;
   std::function<void(const QString& gameId)> deleteLineups;
+  // Stores (given as `saveLineups` takes them) or deletes (none) many games' lineups in one write,
+  // all or none. Unset: one by one.
+  using LineupWrites = std::vector<std::pair<QString, std::optional<json::Object>>>;
+  std::function<void(const LineupWrites& lineups)> writeLineups;
   // The change notices of the store behind these tables; null for tables over single operations.
   StoreChanges* changes = nullptr;
 

@@ -125,6 +125,9 @@ class LocalStorage : public GameStore {
   // the writes.
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict);
   void saveShots(std::vector<ShotRecord> shots);
+  // The same write with the text made ahead by `encodeShots` from these shots.
+  void saveShots(std::vector<ShotRecord> shots, EncodedList encoded);
+  [[nodiscard]] static EncodedList encodeShots(const std::vector<ShotRecord>& shots);
   void addShot(const ShotRecord& shot) override;
   // A delivery as the live screen records it: the shot (replacing the stored one of the same
   // delivery) and, when `positions` are given, the delivery's stone positions replaced by them,

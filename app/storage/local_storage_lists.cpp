@@ -372,6 +372,14 @@ std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& game
 
 void LocalStorage::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
 
+void LocalStorage::saveShots(std::vector<ShotRecord> shots, EncodedList encoded) {
+  _shotsFile.save(_files, std::move(shots), std::move(encoded));
+}
+
+EncodedList LocalStorage::encodeShots(const std::vector<ShotRecord>& shots) {
+  return CachedList<ShotRecord>::encodeList(shots);
+}
+
 namespace {
 
 // Puts the shot into the records of its delivery: the stored one replaced in place, else appended.

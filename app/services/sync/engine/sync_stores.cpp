@@ -24,6 +24,14 @@ GameTables commonTables(Store& store) {
   t.saveStonePositions = [&store](std::vector<StonePosition> positions) {
     store.saveStonePositions(std::move(positions));
   };
+  t.encodeShots = &Store::encodeShots;
+  t.saveEncodedShots = [&store](std::vector<ShotRecord> shots, EncodedList text) {
+    store.saveShots(std::move(shots), std::move(text));
+  };
+  t.encodeStonePositions = &Store::encodeStonePositions;
+  t.saveEncodedStonePositions = [&store](std::vector<StonePosition> positions, EncodedList text) {
+    store.saveStonePositions(std::move(positions), std::move(text));
+  };
   t.loadShotsOfGames = [&store](const QSet<QString>& ids, bool strict) {
     return store.loadShotsOfGames(ids, strict);
   };

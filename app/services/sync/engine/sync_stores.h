@@ -10,6 +10,7 @@
 #include "models/team.h"
 #include "models/tournament.h"
 #include "sheet/sheet_geometry.h"
+#include "storage/encoded_list.h"
 
 #include <QSet>
 #include <QString>
@@ -35,6 +36,12 @@ struct GameTables {
   std::function<void(std::vector<ShotRecord>)> saveShots;
   std::function<std::vector<StonePosition>(bool strict)> loadStonePositions;
   std::function<void(std::vector<StonePosition>)> saveStonePositions;
+  // The same saves with the text made ahead by the encoders, which may run on any thread. Unset:
+  // a write merges and encodes these lists where it saves them.
+  std::function<EncodedList(const std::vector<ShotRecord>&)> encodeShots;
+  std::function<void(std::vector<ShotRecord>, EncodedList)> saveEncodedShots;
+  std::function<EncodedList(const std::vector<StonePosition>&)> encodeStonePositions;
+  std::function<void(std::vector<StonePosition>, EncodedList)> saveEncodedStonePositions;
   // The records of some games only, read as the whole-list loads read them. Unset: the whole
   // list is loaded and filtered.
   std::function<std::vector<ShotRecord>(const QSet<QString>& gameIds, bool strict)> loadShotsOfGames;

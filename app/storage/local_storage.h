@@ -125,6 +125,9 @@ class LocalStorage : public GameStore {
   // the writes.
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict);
   void saveShots(std::vector<ShotRecord> shots);
+  // The same write with the text made ahead by `encodeShots` from these shots.
+  void saveShots(std::vector<ShotRecord> shots, EncodedList encoded);
+  [[nodiscard]] static EncodedList encodeShots(const std::vector<ShotRecord>& shots);
   void addShot(const ShotRecord& shot) override;
   // A delivery as the live screen records it: the shot (replacing the stored one of the same
   // delivery) and, when `positions` are given, the delivery's stone positions replaced by them,
@@ -188,6 +191,10 @@ class LocalStorage : public GameStore {
   std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId) override;
   void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) override;
   void deleteActiveLineups(const QString& gameId) override;
+  // Stores (an object in the stored form of the store's discipline) or deletes (none) the lineups
+  // of many games with one preference write; either all change or, when it fails, none.
+  using LineupWrites = std::vector<std::pair<QString, std::optional<json::Object>>>;
+  void writeLineupObjects(const LineupWrites& lineups);
 
   // Records the deletion, then removes the game, its shots, stone positions, end scores and
   // lineups, saving each list in turn; stops at the first failure.

@@ -372,6 +372,14 @@ std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& game
 
 void LocalStorage::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
 
+void LocalStorage::saveShots(std::vector<ShotRecord> shots, EncodedList encoded) {
+  _shotsFile.save(_files, std::move(shots), std::move(encoded));
+}
+
+EncodedList LocalStorage::encodeShots(const std::vector<ShotRecord>& shots) {
+  return CachedList<ShotRecord>::encodeList(shots);
+}
+
 namespace {
 
 // Puts the shot into the records of its delivery: the stored one replaced in place, else appended.
@@ -726,6 +734,25 @@ void LocalStorage::saveLineupObject(const QString& gameId, const json::Object& l
 void LocalStorage::deleteActiveLineups(const QString& gameId) {
   _prefs.remove(_layout.lineupKeyPrefix + gameId);
   announce(StoreList::lineups, {gameId});
+}
+
+void LocalStorage::writeLineupObjects(const LineupWrites& lineups) {
+  if (lineups.empty()) return;
+  std::vector<PreferenceStringWrite> writes;
+  writes.reserve(lineups.size());
+  QStringList gameIds;
+  QSet<QString> seen;
+  for (const auto& [gameId, lineup] : lineups) {
+    std::optional<QString> text;
+    if (lineup) text = QString::fromStdString(json::write(*lineup));
+    writes.push_back({_layout.lineupKeyPrefix + gameId, std::move(text)});
+    if (!seen.contains(gameId)) {
+      seen.insert(gameId);
+      gameIds.append(gameId);
+    }
+  }
+  _prefs.writeStrings(writes);
+  announce(StoreList::lineups, std::move(gameIds));
 }
 
 // ---- Cascades ----

@@ -88,6 +88,29 @@ void MappedPreferenceStore::remove(const QString& key) {
   _values = std::move(next);
 }
 
+void MappedPreferenceStore::writeStrings(const std::vector<PreferenceStringWrite>& writes) {
+  std::optional<json::Object> next;
+  QString first;
+  for (const PreferenceStringWrite& w : writes) {
+    const json::Object& now = next ? *next : _values;
+    const json::Value* old = now.if_contains(keyOf(w.key));
+    if (w.value) {
+      json::Value value = json::str(*w.value);
+      if (old != nullptr && *old == value) continue;
+      if (!next) next = _values;
+      (*next)[keyOf(w.key)] = std::move(value);
+    } else {
+      if (old == nullptr) continue;
+      if (!next) next = _values;
+      next->erase(keyOf(w.key));
+    }
+    if (first.isEmpty()) first = w.key;
+  }
+  if (!next) return;
+  persist(*next, first);
+  _values = std::move(*next);
+}
+
 bool MappedPreferenceStore::containsKey(const QString& key) const { return find(key) != nullptr; }
 
 QStringList MappedPreferenceStore::keys() const {

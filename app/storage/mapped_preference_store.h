@@ -22,6 +22,8 @@ class MappedPreferenceStore : public PreferenceStore {
   void setBool(const QString& key, bool value) override;
 
   void remove(const QString& key) override;
+  // One persist for the whole batch, none when nothing changes.
+  void writeStrings(const std::vector<PreferenceStringWrite>& writes) override;
   [[nodiscard]] bool containsKey(const QString& key) const override;
   [[nodiscard]] QStringList keys() const override;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace brumora {
 
@@ -16,6 +17,12 @@ namespace brumora {
 class PreferenceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// One key of a batch of string writes: its new text, or none to remove the key.
+struct PreferenceStringWrite {
+  QString key;
+  std::optional<QString> value;
 };
 
 // The persistent key-value store of settings: strings, string lists, integers and booleans.
@@ -36,6 +43,18 @@ class PreferenceStore {
   virtual void setBool(const QString& key, bool value) = 0;
 
   virtual void remove(const QString& key) = 0;
+  // Sets or removes many string keys, the later of two writes of one key winning. Stores that keep
+  // their values in one file write it once, and either every key changes or, when the write fails,
+  // none does. This fallback writes them one by one.
+  virtual void writeStrings(const std::vector<PreferenceStringWrite>& writes) {
+    for (const PreferenceStringWrite& w : writes) {
+      if (w.value) {
+        setString(w.key, *w.value);
+      } else {
+        remove(w.key);
+      }
+    }
+  }
   [[nodiscard]] virtual bool containsKey(const QString& key) const = 0;
   [[nodiscard]] virtual QStringList keys() const = 0;
 

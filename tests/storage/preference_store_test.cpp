@@ -93,6 +93,95 @@ TEST_F(JsonFilePreferenceStoreTest, DamagedFileIsSetAsideBeforeTheFirstWrite) {
   EXPECT_EQ(JsonFilePreferenceStore(file()).getString("k"), QString("v"));
 }
 
+// A batch of string writes over a stored file: what it holds afterwards in memory and on disk,
+// and how many times the file was written.
+struct BatchCase {
+  const char* name;
+  std::vector<std::pair<QString, QString>> before;
+  std::vector<PreferenceStringWrite> writes;
+  bool blocked;  // the file cannot be replaced
+  std::vector<std::pair<QString, QString>> after;
+  int fileWrites;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class PreferenceBatchTest : public JsonFilePreferenceStoreTest,
+                            public ::testing::WithParamInterface<BatchCase> {
+ protected:
+  static std::vector<std::pair<QString, QString>> valuesOf(const PreferenceStore& prefs) {
+    std::vector<std::pair<QString, QString>> out;
+    for (const QString& key : prefs.keys()) out.emplace_back(key, *prefs.getString(key));
+    return out;
+  }
+};
+
+TEST_P(PreferenceBatchTest, WritesTheFileOnceOrNotAtAll) {
+  const BatchCase& c = GetParam();
+  JsonFilePreferenceStore prefs(file());
+  for (const auto& [key, value] : c.before) prefs.setString(key, value);
+  const int writesBefore = prefs.writeCount();
+  const QByteArray stored = QFile::exists(file()) ? readBytes(file()) : QByteArray();
+  if (c.blocked) {
+    ASSERT_TRUE(QDir().mkpath(file() + ".tmp/blocker"));
+    EXPECT_THROW(prefs.writeStrings(c.writes), PreferenceError);
+    EXPECT_EQ(readBytes(file()), stored);
+  } else {
+    prefs.writeStrings(c.writes);
+  }
+  EXPECT_EQ(prefs.writeCount() - writesBefore, c.fileWrites);
+  EXPECT_EQ(valuesOf(prefs), c.after);
+  EXPECT_EQ(valuesOf(JsonFilePreferenceStore(file())), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferenceBatchTest,
+    ::testing::Values(
+        BatchCase{"NewKeys",
+                  {{"a", "1"}},
+                  {{"b", QString("2")}, {"c", QString("")}},
+                  false,
+                  {{"a", "1"}, {"b", "2"}, {"c", ""}},
+                  1},
+        BatchCase{"ChangedKeys",
+                  {{"a", "1"}, {"b", "2"}},
+                  {{"b", QString("two")}, {"a", QString("один")}},
+                  false,
+                  {{"a", "один"}, {"b", "two"}},
+                  1},
+        BatchCase{"RemovedKeys",
+                  {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                  {{"a", std::nullopt}, {"c", std::nullopt}, {"never", std::nullopt}},
+                  false,
+                  {{"b", "2"}},
+                  1},
+        BatchCase{"NewChangedAndRemovedTogether",
+                  {{"a", "1"}, {"b", "2"}},
+                  {{"b", std::nullopt}, {"a", QString("3")}, {"d", QString("4")}},
+                  false,
+                  {{"a", "3"}, {"d", "4"}},
+                  1},
+        BatchCase{"TheLaterWriteOfAKeyWins",
+                  {{"a", "1"}},
+                  {{"a", QString("2")}, {"a", std::nullopt}, {"b", QString("x")},
+                   {"b", QString("y")}},
+                  false,
+                  {{"b", "y"}},
+                  1},
+        BatchCase{"NothingChangedWritesNothing",
+                  {{"a", "1"}},
+                  {{"a", QString("1")}, {"gone", std::nullopt}},
+                  false,
+                  {{"a", "1"}},
+                  0},
+        BatchCase{"AFailedWriteKeepsTheOldFileAndEveryValue",
+                  {{"a", "1"}, {"b", "2"}},
+                  {{"a", QString("changed")}, {"b", std::nullopt}, {"c", QString("new")}},
+                  true,
+                  {{"a", "1"}, {"b", "2"}},
+                  0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MemoryPreferenceStoreTest, InjectedFailureRaisesAndChangesNothing) {
   MemoryPreferenceStore prefs;
   prefs.setString("end_scores", "[]");

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace brumora::test {
 
@@ -58,8 +59,12 @@ class FaultySyncLocalStore final : public SyncLocalStore {
   // where the store reads them there): what the user does meanwhile.
   std::function<void()> whilePreparing;
   QCoro::Task<std::shared_ptr<SyncPreparedPass>> prepareEntities(std::vector<SyncApplyOp> ops) override;
+  // Runs once on the caller's thread just before the next prepared pass is written: a write the
+  // user made after the worker had read the stored lists, as far as the lists go.
+  std::function<void()> beforeWrite;
   SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
                                  const std::function<bool(std::size_t)>& keep) override {
+    if (std::function<void()> meanwhile = std::exchange(beforeWrite, nullptr)) meanwhile();
     write();
     return _inner.writePrepared(pass, keep);
   }

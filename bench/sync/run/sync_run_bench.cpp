@@ -59,6 +59,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,18 @@ double threadCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The in-process back end's time answering so far (ms); nothing where it answers elsewhere.
+using ElsewhereMs = std::function<double()>;
+
 // How long the thread's event loop was kept from waiting: the time between waking up and
 // blocking again, summed and the longest stretch. Work moved to other threads does not count;
-// the in-process back end's answers do (the caller subtracts them).
+// the in-process back end's answers do (the caller subtracts them), except in the longest
+// stretch of the device's own work, which leaves out what `elsewhere` counted meanwhile.
 class UiThreadWatch {
  public:
-  UiThreadWatch() : _awakeAt(Clock::now()), _cpuAtStart(threadCpuMs()) {
+  explicit UiThreadWatch(ElsewhereMs elsewhere = {})
+      : _elsewhere(std::move(elsewhere)), _awakeAt(Clock::now()), _cpuAtStart(threadCpuMs()) {
+    _elsewhereAtAwake = elsewhereMs();
     QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
     _toBlock = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
       const auto now = Clock::now();
@@ -105,6 +112,7 @@ class UiThreadWatch {
       if (!_blocked) return;
       _blocked = false;
       _awakeAt = Clock::now();
+      _elsewhereAtAwake = elsewhereMs();
     });
   }
   ~UiThreadWatch() {
@@ -122,15 +130,21 @@ class UiThreadWatch {
   }
   double busyMs = 0;
   double longestMs = 0;
+  double longestOwnMs = 0;  // without the back end's answers
   // The thread's processor time: its work, whatever else the machine runs.
   double cpuMs = 0;
 
  private:
+  [[nodiscard]] double elsewhereMs() const { return _elsewhere ? _elsewhere() : 0.0; }
   void stretch(Clock::time_point now) {
     const double ms = std::chrono::duration<double, std::milli>(now - _awakeAt).count();
     busyMs += ms;
     longestMs = std::max(longestMs, ms);
+    longestOwnMs = std::max(longestOwnMs, ms - (elsewhereMs() - _elsewhereAtAwake));
   }
+
+  ElsewhereMs _elsewhere;
+  double _elsewhereAtAwake = 0;
 
   QMetaObject::Connection _toBlock;
   QMetaObject::Connection _awake;
@@ -251,6 +265,11 @@ class BenchDevice {
   BenchDevice(FakeHttpServer& server, FakeBackend& backend, const QString& name)
       : BenchDevice(server.baseAddress(), QStringLiteral("session-") + name, QString()) {
     backend.addSession(_token, kAccount);
+    _elsewhere = [&server] {
+      qint64 ns = 0;
+      for (const FakeTraffic& route : server.traffic()) ns += route.handlerNs;
+      return static_cast<double>(ns) / 1e6;
+    };
   }
   // Over the data folder `folder` (a fresh temporary one when empty), with a session the back end
   // at `baseAddress` knows.
@@ -328,6 +347,7 @@ class BenchDevice {
     double settledMs = 0;  // until its report was answered too
     double uiBusyMs = 0;     // the event loop kept from waiting, until the result
     double uiLongestMs = 0;  // its longest stretch
+    double uiLongestOwnMs = 0;  // the same without the back end's answers in it
     double uiCpuMs = 0;      // the UI thread's processor time, until the result
     DeviceTimes device;
   };
@@ -336,13 +356,14 @@ class BenchDevice {
     Timed t;
     _times = {};
     const auto start = Clock::now();
-    UiThreadWatch ui;
+    UiThreadWatch ui(_elsewhere);
     QCoro::Task<> task = _engine.detectOnly();
     test::awaitTask(std::move(task));
     ui.stop();
     t.runMs = t.settledMs = msSince(start);
     t.uiBusyMs = ui.busyMs;
     t.uiLongestMs = ui.longestMs;
+    t.uiLongestOwnMs = ui.longestOwnMs;
     t.uiCpuMs = ui.cpuMs;
     t.device = _times;
     return t;
@@ -351,13 +372,14 @@ class BenchDevice {
     Timed t;
     _times = {};
     const auto start = Clock::now();
-    UiThreadWatch ui;
+    UiThreadWatch ui(_elsewhere);
     QCoro::Task<SyncReport> task = _engine.run();
     t.report = test::awaitTask(std::move(task));
     ui.stop();
     t.runMs = msSince(start);
     t.uiBusyMs = ui.busyMs;
     t.uiLongestMs = ui.longestMs;
+    t.uiLongestOwnMs = ui.longestOwnMs;
     t.uiCpuMs = ui.cpuMs;
     while (_engine.pendingReports() > 0)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -369,6 +391,7 @@ class BenchDevice {
  private:
   static QCoro::Task<std::optional<QString>> tokenTask(QString token) { co_return token; }
 
+  ElsewhereMs _elsewhere;
   QTemporaryDir _dir;
   QString _path;
   JsonFilePreferenceStore _prefs;
@@ -427,9 +450,9 @@ void print(const char* what, const BenchDevice::Timed& t,
               t.runMs, total.handlerNs / 1e6, t.settledMs);
   std::printf("  the device's work: %.1f ms; on the UI thread %.1f ms of processor time without "
               "the back end's (its event loop kept from waiting %.1f ms, longest stretch %.1f ms, "
-              "answers included)\n",
+              "answers included; %.1f ms without them)\n",
               t.runMs - total.handlerNs / 1e6, t.uiCpuMs - total.handlerCpuNs / 1e6, t.uiBusyMs,
-              t.uiLongestMs);
+              t.uiLongestMs, t.uiLongestOwnMs);
   const DeviceTimes& d = t.device;
   std::printf("  device: %d reads of its entities %.1f ms, writes %.1f ms, sync state %.1f ms; "
               "the rest (bodies, HTTP) %.1f ms\n",
@@ -700,9 +723,11 @@ bool firstRunBothWays() {
   // What a coach should meet. The back end answers on the same thread here: its answers are in
   // the stretches.
   std::printf("\nfirst run, 1,000 entities each way: longest stretch of the UI thread %.1f ms "
-              "(goal <= %.0f ms): %s; peak memory %.1f MB over the start, %.2fx the device's "
+              "(goal <= %.0f ms): %s; %.1f ms without the in-process back end's answers in it: "
+              "%s; peak memory %.1f MB over the start, %.2fx the device's "
               "%.1f MB of data afterwards (goal <= %.1fx): %s\n",
               t.uiLongestMs, kStretchGoalMs, t.uiLongestMs <= kStretchGoalMs ? "met" : "NOT MET",
+              t.uiLongestOwnMs, t.uiLongestOwnMs <= kStretchGoalMs ? "met" : "NOT MET",
               peakMb, peakMb / dataMb, dataMb, kPeakPerDataGoal,
               peakMb / dataMb <= kPeakPerDataGoal ? "met" : "NOT MET");
   ok &= check(!t.report.result && t.report.pushed == ours && t.report.pulled == theirs,

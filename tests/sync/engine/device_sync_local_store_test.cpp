@@ -1,5 +1,6 @@
 #include "services/sync/engine/device_sync_local_store.h"
 #include "services/sync/engine/sync_storage_exception.h"
+#include "services/sync/protocol/sync_keys.h"
 #include "sync/engine/sync_core_fixture.h"
 
 #include "models/legacy_team_id.h"
@@ -237,6 +238,34 @@ TEST_P(DeviceStoreTest, AWholeReadReadsTheListsOnAWorkerAndGivesWhatASnapshotGiv
   }
   EXPECT_EQ(etagsOf(seen), etagsOf(uncached().snapshot()));
   EXPECT_EQ(seen.size(), device().snapshot().size());
+}
+
+// The digests are worked out on a worker from a copy of the cache; the cache is brought up to
+// date afterwards, so a later read reuses what is unchanged and digests what changed.
+TEST_P(DeviceStoreTest, ReadsOnAWorkerKeepTheDigestCacheAsASnapshotDoes) {
+  storeGame("g1", 3);
+  storeGame("g2", 2);
+  DeviceSyncLocalStore store = device();
+  const SyncEntities first = awaitTask(store.snapshotAsync());
+  EXPECT_EQ(etagsOf(first), etagsOf(uncached().snapshot()));
+  EXPECT_EQ(_cache.size(), 2);
+
+  storeGame("g3", 1);
+  std::vector<ShotRecord> shots = tables().loadShots(false);
+  shots.erase(shots.begin());  // one of g1's
+  tables().saveShots(shots);
+  const SyncEntities second = awaitTask(store.snapshotAsync());
+  EXPECT_EQ(etagsOf(second), etagsOf(uncached().snapshot()));
+  EXPECT_NE(etagsOf(second).at(SyncKeys::game("g1")), etagsOf(first).at(SyncKeys::game("g1")));
+  EXPECT_EQ(_cache.size(), 3);
+
+  SyncChangedKeys g2;
+  g2.add(StoreChange{.discipline = dm() ? GameDiscipline::doubleMixed : GameDiscipline::classic,
+                     .list = StoreList::shots,
+                     .keys = {"g2"}});
+  const SyncEntities some = awaitTask(store.snapshotOfAsync(g2));
+  EXPECT_EQ(etagsOf(some), etagsOf(uncached().snapshotOf(g2)));
+  EXPECT_EQ(_cache.size(), 3);
 }
 
 TEST_P(DeviceStoreTest, AWholeReadOfADamagedListFailsAsASnapshotDoes) {

@@ -3,6 +3,7 @@
 #include "sync/engine/sync_core_fixture.h"
 
 #include "storage/storage_error.h"
+#include "support/await_task.h"
 
 #include <map>
 
@@ -64,6 +65,10 @@ struct Device {
       t->saveLineups = [this, p, f = t->saveLineups](const QString& id, const json::Object& v) {
         count(p + "lineups");
         f(id, v);
+      };
+      t->writeLineups = [this, p, f = t->writeLineups](const GameTables::LineupWrites& v) {
+        count(p + "lineups");
+        f(v);
       };
     }
     s.saveTacticBoards = counted("tactics", s.saveTacticBoards);
@@ -158,6 +163,24 @@ class ApplyBatchTest : public ::testing::TestWithParam<std::uint32_t> {
     std::shuffle(ops.begin(), ops.end(), gen.rng());
     return ops;
   }
+
+  // Applies each op alone; answers how many failed.
+  static int applyOneByOne(Device& d, const std::vector<SyncApplyOp>& ops) {
+    DeviceSyncLocalStore one(d.stores(), nullptr);
+    int failed = 0;
+    for (const SyncApplyOp& op : ops) {
+      try {
+        if (op.entity) {
+          one.applyEntity(*op.entity);
+        } else {
+          one.deleteEntity(op.key);
+        }
+      } catch (const std::exception&) {
+        ++failed;
+      }
+    }
+    return failed;
+  }
 };
 
 TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
@@ -170,20 +193,7 @@ TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
   const std::vector<SyncApplyOp> ops =
       randomPass(DeviceSyncLocalStore(single.stores(), &cache).snapshot(), GetParam());
 
-  DeviceSyncLocalStore one(single.stores(), nullptr);
-  int failed = 0;
-  for (const SyncApplyOp& op : ops) {
-    try {
-      if (op.entity) {
-        one.applyEntity(*op.entity);
-      } else {
-        one.deleteEntity(op.key);
-      }
-    } catch (const std::exception&) {
-      ++failed;
-    }
-  }
-  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(applyOneByOne(single, ops), 1);
 
   batch.saves.clear();
   const SyncApplyOutcome outcome = DeviceSyncLocalStore(batch.stores(), nullptr).applyEntities(ops);
@@ -197,10 +207,47 @@ TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
   EXPECT_EQ(skipped, 1);
   EXPECT_EQ(single.contents(), batch.contents());
   for (const auto& [list, count] : batch.saves) {
-    if (list.endsWith(":teams") || list.endsWith(":lineups")) continue;
+    if (list.endsWith(":teams")) continue;
     EXPECT_EQ(count, 1) << list.toStdString();
   }
   EXPECT_FALSE(single.marked() || batch.marked());
+}
+
+// Read on a worker, where the whole shot and stone lists are merged and encoded too, then written.
+TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
+  Device single;
+  Device ahead;
+  seed(single, GetParam());
+  seed(ahead, GetParam());
+  SyncDigestCache cache;
+  const std::vector<SyncApplyOp> ops =
+      randomPass(DeviceSyncLocalStore(single.stores(), &cache).snapshot(), GetParam());
+  EXPECT_EQ(applyOneByOne(single, ops), 1);
+
+  SyncStores stores = SyncStores::of(*ahead.classic, *ahead.dm);
+  int savedAhead = 0;
+  for (GameTables* t : {&stores.classic, &stores.doubleMixed}) {
+    t->saveEncodedShots = [&savedAhead, f = t->saveEncodedShots](std::vector<ShotRecord> v,
+                                                                  EncodedList text) {
+      ++savedAhead;
+      f(std::move(v), std::move(text));
+    };
+    t->saveEncodedStonePositions = [&savedAhead, f = t->saveEncodedStonePositions](
+                                       std::vector<StonePosition> v, EncodedList text) {
+      ++savedAhead;
+      f(std::move(v), std::move(text));
+    };
+  }
+  DeviceSyncLocalStore store(stores, nullptr);
+  const std::shared_ptr<SyncPreparedPass> pass = awaitTask(store.prepareEntities(ops));
+  const SyncApplyOutcome outcome = store.writePrepared(*pass, [](std::size_t) { return true; });
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    EXPECT_EQ(outcome.applied(i), ops[i].key != "game:bad") << ops[i].key.toStdString();
+  }
+  EXPECT_EQ(single.contents(), ahead.contents());
+  // Both disciplines' shots and stone positions, as merged on the worker.
+  EXPECT_EQ(savedAhead, 4);
+  EXPECT_FALSE(ahead.marked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ApplyBatchTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));

@@ -130,6 +130,68 @@ INSTANTIATE_TEST_SUITE_P(
                       DeliveryCase{"InAGameNotPulled", 2, 2}),
     [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
 
+// The whole record lists a pull writes are merged on the worker with what is stored then; a
+// write the user makes after that, before the lists are written, must survive them.
+struct LateWriteCase {
+  const char* name;
+  void (*write)(LocalStorage& store, const QString& gameId);
+  bool (*holds)(LocalStorage& store, const QString& gameId);
+};
+
+void PrintTo(const LateWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteAfterTheListsWereMerged : public WorkerHandoff,
+                                     public ::testing::WithParamInterface<LateWriteCase> {};
+
+TEST_P(WriteAfterTheListsWereMerged, KeepsTheWriteAndThePull) {
+  const LateWriteCase& c = GetParam();
+  const QString untouched = games[2];
+  ASSERT_FALSE(c.holds(deviceB.classic(), untouched));
+  deviceB.localFaults.beforeWrite = [&] { c.write(deviceB.classic(), untouched); };
+  const SyncReport pull = deviceB.run();
+  ASSERT_EQ(pull.result, std::nullopt);
+  EXPECT_EQ(pull.pulled, 2);
+  EXPECT_TRUE(c.holds(deviceB.classic(), untouched));
+  for (int i : {0, 1}) EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
+
+  // The user's write goes up with the next run.
+  const SyncReport next = deviceB.run();
+  EXPECT_EQ(next.result, std::nullopt);
+  EXPECT_EQ(next.pushed, 1);
+  (void)deviceA.run();
+  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  EXPECT_TRUE(c.holds(deviceA.classic(), untouched));
+}
+
+constexpr std::int64_t kLateStoneNumber = 7;
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkerHandoff, WriteAfterTheListsWereMerged,
+    ::testing::Values(
+        LateWriteCase{
+            "ADelivery",
+            [](LocalStorage& store, const QString& gameId) {
+              store.addShot(deliveryOf(gameId, kEndOfB));
+            },
+            [](LocalStorage& store, const QString& gameId) {
+              return holdsDelivery(store, gameId, kEndOfB);
+            }},
+        LateWriteCase{
+            "StonePositions",
+            [](LocalStorage& store, const QString& gameId) {
+              store.addStonePositions(
+                  SyncFixtureGenerator(43).stones(gameId, kEndOfB, 1, kLateStoneNumber));
+            },
+            [](LocalStorage& store, const QString& gameId) {
+              const std::vector<StonePosition> stones = store.loadStonePositions(true);
+              return std::count_if(stones.cbegin(), stones.cend(), [&](const StonePosition& p) {
+                       return p.gameId == gameId && p.endNumber == kEndOfB;
+                     }) == kLateStoneNumber;
+            }}),
+    [](const ::testing::TestParamInfo<LateWriteCase>& info) {
+      return std::string(info.param.name);
+    });
+
 TEST_F(WorkerHandoff, SignOutWhileThePullIsReadEndsTheRunBeforeItWrites) {
   const QMap<QString, QString> before = deviceB.digests();
   bool signedOut = false;

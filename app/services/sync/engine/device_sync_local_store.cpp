@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <mutex>
+#include <set>
 
 namespace brumora {
 
@@ -18,11 +19,82 @@ namespace {
 
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// The steps of a pass as records, or why one could not be read.
+// Which record lists (shots, stone positions) of each discipline were written by anyone, the
+// synchronisation included, since the watch was made. A store written on another thread may call
+// it there.
+class RecordListWatch {
+ public:
+  explicit RecordListWatch(const std::vector<StoreChanges*>& stores) {
+    for (StoreChanges* changes : stores) {
+      _subscriptions.emplace_back(changes, changes->subscribe([this](const StoreChange& change) {
+        if (change.list != StoreList::shots && change.list != StoreList::stonePositions) return;
+        const std::lock_guard<std::mutex> hold(_lock);
+        _written.insert({change.discipline == GameDiscipline::doubleMixed, change.list});
+      }));
+    }
+  }
+  ~RecordListWatch() {
+    for (const auto& [changes, subscription] : _subscriptions) changes->unsubscribe(subscription);
+  }
+  RecordListWatch(const RecordListWatch&) = delete;
+  RecordListWatch& operator=(const RecordListWatch&) = delete;
+
+  [[nodiscard]] bool written(bool doubleMixed, StoreList list) const {
+    const std::lock_guard<std::mutex> hold(_lock);
+    return _written.contains({doubleMixed, list});
+  }
+
+ private:
+  std::vector<std::pair<StoreChanges*, StoreChanges::Subscription>> _subscriptions;
+  mutable std::mutex _lock;
+  std::set<std::pair<bool, StoreList>> _written;
+};
+
+// The steps of a pass as records, or why one could not be read; with the record lists as they
+// leave them when those could be made while the steps were read.
 class DevicePass final : public SyncPreparedPass {
  public:
   explicit DevicePass(std::size_t count) : steps(count), failures(count) {}
   [[nodiscard]] std::size_t size() const override { return steps.size(); }
+
+  // The steps that could be read.
+  [[nodiscard]] std::vector<const PreparedStep*> readSteps() const {
+    std::vector<const PreparedStep*> out;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (!failures[i]) out.push_back(&*steps[i]);
+    }
+    return out;
+  }
+
+  // Merges the record lists of every step that could be read; a list that cannot be read is
+  // left to the write.
+  void mergeLists(const SyncStores& stores) {
+    const std::vector<const PreparedStep*> read = readSteps();
+    for (const bool dm : {false, true}) {
+      try {
+        (dm ? merged.doubleMixed : merged.classic) =
+            mergeRecordLists(dm ? stores.doubleMixed : stores.classic, dm, read);
+      } catch (const std::exception&) {
+        (dm ? merged.doubleMixed : merged.classic) = {};
+      }
+    }
+  }
+
+  // The merged lists still current when every step read is written: those nobody wrote since
+  // they were read.
+  [[nodiscard]] MergedWrite takeCurrentLists() {
+    MergedWrite out;
+    if (watch == nullptr) return out;
+    for (const bool dm : {false, true}) {
+      MergedRecordLists& from = dm ? merged.doubleMixed : merged.classic;
+      MergedRecordLists& to = dm ? out.doubleMixed : out.classic;
+      if (!watch->written(dm, StoreList::shots)) to.shots = std::move(from.shots);
+      if (!watch->written(dm, StoreList::stonePositions)) to.stones = std::move(from.stones);
+      from = {};
+    }
+    watch.reset();
+    return out;
+  }
 
   // Reads step `i` of `op`.
   void prepare(const SyncStores& stores, std::size_t i, const SyncApplyOp& op) {
@@ -35,6 +107,9 @@ class DevicePass final : public SyncPreparedPass {
 
   std::vector<std::optional<PreparedStep>> steps;
   std::vector<std::optional<QString>> failures;
+  MergedWrite merged;
+  // Made before the lists are read; none where the stores send no notices (nothing is merged).
+  std::unique_ptr<RecordListWatch> watch;
 };
 
 // Listens to the stores' notices; a store written on another thread may call it there.
@@ -65,6 +140,15 @@ class StoreWriteWatch final : public SyncWriteWatch {
   mutable std::mutex _lock;
   SyncChangedKeys _changed;
 };
+
+// The change notices of the stores behind both disciplines' tables, where they send them.
+std::vector<StoreChanges*> noticesOf(const SyncStores& stores) {
+  std::vector<StoreChanges*> out;
+  for (const GameTables* tables : {&stores.classic, &stores.doubleMixed}) {
+    if (tables->changes != nullptr) out.push_back(tables->changes);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -133,13 +217,29 @@ QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotAsync() {
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }
+  co_return co_await collectAsync(nullptr, read);
+}
+
+QCoro::Task<SyncEntities> DeviceSyncLocalStore::collectAsync(
+    const SyncChangedKeys* only, std::shared_ptr<QHash<QString, SyncPickedRecords>> picked) {
+  SyncPackages packages(_stores, _cache);
+  std::shared_ptr<SyncGathered> gathered;
   try {
-    co_return SyncPackages(_stores, _cache).collect(nullptr, nullptr, read.get());
+    gathered = packages.gather(only, picked.get());
   } catch (const SyncStorageException&) {
     throw;
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }
+  picked.reset();
+  // The digests read only what was gathered.
+  try {
+    QCoro::Task<> digesting = onWorkerThread([gathered] { SyncPackages::digest(*gathered); });
+    co_await std::move(digesting);
+  } catch (const std::exception& e) {
+    throw SyncStorageException(messageOf(e));
+  }
+  co_return packages.finish(*gathered);
 }
 
 QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotOfAsync(const SyncChangedKeys& given) {
@@ -176,13 +276,7 @@ QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotOfAsync(const SyncChange
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }
-  try {
-    co_return SyncPackages(_stores, _cache).collect(nullptr, &changes, picked.get());
-  } catch (const SyncStorageException&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw SyncStorageException(messageOf(e));
-  }
+  co_return co_await collectAsync(&changes, picked);
 }
 
 void DeviceSyncLocalStore::applyEntity(const LocalEntity& entity) {
@@ -209,13 +303,20 @@ QCoro::Task<std::shared_ptr<SyncPreparedPass>> DeviceSyncLocalStore::prepareEnti
     std::vector<SyncApplyOp> given) {
   auto pass = std::make_shared<DevicePass>(given.size());
   auto ops = std::make_shared<std::vector<SyncApplyOp>>(std::move(given));
-  // Reading a step needs only the stores' layouts and readers, never their lists.
-  std::function<void()> work = [stores = _stores, ops, pass] {
+  // The whole record lists are merged there too, as the write would merge them; a list written
+  // by anyone meanwhile is merged again where the pass is written.
+  const std::vector<StoreChanges*> notices = noticesOf(_stores);
+  const bool mergeAhead = notices.size() == 2;
+  if (mergeAhead) pass->watch = std::make_unique<RecordListWatch>(notices);
+  // Reading a step needs only the stores' layouts and readers; the lists' own locks keep them
+  // still while they are read.
+  std::function<void()> work = [stores = _stores, ops, pass, mergeAhead] {
     for (std::size_t i = 0; i < ops->size(); ++i) {
       pass->prepare(stores, i, (*ops)[i]);
       // Its data is not needed any more.
       (*ops)[i] = {};
     }
+    if (mergeAhead) pass->mergeLists(stores);
   };
   QCoro::Task<> reading = onWorkerThread(std::move(work));
   co_await std::move(reading);
@@ -228,17 +329,23 @@ SyncApplyOutcome DeviceSyncLocalStore::writePrepared(SyncPreparedPass& given,
   SyncApplyOutcome outcome;
   outcome.failures = pass.failures;
   std::vector<const PreparedStep*> steps;
+  bool everyStep = true;
   for (std::size_t i = 0; i < pass.size(); ++i) {
     if (outcome.failures[i]) continue;
     if (!keep(i)) {
       outcome.failures[i] = kSyncStepChangedMeanwhile;
+      everyStep = false;
       continue;
     }
     steps.push_back(&*pass.steps[i]);
   }
+  // The lists merged ahead hold every step read.
+  MergedWrite ahead = everyStep ? pass.takeCurrentLists() : MergedWrite();
+  pass.watch.reset();
+  pass.merged = {};
   if (steps.empty()) return outcome;
   try {
-    _stores.writeAsSync([&] { writeSteps(_stores, steps); });
+    _stores.writeAsSync([&] { writeSteps(_stores, steps, &ahead); });
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }
@@ -246,10 +353,7 @@ SyncApplyOutcome DeviceSyncLocalStore::writePrepared(SyncPreparedPass& given,
 }
 
 std::unique_ptr<SyncWriteWatch> DeviceSyncLocalStore::watchUserWrites() {
-  std::vector<StoreChanges*> stores;
-  for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
-    if (tables->changes != nullptr) stores.push_back(tables->changes);
-  }
+  const std::vector<StoreChanges*> stores = noticesOf(_stores);
   if (stores.empty()) return nullptr;
   return std::make_unique<StoreWriteWatch>(stores);
 }

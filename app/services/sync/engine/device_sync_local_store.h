@@ -5,6 +5,7 @@
 #include "services/sync/engine/sync_stores.h"
 
 #include <functional>
+#include <memory>
 
 namespace brumora {
 
@@ -30,9 +31,11 @@ class DeviceSyncLocalStore : public SyncLocalStore {
 
   [[nodiscard]] SyncEntities snapshot() override;
   [[nodiscard]] SyncEntities snapshotOf(const SyncChangedKeys& changes) override;
-  // The whole shots and stone positions lists are read (strictly) on a worker thread.
+  // The whole shots and stone positions lists are read (strictly) on a worker thread, and the
+  // entities' digests worked out on one.
   [[nodiscard]] QCoro::Task<SyncEntities> snapshotAsync() override;
-  // The shots and stone positions of games named by key are picked on a worker thread.
+  // The shots and stone positions of games named by key are picked on a worker thread, and their
+  // digests worked out on one.
   [[nodiscard]] QCoro::Task<SyncEntities> snapshotOfAsync(const SyncChangedKeys& changes) override;
   void applyEntity(const LocalEntity& entity) override;
   void deleteEntity(const QString& key) override;
@@ -51,6 +54,10 @@ class DeviceSyncLocalStore : public SyncLocalStore {
   [[nodiscard]] SyncEntities snapshot(SyncCollectTimes* times);
 
  private:
+  // The other lists read here, the digests on a worker thread, with the records in `picked`.
+  [[nodiscard]] QCoro::Task<SyncEntities> collectAsync(
+      const SyncChangedKeys* only, std::shared_ptr<QHash<QString, SyncPickedRecords>> picked);
+
   SyncStores _stores;
   SyncDigestCache* _cache;
 };

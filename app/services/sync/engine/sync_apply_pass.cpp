@@ -114,8 +114,23 @@ struct GameRecords {
   }
 };
 
+// The game records of one discipline's steps, as the pass records them.
+GameRecords gameRecordsOf(const std::vector<const PreparedStep*>& steps, bool doubleMixed) {
+  GameRecords records;
+  for (const PreparedStep* s : steps) {
+    if (s->kind != SyncKind::game) continue;
+    if (s->deletion) {
+      records.remove(s->id);
+    } else if (s->doubleMixed == doubleMixed) {
+      records.write(*s);
+    }
+  }
+  return records;
+}
+
 struct DisciplineWork {
   const GameTables* tables;
+  MergedRecordLists* ahead = nullptr;
   Working<Game> games;
   Working<Tournament> tournaments;
   GameRecords records;
@@ -135,20 +150,36 @@ struct DisciplineWork {
   void save() {
     if (games.list) tables->saveGames(*games.list);
     if (!records.touched.isEmpty()) {
-      tables->saveShots(records.merged(tables->loadShots(true),
-                                       [](const PreparedStep& s) -> const auto& { return s.shots; }));
-      tables->saveStonePositions(records.merged(
-          tables->loadStonePositions(true),
-          [](const PreparedStep& s) -> const auto& { return s.stones; }));
+      if (ahead != nullptr && ahead->shots) {
+        tables->saveEncodedShots(std::move(ahead->shots->records), std::move(ahead->shots->text));
+      } else {
+        tables->saveShots(records.merged(
+            tables->loadShots(true), [](const PreparedStep& s) -> const auto& { return s.shots; }));
+      }
+      if (ahead != nullptr && ahead->stones) {
+        tables->saveEncodedStonePositions(std::move(ahead->stones->records),
+                                          std::move(ahead->stones->text));
+      } else {
+        tables->saveStonePositions(records.merged(
+            tables->loadStonePositions(true),
+            [](const PreparedStep& s) -> const auto& { return s.stones; }));
+      }
       tables->saveEndScores(records.merged(
           tables->loadEndScores(), [](const PreparedStep& s) -> const auto& { return s.scores; }));
     }
-    for (const QString& id : lineupOrder) {
-      const std::optional<json::Object>& value = lineups[id];
-      if (value) {
-        tables->saveLineups(id, *value);
-      } else {
-        tables->deleteLineups(id);
+    if (tables->writeLineups) {
+      GameTables::LineupWrites writes;
+      writes.reserve(lineupOrder.size());
+      for (const QString& id : lineupOrder) writes.emplace_back(id, lineups[id]);
+      if (!writes.empty()) tables->writeLineups(writes);
+    } else {
+      for (const QString& id : lineupOrder) {
+        const std::optional<json::Object>& value = lineups[id];
+        if (value) {
+          tables->saveLineups(id, *value);
+        } else {
+          tables->deleteLineups(id);
+        }
       }
     }
     if (tournaments.list) tables->saveTournaments(*tournaments.list);
@@ -218,9 +249,34 @@ PreparedStep prepareStep(const SyncStores& stores, const SyncApplyOp& op) {
   return step;
 }
 
-void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps) {
-  DisciplineWork classic{.tables = &stores.classic};
-  DisciplineWork dm{.tables = &stores.doubleMixed};
+MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
+                                   const std::vector<const PreparedStep*>& steps) {
+  MergedRecordLists out;
+  if (!tables.encodeShots || !tables.saveEncodedShots || !tables.encodeStonePositions ||
+      !tables.saveEncodedStonePositions) {
+    return out;
+  }
+  const GameRecords records = gameRecordsOf(steps, doubleMixed);
+  if (records.touched.isEmpty()) return out;
+  MergedList<ShotRecord> shots;
+  shots.records = records.merged(tables.loadShots(true),
+                                 [](const PreparedStep& s) -> const auto& { return s.shots; });
+  shots.text = tables.encodeShots(shots.records);
+  out.shots = std::move(shots);
+  MergedList<StonePosition> stones;
+  stones.records = records.merged(tables.loadStonePositions(true),
+                                  [](const PreparedStep& s) -> const auto& { return s.stones; });
+  stones.text = tables.encodeStonePositions(stones.records);
+  out.stones = std::move(stones);
+  return out;
+}
+
+void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps,
+                MergedWrite* ahead) {
+  DisciplineWork classic{.tables = &stores.classic,
+                         .ahead = ahead != nullptr ? &ahead->classic : nullptr};
+  DisciplineWork dm{.tables = &stores.doubleMixed,
+                    .ahead = ahead != nullptr ? &ahead->doubleMixed : nullptr};
   Working<TacticBoard> boards;
   const auto boardList = [&]() -> std::vector<TacticBoard>& {
     return boards.get([&] { return stores.loadTacticBoards(true); });

@@ -29,9 +29,38 @@ struct PreparedStep {
 // malformed key or "Kind does not match the key".
 [[nodiscard]] PreparedStep prepareStep(const SyncStores& stores, const SyncApplyOp& op);
 
+// A whole list as the steps leave it, made ahead of their write: its records and their text.
+template <class T>
+struct MergedList {
+  std::vector<T> records;
+  EncodedList text;
+};
+
+// One discipline's shots and stone positions as the steps leave them; none for a list that is
+// merged where the steps are written.
+struct MergedRecordLists {
+  std::optional<MergedList<ShotRecord>> shots;
+  std::optional<MergedList<StonePosition>> stones;
+};
+
+// The shots and stone positions of the tables' discipline (`doubleMixed` or not) as they are
+// stored now, merged with the steps' game records and encoded as `writeSteps` would write them;
+// on any thread. Nothing when the steps leave the lists alone or the tables cannot save a text
+// made ahead. Throws what the reads throw.
+[[nodiscard]] MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
+                                                 const std::vector<const PreparedStep*>& steps);
+
+// Both disciplines' lists made ahead of a write.
+struct MergedWrite {
+  MergedRecordLists classic;
+  MergedRecordLists doubleMixed;
+};
+
 // The write half: every list the steps change written once, with the stores' deletion records
-// edited as the steps would one by one. The caller marks the writes as the synchronisation's. Throws what the stores
-// throw.
-void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps);
+// edited as the steps would one by one. The caller marks the writes as the synchronisation's.
+// Lists in `ahead` are saved as they are (and taken) instead of merged here: the caller vouches
+// that nothing else wrote them since they were read. Throws what the stores throw.
+void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps,
+                MergedWrite* ahead = nullptr);
 
 }  // namespace brumora

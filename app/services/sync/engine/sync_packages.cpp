@@ -119,20 +119,6 @@ struct DisciplineRead {
   }
 };
 
-// Every game of the tables; with `picked`, its shots and stone positions as read beforehand.
-std::shared_ptr<const DisciplineRead> readGames(const GameTables& tables,
-                                                const SyncPickedRecords* picked) {
-  auto read = std::make_shared<DisciplineRead>();
-  read->discipline = tables.discipline;
-  read->shots = byGame(picked != nullptr ? picked->shots : tables.loadShots(true));
-  read->stones = byGame(picked != nullptr ? picked->stones : tables.loadStonePositions(true));
-  read->scores = byGame(tables.loadEndScores());
-  read->games = tables.loadGames(true);
-  read->lineups.reserve(read->games.size());
-  for (const Game& g : read->games) read->lineups.push_back(tables.loadLineups(g.id));
-  return read;
-}
-
 template <class T>
 std::vector<T> ofGames(std::vector<T> records, const QSet<QString>& gameIds) {
   const QStringList ids(gameIds.cbegin(), gameIds.cend());
@@ -142,31 +128,91 @@ std::vector<T> ofGames(std::vector<T> records, const QSet<QString>& gameIds) {
   return records;
 }
 
-// The same for the games of `gameIds` alone.
-std::shared_ptr<const DisciplineRead> readSomeGames(const GameTables& tables,
-                                                    const QSet<QString>& gameIds,
-                                                    const SyncPickedRecords* picked) {
-  auto read = std::make_shared<DisciplineRead>();
-  read->discipline = tables.discipline;
-  std::vector<Game> games = tables.loadGames(true);
-  std::erase_if(games, [&](const Game& g) { return !gameIds.contains(g.id); });
-  read->games = std::move(games);
-  if (read->games.empty()) return read;
-  QSet<QString> present;
-  for (const Game& g : read->games) present.insert(g.id);
-  if (picked != nullptr) {
-    read->shots = byGame(ofGames(picked->shots, present));
-    read->stones = byGame(ofGames(picked->stones, present));
+}  // namespace
+
+// What one snapshot read, then the digests worked out from it.
+struct SyncGathered {
+  struct GameDigest {
+    QString key;
+    SyncDigestCache::Entry entry;
+    bool reused = false;
+  };
+  // One discipline's games and their records as read; `records` keeps only the games read.
+  struct Games {
+    QString discipline;
+    std::vector<Game> games;
+    std::vector<ShotRecord> shots;
+    std::vector<StonePosition> stones;
+    std::vector<EndScore> scores;
+    std::vector<std::optional<json::Object>> lineups;  // by game position
+    bool some = false;
+    // Made by the digests.
+    std::shared_ptr<const DisciplineRead> read;
+    std::vector<GameDigest> digests;
+  };
+  std::vector<Games> disciplines;
+  std::vector<LocalEntity> others;
+  // The cache's entries when the stores were read; none without a cache.
+  std::optional<QHash<QString, SyncDigestCache::Entry>> cached;
+  bool whole = true;  // every entity was read
+  SyncCollectTimes times;
+};
+
+namespace {
+
+// Every game of the tables, or those of `gameIds` alone (`some`); with `picked`, their shots
+// and stone positions as read beforehand (taken).
+SyncGathered::Games readGames(const GameTables& tables, bool some, const QSet<QString>& gameIds,
+                              SyncPickedRecords* picked) {
+  SyncGathered::Games read;
+  read.discipline = tables.discipline;
+  read.some = some;
+  if (!some) {
+    read.shots = picked != nullptr ? std::move(picked->shots) : tables.loadShots(true);
+    read.stones = picked != nullptr ? std::move(picked->stones) : tables.loadStonePositions(true);
+    read.scores = tables.loadEndScores();
+    read.games = tables.loadGames(true);
   } else {
-    read->shots = byGame(tables.loadShotsOfGames ? tables.loadShotsOfGames(present, true)
-                                                 : ofGames(tables.loadShots(true), present));
-    read->stones = byGame(tables.loadStonePositionsOfGames
-                              ? tables.loadStonePositionsOfGames(present, true)
-                              : ofGames(tables.loadStonePositions(true), present));
+    std::vector<Game> games = tables.loadGames(true);
+    std::erase_if(games, [&](const Game& g) { return !gameIds.contains(g.id); });
+    if (games.empty()) return read;
+    read.games = std::move(games);
+    QSet<QString> present;
+    for (const Game& g : read.games) present.insert(g.id);
+    if (picked != nullptr) {
+      read.shots = std::move(picked->shots);
+      read.stones = std::move(picked->stones);
+    } else {
+      read.shots = tables.loadShotsOfGames ? tables.loadShotsOfGames(present, true)
+                                           : tables.loadShots(true);
+      read.stones = tables.loadStonePositionsOfGames
+                        ? tables.loadStonePositionsOfGames(present, true)
+                        : tables.loadStonePositions(true);
+    }
+    read.scores = tables.loadEndScores();
   }
-  read->scores = byGame(ofGames(tables.loadEndScores(), present));
-  read->lineups.reserve(read->games.size());
-  for (const Game& g : read->games) read->lineups.push_back(tables.loadLineups(g.id));
+  read.lineups.reserve(read.games.size());
+  for (const Game& g : read.games) read.lineups.push_back(tables.loadLineups(g.id));
+  return read;
+}
+
+// The records grouped by game, of the games read alone where only some were read.
+std::shared_ptr<const DisciplineRead> groupGames(SyncGathered::Games& games) {
+  auto read = std::make_shared<DisciplineRead>();
+  read->discipline = games.discipline;
+  if (games.some) {
+    QSet<QString> present;
+    for (const Game& g : games.games) present.insert(g.id);
+    read->shots = byGame(ofGames(std::move(games.shots), present));
+    read->stones = byGame(ofGames(std::move(games.stones), present));
+    read->scores = byGame(ofGames(std::move(games.scores), present));
+  } else {
+    read->shots = byGame(std::move(games.shots));
+    read->stones = byGame(std::move(games.stones));
+    read->scores = byGame(std::move(games.scores));
+  }
+  read->games = std::move(games.games);
+  read->lineups = std::move(games.lineups);
   return read;
 }
 
@@ -322,59 +368,35 @@ json::Object SyncPackages::gamePackage(QStringView discipline, std::span<const E
 
 SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKeys* only,
                                    const QHash<QString, SyncPickedRecords>* picked) {
-  SyncCollectTimes local;
-  SyncCollectTimes& t = times != nullptr ? *times : local;
-  t = {};
-  SyncEntities entities;
-  QHash<QString, SyncDigestCache::Entry> seen;
+  std::optional<QHash<QString, SyncPickedRecords>> copy;
+  if (picked != nullptr) copy = *picked;
+  const std::shared_ptr<SyncGathered> gathered = gather(only, copy ? &*copy : nullptr);
+  digest(*gathered);
+  if (times != nullptr) *times = gathered->times;
+  return finish(*gathered);
+}
+
+std::shared_ptr<SyncGathered> SyncPackages::gather(const SyncChangedKeys* only,
+                                                   QHash<QString, SyncPickedRecords>* picked) {
+  auto gathered = std::make_shared<SyncGathered>();
+  gathered->whole = only == nullptr;
+  SyncCollectTimes& t = gathered->times;
   const QSet<QString> gameIds = only != nullptr ? only->gameIds() : QSet<QString>();
   const auto wanted = [only](const QString& key, SyncKind kind, const QString& discipline) {
     return only == nullptr || only->covers(key, kind, discipline);
   };
 
+  auto start = Clock::now();
   for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
     const bool some = only != nullptr && !only->coversAllGames(tables->discipline);
     if (some && gameIds.isEmpty()) continue;
-    auto start = Clock::now();
-    const SyncPickedRecords* records = picked != nullptr && picked->contains(tables->discipline)
-                                           ? &*picked->constFind(tables->discipline)
-                                           : nullptr;
-    const std::shared_ptr<const DisciplineRead> read =
-        some ? readSomeGames(*tables, gameIds, records) : readGames(*tables, records);
-    t.storeReadsNs += nsSince(start);
-    for (std::size_t i = 0; i < read->games.size(); ++i) {
-      const QString key = SyncKeys::game(read->games[i].id);
-      start = Clock::now();
-      const PackageFingerprint fingerprint = read->fingerprint(i);
-      t.digestsNs += nsSince(start);
-      if (_cache != nullptr) {
-        const auto hit = _cache->_entries.constFind(key);
-        if (hit != _cache->_entries.cend() && hit->fingerprint == fingerprint) {
-          ++t.gamesReused;
-          seen.insert(key, *hit);
-          entities.put(LocalEntity(key, SyncKind::game, read->discipline, hit->etag, hit->shots,
-                                   [read, i] { return read->package(i); }, true));
-          continue;
-        }
-      }
-      start = Clock::now();
-      const json::Object package = read->package(i);
-      t.packagingNs += nsSince(start);
-      start = Clock::now();
-      // Only the digest is kept: a season of packages would not fit in memory; the data is
-      // built again when it is asked for.
-      const SyncDigestCache::Entry entry{fingerprint, QString::fromStdString(json::etagOf(package)),
-                                         shotsOf(package)};
-      t.digestsNs += nsSince(start);
-      ++t.gamesDigested;
-      seen.insert(key, entry);
-      entities.put(LocalEntity(key, SyncKind::game, read->discipline, entry.etag, entry.shots,
-                               [read, i] { return read->package(i); }, true));
-    }
+    SyncPickedRecords* records = picked != nullptr && picked->contains(tables->discipline)
+                                     ? &(*picked)[tables->discipline]
+                                     : nullptr;
+    gathered->disciplines.push_back(readGames(*tables, some, gameIds, records));
   }
 
-  auto start = Clock::now();
-  std::vector<LocalEntity> others;
+  std::vector<LocalEntity>& others = gathered->others;
   const QString classic = QString::fromLatin1(kDisciplineClassic);
   const QString dm = QString::fromLatin1(kDisciplineDoubleMixed);
   const auto read = [only](SyncKind kind) { return only == nullptr || only->touches(kind); };
@@ -413,14 +435,68 @@ SyncEntities SyncPackages::collect(SyncCollectTimes* times, const SyncChangedKey
     others.emplace_back(QStringLiteral("tactic:") + board.id, SyncKind::tactic, QString(),
                         board.toJson());
   }
+  if (_cache != nullptr) gathered->cached = _cache->_entries;
   t.storeReadsNs += nsSince(start);
-  start = Clock::now();
-  for (const LocalEntity& e : others) (void)e.etag();
+  return gathered;
+}
+
+void SyncPackages::digest(SyncGathered& gathered) {
+  SyncCollectTimes& t = gathered.times;
+  for (SyncGathered::Games& games : gathered.disciplines) {
+    auto start = Clock::now();
+    const std::shared_ptr<const DisciplineRead> read = groupGames(games);
+    t.storeReadsNs += nsSince(start);
+    games.read = read;
+    games.digests.reserve(read->games.size());
+    for (std::size_t i = 0; i < read->games.size(); ++i) {
+      SyncGathered::GameDigest& d = games.digests.emplace_back();
+      d.key = SyncKeys::game(read->games[i].id);
+      start = Clock::now();
+      const PackageFingerprint fingerprint = read->fingerprint(i);
+      t.digestsNs += nsSince(start);
+      if (gathered.cached) {
+        const auto hit = gathered.cached->constFind(d.key);
+        if (hit != gathered.cached->cend() && hit->fingerprint == fingerprint) {
+          ++t.gamesReused;
+          d.entry = *hit;
+          d.reused = true;
+          continue;
+        }
+      }
+      start = Clock::now();
+      const json::Object package = read->package(i);
+      t.packagingNs += nsSince(start);
+      start = Clock::now();
+      // Only the digest is kept: a season of packages would not fit in memory; the data is
+      // built again when it is asked for.
+      d.entry = {fingerprint, QString::fromStdString(json::etagOf(package)), shotsOf(package)};
+      t.digestsNs += nsSince(start);
+      ++t.gamesDigested;
+    }
+  }
+  const auto start = Clock::now();
+  for (const LocalEntity& e : gathered.others) (void)e.etag();
   t.digestsNs += nsSince(start);
-  for (LocalEntity& e : others) entities.put(std::move(e));
+}
+
+SyncEntities SyncPackages::finish(SyncGathered& gathered) {
+  SyncEntities entities;
+  QHash<QString, SyncDigestCache::Entry> seen;
+  for (const SyncGathered::Games& games : gathered.disciplines) {
+    const std::shared_ptr<const DisciplineRead>& read = games.read;
+    if (read == nullptr) continue;
+    for (std::size_t i = 0; i < games.digests.size(); ++i) {
+      const SyncGathered::GameDigest& d = games.digests[i];
+      seen.insert(d.key, d.entry);
+      entities.put(LocalEntity(d.key, SyncKind::game, read->discipline, d.entry.etag,
+                               d.entry.shots, [read, i] { return read->package(i); }, true));
+    }
+  }
+  for (LocalEntity& e : gathered.others) entities.put(std::move(e));
+  gathered.others.clear();
 
   if (_cache != nullptr) {
-    if (only == nullptr) {
+    if (gathered.whole) {
       _cache->_entries = std::move(seen);
     } else {
       for (auto it = seen.cbegin(); it != seen.cend(); ++it) _cache->_entries.insert(it.key(), *it);

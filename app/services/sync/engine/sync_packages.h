@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -42,6 +43,7 @@ class SyncDigestCache {
 
  private:
   friend class SyncPackages;
+  friend struct SyncGathered;
   struct Entry {
     PackageFingerprint fingerprint;
     QString etag;
@@ -49,6 +51,9 @@ class SyncDigestCache {
   };
   QHash<QString, Entry> _entries;
 };
+
+// What one snapshot read of the stores and the digests worked out from it (SyncPackages::gather).
+struct SyncGathered;
 
 // Turns what the device stores into synchronised entities: one per game (a package with its
 // shots, stone positions, end scores and lineups), team, tournament and tactics board.
@@ -65,6 +70,16 @@ class SyncPackages {
   [[nodiscard]] SyncEntities collect(SyncCollectTimes* times = nullptr,
                                      const SyncChangedKeys* only = nullptr,
                                      const QHash<QString, SyncPickedRecords>* picked = nullptr);
+
+  // `collect` in three parts, so that the digests, most of its work, can be made on another
+  // thread: `gather` reads the stores on their thread (taking the records in `picked`),
+  // `digest` works out every entity's digest on any thread without touching the stores or the
+  // cache, and `finish` makes the entities and keeps their digests in the cache, on the stores'
+  // thread again. Reads throw as `collect` does.
+  [[nodiscard]] std::shared_ptr<SyncGathered> gather(const SyncChangedKeys* only,
+                                                     QHash<QString, SyncPickedRecords>* picked);
+  static void digest(SyncGathered& gathered);
+  [[nodiscard]] SyncEntities finish(SyncGathered& gathered);
 
   // The `Game` object with "discipline", "shots", "stones", "endScores" and, when given,
   // "lineups"; each list in its fixed order.

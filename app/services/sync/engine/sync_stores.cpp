@@ -24,6 +24,14 @@ GameTables commonTables(Store& store) {
   t.saveStonePositions = [&store](std::vector<StonePosition> positions) {
     store.saveStonePositions(std::move(positions));
   };
+  t.encodeShots = &Store::encodeShots;
+  t.saveEncodedShots = [&store](std::vector<ShotRecord> shots, EncodedList text) {
+    store.saveShots(std::move(shots), std::move(text));
+  };
+  t.encodeStonePositions = &Store::encodeStonePositions;
+  t.saveEncodedStonePositions = [&store](std::vector<StonePosition> positions, EncodedList text) {
+    store.saveStonePositions(std::move(positions), std::move(text));
+  };
   t.loadShotsOfGames = [&store](const QSet<QString>& ids, bool strict) {
     return store.loadShotsOfGames(ids, strict);
   };
@@ -67,6 +75,18 @@ GameTables GameTables::classic(LocalStorage& store) {
     store.saveActiveLineups(gameId, classicLineupsFromJson(lineups));
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
+  t.writeLineups = [&store](const LineupWrites& given) {
+    LocalStorage::LineupWrites lineups;
+    lineups.reserve(given.size());
+    for (const auto& [gameId, value] : given) {
+      if (value) {
+        lineups.emplace_back(gameId, classicLineupsToJson(classicLineupsFromJson(*value)));
+      } else {
+        lineups.emplace_back(gameId, std::nullopt);
+      }
+    }
+    store.writeLineupObjects(lineups);
+  };
   t.changes = &store.changes();
   return t;
 }
@@ -92,6 +112,18 @@ GameTables GameTables::doubleMixed(LocalStorage& store) {
     store.saveDmActiveLineup(gameId, DmActiveLineup::fromJson(lineup));
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
+  t.writeLineups = [&store](const LineupWrites& given) {
+    LocalStorage::LineupWrites lineups;
+    lineups.reserve(given.size());
+    for (const auto& [gameId, value] : given) {
+      if (value) {
+        lineups.emplace_back(gameId, DmActiveLineup::fromJson(*value).toJson());
+      } else {
+        lineups.emplace_back(gameId, std::nullopt);
+      }
+    }
+    store.writeLineupObjects(lineups);
+  };
   t.changes = &store.changes();
   return t;
 }

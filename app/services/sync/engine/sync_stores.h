@@ -10,6 +10,7 @@
 #include "models/team.h"
 #include "models/tournament.h"
 #include "sheet/sheet_geometry.h"
+#include "storage/encoded_list.h"
 
 #include <QSet>
 #include <QString>
@@ -35,6 +36,12 @@ struct GameTables {
   std::function<void(std::vector<ShotRecord>)> saveShots;
   std::function<std::vector<StonePosition>(bool strict)> loadStonePositions;
   std::function<void(std::vector<StonePosition>)> saveStonePositions;
+  // The same saves with the text made ahead by the encoders, which may run on any thread. Unset:
+  // a write merges and encodes these lists where it saves them.
+  std::function<EncodedList(const std::vector<ShotRecord>&)> encodeShots;
+  std::function<void(std::vector<ShotRecord>, EncodedList)> saveEncodedShots;
+  std::function<EncodedList(const std::vector<StonePosition>&)> encodeStonePositions;
+  std::function<void(std::vector<StonePosition>, EncodedList)> saveEncodedStonePositions;
   // The records of some games only, read as the whole-list loads read them. Unset: the whole
   // list is loaded and filtered.
   std::function<std::vector<ShotRecord>(const QSet<QString>& gameIds, bool strict)> loadShotsOfGames;
@@ -52,6 +59,10 @@ struct GameTables {
   // Stores lineups given in the form `readLineups` answers.
   std::function<void(const QString& gameId, const json::Object& lineups)> saveLineups;
   std::function<void(const QString& gameId)> deleteLineups;
+  // Stores (given as `saveLineups` takes them) or deletes (none) many games' lineups in one write,
+  // all or none. Unset: one by one.
+  using LineupWrites = std::vector<std::pair<QString, std::optional<json::Object>>>;
+  std::function<void(const LineupWrites& lineups)> writeLineups;
   // The change notices of the store behind these tables; null for tables over single operations.
   StoreChanges* changes = nullptr;
 

@@ -1,6 +1,6 @@
 #include "board/board_widget.h"
 
-#include "board/core/classic_board_model.h"
+#include "board/core/board_model.h"
 #include "board/board_style.h"
 #include "board/out_edge_glow.h"
 #include "ui/after_next_frame.h"
@@ -24,7 +24,7 @@ BoardInputs BoardWidgetOptions::inputs() const {
 }
 
 BoardWidget::BoardWidget(BoardWidgetOptions options, QWidget* parent)
-    : BoardWidget(std::make_unique<ClassicBoardModel>(), std::move(options), parent) {}
+    : BoardWidget(std::make_unique<BoardModel>(), std::move(options), parent) {}
 
 BoardWidget::BoardWidget(std::unique_ptr<BoardModel> model, BoardWidgetOptions options,
                          QWidget* parent)

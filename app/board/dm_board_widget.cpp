@@ -1,6 +1,6 @@
 #include "board/dm_board_widget.h"
 
-#include "board/core/dm_board_model.h"
+#include "board/core/board_model.h"
 
 namespace brumora {
 namespace {
@@ -14,14 +14,14 @@ BoardWidgetOptions withoutGlow(BoardWidgetOptions options) {
 
 DmBoardWidget::DmBoardWidget(BoardWidgetOptions options, std::vector<DmStaticStone> staticStones,
                              QWidget* parent)
-    : DmBoardWidget(std::make_unique<DmBoardModel>(BoardInputs{}, BoardReports{},
+    : DmBoardWidget(std::make_unique<BoardModel>(BoardRules::mixedDoubles(), BoardInputs{}, BoardReports{},
                                                    std::move(staticStones)),
                     std::move(options), parent) {}
 
-DmBoardWidget::DmBoardWidget(std::unique_ptr<DmBoardModel> model, BoardWidgetOptions options,
+DmBoardWidget::DmBoardWidget(std::unique_ptr<BoardModel> model, BoardWidgetOptions options,
                              QWidget* parent)
     : BoardWidget(std::move(model), withoutGlow(std::move(options)), parent),
-      _dmModel(static_cast<DmBoardModel*>(&mutableModel())) {}
+      _dmModel(static_cast<BoardModel*>(&mutableModel())) {}
 
 void DmBoardWidget::setOptions(BoardWidgetOptions options,
                                std::vector<DmStaticStone> staticStones) {

@@ -7,7 +7,7 @@
 
 namespace brumora {
 
-class DmBoardModel;
+class BoardModel;
 
 // The mixed-doubles recording board: five numbered stones a side and the end's pre-placed
 // stones, on the mixed-doubles sheet. It never shows the edge glow.
@@ -23,7 +23,7 @@ class DmBoardWidget final : public BoardWidget {
   // The same pre-placed stones worked out for the size the board is about to take: the resize
   // that follows carries every stone over instead of starting the end afresh.
   void setStaticStonesForResize(std::vector<DmStaticStone> staticStones);
-  [[nodiscard]] const DmBoardModel& dmModel() const { return *_dmModel; }
+  [[nodiscard]] const BoardModel& dmModel() const { return *_dmModel; }
 
   // The k-th (from 0) pre-placed stone of that side, in list order.
   void setStaticStonePosition(const QString& team, int k, QPointF point);
@@ -35,9 +35,9 @@ class DmBoardWidget final : public BoardWidget {
   [[nodiscard]] SheetLook sheetLook() const override { return sheet_looks::kMixedDoubles; }
 
  private:
-  DmBoardWidget(std::unique_ptr<DmBoardModel> model, BoardWidgetOptions options, QWidget* parent);
+  DmBoardWidget(std::unique_ptr<BoardModel> model, BoardWidgetOptions options, QWidget* parent);
 
-  DmBoardModel* _dmModel;  // owned by the base
+  BoardModel* _dmModel;  // owned by the base
 };
 
 }  // namespace brumora

@@ -13,7 +13,7 @@
 #include "screens/game/live_board.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
-#include "board/core/dm_board_model.h"
+#include "board/core/board_model.h"
 #include "models/dm_power_play.h"
 #include "storage/game_store.h"
 #include "board/dm_board_widget.h"
@@ -132,7 +132,7 @@ class DmGameScreenTest : public GameScreenFixture {
     DmBoardContainer* c = dmContainer();
     return c != nullptr ? c->board() : nullptr;
   }
-  [[nodiscard]] const DmBoardModel& dmModel() const { return dmBoard()->dmModel(); }
+  [[nodiscard]] const BoardModel& dmModel() const { return dmBoard()->dmModel(); }
   [[nodiscard]] const SheetGeometry& geometry() const {
     return dmModel().boardLayout().geometry;
   }

@@ -3,7 +3,7 @@
 #include "models/curling_stone_colors.h"
 #include "board/shot_details_dialog.h"
 #include "board/shot_details_parts.h"
-#include "board/core/dm_board_model.h"
+#include "board/core/board_model.h"
 #include "board/dm_board_widget.h"
 #include "screens/review/board/review_board_area.h"
 #include "board/tablet_coach_note_panel.h"

@@ -8,7 +8,7 @@
 #include "screens/game/dm_board_container.h"
 #include "support/await_task.h"
 #include "support/game_screen_fixture.h"
-#include "board/core/dm_board_model.h"
+#include "board/core/board_model.h"
 #include "board/dm_board_widget.h"
 #include "ui/popup_route.h"
 
@@ -140,7 +140,7 @@ class LauncherFixture : public GameScreenFixture {
       return;
     }
     DmBoardWidget* b = dmScreen->liveBoard().dmContainer()->board();
-    const DmBoardModel& model = b->dmModel();
+    const BoardModel& model = b->dmModel();
     ASSERT_TRUE(model.activeStoneIndex().has_value());
     const QPointF from = model.stones()[*model.activeStoneIndex()].position;
     const QPointF to = model.boardLayout().geometry.toPixels(0, 0.5);

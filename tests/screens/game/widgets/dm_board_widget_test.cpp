@@ -1,7 +1,7 @@
 #include "board/dm_board_widget.h"
 
 #include "screens/game/core/board_test_support.h"
-#include "board/core/dm_board_model.h"
+#include "board/core/board_model.h"
 #include "board/sheet_painter.h"
 #include "ui/theme_sheet.h"
 #include "ui/motion.h"

@@ -1,6 +1,6 @@
 #include "screens/game/dm_board_container.h"
 
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
 
 #include <QResizeEvent>
 
@@ -10,7 +10,7 @@ DmBoardContainer::DmBoardContainer(DmBoardContainerParams params, QWidget* paren
     : QWidget(parent), _params(std::move(params)) {
   setObjectName(QStringLiteral("dmBoardContainer"));
   refreshStatics(QSizeF(size()));
-  _board = new DmBoardWidget(options(), _statics, this);
+  _board = new BoardWidget(GameDiscipline::doubleMixed, options(), this);
   _board->setObjectName(QStringLiteral("dmBoard"));
   _board->setGeometry(rect());
 }
@@ -36,6 +36,7 @@ BoardWidgetOptions DmBoardContainer::options() const {
                                           _params.team1Color, _params.team2Color);
   o.onTap = _params.onTap;
   o.onDoubleTap = _params.onDoubleTap;
+  o.staticStones = _statics;
   return o;
 }
 
@@ -74,7 +75,7 @@ void DmBoardContainer::setParams(DmBoardContainerParams params) {
   _params = std::move(params);
   const bool recomputed = refreshStatics(QSizeF(size()));
   if (same && !recomputed) return;
-  _board->setOptions(options(), _statics);
+  _board->setOptions(options());
 }
 
 void DmBoardContainer::resizeEvent(QResizeEvent* event) {
@@ -87,7 +88,7 @@ void DmBoardContainer::resizeEvent(QResizeEvent* event) {
     if (had && hammer == _staticsHammer && side == _staticsSide) {
       _board->setStaticStonesForResize(_statics);
     } else {
-      _board->setOptions(options(), _statics);
+      _board->setOptions(options());
     }
   }
   _board->setGeometry(rect());

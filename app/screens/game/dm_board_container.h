@@ -12,7 +12,7 @@
 
 namespace brumora {
 
-class DmBoardWidget;
+class BoardWidget;
 struct BoardWidgetOptions;
 
 // A live board's widget options for the screen's values and the game's looks; taps and glow are
@@ -46,7 +46,7 @@ class DmBoardContainer : public QWidget {
   explicit DmBoardContainer(DmBoardContainerParams params, QWidget* parent = nullptr);
 
   void setParams(DmBoardContainerParams params);
-  [[nodiscard]] DmBoardWidget* board() const { return _board; }
+  [[nodiscard]] BoardWidget* board() const { return _board; }
   [[nodiscard]] const std::vector<DmStaticStone>& statics() const { return _statics; }
 
  protected:
@@ -58,7 +58,7 @@ class DmBoardContainer : public QWidget {
   [[nodiscard]] BoardWidgetOptions options() const;
 
   DmBoardContainerParams _params;
-  DmBoardWidget* _board = nullptr;
+  BoardWidget* _board = nullptr;
   std::vector<DmStaticStone> _statics;
   bool _haveStatics = false;
   QString _staticsHammer;

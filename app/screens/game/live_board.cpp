@@ -3,7 +3,6 @@
 #include "board/core/shot_call_geometry.h"
 #include "screens/game/dm_board_container.h"
 #include "board/board_widget.h"
-#include "board/dm_board_widget.h"
 #include "sheet/sheet_geometry.h"
 
 #include <QPointer>
@@ -106,14 +105,14 @@ class DmLiveBoard final : public LiveBoard {
     if (positions.empty()) resetToStart();
   }
   void resetToStart() override {
-    if (DmBoardWidget* b = board()) b->resetToStart();
+    if (BoardWidget* b = board()) b->resetToStart();
   }
   void invalidatePositions() override {
-    if (DmBoardWidget* b = board()) b->invalidatePositions();
+    if (BoardWidget* b = board()) b->invalidatePositions();
   }
   std::vector<StonePosition> snapshot(const QString& gameId, std::int64_t end,
                                       std::int64_t shot) const override {
-    DmBoardWidget* b = board();
+    BoardWidget* b = board();
     if (b == nullptr) return {};
     return b->exportPositionsForShot(gameId, static_cast<int>(end), static_cast<int>(shot));
   }
@@ -122,20 +121,20 @@ class DmLiveBoard final : public LiveBoard {
     (void)team;
     (void)index;
     // The stone the board was last told is in play.
-    DmBoardWidget* b = board();
+    BoardWidget* b = board();
     if (b == nullptr || !_shown.activeStoneNumber) return std::nullopt;
     return b->getStonePosition(_shown.activeTeam.value_or(QStringLiteral("red")),
                                      *_shown.activeStoneNumber - 1);
   }
   bool hasActiveStoneMoved() const override {
-    DmBoardWidget* b = board();
+    BoardWidget* b = board();
     return b != nullptr && b->hasActiveStoneMoved();
   }
   void moveActiveStoneTo(QPointF point) override {
-    if (DmBoardWidget* b = board()) b->moveActiveStoneTo(point);
+    if (BoardWidget* b = board()) b->moveActiveStoneTo(point);
   }
   void returnStoneFromOut(const QString& team, int number, QPointF point, bool isStatic) override {
-    if (DmBoardWidget* b = board()) b->returnStoneFromOut(team, number, isStatic, point);
+    if (BoardWidget* b = board()) b->returnStoneFromOut(team, number, isStatic, point);
   }
   QPointF deliveryPoint(QSizeF size) const override {
     const double d = dmStoneDiameter(size);
@@ -143,7 +142,7 @@ class DmLiveBoard final : public LiveBoard {
   }
 
  private:
-  [[nodiscard]] DmBoardWidget* board() const {
+  [[nodiscard]] BoardWidget* board() const {
     return _container != nullptr ? _container->board() : nullptr;
   }
   [[nodiscard]] DmBoardContainerParams containerParams() const {

@@ -16,7 +16,7 @@
 #include "board/core/board_model.h"
 #include "models/dm_power_play.h"
 #include "storage/game_store.h"
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
@@ -128,11 +128,11 @@ class DmGameScreenTest : public GameScreenFixture {
   [[nodiscard]] DmBoardContainer* dmContainer() const {
     return dm && dm->isBuilt() ? dm->liveBoard().dmContainer() : nullptr;
   }
-  [[nodiscard]] DmBoardWidget* dmBoard() const {
+  [[nodiscard]] BoardWidget* dmBoard() const {
     DmBoardContainer* c = dmContainer();
     return c != nullptr ? c->board() : nullptr;
   }
-  [[nodiscard]] const BoardModel& dmModel() const { return dmBoard()->dmModel(); }
+  [[nodiscard]] const BoardModel& dmModel() const { return dmBoard()->model(); }
   [[nodiscard]] const SheetGeometry& geometry() const {
     return dmModel().boardLayout().geometry;
   }
@@ -147,7 +147,7 @@ class DmGameScreenTest : public GameScreenFixture {
   }
 
   void dragDm(QPointF from, QPointF to, int steps = 12) {
-    DmBoardWidget* b = dmBoard();
+    BoardWidget* b = dmBoard();
     QTest::mousePress(b, Qt::LeftButton, {}, b->toWidget(from).toPoint());
     for (int k = 1; k <= steps; ++k) {
       QTest::mouseMove(b, b->toWidget(from + (to - from) * (double(k) / steps)).toPoint());

@@ -6,7 +6,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "board/curling_scoreboard.h"
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
 #include "screens/game/dm_board_container.h"
 #include "screens/game/live_board.h"
 #include "screens/game/widgets/game_info_bar.h"

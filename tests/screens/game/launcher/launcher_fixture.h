@@ -9,7 +9,7 @@
 #include "support/await_task.h"
 #include "support/game_screen_fixture.h"
 #include "board/core/board_model.h"
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
 #include "ui/popup_route.h"
 
 #include <QPushButton>
@@ -139,8 +139,8 @@ class LauncherFixture : public GameScreenFixture {
       recordDelivery();
       return;
     }
-    DmBoardWidget* b = dmScreen->liveBoard().dmContainer()->board();
-    const BoardModel& model = b->dmModel();
+    BoardWidget* b = dmScreen->liveBoard().dmContainer()->board();
+    const BoardModel& model = b->model();
     ASSERT_TRUE(model.activeStoneIndex().has_value());
     const QPointF from = model.stones()[*model.activeStoneIndex()].position;
     const QPointF to = model.boardLayout().geometry.toPixels(0, 0.5);

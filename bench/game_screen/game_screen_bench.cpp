@@ -18,7 +18,7 @@
 #include "platform/fake_clock.h"
 #include "board/shot_details_dialog.h"
 #include "board/shot_details_parts.h"
-#include "screens/game/dm_board_container.h"
+#include "screens/game/board_container.h"
 #include "screens/game/live_board.h"
 #include "screens/game/game_screen.h"
 #include "board/core/board_model.h"
@@ -428,7 +428,7 @@ struct DmScreenRig {
     b->moveActiveStoneTo(tee + QPointF((n % 5 - 2) * 12.0, (n % 3) * 10.0));
   }
   [[nodiscard]] BoardWidget* board() const {
-    DmBoardContainer* c = screen->liveBoard().dmContainer();
+    BoardContainer* c = screen->liveBoard().container();
     return c != nullptr ? c->board() : nullptr;
   }
   double deliver(int n) {

@@ -7,7 +7,7 @@
 
 #include "l10n/app_locale.h"
 #include "models/dm_active_lineup.h"
-#include "screens/game/dm_board_container.h"
+#include "screens/game/board_container.h"
 #include "screens/game/dialogs/dm_substitution_sheet.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/live_board.h"
@@ -125,11 +125,11 @@ class DmGameScreenTest : public GameScreenFixture {
                                   !dmBoard()->hasActiveStoneMoved()));
   }
 
-  [[nodiscard]] DmBoardContainer* dmContainer() const {
-    return dm && dm->isBuilt() ? dm->liveBoard().dmContainer() : nullptr;
+  [[nodiscard]] BoardContainer* dmContainer() const {
+    return dm && dm->isBuilt() ? dm->liveBoard().container() : nullptr;
   }
   [[nodiscard]] BoardWidget* dmBoard() const {
-    DmBoardContainer* c = dmContainer();
+    BoardContainer* c = dmContainer();
     return c != nullptr ? c->board() : nullptr;
   }
   [[nodiscard]] const BoardModel& dmModel() const { return dmBoard()->model(); }

@@ -5,7 +5,7 @@
 
 #include "l10n/app_locale.h"
 #include "screens/game/live_board.h"
-#include "screens/game/dm_board_container.h"
+#include "screens/game/board_container.h"
 #include "support/await_task.h"
 #include "support/game_screen_fixture.h"
 #include "board/core/board_model.h"
@@ -111,7 +111,7 @@ class LauncherFixture : public GameScreenFixture {
     screen = dmScreen;
     skipPowerPlay();
     if (!QTest::qWaitFor([&] {
-          DmBoardContainer* c = dmScreen->liveBoard().dmContainer();
+          BoardContainer* c = dmScreen->liveBoard().container();
           return c != nullptr && c->board() != nullptr && c->board()->width() > 0;
         })) {
       return nullptr;
@@ -139,7 +139,7 @@ class LauncherFixture : public GameScreenFixture {
       recordDelivery();
       return;
     }
-    BoardWidget* b = dmScreen->liveBoard().dmContainer()->board();
+    BoardWidget* b = dmScreen->liveBoard().container()->board();
     const BoardModel& model = b->model();
     ASSERT_TRUE(model.activeStoneIndex().has_value());
     const QPointF from = model.stones()[*model.activeStoneIndex()].position;

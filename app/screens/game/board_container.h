@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/dm_guard_placement.h"
+#include "models/game_discipline.h"
 #include "board/core/board_reports.h"
 #include "board/core/dm_static_stone.h"
 
@@ -15,17 +16,11 @@ namespace brumora {
 class BoardWidget;
 struct BoardWidgetOptions;
 
-// A live board's widget options for the screen's values and the game's looks; taps and glow are
-// left to the caller.
-[[nodiscard]] BoardWidgetOptions liveBoardOptions(BoardWidgetOptions base,
-                                                  const BoardWidgetParams& params,
-                                                  double buttonRadiusMeters,
-                                                  const QString& team1Color,
-                                                  const QString& team2Color);
-
-// What the mixed-doubles screen hands to the host of its board on every rebuild.
-struct DmBoardContainerParams {
+// What the live screen hands to the host of its board on every rebuild.
+struct BoardContainerParams {
   BoardWidgetParams params;
+  bool showOutEdgeGlow = false;
+  // Where the end's pre-placed stones stand, on a board that has them.
   DmGuardPlacement placement = DmGuardPlacement::point2Below;
   std::optional<DmPowerPlaySide> powerPlaySide;
   double buttonRadiusMeters = 0.2438;
@@ -35,17 +30,19 @@ struct DmBoardContainerParams {
   std::function<void(QPointF)> onDoubleTap;
 };
 
-// Hosts the live mixed-doubles board and works out the end's two pre-placed stones for it. They
-// are worked out again only when the hammer side, the power-play side or the board size changes,
-// so the board otherwise sees an equal list and keeps its stones; a list that only follows a new
-// size is carried over by the board like every other stone.
-class DmBoardContainer : public QWidget {
+// Hosts the live board of a discipline and, where the discipline places stones before an end,
+// works out the end's two pre-placed stones for it. They are worked out again only when the
+// hammer side, the power-play side or the board size changes, so the board otherwise sees an
+// equal list and keeps its stones; a list that only follows a new size is carried over by the
+// board like every other stone.
+class BoardContainer : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DmBoardContainer(DmBoardContainerParams params, QWidget* parent = nullptr);
+  BoardContainer(GameDiscipline discipline, BoardContainerParams params, QWidget* parent = nullptr);
 
-  void setParams(DmBoardContainerParams params);
+  // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
+  void setParams(BoardContainerParams params);
   [[nodiscard]] BoardWidget* board() const { return _board; }
   [[nodiscard]] const std::vector<DmStaticStone>& statics() const { return _statics; }
 
@@ -57,7 +54,8 @@ class DmBoardContainer : public QWidget {
   bool refreshStatics(QSizeF size);
   [[nodiscard]] BoardWidgetOptions options() const;
 
-  DmBoardContainerParams _params;
+  BoardContainerParams _params;
+  bool _prePlacedStones = false;
   BoardWidget* _board = nullptr;
   std::vector<DmStaticStone> _statics;
   bool _haveStatics = false;

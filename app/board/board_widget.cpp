@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QStyleHints>
 
+#include <iterator>
+
 namespace brumora {
 
 BoardInputs BoardWidgetOptions::inputs() const {
@@ -23,11 +25,19 @@ BoardInputs BoardWidgetOptions::inputs() const {
           .activeTeam = activeTeam};
 }
 
-BoardLook BoardLook::of(GameDiscipline discipline) {
-  if (discipline == GameDiscipline::doubleMixed) {
-    return {.sheet = sheet_looks::kMixedDoubles, .outEdgeGlow = false};
-  }
-  return {.sheet = sheet_looks::kClassic};
+namespace {
+
+// Each discipline's board, in the order of GameDiscipline.
+constexpr BoardLook kBoardLooks[] = {
+    {.sheet = sheet_looks::kClassic},
+    {.sheet = sheet_looks::kMixedDoubles, .outEdgeGlow = false},
+};
+static_assert(std::size(kBoardLooks) == 2, "one look per discipline");
+
+}  // namespace
+
+const BoardLook& BoardLook::of(GameDiscipline discipline) {
+  return kBoardLooks[static_cast<int>(discipline)];
 }
 
 BoardWidget::BoardWidget(BoardWidgetOptions options, QWidget* parent)

@@ -55,7 +55,7 @@ struct BoardLook {
   // Whether the board glows at its out edges when asked to.
   bool outEdgeGlow = true;
 
-  [[nodiscard]] static BoardLook of(GameDiscipline discipline);
+  [[nodiscard]] static const BoardLook& of(GameDiscipline discipline);
 };
 
 // The recording board of a discipline: its stones (and the end's pre-placed stones where the

@@ -3,6 +3,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <numbers>
 
@@ -21,6 +22,23 @@ constexpr double kStoredFractionMax = 2.0;
 constexpr double kHogSpotReachMeters = 0.5;
 const QString kRed = QStringLiteral("red");
 const QString kYellow = QStringLiteral("yellow");
+
+// Each discipline's board, in the order of GameDiscipline.
+constexpr BoardRules kBoardRules[] = {
+    // Classic: sixteen numbered stones, red 1, 5, 2, 6, 3, 7, 4, 8, then yellow alike.
+    {},
+    // Mixed doubles: five numbered stones a side in a three-plus-two bank (red 1-5, then yellow
+    // 1-5), then the end's pre-placed stones in the order given. A dragged stone pushes others
+    // away by twice the overlap, so a gap opens between them.
+    {.bank = BankLayout::doubleMixed,
+     .stonesInBankRows = false,
+     .prePlacedStones = true,
+     .undeliveredStonesGoHome = true,
+     .replaySidesExact = true,
+     .moverPushFactor = 4.0,
+     .hogSpotReachMeters = kHogSpotReachMeters},
+};
+static_assert(std::size(kBoardRules) == 2, "one board per discipline");
 
 // Unlike std::clamp, tolerates lo > hi (a degenerate board): lo wins.
 double bound(double lo, double v, double hi) { return std::max(lo, std::min(v, hi)); }
@@ -45,20 +63,8 @@ BoardLayout BoardLayout::of(QSizeF size) {
   return l;
 }
 
-BoardRules BoardRules::classic() { return {}; }
-
-BoardRules BoardRules::mixedDoubles() {
-  return {.bank = BankLayout::doubleMixed,
-          .stonesInBankRows = false,
-          .prePlacedStones = true,
-          .undeliveredStonesGoHome = true,
-          .replaySidesExact = true,
-          .moverPushFactor = 4.0,
-          .hogSpotReachMeters = kHogSpotReachMeters};
-}
-
-BoardRules BoardRules::of(GameDiscipline discipline) {
-  return discipline == GameDiscipline::doubleMixed ? mixedDoubles() : classic();
+const BoardRules& BoardRules::of(GameDiscipline discipline) {
+  return kBoardRules[static_cast<int>(discipline)];
 }
 
 BoardModel::BoardModel(BoardRules rules, BoardInputs inputs, BoardReports reports,

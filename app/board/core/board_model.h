@@ -62,13 +62,8 @@ struct BoardRules {
   // its hog spot when it has not moved.
   std::optional<double> hogSpotReachMeters;
 
-  // The classic board: sixteen numbered stones, red 1, 5, 2, 6, 3, 7, 4, 8, then yellow alike.
-  [[nodiscard]] static BoardRules classic();
-  // The mixed-doubles board: five numbered stones a side in a three-plus-two bank (red 1-5, then
-  // yellow 1-5), then the end's pre-placed stones in the order given. A dragged stone pushes
-  // others away by twice the overlap, so a gap opens between them.
-  [[nodiscard]] static BoardRules mixedDoubles();
-  [[nodiscard]] static BoardRules of(GameDiscipline discipline);
+  // The board of `discipline`. The defaults above are the classic board's.
+  [[nodiscard]] static const BoardRules& of(GameDiscipline discipline);
 };
 
 // The stones of a recording board without any window: positions, drags with clamping and
@@ -79,7 +74,7 @@ struct BoardRules {
 // frame, if the board is still shown.
 class BoardModel {
  public:
-  explicit BoardModel(BoardRules rules = BoardRules::classic(), BoardInputs inputs = {},
+  explicit BoardModel(BoardRules rules = {}, BoardInputs inputs = {},
                       BoardReports reports = {}, std::vector<DmStaticStone> staticStones = {});
   BoardModel(const BoardModel&) = delete;
   BoardModel& operator=(const BoardModel&) = delete;

@@ -5,16 +5,26 @@
 #include "screens/game/board_container.h"
 #include "sheet/sheet_geometry.h"
 
+#include <iterator>
+
 namespace brumora {
 
-LiveBoardRules LiveBoardRules::of(GameDiscipline discipline) {
-  if (discipline == GameDiscipline::doubleMixed) {
-    return {.storedStonesWithNextInputs = true,
-            .retakesEmptySnapshot = false,
-            .activeStoneAsShown = true,
-            .deliversFromHogSpot = true};
-  }
-  return {};
+namespace {
+
+// Each discipline's live board, in the order of GameDiscipline: classic, mixed doubles.
+constexpr LiveBoardRules kLiveBoardRules[] = {
+    {},
+    {.storedStonesWithNextInputs = true,
+     .retakesEmptySnapshot = false,
+     .activeStoneAsShown = true,
+     .deliversFromHogSpot = true},
+};
+static_assert(std::size(kLiveBoardRules) == 2, "one live board per discipline");
+
+}  // namespace
+
+const LiveBoardRules& LiveBoardRules::of(GameDiscipline discipline) {
+  return kLiveBoardRules[static_cast<int>(discipline)];
 }
 
 LiveBoard::LiveBoard(GameDiscipline discipline, const Game& game, Taps taps)

@@ -36,7 +36,7 @@ struct LiveBoardRules {
   // The shot call's delivery line starts at the hog spot; else far below the board.
   bool deliversFromHogSpot = false;
 
-  [[nodiscard]] static LiveBoardRules of(GameDiscipline discipline);
+  [[nodiscard]] static const LiveBoardRules& of(GameDiscipline discipline);
 };
 
 // The board of the live screen as its discipline draws it: the one place where the live screen

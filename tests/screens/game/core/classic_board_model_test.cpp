@@ -65,7 +65,7 @@ class ClassicBoardModelTest : public ::testing::Test {
 };
 
 TEST_F(ClassicBoardModelTest, NewEndShowsSixteenBankStonesThenTheActiveStoneOnItsHogSpot) {
-  BoardModel fresh(BoardRules::classic(), {.currentTeam = "yellow", .isLive = true, .activeStoneNumber = 3});
+  BoardModel fresh(BoardRules::of(GameDiscipline::classic), {.currentTeam = "yellow", .isLive = true, .activeStoneNumber = 3});
   ASSERT_TRUE(fresh.layout(kSize));
   const std::vector<int> bankOrder = {1, 5, 2, 6, 3, 7, 4, 8};
   ASSERT_EQ(fresh.stones().size(), 16u);
@@ -381,7 +381,7 @@ TEST_F(ClassicBoardModelTest, ResizeKeepsIceStonesInMetresAndSendsBankAndWaiting
 }
 
 TEST_F(ClassicBoardModelTest, ReplayBoardShowsOnlyTheGivenPositionsAndIgnoresDrags) {
-  BoardModel replay(BoardRules::classic(), {.positions = {{fractionsAt("yellow", 2, 0.5, 0.3),
+  BoardModel replay(BoardRules::of(GameDiscipline::classic), {.positions = {{fractionsAt("yellow", 2, 0.5, 0.3),
                                            fractionsAt("red", std::nullopt, 0.4, 0.2)},
                                           1},
                             .isLive = false});

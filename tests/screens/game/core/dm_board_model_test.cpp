@@ -30,7 +30,7 @@ class DmBoardModelTest : public ::testing::Test {
   void start(std::vector<StonePosition> positions = {}, QSizeF size = kDmBoardSize,
              std::optional<int> active = 1, bool live = true) {
     model = std::make_unique<BoardModel>(
-        BoardRules::mixedDoubles(), BoardInputs{}, BoardReports{},
+        BoardRules::of(GameDiscipline::doubleMixed), BoardInputs{}, BoardReports{},
         buildStaticStones(size, "yellow", DmGuardPlacement::point2Below));
     model->setReports(log.reports());
     (void)model->update({.currentTeam = "red",
@@ -74,7 +74,7 @@ class DmBoardModelTest : public ::testing::Test {
 };
 
 TEST_F(DmBoardModelTest, NewEndShowsTwoBanksOfThreePlusTwoThePrePlacedStonesAndTheActiveStone) {
-  BoardModel fresh(BoardRules::mixedDoubles(), {.currentTeam = "red", .isLive = true, .activeStoneNumber = 1}, {},
+  BoardModel fresh(BoardRules::of(GameDiscipline::doubleMixed), {.currentTeam = "red", .isLive = true, .activeStoneNumber = 1}, {},
                      buildStaticStones(kDmBoardSize, "yellow", DmGuardPlacement::point2Below));
   ASSERT_TRUE(fresh.layout(kDmBoardSize)) << "the active stone waits for the first frame";
   ASSERT_EQ(fresh.stones().size(), 12u);
@@ -140,7 +140,7 @@ TEST_F(DmBoardModelTest, AFreshEndExportsTenNumberedStonesThenThePrePlacedOnesWi
   EXPECT_EQ(fewer.back().team, "yellow");
   EXPECT_FALSE(fewer.back().stoneNumber);
 
-  BoardModel unlaid(BoardRules::mixedDoubles());
+  BoardModel unlaid(BoardRules::of(GameDiscipline::doubleMixed));
   EXPECT_TRUE(unlaid.exportPositionsForShot("g1", 1, 1).empty());
 }
 

@@ -1,6 +1,6 @@
 #include "board/board_widget.h"
 
-#include "board/core/classic_board_model.h"
+#include "board/core/board_model.h"
 #include "board/board_style.h"
 #include "board/out_edge_glow.h"
 #include "ui/after_next_frame.h"
@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QStyleHints>
 
+#include <iterator>
+
 namespace brumora {
 
 BoardInputs BoardWidgetOptions::inputs() const {
@@ -23,12 +25,31 @@ BoardInputs BoardWidgetOptions::inputs() const {
           .activeTeam = activeTeam};
 }
 
-BoardWidget::BoardWidget(BoardWidgetOptions options, QWidget* parent)
-    : BoardWidget(std::make_unique<ClassicBoardModel>(), std::move(options), parent) {}
+namespace {
 
-BoardWidget::BoardWidget(std::unique_ptr<BoardModel> model, BoardWidgetOptions options,
-                         QWidget* parent)
-    : QWidget(parent), _model(std::move(model)), _options(std::move(options)) {
+// Each discipline's board, in the order of GameDiscipline.
+constexpr BoardLook kBoardLooks[] = {
+    {.sheet = sheet_looks::kClassic},
+    {.sheet = sheet_looks::kMixedDoubles, .outEdgeGlow = false},
+};
+static_assert(std::size(kBoardLooks) == 2, "one look per discipline");
+
+}  // namespace
+
+const BoardLook& BoardLook::of(GameDiscipline discipline) {
+  return kBoardLooks[static_cast<int>(discipline)];
+}
+
+BoardWidget::BoardWidget(BoardWidgetOptions options, QWidget* parent)
+    : BoardWidget(GameDiscipline::classic, std::move(options), parent) {}
+
+BoardWidget::BoardWidget(GameDiscipline discipline, BoardWidgetOptions options, QWidget* parent)
+    : QWidget(parent),
+      _look(BoardLook::of(discipline)),
+      _model(std::make_unique<BoardModel>(BoardRules::of(discipline), BoardInputs{},
+                                          BoardReports{}, options.staticStones)),
+      _options(std::move(options)) {
+  _options.showOutEdgeGlow = _options.showOutEdgeGlow && _look.outEdgeGlow;
   (void)_model->update(_options.inputs());
   _model->setReports(_options.reports);
   _glow = new OutEdgeGlow([this](const std::vector<QRectF>& rects) { repaintBoardRects(rects); },
@@ -45,10 +66,19 @@ BoardWidget::~BoardWidget() = default;
 
 void BoardWidget::setOptions(BoardWidgetOptions options) {
   _options = std::move(options);
+  _options.showOutEdgeGlow = _options.showOutEdgeGlow && _look.outEdgeGlow;
+  _model->setStaticStones(_options.staticStones);
   _model->setReports(_options.reports);
   const bool deferHog = _model->update(_options.inputs());
   _glow->setShown(_options.showOutEdgeGlow, size());
   modelChanged(deferHog);
+  // New pre-placed stones rebuild the laid-out stones now; before the first layout they are
+  // simply built then.
+  const QSizeF now(size());
+  if (_model->rules().prePlacedStones && !_model->stones().empty() &&
+      _model->needsRebuild(now)) {
+    modelChanged(_model->layout(now));
+  }
 }
 
 QTransform BoardWidget::boardTransform() const {
@@ -132,6 +162,27 @@ void BoardWidget::placeActiveStoneAtHog(double x, double hogY, double r) {
   update();
 }
 
+void BoardWidget::setStaticStonesForResize(std::vector<DmStaticStone> staticStones) {
+  _options.staticStones = staticStones;
+  _model->followResize(std::move(staticStones));
+}
+
+void BoardWidget::setStaticStonePosition(const QString& team, int k, QPointF point) {
+  _model->setStaticStonePosition(team, k, point);
+  update();
+}
+
+void BoardWidget::markStaticStoneOut(const QString& team, int k) {
+  _model->markStaticStoneOut(team, k);
+  update();
+}
+
+void BoardWidget::returnStoneFromOut(const QString& team, int number, bool isStatic,
+                                     QPointF point) {
+  _model->returnStoneFromOut(team, number, isStatic, point);
+  update();
+}
+
 // ---- Painting -----------------------------------------------------------------------------
 
 StoneLook BoardWidget::lookOf(const BoardStone& stone) const {
@@ -144,7 +195,7 @@ StoneLook BoardWidget::lookOf(const BoardStone& stone) const {
 void BoardWidget::refreshSheetCache() {
   const SheetPaintSpec spec =
       SheetPaintSpec::of(_model->boardLayout(), _options.buttonRadiusMeters, isDark(),
-                         sheetLook());
+                         _look.sheet);
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * dpr).toSize();
   if (_cachedSpec == spec && _sheetCache.size() == pixels &&

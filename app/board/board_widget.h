@@ -1,6 +1,8 @@
 #pragma once
 
 #include "board/core/board_reports.h"
+#include "board/core/dm_static_stone.h"
+#include "models/game_discipline.h"
 #include "sheet/sheet_geometry.h"
 #include "board/sheet_painter.h"
 #include "board/stone_painter.h"
@@ -37,6 +39,9 @@ struct BoardWidgetOptions {
   double buttonRadiusMeters = sheet::buttonRadiusMeters(1.6);
   std::optional<QString> team1Color;  // the "red" side's stone colour name
   std::optional<QString> team2Color;  // the "yellow" side's
+  // The end's pre-placed stones on a board that has them. Another list rebuilds every stone at
+  // the same size.
+  std::vector<DmStaticStone> staticStones;
   // Taps on the board, for the screen's shot call. An unset double tap moves the active stone.
   std::function<void(QPointF)> onTap;
   std::function<void(QPointF)> onDoubleTap;
@@ -44,14 +49,26 @@ struct BoardWidgetOptions {
   [[nodiscard]] BoardInputs inputs() const;
 };
 
-// The classic recording board: sixteen stones dragged over the painted sheet. The stones live in
-// a BoardModel; this widget maps the pointer onto it (through the half turn when the board is
-// shown rotated) and paints. The static sheet is cached, so a drag repaints only what moves.
+// How a discipline's recording board looks.
+struct BoardLook {
+  SheetLook sheet;
+  // Whether the board glows at its out edges when asked to.
+  bool outEdgeGlow = true;
+
+  [[nodiscard]] static const BoardLook& of(GameDiscipline discipline);
+};
+
+// The recording board of a discipline: its stones (and the end's pre-placed stones where the
+// discipline has them) dragged over the painted sheet. The stones live in a BoardModel; this
+// widget maps the pointer onto it (through the half turn when the board is shown rotated) and
+// paints. The static sheet is cached, so a drag repaints only what moves.
 class BoardWidget : public QWidget {
   Q_OBJECT
 
  public:
+  // A classic board.
   explicit BoardWidget(BoardWidgetOptions options, QWidget* parent = nullptr);
+  BoardWidget(GameDiscipline discipline, BoardWidgetOptions options, QWidget* parent = nullptr);
   ~BoardWidget() override;
 
   // The screen's new inputs, as a rebuild would hand them over.
@@ -77,18 +94,16 @@ class BoardWidget : public QWidget {
   void markStoneOut(const QString& team, int number);
   void returnStoneFromOut(const QString& team, int number, QPointF point);
   void placeActiveStoneAtHog(double x, double hogY, double r);
+  // The same pre-placed stones worked out for the size the board is about to take: the resize
+  // that follows carries every stone over instead of starting the end afresh.
+  void setStaticStonesForResize(std::vector<DmStaticStone> staticStones);
+  // The k-th (from 0) pre-placed stone of that side, in list order.
+  void setStaticStonePosition(const QString& team, int k, QPointF point);
+  void markStaticStoneOut(const QString& team, int k);
+  // With `isStatic`, the side's first pre-placed stone (the number is not looked at).
+  void returnStoneFromOut(const QString& team, int number, bool isStatic, QPointF point);
 
  protected:
-  // For boards with other stones or another sheet.
-  BoardWidget(std::unique_ptr<BoardModel> model, BoardWidgetOptions options, QWidget* parent);
-  [[nodiscard]] BoardModel& mutableModel() { return *_model; }
-  // What this board shows of the sheet.
-  [[nodiscard]] virtual SheetLook sheetLook() const { return sheet_looks::kClassic; }
-  [[nodiscard]] virtual StoneLook lookOf(const BoardStone& stone) const;
-  // Repaints after the model changed; with `deferHog`, places the active stone on its hog spot
-  // after the next frame.
-  void modelChanged(bool deferHog);
-
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -97,6 +112,10 @@ class BoardWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  [[nodiscard]] StoneLook lookOf(const BoardStone& stone) const;
+  // Repaints after the model changed; with `deferHog`, places the active stone on its hog spot
+  // after the next frame.
+  void modelChanged(bool deferHog);
   void ensureLayout();
   [[nodiscard]] QTransform boardTransform() const;
   [[nodiscard]] bool isDark() const;
@@ -104,6 +123,7 @@ class BoardWidget : public QWidget {
   void repaintBoardRects(const std::vector<QRectF>& rects);
   void repaintMovedStones(const std::vector<BoardStone>& before);
 
+  BoardLook _look;
   std::unique_ptr<BoardModel> _model;
   BoardWidgetOptions _options;
   OutEdgeGlow* _glow = nullptr;

@@ -4,6 +4,7 @@
 #include "ui/after_next_frame.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
+#include "ui/theme_sheet.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -46,7 +47,6 @@ struct ScoreboardStyle {
   qreal mediumOpacity = 0.8;
   qreal weakOpacity = 0.5;
   qreal columnLineOpacity = 0.5;
-  QRgb starGold = 0xFFE5A000;
   int totalBoxMinWidth = 28;
   int totalBoxHeight = 24;
   int totalBoxPad = 6;
@@ -404,7 +404,7 @@ void CurlingScoreboard::paintTeamMarks(QPainter& p, const QRect& row, GameSide s
   const QString star = narrow ? kStar : kStar + u' ';
   const int starWidth = fm.horizontalAdvance(star) + (narrow ? kStyle.starGap : 0);
   if (isTeamKeyOf(_values.hammerTeamColor, side)) {
-    p.setPen(QColor::fromRgba(kStyle.starGold));
+    p.setPen(boardInks().hammerStar);
     p.drawText(QRectF(x, row.top(), starWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, star);
   }
   x += starWidth;

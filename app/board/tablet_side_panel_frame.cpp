@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
+#include "ui/theme_sheet.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -218,7 +219,9 @@ QColor TabletSidePanelFrame::inkColor() const {
   const QColor fill = themeColor(this, &ColorRoles::surface,
                                       isDarkTheme(this) ? st.backgroundOpacityDark : st.backgroundOpacityLight);
   // The panel lies over the board, so its fill lets a little of the ice or the dark surround through.
-  return readableOn(_look.color, {composedOver(fill, Qt::white), composedOver(fill, Qt::black)});
+  const BoardInks& inks = boardInks();
+  return readableOn(_look.color, {composedOver(fill, inks.iceBelowPanel),
+                                  composedOver(fill, inks.surroundBelowPanel)});
 }
 
 void TabletSidePanelFrame::refresh() {
@@ -334,7 +337,7 @@ void TabletSidePanelFrame::paintEvent(QPaintEvent* /*event*/) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   paintShadow(p, body, radius,
-              withOpacity(Qt::black, dark ? st.shadowOpacityDark : st.shadowOpacityLight),
+              withOpacity(boardInks().panelShadow, dark ? st.shadowOpacityDark : st.shadowOpacityLight),
               _expanded ? st.shadowBlurOpen : st.shadowBlurClosed, st.shadowDown);
 
   const bool note = hasNote();

@@ -72,7 +72,11 @@ const BoardInks& boardInks() {
                               .markerLetter = QColor(Qt::white),
                               .markerLetterShadow = QColor(0, 0, 0, 50),
                               .outGlow = rgb(0xFF5252),
-                              .thumbnailStoneRim = QColor(0, 0, 0, 77)};
+                              .thumbnailStoneRim = QColor(0, 0, 0, 77),
+                              .hammerStar = QColor::fromRgba(0xFFE5A000),
+                              .iceBelowPanel = QColor(Qt::white),
+                              .surroundBelowPanel = QColor(Qt::black),
+                              .panelShadow = QColor(Qt::black)};
   return inks;
 }
 

@@ -44,6 +44,11 @@ struct BoardInks {
   QColor markerLetterShadow;
   QColor outGlow;       // the board's edge while a stone is pushed out (the bright red accent)
   QColor thumbnailStoneRim;  // the saved tactics' drawn thumbnails
+  QColor hammerStar;         // the scoreboard's star beside the side with the hammer
+  // What a side panel over the board may let through: the ice or the dark surround.
+  QColor iceBelowPanel;
+  QColor surroundBelowPanel;
+  QColor panelShadow;  // at the panel style's opacity
 };
 
 [[nodiscard]] const BoardInks& boardInks();

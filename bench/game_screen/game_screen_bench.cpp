@@ -18,12 +18,12 @@
 #include "platform/fake_clock.h"
 #include "board/shot_details_dialog.h"
 #include "board/shot_details_parts.h"
-#include "screens/game/dm_board_container.h"
+#include "screens/game/board_container.h"
 #include "screens/game/live_board.h"
 #include "screens/game/game_screen.h"
 #include "board/core/board_model.h"
 #include "storage/game_store.h"
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
 #include "board/board_widget.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
@@ -413,7 +413,7 @@ struct DmScreenRig {
   }
   void waitForBoard() {
     for (int i = 0; i < 200; ++i) {
-      DmBoardWidget* b = board();
+      BoardWidget* b = board();
       if (b != nullptr && b->width() > 0 && b->model().activeStoneIndex() &&
           !b->hasActiveStoneMoved()) {
         return;
@@ -423,12 +423,12 @@ struct DmScreenRig {
     std::abort();
   }
   void moveActiveStone(int n) {
-    DmBoardWidget* b = board();
+    BoardWidget* b = board();
     const QPointF tee = b->model().boardLayout().geometry.toPixels(0, 1.5);
     b->moveActiveStoneTo(tee + QPointF((n % 5 - 2) * 12.0, (n % 3) * 10.0));
   }
-  [[nodiscard]] DmBoardWidget* board() const {
-    DmBoardContainer* c = screen->liveBoard().dmContainer();
+  [[nodiscard]] BoardWidget* board() const {
+    BoardContainer* c = screen->liveBoard().container();
     return c != nullptr ? c->board() : nullptr;
   }
   double deliver(int n) {

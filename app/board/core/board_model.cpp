@@ -3,6 +3,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <numbers>
 
@@ -17,6 +18,27 @@ constexpr double kSnugGap = 0.2;
 constexpr double kSnugOverlapTolerance = 0.5;
 constexpr double kLegacyPixelShare = 0.85;
 constexpr double kStoredFractionMax = 2.0;
+// A waiting mixed-doubles active stone lies this close to the centre line, in metres.
+constexpr double kHogSpotReachMeters = 0.5;
+const QString kRed = QStringLiteral("red");
+const QString kYellow = QStringLiteral("yellow");
+
+// Each discipline's board, in the order of GameDiscipline.
+constexpr BoardRules kBoardRules[] = {
+    // Classic: sixteen numbered stones, red 1, 5, 2, 6, 3, 7, 4, 8, then yellow alike.
+    {},
+    // Mixed doubles: five numbered stones a side in a three-plus-two bank (red 1-5, then yellow
+    // 1-5), then the end's pre-placed stones in the order given. A dragged stone pushes others
+    // away by twice the overlap, so a gap opens between them.
+    {.bank = BankLayout::doubleMixed,
+     .stonesInBankRows = false,
+     .prePlacedStones = true,
+     .undeliveredStonesGoHome = true,
+     .replaySidesExact = true,
+     .moverPushFactor = 4.0,
+     .hogSpotReachMeters = kHogSpotReachMeters},
+};
+static_assert(std::size(kBoardRules) == 2, "one board per discipline");
 
 // Unlike std::clamp, tolerates lo > hi (a degenerate board): lo wins.
 double bound(double lo, double v, double hi) { return std::max(lo, std::min(v, hi)); }
@@ -41,10 +63,201 @@ BoardLayout BoardLayout::of(QSizeF size) {
   return l;
 }
 
-BoardModel::BoardModel(BoardInputs inputs, BoardReports reports)
-    : _inputs(std::move(inputs)), _reports(std::move(reports)) {}
+const BoardRules& BoardRules::of(GameDiscipline discipline) {
+  return kBoardRules[static_cast<int>(discipline)];
+}
 
-BoardModel::~BoardModel() = default;
+BoardModel::BoardModel(BoardRules rules, BoardInputs inputs, BoardReports reports,
+                       std::vector<DmStaticStone> staticStones)
+    : _rules(rules),
+      _inputs(std::move(inputs)),
+      _reports(std::move(reports)),
+      _staticStones(std::move(staticStones)) {}
+
+void BoardModel::setStaticStones(std::vector<DmStaticStone> staticStones) {
+  _staticStones = std::move(staticStones);
+}
+
+void BoardModel::followResize(std::vector<DmStaticStone> staticStones) {
+  _staticStones = std::move(staticStones);
+  if (!_stones.empty()) _lastStatics = _staticStones;
+}
+
+bool BoardModel::needsRebuild(QSizeF size) const {
+  return _stones.empty() || size != _layout.size || _staticStones != _lastStatics;
+}
+
+bool BoardModel::layout(QSizeF size) {
+  if (!needsRebuild(size)) return false;
+
+  // Without a reach near the centre line, a waiting active stone goes back to its hog spot.
+  const bool putActiveBack = !_rules.hogSpotReachMeters && !_stones.empty() && _inputs.isLive &&
+                             !hasActiveStoneMoved();
+  // Only a new size carries the stones over; new pre-placed stones start the board afresh.
+  std::vector<BoardStone> oldStones;
+  if (!_stones.empty() && size != _layout.size) oldStones = std::move(_stones);
+  const BoardLayout old = _layout;
+  const bool keptCopy = !oldStones.empty();
+
+  _layout = BoardLayout::of(size);
+  _lastStatics = _staticStones;
+  _stones.clear();
+  _startSpots.clear();
+  clearDrags();
+  _movedStatics.clear();
+  _positionsApplied = false;
+  buildStones();
+
+  if (!_inputs.isLive) {
+    applyReviewPositions();
+  } else if (keptCopy && old.size.width() > 0 && old.size.height() > 0) {
+    carryOver(oldStones, old);
+    if (putActiveBack) putActiveStoneOnHogSpot();
+    _positionsApplied = true;
+  } else {
+    applySavedStonePositions();
+  }
+  return !keptCopy && _inputs.activeStoneNumber.has_value();
+}
+
+void BoardModel::buildStones() {
+  const int perTeam = stonesPerTeam(_rules.bank);
+  const int rowCount = _rules.stonesInBankRows ? firstRowCount(_rules.bank) : perTeam;
+  for (const QString& team : {kRed, kYellow}) {
+    for (int k = 1; k <= rowCount; ++k) {
+      for (int number = k; number <= perTeam; number += rowCount) {
+        const QPointF spot =
+            _layout.geometry.bankSpot(_rules.bank, team, number).value_or(QPointF());
+        _stones.push_back({.team = team, .number = number, .position = spot});
+        _startSpots.push_back(spot);
+      }
+    }
+  }
+  for (const DmStaticStone& st : _staticStones) {
+    const QPointF at = sheetPointOn(_layout.size, st.xm, st.ym, st.x, st.y);
+    _stones.push_back({.team = st.team, .isStatic = true, .position = at});
+    _startSpots.push_back(at);
+  }
+}
+
+bool BoardModel::isBelowBankLine(QPointF point) const {
+  return _layout.geometry.hogY > 0 && point.y() > _layout.geometry.hogY + _layout.r / 2;
+}
+
+void BoardModel::place(const StonePosition& position, PlaceMode mode, std::set<int>& taken) {
+  const Qt::CaseSensitivity cs = mode.cs;
+  const QPointF point = toOffset(position);
+  int i = -1;
+  if (position.stoneNumber) {
+    const std::int64_t number = *position.stoneNumber;
+    if (number < 1 || number > stonesPerSide()) return;
+    i = findStone(position.team, static_cast<int>(number), cs == Qt::CaseSensitive);
+    if (i < 0) return;
+    _stones[i].position =
+        _rules.undeliveredStonesGoHome && isBelowBankLine(point) ? _startSpots[i] : point;
+  } else if (_rules.prePlacedStones) {
+    for (int j = 0; j < static_cast<int>(_stones.size()) && i < 0; ++j) {
+      const BoardStone& s = _stones[j];
+      if (s.isStatic && s.team.compare(position.team, cs) == 0 && !taken.contains(j) &&
+          !(mode.consultMoved && _movedStatics.contains(j))) {
+        i = j;
+      }
+    }
+    if (i < 0) return;
+    taken.insert(i);
+    _stones[i].position = point;
+  } else {
+    // Older records carry no number: the side's stones fill in bank order.
+    std::vector<int> side;
+    for (int j = 0; j < static_cast<int>(_stones.size()); ++j) {
+      if (!_stones[j].isStatic && _stones[j].team.compare(position.team, cs) == 0) side.push_back(j);
+    }
+    if (mode.legacyByShownCount) {
+      // The place in bank order that the count of the side's stones shown so far gives.
+      const auto shown = std::count_if(side.begin(), side.end(),
+                                       [&](int j) { return !_stones[j].hidden; });
+      if (shown < static_cast<std::ptrdiff_t>(side.size())) i = side[shown];
+    } else {
+      const auto hidden =
+          std::find_if(side.begin(), side.end(), [&](int j) { return _stones[j].hidden; });
+      if (hidden != side.end()) i = *hidden;
+    }
+    if (i < 0) return;
+    _stones[i].position = point;
+  }
+  _stones[i].hidden = false;
+}
+
+void BoardModel::applySavedStonePositions() {
+  if (_positionsApplied || _inputs.positions.list.empty() || _stones.empty()) return;
+  for (std::size_t i = 0; i < _stones.size(); ++i) {
+    if (_stones[i].isStatic) continue;
+    _stones[i].position = _startSpots[i];
+    _stones[i].hidden = true;
+  }
+  std::set<int> taken;
+  for (const StonePosition& p : _inputs.positions.list) {
+    place(p, {.cs = Qt::CaseInsensitive, .consultMoved = true, .legacyByShownCount = true},
+          taken);
+  }
+  if (!isActiveStoneOnIce()) putActiveStoneOnHogSpot();
+  _positionsApplied = true;
+}
+
+void BoardModel::applyReviewPositions() {
+  for (BoardStone& s : _stones) {
+    if (!s.isStatic) s.hidden = true;
+  }
+  const Qt::CaseSensitivity cs = _rules.replaySidesExact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  std::set<int> taken;
+  for (const StonePosition& p : _inputs.positions.list) {
+    place(p, {.cs = cs, .consultMoved = true}, taken);
+  }
+}
+
+void BoardModel::placePositions(const std::vector<StonePosition>& positions) {
+  for (BoardStone& s : _stones) {
+    if (!s.isStatic || !positions.empty()) s.hidden = true;
+  }
+  std::set<int> taken;
+  for (const StonePosition& p : positions) {
+    place(p, {.cs = Qt::CaseInsensitive, .consultMoved = false}, taken);
+  }
+}
+
+int BoardModel::stonesPerSide() const { return stonesPerTeam(_rules.bank); }
+
+int BoardModel::staticStone(const QString& team, int k, Qt::CaseSensitivity cs) const {
+  if (k < 0) return -1;
+  int seen = 0;
+  for (int i = 0; i < static_cast<int>(_stones.size()); ++i) {
+    const BoardStone& s = _stones[i];
+    if (s.isStatic && s.team.compare(team, cs) == 0 && seen++ == k) return i;
+  }
+  return -1;
+}
+
+void BoardModel::setStaticStonePosition(const QString& team, int k, QPointF point) {
+  const int i = staticStone(team, k, Qt::CaseSensitive);
+  if (i < 0) return;
+  _stones[i].position = point;
+  _stones[i].hidden = false;
+}
+
+void BoardModel::markStaticStoneOut(const QString& team, int k) {
+  const int i = staticStone(team, k, Qt::CaseSensitive);
+  if (i >= 0) _stones[i].hidden = true;
+}
+
+void BoardModel::returnStoneFromOut(const QString& team, int number, bool isStatic,
+                                    QPointF point) {
+  if (!isStatic) return returnStoneFromOut(team, number, point);
+  const int i = staticStone(team, 0, Qt::CaseInsensitive);
+  if (i < 0) return;
+  const double floor = _layout.dragFloor > 0 ? _layout.dragFloor : _layout.size.height();
+  _stones[i].position = clampStone(point, floor);
+  _stones[i].hidden = false;
+}
 
 bool BoardModel::update(BoardInputs inputs) {
   const bool positionsChanged = inputs.positions.revision != _inputs.positions.revision ||
@@ -57,7 +270,7 @@ bool BoardModel::update(BoardInputs inputs) {
     if (!_inputs.isLive) {
       applyReviewPositions();
     } else if (_inputs.positions.list.empty()) {
-      onPositionsEmptied();
+      _movedStatics.clear();
       if (!_stones.empty() && _stones.size() == _startSpots.size()) {
         for (std::size_t i = 0; i < _stones.size(); ++i) {
           _stones[i].position = _startSpots[i];
@@ -273,7 +486,7 @@ void BoardModel::moveStone(int index, QPointF delta) {
 
 void BoardModel::resolveCollisions(int mover) {
   const double d = _layout.diameter();
-  const double factor = moverPushFactor();
+  const double factor = _rules.moverPushFactor;
   const int n = static_cast<int>(_stones.size());
   for (int pass = 0; pass < kCollisionPasses; ++pass) {
     for (int j = 0; j < n; ++j) {
@@ -349,7 +562,7 @@ void BoardModel::dragEnd(int index) {
       _reports.onStoneShift(*start, p, s.team, number, s.isStatic);
     }
   }
-  onDragEndedInPlay(index);
+  if (s.isStatic) _movedStatics.insert(index);
   if (_reports.onStoneMoved) _reports.onStoneMoved(_stones[index].position, _stones[index].team);
 }
 
@@ -420,8 +633,6 @@ bool BoardModel::isDoubleTapCandidate(int index) const {
   return !s.hidden && activeStoneIndex() != index && !isBankStone(index);
 }
 
-void BoardModel::setLayoutValues(QSizeF size) { _layout = BoardLayout::of(size); }
-
 QPointF BoardModel::carriedAcross(QPointF oldPoint, const BoardLayout& old) const {
   const double oldScale = old.geometry.pxPerMeter;
   const double scale = _layout.geometry.pxPerMeter;
@@ -431,7 +642,7 @@ QPointF BoardModel::carriedAcross(QPointF oldPoint, const BoardLayout& old) cons
 
 void BoardModel::carryOver(const std::vector<BoardStone>& oldStones, const BoardLayout& old) {
   const bool keepOnIce = old.geometry.pxPerMeter > 0 && old.geometry.teeY > 0;
-  const std::optional<double> hogReach = hogSpotReachMeters();
+  const std::optional<double> hogReach = _rules.hogSpotReachMeters;
   const std::optional<int> active = hogReach ? activeStoneIndex() : std::nullopt;
   // Pre-placed stones pair up by their order within their side.
   const auto nthStatic = [](const std::vector<BoardStone>& stones, const BoardStone& stone,

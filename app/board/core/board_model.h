@@ -1,6 +1,8 @@
 #pragma once
 
 #include "board/core/board_reports.h"
+#include "board/core/dm_static_stone.h"
+#include "models/game_discipline.h"
 #include "sheet/sheet_geometry.h"
 
 #include <QPointF>
@@ -9,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace brumora {
@@ -37,27 +40,66 @@ struct BoardLayout {
   [[nodiscard]] QPointF hogSpot() const { return {geometry.centerX, geometry.hogY + 1.3 * r}; }
 };
 
+// What a discipline's recording board is made of and how its stones behave, chosen once when the
+// board is made.
+struct BoardRules {
+  // The banks of numbered stones below the hog line.
+  BankLayout bank = BankLayout::classic;
+  // The numbered stones lie in bank rows (each first-row stone followed by the stone below it);
+  // else by number.
+  bool stonesInBankRows = true;
+  // Stored positions without a number are the end's pre-placed stones; else they are the
+  // numbered stones of older records, filling each side's stones in bank order.
+  bool prePlacedStones = false;
+  // A numbered stone stored below the hog line was never delivered: it goes to its bank spot.
+  bool undeliveredStonesGoHome = false;
+  // A replay takes a stored side only as written; else letter case is ignored.
+  bool replaySidesExact = false;
+  // A dragged stone pushes a touching one away by this many halves of the overlap.
+  double moverPushFactor = 2.0;
+  // Across a resize, a waiting active stone beyond the hog line and this near the centre line
+  // (metres) keeps to the hog spot, the others being carried; none: the active stone goes back to
+  // its hog spot when it has not moved.
+  std::optional<double> hogSpotReachMeters;
+
+  // The board of `discipline`. The defaults above are the classic board's.
+  [[nodiscard]] static const BoardRules& of(GameDiscipline discipline);
+};
+
 // The stones of a recording board without any window: positions, drags with clamping and
-// collisions, push and out detection, double-tap placement, restore and export. Subclasses say
-// which stones exist, how stored positions map onto them and how they are exported.
+// collisions, push and out detection, double-tap placement, restore and export, and the end's
+// pre-placed stones where the rules have them.
 //
 // Operations that return true ask the caller to run placeDeferredActiveStone() after the next
 // frame, if the board is still shown.
 class BoardModel {
  public:
-  explicit BoardModel(BoardInputs inputs = {}, BoardReports reports = {});
-  virtual ~BoardModel();
+  explicit BoardModel(BoardRules rules = {}, BoardInputs inputs = {},
+                      BoardReports reports = {}, std::vector<DmStaticStone> staticStones = {});
   BoardModel(const BoardModel&) = delete;
   BoardModel& operator=(const BoardModel&) = delete;
 
+  [[nodiscard]] const BoardRules& rules() const { return _rules; }
   void setReports(BoardReports reports) { _reports = std::move(reports); }
   [[nodiscard]] const BoardInputs& inputs() const { return _inputs; }
 
   // The screen hands over new inputs.
   [[nodiscard]] bool update(BoardInputs inputs);
-  // Builds or carries the stones for a board size; nothing when the size is unchanged.
-  [[nodiscard]] virtual bool layout(QSizeF size) = 0;
+  // Builds or carries the stones for a board size; nothing when the size and the pre-placed
+  // stones are unchanged.
+  [[nodiscard]] bool layout(QSizeF size);
   void placeDeferredActiveStone();
+
+  // Takes effect at the next layout: a list that differs from the one the stones were built for
+  // rebuilds them, at the same size too.
+  void setStaticStones(std::vector<DmStaticStone> staticStones);
+  // The same pre-placed stones worked out again for another board size: taken without starting
+  // the board afresh, so the next layout carries every stone over as a resize does.
+  void followResize(std::vector<DmStaticStone> staticStones);
+  [[nodiscard]] const std::vector<DmStaticStone>& staticStones() const { return _staticStones; }
+  [[nodiscard]] bool needsRebuild(QSizeF size) const;
+  // Indices into stones() of pre-placed stones the user dragged and left in play.
+  [[nodiscard]] const std::set<int>& movedStatics() const { return _movedStatics; }
 
   [[nodiscard]] const std::vector<BoardStone>& stones() const { return _stones; }
   [[nodiscard]] const std::vector<QPointF>& startSpots() const { return _startSpots; }
@@ -79,14 +121,20 @@ class BoardModel {
   [[nodiscard]] std::vector<StonePosition> exportPositionsForShot(const QString& gameId,
                                                                   int endNumber,
                                                                   int shotNumber) const;
-  // The stones start over from `positions`; nothing before the first layout.
+  // The stones start over from `positions`; nothing before the first layout. Pre-placed stones
+  // stay where they are when `positions` is empty.
   [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions);
   [[nodiscard]] bool resetToStart();
   void invalidatePositions() { _positionsApplied = false; }
   void setStonePosition(const QString& team, int number, QPointF point, bool revive = true);
   void markStoneOut(const QString& team, int number);
   void returnStoneFromOut(const QString& team, int number, QPointF point);
+  // With `isStatic`, the side's first pre-placed stone (the number is not looked at).
+  void returnStoneFromOut(const QString& team, int number, bool isStatic, QPointF point);
   void placeActiveStoneAtHog(double x, double hogY, double r);
+  // The k-th (from 0) pre-placed stone of that side, in list order.
+  void setStaticStonePosition(const QString& team, int k, QPointF point);
+  void markStaticStoneOut(const QString& team, int k);
 
   void dragStart(int index);
   void dragUpdate(int index, QPointF delta);
@@ -95,7 +143,7 @@ class BoardModel {
   // Board pixels of a stored position: metres, fractions, or pixels of an older board.
   [[nodiscard]] QPointF toOffset(const StonePosition& position) const;
 
- protected:
+ private:
   // The stone a stored position names, ignoring letter case in the side; -1 when none.
   [[nodiscard]] int findStone(const QString& team, int number, bool exactTeam = false) const;
   [[nodiscard]] QPointF clampStone(QPointF point, double floor) const;
@@ -104,7 +152,9 @@ class BoardModel {
   // The active stone to its hog spot, or to its bank spot while the layout has no hog line.
   void putActiveStoneOnHogSpot();
   [[nodiscard]] bool isAtStartSpot(int index) const;
-  void setLayoutValues(QSizeF size);
+  [[nodiscard]] bool isDoubleTapCandidate(int index) const;
+  [[nodiscard]] bool isBankStone(int index) const;
+  [[nodiscard]] int stonesPerSide() const;
   // Where an old stone keeps its place on the ice across a resize.
   [[nodiscard]] QPointF carriedAcross(QPointF oldPoint, const BoardLayout& old) const;
   // The new stones take the places of `oldStones` of the `old` layout, each paired with its old
@@ -114,21 +164,32 @@ class BoardModel {
   void clearDrags();
   void forgetPushes();
 
-  // How many numbered stones each side has.
-  [[nodiscard]] virtual int stonesPerSide() const = 0;
-  [[nodiscard]] virtual double moverPushFactor() const { return 2.0; }
-  // Across a resize, a waiting active stone beyond the hog line and this near the centre line
-  // (metres) keeps to the hog spot; none: it is carried like the others.
-  [[nodiscard]] virtual std::optional<double> hogSpotReachMeters() const { return std::nullopt; }
-  [[nodiscard]] virtual bool isDoubleTapCandidate(int index) const;
-  [[nodiscard]] virtual bool isBankStone(int index) const;
-  virtual void applySavedStonePositions() = 0;
-  virtual void applyReviewPositions() = 0;
+  void buildStones();
+  void applySavedStonePositions();
+  // A replay board shows the stones its positions name; pre-placed stones named by none stay.
+  void applyReviewPositions();
   // Shows the stones that `positions` name where they name them and hides the others.
-  virtual void placePositions(const std::vector<StonePosition>& positions) = 0;
-  virtual void onPositionsEmptied() {}
-  virtual void onDragEndedInPlay(int /*index*/) {}
+  void placePositions(const std::vector<StonePosition>& positions);
+  struct PlaceMode {
+    Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+    // A pre-placed stone the user dragged is not taken for a position without a number.
+    bool consultMoved = false;
+    // An older record's stone without a number takes its side's stone at the place the count of
+    // the side's stones shown so far gives; else the side's first hidden stone.
+    bool legacyByShownCount = false;
+  };
+  // One stored position onto its stone. A position without a number takes the side's first
+  // pre-placed stone not yet `taken`, or on a board without them a numbered stone (see
+  // `PlaceMode`).
+  void place(const StonePosition& position, PlaceMode mode, std::set<int>& taken);
+  [[nodiscard]] int staticStone(const QString& team, int k, Qt::CaseSensitivity cs) const;
+  [[nodiscard]] bool isBelowBankLine(QPointF point) const;
 
+  void moveStone(int index, QPointF delta);
+  void resolveCollisions(int mover);
+  void noteDragStart(int index);
+
+  BoardRules _rules;
   BoardInputs _inputs;
   BoardReports _reports;
   std::vector<BoardStone> _stones;
@@ -139,11 +200,9 @@ class BoardModel {
   std::map<int, QPointF> _pushedFrom;
   std::vector<int> _pushOrder;  // the keys of `_pushedFrom` in the order first pushed
   bool _contactSeen = false;
-
- private:
-  void moveStone(int index, QPointF delta);
-  void resolveCollisions(int mover);
-  void noteDragStart(int index);
+  std::vector<DmStaticStone> _staticStones;
+  std::vector<DmStaticStone> _lastStatics;
+  std::set<int> _movedStatics;
 
   // Every stone's position when the current drag of the active stone began; pushes are measured
   // from here, so a slow drag of many tiny steps is still seen to push.

@@ -128,10 +128,10 @@ void GameScreen::_buildView() {
 
   v.area = new BoardArea([this] { _layoutBoardArea(); });
   v.column->addWidget(v.area, 1);
-  _liveBoard = LiveBoard::create(_params.discipline.looks().prePlacedStones, _params.game,
-                                 {.onTap = [this](QPointF p) { handleBoardTap(p); },
-                                  .onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); }},
-                                 v.area);
+  _liveBoard = std::make_unique<LiveBoard>(
+      _params.discipline.kind(), _params.game,
+      LiveBoard::Taps{.onTap = [this](QPointF p) { handleBoardTap(p); },
+                      .onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); }});
   v.otherShifts = new StoneShiftLayer({}, v.area);
   v.ownShifts = new StoneShiftLayer({}, v.area);
   v.overlay = new ShotCallOverlay({}, v.area);
@@ -480,7 +480,7 @@ QCoro::Task<> GameScreen::_openScoreboard() {
   co_await std::move(closed);
 }
 
-BoardWidget* GameScreen::board() const { return _liveBoard ? _liveBoard->classicBoard() : nullptr; }
+BoardWidget* GameScreen::board() const { return _liveBoard ? _liveBoard->board() : nullptr; }
 QWidget* GameScreen::boardArea() const { return _view ? _view->area : nullptr; }
 QAbstractButton* GameScreen::nextShotButton() const { return _view->bottom->nextShotButton(); }
 QAbstractButton* GameScreen::undoButton() const { return _view->bottom->undoButton(); }

@@ -7,6 +7,7 @@
 #include "board/core/dm_static_stone.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QString>
 
@@ -20,8 +21,23 @@ class QWidget;
 
 namespace brumora {
 
+class BoardContainer;
 class BoardWidget;
-class DmBoardContainer;
+
+// How the live screen works its discipline's board.
+struct LiveBoardRules {
+  // Stored stones read back reach the board with its next inputs; else the board starts over
+  // from them at once.
+  bool storedStonesWithNextInputs = false;
+  // An empty snapshot is taken again once the shot's details are in.
+  bool retakesEmptySnapshot = true;
+  // The stone in play is the one the board was last told of; else the one the screen names.
+  bool activeStoneAsShown = false;
+  // The shot call's delivery line starts at the hog spot; else far below the board.
+  bool deliversFromHogSpot = false;
+
+  [[nodiscard]] static const LiveBoardRules& of(GameDiscipline discipline);
+};
 
 // The board of the live screen as its discipline draws it: the one place where the live screen
 // builds and drives a board widget. Points are board pixels.
@@ -32,51 +48,54 @@ class LiveBoard {
     std::function<void(QPointF)> onDoubleTap;
   };
 
-  // The classic board, or the mixed-doubles board with the end's pre-placed stones; `game` gives
+  // The board of `discipline` (with the end's pre-placed stones where it has them); `game` gives
   // the stone colours, the button and the guard placement.
-  [[nodiscard]] static std::unique_ptr<LiveBoard> create(bool prePlacedStones,
-                                                         const Game& game, Taps taps,
-                                                         QWidget* parent);
-  virtual ~LiveBoard() = default;
+  LiveBoard(GameDiscipline discipline, const Game& game, Taps taps);
+  LiveBoard(const LiveBoard&) = delete;
+  LiveBoard& operator=(const LiveBoard&) = delete;
+  ~LiveBoard();
 
-  // None until the board is first shown (mixed doubles builds its board with the first values).
-  [[nodiscard]] virtual QWidget* widget() const = 0;
-  // The classic board widget (none for mixed doubles), and the mixed-doubles host (none for
-  // classic).
-  [[nodiscard]] virtual BoardWidget* classicBoard() const { return nullptr; }
-  [[nodiscard]] virtual DmBoardContainer* dmContainer() const { return nullptr; }
+  // None until the board is first shown: it is built with the first values.
+  [[nodiscard]] QWidget* widget() const;
+  [[nodiscard]] BoardContainer* container() const;
+  [[nodiscard]] BoardWidget* board() const;
   // What was shown last.
   [[nodiscard]] const BoardWidgetParams& shown() const { return _shown; }
 
   // The live values; inputs equal to those shown are not handed over again (each hand-over
   // repaints the whole board). True when that built the board widget: the caller places it.
-  virtual bool show(const BoardWidgetParams& params, bool showOutEdgeGlow) = 0;
-  // The end's power play (mixed doubles): where the pre-placed stones stand.
-  virtual void setPowerPlaySide(std::optional<DmPowerPlaySide> side) { (void)side; }
+  bool show(const BoardWidgetParams& params, bool showOutEdgeGlow);
+  // The end's power play: where the pre-placed stones stand.
+  void setPowerPlaySide(std::optional<DmPowerPlaySide> side) { _powerPlaySide = side; }
 
   // After the stones were read: the board starts over from them, or from its banks.
-  virtual void resetToPositions(const std::vector<StonePosition>& positions) = 0;
-  virtual void resetToStart() = 0;
+  void resetToPositions(const std::vector<StonePosition>& positions);
+  void resetToStart();
   // The positions shown next are applied even where they equal those shown.
-  virtual void invalidatePositions() = 0;
+  void invalidatePositions();
   // The stones as a delivery's snapshot.
-  [[nodiscard]] virtual std::vector<StonePosition> snapshot(const QString& gameId,
-                                                           std::int64_t end,
-                                                           std::int64_t shot) const = 0;
+  [[nodiscard]] std::vector<StonePosition> snapshot(const QString& gameId, std::int64_t end,
+                                                    std::int64_t shot) const;
   // Whether an empty snapshot is taken again once the shot's details are in.
-  [[nodiscard]] virtual bool retakesEmptySnapshot() const = 0;
+  [[nodiscard]] bool retakesEmptySnapshot() const { return _rules.retakesEmptySnapshot; }
   // The stone in play (the side's stone of that index, as the live position names it).
-  [[nodiscard]] virtual std::optional<QPointF> activeStone(const QString& team,
-                                                           int index) const = 0;
-  [[nodiscard]] virtual bool hasActiveStoneMoved() const = 0;
-  virtual void moveActiveStoneTo(QPointF point) = 0;
-  virtual void returnStoneFromOut(const QString& team, int number, QPointF point,
-                                  bool isStatic) = 0;
+  [[nodiscard]] std::optional<QPointF> activeStone(const QString& team, int index) const;
+  [[nodiscard]] bool hasActiveStoneMoved() const;
+  void moveActiveStoneTo(QPointF point);
+  void returnStoneFromOut(const QString& team, int number, QPointF point, bool isStatic);
   // Where the shot call's delivery line starts on a board of that size.
-  [[nodiscard]] virtual QPointF deliveryPoint(QSizeF size) const = 0;
+  [[nodiscard]] QPointF deliveryPoint(QSizeF size) const;
 
- protected:
+ private:
+  GameDiscipline _discipline;
+  LiveBoardRules _rules;
+  Game _game;
+  Taps _taps;
   BoardWidgetParams _shown;
+  bool _showOutEdgeGlow = false;
+  std::optional<DmPowerPlaySide> _powerPlaySide;
+  // Owned by the board area once placed there.
+  QPointer<BoardContainer> _container;
 };
 
 }  // namespace brumora

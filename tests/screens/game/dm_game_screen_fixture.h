@@ -7,16 +7,16 @@
 
 #include "l10n/app_locale.h"
 #include "models/dm_active_lineup.h"
-#include "screens/game/dm_board_container.h"
+#include "screens/game/board_container.h"
 #include "screens/game/dialogs/substitution_sheet.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/live_board.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
-#include "board/core/dm_board_model.h"
+#include "board/core/board_model.h"
 #include "models/dm_power_play.h"
 #include "storage/game_store.h"
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
@@ -125,14 +125,14 @@ class DmGameScreenTest : public GameScreenFixture {
                                   !dmBoard()->hasActiveStoneMoved()));
   }
 
-  [[nodiscard]] DmBoardContainer* dmContainer() const {
-    return dm && dm->isBuilt() ? dm->liveBoard().dmContainer() : nullptr;
+  [[nodiscard]] BoardContainer* dmContainer() const {
+    return dm && dm->isBuilt() ? dm->liveBoard().container() : nullptr;
   }
-  [[nodiscard]] DmBoardWidget* dmBoard() const {
-    DmBoardContainer* c = dmContainer();
+  [[nodiscard]] BoardWidget* dmBoard() const {
+    BoardContainer* c = dmContainer();
     return c != nullptr ? c->board() : nullptr;
   }
-  [[nodiscard]] const DmBoardModel& dmModel() const { return dmBoard()->dmModel(); }
+  [[nodiscard]] const BoardModel& dmModel() const { return dmBoard()->model(); }
   [[nodiscard]] const SheetGeometry& geometry() const {
     return dmModel().boardLayout().geometry;
   }
@@ -147,7 +147,7 @@ class DmGameScreenTest : public GameScreenFixture {
   }
 
   void dragDm(QPointF from, QPointF to, int steps = 12) {
-    DmBoardWidget* b = dmBoard();
+    BoardWidget* b = dmBoard();
     QTest::mousePress(b, Qt::LeftButton, {}, b->toWidget(from).toPoint());
     for (int k = 1; k <= steps; ++k) {
       QTest::mouseMove(b, b->toWidget(from + (to - from) * (double(k) / steps)).toPoint());

@@ -47,7 +47,7 @@ TEST_F(DmGameScreenTest, NewGameShowsLoadingThenEndOneWithHouseStoneAndGuardAndN
 
 TEST_F(DmGameScreenTest, TapsOnTheBoardReachTheShotCallAndTheActiveStone) {
   openDm();
-  DmBoardWidget* b = dmBoard();
+  BoardWidget* b = dmBoard();
   const QPointF broom = geometry().toPixels(-0.5, 0.2);
   QTest::mouseClick(b, Qt::LeftButton, {}, b->toWidget(broom).toPoint());
   QTest::qWait(kDoubleClickMs + 40);

@@ -6,8 +6,9 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "board/curling_scoreboard.h"
-#include "board/dm_board_widget.h"
-#include "screens/game/dm_board_container.h"
+#include "board/board_widget.h"
+#include "board/core/board_model.h"
+#include "screens/game/board_container.h"
 #include "screens/game/live_board.h"
 #include "screens/game/widgets/game_info_bar.h"
 #include "board/tablet_coach_note_panel.h"
@@ -318,8 +319,9 @@ TEST_F(GameScreenViewTest, MixedDoublesBoardAndPairsBarsGetTheLiveValues) {
   QTRY_VERIFY(screen->isBuilt());
   settle();
   ASSERT_TRUE(screen->isOpened());
-  EXPECT_EQ(screen->board(), nullptr);
-  DmBoardContainer* container = screen->liveBoard().dmContainer();
+  ASSERT_NE(screen->board(), nullptr);
+  EXPECT_TRUE(screen->board()->model().rules().prePlacedStones) << "no classic board";
+  BoardContainer* container = screen->liveBoard().container();
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(container->parentWidget(), screen->boardArea());
   EXPECT_EQ(screen->liveBoard().shown().activeStoneNumber, 1);
@@ -345,7 +347,7 @@ TEST_F(GameScreenViewTest, MixedDoublesBoardAndPairsBarsGetTheLiveValues) {
   EXPECT_EQ(screen->liveBoard().shown().activeStoneNumber, 1);  // shot 2 is yellow's first stone
   EXPECT_EQ(screen->liveBoard().shown().currentTeam, QStringLiteral("yellow"));
   EXPECT_EQ(info->values().currentShot, 2);
-  EXPECT_EQ(screen->liveBoard().dmContainer(), container);
+  EXPECT_EQ(screen->liveBoard().container(), container);
 
   // The top bar's back action runs the exit flow.
   click(screen->backButton());

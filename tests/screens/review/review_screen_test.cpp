@@ -3,8 +3,8 @@
 #include "models/curling_stone_colors.h"
 #include "board/shot_details_dialog.h"
 #include "board/shot_details_parts.h"
-#include "board/core/dm_board_model.h"
-#include "board/dm_board_widget.h"
+#include "board/core/board_model.h"
+#include "board/board_widget.h"
 #include "screens/review/board/review_board_area.h"
 #include "board/tablet_coach_note_panel.h"
 #include "screens/review/core/dm_default_static_stones.h"
@@ -357,9 +357,10 @@ TEST(DmReviewScreen, StonesThatLeftPlayAreNotDrawnAgain) {
   GameReviewScreen* screen = window.open(data, {.openAtLastShot = true});
   ASSERT_EQ(at(screen), Key(2, 2));
   EXPECT_TRUE(screen->boardArea()->state().staticStones.empty());
-  auto* board = qobject_cast<DmBoardWidget*>(screen->boardArea()->board());
+  auto* board = qobject_cast<BoardWidget*>(screen->boardArea()->board());
   ASSERT_NE(board, nullptr);
-  EXPECT_TRUE(board->dmModel().staticStones().empty());
+  ASSERT_TRUE(board->model().rules().prePlacedStones);
+  EXPECT_TRUE(board->model().staticStones().empty());
   QTest::mouseClick(screen->stepNav()->previousButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(screen->boardArea()->state().staticStones.size(), 2u);

@@ -5,7 +5,6 @@
 #include "board/core/tablet_panel_metrics.h"
 #include "sheet/sheet_geometry.h"
 #include "board/board_widget.h"
-#include "board/dm_board_widget.h"
 #include "board/shot_call_overlay.h"
 #include "board/tablet_coach_panels.h"
 #include "screens/review/board/review_replay.h"
@@ -88,13 +87,13 @@ class ReviewBoardArea::ReplayBoard : public ReviewReplayBoard {
     if (BoardWidget* b = board()) b->setStonePosition(team, number, point, revive);
   }
   void setStaticStonePosition(const QString& team, int k, QPointF point) override {
-    if (DmBoardWidget* b = dmBoard()) b->setStaticStonePosition(team, k, point);
+    if (BoardWidget* b = board()) b->setStaticStonePosition(team, k, point);
   }
   void markStoneOut(const QString& team, int number) override {
     if (BoardWidget* b = board()) b->markStoneOut(team, number);
   }
   void markStaticStoneOut(const QString& team, int k) override {
-    if (DmBoardWidget* b = dmBoard()) b->markStaticStoneOut(team, k);
+    if (BoardWidget* b = board()) b->markStaticStoneOut(team, k);
   }
   void invalidatePositions() override {
     if (BoardWidget* b = board()) b->invalidatePositions();
@@ -102,7 +101,6 @@ class ReviewBoardArea::ReplayBoard : public ReviewReplayBoard {
 
  private:
   [[nodiscard]] BoardWidget* board() const { return _area._board; }
-  [[nodiscard]] DmBoardWidget* dmBoard() const { return qobject_cast<DmBoardWidget*>(_area._board); }
 
   ReviewBoardArea& _area;
 };
@@ -261,7 +259,8 @@ void ReviewBoardArea::refreshShifts() {
 void ReviewBoardArea::refreshBoard() {
   // The board with pre-placed stones shows the positions before the shot while it replays.
   const bool prePlaced = _state.discipline.looks().prePlacedStones;
-  if (_board && (qobject_cast<DmBoardWidget*>(_board) != nullptr) != prePlaced) {
+  const GameDiscipline discipline = _state.discipline.kind();
+  if (_board && _boardDiscipline != discipline) {
     // Another discipline's board.
     delete _board;
     _board = nullptr;
@@ -281,17 +280,12 @@ void ReviewBoardArea::refreshBoard() {
       .buttonRadiusMeters = sheet::buttonRadiusMeters(_state.game.buttonRadiusFeet),
       .team1Color = _state.game.team1Color,
       .team2Color = _state.game.team2Color};
-  if (prePlaced) {
-    std::vector<DmStaticStone> statics = _replayStatics.value_or(_state.staticStones);
-    if (auto* dm = qobject_cast<DmBoardWidget*>(_board)) {
-      dm->setOptions(std::move(options), std::move(statics));
-    } else {
-      _board = new DmBoardWidget(std::move(options), std::move(statics), this);
-    }
-  } else if (_board) {
+  if (prePlaced) options.staticStones = _replayStatics.value_or(_state.staticStones);
+  if (_board) {
     _board->setOptions(std::move(options));
   } else {
-    _board = new BoardWidget(std::move(options), this);
+    _board = new BoardWidget(discipline, std::move(options), this);
+    _boardDiscipline = discipline;
   }
   _board->setGeometry(rect());
   _board->lower();

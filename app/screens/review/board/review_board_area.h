@@ -126,6 +126,7 @@ class ReviewBoardArea : public QWidget {
   std::shared_ptr<const std::vector<StoneShift>> _lists[4];
 
   BoardWidget* _board = nullptr;
+  GameDiscipline _boardDiscipline = GameDiscipline::classic;  // the discipline _board was made for
   ShotCallOverlay* _overlay = nullptr;
   StoneShiftLayer* _layers[4] = {};
   TabletCoachNotePanel* _tacticPanel = nullptr;

@@ -1,4 +1,4 @@
-#include "board/core/classic_board_model.h"
+#include "board/core/board_model.h"
 
 #include "board_test_support.h"
 
@@ -32,7 +32,7 @@ class ClassicBoardModelTest : public ::testing::Test {
   // A live board on `size` with red 1 to deliver; the deferred hog placement has run.
   void start(std::vector<StonePosition> positions = {}, QSizeF size = kSize,
              std::optional<int> active = 1) {
-    model = std::make_unique<ClassicBoardModel>();
+    model = std::make_unique<BoardModel>();
     model->setReports(log.reports());
     (void)model->update({.currentTeam = "red",
                         .positions = {std::move(positions), ++revision},
@@ -59,13 +59,13 @@ class ClassicBoardModelTest : public ::testing::Test {
   // Puts a stone on the ice without any report.
   void place(const QString& team, int number, QPointF at) { model->setStonePosition(team, number, at); }
 
-  std::unique_ptr<ClassicBoardModel> model = std::make_unique<ClassicBoardModel>();
+  std::unique_ptr<BoardModel> model = std::make_unique<BoardModel>();
   ReportLog log;
   std::uint64_t revision = 0;
 };
 
 TEST_F(ClassicBoardModelTest, NewEndShowsSixteenBankStonesThenTheActiveStoneOnItsHogSpot) {
-  ClassicBoardModel fresh({.currentTeam = "yellow", .isLive = true, .activeStoneNumber = 3});
+  BoardModel fresh(BoardRules::of(GameDiscipline::classic), {.currentTeam = "yellow", .isLive = true, .activeStoneNumber = 3});
   ASSERT_TRUE(fresh.layout(kSize));
   const std::vector<int> bankOrder = {1, 5, 2, 6, 3, 7, 4, 8};
   ASSERT_EQ(fresh.stones().size(), 16u);
@@ -280,7 +280,7 @@ TEST_F(ClassicBoardModelTest, DoubleTapPlacesTheActiveStoneClampedOrSnugAgainstA
 }
 
 TEST_F(ClassicBoardModelTest, ExportListsShownStonesRedFirstNumbersAscending) {
-  ClassicBoardModel early;
+  BoardModel early;
   EXPECT_TRUE(early.exportPositionsForShot("g", 1, 1).empty()) << "no layout yet";
 
   start();
@@ -381,7 +381,7 @@ TEST_F(ClassicBoardModelTest, ResizeKeepsIceStonesInMetresAndSendsBankAndWaiting
 }
 
 TEST_F(ClassicBoardModelTest, ReplayBoardShowsOnlyTheGivenPositionsAndIgnoresDrags) {
-  ClassicBoardModel replay({.positions = {{fractionsAt("yellow", 2, 0.5, 0.3),
+  BoardModel replay(BoardRules::of(GameDiscipline::classic), {.positions = {{fractionsAt("yellow", 2, 0.5, 0.3),
                                            fractionsAt("red", std::nullopt, 0.4, 0.2)},
                                           1},
                             .isLive = false});

@@ -1,4 +1,4 @@
-#include "board/core/dm_board_model.h"
+#include "board/core/board_model.h"
 
 #include "board_test_support.h"
 
@@ -29,8 +29,8 @@ class DmBoardModelTest : public ::testing::Test {
   // placement has run. The pre-placed stones are yellow's house stone and red's guard.
   void start(std::vector<StonePosition> positions = {}, QSizeF size = kDmBoardSize,
              std::optional<int> active = 1, bool live = true) {
-    model = std::make_unique<DmBoardModel>(
-        BoardInputs{}, BoardReports{},
+    model = std::make_unique<BoardModel>(
+        BoardRules::of(GameDiscipline::doubleMixed), BoardInputs{}, BoardReports{},
         buildStaticStones(size, "yellow", DmGuardPlacement::point2Below));
     model->setReports(log.reports());
     (void)model->update({.currentTeam = "red",
@@ -68,13 +68,13 @@ class DmBoardModelTest : public ::testing::Test {
     if (model->update(std::move(inputs))) model->placeDeferredActiveStone();
   }
 
-  std::unique_ptr<DmBoardModel> model;
+  std::unique_ptr<BoardModel> model;
   ReportLog log;
   std::uint64_t revision = 0;
 };
 
 TEST_F(DmBoardModelTest, NewEndShowsTwoBanksOfThreePlusTwoThePrePlacedStonesAndTheActiveStone) {
-  DmBoardModel fresh({.currentTeam = "red", .isLive = true, .activeStoneNumber = 1}, {},
+  BoardModel fresh(BoardRules::of(GameDiscipline::doubleMixed), {.currentTeam = "red", .isLive = true, .activeStoneNumber = 1}, {},
                      buildStaticStones(kDmBoardSize, "yellow", DmGuardPlacement::point2Below));
   ASSERT_TRUE(fresh.layout(kDmBoardSize)) << "the active stone waits for the first frame";
   ASSERT_EQ(fresh.stones().size(), 12u);
@@ -140,7 +140,7 @@ TEST_F(DmBoardModelTest, AFreshEndExportsTenNumberedStonesThenThePrePlacedOnesWi
   EXPECT_EQ(fewer.back().team, "yellow");
   EXPECT_FALSE(fewer.back().stoneNumber);
 
-  DmBoardModel unlaid;
+  BoardModel unlaid(BoardRules::of(GameDiscipline::doubleMixed));
   EXPECT_TRUE(unlaid.exportPositionsForShot("g1", 1, 1).empty());
 }
 

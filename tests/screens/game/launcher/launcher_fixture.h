@@ -5,11 +5,11 @@
 
 #include "l10n/app_locale.h"
 #include "screens/game/live_board.h"
-#include "screens/game/dm_board_container.h"
+#include "screens/game/board_container.h"
 #include "support/await_task.h"
 #include "support/game_screen_fixture.h"
-#include "board/core/dm_board_model.h"
-#include "board/dm_board_widget.h"
+#include "board/core/board_model.h"
+#include "board/board_widget.h"
 #include "ui/popup_route.h"
 
 #include <QPushButton>
@@ -111,7 +111,7 @@ class LauncherFixture : public GameScreenFixture {
     screen = dmScreen;
     skipPowerPlay();
     if (!QTest::qWaitFor([&] {
-          DmBoardContainer* c = dmScreen->liveBoard().dmContainer();
+          BoardContainer* c = dmScreen->liveBoard().container();
           return c != nullptr && c->board() != nullptr && c->board()->width() > 0;
         })) {
       return nullptr;
@@ -139,8 +139,8 @@ class LauncherFixture : public GameScreenFixture {
       recordDelivery();
       return;
     }
-    DmBoardWidget* b = dmScreen->liveBoard().dmContainer()->board();
-    const DmBoardModel& model = b->dmModel();
+    BoardWidget* b = dmScreen->liveBoard().container()->board();
+    const BoardModel& model = b->model();
     ASSERT_TRUE(model.activeStoneIndex().has_value());
     const QPointF from = model.stones()[*model.activeStoneIndex()].position;
     const QPointF to = model.boardLayout().geometry.toPixels(0, 0.5);

@@ -1,7 +1,7 @@
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
 
 #include "screens/game/core/board_test_support.h"
-#include "board/core/dm_board_model.h"
+#include "board/core/board_model.h"
 #include "board/sheet_painter.h"
 #include "ui/theme_sheet.h"
 #include "ui/motion.h"
@@ -45,7 +45,8 @@ class DmBoardWidgetTest : public ::testing::Test {
 
   void show(BoardWidgetOptions options, std::vector<DmStaticStone> statics = normalEnd()) {
     options.reports = log.reports();
-    board = std::make_unique<DmBoardWidget>(std::move(options), std::move(statics));
+    options.staticStones = std::move(statics);
+    board = std::make_unique<BoardWidget>(GameDiscipline::doubleMixed, std::move(options));
     theme.on(*board);
     board->resize(kDmWidgetSize);
     board->show();
@@ -72,7 +73,7 @@ class DmBoardWidgetTest : public ::testing::Test {
 
   ReportLog log;
   TestTheme theme;
-  std::unique_ptr<DmBoardWidget> board;
+  std::unique_ptr<BoardWidget> board;
 };
 
 class DmBoardWidgetDragTest : public DmBoardWidgetTest,
@@ -121,9 +122,9 @@ TEST_F(DmBoardWidgetTest, APowerPlayCalledRebuildsTheStonesAtTheSameSize) {
   show({.currentTeam = "red", .activeStoneNumber = 1});
   board->setStonePosition("yellow", 1, geometry().toPixels(0.2, 1.0));
   BoardWidgetOptions options = board->options();
-  board->setOptions(options, buildPowerPlayStones(QSizeF(kDmWidgetSize), "yellow",
-                                                  DmGuardPlacement::point2Below,
-                                                  DmPowerPlaySide::left));
+  options.staticStones = buildPowerPlayStones(QSizeF(kDmWidgetSize), "yellow",
+                                              DmGuardPlacement::point2Below, DmPowerPlaySide::left);
+  board->setOptions(options);
   EXPECT_NEAR(geometry().toMeters(stone(kHouse).position).x(), -1.22, 1e-5);
   EXPECT_NEAR(geometry().toMeters(stone(kGuard).position).x(), -1.1, 1e-5);
   EXPECT_EQ(stone(5).position, board->model().startSpots()[5]) << "yellow 1 back in its bank";
@@ -131,7 +132,8 @@ TEST_F(DmBoardWidgetTest, APowerPlayCalledRebuildsTheStonesAtTheSameSize) {
 
   // The same stones again change nothing.
   board->setStonePosition("yellow", 1, geometry().toPixels(0.2, 1.0));
-  board->setOptions(options, board->dmModel().staticStones());
+  options.staticStones = board->model().staticStones();
+  board->setOptions(options);
   EXPECT_NEAR(geometry().toMeters(stone(5).position).y(), 1.0, 1e-9);
 }
 

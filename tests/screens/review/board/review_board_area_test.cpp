@@ -3,7 +3,7 @@
 #include "review_board_fixtures.h"
 #include "board/core/frame_clock.h"
 #include "board/board_widget.h"
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
 #include "board/core/board_model.h"
 #include "screens/game/widgets/game_bars_test_support.h"
 #include "board/shot_call_overlay.h"

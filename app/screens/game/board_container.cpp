@@ -1,47 +1,45 @@
-#include "screens/game/dm_board_container.h"
+#include "screens/game/board_container.h"
 
-#include "board/dm_board_widget.h"
+#include "board/board_widget.h"
+#include "board/core/board_model.h"
 
 #include <QResizeEvent>
 
 namespace brumora {
 
-DmBoardContainer::DmBoardContainer(DmBoardContainerParams params, QWidget* parent)
-    : QWidget(parent), _params(std::move(params)) {
-  setObjectName(QStringLiteral("dmBoardContainer"));
+BoardContainer::BoardContainer(GameDiscipline discipline, BoardContainerParams params,
+                               QWidget* parent)
+    : QWidget(parent),
+      _params(std::move(params)),
+      _prePlacedStones(BoardRules::of(discipline).prePlacedStones) {
+  setObjectName(QStringLiteral("boardContainer"));
   refreshStatics(QSizeF(size()));
-  _board = new DmBoardWidget(options(), _statics, this);
-  _board->setObjectName(QStringLiteral("dmBoard"));
+  _board = new BoardWidget(discipline, options(), this);
+  _board->setObjectName(QStringLiteral("board"));
   _board->setGeometry(rect());
 }
 
-BoardWidgetOptions liveBoardOptions(BoardWidgetOptions base, const BoardWidgetParams& params,
-                                    double buttonRadiusMeters, const QString& team1Color,
-                                    const QString& team2Color) {
-  base.currentTeam = params.currentTeam;
-  base.positions = params.positions;
-  base.reports = params.reports;
-  base.isLive = true;
-  base.activeStoneNumber = params.activeStoneNumber;
-  base.activeTeam = params.activeTeam;
-  base.isRotated = params.isRotated;
-  base.buttonRadiusMeters = buttonRadiusMeters;
-  base.team1Color = team1Color;
-  base.team2Color = team2Color;
-  return base;
+BoardWidgetOptions BoardContainer::options() const {
+  const BoardWidgetParams& p = _params.params;
+  return {.currentTeam = p.currentTeam,
+          .positions = p.positions,
+          .reports = p.reports,
+          .isLive = true,
+          .activeStoneNumber = p.activeStoneNumber,
+          .activeTeam = p.activeTeam,
+          .showOutEdgeGlow = _params.showOutEdgeGlow,
+          .isRotated = p.isRotated,
+          .buttonRadiusMeters = _params.buttonRadiusMeters,
+          .team1Color = _params.team1Color,
+          .team2Color = _params.team2Color,
+          .staticStones = _statics,
+          .onTap = _params.onTap,
+          .onDoubleTap = _params.onDoubleTap};
 }
 
-BoardWidgetOptions DmBoardContainer::options() const {
-  BoardWidgetOptions o = liveBoardOptions({}, _params.params, _params.buttonRadiusMeters,
-                                          _params.team1Color, _params.team2Color);
-  o.onTap = _params.onTap;
-  o.onDoubleTap = _params.onDoubleTap;
-  return o;
-}
-
-bool DmBoardContainer::refreshStatics(QSizeF size) {
-  // No size yet: nothing to place the stones on.
-  if (size.width() <= 0 || size.height() <= 0) return false;
+bool BoardContainer::refreshStatics(QSizeF size) {
+  // No pre-placed stones on this board, or no size yet to place them on.
+  if (!_prePlacedStones || size.width() <= 0 || size.height() <= 0) return false;
   const QString& hammer = _params.params.hammerTeam;
   if (_haveStatics && hammer == _staticsHammer && _params.powerPlaySide == _staticsSide &&
       size == _staticsSize) {
@@ -57,15 +55,15 @@ bool DmBoardContainer::refreshStatics(QSizeF size) {
   return true;
 }
 
-void DmBoardContainer::setParams(DmBoardContainerParams params) {
+void BoardContainer::setParams(BoardContainerParams params) {
   const BoardWidgetParams& was = _params.params;
   const BoardWidgetParams& now = params.params;
-  // Unchanged inputs are not handed over again: each hand-over repaints the whole board.
   const bool same = was.currentTeam == now.currentTeam &&
                     was.positions.revision == now.positions.revision &&
                     was.activeStoneNumber == now.activeStoneNumber &&
                     was.activeTeam == now.activeTeam && was.isRotated == now.isRotated &&
                     was.hammerTeam == now.hammerTeam &&
+                    _params.showOutEdgeGlow == params.showOutEdgeGlow &&
                     _params.powerPlaySide == params.powerPlaySide &&
                     _params.placement == params.placement &&
                     _params.buttonRadiusMeters == params.buttonRadiusMeters &&
@@ -74,10 +72,10 @@ void DmBoardContainer::setParams(DmBoardContainerParams params) {
   _params = std::move(params);
   const bool recomputed = refreshStatics(QSizeF(size()));
   if (same && !recomputed) return;
-  _board->setOptions(options(), _statics);
+  _board->setOptions(options());
 }
 
-void DmBoardContainer::resizeEvent(QResizeEvent* event) {
+void BoardContainer::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QString hammer = _staticsHammer;
   const std::optional<DmPowerPlaySide> side = _staticsSide;
@@ -87,7 +85,7 @@ void DmBoardContainer::resizeEvent(QResizeEvent* event) {
     if (had && hammer == _staticsHammer && side == _staticsSide) {
       _board->setStaticStonesForResize(_statics);
     } else {
-      _board->setOptions(options(), _statics);
+      _board->setOptions(options());
     }
   }
   _board->setGeometry(rect());

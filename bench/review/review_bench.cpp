@@ -11,6 +11,7 @@
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "storage/game_store.h"
+#include "discipline/discipline.h"
 #include "screens/review/review_screen.h"
 #include "screens/review/core/review_selection.h"
 #include "storage/data_paths.h"
@@ -97,7 +98,7 @@ Store& storeOf(int games) {
 
 // `perGame`: the store's read of one game, as the screen does; else every position copied first.
 void openSelection(GameStore& fns, const Store& s, bool perGame) {
-  ReviewSelection selection(false, s.game,
+  ReviewSelection selection(Discipline::of(GameDiscipline::classic, nullptr).rules(), s.game,
                             std::make_shared<std::vector<ShotRecord>>(s.shots));
   selection.open(false);
   selection.setGamePositions(perGame ? fns.loadStonePositionsOfGame(s.game.id)

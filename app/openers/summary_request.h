@@ -42,7 +42,6 @@ using SummaryReviewBuilder = std::function<QWidget*(const SummaryReviewArgs&)>;
 // What "Edit game" asks the game launcher for: the game live again, opened from this summary.
 struct SummaryEditRequest {
   Game game;
-  bool isMixedDoubles = false;
   std::vector<Team> teams;
   bool fromSummary = true;
 };

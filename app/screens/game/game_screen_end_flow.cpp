@@ -109,7 +109,7 @@ QCoro::Task<bool> GameScreen::_navigateToMatchSummary() {
                              .openers = _env.openers};
   if (_env.reopenLive) {
     summaryEnv.openLive = [reopen = _env.reopenLive](SummaryEditRequest request) {
-      return reopen(std::move(request.game), request.isMixedDoubles, std::move(request.teams));
+      return reopen(std::move(request.game), std::move(request.teams));
     };
   }
   if (ExportService* service = _env.exportService) {

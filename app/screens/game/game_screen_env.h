@@ -101,7 +101,7 @@ struct GameScreenEnv {
   GameScreenDialogs dialogs;
   // How the summary this screen hands its place to reopens the game live (the game launcher's
   // openLive from the summary); none: the summary's edit only reads the game again.
-  std::function<QCoro::Task<>(Game game, bool isMixedDoubles, std::vector<Team> teams)> reopenLive;
+  std::function<QCoro::Task<>(Game game, std::vector<Team> teams)> reopenLive;
   // How the review, the statistics and the summary are opened (handed on to the summary); none:
   // none of them opens. Must outlive the screen.
   const ScreenOpeners* openers = nullptr;

@@ -284,7 +284,6 @@ QCoro::Task<> MatchSummaryScreen::_editGame() {
   QPointer<MatchSummaryScreen> self(this);
   if (_env.openLive) {
     SummaryEditRequest request{.game = _game,
-                               .isMixedDoubles = _discipline.isMixedDoubles(),
                                .teams = _teams,
                                .fromSummary = true};
     QCoro::Task<> live = _env.openLive(std::move(request));

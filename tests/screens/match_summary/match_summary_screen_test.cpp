@@ -346,7 +346,7 @@ TEST(MatchSummaryScreen, EditOpensTheGameLiveAndReadsEverythingAgainWhenItCloses
   click(screen->bottomActions()->editButton());
   ASSERT_TRUE(asked);
   EXPECT_TRUE(asked->fromSummary);
-  EXPECT_FALSE(asked->isMixedDoubles);
+  EXPECT_FALSE(screen->discipline().isMixedDoubles());
   EXPECT_EQ(asked->game.id, QStringLiteral("g1"));
   EXPECT_EQ(asked->teams.size(), 2u);
 

@@ -49,7 +49,7 @@ GameScreenEnv liveEnv(const GameLauncherEnv& env) {
           .dialogs = env.dialogs,
           // The summary a finished game turns into edits it live again through the launcher, over
           // the same store (the discipline is the store's).
-          .reopenLive = [env](Game game, bool, std::vector<Team> teams) -> QCoro::Task<> {
+          .reopenLive = [env](Game game, std::vector<Team> teams) -> QCoro::Task<> {
             return GameLauncher::openLive(GameLaunchContext{.page = {}, .env = env}, std::move(game),
                                           GameLaunchOptions{.teams = std::move(teams), .fromSummary = true});
           },

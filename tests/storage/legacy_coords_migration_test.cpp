@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <mutex>
 #include <string_view>
 
 namespace brumora {
@@ -318,9 +319,13 @@ TEST_F(LegacyCoordsMigrationTest, ValuesAboveTwoAreLeftAsPixels) {
   expectMetres(partlyMetric.targetXm, partlyMetric.targetYm, kTargetMetres);
 }
 
-QString lastDebugLine;
+// Every line logged while captured: other threads of the process (an earlier test's store
+// winding down) may log at the same time.
+std::mutex debugLinesLock;
+QStringList debugLines;
 void captureDebug(QtMsgType, const QMessageLogContext&, const QString& message) {
-  lastDebugLine = message;
+  const std::lock_guard lock(debugLinesLock);
+  debugLines.append(message);
 }
 
 TEST_F(LegacyCoordsMigrationTest, FailedMixedDoublesPassIsRedoneNextStart) {
@@ -329,11 +334,18 @@ TEST_F(LegacyCoordsMigrationTest, FailedMixedDoublesPassIsRedoneNextStart) {
   _dm.addLegacyGame("d1", BankLayout::doubleMixed, 0.9);
   _dm.failStoneSave = true;
 
-  lastDebugLine.clear();
+  {
+    const std::lock_guard lock(debugLinesLock);
+    debugLines.clear();
+  }
   const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
   migration().runSafely();
   qInstallMessageHandler(previous);
-  EXPECT_EQ(lastDebugLine, "LegacyCoordsMigration failed: cannot write stones.json");
+  {
+    const std::lock_guard lock(debugLinesLock);
+    EXPECT_TRUE(debugLines.contains("LegacyCoordsMigration failed: cannot write stones.json"))
+        << debugLines.join('\n').toStdString();
+  }
   EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
   EXPECT_EQ(skipped(), QStringList{"earlier"});
   EXPECT_EQ(_classic.stonesWithMetres("c1"), _classic.stonesOf("c1"));

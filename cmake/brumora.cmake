@@ -161,12 +161,20 @@ function(brumora_test name)
       endif()
     endforeach()
   endif()
-  gtest_discover_tests(${name}_tests
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false"
-    TEST_PREFIX "${name}.")
+  set(test_env "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false")
+  if(BRUMORA_TEST_EACH_CASE)
+    gtest_discover_tests(${name}_tests
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT "${test_env}"
+      TEST_PREFIX "${name}.")
+  else()
+    # The whole program in one process: starting a program (its libraries, Qt) costs more than
+    # most of its cases, so this is several times cheaper than one process per case.
+    add_test(NAME ${name} COMMAND ${name}_tests)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 1800)
+  endif()
 endfunction()
 
 # brumora_bench(<name> LIBS <libs...>): a Google Benchmark program bench/<name>_bench.

@@ -161,7 +161,8 @@ function(brumora_test name)
       endif()
     endforeach()
   endif()
-  set(test_env "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false")
+  # Debug lines stay on: some tests read what is logged.
+  set(test_env "QT_QPA_PLATFORM=offscreen")
   if(BRUMORA_TEST_EACH_CASE)
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST

@@ -174,7 +174,14 @@ function(brumora_test name)
     # The whole program in one process: starting a program (its libraries, Qt) costs more than
     # most of its cases, so this is several times cheaper than one process per case.
     add_test(NAME ${name} COMMAND ${name}_tests)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 1800)
+    # A whole program under the sanitizers runs many times slower (the storage program's damage
+    # tables alone take over ten minutes there).
+    if(BRUMORA_SANITIZE)
+      set(program_timeout 10800)
+    else()
+      set(program_timeout 1800)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT ${program_timeout})
   endif()
 endfunction()
 

@@ -43,7 +43,12 @@ ShotIndex::ShotIndex(StoreChanges& changes, Loaders loaders)
   _thread->start([state = _state] { work(state); });
 }
 
-ShotIndex::~ShotIndex() {
+ShotIndex::~ShotIndex() { detach(); }
+
+void ShotIndex::detach() {
+  // Once: by the store as it goes, or by the destructor of an index the store still had. The
+  // store's changes may be gone by the time the last holder lets go.
+  if (std::exchange(_detached, true)) return;
   _changes.unsubscribe(_subscription);
   {
     const std::lock_guard hold(_state->lock);
@@ -52,6 +57,7 @@ ShotIndex::~ShotIndex() {
     _state->done.notify_all();
   }
   _thread->waitForDone();
+  _thread.reset();
 }
 
 std::shared_ptr<ShotIndex> ShotIndex::of(GameStore& store) {

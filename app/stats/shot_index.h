@@ -40,6 +40,10 @@ class ShotIndex {
   ShotIndex(StoreChanges& changes, Loaders loaders);
   // Waits for a read under way; the loaders are not called after.
   ~ShotIndex();
+  // The same, ahead of the destructor: called by the store as it goes (StoreChanges::derived)
+  // while a holder elsewhere may keep the index longer. The index then follows no more notices
+  // and reads nothing more; what it holds still answers.
+  void detach();
   ShotIndex(const ShotIndex&) = delete;
   ShotIndex& operator=(const ShotIndex&) = delete;
 
@@ -92,6 +96,7 @@ class ShotIndex {
   std::shared_ptr<State> _state;
   std::unique_ptr<QThreadPool> _thread;  // one thread: the index's reads in the order noticed
   std::uint64_t _subscription = 0;
+  bool _detached = false;
 };
 
 }  // namespace brumora

@@ -4,6 +4,13 @@
 
 namespace brumora {
 
+StoreChanges::~StoreChanges() {
+  // The newest first, as the members would go.
+  for (auto it = _derived.rbegin(); it != _derived.rend(); ++it) {
+    if (it->detach) it->detach();
+  }
+}
+
 StoreChanges::Subscription StoreChanges::subscribe(Listener listener) {
   const std::lock_guard hold(_lock);
   const Subscription id = _nextId++;

@@ -56,6 +56,8 @@ class StoreChanges {
   using Subscription = std::uint64_t;
 
   explicit StoreChanges(GameDiscipline discipline) : _discipline(discipline) {}
+  // Cuts every derived object loose from the store (see derived()) before the listeners go.
+  ~StoreChanges();
   StoreChanges(const StoreChanges&) = delete;
   StoreChanges& operator=(const StoreChanges&) = delete;
 
@@ -73,15 +75,19 @@ class StoreChanges {
 
   // What a layer above keeps beside the store, derived from its lists and following these notices
   // (the statistics' index of the shots): one object of each type, made by `make` the first time
-  // it is asked for, and destroyed with the store, before its listeners are.
+  // it is asked for, and let go with the store, before its listeners are. Someone may still hold
+  // it then (a build finishing on a pool thread): a type with a `detach()` is told, on the store's
+  // thread while the store is still whole, to stop reading and following the store for good.
   template <class T, class Make>
   std::shared_ptr<T> derived(Make make) {
     const std::lock_guard hold(_derivedLock);
-    for (const auto& [type, object] : _derived) {
-      if (type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(object);
+    for (const Derived& d : _derived) {
+      if (d.type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(d.object);
     }
     std::shared_ptr<T> object = make();
-    _derived.emplace_back(std::type_index(typeid(T)), object);
+    std::function<void()> detach;
+    if constexpr (requires(T& t) { t.detach(); }) detach = [raw = object.get()] { raw->detach(); };
+    _derived.push_back({std::type_index(typeid(T)), object, std::move(detach)});
     return object;
   }
 
@@ -109,9 +115,14 @@ class StoreChanges {
   std::vector<Entry> _listeners;
   Subscription _nextId = 1;
   int _syncDepth = 0;
+  struct Derived {
+    std::type_index type;
+    std::shared_ptr<void> object;
+    std::function<void()> detach;  // none for a type without detach()
+  };
   std::mutex _derivedLock;
   // Last: destroyed first, while the listeners they may hold are still there.
-  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _derived;
+  std::vector<Derived> _derived;
 };
 
 }  // namespace brumora

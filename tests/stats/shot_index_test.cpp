@@ -257,5 +257,27 @@ TEST(ShotIndexMarks, TableBuildPutsTheTableTogetherFromTheIndex) {
   EXPECT_TRUE(*build.table() == ShotTable(*shots));
 }
 
+// A statistics build still finishing on a pool thread may hold the index after its store went:
+// the store cuts it loose as it goes, and letting go of it later touches nothing of the store.
+TEST(ShotIndexMarks, AnIndexHeldPastItsStoreAnswersAndLetsGoSafely) {
+  std::shared_ptr<ShotIndex> held;
+  {
+    QTemporaryDir dir;
+    MemoryPreferenceStore prefs;
+    auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+    store->addShot(test::shot("a", {.end = 1, .shot = 1, .percent = 50}));
+    held = ShotIndex::of(*store);
+    held->settled();
+    store.reset();
+  }
+  const std::shared_ptr<const ShotIndex::Snapshot> snapshot = held->settled();
+  ASSERT_NE(snapshot, nullptr);
+  EXPECT_TRUE(snapshot->games.contains("a"));
+  const std::optional<ShotIndex::Tables> tables = held->tablesAt(held->mark());
+  ASSERT_TRUE(tables.has_value());
+  EXPECT_NE(tables->of("a"), nullptr);
+  held.reset();
+}
+
 }  // namespace
 }  // namespace brumora

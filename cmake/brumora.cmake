@@ -21,10 +21,38 @@ function(brumora_module name)
   if(M_DEPS)
     target_link_libraries(brumora_${name} PUBLIC ${M_DEPS})
   endif()
+  if(BRUMORA_APP_PCH)
+    if(M_PURE)
+      brumora_app_pch(brumora_${name} core)
+    else()
+      brumora_app_pch(brumora_${name} gui)
+    endif()
+  endif()
   set_property(GLOBAL APPEND PROPERTY BRUMORA_MODULES brumora_${name})
   file(RELATIVE_PATH folder ${BRUMORA_APP_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(folder MATCHES "^screens/")
     add_dependencies(brumora_${name} brumora_screen_areas)
+  endif()
+endfunction()
+
+# The libraries a module of each kind sees, and the precompiled header of that kind
+# (app/precompiled: brumora_app_pch_core, brumora_app_pch_gui) which `target` then reuses, or owns
+# when it is the header's own target.
+set(BRUMORA_APP_core_LIBS Qt6::Core Qt6::Network QCoro6::Core Boost::json)
+set(BRUMORA_APP_gui_LIBS ${BRUMORA_APP_core_LIBS} Qt6::Gui Qt6::Widgets QCoro6::Network)
+function(brumora_app_pch target kind)
+  if(target STREQUAL "brumora_app_pch_${kind}")
+    target_include_directories(${target} PRIVATE ${BRUMORA_APP_DIR})
+    target_link_libraries(${target} PRIVATE ${BRUMORA_APP_${kind}_LIBS})
+    target_precompile_headers(${target} PRIVATE ${BRUMORA_APP_DIR}/precompiled/${kind}.h)
+  else()
+    target_precompile_headers(${target} REUSE_FROM brumora_app_pch_${kind})
+  endif()
+  # As for the tests' precompiled headers (brumora_test_flags): what ccache needs to cache them.
+  target_compile_options(${target} PRIVATE -fpch-preprocess)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
   endif()
 endfunction()
 

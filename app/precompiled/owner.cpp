@@ -1,0 +1,1 @@
+// Owns the precompiled header the application's modules of its kind reuse.

@@ -1,16 +1,19 @@
 // How long the program takes to go away when the user closes its window: until the window is
 // gone from the screen, and until the process has ended. The program runs on a virtual X server
 // of its own over a fresh data folder, empty or holding 1,000 games of 160 shots each (closed
-// while it may still be reading them ahead), stored as this version stores them (stones in metres)
-// or as an older one left them (fractions of the board only: the first start converts them).
+// while it may still be reading them ahead), stored as this version stores them (stones in metres,
+// the conversion marked done) or as an older one left them (fractions of the board only: the
+// first start converts them).
 #include "support/virtual_display.h"
 
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "storage/data_paths.h"
+#include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
+#include "storage/preference_keys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,6 +102,12 @@ void fillDataFolder(const QString& folder, int games, bool oldFormat) {
   store.saveGames(list);
   store.saveShots(shots);
   store.saveStonePositions(stones);
+  // Stones in metres are what this version's first start leaves, with its mark that the
+  // conversion is done; without the mark every start would show the conversion's page first.
+  if (!oldFormat) {
+    brumora::JsonFilePreferenceStore(brumora::DataPaths(folder).preferencesFile())
+        .setBool(QString::fromLatin1(brumora::prefkey::kCoordsMetersMigrated), true);
+  }
 }
 
 QProcessEnvironment programEnvironment(const VirtualDisplay& display, const QTemporaryDir& home) {

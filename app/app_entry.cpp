@@ -108,8 +108,7 @@ void bringToFront(QWidget* window) {
 }
 
 AppContext& appContext() {
-  AppContext*& context = gContext;
-  if (context == nullptr) {
+  if (gContext == nullptr) {
     AppContext::Hooks hooks{
         .offerTutorial =
             [](QWidget* shell) {
@@ -122,14 +121,14 @@ AppContext& appContext() {
               (void)checking;  // runs on; it never throws
             },
     };
-    context = new AppContext(appPreferences(), LocalStorage::instance(GameDiscipline::classic), LocalStorage::instance(GameDiscipline::doubleMixed),
-                             Clock::system(), std::move(hooks));
-    installDiagnosticScrub(context->scrubber());
+    gContext = new AppContext(appPreferences(), LocalStorage::instance(GameDiscipline::classic), LocalStorage::instance(GameDiscipline::doubleMixed),
+                              Clock::system(), std::move(hooks));
+    installDiagnosticScrub(gContext->scrubber());
     // Read once, early: the synchronisation asks whether a user is signed in without waiting.
-    QCoro::Task<> loadingSession = context->auth().load();
+    QCoro::Task<> loadingSession = gContext->auth().load();
     (void)loadingSession;
   }
-  return *context;
+  return *gContext;
 }
 
 // Set at quit: a migration still running stops reading and writes nothing more.

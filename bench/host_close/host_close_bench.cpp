@@ -4,16 +4,9 @@
 // while it may still be reading them ahead), stored as this version stores them (stones in metres,
 // the conversion marked done) or as an older one left them (fractions of the board only: the
 // first start converts them).
+#include "support/games_folder.h"
 #include "support/virtual_display.h"
 
-#include "models/game.h"
-#include "models/shot_record.h"
-#include "models/stone_position.h"
-#include "storage/data_paths.h"
-#include "storage/json_file_preference_store.h"
-#include "storage/local_storage.h"
-#include "storage/memory_preference_store.h"
-#include "storage/preference_keys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,55 +54,6 @@ void requestClose(xcb_connection_t* c, xcb_window_t window) {
   xcb_flush(c);
 }
 
-// Writes `games` games of 160 shots, each with its stone snapshot, into `folder`; with
-// `oldFormat` the stones have fractions of the board only, as an older version stored them.
-void fillDataFolder(const QString& folder, int games, bool oldFormat) {
-  QDir().mkpath(folder);
-  brumora::MemoryPreferenceStore preferences;
-  brumora::LocalStorage store(brumora::GameDiscipline::classic,
-                              brumora::DataPaths(folder, folder + QStringLiteral("/bench-prefs.json")),
-                              preferences);
-  std::vector<brumora::Game> list;
-  std::vector<brumora::ShotRecord> shots;
-  std::vector<brumora::StonePosition> stones;
-  for (int i = 0; i < games; ++i) {
-    brumora::Game g;
-    g.id = QStringLiteral("game-%1").arg(i);
-    g.redTeamName = QStringLiteral("Red");
-    g.yellowTeamName = QStringLiteral("Yellow");
-    g.createdAt = brumora::DateTime::local(2026, 1, 1);
-    list.push_back(g);
-    for (int n = 0; n < 160; ++n) {
-      brumora::ShotRecord shot;
-      shot.gameId = g.id;
-      shot.endNumber = 1 + n / 16;
-      shot.shotNumber = 1 + n % 16;
-      shot.scorePercent = 75;
-      shots.push_back(shot);
-      brumora::StonePosition p;
-      p.gameId = g.id;
-      p.endNumber = shot.endNumber;
-      p.shotNumber = shot.shotNumber;
-      p.x = 0.1 * (n % 10);
-      p.y = 0.2;
-      if (!oldFormat) {
-        p.xm = 0.4 * (n % 10) - 2.0;
-        p.ym = 30.0;
-      }
-      stones.push_back(p);
-    }
-  }
-  store.saveGames(list);
-  store.saveShots(shots);
-  store.saveStonePositions(stones);
-  // Stones in metres are what this version's first start leaves, with its mark that the
-  // conversion is done; without the mark every start would show the conversion's page first.
-  if (!oldFormat) {
-    brumora::JsonFilePreferenceStore(brumora::DataPaths(folder).preferencesFile())
-        .setBool(QString::fromLatin1(brumora::prefkey::kCoordsMetersMigrated), true);
-  }
-}
-
 QProcessEnvironment programEnvironment(const VirtualDisplay& display, const QTemporaryDir& home) {
   QProcessEnvironment environment;
   environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
@@ -152,7 +96,7 @@ std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games, bo
   xcb_connection_t* c = connection.get();
 
   QTemporaryDir home;
-  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games, oldFormat);
+  if (games > 0) brumora::test::fillGamesFolder(home.filePath(QStringLiteral("data")), games, oldFormat);
   QProcess program;
   program.setProcessEnvironment(programEnvironment(display, home));
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -313,7 +257,7 @@ std::optional<double> mapOnce(const VirtualDisplay& display, const QTemporaryDir
 void BM_WindowMapped(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
   QTemporaryDir home;
-  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games, state.range(1) != 0);
+  if (games > 0) brumora::test::fillGamesFolder(home.filePath(QStringLiteral("data")), games, state.range(1) != 0);
   double mapped = 0;
   double bare = 0;
   for (auto _ : state) {

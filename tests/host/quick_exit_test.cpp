@@ -2,10 +2,8 @@
 // the full teardown makes must be on disk all the same. A stand-in for the program's main
 // (quick_exit/quick_exit_child.cpp) makes those writes and ends either way; both folders must hold them.
 #include "host/sanitizer_settings.h"
+#include "support/games_folder.h"
 
-#include "models/game.h"
-#include "models/shot_record.h"
-#include "models/stone_position.h"
 #include "storage/data_paths.h"
 #include "storage/game_runs_index.h"
 #include "storage/json_file_preference_store.h"
@@ -31,45 +29,6 @@ namespace {
 
 constexpr int kStandInPatienceMs = 30000;
 
-// Games enough for the shots and stones lists to be kept with an index of games.
-void fillDataFolder(const QString& folder) {
-  QDir().mkpath(folder);
-  MemoryPreferenceStore preferences;
-  LocalStorage store(GameDiscipline::classic, DataPaths(folder, folder + QStringLiteral("/fill-prefs.json")),
-                     preferences);
-  std::vector<Game> games;
-  std::vector<ShotRecord> shots;
-  std::vector<StonePosition> stones;
-  for (int i = 0; i < 40; ++i) {
-    Game g;
-    g.id = QStringLiteral("game-%1").arg(i);
-    g.redTeamName = QStringLiteral("Red");
-    g.yellowTeamName = QStringLiteral("Yellow");
-    g.createdAt = DateTime::local(2026, 1, 1);
-    games.push_back(g);
-    for (int n = 0; n < 160; ++n) {
-      ShotRecord shot;
-      shot.gameId = g.id;
-      shot.endNumber = 1 + n / 16;
-      shot.shotNumber = 1 + n % 16;
-      shot.scorePercent = 75;
-      shots.push_back(shot);
-      StonePosition p;
-      p.gameId = g.id;
-      p.endNumber = shot.endNumber;
-      p.shotNumber = shot.shotNumber;
-      p.x = 0.1 * (n % 10);
-      p.y = 0.2;
-      p.xm = 0.4 * (n % 10) - 2.0;
-      p.ym = 30.0;
-      stones.push_back(p);
-    }
-  }
-  store.saveGames(games);
-  store.saveShots(shots);
-  store.saveStonePositions(stones);
-}
-
 QByteArray fileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -84,23 +43,24 @@ void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
 
 // Runs the stand-in over a fresh folder ended as `argument` says; answers the folder.
 QString runStandIn(const QTemporaryDir& home, const char* argument) {
-    const QString data = home.filePath(QStringLiteral("data"));
-    fillDataFolder(data);
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    environment.insert(QStringLiteral("BRUMORA_DATA_DIR"), data);
-    test::passSanitizerSettings(environment);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(BRUMORA_QUICK_EXIT_CHILD), {QString::fromLatin1(argument)});
-    EXPECT_TRUE(program.waitForFinished(kStandInPatienceMs)) << "the stand-in did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    return data;
+  const QString data = home.filePath(QStringLiteral("data"));
+  // Games enough for the shots and stones lists to be kept with an index of games.
+  test::fillGamesFolder(data, 40);
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  environment.insert(QStringLiteral("BRUMORA_DATA_DIR"), data);
+  test::passSanitizerSettings(environment);
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(QStringLiteral(BRUMORA_QUICK_EXIT_CHILD), {QString::fromLatin1(argument)});
+  EXPECT_TRUE(program.waitForFinished(kStandInPatienceMs)) << "the stand-in did not end";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  return data;
 }
 
 class QuickExitTest : public ::testing::TestWithParam<Ending> {};

@@ -34,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 using brumora::x11test::VirtualDisplay;
 
 constexpr auto kPatience = 30s;
+constexpr int kConnectAttempts = 40;
+constexpr auto kConnectPause = 50ms;
 
 // The program measured: the build's own, or another build of it named by BRUMORA_BENCH_PROGRAM
 // (to alternate an older and a newer binary in the same conditions).
@@ -70,10 +72,16 @@ QProcessEnvironment programEnvironment(const VirtualDisplay& display, const QTem
 // A connection to the display told of every top-level window mapped or unmapped; none when there
 // is no connection.
 brumora::x11test::XcbConnection watchTopLevels(const VirtualDisplay& display) {
-  brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
+  // A server started on a busy machine may refuse its first clients for a moment.
+  brumora::x11test::XcbConnection connection(nullptr);
+  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+    connection.reset(xcb_connect(display.name().toLatin1().constData(), nullptr));
+    if (xcb_connection_has_error(connection.get()) == 0) break;
+    std::this_thread::sleep_for(kConnectPause);
+  }
   xcb_connection_t* c = connection.get();
   if (xcb_connection_has_error(c) != 0) {
-    fprintf(stderr, "no connection to the virtual display\n");
+    fprintf(stderr, "no connection to the virtual display %s\n", qPrintable(display.name()));
     return nullptr;
   }
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

@@ -30,7 +30,9 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -39,6 +41,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace brumora {
 
@@ -78,6 +82,10 @@ std::unique_ptr<QApplication> createApplication(int& argc, char** argv) {
 namespace {
 
 SingleInstance* gFolderGuard = nullptr;
+// The folder this process holds, given up as it ends.
+SingleInstance* gHeldFolder = nullptr;
+// Made with the first service asked for; lives as long as the process, like the services it holds.
+AppContext* gContext = nullptr;
 
 // Replaces what the window shows by `content`.
 void showInWindow(QWidget* window, QWidget* content) {
@@ -100,9 +108,7 @@ void bringToFront(QWidget* window) {
 }
 
 AppContext& appContext() {
-  static AppContext* context = nullptr;
-  if (context == nullptr) {
-    // Lives as long as the process, like the services it holds.
+  if (gContext == nullptr) {
     AppContext::Hooks hooks{
         .offerTutorial =
             [](QWidget* shell) {
@@ -115,14 +121,14 @@ AppContext& appContext() {
               (void)checking;  // runs on; it never throws
             },
     };
-    context = new AppContext(appPreferences(), LocalStorage::instance(GameDiscipline::classic), LocalStorage::instance(GameDiscipline::doubleMixed),
-                             Clock::system(), std::move(hooks));
-    installDiagnosticScrub(context->scrubber());
+    gContext = new AppContext(appPreferences(), LocalStorage::instance(GameDiscipline::classic), LocalStorage::instance(GameDiscipline::doubleMixed),
+                              Clock::system(), std::move(hooks));
+    installDiagnosticScrub(gContext->scrubber());
     // Read once, early: the synchronisation asks whether a user is signed in without waiting.
-    QCoro::Task<> loadingSession = context->auth().load();
+    QCoro::Task<> loadingSession = gContext->auth().load();
     (void)loadingSession;
   }
-  return *context;
+  return *gContext;
 }
 
 // Set at quit: a migration still running stops reading and writes nothing more.
@@ -297,6 +303,7 @@ std::optional<int> claimDataFolder() {
   switch (guard.claim()) {
     case SingleInstance::Claim::owner:
       gFolderGuard = &guard;
+      gHeldFolder = &guard;
       return std::nullopt;
     case SingleInstance::Claim::handedOver:
       qInfo("[SingleInstance] Brumora is already running: its window was asked to come forward");
@@ -310,6 +317,24 @@ std::optional<int> claimDataFolder() {
     QMessageBox::information(nullptr, AppLocale::s().appTitle(), text);
   }
   return 0;
+}
+
+void leaveProcess(int exitCode) {
+  // Text this program put on the clipboard is handed to the desktop's clipboard keeper only by
+  // the toolkit's teardown, so that it outlives the program.
+  if (QGuiApplication::clipboard() != nullptr && QGuiApplication::clipboard()->ownsClipboard()) return;
+  // Work handed to the pool (a store write finished on a worker) ends first, as when the
+  // application object goes.
+  QThreadPool::globalInstance()->waitForDone();
+  if (gContext != nullptr) {
+    gContext->classicStore().finishWrites();
+    gContext->dmStore().finishWrites();
+  }
+  if (gHeldFolder != nullptr) gHeldFolder->release();
+  std::fflush(nullptr);
+  // Everything that outlives the window only frees memory and closes connections from here on:
+  // the system does both at once.
+  std::_Exit(exitCode);
 }
 
 bool createApplicationRoot(QWidget* window) {

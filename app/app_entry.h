@@ -36,4 +36,11 @@ void setEntrypointArguments(std::vector<std::string> arguments);
 // `window` (the host's main window). Returns false when the root cannot be created.
 bool createApplicationRoot(QWidget* window);
 
+// Ends the process once the window's event loop has ended and the window is gone: finishes every
+// write a full teardown would make (work on the process's pool, the stores' read-ahead and indexes,
+// the data folder's lock) and exits with `exitCode` without tearing the toolkit and the
+// process's statics down. Returns, having done nothing, when the full teardown must follow (the
+// clipboard holds this program's text).
+void leaveProcess(int exitCode);
+
 }  // namespace brumora

@@ -12,8 +12,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments = brumora::CollectEntrypointArguments(argc, argv);
   const std::unique_ptr<QApplication> application = brumora::createApplication(argc, argv);
   if (const std::optional<int> exitCode = brumora::claimDataFolder()) return *exitCode;
-  return brumora::runHost({.setArguments = &brumora::setEntrypointArguments,
+  const int exitCode = brumora::runHost({.setArguments = &brumora::setEntrypointArguments,
                            .registerPlugin = &brumora::registerPlatformPlugin,
                            .createRoot = &brumora::createApplicationRoot},
                           std::move(arguments));
+  // The window is gone: every write is made on the way out, and the application object and the
+  // statics are left to the system, unless the clipboard needs the full teardown.
+  brumora::leaveProcess(exitCode);
+  return exitCode;
 }

@@ -24,6 +24,11 @@ SingleInstance::SingleInstance(QString dataDir) : _dataDir(std::move(dataDir)) {
 
 SingleInstance::~SingleInstance() = default;
 
+void SingleInstance::release() {
+  _server.reset();
+  _lock.reset();
+}
+
 QString SingleInstance::lockFilePath() const { return _dataDir + QStringLiteral("/brumora.lock"); }
 
 QString SingleInstance::serverName() const {

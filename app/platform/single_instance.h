@@ -31,6 +31,8 @@ class SingleInstance {
   Claim claim();
   // While owner: `activate` runs whenever a later start asks for the window.
   void listen(std::function<void()> activate);
+  // Gives the folder up: stops listening and removes the lock, as the destructor does.
+  void release();
 
   [[nodiscard]] QString lockFilePath() const;
   [[nodiscard]] QString serverName() const;

@@ -85,6 +85,10 @@ class LocalStorage : public GameStore {
   // Calls the reading ahead off, without waiting for it: the list being read is left unread (and
   // its index of games unwritten), nothing else changes. Closing the store does this first.
   void stopPreload() { _stopPreload = true; }
+  // Does what closing the store writes, without closing it: the reading ahead called off and
+  // waited for, and the index of games of each long list kept for the next start. The process
+  // may end right after without the store's destructor.
+  void finishWrites();
 
   // Teams (the layout's team file). Loading gives every team an id and writes the repaired ids
   // back (legacy ids from the layout's discipline word). Saving a list records the teams it

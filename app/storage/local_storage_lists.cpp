@@ -156,15 +156,19 @@ std::atomic<bool> gLeaveListsToExit{false};
 void leaveListsToExit() { gLeaveListsToExit = true; }
 
 LocalStorage::~LocalStorage() {
+  finishWrites();
+  if (gLeaveListsToExit) {
+    _shotsFile.leaveToExit();
+    _stonesFile.leaveToExit();
+  }
+}
+
+void LocalStorage::finishWrites() {
   stopPreload();
   if (_preload.joinable()) _preload.join();
   // The lists as this run leaves them, for the next start to read a game without the others.
   keepIndex(_shotsFile);
   keepIndex(_stonesFile);
-  if (gLeaveListsToExit) {
-    _shotsFile.leaveToExit();
-    _stonesFile.leaveToExit();
-  }
 }
 
 void LocalStorage::preload() {

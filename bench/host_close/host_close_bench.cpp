@@ -1,16 +1,12 @@
 // How long the program takes to go away when the user closes its window: until the window is
 // gone from the screen, and until the process has ended. The program runs on a virtual X server
 // of its own over a fresh data folder, empty or holding 1,000 games of 160 shots each (closed
-// while it may still be reading them ahead), stored as this version stores them (stones in metres)
-// or as an older one left them (fractions of the board only: the first start converts them).
+// while it may still be reading them ahead), stored as this version stores them (stones in metres,
+// the conversion marked done) or as an older one left them (fractions of the board only: the
+// first start converts them).
+#include "support/games_folder.h"
 #include "support/virtual_display.h"
 
-#include "models/game.h"
-#include "models/shot_record.h"
-#include "models/stone_position.h"
-#include "storage/data_paths.h"
-#include "storage/local_storage.h"
-#include "storage/memory_preference_store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 using brumora::x11test::VirtualDisplay;
 
 constexpr auto kPatience = 30s;
+constexpr int kConnectAttempts = 40;
+constexpr auto kConnectPause = 50ms;
 
 // The program measured: the build's own, or another build of it named by BRUMORA_BENCH_PROGRAM
 // (to alternate an older and a newer binary in the same conditions).
@@ -58,49 +56,6 @@ void requestClose(xcb_connection_t* c, xcb_window_t window) {
   xcb_flush(c);
 }
 
-// Writes `games` games of 160 shots, each with its stone snapshot, into `folder`; with
-// `oldFormat` the stones have fractions of the board only, as an older version stored them.
-void fillDataFolder(const QString& folder, int games, bool oldFormat) {
-  QDir().mkpath(folder);
-  brumora::MemoryPreferenceStore preferences;
-  brumora::LocalStorage store(brumora::GameDiscipline::classic,
-                              brumora::DataPaths(folder, folder + QStringLiteral("/bench-prefs.json")),
-                              preferences);
-  std::vector<brumora::Game> list;
-  std::vector<brumora::ShotRecord> shots;
-  std::vector<brumora::StonePosition> stones;
-  for (int i = 0; i < games; ++i) {
-    brumora::Game g;
-    g.id = QStringLiteral("game-%1").arg(i);
-    g.redTeamName = QStringLiteral("Red");
-    g.yellowTeamName = QStringLiteral("Yellow");
-    g.createdAt = brumora::DateTime::local(2026, 1, 1);
-    list.push_back(g);
-    for (int n = 0; n < 160; ++n) {
-      brumora::ShotRecord shot;
-      shot.gameId = g.id;
-      shot.endNumber = 1 + n / 16;
-      shot.shotNumber = 1 + n % 16;
-      shot.scorePercent = 75;
-      shots.push_back(shot);
-      brumora::StonePosition p;
-      p.gameId = g.id;
-      p.endNumber = shot.endNumber;
-      p.shotNumber = shot.shotNumber;
-      p.x = 0.1 * (n % 10);
-      p.y = 0.2;
-      if (!oldFormat) {
-        p.xm = 0.4 * (n % 10) - 2.0;
-        p.ym = 30.0;
-      }
-      stones.push_back(p);
-    }
-  }
-  store.saveGames(list);
-  store.saveShots(shots);
-  store.saveStonePositions(stones);
-}
-
 QProcessEnvironment programEnvironment(const VirtualDisplay& display, const QTemporaryDir& home) {
   QProcessEnvironment environment;
   environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
@@ -117,10 +72,16 @@ QProcessEnvironment programEnvironment(const VirtualDisplay& display, const QTem
 // A connection to the display told of every top-level window mapped or unmapped; none when there
 // is no connection.
 brumora::x11test::XcbConnection watchTopLevels(const VirtualDisplay& display) {
-  brumora::x11test::XcbConnection connection(xcb_connect(display.name().toLatin1().constData(), nullptr));
+  // A server started on a busy machine may refuse its first clients for a moment.
+  brumora::x11test::XcbConnection connection(nullptr);
+  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+    connection.reset(xcb_connect(display.name().toLatin1().constData(), nullptr));
+    if (xcb_connection_has_error(connection.get()) == 0) break;
+    std::this_thread::sleep_for(kConnectPause);
+  }
   xcb_connection_t* c = connection.get();
   if (xcb_connection_has_error(c) != 0) {
-    fprintf(stderr, "no connection to the virtual display\n");
+    fprintf(stderr, "no connection to the virtual display %s\n", qPrintable(display.name()));
     return nullptr;
   }
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -143,7 +104,7 @@ std::optional<CloseTimes> closeOnce(const VirtualDisplay& display, int games, bo
   xcb_connection_t* c = connection.get();
 
   QTemporaryDir home;
-  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games, oldFormat);
+  if (games > 0) brumora::test::fillGamesFolder(home.filePath(QStringLiteral("data")), games, oldFormat);
   QProcess program;
   program.setProcessEnvironment(programEnvironment(display, home));
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -304,7 +265,7 @@ std::optional<double> mapOnce(const VirtualDisplay& display, const QTemporaryDir
 void BM_WindowMapped(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
   QTemporaryDir home;
-  if (games > 0) fillDataFolder(home.filePath(QStringLiteral("data")), games, state.range(1) != 0);
+  if (games > 0) brumora::test::fillGamesFolder(home.filePath(QStringLiteral("data")), games, state.range(1) != 0);
   double mapped = 0;
   double bare = 0;
   for (auto _ : state) {

@@ -78,6 +78,7 @@ void CachedList<T>::save(ListFiles& files, std::vector<T> records, EncodedList e
   // Memory holds the list as a load gives it; its text then no longer matches the file's.
   const bool changed = _normalise != nullptr && _normalise(records);
   _records = std::move(records);
+  changedFrom(0);
   _fileHoldsText = !changed;
   _ends = changed ? std::vector<std::int64_t>{} : std::move(ends);
   _keysValid = false;
@@ -179,7 +180,7 @@ void CachedList<T>::changeKeyed(ListFiles& files, std::uint64_t key, Change chan
 template <class T>
 void CachedList<T>::prepareKeys(ListFiles& files) {
   const std::lock_guard guard(_lock);
-  refresh(files, false);
+  refresh(files, false, true);
   ensureKeys();
 }
 
@@ -198,12 +199,22 @@ std::optional<std::vector<T>> CachedList<T>::selectIfLoaded(ListFiles& files, Pr
 template <class T>
 template <class Visit>
 std::optional<FileStamp> CachedList<T>::visitSpans(ListFiles& files, Visit visit) {
-  const std::lock_guard guard(_lock);
-  if (!_valid || !knowsEnds() || files.stamp(_name) != _stamp) return std::nullopt;
-  for (size_t i = 0; i < _records.size(); ++i) {
-    visit(std::as_const(_records[i]), i == 0 ? std::int64_t{1} : _ends[i - 1] + 1, _ends[i]);
+  const std::lock_guard visiting(_visitLock);
+  for (size_t next = 0;;) {
+    const std::lock_guard guard(_lock);
+    if (next == 0) {
+      _changedFrom = std::numeric_limits<size_t>::max();
+    } else if (_changedFrom < next) {
+      return std::nullopt;  // a record already visited changed
+    }
+    if (!_valid || !knowsEnds() || files.stamp(_name) != _stamp) return std::nullopt;
+    const size_t to = std::min(_records.size(), next + kVisitBlock);
+    for (; next < to; ++next) {
+      visit(std::as_const(_records[next]), next == 0 ? std::int64_t{1} : _ends[next - 1] + 1,
+            _ends[next]);
+    }
+    if (next == _records.size()) return _stamp;
   }
-  return _stamp;
 }
 
 template <class T>
@@ -397,6 +408,7 @@ void CachedList<T>::rewriteFrom(ListFiles& files, size_t first, std::vector<T> t
                  [&](size_t i) -> const T& { return i < first ? _records[i] : tail[i - first]; },
                  &ends));
   _ends = std::move(ends);
+  changedFrom(0);
   replaceTail(first, std::move(tail), stamp);
 }
 
@@ -437,6 +449,7 @@ void CachedList<T>::commitTail(
 
 template <class T>
 void CachedList<T>::replaceTail(size_t first, std::vector<T> tail, const FileStamp& stamp) {
+  changedFrom(first);
   if (_keysValid) {
     for (size_t i = first; i < _records.size(); ++i) uncount(_keyOf(_records[i]));
     for (const T& record : tail) ++_keyCounts[_keyOf(record)];
@@ -480,6 +493,7 @@ void CachedList<T>::uncount(std::uint64_t key) {
 
 template <class T>
 void CachedList<T>::wroteWhole(std::vector<std::int64_t> ends, const FileStamp& stamp) {
+  changedFrom(0);
   _ends = std::move(ends);
   _fileHoldsText = true;
   _keysValid = false;
@@ -488,6 +502,7 @@ void CachedList<T>::wroteWhole(std::vector<std::int64_t> ends, const FileStamp& 
 
 template <class T>
 void CachedList<T>::reset() {
+  changedFrom(0);
   _valid = false;
   _readable = false;
   _fileHoldsText = false;
@@ -630,6 +645,10 @@ std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> re
     if (!followed) continue;
     if (event.append != kNoAppend) {
       AheadAppend& append = _aheadLog[event.append];
+      changedFrom(_records.size());
+      if (_keysValid) {
+        for (const T& record : append.records) ++_keyCounts[_keyOf(record)];
+      }
       if (_fileHoldsText && knowsEndsUpTo(append.keep)) {
         _ends.insert(_ends.end(), append.ends.begin(), append.ends.end());
       } else {
@@ -638,10 +657,17 @@ std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> re
       }
       _records.insert(_records.end(), append.records.begin(), append.records.end());
     } else if (event.removed <= _records.size()) {
+      changedFrom(_records.size() - event.removed);
+      if (_keysValid) {
+        for (size_t i = _records.size() - event.removed; i < _records.size(); ++i) {
+          uncount(_keyOf(_records[i]));
+        }
+      }
       _records.resize(_records.size() - event.removed);
       if (_ends.size() >= event.removed) _ends.resize(_ends.size() - event.removed);
     } else {
       followed = false;
+      _keysValid = false;
     }
   }
   _aheadAppends.clear();
@@ -718,7 +744,7 @@ void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> 
 }
 
 template <class T>
-void CachedList<T>::refresh(ListFiles& files, bool strict) {
+void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) {
     if (_ahead.load()) (void)endAhead(std::nullopt, false);
     return;
@@ -768,7 +794,10 @@ void CachedList<T>::refresh(ListFiles& files, bool strict) {
   }
   const bool changed = _normalise != nullptr && _normalise(records);
   _records = std::move(records);
+  changedFrom(0);
   _keysValid = false;
+  // Still changed ahead meanwhile: a delivery need not wait for the count.
+  if (countKeys) ensureKeys();
   _ends.clear();
   // Appends go in place only onto a file whose text is exactly ours.
   if (streamed) {

@@ -212,8 +212,12 @@ void LocalStorage::keepIndex(CachedList<T>& list) noexcept {
         });
     // Not read (called off at quit): the index found at start, with what was appended since.
     if (!spans && list.keepIndexAhead(_files)) return;
-    // Not loaded, or written since the index was started: the next run builds it.
-    if (!spans || spans->size != index->listSize() || _files.stamp(list.name()) != *spans) return;
+    // Changed while it was visited: the index describes the file as the visit left it.
+    if (spans && *spans != now) index = index->grown(listPath);
+    // Not loaded, or written since the visit: the next run builds it.
+    if (!spans || !index || spans->size != index->listSize() || _files.stamp(list.name()) != *spans) {
+      return;
+    }
     index->save(listPath);
   } catch (const std::exception& e) {
     qWarning("Index of %s not kept: %s", qUtf8Printable(list.name()), e.what());

@@ -201,7 +201,7 @@ template <class Visit>
 std::optional<FileStamp> CachedList<T>::visitSpans(ListFiles& files, Visit visit) {
   const std::lock_guard visiting(_visitLock);
   for (size_t next = 0;;) {
-    const std::lock_guard guard(_lock);
+    std::unique_lock guard(_lock);
     if (next == 0) {
       _changedFrom = std::numeric_limits<size_t>::max();
     } else if (_changedFrom < next) {
@@ -214,6 +214,8 @@ std::optional<FileStamp> CachedList<T>::visitSpans(ListFiles& files, Visit visit
             _ends[next]);
     }
     if (next == _records.size()) return _stamp;
+    guard.unlock();
+    files.betweenVisitedBlocks(_name);
   }
 }
 

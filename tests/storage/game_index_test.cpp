@@ -687,5 +687,74 @@ TEST_F(GameIndexTest, GameOpenedAtAFirstStartWithoutIndexesDoesNotWaitForTheRead
   }
 }
 
+// The read-ahead's index of games visits a long list a block of records at a time, letting the
+// list go between blocks: a delivery stored meanwhile does not wait for the whole visit. Whatever
+// the delivery changed (records not yet visited, or ones already visited), the index kept beside
+// the list reads each game as a whole read gives it.
+TEST_F(GameIndexTest, IndexVisitedInBlocksFitsDeliveriesStoredBetweenThem) {
+  // 18 positions per delivery: more records than one block of the visit.
+  std::vector<StonePosition> manyStones;
+  {
+    auto seed = reopen();
+    for (const ShotRecord& s : seed->loadShots(true)) {
+      for (int n = 0; n < 18; ++n) {
+        manyStones.push_back(test::stone(s.gameId, s.endNumber, s.shotNumber, 0.05 * n));
+      }
+    }
+    seed->saveStonePositions(manyStones);
+  }
+  ASSERT_GT(manyStones.size(), 32768u);
+  const QByteArray shotsFile = readBytes(path("shots.json"));
+  const QByteArray stonesFile = readBytes(path("stones.json"));
+  struct Case {
+    const char* name;
+    std::function<void(LocalStorage&)> change;
+  };
+  const Case cases[] = {
+      {"a new delivery, after the records visited",
+       [](LocalStorage& s) {
+         s.recordDelivery(test::shot("game-5", 80, 1, "new"),
+                          {test::stone("game-5", 80, 1, 0.1), test::stone("game-5", 80, 1, 0.2)});
+       }},
+      {"the last delivery undone, after the records visited",
+       [](LocalStorage& s) { s.deleteShot("game-39", 6, 8); }},
+      {"the first delivery recorded again, among the records visited",
+       [](LocalStorage& s) {
+         s.recordDelivery(test::shot("game-0", 1, 1, "again"), {test::stone("game-0", 1, 1, 0.9)});
+       }},
+      {"a game's positions all dropped, among the records visited",
+       [](LocalStorage& s) { s.deleteGame("game-2"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path("shots.json"), shotsFile);
+    writeBytes(path("stones.json"), stonesFile);
+    QFile::remove(path("shots.json.index"));
+    QFile::remove(path("stones.json.index"));
+    auto store = reopen();
+    LocalStorage* visited = store.get();
+    int blocks = 0;
+    store->listFiles().setVisitHook([&](const QString& name) {
+      if (name == "stones.json" && blocks++ == 0) c.change(*visited);
+    });
+    store->preload();
+    // The lists in memory; the index of the positions is kept by the read-ahead or at the close.
+    (void)store->loadStonePositions();
+    store.reset();
+    EXPECT_GE(blocks, 1);
+
+    const std::vector<StonePosition> whole = reopen()->loadStonePositions(true);
+    const auto index = GameRunsIndex::loadFitting(path("stones.json"));
+    ASSERT_TRUE(index.has_value());
+    for (const char* g : {"game-0", "game-2", "game-5", "game-11", "game-37", "game-38", "game-39"}) {
+      SCOPED_TRACE(g);
+      const std::optional<std::string> text = index->readGames(path("stones.json"), {QString(g)});
+      ASSERT_TRUE(text.has_value());
+      EXPECT_EQ(encodeRecordList(decodeList<StonePosition>(*text, "index")),
+                encodeRecordList(ofGame(whole, QString(g))));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brumora

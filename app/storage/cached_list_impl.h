@@ -185,15 +185,58 @@ void CachedList<T>::prepareKeys(ListFiles& files) {
 }
 
 template <class T>
-template <class Pred>
-std::optional<std::vector<T>> CachedList<T>::selectIfLoaded(ListFiles& files, Pred keep) {
+std::optional<std::vector<T>> CachedList<T>::gamesIfLoaded(ListFiles& files,
+                                                            const std::vector<QString>& gameIds) {
   const std::unique_lock guard(_lock, std::try_to_lock);
   if (!guard.owns_lock() || !_valid || files.stamp(_name) != _stamp) return std::nullopt;
+  extendGameRuns();
+  std::vector<Run> runs;
+  for (const QString& id : gameIds) {
+    const auto it = _gameRuns.constFind(id);
+    if (it != _gameRuns.cend()) runs.insert(runs.end(), it->begin(), it->end());
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+  size_t count = 0;
+  for (const Run& run : runs) count += run.end - run.first;
   std::vector<T> out;
-  for (const T& record : _records) {
-    if (keep(record)) out.push_back(record);
+  out.reserve(count);
+  for (const Run& run : runs) {
+    out.insert(out.end(), _records.begin() + static_cast<std::ptrdiff_t>(run.first),
+               _records.begin() + static_cast<std::ptrdiff_t>(run.end));
   }
   return out;
+}
+
+template <class T>
+void CachedList<T>::extendGameRuns() {
+  if (_runsUpTo == _records.size() && _runsBuiltTo == _records.size()) return;
+  if (_runsUpTo == 0) {
+    _gameRuns.clear();
+  } else if (_runsBuiltTo > _runsUpTo) {
+    // Records from `_runsUpTo` on changed: their runs go.
+    for (auto it = _gameRuns.begin(); it != _gameRuns.end();) {
+      std::vector<Run>& runs = it.value();
+      while (!runs.empty() && runs.back().first >= _runsUpTo) runs.pop_back();
+      if (!runs.empty()) runs.back().end = std::min(runs.back().end, _runsUpTo);
+      it = runs.empty() ? _gameRuns.erase(it) : std::next(it);
+    }
+  }
+  std::vector<Run>* last = nullptr;
+  const QString* lastGame = nullptr;
+  for (size_t i = _runsUpTo; i < _records.size(); ++i) {
+    const QString& game = _records[i].gameId;
+    if (last == nullptr || *lastGame != game) {
+      last = &_gameRuns[game];
+      lastGame = &game;
+    }
+    if (!last->empty() && last->back().end == i) {
+      ++last->back().end;
+    } else {
+      last->push_back({i, i + 1});
+    }
+  }
+  _runsUpTo = _records.size();
+  _runsBuiltTo = _records.size();
 }
 
 template <class T>
@@ -798,8 +841,11 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   _records = std::move(records);
   changedFrom(0);
   _keysValid = false;
-  // Still changed ahead meanwhile: a delivery need not wait for the count.
-  if (countKeys) ensureKeys();
+  // Still changed ahead meanwhile: a delivery or an open need not wait for the count.
+  if (countKeys) {
+    ensureKeys();
+    if constexpr (requires(const T& record) { record.gameId; }) extendGameRuns();
+  }
   _ends.clear();
   // Appends go in place only onto a file whose text is exactly ours.
   if (streamed) {

@@ -328,8 +328,8 @@ std::vector<ShotRecord> LocalStorage::loadShots(bool strict) { return _shotsFile
 
 std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& gameIds) {
   const auto ofGames = [&](const ShotRecord& shot) { return gameIds.contains(shot.gameId); };
-  if (auto loaded = _shotsFile.selectIfLoaded(_files, ofGames)) return std::move(*loaded);
   std::vector<QString> ids(gameIds.begin(), gameIds.end());
+  if (auto loaded = _shotsFile.gamesIfLoaded(_files, ids)) return std::move(*loaded);
   if (gameIds.size() <= kGamesReadAlone) {
     if (auto ahead = _shotsFile.ofGamesAhead(_files, ids)) {
       dedupeShotsInPlace(*ahead);
@@ -520,7 +520,7 @@ std::vector<StonePosition> LocalStorage::loadStonePositions(bool strict) {
 
 std::vector<StonePosition> LocalStorage::loadStonePositionsOfGame(const QString& gameId) {
   const auto ofGame = [&](const StonePosition& p) { return p.gameId == gameId; };
-  if (auto loaded = _stonesFile.selectIfLoaded(_files, ofGame)) return std::move(*loaded);
+  if (auto loaded = _stonesFile.gamesIfLoaded(_files, {gameId})) return std::move(*loaded);
   if (auto ahead = _stonesFile.ofGamesAhead(_files, {gameId})) return std::move(*ahead);
   if (auto read = readThroughIndex<StonePosition>(_files, _layout.stonesFile, {gameId})) {
     return std::move(*read);

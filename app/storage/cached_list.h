@@ -4,9 +4,11 @@
 #include "storage/game_runs_index.h"
 #include "storage/list_files.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -108,14 +110,18 @@ class CachedList {
   // Reads the list (leniently) and counts its keys now, so that the first keyed change need not.
   void prepareKeys(ListFiles& files);
 
-  // The records `keep` selects, from memory when the list is loaded and the file unchanged;
-  // nothing when it is not, or while it is being loaded on another thread (never waits).
-  template <class Pred>
-  std::optional<std::vector<T>> selectIfLoaded(ListFiles& files, Pred keep);
+  // The records of these games, in the list's order, from memory when the list is loaded and the
+  // file unchanged (found through where each game's records lie in memory, without looking at
+  // the others); nothing when it is not, or while it is being loaded on another thread (never
+  // waits).
+  std::optional<std::vector<T>> gamesIfLoaded(ListFiles& files, const std::vector<QString>& gameIds);
 
   // Calls `visit(record, begin, end)` for each record with where its text lies in the file
   // (from its first byte to just after its last), when the list is loaded, the file unchanged
-  // and holding our text; returns the file's stamp then, else nothing.
+  // and holding our text; returns the file's stamp then, else nothing. A long list is visited a
+  // block of records at a time, the lock let go between blocks: changes made meanwhile to records
+  // not yet visited are seen (the stamp returned is the file after them); one to a record
+  // already visited gives nothing.
   template <class Visit>
   std::optional<FileStamp> visitSpans(ListFiles& files, Visit visit);
 
@@ -276,7 +282,18 @@ class CachedList {
   // Whether the known ends of the records reach the "]" at `closing`.
   [[nodiscard]] bool knowsEndsUpTo(std::int64_t closing) const;
 
-  void refresh(ListFiles& files, bool strict);
+  // With `countKeys`, the keys are counted before the list is taken out of the time of changes
+  // ahead, so that a delivery made meanwhile does not wait for the count.
+  void refresh(ListFiles& files, bool strict, bool countKeys = false);
+
+  // Records from `first` on were replaced, removed or put there (see visitSpans, gameRuns).
+  void changedFrom(size_t first) {
+    _changedFrom = std::min(_changedFrom, first);
+    _runsUpTo = std::min(_runsUpTo, first);
+  }
+
+  // Makes `_gameRuns` tell where every record's game lies in `_records`. The caller holds `_lock`.
+  void extendGameRuns();
 
   // Whether a list's text read in blocks is what the writer gives its records: each block of
   // records (the first from `first` on) compared with its text at `at` in the file as it comes.
@@ -310,6 +327,8 @@ class CachedList {
   static constexpr size_t kEncodeThreads = 4;
   // Records of a piece read in pieces that are compared with their text on several threads.
   static constexpr size_t kCheckSplit = 2048;
+  // Records visited under one hold of the lock (see visitSpans).
+  static constexpr size_t kVisitBlock = 32768;
 
   // A tail this long is rewritten in place even in a short file.
   static constexpr std::int64_t kSmallTail = 64 * 1024;
@@ -325,8 +344,21 @@ class CachedList {
   std::vector<std::int64_t> _ends;  // with `_fileHoldsText`: where each record's text ends
   std::unordered_map<std::uint64_t, std::uint32_t> _keyCounts;  // records per key
   bool _keysValid = false;
+  // Where each game's records lie in `_records`: runs of consecutive indexes [first, end), in
+  // order. They describe the records before `_runsUpTo`; those from there up to `_runsBuiltTo`
+  // have changed since they were noted.
+  struct Run {
+    size_t first = 0;
+    size_t end = 0;
+  };
+  QHash<QString, std::vector<Run>> _gameRuns;
+  size_t _runsUpTo = 0;
+  size_t _runsBuiltTo = 0;
   // Held by every call: a list loading on another thread at start makes its first caller wait.
   std::mutex _lock;
+  // Held by visitSpans: one visit at a time, which alone looks at `_changedFrom`.
+  std::mutex _visitLock;
+  size_t _changedFrom = 0;  // the first record changed since the visit began
 
   // Records appended to the file ahead of the list's read, with where their text lies.
   struct AheadAppend {

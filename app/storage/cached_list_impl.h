@@ -78,6 +78,7 @@ void CachedList<T>::save(ListFiles& files, std::vector<T> records, EncodedList e
   // Memory holds the list as a load gives it; its text then no longer matches the file's.
   const bool changed = _normalise != nullptr && _normalise(records);
   _records = std::move(records);
+  changedFrom(0);
   _fileHoldsText = !changed;
   _ends = changed ? std::vector<std::int64_t>{} : std::move(ends);
   _keysValid = false;
@@ -179,31 +180,86 @@ void CachedList<T>::changeKeyed(ListFiles& files, std::uint64_t key, Change chan
 template <class T>
 void CachedList<T>::prepareKeys(ListFiles& files) {
   const std::lock_guard guard(_lock);
-  refresh(files, false);
+  refresh(files, false, true);
   ensureKeys();
 }
 
 template <class T>
-template <class Pred>
-std::optional<std::vector<T>> CachedList<T>::selectIfLoaded(ListFiles& files, Pred keep) {
+std::optional<std::vector<T>> CachedList<T>::gamesIfLoaded(ListFiles& files,
+                                                            const std::vector<QString>& gameIds) {
   const std::unique_lock guard(_lock, std::try_to_lock);
   if (!guard.owns_lock() || !_valid || files.stamp(_name) != _stamp) return std::nullopt;
+  extendGameRuns();
+  std::vector<Run> runs;
+  for (const QString& id : gameIds) {
+    const auto it = _gameRuns.constFind(id);
+    if (it != _gameRuns.cend()) runs.insert(runs.end(), it->begin(), it->end());
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+  size_t count = 0;
+  for (const Run& run : runs) count += run.end - run.first;
   std::vector<T> out;
-  for (const T& record : _records) {
-    if (keep(record)) out.push_back(record);
+  out.reserve(count);
+  for (const Run& run : runs) {
+    out.insert(out.end(), _records.begin() + static_cast<std::ptrdiff_t>(run.first),
+               _records.begin() + static_cast<std::ptrdiff_t>(run.end));
   }
   return out;
 }
 
 template <class T>
+void CachedList<T>::extendGameRuns() {
+  if (_runsUpTo == _records.size() && _runsBuiltTo == _records.size()) return;
+  if (_runsUpTo == 0) {
+    _gameRuns.clear();
+  } else if (_runsBuiltTo > _runsUpTo) {
+    // Records from `_runsUpTo` on changed: their runs go.
+    for (auto it = _gameRuns.begin(); it != _gameRuns.end();) {
+      std::vector<Run>& runs = it.value();
+      while (!runs.empty() && runs.back().first >= _runsUpTo) runs.pop_back();
+      if (!runs.empty()) runs.back().end = std::min(runs.back().end, _runsUpTo);
+      it = runs.empty() ? _gameRuns.erase(it) : std::next(it);
+    }
+  }
+  std::vector<Run>* last = nullptr;
+  const QString* lastGame = nullptr;
+  for (size_t i = _runsUpTo; i < _records.size(); ++i) {
+    const QString& game = _records[i].gameId;
+    if (last == nullptr || *lastGame != game) {
+      last = &_gameRuns[game];
+      lastGame = &game;
+    }
+    if (!last->empty() && last->back().end == i) {
+      ++last->back().end;
+    } else {
+      last->push_back({i, i + 1});
+    }
+  }
+  _runsUpTo = _records.size();
+  _runsBuiltTo = _records.size();
+}
+
+template <class T>
 template <class Visit>
 std::optional<FileStamp> CachedList<T>::visitSpans(ListFiles& files, Visit visit) {
-  const std::lock_guard guard(_lock);
-  if (!_valid || !knowsEnds() || files.stamp(_name) != _stamp) return std::nullopt;
-  for (size_t i = 0; i < _records.size(); ++i) {
-    visit(std::as_const(_records[i]), i == 0 ? std::int64_t{1} : _ends[i - 1] + 1, _ends[i]);
+  const std::lock_guard visiting(_visitLock);
+  for (size_t next = 0;;) {
+    std::unique_lock guard(_lock);
+    if (next == 0) {
+      _changedFrom = std::numeric_limits<size_t>::max();
+    } else if (_changedFrom < next) {
+      return std::nullopt;  // a record already visited changed
+    }
+    if (!_valid || !knowsEnds() || files.stamp(_name) != _stamp) return std::nullopt;
+    const size_t to = std::min(_records.size(), next + kVisitBlock);
+    for (; next < to; ++next) {
+      visit(std::as_const(_records[next]), next == 0 ? std::int64_t{1} : _ends[next - 1] + 1,
+            _ends[next]);
+    }
+    if (next == _records.size()) return _stamp;
+    guard.unlock();
+    files.betweenVisitedBlocks(_name);
   }
-  return _stamp;
 }
 
 template <class T>
@@ -397,6 +453,7 @@ void CachedList<T>::rewriteFrom(ListFiles& files, size_t first, std::vector<T> t
                  [&](size_t i) -> const T& { return i < first ? _records[i] : tail[i - first]; },
                  &ends));
   _ends = std::move(ends);
+  changedFrom(0);
   replaceTail(first, std::move(tail), stamp);
 }
 
@@ -437,6 +494,7 @@ void CachedList<T>::commitTail(
 
 template <class T>
 void CachedList<T>::replaceTail(size_t first, std::vector<T> tail, const FileStamp& stamp) {
+  changedFrom(first);
   if (_keysValid) {
     for (size_t i = first; i < _records.size(); ++i) uncount(_keyOf(_records[i]));
     for (const T& record : tail) ++_keyCounts[_keyOf(record)];
@@ -480,6 +538,7 @@ void CachedList<T>::uncount(std::uint64_t key) {
 
 template <class T>
 void CachedList<T>::wroteWhole(std::vector<std::int64_t> ends, const FileStamp& stamp) {
+  changedFrom(0);
   _ends = std::move(ends);
   _fileHoldsText = true;
   _keysValid = false;
@@ -488,6 +547,7 @@ void CachedList<T>::wroteWhole(std::vector<std::int64_t> ends, const FileStamp& 
 
 template <class T>
 void CachedList<T>::reset() {
+  changedFrom(0);
   _valid = false;
   _readable = false;
   _fileHoldsText = false;
@@ -630,6 +690,10 @@ std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> re
     if (!followed) continue;
     if (event.append != kNoAppend) {
       AheadAppend& append = _aheadLog[event.append];
+      changedFrom(_records.size());
+      if (_keysValid) {
+        for (const T& record : append.records) ++_keyCounts[_keyOf(record)];
+      }
       if (_fileHoldsText && knowsEndsUpTo(append.keep)) {
         _ends.insert(_ends.end(), append.ends.begin(), append.ends.end());
       } else {
@@ -638,10 +702,17 @@ std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> re
       }
       _records.insert(_records.end(), append.records.begin(), append.records.end());
     } else if (event.removed <= _records.size()) {
+      changedFrom(_records.size() - event.removed);
+      if (_keysValid) {
+        for (size_t i = _records.size() - event.removed; i < _records.size(); ++i) {
+          uncount(_keyOf(_records[i]));
+        }
+      }
       _records.resize(_records.size() - event.removed);
       if (_ends.size() >= event.removed) _ends.resize(_ends.size() - event.removed);
     } else {
       followed = false;
+      _keysValid = false;
     }
   }
   _aheadAppends.clear();
@@ -718,7 +789,7 @@ void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> 
 }
 
 template <class T>
-void CachedList<T>::refresh(ListFiles& files, bool strict) {
+void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   if (_valid && (!strict || _readable) && files.stamp(_name) == _stamp) {
     if (_ahead.load()) (void)endAhead(std::nullopt, false);
     return;
@@ -768,7 +839,13 @@ void CachedList<T>::refresh(ListFiles& files, bool strict) {
   }
   const bool changed = _normalise != nullptr && _normalise(records);
   _records = std::move(records);
+  changedFrom(0);
   _keysValid = false;
+  // Still changed ahead meanwhile: a delivery or an open need not wait for the count.
+  if (countKeys) {
+    ensureKeys();
+    if constexpr (requires(const T& record) { record.gameId; }) extendGameRuns();
+  }
   _ends.clear();
   // Appends go in place only onto a file whose text is exactly ours.
   if (streamed) {

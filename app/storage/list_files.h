@@ -129,6 +129,12 @@ class ListFiles {
   // Called with the file's name on the reading thread while a list's bytes are read without its
   // lock (see `unchangedBefore`), before the rest is read under it. Set before any read starts.
   void setUnlockedReadHook(WriteHook hook) { _readingUnlocked = std::move(hook); }
+  // Called with the file's name on the visiting thread between two blocks of a visit of a list's
+  // records (see CachedList::visitSpans), the list's lock let go. Set before any read starts.
+  void setVisitHook(WriteHook hook) { _betweenBlocks = std::move(hook); }
+  void betweenVisitedBlocks(const QString& name) const {
+    if (_betweenBlocks) _betweenBlocks(name);
+  }
 
   // Tells that the file with `stamp` holds a list whose every element its record reader took
   // (so a write needs not check it). Reads note missing and blank files themselves.
@@ -170,6 +176,7 @@ class ListFiles {
   WriteHook _settled;
   WriteHook _bytesRead;
   WriteHook _readingUnlocked;
+  WriteHook _betweenBlocks;
   // The lists may be read on a loading thread at start while the UI thread uses others.
   mutable std::mutex _mapsLock;
   // Held while redo records are written, applied or looked for: a read on one thread never takes

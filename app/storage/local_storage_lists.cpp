@@ -216,8 +216,12 @@ void LocalStorage::keepIndex(CachedList<T>& list) noexcept {
         });
     // Not read (called off at quit): the index found at start, with what was appended since.
     if (!spans && list.keepIndexAhead(_files)) return;
-    // Not loaded, or written since the index was started: the next run builds it.
-    if (!spans || spans->size != index->listSize() || _files.stamp(list.name()) != *spans) return;
+    // Changed while it was visited: the index describes the file as the visit left it.
+    if (spans && *spans != now) index = index->grown(listPath);
+    // Not loaded, or written since the visit: the next run builds it.
+    if (!spans || !index || spans->size != index->listSize() || _files.stamp(list.name()) != *spans) {
+      return;
+    }
     index->save(listPath);
   } catch (const std::exception& e) {
     qWarning("Index of %s not kept: %s", qUtf8Printable(list.name()), e.what());
@@ -328,8 +332,8 @@ std::vector<ShotRecord> LocalStorage::loadShots(bool strict) { return _shotsFile
 
 std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& gameIds) {
   const auto ofGames = [&](const ShotRecord& shot) { return gameIds.contains(shot.gameId); };
-  if (auto loaded = _shotsFile.selectIfLoaded(_files, ofGames)) return std::move(*loaded);
   std::vector<QString> ids(gameIds.begin(), gameIds.end());
+  if (auto loaded = _shotsFile.gamesIfLoaded(_files, ids)) return std::move(*loaded);
   if (gameIds.size() <= kGamesReadAlone) {
     if (auto ahead = _shotsFile.ofGamesAhead(_files, ids)) {
       dedupeShotsInPlace(*ahead);
@@ -520,7 +524,7 @@ std::vector<StonePosition> LocalStorage::loadStonePositions(bool strict) {
 
 std::vector<StonePosition> LocalStorage::loadStonePositionsOfGame(const QString& gameId) {
   const auto ofGame = [&](const StonePosition& p) { return p.gameId == gameId; };
-  if (auto loaded = _stonesFile.selectIfLoaded(_files, ofGame)) return std::move(*loaded);
+  if (auto loaded = _stonesFile.gamesIfLoaded(_files, {gameId})) return std::move(*loaded);
   if (auto ahead = _stonesFile.ofGamesAhead(_files, {gameId})) return std::move(*ahead);
   if (auto read = readThroughIndex<StonePosition>(_files, _layout.stonesFile, {gameId})) {
     return std::move(*read);

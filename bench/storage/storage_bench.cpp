@@ -409,6 +409,16 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
   state.counters["lists_read_ms"] = loadedMs;
 }
 
+// Flushes every file of the folder to the disk.
+void flushFolder(const QString& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.toStdString())) {
+    const int fd = ::open(entry.path().c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    (void)::fsync(fd);
+    ::close(fd);
+  }
+}
+
 // One history per size, shared by the whole-list reads below.
 History& sharedHistory(int games) {
   static std::map<int, std::unique_ptr<History>> histories;
@@ -584,7 +594,9 @@ void BM_DeliveryRightAfterStart(benchmark::State& state) {
 // delivery_median_ms), the first open and delivery right after start (first_ms), how many moments
 // were tried, and against them the goal (goal_ms) and the floor: opening the game with nothing
 // else going on (indexed: through the lists' indexes; without them: reading both files' bytes,
-// the least a scan for the game must do).
+// the least a scan for the game must do). Floors of the same run once the lists are in memory and
+// the read-ahead is over: the open (loaded_open_ms) and the delivery, whose flushes vary with the
+// disk's other users (delivery_floor_ms, the median, and delivery_floor_max_ms).
 // With the lists' indexes kept beside them (indexed 1) or gone, as at a first start after an
 // upgrade (indexed 0: the goal is then for the first open and delivery).
 void BM_ActionsDuringReadAhead(benchmark::State& state) {
@@ -592,6 +604,9 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
   const bool indexed = state.range(1) != 0;
   History& history = sharedHistory(games);
   const QString dir = history.dir.path();
+  // A coach's lists were written long before the start: the history just written goes to the
+  // disk first, not behind the deliveries' flushes.
+  flushFolder(dir);
   QString someGame;
   {
     LocalStorage seed(GameDiscipline::classic, DataPaths(dir), history.prefs);
@@ -603,7 +618,8 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
     QFile::remove(dir + "/stones.json.index");
   };
   std::mt19937 rng(3);
-  std::vector<double> opens, deliveries;
+  std::vector<double> opens, deliveries, loadedOpens, floorDeliveries;
+  constexpr int kFloorMoments = 8;
   double firstMs = 0;
   double floorMs = 0;
   int end = 1000;
@@ -644,6 +660,21 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+    // The same actions once the lists are in memory and the read-ahead is over: the floor.
+    (void)store->loadShotsOfGames({someGame}, false);
+    (void)store->loadStonePositionsOfGames({someGame}, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int moment = 0; moment < kFloorMoments; ++moment) {
+      const auto t0 = Clock::now();
+      benchmark::DoNotOptimize(store->loadShotsOfGames({someGame}).size() +
+                               store->loadStonePositionsOfGame(someGame).size());
+      const auto t1 = Clock::now();
+      ++end;
+      store->recordDelivery(makeShot(someGame, end, 1, rng), makeSnapshot(someGame, end, 1, rng));
+      loadedOpens.push_back(ms(t1 - t0));
+      floorDeliveries.push_back(ms(Clock::now() - t1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     store.reset();
   }
   const auto median = [](std::vector<double> v) {
@@ -660,6 +691,10 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
   state.counters["first_ms"] = firstMs / n;
   state.counters["moments"] = static_cast<double>(opens.size());
   state.counters["floor_ms"] = floorMs / n;
+  state.counters["loaded_open_ms"] = median(loadedOpens);
+  state.counters["delivery_floor_ms"] = median(floorDeliveries);
+  state.counters["delivery_floor_max_ms"] =
+      floorDeliveries.empty() ? 0 : *std::max_element(floorDeliveries.begin(), floorDeliveries.end());
   state.counters["goal_ms"] = indexed ? 100 : 300;
 }
 

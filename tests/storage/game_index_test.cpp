@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -684,6 +685,149 @@ TEST_F(GameIndexTest, GameOpenedAtAFirstStartWithoutIndexesDoesNotWaitForTheRead
       ASSERT_TRUE(index.has_value()) << list;
       EXPECT_TRUE(index->holds(g)) << list;
     }
+  }
+}
+
+// The read-ahead's index of games visits a long list a block of records at a time, letting the
+// list go between blocks: a delivery stored meanwhile does not wait for the whole visit. Whatever
+// the delivery changed (records not yet visited, or ones already visited), the index kept beside
+// the list reads each game as a whole read gives it.
+TEST_F(GameIndexTest, IndexVisitedInBlocksFitsDeliveriesStoredBetweenThem) {
+  // 18 positions per delivery: more records than one block of the visit.
+  std::vector<StonePosition> manyStones;
+  {
+    auto seed = reopen();
+    for (const ShotRecord& s : seed->loadShots(true)) {
+      for (int n = 0; n < 18; ++n) {
+        manyStones.push_back(test::stone(s.gameId, s.endNumber, s.shotNumber, 0.05 * n));
+      }
+    }
+    seed->saveStonePositions(manyStones);
+  }
+  ASSERT_GT(manyStones.size(), 32768u);
+  const QByteArray shotsFile = readBytes(path("shots.json"));
+  const QByteArray stonesFile = readBytes(path("stones.json"));
+  struct Case {
+    const char* name;
+    std::function<void(LocalStorage&)> change;
+  };
+  const Case cases[] = {
+      {"a new delivery, after the records visited",
+       [](LocalStorage& s) {
+         s.recordDelivery(test::shot("game-5", 80, 1, "new"),
+                          {test::stone("game-5", 80, 1, 0.1), test::stone("game-5", 80, 1, 0.2)});
+       }},
+      {"the last delivery undone, after the records visited",
+       [](LocalStorage& s) { s.deleteShot("game-39", 6, 8); }},
+      {"the first delivery recorded again, among the records visited",
+       [](LocalStorage& s) {
+         s.recordDelivery(test::shot("game-0", 1, 1, "again"), {test::stone("game-0", 1, 1, 0.9)});
+       }},
+      {"a game's positions all dropped, among the records visited",
+       [](LocalStorage& s) { s.deleteGame("game-2"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path("shots.json"), shotsFile);
+    writeBytes(path("stones.json"), stonesFile);
+    QFile::remove(path("shots.json.index"));
+    QFile::remove(path("stones.json.index"));
+    auto store = reopen();
+    LocalStorage* visited = store.get();
+    int blocks = 0;
+    store->listFiles().setVisitHook([&](const QString& name) {
+      if (name == "stones.json" && blocks++ == 0) c.change(*visited);
+    });
+    store->preload();
+    // The lists in memory; the index of the positions is kept by the read-ahead or at the close.
+    (void)store->loadStonePositions();
+    store.reset();
+    EXPECT_GE(blocks, 1);
+
+    const std::vector<StonePosition> whole = reopen()->loadStonePositions(true);
+    const auto index = GameRunsIndex::loadFitting(path("stones.json"));
+    ASSERT_TRUE(index.has_value());
+    for (const char* g : {"game-0", "game-2", "game-5", "game-11", "game-37", "game-38", "game-39"}) {
+      SCOPED_TRACE(g);
+      const std::optional<std::string> text = index->readGames(path("stones.json"), {QString(g)});
+      ASSERT_TRUE(text.has_value());
+      EXPECT_EQ(encodeRecordList(decodeList<StonePosition>(*text, "index")),
+                encodeRecordList(ofGame(whole, QString(g))));
+    }
+  }
+}
+
+// Once a list is in memory a game is read from where its records lie in memory. After each kind
+// of change, made in turn to one store, the games read alone (one by one and together) are what
+// the whole lists give, in their order.
+TEST_F(GameIndexTest, GamesOfListsInMemoryAreWhatTheWholeListsGiveAfterEachChange) {
+  struct Change {
+    const char* name;
+    std::function<void(LocalStorage&)> apply;
+  };
+  const auto deliver = [](const char* g, int end, int shot, const char* note, double x) {
+    return [=](LocalStorage& s) {
+      s.recordDelivery(test::shot(g, end, shot, note), {test::stone(g, end, shot, x)});
+    };
+  };
+  const Change changes[] = {
+      {"a stored game's new delivery", deliver("game-3", 60, 1, "new", 0.1)},
+      {"a new game's delivery", deliver("new-game", 1, 1, "first", 0.2)},
+      {"the last delivery recorded again", deliver("new-game", 1, 1, "again", 0.3)},
+      {"a stored game's delivery, then a new game's", [&](LocalStorage& s) {
+         deliver("game-3", 61, 1, "before", 0.6)(s);
+         deliver("new-game", 2, 1, "after", 0.7)(s);
+       }},
+      {"a delivery recorded again before another game's",
+       deliver("game-3", 61, 1, "before again", 0.8)},
+      {"an early delivery recorded again", deliver("game-0", 1, 1, "early again", 0.4)},
+      {"the last delivery undone", [](LocalStorage& s) { s.deleteShot("game-0", 1, 1); }},
+      {"an interleaved game's delivery undone",
+       [](LocalStorage& s) { s.deleteShot("game-10", 1, 1); }},
+      {"a game deleted", [](LocalStorage& s) { s.deleteGame("game-5"); }},
+      {"the shots saved whole without every eighth shot",
+       [](LocalStorage& s) {
+         std::vector<ShotRecord> all = s.loadShots();
+         std::erase_if(all, [](const ShotRecord& r) { return r.shotNumber == 8; });
+         s.saveShots(all);
+       }},
+      {"the positions saved whole in another order",
+       [](LocalStorage& s) {
+         std::vector<StonePosition> all = s.loadStonePositions();
+         std::reverse(all.begin(), all.end());
+         s.saveStonePositions(all);
+       }},
+      {"the shots changed by another program",
+       [this](LocalStorage& s) {
+         std::vector<ShotRecord> all = s.loadShots();
+         all.erase(all.begin(), all.begin() + 100);
+         writeBytes(path("shots.json"), QByteArray::fromStdString(encodeRecordList(all)));
+       }},
+      {"a delivery after all that", deliver("game-11", 70, 1, "last", 0.5)},
+  };
+  const std::vector<QString> games = {"game-0", "game-3", "game-5", "game-10", "game-11",
+                                      "game-39", "new-game", QString::fromUtf8("game-7 «Кубок»")};
+  auto store = reopen();
+  store->preload();
+  (void)store->loadStonePositions();
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.apply(*store);
+    const auto shots = reopen()->loadShots(true);
+    const auto stones = reopen()->loadStonePositions(true);
+    for (const QString& g : games) {
+      SCOPED_TRACE(g.toStdString());
+      EXPECT_EQ(encodeRecordList(store->loadShotsOfGames({g})), encodeRecordList(ofGame(shots, g)));
+      EXPECT_EQ(encodeRecordList(store->loadStonePositionsOfGame(g)),
+                encodeRecordList(ofGame(stones, g)));
+    }
+    // Games recorded side by side, read together: in the list's order.
+    std::vector<ShotRecord> together;
+    for (const ShotRecord& r : shots) {
+      if (r.gameId == "game-10" || r.gameId == "game-11" || r.gameId == "game-3") together.push_back(r);
+    }
+    EXPECT_EQ(encodeRecordList(store->loadShotsOfGames({"game-11", "game-3", "game-10"})),
+              encodeRecordList(together));
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include "storage/game_runs_index.h"
 
+#include "storage/byte_classes.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,73 +20,18 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define BRUMORA_SCAN_SSE2 1
-#endif
-
 namespace brumora {
 
 namespace {
 
-constexpr size_t kBlock = 64;
+using byteclass::BlockMasks;
+
+constexpr size_t kBlock = byteclass::kBlockBytes;
 // Bytes that stay readable past a block: a key, its ":" and an id fit in them.
 constexpr size_t kLookAhead = 512;
 constexpr size_t kChunk = size_t{1} << 20;
-
-struct Masks {
-  std::uint64_t backslash = 0;
-  std::uint64_t quote = 0;
-  std::uint64_t open = 0;   // "{" and "["
-  std::uint64_t close = 0;  // "}" and "]"
-  std::uint64_t comma = 0;
-  std::uint64_t blank = 0;  // space, tab, line feed, carriage return
-  std::uint64_t keyStart = 0;  // "g" and "\": the first byte of any text that reads "gameId"
-};
-
-#ifdef BRUMORA_SCAN_SSE2
-Masks masksOf(const char* p) {
-  __m128i bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-  const auto eq = [&bytes](char c) {
-    const __m128i v = _mm_set1_epi8(c);
-    std::uint64_t m = 0;
-    for (int i = 0; i < 4; ++i) {
-      m |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(bytes[i], v))))
-           << (16 * i);
-    }
-    return m;
-  };
-  Masks m;
-  m.backslash = eq('\\');
-  m.quote = eq('"');
-  m.open = eq('{') | eq('[');
-  m.close = eq('}') | eq(']');
-  m.comma = eq(',');
-  m.blank = eq(' ') | eq('\n') | eq('\r') | eq('\t');
-  m.keyStart = eq('g') | m.backslash;
-  return m;
-}
-#else
-Masks masksOf(const char* p) {
-  Masks m;
-  for (size_t i = 0; i < kBlock; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    switch (p[i]) {
-      case '\\': m.backslash |= bit; m.keyStart |= bit; break;
-      case '"': m.quote |= bit; break;
-      case '{': case '[': m.open |= bit; break;
-      case '}': case ']': m.close |= bit; break;
-      case ',': m.comma |= bit; break;
-      case ' ': case '\n': case '\r': case '\t': m.blank |= bit; break;
-      case 'g': m.keyStart |= bit; break;
-      default: break;
-    }
-  }
-  return m;
-}
-#endif
+// Blocks classified at a time: their masks stay in the first-level cache.
+constexpr size_t kBatch = 64;
 
 // Each bit set where an odd number of the bits at and below it are set.
 std::uint64_t prefixXor(std::uint64_t x) {
@@ -113,8 +60,7 @@ class RunScanner {
 
   // One block of 64 bytes at file offset `offset`; `rest` holds them and what follows as far as
   // it is known (at least kLookAhead bytes unless the file ends first).
-  bool block(std::string_view rest, std::int64_t offset) {
-    const Masks m = masksOf(rest.data());
+  bool block(const BlockMasks& m, std::string_view rest, std::int64_t offset) {
     const std::uint64_t escaped = escapedBy(m.backslash);
     const std::uint64_t quotes = m.quote & ~escaped;
     const std::uint64_t inText = prefixXor(quotes) ^ (_inText ? ~std::uint64_t{0} : 0);
@@ -234,8 +180,17 @@ class RunScanner {
     while (after < text.size() && isBlank(text[after])) ++after;
     if (after >= text.size() || text[after] != '"') return false;  // no text
     const size_t idBegin = after + 1;
-    const size_t idEnd = text.find_first_of("\"\\", idBegin);
-    if (idEnd == std::string_view::npos || text[idEnd] != '"') return false;
+    // Most records are of the game before them, whose id holds neither quotes nor backslashes:
+    // the same bytes and a quote are that id.
+    const size_t sameEnd = idBegin + _recordGame.size();
+    if (sameEnd < text.size() && text[sameEnd] == '"' &&
+        text.compare(idBegin, _recordGame.size(), _recordGame) == 0) {
+      _recordHasGame = true;
+      return true;
+    }
+    size_t idEnd = idBegin;
+    while (idEnd < text.size() && text[idEnd] != '"' && text[idEnd] != '\\') ++idEnd;
+    if (idEnd >= text.size() || text[idEnd] != '"') return false;
     _recordGame.assign(text.substr(idBegin, idEnd - idBegin));
     _recordHasGame = true;
     return true;
@@ -284,6 +239,8 @@ bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t
   const std::int64_t total = closeAt ? *closeAt : _listSize;
   if (total < 0 || total > file.size()) return false;
   RunScanner scanner(*this);
+  const byteclass::ClassifyBlocks classify = byteclass::fastestClassifier();
+  std::array<BlockMasks, kBatch> masks;
   // Room for a chunk, the look-ahead past the last block, and a block of padding.
   std::string buffer(kChunk + kLookAhead + 2 * kBlock, ' ');
   size_t have = 0;
@@ -307,9 +264,16 @@ bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t
     if (atEnd && closeAt) buffer[have++] = ']';  // the list as it closed there
     if (atEnd) std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.end(), ' ');
     while (at < have && (atEnd || at + kBlock + kLookAhead <= have)) {
-      const std::string_view rest(buffer.data() + at, std::max(have - at, kBlock));
-      if (!scanner.block(rest, bufferOffset + static_cast<std::int64_t>(at))) return false;
-      at += kBlock;
+      // The blocks that start before the end, or whose look-ahead has been read.
+      const size_t blocks = std::min(
+          kBatch, atEnd ? (have - at + kBlock - 1) / kBlock : (have - kLookAhead - at) / kBlock);
+      classify(buffer.data() + at, blocks, masks.data());
+      for (size_t k = 0; k < blocks; ++k, at += kBlock) {
+        const std::string_view rest(buffer.data() + at, std::max(have - at, kBlock));
+        if (!scanner.block(masks[k], rest, bufferOffset + static_cast<std::int64_t>(at))) {
+          return false;
+        }
+      }
     }
   }
   return scanner.finish();

@@ -4,12 +4,15 @@
 // tell is left to the whole read.
 #include "records.h"
 #include "json/json.h"
+#include "storage/byte_classes.h"
 #include "storage/game_runs_index.h"
 #include "storage/list_decoder.h"
 #include "storage_fixture.h"
 
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,51 @@ TEST(GameRunsScanAppended, OnlyTheRecordsBeforeTheAppendsAreFound) {
   ASSERT_TRUE(cut.has_value());
   EXPECT_FALSE(cut->scanRuns(path, closing - 3));
 }
+
+// Every way of telling the bytes apart that this processor runs gives the masks the plain one
+// gives, wherever a byte lies in a block: every byte value at every place, and random texts made
+// mostly of the bytes that matter (the brackets' neighbours "Z", "\\", "z", "|" and the bytes
+// past 0x7f among them).
+class ByteClassesTest : public ::testing::TestWithParam<byteclass::Classifier> {};
+
+TEST_P(ByteClassesTest, GivesThePlainMasks) {
+  const byteclass::Classifier& way = GetParam();
+  if (!way.runsHere) GTEST_SKIP() << way.name << " does not run on this processor";
+  const byteclass::ClassifyBlocks plain = byteclass::classifiers().front().classify;
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) {
+    for (size_t at = 0; at < byteclass::kBlockBytes; ++at) {
+      std::string block(byteclass::kBlockBytes, 'a');
+      block[at] = static_cast<char>(value);
+      bytes += block;
+    }
+  }
+  const std::string alphabet = "\"\\{}[],: \t\n\r\fgG{Z[\\]z|}ab\x7f\x80\xdb\xfb\xfd\xa0\x1b\x3b";
+  std::mt19937 rng(11);
+  for (int block = 0; block < 4000; ++block) {
+    for (size_t i = 0; i < byteclass::kBlockBytes; ++i) bytes.push_back(alphabet[rng() % alphabet.size()]);
+  }
+  const size_t blocks = bytes.size() / byteclass::kBlockBytes;
+  std::vector<byteclass::BlockMasks> expected(blocks), got(blocks);
+  plain(bytes.data(), blocks, expected.data());
+  way.classify(bytes.data(), blocks, got.data());
+  for (size_t k = 0; k < blocks; ++k) {
+    const byteclass::BlockMasks& e = expected[k];
+    const byteclass::BlockMasks& g = got[k];
+    SCOPED_TRACE(k);
+    EXPECT_EQ(g.backslash, e.backslash);
+    EXPECT_EQ(g.quote, e.quote);
+    EXPECT_EQ(g.open, e.open);
+    EXPECT_EQ(g.close, e.close);
+    EXPECT_EQ(g.comma, e.comma);
+    EXPECT_EQ(g.blank, e.blank);
+    EXPECT_EQ(g.keyStart, e.keyStart);
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ByteClassesTest, ::testing::ValuesIn(byteclass::classifiers()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

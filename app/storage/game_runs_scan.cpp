@@ -16,8 +16,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace brumora {
@@ -56,7 +60,35 @@ bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 // Walks a list file's bytes block by block, noting each top-level record's span and game.
 class RunScanner {
  public:
-  explicit RunScanner(GameRunsIndex& index) : _index(index) {}
+  // A run of one game's records: [begin, end) of the file.
+  struct FoundRun {
+    std::string game;
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+  };
+
+  RunScanner() = default;
+
+  // Starts as if a record and the "," after it had just been read, at the list's top level
+  // (where a later part of the bytes is taken to start).
+  void startAfterARecord() {
+    _stack.assign(1, '[');
+    _commas = 1;
+    _records = 1;
+  }
+
+  // Whether the bytes read end right after a record and the "," after it, at the list's top
+  // level: the state startAfterARecord assumes.
+  [[nodiscard]] bool endsAfterARecord() const {
+    return !_closed && !_inText && !_escapeNext && _stack.size() == 1 && _stack[0] == '[' &&
+           _commas == 1 && _records > 0;
+  }
+
+  // The runs found, the last one included.
+  [[nodiscard]] std::vector<FoundRun> takeRuns() {
+    flushRun();
+    return std::move(_runs);
+  }
 
   // One block of 64 bytes at file offset `offset`; `rest` holds them and what follows as far as
   // it is known (at least kLookAhead bytes unless the file ends first).
@@ -98,14 +130,8 @@ class RunScanner {
     return true;
   }
 
-  // Whether the bytes read made one whole list; the runs of its last game are then added.
-  bool finish() {
-    if (!_closed || _inText) return false;
-    flushRun();
-    return true;
-  }
-
-  [[nodiscard]] bool closed() const { return _closed; }
+  // Whether the bytes read made one whole list.
+  [[nodiscard]] bool wholeList() const { return _closed && !_inText; }
 
  private:
   // The bytes a backslash escapes; carries an escape of the next block's first byte.
@@ -210,12 +236,11 @@ class RunScanner {
 
   void flushRun() {
     if (!_runOpen) return;
-    _index.add(QString::fromUtf8(_runGame.data(), static_cast<qsizetype>(_runGame.size())), _runBegin,
-               _runEnd);
+    _runs.push_back({_runGame, _runBegin, _runEnd});
     _runOpen = false;
   }
 
-  GameRunsIndex& _index;
+  std::vector<FoundRun> _runs;
   bool _inText = false;
   bool _escapeNext = false;
   bool _closed = false;
@@ -233,20 +258,26 @@ class RunScanner {
 
 }  // namespace
 
-bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t> closeAt) {
+namespace {
+
+constexpr unsigned kMaxParts = 4;
+// How far past a part's planned start its first record is looked for.
+constexpr std::int64_t kStartWindow = std::int64_t{1} << 20;
+
+// Feeds the file's bytes [from, to) to `scanner`, and a "]" after them with `closeThere`.
+bool scanBytes(const QString& listPath, std::int64_t from, std::int64_t to, bool closeThere,
+               RunScanner& scanner) {
   QFile file(listPath);
   if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return false;
-  const std::int64_t total = closeAt ? *closeAt : _listSize;
-  if (total < 0 || total > file.size()) return false;
-  RunScanner scanner(*this);
+  if (from < 0 || to < from || to > file.size() || !file.seek(from)) return false;
   const byteclass::ClassifyBlocks classify = byteclass::fastestClassifier();
   std::array<BlockMasks, kBatch> masks;
   // Room for a chunk, the look-ahead past the last block, and a block of padding.
   std::string buffer(kChunk + kLookAhead + 2 * kBlock, ' ');
   size_t have = 0;
   size_t at = 0;
-  std::int64_t bufferOffset = 0;
-  std::int64_t read = 0;
+  std::int64_t bufferOffset = from;
+  std::int64_t read = from;
   bool atEnd = false;
   while (!atEnd) {
     std::memmove(buffer.data(), buffer.data() + at, have - at);
@@ -254,14 +285,14 @@ bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t
     have -= at;
     at = 0;
     const std::int64_t room = static_cast<std::int64_t>(buffer.size() - kBlock - have);
-    const std::int64_t want = std::min(room, total - read);
+    const std::int64_t want = std::min(room, to - read);
     if (want > 0) {
       if (file.read(buffer.data() + have, want) != want) return false;
       have += static_cast<size_t>(want);
       read += want;
     }
-    atEnd = read == total;
-    if (atEnd && closeAt) buffer[have++] = ']';  // the list as it closed there
+    atEnd = read == to;
+    if (atEnd && closeThere) buffer[have++] = ']';  // the list as it closed there
     if (atEnd) std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.end(), ' ');
     while (at < have && (atEnd || at + kBlock + kLookAhead <= have)) {
       // The blocks that start before the end, or whose look-ahead has been read.
@@ -276,7 +307,87 @@ bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t
       }
     }
   }
-  return scanner.finish();
+  return true;
+}
+
+// Where the parts of a long list start: the first byte, then for each later part the "{" of
+// the first "},{\"" at or after its planned start (a record that follows another, if that is
+// what the bytes before it make; each part's scan checks that it is).
+std::vector<std::int64_t> partStarts(const QString& listPath, std::int64_t total,
+                                     std::int64_t partLength) {
+  std::vector<std::int64_t> starts{0};
+  if (partLength <= 0 || total < 2 * partLength) return starts;
+  const auto parts = static_cast<unsigned>(std::min<std::int64_t>(
+      std::min<unsigned>(std::max(std::thread::hardware_concurrency(), 1U), kMaxParts),
+      total / partLength));
+  QFile file(listPath);
+  if (parts < 2 || !file.open(QIODevice::ReadOnly)) return starts;
+  constexpr std::string_view kBetween = "},{\"";
+  std::string window;
+  for (unsigned k = 1; k < parts; ++k) {
+    const std::int64_t planned = total * k / parts;
+    if (planned <= starts.back() || !file.seek(planned)) continue;
+    window.resize(static_cast<size_t>(std::min(kStartWindow, total - planned)));
+    if (file.read(window.data(), static_cast<qint64>(window.size())) !=
+        static_cast<qint64>(window.size())) {
+      continue;
+    }
+    const size_t found = std::string_view(window).find(kBetween);
+    if (found != std::string_view::npos) starts.push_back(planned + static_cast<std::int64_t>(found) + 2);
+  }
+  return starts;
+}
+
+}  // namespace
+
+bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t> closeAt,
+                             std::int64_t partLength) {
+  const std::int64_t total = closeAt ? *closeAt : _listSize;
+  if (total < 0) return false;
+  // A long list is scanned in parts side by side, each later part taken to start at a record
+  // after another; the part before it must end in just that state. When any part gives up or
+  // does not end so, the whole is scanned in one piece, which decides.
+  const std::vector<std::int64_t> starts = partStarts(listPath, total, partLength);
+  const size_t parts = starts.size();
+  std::vector<RunScanner> scanners(parts);
+  std::vector<char> done(parts, 0);
+  // Part k of the bytes split at `at`.
+  const auto scanPart = [&](const std::vector<std::int64_t>& at, size_t k) {
+    try {
+      if (k > 0) scanners[k].startAfterARecord();
+      const bool last = k + 1 == at.size();
+      const bool read = scanBytes(listPath, at[k], last ? total : at[k + 1],
+                                  last && closeAt.has_value(), scanners[k]);
+      done[k] = read && (last ? scanners[k].wholeList() : scanners[k].endsAfterARecord()) ? 1 : 0;
+    } catch (const std::exception&) {
+      done[k] = 0;  // e.g. no memory for the buffer: the part is not known
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < parts; ++k) {
+    try {
+      helpers.emplace_back(scanPart, std::cref(starts), k);
+    } catch (const std::system_error&) {
+      scanPart(starts, k);  // no thread to be had: done here
+    }
+  }
+  scanPart(starts, 0);
+  for (std::thread& helper : helpers) helper.join();
+  if (parts > 1 && std::find(done.begin(), done.end(), 0) != done.end()) {
+    scanners.assign(1, RunScanner());
+    done.assign(1, 0);
+    scanPart({0}, 0);
+  }
+  if (!done[0]) return false;
+  for (RunScanner& scanner : scanners) {
+    // Runs are added in the file's order: a game's run that goes on into the next part is
+    // joined to its start there.
+    for (const RunScanner::FoundRun& run : scanner.takeRuns()) {
+      add(QString::fromUtf8(run.game.data(), static_cast<qsizetype>(run.game.size())), run.begin,
+          run.end);
+    }
+  }
+  return true;
 }
 
 }  // namespace brumora

@@ -914,8 +914,10 @@ std::string CachedList<T>::encode(size_t count, Pick pick, std::vector<std::int6
                    const auto offset = static_cast<std::int64_t>(text.size());
                    text += piece;
                    if (encoded == 0 && pieceEnds.size() < count) {
-                     // Room for the whole list as the first block suggests, plus a little.
+                     // Room for the whole list as the first block suggests, plus a little,
+                     // written once in full: on huge pages it takes a fault per 2 MiB.
                      text.reserve(text.size() / pieceEnds.size() * (count + count / 16) + 2);
+                     adviseHugePages(text.data(), text.capacity());
                    }
                    encoded += pieceEnds.size();
                    if (ends != nullptr) {

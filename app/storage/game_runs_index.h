@@ -53,7 +53,12 @@ class GameRunsIndex {
   // value is a text without escapes; anything else gives false (the file is then read whole).
   // With `closeAt`, the file's first bytes up to that offset are taken for a list that closes
   // there (a list that records were appended to since); else the whole file as forFile found it.
-  [[nodiscard]] bool scanRuns(const QString& listPath, std::optional<std::int64_t> closeAt = {});
+  // A list at least twice `partLength` long is scanned in up to four parts side by side; the
+  // runs found are the same.
+  [[nodiscard]] bool scanRuns(const QString& listPath, std::optional<std::int64_t> closeAt = {},
+                              std::int64_t partLength = kScanPartLength);
+
+  static constexpr std::int64_t kScanPartLength = std::int64_t{24} << 20;
 
   // Writes the index beside the list (owner-only; not flushed: a lost or torn index is
   // rebuilt). Throws StorageError.

@@ -7,6 +7,8 @@
 
 #include "storage/game_runs_index.h"
 
+#include "storage/byte_classes.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,77 +16,26 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define BRUMORA_SCAN_SSE2 1
-#endif
 
 namespace brumora {
 
 namespace {
 
-constexpr size_t kBlock = 64;
+using byteclass::BlockMasks;
+
+constexpr size_t kBlock = byteclass::kBlockBytes;
 // Bytes that stay readable past a block: a key, its ":" and an id fit in them.
 constexpr size_t kLookAhead = 512;
 constexpr size_t kChunk = size_t{1} << 20;
-
-struct Masks {
-  std::uint64_t backslash = 0;
-  std::uint64_t quote = 0;
-  std::uint64_t open = 0;   // "{" and "["
-  std::uint64_t close = 0;  // "}" and "]"
-  std::uint64_t comma = 0;
-  std::uint64_t blank = 0;  // space, tab, line feed, carriage return
-  std::uint64_t keyStart = 0;  // "g" and "\": the first byte of any text that reads "gameId"
-};
-
-#ifdef BRUMORA_SCAN_SSE2
-Masks masksOf(const char* p) {
-  __m128i bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-  const auto eq = [&bytes](char c) {
-    const __m128i v = _mm_set1_epi8(c);
-    std::uint64_t m = 0;
-    for (int i = 0; i < 4; ++i) {
-      m |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(bytes[i], v))))
-           << (16 * i);
-    }
-    return m;
-  };
-  Masks m;
-  m.backslash = eq('\\');
-  m.quote = eq('"');
-  m.open = eq('{') | eq('[');
-  m.close = eq('}') | eq(']');
-  m.comma = eq(',');
-  m.blank = eq(' ') | eq('\n') | eq('\r') | eq('\t');
-  m.keyStart = eq('g') | m.backslash;
-  return m;
-}
-#else
-Masks masksOf(const char* p) {
-  Masks m;
-  for (size_t i = 0; i < kBlock; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    switch (p[i]) {
-      case '\\': m.backslash |= bit; m.keyStart |= bit; break;
-      case '"': m.quote |= bit; break;
-      case '{': case '[': m.open |= bit; break;
-      case '}': case ']': m.close |= bit; break;
-      case ',': m.comma |= bit; break;
-      case ' ': case '\n': case '\r': case '\t': m.blank |= bit; break;
-      case 'g': m.keyStart |= bit; break;
-      default: break;
-    }
-  }
-  return m;
-}
-#endif
+// Blocks classified at a time: their masks stay in the first-level cache.
+constexpr size_t kBatch = 64;
 
 // Each bit set where an odd number of the bits at and below it are set.
 std::uint64_t prefixXor(std::uint64_t x) {
@@ -109,12 +60,39 @@ bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 // Walks a list file's bytes block by block, noting each top-level record's span and game.
 class RunScanner {
  public:
-  explicit RunScanner(GameRunsIndex& index) : _index(index) {}
+  // A run of one game's records: [begin, end) of the file.
+  struct FoundRun {
+    std::string game;
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+  };
+
+  RunScanner() = default;
+
+  // Starts as if a record and the "," after it had just been read, at the list's top level
+  // (where a later part of the bytes is taken to start).
+  void startAfterARecord() {
+    _stack.assign(1, '[');
+    _commas = 1;
+    _records = 1;
+  }
+
+  // Whether the bytes read end right after a record and the "," after it, at the list's top
+  // level: the state startAfterARecord assumes.
+  [[nodiscard]] bool endsAfterARecord() const {
+    return !_closed && !_inText && !_escapeNext && _stack.size() == 1 && _stack[0] == '[' &&
+           _commas == 1 && _records > 0;
+  }
+
+  // The runs found, the last one included.
+  [[nodiscard]] std::vector<FoundRun> takeRuns() {
+    flushRun();
+    return std::move(_runs);
+  }
 
   // One block of 64 bytes at file offset `offset`; `rest` holds them and what follows as far as
   // it is known (at least kLookAhead bytes unless the file ends first).
-  bool block(std::string_view rest, std::int64_t offset) {
-    const Masks m = masksOf(rest.data());
+  bool block(const BlockMasks& m, std::string_view rest, std::int64_t offset) {
     const std::uint64_t escaped = escapedBy(m.backslash);
     const std::uint64_t quotes = m.quote & ~escaped;
     const std::uint64_t inText = prefixXor(quotes) ^ (_inText ? ~std::uint64_t{0} : 0);
@@ -152,14 +130,8 @@ class RunScanner {
     return true;
   }
 
-  // Whether the bytes read made one whole list; the runs of its last game are then added.
-  bool finish() {
-    if (!_closed || _inText) return false;
-    flushRun();
-    return true;
-  }
-
-  [[nodiscard]] bool closed() const { return _closed; }
+  // Whether the bytes read made one whole list.
+  [[nodiscard]] bool wholeList() const { return _closed && !_inText; }
 
  private:
   // The bytes a backslash escapes; carries an escape of the next block's first byte.
@@ -234,8 +206,17 @@ class RunScanner {
     while (after < text.size() && isBlank(text[after])) ++after;
     if (after >= text.size() || text[after] != '"') return false;  // no text
     const size_t idBegin = after + 1;
-    const size_t idEnd = text.find_first_of("\"\\", idBegin);
-    if (idEnd == std::string_view::npos || text[idEnd] != '"') return false;
+    // Most records are of the game before them, whose id holds neither quotes nor backslashes:
+    // the same bytes and a quote are that id.
+    const size_t sameEnd = idBegin + _recordGame.size();
+    if (sameEnd < text.size() && text[sameEnd] == '"' &&
+        text.compare(idBegin, _recordGame.size(), _recordGame) == 0) {
+      _recordHasGame = true;
+      return true;
+    }
+    size_t idEnd = idBegin;
+    while (idEnd < text.size() && text[idEnd] != '"' && text[idEnd] != '\\') ++idEnd;
+    if (idEnd >= text.size() || text[idEnd] != '"') return false;
     _recordGame.assign(text.substr(idBegin, idEnd - idBegin));
     _recordHasGame = true;
     return true;
@@ -255,12 +236,11 @@ class RunScanner {
 
   void flushRun() {
     if (!_runOpen) return;
-    _index.add(QString::fromUtf8(_runGame.data(), static_cast<qsizetype>(_runGame.size())), _runBegin,
-               _runEnd);
+    _runs.push_back({_runGame, _runBegin, _runEnd});
     _runOpen = false;
   }
 
-  GameRunsIndex& _index;
+  std::vector<FoundRun> _runs;
   bool _inText = false;
   bool _escapeNext = false;
   bool _closed = false;
@@ -278,18 +258,26 @@ class RunScanner {
 
 }  // namespace
 
-bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t> closeAt) {
+namespace {
+
+constexpr unsigned kMaxParts = 4;
+// How far past a part's planned start its first record is looked for.
+constexpr std::int64_t kStartWindow = std::int64_t{1} << 20;
+
+// Feeds the file's bytes [from, to) to `scanner`, and a "]" after them with `closeThere`.
+bool scanBytes(const QString& listPath, std::int64_t from, std::int64_t to, bool closeThere,
+               RunScanner& scanner) {
   QFile file(listPath);
   if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return false;
-  const std::int64_t total = closeAt ? *closeAt : _listSize;
-  if (total < 0 || total > file.size()) return false;
-  RunScanner scanner(*this);
+  if (from < 0 || to < from || to > file.size() || !file.seek(from)) return false;
+  const byteclass::ClassifyBlocks classify = byteclass::fastestClassifier();
+  std::array<BlockMasks, kBatch> masks;
   // Room for a chunk, the look-ahead past the last block, and a block of padding.
   std::string buffer(kChunk + kLookAhead + 2 * kBlock, ' ');
   size_t have = 0;
   size_t at = 0;
-  std::int64_t bufferOffset = 0;
-  std::int64_t read = 0;
+  std::int64_t bufferOffset = from;
+  std::int64_t read = from;
   bool atEnd = false;
   while (!atEnd) {
     std::memmove(buffer.data(), buffer.data() + at, have - at);
@@ -297,22 +285,109 @@ bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t
     have -= at;
     at = 0;
     const std::int64_t room = static_cast<std::int64_t>(buffer.size() - kBlock - have);
-    const std::int64_t want = std::min(room, total - read);
+    const std::int64_t want = std::min(room, to - read);
     if (want > 0) {
       if (file.read(buffer.data() + have, want) != want) return false;
       have += static_cast<size_t>(want);
       read += want;
     }
-    atEnd = read == total;
-    if (atEnd && closeAt) buffer[have++] = ']';  // the list as it closed there
+    atEnd = read == to;
+    if (atEnd && closeThere) buffer[have++] = ']';  // the list as it closed there
     if (atEnd) std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.end(), ' ');
     while (at < have && (atEnd || at + kBlock + kLookAhead <= have)) {
-      const std::string_view rest(buffer.data() + at, std::max(have - at, kBlock));
-      if (!scanner.block(rest, bufferOffset + static_cast<std::int64_t>(at))) return false;
-      at += kBlock;
+      // The blocks that start before the end, or whose look-ahead has been read.
+      const size_t blocks = std::min(
+          kBatch, atEnd ? (have - at + kBlock - 1) / kBlock : (have - kLookAhead - at) / kBlock);
+      classify(buffer.data() + at, blocks, masks.data());
+      for (size_t k = 0; k < blocks; ++k, at += kBlock) {
+        const std::string_view rest(buffer.data() + at, std::max(have - at, kBlock));
+        if (!scanner.block(masks[k], rest, bufferOffset + static_cast<std::int64_t>(at))) {
+          return false;
+        }
+      }
     }
   }
-  return scanner.finish();
+  return true;
+}
+
+// Where the parts of a long list start: the first byte, then for each later part the "{" of
+// the first "},{\"" at or after its planned start (a record that follows another, if that is
+// what the bytes before it make; each part's scan checks that it is).
+std::vector<std::int64_t> partStarts(const QString& listPath, std::int64_t total,
+                                     std::int64_t partLength) {
+  std::vector<std::int64_t> starts{0};
+  if (partLength <= 0 || total < 2 * partLength) return starts;
+  const auto parts = static_cast<unsigned>(std::min<std::int64_t>(
+      std::min<unsigned>(std::max(std::thread::hardware_concurrency(), 1U), kMaxParts),
+      total / partLength));
+  QFile file(listPath);
+  if (parts < 2 || !file.open(QIODevice::ReadOnly)) return starts;
+  constexpr std::string_view kBetween = "},{\"";
+  std::string window;
+  for (unsigned k = 1; k < parts; ++k) {
+    const std::int64_t planned = total * k / parts;
+    if (planned <= starts.back() || !file.seek(planned)) continue;
+    window.resize(static_cast<size_t>(std::min(kStartWindow, total - planned)));
+    if (file.read(window.data(), static_cast<qint64>(window.size())) !=
+        static_cast<qint64>(window.size())) {
+      continue;
+    }
+    const size_t found = std::string_view(window).find(kBetween);
+    if (found != std::string_view::npos) starts.push_back(planned + static_cast<std::int64_t>(found) + 2);
+  }
+  return starts;
+}
+
+}  // namespace
+
+bool GameRunsIndex::scanRuns(const QString& listPath, std::optional<std::int64_t> closeAt,
+                             std::int64_t partLength) {
+  const std::int64_t total = closeAt ? *closeAt : _listSize;
+  if (total < 0) return false;
+  // A long list is scanned in parts side by side, each later part taken to start at a record
+  // after another; the part before it must end in just that state. When any part gives up or
+  // does not end so, the whole is scanned in one piece, which decides.
+  const std::vector<std::int64_t> starts = partStarts(listPath, total, partLength);
+  const size_t parts = starts.size();
+  std::vector<RunScanner> scanners(parts);
+  std::vector<char> done(parts, 0);
+  // Part k of the bytes split at `at`.
+  const auto scanPart = [&](const std::vector<std::int64_t>& at, size_t k) {
+    try {
+      if (k > 0) scanners[k].startAfterARecord();
+      const bool last = k + 1 == at.size();
+      const bool read = scanBytes(listPath, at[k], last ? total : at[k + 1],
+                                  last && closeAt.has_value(), scanners[k]);
+      done[k] = read && (last ? scanners[k].wholeList() : scanners[k].endsAfterARecord()) ? 1 : 0;
+    } catch (const std::exception&) {
+      done[k] = 0;  // e.g. no memory for the buffer: the part is not known
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < parts; ++k) {
+    try {
+      helpers.emplace_back(scanPart, std::cref(starts), k);
+    } catch (const std::system_error&) {
+      scanPart(starts, k);  // no thread to be had: done here
+    }
+  }
+  scanPart(starts, 0);
+  for (std::thread& helper : helpers) helper.join();
+  if (parts > 1 && std::find(done.begin(), done.end(), 0) != done.end()) {
+    scanners.assign(1, RunScanner());
+    done.assign(1, 0);
+    scanPart({0}, 0);
+  }
+  if (!done[0]) return false;
+  for (RunScanner& scanner : scanners) {
+    // Runs are added in the file's order: a game's run that goes on into the next part is
+    // joined to its start there.
+    for (const RunScanner::FoundRun& run : scanner.takeRuns()) {
+      add(QString::fromUtf8(run.game.data(), static_cast<qsizetype>(run.game.size())), run.begin,
+          run.end);
+    }
+  }
+  return true;
 }
 
 }  // namespace brumora

@@ -21,6 +21,7 @@
 #include "json/json.h"
 #include "storage/cached_list_impl.h"
 #include "storage/data_paths.h"
+#include "storage/game_runs_index.h"
 #include "storage/list_decoder.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
@@ -698,6 +699,40 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
   state.counters["goal_ms"] = indexed ? 100 : 300;
 }
 
+// Where each game's records lie, found from a list file's bytes alone (as at a first start
+// without an index): MB/s of the scan (scan_MBps) against the floor of the same run, reading the
+// file through a buffer of the same size with nothing else done (floor_MBps).
+void BM_ScanGameRuns(benchmark::State& state, const char* name) {
+  History& history = sharedHistory(static_cast<int>(state.range(0)));
+  const QString path = history.dir.path() + "/" + name;
+  const std::int64_t size = sizeOf(path);
+  double scanMs = 0, floorMs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      QFile file(path);
+      std::string buffer(std::size_t{1} << 20, ' ');
+      if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("cannot open the list");
+      while (file.read(buffer.data(), static_cast<qint64>(buffer.size())) > 0) {
+        benchmark::DoNotOptimize(buffer.data());
+      }
+    }
+    const auto t1 = Clock::now();
+    std::optional<GameRunsIndex> index = GameRunsIndex::forFile(path);
+    if (!index || !index->scanRuns(path)) state.SkipWithError("the scan gave up");
+    const auto t2 = Clock::now();
+    floorMs += ms(t1 - t0);
+    scanMs += ms(t2 - t1);
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  const double mb = static_cast<double>(size) / 1e6 * static_cast<double>(state.iterations());
+  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["scan_MBps"] = mb / (scanMs / 1e3);
+  state.counters["floor_MBps"] = mb / (floorMs / 1e3);
+}
+void BM_ScanShots(benchmark::State& state) { BM_ScanGameRuns(state, "shots.json"); }
+void BM_ScanStones(benchmark::State& state) { BM_ScanGameRuns(state, "stones.json"); }
+
 void BM_DeliveryClassic(benchmark::State& state) {
   BM_Delivery(state, GameDiscipline::classic, "shots.json", "stones.json", "games.json");
 }
@@ -729,6 +764,8 @@ BENCHMARK(BM_ReadWholeShots)
     ->Arg(100)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWholeStones)
     ->Arg(100)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanShots)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanStones)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeliveryRightAfterStart)
     ->Args({1, 0})->Args({1000, 1})->Args({1000, 0})
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -4,12 +4,15 @@
 // tell is left to the whole read.
 #include "records.h"
 #include "json/json.h"
+#include "storage/byte_classes.h"
 #include "storage/game_runs_index.h"
 #include "storage/list_decoder.h"
 #include "storage_fixture.h"
 
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,153 @@ TEST(GameRunsScanAppended, OnlyTheRecordsBeforeTheAppendsAreFound) {
   ASSERT_TRUE(cut.has_value());
   EXPECT_FALSE(cut->scanRuns(path, closing - 3));
 }
+
+// A long list is scanned in parts side by side, each later part taken to start at a record
+// after another. Wherever the parts fall — inside texts that look like records, inside nested
+// lists of objects, in another tool's spacing — and wherever a list is damaged, the scan serves
+// or refuses a list as a scan in one piece does, with the same records for every game.
+struct PartsCase {
+  std::string name;
+  std::string text;
+};
+
+void PrintTo(const PartsCase& c, std::ostream* os) { *os << c.name; }
+
+std::string repeatedList(const std::vector<std::string>& records, size_t count) {
+  std::vector<std::string> many;
+  many.reserve(count);
+  for (size_t i = 0; i < count; ++i) many.push_back(records[i % records.size()]);
+  return listOf(many);
+}
+
+std::vector<PartsCase> partsCases() {
+  std::vector<PartsCase> cases;
+  const std::vector<std::string> tricky = trickyRecords();
+  const std::string writers = repeatedList(tricky, 1500);
+  cases.push_back({"writers_text_with_ids_brackets_and_escapes_in_texts", writers});
+  {
+    std::vector<std::string> stones;
+    for (int i = 0; i < 3000; ++i) {
+      stones.push_back(json::write(
+          test::stone(i % 7 < 4 ? "a-2" : "g-1", 1 + i / 16, 1 + i % 16, 0.001 * i).toJson()));
+    }
+    cases.push_back({"runs_of_one_game_across_the_parts", listOf(stones)});
+  }
+  cases.push_back({"nested_lists_of_objects",
+                   repeatedList({R"({"gameId":"a-2","extra":[{"a":1},{"gameId":"g-1"},{"b":[{"c":2},{"d":3}]}]})",
+                                 R"({"extra":[{"gameId":"a-2"},{"x":"},{"gameId":"a-2"}"}],"gameId":"g-1"})"},
+                                6000)});
+  {
+    // Long enough that a part can start and end inside one record's list, where its objects
+    // look like records of another game.
+    std::vector<std::string> records;
+    for (int r = 0; r < 60; ++r) {
+      std::string record = std::string(R"({"gameId":")") + (r % 2 == 0 ? "a-2" : "missing") +
+                           R"(","extra":[)";
+      for (int i = 0; i < 80; ++i) {
+        record += std::string(i > 0 ? "," : "") + R"({"gameId":"g-1","n":)" + std::to_string(i) + "}";
+      }
+      records.push_back(record + "]}");
+    }
+    cases.push_back({"long_nested_lists_of_objects_with_games_of_their_own", listOf(records)});
+  }
+  {
+    std::string spaced = writers;
+    for (size_t at = spaced.find("},{"); at != std::string::npos; at = spaced.find("},{", at + 5)) {
+      spaced.replace(at, 3, "} ,\n {");
+    }
+    cases.push_back({"another_tools_spacing", spaced});
+  }
+  // Damage early, in the middle and late, so that it lies in the first, a middle or the last part.
+  for (const auto& [what, damage] : std::vector<std::pair<const char*, std::string>>{
+           {"two_commas", ","}, {"a_quote_alone", "\""}, {"a_closing_bracket", "]"},
+           {"a_record_without_a_game", R"({"endNumber":1},)"}}) {
+    for (const auto& [where, fraction] :
+         std::vector<std::pair<const char*, double>>{{"early", 0.1}, {"middle", 0.5}, {"late", 0.9}}) {
+      std::string damaged = writers;
+      const size_t at = damaged.find("},{", static_cast<size_t>(damaged.size() * fraction)) + 2;
+      damaged.insert(at, damage);
+      cases.push_back({std::string(what) + "_" + where, damaged});
+    }
+  }
+  return cases;
+}
+
+class GameRunsScanPartsTest : public ::testing::TestWithParam<PartsCase> {
+ protected:
+  [[nodiscard]] QString path() const { return _dir.path() + "/shots.json"; }
+  QTemporaryDir _dir;
+};
+
+TEST_P(GameRunsScanPartsTest, ScannedInPartsAsInOnePiece) {
+  const PartsCase& c = GetParam();
+  test::writeBytes(path(), QByteArray::fromStdString(c.text));
+  std::optional<GameRunsIndex> whole = GameRunsIndex::forFile(path());
+  ASSERT_TRUE(whole.has_value());
+  const bool served = whole->scanRuns(path(), std::nullopt, 0);
+  for (const std::int64_t partLength : {1000, 7777, 65536, 200000}) {
+    SCOPED_TRACE(partLength);
+    std::optional<GameRunsIndex> parts = GameRunsIndex::forFile(path());
+    ASSERT_TRUE(parts.has_value());
+    ASSERT_EQ(parts->scanRuns(path(), std::nullopt, partLength), served);
+    if (!served) continue;
+    for (const QString& game : {QStringLiteral("a-2"), QStringLiteral("g-1"),
+                               QString::fromUtf8("game-7 «Кубок»"), QStringLiteral("missing")}) {
+      SCOPED_TRACE(game.toStdString());
+      const std::optional<std::string> alone = parts->readGames(path(), {game});
+      ASSERT_TRUE(alone.has_value());
+      EXPECT_EQ(*alone, *whole->readGames(path(), {game}));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, GameRunsScanPartsTest, ::testing::ValuesIn(partsCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Every way of telling the bytes apart that this processor runs gives the masks the plain one
+// gives, wherever a byte lies in a block: every byte value at every place, and random texts made
+// mostly of the bytes that matter (the brackets' neighbours "Z", "\\", "z", "|" and the bytes
+// past 0x7f among them).
+class ByteClassesTest : public ::testing::TestWithParam<byteclass::Classifier> {};
+
+TEST_P(ByteClassesTest, GivesThePlainMasks) {
+  const byteclass::Classifier& way = GetParam();
+  if (!way.runsHere) GTEST_SKIP() << way.name << " does not run on this processor";
+  const byteclass::ClassifyBlocks plain = byteclass::classifiers().front().classify;
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) {
+    for (size_t at = 0; at < byteclass::kBlockBytes; ++at) {
+      std::string block(byteclass::kBlockBytes, 'a');
+      block[at] = static_cast<char>(value);
+      bytes += block;
+    }
+  }
+  const std::string alphabet = "\"\\{}[],: \t\n\r\fgG{Z[\\]z|}ab\x7f\x80\xdb\xfb\xfd\xa0\x1b\x3b";
+  std::mt19937 rng(11);
+  for (int block = 0; block < 4000; ++block) {
+    for (size_t i = 0; i < byteclass::kBlockBytes; ++i) bytes.push_back(alphabet[rng() % alphabet.size()]);
+  }
+  const size_t blocks = bytes.size() / byteclass::kBlockBytes;
+  std::vector<byteclass::BlockMasks> expected(blocks), got(blocks);
+  plain(bytes.data(), blocks, expected.data());
+  way.classify(bytes.data(), blocks, got.data());
+  for (size_t k = 0; k < blocks; ++k) {
+    const byteclass::BlockMasks& e = expected[k];
+    const byteclass::BlockMasks& g = got[k];
+    SCOPED_TRACE(k);
+    EXPECT_EQ(g.backslash, e.backslash);
+    EXPECT_EQ(g.quote, e.quote);
+    EXPECT_EQ(g.open, e.open);
+    EXPECT_EQ(g.close, e.close);
+    EXPECT_EQ(g.comma, e.comma);
+    EXPECT_EQ(g.blank, e.blank);
+    EXPECT_EQ(g.keyStart, e.keyStart);
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ByteClassesTest, ::testing::ValuesIn(byteclass::classifiers()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

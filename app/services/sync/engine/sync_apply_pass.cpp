@@ -190,28 +190,8 @@ struct DisciplineWork {
   }
 };
 
-enum class RecordKind { game, tournament, tactic };
-
-struct RecordEdit {
-  RecordKind kind;
-  QString id;
-  bool mark;
-};
-
-void edit(LocalStorage& store, const RecordEdit& e) {
-  DeletionRecords& records = store.deletions();
-  switch (e.kind) {
-    case RecordKind::game:
-      e.mark ? records.markGameDeleted(e.id) : records.unmarkGameDeleted(e.id);
-      break;
-    case RecordKind::tournament:
-      e.mark ? records.markTournamentDeleted(e.id) : records.unmarkTournamentDeleted(e.id);
-      break;
-    case RecordKind::tactic:
-      e.mark ? records.markTacticDeleted(e.id) : records.unmarkTacticDeleted(e.id);
-      break;
-  }
-}
+using RecordKind = DeletionRecords::Of;
+using RecordEdit = DeletionRecords::Edit;
 
 }  // namespace
 
@@ -375,11 +355,13 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
   // Each record ends as its last edit left it; replaying the edits of one outcome in their order
   // keeps the marked entries in the order one-by-one application gives them.
   QHash<QPair<int, QString>, bool> last;
-  for (const RecordEdit& e : edits) last.insert({static_cast<int>(e.kind), e.id}, e.mark);
+  for (const RecordEdit& e : edits) last.insert({static_cast<int>(e.of), e.id}, e.mark);
   const auto replay = [&](bool mark) {
+    std::vector<RecordEdit> outcome;
     for (const RecordEdit& e : edits) {
-      if (last.value({static_cast<int>(e.kind), e.id}) == mark) edit(*stores.records, e);
+      if (last.value({static_cast<int>(e.of), e.id}) == mark) outcome.push_back(e);
     }
+    if (!outcome.empty()) stores.records->deletions().apply(outcome);
   };
   // Deletions are recorded before anything is removed, as the stores' own deletions do.
   if (stores.records != nullptr) replay(true);

@@ -3,6 +3,7 @@
 #include "net/http_client.h"
 #include "services/sync/protocol/sync_answers.h"
 #include "services/sync/protocol/sync_api_exception.h"
+#include "storage/worker_thread.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -12,7 +13,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace brumora {
 
@@ -22,6 +26,14 @@ const QString kManifestPath = QStringLiteral("/sync/v3/manifest");
 const QString kGetPath = QStringLiteral("/sync/v3/get");
 const QString kPushPath = QStringLiteral("/sync/v3/push");
 const QString kReportPath = QStringLiteral("/sync/v3/report");
+
+// What one get answer holds.
+struct GetPart {
+  SyncAnswerItems read;
+  QStringList rest;
+};
+
+constexpr std::string_view kGetSource = "/sync/v3/get";
 
 void noteLeftOut(const SyncAnswerItems& read, const char* call) {
   if (read.leftOut > 0) {
@@ -103,6 +115,20 @@ QCoro::Task<json::Object> SyncApiV3::_send(QByteArray method, QString path,
 
 QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method, QString path,
                                                std::optional<json::Value> body) {
+  const std::string source = path.toStdString();
+  const QByteArray answer =
+      co_await _exchange(std::move(token), std::move(method), std::move(path), std::move(body));
+  co_return decodeSyncAnswer(answer, source);
+}
+
+QCoro::Task<QByteArray> SyncApiV3::_sendForBytes(QByteArray method, QString path,
+                                                 std::optional<json::Value> body) {
+  const QString token = co_await _token();
+  co_return co_await _exchange(token, std::move(method), std::move(path), std::move(body));
+}
+
+QCoro::Task<QByteArray> SyncApiV3::_exchange(QString token, QByteArray method, QString path,
+                                             std::optional<json::Value> body) {
   const std::shared_ptr<Session> session = _session;
   HttpRequest request{
       .method = method,
@@ -125,7 +151,7 @@ QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method,
   }
   if (session && session->cut) throw SyncApiException(401, std::nullopt);
   if (response.status != 200) throw SyncApiException::fromResponse(response.status, response.body);
-  co_return decodeSyncAnswer(response.body, path.toStdString());
+  co_return std::move(response.body);
 }
 
 QCoro::Task<std::vector<SyncItem>> SyncApiV3::manifest() {
@@ -145,9 +171,18 @@ QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
       for (const QString& key : chunk) asked.push_back(json::str(key));
       json::Object body;
       body["keys"] = std::move(asked);
-      const json::Object response = co_await _send("POST", kGetPath, json::Value(std::move(body)));
-      readSyncAnswerItems(response, read);
-      QStringList rest = readSyncGetRest(response);
+      QByteArray answer = co_await _sendForBytes("POST", kGetPath, json::Value(std::move(body)));
+      // A long answer is read where the window goes on meanwhile.
+      auto part = std::make_shared<GetPart>();
+      QCoro::Task<> reading = onWorkerThread([part, bytes = std::move(answer)] {
+        const json::Object response = decodeSyncAnswer(bytes, kGetSource);
+        readSyncAnswerItems(response, part->read);
+        part->rest = readSyncGetRest(response);
+      });
+      co_await std::move(reading);
+      read.leftOut += part->read.leftOut;
+      std::move(part->read.items.begin(), part->read.items.end(), std::back_inserter(read.items));
+      QStringList rest = std::move(part->rest);
       if (rest.size() >= chunk.size()) {
         throw SyncApiException(std::nullopt, QStringLiteral("get made no progress"));
       }

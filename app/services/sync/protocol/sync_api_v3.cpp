@@ -34,6 +34,12 @@ struct GetPart {
 };
 
 constexpr std::string_view kGetSource = "/sync/v3/get";
+constexpr std::string_view kPushSource = "/sync/v3/push";
+
+std::optional<QByteArray> textOf(const std::optional<json::Value>& body) {
+  if (!body) return std::nullopt;
+  return QByteArray::fromStdString(json::write(*body));
+}
 
 void noteLeftOut(const SyncAnswerItems& read, const char* call) {
   if (read.leftOut > 0) {
@@ -116,19 +122,19 @@ QCoro::Task<json::Object> SyncApiV3::_send(QByteArray method, QString path,
 QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method, QString path,
                                                std::optional<json::Value> body) {
   const std::string source = path.toStdString();
-  const QByteArray answer =
-      co_await _exchange(std::move(token), std::move(method), std::move(path), std::move(body));
+  const QByteArray answer = co_await _exchange(std::move(token), std::move(method), std::move(path),
+                                               textOf(body));
   co_return decodeSyncAnswer(answer, source);
 }
 
 QCoro::Task<QByteArray> SyncApiV3::_sendForBytes(QByteArray method, QString path,
                                                  std::optional<json::Value> body) {
   const QString token = co_await _token();
-  co_return co_await _exchange(token, std::move(method), std::move(path), std::move(body));
+  co_return co_await _exchange(token, std::move(method), std::move(path), textOf(body));
 }
 
 QCoro::Task<QByteArray> SyncApiV3::_exchange(QString token, QByteArray method, QString path,
-                                             std::optional<json::Value> body) {
+                                             std::optional<QByteArray> body) {
   const std::shared_ptr<Session> session = _session;
   HttpRequest request{
       .method = method,
@@ -139,7 +145,7 @@ QCoro::Task<QByteArray> SyncApiV3::_exchange(QString token, QByteArray method, Q
       .timeout = _options.timeout,
       .abortWith = session ? session->scope.get() : nullptr,
   };
-  if (body) request.body = QByteArray::fromStdString(json::write(*body));
+  if (body) request.body = std::move(*body);
   HttpResponse response;
   try {
     response = co_await _client.send(std::move(request));
@@ -196,8 +202,14 @@ QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
 QCoro::Task<std::vector<PushResult>> SyncApiV3::push(std::vector<SyncItem> items,
                                                      std::int64_t clientNowMs) {
   (void)co_await _token();
+  // Long packages are measured and cut where the window goes on meanwhile.
+  auto batches = std::make_shared<std::vector<std::vector<SyncItem>>>();
+  QCoro::Task<> cutting = onWorkerThread([batches, taken = std::move(items)] {
+    *batches = pushBatches(taken);
+  });
+  co_await std::move(cutting);
   std::vector<PushResult> results;
-  for (auto& batch : pushBatches(items)) {
+  for (auto& batch : *batches) {
     std::vector<PushResult> part = co_await _pushBatch(std::move(batch), clientNowMs);
     std::move(part.begin(), part.end(), std::back_inserter(results));
   }
@@ -225,15 +237,23 @@ std::vector<std::vector<SyncItem>> SyncApiV3::pushBatches(const std::vector<Sync
 
 QCoro::Task<std::vector<PushResult>> SyncApiV3::_pushBatch(std::vector<SyncItem> batch,
                                                            std::int64_t clientNowMs) {
-  json::Array items;
-  for (const SyncItem& item : batch) items.push_back(item.toJson());
-  json::Object body;
-  body["client_now_ms"] = clientNowMs;
-  body["items"] = std::move(items);
+  // The batch's text is written where the window goes on meanwhile.
+  auto text = std::make_shared<QByteArray>();
+  QCoro::Task<> writing = onWorkerThread([text, &batch, clientNowMs] {
+    json::Array items;
+    for (const SyncItem& item : batch) items.push_back(item.toJson());
+    json::Object body;
+    body["client_now_ms"] = clientNowMs;
+    body["items"] = std::move(items);
+    *text = QByteArray::fromStdString(json::write(body));
+  });
+  co_await std::move(writing);
   json::Object response;
   bool tooLarge = false;
   try {
-    response = co_await _send("POST", kPushPath, json::Value(std::move(body)));
+    const QString token = co_await _token();
+    const QByteArray answer = co_await _exchange(token, "POST", kPushPath, std::move(*text));
+    response = decodeSyncAnswer(answer, kPushSource);
   } catch (const SyncApiException& e) {
     if (e.status() != 413) throw;
     tooLarge = true;

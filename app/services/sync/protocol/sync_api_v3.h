@@ -65,7 +65,7 @@ class SyncApiV3 final : public SyncTransport {
   [[nodiscard]] QCoro::Task<QByteArray> _sendForBytes(QByteArray method, QString path,
                                                       std::optional<json::Value> body);
   [[nodiscard]] QCoro::Task<QByteArray> _exchange(QString token, QByteArray method, QString path,
-                                                  std::optional<json::Value> body);
+                                                  std::optional<QByteArray> body);
 
   // The session a run's requests carry.
   struct Session {

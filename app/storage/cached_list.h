@@ -81,6 +81,17 @@ class CachedList {
   // Writes exactly `records`, whose text `encoded` is (made by `encodeList` from these records).
   void save(ListFiles& files, std::vector<T> records, EncodedList encoded);
 
+  // A copy of the records as `copy` makes it, with the version of the list it was made from
+  // (see saveIfUnchanged).
+  std::vector<T> copyVersioned(ListFiles& files, bool strict, std::uint64_t& version);
+
+  // As `save` with a text made ahead, but only while the list is still the version `version`:
+  // nothing written to it since, by this store or another program. Answers whether it wrote.
+  // For a list changed from a copy on another thread and saved there: whatever was stored
+  // meanwhile is never replaced (the caller then changes the list anew).
+  bool saveIfUnchanged(ListFiles& files, std::uint64_t version, std::vector<T> records,
+                       EncodedList encoded);
+
   // Appends to the stored list (read leniently) and writes it.
   void append(ListFiles& files, std::span<const T> more);
 
@@ -322,6 +333,12 @@ class CachedList {
 
   void setStamp(const FileStamp& stamp);
 
+  // The copy `copy` answers; the caller holds the lock and has refreshed the list.
+  std::vector<T> copyLoaded() const;
+
+  // `save` with the lock held.
+  void saveLocked(ListFiles& files, std::vector<T> records, EncodedList encoded);
+
   // Records encoded together by one thread, and the threads a long list's text is encoded on.
   static constexpr size_t kEncodeBlock = 8192;
   static constexpr size_t kEncodeThreads = 4;
@@ -338,6 +355,7 @@ class CachedList {
   KeyOf _keyOf;
   bool _valid = false;
   bool _readable = false;  // the version in memory was read whole or written by us
+  std::uint64_t _version = 0;  // counts every change of what memory holds
   FileStamp _stamp;
   std::vector<T> _records;
   bool _fileHoldsText = false;  // the file's bytes are what the writer gives `_records`

@@ -35,6 +35,19 @@ template <class T>
 std::vector<T> CachedList<T>::copy(ListFiles& files, bool strict) {
   const std::lock_guard guard(_lock);
   refresh(files, strict);
+  return copyLoaded();
+}
+
+template <class T>
+std::vector<T> CachedList<T>::copyVersioned(ListFiles& files, bool strict, std::uint64_t& version) {
+  const std::lock_guard guard(_lock);
+  refresh(files, strict);
+  version = _version;
+  return copyLoaded();
+}
+
+template <class T>
+std::vector<T> CachedList<T>::copyLoaded() const {
   // A long list's copy is written once, in full: on huge pages it takes a fault per 2 MiB.
   std::vector<T> out;
   out.reserve(_records.size());
@@ -72,6 +85,25 @@ EncodedList CachedList<T>::encodeList(const std::vector<T>& records) {
 template <class T>
 void CachedList<T>::save(ListFiles& files, std::vector<T> records, EncodedList encoded) {
   const std::lock_guard guard(_lock);
+  saveLocked(files, std::move(records), std::move(encoded));
+}
+
+template <class T>
+bool CachedList<T>::saveIfUnchanged(ListFiles& files, std::uint64_t version,
+                                    std::vector<T> records, EncodedList encoded) {
+  const std::lock_guard guard(_lock);
+  // Changes ahead of a read do not go through memory: a list expecting them is never taken
+  // for unchanged.
+  if (!_valid || _version != version || _ahead.load() || files.changePending(_name) ||
+      files.stamp(_name) != _stamp) {
+    return false;
+  }
+  saveLocked(files, std::move(records), std::move(encoded));
+  return true;
+}
+
+template <class T>
+void CachedList<T>::saveLocked(ListFiles& files, std::vector<T> records, EncodedList encoded) {
   std::vector<std::int64_t> ends = std::move(encoded.ends);
   const std::string text = std::move(encoded.text);
   const FileStamp stamp = files.write(_name, text);
@@ -548,6 +580,7 @@ void CachedList<T>::wroteWhole(std::vector<std::int64_t> ends, const FileStamp& 
 template <class T>
 void CachedList<T>::reset() {
   changedFrom(0);
+  ++_version;
   _valid = false;
   _readable = false;
   _fileHoldsText = false;
@@ -868,6 +901,7 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   if (!_fileHoldsText) _ends.clear();
   _stamp = read.stamp;
   _valid = true;
+  ++_version;
   _readable = read.kind != ListRead::Kind::damaged;
   // Records appended ahead after the version read: in memory too when that version read as
   // a list; else the file differs from memory and the next access reads it again.
@@ -983,6 +1017,7 @@ bool CachedList<T>::encodeInBlocks(size_t count, Pick pick, Consume consume) {
 
 template <class T>
 void CachedList<T>::setStamp(const FileStamp& stamp) {
+  ++_version;
   _stamp = stamp;
   _valid = true;
   _readable = true;

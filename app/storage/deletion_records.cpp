@@ -27,9 +27,8 @@ QStringList DeletionRecords::list(const QString& key) const {
   return _prefs.getStringList(key).value_or(QStringList());
 }
 
-void DeletionRecords::edit(const Kind& kind, const QString& entry, bool add) {
-  QStringList pending = list(kind.pending);
-  QStringList tombstone = list(kind.tombstone);
+void DeletionRecords::editLists(QStringList& pending, QStringList& tombstone,
+                                const QString& entry, bool add) {
   for (QStringList* l : {&pending, &tombstone}) {
     if (!add) {
       l->removeAll(entry);
@@ -37,8 +36,37 @@ void DeletionRecords::edit(const Kind& kind, const QString& entry, bool add) {
       l->append(entry);
     }
   }
+}
+
+void DeletionRecords::edit(const Kind& kind, const QString& entry, bool add) {
+  QStringList pending = list(kind.pending);
+  QStringList tombstone = list(kind.tombstone);
+  editLists(pending, tombstone, entry, add);
   _prefs.setStringList(kind.pending, pending);
   _prefs.setStringList(kind.tombstone, tombstone);
+}
+
+void DeletionRecords::apply(const std::vector<Edit>& edits) {
+  struct Lists {
+    const Kind* kind;
+    std::optional<QStringList> pending;
+    std::optional<QStringList> tombstone;
+  };
+  Lists lists[] = {{&kGames, {}, {}}, {&kTournaments, {}, {}}, {&kTactics, {}, {}}};
+  for (const Edit& e : edits) {
+    Lists& l = lists[static_cast<int>(e.of)];
+    if (!l.pending) {
+      l.pending = list(l.kind->pending);
+      l.tombstone = list(l.kind->tombstone);
+    }
+    editLists(*l.pending, *l.tombstone, e.id, e.mark);
+  }
+  // In the order the single calls write them; unchanged values are not written.
+  for (const Lists& l : lists) {
+    if (!l.pending) continue;
+    _prefs.setStringList(l.kind->pending, *l.pending);
+    _prefs.setStringList(l.kind->tombstone, *l.tombstone);
+  }
 }
 
 QStringList DeletionRecords::unionOf(const Kind& kind) const {

@@ -38,6 +38,16 @@ class DeletionRecords {
   void unmarkTournamentDeleted(const QString& tournamentId);
   void markTacticDeleted(const QString& boardId);
   void unmarkTacticDeleted(const QString& boardId);
+  // One mark or un-mark of a game, tournament or tactics board deletion, for `apply`.
+  enum class Of { game, tournament, tactic };
+  struct Edit {
+    Of of = Of::game;
+    QString id;
+    bool mark = false;
+  };
+  // The edits in their order, ending as the single calls would leave the lists, each list read
+  // and written once.
+  void apply(const std::vector<Edit>& edits);
   void markTeamDeleted(const QString& name, const std::optional<QString>& teamId);
   void unmarkTeamDeleted(const QString& name, const std::optional<QString>& teamId);
   // Records what saving `newPairs` over the stored `oldPairs` deletes, then un-records every
@@ -72,6 +82,9 @@ class DeletionRecords {
   static const Kind kTactics;
 
   void edit(const Kind& kind, const QString& entry, bool add);
+  // `edit` on lists already read.
+  static void editLists(QStringList& pending, QStringList& tombstone, const QString& entry,
+                        bool add);
   [[nodiscard]] QStringList unionOf(const Kind& kind) const;
   void trimPending(const QString& key, const QStringList& entries);
   void editTeamIdTombstones(const std::optional<QString>& add,

@@ -132,6 +132,14 @@ class LocalStorage : public GameStore {
   // The same write with the text made ahead by `encodeShots` from these shots.
   void saveShots(std::vector<ShotRecord> shots, EncodedList encoded);
   [[nodiscard]] static EncodedList encodeShots(const std::vector<ShotRecord>& shots);
+  // The shots as `loadShots` reads them, with the version of the list they are of.
+  std::vector<ShotRecord> loadShotsVersioned(bool strict, std::uint64_t& version);
+  // The write with the text made ahead, only while the list is still the version `version`
+  // (nothing stored since); answers whether it wrote. May run on another thread than the
+  // store's; sends no change notice: the caller announces the whole list's write where it
+  // announces the store's writes.
+  bool saveShotsIfUnchanged(std::uint64_t version, std::vector<ShotRecord> shots,
+                            EncodedList encoded);
   void addShot(const ShotRecord& shot) override;
   // A delivery as the live screen records it: the shot (replacing the stored one of the same
   // delivery) and, when `positions` are given, the delivery's stone positions replaced by them,
@@ -158,6 +166,10 @@ class LocalStorage : public GameStore {
   // The same write with the text made ahead by `encodeStonePositions` from these positions.
   void saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded);
   [[nodiscard]] static EncodedList encodeStonePositions(const std::vector<StonePosition>& positions);
+  // As for the shots: the versioned read and the write only while the list is that version.
+  std::vector<StonePosition> loadStonePositionsVersioned(bool strict, std::uint64_t& version);
+  bool saveStonePositionsIfUnchanged(std::uint64_t version, std::vector<StonePosition> positions,
+                                     EncodedList encoded);
   void addStonePositions(const std::vector<StonePosition>& positions) override;
   // One delivery's snapshot: drops the positions stored for it and adds these, in one write.
   void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,

@@ -113,6 +113,20 @@ void releaseFreedMemory() {
 #endif
 }
 
+// Set on a thread while it makes a write whose notice its caller sends.
+thread_local bool tQuietWrites = false;
+
+class QuietWrites {
+ public:
+  QuietWrites() : _outer(tQuietWrites) { tQuietWrites = true; }
+  ~QuietWrites() { tQuietWrites = _outer; }
+  QuietWrites(const QuietWrites&) = delete;
+  QuietWrites& operator=(const QuietWrites&) = delete;
+
+ private:
+  bool _outer;
+};
+
 }  // namespace
 
 LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, PreferenceStore& preferences)
@@ -125,7 +139,9 @@ LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, Preferenc
       _stonesFile(_layout.stonesFile, nullptr, &deliveryKeyOf<StonePosition>),
       _boardsFile(_layout.tacticBoardsFile),
       _changes(_layout.discipline) {
-  _files.setWriteHook([this](const QString& name) { announceFile(name); });
+  _files.setWriteHook([this](const QString& name) {
+    if (!tQuietWrites) announceFile(name);
+  });
   // A change a kill interrupted, completed by the first read or write of its list: announced as
   // a change of the whole list, later, on the store's thread (the read may hold the list's lock,
   // or run on the loading thread).
@@ -388,6 +404,16 @@ EncodedList LocalStorage::encodeShots(const std::vector<ShotRecord>& shots) {
   return CachedList<ShotRecord>::encodeList(shots);
 }
 
+std::vector<ShotRecord> LocalStorage::loadShotsVersioned(bool strict, std::uint64_t& version) {
+  return _shotsFile.copyVersioned(_files, strict, version);
+}
+
+bool LocalStorage::saveShotsIfUnchanged(std::uint64_t version, std::vector<ShotRecord> shots,
+                                        EncodedList encoded) {
+  const QuietWrites quiet;
+  return _shotsFile.saveIfUnchanged(_files, version, std::move(shots), std::move(encoded));
+}
+
 namespace {
 
 // Puts the shot into the records of its delivery: the stored one replaced in place, else appended.
@@ -568,6 +594,18 @@ void LocalStorage::saveStonePositions(std::vector<StonePosition> positions, Enco
 
 EncodedList LocalStorage::encodeStonePositions(const std::vector<StonePosition>& positions) {
   return CachedList<StonePosition>::encodeList(positions);
+}
+
+std::vector<StonePosition> LocalStorage::loadStonePositionsVersioned(bool strict,
+                                                                     std::uint64_t& version) {
+  return _stonesFile.copyVersioned(_files, strict, version);
+}
+
+bool LocalStorage::saveStonePositionsIfUnchanged(std::uint64_t version,
+                                                 std::vector<StonePosition> positions,
+                                                 EncodedList encoded) {
+  const QuietWrites quiet;
+  return _stonesFile.saveIfUnchanged(_files, version, std::move(positions), std::move(encoded));
 }
 
 void LocalStorage::addStonePositions(const std::vector<StonePosition>& positions) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace brumora {
 namespace {
@@ -146,6 +149,75 @@ TEST_F(DeletionRecordsTest, ClearAllTombstonesRemovesTheNineValues) {
   _records.clearAllTombstones();
   EXPECT_EQ(_prefs.keys(), QStringList{"import_id_salt"});
 }
+
+// A batch of edits ends as the single calls do, over lists already holding entries or none.
+struct BatchCase {
+  const char* name;
+  std::vector<DeletionRecords::Edit> edits;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class DeletionBatchTest : public ::testing::TestWithParam<BatchCase> {};
+
+// Every value of the store, by key.
+std::map<QString, QStringList> valuesOf(const MemoryPreferenceStore& prefs) {
+  std::map<QString, QStringList> out;
+  for (const QString& key : prefs.keys()) out[key] = prefs.getStringList(key).value_or(QStringList{"?"});
+  return out;
+}
+
+TEST_P(DeletionBatchTest, EndsAsTheSingleCalls) {
+  for (const bool stored : {false, true}) {
+    MemoryPreferenceStore one;
+    MemoryPreferenceStore batch;
+    for (MemoryPreferenceStore* prefs : {&one, &batch}) {
+      if (!stored) continue;
+      prefs->setStringList("pending_deleted_game_ids", {"g1", "g9"});
+      prefs->setStringList("tombstone_deleted_game_ids", {"g9", "g2"});
+      prefs->setStringList("tombstone_deleted_tactic_ids", {"b1"});
+    }
+    DeletionRecords single(one);
+    for (const DeletionRecords::Edit& e : GetParam().edits) {
+      using Of = DeletionRecords::Of;
+      switch (e.of) {
+        case Of::game:
+          e.mark ? single.markGameDeleted(e.id) : single.unmarkGameDeleted(e.id);
+          break;
+        case Of::tournament:
+          e.mark ? single.markTournamentDeleted(e.id) : single.unmarkTournamentDeleted(e.id);
+          break;
+        case Of::tactic:
+          e.mark ? single.markTacticDeleted(e.id) : single.unmarkTacticDeleted(e.id);
+          break;
+      }
+    }
+    DeletionRecords(batch).apply(GetParam().edits);
+    EXPECT_EQ(valuesOf(batch), valuesOf(one)) << (stored ? "over stored lists" : "over none");
+  }
+}
+
+using Of = DeletionRecords::Of;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeletionBatchTest,
+    ::testing::Values(
+        BatchCase{"Nothing", {}},
+        BatchCase{"UnmarksOfEntriesNotThere", {{Of::game, "g5", false}, {Of::tactic, "b5", false}}},
+        BatchCase{"UnmarksOfStoredEntries", {{Of::game, "g9", false}, {Of::tactic, "b1", false}}},
+        BatchCase{"MarksOfEachKindInOrder",
+                  {{Of::tournament, "t2", true},
+                   {Of::game, "g3", true},
+                   {Of::tournament, "t1", true},
+                   {Of::tactic, "b2", true},
+                   {Of::game, "g2", true}}},
+        BatchCase{"MarkedThenUnmarkedThenMarkedAgain",
+                  {{Of::game, "g4", true},
+                   {Of::game, "g1", false},
+                   {Of::game, "g4", false},
+                   {Of::game, "g1", true},
+                   {Of::game, "g4", true}}}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

@@ -18,4 +18,13 @@ QCoro::Task<std::shared_ptr<SyncPreparedPass>> FaultySyncLocalStore::prepareEnti
   co_return co_await std::move(preparing);
 }
 
+QCoro::Task<bool> FaultySyncLocalStore::saveListsAhead(std::shared_ptr<SyncPreparedPass> pass) {
+  if (failWrites > 0) co_return false;
+  if (std::function<void()> before = std::exchange(beforeSavingAhead, nullptr)) before();
+  // Started first: it waits for its worker while the user acts.
+  QCoro::Task<bool> saving = _inner.saveListsAhead(std::move(pass));
+  if (std::function<void()> meanwhile = std::exchange(whileSavingAhead, nullptr)) meanwhile();
+  co_return co_await std::move(saving);
+}
+
 }  // namespace brumora::test

@@ -68,6 +68,12 @@ class FaultySyncLocalStore final : public SyncLocalStore {
     write();
     return _inner.writePrepared(pass, keep);
   }
+  // Run once on the caller's thread when the next pass's long lists are saved ahead: just before
+  // (after the worker had merged them), or while a worker thread saves them.
+  std::function<void()> beforeSavingAhead;
+  std::function<void()> whileSavingAhead;
+  // Saves nothing ahead while a write is to fail: the pass's write fails whole.
+  QCoro::Task<bool> saveListsAhead(std::shared_ptr<SyncPreparedPass> pass) override;
   std::unique_ptr<SyncWriteWatch> watchUserWrites() override { return _inner.watchUserWrites(); }
   QSet<QString> legacyTombstoneKeys() override { return _inner.legacyTombstoneKeys(); }
   QSet<QString> legacyTombstoneKeysOf(const SyncEntities& onDevice) override {

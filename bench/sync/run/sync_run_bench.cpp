@@ -26,7 +26,9 @@
 // time the thread waited for a processor); and the device's share: reading its entities, writing server
 // versions, the sync state. At the end, the three figures a coach's window depends on (detection
 // after one delivery, a run with nothing to exchange, the first run after a start) against their
-// budget: at most 30 ms on the UI thread and 1 s in all.
+// budget: at most 30 ms on the UI thread and 1 s in all. The first run of part 2 also lists its
+// longest stretches of the UI thread: when, the event that took longest in each (its receiver's
+// class and the event's type) and the calls of the device's store in it.
 
 #include "net/backend_settings.h"
 #include "net/http_client.h"
@@ -52,6 +54,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -92,6 +95,63 @@ double threadCpuMs() {
 // The in-process back end's time answering so far (ms); nothing where it answers elsewhere.
 using ElsewhereMs = std::function<double()>;
 
+// The event the UI thread spent longest on in the stretch under way, and the device's calls in
+// it: where a long stretch went.
+struct StretchEvent {
+  double ms = 0;
+  std::string what;
+};
+StretchEvent& longestEvent() {
+  static StretchEvent event;
+  return event;
+}
+std::string& callsInStretch() {
+  static std::string calls;
+  return calls;
+}
+
+// Names a call of the device's store in the stretch under way.
+void noteDeviceCall(const char* what) {
+  std::string& calls = callsInStretch();
+  if (calls.find(what) != std::string::npos) return;
+  if (!calls.empty()) calls += ", ";
+  calls += what;
+}
+
+// Times every event the UI thread handles, outermost only, naming it by its receiver's class and
+// the event's type (a queued call or a resumed coroutine is a meta call to an object).
+class BenchApplication final : public QCoreApplication {
+ public:
+  BenchApplication(int& argc, char** argv) : QCoreApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (_depth > 0 || QThread::currentThread() != thread()) {
+      return QCoreApplication::notify(receiver, event);
+    }
+    ++_depth;
+    // The receiver may be gone afterwards (a deferred delete).
+    const char* receiverClass = receiver->metaObject()->className();
+    const int type = static_cast<int>(event->type());
+    const auto start = Clock::now();
+    bool done = false;
+    try {
+      done = QCoreApplication::notify(receiver, event);
+    } catch (...) {
+      --_depth;
+      throw;
+    }
+    --_depth;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (ms > longestEvent().ms) {
+      longestEvent().ms = ms;
+      longestEvent().what = std::string(receiverClass) + " event " + std::to_string(type);
+    }
+    return done;
+  }
+
+ private:
+  int _depth = 0;
+};
+
 // How long the thread's event loop was kept from waiting: the time between waking up and
 // blocking again, summed and the longest stretch. Work moved to other threads does not count;
 // the in-process back end's answers do (the caller subtracts them), except in the longest
@@ -112,6 +172,8 @@ class UiThreadWatch {
       if (!_blocked) return;
       _blocked = false;
       _awakeAt = Clock::now();
+      longestEvent() = {};
+      callsInStretch().clear();
       _elsewhereAtAwake = elsewhereMs();
     });
   }
@@ -131,6 +193,18 @@ class UiThreadWatch {
   double busyMs = 0;
   double longestMs = 0;
   double longestOwnMs = 0;  // without the back end's answers
+  // The longest stretches without the back end's answers, longest first: when they began (ms
+  // after the watch began), how long they were, the longest event in each and the device's calls
+  // they held.
+  struct Stretch {
+    double atMs = 0;
+    double ms = 0;
+    double ownMs = 0;  // without the back end's answers
+    std::string event;
+    std::string calls;
+  };
+  std::vector<Stretch> longest;
+  static constexpr std::size_t kStretchesKept = 6;
   // The thread's processor time: its work, whatever else the machine runs.
   double cpuMs = 0;
 
@@ -138,13 +212,28 @@ class UiThreadWatch {
   [[nodiscard]] double elsewhereMs() const { return _elsewhere ? _elsewhere() : 0.0; }
   void stretch(Clock::time_point now) {
     const double ms = std::chrono::duration<double, std::milli>(now - _awakeAt).count();
+    keep({std::chrono::duration<double, std::milli>(_awakeAt - _startedAt).count(), ms,
+          ms - (elsewhereMs() - _elsewhereAtAwake),
+          longestEvent().what + " (" + std::to_string(static_cast<int>(longestEvent().ms)) + " ms)",
+          callsInStretch()});
+    longestEvent() = {};
+    callsInStretch().clear();
     busyMs += ms;
     longestMs = std::max(longestMs, ms);
     longestOwnMs = std::max(longestOwnMs, ms - (elsewhereMs() - _elsewhereAtAwake));
   }
 
+  void keep(Stretch s) {
+    if (longest.size() == kStretchesKept && longest.back().ownMs >= s.ownMs) return;
+    longest.push_back(std::move(s));
+    std::sort(longest.begin(), longest.end(),
+              [](const Stretch& a, const Stretch& b) { return a.ownMs > b.ownMs; });
+    if (longest.size() > kStretchesKept) longest.pop_back();
+  }
+
   ElsewhereMs _elsewhere;
   double _elsewhereAtAwake = 0;
+  Clock::time_point _startedAt = Clock::now();
 
   QMetaObject::Connection _toBlock;
   QMetaObject::Connection _awake;
@@ -179,12 +268,14 @@ class TimedLocalStore final : public SyncLocalStore {
  public:
   TimedLocalStore(SyncLocalStore& inner, DeviceTimes& times) : _inner(inner), _times(times) {}
   SyncEntities snapshot() override {
+    noteDeviceCall("snapshot");
     ++_times.reads;
     Stopwatch watch(_times.readMs);
     return _inner.snapshot();
   }
   // Until the entities are read, also while lists are read on another thread.
   QCoro::Task<SyncEntities> snapshotAsync() override {
+    noteDeviceCall("snapshotAsync");
     ++_times.reads;
     const auto start = Clock::now();
     QCoro::Task<SyncEntities> reading = _inner.snapshotAsync();
@@ -193,32 +284,43 @@ class TimedLocalStore final : public SyncLocalStore {
     co_return entities;
   }
   void applyEntity(const LocalEntity& entity) override {
+    noteDeviceCall("applyEntity");
     Stopwatch watch(_times.writeMs);
     _inner.applyEntity(entity);
   }
   void deleteEntity(const QString& key) override {
+    noteDeviceCall("deleteEntity");
     Stopwatch watch(_times.writeMs);
     _inner.deleteEntity(key);
   }
   SyncApplyOutcome applyEntities(const std::vector<SyncApplyOp>& ops) override {
+    noteDeviceCall("applyEntities");
     Stopwatch watch(_times.writeMs);
     return _inner.applyEntities(ops);
   }
   QSet<QString> legacyTombstoneKeys() override {
+    noteDeviceCall("legacyTombstoneKeys");
     ++_times.reads;
     Stopwatch watch(_times.readMs);
     return _inner.legacyTombstoneKeys();
   }
   QSet<QString> legacyTombstoneKeysOf(const SyncEntities& onDevice) override {
+    noteDeviceCall("legacyTombstoneKeysOf");
     return _inner.legacyTombstoneKeysOf(onDevice);
   }
   QCoro::Task<std::shared_ptr<SyncPreparedPass>> prepareEntities(std::vector<SyncApplyOp> ops) override {
+    noteDeviceCall("prepareEntities");
     return _inner.prepareEntities(std::move(ops));
   }
   SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
                                  const std::function<bool(std::size_t)>& keep) override {
+    noteDeviceCall("writePrepared");
     Stopwatch watch(_times.writeMs);
     return _inner.writePrepared(pass, keep);
+  }
+  QCoro::Task<bool> saveListsAhead(std::shared_ptr<SyncPreparedPass> pass) override {
+    noteDeviceCall("saveListsAhead");
+    return _inner.saveListsAhead(std::move(pass));
   }
   std::unique_ptr<SyncWriteWatch> watchUserWrites() override { return _inner.watchUserWrites(); }
 
@@ -231,10 +333,12 @@ class TimedStateStore final : public SyncStateStore {
  public:
   TimedStateStore(SyncStateStore& inner, DeviceTimes& times) : _inner(inner), _times(times) {}
   SyncState load() override {
+    noteDeviceCall("state load");
     Stopwatch watch(_times.stateMs);
     return _inner.load();
   }
   void save(const SyncState& state) override {
+    noteDeviceCall("state save");
     Stopwatch watch(_times.stateMs);
     _inner.save(state);
   }
@@ -349,6 +453,7 @@ class BenchDevice {
     double uiLongestMs = 0;  // its longest stretch
     double uiLongestOwnMs = 0;  // the same without the back end's answers in it
     double uiCpuMs = 0;      // the UI thread's processor time, until the result
+    std::vector<UiThreadWatch::Stretch> stretches;  // the longest, longest first
     DeviceTimes device;
   };
   // A detection pass, as the scheduler starts it 2 s after a change.
@@ -381,6 +486,7 @@ class BenchDevice {
     t.uiLongestMs = ui.longestMs;
     t.uiLongestOwnMs = ui.longestOwnMs;
     t.uiCpuMs = ui.cpuMs;
+    t.stretches = ui.longest;
     while (_engine.pendingReports() > 0)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     t.settledMs = msSince(start);
@@ -730,6 +836,12 @@ bool firstRunBothWays() {
               t.uiLongestOwnMs, t.uiLongestOwnMs <= kStretchGoalMs ? "met" : "NOT MET",
               peakMb, peakMb / dataMb, dataMb, kPeakPerDataGoal,
               peakMb / dataMb <= kPeakPerDataGoal ? "met" : "NOT MET");
+  std::printf("where the longest stretches of the UI thread went:\n");
+  for (const UiThreadWatch::Stretch& s : t.stretches) {
+    std::printf("  %9.1f ms (%.1f ms without the back end's answers) at %9.1f ms: longest event "
+                "%s; device calls: %s\n",
+                s.ms, s.ownMs, s.atMs, s.event.c_str(), s.calls.empty() ? "none" : s.calls.c_str());
+  }
   ok &= check(!t.report.result && t.report.pushed == ours && t.report.pulled == theirs,
               "the first run ends " + resultOf(t.report) + ", pushed " +
                   std::to_string(t.report.pushed) + ", pulled " + std::to_string(t.report.pulled));
@@ -768,7 +880,7 @@ int run(bool windowOnly, bool firstOnly) {
 int main(int argc, char** argv) {
   // The plain event dispatcher says when it waits, for the UI thread's share.
   qputenv("QT_NO_GLIB", "1");
-  QCoreApplication app(argc, argv);
+  brumora::BenchApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const QStringList args = QCoreApplication::arguments();
   if (args.size() == 5 && args[1] == QStringLiteral("--after-start"))

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
 
 namespace brumora::test {
 namespace {
@@ -165,32 +167,104 @@ TEST_P(WriteAfterTheListsWereMerged, KeepsTheWriteAndThePull) {
 
 constexpr std::int64_t kLateStoneNumber = 7;
 
+const LateWriteCase kLateWrites[] = {
+    LateWriteCase{"ADelivery",
+                  [](LocalStorage& store, const QString& gameId) {
+                    store.addShot(deliveryOf(gameId, kEndOfB));
+                  },
+                  [](LocalStorage& store, const QString& gameId) {
+                    return holdsDelivery(store, gameId, kEndOfB);
+                  }},
+    LateWriteCase{"StonePositions",
+                  [](LocalStorage& store, const QString& gameId) {
+                    store.addStonePositions(
+                        SyncFixtureGenerator(43).stones(gameId, kEndOfB, 1, kLateStoneNumber));
+                  },
+                  [](LocalStorage& store, const QString& gameId) {
+                    const std::vector<StonePosition> stones = store.loadStonePositions(true);
+                    return std::count_if(stones.cbegin(), stones.cend(),
+                                         [&](const StonePosition& p) {
+                                           return p.gameId == gameId && p.endNumber == kEndOfB;
+                                         }) == kLateStoneNumber;
+                  }},
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkerHandoff, WriteAfterTheListsWereMerged, ::testing::ValuesIn(kLateWrites),
+                         [](const ::testing::TestParamInfo<LateWriteCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The long lists a pull writes are saved on a worker before the rest of its write, each only
+// while nobody stored anything in it since the worker read it: a write the user makes just
+// before (the list is then merged anew where the rest is written) or while they are saved (it
+// waits for the list or lands after it) must survive.
+enum class SaveMoment { before, during };
+
+struct SaveMomentCase {
+  const char* name;
+  SaveMoment moment;
+};
+
+void PrintTo(const SaveMomentCase& c, std::ostream* os) { *os << c.name; }
+
+const SaveMomentCase kSaveMoments[] = {{"BeforeTheListsAreSaved", SaveMoment::before},
+                                       {"WhileTheListsAreSaved", SaveMoment::during}};
+
+class WriteWhileTheListsAreSaved
+    : public WorkerHandoff,
+      public ::testing::WithParamInterface<std::tuple<LateWriteCase, SaveMomentCase>> {};
+
+TEST_P(WriteWhileTheListsAreSaved, KeepsTheWriteAndThePull) {
+  const auto& [c, when] = GetParam();
+  const QString untouched = games[2];
+  ASSERT_FALSE(c.holds(deviceB.classic(), untouched));
+  std::function<void()> write = [&, c = c] { c.write(deviceB.classic(), untouched); };
+  (when.moment == SaveMoment::before ? deviceB.localFaults.beforeSavingAhead
+                                     : deviceB.localFaults.whileSavingAhead) = write;
+  const SyncReport pull = deviceB.run();
+  ASSERT_EQ(pull.result, std::nullopt);
+  EXPECT_EQ(pull.pulled, 2);
+  EXPECT_TRUE(c.holds(deviceB.classic(), untouched));
+  for (int i : {0, 1}) EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
+  EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
+
+  // The user's write goes up with the next run; both devices end alike.
+  const SyncReport next = deviceB.run();
+  EXPECT_EQ(next.result, std::nullopt);
+  EXPECT_EQ(next.pushed, 1);
+  (void)deviceA.run();
+  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  EXPECT_TRUE(c.holds(deviceA.classic(), untouched));
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    WorkerHandoff, WriteAfterTheListsWereMerged,
-    ::testing::Values(
-        LateWriteCase{
-            "ADelivery",
-            [](LocalStorage& store, const QString& gameId) {
-              store.addShot(deliveryOf(gameId, kEndOfB));
-            },
-            [](LocalStorage& store, const QString& gameId) {
-              return holdsDelivery(store, gameId, kEndOfB);
-            }},
-        LateWriteCase{
-            "StonePositions",
-            [](LocalStorage& store, const QString& gameId) {
-              store.addStonePositions(
-                  SyncFixtureGenerator(43).stones(gameId, kEndOfB, 1, kLateStoneNumber));
-            },
-            [](LocalStorage& store, const QString& gameId) {
-              const std::vector<StonePosition> stones = store.loadStonePositions(true);
-              return std::count_if(stones.cbegin(), stones.cend(), [&](const StonePosition& p) {
-                       return p.gameId == gameId && p.endNumber == kEndOfB;
-                     }) == kLateStoneNumber;
-            }}),
-    [](const ::testing::TestParamInfo<LateWriteCase>& info) {
-      return std::string(info.param.name);
+    WorkerHandoff, WriteWhileTheListsAreSaved,
+    ::testing::Combine(::testing::ValuesIn(kLateWrites), ::testing::ValuesIn(kSaveMoments)),
+    [](const ::testing::TestParamInfo<std::tuple<LateWriteCase, SaveMomentCase>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// A delivery in a game the pull writes, made while its lists are saved (it lands before or after
+// the save): the delivery stays and goes up with the next run, the other pulled game comes down.
+TEST_F(WorkerHandoff, DeliveryInAPulledGameWhileItsListsAreSavedStays) {
+  const QString pulled = games[0];
+  deviceB.localFaults.whileSavingAhead = [&] {
+    deviceB.classic().addShot(deliveryOf(pulled, kEndOfB));
+  };
+  const SyncReport pull = deviceB.run();
+  ASSERT_EQ(pull.result, std::nullopt);
+  EXPECT_TRUE(holdsDelivery(deviceB.classic(), pulled, kEndOfB));
+  EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[1], kEndOfA));
+  EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
+
+  const SyncReport next = deviceB.run();
+  EXPECT_EQ(next.result, std::nullopt);
+  EXPECT_EQ(next.pushed, 1);
+  EXPECT_TRUE(backEndHoldsDelivery(backend, pulled, kEndOfB));
+  EXPECT_TRUE(holdsDelivery(deviceB.classic(), pulled, kEndOfB));
+  (void)deviceA.run();
+  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+}
 
 TEST_F(WorkerHandoff, SignOutWhileThePullIsReadEndsTheRunBeforeItWrites) {
   const QMap<QString, QString> before = deviceB.digests();

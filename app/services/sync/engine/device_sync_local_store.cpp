@@ -80,16 +80,19 @@ class DevicePass final : public SyncPreparedPass {
     }
   }
 
-  // The merged lists still current when every step read is written: those nobody wrote since
-  // they were read.
-  [[nodiscard]] MergedWrite takeCurrentLists() {
+  // The lists saved ahead, and when every step read is written (`everyStep`), the merged lists
+  // still current: those nobody wrote since they were read.
+  [[nodiscard]] MergedWrite takeCurrentLists(bool everyStep) {
     MergedWrite out;
-    if (watch == nullptr) return out;
     for (const bool dm : {false, true}) {
       MergedRecordLists& from = dm ? merged.doubleMixed : merged.classic;
       MergedRecordLists& to = dm ? out.doubleMixed : out.classic;
-      if (!watch->written(dm, StoreList::shots)) to.shots = std::move(from.shots);
-      if (!watch->written(dm, StoreList::stonePositions)) to.stones = std::move(from.stones);
+      to.shotsSaved = from.shotsSaved;
+      to.stonesSaved = from.stonesSaved;
+      if (everyStep && watch != nullptr) {
+        if (!watch->written(dm, StoreList::shots)) to.shots = std::move(from.shots);
+        if (!watch->written(dm, StoreList::stonePositions)) to.stones = std::move(from.stones);
+      }
       from = {};
     }
     watch.reset();
@@ -340,9 +343,7 @@ SyncApplyOutcome DeviceSyncLocalStore::writePrepared(SyncPreparedPass& given,
     steps.push_back(&*pass.steps[i]);
   }
   // The lists merged ahead hold every step read.
-  MergedWrite ahead = everyStep ? pass.takeCurrentLists() : MergedWrite();
-  pass.watch.reset();
-  pass.merged = {};
+  MergedWrite ahead = pass.takeCurrentLists(everyStep);
   if (steps.empty()) return outcome;
   try {
     _stores.writeAsSync([&] { writeSteps(_stores, steps, &ahead); });
@@ -350,6 +351,33 @@ SyncApplyOutcome DeviceSyncLocalStore::writePrepared(SyncPreparedPass& given,
     throw SyncStorageException(messageOf(e));
   }
   return outcome;
+}
+
+QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPreparedPass> given) {
+  std::shared_ptr<DevicePass> pass = std::dynamic_pointer_cast<DevicePass>(given);
+  if (pass == nullptr || pass->watch == nullptr) co_return false;
+  // Each list is saved inside its own lock, only while it is the version merged: a delivery
+  // stored meanwhile makes the write merge that list anew.
+  auto saved = std::make_shared<std::vector<std::pair<bool, StoreList>>>();
+  std::function<void()> work = [stores = _stores, pass, saved] {
+    for (const bool dm : {false, true}) {
+      MergedRecordLists& lists = dm ? pass->merged.doubleMixed : pass->merged.classic;
+      for (const StoreList list : saveMergedAhead(dm ? stores.doubleMixed : stores.classic, lists)) {
+        saved->emplace_back(dm, list);
+      }
+    }
+  };
+  QCoro::Task<> saving = onWorkerThread(std::move(work));
+  co_await std::move(saving);
+  if (saved->empty()) co_return false;
+  // Told here, on the stores' thread, as the synchronisation's writes.
+  _stores.writeAsSync([&] {
+    for (const auto& [dm, list] : *saved) {
+      const GameTables& tables = dm ? _stores.doubleMixed : _stores.classic;
+      if (tables.changes != nullptr) tables.changes->announce(list);
+    }
+  });
+  co_return true;
 }
 
 std::unique_ptr<SyncWriteWatch> DeviceSyncLocalStore::watchUserWrites() {

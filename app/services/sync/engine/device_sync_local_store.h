@@ -45,6 +45,8 @@ class DeviceSyncLocalStore : public SyncLocalStore {
       std::vector<SyncApplyOp> ops) override;
   [[nodiscard]] SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
                                                const std::function<bool(std::size_t)>& keep) override;
+  // The shots and stone positions merged while the steps were read, saved on a worker thread.
+  [[nodiscard]] QCoro::Task<bool> saveListsAhead(std::shared_ptr<SyncPreparedPass> pass) override;
   // From the change notices of both stores.
   [[nodiscard]] std::unique_ptr<SyncWriteWatch> watchUserWrites() override;
   [[nodiscard]] QSet<QString> legacyTombstoneKeys() override;

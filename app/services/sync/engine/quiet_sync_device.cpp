@@ -127,6 +127,11 @@ class QuietSyncDevice::Local final : public SyncLocalStore {
     const Applying applying(_owner);
     return _owner._deps.device.writePrepared(pass, keep);
   }
+  QCoro::Task<bool> saveListsAhead(std::shared_ptr<SyncPreparedPass> pass) override {
+    const Applying applying(_owner);
+    QCoro::Task<bool> saving = _owner._deps.device.saveListsAhead(std::move(pass));
+    co_return co_await std::move(saving);
+  }
   std::unique_ptr<SyncWriteWatch> watchUserWrites() override {
     return _owner._deps.device.watchUserWrites();
   }

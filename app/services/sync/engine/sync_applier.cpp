@@ -348,7 +348,6 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
     const std::shared_ptr<SyncPreparedPass> pass = co_await std::move(preparing);
     resumed();
 
-    // Nothing waits from here until the pass is written.
     const SyncChangedKeys touched = watch ? watch->changed() : SyncChangedKeys();
     std::vector<bool> kept(stepItems.size());
     QStringList keys;
@@ -364,6 +363,19 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
         _marker->begin(keys);
       }
       try {
+        // The long lists go first, where the window goes on meanwhile; what the user changes
+        // while they are saved is left to the user in the rest of the write.
+        if (keys.size() == static_cast<qsizetype>(stepItems.size())) {
+          QCoro::Task<bool> saving = _device.saveListsAhead(pass);
+          if (co_await std::move(saving) && watch) {
+            const SyncChangedKeys meanwhile = watch->changed();
+            for (std::size_t i = 0; i < stepItems.size(); ++i) {
+              const SyncItem& item = *stepItems[i];
+              if (meanwhile.covers(item.key, item.kind, item.discipline)) kept[i] = false;
+            }
+          }
+        }
+        // Nothing waits from here until the pass is written.
         const SyncApplyOutcome outcome =
             _device.writePrepared(*pass, [&kept](std::size_t i) { return kept.at(i); });
         written = _tally(state, stepItems, outcome, counts);

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 
 namespace brumora {
 
@@ -150,13 +151,16 @@ struct DisciplineWork {
   void save() {
     if (games.list) tables->saveGames(*games.list);
     if (!records.touched.isEmpty()) {
-      if (ahead != nullptr && ahead->shots) {
+      if (ahead != nullptr && ahead->shotsSaved) {
+        // Saved ahead, with every step's records.
+      } else if (ahead != nullptr && ahead->shots) {
         tables->saveEncodedShots(std::move(ahead->shots->records), std::move(ahead->shots->text));
       } else {
         tables->saveShots(records.merged(
             tables->loadShots(true), [](const PreparedStep& s) -> const auto& { return s.shots; }));
       }
-      if (ahead != nullptr && ahead->stones) {
+      if (ahead != nullptr && ahead->stonesSaved) {
+      } else if (ahead != nullptr && ahead->stones) {
         tables->saveEncodedStonePositions(std::move(ahead->stones->records),
                                           std::move(ahead->stones->text));
       } else {
@@ -186,28 +190,8 @@ struct DisciplineWork {
   }
 };
 
-enum class RecordKind { game, tournament, tactic };
-
-struct RecordEdit {
-  RecordKind kind;
-  QString id;
-  bool mark;
-};
-
-void edit(LocalStorage& store, const RecordEdit& e) {
-  DeletionRecords& records = store.deletions();
-  switch (e.kind) {
-    case RecordKind::game:
-      e.mark ? records.markGameDeleted(e.id) : records.unmarkGameDeleted(e.id);
-      break;
-    case RecordKind::tournament:
-      e.mark ? records.markTournamentDeleted(e.id) : records.unmarkTournamentDeleted(e.id);
-      break;
-    case RecordKind::tactic:
-      e.mark ? records.markTacticDeleted(e.id) : records.unmarkTacticDeleted(e.id);
-      break;
-  }
-}
+using RecordKind = DeletionRecords::Of;
+using RecordEdit = DeletionRecords::Edit;
 
 }  // namespace
 
@@ -258,17 +242,58 @@ MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
   }
   const GameRecords records = gameRecordsOf(steps, doubleMixed);
   if (records.touched.isEmpty()) return out;
+  const bool versioned = tables.loadShotsVersioned && tables.saveEncodedShotsIfUnchanged &&
+                         tables.loadStonePositionsVersioned &&
+                         tables.saveEncodedStonePositionsIfUnchanged;
+  // The stored list, with its version where it can be saved ahead.
+  const auto stored = [versioned](auto& list, const auto& load, const auto& loadVersioned) {
+    if (!versioned) return load(true);
+    std::uint64_t version = 0;
+    auto records = loadVersioned(true, version);
+    list.version = version;
+    return records;
+  };
   MergedList<ShotRecord> shots;
-  shots.records = records.merged(tables.loadShots(true),
-                                 [](const PreparedStep& s) -> const auto& { return s.shots; });
+  shots.records =
+      records.merged(stored(shots, tables.loadShots, tables.loadShotsVersioned),
+                     [](const PreparedStep& s) -> const auto& { return s.shots; });
   shots.text = tables.encodeShots(shots.records);
   out.shots = std::move(shots);
   MergedList<StonePosition> stones;
-  stones.records = records.merged(tables.loadStonePositions(true),
-                                  [](const PreparedStep& s) -> const auto& { return s.stones; });
+  stones.records = records.merged(
+      stored(stones, tables.loadStonePositions, tables.loadStonePositionsVersioned),
+      [](const PreparedStep& s) -> const auto& { return s.stones; });
   stones.text = tables.encodeStonePositions(stones.records);
   out.stones = std::move(stones);
   return out;
+}
+
+namespace {
+
+// Saves `list` through `save` when it carries its version; false when it does not or was not
+// saved, also when the save failed (the list is then merged and saved again by the write, which
+// reports a failure that lasts).
+template <class T, class Save>
+bool savedAhead(std::optional<MergedList<T>>& list, const Save& save) {
+  if (!list || !list->version || !save) return false;
+  MergedList<T> taken = std::move(*list);
+  list.reset();
+  try {
+    return save(*taken.version, std::move(taken.records), std::move(taken.text));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::vector<StoreList> saveMergedAhead(const GameTables& tables, MergedRecordLists& lists) {
+  std::vector<StoreList> saved;
+  lists.shotsSaved = savedAhead(lists.shots, tables.saveEncodedShotsIfUnchanged);
+  if (lists.shotsSaved) saved.push_back(StoreList::shots);
+  lists.stonesSaved = savedAhead(lists.stones, tables.saveEncodedStonePositionsIfUnchanged);
+  if (lists.stonesSaved) saved.push_back(StoreList::stonePositions);
+  return saved;
 }
 
 void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps,
@@ -330,11 +355,13 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
   // Each record ends as its last edit left it; replaying the edits of one outcome in their order
   // keeps the marked entries in the order one-by-one application gives them.
   QHash<QPair<int, QString>, bool> last;
-  for (const RecordEdit& e : edits) last.insert({static_cast<int>(e.kind), e.id}, e.mark);
+  for (const RecordEdit& e : edits) last.insert({static_cast<int>(e.of), e.id}, e.mark);
   const auto replay = [&](bool mark) {
+    std::vector<RecordEdit> outcome;
     for (const RecordEdit& e : edits) {
-      if (last.value({static_cast<int>(e.kind), e.id}) == mark) edit(*stores.records, e);
+      if (last.value({static_cast<int>(e.of), e.id}) == mark) outcome.push_back(e);
     }
+    if (!outcome.empty()) stores.records->deletions().apply(outcome);
   };
   // Deletions are recorded before anything is removed, as the stores' own deletions do.
   if (stores.records != nullptr) replay(true);

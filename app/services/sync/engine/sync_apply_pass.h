@@ -2,7 +2,9 @@
 
 #include "services/sync/engine/sync_local_store.h"
 #include "services/sync/engine/sync_stores.h"
+#include "storage/store_changes.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -34,13 +36,18 @@ template <class T>
 struct MergedList {
   std::vector<T> records;
   EncodedList text;
+  // The version of the stored list it was merged from, where the tables tell it: the list may
+  // then be saved ahead of the rest of the write (see saveMergedAhead).
+  std::optional<std::uint64_t> version;
 };
 
 // One discipline's shots and stone positions as the steps leave them; none for a list that is
-// merged where the steps are written.
+// merged where the steps are written. A list saved ahead is left alone by the write.
 struct MergedRecordLists {
   std::optional<MergedList<ShotRecord>> shots;
   std::optional<MergedList<StonePosition>> stones;
+  bool shotsSaved = false;
+  bool stonesSaved = false;
 };
 
 // The shots and stone positions of the tables' discipline (`doubleMixed` or not) as they are
@@ -55,6 +62,13 @@ struct MergedWrite {
   MergedRecordLists classic;
   MergedRecordLists doubleMixed;
 };
+
+// Saves each list of `lists` that carries its version while the stored list is still that
+// version (through the tables' conditional saves), on any thread; a list saved is marked so and
+// its records dropped, one that is not stays for the write to merge anew. Answers the lists
+// saved (for their change notices). A save that fails counts as not made.
+[[nodiscard]] std::vector<StoreList> saveMergedAhead(const GameTables& tables,
+                                                     MergedRecordLists& lists);
 
 // The write half: every list the steps change written once, with the stores' deletion records
 // edited as the steps would one by one. The caller marks the writes as the synchronisation's.

@@ -99,6 +99,15 @@ class SyncLocalStore {
       std::vector<SyncApplyOp> ops);
   [[nodiscard]] virtual SyncApplyOutcome writePrepared(SyncPreparedPass& pass,
                                                        const std::function<bool(std::size_t)>& keep);
+  // Before `writePrepared`, when every step is to be written: the long lists the pass made ahead
+  // saved where the caller's thread may go on, each only while nobody stored anything in it since
+  // it was read (the others are left to `writePrepared`). A list saved here holds every step's
+  // records and `writePrepared` leaves it alone, whichever steps it then keeps. Answers whether it
+  // saved any (their change notices are sent by then). By default nothing is saved ahead.
+  [[nodiscard]] virtual QCoro::Task<bool> saveListsAhead(std::shared_ptr<SyncPreparedPass> pass) {
+    (void)pass;
+    co_return false;
+  }
   // Watches the user's writes from now on; none where nothing else can write while the
   // synchronisation waits (the default: its reads never let the caller's thread go on).
   [[nodiscard]] virtual std::unique_ptr<SyncWriteWatch> watchUserWrites() { return nullptr; }

@@ -32,6 +32,21 @@ GameTables commonTables(Store& store) {
   t.saveEncodedStonePositions = [&store](std::vector<StonePosition> positions, EncodedList text) {
     store.saveStonePositions(std::move(positions), std::move(text));
   };
+  t.loadShotsVersioned = [&store](bool strict, std::uint64_t& version) {
+    return store.loadShotsVersioned(strict, version);
+  };
+  t.saveEncodedShotsIfUnchanged = [&store](std::uint64_t version, std::vector<ShotRecord> shots,
+                                           EncodedList text) {
+    return store.saveShotsIfUnchanged(version, std::move(shots), std::move(text));
+  };
+  t.loadStonePositionsVersioned = [&store](bool strict, std::uint64_t& version) {
+    return store.loadStonePositionsVersioned(strict, version);
+  };
+  t.saveEncodedStonePositionsIfUnchanged = [&store](std::uint64_t version,
+                                                    std::vector<StonePosition> positions,
+                                                    EncodedList text) {
+    return store.saveStonePositionsIfUnchanged(version, std::move(positions), std::move(text));
+  };
   t.loadShotsOfGames = [&store](const QSet<QString>& ids, bool strict) {
     return store.loadShotsOfGames(ids, strict);
   };

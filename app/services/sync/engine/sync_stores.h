@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -42,6 +44,17 @@ struct GameTables {
   std::function<void(std::vector<ShotRecord>, EncodedList)> saveEncodedShots;
   std::function<EncodedList(const std::vector<StonePosition>&)> encodeStonePositions;
   std::function<void(std::vector<StonePosition>, EncodedList)> saveEncodedStonePositions;
+  // Loads with the list's version, and the saves with a text made ahead that write only while the
+  // list is still that version, answering whether they did; these saves may run on another
+  // thread and send no change notice (the caller announces them). Unset: lists made ahead are
+  // saved where the rest of the write is.
+  std::function<std::vector<ShotRecord>(bool strict, std::uint64_t& version)> loadShotsVersioned;
+  std::function<bool(std::uint64_t version, std::vector<ShotRecord>, EncodedList)>
+      saveEncodedShotsIfUnchanged;
+  std::function<std::vector<StonePosition>(bool strict, std::uint64_t& version)>
+      loadStonePositionsVersioned;
+  std::function<bool(std::uint64_t version, std::vector<StonePosition>, EncodedList)>
+      saveEncodedStonePositionsIfUnchanged;
   // The records of some games only, read as the whole-list loads read them. Unset: the whole
   // list is loaded and filtered.
   std::function<std::vector<ShotRecord>(const QSet<QString>& gameIds, bool strict)> loadShotsOfGames;

@@ -3,6 +3,7 @@
 #include "net/http_client.h"
 #include "services/sync/protocol/sync_answers.h"
 #include "services/sync/protocol/sync_api_exception.h"
+#include "storage/worker_thread.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -12,7 +13,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace brumora {
 
@@ -22,6 +26,20 @@ const QString kManifestPath = QStringLiteral("/sync/v3/manifest");
 const QString kGetPath = QStringLiteral("/sync/v3/get");
 const QString kPushPath = QStringLiteral("/sync/v3/push");
 const QString kReportPath = QStringLiteral("/sync/v3/report");
+
+// What one get answer holds.
+struct GetPart {
+  SyncAnswerItems read;
+  QStringList rest;
+};
+
+constexpr std::string_view kGetSource = "/sync/v3/get";
+constexpr std::string_view kPushSource = "/sync/v3/push";
+
+std::optional<QByteArray> textOf(const std::optional<json::Value>& body) {
+  if (!body) return std::nullopt;
+  return QByteArray::fromStdString(json::write(*body));
+}
 
 void noteLeftOut(const SyncAnswerItems& read, const char* call) {
   if (read.leftOut > 0) {
@@ -103,6 +121,20 @@ QCoro::Task<json::Object> SyncApiV3::_send(QByteArray method, QString path,
 
 QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method, QString path,
                                                std::optional<json::Value> body) {
+  const std::string source = path.toStdString();
+  const QByteArray answer = co_await _exchange(std::move(token), std::move(method), std::move(path),
+                                               textOf(body));
+  co_return decodeSyncAnswer(answer, source);
+}
+
+QCoro::Task<QByteArray> SyncApiV3::_sendForBytes(QByteArray method, QString path,
+                                                 std::optional<json::Value> body) {
+  const QString token = co_await _token();
+  co_return co_await _exchange(token, std::move(method), std::move(path), textOf(body));
+}
+
+QCoro::Task<QByteArray> SyncApiV3::_exchange(QString token, QByteArray method, QString path,
+                                             std::optional<QByteArray> body) {
   const std::shared_ptr<Session> session = _session;
   HttpRequest request{
       .method = method,
@@ -113,7 +145,7 @@ QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method,
       .timeout = _options.timeout,
       .abortWith = session ? session->scope.get() : nullptr,
   };
-  if (body) request.body = QByteArray::fromStdString(json::write(*body));
+  if (body) request.body = std::move(*body);
   HttpResponse response;
   try {
     response = co_await _client.send(std::move(request));
@@ -125,7 +157,7 @@ QCoro::Task<json::Object> SyncApiV3::_sendWith(QString token, QByteArray method,
   }
   if (session && session->cut) throw SyncApiException(401, std::nullopt);
   if (response.status != 200) throw SyncApiException::fromResponse(response.status, response.body);
-  co_return decodeSyncAnswer(response.body, path.toStdString());
+  co_return std::move(response.body);
 }
 
 QCoro::Task<std::vector<SyncItem>> SyncApiV3::manifest() {
@@ -145,9 +177,18 @@ QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
       for (const QString& key : chunk) asked.push_back(json::str(key));
       json::Object body;
       body["keys"] = std::move(asked);
-      const json::Object response = co_await _send("POST", kGetPath, json::Value(std::move(body)));
-      readSyncAnswerItems(response, read);
-      QStringList rest = readSyncGetRest(response);
+      QByteArray answer = co_await _sendForBytes("POST", kGetPath, json::Value(std::move(body)));
+      // A long answer is read where the window goes on meanwhile.
+      auto part = std::make_shared<GetPart>();
+      QCoro::Task<> reading = onWorkerThread([part, bytes = std::move(answer)] {
+        const json::Object response = decodeSyncAnswer(bytes, kGetSource);
+        readSyncAnswerItems(response, part->read);
+        part->rest = readSyncGetRest(response);
+      });
+      co_await std::move(reading);
+      read.leftOut += part->read.leftOut;
+      std::move(part->read.items.begin(), part->read.items.end(), std::back_inserter(read.items));
+      QStringList rest = std::move(part->rest);
       if (rest.size() >= chunk.size()) {
         throw SyncApiException(std::nullopt, QStringLiteral("get made no progress"));
       }
@@ -161,8 +202,14 @@ QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
 QCoro::Task<std::vector<PushResult>> SyncApiV3::push(std::vector<SyncItem> items,
                                                      std::int64_t clientNowMs) {
   (void)co_await _token();
+  // Long packages are measured and cut where the window goes on meanwhile.
+  auto batches = std::make_shared<std::vector<std::vector<SyncItem>>>();
+  QCoro::Task<> cutting = onWorkerThread([batches, taken = std::move(items)] {
+    *batches = pushBatches(taken);
+  });
+  co_await std::move(cutting);
   std::vector<PushResult> results;
-  for (auto& batch : pushBatches(items)) {
+  for (auto& batch : *batches) {
     std::vector<PushResult> part = co_await _pushBatch(std::move(batch), clientNowMs);
     std::move(part.begin(), part.end(), std::back_inserter(results));
   }
@@ -190,15 +237,23 @@ std::vector<std::vector<SyncItem>> SyncApiV3::pushBatches(const std::vector<Sync
 
 QCoro::Task<std::vector<PushResult>> SyncApiV3::_pushBatch(std::vector<SyncItem> batch,
                                                            std::int64_t clientNowMs) {
-  json::Array items;
-  for (const SyncItem& item : batch) items.push_back(item.toJson());
-  json::Object body;
-  body["client_now_ms"] = clientNowMs;
-  body["items"] = std::move(items);
+  // The batch's text is written where the window goes on meanwhile.
+  auto text = std::make_shared<QByteArray>();
+  QCoro::Task<> writing = onWorkerThread([text, &batch, clientNowMs] {
+    json::Array items;
+    for (const SyncItem& item : batch) items.push_back(item.toJson());
+    json::Object body;
+    body["client_now_ms"] = clientNowMs;
+    body["items"] = std::move(items);
+    *text = QByteArray::fromStdString(json::write(body));
+  });
+  co_await std::move(writing);
   json::Object response;
   bool tooLarge = false;
   try {
-    response = co_await _send("POST", kPushPath, json::Value(std::move(body)));
+    const QString token = co_await _token();
+    const QByteArray answer = co_await _exchange(token, "POST", kPushPath, std::move(*text));
+    response = decodeSyncAnswer(answer, kPushSource);
   } catch (const SyncApiException& e) {
     if (e.status() != 413) throw;
     tooLarge = true;

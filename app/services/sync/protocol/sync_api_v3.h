@@ -61,6 +61,11 @@ class SyncApiV3 final : public SyncTransport {
                                                 std::optional<json::Value> body);
   [[nodiscard]] QCoro::Task<json::Object> _sendWith(QString token, QByteArray method, QString path,
                                                     std::optional<json::Value> body);
+  // `_send` up to the answer's bytes, which the caller reads.
+  [[nodiscard]] QCoro::Task<QByteArray> _sendForBytes(QByteArray method, QString path,
+                                                      std::optional<json::Value> body);
+  [[nodiscard]] QCoro::Task<QByteArray> _exchange(QString token, QByteArray method, QString path,
+                                                  std::optional<QByteArray> body);
 
   // The session a run's requests carry.
   struct Session {

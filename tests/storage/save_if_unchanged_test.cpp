@@ -1,0 +1,157 @@
+// A whole list changed from a copy on another thread is saved only while the stored list is still
+// the version copied: whatever was stored meanwhile, here or by another program, is never replaced.
+#include "records.h"
+#include "storage/local_storage.h"
+#include "storage_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+namespace brumora {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+bool holdsShot(const std::vector<ShotRecord>& shots, std::int64_t end, std::int64_t number,
+               const QString& note) {
+  return std::any_of(shots.begin(), shots.end(), [&](const ShotRecord& s) {
+    return s.endNumber == end && s.shotNumber == number && s.note == note;
+  });
+}
+
+// What happens between the copy and the save, and whether the save then writes.
+struct MeanwhileCase {
+  const char* name;
+  void (*meanwhile)(LocalStorage& store, const QString& shotsPath);
+  bool saved;
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveIfUnchanged : public test::StoreFixture,
+                        public ::testing::WithParamInterface<MeanwhileCase> {
+ protected:
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    _store->addGame(test::game("g"));
+    for (int shot = 1; shot <= 3; ++shot) _store->addShot(test::shot("g", 1, shot, "first"));
+  }
+};
+
+TEST_P(SaveIfUnchanged, WritesOnlyOverTheVersionCopied) {
+  const MeanwhileCase& c = GetParam();
+  std::uint64_t version = 0;
+  std::vector<ShotRecord> merged = _store->loadShotsVersioned(true, version);
+  merged.push_back(test::shot("g", 2, 1, "pulled"));
+  const EncodedList text = LocalStorage::encodeShots(merged);
+
+  c.meanwhile(*_store, path("shots.json"));
+  const QByteArray stored = readBytes(path("shots.json"));
+  _changes.clear();
+  EXPECT_EQ(_store->saveShotsIfUnchanged(version, merged, text), c.saved);
+  // The caller tells of the write.
+  EXPECT_TRUE(_changes.changes().empty());
+
+  if (c.saved) {
+    EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(text.text));
+    EXPECT_TRUE(holdsShot(_store->loadShots(true), 2, 1, "pulled"));
+    EXPECT_TRUE(holdsShot(reopen()->loadShots(true), 2, 1, "pulled"));
+    // Saved once: the version it was made from is gone.
+    EXPECT_FALSE(_store->saveShotsIfUnchanged(version, merged, text));
+  } else {
+    EXPECT_EQ(readBytes(path("shots.json")), stored);
+    EXPECT_FALSE(holdsShot(_store->loadShots(true), 2, 1, "pulled"));
+  }
+  // What is stored after a save or a refusal reads the same in a new process.
+  EXPECT_EQ(_store->loadShots(true).size(), reopen()->loadShots(true).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveIfUnchanged,
+    ::testing::Values(
+        MeanwhileCase{"NothingStored", [](LocalStorage&, const QString&) {}, true},
+        MeanwhileCase{"ListOnlyRead",
+                      [](LocalStorage& store, const QString&) { (void)store.loadShots(true); },
+                      true},
+        MeanwhileCase{"ADeliveryAppended",
+                      [](LocalStorage& store, const QString&) {
+                        store.addShot(test::shot("g", 1, 4, "user"));
+                      },
+                      false},
+        // The last delivery's text rewritten in place at the same length.
+        MeanwhileCase{"TheLastDeliveryRecordedAgainAtTheSameSize",
+                      [](LocalStorage& store, const QString&) {
+                        store.addShot(test::shot("g", 1, 3, "again"));
+                      },
+                      false},
+        MeanwhileCase{"ADeliveryDeleted",
+                      [](LocalStorage& store, const QString&) { store.deleteShot("g", 1, 3); },
+                      false},
+        MeanwhileCase{"TheWholeListSaved",
+                      [](LocalStorage& store, const QString&) {
+                        store.saveShots({test::shot("g", 1, 1, "whole")});
+                      },
+                      false},
+        MeanwhileCase{"AnotherProgramRewroteTheFile",
+                      [](LocalStorage&, const QString& shots) {
+                        writeBytes(shots, QByteArray("[]"));
+                      },
+                      false}),
+    [](const ::testing::TestParamInfo<MeanwhileCase>& info) { return std::string(info.param.name); });
+
+using SaveIfUnchangedStones = test::StoreFixture;
+
+TEST_F(SaveIfUnchangedStones, APositionsWriteMeanwhileIsKept) {
+  _store->addGame(test::game("g"));
+  _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+  std::uint64_t version = 0;
+  std::vector<StonePosition> merged = _store->loadStonePositionsVersioned(true, version);
+  merged.push_back(test::stone("g", 2, 1, 0.5));
+  const EncodedList text = LocalStorage::encodeStonePositions(merged);
+
+  _store->replaceStonePositions("g", 1, 2, {test::stone("g", 1, 2, 0.2)});
+  EXPECT_FALSE(_store->saveStonePositionsIfUnchanged(version, merged, text));
+  EXPECT_EQ(reopen()->loadStonePositions(true).size(), 2u);
+
+  merged = _store->loadStonePositionsVersioned(true, version);
+  merged.push_back(test::stone("g", 2, 1, 0.5));
+  EXPECT_TRUE(_store->saveStonePositionsIfUnchanged(version, merged,
+                                                    LocalStorage::encodeStonePositions(merged)));
+  EXPECT_EQ(reopen()->loadStonePositions(true).size(), 3u);
+}
+
+// A save on another thread while this one records deliveries: whichever comes first, every
+// delivery stays, and a save that wrote holds its own record.
+using SaveIfUnchangedThreads = test::StoreFixture;
+
+TEST_F(SaveIfUnchangedThreads, DeliveriesRecordedWhileAnotherThreadSavesAllStay) {
+  _store->addGame(test::game("g"));
+  _store->addShot(test::shot("g", 1, 1));
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    bool saved = false;
+    std::thread worker([&] {
+      std::uint64_t version = 0;
+      std::vector<ShotRecord> merged = _store->loadShotsVersioned(true, version);
+      merged.push_back(test::shot("g", 100 + round, 1, "pulled"));
+      const EncodedList text = LocalStorage::encodeShots(merged);
+      saved = _store->saveShotsIfUnchanged(version, std::move(merged), text);
+    });
+    _store->addShot(test::shot("g", 2, round + 1, "user"));
+    worker.join();
+    const std::vector<ShotRecord> shots = reopen()->loadShots(true);
+    for (int earlier = 0; earlier <= round; ++earlier) {
+      ASSERT_TRUE(holdsShot(shots, 2, earlier + 1, "user")) << round << " " << earlier;
+    }
+    EXPECT_EQ(holdsShot(shots, 100 + round, 1, "pulled"), saved) << round;
+  }
+}
+
+}  // namespace
+}  // namespace brumora

@@ -48,7 +48,12 @@ function(brumora_app_pch target kind)
   else()
     target_precompile_headers(${target} REUSE_FROM brumora_app_pch_${kind})
   endif()
-  # As for the tests' precompiled headers (brumora_test_flags): what ccache needs to cache them.
+  brumora_pch_cacheable(${target})
+endfunction()
+
+# gcc looks for a precompiled header only where ccache's preprocessed output says so, and ccache
+# hashes it only when told that its definitions and time macros may be trusted.
+function(brumora_pch_cacheable target)
   target_compile_options(${target} PRIVATE -fpch-preprocess)
   if(CCACHE_PROGRAM)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
@@ -85,13 +90,7 @@ function(brumora_test_flags target kind)
     if(NOT target STREQUAL "brumora_test_pch_${kind}")
       target_precompile_headers(${target} REUSE_FROM brumora_test_pch_${kind})
     endif()
-    # gcc looks for the precompiled header only where ccache's preprocessed output says so, and
-    # ccache hashes it only when told that its definitions and time macros may be trusted.
-    target_compile_options(${target} PRIVATE -fpch-preprocess)
-    if(CCACHE_PROGRAM)
-      set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
-    endif()
+    brumora_pch_cacheable(${target})
   endif()
 endfunction()
 

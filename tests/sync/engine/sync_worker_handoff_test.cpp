@@ -59,6 +59,19 @@ bool backEndHoldsDelivery(const FakeBackend& backend, const QString& gameId, int
   return false;
 }
 
+// The user's delivery in `game`, stored on device B during a pull, goes up with B's next run
+// and stays there; device A then holds what B holds.
+void expectDeliveryGoesUpNext(SyncDevice& deviceA, SyncDevice& deviceB, const FakeBackend& backend,
+                              const QString& game, int end) {
+  const SyncReport next = deviceB.run();
+  EXPECT_EQ(next.result, std::nullopt);
+  EXPECT_EQ(next.pushed, 1);
+  EXPECT_TRUE(backEndHoldsDelivery(backend, game, end));
+  EXPECT_TRUE(holdsDelivery(deviceB.classic(), game, end));
+  (void)deviceA.run();
+  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+}
+
 // The sign-out's own change, made once the run has ended.
 QCoro::Task<> signOut(bool* done) {
   *done = true;
@@ -116,13 +129,7 @@ TEST_P(DeliveryDuringPull, KeepsTheDeliveryAndThePull) {
   EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
 
   // The user's delivery goes up with the next run, and stays on the device.
-  const SyncReport next = deviceB.run();
-  EXPECT_EQ(next.result, std::nullopt);
-  EXPECT_EQ(next.pushed, 1);
-  EXPECT_TRUE(backEndHoldsDelivery(backend, touched, kEndOfB));
-  EXPECT_TRUE(holdsDelivery(deviceB.classic(), touched, kEndOfB));
-  (void)deviceA.run();
-  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  expectDeliveryGoesUpNext(deviceA, deviceB, backend, touched, kEndOfB);
   EXPECT_TRUE(holdsDelivery(deviceA.classic(), touched, kEndOfB));
 }
 
@@ -257,13 +264,7 @@ TEST_F(WorkerHandoff, DeliveryInAPulledGameWhileItsListsAreSavedStays) {
   EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[1], kEndOfA));
   EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
 
-  const SyncReport next = deviceB.run();
-  EXPECT_EQ(next.result, std::nullopt);
-  EXPECT_EQ(next.pushed, 1);
-  EXPECT_TRUE(backEndHoldsDelivery(backend, pulled, kEndOfB));
-  EXPECT_TRUE(holdsDelivery(deviceB.classic(), pulled, kEndOfB));
-  (void)deviceA.run();
-  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  expectDeliveryGoesUpNext(deviceA, deviceB, backend, pulled, kEndOfB);
 }
 
 TEST_F(WorkerHandoff, SignOutWhileThePullIsReadEndsTheRunBeforeItWrites) {

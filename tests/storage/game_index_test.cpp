@@ -47,6 +47,14 @@ class GameIndexTest : public test::StoreFixture {
     _store.reset();  // the store leaves the indexes as it goes
   }
 
+  // The two lists put back as `shots` and `stones`, with no index beside either.
+  void putListsWithoutIndexes(const QByteArray& shots, const QByteArray& stones) {
+    writeBytes(path("shots.json"), shots);
+    writeBytes(path("stones.json"), stones);
+    QFile::remove(path("shots.json.index"));
+    QFile::remove(path("stones.json.index"));
+  }
+
   // What a whole read of the list gives for the game.
   template <class T>
   static std::vector<T> ofGame(const std::vector<T>& all, const QString& gameId) {
@@ -674,10 +682,7 @@ TEST_F(GameIndexTest, GameOpenedAtAFirstStartWithoutIndexesDoesNotWaitForTheRead
                          "game-7 «Кубок»"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeBytes(path("shots.json"), shotsFile);
-    writeBytes(path("stones.json"), stonesFile);
-    QFile::remove(path("shots.json.index"));
-    QFile::remove(path("stones.json.index"));
+    putListsWithoutIndexes(shotsFile, stonesFile);
     const QString g = QString::fromUtf8(c.gameId);
     openAndDeliverDuringTheRead(QString::fromLatin1(c.list), g, wholeShots, wholeStones);
     for (const char* list : {"shots.json", "stones.json"}) {
@@ -728,10 +733,7 @@ TEST_F(GameIndexTest, IndexVisitedInBlocksFitsDeliveriesStoredBetweenThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeBytes(path("shots.json"), shotsFile);
-    writeBytes(path("stones.json"), stonesFile);
-    QFile::remove(path("shots.json.index"));
-    QFile::remove(path("stones.json.index"));
+    putListsWithoutIndexes(shotsFile, stonesFile);
     auto store = reopen();
     LocalStorage* visited = store.get();
     int blocks = 0;

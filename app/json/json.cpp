@@ -724,6 +724,113 @@ void writeObjectTo(std::string& out, std::span<const FieldText> fields) {
   sink.put('}');
 }
 
+namespace {
+
+// Whether `text` holds `expected` at `at`; moves `at` past it when it does.
+[[gnu::always_inline]] inline bool take(std::string_view text, std::size_t& at,
+                                        std::string_view expected) {
+  if (text.size() - at < expected.size() ||
+      std::memcmp(text.data() + at, expected.data(), expected.size()) != 0) {
+    return false;
+  }
+  at += expected.size();
+  return true;
+}
+
+// Whether the writer copies the key as it is between its quotes.
+bool plainKey(std::string_view key) {
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+  });
+}
+
+}  // namespace
+
+const std::string& ObjectTextMatcher::writtenText(std::size_t field, const QString& text) {
+  FieldMemory& memory = _fields[field];
+  for (const Known& known : memory.known) {
+    if (!known.written.empty() && known.text.size() == text.size() &&
+        (known.text.constData() == text.constData() || known.text == text)) {
+      return known.written;
+    }
+  }
+  Known& slot = memory.known[memory.next];
+  memory.next = (memory.next + 1) % kKnownPerField;
+  slot.text = text;
+  slot.written.clear();
+  {
+    Sink sink(slot.written);
+    writeText(sink, text, _scratch);
+  }
+  return slot.written;
+}
+
+std::optional<std::size_t> ObjectTextMatcher::match(std::string_view text,
+                                                    std::span<const FieldText> fields) {
+  if (_fields.size() < fields.size()) _fields.resize(fields.size());
+  std::size_t at = 0;
+  if (!take(text, at, "{")) return std::nullopt;
+  bool first = true;
+  char number[kMaxRealText];
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldText& f = fields[i];
+    using Kind = FieldText::Kind;
+    bool absent = false;
+    switch (f.kind) {
+      case Kind::optText: absent = !static_cast<const std::optional<QString>*>(f.value)->has_value(); break;
+      case Kind::optInteger:
+        absent = !static_cast<const std::optional<std::int64_t>*>(f.value)->has_value();
+        break;
+      case Kind::optReal: absent = !static_cast<const std::optional<double>*>(f.value)->has_value(); break;
+      default: break;
+    }
+    if (absent && f.skipAbsent) continue;
+    if (!first && !take(text, at, ",")) return std::nullopt;
+    first = false;
+    if (plainKey(f.key)) {
+      if (!take(text, at, "\"") || !take(text, at, f.key) || !take(text, at, "\":")) return std::nullopt;
+    } else {
+      _scratch.clear();
+      {
+        Sink sink(_scratch);
+        writeString(sink, f.key, 0, ':');
+      }
+      if (!take(text, at, _scratch)) return std::nullopt;
+    }
+    if (absent) {
+      if (!take(text, at, "null")) return std::nullopt;
+      continue;
+    }
+    const auto integerText = [&](std::int64_t v) {
+      return std::string_view(number, static_cast<std::size_t>(
+                                          std::to_chars(number, number + sizeof number, v).ptr - number));
+    };
+    const auto realText = [&](double v) {
+      if (!std::isfinite(v)) throw WriteError("JSON cannot carry a non-finite number");
+      return std::string_view(number, static_cast<std::size_t>(writeRealText(number, v) - number));
+    };
+    bool same = false;
+    switch (f.kind) {
+      case Kind::text: same = take(text, at, writtenText(i, *static_cast<const QString*>(f.value))); break;
+      case Kind::optText:
+        same = take(text, at, writtenText(i, **static_cast<const std::optional<QString>*>(f.value)));
+        break;
+      case Kind::integer: same = take(text, at, integerText(*static_cast<const std::int64_t*>(f.value))); break;
+      case Kind::optInteger:
+        same = take(text, at, integerText(**static_cast<const std::optional<std::int64_t>*>(f.value)));
+        break;
+      case Kind::real: same = take(text, at, realText(*static_cast<const double*>(f.value))); break;
+      case Kind::optReal:
+        same = take(text, at, realText(**static_cast<const std::optional<double>*>(f.value)));
+        break;
+    }
+    if (!same) return std::nullopt;
+  }
+  if (!take(text, at, "}")) return std::nullopt;
+  return at;
+}
+
 std::string write(const Value& value) {
   std::string out;
   writeTo(out, value);

@@ -5,11 +5,13 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brumora::json {
 
@@ -52,5 +54,35 @@ FieldText fieldIfPresent(std::string_view key, const std::optional<V>& v) {
 // holding the same keys and values (texts as fromQString gives them, reals as reals); throws
 // WriteError on a non-finite real.
 void writeObjectTo(std::string& out, std::span<const FieldText> fields);
+
+// Tells whether a text starts with the object writeObjectTo writes for given fields, without
+// writing the object: keys, integers, reals and punctuation are compared where they lie, and a
+// text field's written form is made once and remembered for the next records (the records of one
+// list repeat their ids, sides and names), so that checking a long list costs little more than
+// writing its reals. One matcher is used by one thread at a time.
+class ObjectTextMatcher {
+ public:
+  // The length of that object's text when `text` starts with it, nothing when it does not.
+  // Throws WriteError where writeObjectTo would (a non-finite real).
+  [[nodiscard]] std::optional<std::size_t> match(std::string_view text,
+                                                 std::span<const FieldText> fields);
+
+ private:
+  // A text met before in one field and its written form (quoted, escaped).
+  struct Known {
+    QString text;
+    std::string written;
+  };
+  static constexpr std::size_t kKnownPerField = 8;
+  struct FieldMemory {
+    std::array<Known, kKnownPerField> known;
+    std::size_t next = 0;  // the entry the next new text replaces
+  };
+
+  const std::string& writtenText(std::size_t field, const QString& text);
+
+  std::vector<FieldMemory> _fields;
+  std::string _scratch;
+};
 
 }  // namespace brumora::json

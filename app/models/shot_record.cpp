@@ -3,9 +3,50 @@
 #include "json/json.h"
 #include "json/object_text.h"
 
+#include <array>
+
 namespace brumora {
 
 namespace {
+
+// The fields of the record's text: the keys and order of toJson.
+std::array<json::FieldText, 31> jsonFields(const ShotRecord& s) {
+  using json::field;
+  using json::fieldIfPresent;
+  return {
+      field("gameId", s.gameId),
+      field("endNumber", s.endNumber),
+      field("shotNumber", s.shotNumber),
+      field("team", s.team),
+      field("shotCategory", s.shotCategory),
+      field("difficulty", s.difficulty),
+      field("scorePercent", s.scorePercent),
+      field("turn", s.turn),
+      field("playerName", s.playerName),
+      field("note", s.note),
+      field("tacticNote", s.tacticNote),
+      field("teamNote", s.teamNote),
+      field("targetX", s.targetX),
+      field("targetY", s.targetY),
+      field("broomX", s.broomX),
+      field("broomY", s.broomY),
+      field("firstContactX", s.firstContactX),
+      field("firstContactY", s.firstContactY),
+      field("contactShiftsJson", s.contactShiftsJson),
+      field("stoneEndX", s.stoneEndX),
+      field("stoneEndY", s.stoneEndY),
+      field("stoneOutsJson", s.stoneOutsJson),
+      field("throwingStoneNumber", s.throwingStoneNumber),
+      fieldIfPresent("targetXm", s.targetXm),
+      fieldIfPresent("targetYm", s.targetYm),
+      fieldIfPresent("broomXm", s.broomXm),
+      fieldIfPresent("broomYm", s.broomYm),
+      fieldIfPresent("firstContactXm", s.firstContactXm),
+      fieldIfPresent("firstContactYm", s.firstContactYm),
+      fieldIfPresent("stoneEndXm", s.stoneEndXm),
+      fieldIfPresent("stoneEndYm", s.stoneEndYm),
+  };
+}
 
 bool hasText(const std::optional<QString>& s) { return s && !s->trimmed().isEmpty(); }
 
@@ -91,44 +132,11 @@ json::Object ShotRecord::toJson() const {
   return o;
 }
 
-void ShotRecord::writeJsonTo(std::string& out) const {
-  using json::field;
-  using json::fieldIfPresent;
-  // The keys and order of toJson.
-  const json::FieldText fields[] = {
-      field("gameId", gameId),
-      field("endNumber", endNumber),
-      field("shotNumber", shotNumber),
-      field("team", team),
-      field("shotCategory", shotCategory),
-      field("difficulty", difficulty),
-      field("scorePercent", scorePercent),
-      field("turn", turn),
-      field("playerName", playerName),
-      field("note", note),
-      field("tacticNote", tacticNote),
-      field("teamNote", teamNote),
-      field("targetX", targetX),
-      field("targetY", targetY),
-      field("broomX", broomX),
-      field("broomY", broomY),
-      field("firstContactX", firstContactX),
-      field("firstContactY", firstContactY),
-      field("contactShiftsJson", contactShiftsJson),
-      field("stoneEndX", stoneEndX),
-      field("stoneEndY", stoneEndY),
-      field("stoneOutsJson", stoneOutsJson),
-      field("throwingStoneNumber", throwingStoneNumber),
-      fieldIfPresent("targetXm", targetXm),
-      fieldIfPresent("targetYm", targetYm),
-      fieldIfPresent("broomXm", broomXm),
-      fieldIfPresent("broomYm", broomYm),
-      fieldIfPresent("firstContactXm", firstContactXm),
-      fieldIfPresent("firstContactYm", firstContactYm),
-      fieldIfPresent("stoneEndXm", stoneEndXm),
-      fieldIfPresent("stoneEndYm", stoneEndYm),
-  };
-  json::writeObjectTo(out, fields);
+void ShotRecord::writeJsonTo(std::string& out) const { json::writeObjectTo(out, jsonFields(*this)); }
+
+std::optional<std::size_t> ShotRecord::jsonTextLength(std::string_view text,
+                                                  json::ObjectTextMatcher& matcher) const {
+  return matcher.match(text, jsonFields(*this));
 }
 
 ShotRecord ShotRecord::copyWith(const Changes& c) const {

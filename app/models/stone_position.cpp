@@ -3,7 +3,30 @@
 #include "json/json.h"
 #include "json/object_text.h"
 
+#include <array>
+
 namespace brumora {
+
+namespace {
+
+// The fields of the record's text: the keys and order of toJson.
+std::array<json::FieldText, 9> jsonFields(const StonePosition& p) {
+  using json::field;
+  using json::fieldIfPresent;
+  return {
+      field("gameId", p.gameId),
+      field("endNumber", p.endNumber),
+      field("shotNumber", p.shotNumber),
+      field("team", p.team),
+      field("x", p.x),
+      field("y", p.y),
+      fieldIfPresent("stoneNumber", p.stoneNumber),
+      fieldIfPresent("xm", p.xm),
+      fieldIfPresent("ym", p.ym),
+  };
+}
+
+}  // namespace
 
 StonePosition StonePosition::fromJson(const json::Object& map) {
   StonePosition p;
@@ -34,18 +57,11 @@ json::Object StonePosition::toJson() const {
   return o;
 }
 
-void StonePosition::writeJsonTo(std::string& out) const {
-  using json::field;
-  using json::fieldIfPresent;
-  // The keys and order of toJson.
-  const json::FieldText fields[] = {
-      field("gameId", gameId),   field("endNumber", endNumber),
-      field("shotNumber", shotNumber), field("team", team),
-      field("x", x),             field("y", y),
-      fieldIfPresent("stoneNumber", stoneNumber), fieldIfPresent("xm", xm),
-      fieldIfPresent("ym", ym),
-  };
-  json::writeObjectTo(out, fields);
+void StonePosition::writeJsonTo(std::string& out) const { json::writeObjectTo(out, jsonFields(*this)); }
+
+std::optional<std::size_t> StonePosition::jsonTextLength(std::string_view text,
+                                                  json::ObjectTextMatcher& matcher) const {
+  return matcher.match(text, jsonFields(*this));
 }
 
 StonePosition StonePosition::copyWith(const Changes& c) const {

@@ -768,51 +768,36 @@ void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> 
     ours = at == 1;
     next = 1;
     ends.clear();
+    if (!block.empty() && fileBytes > 0) {
+      // Room for the ends of as many records as the first ones suggest the file holds, and
+      // some, written once: on huge pages that takes a fault per 2 MiB.
+      const double perRecord = static_cast<double>(text.size()) / static_cast<double>(block.size());
+      ends.reserve(static_cast<size_t>(static_cast<double>(fileBytes) / perRecord * 1.25) + 512);
+      adviseHugePages(ends.data(), ends.capacity() * sizeof(std::int64_t));
+    }
   }
   if (!ours) return;
   if (at != next) {
     ours = false;
     return;
   }
-  // Encoded in a few parts side by side (the records are only read), compared in order.
-  const size_t parts = block.size() < kCheckSplit ? 1 : kEncodeThreads;
-  std::vector<std::string> encoded(parts);
-  std::vector<std::vector<std::int64_t>> partEnds(parts);
-  std::vector<std::exception_ptr> errors(parts);
-  const auto encodePart = [&](size_t part) {
-    try {
-      const size_t from = block.size() * part / parts;
-      const size_t to = block.size() * (part + 1) / parts;
-      for (size_t i = from; i < to; ++i) {
-        if (first + i > 0) encoded[part].push_back(',');
-        writeRecordTo(encoded[part], block[i]);
-        partEnds[part].push_back(static_cast<std::int64_t>(encoded[part].size()));
-      }
-    } catch (...) {
-      errors[part] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (size_t part = 1; part < parts; ++part) {
-    try {
-      helpers.emplace_back(encodePart, part);
-    } catch (const std::system_error&) {
-      encodePart(part);  // no thread to be had: done here
-    }
-  }
-  encodePart(0);
-  for (std::thread& helper : helpers) helper.join();
+  // Each record's text compared where it lies, without writing the records out.
   size_t offset = 0;
-  for (size_t part = 0; part < parts; ++part) {
-    if (errors[part]) std::rethrow_exception(errors[part]);
-    if (text.compare(offset, encoded[part].size(), encoded[part]) != 0) {
+  for (size_t i = 0; i < block.size(); ++i) {
+    if (first + i > 0) {
+      if (offset >= text.size() || text[offset] != ',') {
+        ours = false;
+        return;
+      }
+      ++offset;
+    }
+    const std::optional<size_t> length = recordTextLength(matcher, text.substr(offset), block[i]);
+    if (!length) {
       ours = false;
       return;
     }
-    for (const std::int64_t end : partEnds[part]) {
-      ends.push_back(at + static_cast<std::int64_t>(offset) + end);
-    }
-    offset += encoded[part].size();
+    offset += *length;
+    ends.push_back(at + static_cast<std::int64_t>(offset));
   }
   if (offset != text.size()) {
     ours = false;
@@ -837,6 +822,7 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   std::unique_ptr<ListFiles::PieceReader> pieces;
   constexpr bool kStreamed = std::is_same_v<T, ShotRecord> || std::is_same_v<T, StonePosition>;
   if constexpr (kStreamed) {
+    check.fileBytes = files.stamp(_name).size;
     pieces = std::make_unique<SimdListStream<T>>(
         [&check](std::size_t first, std::span<const T> block, std::int64_t at,
                  std::string_view text) { check.compare(first, block, at, text); });

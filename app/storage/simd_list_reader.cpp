@@ -24,6 +24,10 @@ using record_fields::StoneFields;
 
 constexpr std::string_view kJsonBlanks = " \t\n\r";
 
+// Digits of a real without an exponent up to which the parser's value is exact: beyond them it
+// may round the last bit otherwise than the event reader.
+constexpr std::size_t kExactDigits = 19;
+
 // What the walk over a block of records hands on, value by value. A call that returns false ends
 // the walk: the text is left to the event reader.
 class FieldSink {
@@ -34,7 +38,8 @@ class FieldSink {
   // `token`: the number's text, maybe with blanks after it.
   virtual bool integer(std::int64_t value, std::string_view token) = 0;
   virtual void unsignedInteger(std::uint64_t value) = 0;
-  virtual bool real(std::string_view token) = 0;
+  // `parsed`: the parser's value of the number, correctly rounded like any reader's.
+  virtual bool real(std::string_view token, double parsed) = 0;
   virtual void boolean() = 0;
   virtual void null() = 0;
   virtual bool endRecord() = 0;
@@ -86,7 +91,7 @@ bool walkBlock(od::parser& parser, const char* data, std::size_t length, std::si
               sink.unsignedInteger(number.get_uint64());
               break;
             default:
-              if (!sink.real(token)) return false;
+              if (!sink.real(token, number.get_double())) return false;
               break;
           }
           break;
@@ -157,15 +162,22 @@ class RecordSink final : public FieldSink {
       slot->u = value;
     }
   }
-  bool real(std::string_view token) override {
+  bool real(std::string_view token, double parsed) override {
     const std::string_view text = trimmed(token);
     // An integer past 64 bits.
-    if (text.find_first_of(".eE") == std::string_view::npos) return false;
-    double value = 0;
-    const char* last = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), last, value);
-    // Out of range, underflowing included: the event reader says what it reads as.
-    if (error != std::errc() || ptr != last || !std::isfinite(value)) return false;
+    const std::size_t mark = text.find_first_of(".eE");
+    if (mark == std::string_view::npos) return false;
+    double value = parsed;
+    // A plain decimal of a few digits lies well inside a double's range and is taken as parsed;
+    // one with an exponent or more digits is read again, as the event reader reads it.
+    const auto digits = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    if (text.find_first_of("eE", mark) != std::string_view::npos || digits > kExactDigits) {
+      const char* last = text.data() + text.size();
+      const auto [ptr, error] = std::from_chars(text.data(), last, value);
+      // Out of range, underflowing included: the event reader says what it reads as.
+      if (error != std::errc() || ptr != last || !std::isfinite(value)) return false;
+    }
     if (Slot* slot = current()) {
       slot->kind = Slot::Kind::real;
       slot->d = value;

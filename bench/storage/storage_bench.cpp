@@ -42,6 +42,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -448,13 +449,37 @@ std::int64_t catBytes(const QString& path) {
   return total;
 }
 
+// This process's processor time in the kernel and in its own code, and its page faults, so far.
+struct Usage {
+  double userMs = 0;
+  double systemMs = 0;
+  double faults = 0;
+  static Usage now() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto msOf = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {msOf(u.ru_utime), msOf(u.ru_stime), static_cast<double>(u.ru_minflt + u.ru_majflt)};
+  }
+  Usage operator-(const Usage& o) const {
+    return {userMs - o.userMs, systemMs - o.systemMs, faults - o.faults};
+  }
+  Usage& operator+=(const Usage& o) {
+    userMs += o.userMs;
+    systemMs += o.systemMs;
+    faults += o.faults;
+    return *this;
+  }
+};
+
 // A whole list read as a store reads it when it is not in memory: the file's bytes, the records,
 // the check that the file holds our text (so that deliveries append in place), de-duplication,
 // then the copy a caller gets and the list freed. MB/s over the file's size (read_MBps), with
 // the parts: the list read into memory (load_ms), the caller's copy (copy_ms), both freed
 // (free_ms). Floors in the same run: the file's bytes read as `cat` reads them (cat_MBps), read
 // whole into memory (floor_MBps), and writing memory as big as the records for the first time
-// (records_touch_ms: what holding the records costs at least on this machine).
+// (records_touch_ms: what holding the records costs at least on this machine). Where the read's
+// time goes: processor time of all its threads in their own code (user_ms) and in the kernel
+// (system_ms, mostly filling fresh memory), and its page faults (faults).
 template <class T>
 void BM_ReadWholeList(benchmark::State& state, const char* name) {
   History& history = sharedHistory(static_cast<int>(state.range(0)));
@@ -463,7 +488,9 @@ void BM_ReadWholeList(benchmark::State& state, const char* name) {
   const std::int64_t size = sizeOf(path);
   std::size_t records = 0;
   double readMs = 0, floorMs = 0, catMs = 0, loadMs = 0, copyMs = 0, freeMs = 0, touchMs = 0;
+  Usage used;
   for (auto _ : state) {
+    const Usage before = Usage::now();
     const auto t0 = Clock::now();
     Clock::time_point loaded, copied;
     {
@@ -476,6 +503,7 @@ void BM_ReadWholeList(benchmark::State& state, const char* name) {
       copied = Clock::now();
     }
     const auto t1 = Clock::now();
+    used += Usage::now() - before;
     // The floors: the file's bytes alone, whole as the read took them before and as `cat` does.
     benchmark::DoNotOptimize(fileBytes(path).size());
     const auto t2 = Clock::now();
@@ -508,6 +536,9 @@ void BM_ReadWholeList(benchmark::State& state, const char* name) {
   state.counters["floor_MBps"] = mb / (floorMs / 1e3);
   state.counters["cat_MBps"] = mb / (catMs / 1e3);
   state.counters["records_touch_ms"] = touchMs / n;
+  state.counters["user_ms"] = used.userMs / n;
+  state.counters["system_ms"] = used.systemMs / n;
+  state.counters["faults"] = used.faults / n;
   state.counters["goal_MBps"] = kWholeListGoalMBps;
 }
 

@@ -2,6 +2,7 @@
 
 #include "json/json.h"
 #include "json/object_text.h"
+#include "models/record_text.h"
 
 #include <array>
 
@@ -134,9 +135,9 @@ json::Object ShotRecord::toJson() const {
 
 void ShotRecord::writeJsonTo(std::string& out) const { json::writeObjectTo(out, jsonFields(*this)); }
 
-std::optional<std::size_t> ShotRecord::jsonTextLength(std::string_view text,
-                                                  json::ObjectTextMatcher& matcher) const {
-  return matcher.match(text, jsonFields(*this));
+std::optional<std::size_t> jsonTextLength(const ShotRecord& record, std::string_view text,
+                                          json::ObjectTextMatcher& matcher) {
+  return matcher.match(text, jsonFields(record));
 }
 
 ShotRecord ShotRecord::copyWith(const Changes& c) const {

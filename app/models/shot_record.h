@@ -4,17 +4,11 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace brumora {
-
-namespace json {
-class ObjectTextMatcher;
-}
 
 // One delivery of a game. Points are held as board fractions and, when known, as metres from
 // the centre of the tee (x to the right, y toward the hog line).
@@ -50,10 +44,6 @@ struct ShotRecord {
   [[nodiscard]] json::Object toJson() const;
   // Appends the text json::writeTo writes for toJson(), without building the object.
   void writeJsonTo(std::string& out) const;
-  // The length of the text writeJsonTo writes when `text` starts with exactly that text, nothing
-  // when it does not; compared without writing it (see json::ObjectTextMatcher).
-  [[nodiscard]] std::optional<std::size_t> jsonTextLength(std::string_view text,
-                                                          json::ObjectTextMatcher& matcher) const;
 
   // Each given value replaces its field; an absent one keeps the old value (never clears).
   struct Changes {

@@ -2,6 +2,7 @@
 
 #include "json/json.h"
 #include "json/object_text.h"
+#include "models/record_text.h"
 
 #include <array>
 
@@ -59,9 +60,9 @@ json::Object StonePosition::toJson() const {
 
 void StonePosition::writeJsonTo(std::string& out) const { json::writeObjectTo(out, jsonFields(*this)); }
 
-std::optional<std::size_t> StonePosition::jsonTextLength(std::string_view text,
-                                                  json::ObjectTextMatcher& matcher) const {
-  return matcher.match(text, jsonFields(*this));
+std::optional<std::size_t> jsonTextLength(const StonePosition& record, std::string_view text,
+                                          json::ObjectTextMatcher& matcher) {
+  return matcher.match(text, jsonFields(record));
 }
 
 StonePosition StonePosition::copyWith(const Changes& c) const {

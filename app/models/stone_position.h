@@ -4,17 +4,11 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace brumora {
-
-namespace json {
-class ObjectTextMatcher;
-}
 
 // One stone's resting place after one delivery; the positions sharing a (game, end, shot) triple
 // form the snapshot of the sheet after that shot.
@@ -33,10 +27,6 @@ struct StonePosition {
   [[nodiscard]] json::Object toJson() const;
   // Appends the text json::writeTo writes for toJson(), without building the object.
   void writeJsonTo(std::string& out) const;
-  // The length of the text writeJsonTo writes when `text` starts with exactly that text, nothing
-  // when it does not; compared without writing it (see json::ObjectTextMatcher).
-  [[nodiscard]] std::optional<std::size_t> jsonTextLength(std::string_view text,
-                                                          json::ObjectTextMatcher& matcher) const;
 
   struct Changes {
     std::optional<QString> gameId{};

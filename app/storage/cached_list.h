@@ -1,6 +1,5 @@
 #pragma once
 
-#include "json/object_text.h"
 #include "storage/encoded_list.h"
 #include "storage/game_runs_index.h"
 #include "storage/list_files.h"
@@ -313,8 +312,6 @@ class CachedList {
     bool ours = false;
     std::int64_t next = 1;            // where the next block's text must start
     std::vector<std::int64_t> ends;   // where each record's text ends
-    std::int64_t fileBytes = 0;       // the file's length as the read began, when known
-    json::ObjectTextMatcher matcher;
     void compare(std::size_t first, std::span<const T> block, std::int64_t at,
                  std::string_view text);
   };
@@ -345,6 +342,8 @@ class CachedList {
   // Records encoded together by one thread, and the threads a long list's text is encoded on.
   static constexpr size_t kEncodeBlock = 8192;
   static constexpr size_t kEncodeThreads = 4;
+  // Records of a piece read in pieces that are compared with their text on several threads.
+  static constexpr size_t kCheckSplit = 2048;
   // Records visited under one hold of the lock (see visitSpans).
   static constexpr size_t kVisitBlock = 32768;
 

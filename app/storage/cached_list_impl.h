@@ -2,9 +2,11 @@
 
 // The member definitions of CachedList, for the sources that instantiate it (see cached_list.h).
 
+#include "json/object_text.h"
 #include "json/parse_stop.h"
 #include "storage/cached_list.h"
 #include "models/shot_record.h"
+#include "models/record_text.h"
 #include "models/stone_position.h"
 #include "storage/huge_pages.h"
 #include "storage/list_decoder.h"
@@ -768,20 +770,15 @@ void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> 
     ours = at == 1;
     next = 1;
     ends.clear();
-    if (!block.empty() && fileBytes > 0) {
-      // Room for the ends of as many records as the first ones suggest the file holds, and
-      // some, written once: on huge pages that takes a fault per 2 MiB.
-      const double perRecord = static_cast<double>(text.size()) / static_cast<double>(block.size());
-      ends.reserve(static_cast<size_t>(static_cast<double>(fileBytes) / perRecord * 1.25) + 512);
-      adviseHugePages(ends.data(), ends.capacity() * sizeof(std::int64_t));
-    }
   }
   if (!ours) return;
   if (at != next) {
     ours = false;
     return;
   }
-  // Each record's text compared where it lies, without writing the records out.
+  // Each record's text compared where it lies, without writing the records out. The matcher
+  // remembers texts of earlier records (copies of them), so it may serve every list read here.
+  thread_local json::ObjectTextMatcher matcher;
   size_t offset = 0;
   for (size_t i = 0; i < block.size(); ++i) {
     if (first + i > 0) {
@@ -791,7 +788,7 @@ void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> 
       }
       ++offset;
     }
-    const std::optional<size_t> length = recordTextLength(matcher, text.substr(offset), block[i]);
+    const std::optional<size_t> length = jsonTextLength(block[i], text.substr(offset), matcher);
     if (!length) {
       ours = false;
       return;
@@ -822,7 +819,14 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   std::unique_ptr<ListFiles::PieceReader> pieces;
   constexpr bool kStreamed = std::is_same_v<T, ShotRecord> || std::is_same_v<T, StonePosition>;
   if constexpr (kStreamed) {
-    check.fileBytes = files.stamp(_name).size;
+    // Room for the ends of the records, written once: on huge pages that takes a fault per 2 MiB.
+    // Memory never written to is never taken, so room for records of a few bytes costs nothing.
+    constexpr std::int64_t kShortestRecordText = 32;  // shorter ones grow the room as they come
+    const std::int64_t fileBytes = files.stamp(_name).size;
+    if (fileBytes > 0) {
+      check.ends.reserve(static_cast<size_t>(fileBytes / kShortestRecordText) + 512);
+      adviseHugePages(check.ends.data(), check.ends.capacity() * sizeof(std::int64_t));
+    }
     pieces = std::make_unique<SimdListStream<T>>(
         [&check](std::size_t first, std::span<const T> block, std::int64_t at,
                  std::string_view text) { check.compare(first, block, at, text); });

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "json/object_text.h"
-
-#include <cstddef>
 #include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,23 +31,6 @@ template <class T>
 // same records, and with encodeRecordList for Tournament and EndScore too.
 template <class T>
 void writeRecordTo(std::string& out, const T& record);
-
-// The length of the record's text when `text` starts with exactly what writeRecordTo writes for
-// it, nothing when it does not; throws where writeRecordTo would. Records that can compare
-// their text without writing it (see json::ObjectTextMatcher) do so.
-template <class T>
-[[nodiscard]] std::optional<std::size_t> recordTextLength(json::ObjectTextMatcher& matcher,
-                                                          std::string_view text, const T& record) {
-  if constexpr (requires { record.jsonTextLength(text, matcher); }) {
-    return record.jsonTextLength(text, matcher);
-  } else {
-    thread_local std::string written;
-    written.clear();
-    writeRecordTo(written, record);
-    if (!text.starts_with(written)) return std::nullopt;
-    return written.size();
-  }
-}
 
 // Records as a JSON array text, through our writer.
 template <class T>

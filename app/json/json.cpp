@@ -685,6 +685,17 @@ void writeInteger(Sink& out, std::int64_t v) {
   out.advance(static_cast<std::size_t>(std::to_chars(w, w + 24, v).ptr - w));
 }
 
+// Whether the field is an optional without a value.
+bool isAbsent(const FieldText& f) {
+  using Kind = FieldText::Kind;
+  switch (f.kind) {
+    case Kind::optText: return !static_cast<const std::optional<QString>*>(f.value)->has_value();
+    case Kind::optInteger: return !static_cast<const std::optional<std::int64_t>*>(f.value)->has_value();
+    case Kind::optReal: return !static_cast<const std::optional<double>*>(f.value)->has_value();
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void writeObjectTo(std::string& out, std::span<const FieldText> fields) {
@@ -694,15 +705,7 @@ void writeObjectTo(std::string& out, std::span<const FieldText> fields) {
   bool first = true;
   for (const FieldText& f : fields) {
     using Kind = FieldText::Kind;
-    bool absent = false;
-    switch (f.kind) {
-      case Kind::optText: absent = !static_cast<const std::optional<QString>*>(f.value)->has_value(); break;
-      case Kind::optInteger:
-        absent = !static_cast<const std::optional<std::int64_t>*>(f.value)->has_value();
-        break;
-      case Kind::optReal: absent = !static_cast<const std::optional<double>*>(f.value)->has_value(); break;
-      default: break;
-    }
+    const bool absent = isAbsent(f);
     if (absent && f.skipAbsent) continue;
     writeString(sink, f.key, first ? 0 : ',', ':');
     first = false;
@@ -776,15 +779,7 @@ std::optional<std::size_t> ObjectTextMatcher::match(std::string_view text,
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldText& f = fields[i];
     using Kind = FieldText::Kind;
-    bool absent = false;
-    switch (f.kind) {
-      case Kind::optText: absent = !static_cast<const std::optional<QString>*>(f.value)->has_value(); break;
-      case Kind::optInteger:
-        absent = !static_cast<const std::optional<std::int64_t>*>(f.value)->has_value();
-        break;
-      case Kind::optReal: absent = !static_cast<const std::optional<double>*>(f.value)->has_value(); break;
-      default: break;
-    }
+    const bool absent = isAbsent(f);
     if (absent && f.skipAbsent) continue;
     if (!first && !take(text, at, ",")) return std::nullopt;
     first = false;

@@ -243,21 +243,11 @@ bool buildRoot(QWidget* window) {
   stores.dmStore().setConvertingOldRecords(true);
   qInfo("[Startup] coordinate migration runs behind the window");
   auto converted = std::make_shared<std::atomic<bool>>(false);
-  QThread* worker = QThread::create([migration, converted] {
-    try {
-      (void)migration->convert();
-      *converted = true;
-    } catch (const std::exception& e) {
-      qDebug().noquote() << QStringLiteral("LegacyCoordsMigration failed: ") +
-                                QString::fromUtf8(e.what());
-    } catch (...) {
-      qDebug().noquote() << QStringLiteral("LegacyCoordsMigration failed: unknown error");
-    }
-  });
+  QThread* worker =
+      QThread::create([migration, converted] { *converted = migration->convertSafely(); });
   QObject::connect(worker, &QThread::finished, qApp, [migration, converted, worker] {
     worker->deleteLater();
     if (gStopMigration) return;
-    qInfo("[Startup] coordinate migration finished");
     // A failed pass leaves the done mark unset and the games converted on read; the next start
     // does the rest.
     if (*converted) {
@@ -266,10 +256,11 @@ bool buildRoot(QWidget* window) {
         appContext().classicStore().setConvertingOldRecords(false);
         appContext().dmStore().setConvertingOldRecords(false);
       } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("LegacyCoordsMigration failed: ") +
-                                  QString::fromUtf8(e.what());
+        qWarning().noquote() << "[Startup] the coordinate migration's done mark was not stored:"
+                             << e.what();
       }
     }
+    qInfo("[Startup] coordinate migration finished");
     StartupSequence sync;
     setSyncSteps(sync, appContext());
     sync.initCloudSync = nullptr;

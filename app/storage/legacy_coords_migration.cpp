@@ -490,15 +490,31 @@ void LegacyCoordsMigration::finish() {
   _pass.reset();
 }
 
-void LegacyCoordsMigration::runSafely() noexcept {
+namespace {
+
+// Runs `step`, writing a failure to the debug log; whether it ended without one.
+template <class Step>
+bool logFailure(Step step) noexcept {
   try {
-    (void)run();
+    step();
+    return true;
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("LegacyCoordsMigration failed: ") +
                               QString::fromUtf8(e.what());
   } catch (...) {
     qDebug().noquote() << QStringLiteral("LegacyCoordsMigration failed: unknown error");
   }
+  return false;
+}
+
+}  // namespace
+
+void LegacyCoordsMigration::runSafely() noexcept {
+  (void)logFailure([this] { (void)run(); });
+}
+
+bool LegacyCoordsMigration::convertSafely() noexcept {
+  return logFailure([this] { (void)convert(); });
 }
 
 std::optional<ConvertedGame> LegacyCoordsMigration::convertGame(

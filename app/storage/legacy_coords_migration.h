@@ -134,6 +134,9 @@ class LegacyCoordsMigration {
   bool begin();
   int convert();
   void finish();
+  // `convert`, with a failure written to the debug log as `runSafely` writes it; whether it
+  // converted the lists.
+  bool convertSafely() noexcept;
   // `run`, with every failure written to the debug log and swallowed (start-up).
   void runSafely() noexcept;
 

@@ -421,6 +421,23 @@ TEST(LegacyCoordsMigrationConvertGame, NothingToConvert) {
                    .has_value());
 }
 
+// Old games of these ids (two ends each, recorded on a board of aspect 0.45) stored in the
+// store's files, their records added to `legacy`; the games.
+std::vector<Game> storeLegacyGames(LocalStorage& store, const QStringList& ids, FakeStore& legacy) {
+  std::vector<Game> games;
+  for (const QString& id : ids) {
+    legacy.addLegacyGame(id, BankLayout::classic, 0.45, 2);
+    Game game;
+    game.id = id;
+    game.createdAt = kFittedDay;
+    games.push_back(game);
+  }
+  store.saveGames(games);
+  store.saveStonePositions(legacy.stones);
+  store.saveShots(legacy.shots);
+  return games;
+}
+
 // The classic pass through the real store and its files.
 class LegacyCoordsMigrationOnDisk : public test::StoreFixture {};
 
@@ -534,19 +551,10 @@ TEST_F(LegacyCoordsMigrationOnDisk, MetricDataIsJudgedByEachGamesFirstStone) {
 // A quit calls a running pass off, whenever it comes: the pass stops reading, writes nothing and
 // leaves the flag unset; the next start's pass converts every game as if none had been stopped.
 TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOneDoesItAll) {
+  QStringList ids;
+  for (int i = 0; i < 40; ++i) ids.append("q" + QString::number(i));
   FakeStore legacy;
-  std::vector<Game> games;
-  for (int i = 0; i < 40; ++i) {
-    const QString id = "q" + QString::number(i);
-    legacy.addLegacyGame(id, BankLayout::classic, 0.45, 2);
-    Game game;
-    game.id = id;
-    game.createdAt = kFittedDay;
-    games.push_back(game);
-  }
-  _store->saveGames(games);
-  _store->saveStonePositions(legacy.stones);
-  _store->saveShots(legacy.shots);
+  const std::vector<Game> games = storeLegacyGames(*_store, ids, legacy);
   _store.reset();
   const QByteArray shots = test::readBytes(path("shots.json"));
   const QByteArray stones = test::readBytes(path("stones.json"));
@@ -610,17 +618,7 @@ class LegacyCoordsInUse : public test::StoreFixture {
   void SetUp() override {
     test::StoreFixture::SetUp();
     FakeStore legacy;
-    std::vector<Game> games;
-    for (const QString& id : kGames) {
-      legacy.addLegacyGame(id, BankLayout::classic, 0.45, 2);
-      Game game;
-      game.id = id;
-      game.createdAt = kFittedDay;
-      games.push_back(game);
-    }
-    _store->saveGames(games);
-    _store->saveStonePositions(legacy.stones);
-    _store->saveShots(legacy.shots);
+    (void)storeLegacyGames(*_store, kGames, legacy);
     for (const QString& id : kGames) {
       std::vector<ShotRecord> shots;
       std::vector<StonePosition> stones;

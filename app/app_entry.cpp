@@ -4,7 +4,6 @@
 #include "frame/diagnostic_scrub.h"
 #include "frame/brumora_application.h"
 #include "frame/error_capture.h"
-#include "frame/migration_page.h"
 #include "frame/startup.h"
 #include "frame/storage_page.h"
 #include "frame/root_element.h"
@@ -43,6 +42,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace brumora {
 
@@ -144,8 +144,9 @@ void runMigration(std::function<void(const LegacyCoordsProgress&)> progress = {}
   migration.runSafely();
 }
 
-// The steps after the coordinate migration, the root last.
-bool finishStartup(QWidget* window) {
+// The steps after the coordinate migration, the root last. Without `firstSync` the start's
+// synchronisation is left to the caller.
+bool finishStartup(QWidget* window, bool firstSync = true) {
   TessivoLiteApp* root = nullptr;
   StartupSequence sequence{
       .initAdmin =
@@ -181,6 +182,7 @@ bool finishStartup(QWidget* window) {
           },
   };
   setSyncSteps(sequence, appContext());
+  if (!firstSync) sequence.startFirstSync = nullptr;
   runStartup(sequence);
   const bool rootCreated = root != nullptr;
   if (rootCreated) {
@@ -226,21 +228,43 @@ bool buildRoot(QWidget* window) {
     runStartup({.runMigration = [] { runMigration(); }});
     return finishStartup(window);
   }
-  // A migration with real work runs behind a page showing its progress, on a thread of its own:
-  // nothing else reads the stores until the root exists, after it.
-  auto* page = new MigrationPage(AppLocale::s(), window);
-  showInWindow(window, page);
-  qInfo("[Startup] coordinate migration runs behind the progress indicator");
-  // Told on the migration's thread; shown on this one while the page lives.
-  auto progress = [page = QPointer<MigrationPage>(page)](const LegacyCoordsProgress& now) {
-    QMetaObject::invokeMethod(
-        qApp, [page, now] { if (page) page->setProgress(now); }, Qt::QueuedConnection);
-  };
-  QThread* worker = QThread::create([progress] { runMigration(progress); });
-  QObject::connect(worker, &QThread::finished, window, [window = QPointer<QWidget>(window), worker] {
+  // A migration with real work runs on a thread of its own behind the window, which opens at
+  // once. Meanwhile the stores give the games read one by one converted on the fly, and the
+  // conversion writes a list only while nothing was stored in it since it read it (a list changed
+  // meanwhile is read and converted again). The first synchronisation waits for it, so that it
+  // sends converted records only.
+  AppContext& stores = appContext();
+  auto migration = std::make_shared<LegacyCoordsMigration>(
+      stores.preferences(), LegacyCoordsStore::inUse(stores.classicStore()),
+      LegacyCoordsStore::inUse(stores.dmStore()));
+  migration->setStop(gStopMigration);
+  if (!migration->begin()) return finishStartup(window);
+  stores.classicStore().setConvertingOldRecords(true);
+  stores.dmStore().setConvertingOldRecords(true);
+  qInfo("[Startup] coordinate migration runs behind the window");
+  auto converted = std::make_shared<std::atomic<bool>>(false);
+  QThread* worker =
+      QThread::create([migration, converted] { *converted = migration->convertSafely(); });
+  QObject::connect(worker, &QThread::finished, qApp, [migration, converted, worker] {
     worker->deleteLater();
+    if (gStopMigration) return;
+    // A failed pass leaves the done mark unset and the games converted on read; the next start
+    // does the rest.
+    if (*converted) {
+      try {
+        migration->finish();
+        appContext().classicStore().setConvertingOldRecords(false);
+        appContext().dmStore().setConvertingOldRecords(false);
+      } catch (const std::exception& e) {
+        qWarning().noquote() << "[Startup] the coordinate migration's done mark was not stored:"
+                             << e.what();
+      }
+    }
     qInfo("[Startup] coordinate migration finished");
-    if (window && !gStopMigration) finishStartup(window);
+    StartupSequence sync;
+    setSyncSteps(sync, appContext());
+    sync.initCloudSync = nullptr;
+    runStartup(sync);
   });
   // A quit while it runs calls it off and waits for it (soon over), so that the stores it uses
   // are not torn down under it; the rest is done at the next start.
@@ -249,7 +273,7 @@ bool buildRoot(QWidget* window) {
     worker->wait();
   });
   worker->start();
-  return true;
+  return finishStartup(window, false);
 }
 
 // Opens the preferences before anything reads them. When they cannot be read the window shows

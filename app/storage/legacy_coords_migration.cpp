@@ -4,6 +4,7 @@
 #include "sheet/legacy_coords.h"
 #include "storage/preference_keys.h"
 #include "storage/preference_store.h"
+#include "storage/storage_error.h"
 
 #include <QDebug>
 #include <QHash>
@@ -212,45 +213,51 @@ void checkStop(const std::atomic<bool>* stop) {
   if (stop != nullptr && stop->load()) throw json::ParseStopped();
 }
 
-// One discipline's pass: the number of games converted. With `stop`, its reading is called off
-// when that turns true, and nothing is written after it.
-int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped,
-            const std::map<QString, std::optional<DateTime>>& createdAt, ProgressMeter& meter,
-            const std::atomic<bool>* stop) {
-  meter.beginDiscipline(static_cast<int>(createdAt.size()));
-  // Every game's first stone in metres: the games are listed as skipped, as a full look would,
-  // without reading every record.
-  if (store.firstStonePositionsOfGames) {
-    if (const std::optional<std::vector<StonePosition>> firsts = store.firstStonePositionsOfGames();
-        firsts && std::all_of(firsts->begin(), firsts->end(), hasAnyMeters)) {
-      for (const StonePosition& first : *firsts) {
-        if (createdAt.contains(first.gameId)) skipped.add(first.gameId);
-      }
-      meter.disciplineDone();
-      return 0;
-    }
-  }
-  // The two lists are read side by side: each has its own file and lock.
-  std::vector<ShotRecord> shots;
+// How one attempt at a discipline's lists ended.
+struct Attempt {
+  int converted = 0;
+  // A list changed since the attempt read it: nothing of it was written, and the lists are to
+  // be read and converted again.
+  bool refused = false;
+};
+
+// The two lists read side by side (each has its own file and lock), with their versions when
+// the store gives them.
+void readLists(const LegacyCoordsStore& store, const std::atomic<bool>* stop,
+               std::vector<ShotRecord>& shots, std::uint64_t& shotsVersion,
+               std::vector<StonePosition>& stones, std::uint64_t& stonesVersion) {
+  const bool versioned = store.loadShotsVersioned && store.loadStonePositionsVersioned;
   std::exception_ptr shotsError;
   std::thread shotsReader([&] {
     try {
       std::optional<json::StopParsing> stopping;
       if (stop != nullptr) stopping.emplace(*stop);
-      shots = store.loadShots();
+      shots = versioned ? store.loadShotsVersioned(shotsVersion) : store.loadShots();
     } catch (...) {
       shotsError = std::current_exception();
     }
   });
-  std::vector<StonePosition> stones;
   try {
-    stones = store.loadStonePositions();
+    stones = versioned ? store.loadStonePositionsVersioned(stonesVersion)
+                       : store.loadStonePositions();
   } catch (...) {
     shotsReader.join();
     throw;
   }
   shotsReader.join();
   if (shotsError) std::rethrow_exception(shotsError);
+}
+
+// One attempt at a discipline's lists: read, fit, convert and write. With `stop`, its reading is
+// called off when that turns true, and nothing is written after it.
+Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped,
+                     const std::map<QString, std::optional<DateTime>>& createdAt,
+                     ProgressMeter& meter, const std::atomic<bool>* stop) {
+  std::vector<ShotRecord> shots;
+  std::vector<StonePosition> stones;
+  std::uint64_t shotsVersion = 0;
+  std::uint64_t stonesVersion = 0;
+  readLists(store, stop, shots, shotsVersion, stones, stonesVersion);
   checkStop(stop);
   meter.at(ProgressMeter::kRead, 0);
 
@@ -320,18 +327,23 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
 
   int count = 0;
   Converted all;
+  QStringList unchanged;
   for (const Work& w : work) {
     if (w.converted.any()) {
       ++count;
       all.anyStone |= w.converted.anyStone;
       all.anyShot |= w.converted.anyShot;
     } else {
-      skipped.add(w.gameId);
+      unchanged.append(w.gameId);
     }
   }
+  // Games left unchanged are listed once the lists are settled: an attempt refused lists none.
+  const auto settle = [&] {
+    for (const QString& id : unchanged) skipped.add(id);
+  };
   if (count == 0) {
-    meter.disciplineDone();
-    return 0;
+    settle();
+    return {};
   }
   checkStop(stop);
   // Shots first: a pass stopped between the two writes finds the stones still in fractions and
@@ -351,22 +363,84 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
       }
     });
   }
+  bool shotsWritten = true;
   try {
-    if (all.anyShot) store.saveShots(std::move(shots));
+    if (all.anyShot) {
+      if (store.saveShotsIfUnchanged) {
+        shotsWritten = store.saveShotsIfUnchanged(shotsVersion, std::move(shots));
+      } else {
+        store.saveShots(std::move(shots));
+      }
+    }
   } catch (...) {
     if (encoder.joinable()) encoder.join();
     throw;
   }
-  meter.at(ProgressMeter::kRead + ProgressMeter::kFit + ProgressMeter::kWrite * shotsPart,
-           static_cast<int>(createdAt.size()));
   if (encoder.joinable()) encoder.join();
   if (encodeError) std::rethrow_exception(encodeError);
-  if (all.anyStone) store.saveStonePositions(std::move(stones), std::move(stonesText));
+  // The stones stay in fractions until their shots are written.
+  if (!shotsWritten) return {.refused = true};
+  meter.at(ProgressMeter::kRead + ProgressMeter::kFit + ProgressMeter::kWrite * shotsPart,
+           static_cast<int>(createdAt.size()));
+  if (all.anyStone) {
+    if (store.saveStonePositionsIfUnchanged) {
+      if (!store.saveStonePositionsIfUnchanged(stonesVersion, std::move(stones),
+                                               std::move(stonesText))) {
+        return {.refused = true};
+      }
+    } else {
+      store.saveStonePositions(std::move(stones), std::move(stonesText));
+    }
+  }
+  settle();
+  return {.converted = count};
+}
+
+// How often a discipline's lists are read again after a change made meanwhile refused their
+// write; a store changing all that time is left for the next start.
+constexpr int kAttempts = 8;
+
+// One discipline's pass: the number of games converted. With `stop`, its reading is called off
+// when that turns true, and nothing is written after it.
+int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped,
+            const std::map<QString, std::optional<DateTime>>& createdAt, ProgressMeter& meter,
+            const std::atomic<bool>* stop) {
+  meter.beginDiscipline(static_cast<int>(createdAt.size()));
+  // Every game's first stone in metres: the games are listed as skipped, as a full look would,
+  // without reading every record.
+  if (store.firstStonePositionsOfGames) {
+    if (const std::optional<std::vector<StonePosition>> firsts = store.firstStonePositionsOfGames();
+        firsts && std::all_of(firsts->begin(), firsts->end(), hasAnyMeters)) {
+      for (const StonePosition& first : *firsts) {
+        if (createdAt.contains(first.gameId)) skipped.add(first.gameId);
+      }
+      meter.disciplineDone();
+      return 0;
+    }
+  }
+  // Games a refused attempt converted are converted again from what is stored then; records
+  // already in metres (written by an earlier attempt or by the window meanwhile) are kept.
+  int converted = 0;
+  for (int attempt = 1;; ++attempt) {
+    const Attempt done = convertLists(store, layout, skipped, createdAt, meter, stop);
+    converted += done.converted;
+    if (!done.refused) break;
+    qInfo("[LegacyCoordsMigration] the lists changed while they were converted: read again");
+    if (attempt == kAttempts) {
+      throw StorageError("the lists kept changing while they were converted; left for the next start");
+    }
+  }
   meter.disciplineDone();
-  return count;
+  return converted;
 }
 
 }  // namespace
+
+struct LegacyCoordsMigration::Pass {
+  SkippedGames skipped;
+  std::map<QString, std::optional<DateTime>> classicCreated;
+  std::map<QString, std::optional<DateTime>> doubleMixedCreated;
+};
 
 LegacyCoordsMigration::LegacyCoordsMigration(PreferenceStore& preferences,
                                              LegacyCoordsStore classic,
@@ -375,32 +449,72 @@ LegacyCoordsMigration::LegacyCoordsMigration(PreferenceStore& preferences,
       _classic(std::move(classic)),
       _doubleMixed(std::move(doubleMixed)) {}
 
+LegacyCoordsMigration::LegacyCoordsMigration(LegacyCoordsMigration&&) noexcept = default;
+LegacyCoordsMigration::~LegacyCoordsMigration() = default;
+
 int LegacyCoordsMigration::run() {
-  if (_preferences.getBool(kMigratedKey).value_or(false)) return 0;
-  SkippedGames skipped(_preferences.getStringList(kSkippedKey).value_or(QStringList()));
-  // The games files are small: both are read first, so that progress can name the whole.
-  const auto classicCreated = _classic.loadRawGameCreatedAt();
-  const auto doubleMixedCreated = _doubleMixed.loadRawGameCreatedAt();
-  ProgressMeter meter(_progress,
-                      static_cast<int>(classicCreated.size() + doubleMixedCreated.size()));
-  std::optional<json::StopParsing> stopping;
-  if (_stop != nullptr) stopping.emplace(*_stop);
-  int count = runPass(_classic, BankLayout::classic, skipped, classicCreated, meter, _stop);
-  count += runPass(_doubleMixed, BankLayout::doubleMixed, skipped, doubleMixedCreated, meter, _stop);
-  _preferences.setStringList(kSkippedKey, skipped.ids());
-  _preferences.setBool(kMigratedKey, true);
+  if (!begin()) return 0;
+  const int count = convert();
+  finish();
   return count;
 }
 
-void LegacyCoordsMigration::runSafely() noexcept {
+bool LegacyCoordsMigration::begin() {
+  _pass.reset();
+  if (_preferences.getBool(kMigratedKey).value_or(false)) return false;
+  SkippedGames skipped(_preferences.getStringList(kSkippedKey).value_or(QStringList()));
+  // The games files are small: both are read first, so that progress can name the whole.
+  _pass = std::make_unique<Pass>(Pass{.skipped = std::move(skipped),
+                                      .classicCreated = _classic.loadRawGameCreatedAt(),
+                                      .doubleMixedCreated = _doubleMixed.loadRawGameCreatedAt()});
+  return true;
+}
+
+int LegacyCoordsMigration::convert() {
+  if (!_pass) return 0;
+  Pass& pass = *_pass;
+  ProgressMeter meter(_progress,
+                      static_cast<int>(pass.classicCreated.size() + pass.doubleMixedCreated.size()));
+  std::optional<json::StopParsing> stopping;
+  if (_stop != nullptr) stopping.emplace(*_stop);
+  int count = runPass(_classic, BankLayout::classic, pass.skipped, pass.classicCreated, meter, _stop);
+  count += runPass(_doubleMixed, BankLayout::doubleMixed, pass.skipped, pass.doubleMixedCreated,
+                   meter, _stop);
+  return count;
+}
+
+void LegacyCoordsMigration::finish() {
+  if (!_pass) return;
+  _preferences.setStringList(kSkippedKey, _pass->skipped.ids());
+  _preferences.setBool(kMigratedKey, true);
+  _pass.reset();
+}
+
+namespace {
+
+// Runs `step`, writing a failure to the debug log; whether it ended without one.
+template <class Step>
+bool logFailure(Step step) noexcept {
   try {
-    (void)run();
+    step();
+    return true;
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("LegacyCoordsMigration failed: ") +
                               QString::fromUtf8(e.what());
   } catch (...) {
     qDebug().noquote() << QStringLiteral("LegacyCoordsMigration failed: unknown error");
   }
+  return false;
+}
+
+}  // namespace
+
+void LegacyCoordsMigration::runSafely() noexcept {
+  (void)logFailure([this] { (void)run(); });
+}
+
+bool LegacyCoordsMigration::convertSafely() noexcept {
+  return logFailure([this] { (void)convert(); });
 }
 
 std::optional<ConvertedGame> LegacyCoordsMigration::convertGame(

@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <vector>
@@ -33,6 +35,16 @@ struct LegacyCoordsStore {
   // records; nothing when the store cannot tell them so.
   std::function<std::optional<std::vector<StonePosition>>()> firstStonePositionsOfGames;
 
+  // For a pass made while the store is in use (behind the window): the lists read with their
+  // versions, and written only while nothing was stored in them since (false: nothing written).
+  // Where these are given the pass uses them instead of the plain loads and saves; a list
+  // refused is read again and converted anew.
+  std::function<std::vector<ShotRecord>(std::uint64_t&)> loadShotsVersioned;
+  std::function<std::vector<StonePosition>(std::uint64_t&)> loadStonePositionsVersioned;
+  std::function<bool(std::uint64_t, std::vector<ShotRecord>)> saveShotsIfUnchanged;
+  std::function<bool(std::uint64_t, std::vector<StonePosition>, EncodedList)>
+      saveStonePositionsIfUnchanged;
+
   // Over any store with those seven operations (the classic and the mixed-doubles store).
   template <class Store>
   [[nodiscard]] static LegacyCoordsStore of(Store& store) {
@@ -49,6 +61,35 @@ struct LegacyCoordsStore {
             [](const std::vector<StonePosition>& p) { return Store::encodeStonePositions(p); },
         .firstStonePositionsOfGames = [&store] { return store.firstStonePositionsOfGames(); },
     };
+  }
+
+  // The same with the versioned reads and writes (the real store: its lists may change on the
+  // window's thread while the pass runs). `written(fileIsStones)` is called after each write,
+  // on the pass's thread.
+  template <class Store>
+  [[nodiscard]] static LegacyCoordsStore inUse(Store& store) {
+    LegacyCoordsStore out = of(store);
+    out.loadShotsVersioned = [&store](std::uint64_t& version) {
+      return store.loadShotsVersioned(false, version);
+    };
+    out.loadStonePositionsVersioned = [&store](std::uint64_t& version) {
+      return store.loadStonePositionsVersioned(false, version);
+    };
+    out.saveShotsIfUnchanged = [&store](std::uint64_t version, std::vector<ShotRecord> shots) {
+      EncodedList text = Store::encodeShots(shots);
+      const bool saved = store.saveShotsIfUnchanged(version, std::move(shots), std::move(text));
+      if (saved) store.announceListWrittenElsewhere(false);
+      return saved;
+    };
+    out.saveStonePositionsIfUnchanged = [&store](std::uint64_t version,
+                                                 std::vector<StonePosition> stones,
+                                                 EncodedList text) {
+      const bool saved =
+          store.saveStonePositionsIfUnchanged(version, std::move(stones), std::move(text));
+      if (saved) store.announceListWrittenElsewhere(true);
+      return saved;
+    };
+    return out;
   }
 };
 
@@ -75,9 +116,27 @@ class LegacyCoordsMigration {
   LegacyCoordsMigration(PreferenceStore& preferences, LegacyCoordsStore classic,
                         LegacyCoordsStore doubleMixed);
 
+  LegacyCoordsMigration(const LegacyCoordsMigration&) = delete;
+  LegacyCoordsMigration& operator=(const LegacyCoordsMigration&) = delete;
+  LegacyCoordsMigration(LegacyCoordsMigration&&) noexcept;
+  ~LegacyCoordsMigration();
+
   // One pass over the classic and then the mixed-doubles store; the number of games converted.
   // Errors reach the caller, and the flag and skipped list are then left as they were.
   int run();
+
+  // The same pass in three steps, for one made on another thread than the preferences':
+  // `begin` (preferences' thread) reads the done mark, the games skipped before and each
+  // store's games; false when the pass was done before. `convert` (any thread, once) converts
+  // the lists and answers the number of games converted; its errors reach the caller.
+  // `finish` (preferences' thread, after a `convert` that returned) stores the skipped games and
+  // the done mark.
+  bool begin();
+  int convert();
+  void finish();
+  // `convert`, with a failure written to the debug log as `runSafely` writes it; whether it
+  // converted the lists.
+  bool convertSafely() noexcept;
   // `run`, with every failure written to the debug log and swallowed (start-up).
   void runSafely() noexcept;
 
@@ -103,6 +162,9 @@ class LegacyCoordsMigration {
   LegacyCoordsStore _doubleMixed;
   std::function<void(const LegacyCoordsProgress&)> _progress;
   const std::atomic<bool>* _stop = nullptr;
+  // What `begin` read, for `convert` and `finish`.
+  struct Pass;
+  std::unique_ptr<Pass> _pass;
 };
 
 }  // namespace brumora

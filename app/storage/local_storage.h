@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -171,6 +172,14 @@ class LocalStorage : public GameStore {
   bool saveStonePositionsIfUnchanged(std::uint64_t version, std::vector<StonePosition> positions,
                                      EncodedList encoded);
   void addStonePositions(const std::vector<StonePosition>& positions) override;
+  // Announces on the store's thread a write of the shots (or, `stones`, the stone positions)
+  // made quietly on another thread (see saveShotsIfUnchanged); callable from any thread.
+  void announceListWrittenElsewhere(bool stones);
+  // While records of older versions may still hold their stone and shot points in fractions of
+  // the board only (their conversion to metres runs behind the window), the reads of a few games
+  // (`loadShotsOfGames`, `loadStonePositionsOfGame`) give each such game's records converted as
+  // the conversion writes them; off, they give what is stored. Callable from any thread.
+  void setConvertingOldRecords(bool on);
   // One delivery's snapshot: drops the positions stored for it and adds these, in one write.
   void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
                              const std::vector<StonePosition>& positions) override;
@@ -276,6 +285,12 @@ class LocalStorage : public GameStore {
   // A game's stored lineup object; nothing when missing, empty or not a JSON object.
   std::optional<json::Object> loadLineupObject(const QString& gameId) const;
   void saveLineupObject(const QString& gameId, const json::Object& lineup);
+  // The shots of these games and the positions of one game, as stored.
+  std::vector<ShotRecord> storedShotsOfGames(const QSet<QString>& gameIds);
+  std::vector<StonePosition> storedStonePositionsOfGame(const QString& gameId);
+  // The games' creation times while old records are converted on read; nothing otherwise.
+  using CreationTimes = std::map<QString, std::optional<DateTime>>;
+  [[nodiscard]] std::shared_ptr<const CreationTimes> convertingOldRecords() const;
   // Removes the shots `drop` selects and saves the list (also when none was removed).
   void removeShotsIf(const std::function<bool(const ShotRecord&)>& drop);
 
@@ -347,6 +362,8 @@ class LocalStorage : public GameStore {
   // The notices of an import being made: raised once it is whole.
   std::optional<std::vector<std::pair<StoreList, QStringList>>> _heldNotices;
   QStringList _touching;
+  mutable std::mutex _convertingLock;
+  std::shared_ptr<const CreationTimes> _converting;
   std::thread _preload;
   std::atomic<bool> _stopPreload{false};
   // The store's thread, where changes completed while a list was read are announced; with it go

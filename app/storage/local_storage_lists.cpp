@@ -9,6 +9,7 @@
 #include "storage/game_runs_index.h"
 #include "storage/import_id_remap.h"
 #include "storage/import_result.h"
+#include "storage/legacy_coords_migration.h"
 #include "storage/lists_at_exit.h"
 #include "storage/preference_store.h"
 #include "storage/redo_journal.h"
@@ -113,7 +114,19 @@ void releaseFreedMemory() {
 #endif
 }
 
+// Whether a point of the shot has fractions of the board and no metres.
+bool lacksMetres(const ShotRecord& s) {
+  return (s.targetX && !s.targetXm) || (s.broomX && !s.broomXm) ||
+         (s.firstContactX && !s.firstContactXm) || (s.stoneEndX && !s.stoneEndXm);
+}
+
+// Where the unthrown stones of a discipline wait on an old board.
+BankLayout bankLayoutOf(GameDiscipline discipline) {
+  return discipline == GameDiscipline::doubleMixed ? BankLayout::doubleMixed : BankLayout::classic;
+}
+
 // Set on a thread while it makes a write whose notice its caller sends.
+
 thread_local bool tQuietWrites = false;
 
 class QuietWrites {
@@ -347,6 +360,46 @@ std::map<QString, std::optional<DateTime>> LocalStorage::loadRawGameCreatedAt() 
 std::vector<ShotRecord> LocalStorage::loadShots(bool strict) { return _shotsFile.copy(_files, strict); }
 
 std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& gameIds) {
+  std::vector<ShotRecord> shots = storedShotsOfGames(gameIds);
+  const std::shared_ptr<const CreationTimes> converting = convertingOldRecords();
+  if (!converting) return shots;
+  // The games with a point in fractions only, each with where its shots lie.
+  QHash<QString, std::vector<std::size_t>> toConvert;
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    if (converting->contains(shots[i].gameId)) toConvert[shots[i].gameId].push_back(i);
+  }
+  for (auto game = toConvert.begin(); game != toConvert.end();) {
+    const bool lacking = std::any_of(game->begin(), game->end(),
+                                     [&](std::size_t i) { return lacksMetres(shots[i]); });
+    game = lacking ? std::next(game) : toConvert.erase(game);
+  }
+  if (toConvert.isEmpty()) return shots;
+  // Each game's shots are converted with its stones, which tell the board they were recorded on:
+  // a few games' stones are read one by one, more in one read.
+  QHash<QString, std::vector<StonePosition>> stonesOf;
+  if (toConvert.size() > kGamesReadAlone) {
+    const QSet<QString> ids(toConvert.keyBegin(), toConvert.keyEnd());
+    for (StonePosition& p : loadStonePositionsOfGames(ids, false)) {
+      stonesOf[p.gameId].push_back(std::move(p));
+    }
+  }
+  for (auto game = toConvert.cbegin(); game != toConvert.cend(); ++game) {
+    const QString& gameId = game.key();
+    std::vector<ShotRecord> ofGame;
+    for (const std::size_t i : game.value()) ofGame.push_back(shots[i]);
+    const std::optional<ConvertedGame> converted = LegacyCoordsMigration::convertGame(
+        converting->at(gameId), gameId, bankLayoutOf(discipline()), ofGame,
+        toConvert.size() > kGamesReadAlone ? stonesOf.value(gameId)
+                                           : storedStonePositionsOfGame(gameId));
+    if (!converted) continue;
+    for (std::size_t k = 0; k < game.value().size(); ++k) {
+      shots[game.value()[k]] = converted->shots[k];
+    }
+  }
+  return shots;
+}
+
+std::vector<ShotRecord> LocalStorage::storedShotsOfGames(const QSet<QString>& gameIds) {
   const auto ofGames = [&](const ShotRecord& shot) { return gameIds.contains(shot.gameId); };
   std::vector<QString> ids(gameIds.begin(), gameIds.end());
   if (auto loaded = _shotsFile.gamesIfLoaded(_files, ids)) return std::move(*loaded);
@@ -549,6 +602,17 @@ std::vector<StonePosition> LocalStorage::loadStonePositions(bool strict) {
 }
 
 std::vector<StonePosition> LocalStorage::loadStonePositionsOfGame(const QString& gameId) {
+  std::vector<StonePosition> stones = storedStonePositionsOfGame(gameId);
+  const std::shared_ptr<const CreationTimes> converting = convertingOldRecords();
+  if (!converting) return stones;
+  const auto created = converting->find(gameId);
+  if (created == converting->end()) return stones;
+  std::optional<ConvertedGame> converted = LegacyCoordsMigration::convertGame(
+      created->second, gameId, bankLayoutOf(discipline()), {}, stones);
+  return converted ? std::move(converted->stones) : stones;
+}
+
+std::vector<StonePosition> LocalStorage::storedStonePositionsOfGame(const QString& gameId) {
   const auto ofGame = [&](const StonePosition& p) { return p.gameId == gameId; };
   if (auto loaded = _stonesFile.gamesIfLoaded(_files, {gameId})) return std::move(*loaded);
   if (auto ahead = _stonesFile.ofGamesAhead(_files, {gameId})) return std::move(*ahead);
@@ -606,6 +670,24 @@ bool LocalStorage::saveStonePositionsIfUnchanged(std::uint64_t version,
                                                  EncodedList encoded) {
   const QuietWrites quiet;
   return _stonesFile.saveIfUnchanged(_files, version, std::move(positions), std::move(encoded));
+}
+
+void LocalStorage::announceListWrittenElsewhere(bool stones) {
+  const QString name = stones ? _layout.stonesFile : _layout.shotsFile;
+  QMetaObject::invokeMethod(
+      _announcer.get(), [this, name] { announceFile(name, {}); }, Qt::QueuedConnection);
+}
+
+void LocalStorage::setConvertingOldRecords(bool on) {
+  std::shared_ptr<const CreationTimes> times;
+  if (on) times = std::make_shared<const CreationTimes>(loadRawGameCreatedAt());
+  const std::lock_guard guard(_convertingLock);
+  _converting = std::move(times);
+}
+
+std::shared_ptr<const LocalStorage::CreationTimes> LocalStorage::convertingOldRecords() const {
+  const std::lock_guard guard(_convertingLock);
+  return _converting;
 }
 
 void LocalStorage::addStonePositions(const std::vector<StonePosition>& positions) {

@@ -10,7 +10,8 @@
 //
 // With --old-format the history is stored as an older version left it (stones and shot points in
 // fractions of the board only), so that the start is a first start of this version: the
-// coordinate migration converts every game before the games are listed.
+// coordinate migration converts every game behind the window while the coach opens a game of the
+// history (read converted on the fly) and stores deliveries; its end is a step of its own.
 //
 // Columns: ms (wall time), floor_ms, read_KB and written_KB (what the process read and wrote,
 // from /proc/self/io), fsyncs (flushes to storage).
@@ -40,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -159,8 +161,8 @@ double floorRead(const std::vector<T>& records) {
   return msSince(t0);
 }
 
-// What a coach should wait at most for a first start over old-format games (every one of them
-// converted before the games are listed).
+// What a coach should wait at most for a first start over old-format games (the conversion then
+// runs behind the window).
 constexpr double kOldFormatStartGoalMs = 3000;
 
 struct Step {
@@ -233,21 +235,26 @@ int run(int gameCount, bool oldFormat) {
   }
 
   std::unique_ptr<LocalStorage> store;
+  std::unique_ptr<LocalStorage> doubleMixed;
+  std::unique_ptr<LegacyCoordsMigration> migration;
+  std::thread converting;
   std::vector<Game> games;
   double readMs = -1;
   double fitMs = -1;
   double passMs = -1;
+  double convertedMs = -1;
+  const auto started = Clock::now();
   step(
       "start", [&] {
         store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
         // A first start of this version: the migration flag is not set yet.
-        LocalStorage doubleMixed(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
-        LegacyCoordsMigration migration(prefs, LegacyCoordsStore::of(*store),
-                                        LegacyCoordsStore::of(doubleMixed));
+        doubleMixed =
+            std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
+        migration = std::make_unique<LegacyCoordsMigration>(
+            prefs, LegacyCoordsStore::inUse(*store), LegacyCoordsStore::inUse(*doubleMixed));
         // Where the pass's time goes: the classic lists read, every game fitted, all written.
-        const auto t0 = Clock::now();
-        migration.setProgress([&](const LegacyCoordsProgress& p) {
-          const double at = msSince(t0);
+        migration->setProgress([&](const LegacyCoordsProgress& p) {
+          const double at = msSince(started);
           if (readMs < 0 && p.fraction >= 0.45 * p.gamesTotal / (p.gamesTotal + 0.0) - 1e-9 &&
               p.fraction > 0) {
             readMs = at;
@@ -255,7 +262,20 @@ int run(int gameCount, bool oldFormat) {
           if (p.gamesTotal > 0 && p.gamesDone == p.gamesTotal && fitMs < 0) fitMs = at;
           passMs = at;
         });
-        migration.runSafely();
+        // As the program starts: the conversion behind the window, the games read one by one
+        // converted on the fly meanwhile.
+        if (migration->begin()) {
+          store->setConvertingOldRecords(true);
+          doubleMixed->setConvertingOldRecords(true);
+          converting = std::thread([&] {
+            try {
+              (void)migration->convert();
+              convertedMs = msSince(started);
+            } catch (const std::exception& e) {
+              std::fprintf(stderr, "conversion failed: %s\n", e.what());
+            }
+          });
+        }
         store->preload();
         games = store->loadGames();
       },
@@ -270,6 +290,24 @@ int run(int gameCount, bool oldFormat) {
         (void)store->loadEndScores();
       },
       [&] { return floorRead(shots) + floorRead(positions); });
+
+  if (oldFormat) {
+    // A game of the history, its records still in fractions while the conversion runs.
+    const QString oldGame = games.front().id == someGame ? games.back().id : games.front().id;
+    std::size_t converted = 0;
+    step(
+        "open an old game", [&] {
+          shots = store->loadShotsOfGames({oldGame});
+          positions = store->loadStonePositionsOfGame(oldGame);
+          for (const StonePosition& p : positions) converted += p.xm && p.ym ? 1 : 0;
+        },
+        [&] { return floorRead(shots) + floorRead(positions); });
+    if (converted != positions.size()) {
+      std::fprintf(stderr, "an old game opened during the conversion shows %zu of %zu stones\n",
+                   converted, positions.size());
+      return 1;
+    }
+  }
 
   std::vector<std::string> tails;
   step(
@@ -326,7 +364,24 @@ int run(int gameCount, bool oldFormat) {
       },
       [&] { return floorRead(shots); });
 
-  step("quit", [&] { store.reset(); }, {});
+  step(
+      "conversion's end", [&] {
+        if (converting.joinable()) converting.join();
+        if (migration && convertedMs >= 0) {
+          migration->finish();
+          store->setConvertingOldRecords(false);
+          doubleMixed->setConvertingOldRecords(false);
+        }
+      },
+      {});
+  std::size_t unconverted = 0;
+  for (const StonePosition& p : store->loadStonePositions(true)) unconverted += p.xm && p.ym ? 0 : 1;
+  const bool marked = prefs.getBool(QStringLiteral("coords_meters_migrated_v1")).value_or(false);
+
+  step("quit", [&] {
+    doubleMixed.reset();
+    store.reset();
+  }, {});
 
   std::printf("coach day over %d games (%.1f MB of data%s), %d player rows\n", gameCount,
               static_cast<double>(dataBytes) / 1e6, oldFormat ? ", old format" : "",
@@ -334,8 +389,9 @@ int run(int gameCount, bool oldFormat) {
   std::printf("%-16s %10s %10s %10s %10s %7s\n", "step", "ms", "floor_ms", "read_KB", "written_KB",
               "fsyncs");
   if (oldFormat) {
-    std::printf("coordinate migration: lists read at %.0f ms, games fitted at %.0f ms, done at %.0f ms\n",
-                readMs, fitMs, passMs);
+    std::printf("coordinate migration behind the window: lists read at %.0f ms, games fitted at "
+                "%.0f ms, done at %.0f ms, converted at %.0f ms (from the start's beginning)\n",
+                readMs, fitMs, passMs, convertedMs);
   }
   for (const Step& s : gSteps) {
     std::printf("%-16s %10.2f %10.2f %10.1f %10.1f %7d\n", s.name, s.ms, s.floorMs,
@@ -344,9 +400,14 @@ int run(int gameCount, bool oldFormat) {
   }
   if (oldFormat) {
     const Step& start = gSteps.front();
-    std::printf("\nfirst start over %d old-format games: %.0f ms, goal <= %.0f ms, floor %.0f ms: %s\n",
+    std::printf("\nfirst start over %d old-format games: %.0f ms until the coach can act, goal <= "
+                "%.0f ms, floor %.0f ms: %s\n",
                 gameCount, start.ms, kOldFormatStartGoalMs, start.floorMs,
                 start.ms <= kOldFormatStartGoalMs ? "met" : "NOT MET");
+    std::printf("the conversion behind the window: %.0f ms; stones left in fractions: %zu; done "
+                "mark: %s\n",
+                convertedMs, unconverted, marked ? "set" : "NOT SET");
+    if (unconverted != 0 || !marked) return 1;
   }
   return shots.size() == kShotsPerEnd - 1 ? 0 : 1;
 }

@@ -128,7 +128,7 @@ TEST_F(DataFolderStartTest, SecondStartBringsTheFirstWindowForwardAndEndsWithZer
   EXPECT_TRUE(first.running());
 }
 
-TEST_F(DataFolderStartTest, CoordinateMigrationWithWorkRunsBehindTheProgressIndicator) {
+TEST_F(DataFolderStartTest, CoordinateMigrationWithWorkRunsBehindTheWindow) {
   ASSERT_TRUE(QDir().mkpath(data()));
   QFile games(data() + "/games.json");
   ASSERT_TRUE(games.open(QIODevice::WriteOnly));
@@ -141,8 +141,9 @@ TEST_F(DataFolderStartTest, CoordinateMigrationWithWorkRunsBehindTheProgressIndi
   Program program(data());
   ASSERT_TRUE(program.waitForOutput("[Startup] coordinate migration finished"))
       << program.output().toStdString();
-  EXPECT_LT(program.output().indexOf("runs behind the progress indicator"),
-            program.output().indexOf("coordinate migration finished"));
+  const qsizetype behind = program.output().indexOf("coordinate migration runs behind the window");
+  EXPECT_GE(behind, 0) << program.output().toStdString();
+  EXPECT_LT(behind, program.output().indexOf("coordinate migration finished"));
   EXPECT_TRUE(readAll(prefs()).contains("\"coords_meters_migrated_v1\":true")) << readAll(prefs()).toStdString();
   EXPECT_TRUE(program.running());
 }

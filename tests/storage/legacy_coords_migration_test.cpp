@@ -4,6 +4,8 @@
 #include "sheet/legacy_coords.h"
 #include "storage/memory_preference_store.h"
 #include "storage/storage_error.h"
+#include "records.h"
+#include "storage/list_decoder.h"
 #include "storage_fixture.h"
 #include "support/legacy_snapshot_fixture.h"
 
@@ -12,6 +14,9 @@
 #include <QFile>
 #include <QSet>
 #include <QtGlobal>
+
+#include <algorithm>
+#include <functional>
 
 #include <atomic>
 #include <mutex>
@@ -416,6 +421,23 @@ TEST(LegacyCoordsMigrationConvertGame, NothingToConvert) {
                    .has_value());
 }
 
+// Old games of these ids (two ends each, recorded on a board of aspect 0.45) stored in the
+// store's files, their records added to `legacy`; the games.
+std::vector<Game> storeLegacyGames(LocalStorage& store, const QStringList& ids, FakeStore& legacy) {
+  std::vector<Game> games;
+  for (const QString& id : ids) {
+    legacy.addLegacyGame(id, BankLayout::classic, 0.45, 2);
+    Game game;
+    game.id = id;
+    game.createdAt = kFittedDay;
+    games.push_back(game);
+  }
+  store.saveGames(games);
+  store.saveStonePositions(legacy.stones);
+  store.saveShots(legacy.shots);
+  return games;
+}
+
 // The classic pass through the real store and its files.
 class LegacyCoordsMigrationOnDisk : public test::StoreFixture {};
 
@@ -529,19 +551,10 @@ TEST_F(LegacyCoordsMigrationOnDisk, MetricDataIsJudgedByEachGamesFirstStone) {
 // A quit calls a running pass off, whenever it comes: the pass stops reading, writes nothing and
 // leaves the flag unset; the next start's pass converts every game as if none had been stopped.
 TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOneDoesItAll) {
+  QStringList ids;
+  for (int i = 0; i < 40; ++i) ids.append("q" + QString::number(i));
   FakeStore legacy;
-  std::vector<Game> games;
-  for (int i = 0; i < 40; ++i) {
-    const QString id = "q" + QString::number(i);
-    legacy.addLegacyGame(id, BankLayout::classic, 0.45, 2);
-    Game game;
-    game.id = id;
-    game.createdAt = kFittedDay;
-    games.push_back(game);
-  }
-  _store->saveGames(games);
-  _store->saveStonePositions(legacy.stones);
-  _store->saveShots(legacy.shots);
+  const std::vector<Game> games = storeLegacyGames(*_store, ids, legacy);
   _store.reset();
   const QByteArray shots = test::readBytes(path("shots.json"));
   const QByteArray stones = test::readBytes(path("stones.json"));
@@ -592,6 +605,287 @@ TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOn
               static_cast<int>(games.size()));
     for (const StonePosition& p : next->loadStonePositions(true)) EXPECT_TRUE(p.xm && p.ym);
     EXPECT_EQ(_prefs.getBool(kMigrated), true);
+  }
+}
+
+
+// The pass made while the store is in use (behind the window): three old games of the classic
+// store, and what each converted once looks like.
+class LegacyCoordsInUse : public test::StoreFixture {
+ protected:
+  static inline const QStringList kGames{"a", "b", "c"};
+
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    FakeStore legacy;
+    (void)storeLegacyGames(*_store, kGames, legacy);
+    for (const QString& id : kGames) {
+      std::vector<ShotRecord> shots;
+      std::vector<StonePosition> stones;
+      for (const ShotRecord& s : legacy.shots) {
+        if (s.gameId == id) shots.push_back(s);
+      }
+      for (const StonePosition& p : legacy.stones) {
+        if (p.gameId == id) stones.push_back(p);
+      }
+      _stored[id] = {shots, stones};
+      const std::optional<ConvertedGame> converted =
+          LegacyCoordsMigration::convertGame(kFittedDay, id, BankLayout::classic, shots, stones);
+      ASSERT_TRUE(converted.has_value());
+      _converted[id] = *converted;
+    }
+  }
+
+  // Each record's text, sorted: equal for the same records kept once each, in any order.
+  template <class T>
+  static std::vector<std::string> texts(const std::vector<T>& records) {
+    std::vector<std::string> out;
+    for (const T& record : records) out.push_back(encodeRecordList(std::vector<T>{record}));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  template <class T>
+  static std::vector<T> ofGame(const std::vector<T>& records, const QString& id) {
+    std::vector<T> out;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(out),
+                 [&](const T& r) { return r.gameId == id; });
+    return out;
+  }
+  // The game's stored records equal `expected`.
+  void expectGame(LocalStorage& store, const QString& id, const ConvertedGame& expected) {
+    SCOPED_TRACE(id.toStdString());
+    EXPECT_EQ(texts(ofGame(store.loadShots(true), id)), texts(expected.shots));
+    EXPECT_EQ(texts(ofGame(store.loadStonePositions(true), id)), texts(expected.stones));
+  }
+
+  std::map<QString, ConvertedGame> _stored;
+  std::map<QString, ConvertedGame> _converted;
+};
+
+// A delivery, an edit of an old delivery or a deletion made while the pass runs: whatever its
+// moment, the change is kept exactly once (a deleted delivery never comes back) and every old
+// record is converted exactly once, to the values a pass alone gives it. A list changed after
+// the pass read it is refused and read again.
+TEST_F(LegacyCoordsInUse, ChangesMadeDuringThePassAreKeptOnceAndConvertedOnce) {
+  enum class Moment { beforeTheRead, betweenReadAndSave, betweenTheTwoWrites, afterThePass };
+  struct Change {
+    const char* what;
+    std::function<void(LocalStorage&)> make;
+    // Game "b" as converted once, with the change.
+    std::function<ConvertedGame(ConvertedGame)> expected;
+  };
+  const ShotRecord newShot = test::shot("b", 3, 1, "new end");
+  const std::vector<StonePosition> newStones = {test::stone("b", 3, 1, 0.2), test::stone("b", 3, 1, 0.8)};
+  // An old delivery edited as the game screen shows it: its snapshot read converted, one stone
+  // moved.
+  const ShotRecord editedShot = test::shot("b", 1, 1, "edited");
+  std::vector<StonePosition> editedStones;
+  for (const StonePosition& p : _converted["b"].stones) {
+    if (p.endNumber == 1 && p.shotNumber == 1) editedStones.push_back(p);
+  }
+  ASSERT_FALSE(editedStones.empty());
+  editedStones.front().xm = 0.25;
+  const auto without = [](ConvertedGame game, int end, int shot) {
+    std::erase_if(game.shots, [&](const ShotRecord& s) { return s.endNumber == end && s.shotNumber == shot; });
+    std::erase_if(game.stones,
+                  [&](const StonePosition& p) { return p.endNumber == end && p.shotNumber == shot; });
+    return game;
+  };
+  const std::vector<Change> changes = {
+      {"a delivery of a new end",
+       [&](LocalStorage& s) { s.recordDelivery(newShot, newStones); },
+       [&](ConvertedGame game) {
+         game.shots.push_back(newShot);
+         game.stones.insert(game.stones.end(), newStones.begin(), newStones.end());
+         return game;
+       }},
+      {"an old delivery recorded again",
+       [&](LocalStorage& s) { s.recordDelivery(editedShot, editedStones); },
+       [&](ConvertedGame game) {
+         game = without(std::move(game), 1, 1);
+         game.shots.push_back(editedShot);
+         game.stones.insert(game.stones.end(), editedStones.begin(), editedStones.end());
+         return game;
+       }},
+      {"an old delivery deleted", [](LocalStorage& s) { s.deleteShot("b", 1, 2); },
+       [&](ConvertedGame game) { return without(std::move(game), 1, 2); }},
+  };
+  const std::pair<Moment, const char*> moments[] = {
+      {Moment::beforeTheRead, "before the pass reads the lists"},
+      {Moment::betweenReadAndSave, "between the read and the shots' write"},
+      {Moment::betweenTheTwoWrites, "between the shots' and the stones' write"},
+      {Moment::afterThePass, "after the pass"}};
+  const QByteArray shotsText = test::readBytes(path("shots.json"));
+  const QByteArray stonesText = test::readBytes(path("stones.json"));
+  for (const Change& change : changes) {
+    for (const auto& [moment, when] : moments) {
+      SCOPED_TRACE(std::string(change.what) + ", " + when);
+      test::writeBytes(path("shots.json"), shotsText);
+      test::writeBytes(path("stones.json"), stonesText);
+      _prefs.remove(kMigrated);
+      _prefs.remove(kSkipped);
+      auto store = reopen();
+      bool made = false;
+      const auto makeOnce = [&](Moment at) {
+        if (at != moment || made) return;
+        made = true;
+        change.make(*store);
+      };
+      LegacyCoordsStore classic = LegacyCoordsStore::inUse(*store);
+      classic.loadShotsVersioned = [&, load = classic.loadShotsVersioned](std::uint64_t& version) {
+        makeOnce(Moment::beforeTheRead);
+        return load(version);
+      };
+      classic.saveShotsIfUnchanged = [&, save = classic.saveShotsIfUnchanged](
+                                         std::uint64_t version, std::vector<ShotRecord> shots) {
+        makeOnce(Moment::betweenReadAndSave);
+        return save(version, std::move(shots));
+      };
+      classic.saveStonePositionsIfUnchanged =
+          [&, save = classic.saveStonePositionsIfUnchanged](
+              std::uint64_t version, std::vector<StonePosition> stones, EncodedList text) {
+            makeOnce(Moment::betweenTheTwoWrites);
+            return save(version, std::move(stones), std::move(text));
+          };
+      FakeStore dm;
+      LegacyCoordsMigration migration(_prefs, classic, LegacyCoordsStore::of(dm));
+      EXPECT_EQ(migration.run(), kGames.size());
+      makeOnce(Moment::afterThePass);
+      EXPECT_TRUE(made);
+      EXPECT_EQ(_prefs.getBool(kMigrated), true);
+
+      auto next = reopen();
+      expectGame(*next, "a", _converted["a"]);
+      expectGame(*next, "b", change.expected(_converted["b"]));
+      expectGame(*next, "c", _converted["c"]);
+    }
+  }
+}
+
+// A list changed again before every write: the pass gives up after a few reads and leaves the
+// done mark unset, every delivery stored meanwhile kept once; the next pass converts each game
+// once.
+TEST_F(LegacyCoordsInUse, ListsChangingAtEveryWriteAreLeftForTheNextPass) {
+  int deliveries = 0;
+  LegacyCoordsStore classic = LegacyCoordsStore::inUse(*_store);
+  classic.saveShotsIfUnchanged = [&, save = classic.saveShotsIfUnchanged](
+                                     std::uint64_t version, std::vector<ShotRecord> shots) {
+    ++deliveries;
+    _store->recordDelivery(test::shot("new", 1, deliveries), {test::stone("new", 1, deliveries, 0.5)});
+    return save(version, std::move(shots));
+  };
+  FakeStore dm;
+  EXPECT_THROW((void)LegacyCoordsMigration(_prefs, classic, LegacyCoordsStore::of(dm)).run(),
+               StorageError);
+  EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
+  EXPECT_GT(deliveries, 1);
+  auto next = reopen();
+  EXPECT_EQ(ofGame(next->loadShots(true), "new").size(), static_cast<std::size_t>(deliveries));
+  EXPECT_EQ(ofGame(next->loadStonePositions(true), "new").size(), static_cast<std::size_t>(deliveries));
+  for (const QString& id : kGames) expectGame(*next, id, _stored[id]);
+
+  EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(*next), LegacyCoordsStore::of(dm)).run(),
+            kGames.size());
+  for (const QString& id : kGames) expectGame(*next, id, _converted[id]);
+  EXPECT_EQ(ofGame(next->loadShots(true), "new").size(), static_cast<std::size_t>(deliveries));
+}
+
+// While the conversion is still to come, a game read alone shows its records as the conversion
+// will write them, whether its lists are in memory or not; once it is over (or never asked for)
+// the reads give what is stored. A game already in metres reads as stored either way.
+TEST_F(LegacyCoordsInUse, GamesReadAloneDuringTheConversionAreConvertedOnTheFly) {
+  _store->recordDelivery(test::shot("metric", 1, 1), {test::stone("metric", 1, 1, 0.4)});
+  Game metric;
+  metric.id = "metric";
+  metric.createdAt = kFittedDay;
+  _store->addGame(metric);
+  const ConvertedGame metricGame{{test::shot("metric", 1, 1)}, {test::stone("metric", 1, 1, 0.4)}};
+  struct Case {
+    const char* what;
+    bool converting;
+    bool listsInMemory;
+  };
+  const Case cases[] = {{"converting, lists on disk", true, false},
+                        {"converting, lists in memory", true, true},
+                        {"not converting", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto store = reopen();
+    store->setConvertingOldRecords(c.converting);
+    if (c.listsInMemory) {
+      (void)store->loadShots();
+      (void)store->loadStonePositions();
+    }
+    for (const QString& id : kGames) {
+      SCOPED_TRACE(id.toStdString());
+      const ConvertedGame& expected = c.converting ? _converted[id] : _stored[id];
+      EXPECT_EQ(texts(store->loadShotsOfGames(QSet<QString>{id})), texts(expected.shots));
+      EXPECT_EQ(texts(store->loadStonePositionsOfGame(id)), texts(expected.stones));
+    }
+    std::vector<ShotRecord> both = c.converting ? _converted["a"].shots : _stored["a"].shots;
+    both.push_back(test::shot("metric", 1, 1));
+    EXPECT_EQ(texts(store->loadShotsOfGames(QSet<QString>{"a", "metric"})), texts(both));
+    EXPECT_EQ(texts(store->loadStonePositionsOfGame("metric")), texts(metricGame.stones));
+    store->setConvertingOldRecords(false);
+    EXPECT_EQ(texts(store->loadStonePositionsOfGame("a")), texts(_stored["a"].stones));
+  }
+}
+
+// A damaged list met by the pass behind the window ends as it ends for the pass before the
+// window: the same files with the same bytes, and a strict read reporting it with the same
+// message.
+TEST_F(LegacyCoordsInUse, DamagedListEndsAsBeforeWithItsMessage) {
+  const QByteArray shotsText = test::readBytes(path("shots.json"));
+  const QByteArray stonesText = test::readBytes(path("stones.json"));
+  for (const char* name : {"stones.json", "shots.json"}) {
+    SCOPED_TRACE(name);
+    const bool stones = QString::fromLatin1(name) == "stones.json";
+    QByteArray damaged = stones ? stonesText : shotsText;
+    damaged.insert(damaged.size() / 2, "#damage#");
+    // What the folder holds after a pass, and what a strict read then says.
+    const auto pass = [&](bool inUse) {
+      for (const QString& file : filesInDir()) {
+        if (file.contains(".damaged") || file.endsWith(".index")) QFile::remove(path(file));
+      }
+      test::writeBytes(path("shots.json"), stones ? shotsText : damaged);
+      test::writeBytes(path("stones.json"), stones ? damaged : stonesText);
+      _prefs.remove(kMigrated);
+      _prefs.remove(kSkipped);
+      std::string outcome;
+      {
+        auto store = reopen();
+        FakeStore dm;
+        LegacyCoordsMigration migration(
+            _prefs, inUse ? LegacyCoordsStore::inUse(*store) : LegacyCoordsStore::of(*store),
+            LegacyCoordsStore::of(dm));
+        try {
+          outcome = "converted " + std::to_string(migration.run());
+        } catch (const std::exception& e) {
+          outcome = e.what();
+        }
+      }
+      QStringList files;
+      for (const QString& file : filesInDir()) {
+        if (!file.contains(".damaged")) files.append(file + ": " + QString::number(qHash(test::readBytes(path(file)))));
+      }
+      auto store = reopen();
+      try {
+        if (stones) {
+          (void)store->loadStonePositions(true);
+        } else {
+          (void)store->loadShots(true);
+        }
+        outcome += "; read without an error";
+      } catch (const std::exception& e) {
+        outcome += std::string("; ") + e.what();
+      }
+      return std::make_pair(outcome, files);
+    };
+    const auto before = pass(false);
+    EXPECT_EQ(before.first.find("read without an error"), std::string::npos) << before.first;
+    const auto behind = pass(true);
+    EXPECT_EQ(behind.first, before.first);
+    EXPECT_EQ(behind.second, before.second);
   }
 }
 

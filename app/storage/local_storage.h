@@ -291,6 +291,17 @@ class LocalStorage : public GameStore {
   // The games' creation times while old records are converted on read; nothing otherwise.
   using CreationTimes = std::map<QString, std::optional<DateTime>>;
   [[nodiscard]] std::shared_ptr<const CreationTimes> convertingOldRecords() const;
+  // The records of `converting`'s games that have fractions of the board only, converted in
+  // place as the conversion behind the window converts them; whether any changed.
+  bool convertOldShots(std::vector<ShotRecord>& shots, const CreationTimes& converting);
+  bool convertOldStones(std::vector<StonePosition>& stones, const CreationTimes& converting);
+  // Shots of `converting`'s games without metres take those of the same shot stored converted
+  // with the same fractions of the board; whether any did.
+  bool carryConvertedShotsOver(std::vector<ShotRecord>& shots, const CreationTimes& converting);
+  // While that conversion runs, a whole list saved from a copy read before the conversion wrote
+  // it would put fractions back: its old records are converted as they go down. Whether any were.
+  template <class T>
+  bool convertBeforeSave(std::vector<T>& records);
   // Removes the shots `drop` selects and saves the list (also when none was removed).
   void removeShotsIf(const std::function<bool(const ShotRecord&)>& drop);
 

@@ -23,6 +23,9 @@
 #include <QMetaObject>
 #include <QSet>
 
+#include <tuple>
+#include <type_traits>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -126,7 +129,6 @@ BankLayout bankLayoutOf(GameDiscipline discipline) {
 }
 
 // Set on a thread while it makes a write whose notice its caller sends.
-
 thread_local bool tQuietWrites = false;
 
 class QuietWrites {
@@ -361,19 +363,24 @@ std::vector<ShotRecord> LocalStorage::loadShots(bool strict) { return _shotsFile
 
 std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& gameIds) {
   std::vector<ShotRecord> shots = storedShotsOfGames(gameIds);
-  const std::shared_ptr<const CreationTimes> converting = convertingOldRecords();
-  if (!converting) return shots;
+  if (const std::shared_ptr<const CreationTimes> converting = convertingOldRecords()) {
+    (void)convertOldShots(shots, *converting);
+  }
+  return shots;
+}
+
+bool LocalStorage::convertOldShots(std::vector<ShotRecord>& shots, const CreationTimes& converting) {
   // The games with a point in fractions only, each with where its shots lie.
   QHash<QString, std::vector<std::size_t>> toConvert;
   for (std::size_t i = 0; i < shots.size(); ++i) {
-    if (converting->contains(shots[i].gameId)) toConvert[shots[i].gameId].push_back(i);
+    if (converting.contains(shots[i].gameId)) toConvert[shots[i].gameId].push_back(i);
   }
   for (auto game = toConvert.begin(); game != toConvert.end();) {
     const bool lacking = std::any_of(game->begin(), game->end(),
                                      [&](std::size_t i) { return lacksMetres(shots[i]); });
     game = lacking ? std::next(game) : toConvert.erase(game);
   }
-  if (toConvert.isEmpty()) return shots;
+  if (toConvert.isEmpty()) return false;
   // Each game's shots are converted with its stones, which tell the board they were recorded on:
   // a few games' stones are read one by one, more in one read.
   QHash<QString, std::vector<StonePosition>> stonesOf;
@@ -383,20 +390,99 @@ std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& game
       stonesOf[p.gameId].push_back(std::move(p));
     }
   }
+  bool changed = false;
   for (auto game = toConvert.cbegin(); game != toConvert.cend(); ++game) {
     const QString& gameId = game.key();
     std::vector<ShotRecord> ofGame;
     for (const std::size_t i : game.value()) ofGame.push_back(shots[i]);
     const std::optional<ConvertedGame> converted = LegacyCoordsMigration::convertGame(
-        converting->at(gameId), gameId, bankLayoutOf(discipline()), ofGame,
+        converting.at(gameId), gameId, bankLayoutOf(discipline()), ofGame,
         toConvert.size() > kGamesReadAlone ? stonesOf.value(gameId)
                                            : storedStonePositionsOfGame(gameId));
     if (!converted) continue;
     for (std::size_t k = 0; k < game.value().size(); ++k) {
       shots[game.value()[k]] = converted->shots[k];
     }
+    changed = true;
   }
-  return shots;
+  return changed;
+}
+
+bool LocalStorage::convertOldStones(std::vector<StonePosition>& stones,
+                                    const CreationTimes& converting) {
+  QHash<QString, std::vector<std::size_t>> toConvert;
+  for (std::size_t i = 0; i < stones.size(); ++i) {
+    if (converting.contains(stones[i].gameId)) toConvert[stones[i].gameId].push_back(i);
+  }
+  bool changed = false;
+  for (auto game = toConvert.cbegin(); game != toConvert.cend(); ++game) {
+    std::vector<StonePosition> ofGame;
+    for (const std::size_t i : game.value()) ofGame.push_back(stones[i]);
+    const std::optional<ConvertedGame> converted = LegacyCoordsMigration::convertGame(
+        converting.at(game.key()), game.key(), bankLayoutOf(discipline()), {}, ofGame);
+    if (!converted) continue;
+    for (std::size_t k = 0; k < game.value().size(); ++k) {
+      stones[game.value()[k]] = converted->stones[k];
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+bool LocalStorage::carryConvertedShotsOver(std::vector<ShotRecord>& shots,
+                                           const CreationTimes& converting) {
+  QSet<QString> games;
+  for (const ShotRecord& s : shots) {
+    if (converting.contains(s.gameId) && lacksMetres(s)) games.insert(s.gameId);
+  }
+  if (games.isEmpty()) return false;
+  std::map<std::tuple<QString, std::int64_t, std::int64_t>, const ShotRecord*> stored;
+  const std::vector<ShotRecord> onDisk = storedShotsOfGames(games);
+  for (const ShotRecord& s : onDisk) {
+    if (!lacksMetres(s)) stored.emplace(std::tuple(s.gameId, s.endNumber, s.shotNumber), &s);
+  }
+  bool changed = false;
+  for (ShotRecord& s : shots) {
+    if (!games.contains(s.gameId) || !lacksMetres(s)) continue;
+    const auto found = stored.find(std::tuple(s.gameId, s.endNumber, s.shotNumber));
+    const ShotRecord* converted = found == stored.end() ? nullptr : found->second;
+    if (!converted || converted->targetX != s.targetX || converted->targetY != s.targetY ||
+        converted->broomX != s.broomX || converted->broomY != s.broomY ||
+        converted->firstContactX != s.firstContactX || converted->firstContactY != s.firstContactY ||
+        converted->stoneEndX != s.stoneEndX || converted->stoneEndY != s.stoneEndY) {
+      continue;
+    }
+    s.targetXm = converted->targetXm;
+    s.targetYm = converted->targetYm;
+    s.broomXm = converted->broomXm;
+    s.broomYm = converted->broomYm;
+    s.firstContactXm = converted->firstContactXm;
+    s.firstContactYm = converted->firstContactYm;
+    s.stoneEndXm = converted->stoneEndXm;
+    s.stoneEndYm = converted->stoneEndYm;
+    changed = true;
+  }
+  return changed;
+}
+
+template <class T>
+bool LocalStorage::convertBeforeSave(std::vector<T>& records) {
+  const std::shared_ptr<const CreationTimes> converting = convertingOldRecords();
+  if (!converting) return false;
+  try {
+    if constexpr (std::is_same_v<T, ShotRecord>) {
+      // A shot the pass has written converted since takes the metres it was given; the rest are
+      // converted with their games' stones, which the pass writes after the shots.
+      const bool carried = carryConvertedShotsOver(records, *converting);
+      return convertOldShots(records, *converting) || carried;
+    } else {
+      return convertOldStones(records, *converting);
+    }
+  } catch (const std::exception& e) {
+    // The records go down as they are; the conversion behind the window meets them again.
+    qWarning("Old records not converted before a save: %s", e.what());
+    return false;
+  }
 }
 
 std::vector<ShotRecord> LocalStorage::storedShotsOfGames(const QSet<QString>& gameIds) {
@@ -447,9 +533,13 @@ std::vector<ShotRecord> LocalStorage::loadShotsOfGames(const QSet<QString>& game
   return _shotsFile.pick(_files, strict, OfGames(gameIds));
 }
 
-void LocalStorage::saveShots(std::vector<ShotRecord> shots) { _shotsFile.save(_files, std::move(shots)); }
+void LocalStorage::saveShots(std::vector<ShotRecord> shots) {
+  (void)convertBeforeSave(shots);
+  _shotsFile.save(_files, std::move(shots));
+}
 
 void LocalStorage::saveShots(std::vector<ShotRecord> shots, EncodedList encoded) {
+  if (convertBeforeSave(shots)) return _shotsFile.save(_files, std::move(shots));
   _shotsFile.save(_files, std::move(shots), std::move(encoded));
 }
 
@@ -649,10 +739,12 @@ std::vector<StonePosition> LocalStorage::loadStonePositionsOfGames(const QSet<QS
 }
 
 void LocalStorage::saveStonePositions(std::vector<StonePosition> positions) {
+  (void)convertBeforeSave(positions);
   _stonesFile.save(_files, std::move(positions));
 }
 
 void LocalStorage::saveStonePositions(std::vector<StonePosition> positions, EncodedList encoded) {
+  if (convertBeforeSave(positions)) return _stonesFile.save(_files, std::move(positions));
   _stonesFile.save(_files, std::move(positions), std::move(encoded));
 }
 

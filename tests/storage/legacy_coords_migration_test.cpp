@@ -790,6 +790,45 @@ TEST_F(LegacyCoordsInUse, ListsChangingAtEveryWriteAreLeftForTheNextPass) {
   EXPECT_EQ(ofGame(next->loadShots(true), "new").size(), static_cast<std::size_t>(deliveries));
 }
 
+// A whole list saved from a copy read before the pass wrote it (as an import or a merge on the
+// window's thread does) keeps the pass's work: the copy's old records are converted as they go
+// down, with or without their text made ahead, and what the copy added is kept as it is.
+TEST_F(LegacyCoordsInUse, ListsSavedFromCopiesReadBeforeThePassStayConverted) {
+  const QByteArray shotsText = test::readBytes(path("shots.json"));
+  const QByteArray stonesText = test::readBytes(path("stones.json"));
+  const ShotRecord added = test::shot("new", 1, 1);
+  const StonePosition addedStone = test::stone("new", 1, 1, 0.5);
+  for (const bool withText : {false, true}) {
+    SCOPED_TRACE(withText ? "saved with its text made ahead" : "saved plainly");
+    test::writeBytes(path("shots.json"), shotsText);
+    test::writeBytes(path("stones.json"), stonesText);
+    _prefs.remove(kMigrated);
+    _prefs.remove(kSkipped);
+    auto store = reopen();
+    store->setConvertingOldRecords(true);
+    std::vector<ShotRecord> shots = store->loadShots(true);
+    std::vector<StonePosition> stones = store->loadStonePositions(true);
+    FakeStore dm;
+    EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(*store), LegacyCoordsStore::of(dm)).run(),
+              kGames.size());
+    shots.push_back(added);
+    stones.push_back(addedStone);
+    if (withText) {
+      EncodedList shotsList = LocalStorage::encodeShots(shots);
+      EncodedList stonesList = LocalStorage::encodeStonePositions(stones);
+      store->saveShots(std::move(shots), std::move(shotsList));
+      store->saveStonePositions(std::move(stones), std::move(stonesList));
+    } else {
+      store->saveShots(std::move(shots));
+      store->saveStonePositions(std::move(stones));
+    }
+    store->setConvertingOldRecords(false);
+    auto next = reopen();
+    for (const QString& id : kGames) expectGame(*next, id, _converted[id]);
+    expectGame(*next, "new", {{added}, {addedStone}});
+  }
+}
+
 // While the conversion is still to come, a game read alone shows its records as the conversion
 // will write them, whether its lists are in memory or not; once it is over (or never asked for)
 // the reads give what is stored. A game already in metres reads as stored either way.

@@ -101,6 +101,10 @@ class LocalStorage : public GameStore {
   void saveTeams(const std::vector<DmTeam>& teams);
   void saveTeam(const Team& team);
   void saveTeam(const DmTeam& team);
+  // Writes the list as given and records no deletions: for a caller that records what it drops
+  // itself (DeletionRecords::apply), as a sync pass's many team steps do.
+  void writeTeamList(const std::vector<Team>& teams);
+  void writeTeamList(const std::vector<DmTeam>& teams);
   void removeTeam(const QString& id);
   DisciplineTeams loadDisciplineTeams(bool strict = false) override;
 

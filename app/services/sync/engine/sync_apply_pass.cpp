@@ -193,6 +193,158 @@ struct DisciplineWork {
 using RecordKind = DeletionRecords::Of;
 using RecordEdit = DeletionRecords::Edit;
 
+// Team names and ids the deletion records may hold although a team list holds them too.
+struct TeamRecordsDirt {
+  bool all = true;  // before the list's first save: any of them
+  QSet<QString> names;
+  QSet<QString> ids;
+};
+
+// One discipline's team steps on its list read once, with the deletion record edits that saving
+// the list after each step would make (DeletionRecords::markTeamListChanges): the teams a step
+// drops are marked, then every team of the list is un-marked. Un-marks of teams the records
+// cannot hold (un-marked by an earlier save and marked by nothing since) are left out: they
+// change nothing.
+template <class T>
+class TeamRun {
+ public:
+  TeamRun(const TeamTable<T>& table, std::vector<RecordEdit>& edits, TeamRecordsDirt& mine,
+          TeamRecordsDirt& other)
+      : _table(table), _edits(edits), _mine(mine), _other(other) {}
+
+  void put(const T& team) {
+    std::vector<T>& teams = list();
+    std::vector<TeamPair> gone;
+    if (const std::optional<std::size_t> slot = _table.slotOf(teams, team)) {
+      gone.push_back(leave(teams[*slot]));
+      teams[*slot] = team;
+    } else {
+      teams.push_back(team);
+    }
+    const TeamPair added = enter(team);
+    saved(gone, &added);
+  }
+
+  void remove(const QString& id) {
+    std::vector<T>& teams = list();
+    std::vector<TeamPair> gone;
+    for (const T& t : teams) {
+      if (_table.idOf(t) == id) gone.push_back(leave(t));
+    }
+    if (gone.empty()) return;
+    std::erase_if(teams, [&](const T& t) { return _table.idOf(t) == id; });
+    saved(gone, nullptr);
+  }
+
+  void write() const {
+    if (_changed) _table.write(*_teams);
+  }
+
+ private:
+  std::vector<T>& list() {
+    if (!_teams) {
+      _teams = _table.load(true);
+      for (const T& t : *_teams) enter(t);
+    }
+    return *_teams;
+  }
+
+  TeamPair enter(const T& team) {
+    const TeamPair pair{_table.idOf(team), team.name};
+    ++_names[pair.name];
+    ++_ids[pair.id];
+    return pair;
+  }
+  TeamPair leave(const T& team) {
+    const TeamPair pair{_table.idOf(team), team.name};
+    --_names[pair.name];
+    --_ids[pair.id];
+    return pair;
+  }
+
+  void mark(RecordKind of, const QString& entry) {
+    _edits.push_back({of, entry, true});
+    for (TeamRecordsDirt* d : {&_mine, &_other}) {
+      (of == RecordKind::teamName ? d->names : d->ids).insert(entry);
+    }
+  }
+  void unmark(const TeamPair& pair) {
+    _edits.push_back({RecordKind::teamName, pair.name, false});
+    _edits.push_back({RecordKind::teamId, pair.id, false});
+  }
+
+  // The edits of the save after a step that dropped `gone` (in list order) and put `added`.
+  void saved(const std::vector<TeamPair>& gone, const TeamPair* added) {
+    _changed = true;
+    for (const TeamPair& old : gone) {
+      if (_names.value(old.name) == 0) mark(RecordKind::teamName, old.name);
+      if (_ids.value(old.id) == 0) mark(RecordKind::teamId, old.id);
+    }
+    for (const T& t : *_teams) {
+      const QString id = _table.idOf(t);
+      if (_mine.all || _mine.names.contains(t.name) || _mine.ids.contains(id) ||
+          (added != nullptr && (added->name == t.name || added->id == id))) {
+        unmark({id, t.name});
+      }
+    }
+    _mine = TeamRecordsDirt{.all = false, .names = {}, .ids = {}};
+  }
+
+  const TeamTable<T>& _table;
+  std::vector<RecordEdit>& _edits;
+  TeamRecordsDirt& _mine;
+  TeamRecordsDirt& _other;
+  std::optional<std::vector<T>> _teams;
+  QHash<QString, int> _names;
+  QHash<QString, int> _ids;
+  bool _changed = false;
+};
+
+// The team steps in their order, one step at a time: each step reads and saves its list.
+void writeTeamsOneByOne(const SyncStores& stores, const std::vector<const PreparedStep*>& steps) {
+  for (const PreparedStep* s : steps) {
+    if (s->doubleMixed) {
+      if (s->deletion) {
+        stores.dmTeams.remove(s->id);
+      } else {
+        std::vector<DmTeam> teams = stores.dmTeams.load(true);
+        stores.dmTeams.put(teams, s->dmTeam);
+        stores.dmTeams.save(teams);
+      }
+    } else if (s->deletion) {
+      stores.classicTeams.remove(s->id);
+    } else {
+      std::vector<Team> teams = stores.classicTeams.load(true);
+      stores.classicTeams.put(teams, s->classicTeam);
+      stores.classicTeams.save(teams);
+    }
+  }
+}
+
+// The same end in one write per list and one edit of the deletion records.
+void writeTeams(const SyncStores& stores, const std::vector<const PreparedStep*>& steps) {
+  if (stores.records == nullptr || !stores.classicTeams.write || !stores.dmTeams.write) {
+    writeTeamsOneByOne(stores, steps);
+    return;
+  }
+  std::vector<RecordEdit> edits;
+  TeamRecordsDirt classicDirt;
+  TeamRecordsDirt dmDirt;
+  TeamRun<Team> classic(stores.classicTeams, edits, classicDirt, dmDirt);
+  TeamRun<DmTeam> dm(stores.dmTeams, edits, dmDirt, classicDirt);
+  for (const PreparedStep* s : steps) {
+    if (s->doubleMixed) {
+      s->deletion ? dm.remove(s->id) : dm.put(s->dmTeam);
+    } else {
+      s->deletion ? classic.remove(s->id) : classic.put(s->classicTeam);
+    }
+  }
+  // Recorded before the lists drop anything, as each save records first.
+  if (!edits.empty()) stores.records->deletions().apply(edits);
+  classic.write();
+  dm.write();
+}
+
 }  // namespace
 
 PreparedStep prepareStep(const SyncStores& stores, const SyncApplyOp& op) {
@@ -365,30 +517,10 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
   };
   // Deletions are recorded before anything is removed, as the stores' own deletions do.
   if (stores.records != nullptr) replay(true);
-
   classic.save();
   dm.save();
   if (boards.list) stores.saveTacticBoards(*boards.list);
-
-  // Team deletion records depend on each list saved, so teams go one step at a time.
-  for (const PreparedStep* s : teamSteps) {
-    if (s->doubleMixed) {
-      if (s->deletion) {
-        stores.dmTeams.remove(s->id);
-      } else {
-        std::vector<DmTeam> teams = stores.dmTeams.load(true);
-        stores.dmTeams.put(teams, s->dmTeam);
-        stores.dmTeams.save(teams);
-      }
-    } else if (s->deletion) {
-      stores.classicTeams.remove(s->id);
-    } else {
-      std::vector<Team> teams = stores.classicTeams.load(true);
-      stores.classicTeams.put(teams, s->classicTeam);
-      stores.classicTeams.save(teams);
-    }
-  }
-
+  if (!teamSteps.empty()) writeTeams(stores, teamSteps);
   if (stores.records != nullptr) replay(false);
 }
 

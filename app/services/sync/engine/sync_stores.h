@@ -92,6 +92,9 @@ struct TeamTable {
   QStringView disciplineWord;  // of legacy ids: "classic" or "dm"
   std::function<std::vector<T>(bool strict)> load;
   std::function<void(const std::vector<T>&)> save;
+  // Writes the list as given without recording the deletions it makes (the caller records them).
+  // Unset: a pass saves its team steps one at a time.
+  std::function<void(const std::vector<T>&)> write;
 
   // The stored id, else the legacy id of the discipline word and the name.
   [[nodiscard]] QString idOf(const T& team) const;
@@ -99,6 +102,9 @@ struct TeamTable {
   [[nodiscard]] bool isLegacy(const T& team) const;
   // The record `data` gives with "id" set to `id`; throws what the reader throws.
   [[nodiscard]] T read(const QString& id, const json::Object& data) const;
+  // Where `put` puts `team`: the stored team with its id, else a legacy team of its name; none
+  // when it goes at the end.
+  [[nodiscard]] std::optional<std::size_t> slotOf(const std::vector<T>& teams, const T& team) const;
   // Puts `team` in place of the stored team with its id, else of a legacy team of its name, else
   // at the end of `teams`.
   void put(std::vector<T>& teams, const T& team) const;

@@ -448,8 +448,37 @@ std::vector<StoreList> saveMergedAhead(const GameTables& tables, MergedRecordLis
   return saved;
 }
 
+std::optional<MergedList<TacticBoard>> mergeBoards(const SyncStores& stores,
+                                                   const std::vector<const PreparedStep*>& steps) {
+  if (!stores.loadTacticBoardsVersioned || !stores.encodeTacticBoards ||
+      !stores.saveEncodedTacticBoardsIfUnchanged) {
+    return std::nullopt;
+  }
+  std::vector<const PreparedStep*> boards;
+  for (const PreparedStep* s : steps) {
+    if (s->kind != SyncKind::tactic) continue;
+    if (s->deletion) return std::nullopt;
+    boards.push_back(s);
+  }
+  if (boards.empty()) return std::nullopt;
+  MergedList<TacticBoard> out;
+  std::uint64_t version = 0;
+  out.records = stores.loadTacticBoardsVersioned(true, version);
+  out.version = version;
+  for (const PreparedStep* s : boards) upsertById(out.records, s->board);
+  out.text = stores.encodeTacticBoards(out.records);
+  return out;
+}
+
+bool saveBoardsAhead(const SyncStores& stores, MergedWrite& lists) {
+  lists.boardsSaved = savedAhead(lists.boards, stores.saveEncodedTacticBoardsIfUnchanged);
+  return lists.boardsSaved;
+}
+
 void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps,
                 MergedWrite* ahead) {
+  // Saved ahead with every board step of the pass, none of them a deletion.
+  const bool boardsSaved = ahead != nullptr && ahead->boardsSaved;
   DisciplineWork classic{.tables = &stores.classic,
                          .ahead = ahead != nullptr ? &ahead->classic : nullptr};
   DisciplineWork dm{.tables = &stores.doubleMixed,
@@ -494,7 +523,7 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
           edits.push_back({RecordKind::tactic, s->id, true});
           eraseById(boardList(), s->id);
         } else {
-          upsertById(boardList(), s->board);
+          if (!boardsSaved) upsertById(boardList(), s->board);
           edits.push_back({RecordKind::tactic, s->id, false});
         }
         break;

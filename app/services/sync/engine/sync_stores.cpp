@@ -226,6 +226,15 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorage& doubleMixed) {
   s.saveTacticBoards = [&classic](std::vector<TacticBoard> boards) {
     classic.saveTacticBoards(std::move(boards));
   };
+  s.loadTacticBoardsVersioned = [&classic](bool strict, std::uint64_t& version) {
+    return classic.loadTacticBoardsVersioned(strict, version);
+  };
+  s.encodeTacticBoards = &LocalStorage::encodeTacticBoards;
+  s.saveEncodedTacticBoardsIfUnchanged = [&classic](std::uint64_t version,
+                                                    std::vector<TacticBoard> boards,
+                                                    EncodedList text) {
+    return classic.saveTacticBoardsIfUnchanged(version, std::move(boards), std::move(text));
+  };
   s.records = &classic;
   return s;
 }

@@ -122,6 +122,15 @@ struct SyncStores {
   TeamTable<DmTeam> dmTeams;
   std::function<std::vector<TacticBoard>(bool strict)> loadTacticBoards;
   std::function<void(std::vector<TacticBoard>)> saveTacticBoards;
+  // The boards with their list's version, their text made on any thread, and the save of that
+  // text only while the list is still that version, answering whether it wrote; the save sends
+  // no change notice (the caller announces it). Unset: boards are saved where the rest of a
+  // pass is written.
+  std::function<std::vector<TacticBoard>(bool strict, std::uint64_t& version)>
+      loadTacticBoardsVersioned;
+  std::function<EncodedList(const std::vector<TacticBoard>&)> encodeTacticBoards;
+  std::function<bool(std::uint64_t version, std::vector<TacticBoard>, EncodedList)>
+      saveEncodedTacticBoardsIfUnchanged;
   // Keeps the deletion records both disciplines share.
   LocalStorage* records = nullptr;
 

@@ -74,14 +74,47 @@ bool eraseById(std::vector<T>& list, const QString& id) {
   return std::erase_if(list, [&](const T& r) { return r.id == id; }) > 0;
 }
 
-// A list loaded on first use and saved at the end when a step changed it.
+// A list loaded on first use and saved at the end when a step changed it; its records are found
+// by id through an index kept beside it (a pass of a thousand steps over a season's list).
 template <class T>
 struct Working {
   std::optional<std::vector<T>> list;
+  QHash<QString, std::size_t> at;  // the first record of each id
+
   template <class Load>
   std::vector<T>& get(Load load) {
-    if (!list) list = load();
+    if (!list) {
+      list = load();
+      reindex();
+    }
     return *list;
+  }
+  // As upsertById.
+  template <class Load>
+  void upsert(Load load, const T& record) {
+    std::vector<T>& records = get(load);
+    if (const auto hit = at.constFind(record.id); hit != at.cend()) {
+      records[*hit] = record;
+      return;
+    }
+    at.insert(record.id, records.size());
+    records.push_back(record);
+  }
+  // As eraseById.
+  template <class Load>
+  void erase(Load load, const QString& id) {
+    std::vector<T>& records = get(load);
+    if (!at.contains(id)) return;
+    eraseById(records, id);
+    reindex();
+  }
+
+ private:
+  void reindex() {
+    at.clear();
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if (!at.contains((*list)[i].id)) at.insert((*list)[i].id, i);
+    }
   }
 };
 
@@ -89,26 +122,30 @@ struct Working {
 // written last are appended in the order of their last write.
 struct GameRecords {
   QSet<QString> touched;
-  std::vector<QString> tail;
+  // Every write in turn; a game's place is its last write (`last`), where it was not removed since.
+  std::vector<QString> writes;
+  QHash<QString, std::size_t> last;
   QHash<QString, const PreparedStep*> content;
 
   void write(const PreparedStep& step) {
     touched.insert(step.id);
-    std::erase(tail, step.id);
-    tail.push_back(step.id);
+    last.insert(step.id, writes.size());
+    writes.push_back(step.id);
     content.insert(step.id, &step);
   }
   void remove(const QString& id) {
     touched.insert(id);
-    std::erase(tail, id);
+    last.remove(id);
     content.remove(id);
   }
 
   template <class T, class Pick>
   std::vector<T> merged(std::vector<T> stored, Pick pick) const {
     std::erase_if(stored, [&](const T& r) { return touched.contains(r.gameId); });
-    for (const QString& id : tail) {
-      const std::vector<T>& mine = pick(*content.value(id));
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const auto at = last.constFind(writes[i]);
+      if (at == last.cend() || *at != i) continue;
+      const std::vector<T>& mine = pick(*content.value(writes[i]));
       stored.insert(stored.end(), mine.begin(), mine.end());
     }
     return stored;
@@ -139,9 +176,11 @@ struct DisciplineWork {
   std::vector<QString> lineupOrder;
   QHash<QString, std::optional<json::Object>> lineups;
 
-  std::vector<Game>& gameList() { return games.get([this] { return tables->loadGames(true); }); }
-  std::vector<Tournament>& tournamentList() {
-    return tournaments.get([this] { return tables->loadTournaments(true); });
+  [[nodiscard]] auto loadGames() const {
+    return [this] { return tables->loadGames(true); };
+  }
+  [[nodiscard]] auto loadTournaments() const {
+    return [this] { return tables->loadTournaments(true); };
   }
   void setLineups(const QString& id, std::optional<json::Object> value) {
     if (!lineups.contains(id)) lineupOrder.push_back(id);
@@ -484,9 +523,7 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
   DisciplineWork dm{.tables = &stores.doubleMixed,
                     .ahead = ahead != nullptr ? &ahead->doubleMixed : nullptr};
   Working<TacticBoard> boards;
-  const auto boardList = [&]() -> std::vector<TacticBoard>& {
-    return boards.get([&] { return stores.loadTacticBoards(true); });
-  };
+  const auto loadBoards = [&] { return stores.loadTacticBoards(true); };
   std::vector<RecordEdit> edits;
   std::vector<const PreparedStep*> teamSteps;
 
@@ -496,13 +533,13 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
         if (s->deletion) {
           edits.push_back({RecordKind::game, s->id, true});
           for (DisciplineWork* d : {&classic, &dm}) {
-            eraseById(d->gameList(), s->id);
+            d->games.erase(d->loadGames(), s->id);
             d->records.remove(s->id);
             d->setLineups(s->id, std::nullopt);
           }
         } else {
           DisciplineWork& d = s->doubleMixed ? dm : classic;
-          upsertById(d.gameList(), s->game);
+          d.games.upsert(d.loadGames(), s->game);
           d.records.write(*s);
           if (s->lineups) d.setLineups(s->id, s->lineups);
           edits.push_back({RecordKind::game, s->id, false});
@@ -511,19 +548,20 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
       case SyncKind::tournament:
         if (s->deletion) {
           edits.push_back({RecordKind::tournament, s->id, true});
-          eraseById(classic.tournamentList(), s->id);
-          eraseById(dm.tournamentList(), s->id);
+          classic.tournaments.erase(classic.loadTournaments(), s->id);
+          dm.tournaments.erase(dm.loadTournaments(), s->id);
         } else {
-          upsertById((s->doubleMixed ? dm : classic).tournamentList(), s->tournament);
+          DisciplineWork& d = s->doubleMixed ? dm : classic;
+          d.tournaments.upsert(d.loadTournaments(), s->tournament);
           edits.push_back({RecordKind::tournament, s->id, false});
         }
         break;
       case SyncKind::tactic:
         if (s->deletion) {
           edits.push_back({RecordKind::tactic, s->id, true});
-          eraseById(boardList(), s->id);
+          boards.erase(loadBoards, s->id);
         } else {
-          if (!boardsSaved) upsertById(boardList(), s->board);
+          if (!boardsSaved) boards.upsert(loadBoards, s->board);
           edits.push_back({RecordKind::tactic, s->id, false});
         }
         break;

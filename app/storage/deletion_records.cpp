@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 namespace brumora {
 
 const DeletionRecords::Kind DeletionRecords::kGames{
@@ -52,18 +55,49 @@ void DeletionRecords::apply(const std::vector<Edit>& edits) {
     std::optional<QStringList> pending;
     std::optional<QStringList> tombstone;
   };
-  Lists lists[] = {{&kGames, {}, {}}, {&kTournaments, {}, {}}, {&kTactics, {}, {}}};
+  Lists lists[] = {
+      {&kGames, {}, {}}, {&kTournaments, {}, {}}, {&kTactics, {}, {}}, {&kTeamNames, {}, {}}};
+  // Team ids have no pending twin, and their list is written only where an edit changed it.
+  std::optional<QStringList> teamIds;
+  bool teamIdsChanged = false;
+  // The lists to write, in the order the single calls first write them.
+  std::vector<int> order;
+  const int idsAt = static_cast<int>(std::size(lists));
+  const auto touch = [&order](int at) {
+    if (std::find(order.begin(), order.end(), at) == order.end()) order.push_back(at);
+  };
   for (const Edit& e : edits) {
-    Lists& l = lists[static_cast<int>(e.of)];
+    if (e.of == Of::teamId) {
+      if (!teamIds) teamIds = list(kTeamIds);
+      bool changed = false;
+      if (!e.mark) {
+        changed = teamIds->removeAll(e.id) > 0;
+      } else if (!teamIds->contains(e.id)) {
+        teamIds->append(e.id);
+        changed = true;
+      }
+      if (changed) {
+        teamIdsChanged = true;
+        touch(idsAt);
+      }
+      continue;
+    }
+    const int at = static_cast<int>(e.of);
+    Lists& l = lists[at];
     if (!l.pending) {
       l.pending = list(l.kind->pending);
       l.tombstone = list(l.kind->tombstone);
     }
     editLists(*l.pending, *l.tombstone, e.id, e.mark);
+    touch(at);
   }
-  // In the order the single calls write them; unchanged values are not written.
-  for (const Lists& l : lists) {
-    if (!l.pending) continue;
+  // Unchanged values are not written.
+  for (const int at : order) {
+    if (at == idsAt) {
+      if (teamIdsChanged) _prefs.setStringList(kTeamIds, *teamIds);
+      continue;
+    }
+    const Lists& l = lists[at];
     _prefs.setStringList(l.kind->pending, *l.pending);
     _prefs.setStringList(l.kind->tombstone, *l.tombstone);
   }
@@ -95,6 +129,14 @@ void DeletionRecords::markTeamDeleted(const QString& name, const std::optional<Q
 void DeletionRecords::unmarkTeamDeleted(const QString& name, const std::optional<QString>& teamId) {
   edit(kTeamNames, name, false);
   if (teamId) editTeamIdTombstones(std::nullopt, teamId);
+}
+
+void DeletionRecords::markTeamIdDeleted(const QString& teamId) {
+  editTeamIdTombstones(teamId, std::nullopt);
+}
+
+void DeletionRecords::unmarkTeamIdDeleted(const QString& teamId) {
+  editTeamIdTombstones(std::nullopt, teamId);
 }
 
 void DeletionRecords::editTeamIdTombstones(const std::optional<QString>& add,

@@ -38,8 +38,10 @@ class DeletionRecords {
   void unmarkTournamentDeleted(const QString& tournamentId);
   void markTacticDeleted(const QString& boardId);
   void unmarkTacticDeleted(const QString& boardId);
-  // One mark or un-mark of a game, tournament or tactics board deletion, for `apply`.
-  enum class Of { game, tournament, tactic };
+  // One mark or un-mark of a game, tournament or tactics board deletion, or of a team's name
+  // (as markTeamDeleted / unmarkTeamDeleted without an id) or id alone (markTeamIdDeleted /
+  // unmarkTeamIdDeleted), for `apply`.
+  enum class Of { game, tournament, tactic, teamName, teamId };
   struct Edit {
     Of of = Of::game;
     QString id;
@@ -50,6 +52,9 @@ class DeletionRecords {
   void apply(const std::vector<Edit>& edits);
   void markTeamDeleted(const QString& name, const std::optional<QString>& teamId);
   void unmarkTeamDeleted(const QString& name, const std::optional<QString>& teamId);
+  // A team's id recorded as deleted, or no longer, its name left as it is.
+  void markTeamIdDeleted(const QString& teamId);
+  void unmarkTeamIdDeleted(const QString& teamId);
   // Records what saving `newPairs` over the stored `oldPairs` deletes, then un-records every
   // saved team.
   void markTeamListChanges(const std::vector<TeamPair>& newPairs,

@@ -84,6 +84,16 @@ void LocalStorage::saveTeam(const DmTeam& team) {
   team_list::put(*this, team);
 }
 
+void LocalStorage::writeTeamList(const std::vector<Team>& teams) {
+  requireDiscipline(GameDiscipline::classic, "Classic teams");
+  team_list::write(*this, teams);
+}
+
+void LocalStorage::writeTeamList(const std::vector<DmTeam>& teams) {
+  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
+  team_list::write(*this, teams);
+}
+
 void LocalStorage::removeTeam(const QString& id) {
   if (_layout.discipline == GameDiscipline::doubleMixed) {
     team_list::remove<DmTeam>(*this, id);

@@ -102,6 +102,10 @@ class LocalStorage : public GameStore {
   void saveTeams(const std::vector<DmTeam>& teams);
   void saveTeam(const Team& team);
   void saveTeam(const DmTeam& team);
+  // Writes the list as given and records no deletions: for a caller that records what it drops
+  // itself (DeletionRecords::apply), as a sync pass's many team steps do.
+  void writeTeamList(const std::vector<Team>& teams);
+  void writeTeamList(const std::vector<DmTeam>& teams);
   void removeTeam(const QString& id);
   DisciplineTeams loadDisciplineTeams(bool strict = false) override;
 
@@ -188,6 +192,13 @@ class LocalStorage : public GameStore {
   [[nodiscard]] bool keepsTacticBoards() const;
   std::vector<TacticBoard> loadTacticBoards(bool strict = false);
   void saveTacticBoards(std::vector<TacticBoard> boards);
+  // As for shots (loadShotsVersioned, encodeShots, saveShotsIfUnchanged): the boards with the
+  // version of their list, their text made on any thread, and the save of that text only while
+  // the list is still that version, without a change notice (the caller announces it).
+  std::vector<TacticBoard> loadTacticBoardsVersioned(bool strict, std::uint64_t& version);
+  [[nodiscard]] static EncodedList encodeTacticBoards(const std::vector<TacticBoard>& boards);
+  bool saveTacticBoardsIfUnchanged(std::uint64_t version, std::vector<TacticBoard> boards,
+                                   EncodedList encoded);
   void addTacticBoard(const TacticBoard& board);
   // Records the deletion, then removes the board.
   void deleteTacticBoard(const QString& boardId);

@@ -547,6 +547,24 @@ EncodedList LocalStorage::encodeShots(const std::vector<ShotRecord>& shots) {
   return CachedList<ShotRecord>::encodeList(shots);
 }
 
+std::vector<TacticBoard> LocalStorage::loadTacticBoardsVersioned(bool strict,
+                                                                 std::uint64_t& version) {
+  requireTacticBoards();
+  return _boardsFile.copyVersioned(_files, strict, version);
+}
+
+EncodedList LocalStorage::encodeTacticBoards(const std::vector<TacticBoard>& boards) {
+  return CachedList<TacticBoard>::encodeList(boards);
+}
+
+bool LocalStorage::saveTacticBoardsIfUnchanged(std::uint64_t version,
+                                               std::vector<TacticBoard> boards,
+                                               EncodedList encoded) {
+  requireTacticBoards();
+  const QuietWrites quiet;
+  return _boardsFile.saveIfUnchanged(_files, version, std::move(boards), std::move(encoded));
+}
+
 std::vector<ShotRecord> LocalStorage::loadShotsVersioned(bool strict, std::uint64_t& version) {
   return _shotsFile.copyVersioned(_files, strict, version);
 }

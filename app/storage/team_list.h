@@ -72,12 +72,18 @@ std::vector<T> load(LocalStorage& core, bool strict) {
   return teams;
 }
 
+// Writes `teams` as the list; records nothing.
+template <class T>
+void write(LocalStorage& core, const std::vector<T>& teams) {
+  core.listFiles().write(core.layout().teamsFile, encodeRecordList(teams));
+}
+
 // Records the team deletions `teams` makes against `stored`, then writes it.
 template <class T>
 void saveOver(LocalStorage& core, const std::vector<T>& teams, const std::vector<T>& stored) {
   core.deletions().markTeamListChanges(pairsOf(teams, core.layout()),
                                        pairsOf(stored, core.layout()));
-  core.listFiles().write(core.layout().teamsFile, encodeRecordList(teams));
+  write(core, teams);
 }
 
 // Records the team deletions the new list makes (against the stored one), then writes it.

@@ -150,7 +150,8 @@ TEST_F(DeletionRecordsTest, ClearAllTombstonesRemovesTheNineValues) {
   EXPECT_EQ(_prefs.keys(), QStringList{"import_id_salt"});
 }
 
-// A batch of edits ends as the single calls do, over lists already holding entries or none.
+// A batch of edits ends as the single calls do, over lists already holding entries or none: the
+// same values, keys first written in the same order.
 struct BatchCase {
   const char* name;
   std::vector<DeletionRecords::Edit> edits;
@@ -176,6 +177,8 @@ TEST_P(DeletionBatchTest, EndsAsTheSingleCalls) {
       prefs->setStringList("pending_deleted_game_ids", {"g1", "g9"});
       prefs->setStringList("tombstone_deleted_game_ids", {"g9", "g2"});
       prefs->setStringList("tombstone_deleted_tactic_ids", {"b1"});
+      prefs->setStringList("tombstone_deleted_team_names", {"n9", "n1"});
+      prefs->setStringList("tombstone_deleted_team_ids_v3", {"i1"});
     }
     DeletionRecords single(one);
     for (const DeletionRecords::Edit& e : GetParam().edits) {
@@ -190,10 +193,18 @@ TEST_P(DeletionBatchTest, EndsAsTheSingleCalls) {
         case Of::tactic:
           e.mark ? single.markTacticDeleted(e.id) : single.unmarkTacticDeleted(e.id);
           break;
+        case Of::teamName:
+          e.mark ? single.markTeamDeleted(e.id, std::nullopt)
+                 : single.unmarkTeamDeleted(e.id, std::nullopt);
+          break;
+        case Of::teamId:
+          e.mark ? single.markTeamIdDeleted(e.id) : single.unmarkTeamIdDeleted(e.id);
+          break;
       }
     }
     DeletionRecords(batch).apply(GetParam().edits);
     EXPECT_EQ(valuesOf(batch), valuesOf(one)) << (stored ? "over stored lists" : "over none");
+    EXPECT_EQ(batch.keys(), one.keys()) << (stored ? "over stored lists" : "over none");
   }
 }
 
@@ -216,7 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
                    {Of::game, "g1", false},
                    {Of::game, "g4", false},
                    {Of::game, "g1", true},
-                   {Of::game, "g4", true}}}),
+                   {Of::game, "g4", true}}},
+        // A team id list is written only where an edit changes it, its names always.
+        BatchCase{"TeamUnmarksOfEntriesNotThere",
+                  {{Of::teamName, "n5", false}, {Of::teamId, "i5", false}}},
+        BatchCase{"TeamIdUnmarkedAloneThenItsName",
+                  {{Of::teamId, "i1", false}, {Of::teamName, "n1", false}}},
+        BatchCase{"TeamIdMarkedBeforeAnyName",
+                  {{Of::teamId, "i2", true},
+                   {Of::game, "g3", true},
+                   {Of::teamName, "n2", true},
+                   {Of::teamName, "n9", false}}},
+        BatchCase{"TeamMarkedUnmarkedAndMarkedAgainAmongGames",
+                  {{Of::teamName, "n3", true},
+                   {Of::teamId, "i3", true},
+                   {Of::game, "g1", false},
+                   {Of::teamName, "n3", false},
+                   {Of::teamId, "i3", false},
+                   {Of::teamId, "i1", true},
+                   {Of::teamName, "n3", true}}},
+        BatchCase{"TeamIdAddedThenTakenBackChangesNothing",
+                  {{Of::teamId, "i7", true}, {Of::teamId, "i7", false}}}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

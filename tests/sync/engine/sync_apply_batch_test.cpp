@@ -2,6 +2,7 @@
 #include "services/sync/engine/sync_storage_exception.h"
 #include "sync/engine/sync_core_fixture.h"
 
+#include "models/legacy_team_id.h"
 #include "storage/storage_error.h"
 #include "support/await_task.h"
 
@@ -72,14 +73,18 @@ struct Device {
       };
     }
     s.saveTacticBoards = counted("tactics", s.saveTacticBoards);
-    s.classicTeams.save = [this, f = s.classicTeams.save](const std::vector<Team>& v) {
-      count("classic:teams");
-      f(v);
-    };
-    s.dmTeams.save = [this, f = s.dmTeams.save](const std::vector<DmTeam>& v) {
-      count("double_mixed:teams");
-      f(v);
-    };
+    for (auto* f : {&s.classicTeams.save, &s.classicTeams.write}) {
+      *f = [this, f = *f](const std::vector<Team>& v) {
+        count("classic:teams");
+        f(v);
+      };
+    }
+    for (auto* f : {&s.dmTeams.save, &s.dmTeams.write}) {
+      *f = [this, f = *f](const std::vector<DmTeam>& v) {
+        count("double_mixed:teams");
+        f(v);
+      };
+    }
     return s;
   }
 
@@ -101,6 +106,24 @@ struct Device {
     return out;
   }
 };
+
+// Applies each op alone; answers how many failed.
+int applyOneByOne(Device& d, const std::vector<SyncApplyOp>& ops) {
+  DeviceSyncLocalStore one(d.stores(), nullptr);
+  int failed = 0;
+  for (const SyncApplyOp& op : ops) {
+    try {
+      if (op.entity) {
+        one.applyEntity(*op.entity);
+      } else {
+        one.deleteEntity(op.key);
+      }
+    } catch (const std::exception&) {
+      ++failed;
+    }
+  }
+  return failed;
+}
 
 // The same random pass over two copies of one device: one by one, and as one batch.
 class ApplyBatchTest : public ::testing::TestWithParam<std::uint32_t> {
@@ -164,23 +187,6 @@ class ApplyBatchTest : public ::testing::TestWithParam<std::uint32_t> {
     return ops;
   }
 
-  // Applies each op alone; answers how many failed.
-  static int applyOneByOne(Device& d, const std::vector<SyncApplyOp>& ops) {
-    DeviceSyncLocalStore one(d.stores(), nullptr);
-    int failed = 0;
-    for (const SyncApplyOp& op : ops) {
-      try {
-        if (op.entity) {
-          one.applyEntity(*op.entity);
-        } else {
-          one.deleteEntity(op.key);
-        }
-      } catch (const std::exception&) {
-        ++failed;
-      }
-    }
-    return failed;
-  }
 };
 
 TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
@@ -206,10 +212,7 @@ TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
   }
   EXPECT_EQ(skipped, 1);
   EXPECT_EQ(single.contents(), batch.contents());
-  for (const auto& [list, count] : batch.saves) {
-    if (list.endsWith(":teams")) continue;
-    EXPECT_EQ(count, 1) << list.toStdString();
-  }
+  for (const auto& [list, count] : batch.saves) EXPECT_EQ(count, 1) << list.toStdString();
   EXPECT_FALSE(single.marked() || batch.marked());
 }
 
@@ -251,6 +254,124 @@ TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ApplyBatchTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+// Team steps of one pass: stored teams (a name alone is stored without an id, as older versions
+// stored teams), deletion records held before, the steps in their order.
+struct TeamPassCase {
+  const char* name;
+  std::vector<const char*> classic;  // "id=name" or "name"
+  std::vector<const char*> dm;
+  std::vector<const char*> deletedNames;
+  std::vector<const char*> deletedIds;
+  // "classic:id=name" or "dm:id=name" writes; "classic:id" or "dm:id" removes; an id "~name" is
+  // the legacy id of that name.
+  std::vector<const char*> steps;
+};
+
+void PrintTo(const TeamPassCase& c, std::ostream* os) { *os << c.name; }
+
+class TeamPassTest : public ::testing::TestWithParam<TeamPassCase> {
+ protected:
+  static QString idOf(const QString& given, bool dm) {
+    if (!given.startsWith('~')) return given;
+    return legacyTeamId(dm ? kDmDisciplineWord : kClassicDisciplineWord, given.mid(1));
+  }
+
+  static void store(Device& d, const TeamPassCase& c) {
+    SyncFixtureGenerator gen(7);
+    for (const bool dm : {false, true}) {
+      json::Array teams;
+      int n = 0;
+      for (const char* given : dm ? c.dm : c.classic) {
+        const QStringList parts = QString::fromUtf8(given).split('=');
+        json::Object team = dm ? gen.dmTeam(++n, false).toJson() : Team{}.toJson();
+        team.erase("id");
+        team["name"] = json::str(parts.back());
+        if (parts.size() == 2) team["id"] = json::str(parts.front());
+        teams.emplace_back(std::move(team));
+      }
+      QFile file(d.dir.path() + (dm ? "/dm_teams.json" : "/teams.json"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray::fromStdString(json::write(teams)));
+    }
+    QStringList names;
+    for (const char* name : c.deletedNames) names.append(QString::fromUtf8(name));
+    QStringList ids;
+    for (const char* id : c.deletedIds) ids.append(QString::fromUtf8(id));
+    if (!names.isEmpty()) {
+      d.prefs.setStringList("pending_deleted_team_names", names);
+      d.prefs.setStringList("tombstone_deleted_team_names", names);
+    }
+    if (!ids.isEmpty()) d.prefs.setStringList("tombstone_deleted_team_ids_v3", ids);
+  }
+
+  static std::vector<SyncApplyOp> ops(const TeamPassCase& c) {
+    SyncFixtureGenerator gen(8);
+    std::vector<SyncApplyOp> out;
+    int n = 0;
+    for (const char* given : c.steps) {
+      const QString step = QString::fromUtf8(given);
+      const bool dm = step.startsWith("dm:");
+      const QStringList parts = step.mid(step.indexOf(':') + 1).split('=');
+      const QString key = (dm ? "team:dm:" : "team:classic:") + idOf(parts.front(), dm);
+      if (parts.size() == 1) {
+        out.push_back(SyncApplyOp::remove(key));
+        continue;
+      }
+      json::Object data = dm ? gen.dmTeam(++n, false).toJson() : Team{}.toJson();
+      data.erase("id");
+      data["name"] = json::str(parts.back());
+      out.push_back(SyncApplyOp::write(LocalEntity(key, SyncKind::team, "", data)));
+    }
+    return out;
+  }
+};
+
+// The pass writes each team list once and edits the deletion records once, ending as the steps
+// applied one at a time: the same files and the same records.
+TEST_P(TeamPassTest, EqualsOneStepAtATime) {
+  Device single;
+  Device batch;
+  store(single, GetParam());
+  store(batch, GetParam());
+  ASSERT_EQ(single.contents(), batch.contents());
+  const std::vector<SyncApplyOp> given = ops(GetParam());
+  EXPECT_EQ(applyOneByOne(single, given), 0);
+
+  batch.saves.clear();
+  const SyncApplyOutcome outcome = DeviceSyncLocalStore(batch.stores(), nullptr).applyEntities(given);
+  for (std::size_t i = 0; i < given.size(); ++i) EXPECT_TRUE(outcome.applied(i)) << i;
+  EXPECT_EQ(single.contents(), batch.contents());
+  EXPECT_EQ(single.prefs.keys(), batch.prefs.keys());
+  for (const auto& [list, count] : batch.saves) EXPECT_EQ(count, 1) << list.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TeamPassTest,
+    ::testing::Values(
+        TeamPassCase{"NewTeamsIntoEmptyLists", {}, {}, {}, {}, {"classic:a=A", "dm:p=P", "classic:b=B"}},
+        TeamPassCase{"RenamesMarkTheOldNames",
+                     {"a=A", "b=B", "c=C"}, {}, {}, {}, {"classic:b=B2", "classic:a=A2"}},
+        TeamPassCase{"LegacyTeamTakenOverByAPulledId",
+                     {"A", "b=B"}, {"P"}, {}, {}, {"classic:n=A", "dm:q=P", "classic:b=B"}},
+        TeamPassCase{"LegacyIdPulledAndRemoved",
+                     {"A", "B"}, {}, {}, {}, {"classic:~A=A renamed", "classic:~B"}},
+        TeamPassCase{"RemovedThenPutBack",
+                     {"a=A", "b=B"}, {}, {}, {}, {"classic:a", "classic:b", "classic:a=A"}},
+        TeamPassCase{"RemovedThenItsNameTakenByAnotherId",
+                     {"a=A", "b=B"}, {}, {}, {}, {"classic:a", "classic:z=A", "classic:b=A"}},
+        TeamPassCase{"RemovalOfTeamsNotStored", {"a=A"}, {"p=P"}, {}, {}, {"classic:x", "dm:y", "dm:p"}},
+        TeamPassCase{"OneNameInBothDisciplines",
+                     {"a=Same", "b=B"}, {"p=Same"}, {}, {},
+                     {"dm:q=Q", "classic:a", "dm:r=R", "classic:b=B2", "dm:p=Same", "classic:c=C"}},
+        TeamPassCase{"DeletedNamesAndIdsComeBack",
+                     {"a=A"}, {"p=P"}, {"Old", "A2", "Gone"}, {"old-id", "b"},
+                     {"classic:a=A2", "classic:b=Old", "dm:old-id=Gone", "classic:a=A"}},
+        TeamPassCase{"DuplicateNamesKeepTheirRecords",
+                     {"a=Twin", "b=Twin", "c=C"}, {}, {"Twin"}, {},
+                     {"classic:a=Other", "classic:b", "classic:c=Twin"}},
+        TeamPassCase{"OneTeamPulledTwice", {"a=A"}, {}, {}, {}, {"classic:a=A1", "classic:a=A2", "classic:a=A"}}),
+    [](const ::testing::TestParamInfo<TeamPassCase>& info) { return std::string(info.param.name); });
 
 class FailingListTest : public ::testing::TestWithParam<const char*> {};
 

@@ -251,6 +251,53 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+bool holdsBoard(LocalStorage& store, const QString& id, const QString& name) {
+  const std::vector<TacticBoard> boards = store.loadTacticBoards(true);
+  return std::any_of(boards.cbegin(), boards.cend(),
+                     [&](const TacticBoard& b) { return b.id == id && b.name == name; });
+}
+
+// The tactics boards a pull writes are saved on a worker too, only while nobody stored a board
+// since the worker read them: a board the user draws just before or while they are saved stays
+// beside the pulled one and goes up with the next run.
+class BoardWhileTheListsAreSaved : public WorkerHandoff,
+                                   public ::testing::WithParamInterface<SaveMomentCase> {};
+
+TEST_P(BoardWhileTheListsAreSaved, KeepsTheUsersBoardAndThePulledOne) {
+  std::vector<TacticBoard> boards = deviceA.classic().loadTacticBoards(true);
+  ASSERT_EQ(boards.size(), 1U);
+  const QString pulled = boards[0].id;
+  boards[0].name = QStringLiteral("Renamed on A");
+  deviceA.classic().saveTacticBoards(boards);
+  ASSERT_EQ(deviceA.run().pushed, 1);
+
+  TacticBoard mine = SyncFixtureGenerator(44).tactic(5, 16);
+  mine.id = QStringLiteral("drawn-on-b");
+  mine.name = QStringLiteral("Drawn on B");
+  std::function<void()> draw = [&] { deviceB.classic().addTacticBoard(mine); };
+  (GetParam().moment == SaveMoment::before ? deviceB.localFaults.beforeSavingAhead
+                                           : deviceB.localFaults.whileSavingAhead) = draw;
+  const SyncReport pull = deviceB.run();
+  ASSERT_EQ(pull.result, std::nullopt);
+  EXPECT_EQ(pull.pulled, 3);
+  EXPECT_TRUE(holdsBoard(deviceB.classic(), pulled, "Renamed on A"));
+  EXPECT_TRUE(holdsBoard(deviceB.classic(), mine.id, mine.name));
+  for (int i : {0, 1}) EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
+  EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
+
+  const SyncReport next = deviceB.run();
+  EXPECT_EQ(next.result, std::nullopt);
+  EXPECT_EQ(next.pushed, 1);
+  (void)deviceA.run();
+  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  EXPECT_TRUE(holdsBoard(deviceA.classic(), mine.id, mine.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkerHandoff, BoardWhileTheListsAreSaved, ::testing::ValuesIn(kSaveMoments),
+                         [](const ::testing::TestParamInfo<SaveMomentCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // A delivery in a game the pull writes, made while its lists are saved (it lands before or after
 // the save): the delivery stays and goes up with the next run, the other pulled game comes down.
 TEST_F(WorkerHandoff, DeliveryInAPulledGameWhileItsListsAreSavedStays) {

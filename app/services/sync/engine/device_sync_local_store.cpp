@@ -78,6 +78,11 @@ class DevicePass final : public SyncPreparedPass {
         (dm ? merged.doubleMixed : merged.classic) = {};
       }
     }
+    try {
+      merged.boards = mergeBoards(stores, read);
+    } catch (const std::exception&) {
+      merged.boards.reset();
+    }
   }
 
   // The lists saved ahead, and when every step read is written (`everyStep`), the merged lists
@@ -95,6 +100,8 @@ class DevicePass final : public SyncPreparedPass {
       }
       from = {};
     }
+    out.boardsSaved = merged.boardsSaved;
+    merged.boards.reset();
     watch.reset();
     return out;
   }
@@ -366,6 +373,8 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
         saved->emplace_back(dm, list);
       }
     }
+    // The boards are the classic store's.
+    if (saveBoardsAhead(stores, pass->merged)) saved->emplace_back(false, StoreList::tacticBoards);
   };
   QCoro::Task<> saving = onWorkerThread(std::move(work));
   co_await std::move(saving);

@@ -74,14 +74,47 @@ bool eraseById(std::vector<T>& list, const QString& id) {
   return std::erase_if(list, [&](const T& r) { return r.id == id; }) > 0;
 }
 
-// A list loaded on first use and saved at the end when a step changed it.
+// A list loaded on first use and saved at the end when a step changed it; its records are found
+// by id through an index kept beside it (a pass of a thousand steps over a season's list).
 template <class T>
 struct Working {
   std::optional<std::vector<T>> list;
+  QHash<QString, std::size_t> at;  // the first record of each id
+
   template <class Load>
   std::vector<T>& get(Load load) {
-    if (!list) list = load();
+    if (!list) {
+      list = load();
+      reindex();
+    }
     return *list;
+  }
+  // As upsertById.
+  template <class Load>
+  void upsert(Load load, const T& record) {
+    std::vector<T>& records = get(load);
+    if (const auto hit = at.constFind(record.id); hit != at.cend()) {
+      records[*hit] = record;
+      return;
+    }
+    at.insert(record.id, records.size());
+    records.push_back(record);
+  }
+  // As eraseById.
+  template <class Load>
+  void erase(Load load, const QString& id) {
+    std::vector<T>& records = get(load);
+    if (!at.contains(id)) return;
+    eraseById(records, id);
+    reindex();
+  }
+
+ private:
+  void reindex() {
+    at.clear();
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if (!at.contains((*list)[i].id)) at.insert((*list)[i].id, i);
+    }
   }
 };
 
@@ -89,26 +122,30 @@ struct Working {
 // written last are appended in the order of their last write.
 struct GameRecords {
   QSet<QString> touched;
-  std::vector<QString> tail;
+  // Every write in turn; a game's place is its last write (`last`), where it was not removed since.
+  std::vector<QString> writes;
+  QHash<QString, std::size_t> last;
   QHash<QString, const PreparedStep*> content;
 
   void write(const PreparedStep& step) {
     touched.insert(step.id);
-    std::erase(tail, step.id);
-    tail.push_back(step.id);
+    last.insert(step.id, writes.size());
+    writes.push_back(step.id);
     content.insert(step.id, &step);
   }
   void remove(const QString& id) {
     touched.insert(id);
-    std::erase(tail, id);
+    last.remove(id);
     content.remove(id);
   }
 
   template <class T, class Pick>
   std::vector<T> merged(std::vector<T> stored, Pick pick) const {
     std::erase_if(stored, [&](const T& r) { return touched.contains(r.gameId); });
-    for (const QString& id : tail) {
-      const std::vector<T>& mine = pick(*content.value(id));
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const auto at = last.constFind(writes[i]);
+      if (at == last.cend() || *at != i) continue;
+      const std::vector<T>& mine = pick(*content.value(writes[i]));
       stored.insert(stored.end(), mine.begin(), mine.end());
     }
     return stored;
@@ -139,9 +176,11 @@ struct DisciplineWork {
   std::vector<QString> lineupOrder;
   QHash<QString, std::optional<json::Object>> lineups;
 
-  std::vector<Game>& gameList() { return games.get([this] { return tables->loadGames(true); }); }
-  std::vector<Tournament>& tournamentList() {
-    return tournaments.get([this] { return tables->loadTournaments(true); });
+  [[nodiscard]] auto loadGames() const {
+    return [this] { return tables->loadGames(true); };
+  }
+  [[nodiscard]] auto loadTournaments() const {
+    return [this] { return tables->loadTournaments(true); };
   }
   void setLineups(const QString& id, std::optional<json::Object> value) {
     if (!lineups.contains(id)) lineupOrder.push_back(id);
@@ -192,6 +231,158 @@ struct DisciplineWork {
 
 using RecordKind = DeletionRecords::Of;
 using RecordEdit = DeletionRecords::Edit;
+
+// Team names and ids the deletion records may hold although a team list holds them too.
+struct TeamRecordsDirt {
+  bool all = true;  // before the list's first save: any of them
+  QSet<QString> names;
+  QSet<QString> ids;
+};
+
+// One discipline's team steps on its list read once, with the deletion record edits that saving
+// the list after each step would make (DeletionRecords::markTeamListChanges): the teams a step
+// drops are marked, then every team of the list is un-marked. Un-marks of teams the records
+// cannot hold (un-marked by an earlier save and marked by nothing since) are left out: they
+// change nothing.
+template <class T>
+class TeamRun {
+ public:
+  TeamRun(const TeamTable<T>& table, std::vector<RecordEdit>& edits, TeamRecordsDirt& mine,
+          TeamRecordsDirt& other)
+      : _table(table), _edits(edits), _mine(mine), _other(other) {}
+
+  void put(const T& team) {
+    std::vector<T>& teams = list();
+    std::vector<TeamPair> gone;
+    if (const std::optional<std::size_t> slot = _table.slotOf(teams, team)) {
+      gone.push_back(leave(teams[*slot]));
+      teams[*slot] = team;
+    } else {
+      teams.push_back(team);
+    }
+    const TeamPair added = enter(team);
+    saved(gone, &added);
+  }
+
+  void remove(const QString& id) {
+    std::vector<T>& teams = list();
+    std::vector<TeamPair> gone;
+    for (const T& t : teams) {
+      if (_table.idOf(t) == id) gone.push_back(leave(t));
+    }
+    if (gone.empty()) return;
+    std::erase_if(teams, [&](const T& t) { return _table.idOf(t) == id; });
+    saved(gone, nullptr);
+  }
+
+  void write() const {
+    if (_changed) _table.write(*_teams);
+  }
+
+ private:
+  std::vector<T>& list() {
+    if (!_teams) {
+      _teams = _table.load(true);
+      for (const T& t : *_teams) enter(t);
+    }
+    return *_teams;
+  }
+
+  TeamPair enter(const T& team) {
+    const TeamPair pair{_table.idOf(team), team.name};
+    ++_names[pair.name];
+    ++_ids[pair.id];
+    return pair;
+  }
+  TeamPair leave(const T& team) {
+    const TeamPair pair{_table.idOf(team), team.name};
+    --_names[pair.name];
+    --_ids[pair.id];
+    return pair;
+  }
+
+  void mark(RecordKind of, const QString& entry) {
+    _edits.push_back({of, entry, true});
+    for (TeamRecordsDirt* d : {&_mine, &_other}) {
+      (of == RecordKind::teamName ? d->names : d->ids).insert(entry);
+    }
+  }
+  void unmark(const TeamPair& pair) {
+    _edits.push_back({RecordKind::teamName, pair.name, false});
+    _edits.push_back({RecordKind::teamId, pair.id, false});
+  }
+
+  // The edits of the save after a step that dropped `gone` (in list order) and put `added`.
+  void saved(const std::vector<TeamPair>& gone, const TeamPair* added) {
+    _changed = true;
+    for (const TeamPair& old : gone) {
+      if (_names.value(old.name) == 0) mark(RecordKind::teamName, old.name);
+      if (_ids.value(old.id) == 0) mark(RecordKind::teamId, old.id);
+    }
+    for (const T& t : *_teams) {
+      const QString id = _table.idOf(t);
+      if (_mine.all || _mine.names.contains(t.name) || _mine.ids.contains(id) ||
+          (added != nullptr && (added->name == t.name || added->id == id))) {
+        unmark({id, t.name});
+      }
+    }
+    _mine = TeamRecordsDirt{.all = false, .names = {}, .ids = {}};
+  }
+
+  const TeamTable<T>& _table;
+  std::vector<RecordEdit>& _edits;
+  TeamRecordsDirt& _mine;
+  TeamRecordsDirt& _other;
+  std::optional<std::vector<T>> _teams;
+  QHash<QString, int> _names;
+  QHash<QString, int> _ids;
+  bool _changed = false;
+};
+
+// The team steps in their order, one step at a time: each step reads and saves its list.
+void writeTeamsOneByOne(const SyncStores& stores, const std::vector<const PreparedStep*>& steps) {
+  for (const PreparedStep* s : steps) {
+    if (s->doubleMixed) {
+      if (s->deletion) {
+        stores.dmTeams.remove(s->id);
+      } else {
+        std::vector<DmTeam> teams = stores.dmTeams.load(true);
+        stores.dmTeams.put(teams, s->dmTeam);
+        stores.dmTeams.save(teams);
+      }
+    } else if (s->deletion) {
+      stores.classicTeams.remove(s->id);
+    } else {
+      std::vector<Team> teams = stores.classicTeams.load(true);
+      stores.classicTeams.put(teams, s->classicTeam);
+      stores.classicTeams.save(teams);
+    }
+  }
+}
+
+// The same end in one write per list and one edit of the deletion records.
+void writeTeams(const SyncStores& stores, const std::vector<const PreparedStep*>& steps) {
+  if (stores.records == nullptr || !stores.classicTeams.write || !stores.dmTeams.write) {
+    writeTeamsOneByOne(stores, steps);
+    return;
+  }
+  std::vector<RecordEdit> edits;
+  TeamRecordsDirt classicDirt;
+  TeamRecordsDirt dmDirt;
+  TeamRun<Team> classic(stores.classicTeams, edits, classicDirt, dmDirt);
+  TeamRun<DmTeam> dm(stores.dmTeams, edits, dmDirt, classicDirt);
+  for (const PreparedStep* s : steps) {
+    if (s->doubleMixed) {
+      s->deletion ? dm.remove(s->id) : dm.put(s->dmTeam);
+    } else {
+      s->deletion ? classic.remove(s->id) : classic.put(s->classicTeam);
+    }
+  }
+  // Recorded before the lists drop anything, as each save records first.
+  if (!edits.empty()) stores.records->deletions().apply(edits);
+  classic.write();
+  dm.write();
+}
 
 }  // namespace
 
@@ -296,16 +487,43 @@ std::vector<StoreList> saveMergedAhead(const GameTables& tables, MergedRecordLis
   return saved;
 }
 
+std::optional<MergedList<TacticBoard>> mergeBoards(const SyncStores& stores,
+                                                   const std::vector<const PreparedStep*>& steps) {
+  if (!stores.loadTacticBoardsVersioned || !stores.encodeTacticBoards ||
+      !stores.saveEncodedTacticBoardsIfUnchanged) {
+    return std::nullopt;
+  }
+  std::vector<const PreparedStep*> boards;
+  for (const PreparedStep* s : steps) {
+    if (s->kind != SyncKind::tactic) continue;
+    if (s->deletion) return std::nullopt;
+    boards.push_back(s);
+  }
+  if (boards.empty()) return std::nullopt;
+  MergedList<TacticBoard> out;
+  std::uint64_t version = 0;
+  out.records = stores.loadTacticBoardsVersioned(true, version);
+  out.version = version;
+  for (const PreparedStep* s : boards) upsertById(out.records, s->board);
+  out.text = stores.encodeTacticBoards(out.records);
+  return out;
+}
+
+bool saveBoardsAhead(const SyncStores& stores, MergedWrite& lists) {
+  lists.boardsSaved = savedAhead(lists.boards, stores.saveEncodedTacticBoardsIfUnchanged);
+  return lists.boardsSaved;
+}
+
 void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>& steps,
                 MergedWrite* ahead) {
+  // Saved ahead with every board step of the pass, none of them a deletion.
+  const bool boardsSaved = ahead != nullptr && ahead->boardsSaved;
   DisciplineWork classic{.tables = &stores.classic,
                          .ahead = ahead != nullptr ? &ahead->classic : nullptr};
   DisciplineWork dm{.tables = &stores.doubleMixed,
                     .ahead = ahead != nullptr ? &ahead->doubleMixed : nullptr};
   Working<TacticBoard> boards;
-  const auto boardList = [&]() -> std::vector<TacticBoard>& {
-    return boards.get([&] { return stores.loadTacticBoards(true); });
-  };
+  const auto loadBoards = [&] { return stores.loadTacticBoards(true); };
   std::vector<RecordEdit> edits;
   std::vector<const PreparedStep*> teamSteps;
 
@@ -315,13 +533,13 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
         if (s->deletion) {
           edits.push_back({RecordKind::game, s->id, true});
           for (DisciplineWork* d : {&classic, &dm}) {
-            eraseById(d->gameList(), s->id);
+            d->games.erase(d->loadGames(), s->id);
             d->records.remove(s->id);
             d->setLineups(s->id, std::nullopt);
           }
         } else {
           DisciplineWork& d = s->doubleMixed ? dm : classic;
-          upsertById(d.gameList(), s->game);
+          d.games.upsert(d.loadGames(), s->game);
           d.records.write(*s);
           if (s->lineups) d.setLineups(s->id, s->lineups);
           edits.push_back({RecordKind::game, s->id, false});
@@ -330,19 +548,20 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
       case SyncKind::tournament:
         if (s->deletion) {
           edits.push_back({RecordKind::tournament, s->id, true});
-          eraseById(classic.tournamentList(), s->id);
-          eraseById(dm.tournamentList(), s->id);
+          classic.tournaments.erase(classic.loadTournaments(), s->id);
+          dm.tournaments.erase(dm.loadTournaments(), s->id);
         } else {
-          upsertById((s->doubleMixed ? dm : classic).tournamentList(), s->tournament);
+          DisciplineWork& d = s->doubleMixed ? dm : classic;
+          d.tournaments.upsert(d.loadTournaments(), s->tournament);
           edits.push_back({RecordKind::tournament, s->id, false});
         }
         break;
       case SyncKind::tactic:
         if (s->deletion) {
           edits.push_back({RecordKind::tactic, s->id, true});
-          eraseById(boardList(), s->id);
+          boards.erase(loadBoards, s->id);
         } else {
-          upsertById(boardList(), s->board);
+          if (!boardsSaved) boards.upsert(loadBoards, s->board);
           edits.push_back({RecordKind::tactic, s->id, false});
         }
         break;
@@ -365,30 +584,10 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
   };
   // Deletions are recorded before anything is removed, as the stores' own deletions do.
   if (stores.records != nullptr) replay(true);
-
   classic.save();
   dm.save();
   if (boards.list) stores.saveTacticBoards(*boards.list);
-
-  // Team deletion records depend on each list saved, so teams go one step at a time.
-  for (const PreparedStep* s : teamSteps) {
-    if (s->doubleMixed) {
-      if (s->deletion) {
-        stores.dmTeams.remove(s->id);
-      } else {
-        std::vector<DmTeam> teams = stores.dmTeams.load(true);
-        stores.dmTeams.put(teams, s->dmTeam);
-        stores.dmTeams.save(teams);
-      }
-    } else if (s->deletion) {
-      stores.classicTeams.remove(s->id);
-    } else {
-      std::vector<Team> teams = stores.classicTeams.load(true);
-      stores.classicTeams.put(teams, s->classicTeam);
-      stores.classicTeams.save(teams);
-    }
-  }
-
+  if (!teamSteps.empty()) writeTeams(stores, teamSteps);
   if (stores.records != nullptr) replay(false);
 }
 

@@ -57,11 +57,25 @@ struct MergedRecordLists {
 [[nodiscard]] MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
                                                  const std::vector<const PreparedStep*>& steps);
 
-// Both disciplines' lists made ahead of a write.
+// Both disciplines' lists made ahead of a write, and the tactics boards.
 struct MergedWrite {
   MergedRecordLists classic;
   MergedRecordLists doubleMixed;
+  std::optional<MergedList<TacticBoard>> boards;
+  bool boardsSaved = false;
 };
+
+// The tactics boards as they are stored now with the steps' boards written, with the version of
+// the list they were read from and their text; on any thread. Nothing when no step writes a board,
+// when one deletes a board (its deletion is recorded before the board goes, where the rest is
+// written), or when the stores cannot save boards ahead. Throws what the read throws.
+[[nodiscard]] std::optional<MergedList<TacticBoard>> mergeBoards(
+    const SyncStores& stores, const std::vector<const PreparedStep*>& steps);
+
+// Saves the merged boards while the stored list is still the version they were read from, on any
+// thread; answers whether it did (then the write leaves the boards alone). A save that fails
+// counts as not made.
+[[nodiscard]] bool saveBoardsAhead(const SyncStores& stores, MergedWrite& lists);
 
 // Saves each list of `lists` that carries its version while the stored list is still that
 // version (through the tables' conditional saves), on any thread; a list saved is marked so and

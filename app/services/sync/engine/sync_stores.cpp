@@ -164,17 +164,23 @@ T TeamTable<T>::read(const QString& id, const json::Object& data) const {
 }
 
 template <class T>
-void TeamTable<T>::put(std::vector<T>& teams, const T& team) const {
+std::optional<std::size_t> TeamTable<T>::slotOf(const std::vector<T>& teams, const T& team) const {
   const QString id = idOf(team);
   auto at = std::find_if(teams.begin(), teams.end(), [&](const T& t) { return idOf(t) == id; });
   if (at == teams.end()) {
     at = std::find_if(teams.begin(), teams.end(),
                       [&](const T& t) { return t.name == team.name && isLegacy(t); });
   }
-  if (at == teams.end()) {
-    teams.push_back(team);
+  if (at == teams.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - teams.begin());
+}
+
+template <class T>
+void TeamTable<T>::put(std::vector<T>& teams, const T& team) const {
+  if (const std::optional<std::size_t> slot = slotOf(teams, team)) {
+    teams[*slot] = team;
   } else {
-    *at = team;
+    teams.push_back(team);
   }
 }
 
@@ -206,15 +212,28 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorage& doubleMixed) {
       .disciplineWord = kClassicDisciplineWord,
       .load = [&classic](bool strict) { return classic.loadTeams(strict); },
       .save = [&classic](const std::vector<Team>& teams) { classic.saveTeams(teams); },
+      .write = [&classic](const std::vector<Team>& teams) { classic.writeTeamList(teams); },
   };
   s.dmTeams = {
       .disciplineWord = kDmDisciplineWord,
       .load = [&doubleMixed](bool strict) { return doubleMixed.loadDmTeams(strict); },
       .save = [&doubleMixed](const std::vector<DmTeam>& teams) { doubleMixed.saveTeams(teams); },
+      .write = [&doubleMixed](const std::vector<DmTeam>& teams) {
+        doubleMixed.writeTeamList(teams);
+      },
   };
   s.loadTacticBoards = [&classic](bool strict) { return classic.loadTacticBoards(strict); };
   s.saveTacticBoards = [&classic](std::vector<TacticBoard> boards) {
     classic.saveTacticBoards(std::move(boards));
+  };
+  s.loadTacticBoardsVersioned = [&classic](bool strict, std::uint64_t& version) {
+    return classic.loadTacticBoardsVersioned(strict, version);
+  };
+  s.encodeTacticBoards = &LocalStorage::encodeTacticBoards;
+  s.saveEncodedTacticBoardsIfUnchanged = [&classic](std::uint64_t version,
+                                                    std::vector<TacticBoard> boards,
+                                                    EncodedList text) {
+    return classic.saveTacticBoardsIfUnchanged(version, std::move(boards), std::move(text));
   };
   s.records = &classic;
   return s;

@@ -92,6 +92,9 @@ struct TeamTable {
   QStringView disciplineWord;  // of legacy ids: "classic" or "dm"
   std::function<std::vector<T>(bool strict)> load;
   std::function<void(const std::vector<T>&)> save;
+  // Writes the list as given without recording the deletions it makes (the caller records them).
+  // Unset: a pass saves its team steps one at a time.
+  std::function<void(const std::vector<T>&)> write;
 
   // The stored id, else the legacy id of the discipline word and the name.
   [[nodiscard]] QString idOf(const T& team) const;
@@ -99,6 +102,9 @@ struct TeamTable {
   [[nodiscard]] bool isLegacy(const T& team) const;
   // The record `data` gives with "id" set to `id`; throws what the reader throws.
   [[nodiscard]] T read(const QString& id, const json::Object& data) const;
+  // Where `put` puts `team`: the stored team with its id, else a legacy team of its name; none
+  // when it goes at the end.
+  [[nodiscard]] std::optional<std::size_t> slotOf(const std::vector<T>& teams, const T& team) const;
   // Puts `team` in place of the stored team with its id, else of a legacy team of its name, else
   // at the end of `teams`.
   void put(std::vector<T>& teams, const T& team) const;
@@ -116,6 +122,15 @@ struct SyncStores {
   TeamTable<DmTeam> dmTeams;
   std::function<std::vector<TacticBoard>(bool strict)> loadTacticBoards;
   std::function<void(std::vector<TacticBoard>)> saveTacticBoards;
+  // The boards with their list's version, their text made on any thread, and the save of that
+  // text only while the list is still that version, answering whether it wrote; the save sends
+  // no change notice (the caller announces it). Unset: boards are saved where the rest of a
+  // pass is written.
+  std::function<std::vector<TacticBoard>(bool strict, std::uint64_t& version)>
+      loadTacticBoardsVersioned;
+  std::function<EncodedList(const std::vector<TacticBoard>&)> encodeTacticBoards;
+  std::function<bool(std::uint64_t version, std::vector<TacticBoard>, EncodedList)>
+      saveEncodedTacticBoardsIfUnchanged;
   // Keeps the deletion records both disciplines share.
   LocalStorage* records = nullptr;
 

@@ -56,6 +56,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -898,10 +899,13 @@ bool firstRunBothWays() {
     const QString token = QStringLiteral("session-alone");
     backend.addSession(token, kAccount);
     std::optional<std::pair<double, double>> alone;
-    {
-      const auto onServer = backend.entities;
-      if (copyFolder(device.folder(), again.path())) alone = firstRunInAChild(server, again.path(), token);
-      backend.entities = onServer;
+    // Only the keys: a copy of the stored entities would be copied whole by the first push.
+    QSet<QString> onServer;
+    for (const QString& key : backend.entities.value(kAccount).keys()) onServer.insert(key);
+    if (copyFolder(device.folder(), again.path())) alone = firstRunInAChild(server, again.path(), token);
+    QMap<QString, json::Object>& stored = backend.entities[kAccount];
+    for (auto it = stored.begin(); it != stored.end();) {
+      it = onServer.contains(it.key()) ? std::next(it) : stored.erase(it);
     }
     ok &= check(alone.has_value(), "the device's first run in a process of its own failed");
     ok &= check(backend.etagMismatches.isEmpty(),

@@ -15,7 +15,8 @@
 //    folder (it must not read the device's entities).
 // 2. First run, 1,000 entities each way: another device has put 1,000 entities into the account;
 //    a device with 1,000 entities of its own runs for the first time, pushes its own and fetches
-//    the others.
+//    the others. Its peak memory is measured on a copy of it that makes the same run alone in a
+//    process of its own (the in-process back end keeps every pushed entity as parsed JSON).
 //
 // Each run prints its wall time (until the run's result; then until its report was answered) and,
 // per route, the requests, the bytes each way as the server counted them (request bytes the device

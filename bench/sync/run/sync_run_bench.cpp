@@ -15,7 +15,8 @@
 //    folder (it must not read the device's entities).
 // 2. First run, 1,000 entities each way: another device has put 1,000 entities into the account;
 //    a device with 1,000 entities of its own runs for the first time, pushes its own and fetches
-//    the others.
+//    the others. Its peak memory is measured on a copy of it that makes the same run alone in a
+//    process of its own (the in-process back end keeps every pushed entity as parsed JSON).
 //
 // Each run prints its wall time (until the run's result; then until its report was answered) and,
 // per route, the requests, the bytes each way as the server counted them (request bytes the device
@@ -52,10 +53,17 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDirIterator>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <QTemporaryDir>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +71,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -799,6 +808,68 @@ void resetPeakResident() {
   if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
+// The copy of a data folder: the same device in the same state, for a second process.
+bool copyFolder(const QString& from, const QString& to) {
+  QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = to + file.mid(from.size());
+    if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target)) return false;
+  }
+  return true;
+}
+
+// The child of the first run's memory figure: the device over `folder` runs for the first time,
+// alone in its process (the back end answers from the parent's), and prints its peak memory.
+int firstRunAlone(const QString& folder, const QString& baseAddress, const QString& token) {
+  BenchDevice device(baseAddress, token, folder);
+  // Its lists in memory, as the application holds them after its start; what that reading freed
+  // goes back to the system, so that the peak counts the run alone.
+  const qsizetype entities = device.entityCount();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  const std::int64_t residentBefore = residentBytes();
+  resetPeakResident();
+  const BenchDevice::Timed t = device.run();
+  const double peakMb = static_cast<double>(peakResidentBytes() - residentBefore) / 1e6;
+  const double dataMb = static_cast<double>(device.dataBytes()) / 1e6;
+  std::printf("  result %s: pushed %lld, pulled %lld; wall time %.1f ms\n", resultOf(t.report).c_str(),
+              static_cast<long long>(t.report.pushed), static_cast<long long>(t.report.pulled),
+              t.runMs);
+  std::printf("peak %.3f %.3f\n", peakMb, dataMb);
+  return entities == 1000 && !t.report.result && t.report.pushed == 1000 && t.report.pulled == 1000
+             ? 0
+             : 1;
+}
+
+// Runs the device over `folder` for the first time in a process of its own (`firstRunAlone`)
+// while this one answers as the back end; its peak memory and data in MB, or nothing.
+std::optional<std::pair<double, double>> firstRunInAChild(FakeHttpServer& server, const QString& folder,
+                                                          const QString& token) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--first-alone"), folder, server.baseAddress(), token});
+  QByteArray output;
+  while (child.state() != QProcess::NotRunning) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    output += child.readAllStandardOutput();
+  }
+  output += child.readAllStandardOutput();
+  std::optional<std::pair<double, double>> figures;
+  for (const QByteArray& line : output.split('\n')) {
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() == 3 && parts[0] == "peak") {
+      figures.emplace(parts[1].toDouble(), parts[2].toDouble());
+    } else if (!line.isEmpty()) {
+      std::printf("%s\n", line.constData());
+    }
+  }
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return std::nullopt;
+  return figures;
+}
+
 bool firstRunBothWays() {
   std::printf("\n== 2. First run, 1,000 entities each way\n");
   BenchBackend account;
@@ -820,6 +891,34 @@ bool firstRunBothWays() {
                                                       " and " + std::to_string(ours) + " entities");
   ok &= check(!put.report.result && put.report.pushed == theirs,
               "the other device's first run ends " + resultOf(put.report));
+  // The device's memory, measured where nothing else is: the same first run over a copy of its
+  // folder, in a process of its own; then the back end is put back as it was.
+  {
+    std::printf("\nthe device's first run alone in its process (the back end answers from this "
+                "one)\n");
+    QTemporaryDir again;
+    const QString token = QStringLiteral("session-alone");
+    backend.addSession(token, kAccount);
+    std::optional<std::pair<double, double>> alone;
+    // Only the keys: a copy of the stored entities would be copied whole by the first push.
+    QSet<QString> onServer;
+    for (const QString& key : backend.entities.value(kAccount).keys()) onServer.insert(key);
+    if (copyFolder(device.folder(), again.path())) alone = firstRunInAChild(server, again.path(), token);
+    QMap<QString, json::Object>& stored = backend.entities[kAccount];
+    for (auto it = stored.begin(); it != stored.end();) {
+      it = onServer.contains(it.key()) ? std::next(it) : stored.erase(it);
+    }
+    ok &= check(alone.has_value(), "the device's first run in a process of its own failed");
+    ok &= check(backend.etagMismatches.isEmpty(),
+                "the back end found pushed etags that do not match their data");
+    if (alone) {
+      const auto [peak, data] = *alone;
+      std::printf("first run, 1,000 entities each way: the device's peak memory %.1f MB over its "
+                  "start, %.2fx its %.1f MB of data afterwards (goal <= %.1fx): %s\n",
+                  peak, peak / data, data, kPeakPerDataGoal,
+                  peak / data <= kPeakPerDataGoal ? "met" : "NOT MET");
+    }
+  }
   const std::int64_t residentBefore = residentBytes();
   resetPeakResident();
   const BenchDevice::Timed t =
@@ -830,12 +929,11 @@ bool firstRunBothWays() {
   // the stretches.
   std::printf("\nfirst run, 1,000 entities each way: longest stretch of the UI thread %.1f ms "
               "(goal <= %.0f ms): %s; %.1f ms without the in-process back end's answers in it: "
-              "%s; peak memory %.1f MB over the start, %.2fx the device's "
-              "%.1f MB of data afterwards (goal <= %.1fx): %s\n",
+              "%s; peak memory of the process, the in-process back end's included, %.1f MB over "
+              "the start, %.2fx the device's %.1f MB of data afterwards\n",
               t.uiLongestMs, kStretchGoalMs, t.uiLongestMs <= kStretchGoalMs ? "met" : "NOT MET",
               t.uiLongestOwnMs, t.uiLongestOwnMs <= kStretchGoalMs ? "met" : "NOT MET",
-              peakMb, peakMb / dataMb, dataMb, kPeakPerDataGoal,
-              peakMb / dataMb <= kPeakPerDataGoal ? "met" : "NOT MET");
+              peakMb, peakMb / dataMb, dataMb);
   std::printf("where the longest stretches of the UI thread went:\n");
   for (const UiThreadWatch::Stretch& s : t.stretches) {
     std::printf("  %9.1f ms (%.1f ms without the back end's answers) at %9.1f ms: longest event "
@@ -849,6 +947,7 @@ bool firstRunBothWays() {
               "the device holds " + std::to_string(device.entityCount()) + " entities afterwards");
   ok &= check(backend.etagMismatches.isEmpty(),
               "the back end found pushed etags that do not match their data");
+
   return ok;
 }
 
@@ -885,6 +984,8 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   if (args.size() == 5 && args[1] == QStringLiteral("--after-start"))
     return brumora::afterStart(args[2], args[3], args[4]);
+  if (args.size() == 5 && args[1] == QStringLiteral("--first-alone"))
+    return brumora::firstRunAlone(args[2], args[3], args[4]);
   return brumora::run(args.contains(QStringLiteral("--window")),
                       args.contains(QStringLiteral("--first")));
 }

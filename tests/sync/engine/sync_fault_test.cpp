@@ -214,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CutBody", "/sync/v3/get", 0, cutShort(), kNetwork},
         FaultCase{"CutPushAnswerAfterAGoodBatch", "/sync/v3/push", 1, cutMidBody(), kNetwork, true, true, 1, 50, 4},
         FaultCase{"DataAnArray", "/sync/v3/get", 0, edited(firstDataAnArray), kNetwork},
+        // Answers already taken in are dropped with the rest of the fetch.
+        FaultCase{"LaterGetDataAnArray", "/sync/v3/get", 1, edited(firstDataAnArray), kNetwork},
+        FaultCase{"LaterGetTextEndsHalfWay", "/sync/v3/get", 1,
+                  [](FakeReply& r) { r.body.truncate(r.body.size() / 2); }, kNetwork},
         // Every later get answered alike: the transport gives up instead of asking forever.
         FaultCase{"RestNotShrinking", "/sync/v3/get", 1, nothingAnswered, kNetwork, true, true, 1000}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -65,6 +65,60 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EtagNotText", R"({"key":"game:1","etag":7})", "type:etag"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- data held as text until it is applied ----------------------------------------------------
+
+struct HeldCase {
+  const char* name;
+  const char* data;
+  std::int64_t shots;
+};
+
+class HeldDataReading : public ::testing::TestWithParam<HeldCase> {};
+
+// Held data reads back to the value an item read as it stands carries: numbers keep their type
+// and every bit, texts every character, objects their keys' order.
+TEST_P(HeldDataReading, ReadsBackTheSameData) {
+  const HeldCase& c = GetParam();
+  json::Object wire = object(R"({"key":"game:g1","kind":"game","discipline":"classic","etag":"e"})");
+  wire["data"] = object(c.data);
+  const SyncItem parsed = SyncItem::fromJson(wire);
+  SyncItem held = SyncItem::fromJson(wire, true);
+  ASSERT_FALSE(held.data);
+  ASSERT_TRUE(held.hasData());
+  EXPECT_EQ(held.dataShots(), c.shots);
+  EXPECT_EQ(parsed.dataShots(), c.shots);
+  EXPECT_EQ(json::write(held.toJson()), json::write(parsed.toJson()));
+  const LocalEntity shared = held.entity();
+  const LocalEntity taken = held.takeEntity();
+  EXPECT_FALSE(held.hasData());
+  for (const LocalEntity* e : {&shared, &taken}) {
+    EXPECT_TRUE(e->dataReadableAnywhere());
+    EXPECT_EQ(e->shots(), c.shots);
+    EXPECT_EQ(json::write(e->data()), json::write(*parsed.data));
+    EXPECT_EQ(e->data(), *parsed.data);
+    EXPECT_EQ(e->etag(), QString::fromStdString(json::etagOf(*parsed.data)));
+    EXPECT_EQ(e->key, parsed.key);
+    EXPECT_EQ(e->discipline, parsed.discipline);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldDataReading,
+    ::testing::Values(
+        HeldCase{"Empty", "{}", 0},
+        HeldCase{"Shots", R"({"shots":[{"x":0.1},{"x":-0.0},{"x":2.0}],"stones":[]})", 3},
+        HeldCase{"ShotsNotAnArray", R"({"shots":{"0":1}})", 0},
+        HeldCase{"RealsAtTheirEdges",
+                 R"({"a":1e-7,"b":1e21,"c":123456789012345.67,"d":5e-324,"e":1.7976931348623157e308,"f":0.30000000000000004})",
+                 0},
+        HeldCase{"IntegersAtTheirEdges",
+                 R"({"a":9223372036854775807,"b":-9223372036854775808,"c":18446744073709551615,"d":-0})",
+                 0},
+        HeldCase{"Texts", R"({"a":"\u00e9\u4e2d\ud83e\udd4c","b":"\"\\/\b\f\n\r\t\u0001","c":""})", 0},
+        HeldCase{"NestedAndOrdered",
+                 R"({"z":[[],[{}],[null,true,false]],"a":{"y":{"x":{"w":[1,2.5,"3"]}}},"m":null})", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- writing items ------------------------------------------------------------------------------
 
 TEST(SyncItem, DeletionHasNoDataAndDataComesLast) {

@@ -125,8 +125,8 @@ bool SyncApplier::_kindMatches(const SyncItem& item) {
 std::optional<SyncApplyOp> SyncApplier::_applyOne(const SyncItem& item) {
   if (!_kindMatches(item)) return std::nullopt;
   if (item.deleted) return SyncApplyOp::remove(item.key);
-  if (!item.data) return std::nullopt;
-  return SyncApplyOp::write(LocalEntity(item.key, item.kind, item.discipline, *item.data));
+  if (!item.hasData()) return std::nullopt;
+  return SyncApplyOp::write(item.entity());
 }
 
 void SyncApplier::_delete(SyncState& state, const SyncItem& item) {
@@ -189,8 +189,8 @@ SyncEntities SyncApplier::_recordFrom(SyncState& state, const std::vector<const 
     if (item->kind == SyncKind::game) {
       if (entity != nullptr) {
         entry.shots = entity->shots();
-      } else if (item->data) {
-        entry.shots = shotsOf(*item->data);
+      } else if (item->hasData()) {
+        entry.shots = item->dataShots();
       } else {
         entry.shots = shots.value(item->key, 0);
       }
@@ -326,15 +326,13 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
   for (const SyncItem* item : chosen) {
     if (!_stillBased(state, *item, before)) continue;
     std::optional<SyncApplyOp> op;
-    if (item->deleted || !item->data) {
+    if (item->deleted || !item->hasData()) {
       op = _applyOne(*item);
     } else if (_kindMatches(*item)) {
       // The data goes into the step, read where it costs the window nothing, then dropped.
       SyncItem& owned = items[static_cast<std::size_t>(item - items.data())];
-      if (owned.kind == SyncKind::game) shots.insert(owned.key, shotsOf(*owned.data));
-      op = SyncApplyOp::write(
-          LocalEntity(owned.key, owned.kind, owned.discipline, std::move(*owned.data)));
-      owned.data.reset();
+      if (owned.kind == SyncKind::game) shots.insert(owned.key, owned.dataShots());
+      op = SyncApplyOp::write(owned.takeEntity());
     }
     if (!op) continue;
     stepItems.push_back(item);

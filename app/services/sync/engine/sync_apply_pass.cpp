@@ -142,9 +142,18 @@ struct GameRecords {
   template <class T, class Pick>
   std::vector<T> merged(std::vector<T> stored, Pick pick) const {
     std::erase_if(stored, [&](const T& r) { return touched.contains(r.gameId); });
-    for (std::size_t i = 0; i < writes.size(); ++i) {
+    // Only each game's last write counts.
+    const auto isLast = [&](std::size_t i) {
       const auto at = last.constFind(writes[i]);
-      if (at == last.cend() || *at != i) continue;
+      return at != last.cend() && *at == i;
+    };
+    std::size_t added = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      if (isLast(i)) added += pick(*content.value(writes[i])).size();
+    }
+    stored.reserve(stored.size() + added);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      if (!isLast(i)) continue;
       const std::vector<T>& mine = pick(*content.value(writes[i]));
       stored.insert(stored.end(), mine.begin(), mine.end());
     }
@@ -193,15 +202,19 @@ struct DisciplineWork {
       if (ahead != nullptr && ahead->shotsSaved) {
         // Saved ahead, with every step's records.
       } else if (ahead != nullptr && ahead->shots) {
-        tables->saveEncodedShots(std::move(ahead->shots->records), std::move(ahead->shots->text));
+        MergedList<ShotRecord>& list = *ahead->shots;
+        EncodedList text = list.text ? std::move(*list.text) : tables->encodeShots(list.records);
+        tables->saveEncodedShots(std::move(list.records), std::move(text));
       } else {
         tables->saveShots(records.merged(
             tables->loadShots(true), [](const PreparedStep& s) -> const auto& { return s.shots; }));
       }
       if (ahead != nullptr && ahead->stonesSaved) {
       } else if (ahead != nullptr && ahead->stones) {
-        tables->saveEncodedStonePositions(std::move(ahead->stones->records),
-                                          std::move(ahead->stones->text));
+        MergedList<StonePosition>& list = *ahead->stones;
+        EncodedList text =
+            list.text ? std::move(*list.text) : tables->encodeStonePositions(list.records);
+        tables->saveEncodedStonePositions(std::move(list.records), std::move(text));
       } else {
         tables->saveStonePositions(records.merged(
             tables->loadStonePositions(true),
@@ -448,13 +461,13 @@ MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
   shots.records =
       records.merged(stored(shots, tables.loadShots, tables.loadShotsVersioned),
                      [](const PreparedStep& s) -> const auto& { return s.shots; });
-  shots.text = tables.encodeShots(shots.records);
+  if (!shots.version) shots.text = tables.encodeShots(shots.records);
   out.shots = std::move(shots);
   MergedList<StonePosition> stones;
   stones.records = records.merged(
       stored(stones, tables.loadStonePositions, tables.loadStonePositionsVersioned),
       [](const PreparedStep& s) -> const auto& { return s.stones; });
-  stones.text = tables.encodeStonePositions(stones.records);
+  if (!stones.version) stones.text = tables.encodeStonePositions(stones.records);
   out.stones = std::move(stones);
   return out;
 }
@@ -464,13 +477,14 @@ namespace {
 // Saves `list` through `save` when it carries its version; false when it does not or was not
 // saved, also when the save failed (the list is then merged and saved again by the write, which
 // reports a failure that lasts).
-template <class T, class Save>
-bool savedAhead(std::optional<MergedList<T>>& list, const Save& save) {
+template <class T, class Encode, class Save>
+bool savedAhead(std::optional<MergedList<T>>& list, const Encode& encode, const Save& save) {
   if (!list || !list->version || !save) return false;
   MergedList<T> taken = std::move(*list);
   list.reset();
   try {
-    return save(*taken.version, std::move(taken.records), std::move(taken.text));
+    EncodedList text = taken.text ? std::move(*taken.text) : encode(taken.records);
+    return save(*taken.version, std::move(taken.records), std::move(text));
   } catch (const std::exception&) {
     return false;
   }
@@ -480,9 +494,10 @@ bool savedAhead(std::optional<MergedList<T>>& list, const Save& save) {
 
 std::vector<StoreList> saveMergedAhead(const GameTables& tables, MergedRecordLists& lists) {
   std::vector<StoreList> saved;
-  lists.shotsSaved = savedAhead(lists.shots, tables.saveEncodedShotsIfUnchanged);
+  lists.shotsSaved = savedAhead(lists.shots, tables.encodeShots, tables.saveEncodedShotsIfUnchanged);
   if (lists.shotsSaved) saved.push_back(StoreList::shots);
-  lists.stonesSaved = savedAhead(lists.stones, tables.saveEncodedStonePositionsIfUnchanged);
+  lists.stonesSaved = savedAhead(lists.stones, tables.encodeStonePositions,
+                                 tables.saveEncodedStonePositionsIfUnchanged);
   if (lists.stonesSaved) saved.push_back(StoreList::stonePositions);
   return saved;
 }

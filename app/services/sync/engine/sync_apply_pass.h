@@ -35,7 +35,9 @@ struct PreparedStep {
 template <class T>
 struct MergedList {
   std::vector<T> records;
-  EncodedList text;
+  // Made with the list where it cannot be saved ahead; otherwise just before its save, so that
+  // the texts of both lists are never held beside all the records.
+  std::optional<EncodedList> text;
   // The version of the stored list it was merged from, where the tables tell it: the list may
   // then be saved ahead of the rest of the write (see saveMergedAhead).
   std::optional<std::uint64_t> version;
@@ -51,8 +53,8 @@ struct MergedRecordLists {
 };
 
 // The shots and stone positions of the tables' discipline (`doubleMixed` or not) as they are
-// stored now, merged with the steps' game records and encoded as `writeSteps` would write them;
-// on any thread. Nothing when the steps leave the lists alone or the tables cannot save a text
+// stored now, merged with the steps' game records as `writeSteps` would write them (encoded now
+// where a list carries no version, else when it is saved); on any thread. Nothing when the steps leave the lists alone or the tables cannot save a text
 // made ahead. Throws what the reads throw.
 [[nodiscard]] MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
                                                  const std::vector<const PreparedStep*>& steps);

@@ -364,7 +364,7 @@ QCoro::Task<std::optional<SyncEntities>> SyncEngineV3::_normal(SyncState& state,
   }
   if (fetch.empty()) co_return std::nullopt;
   const QStringList keys = fetch.keys();
-  QCoro::Task<std::vector<SyncItem>> getTask = _api.get(keys);
+  QCoro::Task<std::vector<SyncItem>> getTask = _api.getHeld(keys);
   std::vector<SyncItem> items = co_await std::move(getTask);
   QCoro::Task<std::optional<SyncEntities>> applying =
       _applier.applyAsync(state, keys, std::move(items), counts, _checkpoint());
@@ -374,7 +374,7 @@ QCoro::Task<std::optional<SyncEntities>> SyncEngineV3::_normal(SyncState& state,
 bool SyncEngineV3::_localWins(const SyncItem& item, const SyncEntities& entities) {
   const LocalEntity* local = entities.find(item.key);
   if (local == nullptr) return false;
-  return shotsOf(item.data.value_or(json::Object())) < local->shots();
+  return item.dataShots() < local->shots();
 }
 
 QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEntities& entities,
@@ -402,7 +402,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
   if (!plan.compare.isEmpty() || !plan.fetch.isEmpty()) {
     const QSet<QString> toFetch(plan.fetch.cbegin(), plan.fetch.cend());
     const QSet<QString> toCompare(plan.compare.cbegin(), plan.compare.cend());
-    QCoro::Task<std::vector<SyncItem>> getTask = _api.get(plan.compare + plan.fetch);
+    QCoro::Task<std::vector<SyncItem>> getTask = _api.getHeld(plan.compare + plan.fetch);
     std::vector<SyncItem> fetched = co_await std::move(getTask);
     for (SyncItem& item : fetched) {
       if (toCompare.contains(item.key) && _localWins(item, entities)) {

@@ -11,7 +11,7 @@ json::Object decodeSyncAnswer(const QByteArray& body, std::string_view source) {
   return json::asObject(parsed, "response");
 }
 
-void readSyncAnswerItems(const json::Object& answer, SyncAnswerItems& into) {
+void readSyncAnswerItems(const json::Object& answer, SyncAnswerItems& into, bool holdData) {
   const json::Array* items = json::optArray(answer, "items");
   if (!items) return;
   for (const json::Value& element : *items) {
@@ -21,7 +21,7 @@ void readSyncAnswerItems(const json::Object& answer, SyncAnswerItems& into) {
       ++into.leftOut;
       continue;
     }
-    into.items.push_back(SyncItem::fromJson(object));
+    into.items.push_back(SyncItem::fromJson(object, holdData));
   }
 }
 

@@ -23,8 +23,9 @@ struct SyncAnswerItems {
 };
 
 // The answer's "items" added to `into`; elements whose key the device cannot hold are counted and
-// left out, any other bad element fails the whole answer (json::JsonError).
-void readSyncAnswerItems(const json::Object& answer, SyncAnswerItems& into);
+// left out, any other bad element fails the whole answer (json::JsonError). With `holdData` the
+// items' data is kept as text (SyncItem::held).
+void readSyncAnswerItems(const json::Object& answer, SyncAnswerItems& into, bool holdData = false);
 
 // A get answer's "rest": the keys still to ask for (json::TypeError when one is not text).
 [[nodiscard]] QStringList readSyncGetRest(const json::Object& answer);

@@ -169,6 +169,14 @@ QCoro::Task<std::vector<SyncItem>> SyncApiV3::manifest() {
 }
 
 QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
+  co_return co_await _get(std::move(keys), false);
+}
+
+QCoro::Task<std::vector<SyncItem>> SyncApiV3::getHeld(QStringList keys) {
+  co_return co_await _get(std::move(keys), true);
+}
+
+QCoro::Task<std::vector<SyncItem>> SyncApiV3::_get(QStringList keys, bool holdData) {
   SyncAnswerItems read;
   for (qsizetype start = 0; start < keys.size(); start += kGetChunk) {
     QStringList chunk = keys.mid(start, kGetChunk);
@@ -180,9 +188,11 @@ QCoro::Task<std::vector<SyncItem>> SyncApiV3::get(QStringList keys) {
       QByteArray answer = co_await _sendForBytes("POST", kGetPath, json::Value(std::move(body)));
       // A long answer is read where the window goes on meanwhile.
       auto part = std::make_shared<GetPart>();
-      QCoro::Task<> reading = onWorkerThread([part, bytes = std::move(answer)] {
+      QCoro::Task<> reading = onWorkerThread([part, bytes = std::move(answer), holdData]() mutable {
         const json::Object response = decodeSyncAnswer(bytes, kGetSource);
-        readSyncAnswerItems(response, part->read);
+        // The text is not needed once parsed.
+        bytes = QByteArray();
+        readSyncAnswerItems(response, part->read, holdData);
         part->rest = readSyncGetRest(response);
       });
       co_await std::move(reading);

@@ -40,6 +40,7 @@ class SyncApiV3 final : public SyncTransport {
 
   [[nodiscard]] QCoro::Task<std::vector<SyncItem>> manifest() override;
   [[nodiscard]] QCoro::Task<std::vector<SyncItem>> get(QStringList keys) override;
+  [[nodiscard]] QCoro::Task<std::vector<SyncItem>> getHeld(QStringList keys) override;
   [[nodiscard]] QCoro::Task<std::vector<PushResult>> push(std::vector<SyncItem> items,
                                                           std::int64_t clientNowMs) override;
   QCoro::Task<> report(json::Object body) override;
@@ -53,6 +54,8 @@ class SyncApiV3 final : public SyncTransport {
   [[nodiscard]] static std::vector<std::vector<SyncItem>> pushBatches(const std::vector<SyncItem>& items);
 
  private:
+  // `get`, the items' data held as text when `holdData`.
+  [[nodiscard]] QCoro::Task<std::vector<SyncItem>> _get(QStringList keys, bool holdData);
   // Pushes one batch; a 413 halves it (a single item then counts as too large).
   [[nodiscard]] QCoro::Task<std::vector<PushResult>> _pushBatch(std::vector<SyncItem> batch,
                                                                 std::int64_t clientNowMs);

@@ -38,11 +38,35 @@ json::Object SyncItem::toJson() const {
   o["updated_at"] = updatedAt;
   o["etag"] = json::str(etag);
   o["deleted"] = deleted;
-  if (data) o["data"] = *data;
+  if (data) {
+    o["data"] = *data;
+  } else if (held) {
+    o["data"] = json::parse(held->text, "data");
+  }
   return o;
 }
 
-SyncItem SyncItem::fromJson(const json::Object& json) {
+std::int64_t SyncItem::dataShots() const {
+  if (held) return held->shots;
+  return data ? shotsOf(*data) : 0;
+}
+
+LocalEntity SyncItem::entity() const {
+  if (!held) return LocalEntity(key, kind, discipline, data.value_or(json::Object()));
+  return LocalEntity::builtOnUse(key, kind, discipline, held->shots, [text = held] {
+    return json::asObject(json::parse(text->text, "data"), "data");
+  });
+}
+
+LocalEntity SyncItem::takeEntity() {
+  LocalEntity taken = held ? entity()
+                           : LocalEntity(key, kind, discipline, std::move(data).value_or(json::Object()));
+  data.reset();
+  held.reset();
+  return taken;
+}
+
+SyncItem SyncItem::fromJson(const json::Object& json, bool holdData) {
   SyncItem item;
   item.key = json::requireString(json, "key");
   const std::optional<QString> kindName = json::optString(json, "kind");
@@ -53,7 +77,14 @@ SyncItem SyncItem::fromJson(const json::Object& json) {
   item.etag = json::string(json, "etag");
   const auto* deleted = json.if_contains("deleted");
   item.deleted = deleted && deleted->is_bool() && deleted->get_bool();
-  if (const json::Object* data = json::optObject(json, "data")) item.data = *data;
+  if (const json::Object* data = json::optObject(json, "data")) {
+    if (holdData) {
+      item.held = std::make_shared<const HeldSyncData>(
+          HeldSyncData{.text = json::write(*data), .shots = shotsOf(*data)});
+    } else {
+      item.data = *data;
+    }
+  }
   return item;
 }
 
@@ -75,6 +106,18 @@ LocalEntity::LocalEntity(QString key, SyncKind kind, QString discipline, QString
   _content->shots = shots;
   _content->build = std::move(build);
   _content->buildAnywhere = anyThread;
+}
+
+LocalEntity LocalEntity::builtOnUse(QString key, SyncKind kind, QString discipline,
+                                    std::int64_t shots, Builder build) {
+  LocalEntity entity;
+  entity.key = std::move(key);
+  entity.kind = kind;
+  entity.discipline = std::move(discipline);
+  entity._content->shots = shots;
+  entity._content->build = std::move(build);
+  entity._content->buildAnywhere = true;
+  return entity;
 }
 
 json::Object LocalEntity::dataOnce() const {

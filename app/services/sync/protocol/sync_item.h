@@ -9,8 +9,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace brumora {
+
+class LocalEntity;
+
+// Fetched data kept as its compact text until its pass reads it: a parsed value takes about six
+// times the bytes of its text, and a first run fetches hundreds of megabytes.
+struct HeldSyncData {
+  std::string text;
+  std::int64_t shots = 0;  // shotsOf the data
+};
 
 // One entity on the wire. `etag` is the digest of `data`, "deleted" for a deletion this device
 // sends, "" when absent; `data` is absent in manifests and deletions.
@@ -22,6 +32,17 @@ struct SyncItem {
   QString etag{};
   bool deleted = false;
   std::optional<json::Object> data{};
+  // The data as text instead of `data` (see fromJson's `holdData`); never both.
+  std::shared_ptr<const HeldSyncData> held{};
+
+  // Whether it carries data, parsed or held.
+  [[nodiscard]] bool hasData() const { return data.has_value() || held != nullptr; }
+  // shotsOf its data; 0 without data.
+  [[nodiscard]] std::int64_t dataShots() const;
+  // The entity of its data (which it must carry); held data is read on first use, on any thread.
+  [[nodiscard]] LocalEntity entity() const;
+  // The same, the data moved out of the item.
+  [[nodiscard]] LocalEntity takeEntity();
 
   // {"key","kind","discipline","updated_at","etag","deleted"[,"data"]} in that order.
   [[nodiscard]] json::Object toJson() const;
@@ -29,7 +50,8 @@ struct SyncItem {
   // "discipline" or "etag" are present but not text, or "updated_at" is present but not a number
   // (or out of range); json::FormatError "Unknown sync key" when neither "kind" nor the key names
   // a kind.
-  [[nodiscard]] static SyncItem fromJson(const json::Object& json);
+  // With `holdData`, its "data" is kept as compact text (`held`), read back to the same value.
+  [[nodiscard]] static SyncItem fromJson(const json::Object& json, bool holdData = false);
 
   friend bool operator==(const SyncItem&, const SyncItem&) = default;
 };
@@ -49,6 +71,9 @@ class LocalEntity {
   // `anyThread`: `build` reads only what it holds, so it may run on any thread.
   LocalEntity(QString key, SyncKind kind, QString discipline, QString etag, std::int64_t shots,
               Builder build, bool anyThread = false);
+  // Data built on first use on any thread by `build`, its etag worked out from it when asked.
+  [[nodiscard]] static LocalEntity builtOnUse(QString key, SyncKind kind, QString discipline,
+                                              std::int64_t shots, Builder build);
 
   QString key{};
   SyncKind kind = SyncKind::game;

@@ -23,6 +23,11 @@ class SyncTransport {
   [[nodiscard]] virtual QCoro::Task<std::vector<SyncItem>> manifest() = 0;
   // The entities of these keys with their data, in the order received.
   [[nodiscard]] virtual QCoro::Task<std::vector<SyncItem>> get(QStringList keys) = 0;
+  // `get` for entities to be applied: their data may be held as text (SyncItem::held) instead of
+  // parsed, so that a long fetch stays small until its pass reads it.
+  [[nodiscard]] virtual QCoro::Task<std::vector<SyncItem>> getHeld(QStringList keys) {
+    co_return co_await get(std::move(keys));
+  }
   // One result per pushed item, in order.
   [[nodiscard]] virtual QCoro::Task<std::vector<PushResult>> push(std::vector<SyncItem> items,
                                                                   std::int64_t clientNowMs) = 0;

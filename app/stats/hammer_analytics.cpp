@@ -22,22 +22,31 @@ HammerAnalyticsResult countHammerEnds(bool blankTransfersHammer,
                                       std::span<const Game> games, const SideOfGame& sideOf) {
   HammerAnalyticsResult r;
 
+  // The games counted and their sides first: a team plays in few of the games, so only their
+  // scores are gathered.
+  std::vector<std::pair<const Game*, HammerSide>> counted;
   QHash<QString, std::vector<const EndScore*>> scoresByGame;
+  for (const Game& game : games) {
+    const std::optional<HammerSide> side = sideOf(game);
+    if (!side) continue;
+    counted.emplace_back(&game, *side);
+    scoresByGame.insert(game.id, {});
+  }
   // Stored scores come game by game: the previous score's game nearly always answers.
   std::vector<const EndScore*>* last = nullptr;
   const QString* lastId = nullptr;
   for (const EndScore& s : endScores) {
-    if (!last || *lastId != s.gameId) {
-      last = &scoresByGame[s.gameId];
+    if (!lastId || *lastId != s.gameId) {
+      const auto it = scoresByGame.find(s.gameId);
+      last = it == scoresByGame.end() ? nullptr : &*it;
       lastId = &s.gameId;
     }
-    last->push_back(&s);
+    if (last) last->push_back(&s);
   }
 
-  for (const Game& game : games) {
-    const std::optional<HammerSide> side = sideOf(game);
-    if (!side) continue;
-    const bool isYellow = *side == HammerSide::yellow;
+  for (const auto& [gamePointer, side] : counted) {
+    const Game& game = *gamePointer;
+    const bool isYellow = side == HammerSide::yellow;
 
     const auto found = scoresByGame.constFind(game.id);
     if (found == scoresByGame.cend() || found->empty()) continue;

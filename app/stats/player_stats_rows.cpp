@@ -109,7 +109,7 @@ QList<PlayerGameStatsRow> buildRows(const ShotTable& table, std::span<const Shot
   std::array<std::vector<Seen>, 2> seenInGame;
   std::uint32_t gameStamp = 0;
 
-  const std::vector<ShotTable::Shot>& tableShots = table.shots();
+  const ShotTable::Shots& tableShots = table.shots();
   for (const ShotTable::Game& game : table.games()) {
     if (!game.anyScored) continue;
     const SideNames sides = sidesOf(game.id);

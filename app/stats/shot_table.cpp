@@ -3,7 +3,6 @@
 #include "models/shot_record.h"
 #include "stats/shot_categories.h"
 #include "stats/shot_groups.h"
-#include "storage/huge_pages.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,12 +11,12 @@ namespace brumora {
 
 namespace {
 
-// Sizes a large array to be written whole at once: on huge pages where the system has them, so
-// that a million shots take a few dozen page faults instead of thousands.
+// Sizes a large array to be written whole at once: in a block a table gone left behind where
+// there is one, else on huge pages where the system has them, so that a million shots take a
+// few dozen page faults instead of thousands.
 template <class T>
-void sizeToWrite(std::vector<T>& v, std::size_t n) {
+void sizeToWrite(KeptVector<T>& v, std::size_t n) {
   v.reserve(n);
-  adviseHugePages(v.data(), n * sizeof(T));
   v.resize(n);
 }
 
@@ -302,7 +301,7 @@ void ShotTable::orderScored(std::size_t scoredCount, const EndShotGrid& grid) {
   if (const std::optional<std::size_t> cells = grid.cells(_shots.size())) {
     // Counting sort over the (end, shot) cells, visiting positions in list order: stable.
     std::vector<std::uint32_t> starts(*cells + 1, 0);
-    std::vector<std::uint32_t> cellOf;
+    KeptVector<std::uint32_t> cellOf;
     sizeToWrite(cellOf, _shots.size());
     for (std::size_t i = 0; i < _shots.size(); ++i) {
       if (!_shots[i].scored) continue;

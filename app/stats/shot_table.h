@@ -6,6 +6,8 @@
 // list read again after a store changed needs a new table) and shared by every statistic taken
 // over it, whatever games and rosters each is asked with.
 
+#include "stats/kept_blocks.h"
+
 #include <QHash>
 #include <QString>
 
@@ -69,8 +71,12 @@ class ShotTable {
     friend bool operator==(const Game&, const Game&) = default;
   };
 
+  // The large arrays are kept for the next table when this one goes (kept_blocks.h).
+  using Shots = KeptVector<Shot>;
+  using Positions = KeptVector<std::uint32_t>;
+
   [[nodiscard]] std::size_t size() const { return _shots.size(); }
-  [[nodiscard]] const std::vector<Shot>& shots() const { return _shots; }
+  [[nodiscard]] const Shots& shots() const { return _shots; }
   // Game ids in order of first appearance.
   [[nodiscard]] const std::vector<Game>& games() const { return _games; }
   // List positions of each game's shots, game after game, each in list order.
@@ -78,7 +84,7 @@ class ShotTable {
     return std::span(_byGame).subspan(game.first, game.count);
   }
   // Positions of the scored shots ordered by end, then shot, then list position.
-  [[nodiscard]] const std::vector<std::uint32_t>& scoredByEndAndShot() const { return _scoredOrder; }
+  [[nodiscard]] const Positions& scoredByEndAndShot() const { return _scoredOrder; }
 
   [[nodiscard]] const std::vector<QString>& names() const { return _names; }
   // The id of a name exactly as given, or -1.
@@ -101,10 +107,10 @@ class ShotTable {
   void orderScored(std::size_t scoredCount, const EndShotGrid& grid);
   [[nodiscard]] std::int32_t intern(const QString& trimmed);
 
-  std::vector<Shot> _shots;
+  Shots _shots;
   std::vector<Game> _games;
-  std::vector<std::uint32_t> _byGame;
-  std::vector<std::uint32_t> _scoredOrder;
+  Positions _byGame;
+  Positions _scoredOrder;
   std::vector<QString> _names;
   QHash<QString, std::int32_t> _nameIds;
 };

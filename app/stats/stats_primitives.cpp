@@ -87,7 +87,7 @@ QList<PlayerShotTypeScores> playerShotTypeScores(std::span<const Game> games, co
   QHash<std::uint64_t, qsizetype> entryByKey;
   std::uint64_t lastKey = ~std::uint64_t(0);
   qsizetype lastEntry = -1;
-  const std::vector<ShotTable::Shot>& tableShots = table.shots();
+  const ShotTable::Shots& tableShots = table.shots();
   for (std::size_t i = 0; i < tableShots.size(); ++i) {
     const ShotTable::Shot& shot = tableShots[i];
     if (shot.shotNumber <= 0) continue;  // power-play markers

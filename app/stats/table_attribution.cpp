@@ -100,7 +100,7 @@ void TableAttribution::attributeGame(const ShotTable::Game& game, const QString&
   TeamEntry& red = teamNamed(redTeamName);
   TeamEntry& yellow = teamNamed(yellowTeamName);
   const bool mixedDoubles = _roster.isMixedDoubles();
-  const std::vector<ShotTable::Shot>& shots = _table.shots();
+  const ShotTable::Shots& shots = _table.shots();
   _numberedNames.clear();
   for (const std::uint32_t position : _table.positionsOf(game)) {
     const ShotTable::Shot& s = shots[position];

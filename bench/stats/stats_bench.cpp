@@ -263,7 +263,11 @@ void BM_OpenMixedDoublesModule(benchmark::State& state) { openModule(state, dmDa
 // the menu makes them for its modules. Counters: window_first_figure_ms (the window's thread from
 // the module's open to its first figures: what is left of the table and rows, then hammer
 // analytics; the figure against goal_ms), at_once_first_figure_ms (the module chosen the instant
-// the menu opened), join_ms (putting the table together, on its own), figures_ms (rows and
+// the menu opened), table_wait_ms / rows_wait_ms / hammer_ms (the first figure's three parts:
+// what was left of the table, then of the rows, then hammer analytics),
+// first_menu_table_ms (the menu that made the index, once: its table built from the records
+// while the index reads them; its memory is left to the tables after it),
+// join_ms (putting the table together, on its own), figures_ms (rows and
 // hammer made on one thread, the table ready: what the window's thread would do without the
 // rows made ahead), floor_ms (one plain pass over the records, same run),
 // index_read_ms (the index's first read of the whole list, once, on its own thread),
@@ -286,8 +290,17 @@ void openModuleFromIndex(benchmark::State& state, const Data& d, bool mixedDoubl
             return out;
           },
   };
+  const std::span<const ShotRecord> shots(records->data(), records->size());
+  // The menu that made the index: its table is built from the records while the index reads
+  // them, and goes with the menu, leaving its memory to the tables after it.
   auto t0 = std::chrono::steady_clock::now();
   auto index = std::make_shared<ShotIndex>(changes, loaders);
+  double firstMenuTableMs = 0;
+  {
+    const ShotTableBuild build(records, shots, index, index->mark());
+    (void)build.table();
+    firstMenuTableMs = msSince(t0);
+  }
   (void)index->settled();
   const double indexReadMs = msSince(t0);
 
@@ -297,7 +310,6 @@ void openModuleFromIndex(benchmark::State& state, const Data& d, bool mixedDoubl
   (void)index->settled();
   const double deliveryMs = msSince(t0);
 
-  const std::span<const ShotRecord> shots(records->data(), records->size());
   double windowMs = 0, atOnceMs = 0, joinMs = 0, figuresMs = 0, floorMs = 0;
   const auto figures = [&](const ShotTable& table) {
     auto rows = buildTournamentPlayerStatsRows(d.games, table, shots, d.teams);
@@ -312,11 +324,21 @@ void openModuleFromIndex(benchmark::State& state, const Data& d, bool mixedDoubl
     return std::static_pointer_cast<const void>(std::make_shared<const QList<PlayerGameStatsRow>>(
         buildTournamentPlayerStatsRows(d.games, *table, shots, d.teams)));
   };
-  const auto moduleFigures = [&](const ShotTableBuild& build) {
-    const std::shared_ptr<const ShotTable> table = build.table();
-    const std::shared_ptr<const void> rows = build.made();
-    auto hammer = computeHammerAnalyticsForTeamColor(mixedDoubles, d.endScores, d.games,
-                                                     d.teams[0].name);
+  // The window's wait in its three parts, for the module chosen a moment after the menu opened.
+  double tableWaitMs = 0, rowsWaitMs = 0, hammerMs = 0;
+  double discarded = 0;
+  const auto moduleFigures = [&](const ShotTableBuild& build, bool chosenLater) {
+    const auto part = [&](double& chosenLaterMs, const auto& step) {
+      const auto t = std::chrono::steady_clock::now();
+      auto made = step();
+      (chosenLater ? chosenLaterMs : discarded) += msSince(t);
+      return made;
+    };
+    const std::shared_ptr<const ShotTable> table = part(tableWaitMs, [&] { return build.table(); });
+    const std::shared_ptr<const void> rows = part(rowsWaitMs, [&] { return build.made(); });
+    auto hammer = part(hammerMs, [&] {
+      return computeHammerAnalyticsForTeamColor(mixedDoubles, d.endScores, d.games, d.teams[0].name);
+    });
     benchmark::DoNotOptimize(rows);
     benchmark::DoNotOptimize(hammer);
   };
@@ -325,13 +347,13 @@ void openModuleFromIndex(benchmark::State& state, const Data& d, bool mixedDoubl
       const ShotTableBuild build(records, shots, index, index->mark(), rowsStep);
       std::this_thread::sleep_for(kChoosing);
       t0 = std::chrono::steady_clock::now();
-      moduleFigures(build);
+      moduleFigures(build, true);
       windowMs += msSince(t0);
     }
     {
       t0 = std::chrono::steady_clock::now();
       const ShotTableBuild build(records, shots, index, index->mark(), rowsStep);
-      moduleFigures(build);
+      moduleFigures(build, false);
       atOnceMs += msSince(t0);
     }
     const std::optional<ShotIndex::Tables> tables = index->tablesAt(index->mark());
@@ -353,7 +375,11 @@ void openModuleFromIndex(benchmark::State& state, const Data& d, bool mixedDoubl
   state.counters["join_ms"] = joinMs / n;
   state.counters["figures_ms"] = figuresMs / n;
   state.counters["floor_ms"] = floorMs / n;
+  state.counters["table_wait_ms"] = tableWaitMs / n;
+  state.counters["rows_wait_ms"] = rowsWaitMs / n;
+  state.counters["hammer_ms"] = hammerMs / n;
   state.counters["index_read_ms"] = indexReadMs;
+  state.counters["first_menu_table_ms"] = firstMenuTableMs;
   state.counters["delivery_update_ms"] = deliveryMs;
   state.counters["goal_ms"] = 60;
 }

@@ -108,7 +108,7 @@ void CoachShotsModel::attribute(std::span<const Game> games,
   QHash<std::pair<std::int32_t, std::int64_t>, std::int32_t> playerOfName;
   QHash<QString, std::int32_t> teamSlots;
   _deliveries.reserve(_shots.size());
-  const std::vector<ShotTable::Shot>& rows = table.shots();
+  const ShotTable::Shots& rows = table.shots();
   for (std::size_t i = 0; i < _shots.size(); ++i) {
     const ShotTable::Shot& t = rows[i];
     if (t.shotNumber <= 0) continue;  // power-play markers

@@ -525,7 +525,8 @@ std::optional<MergedList<TacticBoard>> mergeBoards(const SyncStores& stores,
 }
 
 bool saveBoardsAhead(const SyncStores& stores, MergedWrite& lists) {
-  lists.boardsSaved = savedAhead(lists.boards, stores.saveEncodedTacticBoardsIfUnchanged);
+  lists.boardsSaved =
+      savedAhead(lists.boards, stores.encodeTacticBoards, stores.saveEncodedTacticBoardsIfUnchanged);
   return lists.boardsSaved;
 }
 

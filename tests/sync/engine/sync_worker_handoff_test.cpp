@@ -61,15 +61,20 @@ bool backEndHoldsDelivery(const FakeBackend& backend, const QString& gameId, int
 
 // The user's delivery in `game`, stored on device B during a pull, goes up with B's next run
 // and stays there; device A then holds what B holds.
-void expectDeliveryGoesUpNext(SyncDevice& deviceA, SyncDevice& deviceB, const FakeBackend& backend,
-                              const QString& game, int end) {
+// The one write the user made during B's pull goes up with B's next run; both devices end alike.
+void expectWriteGoesUpNext(SyncDevice& deviceA, SyncDevice& deviceB) {
   const SyncReport next = deviceB.run();
   EXPECT_EQ(next.result, std::nullopt);
   EXPECT_EQ(next.pushed, 1);
-  EXPECT_TRUE(backEndHoldsDelivery(backend, game, end));
-  EXPECT_TRUE(holdsDelivery(deviceB.classic(), game, end));
   (void)deviceA.run();
   EXPECT_EQ(deviceA.digests(), deviceB.digests());
+}
+
+void expectDeliveryGoesUpNext(SyncDevice& deviceA, SyncDevice& deviceB, const FakeBackend& backend,
+                              const QString& game, int end) {
+  expectWriteGoesUpNext(deviceA, deviceB);
+  EXPECT_TRUE(backEndHoldsDelivery(backend, game, end));
+  EXPECT_TRUE(holdsDelivery(deviceB.classic(), game, end));
 }
 
 // The sign-out's own change, made once the run has ended.
@@ -163,12 +168,7 @@ TEST_P(WriteAfterTheListsWereMerged, KeepsTheWriteAndThePull) {
   EXPECT_TRUE(c.holds(deviceB.classic(), untouched));
   for (int i : {0, 1}) EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
 
-  // The user's write goes up with the next run.
-  const SyncReport next = deviceB.run();
-  EXPECT_EQ(next.result, std::nullopt);
-  EXPECT_EQ(next.pushed, 1);
-  (void)deviceA.run();
-  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  expectWriteGoesUpNext(deviceA, deviceB);
   EXPECT_TRUE(c.holds(deviceA.classic(), untouched));
 }
 
@@ -235,12 +235,7 @@ TEST_P(WriteWhileTheListsAreSaved, KeepsTheWriteAndThePull) {
   for (int i : {0, 1}) EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
   EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
 
-  // The user's write goes up with the next run; both devices end alike.
-  const SyncReport next = deviceB.run();
-  EXPECT_EQ(next.result, std::nullopt);
-  EXPECT_EQ(next.pushed, 1);
-  (void)deviceA.run();
-  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  expectWriteGoesUpNext(deviceA, deviceB);
   EXPECT_TRUE(c.holds(deviceA.classic(), untouched));
 }
 
@@ -285,11 +280,7 @@ TEST_P(BoardWhileTheListsAreSaved, KeepsTheUsersBoardAndThePulledOne) {
   for (int i : {0, 1}) EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
   EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
 
-  const SyncReport next = deviceB.run();
-  EXPECT_EQ(next.result, std::nullopt);
-  EXPECT_EQ(next.pushed, 1);
-  (void)deviceA.run();
-  EXPECT_EQ(deviceA.digests(), deviceB.digests());
+  expectWriteGoesUpNext(deviceA, deviceB);
   EXPECT_TRUE(holdsBoard(deviceA.classic(), mine.id, mine.name));
 }
 

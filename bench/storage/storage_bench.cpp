@@ -654,7 +654,9 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
   constexpr int kFloorMoments = 8;
   double firstMs = 0;
   double floorMs = 0;
-  int end = 1000;
+  // Each moment stores a new delivery, also when the indexed and the unindexed runs share the
+  // history: a delivery already in the file is an edit, which waits for the whole read.
+  static int end = 1000;
   for (auto _ : state) {
     // The floor first, with nothing else going on.
     dropIndexes();

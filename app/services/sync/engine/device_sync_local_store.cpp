@@ -202,23 +202,19 @@ SyncEntities DeviceSyncLocalStore::snapshotOf(const SyncChangedKeys& changes) {
 }
 
 QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotAsync() {
-  struct Lists {
-    std::function<std::vector<ShotRecord>(bool)> shots;
-    std::function<std::vector<StonePosition>(bool)> stones;
-    QString discipline;
-  };
-  std::vector<Lists> lists;
   for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
     if (!tables->loadShots || !tables->loadStonePositions) co_return snapshot();
-    lists.push_back({tables->loadShots, tables->loadStonePositions, tables->discipline});
   }
   // The lists' own locks keep them still while they are read there; the window goes on meanwhile.
+  // Records an earlier snapshot read are shared while their list is still that version.
   auto read = std::make_shared<QHash<QString, SyncPickedRecords>>();
-  std::function<void()> work = [lists, read] {
-    for (const Lists& l : lists) {
-      SyncPickedRecords& records = (*read)[l.discipline];
-      records.shots = l.shots(true);
-      records.stones = l.stones(true);
+  for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
+    (*read)[tables->discipline] =
+        _cache != nullptr ? _cache->keptRecords(tables->discipline) : SyncPickedRecords{};
+  }
+  std::function<void()> work = [stores = _stores, read] {
+    for (const GameTables* tables : {&stores.classic, &stores.doubleMixed}) {
+      SyncPackages::readWholeRecords(*tables, (*read)[tables->discipline]);
     }
   };
   try {

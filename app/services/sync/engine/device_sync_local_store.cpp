@@ -106,6 +106,21 @@ class DevicePass final : public SyncPreparedPass {
     return out;
   }
 
+  // Lets go of the steps' records of one discipline's list (shots or stone positions) once it
+  // is saved ahead with them: the write leaves that list alone.
+  void releaseRecords(bool doubleMixed, StoreList list) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (failures[i] || !steps[i]) continue;
+      PreparedStep& s = *steps[i];
+      if (s.kind != SyncKind::game || s.deletion || s.doubleMixed != doubleMixed) continue;
+      if (list == StoreList::shots) {
+        std::vector<ShotRecord>().swap(s.shots);
+      } else if (list == StoreList::stonePositions) {
+        std::vector<StonePosition>().swap(s.stones);
+      }
+    }
+  }
+
   // Reads step `i` of `op`.
   void prepare(const SyncStores& stores, std::size_t i, const SyncApplyOp& op) {
     try {
@@ -363,9 +378,12 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
   // stored meanwhile makes the write merge that list anew.
   auto saved = std::make_shared<std::vector<std::pair<bool, StoreList>>>();
   std::function<void()> work = [stores = _stores, pass, saved] {
+    const std::vector<const PreparedStep*> read = pass->readSteps();
     for (const bool dm : {false, true}) {
       MergedRecordLists& lists = dm ? pass->merged.doubleMixed : pass->merged.classic;
-      for (const StoreList list : saveMergedAhead(dm ? stores.doubleMixed : stores.classic, lists)) {
+      const auto release = [&pass, dm](StoreList list) { pass->releaseRecords(dm, list); };
+      for (const StoreList list :
+           saveMergedAhead(dm ? stores.doubleMixed : stores.classic, dm, lists, read, release)) {
         saved->emplace_back(dm, list);
       }
     }

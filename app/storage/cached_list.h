@@ -85,6 +85,10 @@ class CachedList {
   // (see saveIfUnchanged).
   std::vector<T> copyVersioned(ListFiles& files, bool strict, std::uint64_t& version);
 
+  // The version `copyVersioned` would answer now, without copying the records: equal versions
+  // hold equal records.
+  std::uint64_t version(ListFiles& files, bool strict);
+
   // As `save` with a text made ahead, but only while the list is still the version `version`:
   // nothing written to it since, by this store or another program. Answers whether it wrote.
   // For a list changed from a copy on another thread and saved there: whatever was stored

@@ -49,6 +49,13 @@ std::vector<T> CachedList<T>::copyVersioned(ListFiles& files, bool strict, std::
 }
 
 template <class T>
+std::uint64_t CachedList<T>::version(ListFiles& files, bool strict) {
+  const std::lock_guard guard(_lock);
+  refresh(files, strict);
+  return _version;
+}
+
+template <class T>
 std::vector<T> CachedList<T>::copyLoaded() const {
   // A long list's copy is written once, in full: on huge pages it takes a fault per 2 MiB.
   std::vector<T> out;

@@ -139,6 +139,8 @@ class LocalStorage : public GameStore {
   [[nodiscard]] static EncodedList encodeShots(const std::vector<ShotRecord>& shots);
   // The shots as `loadShots` reads them, with the version of the list they are of.
   std::vector<ShotRecord> loadShotsVersioned(bool strict, std::uint64_t& version);
+  // That version alone, the list read as `loadShotsVersioned` reads it but not copied.
+  std::uint64_t shotsVersion(bool strict);
   // The write with the text made ahead, only while the list is still the version `version`
   // (nothing stored since); answers whether it wrote. May run on another thread than the
   // store's; sends no change notice: the caller announces the whole list's write where it
@@ -173,6 +175,7 @@ class LocalStorage : public GameStore {
   [[nodiscard]] static EncodedList encodeStonePositions(const std::vector<StonePosition>& positions);
   // As for the shots: the versioned read and the write only while the list is that version.
   std::vector<StonePosition> loadStonePositionsVersioned(bool strict, std::uint64_t& version);
+  std::uint64_t stonePositionsVersion(bool strict);
   bool saveStonePositionsIfUnchanged(std::uint64_t version, std::vector<StonePosition> positions,
                                      EncodedList encoded);
   void addStonePositions(const std::vector<StonePosition>& positions) override;

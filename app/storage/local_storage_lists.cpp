@@ -569,6 +569,8 @@ std::vector<ShotRecord> LocalStorage::loadShotsVersioned(bool strict, std::uint6
   return _shotsFile.copyVersioned(_files, strict, version);
 }
 
+std::uint64_t LocalStorage::shotsVersion(bool strict) { return _shotsFile.version(_files, strict); }
+
 bool LocalStorage::saveShotsIfUnchanged(std::uint64_t version, std::vector<ShotRecord> shots,
                                         EncodedList encoded) {
   const QuietWrites quiet;
@@ -773,6 +775,10 @@ EncodedList LocalStorage::encodeStonePositions(const std::vector<StonePosition>&
 std::vector<StonePosition> LocalStorage::loadStonePositionsVersioned(bool strict,
                                                                      std::uint64_t& version) {
   return _stonesFile.copyVersioned(_files, strict, version);
+}
+
+std::uint64_t LocalStorage::stonePositionsVersion(bool strict) {
+  return _stonesFile.version(_files, strict);
 }
 
 bool LocalStorage::saveStonePositionsIfUnchanged(std::uint64_t version,

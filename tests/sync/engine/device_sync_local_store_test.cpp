@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace brumora::test {
@@ -266,6 +267,60 @@ TEST_P(DeviceStoreTest, ReadsOnAWorkerKeepTheDigestCacheAsASnapshotDoes) {
   const SyncEntities some = awaitTask(store.snapshotOfAsync(g2));
   EXPECT_EQ(etagsOf(some), etagsOf(uncached().snapshotOf(g2)));
   EXPECT_EQ(_cache.size(), 3);
+}
+
+// A whole read while the lists are the version an earlier snapshot read (and one of its entities
+// still holds them) shares those records instead of copying the lists again; a list changed since
+// is copied anew, and what an earlier snapshot read stays as it read it.
+TEST_P(DeviceStoreTest, AWholeReadSharesTheRecordsOfTheLastWhileTheListsAreUnchanged) {
+  storeGame("g1", 3);
+  storeGame("g2", 2);
+  int copies = 0;
+  SyncStores counted = _stores;
+  // The copies of this discipline's lists (the other's are empty).
+  for (GameTables* t : {dm() ? &counted.doubleMixed : &counted.classic}) {
+    t->loadShotsVersioned = [&copies, load = t->loadShotsVersioned](bool strict,
+                                                                     std::uint64_t& version) {
+      ++copies;
+      return load(strict, version);
+    };
+    t->loadStonePositionsVersioned = [&copies, load = t->loadStonePositionsVersioned](
+                                         bool strict, std::uint64_t& version) {
+      ++copies;
+      return load(strict, version);
+    };
+  }
+  DeviceSyncLocalStore store(counted, &_cache);
+  const QString g1 = SyncKeys::game("g1");
+
+  std::optional<SyncEntities> first = awaitTask(store.snapshotAsync());
+  EXPECT_EQ(copies, 2);
+  const json::Object before = first->find(g1)->data();
+  std::optional<SyncEntities> second = awaitTask(store.snapshotAsync());
+  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(etagsOf(*second), etagsOf(uncached().snapshot()));
+  EXPECT_EQ(second->find(g1)->data(), before);
+
+  // One of g1's shots goes: this discipline's shots are copied again, the rest shared.
+  std::vector<ShotRecord> shots = tables().loadShots(false);
+  shots.erase(shots.begin());
+  tables().saveShots(shots);
+  std::optional<SyncEntities> third = awaitTask(store.snapshotAsync());
+  EXPECT_EQ(copies, 3);
+  EXPECT_EQ(etagsOf(*third), etagsOf(uncached().snapshot()));
+  EXPECT_NE(third->find(g1)->etag(), first->find(g1)->etag());
+  EXPECT_EQ(first->find(g1)->dataOnce(), before);
+
+  // Records no entity holds any more are not kept: the lists are copied again.
+  first.reset();
+  second.reset();
+  third.reset();
+  third = awaitTask(store.snapshotAsync());
+  EXPECT_EQ(copies, 5);
+  EXPECT_EQ(etagsOf(*third), etagsOf(uncached().snapshot()));
+  _cache.clear();
+  (void)awaitTask(store.snapshotAsync());
+  EXPECT_EQ(copies, 7);
 }
 
 TEST_P(DeviceStoreTest, AWholeReadOfADamagedListFailsAsASnapshotDoes) {

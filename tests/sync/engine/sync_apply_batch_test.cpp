@@ -253,6 +253,63 @@ TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
   EXPECT_FALSE(ahead.marked());
 }
 
+// The lists saved ahead one at a time: the stone positions are merged again from the stored list
+// once the shots are saved, so stones the user stored after the pass was read go down with the
+// pass's own instead of making the write merge that list anew; the end is the same.
+TEST_P(ApplyBatchTest, StonesStoredAfterThePassWasReadAreSavedAheadWithIt) {
+  Device single;
+  Device ahead;
+  seed(single, GetParam());
+  seed(ahead, GetParam());
+  SyncDigestCache cache;
+  const std::vector<SyncApplyOp> ops =
+      randomPass(DeviceSyncLocalStore(single.stores(), &cache).snapshot(), GetParam());
+  SyncFixtureGenerator gen(GetParam() + 200);
+  const std::vector<StonePosition> users = gen.stones("users-game", 1, 1, 2);
+  single.classic->addStonePositions(users);
+  EXPECT_EQ(applyOneByOne(single, ops), 1);
+
+  SyncStores stores = ahead.stores();
+  std::map<QString, int> savedAhead;
+  for (GameTables* t : {&stores.classic, &stores.doubleMixed}) {
+    t->saveEncodedShotsIfUnchanged = [&savedAhead, p = t->discipline,
+                                      f = t->saveEncodedShotsIfUnchanged](
+                                         std::uint64_t version, std::vector<ShotRecord> v,
+                                         EncodedList text) {
+      const bool saved = f(version, std::move(v), std::move(text));
+      if (saved) ++savedAhead[p + ":shots"];
+      return saved;
+    };
+    t->saveEncodedStonePositionsIfUnchanged = [&savedAhead, p = t->discipline,
+                                               f = t->saveEncodedStonePositionsIfUnchanged](
+                                                  std::uint64_t version,
+                                                  std::vector<StonePosition> v, EncodedList text) {
+      const bool saved = f(version, std::move(v), std::move(text));
+      if (saved) ++savedAhead[p + ":stones"];
+      return saved;
+    };
+  }
+  DeviceSyncLocalStore store(stores, nullptr);
+  const std::shared_ptr<SyncPreparedPass> pass = awaitTask(store.prepareEntities(ops));
+  ahead.classic->addStonePositions(users);
+  ahead.saves.clear();
+  EXPECT_TRUE(awaitTask(store.saveListsAhead(pass)));
+  const SyncApplyOutcome outcome = store.writePrepared(*pass, [](std::size_t) { return true; });
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    EXPECT_EQ(outcome.applied(i), ops[i].key != "game:bad") << ops[i].key.toStdString();
+  }
+  EXPECT_EQ(single.contents(), ahead.contents());
+  const std::map<QString, int> everyList{{"classic:shots", 1},
+                                         {"classic:stones", 1},
+                                         {"double_mixed:shots", 1},
+                                         {"double_mixed:stones", 1}};
+  EXPECT_EQ(savedAhead, everyList);
+  for (const auto& [list, count] : everyList) {
+    EXPECT_FALSE(ahead.saves.contains(list)) << list.toStdString();
+  }
+  EXPECT_FALSE(ahead.marked());
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, ApplyBatchTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
 
 // Team steps of one pass: stored teams (a name alone is stored without an id, as older versions

@@ -106,6 +106,21 @@ class DevicePass final : public SyncPreparedPass {
     return out;
   }
 
+  // Lets go of the steps' records of one discipline's list (shots or stone positions) once it
+  // is saved ahead with them: the write leaves that list alone.
+  void releaseRecords(bool doubleMixed, StoreList list) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (failures[i] || !steps[i]) continue;
+      PreparedStep& s = *steps[i];
+      if (s.kind != SyncKind::game || s.deletion || s.doubleMixed != doubleMixed) continue;
+      if (list == StoreList::shots) {
+        std::vector<ShotRecord>().swap(s.shots);
+      } else if (list == StoreList::stonePositions) {
+        std::vector<StonePosition>().swap(s.stones);
+      }
+    }
+  }
+
   // Reads step `i` of `op`.
   void prepare(const SyncStores& stores, std::size_t i, const SyncApplyOp& op) {
     try {
@@ -202,23 +217,19 @@ SyncEntities DeviceSyncLocalStore::snapshotOf(const SyncChangedKeys& changes) {
 }
 
 QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotAsync() {
-  struct Lists {
-    std::function<std::vector<ShotRecord>(bool)> shots;
-    std::function<std::vector<StonePosition>(bool)> stones;
-    QString discipline;
-  };
-  std::vector<Lists> lists;
   for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
     if (!tables->loadShots || !tables->loadStonePositions) co_return snapshot();
-    lists.push_back({tables->loadShots, tables->loadStonePositions, tables->discipline});
   }
   // The lists' own locks keep them still while they are read there; the window goes on meanwhile.
+  // Records an earlier snapshot read are shared while their list is still that version.
   auto read = std::make_shared<QHash<QString, SyncPickedRecords>>();
-  std::function<void()> work = [lists, read] {
-    for (const Lists& l : lists) {
-      SyncPickedRecords& records = (*read)[l.discipline];
-      records.shots = l.shots(true);
-      records.stones = l.stones(true);
+  for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
+    (*read)[tables->discipline] =
+        _cache != nullptr ? _cache->keptRecords(tables->discipline) : SyncPickedRecords{};
+  }
+  std::function<void()> work = [stores = _stores, read] {
+    for (const GameTables* tables : {&stores.classic, &stores.doubleMixed}) {
+      SyncPackages::readWholeRecords(*tables, (*read)[tables->discipline]);
     }
   };
   try {
@@ -367,9 +378,12 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
   // stored meanwhile makes the write merge that list anew.
   auto saved = std::make_shared<std::vector<std::pair<bool, StoreList>>>();
   std::function<void()> work = [stores = _stores, pass, saved] {
+    const std::vector<const PreparedStep*> read = pass->readSteps();
     for (const bool dm : {false, true}) {
       MergedRecordLists& lists = dm ? pass->merged.doubleMixed : pass->merged.classic;
-      for (const StoreList list : saveMergedAhead(dm ? stores.doubleMixed : stores.classic, lists)) {
+      const auto release = [&pass, dm](StoreList list) { pass->releaseRecords(dm, list); };
+      for (const StoreList list :
+           saveMergedAhead(dm ? stores.doubleMixed : stores.classic, dm, lists, read, release)) {
         saved->emplace_back(dm, list);
       }
     }

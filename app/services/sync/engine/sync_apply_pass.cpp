@@ -492,14 +492,39 @@ bool savedAhead(std::optional<MergedList<T>>& list, const Encode& encode, const 
 
 }  // namespace
 
-std::vector<StoreList> saveMergedAhead(const GameTables& tables, MergedRecordLists& lists) {
-  std::vector<StoreList> saved;
+std::vector<StoreList> saveMergedAhead(const GameTables& tables, bool doubleMixed,
+                                       MergedRecordLists& lists,
+                                       const std::vector<const PreparedStep*>& steps,
+                                       const std::function<void(StoreList)>& saved) {
+  std::vector<StoreList> out;
+  const auto done = [&](StoreList list) {
+    out.push_back(list);
+    if (saved) saved(list);
+  };
+  // The stone positions merged with the steps are made again once the shots are saved (the
+  // records merged ahead went to no save yet, so they may go).
+  const bool stonesAgain = lists.stones && lists.stones->version && !lists.stones->text &&
+                           tables.loadStonePositionsVersioned;
+  if (stonesAgain) lists.stones.reset();
   lists.shotsSaved = savedAhead(lists.shots, tables.encodeShots, tables.saveEncodedShotsIfUnchanged);
-  if (lists.shotsSaved) saved.push_back(StoreList::shots);
+  if (lists.shotsSaved) done(StoreList::shots);
+  if (stonesAgain) {
+    try {
+      MergedList<StonePosition> stones;
+      std::uint64_t version = 0;
+      stones.records = gameRecordsOf(steps, doubleMixed)
+                           .merged(tables.loadStonePositionsVersioned(true, version),
+                                   [](const PreparedStep& s) -> const auto& { return s.stones; });
+      stones.version = version;
+      lists.stones = std::move(stones);
+    } catch (const std::exception&) {
+      lists.stones.reset();
+    }
+  }
   lists.stonesSaved = savedAhead(lists.stones, tables.encodeStonePositions,
                                  tables.saveEncodedStonePositionsIfUnchanged);
-  if (lists.stonesSaved) saved.push_back(StoreList::stonePositions);
-  return saved;
+  if (lists.stonesSaved) done(StoreList::stonePositions);
+  return out;
 }
 
 std::optional<MergedList<TacticBoard>> mergeBoards(const SyncStores& stores,

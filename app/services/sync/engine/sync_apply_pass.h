@@ -5,6 +5,7 @@
 #include "storage/store_changes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -81,10 +82,16 @@ struct MergedWrite {
 
 // Saves each list of `lists` that carries its version while the stored list is still that
 // version (through the tables' conditional saves), on any thread; a list saved is marked so and
-// its records dropped, one that is not stays for the write to merge anew. Answers the lists
-// saved (for their change notices). A save that fails counts as not made.
-[[nodiscard]] std::vector<StoreList> saveMergedAhead(const GameTables& tables,
-                                                     MergedRecordLists& lists);
+// its records dropped, one that is not stays for the write to merge anew. `saved` is told each
+// list as soon as it is saved: the steps' records of it are no longer needed then. The stone
+// positions are merged again from the stored list and `steps` (those `mergeRecordLists` was
+// given) after the shots are saved, so that both merged lists, the steps' records and a text are
+// never held at once. Answers the lists saved (for their change notices). A save that fails, or
+// a list that cannot be read again, counts as not made.
+[[nodiscard]] std::vector<StoreList> saveMergedAhead(
+    const GameTables& tables, bool doubleMixed, MergedRecordLists& lists,
+    const std::vector<const PreparedStep*>& steps,
+    const std::function<void(StoreList)>& saved = {});
 
 // The write half: every list the steps change written once, with the stores' deletion records
 // edited as the steps would one by one. The caller marks the writes as the synchronisation's.

@@ -16,13 +16,17 @@ std::int64_t nsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
 
+}  // namespace
+
 // The records of one list as read, with their positions grouped by game id (each game's in stored
 // order).
 template <class T>
-struct Grouped {
+struct SyncGroupedRecords {
   std::vector<T> records;
   std::vector<std::uint32_t> order;
   QHash<QString, std::pair<std::uint32_t, std::uint32_t>> ranges;
+  // Of the list the records are, where they are all of it and it told its version.
+  std::optional<std::uint64_t> version;
 
   [[nodiscard]] std::span<const std::uint32_t> of(const QString& gameId) const {
     const auto it = ranges.constFind(gameId);
@@ -37,6 +41,11 @@ struct Grouped {
     return out;
   }
 };
+
+namespace {
+
+template <class T>
+using Grouped = SyncGroupedRecords<T>;
 
 template <class T>
 Grouped<T> byGame(std::vector<T> records) {
@@ -83,15 +92,16 @@ Grouped<T> byGame(std::vector<T> records) {
 struct DisciplineRead {
   QString discipline;
   std::vector<Game> games;
-  Grouped<ShotRecord> shots;
-  Grouped<StonePosition> stones;
+  // Shared with later snapshots of the same versions of the lists.
+  std::shared_ptr<const Grouped<ShotRecord>> shots;
+  std::shared_ptr<const Grouped<StonePosition>> stones;
   Grouped<EndScore> scores;
   std::vector<std::optional<json::Object>> lineups;  // by game position
 
   [[nodiscard]] json::Object package(std::size_t i) const {
     const Game& g = games[i];
     return SyncPackages::gamePackage(discipline, scores.copyOf(g.id), g, lineups[i],
-                                     shots.copyOf(g.id), stones.copyOf(g.id));
+                                     shots->copyOf(g.id), stones->copyOf(g.id));
   }
 
   [[nodiscard]] PackageFingerprint fingerprint(std::size_t i) const {
@@ -99,12 +109,12 @@ struct DisciplineRead {
     PackageFingerprint f;
     f.add(discipline);
     f.addJson(g.toJson());
-    const auto gameShots = shots.of(g.id);
+    const auto gameShots = shots->of(g.id);
     f.add(static_cast<std::uint64_t>(gameShots.size()));
-    for (const std::uint32_t s : gameShots) f.add(shots.records[s]);
-    const auto gameStones = stones.of(g.id);
+    for (const std::uint32_t s : gameShots) f.add(shots->records[s]);
+    const auto gameStones = stones->of(g.id);
     f.add(static_cast<std::uint64_t>(gameStones.size()));
-    for (const std::uint32_t p : gameStones) f.add(stones.records[p]);
+    for (const std::uint32_t p : gameStones) f.add(stones->records[p]);
     const auto gameScores = scores.of(g.id);
     f.add(static_cast<std::uint64_t>(gameScores.size()));
     for (const std::uint32_t e : gameScores) f.add(scores.records[e]);
@@ -146,6 +156,12 @@ struct SyncGathered {
     std::vector<EndScore> scores;
     std::vector<std::optional<json::Object>> lineups;  // by game position
     bool some = false;
+    // An earlier snapshot's records instead of `shots` or `stones`, and the versions of the
+    // lists read (see SyncPickedRecords).
+    std::shared_ptr<const SyncGroupedShots> keptShots;
+    std::shared_ptr<const SyncGroupedStones> keptStones;
+    std::optional<std::uint64_t> shotsVersion;
+    std::optional<std::uint64_t> stonesVersion;
     // Made by the digests.
     std::shared_ptr<const DisciplineRead> read;
     std::vector<GameDigest> digests;
@@ -168,8 +184,17 @@ SyncGathered::Games readGames(const GameTables& tables, bool some, const QSet<QS
   read.discipline = tables.discipline;
   read.some = some;
   if (!some) {
-    read.shots = picked != nullptr ? std::move(picked->shots) : tables.loadShots(true);
-    read.stones = picked != nullptr ? std::move(picked->stones) : tables.loadStonePositions(true);
+    if (picked != nullptr) {
+      read.shots = std::move(picked->shots);
+      read.stones = std::move(picked->stones);
+      read.keptShots = std::move(picked->keptShots);
+      read.keptStones = std::move(picked->keptStones);
+      read.shotsVersion = picked->shotsVersion;
+      read.stonesVersion = picked->stonesVersion;
+    } else {
+      read.shots = tables.loadShots(true);
+      read.stones = tables.loadStonePositions(true);
+    }
     read.scores = tables.loadEndScores();
     read.games = tables.loadGames(true);
   } else {
@@ -203,12 +228,23 @@ std::shared_ptr<const DisciplineRead> groupGames(SyncGathered::Games& games) {
   if (games.some) {
     QSet<QString> present;
     for (const Game& g : games.games) present.insert(g.id);
-    read->shots = byGame(ofGames(std::move(games.shots), present));
-    read->stones = byGame(ofGames(std::move(games.stones), present));
+    read->shots = std::make_shared<Grouped<ShotRecord>>(byGame(ofGames(std::move(games.shots), present)));
+    read->stones =
+        std::make_shared<Grouped<StonePosition>>(byGame(ofGames(std::move(games.stones), present)));
     read->scores = byGame(ofGames(std::move(games.scores), present));
   } else {
-    read->shots = byGame(std::move(games.shots));
-    read->stones = byGame(std::move(games.stones));
+    read->shots = games.keptShots;
+    if (read->shots == nullptr) {
+      auto grouped = std::make_shared<Grouped<ShotRecord>>(byGame(std::move(games.shots)));
+      grouped->version = games.shotsVersion;
+      read->shots = std::move(grouped);
+    }
+    read->stones = games.keptStones;
+    if (read->stones == nullptr) {
+      auto grouped = std::make_shared<Grouped<StonePosition>>(byGame(std::move(games.stones)));
+      grouped->version = games.stonesVersion;
+      read->stones = std::move(grouped);
+    }
     read->scores = byGame(std::move(games.scores));
   }
   read->games = std::move(games.games);
@@ -498,11 +534,49 @@ SyncEntities SyncPackages::finish(SyncGathered& gathered) {
   if (_cache != nullptr) {
     if (gathered.whole) {
       _cache->_entries = std::move(seen);
+      _cache->_kept.clear();
+      for (const SyncGathered::Games& games : gathered.disciplines) {
+        if (games.read == nullptr) continue;
+        SyncDigestCache::Kept& kept = _cache->_kept[games.discipline];
+        if (games.read->shots->version) kept.shots = games.read->shots;
+        if (games.read->stones->version) kept.stones = games.read->stones;
+      }
     } else {
       for (auto it = seen.cbegin(); it != seen.cend(); ++it) _cache->_entries.insert(it.key(), *it);
     }
   }
   return entities;
+}
+
+SyncPickedRecords SyncDigestCache::keptRecords(const QString& discipline) const {
+  SyncPickedRecords records;
+  const auto kept = _kept.constFind(discipline);
+  if (kept == _kept.cend()) return records;
+  records.keptShots = kept->shots.lock();
+  records.keptStones = kept->stones.lock();
+  return records;
+}
+
+void SyncPackages::readWholeRecords(const GameTables& tables, SyncPickedRecords& records) {
+  const auto read = [](auto& kept, auto& copy, std::optional<std::uint64_t>& version,
+                       const auto& versionNow, const auto& load, const auto& loadVersioned) {
+    if (kept != nullptr && versionNow && kept->version && *kept->version == versionNow(true)) {
+      return;
+    }
+    kept.reset();
+    if (loadVersioned) {
+      std::uint64_t at = 0;
+      copy = loadVersioned(true, at);
+      version = at;
+    } else {
+      copy = load(true);
+      version.reset();
+    }
+  };
+  read(records.keptShots, records.shots, records.shotsVersion, tables.shotsVersion,
+       tables.loadShots, tables.loadShotsVersioned);
+  read(records.keptStones, records.stones, records.stonesVersion, tables.stonePositionsVersion,
+       tables.loadStonePositions, tables.loadStonePositionsVersioned);
 }
 
 json::Object deviceCounts(const SyncEntities& entities) {

@@ -27,19 +27,42 @@ struct SyncCollectTimes {
   int gamesReused = 0;
 };
 
+// One discipline's whole shots or stone positions as a snapshot read them, grouped by game, with
+// the version of the list they were read from; never changed once made, so that later snapshots
+// share them while the list is still that version (defined in sync_packages.cpp).
+template <class T>
+struct SyncGroupedRecords;
+using SyncGroupedShots = SyncGroupedRecords<ShotRecord>;
+using SyncGroupedStones = SyncGroupedRecords<StonePosition>;
+
 // The shots and stone positions of some games (or of all) of one discipline, read beforehand.
+// Of all games, either list may instead be one an earlier snapshot read (`keptShots`,
+// `keptStones`), or a copy made with the list's version.
 struct SyncPickedRecords {
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> stones;
+  std::shared_ptr<const SyncGroupedShots> keptShots;
+  std::shared_ptr<const SyncGroupedStones> keptStones;
+  std::optional<std::uint64_t> shotsVersion;
+  std::optional<std::uint64_t> stonesVersion;
 };
 
 // Game digests kept from one snapshot to the next: a game whose records have the same
 // fingerprint keeps its etag and shot count, and its package is built only when asked for.
 // Holds only what the last snapshot saw.
+// Also the records the last whole snapshot read of each discipline, while an entity of it still
+// holds them (it never keeps them itself).
 class SyncDigestCache {
  public:
-  void clear() { _entries.clear(); }
+  void clear() {
+    _entries.clear();
+    _kept.clear();
+  }
   [[nodiscard]] qsizetype size() const { return _entries.size(); }
+
+  // The discipline's records kept from the last whole snapshot, still held by its entities
+  // (nothing where they are gone), for SyncPackages::readWholeRecords; on the stores' thread.
+  [[nodiscard]] SyncPickedRecords keptRecords(const QString& discipline) const;
 
  private:
   friend class SyncPackages;
@@ -49,7 +72,12 @@ class SyncDigestCache {
     QString etag;
     std::int64_t shots = 0;
   };
+  struct Kept {
+    std::weak_ptr<const SyncGroupedShots> shots;
+    std::weak_ptr<const SyncGroupedStones> stones;
+  };
   QHash<QString, Entry> _entries;
+  QHash<QString, Kept> _kept;  // by discipline
 };
 
 // What one snapshot read of the stores and the digests worked out from it (SyncPackages::gather).
@@ -79,6 +107,12 @@ class SyncPackages {
   [[nodiscard]] std::shared_ptr<SyncGathered> gather(const SyncChangedKeys* only,
                                                      QHash<QString, SyncPickedRecords>* picked);
   static void digest(SyncGathered& gathered);
+
+  // Reads the tables' whole shots and stone positions for a snapshot into `records`, on any
+  // thread (the lists' own locks keep them still): a list still the version of the records kept
+  // in `records` (SyncDigestCache::keptRecords) is not read again, any other is copied with its
+  // version where the tables tell it.
+  static void readWholeRecords(const GameTables& tables, SyncPickedRecords& records);
   [[nodiscard]] SyncEntities finish(SyncGathered& gathered);
 
   // The `Game` object with "discipline", "shots", "stones", "endScores" and, when given,

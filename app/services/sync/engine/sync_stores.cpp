@@ -47,6 +47,8 @@ GameTables commonTables(Store& store) {
                                                     EncodedList text) {
     return store.saveStonePositionsIfUnchanged(version, std::move(positions), std::move(text));
   };
+  t.shotsVersion = [&store](bool strict) { return store.shotsVersion(strict); };
+  t.stonePositionsVersion = [&store](bool strict) { return store.stonePositionsVersion(strict); };
   t.loadShotsOfGames = [&store](const QSet<QString>& ids, bool strict) {
     return store.loadShotsOfGames(ids, strict);
   };

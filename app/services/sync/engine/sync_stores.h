@@ -55,6 +55,11 @@ struct GameTables {
       loadStonePositionsVersioned;
   std::function<bool(std::uint64_t version, std::vector<StonePosition>, EncodedList)>
       saveEncodedStonePositionsIfUnchanged;
+  // The versions the versioned loads would answer now, without copying the lists: a snapshot
+  // shares the records an earlier one read while the list is still that version. Unset: every
+  // snapshot copies the lists.
+  std::function<std::uint64_t(bool strict)> shotsVersion;
+  std::function<std::uint64_t(bool strict)> stonePositionsVersion;
   // The records of some games only, read as the whole-list loads read them. Unset: the whole
   // list is loaded and filtered.
   std::function<std::vector<ShotRecord>(const QSet<QString>& gameIds, bool strict)> loadShotsOfGames;

@@ -2,6 +2,7 @@
 
 #include "json/parse_stop.h"
 #include "storage/huge_pages.h"
+#include "storage/pages_ahead.h"
 #include "storage/record_fields.h"
 
 #include <simdjson.h>
@@ -119,9 +120,35 @@ bool walkBlock(od::parser& parser, const char* data, std::size_t length, std::si
   return doc.current_location().get(after) == simdjson::OUT_OF_BOUNDS;
 }
 
+bool isJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The number's text without the blanks after it (looked at a byte at a time: a token is short).
 std::string_view trimmed(std::string_view token) {
-  const std::size_t end = token.find_last_not_of(kJsonBlanks);
-  return end == std::string_view::npos ? std::string_view() : token.substr(0, end + 1);
+  std::size_t end = token.size();
+  while (end > 0 && isJsonBlank(token[end - 1])) --end;
+  return token.substr(0, end);
+}
+
+// What a real's text holds, found in one pass over it.
+struct RealShape {
+  bool fraction = false;  // a "." or an exponent: not an integer
+  bool exponent = false;
+  std::size_t digits = 0;
+};
+
+RealShape shapeOf(std::string_view text) {
+  RealShape shape;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++shape.digits;
+    } else if (c == '.') {
+      shape.fraction = true;
+    } else if (c == 'e' || c == 'E') {
+      shape.fraction = true;
+      shape.exponent = true;
+    }
+  }
+  return shape;
 }
 
 // Fills the fields' slots and builds each record as the event reader does.
@@ -164,15 +191,13 @@ class RecordSink final : public FieldSink {
   }
   bool real(std::string_view token, double parsed) override {
     const std::string_view text = trimmed(token);
+    const RealShape shape = shapeOf(text);
     // An integer past 64 bits.
-    const std::size_t mark = text.find_first_of(".eE");
-    if (mark == std::string_view::npos) return false;
+    if (!shape.fraction) return false;
     double value = parsed;
     // A plain decimal of a few digits lies well inside a double's range and is taken as parsed;
     // one with an exponent or more digits is read again, as the event reader reads it.
-    const auto digits = static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
-    if (text.find_first_of("eE", mark) != std::string_view::npos || digits > kExactDigits) {
+    if (shape.exponent || shape.digits > kExactDigits) {
       const char* last = text.data() + text.size();
       const auto [ptr, error] = std::from_chars(text.data(), last, value);
       // Out of range, underflowing included: the event reader says what it reads as.
@@ -270,6 +295,8 @@ struct SimdListStream<T>::State {
   Checked checked;
   std::size_t blockBytes = kSimdListBlock;
   std::optional<RecordSink<FieldsOf<T>, T>> sink;
+  // Backs the records' memory while they are read (ended before the records are handed out).
+  std::optional<PagesAhead> pagesAhead;
   od::parser parser;
   std::string block;
   bool opened = false;      // the list's "[" was taken
@@ -330,6 +357,7 @@ SimdListStream<T>::~SimdListStream() = default;
 template <class T>
 void SimdListStream<T>::restart() {
   State& s = *_state;
+  s.pagesAhead.reset();
   s.sink.reset();
   s.pending = false;
   s.opened = false;
@@ -345,6 +373,7 @@ bool SimdListStream<T>::done() const {
 
 template <class T>
 std::vector<T> SimdListStream<T>::takeRecords() {
+  _state->pagesAhead.reset();
   return _state->sink ? std::move(_state->sink->records) : std::vector<T>();
 }
 
@@ -376,11 +405,19 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
     s.opened = true;
     // Room for as many records as this piece suggests the file holds, and some: memory not
     // written to is never taken, and the records must not move as they grow.
-    const double perByte = static_cast<double>(record_fields::recordsAtMost(text.substr(pos))) /
-                           static_cast<double>(std::max<std::size_t>(text.size() - pos, 1));
-    const double expected =
-        perByte * static_cast<double>(std::max<std::int64_t>(fileSize - at, 0)) * 1.25 + 512;
+    const std::string_view head = text.substr(pos);
+    const double perByte = static_cast<double>(record_fields::recordsAtMost(head)) /
+                           static_cast<double>(std::max<std::size_t>(head.size(), 1));
+    const double rest = static_cast<double>(std::max<std::int64_t>(fileSize - at, 0));
+    const double expected = perByte * rest * 1.25 + 512;
     s.sink.emplace(static_cast<std::size_t>(expected));
+    // The memory of about as many records as the file holds (a little less: memory backed and
+    // never written stays taken) is backed beside the reading.
+    const auto braces = static_cast<double>(std::count(head.begin(), head.end(), '{'));
+    const double likely = braces / static_cast<double>(std::max<std::size_t>(head.size(), 1)) * rest;
+    const auto likelyBytes = static_cast<std::size_t>(likely * 0.97) * sizeof(T);
+    s.pagesAhead.emplace(s.sink->records.data(),
+                         std::min(likelyBytes, s.sink->records.capacity() * sizeof(T)));
     if (s.parser.allocate(2 * s.blockBytes + 2) != simdjson::SUCCESS) return s.fail();
   }
   // Blocks of whole records that end before "},{", each about blockBytes long.
@@ -412,6 +449,7 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
   s.closedAt = at + static_cast<std::int64_t>(end);
   s.textEnd = at + static_cast<std::int64_t>(text.size());
   s.finished = true;
+  s.pagesAhead.reset();
   return text.size();
 }
 

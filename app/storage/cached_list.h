@@ -346,8 +346,6 @@ class CachedList {
   // Records encoded together by one thread, and the threads a long list's text is encoded on.
   static constexpr size_t kEncodeBlock = 8192;
   static constexpr size_t kEncodeThreads = 4;
-  // Records of a piece read in pieces that are compared with their text on several threads.
-  static constexpr size_t kCheckSplit = 2048;
   // Records visited under one hold of the lock (see visitSpans).
   static constexpr size_t kVisitBlock = 32768;
 

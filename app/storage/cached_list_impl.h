@@ -9,6 +9,7 @@
 #include "models/record_text.h"
 #include "models/stone_position.h"
 #include "storage/huge_pages.h"
+#include "storage/pages_ahead.h"
 #include "storage/list_decoder.h"
 #include "storage/redo_journal.h"
 #include "storage/simd_list_reader.h"
@@ -57,10 +58,12 @@ std::uint64_t CachedList<T>::version(ListFiles& files, bool strict) {
 
 template <class T>
 std::vector<T> CachedList<T>::copyLoaded() const {
-  // A long list's copy is written once, in full: on huge pages it takes a fault per 2 MiB.
+  // A long list's copy is written once, in full: on huge pages it takes a fault per 2 MiB, and
+  // those are taken ahead of the copying.
   std::vector<T> out;
   out.reserve(_records.size());
   adviseHugePages(out.data(), out.capacity() * sizeof(T));
+  PagesAhead pages(out.data(), out.capacity() * sizeof(T));
   out.insert(out.end(), _records.begin(), _records.end());
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include "json/parse_stop.h"
 #include "storage/huge_pages.h"
+#include "storage/pages_ahead.h"
 #include "storage/record_fields.h"
 
 #include <simdjson.h>
@@ -9,10 +10,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <type_traits>
+#include <utility>
 
 namespace brumora {
 
@@ -119,9 +127,35 @@ bool walkBlock(od::parser& parser, const char* data, std::size_t length, std::si
   return doc.current_location().get(after) == simdjson::OUT_OF_BOUNDS;
 }
 
+bool isJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The number's text without the blanks after it (looked at a byte at a time: a token is short).
 std::string_view trimmed(std::string_view token) {
-  const std::size_t end = token.find_last_not_of(kJsonBlanks);
-  return end == std::string_view::npos ? std::string_view() : token.substr(0, end + 1);
+  std::size_t end = token.size();
+  while (end > 0 && isJsonBlank(token[end - 1])) --end;
+  return token.substr(0, end);
+}
+
+// What a real's text holds, found in one pass over it.
+struct RealShape {
+  bool fraction = false;  // a "." or an exponent: not an integer
+  bool exponent = false;
+  std::size_t digits = 0;
+};
+
+RealShape shapeOf(std::string_view text) {
+  RealShape shape;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++shape.digits;
+    } else if (c == '.') {
+      shape.fraction = true;
+    } else if (c == 'e' || c == 'E') {
+      shape.fraction = true;
+      shape.exponent = true;
+    }
+  }
+  return shape;
 }
 
 // Fills the fields' slots and builds each record as the event reader does.
@@ -164,15 +198,13 @@ class RecordSink final : public FieldSink {
   }
   bool real(std::string_view token, double parsed) override {
     const std::string_view text = trimmed(token);
+    const RealShape shape = shapeOf(text);
     // An integer past 64 bits.
-    const std::size_t mark = text.find_first_of(".eE");
-    if (mark == std::string_view::npos) return false;
+    if (!shape.fraction) return false;
     double value = parsed;
     // A plain decimal of a few digits lies well inside a double's range and is taken as parsed;
     // one with an exponent or more digits is read again, as the event reader reads it.
-    const auto digits = static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
-    if (text.find_first_of("eE", mark) != std::string_view::npos || digits > kExactDigits) {
+    if (shape.exponent || shape.digits > kExactDigits) {
       const char* last = text.data() + text.size();
       const auto [ptr, error] = std::from_chars(text.data(), last, value);
       // Out of range, underflowing included: the event reader says what it reads as.
@@ -192,6 +224,7 @@ class RecordSink final : public FieldSink {
   }
   bool endRecord() override {
     try {
+      if (records.size() == records.capacity() && beforeGrow) beforeGrow();
       records.push_back(Fields::build(_slots, _pools));
     } catch (const json::JsonError&) {
       return false;  // the event reader reports it, once the whole text reads
@@ -200,6 +233,8 @@ class RecordSink final : public FieldSink {
   }
 
   std::vector<Record> records;
+  // Called before the records move to more room (while nothing else may look at them).
+  std::function<void()> beforeGrow;
 
  private:
   Slot* current() { return _field >= 0 ? &_slots[static_cast<std::size_t>(_field)] : nullptr; }
@@ -263,13 +298,112 @@ std::optional<std::vector<Record>> readBlocks(std::string_view text, std::size_t
 template <class T>
 using FieldsOf = std::conditional_t<std::is_same_v<T, ShotRecord>, ShotFields, StoneFields>;
 
+// Runs the checks of a list's pieces in order on a thread of its own, beside the reading of the
+// next pieces: each gets a copy of its piece's text (two at most wait, so the memory stays a few
+// pieces' worth) and its records, which must stay where they are until drain() has returned.
+template <class T>
+class PieceChecks {
+ public:
+  using Check = std::function<void(std::size_t, std::span<const T>, std::int64_t, std::string_view)>;
+
+  explicit PieceChecks(Check check) : _check(std::move(check)) {}
+  ~PieceChecks() {
+    {
+      const std::lock_guard hold(_lock);
+      _closing = true;
+      _jobs.clear();
+    }
+    _changed.notify_all();
+    if (_thread.joinable()) _thread.join();
+  }
+  PieceChecks(const PieceChecks&) = delete;
+  PieceChecks& operator=(const PieceChecks&) = delete;
+
+  void post(std::size_t first, std::span<const T> records, std::int64_t at, std::string_view text) {
+    std::unique_lock hold(_lock);
+    _changed.wait(hold, [&] { return _jobs.size() < kWaiting; });
+    Job job{.first = first, .records = records, .at = at, .text = {}};
+    if (!_spare.empty()) {
+      job.text = std::move(_spare.back());
+      _spare.pop_back();
+    }
+    job.text.assign(text);
+    _jobs.push_back(std::move(job));
+    if (!_thread.joinable()) _thread = std::thread([this] { run(); });
+    hold.unlock();
+    _changed.notify_all();
+  }
+
+  // Waits until every check posted has run; rethrows the first one's failure.
+  void drain() {
+    std::unique_lock hold(_lock);
+    _changed.wait(hold, [&] { return _jobs.empty() && !_busy; });
+    if (_failure) std::rethrow_exception(std::exchange(_failure, nullptr));
+  }
+
+  // Drops the checks not begun and waits for the one under way.
+  void drop() {
+    std::unique_lock hold(_lock);
+    _jobs.clear();
+    _changed.wait(hold, [&] { return !_busy; });
+    _failure = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kWaiting = 2;
+
+  struct Job {
+    std::size_t first = 0;
+    std::span<const T> records;
+    std::int64_t at = 0;
+    std::string text;
+  };
+
+  void run() {
+    std::unique_lock hold(_lock);
+    for (;;) {
+      _changed.wait(hold, [&] { return _closing || !_jobs.empty(); });
+      if (_closing) return;
+      Job job = std::move(_jobs.front());
+      _jobs.pop_front();
+      _busy = true;
+      hold.unlock();
+      _changed.notify_all();
+      std::exception_ptr failure;
+      try {
+        _check(job.first, job.records, job.at, job.text);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      hold.lock();
+      _busy = false;
+      if (failure && !_failure) _failure = failure;
+      _spare.push_back(std::move(job.text));
+      _changed.notify_all();
+    }
+  }
+
+  Check _check;
+  std::mutex _lock;
+  std::condition_variable _changed;
+  std::deque<Job> _jobs;
+  std::vector<std::string> _spare;  // texts of checks done, whose memory serves the next
+  bool _busy = false;
+  bool _closing = false;
+  std::exception_ptr _failure;
+  std::thread _thread;
+};
+
 }  // namespace
 
 template <class T>
 struct SimdListStream<T>::State {
-  Checked checked;
   std::size_t blockBytes = kSimdListBlock;
   std::optional<RecordSink<FieldsOf<T>, T>> sink;
+  // Declared after the records, so that its checks end before they go.
+  std::optional<PieceChecks<T>> checks;
+  // Backs the records' memory while they are read (ended before the records are handed out).
+  std::optional<PagesAhead> pagesAhead;
   od::parser parser;
   std::string block;
   bool opened = false;      // the list's "[" was taken
@@ -294,15 +428,15 @@ struct SimdListStream<T>::State {
     return true;
   }
 
-  // Hands the blocks read from this piece on, while their text is at hand.
+  // Hands the blocks read from this piece on with a copy of their text.
   void handOn(std::string_view text, std::int64_t at) {
     if (!pending) return;
     pending = false;
-    if (!checked) return;
+    if (!checks) return;
     const auto& records = sink->records;
-    checked(pendingRecord, std::span<const T>(records).subspan(pendingRecord),
-            at + static_cast<std::int64_t>(pendingFrom),
-            text.substr(pendingFrom, pendingEnd - pendingFrom));
+    checks->post(pendingRecord, std::span<const T>(records).subspan(pendingRecord),
+                 at + static_cast<std::int64_t>(pendingFrom),
+                 text.substr(pendingFrom, pendingEnd - pendingFrom));
   }
 
   // Blocks read from the piece at hand and not handed on yet: their text and first record.
@@ -313,6 +447,8 @@ struct SimdListStream<T>::State {
 
   std::optional<std::size_t> fail() {
     failed = true;
+    // Nothing is handed on after the stream gave up.
+    if (checks) checks->drop();
     return std::nullopt;
   }
 };
@@ -320,7 +456,7 @@ struct SimdListStream<T>::State {
 template <class T>
 SimdListStream<T>::SimdListStream(Checked checked, std::size_t blockBytes)
     : _state(std::make_unique<State>()) {
-  _state->checked = std::move(checked);
+  if (checked) _state->checks.emplace(std::move(checked));
   _state->blockBytes = std::max<std::size_t>(blockBytes, 1);
 }
 
@@ -330,6 +466,8 @@ SimdListStream<T>::~SimdListStream() = default;
 template <class T>
 void SimdListStream<T>::restart() {
   State& s = *_state;
+  if (s.checks) s.checks->drop();
+  s.pagesAhead.reset();
   s.sink.reset();
   s.pending = false;
   s.opened = false;
@@ -345,6 +483,8 @@ bool SimdListStream<T>::done() const {
 
 template <class T>
 std::vector<T> SimdListStream<T>::takeRecords() {
+  if (_state->checks) _state->checks->drain();
+  _state->pagesAhead.reset();
   return _state->sink ? std::move(_state->sink->records) : std::vector<T>();
 }
 
@@ -376,11 +516,20 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
     s.opened = true;
     // Room for as many records as this piece suggests the file holds, and some: memory not
     // written to is never taken, and the records must not move as they grow.
-    const double perByte = static_cast<double>(record_fields::recordsAtMost(text.substr(pos))) /
-                           static_cast<double>(std::max<std::size_t>(text.size() - pos, 1));
-    const double expected =
-        perByte * static_cast<double>(std::max<std::int64_t>(fileSize - at, 0)) * 1.25 + 512;
+    const std::string_view head = text.substr(pos);
+    const double perByte = static_cast<double>(record_fields::recordsAtMost(head)) /
+                           static_cast<double>(std::max<std::size_t>(head.size(), 1));
+    const double rest = static_cast<double>(std::max<std::int64_t>(fileSize - at, 0));
+    const double expected = perByte * rest * 1.25 + 512;
     s.sink.emplace(static_cast<std::size_t>(expected));
+    if (s.checks) s.sink->beforeGrow = [&s] { s.checks->drain(); };
+    // The memory of about as many records as the file holds (a little less: memory backed and
+    // never written stays taken) is backed beside the reading.
+    const auto braces = static_cast<double>(std::count(head.begin(), head.end(), '{'));
+    const double likely = braces / static_cast<double>(std::max<std::size_t>(head.size(), 1)) * rest;
+    const auto likelyBytes = static_cast<std::size_t>(likely * 0.97) * sizeof(T);
+    s.pagesAhead.emplace(s.sink->records.data(),
+                         std::min(likelyBytes, s.sink->records.capacity() * sizeof(T)));
     if (s.parser.allocate(2 * s.blockBytes + 2) != simdjson::SUCCESS) return s.fail();
   }
   // Blocks of whole records that end before "},{", each about blockBytes long.
@@ -412,6 +561,7 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
   s.closedAt = at + static_cast<std::int64_t>(end);
   s.textEnd = at + static_cast<std::int64_t>(text.size());
   s.finished = true;
+  s.pagesAhead.reset();
   return text.size();
 }
 

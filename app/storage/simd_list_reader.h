@@ -35,7 +35,8 @@ template <class T>
 // for the whole text, or it gives up (on whatever readFlatListFast leaves to the event reader)
 // and the caller reads the file whole. The records read from each piece are handed to `checked`
 // with their text as the file holds it ("," before every record but the first) and where that
-// text starts in the file, while those bytes are still at hand.
+// text starts in the file: in order, on a thread of the stream's own while the next pieces are
+// read (with a copy of the text); every call has returned once takeRecords has.
 // Defined for ShotRecord and StonePosition.
 template <class T>
 class SimdListStream final : public ListFiles::PieceReader {

@@ -210,14 +210,15 @@ void LocalStorage::preload() {
   _preload = std::thread([this] {
     // Quitting calls the reading off: a list half parsed is dropped, and gets no index.
     const json::StopParsing stopping(_stopPreload);
+    // No trim of the heap between and after the reads: it holds the allocator's locks for tens
+    // of milliseconds, which an open or a delivery on the window's thread then waits for, and it
+    // gives back little (the stones' read reuses what the shots' read freed).
     try {
       _shotsFile.prepareKeys(_files);
-      releaseFreedMemory();
       if (_stopPreload) return;
       keepIndex(_shotsFile);
       if (_stopPreload) return;
       _stonesFile.prepareKeys(_files);
-      releaseFreedMemory();
       if (_stopPreload) return;
       keepIndex(_stonesFile);
     } catch (const json::ParseStopped&) {

@@ -394,8 +394,8 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
     store->addStonePositions(makeSnapshot(QStringLiteral("cold"), round, 1, rng));
     (void)store->loadGames();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    // What the program holds as it runs (the stores give freed parse memory back themselves),
-    // then after a trim of whatever is left.
+    // What the program holds as it runs (the read-ahead leaves the parse's freed memory in the
+    // heap for later reads), then after a trim of whatever is left.
     heldUntrimmed = static_cast<double>(residentBytes() - before);
     ::malloc_trim(0);
     held = static_cast<double>(residentBytes() - before);

@@ -1,5 +1,8 @@
 #include "storage/mapped_preference_store.h"
 
+#include <exception>
+#include <utility>
+
 namespace brumora {
 
 namespace {
@@ -71,9 +74,45 @@ void MappedPreferenceStore::setInt(const QString& key, qint64 value) {
 
 void MappedPreferenceStore::setBool(const QString& key, bool value) { put(key, json::Value(value)); }
 
+void MappedPreferenceStore::keepValuesBeforeChange(const QString& key) {
+  _keysTogether.append(key);
+  if (!_beforeTogether) _beforeTogether = _values;
+}
+
+void MappedPreferenceStore::writeTogether(const std::function<void()>& work) {
+  if (_together) {
+    work();
+    return;
+  }
+  _together = true;
+  std::exception_ptr failed;
+  try {
+    work();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  _together = false;
+  std::optional<json::Object> before = std::exchange(_beforeTogether, std::nullopt);
+  const QStringList keys = std::exchange(_keysTogether, {});
+  if (before) {
+    try {
+      persistTogether(_values, keys);
+    } catch (...) {
+      _values = std::move(*before);
+      if (!failed) throw;
+    }
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
 void MappedPreferenceStore::put(const QString& key, json::Value value) {
   const json::Value* old = find(key);
   if (old != nullptr && *old == value) return;
+  if (_together) {
+    keepValuesBeforeChange(key);
+    _values[keyOf(key)] = std::move(value);
+    return;
+  }
   json::Object next = _values;
   next[keyOf(key)] = std::move(value);
   persist(next, key);
@@ -82,6 +121,11 @@ void MappedPreferenceStore::put(const QString& key, json::Value value) {
 
 void MappedPreferenceStore::remove(const QString& key) {
   if (find(key) == nullptr) return;
+  if (_together) {
+    keepValuesBeforeChange(key);
+    _values.erase(keyOf(key));
+    return;
+  }
   json::Object next = _values;
   next.erase(keyOf(key));
   persist(next, key);
@@ -89,6 +133,17 @@ void MappedPreferenceStore::remove(const QString& key) {
 }
 
 void MappedPreferenceStore::writeStrings(const std::vector<PreferenceStringWrite>& writes) {
+  if (_together) {
+    // Persisted whole at the end, or put back whole.
+    for (const PreferenceStringWrite& w : writes) {
+      if (w.value) {
+        put(w.key, json::str(*w.value));
+      } else {
+        remove(w.key);
+      }
+    }
+    return;
+  }
   std::optional<json::Object> next;
   QString first;
   for (const PreferenceStringWrite& w : writes) {

@@ -3,6 +3,8 @@
 #include "json/json.h"
 #include "storage/preference_store.h"
 
+#include <functional>
+
 namespace brumora {
 
 // The typed part of a preference store over one JSON object: strings are JSON strings, string
@@ -24,6 +26,11 @@ class MappedPreferenceStore : public PreferenceStore {
   void remove(const QString& key) override;
   // One persist for the whole batch, none when nothing changes.
   void writeStrings(const std::vector<PreferenceStringWrite>& writes) override;
+  // Runs `work` with the writes it makes here kept in memory (read back at once) and persisted
+  // once at its end, also when it throws (its exception then reaches the caller); none when
+  // nothing changed. When that persist fails, the values are those before `work` and the
+  // failure reaches the caller. Inside a call of its own, `work` just runs.
+  void writeTogether(const std::function<void()>& work);
   [[nodiscard]] bool containsKey(const QString& key) const override;
   [[nodiscard]] QStringList keys() const override;
 
@@ -33,14 +40,24 @@ class MappedPreferenceStore : public PreferenceStore {
  protected:
   // Stores `next` durably (or fails with PreferenceError); `key` is the key being changed.
   virtual void persist(const json::Object& next, const QString& key) = 0;
+  // The same for the changes of a writeTogether, `keys` the keys changed in turn.
+  virtual void persistTogether(const json::Object& next, const QStringList& keys) {
+    persist(next, keys.first());
+  }
   [[nodiscard]] const json::Object& values() const { return _values; }
   void resetValues(json::Object values) { _values = std::move(values); }
 
  private:
   void put(const QString& key, json::Value value);
   [[nodiscard]] const json::Value* find(const QString& key) const;
+  // Inside writeTogether: keeps the values as they were before its first change, and the key.
+  void keepValuesBeforeChange(const QString& key);
 
   json::Object _values;
+  // Inside writeTogether: the changes are made in place and persisted at its end.
+  bool _together = false;
+  std::optional<json::Object> _beforeTogether;  // the values before the first change
+  QStringList _keysTogether;                     // the keys changed, in turn
 };
 
 }  // namespace brumora

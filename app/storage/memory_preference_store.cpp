@@ -9,4 +9,11 @@ void MemoryPreferenceStore::persist(const json::Object&, const QString& key) {
   ++_writeCount;
 }
 
+void MemoryPreferenceStore::persistTogether(const json::Object& next, const QStringList& keys) {
+  for (const QString& key : keys) {
+    if (_shouldFail && _shouldFail(key)) return persist(next, key);
+  }
+  persist(next, keys.first());
+}
+
 }  // namespace brumora

@@ -18,6 +18,8 @@ class MemoryPreferenceStore : public MappedPreferenceStore {
 
  protected:
   void persist(const json::Object& next, const QString& key) override;
+  // Fails when a write of any of the keys would.
+  void persistTogether(const json::Object& next, const QStringList& keys) override;
 
  private:
   std::function<bool(const QString&)> _shouldFail;

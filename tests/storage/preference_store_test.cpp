@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace brumora {
@@ -181,6 +184,135 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", "1"}, {"b", "2"}},
                   0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Changes made inside writeTogether over a stored file: read back at once, the file written
+// once at the end (or, when that write fails, every value as before), ending byte for byte as
+// the same changes made one by one.
+struct TogetherCase {
+  const char* name;
+  std::function<void(MappedPreferenceStore&)> changes;
+  bool throws;   // the work throws after its changes
+  bool blocked;  // the file cannot be replaced
+  int fileWrites;
+};
+
+void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.name; }
+
+class PreferencesTogetherTest : public JsonFilePreferenceStoreTest,
+                                public ::testing::WithParamInterface<TogetherCase> {
+ protected:
+  static void stored(PreferenceStore& prefs) {
+    prefs.setString("a", "1");
+    prefs.setStringList("pending", {"g1", "g2"});
+    prefs.setInt("n", 7);
+  }
+};
+
+TEST_P(PreferencesTogetherTest, WritesTheFileOnceAsTheChangesOneByOne) {
+  const TogetherCase& c = GetParam();
+  // The same changes one by one, in a file of their own.
+  const QString alone = _dir.path() + "/alone/preferences.json";
+  {
+    JsonFilePreferenceStore prefs(alone);
+    stored(prefs);
+    c.changes(prefs);
+  }
+  JsonFilePreferenceStore prefs(file());
+  stored(prefs);
+  const int writesBefore = prefs.writeCount();
+  const QByteArray before = readBytes(file());
+  const std::optional<std::string> valuesBefore = prefs.snapshot();
+  if (c.blocked) {
+    ASSERT_TRUE(QDir().mkpath(file() + ".tmp/blocker"));
+  }
+  JsonFilePreferenceStore oneByOne(alone);
+  const auto work = [&] {
+    c.changes(prefs);
+    // Read back at once, nothing on disk yet (a call inside writes nothing of its own).
+    EXPECT_EQ(prefs.snapshot(), oneByOne.snapshot());
+    EXPECT_EQ(readBytes(file()), before);
+    if (c.throws) throw std::runtime_error("work failed");
+  };
+  // The work's own failure reaches the caller first.
+  if (c.throws) {
+    EXPECT_THROW(prefs.writeTogether(work), std::runtime_error);
+  } else if (c.blocked) {
+    EXPECT_THROW(prefs.writeTogether(work), PreferenceError);
+  } else {
+    prefs.writeTogether(work);
+  }
+  EXPECT_EQ(prefs.writeCount() - writesBefore, c.fileWrites);
+  if (c.blocked) {
+    EXPECT_EQ(prefs.snapshot(), valuesBefore);
+    EXPECT_EQ(readBytes(file()), before);
+  } else {
+    EXPECT_EQ(prefs.snapshot(), oneByOne.snapshot());
+    EXPECT_EQ(readBytes(file()), readBytes(alone));
+  }
+  // Writes after it are written at once again.
+  if (!c.blocked) {
+    prefs.setString("after", "x");
+    EXPECT_EQ(JsonFilePreferenceStore(file()).getString("after"), QString("x"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesTogetherTest,
+    ::testing::Values(
+        TogetherCase{"EveryKindOfChange",
+                     [](MappedPreferenceStore& p) {
+                       p.setString("a", "2");
+                       p.setStringList("pending", {"g2"});
+                       p.setStringList("tombstone", {"g1"});
+                       p.remove("n");
+                       p.writeTogether([&p] { p.setBool("b", false); });
+                       p.writeStrings({{"lineup_g1", QString("{}")}, {"a", std::nullopt}});
+                     },
+                     false, false, 1},
+        TogetherCase{"TheLaterChangeOfAKeyWins",
+                     [](MappedPreferenceStore& p) {
+                       p.setString("a", "2");
+                       p.setString("a", "3");
+                       p.remove("pending");
+                       p.setStringList("pending", {"g3"});
+                     },
+                     false, false, 1},
+        TogetherCase{"NothingChangedWritesNothing",
+                     [](MappedPreferenceStore& p) {
+                       p.setString("a", "1");
+                       p.setInt("n", 7);
+                       p.remove("never");
+                     },
+                     false, false, 0},
+        TogetherCase{"WorkThatThrowsKeepsWhatItChanged",
+                     [](MappedPreferenceStore& p) {
+                       p.setString("a", "2");
+                       p.remove("pending");
+                     },
+                     true, false, 1},
+        TogetherCase{"AFailedWritePutsEveryValueBack",
+                     [](MappedPreferenceStore& p) {
+                       p.setString("a", "2");
+                       p.setStringList("tombstone", {"g1"});
+                     },
+                     false, true, 0},
+        TogetherCase{"AFailedWriteAfterWorkThatThrowsPutsEveryValueBack",
+                     [](MappedPreferenceStore& p) { p.setString("a", "2"); }, true, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryPreferenceStoreTest, ChangesTogetherFailWhenAnyOfTheirKeysWould) {
+  MemoryPreferenceStore prefs;
+  prefs.setString("tournaments", "[]");
+  prefs.setWriteFailure([](const QString& key) { return key == "end_scores"; });
+  EXPECT_THROW(prefs.writeTogether([&] {
+    prefs.setString("tournaments", "[1]");
+    prefs.setString("end_scores", "[2]");
+  }),
+               PreferenceError);
+  EXPECT_EQ(prefs.getString("tournaments"), QString("[]"));
+  EXPECT_FALSE(prefs.containsKey("end_scores"));
+  EXPECT_EQ(prefs.writeCount(), 1);
+}
 
 TEST(MemoryPreferenceStoreTest, InjectedFailureRaisesAndChangesNothing) {
   MemoryPreferenceStore prefs;

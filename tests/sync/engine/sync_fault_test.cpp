@@ -270,6 +270,7 @@ TEST_P(StoreFaultTable, EndsWithItsWordAndLosesNothing) {
 
   b.localFaults.clear();
   b.stateFaults.clear();
+  b.prefs.setWriteFailure({});
   expectCleanRunsConverge(before);
 }
 
@@ -279,6 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Every pass of the run is skipped whole; the run goes on and says it could not store
         // what it pulled, and a later run fetches again.
         StoreFaultCase{"StoreWritesFail", [](SyncDevice& d) { d.localFaults.failWrites = 100; }, syncresult::storage},
+        // The pass's preference changes (end scores, lineups, tournaments, deletion records)
+        // go down in one write at its end; when that fails, the pass is skipped as a whole.
+        StoreFaultCase{"PreferencesWriteFails",
+                       [](SyncDevice& d) { d.prefs.setWriteFailure([](const QString&) { return true; }); },
+                       syncresult::storage},
         StoreFaultCase{"SnapshotAfterApplyFails",
                        [](SyncDevice& d) { d.localFaults.failSnapshotAfterNextWrite(); }, syncresult::storage,
                        true, true, true, 4},

@@ -2,6 +2,10 @@
 
 #include "services/sync/protocol/sync_keys.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -221,9 +225,20 @@ SyncGathered::Games readGames(const GameTables& tables, bool some, const QSet<QS
   return read;
 }
 
+// Deletes a read on a thread of the pool when the last holder lets go of it on the window's
+// thread: a season's records take a while to free, and the window should not wait for that.
+void freeAway(DisciplineRead* read) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app != nullptr && QThread::currentThread() == app->thread()) {
+    QThreadPool::globalInstance()->start([read] { delete read; });
+  } else {
+    delete read;
+  }
+}
+
 // The records grouped by game, of the games read alone where only some were read.
 std::shared_ptr<const DisciplineRead> groupGames(SyncGathered::Games& games) {
-  auto read = std::make_shared<DisciplineRead>();
+  const std::shared_ptr<DisciplineRead> read(new DisciplineRead, freeAway);
   read->discipline = games.discipline;
   if (games.some) {
     QSet<QString> present;

@@ -5,6 +5,7 @@
 #include "services/sync/protocol/sync_keys.h"
 #include "storage/lineup_codec.h"
 #include "storage/local_storage.h"
+#include "storage/mapped_preference_store.h"
 
 #include <algorithm>
 #include <exception>
@@ -238,6 +239,13 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorage& doubleMixed) {
     return classic.saveTacticBoardsIfUnchanged(version, std::move(boards), std::move(text));
   };
   s.records = &classic;
+  for (LocalStorage* store : {&classic, &doubleMixed}) {
+    auto* prefs = dynamic_cast<MappedPreferenceStore*>(&store->preferences());
+    if (prefs != nullptr && std::find(s.preferences.begin(), s.preferences.end(), prefs) ==
+                                s.preferences.end()) {
+      s.preferences.push_back(prefs);
+    }
+  }
   return s;
 }
 
@@ -248,7 +256,11 @@ void GameTables::writeAsSync(const std::function<void()>& work) const {
 }
 
 void SyncStores::writeAsSync(const std::function<void()>& work) const {
-  doubleMixed.writeAsSync([&] { classic.writeAsSync(work); });
+  std::function<void()> together = work;
+  for (MappedPreferenceStore* store : preferences) {
+    together = [store, inner = std::move(together)] { store->writeTogether(inner); };
+  }
+  doubleMixed.writeAsSync([&] { classic.writeAsSync(together); });
 }
 
 

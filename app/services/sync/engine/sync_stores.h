@@ -25,6 +25,7 @@
 namespace brumora {
 
 class LocalStorage;
+class MappedPreferenceStore;
 class StoreChanges;
 
 // What synchronisation reads and writes of one discipline's store. Every operation is the store's
@@ -138,9 +139,13 @@ struct SyncStores {
       saveEncodedTacticBoardsIfUnchanged;
   // Keeps the deletion records both disciplines share.
   LocalStorage* records = nullptr;
+  // The preference stores behind both disciplines (each once) where they can store many changes
+  // in one write: a pass's preference writes are stored together (see writeAsSync).
+  std::vector<MappedPreferenceStore*> preferences;
 
   // Runs `work` with the writes of both stores marked as the synchronisation's own (see
-  // StoreChanges::SyncWrites), also when it throws.
+  // StoreChanges::SyncWrites), also when it throws, and the preference writes it makes stored
+  // together at its end (MappedPreferenceStore::writeTogether): once instead of after every list.
   void writeAsSync(const std::function<void()>& work) const;
 
   [[nodiscard]] static SyncStores of(LocalStorage& classic, LocalStorage& doubleMixed);

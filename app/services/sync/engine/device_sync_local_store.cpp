@@ -9,6 +9,10 @@
 #include "storage/store_changes.h"
 #include "storage/worker_thread.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <exception>
 #include <mutex>
 #include <set>
@@ -18,6 +22,28 @@ namespace brumora {
 namespace {
 
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapIsGlibcs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapIsGlibcs = false;
+#else
+constexpr bool kHeapIsGlibcs = true;
+#endif
+#else
+constexpr bool kHeapIsGlibcs = true;
+#endif
+
+// Gives the memory a pass let go of back to the system (the fetched texts once read, a list's
+// records and text once saved): freed in the workers' heaps it would otherwise stay with the
+// process while the next lists are made. Not when AddressSanitizer owns the heap (see the
+// store's own release after a big read).
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  if constexpr (kHeapIsGlibcs) (void)::malloc_trim(0);
+#endif
+}
 
 // Which record lists (shots, stone positions) of each discipline were written by anyone, the
 // synchronisation included, since the watch was made. A store written on another thread may call
@@ -337,6 +363,7 @@ QCoro::Task<std::shared_ptr<SyncPreparedPass>> DeviceSyncLocalStore::prepareEnti
       // Its data is not needed any more.
       (*ops)[i] = {};
     }
+    releaseFreedMemory();
     if (mergeAhead) pass->mergeLists(stores);
   };
   QCoro::Task<> reading = onWorkerThread(std::move(work));
@@ -381,7 +408,10 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
     const std::vector<const PreparedStep*> read = pass->readSteps();
     for (const bool dm : {false, true}) {
       MergedRecordLists& lists = dm ? pass->merged.doubleMixed : pass->merged.classic;
-      const auto release = [&pass, dm](StoreList list) { pass->releaseRecords(dm, list); };
+      const auto release = [&pass, dm](StoreList list) {
+        pass->releaseRecords(dm, list);
+        releaseFreedMemory();
+      };
       for (const StoreList list :
            saveMergedAhead(dm ? stores.doubleMixed : stores.classic, dm, lists, read, release)) {
         saved->emplace_back(dm, list);

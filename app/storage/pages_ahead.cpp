@@ -9,8 +9,9 @@ namespace brumora {
 
 namespace {
 
-// Backed at once by one thread: four huge pages.
-constexpr std::size_t kChunk = std::size_t{8} << 20;
+// Backed at once by one thread: a huge page. The call holds the process's memory map for
+// reading meanwhile, which a thread that maps or unmaps memory waits for: the steps stay short.
+constexpr std::size_t kChunk = std::size_t{2} << 20;
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace brumora {
 // a fresh page costs a lot (a virtual machine above all, where the host backs each one on its
 // first touch) the faults then go on beside the work instead of inside it. What the memory holds
 // is never changed; memory already backed is left alone. Nothing on a system without the call.
-// Pages are backed in order from the array's start, a few mebibytes at a time; finish() (or the
+// Pages are backed in order from the array's start, 2 MiB at a time; finish() (or the
 // destructor) stops at the next such step and waits for the threads.
 class PagesAhead {
  public:

@@ -319,7 +319,14 @@ class PieceChecks {
   PieceChecks(const PieceChecks&) = delete;
   PieceChecks& operator=(const PieceChecks&) = delete;
 
-  void post(std::size_t first, std::span<const T> records, std::int64_t at, std::string_view text) {
+  // With `last` before any check went to the thread (a list read in one piece), the check runs
+  // here and now: a short list starts no thread.
+  void post(std::size_t first, std::span<const T> records, std::int64_t at, std::string_view text,
+            bool last) {
+    if (last && !_thread.joinable()) {
+      _check(first, records, at, text);
+      return;
+    }
     std::unique_lock hold(_lock);
     _changed.wait(hold, [&] { return _jobs.size() < kWaiting; });
     Job job{.first = first, .records = records, .at = at, .text = {}};
@@ -429,14 +436,14 @@ struct SimdListStream<T>::State {
   }
 
   // Hands the blocks read from this piece on with a copy of their text.
-  void handOn(std::string_view text, std::int64_t at) {
+  void handOn(std::string_view text, std::int64_t at, bool last) {
     if (!pending) return;
     pending = false;
     if (!checks) return;
     const auto& records = sink->records;
     checks->post(pendingRecord, std::span<const T>(records).subspan(pendingRecord),
                  at + static_cast<std::int64_t>(pendingFrom),
-                 text.substr(pendingFrom, pendingEnd - pendingFrom));
+                 text.substr(pendingFrom, pendingEnd - pendingFrom), last);
   }
 
   // Blocks read from the piece at hand and not handed on yet: their text and first record.
@@ -552,12 +559,12 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
   if (!last) {
     // Text not written in one line (not ours): the event reader, whose memory is smaller.
     if (tooLong(end - pos)) return s.fail();
-    s.handOn(text, at);
+    s.handOn(text, at, false);
     return pos;
   }
   if (tooLong(end - pos)) return s.fail();
   if (!s.readBlock(text, pos, end, at)) return s.fail();
-  s.handOn(text, at);
+  s.handOn(text, at, true);
   s.closedAt = at + static_cast<std::int64_t>(end);
   s.textEnd = at + static_cast<std::int64_t>(text.size());
   s.finished = true;

@@ -36,7 +36,8 @@ template <class T>
 // and the caller reads the file whole. The records read from each piece are handed to `checked`
 // with their text as the file holds it ("," before every record but the first) and where that
 // text starts in the file: in order, on a thread of the stream's own while the next pieces are
-// read (with a copy of the text); every call has returned once takeRecords has.
+// read (with a copy of the text; a list in one piece at once); every call has returned once
+// takeRecords has, and none comes after the stream gave up.
 // Defined for ShotRecord and StonePosition.
 template <class T>
 class SimdListStream final : public ListFiles::PieceReader {

@@ -348,10 +348,14 @@ std::optional<int> claimDataFolder() {
   return 0;
 }
 
-void leaveProcess(int exitCode) {
+bool leavesWithoutTeardown() {
   // Text this program put on the clipboard is handed to the desktop's clipboard keeper only by
   // the toolkit's teardown, so that it outlives the program.
-  if (QGuiApplication::clipboard() != nullptr && QGuiApplication::clipboard()->ownsClipboard()) return;
+  return QGuiApplication::clipboard() == nullptr || !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+void leaveProcess(int exitCode) {
+  if (!leavesWithoutTeardown()) return;
   // Work handed to the pool (a store write finished on a worker) ends first, as when the
   // application object goes.
   QThreadPool::globalInstance()->waitForDone();

@@ -10,6 +10,7 @@
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
 #include "platform/single_instance.h"
+#include "platform/system_appearance.h"
 #include "services/admin/admin_service.h"
 #include "screens/update/version_check_service.h"
 #include "services/auth/auth_service.h"
@@ -76,7 +77,11 @@ void setEntrypointArguments(std::vector<std::string> arguments) {
 const std::vector<std::string>& entrypointArguments() { return storedArguments(); }
 
 std::unique_ptr<QApplication> createApplication(int& argc, char** argv) {
-  return std::make_unique<BrumoraApplication>(argc, argv);
+  auto application = std::make_unique<BrumoraApplication>(argc, argv);
+  // The desktop's light or dark setting is asked for over the session bus while the window is
+  // made; the theme takes the answer before the first frame.
+  SystemAppearance::readAhead();
+  return application;
 }
 
 namespace {
@@ -343,10 +348,14 @@ std::optional<int> claimDataFolder() {
   return 0;
 }
 
-void leaveProcess(int exitCode) {
+bool leavesWithoutTeardown() {
   // Text this program put on the clipboard is handed to the desktop's clipboard keeper only by
   // the toolkit's teardown, so that it outlives the program.
-  if (QGuiApplication::clipboard() != nullptr && QGuiApplication::clipboard()->ownsClipboard()) return;
+  return QGuiApplication::clipboard() == nullptr || !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+void leaveProcess(int exitCode) {
+  if (!leavesWithoutTeardown()) return;
   // Work handed to the pool (a store write finished on a worker) ends first, as when the
   // application object goes.
   QThreadPool::globalInstance()->waitForDone();

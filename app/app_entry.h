@@ -43,4 +43,7 @@ bool createApplicationRoot(QWidget* window);
 // clipboard holds this program's text).
 void leaveProcess(int exitCode);
 
+// Whether `leaveProcess` will end the process without the full teardown.
+[[nodiscard]] bool leavesWithoutTeardown();
+
 }  // namespace brumora

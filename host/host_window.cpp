@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+#include <memory>
+
 #include "host_platform.h"
 
 namespace brumora {
@@ -37,10 +39,18 @@ void HostWindow::AttachPlatformPlugins() {
 void HostWindow::Reveal() { showNormal(); }
 
 int runHost(ApplicationHooks hooks, std::vector<std::string> arguments) {
-  HostWindow window(std::move(hooks), std::move(arguments));
-  if (!window.OpenWindow(QStringLiteral("Brumora"), {0, 0}, kHostWindowSize)) return 1;
-  window.SetExitOnClose(true);
-  return QApplication::exec() == 0 ? 0 : 1;
+  const std::function<bool()> leavesWithoutTeardown = hooks.leavesWithoutTeardown;
+  auto window = std::make_unique<HostWindow>(std::move(hooks), std::move(arguments));
+  if (!window->OpenWindow(QStringLiteral("Brumora"), {0, 0}, kHostWindowSize)) return 1;
+  window->SetExitOnClose(true);
+  const int exitCode = QApplication::exec() == 0 ? 0 : 1;
+  if (leavesWithoutTeardown && leavesWithoutTeardown()) {
+    // Every write of the close was made as the event loop ended; taking the screens down one by
+    // one only frees memory, which the process's end does at once.
+    window->hide();
+    (void)window.release();
+  }
+  return exitCode;
 }
 
 }  // namespace brumora

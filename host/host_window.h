@@ -16,6 +16,9 @@ struct ApplicationHooks {
   std::function<void(std::vector<std::string>)> setArguments;
   std::function<void(PlatformPlugin)> registerPlugin;
   std::function<bool(QWidget*)> createRoot;
+  // Whether the process ends, once the event loop has, without tearing the toolkit down: the
+  // window is then only hidden, and its screens are left to the process's end with the rest.
+  std::function<bool()> leavesWithoutTeardown;
 };
 
 // The main window. It is placed and created hidden, handed to the application to build its root

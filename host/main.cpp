@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = brumora::claimDataFolder()) return *exitCode;
   const int exitCode = brumora::runHost({.setArguments = &brumora::setEntrypointArguments,
                            .registerPlugin = &brumora::registerPlatformPlugin,
-                           .createRoot = &brumora::createApplicationRoot},
+                           .createRoot = &brumora::createApplicationRoot,
+                           .leavesWithoutTeardown = &brumora::leavesWithoutTeardown},
                           std::move(arguments));
   // The window is gone: every write is made on the way out, and the application object and the
   // statics are left to the system, unless the clipboard needs the full teardown.

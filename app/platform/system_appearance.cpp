@@ -6,6 +6,10 @@
 #include <QPalette>
 #include <QSettings>
 
+#include <future>
+#include <optional>
+#include <system_error>
+
 #if BRUMORA_HAVE_DBUS
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -68,18 +72,36 @@ class PortalWatcher : public QObject {
  private:
   SystemAppearance* _appearance;
 };
+
+// The portal's answer asked for at start, taken by the first appearance made.
+std::future<std::optional<uint>>& readAheadScheme() {
+  static std::future<std::optional<uint>> scheme;
+  return scheme;
+}
 #endif
 
 }  // namespace
 
-SystemAppearance::SystemAppearance(QObject* parent) : QObject(parent), _dark(readIsDark()) {
+void SystemAppearance::readAhead() {
+#if BRUMORA_HAVE_DBUS
+  std::future<std::optional<uint>>& scheme = readAheadScheme();
+  if (scheme.valid()) return;
+  try {
+    scheme = std::async(std::launch::async, [] { return portalColorScheme(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first appearance asks itself.
+  }
+#endif
+}
+
+SystemAppearance::SystemAppearance(QObject* parent) : QObject(parent), _dark(readIsDark(true)) {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
 #if BRUMORA_HAVE_DBUS
   new PortalWatcher(this);
 #endif
 }
 
-bool SystemAppearance::readIsDark() {
+bool SystemAppearance::readIsDark(bool takeReadAhead) {
 #if defined(Q_OS_WIN)
   QSettings personalize(
       QStringLiteral(
@@ -89,7 +111,12 @@ bool SystemAppearance::readIsDark() {
   if (light.isValid()) return light.toInt() == 0;
 #endif
 #if BRUMORA_HAVE_DBUS
-  if (const auto scheme = portalColorScheme(); scheme && *scheme != 0) return *scheme == 1;
+  std::future<std::optional<uint>>& asked = readAheadScheme();
+  const std::optional<uint> scheme =
+      takeReadAhead && asked.valid() ? asked.get() : portalColorScheme();
+  if (scheme && *scheme != 0) return *scheme == 1;
+#else
+  (void)takeReadAhead;
 #endif
   return paletteLooksDark();
 }

@@ -13,6 +13,11 @@ class SystemAppearance : public QObject {
  public:
   explicit SystemAppearance(QObject* parent = nullptr);
 
+  // Starts asking the desktop for its setting on a worker, so that the first appearance made
+  // takes the answer instead of waiting for the session bus and the portal itself. Call once
+  // the application object exists.
+  static void readAhead();
+
   [[nodiscard]] bool isDark() const { return _dark; }
   // Re-reads the desktop setting (also done on palette and theme change events).
   void refresh();
@@ -24,7 +29,7 @@ class SystemAppearance : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  [[nodiscard]] static bool readIsDark();
+  [[nodiscard]] static bool readIsDark(bool takeReadAhead = false);
   void setDark(bool dark);
 
   bool _dark = false;

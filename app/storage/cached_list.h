@@ -255,7 +255,9 @@ class CachedList {
   // from the end, where a delivery's records usually are. The keys must be counted.
   [[nodiscard]] size_t firstOfKey(std::uint64_t key) const;
 
-  void ensureKeys();
+  // `stoppable`: a quit asked of this thread's reading (json::StopParsing) calls the count off,
+  // leaving the keys to be counted when first needed.
+  void ensureKeys(bool stoppable = false);
 
   void uncount(std::uint64_t key);
 

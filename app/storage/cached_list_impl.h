@@ -565,11 +565,18 @@ size_t CachedList<T>::firstOfKey(std::uint64_t key) const {
 }
 
 template <class T>
-void CachedList<T>::ensureKeys() {
+void CachedList<T>::ensureKeys(bool stoppable) {
   if (_keysValid || _keyOf == nullptr) return;
   _keyCounts.clear();
   _keyCounts.reserve(_records.size() / 8 + 16);
-  for (const T& record : _records) ++_keyCounts[_keyOf(record)];
+  constexpr size_t kStopCheck = 4096;
+  for (size_t i = 0; i < _records.size(); ++i) {
+    if (stoppable && i % kStopCheck == 0 && json::StopParsing::asked()) {
+      _keyCounts.clear();
+      return;
+    }
+    ++_keyCounts[_keyOf(_records[i])];
+  }
   _keysValid = true;
 }
 
@@ -876,7 +883,8 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   _keysValid = false;
   // Still changed ahead meanwhile: a delivery or an open need not wait for the count.
   if (countKeys) {
-    ensureKeys();
+    // Counting a long list's keys takes a while; a quit need not wait for it.
+    ensureKeys(true);
     if constexpr (requires(const T& record) { record.gameId; }) extendGameRuns();
   }
   _ends.clear();

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMetaObject>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
@@ -192,10 +193,18 @@ void placeHostWindow(QWidget& window, WindowPoint origin, WindowSize size) {
 }
 
 void prepareHostWindow(QWidget& window) {
-  QIcon icon;
-  for (const char* size : {"48", "256"})
-    icon.addFile(QStringLiteral(":/assets/linux/brumora-%1.png").arg(QLatin1String(size)));
-  window.setWindowIcon(icon);
+  // The icon's images are decoded and handed to the window manager right after the window is
+  // mapped: the first image read loads the image readers and decodes both sizes (10-20 ms), which
+  // a window manager shows only once the window is there anyway.
+  QMetaObject::invokeMethod(
+      &window,
+      [&window] {
+        QIcon icon;
+        for (const char* size : {"48", "256"})
+          icon.addFile(QStringLiteral(":/assets/linux/brumora-%1.png").arg(QLatin1String(size)));
+        window.setWindowIcon(icon);
+      },
+      Qt::QueuedConnection);
   window.winId();
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   // The show event comes before the window is mapped, after the application set its theme.

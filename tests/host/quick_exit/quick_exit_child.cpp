@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
              if (!brumora::createApplicationRoot(window)) return false;
              QTimer::singleShot(0, window, [window] { writeThenClose(window); });
              return true;
-           }},
+           },
+       .leavesWithoutTeardown = quick ? std::function<bool()>(&brumora::leavesWithoutTeardown)
+                                      : std::function<bool()>()},
       {});
   if (quick) brumora::leaveProcess(exitCode);
   return exitCode;

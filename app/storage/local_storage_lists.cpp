@@ -6,6 +6,7 @@
 #include "json/parse_stop.h"
 #include "models/export_snapshot.h"
 #include "storage/atomic_file.h"
+#include "storage/freed_memory.h"
 #include "storage/game_runs_index.h"
 #include "storage/import_id_remap.h"
 #include "storage/import_result.h"
@@ -26,9 +27,6 @@
 #include <tuple>
 #include <type_traits>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace brumora {
 
@@ -93,28 +91,6 @@ std::optional<std::vector<T>> readThroughIndex(const ListFiles& files, const QSt
     qWarning("Index of %s does not fit the list: %s", qUtf8Printable(listPath), e.what());
     return std::nullopt;
   }
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapIsGlibcs = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHeapIsGlibcs = false;
-#else
-constexpr bool kHeapIsGlibcs = true;
-#endif
-#else
-constexpr bool kHeapIsGlibcs = true;
-#endif
-
-// Gives the memory freed by a big read back to the system. Not when AddressSanitizer owns the
-// heap: glibc's trim would then set up its own arena bookkeeping for the calling worker thread
-// and miscount it when the thread ends ("malloc assertion failure in
-// __malloc_arena_thread_freeres"), bringing the program down.
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-  if constexpr (kHeapIsGlibcs) (void)::malloc_trim(0);
-#endif
 }
 
 // Whether a point of the shot has fractions of the board and no metres.

@@ -5,13 +5,11 @@
 #include "services/sync/engine/sync_state.h"
 #include "services/sync/engine/sync_storage_exception.h"
 #include "services/sync/protocol/sync_keys.h"
+#include "storage/freed_memory.h"
 #include "storage/local_storage.h"
 #include "storage/store_changes.h"
 #include "storage/worker_thread.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <exception>
 #include <mutex>
@@ -23,27 +21,9 @@ namespace {
 
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapIsGlibcs = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHeapIsGlibcs = false;
-#else
-constexpr bool kHeapIsGlibcs = true;
-#endif
-#else
-constexpr bool kHeapIsGlibcs = true;
-#endif
-
-// Gives the memory a pass let go of back to the system (the fetched texts once read, a list's
-// records and text once saved): freed in the workers' heaps it would otherwise stay with the
-// process while the next lists are made. Not when AddressSanitizer owns the heap (see the
-// store's own release after a big read).
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-  if constexpr (kHeapIsGlibcs) (void)::malloc_trim(0);
-#endif
-}
+// releaseFreedMemory() gives the memory a pass let go of back to the system (the fetched texts
+// once read, a list's records and text once saved): freed in the workers' heaps it would
+// otherwise stay with the process while the next lists are made.
 
 // Which record lists (shots, stone positions) of each discipline were written by anyone, the
 // synchronisation included, since the watch was made. A store written on another thread may call

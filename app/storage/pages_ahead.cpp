@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #include <sys/mman.h>
 
@@ -26,7 +27,11 @@ PagesAhead::PagesAhead(void* data, std::size_t bytes, unsigned threads) {
   _bytes = bytes - (first - start);
   _chunks = (_bytes + kChunk - 1) / kChunk;
   _threads.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) _threads.emplace_back([this] { backChunks(); });
+  try {
+    for (unsigned i = 0; i < threads; ++i) _threads.emplace_back([this] { backChunks(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started do the work, the writes' own faults the rest.
+  }
 #else
   (void)data;
   (void)bytes;

@@ -2,7 +2,6 @@
 
 #include "json/parse_stop.h"
 #include "storage/huge_pages.h"
-#include "storage/pages_ahead.h"
 #include "storage/record_fields.h"
 
 #include <simdjson.h>
@@ -409,8 +408,6 @@ struct SimdListStream<T>::State {
   std::optional<RecordSink<FieldsOf<T>, T>> sink;
   // Declared after the records, so that its checks end before they go.
   std::optional<PieceChecks<T>> checks;
-  // Backs the records' memory while they are read (ended before the records are handed out).
-  std::optional<PagesAhead> pagesAhead;
   od::parser parser;
   std::string block;
   bool opened = false;      // the list's "[" was taken
@@ -474,7 +471,6 @@ template <class T>
 void SimdListStream<T>::restart() {
   State& s = *_state;
   if (s.checks) s.checks->drop();
-  s.pagesAhead.reset();
   s.sink.reset();
   s.pending = false;
   s.opened = false;
@@ -491,7 +487,6 @@ bool SimdListStream<T>::done() const {
 template <class T>
 std::vector<T> SimdListStream<T>::takeRecords() {
   if (_state->checks) _state->checks->drain();
-  _state->pagesAhead.reset();
   return _state->sink ? std::move(_state->sink->records) : std::vector<T>();
 }
 
@@ -530,13 +525,6 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
     const double expected = perByte * rest * 1.25 + 512;
     s.sink.emplace(static_cast<std::size_t>(expected));
     if (s.checks) s.sink->beforeGrow = [&s] { s.checks->drain(); };
-    // The memory of about as many records as the file holds (a little less: memory backed and
-    // never written stays taken) is backed beside the reading.
-    const auto braces = static_cast<double>(std::count(head.begin(), head.end(), '{'));
-    const double likely = braces / static_cast<double>(std::max<std::size_t>(head.size(), 1)) * rest;
-    const auto likelyBytes = static_cast<std::size_t>(likely * 0.97) * sizeof(T);
-    s.pagesAhead.emplace(s.sink->records.data(),
-                         std::min(likelyBytes, s.sink->records.capacity() * sizeof(T)));
     if (s.parser.allocate(2 * s.blockBytes + 2) != simdjson::SUCCESS) return s.fail();
   }
   // Blocks of whole records that end before "},{", each about blockBytes long.
@@ -568,7 +556,6 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
   s.closedAt = at + static_cast<std::int64_t>(end);
   s.textEnd = at + static_cast<std::int64_t>(text.size());
   s.finished = true;
-  s.pagesAhead.reset();
   return text.size();
 }
 

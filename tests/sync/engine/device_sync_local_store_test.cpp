@@ -8,6 +8,7 @@
 #include "support/await_task.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <map>
@@ -311,10 +312,12 @@ TEST_P(DeviceStoreTest, AWholeReadSharesTheRecordsOfTheLastWhileTheListsAreUncha
   EXPECT_NE(third->find(g1)->etag(), first->find(g1)->etag());
   EXPECT_EQ(first->find(g1)->dataOnce(), before);
 
-  // Records no entity holds any more are not kept: the lists are copied again.
+  // Records no entity holds any more are not kept: the lists are copied again (once the pool
+  // freed what the window's thread let go of).
   first.reset();
   second.reset();
   third.reset();
+  QThreadPool::globalInstance()->waitForDone();
   third = awaitTask(store.snapshotAsync());
   EXPECT_EQ(copies, 5);
   EXPECT_EQ(etagsOf(*third), etagsOf(uncached().snapshot()));

@@ -140,6 +140,14 @@ class ApplyBatchTest : public ::testing::TestWithParam<std::uint32_t> {
     d.classic->deletions().markGameDeleted("gone-1");
   }
 
+  // Both copies seeded alike, and the pass planned over the first.
+  std::vector<SyncApplyOp> seedBothAndPlan(Device& single, Device& other) const {
+    seed(single, GetParam());
+    seed(other, GetParam());
+    SyncDigestCache cache;
+    return randomPass(DeviceSyncLocalStore(single.stores(), &cache).snapshot(), GetParam());
+  }
+
   // Writes of changed and new entities of every kind, deletions, and one unreadable step; every
   // key once.
   static std::vector<SyncApplyOp> randomPass(const SyncEntities& device, std::uint32_t seed) {
@@ -220,11 +228,7 @@ TEST_P(ApplyBatchTest, EqualsOneByOneAndWritesEachListOnce) {
 TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
   Device single;
   Device ahead;
-  seed(single, GetParam());
-  seed(ahead, GetParam());
-  SyncDigestCache cache;
-  const std::vector<SyncApplyOp> ops =
-      randomPass(DeviceSyncLocalStore(single.stores(), &cache).snapshot(), GetParam());
+  const std::vector<SyncApplyOp> ops = seedBothAndPlan(single, ahead);
   EXPECT_EQ(applyOneByOne(single, ops), 1);
 
   SyncStores stores = SyncStores::of(*ahead.classic, *ahead.dm);
@@ -259,11 +263,7 @@ TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
 TEST_P(ApplyBatchTest, StonesStoredAfterThePassWasReadAreSavedAheadWithIt) {
   Device single;
   Device ahead;
-  seed(single, GetParam());
-  seed(ahead, GetParam());
-  SyncDigestCache cache;
-  const std::vector<SyncApplyOp> ops =
-      randomPass(DeviceSyncLocalStore(single.stores(), &cache).snapshot(), GetParam());
+  const std::vector<SyncApplyOp> ops = seedBothAndPlan(single, ahead);
   SyncFixtureGenerator gen(GetParam() + 200);
   const std::vector<StonePosition> users = gen.stones("users-game", 1, 1, 2);
   single.classic->addStonePositions(users);

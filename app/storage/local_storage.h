@@ -112,6 +112,13 @@ class LocalStorage : public GameStore {
   // Games, with a process-wide cache.
   std::vector<Game> loadGames(bool strict = false) override;
   void saveGames(std::vector<Game> games);
+  // As for shots (loadShotsVersioned, shotsVersion, encodeShots): the games with the version of
+  // their list, read on any thread; that version now, without copying them; their text made on
+  // any thread; and the write of these games with that text.
+  std::vector<Game> loadGamesVersioned(bool strict, std::uint64_t& version);
+  std::uint64_t gamesVersion(bool strict);
+  [[nodiscard]] static EncodedList encodeGames(const std::vector<Game>& games);
+  void saveGames(std::vector<Game> games, EncodedList encoded);
   [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const override {
     return _gamesCache;
   }
@@ -219,6 +226,13 @@ class LocalStorage : public GameStore {
   // End scores (a preference value); every damage raises.
   std::vector<EndScore> loadEndScores() override;
   void saveEndScores(const std::vector<EndScore>& scores);
+  // The stored end-scores text as `loadEndScores` reads it ("" when none is stored), to tell
+  // whether the list changed since it was read.
+  [[nodiscard]] QString endScoresText() const;
+  // The text `saveEndScores` stores for `scores`; any thread.
+  [[nodiscard]] static QString encodeEndScores(const std::vector<EndScore>& scores);
+  // `saveEndScores` with that text made ahead.
+  void saveEndScores(std::vector<EndScore> scores, QString encoded);
   void upsertEndScore(const EndScore& score) override;
   void deleteEndScore(const QString& gameId, std::int64_t endNumber) override;
   void deleteEndScoresForGame(const QString& gameId);
@@ -230,10 +244,16 @@ class LocalStorage : public GameStore {
   std::optional<DmActiveLineup> loadDmActiveLineup(const QString& gameId) override;
   void saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) override;
   void deleteActiveLineups(const QString& gameId) override;
+  // A game's stored lineups text as the loads above read it, not parsed: none when nothing (or
+  // an empty or unreadable value) is stored.
+  [[nodiscard]] std::optional<QString> loadLineupText(const QString& gameId) const;
   // Stores (an object in the stored form of the store's discipline) or deletes (none) the lineups
   // of many games with one preference write; either all change or, when it fails, none.
   using LineupWrites = std::vector<std::pair<QString, std::optional<json::Object>>>;
   void writeLineupObjects(const LineupWrites& lineups);
+  // The same with each object's text made ahead (json::write of the stored form); none deletes.
+  using LineupTextWrites = std::vector<std::pair<QString, std::optional<QString>>>;
+  void writeLineupTexts(const LineupTextWrites& lineups);
 
   // Records the deletion, then removes the game, its shots, stone positions, end scores and
   // lineups, saving each list in turn; stops at the first failure.

@@ -270,6 +270,21 @@ void LocalStorage::saveGames(std::vector<Game> games) {
   _gamesCache = std::move(games);
 }
 
+std::vector<Game> LocalStorage::loadGamesVersioned(bool strict, std::uint64_t& version) {
+  return _gamesFile.copyVersioned(_files, strict, version);
+}
+
+std::uint64_t LocalStorage::gamesVersion(bool strict) { return _gamesFile.version(_files, strict); }
+
+EncodedList LocalStorage::encodeGames(const std::vector<Game>& games) {
+  return CachedList<Game>::encodeList(games);
+}
+
+void LocalStorage::saveGames(std::vector<Game> games, EncodedList encoded) {
+  _gamesFile.save(_files, games, std::move(encoded));
+  _gamesCache = std::move(games);
+}
+
 void LocalStorage::addGame(const Game& game) {
   const Touching touching(*this, {game.id});
   _deletions.unmarkGameDeleted(game.id);
@@ -906,6 +921,23 @@ void LocalStorage::saveEndScores(const std::vector<EndScore>& scores) {
   _readableEndScores = QString::fromStdString(text);
 }
 
+QString LocalStorage::endScoresText() const {
+  return _prefs.getString(_layout.endScoresKey).value_or(QString());
+}
+
+QString LocalStorage::encodeEndScores(const std::vector<EndScore>& scores) {
+  return QString::fromStdString(encodeRecordList(scores));
+}
+
+void LocalStorage::saveEndScores(std::vector<EndScore> scores, QString encoded) {
+  setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
+  _prefs.setString(_layout.endScoresKey, encoded);
+  announce(StoreList::endScores, _touching);
+  _readableEndScores = encoded;
+  // The next read of the list finds its records without parsing the text again.
+  _parsedEndScores.emplace(std::move(encoded), std::move(scores));
+}
+
 void LocalStorage::upsertEndScore(const EndScore& score) {
   const Touching touching(*this, {score.gameId});
   std::vector<EndScore> scores = endScoresToChange();
@@ -935,10 +967,20 @@ void LocalStorage::deleteEndScoresForGame(const QString& gameId) {
   saveEndScores(scores);
 }
 
+std::optional<QString> LocalStorage::loadLineupText(const QString& gameId) const {
+  try {
+    std::optional<QString> text = _prefs.getString(_layout.lineupKeyPrefix + gameId);
+    if (!text || text->isEmpty()) return std::nullopt;
+    return text;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::optional<json::Object> LocalStorage::loadLineupObject(const QString& gameId) const {
   try {
-    const std::optional<QString> text = _prefs.getString(_layout.lineupKeyPrefix + gameId);
-    if (!text || text->isEmpty()) return std::nullopt;
+    const std::optional<QString> text = loadLineupText(gameId);
+    if (!text) return std::nullopt;
     json::Value value = json::parse(*text, "lineup");
     if (!value.is_object()) return std::nullopt;
     return std::move(value.get_object());
@@ -967,6 +1009,23 @@ void LocalStorage::writeLineupObjects(const LineupWrites& lineups) {
     std::optional<QString> text;
     if (lineup) text = QString::fromStdString(json::write(*lineup));
     writes.push_back({_layout.lineupKeyPrefix + gameId, std::move(text)});
+    if (!seen.contains(gameId)) {
+      seen.insert(gameId);
+      gameIds.append(gameId);
+    }
+  }
+  _prefs.writeStrings(writes);
+  announce(StoreList::lineups, std::move(gameIds));
+}
+
+void LocalStorage::writeLineupTexts(const LineupTextWrites& lineups) {
+  if (lineups.empty()) return;
+  std::vector<PreferenceStringWrite> writes;
+  writes.reserve(lineups.size());
+  QStringList gameIds;
+  QSet<QString> seen;
+  for (const auto& [gameId, text] : lineups) {
+    writes.push_back({_layout.lineupKeyPrefix + gameId, text});
     if (!seen.contains(gameId)) {
       seen.insert(gameId);
       gameIds.append(gameId);

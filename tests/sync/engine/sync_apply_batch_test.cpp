@@ -71,6 +71,19 @@ struct Device {
         count(p + "lineups");
         f(v);
       };
+      t->writeLineupTexts = [this, p, f = t->writeLineupTexts](const GameTables::LineupTextWrites& v) {
+        count(p + "lineups");
+        f(v);
+      };
+      t->saveEncodedGames = [this, p, f = t->saveEncodedGames](std::vector<Game> v, EncodedList text) {
+        count(p + "games");
+        f(std::move(v), std::move(text));
+      };
+      t->saveEncodedEndScores = [this, p, f = t->saveEncodedEndScores](std::vector<EndScore> v,
+                                                                      QString text) {
+        count(p + "endScores");
+        f(std::move(v), std::move(text));
+      };
     }
     s.saveTacticBoards = counted("tactics", s.saveTacticBoards);
     for (auto* f : {&s.classicTeams.save, &s.classicTeams.write}) {
@@ -245,6 +258,20 @@ TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
       f(std::move(v), std::move(text));
     };
   }
+  // The games and end scores too.
+  std::map<QString, int> madeAhead;
+  for (GameTables* t : {&stores.classic, &stores.doubleMixed}) {
+    t->saveEncodedGames = [&madeAhead, p = t->discipline, f = t->saveEncodedGames](
+                              std::vector<Game> v, EncodedList text) {
+      ++madeAhead[p + ":games"];
+      f(std::move(v), std::move(text));
+    };
+    t->saveEncodedEndScores = [&madeAhead, p = t->discipline, f = t->saveEncodedEndScores](
+                                  std::vector<EndScore> v, QString text) {
+      ++madeAhead[p + ":endScores"];
+      f(std::move(v), std::move(text));
+    };
+  }
   DeviceSyncLocalStore store(stores, nullptr);
   const std::shared_ptr<SyncPreparedPass> pass = awaitTask(store.prepareEntities(ops));
   const SyncApplyOutcome outcome = store.writePrepared(*pass, [](std::size_t) { return true; });
@@ -254,6 +281,10 @@ TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
   EXPECT_EQ(single.contents(), ahead.contents());
   // Both disciplines' shots and stone positions, as merged on the worker.
   EXPECT_EQ(savedAhead, 4);
+  EXPECT_EQ(madeAhead, (std::map<QString, int>{{"classic:games", 1},
+                                               {"classic:endScores", 1},
+                                               {"double_mixed:games", 1},
+                                               {"double_mixed:endScores", 1}}));
   EXPECT_FALSE(ahead.marked());
 }
 

@@ -196,7 +196,41 @@ const LateWriteCase kLateWrites[] = {
                   }},
 };
 
+// Writes of the lists a pull merges with the steps on the worker before it writes them: the
+// games and the end scores.
+const LateWriteCase kLateGameWrites[] = {
+    LateWriteCase{"AGameRenamed",
+                  [](LocalStorage& store, const QString& gameId) {
+                    for (Game g : store.loadGames()) {
+                      if (g.id != gameId) continue;
+                      g.redTeamName = QStringLiteral("Renamed on B");
+                      store.updateGame(g);
+                    }
+                  },
+                  [](LocalStorage& store, const QString& gameId) {
+                    const std::vector<Game> games = store.loadGames(true);
+                    return std::any_of(games.cbegin(), games.cend(), [&](const Game& g) {
+                      return g.id == gameId && g.redTeamName == QStringLiteral("Renamed on B");
+                    });
+                  }},
+    LateWriteCase{"AnEndScore",
+                  [](LocalStorage& store, const QString& gameId) {
+                    store.upsertEndScore(EndScore{gameId, kEndOfB, 3, 1});
+                  },
+                  [](LocalStorage& store, const QString& gameId) {
+                    const std::vector<EndScore> scores = store.loadEndScores();
+                    return std::any_of(scores.cbegin(), scores.cend(), [&](const EndScore& e) {
+                      return e.gameId == gameId && e.endNumber == kEndOfB && e.redScore == 3;
+                    });
+                  }},
+};
+
 INSTANTIATE_TEST_SUITE_P(WorkerHandoff, WriteAfterTheListsWereMerged, ::testing::ValuesIn(kLateWrites),
+                         [](const ::testing::TestParamInfo<LateWriteCase>& info) {
+                           return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(GameLists, WriteAfterTheListsWereMerged,
+                         ::testing::ValuesIn(kLateGameWrites),
                          [](const ::testing::TestParamInfo<LateWriteCase>& info) {
                            return std::string(info.param.name);
                          });

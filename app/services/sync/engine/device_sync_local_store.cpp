@@ -83,6 +83,13 @@ class DevicePass final : public SyncPreparedPass {
       } catch (const std::exception&) {
         (dm ? merged.doubleMixed : merged.classic) = {};
       }
+      try {
+        (dm ? merged.doubleMixedGames : merged.classicGames) = mergeGameLists(
+            dm ? stores.doubleMixed : stores.classic, dm, read, storedEndScores[dm ? 1 : 0]);
+      } catch (const std::exception&) {
+        (dm ? merged.doubleMixedGames : merged.classicGames) = {};
+      }
+      storedEndScores[dm ? 1 : 0].reset();
     }
     try {
       merged.boards = mergeBoards(stores, read);
@@ -105,6 +112,9 @@ class DevicePass final : public SyncPreparedPass {
         if (!watch->written(dm, StoreList::stonePositions)) to.stones = std::move(from.stones);
       }
       from = {};
+      MergedGameLists& games = dm ? merged.doubleMixedGames : merged.classicGames;
+      if (everyStep) (dm ? out.doubleMixedGames : out.classicGames) = std::move(games);
+      games = {};
     }
     out.boardsSaved = merged.boardsSaved;
     merged.boards.reset();
@@ -139,6 +149,9 @@ class DevicePass final : public SyncPreparedPass {
   std::vector<std::optional<PreparedStep>> steps;
   std::vector<std::optional<QString>> failures;
   MergedWrite merged;
+  // Each discipline's end scores as stored when the pass was made (their text and records), read
+  // on the stores' thread for the lists merged on the worker.
+  std::optional<std::pair<QString, std::vector<EndScore>>> storedEndScores[2];
   // Made before the lists are read; none where the stores send no notices (nothing is merged).
   std::unique_ptr<RecordListWatch> watch;
 };
@@ -334,7 +347,19 @@ QCoro::Task<std::shared_ptr<SyncPreparedPass>> DeviceSyncLocalStore::prepareEnti
   // by anyone meanwhile is merged again where the pass is written.
   const std::vector<StoreChanges*> notices = noticesOf(_stores);
   const bool mergeAhead = notices.size() == 2;
-  if (mergeAhead) pass->watch = std::make_unique<RecordListWatch>(notices);
+  if (mergeAhead) {
+    pass->watch = std::make_unique<RecordListWatch>(notices);
+    for (const bool dm : {false, true}) {
+      const GameTables& tables = dm ? _stores.doubleMixed : _stores.classic;
+      if (!tables.endScoresText || !tables.loadEndScores) continue;
+      try {
+        QString text = tables.endScoresText();
+        pass->storedEndScores[dm ? 1 : 0].emplace(std::move(text), tables.loadEndScores());
+      } catch (const std::exception&) {
+        // Merged where the pass is written, which reports what fails there.
+      }
+    }
+  }
   // Reading a step needs only the stores' layouts and readers; the lists' own locks keep them
   // still while they are read.
   std::function<void()> work = [stores = _stores, ops, pass, mergeAhead] {

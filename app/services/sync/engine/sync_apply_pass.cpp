@@ -55,6 +55,13 @@ void prepareGame(const GameTables& tables, const QString& id, const json::Object
   }
   if (const json::Value* lineups = package.if_contains("lineups")) {
     step.lineups = tables.readLineups(*lineups);
+    if (step.lineups && tables.encodeLineups) {
+      try {
+        step.lineupsText = tables.encodeLineups(*step.lineups);
+      } catch (const std::exception&) {
+        // Made again where the lineups are written, which reports what fails there.
+      }
+    }
   }
 }
 
@@ -178,12 +185,17 @@ GameRecords gameRecordsOf(const std::vector<const PreparedStep*>& steps, bool do
 struct DisciplineWork {
   const GameTables* tables;
   MergedRecordLists* ahead = nullptr;
+  // Made ahead and still current, else none.
+  MergedGameLists* gamesAhead = nullptr;
   Working<Game> games;
   Working<Tournament> tournaments;
   GameRecords records;
-  // Lineups by game: a value to store, or none to delete; in first-touch order.
+  // Lineups by game: a value to store, or none to delete; in first-touch order. With the text
+  // of each value, while every value has one.
   std::vector<QString> lineupOrder;
   QHash<QString, std::optional<json::Object>> lineups;
+  QHash<QString, QString> lineupTexts;
+  bool lineupsAsTexts = true;
 
   [[nodiscard]] auto loadGames() const {
     return [this] { return tables->loadGames(true); };
@@ -191,13 +203,29 @@ struct DisciplineWork {
   [[nodiscard]] auto loadTournaments() const {
     return [this] { return tables->loadTournaments(true); };
   }
-  void setLineups(const QString& id, std::optional<json::Object> value) {
+  void setLineups(const QString& id, std::optional<json::Object> value,
+                  const std::optional<QString>& text = std::nullopt) {
     if (!lineups.contains(id)) lineupOrder.push_back(id);
+    if (value && !text) lineupsAsTexts = false;
+    if (text) {
+      lineupTexts.insert(id, *text);
+    } else {
+      lineupTexts.remove(id);
+    }
     lineups.insert(id, std::move(value));
+  }
+  // Whether the games are written from the list made ahead; decided before the steps run.
+  [[nodiscard]] bool gamesMadeAhead() const {
+    return gamesAhead != nullptr && gamesAhead->games.has_value();
   }
 
   void save() {
-    if (games.list) tables->saveGames(*games.list);
+    if (gamesMadeAhead()) {
+      MergedList<Game>& list = *gamesAhead->games;
+      tables->saveEncodedGames(std::move(list.records), std::move(*list.text));
+    } else if (games.list) {
+      tables->saveGames(*games.list);
+    }
     if (!records.touched.isEmpty()) {
       if (ahead != nullptr && ahead->shotsSaved) {
         // Saved ahead, with every step's records.
@@ -220,10 +248,27 @@ struct DisciplineWork {
             tables->loadStonePositions(true),
             [](const PreparedStep& s) -> const auto& { return s.stones; }));
       }
-      tables->saveEndScores(records.merged(
-          tables->loadEndScores(), [](const PreparedStep& s) -> const auto& { return s.scores; }));
+      if (gamesAhead != nullptr && gamesAhead->endScoresFrom && tables->endScoresText &&
+          tables->endScoresText() == *gamesAhead->endScoresFrom) {
+        tables->saveEncodedEndScores(std::move(gamesAhead->endScores),
+                                     std::move(gamesAhead->endScoresText));
+      } else {
+        tables->saveEndScores(records.merged(
+            tables->loadEndScores(), [](const PreparedStep& s) -> const auto& { return s.scores; }));
+      }
     }
-    if (tables->writeLineups) {
+    if (lineupsAsTexts && tables->writeLineupTexts) {
+      GameTables::LineupTextWrites writes;
+      writes.reserve(lineupOrder.size());
+      for (const QString& id : lineupOrder) {
+        if (lineups[id]) {
+          writes.emplace_back(id, lineupTexts.value(id));
+        } else {
+          writes.emplace_back(id, std::nullopt);
+        }
+      }
+      if (!writes.empty()) tables->writeLineupTexts(writes);
+    } else if (tables->writeLineups) {
       GameTables::LineupWrites writes;
       writes.reserve(lineupOrder.size());
       for (const QString& id : lineupOrder) writes.emplace_back(id, lineups[id]);
@@ -472,6 +517,40 @@ MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
   return out;
 }
 
+MergedGameLists mergeGameLists(
+    const GameTables& tables, bool doubleMixed, const std::vector<const PreparedStep*>& steps,
+    const std::optional<std::pair<QString, std::vector<EndScore>>>& storedEndScores) {
+  MergedGameLists out;
+  const GameRecords records = gameRecordsOf(steps, doubleMixed);
+  if (records.touched.isEmpty()) return out;
+  // A step touches the games of this discipline exactly when it touches its records.
+  if (tables.loadGamesVersioned && tables.encodeGames) {
+    std::uint64_t version = 0;
+    Working<Game> games;
+    const auto load = [&] { return tables.loadGamesVersioned(true, version); };
+    for (const PreparedStep* s : steps) {
+      if (s->kind != SyncKind::game) continue;
+      if (s->deletion) {
+        games.erase(load, s->id);
+      } else if (s->doubleMixed == doubleMixed) {
+        games.upsert(load, s->game);
+      }
+    }
+    MergedList<Game> list;
+    list.records = std::move(*games.list);
+    list.version = version;
+    list.text = tables.encodeGames(list.records);
+    out.games = std::move(list);
+  }
+  if (storedEndScores && tables.encodeEndScores) {
+    out.endScores = records.merged(storedEndScores->second,
+                                   [](const PreparedStep& s) -> const auto& { return s.scores; });
+    out.endScoresText = tables.encodeEndScores(out.endScores);
+    out.endScoresFrom = storedEndScores->first;
+  }
+  return out;
+}
+
 namespace {
 
 // Saves `list` through `save` when it carries its version; false when it does not or was not
@@ -559,10 +638,24 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
                 MergedWrite* ahead) {
   // Saved ahead with every board step of the pass, none of them a deletion.
   const bool boardsSaved = ahead != nullptr && ahead->boardsSaved;
+  // Games made ahead are taken while the stored list is still the one they were made from.
+  const auto gamesAheadOf = [ahead](const GameTables& tables, bool doubleMixed) -> MergedGameLists* {
+    if (ahead == nullptr) return nullptr;
+    MergedGameLists& lists = doubleMixed ? ahead->doubleMixedGames : ahead->classicGames;
+    if (lists.games && (!lists.games->version || !lists.games->text || !tables.gamesVersion ||
+                        !tables.saveEncodedGames ||
+                        tables.gamesVersion(true) != *lists.games->version)) {
+      lists.games.reset();
+    }
+    if (lists.endScoresFrom && !tables.saveEncodedEndScores) lists.endScoresFrom.reset();
+    return &lists;
+  };
   DisciplineWork classic{.tables = &stores.classic,
-                         .ahead = ahead != nullptr ? &ahead->classic : nullptr};
+                         .ahead = ahead != nullptr ? &ahead->classic : nullptr,
+                         .gamesAhead = gamesAheadOf(stores.classic, false)};
   DisciplineWork dm{.tables = &stores.doubleMixed,
-                    .ahead = ahead != nullptr ? &ahead->doubleMixed : nullptr};
+                    .ahead = ahead != nullptr ? &ahead->doubleMixed : nullptr,
+                    .gamesAhead = gamesAheadOf(stores.doubleMixed, true)};
   Working<TacticBoard> boards;
   const auto loadBoards = [&] { return stores.loadTacticBoards(true); };
   std::vector<RecordEdit> edits;
@@ -574,15 +667,15 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
         if (s->deletion) {
           edits.push_back({RecordKind::game, s->id, true});
           for (DisciplineWork* d : {&classic, &dm}) {
-            d->games.erase(d->loadGames(), s->id);
+            if (!d->gamesMadeAhead()) d->games.erase(d->loadGames(), s->id);
             d->records.remove(s->id);
             d->setLineups(s->id, std::nullopt);
           }
         } else {
           DisciplineWork& d = s->doubleMixed ? dm : classic;
-          d.games.upsert(d.loadGames(), s->game);
+          if (!d.gamesMadeAhead()) d.games.upsert(d.loadGames(), s->game);
           d.records.write(*s);
-          if (s->lineups) d.setLineups(s->id, s->lineups);
+          if (s->lineups) d.setLineups(s->id, s->lineups, s->lineupsText);
           edits.push_back({RecordKind::game, s->id, false});
         }
         break;

@@ -22,6 +22,8 @@ struct PreparedStep {
   std::vector<StonePosition> stones;
   std::vector<EndScore> scores;
   std::optional<json::Object> lineups;
+  // The text the lineups are stored as, made with the step where the tables make it.
+  std::optional<QString> lineupsText;
   Tournament tournament;
   TacticBoard board;
   Team classicTeam;
@@ -60,10 +62,30 @@ struct MergedRecordLists {
 [[nodiscard]] MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
                                                  const std::vector<const PreparedStep*>& steps);
 
+// One discipline's games and end scores as the steps leave them, made ahead of their write
+// from the lists stored then; the write takes them only while the stored lists are still those.
+struct MergedGameLists {
+  std::optional<MergedList<Game>> games;  // with its version and text
+  // Made from the stored text `endScoresFrom`.
+  std::optional<QString> endScoresFrom;
+  std::vector<EndScore> endScores;
+  QString endScoresText;
+};
+
+// The games and end scores of the tables' discipline as `writeSteps` would write them, on any
+// thread: the games read there, the end scores from `storedEndScores` (their stored text and
+// records, read on the stores' thread). Nothing of a list the steps leave alone, or that the
+// tables cannot make ahead. Throws what the reads throw.
+[[nodiscard]] MergedGameLists mergeGameLists(
+    const GameTables& tables, bool doubleMixed, const std::vector<const PreparedStep*>& steps,
+    const std::optional<std::pair<QString, std::vector<EndScore>>>& storedEndScores);
+
 // Both disciplines' lists made ahead of a write, and the tactics boards.
 struct MergedWrite {
   MergedRecordLists classic;
   MergedRecordLists doubleMixed;
+  MergedGameLists classicGames;
+  MergedGameLists doubleMixedGames;
   std::optional<MergedList<TacticBoard>> boards;
   bool boardsSaved = false;
 };

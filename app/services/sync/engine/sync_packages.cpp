@@ -159,6 +159,9 @@ struct SyncGathered {
     std::vector<StonePosition> stones;
     std::vector<EndScore> scores;
     std::vector<std::optional<json::Object>> lineups;  // by game position
+    // Instead of `lineups`, their stored texts, read by `lineupsFromText` with the digests.
+    std::vector<std::optional<QString>> lineupTexts;
+    std::function<std::optional<json::Object>(const QString&)> lineupsFromText;
     bool some = false;
     // An earlier snapshot's records instead of `shots` or `stones`, and the versions of the
     // lists read (see SyncPickedRecords).
@@ -171,6 +174,14 @@ struct SyncGathered {
     std::vector<GameDigest> digests;
   };
   std::vector<Games> disciplines;
+  // The teams, tournaments and tactics boards as read; their data is made with the digests.
+  struct Other {
+    QString key;
+    SyncKind kind = SyncKind::game;
+    QString discipline;
+    std::function<json::Object()> data;
+  };
+  std::vector<Other> read;
   std::vector<LocalEntity> others;
   // The cache's entries when the stores were read; none without a cache.
   std::optional<QHash<QString, SyncDigestCache::Entry>> cached;
@@ -220,6 +231,12 @@ SyncGathered::Games readGames(const GameTables& tables, bool some, const QSet<QS
     }
     read.scores = tables.loadEndScores();
   }
+  if (tables.loadLineupText && tables.lineupsFromText) {
+    read.lineupTexts.reserve(read.games.size());
+    for (const Game& g : read.games) read.lineupTexts.push_back(tables.loadLineupText(g.id));
+    read.lineupsFromText = tables.lineupsFromText;
+    return read;
+  }
   read.lineups.reserve(read.games.size());
   for (const Game& g : read.games) read.lineups.push_back(tables.loadLineups(g.id));
   return read;
@@ -263,7 +280,15 @@ std::shared_ptr<const DisciplineRead> groupGames(SyncGathered::Games& games) {
     read->scores = byGame(std::move(games.scores));
   }
   read->games = std::move(games.games);
-  read->lineups = std::move(games.lineups);
+  if (games.lineupsFromText) {
+    read->lineups.reserve(games.lineupTexts.size());
+    for (const std::optional<QString>& text : games.lineupTexts) {
+      read->lineups.push_back(text ? games.lineupsFromText(*text) : std::nullopt);
+    }
+    games.lineupTexts.clear();
+  } else {
+    read->lineups = std::move(games.lineups);
+  }
   return read;
 }
 
@@ -447,44 +472,55 @@ std::shared_ptr<SyncGathered> SyncPackages::gather(const SyncChangedKeys* only,
     gathered->disciplines.push_back(readGames(*tables, some, gameIds, records));
   }
 
-  std::vector<LocalEntity>& others = gathered->others;
+  // Only the records are taken here; their data is made with the digests (the records share
+  // their texts with the stores' lists, which never change them in place).
+  std::vector<SyncGathered::Other>& others = gathered->read;
   const QString classic = QString::fromLatin1(kDisciplineClassic);
   const QString dm = QString::fromLatin1(kDisciplineDoubleMixed);
   const auto read = [only](SyncKind kind) { return only == nullptr || only->touches(kind); };
-  for (const Team& team : read(SyncKind::team) ? _stores.classicTeams.load(true) : std::vector<Team>()) {
+  for (Team& team : read(SyncKind::team) ? _stores.classicTeams.load(true) : std::vector<Team>()) {
     const QString id = _stores.classicTeams.idOf(team);
     if (!wanted(QStringLiteral("team:classic:") + id, SyncKind::team, classic)) continue;
-    json::Object data = team.toJson();
-    data["id"] = json::str(id);
-    others.emplace_back(QStringLiteral("team:classic:") + id, SyncKind::team, classic,
-                        std::move(data));
+    others.push_back({QStringLiteral("team:classic:") + id, SyncKind::team, classic,
+                      [team = std::move(team), id] {
+                        json::Object data = team.toJson();
+                        data["id"] = json::str(id);
+                        return data;
+                      }});
   }
-  for (const DmTeam& team : read(SyncKind::team) ? _stores.dmTeams.load(true) : std::vector<DmTeam>()) {
+  for (DmTeam& team : read(SyncKind::team) ? _stores.dmTeams.load(true) : std::vector<DmTeam>()) {
     const QString id = _stores.dmTeams.idOf(team);
     if (!wanted(QStringLiteral("team:dm:") + id, SyncKind::team, dm)) continue;
-    json::Object data;
-    data["id"] = json::str(id);
-    data["name"] = json::str(team.name);
-    data["lead"] = team.lead.toJson();
-    data["second"] = team.second.toJson();
-    others.emplace_back(QStringLiteral("team:dm:") + id, SyncKind::team, dm, std::move(data));
+    others.push_back({QStringLiteral("team:dm:") + id, SyncKind::team, dm,
+                      [team = std::move(team), id] {
+                        json::Object data;
+                        data["id"] = json::str(id);
+                        data["name"] = json::str(team.name);
+                        data["lead"] = team.lead.toJson();
+                        data["second"] = team.second.toJson();
+                        return data;
+                      }});
   }
   for (const GameTables* tables : {&_stores.classic, &_stores.doubleMixed}) {
     if (!read(SyncKind::tournament)) break;
-    for (const Tournament& tournament : tables->loadTournaments(true)) {
+    for (Tournament& tournament : tables->loadTournaments(true)) {
       if (!wanted(SyncKeys::tournament(tournament.id), SyncKind::tournament, tables->discipline))
         continue;
-      json::Object data = tournament.toJson();
-      data["discipline"] = json::str(tables->discipline);
-      others.emplace_back(SyncKeys::tournament(tournament.id), SyncKind::tournament,
-                          tables->discipline, std::move(data));
+      QString key = SyncKeys::tournament(tournament.id);
+      others.push_back({std::move(key), SyncKind::tournament, tables->discipline,
+                        [tournament = std::move(tournament), discipline = tables->discipline] {
+                          json::Object data = tournament.toJson();
+                          data["discipline"] = json::str(discipline);
+                          return data;
+                        }});
     }
   }
-  for (const TacticBoard& board :
+  for (TacticBoard& board :
        read(SyncKind::tactic) ? _stores.loadTacticBoards(true) : std::vector<TacticBoard>()) {
     if (!wanted(QStringLiteral("tactic:") + board.id, SyncKind::tactic, QString())) continue;
-    others.emplace_back(QStringLiteral("tactic:") + board.id, SyncKind::tactic, QString(),
-                        board.toJson());
+    QString key = QStringLiteral("tactic:") + board.id;
+    others.push_back({std::move(key), SyncKind::tactic, QString(),
+                      [board = std::move(board)] { return board.toJson(); }});
   }
   if (_cache != nullptr) gathered->cached = _cache->_entries;
   t.storeReadsNs += nsSince(start);
@@ -525,7 +561,14 @@ void SyncPackages::digest(SyncGathered& gathered) {
       ++t.gamesDigested;
     }
   }
-  const auto start = Clock::now();
+  auto start = Clock::now();
+  gathered.others.reserve(gathered.read.size());
+  for (SyncGathered::Other& o : gathered.read) {
+    gathered.others.emplace_back(std::move(o.key), o.kind, std::move(o.discipline), o.data());
+  }
+  gathered.read.clear();
+  t.packagingNs += nsSince(start);
+  start = Clock::now();
   for (const LocalEntity& e : gathered.others) (void)e.etag();
   t.digestsNs += nsSince(start);
 }

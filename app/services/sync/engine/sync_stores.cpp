@@ -58,11 +58,36 @@ GameTables commonTables(Store& store) {
   };
   t.loadEndScores = [&store] { return store.loadEndScores(); };
   t.saveEndScores = [&store](const std::vector<EndScore>& scores) { store.saveEndScores(scores); };
+  t.loadGamesVersioned = [&store](bool strict, std::uint64_t& version) {
+    return store.loadGamesVersioned(strict, version);
+  };
+  t.gamesVersion = [&store](bool strict) { return store.gamesVersion(strict); };
+  t.encodeGames = &Store::encodeGames;
+  t.saveEncodedGames = [&store](std::vector<Game> games, EncodedList text) {
+    store.saveGames(std::move(games), std::move(text));
+  };
+  t.endScoresText = [&store] { return store.endScoresText(); };
+  t.encodeEndScores = &Store::encodeEndScores;
+  t.saveEncodedEndScores = [&store](std::vector<EndScore> scores, QString text) {
+    store.saveEndScores(std::move(scores), std::move(text));
+  };
+  t.writeLineupTexts = [&store](const GameTables::LineupTextWrites& lineups) { store.writeLineupTexts(lineups); };
   t.loadTournaments = [&store](bool strict) { return store.loadTournaments(strict); };
   t.saveTournaments = [&store](const std::vector<Tournament>& tournaments) {
     store.saveTournaments(tournaments);
   };
   return t;
+}
+
+// A stored lineups text as the store reads it: nothing when it does not parse to an object.
+std::optional<json::Object> lineupObjectOf(const QString& text) {
+  try {
+    json::Value value = json::parse(text, "lineup");
+    if (!value.is_object()) return std::nullopt;
+    return std::move(value.get_object());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 const std::optional<QString>& storedIdOf(const Team& team) { return team.id; }
@@ -79,6 +104,18 @@ GameTables GameTables::classic(LocalStorage& store) {
   t.loadLineups = [&store](const QString& gameId) -> std::optional<json::Object> {
     const std::optional<ClassicLineups> lineups = store.loadActiveLineups(gameId);
     if (!lineups) return std::nullopt;
+    return classicLineupsToJson(*lineups);
+  };
+  t.loadLineupText = [&store](const QString& gameId) { return store.loadLineupText(gameId); };
+  t.lineupsFromText = [](const QString& text) -> std::optional<json::Object> {
+    const std::optional<json::Object> object = lineupObjectOf(text);
+    if (!object) return std::nullopt;
+    std::optional<ClassicLineups> lineups;
+    try {
+      lineups = classicLineupsFromJson(*object);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
     return classicLineupsToJson(*lineups);
   };
   t.readLineups = [](const json::Value& value) -> std::optional<json::Object> {
@@ -105,6 +142,9 @@ GameTables GameTables::classic(LocalStorage& store) {
     }
     store.writeLineupObjects(lineups);
   };
+  t.encodeLineups = [](const json::Object& lineups) {
+    return QString::fromStdString(json::write(classicLineupsToJson(classicLineupsFromJson(lineups))));
+  };
   t.changes = &store.changes();
   return t;
 }
@@ -116,6 +156,18 @@ GameTables GameTables::doubleMixed(LocalStorage& store) {
   t.loadLineups = [&store](const QString& gameId) -> std::optional<json::Object> {
     const std::optional<DmActiveLineup> lineup = store.loadDmActiveLineup(gameId);
     if (!lineup) return std::nullopt;
+    return lineup->toJson();
+  };
+  t.loadLineupText = [&store](const QString& gameId) { return store.loadLineupText(gameId); };
+  t.lineupsFromText = [](const QString& text) -> std::optional<json::Object> {
+    const std::optional<json::Object> object = lineupObjectOf(text);
+    if (!object) return std::nullopt;
+    std::optional<DmActiveLineup> lineup;
+    try {
+      lineup = DmActiveLineup::fromJson(*object);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
     return lineup->toJson();
   };
   t.readLineups = [](const json::Value& value) -> std::optional<json::Object> {
@@ -141,6 +193,9 @@ GameTables GameTables::doubleMixed(LocalStorage& store) {
       }
     }
     store.writeLineupObjects(lineups);
+  };
+  t.encodeLineups = [](const json::Object& lineup) {
+    return QString::fromStdString(json::write(DmActiveLineup::fromJson(lineup).toJson()));
   };
   t.changes = &store.changes();
   return t;

@@ -68,10 +68,26 @@ struct GameTables {
       loadStonePositionsOfGames;
   std::function<std::vector<EndScore>()> loadEndScores;
   std::function<void(const std::vector<EndScore>&)> saveEndScores;
+  // The games and end scores made ahead of a write, as the shots are: the games with their list's
+  // version (any thread), that version now, their text (any thread) and its save; the end
+  // scores' stored text (to tell whether they changed since they were read), the text of a list
+  // (any thread) and its save. Unset: a write merges and encodes them where it saves them.
+  std::function<std::vector<Game>(bool strict, std::uint64_t& version)> loadGamesVersioned;
+  std::function<std::uint64_t(bool strict)> gamesVersion;
+  std::function<EncodedList(const std::vector<Game>&)> encodeGames;
+  std::function<void(std::vector<Game>, EncodedList)> saveEncodedGames;
+  std::function<QString()> endScoresText;
+  std::function<QString(const std::vector<EndScore>&)> encodeEndScores;
+  std::function<void(std::vector<EndScore>, QString)> saveEncodedEndScores;
   std::function<std::vector<Tournament>(bool strict)> loadTournaments;
   std::function<void(const std::vector<Tournament>&)> saveTournaments;
   // A game's stored lineups in package form; none when nothing readable is stored.
   std::function<std::optional<json::Object>(const QString& gameId)> loadLineups;
+  // `loadLineups` in two halves, so that the reading can be done away from the store's thread:
+  // the stored text (none when nothing is stored) and its reading into package form, on any
+  // thread (none when it cannot be read). Unset: `loadLineups` does both.
+  std::function<std::optional<QString>(const QString& gameId)> loadLineupText;
+  std::function<std::optional<json::Object>(const QString& text)> lineupsFromText;
   // The lineups writer's reading of a package's "lineups" value with the discipline's reader, in
   // package form; none when it cannot be read (the stored lineups then stay).
   std::function<std::optional<json::Object>(const json::Value& value)> readLineups;
@@ -82,6 +98,12 @@ struct GameTables {
   // all or none. Unset: one by one.
   using LineupWrites = std::vector<std::pair<QString, std::optional<json::Object>>>;
   std::function<void(const LineupWrites& lineups)> writeLineups;
+  // The text `writeLineups` stores for lineups given as `saveLineups` takes them, made on any
+  // thread, and the write of many games' texts (none deletes) in one write. Unset: the texts
+  // are made where the lineups are written.
+  std::function<QString(const json::Object& lineups)> encodeLineups;
+  using LineupTextWrites = std::vector<std::pair<QString, std::optional<QString>>>;
+  std::function<void(const LineupTextWrites& lineups)> writeLineupTexts;
   // The change notices of the store behind these tables; null for tables over single operations.
   StoreChanges* changes = nullptr;
 

@@ -211,7 +211,8 @@ SyncGathered::Games readGames(const GameTables& tables, bool some, const QSet<QS
       read.stones = tables.loadStonePositions(true);
     }
     read.scores = tables.loadEndScores();
-    read.games = tables.loadGames(true);
+    read.games = picked != nullptr && picked->games ? std::move(*picked->games)
+                                                    : tables.loadGames(true);
   } else {
     std::vector<Game> games = tables.loadGames(true);
     std::erase_if(games, [&](const Game& g) { return !gameIds.contains(g.id); });
@@ -635,6 +636,10 @@ void SyncPackages::readWholeRecords(const GameTables& tables, SyncPickedRecords&
        tables.loadShots, tables.loadShotsVersioned);
   read(records.keptStones, records.stones, records.stonesVersion, tables.stonePositionsVersion,
        tables.loadStonePositions, tables.loadStonePositionsVersioned);
+  if (tables.loadGamesVersioned) {
+    std::uint64_t version = 0;
+    records.games = tables.loadGamesVersioned(true, version);
+  }
 }
 
 json::Object deviceCounts(const SyncEntities& entities) {

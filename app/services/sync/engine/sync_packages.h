@@ -45,6 +45,8 @@ struct SyncPickedRecords {
   std::shared_ptr<const SyncGroupedStones> keptStones;
   std::optional<std::uint64_t> shotsVersion;
   std::optional<std::uint64_t> stonesVersion;
+  // Of all games, the games themselves where they were read beforehand too.
+  std::optional<std::vector<Game>> games;
 };
 
 // Game digests kept from one snapshot to the next: a game whose records have the same
@@ -111,7 +113,7 @@ class SyncPackages {
   // Reads the tables' whole shots and stone positions for a snapshot into `records`, on any
   // thread (the lists' own locks keep them still): a list still the version of the records kept
   // in `records` (SyncDigestCache::keptRecords) is not read again, any other is copied with its
-  // version where the tables tell it.
+  // version where the tables tell it. The games are copied there too where the tables can.
   static void readWholeRecords(const GameTables& tables, SyncPickedRecords& records);
   [[nodiscard]] SyncEntities finish(SyncGathered& gathered);
 

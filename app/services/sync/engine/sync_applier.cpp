@@ -4,6 +4,7 @@
 #include "services/sync/protocol/sync_keys.h"
 #include "storage/atomic_file.h"
 #include "storage/data_paths.h"
+#include "storage/worker_thread.h"
 
 #include <QFile>
 #include <QSet>
@@ -354,12 +355,27 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
       kept[i] = !touched.covers(item.key, item.kind, item.discipline);
       if (kept[i]) keys.append(item.key);
     }
-    if (!keys.isEmpty()) {
-      QStringList leftBefore;
-      if (_marker != nullptr) {
-        leftBefore = _marker->leftover();
-        _marker->begin(keys);
+    QStringList leftBefore;
+    if (!keys.isEmpty() && _marker != nullptr) {
+      // The marker is written on a worker while the window goes on; what the user changes
+      // meanwhile is left to the user, as what is changed while the pass is read.
+      auto left = std::make_shared<QStringList>();
+      QCoro::Task<> marking = onWorkerThread([marker = _marker, keys, left] {
+        *left = marker->leftover();
+        marker->begin(keys);
+      });
+      co_await std::move(marking);
+      resumed();
+      leftBefore = std::move(*left);
+      const SyncChangedKeys meanwhile = watch ? watch->changed() : SyncChangedKeys();
+      keys.clear();
+      for (std::size_t i = 0; i < stepItems.size(); ++i) {
+        const SyncItem& item = *stepItems[i];
+        if (meanwhile.covers(item.key, item.kind, item.discipline)) kept[i] = false;
+        if (kept[i]) keys.append(item.key);
       }
+    }
+    if (!keys.isEmpty()) {
       try {
         // The long lists go first, where the window goes on meanwhile; what the user changes
         // while they are saved is left to the user in the rest of the write.

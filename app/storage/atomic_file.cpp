@@ -83,9 +83,16 @@ mode_t modeOf(QFileDevice::Permissions p) {
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// A write of the file that failed, with the reason (errno) it gave.
+struct WriteFailed {
+  int error = 0;
+};
+
 // The temporary file, created anew (never one left behind by another run, whatever its mode or
-// owner) with exactly `mode`; written whole and, with `flush`, flushed to storage.
-void writeTemporary(const QString& tmpPath, std::string_view utf8, mode_t mode, bool flush) {
+// owner) with exactly `mode`; written whole with what `produce` hands over and, with `flush`,
+// flushed to storage. An exception from `produce` removes it and reaches the caller.
+void writeTemporary(const QString& tmpPath, const AtomicFile::Produce& produce, mode_t mode,
+                    bool flush) {
   const QByteArray native = QFile::encodeName(tmpPath);
   if (::unlink(native.constData()) != 0 && errno != ENOENT) {
     fail(QStringLiteral("Cannot remove"), tmpPath, errnoText());
@@ -99,15 +106,24 @@ void writeTemporary(const QString& tmpPath, std::string_view utf8, mode_t mode, 
     fail(what, tmpPath, reason);
   };
   if (::fchmod(fd, mode) != 0) failAndRemove(QStringLiteral("Cannot set the mode of"));
-  std::size_t done = 0;
-  while (done < utf8.size()) {
-    const ssize_t n = ::write(fd, utf8.data() + done, utf8.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      failAndRemove(QStringLiteral("Cannot write"));
+  const AtomicFile::Put put = [fd](std::string_view piece) {
+    std::size_t done = 0;
+    while (done < piece.size()) {
+      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw WriteFailed{n == 0 ? ENOSPC : errno};
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
+  };
+  try {
+    produce(put);
+  } catch (const WriteFailed& e) {
+    errno = e.error;
+    failAndRemove(QStringLiteral("Cannot write"));
+  } catch (...) {
+    ::close(fd);
+    ::unlink(native.constData());
+    throw;
   }
   if (flush && ::fsync(fd) != 0) failAndRemove(QStringLiteral("Cannot flush"));
   if (::close(fd) != 0) {
@@ -125,7 +141,10 @@ void syncFolder(const QString& dir) {
   ::close(fd);
 }
 #else
-void writeTemporary(const QString& tmpPath, std::string_view utf8,
+// A write of the file that failed.
+struct WriteFailed {};
+
+void writeTemporary(const QString& tmpPath, const AtomicFile::Produce& produce,
                     QFileDevice::Permissions permissions, bool flush) {
   if (QFile::exists(tmpPath) && !QFile::remove(tmpPath)) {
     fail(QStringLiteral("Cannot remove"), tmpPath, QStringLiteral("the file is in use"));
@@ -140,12 +159,23 @@ void writeTemporary(const QString& tmpPath, std::string_view utf8,
     QFile::remove(tmpPath);
     fail(what, tmpPath, reason);
   };
-  qint64 done = 0;
-  const auto total = static_cast<qint64>(utf8.size());
-  while (done < total) {
-    const qint64 n = tmp.write(utf8.data() + done, total - done);
-    if (n <= 0) failAndRemove(QStringLiteral("Cannot write"));
-    done += n;
+  const AtomicFile::Put put = [&tmp](std::string_view piece) {
+    qint64 done = 0;
+    const auto total = static_cast<qint64>(piece.size());
+    while (done < total) {
+      const qint64 n = tmp.write(piece.data() + done, total - done);
+      if (n <= 0) throw WriteFailed{};
+      done += n;
+    }
+  };
+  try {
+    produce(put);
+  } catch (const WriteFailed&) {
+    failAndRemove(QStringLiteral("Cannot write"));
+  } catch (...) {
+    tmp.close();
+    QFile::remove(tmpPath);
+    throw;
   }
   if (!tmp.flush() || (flush && ::_commit(tmp.handle()) != 0)) {
     failAndRemove(QStringLiteral("Cannot flush"));
@@ -155,13 +185,13 @@ void writeTemporary(const QString& tmpPath, std::string_view utf8,
 }
 #endif
 
-void replace(const QString& path, std::string_view utf8,
+void replace(const QString& path, const AtomicFile::Produce& produce,
              std::optional<QFileDevice::Permissions> permissions, bool flush) {
   const QString tmpPath = path + QStringLiteral(".tmp");
 #ifndef Q_OS_WIN
-  writeTemporary(tmpPath, utf8, modeOf(permissions.value_or(kOwnerOnly)), flush);
+  writeTemporary(tmpPath, produce, modeOf(permissions.value_or(kOwnerOnly)), flush);
 #else
-  writeTemporary(tmpPath, utf8, permissions.value_or(kOwnerOnly), flush);
+  writeTemporary(tmpPath, produce, permissions.value_or(kOwnerOnly), flush);
 #endif
   // std::filesystem::rename replaces the target in one step (rename(2), MoveFileEx on Windows).
   std::error_code ec;
@@ -180,8 +210,13 @@ void replace(const QString& path, std::string_view utf8,
 
 void AtomicFile::writeString(const QString& path, std::string_view utf8,
                              std::optional<QFileDevice::Permissions> permissions, Flush flush) {
+  writePieces(path, [utf8](const Put& put) { put(utf8); }, permissions, flush);
+}
+
+void AtomicFile::writePieces(const QString& path, const Produce& produce,
+                             std::optional<QFileDevice::Permissions> permissions, Flush flush) {
   PathGuard guard(path);
-  replace(path, utf8, permissions, flush == Flush::yes);
+  replace(path, produce, permissions, flush == Flush::yes);
 }
 
 void AtomicFile::writeString(const QString& path, const QString& contents) {

@@ -3,6 +3,7 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +26,17 @@ class AtomicFile {
                           std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                           Flush flush = Flush::yes);
   static void writeString(const QString& path, const QString& contents);
+
+  // Takes the new content one piece after another.
+  using Put = std::function<void(std::string_view piece)>;
+  // Hands the whole new content to `put`, in order.
+  using Produce = std::function<void(const Put& put)>;
+  // As writeString, with the content written as `produce` makes it, so that a long text is
+  // never whole in memory. An exception from `produce` leaves the target as it was, with no
+  // temporary file, and reaches the caller.
+  static void writePieces(const QString& path, const Produce& produce,
+                          std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                          Flush flush = Flush::yes);
 
   // Makes the renames and removals made in `dir` survive a power loss (nothing on Windows).
   static void syncFolder(const QString& dir);

@@ -79,6 +79,7 @@ class CachedList {
   [[nodiscard]] static EncodedList encodeList(const std::vector<T>& records);
 
   // Writes exactly `records`, whose text `encoded` is (made by `encodeList` from these records).
+  // An `encoded` without text: the text is written as it is made, never whole in memory.
   void save(ListFiles& files, std::vector<T> records, EncodedList encoded);
 
   // A copy of the records as `copy` makes it, with the version of the list it was made from
@@ -92,7 +93,8 @@ class CachedList {
   // As `save` with a text made ahead, but only while the list is still the version `version`:
   // nothing written to it since, by this store or another program. Answers whether it wrote.
   // For a list changed from a copy on another thread and saved there: whatever was stored
-  // meanwhile is never replaced (the caller then changes the list anew).
+  // meanwhile is never replaced (the caller then changes the list anew). An `encoded` without
+  // text is made as it is written, as for `save`.
   bool saveIfUnchanged(ListFiles& files, std::uint64_t version, std::vector<T> records,
                        EncodedList encoded);
 

@@ -117,8 +117,28 @@ bool CachedList<T>::saveIfUnchanged(ListFiles& files, std::uint64_t version,
 template <class T>
 void CachedList<T>::saveLocked(ListFiles& files, std::vector<T> records, EncodedList encoded) {
   std::vector<std::int64_t> ends = std::move(encoded.ends);
-  const std::string text = std::move(encoded.text);
-  const FileStamp stamp = files.write(_name, text);
+  FileStamp stamp;
+  if (encoded.text.empty()) {
+    // No text made ahead: written as it is made, a few blocks at a time.
+    ends.clear();
+    ends.reserve(records.size());
+    stamp = files.writePieces(_name, [&](const ListFiles::Put& put) {
+      put("[");
+      std::int64_t at = 1;
+      encodeInBlocks(
+          records.size(), [&](size_t i) -> const T& { return records[i]; },
+          [&](const std::string& piece, const std::vector<std::int64_t>& pieceEnds) {
+            put(piece);
+            for (const std::int64_t end : pieceEnds) ends.push_back(at + end);
+            at += static_cast<std::int64_t>(piece.size());
+            return true;
+          });
+      put("]");
+    });
+  } else {
+    const std::string text = std::move(encoded.text);
+    stamp = files.write(_name, text);
+  }
   // Memory holds the list as a load gives it; its text then no longer matches the file's.
   const bool changed = _normalise != nullptr && _normalise(records);
   _records = std::move(records);

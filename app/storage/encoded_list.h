@@ -7,7 +7,8 @@
 namespace brumora {
 
 // A whole list's text as the list writer gives it, made ahead of its write (e.g. while another
-// list is being written), with where each record's text ends.
+// list is being written), with where each record's text ends. Without text (a list's text is never
+// empty) it is not made: the save makes it as it writes.
 struct EncodedList {
   std::string text;
   std::vector<std::int64_t> ends;

@@ -342,12 +342,17 @@ std::vector<FileStamp> ListFiles::appendTails(std::span<const Tail> tails) {
 }
 
 FileStamp ListFiles::write(const QString& name, std::string_view text) {
+  return writePieces(name, [text](const Put& put) { put(text); });
+}
+
+FileStamp ListFiles::writePieces(const QString& name,
+                                 const std::function<void(const Put& put)>& produce) {
   _paths.ensureDataDir();
   const QString filePath = path(name);
   refuseLink(filePath);
   settle(name);
   guardDamaged(name);
-  AtomicFile::writeString(filePath, text);
+  AtomicFile::writePieces(filePath, produce);
   const FileStamp stamp = stampOf(filePath);
   mark(_readable, name, stamp);
   if (_written) _written(name);

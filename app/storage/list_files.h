@@ -95,6 +95,11 @@ class ListFiles {
   // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.
   // A list file that is a symbolic link is never written through: both writes refuse it.
   FileStamp write(const QString& name, std::string_view text);
+  // The same write with the text handed to `put` a piece at a time by `produce`, in order (see
+  // AtomicFile::writePieces): a long list's text is never whole in memory. What `produce` throws
+  // leaves the file as it was and reaches the caller.
+  using Put = std::function<void(std::string_view piece)>;
+  FileStamp writePieces(const QString& name, const std::function<void(const Put& put)>& produce);
   // Writes `tail` in place after the first `keepLength` bytes of the file, which must be the
   // version this store last read or wrote (see redo_journal.h); then calls the write hook.
   FileStamp appendTail(const QString& name, std::int64_t keepLength, std::string_view tail);

@@ -151,7 +151,8 @@ class LocalStorage : public GameStore {
   // The write with the text made ahead, only while the list is still the version `version`
   // (nothing stored since); answers whether it wrote. May run on another thread than the
   // store's; sends no change notice: the caller announces the whole list's write where it
-  // announces the store's writes.
+  // announces the store's writes. Given no text (an empty `encoded`), it makes the text as it
+  // writes, holding the list meanwhile, so that the text is never whole in memory.
   bool saveShotsIfUnchanged(std::uint64_t version, std::vector<ShotRecord> shots,
                             EncodedList encoded);
   void addShot(const ShotRecord& shot) override;

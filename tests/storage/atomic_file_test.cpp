@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,28 @@ TEST_F(AtomicFileTest, LaterWriteWinsAndNothingIsLeftBehind) {
   EXPECT_FALSE(QFile::exists(target + ".tmp"));
   EXPECT_EQ(AtomicFile::busyPathCount(), 0);
   EXPECT_EQ(QDir(_dir.path()).entryList(QDir::Files), QStringList{"list.json"});
+}
+
+// Written as it is made: the pieces in order; what the maker throws reaches the caller and
+// leaves the target as it was, with no temporary file.
+TEST_F(AtomicFileTest, PiecesAreWrittenInOrderAndAFailingMakerLeavesTheTarget) {
+  const QString target = path("stones.json");
+  AtomicFile::writePieces(target, [](const AtomicFile::Put& put) {
+    put("[");
+    put(std::string(70000, ' '));
+    put("1]");
+  });
+  EXPECT_EQ(readBytes(target), "[" + QByteArray(70000, ' ') + "1]");
+
+  EXPECT_THROW(AtomicFile::writePieces(target,
+                                       [](const AtomicFile::Put& put) {
+                                         put("[2");
+                                         throw std::runtime_error("a value the writer refuses");
+                                       }),
+               std::runtime_error);
+  EXPECT_EQ(readBytes(target), "[" + QByteArray(70000, ' ') + "1]");
+  EXPECT_FALSE(QFile::exists(target + ".tmp"));
+  EXPECT_EQ(AtomicFile::busyPathCount(), 0);
 }
 
 TEST_F(AtomicFileTest, StaleTemporaryFileIsOverwrittenAndMovedOverTheTarget) {

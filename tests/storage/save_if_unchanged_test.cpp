@@ -126,6 +126,40 @@ TEST_F(SaveIfUnchangedStones, APositionsWriteMeanwhileIsKept) {
   EXPECT_EQ(reopen()->loadStonePositions(true).size(), 3u);
 }
 
+// A save given no text makes it as it writes: the file holds what the text made ahead would
+// have, and where each record ends is known, so that a delivery recorded again afterwards
+// rewrites only the tail. A long list is written in many blocks.
+class SaveIfUnchangedWithoutText : public test::StoreFixture,
+                                   public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveIfUnchangedWithoutText, WritesTheTextAsItIsMade) {
+  _store->addGame(test::game("g"));
+  _store->addShot(test::shot("g", 1, 1, "first"));
+  std::uint64_t version = 0;
+  std::vector<ShotRecord> merged = _store->loadShotsVersioned(true, version);
+  for (int shot = 1; shot <= GetParam(); ++shot) {
+    merged.push_back(test::shot("g", 2 + shot / 16, shot % 16 + 1, "pulled"));
+  }
+  const EncodedList text = LocalStorage::encodeShots(merged);
+
+  EXPECT_TRUE(_store->saveShotsIfUnchanged(version, merged, EncodedList{}));
+  EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(text.text));
+  EXPECT_FALSE(QFile::exists(path("shots.json.tmp")));
+
+  ShotRecord again = merged.back();
+  again.note = QStringLiteral("again");
+  merged.back() = again;
+  _store->addShot(again);
+  EXPECT_EQ(readBytes(path("shots.json")),
+            QByteArray::fromStdString(LocalStorage::encodeShots(merged).text));
+  EXPECT_EQ(reopen()->loadShots(true).size(), merged.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SaveIfUnchangedWithoutText, ::testing::Values(2, 20000),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param < 100 ? std::string("AFew") : std::string("Many");
+                         });
+
 // A save on another thread while this one records deliveries: whichever comes first, every
 // delivery stays, and a save that wrote holds its own record.
 using SaveIfUnchangedThreads = test::StoreFixture;

@@ -33,7 +33,14 @@ std::vector<T> records(const json::Object& package, std::string_view key, const 
     if (!element.is_object()) continue;
     json::Object copy = element.get_object();
     copy["gameId"] = gameId;
-    out.push_back(T::fromJson(copy));
+    T record = T::fromJson(copy);
+    // The game's id and the team, equal in most records, are held once: a pass holds a
+    // season's records, later copied into the merged lists.
+    record.gameId = id;
+    if constexpr (requires { record.team; }) {
+      if (!out.empty() && record.team == out.back().team) record.team = out.back().team;
+    }
+    out.push_back(std::move(record));
   }
   return out;
 }
@@ -555,14 +562,15 @@ namespace {
 
 // Saves `list` through `save` when it carries its version; false when it does not or was not
 // saved, also when the save failed (the list is then merged and saved again by the write, which
-// reports a failure that lasts).
-template <class T, class Encode, class Save>
-bool savedAhead(std::optional<MergedList<T>>& list, const Encode& encode, const Save& save) {
+// reports a failure that lasts). A list without a text made ahead has it made as it is written:
+// a season's text beside its records and the pass's would be the pass's peak of memory.
+template <class T, class Save>
+bool savedAhead(std::optional<MergedList<T>>& list, const Save& save) {
   if (!list || !list->version || !save) return false;
   MergedList<T> taken = std::move(*list);
   list.reset();
   try {
-    EncodedList text = taken.text ? std::move(*taken.text) : encode(taken.records);
+    EncodedList text = taken.text ? std::move(*taken.text) : EncodedList{};
     return save(*taken.version, std::move(taken.records), std::move(text));
   } catch (const std::exception&) {
     return false;
@@ -585,7 +593,7 @@ std::vector<StoreList> saveMergedAhead(const GameTables& tables, bool doubleMixe
   const bool stonesAgain = lists.stones && lists.stones->version && !lists.stones->text &&
                            tables.loadStonePositionsVersioned;
   if (stonesAgain) lists.stones.reset();
-  lists.shotsSaved = savedAhead(lists.shots, tables.encodeShots, tables.saveEncodedShotsIfUnchanged);
+  lists.shotsSaved = savedAhead(lists.shots, tables.saveEncodedShotsIfUnchanged);
   if (lists.shotsSaved) done(StoreList::shots);
   if (stonesAgain) {
     try {
@@ -600,8 +608,7 @@ std::vector<StoreList> saveMergedAhead(const GameTables& tables, bool doubleMixe
       lists.stones.reset();
     }
   }
-  lists.stonesSaved = savedAhead(lists.stones, tables.encodeStonePositions,
-                                 tables.saveEncodedStonePositionsIfUnchanged);
+  lists.stonesSaved = savedAhead(lists.stones, tables.saveEncodedStonePositionsIfUnchanged);
   if (lists.stonesSaved) done(StoreList::stonePositions);
   return out;
 }
@@ -629,8 +636,7 @@ std::optional<MergedList<TacticBoard>> mergeBoards(const SyncStores& stores,
 }
 
 bool saveBoardsAhead(const SyncStores& stores, MergedWrite& lists) {
-  lists.boardsSaved =
-      savedAhead(lists.boards, stores.encodeTacticBoards, stores.saveEncodedTacticBoardsIfUnchanged);
+  lists.boardsSaved = savedAhead(lists.boards, stores.saveEncodedTacticBoardsIfUnchanged);
   return lists.boardsSaved;
 }
 

@@ -38,8 +38,8 @@ struct PreparedStep {
 template <class T>
 struct MergedList {
   std::vector<T> records;
-  // Made with the list where it cannot be saved ahead; otherwise just before its save, so that
-  // the texts of both lists are never held beside all the records.
+  // Made with the list where it cannot be saved ahead; otherwise by its save as it writes, so
+  // that a list's text is never whole beside all the records.
   std::optional<EncodedList> text;
   // The version of the stored list it was merged from, where the tables tell it: the list may
   // then be saved ahead of the rest of the write (see saveMergedAhead).

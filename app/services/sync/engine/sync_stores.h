@@ -47,8 +47,8 @@ struct GameTables {
   std::function<void(std::vector<StonePosition>, EncodedList)> saveEncodedStonePositions;
   // Loads with the list's version, and the saves with a text made ahead that write only while the
   // list is still that version, answering whether they did; these saves may run on another
-  // thread and send no change notice (the caller announces them). Unset: lists made ahead are
-  // saved where the rest of the write is.
+  // thread and send no change notice (the caller announces them). Given an empty text they make
+  // it as they write. Unset: lists made ahead are saved where the rest of the write is.
   std::function<std::vector<ShotRecord>(bool strict, std::uint64_t& version)> loadShotsVersioned;
   std::function<bool(std::uint64_t version, std::vector<ShotRecord>, EncodedList)>
       saveEncodedShotsIfUnchanged;

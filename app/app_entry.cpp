@@ -272,9 +272,13 @@ bool buildRoot(QWidget* window) {
     runStartup(sync);
   });
   // A quit while it runs calls it off and waits for it (soon over), so that the stores it uses
-  // are not torn down under it; the rest is done at the next start.
+  // are not torn down under it; the rest is done at the next start. The reading ahead is called
+  // off first too: it may be waiting for a list the pass holds, and would otherwise begin reading
+  // it in full while the pass winds down.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, worker, [worker] {
     gStopMigration = true;
+    appContext().classicStore().stopPreload();
+    appContext().dmStore().stopPreload();
     worker->wait();
   });
   worker->start();

@@ -145,7 +145,8 @@ class CachedList {
   // Tells that the list is about to be read on another thread. Until it is in memory, a delivery's
   // records may be changed without waiting for it (appendAhead, planKeyedAhead), and games can be
   // read alone (ofGamesAhead), through the list's index of games or, for games added meanwhile,
-  // from what was appended.
+  // from what was appended. Never waits: a list read or written on another thread meanwhile is
+  // left as it is.
   void expectReadAhead();
 
   // Tells, while the list is read ahead, that the file holds no record of the game (one just

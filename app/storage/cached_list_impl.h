@@ -45,6 +45,8 @@ template <class T>
 std::vector<T> CachedList<T>::copyVersioned(ListFiles& files, bool strict, std::uint64_t& version) {
   const std::lock_guard guard(_lock);
   refresh(files, strict);
+  // A long copy is not begun for a reading called off; the list stays in memory.
+  json::StopParsing::check();
   version = _version;
   return copyLoaded();
 }
@@ -328,8 +330,12 @@ std::optional<FileStamp> CachedList<T>::visitSpans(ListFiles& files, Visit visit
 
 template <class T>
 void CachedList<T>::expectReadAhead() {
-  const std::lock_guard guard(_lock);
-  if (_valid) return;
+  if (_ahead.load()) return;
+  // Held: the list is being read or written on another thread (the conversion of old records
+  // reads it at start), which leaves it in memory; the caller is often the window's thread,
+  // which must not wait for that, and changes then wait for the list as without a read ahead.
+  const std::unique_lock guard(_lock, std::try_to_lock);
+  if (!guard.owns_lock() || _valid) return;
   const std::lock_guard file(_fileLock);
   _ahead = true;
 }
@@ -892,6 +898,14 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
       throw;
     }
   }();
+  // Called off at quit once the text is read: the work left (the last checks of the text, the
+  // de-duplication, the copy) takes a while on a long list and is dropped with the records.
+  const auto stopIfAsked = [&] {
+    if (!json::StopParsing::asked()) return;
+    reset();
+    throw json::ParseStopped();
+  };
+  stopIfAsked();
   bool streamed = false;
   if constexpr (kStreamed) {
     auto& stream = static_cast<SimdListStream<T>&>(*pieces);
@@ -904,6 +918,7 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
     (void)endAhead(std::nullopt, false);
     std::rethrow_exception(decoded.failure);
   }
+  stopIfAsked();
   if (read.kind == ListRead::Kind::list) {
     // Room for a season of deliveries: the first one must not move every record.
     records.reserve(records.size() + records.size() / 16 + 256);

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <atomic>
 #include <mutex>
@@ -827,6 +829,58 @@ TEST_F(LegacyCoordsInUse, ListsSavedFromCopiesReadBeforeThePassStayConverted) {
     for (const QString& id : kGames) expectGame(*next, id, _converted[id]);
     expectGame(*next, "new", {{added}, {addedStone}});
   }
+}
+
+// The window closes while the pass behind it reads the lists: the window's thread starts the
+// store's reading ahead meanwhile without waiting for the list the pass holds, the close calls
+// both off, nothing is written, and the next start converts every game as if none had stopped.
+TEST_F(LegacyCoordsInUse, WindowClosedWhileThePassReadsLosesNothingAndTheNextStartFinishes) {
+  const QByteArray shotsText = test::readBytes(path("shots.json"));
+  const QByteArray stonesText = test::readBytes(path("stones.json"));
+  // A start: nothing read yet.
+  _store.reset();
+  _store = reopen();
+  std::atomic<bool> quit{false};
+  std::atomic<bool> held{false};
+  std::promise<void> reading;
+  std::promise<void> closed;
+  std::shared_future<void> closing = closed.get_future().share();
+  // The pass's read of the shots is held, the list locked, until the window has closed.
+  _store->listFiles().setReadHook([&](const QString& name) {
+    if (name != QStringLiteral("shots.json") || held.exchange(true)) return;
+    reading.set_value();
+    closing.wait();
+  });
+  FakeStore dm;
+  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::inUse(*_store), LegacyCoordsStore::of(dm));
+  migration.setStop(quit);
+  ASSERT_TRUE(migration.begin());
+  bool stopped = false;
+  std::thread pass([&] {
+    try {
+      (void)migration.convert();
+    } catch (const json::ParseStopped&) {
+      stopped = true;
+    }
+  });
+  reading.get_future().wait();
+  // Waiting for the list here would never end: the pass is held until the close.
+  _store->preload();
+  quit = true;
+  _store->stopPreload();
+  closed.set_value();
+  pass.join();
+  EXPECT_TRUE(stopped);
+  _store.reset();
+  EXPECT_EQ(test::readBytes(path("shots.json")), shotsText);
+  EXPECT_EQ(test::readBytes(path("stones.json")), stonesText);
+  EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
+
+  auto next = reopen();
+  EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(*next), LegacyCoordsStore::of(dm)).run(),
+            kGames.size());
+  for (const QString& id : kGames) expectGame(*next, id, _converted[id]);
+  EXPECT_EQ(_prefs.getBool(kMigrated), true);
 }
 
 // While the conversion is still to come, a game read alone shows its records as the conversion

@@ -343,11 +343,11 @@ std::optional<typename CachedList<T>::TailPlan> CachedList<T>::planKeyedAhead(
   if (!_ahead.load()) return std::nullopt;
   std::unique_lock file(_fileLock);
   const auto ofKey = [&](const T& record) { return _keyOf(record) == key; };
+  const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
+  if (!stored) return std::nullopt;
+  const auto total = static_cast<size_t>(std::count_if(stored->begin(), stored->end(), ofKey));
   size_t first = 0;
   for (;;) {
-    const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
-    if (!stored) return std::nullopt;
-    const auto total = static_cast<size_t>(std::count_if(stored->begin(), stored->end(), ofKey));
     first = _aheadAppends.size();
     size_t appended = 0;
     for (size_t i = 0; i < _aheadAppends.size(); ++i) {

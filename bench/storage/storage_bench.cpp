@@ -741,7 +741,8 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
 // Counters: the longest and the median wait of each (edit_max_ms, edit_median_ms, undo_max_ms,
 // undo_median_ms), how many moments were tried, against the goal (goal_ms) and the floor: the
 // same edit and undo in the same run once the lists are in memory and the read-ahead is over
-// (edit_floor_ms, undo_floor_ms: medians; their flushes vary with the disk's other users).
+// (edit_floor_ms, undo_floor_ms: medians; their flushes vary with the disk's other users, which
+// edit_floor_max_ms and undo_floor_max_ms show).
 void BM_EditsDuringReadAhead(benchmark::State& state) {
   History& history = sharedHistory(static_cast<int>(state.range(0)));
   const QString dir = history.dir.path();
@@ -815,6 +816,8 @@ void BM_EditsDuringReadAhead(benchmark::State& state) {
   state.counters["moments"] = static_cast<double>(edits.size());
   state.counters["edit_floor_ms"] = median(floorEdits);
   state.counters["undo_floor_ms"] = median(floorUndos);
+  state.counters["edit_floor_max_ms"] = longest(floorEdits);
+  state.counters["undo_floor_max_ms"] = longest(floorUndos);
   state.counters["goal_ms"] = 100;
 }
 

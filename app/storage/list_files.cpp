@@ -203,8 +203,10 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
       reading.unlock();
       unlocked = true;
       readUpTo(unchanged);
-      if (gaveUp) return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore, nullptr,
-                  reach);
+      if (gaveUp) {
+        return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore, nullptr,
+                    reach);
+      }
       if (_readingUnlocked) _readingUnlocked(name);
       reading.lock();
     }
@@ -225,7 +227,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   if (gaveUp) {
     if (reading.owns_lock()) reading.unlock();
     return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore, nullptr,
-                  reach);
+                reach);
   }
   if (reach != nullptr) reach->finish();
   if (bytesRead) bytesRead();
@@ -245,8 +247,10 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   if (pieces != nullptr) {
     // The rest, with the lock let go; what they give up is read again whole.
     handOn(true);
-    if (gaveUp) return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore, nullptr,
-                  reach);
+    if (gaveUp) {
+      return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore, nullptr,
+                reach);
+    }
     ListRead out;
     out.kind = ListRead::Kind::list;
     out.stamp = stamp;

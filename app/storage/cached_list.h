@@ -35,8 +35,9 @@ namespace brumora {
 // A list built with a key (e.g. one per delivery) counts its records per key, so that a keyed
 // change finds its records without looking at the others.
 // While a list is still to be read ahead (see expectReadAhead), records of a key the file holds
-// none of are appended to the file without waiting for the read (see appendAhead); the read takes
-// them into memory, whether they were appended before or after the version it parsed.
+// none of are appended to the file without waiting for the read (see planKeyedAhead), and those
+// of a key among the file's last records are rewritten so; the read takes the changes into
+// memory, whether they were made before or after the version it parsed.
 //
 // `T` is a record that decodeRecords and writeRecordTo (list_decoder.h) are defined for.
 //
@@ -185,9 +186,11 @@ class CachedList {
   bool changeKeyedAhead(ListFiles& files, const QString& gameId, std::uint64_t key, Change change);
 
   // A change of the records of one key made ready without writing, while the list is read ahead
-  // and not yet in memory: possible when none of the key's records lie in the file as it was
-  // before the first change ahead (found through the index of games, or known for a game added
-  // meanwhile), so that they all lie in what was appended ahead. `change` gets the records
+  // and not yet in memory: possible when the key's records all lie in what was appended ahead
+  // (found through the index of games, or known for a game added meanwhile), or among the file's
+  // last stored records (found through the index of games; those from the key's first one on are
+  // then rewritten, see rebaseAhead). While the read is taking those bytes without the lock, this
+  // waits until it has taken them. `change` gets the records
   // appended from the first of the key on (those of other keys among them must be kept, as for
   // changeKeyed), or none when the key has none; it returns false to give up. Nothing when it
   // does not apply; an empty plan when there is nothing to change.
@@ -293,6 +296,19 @@ class CachedList {
   std::optional<std::vector<T>> ofGamesAheadLocked(ListFiles& files,
                                                     const std::vector<QString>& gameIds);
 
+  // Where the `count` records of the key that lie before the appends ahead begin in the file:
+  // the offset of the "," before the first of them, found through the index of games, when they
+  // lie among the file's last kAheadRewrite bytes and the file holds the writer's text there.
+  // The caller holds `_fileLock`.
+  std::optional<std::int64_t> firstOfKeyAhead(ListFiles& files, const QString& gameId,
+                                              std::uint64_t key, size_t count);
+
+  // Takes the records of the file from `at` (a "," before a record) up to where the list closed
+  // before the changes ahead for records appended ahead, so that a change ahead may rewrite them;
+  // false when they are not the writer's text of records. The caller has kept the read short of
+  // `at` (see UnlockedReach) and holds `_fileLock`.
+  bool rebaseAhead(ListFiles& files, std::int64_t at);
+
   // Ends the time of changes ahead: the list is in memory. The changes made after the version
   // that was read (the one `readAt` tells, nothing when unknown) are made to `_records` (and
   // `_ends`) too when `merge`; returns the stamp the file has after them, or nothing when there
@@ -356,6 +372,9 @@ class CachedList {
 
   // A tail this long is rewritten in place even in a short file.
   static constexpr std::int64_t kSmallTail = 64 * 1024;
+  // The most of a file's stored records a change ahead of the read rewrites (see rebaseAhead):
+  // they are read, checked and written on the caller's thread.
+  static constexpr std::int64_t kAheadRewrite = std::int64_t{2} << 20;
 
   QString _name;
   Normalise _normalise;
@@ -395,6 +414,7 @@ class CachedList {
   // parsing; guards the members below.
   std::mutex _fileLock;
   std::atomic<bool> _ahead{false};  // the list is still to be read ahead
+  UnlockedReach _reach;             // how far the read has gone without `_fileLock`
   bool _aheadTried = false;         // the file was looked at (see aheadUsable)
   bool _aheadUsed = false;          // changes ahead can be made
   std::int64_t _aheadBaseKeep = 0;  // where the list closed before the first change ahead

@@ -368,20 +368,35 @@ std::optional<typename CachedList<T>::TailPlan> CachedList<T>::planKeyedAhead(
     ListFiles& files, const QString& gameId, std::uint64_t key, Change change) {
   if (!_ahead.load()) return std::nullopt;
   std::unique_lock file(_fileLock);
+  const auto ofKey = [&](const T& record) { return _keyOf(record) == key; };
   const std::optional<std::vector<T>> stored = ofGamesAheadLocked(files, {gameId});
   if (!stored) return std::nullopt;
-  const auto ofKey = [&](const T& record) { return _keyOf(record) == key; };
   const auto total = static_cast<size_t>(std::count_if(stored->begin(), stored->end(), ofKey));
-  size_t first = _aheadAppends.size();
-  size_t appended = 0;
-  for (size_t i = 0; i < _aheadAppends.size(); ++i) {
-    const auto& records = _aheadAppends[i].records;
-    const auto n = static_cast<size_t>(std::count_if(records.begin(), records.end(), ofKey));
-    if (n > 0 && first == _aheadAppends.size()) first = i;
-    appended += n;
+  size_t first = 0;
+  for (;;) {
+    first = _aheadAppends.size();
+    size_t appended = 0;
+    for (size_t i = 0; i < _aheadAppends.size(); ++i) {
+      const auto& records = _aheadAppends[i].records;
+      const auto n = static_cast<size_t>(std::count_if(records.begin(), records.end(), ofKey));
+      if (n > 0 && first == _aheadAppends.size()) first = i;
+      appended += n;
+    }
+    if (appended == total) break;
+    // Records of the key lie before the appends: when they are among the file's last records,
+    // those from the key's first one on are taken for appended ones (their bytes rewritten).
+    const std::optional<std::int64_t> at = firstOfKeyAhead(files, gameId, key, total - appended);
+    if (!at) return std::nullopt;
+    if (!_reach.holdBefore(*at)) {
+      // The read took bytes beyond them without the lock: it is about to read the rest under it.
+      file.unlock();
+      _reach.waitUntilBefore(*at);
+      file.lock();
+      if (!_ahead.load()) return std::nullopt;
+      continue;
+    }
+    if (!rebaseAhead(files, *at)) return std::nullopt;
   }
-  // Records of the key that lie before the appends: only a whole read tells where.
-  if (appended != total) return std::nullopt;
   TailPlan plan;
   for (size_t i = first; i < _aheadAppends.size(); ++i) {
     const auto& records = _aheadAppends[i].records;
@@ -767,6 +782,81 @@ std::optional<std::vector<T>> CachedList<T>::ofGamesAheadLocked(
 }
 
 template <class T>
+std::optional<std::int64_t> CachedList<T>::firstOfKeyAhead(ListFiles& files, const QString& gameId,
+                                                          std::uint64_t key, size_t count) {
+  if (!_aheadIndex || count == 0) return std::nullopt;
+  const QString path = files.path(_name);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const std::vector<GameRunsIndex::Run> runs = _aheadIndex->runsOf(gameId);
+  std::optional<std::int64_t> begin;
+  // The game's last runs, from the end, until the key's first record.
+  for (auto run = runs.rbegin(); run != runs.rend() && count > 0; ++run) {
+    if (run->end > _aheadBaseKeep || _aheadBaseKeep - run->begin > 2 * kAheadRewrite) {
+      return std::nullopt;
+    }
+    const std::int64_t length = run->end - run->begin;
+    std::string text(static_cast<size_t>(length), ' ');
+    if (!file.seek(run->begin) || file.read(text.data(), length) != length) return std::nullopt;
+    std::vector<T> records;
+    try {
+      records = decodeList<T>("[" + text + "]", path.toStdString());
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    // Where each record begins: the run holds the writer's text of its records, joined by ",".
+    std::vector<std::int64_t> begins;
+    std::string written;
+    for (const T& record : records) {
+      if (!written.empty()) written.push_back(',');
+      begins.push_back(run->begin + static_cast<std::int64_t>(written.size()));
+      writeRecordTo(written, record);
+    }
+    if (written != text) return std::nullopt;
+    for (size_t i = records.size(); i-- > 0 && count > 0;) {
+      if (_keyOf(records[i]) != key) continue;
+      begin = begins[i];
+      --count;
+    }
+  }
+  // The file's first record stays where it is: a list of it alone is not rewritten ahead.
+  if (count > 0 || !begin || *begin <= 1) return std::nullopt;
+  const std::int64_t at = *begin - 1;  // the "," before it
+  if (_aheadBaseKeep - at > kAheadRewrite) return std::nullopt;
+  return at;
+}
+
+template <class T>
+bool CachedList<T>::rebaseAhead(ListFiles& files, std::int64_t at) {
+  // Without appends, the file ends with the "]" that closes its records.
+  if (_aheadAppends.empty() && _aheadBaseKeep + 1 != _aheadStamp.size) return false;
+  const QString path = files.path(_name);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const std::int64_t length = _aheadBaseKeep - at;
+  std::string text(static_cast<size_t>(length), ' ');
+  if (!file.seek(at) || file.read(text.data(), length) != length || text.empty() ||
+      text.front() != ',') {
+    return false;
+  }
+  AheadAppend moved{.keep = at, .records = {}, .ends = {}};
+  try {
+    moved.records = decodeList<T>("[" + text.substr(1) + "]", path.toStdString());
+  } catch (const std::exception&) {
+    return false;
+  }
+  // The writer's text of these records, each where it lies: they are written again as it is.
+  const std::string written = encodeTail(true, moved.records, at, moved.ends);
+  if (written.size() != text.size() + 1 || written.compare(0, text.size(), text) != 0) {
+    return false;
+  }
+  _aheadAppends.insert(_aheadAppends.begin(), std::move(moved));
+  _aheadBaseKeep = at;
+  _aheadIndex->cutAt(at);
+  return true;
+}
+
+template <class T>
 std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> readAt, bool merge) {
   const std::lock_guard file(_fileLock);
   _ahead = false;
@@ -891,7 +981,7 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
       return files.read(
           _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
           [&](std::string_view text) { decoded = decodeRecords<T>(text, source); },
-          [&] { return unchangedAhead(files); }, pieces.get());
+          [&] { return unchangedAhead(files); }, pieces.get(), &_reach);
     } catch (const json::ParseStopped&) {
       // Called off at quit: what was changed ahead stays known (see keepIndexAhead).
       reset();

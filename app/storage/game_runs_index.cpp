@@ -77,6 +77,24 @@ std::optional<GameRunsIndex> GameRunsIndex::grown(const QString& listPath) const
   return index;
 }
 
+std::vector<GameRunsIndex::Run> GameRunsIndex::runsOf(const QString& gameId) const {
+  std::vector<Run> runs = _runs.value(gameId);
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.begin < b.begin; });
+  return runs;
+}
+
+void GameRunsIndex::cutAt(std::int64_t at) {
+  for (auto it = _runs.begin(); it != _runs.end();) {
+    std::vector<Run>& runs = it.value();
+    std::erase_if(runs, [at](const Run& run) { return run.begin >= at; });
+    for (Run& run : runs) run.end = std::min(run.end, at);
+    it = runs.empty() ? _runs.erase(it) : std::next(it);
+  }
+  _listSize = std::min(_listSize, at);
+  _lastRuns = nullptr;
+  _lastGame.clear();
+}
+
 void GameRunsIndex::add(const QString& gameId, std::int64_t begin, std::int64_t end) {
   // Records of one game mostly follow each other: those extend the run without a look-up.
   if (_lastRuns != nullptr && gameId == _lastGame && _lastRuns->back().end + 1 == begin) {

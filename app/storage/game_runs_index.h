@@ -44,6 +44,13 @@ class GameRunsIndex {
   // cannot be read.
   [[nodiscard]] std::optional<GameRunsIndex> grown(const QString& listPath) const;
 
+  // The runs of the game's records, in file order (none when the file holds no record of it).
+  [[nodiscard]] std::vector<Run> runsOf(const QString& gameId) const;
+
+  // Forgets what lies from `at` on, the end of a record: the file keeps its bytes before it and
+  // ends with other records from there (see readGames' `grownSince`).
+  void cutAt(std::int64_t at);
+
   // Adds a record of the game lying at [begin, end); records come in file order.
   void add(const QString& gameId, std::int64_t begin, std::int64_t end);
 

@@ -101,13 +101,33 @@ bool ListFiles::changePending(const QString& name) const {
   });
 }
 
+std::int64_t UnlockedReach::claim(std::int64_t from, std::int64_t upTo) {
+  // Claimed before the limit is looked at, and the change lowers the limit before it looks at
+  // the claim: one of the two sees the other.
+  _claimed.store(upTo);
+  const std::int64_t limit = _limit.load();
+  if (upTo <= limit) return upTo;
+  const std::int64_t allowed = std::max(from, limit);
+  _claimed.store(allowed);
+  _claimed.notify_all();
+  return allowed;
+}
+
 ListRead ListFiles::read(const QString& name, bool strict, const std::string* known,
                          std::mutex* whileReading, const std::function<void()>& bytesRead,
                          const Decode& decode, const std::function<std::int64_t()>& unchangedBefore,
-                         PieceReader* pieces) {
+                         PieceReader* pieces, UnlockedReach* reach) {
   if (known != nullptr || !decode) pieces = nullptr;
+  if (whileReading == nullptr) reach = nullptr;
   std::unique_lock<std::mutex> reading;
   if (whileReading != nullptr) reading = std::unique_lock(*whileReading);
+  // Whichever way the read ends, it reads no more (a change waiting for it goes on).
+  struct ReachEnd {
+    UnlockedReach* reach;
+    ~ReachEnd() {
+      if (reach != nullptr) reach->finish();
+    }
+  } const reachEnd{reach};
   settle(name);
   const QString filePath = path(name);
   FileStamp stamp = stampOf(filePath);
@@ -143,7 +163,12 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     const qint64 pieceLength = handing ? kHandedPiece : kReadPiece;
     for (bool first = true; ok && from < upTo; first = false) {
       if (!first) json::StopParsing::check();
-      const qint64 piece = std::min(upTo - from, pieceLength);
+      qint64 piece = std::min(upTo - from, pieceLength);
+      if (reach != nullptr && !reading.owns_lock()) {
+        // A change under the lock rewrites what follows: it is read under the lock.
+        piece = reach->claim(from, from + piece) - from;
+        if (piece <= 0) return;
+      }
       const size_t held = bytes.size();
       bytes.resize(held + static_cast<size_t>(piece));
       const qint64 n = file.read(bytes.data() + held, piece);
@@ -173,11 +198,15 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     // What changes under the lock leave alone is read without it.
     const qint64 unchanged =
         reading.owns_lock() && unchangedBefore ? std::min<qint64>(unchangedBefore(), size) : 0;
+    if (reach != nullptr) reach->start(unchanged);
     if (ok && unchanged > base + static_cast<qint64>(bytes.size())) {
       reading.unlock();
       unlocked = true;
       readUpTo(unchanged);
-      if (gaveUp) return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore);
+      if (gaveUp) {
+        return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore, nullptr,
+                    reach);
+      }
       if (_readingUnlocked) _readingUnlocked(name);
       reading.lock();
     }
@@ -192,13 +221,15 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
       // Replaced by another program meanwhile: what was read is not what the name holds.
       reading.unlock();
       if (pieces != nullptr) pieces->restart();
-      return read(name, strict, known, whileReading, bytesRead, decode, {}, pieces);
+      return read(name, strict, known, whileReading, bytesRead, decode, {}, pieces, reach);
     }
   }
   if (gaveUp) {
     if (reading.owns_lock()) reading.unlock();
-    return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore);
+    return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore, nullptr,
+                reach);
   }
+  if (reach != nullptr) reach->finish();
   if (bytesRead) bytesRead();
   if (reading.owns_lock()) reading.unlock();
   if (_bytesRead) _bytesRead(name);
@@ -216,7 +247,10 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   if (pieces != nullptr) {
     // The rest, with the lock let go; what they give up is read again whole.
     handOn(true);
-    if (gaveUp) return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore);
+    if (gaveUp) {
+      return read(name, strict, known, whileReading, bytesRead, decode, unchangedBefore, nullptr,
+                reach);
+    }
     ListRead out;
     out.kind = ListRead::Kind::list;
     out.stamp = stamp;

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,43 @@ struct ListRead {
   std::shared_ptr<json::Array> items;  // the elements, for `list` read without a decoder
   std::string bytes;          // the file's text, for `list`
   std::exception_ptr damage;  // for `damaged`: what a strict read raises
+};
+
+// How far a list's read goes with its lock let go (see ListFiles::read), shared with the changes
+// made under that lock meanwhile: one that rewrites the file's bytes from some offset on first
+// keeps the read short of them, and learns whether it has already read some of them.
+class UnlockedReach {
+ public:
+  // The read, under the lock: it may go up to `limit` without it.
+  void start(std::int64_t limit) {
+    _limit.store(limit);
+    _claimed.store(0);
+  }
+  // The read, without the lock, having read `from` bytes: how far it may read now, up to `upTo`.
+  std::int64_t claim(std::int64_t from, std::int64_t upTo);
+  // The read, under the lock: its bytes are all in (or it ended), it reads no more.
+  void finish() {
+    _claimed.store(0);
+    _claimed.notify_all();
+  }
+  // A change under the lock about to rewrite the bytes from `at` on: the read goes no further
+  // than `at` without the lock; false when it may have read beyond it already.
+  [[nodiscard]] bool holdBefore(std::int64_t at) {
+    if (at < _limit.load()) _limit.store(at);
+    return _claimed.load() <= at;
+  }
+  // Waits, with the lock let go, until the read has read nothing beyond `at` (it has finished).
+  void waitUntilBefore(std::int64_t at) const {
+    for (std::int64_t claimed = _claimed.load(); claimed > at; claimed = _claimed.load()) {
+      _claimed.wait(claimed);
+    }
+  }
+
+ private:
+  // Changed only under the lock.
+  std::atomic<std::int64_t> _limit{std::numeric_limits<std::int64_t>::max()};
+  // The bytes the read has read or is reading without the lock.
+  std::atomic<std::int64_t> _claimed{0};
 };
 
 // The JSON list files of one store, in one data folder (one list may be read on another thread
@@ -85,11 +124,14 @@ class ListFiles {
   // read without the lock (and the rest once the lock is let go), and is not kept; the read is
   // then a `list` with no `bytes`. When it gives the file up, the file is read again whole and
   // handed to `decode` as without it.
+  // With `reach` (and `unchangedBefore`): each piece read without the lock is claimed from it
+  // first, so that a change under the lock may lower what `unchangedBefore` told (the rest is
+  // then read under the lock); it is finished once the bytes are in.
   ListRead read(const QString& name, bool strict, const std::string* known = nullptr,
                 std::mutex* whileReading = nullptr, const std::function<void()>& bytesRead = {},
                 const Decode& decode = {},
                 const std::function<std::int64_t()>& unchangedBefore = {},
-                PieceReader* pieces = nullptr);
+                PieceReader* pieces = nullptr, UnlockedReach* reach = nullptr);
 
   // Replaces the file through AtomicFile (setting damaged content aside first), then calls the
   // write hook. Returns the new file's stamp. Throws StorageError; calls nothing on failure.

@@ -7,7 +7,9 @@
 //
 // BM_LiveDelivery stores deliveries the way the game screen does now (addShot,
 // replaceStonePositions) and undoes the last one, counting flushes to storage; BM_OpenGameCold
-// opens one game of a big history right after start, through the lists' indexes of games.
+// opens one game of a big history right after start, through the lists' indexes of games;
+// BM_ActionsDuringReadAhead and BM_EditsDuringReadAhead time a coach's actions in the first
+// seconds after start, while the lists are read behind the window.
 //
 // Counters: delivery_ms (mean wall time of one delivery), floor_ms (mean time of the floor),
 // ratio (delivery / floor), written_KB (bytes the process wrote per delivery, from /proc),
@@ -732,6 +734,93 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
   state.counters["goal_ms"] = indexed ? 100 : 300;
 }
 
+// What a coach waits for when the first thing after start is a change to the game recorded
+// last, whose deliveries were stored before the start and lie at the lists' end: a delivery
+// recorded again (its shot and positions rewritten in place) and the last one undone, again and
+// again for 4.5 s from the store's opening on, while the lists are read behind the window.
+// Counters: the longest and the median wait of each (edit_max_ms, edit_median_ms, undo_max_ms,
+// undo_median_ms), how many moments were tried, against the goal (goal_ms) and the floor: the
+// same edit and undo in the same run once the lists are in memory and the read-ahead is over
+// (edit_floor_ms, undo_floor_ms: medians; their flushes vary with the disk's other users, which
+// edit_floor_max_ms and undo_floor_max_ms show).
+void BM_EditsDuringReadAhead(benchmark::State& state) {
+  History& history = sharedHistory(static_cast<int>(state.range(0)));
+  const QString dir = history.dir.path();
+  flushFolder(dir);
+  QString someGame;
+  {
+    LocalStorage seed(GameDiscipline::classic, DataPaths(dir), history.prefs);
+    someGame = seed.loadGames()[static_cast<std::size_t>(state.range(0) / 2)].id;
+  }
+  std::mt19937 rng(11);
+  // More deliveries than the moments of 4.5 s and the floor's take off.
+  constexpr int kStored = 48;
+  constexpr int kFloorMoments = 8;
+  std::vector<double> edits, undos, floorEdits, floorUndos;
+  // An end of its own in every round: the deliveries stored before the start are new ones.
+  static int end = 5000;
+  for (auto _ : state) {
+    ++end;
+    {
+      // The last session's deliveries, stored while its read-ahead went on (then called off).
+      LocalStorage last(GameDiscipline::classic, DataPaths(dir), history.prefs);
+      last.preload();
+      for (int shot = 1; shot <= kStored; ++shot) {
+        last.recordDelivery(makeShot(someGame, end, shot, rng), makeSnapshot(someGame, end, shot, rng));
+      }
+    }
+    flushFolder(dir);
+    int left = kStored;
+    // The delivery before the last recorded again, then the last one undone.
+    const auto editAndUndo = [&](LocalStorage& store, std::vector<double>& editMs,
+                                 std::vector<double>& undoMs) {
+      const auto t0 = Clock::now();
+      store.recordDelivery(makeShot(someGame, end, left - 1, rng),
+                           makeSnapshot(someGame, end, left - 1, rng));
+      const auto t1 = Clock::now();
+      store.deleteShot(someGame, end, left);
+      const auto t2 = Clock::now();
+      --left;
+      editMs.push_back(ms(t1 - t0));
+      undoMs.push_back(ms(t2 - t1));
+    };
+    auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir), history.prefs);
+    const auto started = Clock::now();
+    store->preload();
+    while (ms(Clock::now() - started) < 4500 && left > kFloorMoments + 1) {
+      editAndUndo(*store, edits, undos);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+    (void)store->loadShotsOfGames({someGame}, false);
+    (void)store->loadStonePositionsOfGames({someGame}, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int moment = 0; moment < kFloorMoments && left > 1; ++moment) {
+      editAndUndo(*store, floorEdits, floorUndos);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    store.reset();
+  }
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const auto longest = [](const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+  };
+  state.counters["edit_max_ms"] = longest(edits);
+  state.counters["edit_median_ms"] = median(edits);
+  state.counters["undo_max_ms"] = longest(undos);
+  state.counters["undo_median_ms"] = median(undos);
+  state.counters["moments"] = static_cast<double>(edits.size());
+  state.counters["edit_floor_ms"] = median(floorEdits);
+  state.counters["undo_floor_ms"] = median(floorUndos);
+  state.counters["edit_floor_max_ms"] = longest(floorEdits);
+  state.counters["undo_floor_max_ms"] = longest(floorUndos);
+  state.counters["goal_ms"] = 100;
+}
+
 // Where each game's records lie, found from a list file's bytes alone (as at a first start
 // without an index): MB/s of the scan (scan_MBps) against the floor of the same run, reading the
 // file through a buffer of the same size with nothing else done (floor_MBps).
@@ -806,6 +895,9 @@ BENCHMARK(BM_ActionsDuringReadAhead)
     ->ArgNames({"games", "indexed"})
     ->Args({1000, 1})->Args({1000, 0})
     ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditsDuringReadAhead)
+    ->ArgNames({"games"})
+    ->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
     ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

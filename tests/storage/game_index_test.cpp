@@ -209,6 +209,8 @@ TEST_F(GameIndexTest, IndexIsRebuiltWhenTheListChangedWithoutIt) {
   EXPECT_EQ(started->loadShotsOfGames({"game-3"}).size(), 49u);
   started->deleteShot("game-3", 50, 1);
   EXPECT_EQ(started->loadStonePositionsOfGame("game-3").size(), 96u);
+  // The undo does not wait for the read: the run ends once the list is read whole.
+  EXPECT_EQ(started->loadShots().size(), 1920u);
   started.reset();
   const auto index = GameRunsIndex::loadFitting(path("shots.json"));
   ASSERT_TRUE(index.has_value());
@@ -590,6 +592,125 @@ TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
   }
 }
 
+// Deliveries stored before the start (a game's last ones, followed by another game's records or
+// by none) are recorded again and undone, the last or not, while the lists are still read at
+// start: no change waits for the read or reads a list whole itself, the game reads back as
+// changed, and the lists in memory and the files end byte for byte as the same changes made once
+// the lists are in memory leave them; also when a quit calls the read off, the indexes then kept
+// reading each game as a whole read gives it.
+TEST_F(GameIndexTest, StoredDeliveriesChangedDuringTheReadEndAsChangedAfterIt) {
+  const auto [shotsFile, stonesFile, shotsIndex, stonesIndex, wholeShots, wholeStones] = stored();
+  ASSERT_FALSE(shotsIndex.isEmpty());
+  struct Case {
+    const char* name;
+    const char* list;  // the list being parsed when the changes are made
+    const char* gameId;
+    bool quit;  // the read is called off once they are made
+  };
+  const Case cases[] = {
+      {"the last game, the shots being parsed", "shots.json", "game-39", false},
+      {"a game followed by another, the shots being parsed", "shots.json", "game-38", false},
+      {"games recorded side by side, the positions being parsed", "stones.json", "game-11", false},
+      {"the last game, then a quit", "shots.json", "game-39", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString g = QString::fromUtf8(c.gameId);
+    const std::vector<ShotRecord> stored = ofGame(wholeShots, g);
+    ASSERT_GE(stored.size(), 3u);
+    const ShotRecord& last = stored.back();
+    const ShotRecord& beforeLast = stored[stored.size() - 2];
+    const ShotRecord& earlier = stored[stored.size() - 3];
+    const auto change = [&](LocalStorage& store) {
+      store.recordDelivery(test::shot(g, beforeLast.endNumber, beforeLast.shotNumber, "again"),
+                           {test::stone(g, beforeLast.endNumber, beforeLast.shotNumber, 0.9),
+                            test::stone(g, beforeLast.endNumber, beforeLast.shotNumber, 0.8)});
+      store.deleteShot(g, last.endNumber, last.shotNumber);
+      store.recordDelivery(test::shot(g, 70, 1, "new"), {test::stone(g, 70, 1, 0.3)});
+      store.addShot(test::shot(g, earlier.endNumber, earlier.shotNumber, "shot again"));
+      store.deleteShot(g, beforeLast.endNumber, beforeLast.shotNumber);
+      store.replaceStonePositions(g, earlier.endNumber, earlier.shotNumber,
+                                  {test::stone(g, earlier.endNumber, earlier.shotNumber, 0.7)});
+    };
+    const auto putBack = [&] {
+      writeBytes(path("shots.json"), shotsFile);
+      writeBytes(path("stones.json"), stonesFile);
+      writeBytes(path("shots.json.index"), shotsIndex);
+      writeBytes(path("stones.json.index"), stonesIndex);
+    };
+
+    // The same changes once the lists are in memory.
+    putBack();
+    std::vector<ShotRecord> expectedShots;
+    std::vector<StonePosition> expectedStones;
+    {
+      auto loaded = reopen();
+      (void)loaded->loadShots();
+      (void)loaded->loadStonePositions();
+      change(*loaded);
+      expectedShots = loaded->loadShots();
+      expectedStones = loaded->loadStonePositions();
+    }
+    const QByteArray shotsAfter = readBytes(path("shots.json"));
+    const QByteArray stonesAfter = readBytes(path("stones.json"));
+    ASSERT_EQ(shotsAfter, QByteArray::fromStdString(encodeRecordList(expectedShots)));
+
+    putBack();
+    auto store = reopen();
+    LocalStorage* reading = store.get();
+    std::atomic<std::thread::id> acting{};
+    std::atomic<bool> readByTheChange{false};
+    int reads = 0;
+    store->listFiles().setReadHook([&](const QString& name) {
+      if (std::this_thread::get_id() == acting.load()) readByTheChange = true;
+      if (name != QString::fromLatin1(c.list) || reads++ > 0) return;
+      // The reading thread holds the list until its parse is done: a change that waited for it
+      // would never end here.
+      auto done = std::async(std::launch::async, [&] {
+        acting = std::this_thread::get_id();
+        change(*reading);
+        EXPECT_EQ(encodeRecordList(reading->loadShotsOfGames({g})),
+                  encodeRecordList(ofGame(expectedShots, g)));
+        EXPECT_EQ(encodeRecordList(reading->loadStonePositionsOfGame(g)),
+                  encodeRecordList(ofGame(expectedStones, g)));
+      });
+      if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "a change waited for the read-ahead";
+      }
+      done.get();
+      if (c.quit) reading->stopPreload();
+    });
+    store->preload();
+    if (!c.quit) {
+      // Each list's read is over once it is in memory (the one the changes met included).
+      (void)store->loadShots();
+      (void)store->loadStonePositions();
+      EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
+      EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+    }
+    store.reset();
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(readByTheChange) << "a change read a whole list itself";
+    EXPECT_EQ(readBytes(path("shots.json")), shotsAfter);
+    EXPECT_EQ(readBytes(path("stones.json")), stonesAfter);
+    EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.damaged*"}, QDir::Files).isEmpty());
+    if (c.quit) {
+      // The next start reads the game alone through the indexes kept at the quit.
+      auto next = reopen();
+      bool readWhole = false;
+      next->listFiles().setReadHook([&](const QString& name) {
+        readWhole = readWhole || name == "shots.json" || name == "stones.json";
+      });
+      EXPECT_EQ(encodeRecordList(next->loadShotsOfGames({g})),
+                encodeRecordList(ofGame(expectedShots, g)));
+      EXPECT_EQ(encodeRecordList(next->loadStonePositionsOfGame(g)),
+                encodeRecordList(ofGame(expectedStones, g)));
+      EXPECT_FALSE(readWhole) << "a game was not read alone";
+    }
+    expectGamesReadAsWhole("after the run");
+  }
+}
+
 // A game opened and deliveries stored while the read-ahead is still reading a list's bytes (not
 // yet parsing them) go ahead without waiting for the read: the game reads as a whole read gives
 // it, and the read takes in the deliveries made meanwhile, whichever list it is reading.
@@ -676,7 +797,7 @@ TEST_F(GameIndexTest, GameOpenedAtAFirstStartWithoutIndexesDoesNotWaitForTheRead
     const char* gameId;
   };
   const Case cases[] = {{"a stored game, the shots being read", "shots.json", "game-3"},
-                        {"games recorded side by side, the positions being read", "stones.json",
+      {"games recorded side by side, the positions being read", "stones.json",
                          "game-11"},
                         {"a game named in other letters, the shots being read", "shots.json",
                          "game-7 «Кубок»"}};

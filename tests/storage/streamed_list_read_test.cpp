@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brumora {
@@ -184,6 +186,71 @@ TEST(ListPiecesDamage, DamagedByteKeepsItsMessageAndOffset) {
       EXPECT_EQ(got, expected) << "byte " << byte << " at " << at;
       EXPECT_EQ(files.read(QStringLiteral("stones.json"), false).kind, ListRead::Kind::damaged);
     }
+  }
+}
+
+// A delivery among the list's last stored records recorded again (its records dropped, new ones
+// put at the end) while the list is read ahead piece by piece, at whatever moment the change meets
+// the read: before it, while it takes pieces without the lock, once its bytes are in, or after it.
+// The read never takes bytes of two versions of the file: memory and the file end as the change
+// made once the list is in memory leaves them.
+TEST(ListPiecesChangedAhead, LastRecordsChangedAtAnyMomentOfTheRead) {
+  const std::vector<StonePosition> all = manyPositions();
+  const QString game = all.back().gameId;
+  const std::int64_t end = all.back().endNumber;
+  const std::int64_t shot = all.back().shotNumber;
+  const auto ofDelivery = [&](const StonePosition& p) {
+    return p.gameId == game && p.endNumber == end && p.shotNumber == shot;
+  };
+  std::vector<StonePosition> added(2, all.back());
+  added[0].x = 0.25;
+  added[1].x = 0.75;
+  const auto change = [&](std::vector<StonePosition>& tail) {
+    std::erase_if(tail, ofDelivery);
+    tail.insert(tail.end(), added.begin(), added.end());
+  };
+  std::vector<StonePosition> expected = all;
+  change(expected);
+  const CachedList<StonePosition>::KeyOf keyOf = [](const StonePosition& p) {
+    return static_cast<std::uint64_t>(qHash(p.gameId)) * 1000003u +
+           static_cast<std::uint64_t>(p.endNumber) * 131u +
+           static_cast<std::uint64_t>(p.shotNumber);
+  };
+  const std::uint64_t key = keyOf(all.back());
+  const auto putList = [](const QTemporaryDir& dir) {
+    QFile file(dir.filePath(QStringLiteral("stones.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ourText().data(), static_cast<qint64>(ourText().size()));
+  };
+  // The moments are shares of how long a read takes here (a change after the read's end is one
+  // made to the list in memory).
+  std::chrono::steady_clock::duration readTime;
+  {
+    QTemporaryDir dir;
+    putList(dir);
+    ListFiles files{DataPaths(dir.path())};
+    CachedList<StonePosition> list(QStringLiteral("stones.json"), nullptr, keyOf);
+    list.expectReadAhead();
+    const auto started = std::chrono::steady_clock::now();
+    (void)list.copy(files);
+    readTime = std::chrono::steady_clock::now() - started;
+  }
+  for (const double share : {0.0, 0.5, 0.9, 0.97, 1.05, 2.0}) {
+    SCOPED_TRACE(share);
+    QTemporaryDir dir;
+    putList(dir);
+    ListFiles files{DataPaths(dir.path())};
+    CachedList<StonePosition> list(QStringLiteral("stones.json"), nullptr, keyOf);
+    list.expectReadAhead();
+    std::thread reader([&] { (void)list.copy(files); });
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<std::chrono::microseconds>(readTime * share));
+    if (!list.changeKeyedAhead(files, game, key, change)) list.changeKeyed(files, key, change);
+    reader.join();
+    EXPECT_EQ(encodeRecordList(list.copy(files)), encodeRecordList(expected));
+    QFile file(dir.filePath(QStringLiteral("stones.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), encodeRecordList(expected));
   }
 }
 

@@ -258,20 +258,6 @@ TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
       f(std::move(v), std::move(text));
     };
   }
-  // The games and end scores too.
-  std::map<QString, int> madeAhead;
-  for (GameTables* t : {&stores.classic, &stores.doubleMixed}) {
-    t->saveEncodedGames = [&madeAhead, p = t->discipline, f = t->saveEncodedGames](
-                              std::vector<Game> v, EncodedList text) {
-      ++madeAhead[p + ":games"];
-      f(std::move(v), std::move(text));
-    };
-    t->saveEncodedEndScores = [&madeAhead, p = t->discipline, f = t->saveEncodedEndScores](
-                                  std::vector<EndScore> v, QString text) {
-      ++madeAhead[p + ":endScores"];
-      f(std::move(v), std::move(text));
-    };
-  }
   DeviceSyncLocalStore store(stores, nullptr);
   const std::shared_ptr<SyncPreparedPass> pass = awaitTask(store.prepareEntities(ops));
   const SyncApplyOutcome outcome = store.writePrepared(*pass, [](std::size_t) { return true; });
@@ -281,10 +267,6 @@ TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
   EXPECT_EQ(single.contents(), ahead.contents());
   // Both disciplines' shots and stone positions, as merged on the worker.
   EXPECT_EQ(savedAhead, 4);
-  EXPECT_EQ(madeAhead, (std::map<QString, int>{{"classic:games", 1},
-                                               {"classic:endScores", 1},
-                                               {"double_mixed:games", 1},
-                                               {"double_mixed:endScores", 1}}));
   EXPECT_FALSE(ahead.marked());
 }
 
@@ -320,6 +302,20 @@ TEST_P(ApplyBatchTest, StonesStoredAfterThePassWasReadAreSavedAheadWithIt) {
       return saved;
     };
   }
+  // The games and end scores too.
+  std::map<QString, int> madeAhead;
+  for (GameTables* t : {&stores.classic, &stores.doubleMixed}) {
+    t->saveEncodedGames = [&madeAhead, p = t->discipline, f = t->saveEncodedGames](
+                              std::vector<Game> v, EncodedList text) {
+      ++madeAhead[p + ":games"];
+      f(std::move(v), std::move(text));
+    };
+    t->saveEncodedEndScores = [&madeAhead, p = t->discipline, f = t->saveEncodedEndScores](
+                                  std::vector<EndScore> v, QString text) {
+      ++madeAhead[p + ":endScores"];
+      f(std::move(v), std::move(text));
+    };
+  }
   DeviceSyncLocalStore store(stores, nullptr);
   const std::shared_ptr<SyncPreparedPass> pass = awaitTask(store.prepareEntities(ops));
   ahead.classic->addStonePositions(users);
@@ -335,6 +331,11 @@ TEST_P(ApplyBatchTest, StonesStoredAfterThePassWasReadAreSavedAheadWithIt) {
                                          {"double_mixed:shots", 1},
                                          {"double_mixed:stones", 1}};
   EXPECT_EQ(savedAhead, everyList);
+  // The games and end scores were made with the lists saved ahead.
+  EXPECT_EQ(madeAhead, (std::map<QString, int>{{"classic:games", 1},
+                                               {"classic:endScores", 1},
+                                               {"double_mixed:games", 1},
+                                               {"double_mixed:endScores", 1}}));
   for (const auto& [list, count] : everyList) {
     EXPECT_FALSE(ahead.saves.contains(list)) << list.toStdString();
   }

@@ -83,13 +83,6 @@ class DevicePass final : public SyncPreparedPass {
       } catch (const std::exception&) {
         (dm ? merged.doubleMixed : merged.classic) = {};
       }
-      try {
-        (dm ? merged.doubleMixedGames : merged.classicGames) = mergeGameLists(
-            dm ? stores.doubleMixed : stores.classic, dm, read, storedEndScores[dm ? 1 : 0]);
-      } catch (const std::exception&) {
-        (dm ? merged.doubleMixedGames : merged.classicGames) = {};
-      }
-      storedEndScores[dm ? 1 : 0].reset();
     }
     try {
       merged.boards = mergeBoards(stores, read);
@@ -149,8 +142,8 @@ class DevicePass final : public SyncPreparedPass {
   std::vector<std::optional<PreparedStep>> steps;
   std::vector<std::optional<QString>> failures;
   MergedWrite merged;
-  // Each discipline's end scores as stored when the pass was made (their text and records), read
-  // on the stores' thread for the lists merged on the worker.
+  // Each discipline's end scores as stored when the long lists were saved ahead (their text and
+  // records), read on the stores' thread for the games lists merged on the worker then.
   std::optional<std::pair<QString, std::vector<EndScore>>> storedEndScores[2];
   // Made before the lists are read; none where the stores send no notices (nothing is merged).
   std::unique_ptr<RecordListWatch> watch;
@@ -347,19 +340,7 @@ QCoro::Task<std::shared_ptr<SyncPreparedPass>> DeviceSyncLocalStore::prepareEnti
   // by anyone meanwhile is merged again where the pass is written.
   const std::vector<StoreChanges*> notices = noticesOf(_stores);
   const bool mergeAhead = notices.size() == 2;
-  if (mergeAhead) {
-    pass->watch = std::make_unique<RecordListWatch>(notices);
-    for (const bool dm : {false, true}) {
-      const GameTables& tables = dm ? _stores.doubleMixed : _stores.classic;
-      if (!tables.endScoresText || !tables.loadEndScores) continue;
-      try {
-        QString text = tables.endScoresText();
-        pass->storedEndScores[dm ? 1 : 0].emplace(std::move(text), tables.loadEndScores());
-      } catch (const std::exception&) {
-        // Merged where the pass is written, which reports what fails there.
-      }
-    }
-  }
+  if (mergeAhead) pass->watch = std::make_unique<RecordListWatch>(notices);
   // Reading a step needs only the stores' layouts and readers; the lists' own locks keep them
   // still while they are read.
   std::function<void()> work = [stores = _stores, ops, pass, mergeAhead] {
@@ -409,6 +390,16 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
   // Each list is saved inside its own lock, only while it is the version merged: a delivery
   // stored meanwhile makes the write merge that list anew.
   auto saved = std::make_shared<std::vector<std::pair<bool, StoreList>>>();
+  for (const bool dm : {false, true}) {
+    const GameTables& tables = dm ? _stores.doubleMixed : _stores.classic;
+    if (!tables.endScoresText || !tables.loadEndScores) continue;
+    try {
+      QString text = tables.endScoresText();
+      pass->storedEndScores[dm ? 1 : 0].emplace(std::move(text), tables.loadEndScores());
+    } catch (const std::exception&) {
+      // Merged where the pass is written, which reports what fails there.
+    }
+  }
   std::function<void()> work = [stores = _stores, pass, saved] {
     const std::vector<const PreparedStep*> read = pass->readSteps();
     for (const bool dm : {false, true}) {
@@ -424,6 +415,19 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
     }
     // The boards are the classic store's.
     if (saveBoardsAhead(stores, pass->merged)) saved->emplace_back(false, StoreList::tacticBoards);
+    // The games and end scores as the steps leave them, made once the long lists are saved
+    // (the memory they held is given back by then); the write takes them while the stored
+    // lists are still the ones they were made from.
+    for (const bool dm : {false, true}) {
+      MergedGameLists& games = dm ? pass->merged.doubleMixedGames : pass->merged.classicGames;
+      try {
+        games = mergeGameLists(dm ? stores.doubleMixed : stores.classic, dm, read,
+                               pass->storedEndScores[dm ? 1 : 0]);
+      } catch (const std::exception&) {
+        games = {};
+      }
+      pass->storedEndScores[dm ? 1 : 0].reset();
+    }
   };
   QCoro::Task<> saving = onWorkerThread(std::move(work));
   co_await std::move(saving);

@@ -1000,22 +1000,14 @@ void LocalStorage::deleteActiveLineups(const QString& gameId) {
 }
 
 void LocalStorage::writeLineupObjects(const LineupWrites& lineups) {
-  if (lineups.empty()) return;
-  std::vector<PreferenceStringWrite> writes;
-  writes.reserve(lineups.size());
-  QStringList gameIds;
-  QSet<QString> seen;
+  LineupTextWrites texts;
+  texts.reserve(lineups.size());
   for (const auto& [gameId, lineup] : lineups) {
     std::optional<QString> text;
     if (lineup) text = QString::fromStdString(json::write(*lineup));
-    writes.push_back({_layout.lineupKeyPrefix + gameId, std::move(text)});
-    if (!seen.contains(gameId)) {
-      seen.insert(gameId);
-      gameIds.append(gameId);
-    }
+    texts.emplace_back(gameId, std::move(text));
   }
-  _prefs.writeStrings(writes);
-  announce(StoreList::lineups, std::move(gameIds));
+  writeLineupTexts(texts);
 }
 
 void LocalStorage::writeLineupTexts(const LineupTextWrites& lineups) {

@@ -621,6 +621,13 @@ void BM_DeliveryRightAfterStart(benchmark::State& state) {
       static_cast<double>(sizeOf(dir + "/shots.json") + sizeOf(dir + "/stones.json")) / 1e3;
 }
 
+// The middle one of a run's figures; 0 for none.
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // What a coach waits for in the first seconds after start, while the lists are read behind the
 // window: opening a stored game (its shots and positions) and storing a delivery to it, again and
 // again for 4.5 s from the store's opening on. Counters: the
@@ -713,11 +720,6 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
     }
     store.reset();
   }
-  const auto median = [](std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
   const double n = static_cast<double>(state.iterations());
   state.counters["open_max_ms"] = opens.empty() ? 0 : *std::max_element(opens.begin(), opens.end());
   state.counters["open_median_ms"] = median(opens);
@@ -801,11 +803,6 @@ void BM_EditsDuringReadAhead(benchmark::State& state) {
     }
     store.reset();
   }
-  const auto median = [](std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
   const auto longest = [](const std::vector<double>& v) {
     return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
   };

@@ -609,19 +609,7 @@ template <class T>
 void CachedList<T>::ensureKeys(bool stoppable) {
   if (_keysValid || _keyOf == nullptr) return;
   _keyCounts.clear();
-  // Room for as many keys as the first records suggest (the records of one delivery lie
-  // together): shots have a key each, stone positions one per delivery, and the table built
-  // in one go seldom grows.
-  constexpr size_t kSample = 4096;
-  const size_t sample = std::min(_records.size(), kSample);
-  size_t runs = 0;
-  for (size_t i = 0; i < sample; ++i) {
-    if (i == 0 || _keyOf(_records[i]) != _keyOf(_records[i - 1])) ++runs;
-  }
-  const double expected = sample == 0 ? 0.0
-                                      : static_cast<double>(runs) / static_cast<double>(sample) *
-                                            static_cast<double>(_records.size());
-  _keyCounts.reserve(static_cast<size_t>(expected * 1.0625) + 16);
+  _keyCounts.reserve(_records.size() / 8 + 16);
   constexpr size_t kStopCheck = 4096;
   for (size_t i = 0; i < _records.size(); ++i) {
     if (stoppable && i % kStopCheck == 0 && json::StopParsing::asked()) {

@@ -197,15 +197,7 @@ class RecordSink final : public FieldSink {
   }
   bool real(std::string_view token, double parsed) override {
     const std::string_view text = trimmed(token);
-    RealShape shape;
-    if (text.size() <= kExactDigits) {
-      // Too short for an integer past 64 bits: the parser took it for a real for its "." or its
-      // exponent, and it has no more digits than are exact.
-      shape.fraction = true;
-      shape.exponent = text.find_first_of("eE") != std::string_view::npos;
-    } else {
-      shape = shapeOf(text);
-    }
+    const RealShape shape = shapeOf(text);
     // An integer past 64 bits.
     if (!shape.fraction) return false;
     double value = parsed;

@@ -79,15 +79,18 @@ GameTables commonTables(Store& store) {
   return t;
 }
 
-// A stored lineups text as the store reads it: nothing when it does not parse to an object.
-std::optional<json::Object> lineupObjectOf(const QString& text) {
-  try {
-    json::Value value = json::parse(text, "lineup");
-    if (!value.is_object()) return std::nullopt;
-    return std::move(value.get_object());
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+// A stored lineups text read as `read` reads lineups: nothing when it does not parse, or is not
+// lineups of that discipline.
+decltype(GameTables::lineupsFromText) lineupsFromTextVia(decltype(GameTables::readLineups) read) {
+  return [read = std::move(read)](const QString& text) -> std::optional<json::Object> {
+    json::Value value;
+    try {
+      value = json::parse(text, "lineup");
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    return read(value);
+  };
 }
 
 const std::optional<QString>& storedIdOf(const Team& team) { return team.id; }
@@ -107,17 +110,6 @@ GameTables GameTables::classic(LocalStorage& store) {
     return classicLineupsToJson(*lineups);
   };
   t.loadLineupText = [&store](const QString& gameId) { return store.loadLineupText(gameId); };
-  t.lineupsFromText = [](const QString& text) -> std::optional<json::Object> {
-    const std::optional<json::Object> object = lineupObjectOf(text);
-    if (!object) return std::nullopt;
-    std::optional<ClassicLineups> lineups;
-    try {
-      lineups = classicLineupsFromJson(*object);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-    return classicLineupsToJson(*lineups);
-  };
   t.readLineups = [](const json::Value& value) -> std::optional<json::Object> {
     if (!value.is_object()) return std::nullopt;
     try {
@@ -126,6 +118,7 @@ GameTables GameTables::classic(LocalStorage& store) {
       return std::nullopt;
     }
   };
+  t.lineupsFromText = lineupsFromTextVia(t.readLineups);
   t.saveLineups = [&store](const QString& gameId, const json::Object& lineups) {
     store.saveActiveLineups(gameId, classicLineupsFromJson(lineups));
   };
@@ -159,17 +152,6 @@ GameTables GameTables::doubleMixed(LocalStorage& store) {
     return lineup->toJson();
   };
   t.loadLineupText = [&store](const QString& gameId) { return store.loadLineupText(gameId); };
-  t.lineupsFromText = [](const QString& text) -> std::optional<json::Object> {
-    const std::optional<json::Object> object = lineupObjectOf(text);
-    if (!object) return std::nullopt;
-    std::optional<DmActiveLineup> lineup;
-    try {
-      lineup = DmActiveLineup::fromJson(*object);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-    return lineup->toJson();
-  };
   t.readLineups = [](const json::Value& value) -> std::optional<json::Object> {
     if (!value.is_object()) return std::nullopt;
     try {
@@ -178,6 +160,7 @@ GameTables GameTables::doubleMixed(LocalStorage& store) {
       return std::nullopt;
     }
   };
+  t.lineupsFromText = lineupsFromTextVia(t.readLineups);
   t.saveLineups = [&store](const QString& gameId, const json::Object& lineup) {
     store.saveDmActiveLineup(gameId, DmActiveLineup::fromJson(lineup));
   };

@@ -14,6 +14,7 @@ packages=(
   libicu-dev
   zlib1g-dev
   qtkeychain-qt6-dev
+  dbus-daemon
   libgtest-dev libgmock-dev
   libbenchmark-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fonts-roboto-unhinted

@@ -13,6 +13,8 @@
 #if BRUMORA_HAVE_DBUS
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
 #endif
@@ -32,23 +34,34 @@ bool paletteLooksDark() {
 }
 
 #if BRUMORA_HAVE_DBUS
-// 1 = prefer dark, 2 = prefer light, 0 = no preference; none when no portal answers.
-std::optional<uint> portalColorScheme() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return std::nullopt;
+// How long the portal may take to answer before the palette is taken instead.
+constexpr int kPortalTimeoutMs = 500;
+
+QDBusMessage portalRead() {
   QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kPortalService),
                                                      QLatin1String(kPortalPath),
                                                      QLatin1String(kPortalSettings),
                                                      QStringLiteral("Read"));
   call << QLatin1String(kAppearanceGroup) << QLatin1String(kColorSchemeKey);
-  QDBusReply<QVariant> reply = bus.call(call, QDBus::Block, 500);
-  if (!reply.isValid()) return std::nullopt;
-  QVariant value = reply.value();
+  return call;
+}
+
+// 1 = prefer dark, 2 = prefer light, 0 = no preference; none when the answer holds no scheme.
+std::optional<uint> schemeOf(QVariant value) {
   // The portal wraps the value in one or two variants.
   while (value.canConvert<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
   bool ok = false;
   const uint scheme = value.toUInt(&ok);
   return ok ? std::optional<uint>(scheme) : std::nullopt;
+}
+
+// The portal's scheme, waiting for its answer; none when no portal answers.
+std::optional<uint> portalColorScheme() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return std::nullopt;
+  QDBusReply<QVariant> reply = bus.call(portalRead(), QDBus::Block, kPortalTimeoutMs);
+  if (!reply.isValid()) return std::nullopt;
+  return schemeOf(reply.value());
 }
 
 // Forwards the portal's setting changes; QtDBus connects only to slots named by signature.
@@ -121,7 +134,28 @@ bool SystemAppearance::readIsDark(bool takeReadAhead) {
   return paletteLooksDark();
 }
 
-void SystemAppearance::refresh() { setDark(readIsDark()); }
+void SystemAppearance::refresh() {
+#if BRUMORA_HAVE_DBUS && !defined(Q_OS_WIN)
+  // The portal answers on the event loop: the window never waits for the session bus or a slow
+  // portal. Only the answer to the latest question counts.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected()) {
+    const quint64 asked = ++_asked;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(portalRead(), kPortalTimeoutMs), this);
+    const auto answered = [this, asked](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      if (asked != _asked) return;
+      const QDBusPendingReply<QVariant> reply = *w;
+      const std::optional<uint> scheme =
+          reply.isValid() ? schemeOf(reply.value()) : std::optional<uint>();
+      setDark(scheme && *scheme != 0 ? *scheme == 1 : paletteLooksDark());
+    };
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, answered);
+    return;
+  }
+#endif
+  setDark(readIsDark());
+}
 
 void SystemAppearance::setDark(bool dark) {
   if (dark == _dark) return;

@@ -19,7 +19,9 @@ class SystemAppearance : public QObject {
   static void readAhead();
 
   [[nodiscard]] bool isDark() const { return _dark; }
-  // Re-reads the desktop setting (also done on palette and theme change events).
+  // Re-reads the desktop setting (also done on palette and theme change events). Where the
+  // setting comes from the desktop portal, its answer arrives later on the event loop and
+  // `changed` fires then; meanwhile isDark() keeps the last answer.
   void refresh();
 
  Q_SIGNALS:
@@ -33,6 +35,7 @@ class SystemAppearance : public QObject {
   void setDark(bool dark);
 
   bool _dark = false;
+  quint64 _asked = 0;  // the portal questions asked; only the latest one's answer is taken
 };
 
 }  // namespace brumora

@@ -367,6 +367,8 @@ class CachedList {
   // Records encoded together by one thread, and the threads a long list's text is encoded on.
   static constexpr size_t kEncodeBlock = 8192;
   static constexpr size_t kEncodeThreads = 4;
+  // A text made ahead is written in pieces this long (see saveLocked).
+  static constexpr size_t kWritePiece = size_t{4} << 20;
   // Records visited under one hold of the lock (see visitSpans).
   static constexpr size_t kVisitBlock = 32768;
 

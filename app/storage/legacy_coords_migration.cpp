@@ -2,12 +2,14 @@
 
 #include "json/parse_stop.h"
 #include "sheet/legacy_coords.h"
+#include "storage/lists_at_exit.h"
 #include "storage/preference_keys.h"
 #include "storage/preference_store.h"
 #include "storage/storage_error.h"
 
 #include <QDebug>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
@@ -255,6 +257,11 @@ Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedG
                      ProgressMeter& meter, const std::atomic<bool>* stop) {
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> stones;
+  // A pass called off as the process ends leaves its copies of the lists to that end.
+  const auto leaveLists = qScopeGuard([&] {
+    leaveToExitIfEnding(shots);
+    leaveToExitIfEnding(stones);
+  });
   std::uint64_t shotsVersion = 0;
   std::uint64_t stonesVersion = 0;
   readLists(store, stop, shots, shotsVersion, stones, stonesVersion);
@@ -357,6 +364,9 @@ Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedG
   if (all.anyStone) {
     encoder = std::thread([&] {
       try {
+        // Called off with the pass.
+        std::optional<json::StopParsing> stopping;
+        if (stop != nullptr) stopping.emplace(*stop);
         stonesText = store.encodeStonePositions(stones);
       } catch (...) {
         encodeError = std::current_exception();

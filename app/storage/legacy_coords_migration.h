@@ -5,7 +5,9 @@
 #include "models/stone_position.h"
 #include "sheet/sheet_geometry.h"
 #include "storage/encoded_list.h"
+#include "storage/lists_at_exit.h"
 
+#include <QScopeGuard>
 #include <QString>
 
 #include <atomic>
@@ -76,6 +78,8 @@ struct LegacyCoordsStore {
       return store.loadStonePositionsVersioned(false, version);
     };
     out.saveShotsIfUnchanged = [&store](std::uint64_t version, std::vector<ShotRecord> shots) {
+      // Making the text is called off with the pass (see setStop).
+      const auto leave = qScopeGuard([&] { leaveToExitIfEnding(shots); });
       EncodedList text = Store::encodeShots(shots);
       const bool saved = store.saveShotsIfUnchanged(version, std::move(shots), std::move(text));
       if (saved) store.announceListWrittenElsewhere(false);

@@ -154,17 +154,9 @@ LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, Preferenc
   if (keepsTacticBoards()) _files.validateWith<TacticBoard>(_layout.tacticBoardsFile);
 }
 
-namespace {
-
-std::atomic<bool> gLeaveListsToExit{false};
-
-}  // namespace
-
-void leaveListsToExit() { gLeaveListsToExit = true; }
-
 LocalStorage::~LocalStorage() {
   finishWrites();
-  if (gLeaveListsToExit) {
+  if (listsLeftToExit()) {
     _shotsFile.leaveToExit();
     _stonesFile.leaveToExit();
   }
@@ -199,7 +191,7 @@ void LocalStorage::preload() {
       keepIndex(_stonesFile);
     } catch (const json::ParseStopped&) {
       // At the process's end the memory goes back to the system anyway.
-      if (!gLeaveListsToExit) releaseFreedMemory();
+      if (!listsLeftToExit()) releaseFreedMemory();
     } catch (const std::exception& e) {
       qWarning("Lists not read ahead: %s", e.what());
     }

@@ -220,6 +220,9 @@ class CachedList {
   // Forgets everything, so that the next access reads the file.
   void invalidate();
 
+  // Whether another thread reads or writes the list at this moment.
+  [[nodiscard]] bool heldElsewhere();
+
   // Forgets everything without freeing the records' memory (kept reachable to the process's
   // end): for a process about to end, which would otherwise free them one by one.
   void leaveToExit();

@@ -516,6 +516,12 @@ bool CachedList<T>::keepIndexAhead(ListFiles& files) {
 }
 
 template <class T>
+bool CachedList<T>::heldElsewhere() {
+  const std::unique_lock guard(_lock, std::try_to_lock);
+  return !guard.owns_lock();
+}
+
+template <class T>
 void CachedList<T>::invalidate() {
   const std::lock_guard guard(_lock);
   reset();

@@ -136,8 +136,8 @@ AppContext& appContext() {
   return *gContext;
 }
 
-// Set at quit: a migration still running stops reading and writes nothing more.
-std::atomic<bool> gStopMigration{false};
+// Called at quit: a migration still running stops reading and writes nothing more.
+LegacyCoordsStop gStopMigration;
 
 void runMigration(std::function<void(const LegacyCoordsProgress&)> progress = {}) {
   AppContext& context = appContext();
@@ -252,7 +252,7 @@ bool buildRoot(QWidget* window) {
       QThread::create([migration, converted] { *converted = migration->convertSafely(); });
   QObject::connect(worker, &QThread::finished, qApp, [migration, converted, worker] {
     worker->deleteLater();
-    if (gStopMigration) return;
+    if (gStopMigration.calledOff()) return;
     // A failed pass leaves the done mark unset and the games converted on read; the next start
     // does the rest.
     if (*converted) {
@@ -271,15 +271,17 @@ bool buildRoot(QWidget* window) {
     sync.initCloudSync = nullptr;
     runStartup(sync);
   });
-  // A quit while it runs calls it off and waits for it (soon over), so that the stores it uses
-  // are not torn down under it; the rest is done at the next start. The reading ahead is called
-  // off first too: it may be waiting for a list the pass holds, and would otherwise begin reading
-  // it in full while the pass winds down.
+  // A quit while it runs calls it off; the rest is done at the next start. A write of it under
+  // way is waited for (it ends whole, or is dropped at its next stop point); its reading and
+  // fitting are not where the process ends without tearing the stores down (see leaveProcess):
+  // they touch only memory and the stores, which are never freed then. Otherwise the pass is
+  // waited for (soon over), so that the stores it uses are not torn down under it. The reading
+  // ahead is called off too: it may be waiting for a list the pass holds.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, worker, [worker] {
-    gStopMigration = true;
+    gStopMigration.callOff();
     appContext().classicStore().stopPreload();
     appContext().dmStore().stopPreload();
-    worker->wait();
+    if (!leavesWithoutTeardown()) worker->wait();
   });
   worker->start();
   return finishStartup(window, false);
@@ -364,8 +366,8 @@ void leaveProcess(int exitCode) {
   // application object goes.
   QThreadPool::globalInstance()->waitForDone();
   if (gContext != nullptr) {
-    gContext->classicStore().finishWrites();
-    gContext->dmStore().finishWrites();
+    gContext->classicStore().finishWritesAtExit();
+    gContext->dmStore().finishWritesAtExit();
   }
   if (gHeldFolder != nullptr) gHeldFolder->release();
   std::fflush(nullptr);

@@ -47,6 +47,8 @@ StopParsing::StopParsing(const std::atomic<bool>& stop) : _previous(std::exchang
 
 StopParsing::~StopParsing() { tStop = _previous; }
 
+const std::atomic<bool>* StopParsing::current() { return tStop; }
+
 void StopParsing::check() {
   if (asked()) throw ParseStopped();
 }

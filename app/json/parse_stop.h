@@ -26,6 +26,9 @@ class StopParsing {
   static void check();
   // Whether this thread's reading was called off.
   [[nodiscard]] static bool asked();
+  // The stop of this thread's innermost scope (none outside one), for a thread that does part of
+  // its work to take on in a scope of its own.
+  [[nodiscard]] static const std::atomic<bool>* current();
 
  private:
   const std::atomic<bool>* _previous;

@@ -220,6 +220,9 @@ class CachedList {
   // Forgets everything, so that the next access reads the file.
   void invalidate();
 
+  // Whether another thread reads or writes the list at this moment.
+  [[nodiscard]] bool heldElsewhere();
+
   // Forgets everything without freeing the records' memory (kept reachable to the process's
   // end): for a process about to end, which would otherwise free them one by one.
   void leaveToExit();
@@ -367,6 +370,8 @@ class CachedList {
   // Records encoded together by one thread, and the threads a long list's text is encoded on.
   static constexpr size_t kEncodeBlock = 8192;
   static constexpr size_t kEncodeThreads = 4;
+  // A text made ahead is written in pieces this long (see saveLocked).
+  static constexpr size_t kWritePiece = size_t{4} << 20;
   // Records visited under one hold of the lock (see visitSpans).
   static constexpr size_t kVisitBlock = 32768;
 

@@ -11,6 +11,7 @@
 #include "storage/huge_pages.h"
 #include "storage/pages_ahead.h"
 #include "storage/list_decoder.h"
+#include "storage/lists_at_exit.h"
 #include "storage/redo_journal.h"
 #include "storage/simd_list_reader.h"
 
@@ -118,28 +119,44 @@ bool CachedList<T>::saveIfUnchanged(ListFiles& files, std::uint64_t version,
 
 template <class T>
 void CachedList<T>::saveLocked(ListFiles& files, std::vector<T> records, EncodedList encoded) {
+  // A whole write made where a reading may be called off (json::StopParsing: a pass behind the
+  // window at quit) stops between its pieces and, at the latest, before its flush: the file is
+  // then left as it was (AtomicFile drops the new text), and the list in memory too.
   std::vector<std::int64_t> ends = std::move(encoded.ends);
   FileStamp stamp;
-  if (encoded.text.empty()) {
-    // No text made ahead: written as it is made, a few blocks at a time.
-    ends.clear();
-    ends.reserve(records.size());
-    stamp = files.writePieces(_name, [&](const ListFiles::Put& put) {
-      put("[");
-      std::int64_t at = 1;
-      encodeInBlocks(
-          records.size(), [&](size_t i) -> const T& { return records[i]; },
-          [&](const std::string& piece, const std::vector<std::int64_t>& pieceEnds) {
-            put(piece);
-            for (const std::int64_t end : pieceEnds) ends.push_back(at + end);
-            at += static_cast<std::int64_t>(piece.size());
-            return true;
-          });
-      put("]");
-    });
-  } else {
-    const std::string text = std::move(encoded.text);
-    stamp = files.write(_name, text);
+  try {
+    if (encoded.text.empty()) {
+      // No text made ahead: written as it is made, a few blocks at a time.
+      ends.clear();
+      ends.reserve(records.size());
+      stamp = files.writePieces(_name, [&](const ListFiles::Put& put) {
+        put("[");
+        std::int64_t at = 1;
+        encodeInBlocks(
+            records.size(), [&](size_t i) -> const T& { return records[i]; },
+            [&](const std::string& piece, const std::vector<std::int64_t>& pieceEnds) {
+              put(piece);
+              for (const std::int64_t end : pieceEnds) ends.push_back(at + end);
+              at += static_cast<std::int64_t>(piece.size());
+              return true;
+            });
+        put("]");
+        json::StopParsing::check();
+      });
+    } else {
+      const std::string text = std::move(encoded.text);
+      stamp = files.writePieces(_name, [&text](const ListFiles::Put& put) {
+        const std::string_view all(text);
+        for (size_t at = 0; at < all.size(); at += kWritePiece) {
+          if (at > 0) json::StopParsing::check();
+          put(all.substr(at, kWritePiece));
+        }
+        json::StopParsing::check();
+      });
+    }
+  } catch (const json::ParseStopped&) {
+    leaveToExitIfEnding(records);
+    throw;
   }
   // Memory holds the list as a load gives it; its text then no longer matches the file's.
   const bool changed = _normalise != nullptr && _normalise(records);
@@ -245,7 +262,13 @@ void CachedList<T>::changeKeyed(ListFiles& files, std::uint64_t key, Change chan
 
 template <class T>
 void CachedList<T>::prepareKeys(ListFiles& files) {
-  const std::lock_guard guard(_lock);
+  std::unique_lock guard(_lock, std::try_to_lock);
+  if (!guard.owns_lock()) {
+    guard.lock();
+    // Called off while it waited for the list (read or written elsewhere meanwhile, as by the
+    // conversion of old records at start): no read is begun.
+    json::StopParsing::check();
+  }
   refresh(files, false, true);
   ensureKeys();
 }
@@ -493,6 +516,12 @@ bool CachedList<T>::keepIndexAhead(ListFiles& files) {
 }
 
 template <class T>
+bool CachedList<T>::heldElsewhere() {
+  const std::unique_lock guard(_lock, std::try_to_lock);
+  return !guard.owns_lock();
+}
+
+template <class T>
 void CachedList<T>::invalidate() {
   const std::lock_guard guard(_lock);
   reset();
@@ -501,9 +530,8 @@ void CachedList<T>::invalidate() {
 template <class T>
 void CachedList<T>::leaveToExit() {
   const std::lock_guard guard(_lock);
-  static auto* const kept = new std::vector<std::shared_ptr<void>>();
-  kept->push_back(std::make_shared<std::vector<T>>(std::move(_records)));
-  kept->push_back(std::make_shared<decltype(_keyCounts)>(std::move(_keyCounts)));
+  keepUntilExit(std::make_shared<std::vector<T>>(std::move(_records)));
+  keepUntilExit(std::make_shared<decltype(_keyCounts)>(std::move(_keyCounts)));
   reset();
 }
 
@@ -914,6 +942,8 @@ void CachedList<T>::OurTextCheck::compare(std::size_t first, std::span<const T> 
   thread_local json::ObjectTextMatcher matcher;
   size_t offset = 0;
   for (size_t i = 0; i < block.size(); ++i) {
+    // A piece is long: a reading called off at quit stops within it.
+    if ((i & 0x3FF) == 0x3FF) json::StopParsing::check();
     if (first + i > 0) {
       if (offset >= text.size() || text[offset] != ',') {
         ours = false;
@@ -988,7 +1018,13 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   if constexpr (kStreamed) {
     auto& stream = static_cast<SimdListStream<T>&>(*pieces);
     streamed = read.kind == ListRead::Kind::list && stream.done();
-    if (streamed) decoded.records = stream.takeRecords();
+    try {
+      if (streamed) decoded.records = stream.takeRecords();
+    } catch (const json::ParseStopped&) {
+      // The text's last checks were called off (see stopIfAsked).
+      reset();
+      throw;
+    }
   }
   std::vector<T> records = std::move(decoded.records);
   if (decoded.failure) {
@@ -1125,6 +1161,9 @@ bool CachedList<T>::encodeInBlocks(size_t count, Pick pick, Consume consume) {
           : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kEncodeThreads);
   std::vector<Block> blocks(threads);
   for (size_t first = 0; first < count;) {
+    // A long list's text takes a while: a reading called off (a pass behind the window at quit)
+    // stops between its rounds.
+    if (first > 0) json::StopParsing::check();
     size_t used = 0;
     std::vector<std::thread> helpers;
     for (; used < threads && first + used * kEncodeBlock < count; ++used) {

@@ -2,12 +2,14 @@
 
 #include "json/parse_stop.h"
 #include "sheet/legacy_coords.h"
+#include "storage/lists_at_exit.h"
 #include "storage/preference_keys.h"
 #include "storage/preference_store.h"
 #include "storage/storage_error.h"
 
 #include <QDebug>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
@@ -208,10 +210,23 @@ void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>
   onDone(finished.load());
 }
 
-// Ends the pass with json::ParseStopped once `stop` is set (nothing written after it).
-void checkStop(const std::atomic<bool>* stop) {
-  if (stop != nullptr && stop->load()) throw json::ParseStopped();
-}
+// How a pass is called off: once `flag` is set (never without one) it ends with
+// json::ParseStopped and writes nothing more; with `writes`, a quit waits for its writes alone.
+struct Stop {
+  const std::atomic<bool>* flag = nullptr;
+  LegacyCoordsStop* writes = nullptr;
+
+  void check() const {
+    if (flag != nullptr && flag->load()) throw json::ParseStopped();
+  }
+  // Runs one whole write of the pass unless it was called off.
+  template <class Write>
+  decltype(auto) write(Write write) const {
+    if (writes != nullptr) return writes->writing(write);
+    check();
+    return write();
+  }
+};
 
 // How one attempt at a discipline's lists ended.
 struct Attempt {
@@ -223,7 +238,7 @@ struct Attempt {
 
 // The two lists read side by side (each has its own file and lock), with their versions when
 // the store gives them.
-void readLists(const LegacyCoordsStore& store, const std::atomic<bool>* stop,
+void readLists(const LegacyCoordsStore& store, const Stop& stop,
                std::vector<ShotRecord>& shots, std::uint64_t& shotsVersion,
                std::vector<StonePosition>& stones, std::uint64_t& stonesVersion) {
   const bool versioned = store.loadShotsVersioned && store.loadStonePositionsVersioned;
@@ -231,7 +246,7 @@ void readLists(const LegacyCoordsStore& store, const std::atomic<bool>* stop,
   std::thread shotsReader([&] {
     try {
       std::optional<json::StopParsing> stopping;
-      if (stop != nullptr) stopping.emplace(*stop);
+      if (stop.flag != nullptr) stopping.emplace(*stop.flag);
       shots = versioned ? store.loadShotsVersioned(shotsVersion) : store.loadShots();
     } catch (...) {
       shotsError = std::current_exception();
@@ -252,13 +267,18 @@ void readLists(const LegacyCoordsStore& store, const std::atomic<bool>* stop,
 // called off when that turns true, and nothing is written after it.
 Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped,
                      const std::map<QString, std::optional<DateTime>>& createdAt,
-                     ProgressMeter& meter, const std::atomic<bool>* stop) {
+                     ProgressMeter& meter, const Stop& stop) {
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> stones;
+  // A pass called off as the process ends leaves its copies of the lists to that end.
+  const auto leaveLists = qScopeGuard([&] {
+    leaveToExitIfEnding(shots);
+    leaveToExitIfEnding(stones);
+  });
   std::uint64_t shotsVersion = 0;
   std::uint64_t stonesVersion = 0;
   readLists(store, stop, shots, shotsVersion, stones, stonesVersion);
-  checkStop(stop);
+  stop.check();
   meter.at(ProgressMeter::kRead, 0);
 
   // Stones by game, the games in the order of their first stone.
@@ -310,7 +330,7 @@ Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedG
       work.size(),
       [&](std::size_t k) {
         // Fitting a long history takes a while: a quit calls it off between games.
-        checkStop(stop);
+        stop.check();
         Work& w = work[k];
         std::vector<StonePosition> gameStones;
         gameStones.reserve(w.stoneIndexes->size());
@@ -345,7 +365,7 @@ Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedG
     settle();
     return {};
   }
-  checkStop(stop);
+  stop.check();
   // Shots first: a pass stopped between the two writes finds the stones still in fractions and
   // fits the game again, leaving the shots it converted as they are. The stones' text is made
   // meanwhile on another thread (it only reads them); their file is replaced after the shots'.
@@ -357,6 +377,9 @@ Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedG
   if (all.anyStone) {
     encoder = std::thread([&] {
       try {
+        // Called off with the pass.
+        std::optional<json::StopParsing> stopping;
+        if (stop.flag != nullptr) stopping.emplace(*stop.flag);
         stonesText = store.encodeStonePositions(stones);
       } catch (...) {
         encodeError = std::current_exception();
@@ -366,11 +389,13 @@ Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedG
   bool shotsWritten = true;
   try {
     if (all.anyShot) {
-      if (store.saveShotsIfUnchanged) {
-        shotsWritten = store.saveShotsIfUnchanged(shotsVersion, std::move(shots));
-      } else {
+      shotsWritten = stop.write([&] {
+        if (store.saveShotsIfUnchanged) {
+          return store.saveShotsIfUnchanged(shotsVersion, std::move(shots));
+        }
         store.saveShots(std::move(shots));
-      }
+        return true;
+      });
     }
   } catch (...) {
     if (encoder.joinable()) encoder.join();
@@ -383,14 +408,15 @@ Attempt convertLists(const LegacyCoordsStore& store, BankLayout layout, SkippedG
   meter.at(ProgressMeter::kRead + ProgressMeter::kFit + ProgressMeter::kWrite * shotsPart,
            static_cast<int>(createdAt.size()));
   if (all.anyStone) {
-    if (store.saveStonePositionsIfUnchanged) {
-      if (!store.saveStonePositionsIfUnchanged(stonesVersion, std::move(stones),
-                                               std::move(stonesText))) {
-        return {.refused = true};
+    const bool stonesWritten = stop.write([&] {
+      if (store.saveStonePositionsIfUnchanged) {
+        return store.saveStonePositionsIfUnchanged(stonesVersion, std::move(stones),
+                                                   std::move(stonesText));
       }
-    } else {
       store.saveStonePositions(std::move(stones), std::move(stonesText));
-    }
+      return true;
+    });
+    if (!stonesWritten) return {.refused = true};
   }
   settle();
   return {.converted = count};
@@ -404,7 +430,7 @@ constexpr int kAttempts = 8;
 // when that turns true, and nothing is written after it.
 int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& skipped,
             const std::map<QString, std::optional<DateTime>>& createdAt, ProgressMeter& meter,
-            const std::atomic<bool>* stop) {
+            const Stop& stop) {
   meter.beginDiscipline(static_cast<int>(createdAt.size()));
   // Every game's first stone in metres: the games are listed as skipped, as a full look would,
   // without reading every record.
@@ -435,6 +461,12 @@ int runPass(const LegacyCoordsStore& store, BankLayout layout, SkippedGames& ski
 }
 
 }  // namespace
+
+void LegacyCoordsStop::callOff() {
+  _stop = true;
+  // After `_stop` is set: a write that began before it looked is waited for.
+  _writing.wait(true);
+}
 
 struct LegacyCoordsMigration::Pass {
   SkippedGames skipped;
@@ -477,9 +509,10 @@ int LegacyCoordsMigration::convert() {
                       static_cast<int>(pass.classicCreated.size() + pass.doubleMixedCreated.size()));
   std::optional<json::StopParsing> stopping;
   if (_stop != nullptr) stopping.emplace(*_stop);
-  int count = runPass(_classic, BankLayout::classic, pass.skipped, pass.classicCreated, meter, _stop);
+  const Stop stop{.flag = _stop, .writes = _writes};
+  int count = runPass(_classic, BankLayout::classic, pass.skipped, pass.classicCreated, meter, stop);
   count += runPass(_doubleMixed, BankLayout::doubleMixed, pass.skipped, pass.doubleMixedCreated,
-                   meter, _stop);
+                   meter, stop);
   return count;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "json/date_time.h"
+#include "json/parse_stop.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "sheet/sheet_geometry.h"
 #include "storage/encoded_list.h"
+#include "storage/lists_at_exit.h"
 
+#include <QScopeGuard>
 #include <QString>
 
 #include <atomic>
@@ -76,6 +79,8 @@ struct LegacyCoordsStore {
       return store.loadStonePositionsVersioned(false, version);
     };
     out.saveShotsIfUnchanged = [&store](std::uint64_t version, std::vector<ShotRecord> shots) {
+      // Making the text is called off with the pass (see setStop).
+      const auto leave = qScopeGuard([&] { leaveToExitIfEnding(shots); });
       EncodedList text = Store::encodeShots(shots);
       const bool saved = store.saveShotsIfUnchanged(version, std::move(shots), std::move(text));
       if (saved) store.announceListWrittenElsewhere(false);
@@ -91,6 +96,38 @@ struct LegacyCoordsStore {
     };
     return out;
   }
+};
+
+// Calls off a pass made on another thread (at quit) without waiting for its reading or fitting,
+// which touch only memory and the stores: see LegacyCoordsMigration::setStop.
+class LegacyCoordsStop {
+ public:
+  // From then on the pass stops soon and writes nothing more. Returns once a write it had begun
+  // has ended: whole, or dropped at one of its stop points (the file then as it was).
+  void callOff();
+  [[nodiscard]] bool calledOff() const { return _stop.load(); }
+  [[nodiscard]] const std::atomic<bool>& flag() const { return _stop; }
+
+  // For the pass: runs `write` (one whole write) unless the pass was called off
+  // (json::ParseStopped then); callOff waits for it.
+  template <class Write>
+  decltype(auto) writing(Write write) {
+    _writing = true;
+    const struct Done {
+      std::atomic<bool>& writing;
+      ~Done() {
+        writing = false;
+        writing.notify_all();
+      }
+    } done{_writing};
+    // After `_writing` is set: a callOff that found it unset has set `_stop` before this looks.
+    if (_stop.load()) throw json::ParseStopped();
+    return write();
+  }
+
+ private:
+  std::atomic<bool> _stop{false};
+  std::atomic<bool> _writing{false};
 };
 
 // How far a pass has come, told from the thread that runs it.
@@ -150,6 +187,11 @@ class LegacyCoordsMigration {
   // nothing more is written; the pass then fails with json::ParseStopped, leaving the flag unset
   // so that the next start does the rest. `stop` outlives the pass.
   void setStop(const std::atomic<bool>& stop) { _stop = &stop; }
+  // The same with `stop`'s flag; its callOff also waits for a write of the pass under way.
+  void setStop(LegacyCoordsStop& stop) {
+    _stop = &stop.flag();
+    _writes = &stop;
+  }
 
   // One game converted the same way, or none when nothing changed. Errors reach the caller.
   [[nodiscard]] static std::optional<ConvertedGame> convertGame(
@@ -162,6 +204,7 @@ class LegacyCoordsMigration {
   LegacyCoordsStore _doubleMixed;
   std::function<void(const LegacyCoordsProgress&)> _progress;
   const std::atomic<bool>* _stop = nullptr;
+  LegacyCoordsStop* _writes = nullptr;
   // What `begin` read, for `convert` and `finish`.
   struct Pass;
   std::unique_ptr<Pass> _pass;

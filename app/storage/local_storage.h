@@ -90,6 +90,10 @@ class LocalStorage : public GameStore {
   // waited for, and the index of games of each long list kept for the next start. The process
   // may end right after without the store's destructor.
   void finishWrites();
+  // The same where the process ends right after without closing the store: a reading on another
+  // thread (ahead, or the conversion of old records at start), called off, is not waited for;
+  // it only reads and the store is never freed. A list it holds keeps the index found at start.
+  void finishWritesAtExit();
 
   // Teams (the layout's team file). Loading gives every team an id and writes the repaired ids
   // back (legacy ids from the layout's discipline word). Saving a list records the teams it
@@ -369,6 +373,8 @@ class LocalStorage : public GameStore {
   // Writes the index of games beside a big list that is loaded, when none fits it yet.
   template <class T>
   void keepIndex(CachedList<T>& list) noexcept;
+  template <class T>
+  void keepIndexUnlessHeld(CachedList<T>& list) noexcept;
   void writePreferenceList(StoreList list, const QString& key, const std::string& text);
   // Announces a write of the list file `name` with the keys being touched.
   void announceFile(const QString& name) { announceFile(name, _touching); }
@@ -412,6 +418,9 @@ class LocalStorage : public GameStore {
   std::shared_ptr<const CreationTimes> _converting;
   std::thread _preload;
   std::atomic<bool> _stopPreload{false};
+  std::atomic<bool> _preloadOver{false};     // its thread has nothing left to do
+  std::atomic<bool> _preloadWriting{false};  // it writes an index
+
   // The store's thread, where changes completed while a list was read are announced; with it go
   // the announcements not yet made.
   std::unique_ptr<QObject> _announcer = std::make_unique<QObject>();

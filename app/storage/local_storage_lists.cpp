@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <tuple>
@@ -154,17 +155,9 @@ LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, Preferenc
   if (keepsTacticBoards()) _files.validateWith<TacticBoard>(_layout.tacticBoardsFile);
 }
 
-namespace {
-
-std::atomic<bool> gLeaveListsToExit{false};
-
-}  // namespace
-
-void leaveListsToExit() { gLeaveListsToExit = true; }
-
 LocalStorage::~LocalStorage() {
   finishWrites();
-  if (gLeaveListsToExit) {
+  if (listsLeftToExit()) {
     _shotsFile.leaveToExit();
     _stonesFile.leaveToExit();
   }
@@ -178,28 +171,51 @@ void LocalStorage::finishWrites() {
   keepIndex(_stonesFile);
 }
 
+void LocalStorage::finishWritesAtExit() {
+  stopPreload();
+  // After the stop is set: an index the reading ahead began to write before it looked is
+  // waited for; a reading still under way is not (it stops soon and writes nothing).
+  if (_preload.joinable() && (_preloadOver || _preloadWriting)) _preload.join();
+  keepIndexUnlessHeld(_shotsFile);
+  keepIndexUnlessHeld(_stonesFile);
+}
+
+template <class T>
+void LocalStorage::keepIndexUnlessHeld(CachedList<T>& list) noexcept {
+  // Held by a reading on another thread (ahead, or the conversion of old records), called off:
+  // the index found at start stays.
+  if (list.heldElsewhere()) return;
+  keepIndex(list);
+}
+
 void LocalStorage::preload() {
   if (_preload.joinable()) return;
   // Until each list is in memory, a new delivery is appended without waiting for it.
   _shotsFile.expectReadAhead();
   _stonesFile.expectReadAhead();
   _preload = std::thread([this] {
+    const auto over = qScopeGuard([this] { _preloadOver = true; });
     // Quitting calls the reading off: a list half parsed is dropped, and gets no index.
     const json::StopParsing stopping(_stopPreload);
+    // An index is begun only while the reading is not called off (see finishWritesAtExit).
+    const auto keep = [this](auto& list) {
+      _preloadWriting = true;
+      const auto written = qScopeGuard([this] { _preloadWriting = false; });
+      if (_stopPreload) return false;
+      keepIndex(list);
+      return true;
+    };
     // No trim of the heap between and after the reads: it holds the allocator's locks for tens
     // of milliseconds, which an open or a delivery on the window's thread then waits for, and it
     // gives back little (the stones' read reuses what the shots' read freed).
     try {
       _shotsFile.prepareKeys(_files);
-      if (_stopPreload) return;
-      keepIndex(_shotsFile);
-      if (_stopPreload) return;
+      if (!keep(_shotsFile)) return;
       _stonesFile.prepareKeys(_files);
-      if (_stopPreload) return;
-      keepIndex(_stonesFile);
+      (void)keep(_stonesFile);
     } catch (const json::ParseStopped&) {
       // At the process's end the memory goes back to the system anyway.
-      if (!gLeaveListsToExit) releaseFreedMemory();
+      if (!listsLeftToExit()) releaseFreedMemory();
     } catch (const std::exception& e) {
       qWarning("Lists not read ahead: %s", e.what());
     }

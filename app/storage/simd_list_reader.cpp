@@ -2,11 +2,13 @@
 
 #include "json/parse_stop.h"
 #include "storage/huge_pages.h"
+#include "storage/lists_at_exit.h"
 #include "storage/record_fields.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -300,6 +303,8 @@ using FieldsOf = std::conditional_t<std::is_same_v<T, ShotRecord>, ShotFields, S
 // Runs the checks of a list's pieces in order on a thread of its own, beside the reading of the
 // next pieces: each gets a copy of its piece's text (two at most wait, so the memory stays a few
 // pieces' worth) and its records, which must stay where they are until drain() has returned.
+// The thread works under the stop of the reading that posts the first check (json::StopParsing):
+// a reading called off calls its checks off too, so that dropping them waits for little.
 template <class T>
 class PieceChecks {
  public:
@@ -335,7 +340,10 @@ class PieceChecks {
     }
     job.text.assign(text);
     _jobs.push_back(std::move(job));
-    if (!_thread.joinable()) _thread = std::thread([this] { run(); });
+    if (!_thread.joinable()) {
+      _stop = json::StopParsing::current();
+      _thread = std::thread([this] { run(); });
+    }
     hold.unlock();
     _changed.notify_all();
   }
@@ -366,6 +374,8 @@ class PieceChecks {
   };
 
   void run() {
+    std::optional<json::StopParsing> stopping;
+    if (_stop != nullptr) stopping.emplace(*_stop);
     std::unique_lock hold(_lock);
     for (;;) {
       _changed.wait(hold, [&] { return _closing || !_jobs.empty(); });
@@ -377,6 +387,7 @@ class PieceChecks {
       _changed.notify_all();
       std::exception_ptr failure;
       try {
+        json::StopParsing::check();
         _check(job.first, job.records, job.at, job.text);
       } catch (...) {
         failure = std::current_exception();
@@ -397,6 +408,7 @@ class PieceChecks {
   bool _busy = false;
   bool _closing = false;
   std::exception_ptr _failure;
+  const std::atomic<bool>* _stop = nullptr;  // the posting reading's, for the thread's scope
   std::thread _thread;
 };
 
@@ -465,7 +477,12 @@ SimdListStream<T>::SimdListStream(Checked checked, std::size_t blockBytes)
 }
 
 template <class T>
-SimdListStream<T>::~SimdListStream() = default;
+SimdListStream<T>::~SimdListStream() {
+  // The checks end first: they look at the records. The records of a reading called off as the
+  // process ends are left to its end.
+  _state->checks.reset();
+  if (_state->sink) leaveToExitIfEnding(_state->sink->records);
+}
 
 template <class T>
 void SimdListStream<T>::restart() {

@@ -37,7 +37,9 @@ template <class T>
 // with their text as the file holds it ("," before every record but the first) and where that
 // text starts in the file: in order, on a thread of the stream's own while the next pieces are
 // read (with a copy of the text; a list in one piece at once); every call has returned once
-// takeRecords has, and none comes after the stream gave up.
+// takeRecords has, and none comes after the stream gave up. The calls on the stream's thread are
+// made under the stop of the reading that feeds it (json::StopParsing): a check may throw
+// json::ParseStopped once that reading is called off.
 // Defined for ShotRecord and StonePosition.
 template <class T>
 class SimdListStream final : public ListFiles::PieceReader {

@@ -779,6 +779,35 @@ TEST_F(GameIndexTest, QuitDuringTheReadKeepsTheIndexesGrownByTheDeliveries) {
   expectGamesReadAsWhole("indexes grown at quit");
 }
 
+// A store left at the process's end (never closed) does not wait for a reading ahead still under
+// way, nor for the list that reading holds: the reading only reads and the store is never freed
+// then. Lists and indexes stay as they were.
+TEST_F(GameIndexTest, StoreLeftAtTheEndDoesNotWaitForTheReadingAhead) {
+  const auto [shotsFile, stonesFile, shotsIndex, stonesIndex, wholeShots, wholeStones] = stored();
+  auto store = reopen();
+  std::promise<void> reading;
+  std::promise<void> released;
+  std::shared_future<void> release = released.get_future().share();
+  bool waitedOut = false;
+  store->listFiles().setReadHook([&, first = true](const QString& name) mutable {
+    if (name != "shots.json" || !first) return;
+    first = false;
+    reading.set_value();
+    // A store that waited for this read would keep it here until the time is out.
+    waitedOut = release.wait_for(std::chrono::seconds(30)) != std::future_status::ready;
+  });
+  store->preload();
+  reading.get_future().wait();
+  store->finishWritesAtExit();
+  released.set_value();
+  store.reset();
+  EXPECT_FALSE(waitedOut) << "the store waited for the reading ahead";
+  EXPECT_EQ(readBytes(path("shots.json")), shotsFile);
+  EXPECT_EQ(readBytes(path("stones.json")), stonesFile);
+  EXPECT_EQ(readBytes(path("shots.json.index")), shotsIndex);
+  EXPECT_EQ(readBytes(path("stones.json.index")), stonesIndex);
+}
+
 // A first start after an upgrade, with no index beside the lists: a stored game opened and its
 // deliveries stored while the read-ahead is inside a list's read go ahead without waiting for
 // it, the game found from the lists' bytes (another game's note naming it does not mislead);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtGlobal>
 
@@ -550,32 +552,86 @@ TEST_F(LegacyCoordsMigrationOnDisk, MetricDataIsJudgedByEachGamesFirstStone) {
   }
 }
 
-// A quit calls a running pass off, whenever it comes: the pass stops reading, writes nothing and
-// leaves the flag unset; the next start's pass converts every game as if none had been stopped.
-TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOneDoesItAll) {
-  QStringList ids;
-  for (int i = 0; i < 40; ++i) ids.append("q" + QString::number(i));
-  FakeStore legacy;
-  const std::vector<Game> games = storeLegacyGames(*_store, ids, legacy);
-  _store.reset();
-  const QByteArray shots = test::readBytes(path("shots.json"));
-  const QByteArray stones = test::readBytes(path("stones.json"));
+// The lists of 40 old games, as stored and as a pass that is never called off leaves them.
+class LegacyCoordsCalledOff : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    QStringList ids;
+    for (int i = 0; i < 40; ++i) ids.append("q" + QString::number(i));
+    FakeStore legacy;
+    _games = static_cast<int>(storeLegacyGames(*_store, ids, legacy).size());
+    _store.reset();
+    _shots = test::readBytes(path("shots.json"));
+    _stones = test::readBytes(path("stones.json"));
+    {
+      auto store = reopen();
+      FakeStore dm;
+      ASSERT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(*store), LegacyCoordsStore::of(dm)).run(),
+                _games);
+    }
+    _convertedShots = test::readBytes(path("shots.json"));
+    _convertedStones = test::readBytes(path("stones.json"));
+    ASSERT_NE(_convertedShots, _shots);
+    ASSERT_NE(_convertedStones, _stones);
+    putBack();
+  }
 
-  struct Moment {
-    const char* what;
-    const char* duringReadOf;  // the list whose read the quit meets; none: before the pass
-    bool duringFit = false;    // the quit comes once the first game is fitted
-  };
-  const Moment moments[] = {{"before the pass", ""},
-                            {"while the shots are read", "shots.json"},
-                            {"while the positions are read", "stones.json"},
-                            {"while the games are fitted", "none", true}};
-  for (const Moment& m : moments) {
-    SCOPED_TRACE(m.what);
-    test::writeBytes(path("shots.json"), shots);
-    test::writeBytes(path("stones.json"), stones);
+  // The lists as stored before any pass, the pass never done.
+  void putBack() {
+    test::writeBytes(path("shots.json"), _shots);
+    test::writeBytes(path("stones.json"), _stones);
     _prefs.remove(kMigrated);
     _prefs.remove(kSkipped);
+  }
+
+  // After a pass called off: the next start's pass converts every game, leaving the lists as a
+  // pass never called off does.
+  void expectTheNextStartFinishes() {
+    EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
+    EXPECT_FALSE(QFileInfo::exists(path("shots.json.tmp")));
+    EXPECT_FALSE(QFileInfo::exists(path("stones.json.tmp")));
+    auto next = reopen();
+    FakeStore dm;
+    EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(*next), LegacyCoordsStore::of(dm)).run(),
+              _games);
+    EXPECT_EQ(_prefs.getBool(kMigrated), true);
+    EXPECT_EQ(test::readBytes(path("shots.json")), _convertedShots);
+    EXPECT_EQ(test::readBytes(path("stones.json")), _convertedStones);
+  }
+
+  int _games = 0;
+  QByteArray _shots;
+  QByteArray _stones;
+  QByteArray _convertedShots;
+  QByteArray _convertedStones;
+};
+
+// A quit calls a running pass off, whenever it comes: the pass stops reading, writes nothing
+// (a write under way is dropped whole) and leaves the flag unset; the next start's pass converts
+// every game as if none had been stopped. Called off between the shots' write and the
+// positions', the pass leaves the shots converted and the positions as they were.
+TEST_F(LegacyCoordsCalledOff, PassCalledOffAtQuitWritesNothingAndTheNextOneDoesItAll) {
+  enum class Write { none, shots, positions };
+  struct Moment {
+    const char* what;
+    const char* duringReadOf = "none";  // the list whose read the quit meets; "": before the pass
+    bool duringFit = false;             // the quit comes once the first game is fitted
+    Write during = Write::none;         // the quit comes in the middle of this write
+    bool shotsWritten = false;          // the write of the shots ended before the quit
+  };
+  const Moment moments[] = {
+      {.what = "before the pass", .duringReadOf = ""},
+      {.what = "while the shots are read", .duringReadOf = "shots.json"},
+      {.what = "while the positions are read", .duringReadOf = "stones.json"},
+      {.what = "while the games are fitted", .duringFit = true},
+      {.what = "while the shots are written", .during = Write::shots},
+      {.what = "while the positions are written", .during = Write::positions, .shotsWritten = true},
+      {.what = "between the shots' write and the positions'", .shotsWritten = true},
+  };
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.what);
+    putBack();
     std::atomic<bool> quit{std::string_view(m.duringReadOf).empty()};
     int gamesLookedAt = 0;
     {
@@ -583,8 +639,18 @@ TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOn
       store->listFiles().setReadHook([&](const QString& name) {
         if (name == QString::fromLatin1(m.duringReadOf)) quit = true;
       });
+      LegacyCoordsStore classic = LegacyCoordsStore::of(*store);
+      classic.saveShots = [&](std::vector<ShotRecord> shots) {
+        if (m.during == Write::shots) quit = true;
+        store->saveShots(std::move(shots));
+        if (m.shotsWritten && m.during == Write::none) quit = true;
+      };
+      classic.saveStonePositions = [&](std::vector<StonePosition> stones, EncodedList text) {
+        if (m.during == Write::positions) quit = true;
+        store->saveStonePositions(std::move(stones), std::move(text));
+      };
       FakeStore dm;
-      LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(*store), LegacyCoordsStore::of(dm));
+      LegacyCoordsMigration migration(_prefs, classic, LegacyCoordsStore::of(dm));
       migration.setStop(quit);
       migration.setProgress([&](const LegacyCoordsProgress& now) {
         gamesLookedAt = now.gamesDone;
@@ -595,19 +661,51 @@ TEST_F(LegacyCoordsMigrationOnDisk, PassCalledOffAtQuitWritesNothingAndTheNextOn
     EXPECT_TRUE(quit.load());
     // Called off between games, not after fitting them all.
     if (m.duringFit) {
-      EXPECT_LT(gamesLookedAt, static_cast<int>(games.size()) / 2);
+      EXPECT_LT(gamesLookedAt, _games / 2);
     }
-    EXPECT_EQ(test::readBytes(path("shots.json")), shots);
-    EXPECT_EQ(test::readBytes(path("stones.json")), stones);
-    EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
-
-    auto next = reopen();
-    FakeStore dm;
-    EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(*next), LegacyCoordsStore::of(dm)).run(),
-              static_cast<int>(games.size()));
-    for (const StonePosition& p : next->loadStonePositions(true)) EXPECT_TRUE(p.xm && p.ym);
-    EXPECT_EQ(_prefs.getBool(kMigrated), true);
+    EXPECT_EQ(test::readBytes(path("shots.json")), m.shotsWritten ? _convertedShots : _shots);
+    EXPECT_EQ(test::readBytes(path("stones.json")), _stones);
+    expectTheNextStartFinishes();
   }
+}
+
+// A quit from another thread waits for a write of the pass under way, which stops before its
+// flush and leaves the file as it was; nothing is written after it, and the next start's pass
+// does it all.
+TEST_F(LegacyCoordsCalledOff, CallOffWaitsForTheWriteUnderWayWhichLeavesTheFileAsItWas) {
+  LegacyCoordsStop quit;
+  std::promise<void> writing;
+  std::atomic<bool> writeEnded{false};
+  {
+    auto store = reopen();
+    LegacyCoordsStore classic = LegacyCoordsStore::of(*store);
+    classic.saveShots = [&](std::vector<ShotRecord> shots) {
+      const auto ended = qScopeGuard([&] { writeEnded = true; });
+      writing.set_value();
+      // The write goes on once the quit has begun.
+      while (!quit.calledOff()) std::this_thread::yield();
+      store->saveShots(std::move(shots));
+    };
+    FakeStore dm;
+    LegacyCoordsMigration migration(_prefs, classic, LegacyCoordsStore::of(dm));
+    migration.setStop(quit);
+    bool stopped = false;
+    std::thread pass([&] {
+      try {
+        (void)migration.run();
+      } catch (const json::ParseStopped&) {
+        stopped = true;
+      }
+    });
+    writing.get_future().wait();
+    quit.callOff();
+    EXPECT_TRUE(writeEnded.load()) << "the quit did not wait for the write under way";
+    pass.join();
+    EXPECT_TRUE(stopped);
+  }
+  EXPECT_EQ(test::readBytes(path("shots.json")), _shots);
+  EXPECT_EQ(test::readBytes(path("stones.json")), _stones);
+  expectTheNextStartFinishes();
 }
 
 

@@ -7,10 +7,12 @@
 #include "json/parse_stop.h"
 #include "storage/list_decoder.h"
 #include "storage/simd_list_reader.h"
+#include "records.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -712,6 +714,53 @@ TEST(SimdListReaderTest, ReadingCalledOffStops) {
   const json::StopParsing scope(stop);
   EXPECT_THROW((void)decodeList<StonePosition>(text, "stones.json"), json::ParseStopped);
   EXPECT_THROW((void)readFlatListFast<StonePosition>(text, 100), json::ParseStopped);
+}
+
+// The checks of a list read in pieces run on a thread of their own under the reading's stop: once
+// the reading is called off, the check under way sees it, and no check is begun after it.
+TEST(SimdListReaderTest, ChecksOfAReadingCalledOffStopWithIt) {
+  std::vector<StonePosition> stones;
+  for (int i = 0; i < 4000; ++i) stones.push_back(test::stone("g", 1 + i / 16, 1 + i % 16, 0.5));
+  const std::string text = encodeRecordList(stones);
+  std::atomic<bool> stop{false};
+  const json::StopParsing scope(stop);
+  std::promise<void> checking;
+  std::promise<void> calledOff;
+  std::shared_future<void> off = calledOff.get_future().share();
+  int checks = 0;
+  bool sawTheStop = false;
+  {
+    SimdListStream<StonePosition> stream(
+        [&](std::size_t, std::span<const StonePosition>, std::int64_t, std::string_view) {
+          if (++checks > 1) return;
+          checking.set_value();
+          off.wait();
+          sawTheStop = json::StopParsing::asked();
+        },
+        2000);
+    const std::size_t piece = text.size() / 4;
+    std::size_t taken = *stream.take(std::string_view(text).substr(0, piece), 0, false,
+                                     static_cast<std::int64_t>(text.size()));
+    checking.get_future().wait();
+    stop = true;
+    calledOff.set_value();
+    // The rest of the reading stops too, at once or when its records are taken.
+    EXPECT_THROW(
+        {
+          for (std::size_t upTo = 2 * piece; taken < text.size(); upTo += piece) {
+            upTo = std::min(upTo, text.size());
+            const auto n = stream.take(std::string_view(text).substr(taken, upTo - taken),
+                                       static_cast<std::int64_t>(taken), upTo == text.size(),
+                                       static_cast<std::int64_t>(text.size()));
+            if (!n) break;  // given up: no stop met
+            taken += *n;
+          }
+          (void)stream.takeRecords();
+        },
+        json::ParseStopped);
+  }
+  EXPECT_TRUE(sawTheStop);
+  EXPECT_EQ(checks, 1);
 }
 
 }  // namespace

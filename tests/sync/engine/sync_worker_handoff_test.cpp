@@ -273,12 +273,21 @@ TEST_P(WriteWhileTheListsAreSaved, KeepsTheWriteAndThePull) {
   EXPECT_TRUE(c.holds(deviceA.classic(), untouched));
 }
 
+std::string lateWriteAndMoment(
+    const ::testing::TestParamInfo<std::tuple<LateWriteCase, SaveMomentCase>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WorkerHandoff, WriteWhileTheListsAreSaved,
     ::testing::Combine(::testing::ValuesIn(kLateWrites), ::testing::ValuesIn(kSaveMoments)),
-    [](const ::testing::TestParamInfo<std::tuple<LateWriteCase, SaveMomentCase>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    lateWriteAndMoment);
+// The games file is also written ahead there, from the games merged then: a game renamed (or an
+// end score stored) just before or meanwhile must not be written over by it.
+INSTANTIATE_TEST_SUITE_P(
+    GameLists, WriteWhileTheListsAreSaved,
+    ::testing::Combine(::testing::ValuesIn(kLateGameWrites), ::testing::ValuesIn(kSaveMoments)),
+    lateWriteAndMoment);
 
 bool holdsBoard(LocalStorage& store, const QString& id, const QString& name) {
   const std::vector<TacticBoard> boards = store.loadTacticBoards(true);

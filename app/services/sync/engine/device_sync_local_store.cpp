@@ -441,6 +441,13 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
         games = {};
       }
       pass->storedEndScores[dm ? 1 : 0].reset();
+      if (games.endScoresFrom && tables.prepareEndScoresText) {
+        try {
+          tables.prepareEndScoresText(games.endScoresText);
+        } catch (const std::exception&) {
+          // Made where the end scores are stored.
+        }
+      }
       // Their file too, which the write then only puts in place while the stored games are
       // still those they were made from.
       if (games.games && games.games->text && tables.prepareGames) {

@@ -72,6 +72,9 @@ GameTables commonTables(Store& store) {
   t.saveEncodedEndScores = [&store](std::vector<EndScore> scores, QString text) {
     store.saveEndScores(std::move(scores), std::move(text));
   };
+  t.prepareEndScoresText = [&store](const QString& text) {
+    store.preferences().prepareString(text);
+  };
   t.writeLineupTexts = [&store](const GameTables::LineupTextWrites& lineups) { store.writeLineupTexts(lineups); };
   t.loadTournaments = [&store](bool strict) { return store.loadTournaments(strict); };
   t.saveTournaments = [&store](const std::vector<Tournament>& tournaments) {

@@ -84,6 +84,9 @@ struct GameTables {
   std::function<QString()> endScoresText;
   std::function<QString(const std::vector<EndScore>&)> encodeEndScores;
   std::function<void(std::vector<EndScore>, QString)> saveEncodedEndScores;
+  // Makes ahead, on any thread, what storing an end scores text made ahead needs
+  // (PreferenceStore::prepareString). Unset: it is made where the text is stored.
+  std::function<void(const QString&)> prepareEndScoresText;
   std::function<std::vector<Tournament>(bool strict)> loadTournaments;
   std::function<void(const std::vector<Tournament>&)> saveTournaments;
   // A game's stored lineups in package form; none when nothing readable is stored.

@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -185,6 +188,23 @@ void writeTemporary(const QString& tmpPath, const AtomicFile::Produce& produce,
 }
 #endif
 
+// The folders whose flush the thread's writes put off (see AtomicFile::FolderFlushes).
+thread_local std::vector<QString>* tPutOffFolders = nullptr;
+
+void flushFolderOf(const QString& path) {
+#ifndef Q_OS_WIN
+  const QString dir = QFileInfo(path).absolutePath();
+  if (tPutOffFolders == nullptr) {
+    syncFolder(dir);
+  } else if (std::find(tPutOffFolders->begin(), tPutOffFolders->end(), dir) ==
+             tPutOffFolders->end()) {
+    tPutOffFolders->push_back(dir);
+  }
+#else
+  (void)path;
+#endif
+}
+
 void replace(const QString& path, const AtomicFile::Produce& produce,
              std::optional<QFileDevice::Permissions> permissions, bool flush) {
   const QString tmpPath = path + QStringLiteral(".tmp");
@@ -201,16 +221,127 @@ void replace(const QString& path, const AtomicFile::Produce& produce,
     QFile::remove(tmpPath);
     fail(QStringLiteral("Cannot replace"), path, QString::fromStdString(ec.message()));
   }
-#ifndef Q_OS_WIN
-  if (flush) syncFolder(QFileInfo(path).absolutePath());
-#endif
+  if (flush) flushFolderOf(path);
+}
+
+QString preparedPathOf(const QString& path) { return path + QStringLiteral(".ahead"); }
+
+}  // namespace
+
+struct AtomicFile::Prepared::Ticket {
+  QString path;
+  QString tmpPath;
+  std::string text;
+  QFileDevice::Permissions permissions;
+  // Guarded by gPreparedMutex: put in place by a write, or no longer the path's prepared file
+  // (its temporary file is then another's).
+  bool taken = false;
+  bool replaced = false;
+};
+
+namespace {
+
+std::mutex gPreparedMutex;
+std::map<QString, std::shared_ptr<AtomicFile::Prepared::Ticket>> gPrepared;
+
+// Puts the path's prepared file in place when it holds exactly `utf8` with `permissions`; the
+// caller holds the path's lock. False when there is none, it differs, or it cannot be moved
+// (the write is then made as usual).
+bool takePrepared(const QString& path, std::string_view utf8,
+                  QFileDevice::Permissions permissions, bool flush) {
+  {
+    const std::lock_guard hold(gPreparedMutex);
+    if (!gPrepared.contains(path)) return false;
+  }
+  const QString tmpPath = preparedPathOf(path);
+  // Kept while it is moved: a preparing of the path again waits.
+  PathGuard tmpGuard(tmpPath);
+  {
+    const std::lock_guard hold(gPreparedMutex);
+    const auto it = gPrepared.find(path);
+    if (it == gPrepared.end() || it->second->permissions != permissions ||
+        it->second->text != utf8) {
+      return false;
+    }
+    it->second->taken = true;
+    gPrepared.erase(it);
+  }
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::path(tmpPath.toStdU16String()),
+                          std::filesystem::path(path.toStdU16String()), ec);
+  if (ec) {
+    QFile::remove(tmpPath);
+    return false;
+  }
+  if (flush) flushFolderOf(path);
+  return true;
 }
 
 }  // namespace
 
+AtomicFile::Prepared::~Prepared() {
+  PathGuard tmpGuard(_ticket->tmpPath);
+  bool remove = false;
+  {
+    const std::lock_guard hold(gPreparedMutex);
+    remove = !_ticket->taken && !_ticket->replaced;
+    const auto it = gPrepared.find(_ticket->path);
+    if (it != gPrepared.end() && it->second == _ticket) gPrepared.erase(it);
+  }
+  if (remove) QFile::remove(_ticket->tmpPath);
+}
+
+bool AtomicFile::Prepared::taken() const {
+  const std::lock_guard hold(gPreparedMutex);
+  return _ticket->taken;
+}
+
+std::unique_ptr<AtomicFile::Prepared> AtomicFile::prepare(
+    const QString& path, std::string utf8, std::optional<QFileDevice::Permissions> permissions) {
+  auto ticket = std::make_shared<Prepared::Ticket>();
+  ticket->path = path;
+  ticket->tmpPath = preparedPathOf(path);
+  ticket->permissions = permissions.value_or(kOwnerOnly);
+  {
+    PathGuard tmpGuard(ticket->tmpPath);
+    {
+      const std::lock_guard hold(gPreparedMutex);
+      if (const auto it = gPrepared.find(path); it != gPrepared.end()) {
+        it->second->replaced = true;
+        gPrepared.erase(it);
+      }
+    }
+    const Produce produce = [&utf8](const Put& put) { put(utf8); };
+#ifndef Q_OS_WIN
+    writeTemporary(ticket->tmpPath, produce, modeOf(ticket->permissions), true);
+#else
+    writeTemporary(ticket->tmpPath, produce, ticket->permissions, true);
+#endif
+    ticket->text = std::move(utf8);
+    const std::lock_guard hold(gPreparedMutex);
+    gPrepared[path] = ticket;
+  }
+  return std::unique_ptr<Prepared>(new Prepared(std::move(ticket)));
+}
+
+AtomicFile::FolderFlushes::FolderFlushes() : _outer(tPutOffFolders == nullptr) {
+  if (_outer) tPutOffFolders = new std::vector<QString>();
+}
+
+AtomicFile::FolderFlushes::~FolderFlushes() {
+  if (!_outer) return;
+  const std::unique_ptr<std::vector<QString>> folders(tPutOffFolders);
+  tPutOffFolders = nullptr;
+#ifndef Q_OS_WIN
+  for (const QString& dir : *folders) syncFolder(dir);
+#endif
+}
+
 void AtomicFile::writeString(const QString& path, std::string_view utf8,
                              std::optional<QFileDevice::Permissions> permissions, Flush flush) {
-  writePieces(path, [utf8](const Put& put) { put(utf8); }, permissions, flush);
+  PathGuard guard(path);
+  if (takePrepared(path, utf8, permissions.value_or(kOwnerOnly), flush == Flush::yes)) return;
+  replace(path, [utf8](const Put& put) { put(utf8); }, permissions, flush == Flush::yes);
 }
 
 void AtomicFile::writePieces(const QString& path, const Produce& produce,

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brumora {
@@ -40,6 +42,47 @@ class AtomicFile {
 
   // Makes the renames and removals made in `dir` survive a power loss (nothing on Windows).
   static void syncFolder(const QString& dir);
+
+  // A file's next content written and flushed ahead of its write, on any thread, under a
+  // temporary name of its own ("<path>.ahead"): a later writeString of exactly these bytes with
+  // the same permissions only renames it over the target (the folder flushed as for any write).
+  // A write of other bytes is made as usual and leaves it standing. Dropping it removes the
+  // temporary file unless a write took it; preparing the path again replaces it.
+  class Prepared {
+   public:
+    ~Prepared();
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+    // Whether a write has put it in place.
+    [[nodiscard]] bool taken() const;
+
+    struct Ticket;
+
+   private:
+    friend class AtomicFile;
+    explicit Prepared(std::shared_ptr<Ticket> ticket) : _ticket(std::move(ticket)) {}
+    std::shared_ptr<Ticket> _ticket;
+  };
+  // Writes and flushes `utf8` beside `path` for a later write of the same bytes; the target is
+  // not touched. Throws StorageError as a write does.
+  [[nodiscard]] static std::unique_ptr<Prepared> prepare(
+      const QString& path, std::string utf8,
+      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+  // While one lives, the folder flushes of the writes its thread makes are put off to its end,
+  // where each folder is flushed once (also when it ends by an exception): for a run of writes
+  // that is only taken as stored once it has ended. Runs nest; the outermost flushes.
+  class FolderFlushes {
+   public:
+    FolderFlushes();
+    ~FolderFlushes();
+    FolderFlushes(const FolderFlushes&) = delete;
+    FolderFlushes& operator=(const FolderFlushes&) = delete;
+
+   private:
+    bool _outer = false;
+  };
 
   // Paths with a write queued or running (empty when idle).
   [[nodiscard]] static int busyPathCount();

@@ -49,7 +49,7 @@ void JsonFilePreferenceStore::persist(const json::Object& next, const QString& k
   try {
     const QString dir = QFileInfo(_path).absolutePath();
     if (!QFileInfo(dir).isDir()) DataPaths(dir).ensureDataDir();
-    AtomicFile::writeString(_path, json::write(next), kOwnerOnly);
+    AtomicFile::writeString(_path, textOf(next), kOwnerOnly);
   } catch (const StorageError& e) {
     throw PreferenceError(
         QStringLiteral("Cannot store preference %1: %2").arg(key, QString::fromUtf8(e.what()))

@@ -376,17 +376,29 @@ std::vector<FileStamp> ListFiles::appendTails(std::span<const Tail> tails) {
 }
 
 FileStamp ListFiles::write(const QString& name, std::string_view text) {
-  return writePieces(name, [text](const Put& put) { put(text); });
+  // A whole text may have been written ahead (prepare): it is then only put in place.
+  return replace(name, [&](const QString& filePath) { AtomicFile::writeString(filePath, text); });
 }
 
 FileStamp ListFiles::writePieces(const QString& name,
                                  const std::function<void(const Put& put)>& produce) {
+  return replace(name,
+                 [&](const QString& filePath) { AtomicFile::writePieces(filePath, produce); });
+}
+
+std::unique_ptr<AtomicFile::Prepared> ListFiles::prepare(const QString& name,
+                                                         std::string text) const {
+  return AtomicFile::prepare(path(name), std::move(text));
+}
+
+FileStamp ListFiles::replace(const QString& name,
+                             const std::function<void(const QString& filePath)>& write) {
   _paths.ensureDataDir();
   const QString filePath = path(name);
   refuseLink(filePath);
   settle(name);
   guardDamaged(name);
-  AtomicFile::writePieces(filePath, produce);
+  write(filePath);
   const FileStamp stamp = stampOf(filePath);
   mark(_readable, name, stamp);
   if (_written) _written(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/json_fwd.h"
+#include "storage/atomic_file.h"
 #include "storage/data_paths.h"
 #include "storage/list_decoder.h"
 
@@ -142,6 +143,10 @@ class ListFiles {
   // leaves the file as it was and reaches the caller.
   using Put = std::function<void(std::string_view piece)>;
   FileStamp writePieces(const QString& name, const std::function<void(const Put& put)>& produce);
+  // The file's next text written and flushed ahead, on any thread (AtomicFile::prepare): a
+  // `write` of exactly that text then puts it in place. Throws StorageError.
+  [[nodiscard]] std::unique_ptr<AtomicFile::Prepared> prepare(const QString& name,
+                                                              std::string text) const;
   // Writes `tail` in place after the first `keepLength` bytes of the file, which must be the
   // version this store last read or wrote (see redo_journal.h); then calls the write hook.
   FileStamp appendTail(const QString& name, std::int64_t keepLength, std::string_view tail);
@@ -204,6 +209,8 @@ class ListFiles {
 
  private:
   void guardDamaged(const QString& name);
+  // A write of the file by `write` (given its path), with what every write does around it.
+  FileStamp replace(const QString& name, const std::function<void(const QString& filePath)>& write);
   void mark(std::map<QString, FileStamp>& map, const QString& name, const FileStamp& stamp);
   [[nodiscard]] bool holds(const std::map<QString, FileStamp>& map, const QString& name,
                            const FileStamp& stamp) const;

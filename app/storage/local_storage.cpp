@@ -94,6 +94,18 @@ void LocalStorage::writeTeamList(const std::vector<DmTeam>& teams) {
   team_list::write(*this, teams);
 }
 
+std::unique_ptr<AtomicFile::Prepared> LocalStorage::prepareTeamList(
+    const std::vector<Team>& teams) const {
+  requireDiscipline(GameDiscipline::classic, "Classic teams");
+  return _files.prepare(_layout.teamsFile, encodeRecordList(teams));
+}
+
+std::unique_ptr<AtomicFile::Prepared> LocalStorage::prepareTeamList(
+    const std::vector<DmTeam>& teams) const {
+  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
+  return _files.prepare(_layout.teamsFile, encodeRecordList(teams));
+}
+
 void LocalStorage::removeTeam(const QString& id) {
   if (_layout.discipline == GameDiscipline::doubleMixed) {
     team_list::remove<DmTeam>(*this, id);

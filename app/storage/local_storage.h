@@ -110,6 +110,12 @@ class LocalStorage : public GameStore {
   // itself (DeletionRecords::apply), as a sync pass's many team steps do.
   void writeTeamList(const std::vector<Team>& teams);
   void writeTeamList(const std::vector<DmTeam>& teams);
+  // The team file as writeTeamList writes these teams, written and flushed ahead on any thread
+  // (ListFiles::prepare): that write then puts it in place.
+  [[nodiscard]] std::unique_ptr<AtomicFile::Prepared> prepareTeamList(
+      const std::vector<Team>& teams) const;
+  [[nodiscard]] std::unique_ptr<AtomicFile::Prepared> prepareTeamList(
+      const std::vector<DmTeam>& teams) const;
   void removeTeam(const QString& id);
   DisciplineTeams loadDisciplineTeams(bool strict = false) override;
 
@@ -123,6 +129,10 @@ class LocalStorage : public GameStore {
   std::uint64_t gamesVersion(bool strict);
   [[nodiscard]] static EncodedList encodeGames(const std::vector<Game>& games);
   void saveGames(std::vector<Game> games, EncodedList encoded);
+  // The games file with that text written and flushed ahead on any thread (ListFiles::prepare):
+  // the save of the games with that text then puts it in place.
+  [[nodiscard]] std::unique_ptr<AtomicFile::Prepared> prepareGames(
+      const EncodedList& encoded) const;
   [[nodiscard]] std::optional<std::vector<Game>> getCachedGames() const override {
     return _gamesCache;
   }

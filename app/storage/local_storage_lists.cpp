@@ -296,6 +296,10 @@ EncodedList LocalStorage::encodeGames(const std::vector<Game>& games) {
   return CachedList<Game>::encodeList(games);
 }
 
+std::unique_ptr<AtomicFile::Prepared> LocalStorage::prepareGames(const EncodedList& encoded) const {
+  return _files.prepare(_layout.gamesFile, encoded.text);
+}
+
 void LocalStorage::saveGames(std::vector<Game> games, EncodedList encoded) {
   _gamesFile.save(_files, games, std::move(encoded));
   _gamesCache = std::move(games);

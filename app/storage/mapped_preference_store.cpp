@@ -1,5 +1,7 @@
 #include "storage/mapped_preference_store.h"
 
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -168,12 +170,83 @@ void MappedPreferenceStore::writeStrings(const std::vector<PreferenceStringWrite
 
 bool MappedPreferenceStore::containsKey(const QString& key) const { return find(key) != nullptr; }
 
+std::optional<std::string_view> MappedPreferenceStore::stringUtf8(const QString& key) const {
+  const json::Value* v = find(key);
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  const std::string_view text(v->get_string().data(), v->get_string().size());
+  // Other text goes through the text form, which does not give every stored byte back as it is
+  // (a lone surrogate is kept in its three-byte form here).
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    any |= word;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  if ((any & 0x8080808080808080ULL) != 0) return std::nullopt;
+  return text;
+}
+
 QStringList MappedPreferenceStore::keys() const {
   QStringList out;
   out.reserve(static_cast<qsizetype>(_values.size()));
   for (const auto& entry : _values) {
     out.append(json::toQString(std::string_view(entry.key())));
   }
+  return out;
+}
+
+std::shared_ptr<const MappedPreferenceStore::StringText> MappedPreferenceStore::textOfString(
+    std::string_view value) const {
+  {
+    const std::lock_guard hold(_textsLock);
+    for (auto it = _texts.rbegin(); it != _texts.rend(); ++it) {
+      if ((*it)->value == value) return *it;
+    }
+  }
+  auto made = std::make_shared<StringText>();
+  made->value = std::string(value);
+  json::writeTo(made->text, json::Value(boost::json::string(value)));
+  keepText(made);
+  return made;
+}
+
+void MappedPreferenceStore::keepText(std::shared_ptr<const StringText> text) const {
+  const std::lock_guard hold(_textsLock);
+  std::erase_if(_texts, [&](const auto& kept) { return kept->value == text->value; });
+  _texts.push_back(std::move(text));
+  if (_texts.size() > kTextsKept) _texts.erase(_texts.begin());
+}
+
+void MappedPreferenceStore::prepareString(const QString& value) const {
+  const json::Value stored = json::str(value);
+  const boost::json::string& utf8 = stored.get_string();
+  if (utf8.size() < kTextKeptFrom) return;
+  auto made = std::make_shared<StringText>();
+  made->value = std::string(utf8.data(), utf8.size());
+  json::writeTo(made->text, stored);
+  keepText(std::move(made));
+}
+
+std::string MappedPreferenceStore::textOf(const json::Object& values) const {
+  std::string out;
+  out.push_back('{');
+  bool first = true;
+  for (const auto& member : values) {
+    if (!first) out.push_back(',');
+    first = false;
+    json::writeTo(out, json::Value(boost::json::string(member.key())));
+    out.push_back(':');
+    const json::Value& value = member.value();
+    if (value.is_string() && value.get_string().size() >= kTextKeptFrom) {
+      const boost::json::string& text = value.get_string();
+      out += textOfString(std::string_view(text.data(), text.size()))->text;
+    } else {
+      json::writeTo(out, value);
+    }
+  }
+  out.push_back('}');
   return out;
 }
 

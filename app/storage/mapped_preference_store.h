@@ -4,6 +4,11 @@
 #include "storage/preference_store.h"
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace brumora {
 
@@ -32,6 +37,10 @@ class MappedPreferenceStore : public PreferenceStore {
   // failure reaches the caller. Inside a call of its own, `work` just runs.
   void writeTogether(const std::function<void()>& work);
   [[nodiscard]] bool containsKey(const QString& key) const override;
+  // A string held as ASCII text.
+  [[nodiscard]] std::optional<std::string_view> stringUtf8(const QString& key) const override;
+  // The JSON text of a long string, kept for the writes of the values while one holds it.
+  void prepareString(const QString& value) const override;
   [[nodiscard]] QStringList keys() const override;
 
   [[nodiscard]] std::optional<std::string> snapshot() const override;
@@ -45,6 +54,9 @@ class MappedPreferenceStore : public PreferenceStore {
     persist(next, keys.first());
   }
   [[nodiscard]] const json::Object& values() const { return _values; }
+  // json::write(values), with the text of a long string value taken from those made before
+  // (prepareString, or an earlier write while a value still holds it).
+  [[nodiscard]] std::string textOf(const json::Object& values) const;
   void resetValues(json::Object values) { _values = std::move(values); }
 
  private:
@@ -52,6 +64,18 @@ class MappedPreferenceStore : public PreferenceStore {
   [[nodiscard]] const json::Value* find(const QString& key) const;
   // Inside writeTogether: keeps the values as they were before its first change, and the key.
   void keepValuesBeforeChange(const QString& key);
+
+  // The JSON text of a long string value (e.g. a whole list held as one text).
+  struct StringText {
+    std::string value;
+    std::string text;
+  };
+  [[nodiscard]] std::shared_ptr<const StringText> textOfString(std::string_view value) const;
+  void keepText(std::shared_ptr<const StringText> text) const;
+  static constexpr std::size_t kTextKeptFrom = 16 * 1024;
+  static constexpr std::size_t kTextsKept = 4;
+  mutable std::mutex _textsLock;
+  mutable std::vector<std::shared_ptr<const StringText>> _texts;  // the latest last
 
   json::Object _values;
   // Inside writeTogether: the changes are made in place and persisted at its end.

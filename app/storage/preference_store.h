@@ -57,6 +57,15 @@ class PreferenceStore {
   }
   [[nodiscard]] virtual bool containsKey(const QString& key) const = 0;
   [[nodiscard]] virtual QStringList keys() const = 0;
+  // Makes ahead, on any thread, what storing this string value will need (its text in the stored
+  // form), so that a later write of it does not make it; by default nothing.
+  virtual void prepareString(const QString& value) const { (void)value; }
+  // The bytes of getString(key)->toUtf8() without making the text, where the store holds them
+  // as they are (valid only until the next change); nothing otherwise: read it through getString.
+  [[nodiscard]] virtual std::optional<std::string_view> stringUtf8(const QString& key) const {
+    (void)key;
+    return std::nullopt;
+  }
 
   // Where the stored preferences were kept when they could not be read at start (this store
   // then began empty); nothing when they were read.

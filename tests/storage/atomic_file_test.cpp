@@ -1,6 +1,7 @@
 #include "storage/atomic_file.h"
 #include "storage/storage_error.h"
 #include "storage_fixture.h"
+#include "support/fsync_counter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -155,6 +157,92 @@ TEST_F(AtomicFileTest, ConcurrentWritesToOnePathNeverMixTexts) {
   EXPECT_FALSE(torn);
   EXPECT_EQ(AtomicFile::busyPathCount(), 0);
   EXPECT_FALSE(QFile::exists(target + ".tmp"));
+}
+
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A text written ahead is put in place by a write of exactly its bytes and permissions, flushing
+// only the folder then; any other write is made as usual and leaves it standing for a later one.
+struct PreparedCase {
+  const char* name;
+  const char* written;
+  QFileDevice::Permissions permissions;
+  bool taken;
+};
+
+void PrintTo(const PreparedCase& c, std::ostream* os) { *os << c.name; }
+
+class AtomicFilePreparedTest : public AtomicFileTest,
+                               public ::testing::WithParamInterface<PreparedCase> {};
+
+TEST_P(AtomicFilePreparedTest, OnlyAWriteOfItsBytesTakesIt) {
+  const PreparedCase& c = GetParam();
+  const QString target = path("games.json");
+  writeBytes(target, "[\"old\"]");
+  std::unique_ptr<AtomicFile::Prepared> prepared = AtomicFile::prepare(target, "[\"ahead\"]");
+  EXPECT_EQ(readBytes(target), QByteArray("[\"old\"]"));
+
+  const int before = test::fsyncCount();
+  AtomicFile::writeString(target, std::string_view(c.written), c.permissions);
+  EXPECT_EQ(readBytes(target), QByteArray(c.written));
+  EXPECT_EQ(QFile::permissions(target) & 0x7077, c.permissions & 0x7077);
+  EXPECT_EQ(prepared->taken(), c.taken);
+  EXPECT_EQ(test::fsyncCount() - before, c.taken ? 1 : 2);
+  EXPECT_EQ(QFile::exists(target + ".ahead"), !c.taken);
+
+  if (!c.taken) {
+    AtomicFile::writeString(target, std::string_view("[\"ahead\"]"));
+    EXPECT_TRUE(prepared->taken());
+    EXPECT_EQ(readBytes(target), QByteArray("[\"ahead\"]"));
+  }
+  prepared.reset();
+  EXPECT_EQ(QDir(_dir.path()).entryList(QDir::Files), QStringList{"games.json"});
+  EXPECT_EQ(AtomicFile::busyPathCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFilePreparedTest,
+    ::testing::Values(PreparedCase{"SameBytes", "[\"ahead\"]", kOwnerOnly, true},
+                      PreparedCase{"OtherBytes", "[\"other\"]", kOwnerOnly, false},
+                      PreparedCase{"MoreBytes", "[\"ahead\"] ", kOwnerOnly, false},
+                      PreparedCase{"OtherPermissions", "[\"ahead\"]",
+                                   kOwnerOnly | QFileDevice::ReadGroup, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The path's file prepared again replaces the first, which leaves the second's file standing
+// when it is dropped; a file never taken is removed with it.
+TEST_F(AtomicFileTest, PreparingAgainReplacesTheFirst) {
+  const QString target = path("teams.json");
+  std::unique_ptr<AtomicFile::Prepared> first = AtomicFile::prepare(target, "[1]");
+  std::unique_ptr<AtomicFile::Prepared> second = AtomicFile::prepare(target, "[2]");
+  first.reset();
+  AtomicFile::writeString(target, std::string_view("[1]"));
+  EXPECT_FALSE(second->taken());
+  AtomicFile::writeString(target, std::string_view("[2]"));
+  EXPECT_TRUE(second->taken());
+  EXPECT_EQ(readBytes(target), QByteArray("[2]"));
+
+  std::unique_ptr<AtomicFile::Prepared> unused = AtomicFile::prepare(target, "[3]");
+  unused.reset();
+  EXPECT_EQ(readBytes(target), QByteArray("[2]"));
+  EXPECT_EQ(QDir(_dir.path()).entryList(QDir::Files), QStringList{"teams.json"});
+}
+
+// Inside FolderFlushes the writes flush their texts at once and their folder once, at its end.
+TEST_F(AtomicFileTest, FolderFlushesArePutOffToTheEndOfTheRun) {
+  const int before = test::fsyncCount();
+  {
+    const AtomicFile::FolderFlushes outer;
+    AtomicFile::writeString(path("a.json"), std::string_view("[1]"));
+    {
+      const AtomicFile::FolderFlushes inner;
+      AtomicFile::writeString(path("b.json"), std::string_view("[2]"));
+    }
+    EXPECT_EQ(test::fsyncCount() - before, 2);
+  }
+  EXPECT_EQ(test::fsyncCount() - before, 3);
+  AtomicFile::writeString(path("c.json"), std::string_view("[3]"));
+  EXPECT_EQ(test::fsyncCount() - before, 5);
 }
 
 }  // namespace

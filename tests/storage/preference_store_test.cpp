@@ -1,3 +1,4 @@
+#include "json/json.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/memory_preference_store.h"
 #include "storage_fixture.h"
@@ -299,6 +300,69 @@ INSTANTIATE_TEST_SUITE_P(
         TogetherCase{"AFailedWriteAfterWorkThatThrowsPutsEveryValueBack",
                      [](MappedPreferenceStore& p) { p.setString("a", "2"); }, true, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A string's stored bytes are given only where reading it as text gives exactly those bytes
+// back; every other value is read as text.
+TEST_F(JsonFilePreferenceStoreTest, StringBytesAreGivenOnlyWhereTheTextGivesThemBack) {
+  JsonFilePreferenceStore prefs(file());
+  const QString scores = QStringLiteral("[{\"gameId\":\"g1\",\"endNumber\":1}]").repeated(40);
+  const struct {
+    const char* key;
+    QString value;
+    bool given;
+  } cases[] = {
+      {"empty", QString(), true},
+      {"scores", scores, true},
+      {"nameAtTheEnd", scores + QString::fromUtf8("Иванов"), false},
+      {"nameInTheFirstWord", QString::fromUtf8("aé") + scores, false},
+      {"loneSurrogate", QStringLiteral("ab") + QChar(0xD800), false},
+  };
+  for (const auto& c : cases) prefs.setString(c.key, c.value);
+  prefs.setStringList("list", {"a"});
+  prefs.setInt("number", 3);
+  for (const auto& c : cases) {
+    const std::optional<std::string_view> bytes = prefs.stringUtf8(c.key);
+    EXPECT_EQ(bytes.has_value(), c.given) << c.key;
+    if (bytes) {
+      EXPECT_EQ(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
+                prefs.getString(c.key)->toUtf8())
+          << c.key;
+    }
+  }
+  for (const char* other : {"list", "number", "missing"}) EXPECT_FALSE(prefs.stringUtf8(other)) << other;
+}
+
+// The file holds the values exactly as json::write writes them, whether a long text was made
+// ahead (prepareString), kept from an earlier write, or is new.
+TEST_F(JsonFilePreferenceStoreTest, LongTextsMadeAheadOrKeptAreWrittenAsTheirValuesAre) {
+  const QString list = QStringLiteral("[{\"gameId\":\"g1\",\"note\":\"a\\\\b\\n\"}]").repeated(800);
+  const QString other = QString::fromUtf8("Иванов \t\"") + list + QChar(0xD800);
+  JsonFilePreferenceStore prefs(file());
+  const auto expectFileHoldsTheValues = [&](const char* when) {
+    json::Object values;
+    for (const QString& key : prefs.keys()) {
+      if (key == QStringLiteral("n")) {
+        values[json::fromQString(key)] = static_cast<std::int64_t>(*prefs.getInt(key));
+      } else {
+        values[json::fromQString(key)] = json::str(*prefs.getString(key));
+      }
+    }
+    EXPECT_EQ(readBytes(file()).toStdString(), json::write(values)) << when;
+  };
+  prefs.prepareString(list);
+  prefs.setString("scores", list);
+  prefs.setInt("n", 1);
+  expectFileHoldsTheValues("made ahead");
+  prefs.prepareString(other);
+  prefs.setString("scores", list + "x");
+  prefs.setString(QString::fromUtf8("ключ"), other);
+  expectFileHoldsTheValues("made ahead for another key, one new");
+  prefs.writeTogether([&] {
+    prefs.setString("scores", list);
+    prefs.remove("n");
+  });
+  expectFileHoldsTheValues("kept from earlier writes");
+}
 
 TEST(MemoryPreferenceStoreTest, ChangesTogetherFailWhenAnyOfTheirKeysWould) {
   MemoryPreferenceStore prefs;

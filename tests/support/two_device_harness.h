@@ -104,6 +104,8 @@ class SyncDevice {
   }
   [[nodiscard]] LocalStorage& classic() { return _classic; }
   [[nodiscard]] LocalStorage& dm() { return _dm; }
+  // The data folder, for the stores as the next start opens them.
+  [[nodiscard]] QString folder() const { return _dir.path(); }
   [[nodiscard]] SyncState state() { return states.load(); }
   [[nodiscard]] QString stateFile() const { return _dir.path() + "/" + FileSyncStateStore::kFileName; }
 

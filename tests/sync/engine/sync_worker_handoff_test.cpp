@@ -157,16 +157,27 @@ void PrintTo(const LateWriteCase& c, std::ostream* os) { *os << c.name; }
 class WriteAfterTheListsWereMerged : public WorkerHandoff,
                                      public ::testing::WithParamInterface<LateWriteCase> {};
 
+// The write is in the files, as the next start reads them, as soon as it is made and after the
+// pass (a file written ahead of the pass must never be put in place of it).
+void expectFilesHold(const LateWriteCase& c, SyncDevice& device, const QString& gameId) {
+  LocalStorage again(GameDiscipline::classic, DataPaths(device.folder()), device.prefs);
+  EXPECT_TRUE(c.holds(again, gameId));
+}
+
 TEST_P(WriteAfterTheListsWereMerged, KeepsTheWriteAndThePull) {
   const LateWriteCase& c = GetParam();
   const QString untouched = games[2];
   ASSERT_FALSE(c.holds(deviceB.classic(), untouched));
-  deviceB.localFaults.beforeWrite = [&] { c.write(deviceB.classic(), untouched); };
+  deviceB.localFaults.beforeWrite = [&] {
+    c.write(deviceB.classic(), untouched);
+    expectFilesHold(c, deviceB, untouched);
+  };
   const SyncReport pull = deviceB.run();
   ASSERT_EQ(pull.result, std::nullopt);
   EXPECT_EQ(pull.pulled, 2);
   EXPECT_TRUE(c.holds(deviceB.classic(), untouched));
   for (int i : {0, 1}) EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
+  expectFilesHold(c, deviceB, untouched);
 
   expectWriteGoesUpNext(deviceA, deviceB);
   EXPECT_TRUE(c.holds(deviceA.classic(), untouched));
@@ -259,7 +270,10 @@ TEST_P(WriteWhileTheListsAreSaved, KeepsTheWriteAndThePull) {
   const auto& [c, when] = GetParam();
   const QString untouched = games[2];
   ASSERT_FALSE(c.holds(deviceB.classic(), untouched));
-  std::function<void()> write = [&, c = c] { c.write(deviceB.classic(), untouched); };
+  std::function<void()> write = [&, c = c] {
+    c.write(deviceB.classic(), untouched);
+    expectFilesHold(c, deviceB, untouched);
+  };
   (when.moment == SaveMoment::before ? deviceB.localFaults.beforeSavingAhead
                                      : deviceB.localFaults.whileSavingAhead) = write;
   const SyncReport pull = deviceB.run();
@@ -267,18 +281,28 @@ TEST_P(WriteWhileTheListsAreSaved, KeepsTheWriteAndThePull) {
   EXPECT_EQ(pull.pulled, 2);
   EXPECT_TRUE(c.holds(deviceB.classic(), untouched));
   for (int i : {0, 1}) EXPECT_TRUE(holdsDelivery(deviceB.classic(), games[i], kEndOfA)) << i;
+  expectFilesHold(c, deviceB, untouched);
   EXPECT_FALSE(QFile::exists(deviceB.marker.path()));
 
   expectWriteGoesUpNext(deviceA, deviceB);
   EXPECT_TRUE(c.holds(deviceA.classic(), untouched));
 }
 
+std::string lateWriteAndMoment(
+    const ::testing::TestParamInfo<std::tuple<LateWriteCase, SaveMomentCase>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WorkerHandoff, WriteWhileTheListsAreSaved,
     ::testing::Combine(::testing::ValuesIn(kLateWrites), ::testing::ValuesIn(kSaveMoments)),
-    [](const ::testing::TestParamInfo<std::tuple<LateWriteCase, SaveMomentCase>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    lateWriteAndMoment);
+// The games file is also written ahead there, from the games merged then: a game renamed (or an
+// end score stored) just before or meanwhile must not be written over by it.
+INSTANTIATE_TEST_SUITE_P(
+    GameLists, WriteWhileTheListsAreSaved,
+    ::testing::Combine(::testing::ValuesIn(kLateGameWrites), ::testing::ValuesIn(kSaveMoments)),
+    lateWriteAndMoment);
 
 bool holdsBoard(LocalStorage& store, const QString& id, const QString& name) {
   const std::vector<TacticBoard> boards = store.loadTacticBoards(true);

@@ -111,6 +111,8 @@ class DevicePass final : public SyncPreparedPass {
     }
     out.boardsSaved = merged.boardsSaved;
     merged.boards.reset();
+    if (everyStep) out.files = std::move(merged.files);
+    merged.files.clear();
     watch.reset();
     return out;
   }
@@ -145,6 +147,9 @@ class DevicePass final : public SyncPreparedPass {
   // Each discipline's end scores as stored when the long lists were saved ahead (their text and
   // records), read on the stores' thread for the games lists merged on the worker then.
   std::optional<std::pair<QString, std::vector<EndScore>>> storedEndScores[2];
+  // The team lists the steps change, read on the stores' thread then, for their files written
+  // ahead on the worker.
+  std::optional<StoredTeams> storedTeams;
   // Made before the lists are read; none where the stores send no notices (nothing is merged).
   std::unique_ptr<RecordListWatch> watch;
 };
@@ -377,6 +382,8 @@ SyncApplyOutcome DeviceSyncLocalStore::writePrepared(SyncPreparedPass& given,
   MergedWrite ahead = pass.takeCurrentLists(everyStep);
   if (steps.empty()) return outcome;
   try {
+    // The folders of the files written are flushed once, when all are in place.
+    const AtomicFile::FolderFlushes flushes;
     _stores.writeAsSync([&] { writeSteps(_stores, steps, &ahead); });
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
@@ -400,6 +407,13 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
       // Merged where the pass is written, which reports what fails there.
     }
   }
+  try {
+    // Read as the write reads them, which may write their ids back.
+    _stores.writeAsSync([&] { pass->storedTeams = readTeamsOfSteps(_stores, pass->readSteps()); });
+  } catch (const std::exception&) {
+    // Read and written where the pass is written, which reports what fails there.
+    pass->storedTeams.reset();
+  }
   std::function<void()> work = [stores = _stores, pass, saved] {
     const std::vector<const PreparedStep*> read = pass->readSteps();
     for (const bool dm : {false, true}) {
@@ -420,13 +434,41 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
     // lists are still the ones they were made from.
     for (const bool dm : {false, true}) {
       MergedGameLists& games = dm ? pass->merged.doubleMixedGames : pass->merged.classicGames;
+      const GameTables& tables = dm ? stores.doubleMixed : stores.classic;
       try {
-        games = mergeGameLists(dm ? stores.doubleMixed : stores.classic, dm, read,
-                               pass->storedEndScores[dm ? 1 : 0]);
+        games = mergeGameLists(tables, dm, read, pass->storedEndScores[dm ? 1 : 0]);
       } catch (const std::exception&) {
         games = {};
       }
       pass->storedEndScores[dm ? 1 : 0].reset();
+      if (games.endScoresFrom && tables.prepareEndScoresText) {
+        try {
+          tables.prepareEndScoresText(games.endScoresText);
+        } catch (const std::exception&) {
+          // Made where the end scores are stored.
+        }
+      }
+      // Their file too, which the write then only puts in place while the stored games are
+      // still those they were made from.
+      if (games.games && games.games->text && tables.prepareGames) {
+        try {
+          pass->merged.files.push_back(tables.prepareGames(*games.games->text));
+        } catch (const std::exception&) {
+          // Written where the pass is written.
+        }
+      }
+    }
+    // The team files as the steps leave the lists read before; the write takes each where it
+    // writes exactly that text.
+    if (pass->storedTeams) {
+      try {
+        for (auto& file : prepareTeamFiles(stores, *pass->storedTeams, read)) {
+          pass->merged.files.push_back(std::move(file));
+        }
+      } catch (const std::exception&) {
+        // Written where the pass is written.
+      }
+      pass->storedTeams.reset();
     }
   };
   QCoro::Task<> saving = onWorkerThread(std::move(work));

@@ -95,7 +95,13 @@ QByteArray syncDeviceStamp(const QString& dataDir, const PreferenceStore& prefer
     if (unrelatedPreferences().contains(key)) continue;
     hash.addData(key.toUtf8());
     hash.addData(QByteArrayView("\0", 1));
-    hash.addData(preferenceText(preferences, key));
+    // A long text (the end scores) is hashed where it is held.
+    if (const std::optional<std::string_view> text = preferences.stringUtf8(key)) {
+      hash.addData(QByteArrayView("s", 1));
+      hash.addData(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())));
+    } else {
+      hash.addData(preferenceText(preferences, key));
+    }
     hash.addData(QByteArrayView("\0", 1));
   }
   return hash.result();

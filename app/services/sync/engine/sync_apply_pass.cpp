@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace brumora {
 
@@ -340,8 +341,10 @@ class TeamRun {
     saved(gone, nullptr);
   }
 
-  void write() const {
-    if (_changed) _table.write(*_teams);
+  // The list as the steps leave it; none when they left it unchanged.
+  [[nodiscard]] std::optional<std::vector<T>> take() {
+    if (!_changed) return std::nullopt;
+    return std::move(_teams);
   }
 
  private:
@@ -425,28 +428,45 @@ void writeTeamsOneByOne(const SyncStores& stores, const std::vector<const Prepar
   }
 }
 
-// The same end in one write per list and one edit of the deletion records.
-void writeTeams(const SyncStores& stores, const std::vector<const PreparedStep*>& steps) {
-  if (stores.records == nullptr || !stores.classicTeams.write || !stores.dmTeams.write) {
-    writeTeamsOneByOne(stores, steps);
-    return;
-  }
+// The team lists as the team steps leave them (none of a list they leave unchanged), and the
+// deletion record edits saving them one step at a time would make.
+struct TeamPlan {
   std::vector<RecordEdit> edits;
+  std::optional<std::vector<Team>> classic;
+  std::optional<std::vector<DmTeam>> dm;
+};
+
+TeamPlan planTeams(const TeamTable<Team>& classicTable, const TeamTable<DmTeam>& dmTable,
+                   const std::vector<const PreparedStep*>& steps) {
+  TeamPlan plan;
   TeamRecordsDirt classicDirt;
   TeamRecordsDirt dmDirt;
-  TeamRun<Team> classic(stores.classicTeams, edits, classicDirt, dmDirt);
-  TeamRun<DmTeam> dm(stores.dmTeams, edits, dmDirt, classicDirt);
+  TeamRun<Team> classic(classicTable, plan.edits, classicDirt, dmDirt);
+  TeamRun<DmTeam> dm(dmTable, plan.edits, dmDirt, classicDirt);
   for (const PreparedStep* s : steps) {
+    if (s->kind != SyncKind::team) continue;
     if (s->doubleMixed) {
       s->deletion ? dm.remove(s->id) : dm.put(s->dmTeam);
     } else {
       s->deletion ? classic.remove(s->id) : classic.put(s->classicTeam);
     }
   }
+  plan.classic = classic.take();
+  plan.dm = dm.take();
+  return plan;
+}
+
+// The same end in one write per list and one edit of the deletion records.
+void writeTeams(const SyncStores& stores, const std::vector<const PreparedStep*>& steps) {
+  if (stores.records == nullptr || !stores.classicTeams.write || !stores.dmTeams.write) {
+    writeTeamsOneByOne(stores, steps);
+    return;
+  }
+  const TeamPlan plan = planTeams(stores.classicTeams, stores.dmTeams, steps);
   // Recorded before the lists drop anything, as each save records first.
-  if (!edits.empty()) stores.records->deletions().apply(edits);
-  classic.write();
-  dm.write();
+  if (!plan.edits.empty()) stores.records->deletions().apply(plan.edits);
+  if (plan.classic) stores.classicTeams.write(*plan.classic);
+  if (plan.dm) stores.dmTeams.write(*plan.dm);
 }
 
 }  // namespace
@@ -632,6 +652,42 @@ std::optional<MergedList<TacticBoard>> mergeBoards(const SyncStores& stores,
   out.version = version;
   for (const PreparedStep* s : boards) upsertById(out.records, s->board);
   out.text = stores.encodeTacticBoards(out.records);
+  return out;
+}
+
+StoredTeams readTeamsOfSteps(const SyncStores& stores,
+                             const std::vector<const PreparedStep*>& steps) {
+  StoredTeams out;
+  for (const PreparedStep* s : steps) {
+    if (s->kind != SyncKind::team) continue;
+    if (s->doubleMixed && !out.dm) out.dm = stores.dmTeams.load(true);
+    if (!s->doubleMixed && !out.classic) out.classic = stores.classicTeams.load(true);
+  }
+  return out;
+}
+
+std::vector<std::unique_ptr<AtomicFile::Prepared>> prepareTeamFiles(
+    const SyncStores& stores, const StoredTeams& stored,
+    const std::vector<const PreparedStep*>& steps) {
+  std::vector<std::unique_ptr<AtomicFile::Prepared>> out;
+  if (stores.records == nullptr || !stores.classicTeams.write || !stores.dmTeams.write) return out;
+  // Planned over the lists as they were read; the write plans again over the stored ones and
+  // takes a file only where it writes exactly its text.
+  TeamTable<Team> classic = stores.classicTeams;
+  TeamTable<DmTeam> dm = stores.dmTeams;
+  classic.load = [&stored](bool) {
+    if (!stored.classic) throw std::logic_error("Classic teams were not read");
+    return *stored.classic;
+  };
+  dm.load = [&stored](bool) {
+    if (!stored.dm) throw std::logic_error("Mixed-doubles pairs were not read");
+    return *stored.dm;
+  };
+  const TeamPlan plan = planTeams(classic, dm, steps);
+  if (plan.classic && stores.classicTeams.prepare) {
+    out.push_back(stores.classicTeams.prepare(*plan.classic));
+  }
+  if (plan.dm && stores.dmTeams.prepare) out.push_back(stores.dmTeams.prepare(*plan.dm));
   return out;
 }
 

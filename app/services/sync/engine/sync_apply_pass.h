@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -88,6 +89,9 @@ struct MergedWrite {
   MergedGameLists doubleMixedGames;
   std::optional<MergedList<TacticBoard>> boards;
   bool boardsSaved = false;
+  // Files of the write made and flushed ahead (AtomicFile::prepare): the write puts each in
+  // place where it writes exactly its text; the others are removed with them.
+  std::vector<std::unique_ptr<AtomicFile::Prepared>> files;
 };
 
 // The tactics boards as they are stored now with the steps' boards written, with the version of
@@ -96,6 +100,22 @@ struct MergedWrite {
 // written), or when the stores cannot save boards ahead. Throws what the read throws.
 [[nodiscard]] std::optional<MergedList<TacticBoard>> mergeBoards(
     const SyncStores& stores, const std::vector<const PreparedStep*>& steps);
+
+// The team lists the steps' team steps change, read on the stores' thread (strictly, as the
+// write reads them): none of a discipline without a team step. Throws what the reads throw.
+struct StoredTeams {
+  std::optional<std::vector<Team>> classic;
+  std::optional<std::vector<DmTeam>> dm;
+};
+[[nodiscard]] StoredTeams readTeamsOfSteps(const SyncStores& stores,
+                                           const std::vector<const PreparedStep*>& steps);
+
+// The team files `writeSteps` would write over the lists `stored`, written and flushed ahead
+// on any thread (TeamTable::prepare); none where the steps leave a list alone or the tables
+// cannot write one ahead. Throws what the writes throw.
+[[nodiscard]] std::vector<std::unique_ptr<AtomicFile::Prepared>> prepareTeamFiles(
+    const SyncStores& stores, const StoredTeams& stored,
+    const std::vector<const PreparedStep*>& steps);
 
 // Saves the merged boards while the stored list is still the version they were read from, on any
 // thread; answers whether it did (then the write leaves the boards alone). A save that fails

@@ -66,10 +66,14 @@ GameTables commonTables(Store& store) {
   t.saveEncodedGames = [&store](std::vector<Game> games, EncodedList text) {
     store.saveGames(std::move(games), std::move(text));
   };
+  t.prepareGames = [&store](const EncodedList& text) { return store.prepareGames(text); };
   t.endScoresText = [&store] { return store.endScoresText(); };
   t.encodeEndScores = &Store::encodeEndScores;
   t.saveEncodedEndScores = [&store](std::vector<EndScore> scores, QString text) {
     store.saveEndScores(std::move(scores), std::move(text));
+  };
+  t.prepareEndScoresText = [&store](const QString& text) {
+    store.preferences().prepareString(text);
   };
   t.writeLineupTexts = [&store](const GameTables::LineupTextWrites& lineups) { store.writeLineupTexts(lineups); };
   t.loadTournaments = [&store](bool strict) { return store.loadTournaments(strict); };
@@ -254,6 +258,9 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorage& doubleMixed) {
       .load = [&classic](bool strict) { return classic.loadTeams(strict); },
       .save = [&classic](const std::vector<Team>& teams) { classic.saveTeams(teams); },
       .write = [&classic](const std::vector<Team>& teams) { classic.writeTeamList(teams); },
+      .prepare = [&classic](const std::vector<Team>& teams) {
+        return classic.prepareTeamList(teams);
+      },
   };
   s.dmTeams = {
       .disciplineWord = kDmDisciplineWord,
@@ -261,6 +268,9 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorage& doubleMixed) {
       .save = [&doubleMixed](const std::vector<DmTeam>& teams) { doubleMixed.saveTeams(teams); },
       .write = [&doubleMixed](const std::vector<DmTeam>& teams) {
         doubleMixed.writeTeamList(teams);
+      },
+      .prepare = [&doubleMixed](const std::vector<DmTeam>& teams) {
+        return doubleMixed.prepareTeamList(teams);
       },
   };
   s.loadTacticBoards = [&classic](bool strict) { return classic.loadTacticBoards(strict); };

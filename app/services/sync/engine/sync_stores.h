@@ -10,6 +10,7 @@
 #include "models/team.h"
 #include "models/tournament.h"
 #include "sheet/sheet_geometry.h"
+#include "storage/atomic_file.h"
 #include "storage/encoded_list.h"
 
 #include <QSet>
@@ -19,6 +20,7 @@
 #include <cstdint>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -76,9 +78,15 @@ struct GameTables {
   std::function<std::uint64_t(bool strict)> gamesVersion;
   std::function<EncodedList(const std::vector<Game>&)> encodeGames;
   std::function<void(std::vector<Game>, EncodedList)> saveEncodedGames;
+  // The games file with a text made ahead, written and flushed ahead on any thread: the save of
+  // exactly that text then only puts it in place. Unset: nothing is written ahead.
+  std::function<std::unique_ptr<AtomicFile::Prepared>(const EncodedList&)> prepareGames;
   std::function<QString()> endScoresText;
   std::function<QString(const std::vector<EndScore>&)> encodeEndScores;
   std::function<void(std::vector<EndScore>, QString)> saveEncodedEndScores;
+  // Makes ahead, on any thread, what storing an end scores text made ahead needs
+  // (PreferenceStore::prepareString). Unset: it is made where the text is stored.
+  std::function<void(const QString&)> prepareEndScoresText;
   std::function<std::vector<Tournament>(bool strict)> loadTournaments;
   std::function<void(const std::vector<Tournament>&)> saveTournaments;
   // A game's stored lineups in package form; none when nothing readable is stored.
@@ -123,6 +131,9 @@ struct TeamTable {
   // Writes the list as given without recording the deletions it makes (the caller records them).
   // Unset: a pass saves its team steps one at a time.
   std::function<void(const std::vector<T>&)> write;
+  // The file `write` writes for a list, written and flushed ahead on any thread: that write then
+  // only puts it in place. Unset: nothing is written ahead.
+  std::function<std::unique_ptr<AtomicFile::Prepared>(const std::vector<T>&)> prepare;
 
   // The stored id, else the legacy id of the discipline word and the name.
   [[nodiscard]] QString idOf(const T& team) const;

@@ -33,9 +33,10 @@ struct Store {
   std::unique_ptr<LocalStorage> store;
 };
 
+// Filled in place: the store holds on to the preferences beside it.
 Store& fixture() {
-  static Store s = [] {
-    Store made;
+  static Store s;
+  static const bool filled = [](Store& made) {
     made.store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(made.dir.path()), made.prefs);
     std::mt19937 rng(7);
     std::vector<Game> games;
@@ -71,8 +72,9 @@ Store& fixture() {
     made.store->saveEndScores(ends);
     made.store->loadGames();
     made.store->loadShots();
-    return made;
-  }();
+    return true;
+  }(s);
+  (void)filled;
   return s;
 }
 

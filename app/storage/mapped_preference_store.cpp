@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -78,7 +79,35 @@ void MappedPreferenceStore::setBool(const QString& key, bool value) { put(key, j
 
 void MappedPreferenceStore::keepValuesBeforeChange(const QString& key) {
   _keysTogether.append(key);
-  if (!_beforeTogether) _beforeTogether = _values;
+  if (!_beforeTogether) {
+    // The keys in their order, and from here on the first value of each key changed: the rest
+    // of the values (long texts among them) is not copied.
+    _beforeTogether.emplace();
+    _beforeTogether->order.reserve(_values.size());
+    for (const auto& entry : _values) _beforeTogether->order.emplace_back(entry.key());
+  }
+  const boost::json::string name = keyOf(key);
+  for (const auto& [changed, value] : _beforeTogether->values) {
+    if (changed == name) return;
+  }
+  const json::Value* value = _values.if_contains(name);
+  _beforeTogether->values.emplace_back(
+      name, value != nullptr ? std::optional<json::Value>(*value) : std::nullopt);
+}
+
+void MappedPreferenceStore::putBack(ValuesBefore before) {
+  json::Object values;
+  values.reserve(before.order.size());
+  for (const std::string& key : before.order) {
+    const auto changed = std::find_if(before.values.begin(), before.values.end(),
+                                      [&key](const auto& kept) { return kept.first == key; });
+    if (changed == before.values.end()) {
+      values.emplace(key, std::move(_values.at(key)));
+    } else if (changed->second) {
+      values.emplace(key, std::move(*changed->second));
+    }
+  }
+  _values = std::move(values);
 }
 
 void MappedPreferenceStore::writeTogether(const std::function<void()>& work) {
@@ -94,13 +123,13 @@ void MappedPreferenceStore::writeTogether(const std::function<void()>& work) {
     failed = std::current_exception();
   }
   _together = false;
-  std::optional<json::Object> before = std::exchange(_beforeTogether, std::nullopt);
+  std::optional<ValuesBefore> before = std::exchange(_beforeTogether, std::nullopt);
   const QStringList keys = std::exchange(_keysTogether, {});
   if (before) {
     try {
       persistTogether(_values, keys);
     } catch (...) {
-      _values = std::move(*before);
+      putBack(std::move(*before));
       if (!failed) throw;
     }
   }

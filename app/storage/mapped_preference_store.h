@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brumora {
@@ -62,7 +64,7 @@ class MappedPreferenceStore : public PreferenceStore {
  private:
   void put(const QString& key, json::Value value);
   [[nodiscard]] const json::Value* find(const QString& key) const;
-  // Inside writeTogether: keeps the values as they were before its first change, and the key.
+  // Inside writeTogether: keeps the key's value as it was before its first change, and the key.
   void keepValuesBeforeChange(const QString& key);
 
   // The JSON text of a long string value (e.g. a whole list held as one text).
@@ -80,7 +82,15 @@ class MappedPreferenceStore : public PreferenceStore {
   json::Object _values;
   // Inside writeTogether: the changes are made in place and persisted at its end.
   bool _together = false;
-  std::optional<json::Object> _beforeTogether;  // the values before the first change
+  // Inside writeTogether, from its first change: the keys as they were, in their order, and
+  // the value each key changed had before (none: it was not there).
+  struct ValuesBefore {
+    std::vector<std::string> order;
+    std::vector<std::pair<boost::json::string, std::optional<json::Value>>> values;
+  };
+  // Puts the values back as they were before the first change, in their order.
+  void putBack(ValuesBefore before);
+  std::optional<ValuesBefore> _beforeTogether;
   QStringList _keysTogether;                     // the keys changed, in turn
 };
 

@@ -293,8 +293,12 @@ INSTANTIATE_TEST_SUITE_P(
                      true, false, 1},
         TogetherCase{"AFailedWritePutsEveryValueBack",
                      [](MappedPreferenceStore& p) {
+                       // A key changed twice, one removed from among the others, one added:
+                       // every value and their order as before.
                        p.setString("a", "2");
+                       p.remove("pending");
                        p.setStringList("tombstone", {"g1"});
+                       p.setString("a", "3");
                      },
                      false, true, 0},
         TogetherCase{"AFailedWriteAfterWorkThatThrowsPutsEveryValueBack",

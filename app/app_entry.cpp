@@ -150,8 +150,10 @@ void runMigration(std::function<void(const LegacyCoordsProgress&)> progress = {}
 }
 
 // The steps after the coordinate migration, the root last. Without `firstSync` the start's
-// synchronisation is left to the caller.
-bool finishStartup(QWidget* window, bool firstSync = true) {
+// synchronisation is left to the caller. `behindTheFrame` runs once the window's frame is built
+// (at once when there is no root), before the long lists begin to load.
+bool finishStartup(QWidget* window, bool firstSync = true,
+                   const std::function<void()>& behindTheFrame = {}) {
   TessivoLiteApp* root = nullptr;
   StartupSequence sequence{
       .initAdmin =
@@ -192,7 +194,8 @@ bool finishStartup(QWidget* window, bool firstSync = true) {
   const bool rootCreated = root != nullptr;
   if (rootCreated) {
     // The window is there; the long lists load behind it once its frame is built.
-    const auto preload = [] {
+    const auto preload = [behindTheFrame] {
+      if (behindTheFrame) behindTheFrame();
       appContext().classicStore().preload();
       appContext().dmStore().preload();
     };
@@ -207,6 +210,8 @@ bool finishStartup(QWidget* window, bool firstSync = true) {
       appContext().classicStore().stopPreload();
       appContext().dmStore().stopPreload();
     });
+  } else if (behindTheFrame) {
+    behindTheFrame();
   }
   return rootCreated;
 }
@@ -283,8 +288,9 @@ bool buildRoot(QWidget* window) {
     appContext().dmStore().stopPreload();
     if (!leavesWithoutTeardown()) worker->wait();
   });
-  worker->start();
-  return finishStartup(window, false);
+  // It starts once the window is up and its frame built, so that on a machine with few cores
+  // it does not hold the window back.
+  return finishStartup(window, false, [worker] { worker->start(); });
 }
 
 // Opens the preferences before anything reads them. When they cannot be read the window shows

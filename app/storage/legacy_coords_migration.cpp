@@ -495,16 +495,17 @@ bool LegacyCoordsMigration::begin() {
   _pass.reset();
   if (_preferences.getBool(kMigratedKey).value_or(false)) return false;
   SkippedGames skipped(_preferences.getStringList(kSkippedKey).value_or(QStringList()));
-  // The games files are small: both are read first, so that progress can name the whole.
-  _pass = std::make_unique<Pass>(Pass{.skipped = std::move(skipped),
-                                      .classicCreated = _classic.loadRawGameCreatedAt(),
-                                      .doubleMixedCreated = _doubleMixed.loadRawGameCreatedAt()});
+  _pass = std::make_unique<Pass>(Pass{.skipped = std::move(skipped)});
   return true;
 }
 
 int LegacyCoordsMigration::convert() {
   if (!_pass) return 0;
   Pass& pass = *_pass;
+  // The games files are small: both are read first, so that progress can name the whole. They
+  // are read here rather than in `begin`, which runs before the window opens.
+  pass.classicCreated = _classic.loadRawGameCreatedAt();
+  pass.doubleMixedCreated = _doubleMixed.loadRawGameCreatedAt();
   ProgressMeter meter(_progress,
                       static_cast<int>(pass.classicCreated.size() + pass.doubleMixedCreated.size()));
   std::optional<json::StopParsing> stopping;

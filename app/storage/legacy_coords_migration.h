@@ -163,8 +163,8 @@ class LegacyCoordsMigration {
   int run();
 
   // The same pass in three steps, for one made on another thread than the preferences':
-  // `begin` (preferences' thread) reads the done mark, the games skipped before and each
-  // store's games; false when the pass was done before. `convert` (any thread, once) converts
+  // `begin` (preferences' thread) reads the done mark and the games skipped before; false when
+  // the pass was done before. `convert` (any thread, once) reads each store's games, converts
   // the lists and answers the number of games converted; its errors reach the caller.
   // `finish` (preferences' thread, after a `convert` that returned) stores the skipped games and
   // the done mark.

@@ -339,7 +339,7 @@ class LocalStorage : public GameStore {
   std::vector<StonePosition> storedStonePositionsOfGame(const QString& gameId);
   // The games' creation times while old records are converted on read; nothing otherwise.
   using CreationTimes = std::map<QString, std::optional<DateTime>>;
-  [[nodiscard]] std::shared_ptr<const CreationTimes> convertingOldRecords() const;
+  [[nodiscard]] std::shared_ptr<const CreationTimes> convertingOldRecords();
   // The records of `converting`'s games that have fractions of the board only, converted in
   // place as the conversion behind the window converts them; whether any changed.
   bool convertOldShots(std::vector<ShotRecord>& shots, const CreationTimes& converting);
@@ -424,7 +424,9 @@ class LocalStorage : public GameStore {
   // The notices of an import being made: raised once it is whole.
   std::optional<std::vector<std::pair<StoreList, QStringList>>> _heldNotices;
   QStringList _touching;
-  mutable std::mutex _convertingLock;
+  std::mutex _convertingLock;
+  bool _convertingOn = false;
+  // Read on first use while `_convertingOn`.
   std::shared_ptr<const CreationTimes> _converting;
   std::thread _preload;
   std::atomic<bool> _stopPreload{false};

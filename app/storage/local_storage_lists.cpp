@@ -807,14 +807,18 @@ void LocalStorage::announceListWrittenElsewhere(bool stones) {
 }
 
 void LocalStorage::setConvertingOldRecords(bool on) {
-  std::shared_ptr<const CreationTimes> times;
-  if (on) times = std::make_shared<const CreationTimes>(loadRawGameCreatedAt());
   const std::lock_guard guard(_convertingLock);
-  _converting = std::move(times);
+  _convertingOn = on;
+  _converting.reset();
 }
 
-std::shared_ptr<const LocalStorage::CreationTimes> LocalStorage::convertingOldRecords() const {
+std::shared_ptr<const LocalStorage::CreationTimes> LocalStorage::convertingOldRecords() {
   const std::lock_guard guard(_convertingLock);
+  // The games' creation times are read when a read first needs them, not when the conversion
+  // is announced (before the window opens).
+  if (_convertingOn && !_converting) {
+    _converting = std::make_shared<const CreationTimes>(loadRawGameCreatedAt());
+  }
   return _converting;
 }
 

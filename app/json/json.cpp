@@ -742,21 +742,22 @@ namespace {
   return true;
 }
 
-// Whether the writer copies the key as it is between its quotes.
-bool plainKey(std::string_view key) {
-  return std::all_of(key.begin(), key.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
-  });
-}
-
 }  // namespace
 
 const std::string& ObjectTextMatcher::writtenText(std::size_t field, const QString& text) {
   FieldMemory& memory = _fields[field];
+  // Records of one list share their texts: the same text is usually the same memory.
   for (const Known& known : memory.known) {
     if (!known.written.empty() && known.text.size() == text.size() &&
-        (known.text.constData() == text.constData() || known.text == text)) {
+        known.text.constData() == text.constData()) {
+      return known.written;
+    }
+  }
+  for (Known& known : memory.known) {
+    if (!known.written.empty() && known.text.size() == text.size() && known.text == text) {
+      // Equal texts of another memory (records read by another thread): the next are likely
+      // to share this one.
+      known.text = text;
       return known.written;
     }
   }
@@ -769,6 +770,17 @@ const std::string& ObjectTextMatcher::writtenText(std::size_t field, const QStri
     writeText(sink, text, _scratch);
   }
   return slot.written;
+}
+
+const std::string& ObjectTextMatcher::writtenKey(std::size_t field, std::string_view key) {
+  FieldMemory& memory = _fields[field];
+  if (memory.key != key || memory.writtenKey.empty()) {
+    memory.key.assign(key);
+    memory.writtenKey.clear();
+    Sink sink(memory.writtenKey);
+    writeString(sink, key, 0, ':');
+  }
+  return memory.writtenKey;
 }
 
 std::optional<std::size_t> ObjectTextMatcher::match(std::string_view text,
@@ -785,16 +797,7 @@ std::optional<std::size_t> ObjectTextMatcher::match(std::string_view text,
     if (absent && f.skipAbsent) continue;
     if (!first && !take(text, at, ",")) return std::nullopt;
     first = false;
-    if (plainKey(f.key)) {
-      if (!take(text, at, "\"") || !take(text, at, f.key) || !take(text, at, "\":")) return std::nullopt;
-    } else {
-      _scratch.clear();
-      {
-        Sink sink(_scratch);
-        writeString(sink, f.key, 0, ':');
-      }
-      if (!take(text, at, _scratch)) return std::nullopt;
-    }
+    if (!take(text, at, writtenKey(i, f.key))) return std::nullopt;
     if (absent) {
       if (!take(text, at, "null")) return std::nullopt;
       continue;

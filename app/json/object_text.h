@@ -77,9 +77,12 @@ class ObjectTextMatcher {
   struct FieldMemory {
     std::array<Known, kKnownPerField> known;
     std::size_t next = 0;  // the entry the next new text replaces
+    std::string key;         // the field's key last met
+    std::string writtenKey;  // and its written form: quoted, escaped, with the ":" after it
   };
 
   const std::string& writtenText(std::size_t field, const QString& text);
+  const std::string& writtenKey(std::size_t field, std::string_view key);
 
   std::vector<FieldMemory> _fields;
   std::string _scratch;

@@ -36,13 +36,15 @@ struct Slot {
 class TextPool {
  public:
   QString get(std::string_view bytes) {
-    if (_hasLast && bytes == _lastBytes) return _last;
+    // The texts met last first: a field often takes turns between a few (the two sides).
+    for (const Recent& recent : _recent) {
+      if (recent.text != nullptr && bytes == recent.bytes) return *recent.text;
+    }
     auto it = _texts.find(bytes);
     if (it == _texts.end()) it = _texts.emplace(std::string(bytes), json::toQString(bytes)).first;
-    _lastBytes = it->first;
-    _last = it->second;
-    _hasLast = true;
-    return _last;
+    _recent[_next] = {it->first, &it->second};
+    _next = (_next + 1) % kRecent;
+    return it->second;
   }
 
  private:
@@ -50,10 +52,15 @@ class TextPool {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  // A key of `_texts` and its value, whose nodes do not move.
+  struct Recent {
+    std::string_view bytes;
+    const QString* text = nullptr;
+  };
+  static constexpr std::size_t kRecent = 4;
   std::unordered_map<std::string, QString, Hash, std::equal_to<>> _texts;
-  std::string_view _lastBytes;  // a key of `_texts`, whose nodes do not move
-  QString _last;
-  bool _hasLast = false;
+  std::array<Recent, kRecent> _recent{};
+  std::size_t _next = 0;
 };
 
 // The typed readers of json.h over a slot, with the same errors.

@@ -34,6 +34,9 @@ using record_fields::StoneFields;
 
 constexpr std::string_view kJsonBlanks = " \t\n\r";
 
+// A list file of this many blocks or more is parsed by two threads (see BlockHelper).
+constexpr std::int64_t kHelpedBlocks = 8;
+
 // Digits of a real without an exponent up to which the parser's value is exact: beyond them it
 // may round the last bit otherwise than the event reader.
 constexpr std::size_t kExactDigits = 19;
@@ -412,6 +415,112 @@ class PieceChecks {
   std::thread _thread;
 };
 
+// Parses the later blocks of a piece on a thread of its own while the caller parses the earlier
+// ones, into records of its own that the caller then moves after its own: a long list's parse
+// takes about half as long. The thread works under the stop of the reading that hands it the
+// first blocks, as PieceChecks does.
+template <class T>
+class BlockHelper {
+ public:
+  // The helper's memory is taken here, on the caller's thread, and kept for every piece: memory
+  // a thread of its own took and gave back would stay with the process in that thread's heap.
+  explicit BlockHelper(std::size_t blockBytes)
+      : _allocated(_parser.allocate(2 * blockBytes + 2) == simdjson::SUCCESS), _sink(0) {
+    _block.reserve(2 * blockBytes + 2 + simdjson::SIMDJSON_PADDING);
+  }
+  ~BlockHelper() {
+    {
+      const std::lock_guard hold(_lock);
+      _closing = true;
+    }
+    _changed.notify_all();
+    if (_thread.joinable()) _thread.join();
+  }
+  BlockHelper(const BlockHelper&) = delete;
+  BlockHelper& operator=(const BlockHelper&) = delete;
+
+  // Starts on the elements' texts of `blocks`, in order; their text must stay until wait().
+  // Room for `expected` records is made first. False when no thread is to be had: the caller
+  // then reads the blocks itself.
+  bool start(std::vector<std::string_view> blocks, std::size_t expected) {
+    {
+      const std::lock_guard hold(_lock);
+      if (!_thread.joinable()) {
+        _stop = json::StopParsing::current();
+        try {
+          _thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+          return false;
+        }
+      }
+      _sink.records.clear();
+      if (_sink.records.capacity() < expected) _sink.records.reserve(expected);
+      _blocks = std::move(blocks);
+      _job = true;
+      _done = false;
+    }
+    _changed.notify_all();
+    return true;
+  }
+
+  // Waits for the blocks started: whether they all read; rethrows a failure (a stop).
+  bool wait() {
+    std::unique_lock hold(_lock);
+    _changed.wait(hold, [&] { return _done; });
+    if (_failure) std::rethrow_exception(std::exchange(_failure, nullptr));
+    return _read;
+  }
+
+  // The records of the blocks read, for the caller to take once wait() has returned.
+  std::vector<T>& records() { return _sink.records; }
+
+ private:
+  void run() {
+    std::optional<json::StopParsing> stopping;
+    if (_stop != nullptr) stopping.emplace(*_stop);
+    std::unique_lock hold(_lock);
+    for (;;) {
+      _changed.wait(hold, [&] { return _closing || _job; });
+      if (_closing) return;
+      _job = false;
+      const std::vector<std::string_view> blocks = std::move(_blocks);
+      hold.unlock();
+      bool read = _allocated;
+      std::exception_ptr failure;
+      try {
+        for (const std::string_view elements : blocks) {
+          if (!read || !walkElements(_parser, _block, elements, _sink)) {
+            read = false;
+            break;
+          }
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      hold.lock();
+      _read = read;
+      _failure = failure;
+      _done = true;
+      _changed.notify_all();
+    }
+  }
+
+  od::parser _parser;
+  bool _allocated;
+  std::string _block;
+  RecordSink<FieldsOf<T>, T> _sink;
+  std::mutex _lock;
+  std::condition_variable _changed;
+  std::vector<std::string_view> _blocks;
+  bool _job = false;
+  bool _done = true;
+  bool _read = true;
+  bool _closing = false;
+  std::exception_ptr _failure;
+  const std::atomic<bool>* _stop = nullptr;
+  std::thread _thread;
+};
+
 }  // namespace
 
 template <class T>
@@ -429,20 +538,76 @@ struct SimdListStream<T>::State {
   std::int64_t closedAt = 0;
   std::int64_t textEnd = 0;
 
-  // Reads the elements `text[from, end)` (`from` at the "," before them after the first block).
-  bool readBlock(std::string_view text, std::size_t from, std::size_t end, std::int64_t at) {
-    const std::size_t start = firstBlock ? from : from + 1;
-    if (start > end) return false;
+  // A long list's pieces are parsed by two threads (see BlockHelper).
+  std::optional<BlockHelper<T>> helper;
+  std::size_t parsedBytes = 0;  // the elements' text the records read so far came from
+
+  // Reads the blocks of elements `text[from, end)` in order (each `from` at the "," before
+  // them after the list's first block).
+  bool readBlocks(std::string_view text, std::span<const std::pair<std::size_t, std::size_t>> blocks) {
+    if (blocks.empty()) return true;
+    std::vector<std::string_view> elements;
+    elements.reserve(blocks.size());
+    for (const auto& [from, end] : blocks) {
+      const std::size_t start = firstBlock && elements.empty() ? from : from + 1;
+      if (start > end) return false;
+      elements.push_back(text.substr(start, end - start));
+    }
     if (!pending) {
       pending = true;
-      pendingFrom = from;
+      pendingFrom = blocks.front().first;
       pendingRecord = sink->records.size();
     }
-    if (!walkElements(parser, block, text.substr(start, end - start), *sink)) return false;
-    pendingEnd = end;
+    pendingEnd = blocks.back().second;
     firstBlock = false;
-    return true;
+    const std::size_t parsedBefore = parsedBytes;
+    for (const std::string_view block : elements) parsedBytes += block.size();
+    const auto readAllHere = [&] {
+      return std::all_of(elements.begin(), elements.end(),
+                         [&](std::string_view block) { return readElements(block); });
+    };
+    if (!helper || elements.size() < 2) return readAllHere();
+    // The later half to the helper, the earlier one here; its records then follow these.
+    const std::size_t mine = (elements.size() + 1) / 2;
+    std::size_t helpedBytes = 0;
+    for (std::size_t i = mine; i < elements.size(); ++i) helpedBytes += elements[i].size();
+    // As many records as the text before holds for as much text, and some.
+    const std::size_t expected =
+        parsedBefore == 0 ? 0
+                          : static_cast<std::size_t>(static_cast<double>(sink->records.size()) /
+                                                     static_cast<double>(parsedBefore) *
+                                                     static_cast<double>(helpedBytes) * 1.25) + 64;
+    if (!helper->start(std::vector<std::string_view>(elements.begin() + static_cast<std::ptrdiff_t>(mine),
+                                                     elements.end()),
+                       expected)) {
+      helper.reset();
+      return readAllHere();
+    }
+    bool read = true;
+    try {
+      for (std::size_t i = 0; i < mine && read; ++i) read = readElements(elements[i]);
+    } catch (...) {
+      // The helper looks at the text, which goes with this call.
+      try {
+        (void)helper->wait();
+      } catch (...) {
+        // The failure told is the first one.
+      }
+      throw;
+    }
+    const bool helped = helper->wait();
+    std::vector<T>& more = helper->records();
+    if (read && helped) {
+      auto& records = sink->records;
+      if (records.size() + more.size() > records.capacity() && sink->beforeGrow) sink->beforeGrow();
+      records.insert(records.end(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    }
+    more.clear();
+    return read && helped;
   }
+
+  bool readElements(std::string_view elements) { return walkElements(parser, block, elements, *sink); }
 
   // Hands the blocks read from this piece on with a copy of their text.
   void handOn(std::string_view text, std::int64_t at, bool last) {
@@ -489,6 +654,7 @@ void SimdListStream<T>::restart() {
   State& s = *_state;
   if (s.checks) s.checks->drop();
   s.sink.reset();
+  s.parsedBytes = 0;
   s.pending = false;
   s.opened = false;
   s.firstBlock = true;
@@ -543,6 +709,9 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
     s.sink.emplace(static_cast<std::size_t>(expected));
     if (s.checks) s.sink->beforeGrow = [&s] { s.checks->drain(); };
     if (s.parser.allocate(2 * s.blockBytes + 2) != simdjson::SUCCESS) return s.fail();
+    if (fileSize / kHelpedBlocks >= static_cast<std::int64_t>(s.blockBytes) && !s.helper) {
+      s.helper.emplace(s.blockBytes);
+    }
   }
   // Blocks of whole records that end before "},{", each about blockBytes long.
   const auto tooLong = [&](std::size_t length) {
@@ -554,21 +723,22 @@ std::optional<std::size_t> SimdListStream<T>::take(std::string_view text, std::i
     if (close == std::string_view::npos || close < pos || text[close] != ']') return s.fail();
     end = close;
   }
+  std::vector<std::pair<std::size_t, std::size_t>> blocks;
   while (end - pos > s.blockBytes) {
     const std::size_t split = text.substr(0, end).find("},{", pos + s.blockBytes - 1);
     if (split == std::string_view::npos) break;
     if (tooLong(split + 1 - pos)) return s.fail();
-    if (!s.readBlock(text, pos, split + 1, at)) return s.fail();
+    blocks.emplace_back(pos, split + 1);
     pos = split + 1;
   }
+  // Text not written in one line (not ours): the event reader, whose memory is smaller.
+  if (tooLong(end - pos)) return s.fail();
+  if (last) blocks.emplace_back(pos, end);
+  if (!s.readBlocks(text, blocks)) return s.fail();
   if (!last) {
-    // Text not written in one line (not ours): the event reader, whose memory is smaller.
-    if (tooLong(end - pos)) return s.fail();
     s.handOn(text, at, false);
     return pos;
   }
-  if (tooLong(end - pos)) return s.fail();
-  if (!s.readBlock(text, pos, end, at)) return s.fail();
   s.handOn(text, at, true);
   s.closedAt = at + static_cast<std::int64_t>(end);
   s.textEnd = at + static_cast<std::int64_t>(text.size());

@@ -135,6 +135,35 @@ TEST(ObjectTextMatchMemory, TextChangedInPlaceIsComparedAsItIsNow) {
   EXPECT_EQ(matcher.match(after, v.fields()), after.size());
 }
 
+// One matcher serves lists of other records in turn: each field's key is the one asked now, also
+// where the writer escapes it, never one remembered from the same place in another record.
+TEST(ObjectTextMatchMemory, KeysAreThoseOfTheFieldsAskedNow) {
+  ObjectTextMatcher matcher;
+  const Values v;
+  const QString name = QStringLiteral("n");
+  const std::int64_t count = 3;
+  const std::vector<std::vector<FieldText>> lists = {
+      v.fields(),
+      {field("name", name), field("note", v.note), field("count", count)},
+      {field("a\"b\\c\n", name), field("é", v.note), field("end", count)},
+      {field("idx", name), field("note", v.note), field("end", count)},
+      v.fields(),
+  };
+  for (const std::vector<FieldText>& fields : lists) {
+    std::string text;
+    writeObjectTo(text, fields);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(matcher.match(text, fields), text.size());
+    for (const std::vector<FieldText>& other : lists) {
+      std::string otherText;
+      writeObjectTo(otherText, other);
+      if (otherText != text) {
+        EXPECT_EQ(matcher.match(otherText, fields), std::nullopt) << otherText;
+      }
+    }
+  }
+}
+
 TEST(ObjectTextMatchMemory, NonFiniteRealFailsAsTheWriterDoes) {
   ObjectTextMatcher matcher;
   Values v;

@@ -48,6 +48,8 @@ const std::string& ourText() {
 
 // Where the second piece starts (see ListFiles: 4 MiB pieces), and a little after it.
 constexpr std::size_t kSecondPiece = std::size_t{4} << 20;
+// In the second piece's last blocks of records (1 MiB each), which another thread parses.
+constexpr std::size_t kLateInSecondPiece = kSecondPiece + (std::size_t{13} << 18);
 
 struct PieceCase {
   const char* name;
@@ -96,6 +98,23 @@ const std::vector<PieceCase>& pieceCases() {
          const std::size_t at = text.find("\"x\":", kSecondPiece + 5000) + 4;
          const std::size_t end = text.find(',', at);
          text.insert(end, "e0");
+         return text;
+       },
+       false},
+      {"a real written another way late in the second piece (parsed beside the earlier blocks)",
+       [] {
+         std::string text = ourText();
+         const std::size_t at = text.find("\"x\":", kLateInSecondPiece) + 4;
+         const std::size_t end = text.find(',', at);
+         text.insert(end, "e0");
+         return text;
+       },
+       false},
+      {"a number the fast reader leaves to the event reader late in the second piece",
+       [] {
+         std::string text = ourText();
+         const std::size_t at = text.find("\"x\":", kLateInSecondPiece) + 4;
+         text.replace(at, text.find(',', at) - at, "-0");
          return text;
        },
        false},
@@ -160,10 +179,11 @@ std::string wholeTextError(const std::string& text) {
   return "no error";
 }
 
-// A damaged byte in the first, second or last piece: the strict read reports it as a read of
-// the whole text does, at the same offset; the lenient read finds the file damaged.
+// A damaged byte in the first, second (early or late) or last piece: the strict read reports it
+// as a read of the whole text does, at the same offset; the lenient read finds the file damaged.
 TEST(ListPiecesDamage, DamagedByteKeepsItsMessageAndOffset) {
-  for (const std::size_t from : {std::size_t{2000}, kSecondPiece + 12345, ourText().size() - 300}) {
+  for (const std::size_t from :
+       {std::size_t{2000}, kSecondPiece + 12345, kLateInSecondPiece, ourText().size() - 300}) {
     for (const char byte : {'x', '}', '"'}) {
       std::string text = ourText();
       const std::size_t at = text.find("\"y\":", from) + 4;

@@ -64,6 +64,10 @@ void MappedPreferenceStore::setString(const QString& key, const QString& value) 
   put(key, json::str(value));
 }
 
+void MappedPreferenceStore::setStringUtf8(const QString& key, std::string_view utf8) {
+  put(key, json::Value(boost::json::string(utf8)));
+}
+
 void MappedPreferenceStore::setStringList(const QString& key, const QStringList& value) {
   json::Array items;
   items.reserve(static_cast<size_t>(value.size()));

@@ -26,6 +26,7 @@ class MappedPreferenceStore : public PreferenceStore {
   [[nodiscard]] std::optional<bool> getBool(const QString& key) const override;
 
   void setString(const QString& key, const QString& value) override;
+  void setStringUtf8(const QString& key, std::string_view utf8) override;
   void setStringList(const QString& key, const QStringList& value) override;
   void setInt(const QString& key, qint64 value) override;
   void setBool(const QString& key, bool value) override;

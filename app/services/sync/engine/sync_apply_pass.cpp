@@ -256,11 +256,13 @@ struct DisciplineWork {
             tables->loadStonePositions(true),
             [](const PreparedStep& s) -> const auto& { return s.stones; }));
       }
-      if (gamesAhead != nullptr && gamesAhead->endScoresFrom && tables->endScoresText &&
-          tables->endScoresText() == *gamesAhead->endScoresFrom) {
-        tables->saveEncodedEndScores(std::move(gamesAhead->endScores),
-                                     std::move(gamesAhead->endScoresText));
-      } else {
+      // Made ahead from the stored text, taken only while that is still the stored one.
+      const bool takenAhead =
+          gamesAhead != nullptr && gamesAhead->endScoresFrom &&
+          tables->saveEndScoresOver(*gamesAhead->endScoresFrom, std::move(gamesAhead->endScores),
+                                    std::move(gamesAhead->endScoresText),
+                                    gamesAhead->endScoresUtf8);
+      if (!takenAhead) {
         tables->saveEndScores(records.merged(
             tables->loadEndScores(), [](const PreparedStep& s) -> const auto& { return s.scores; }));
       }
@@ -546,7 +548,7 @@ MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
 
 MergedGameLists mergeGameLists(
     const GameTables& tables, bool doubleMixed, const std::vector<const PreparedStep*>& steps,
-    const std::optional<std::pair<QString, std::vector<EndScore>>>& storedEndScores) {
+    const std::optional<std::pair<std::string, std::vector<EndScore>>>& storedEndScores) {
   MergedGameLists out;
   const GameRecords records = gameRecordsOf(steps, doubleMixed);
   if (records.touched.isEmpty()) return out;
@@ -572,7 +574,8 @@ MergedGameLists mergeGameLists(
   if (storedEndScores && tables.encodeEndScores) {
     out.endScores = records.merged(storedEndScores->second,
                                    [](const PreparedStep& s) -> const auto& { return s.scores; });
-    out.endScoresText = tables.encodeEndScores(out.endScores);
+    out.endScoresUtf8 = tables.encodeEndScores(out.endScores);
+    out.endScoresText = QString::fromStdString(out.endScoresUtf8);
     out.endScoresFrom = storedEndScores->first;
   }
   return out;
@@ -709,7 +712,7 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
                         tables.gamesVersion(true) != *lists.games->version)) {
       lists.games.reset();
     }
-    if (lists.endScoresFrom && !tables.saveEncodedEndScores) lists.endScoresFrom.reset();
+    if (lists.endScoresFrom && !tables.saveEndScoresOver) lists.endScoresFrom.reset();
     return &lists;
   };
   DisciplineWork classic{.tables = &stores.classic,

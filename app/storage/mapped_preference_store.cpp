@@ -1,5 +1,6 @@
 #include "storage/mapped_preference_store.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
@@ -12,12 +13,16 @@ namespace {
 
 boost::json::string keyOf(const QString& key) { return json::fromQString(key); }
 
+std::atomic<std::uint64_t> gGenerations{0};
+
 [[noreturn]] void wrongType(const QString& key, const char* expected) {
   throw PreferenceError(
       QStringLiteral("Preference %1 does not hold %2").arg(key, QLatin1String(expected)).toStdString());
 }
 
 }  // namespace
+
+std::uint64_t MappedPreferenceStore::nextGeneration() { return ++gGenerations; }
 
 const json::Value* MappedPreferenceStore::find(const QString& key) const {
   return _values.if_contains(keyOf(key));
@@ -112,6 +117,7 @@ void MappedPreferenceStore::putBack(ValuesBefore before) {
     }
   }
   _values = std::move(values);
+  changed();
 }
 
 void MappedPreferenceStore::writeTogether(const std::function<void()>& work) {
@@ -146,12 +152,14 @@ void MappedPreferenceStore::put(const QString& key, json::Value value) {
   if (_together) {
     keepValuesBeforeChange(key);
     _values[keyOf(key)] = std::move(value);
+    changed();
     return;
   }
   json::Object next = _values;
   next[keyOf(key)] = std::move(value);
   persist(next, key);
   _values = std::move(next);
+  changed();
 }
 
 void MappedPreferenceStore::remove(const QString& key) {
@@ -159,12 +167,14 @@ void MappedPreferenceStore::remove(const QString& key) {
   if (_together) {
     keepValuesBeforeChange(key);
     _values.erase(keyOf(key));
+    changed();
     return;
   }
   json::Object next = _values;
   next.erase(keyOf(key));
   persist(next, key);
   _values = std::move(next);
+  changed();
 }
 
 void MappedPreferenceStore::writeStrings(const std::vector<PreferenceStringWrite>& writes) {
@@ -199,6 +209,7 @@ void MappedPreferenceStore::writeStrings(const std::vector<PreferenceStringWrite
   if (!next) return;
   persist(*next, first);
   _values = std::move(*next);
+  changed();
 }
 
 bool MappedPreferenceStore::containsKey(const QString& key) const { return find(key) != nullptr; }
@@ -264,6 +275,8 @@ void MappedPreferenceStore::prepareString(const QString& value) const {
 
 std::string MappedPreferenceStore::textOf(const json::Object& values) const {
   std::string out;
+  const std::size_t last = _lastTextSize.load(std::memory_order_relaxed);
+  out.reserve(last + last / 16 + 64);
   out.push_back('{');
   bool first = true;
   for (const auto& member : values) {
@@ -280,6 +293,7 @@ std::string MappedPreferenceStore::textOf(const json::Object& values) const {
     }
   }
   out.push_back('}');
+  _lastTextSize.store(out.size(), std::memory_order_relaxed);
   return out;
 }
 
@@ -290,7 +304,10 @@ std::optional<std::string> MappedPreferenceStore::snapshot() const {
 void MappedPreferenceStore::restore(std::string_view snapshot) {
   try {
     json::Value value = json::parse(snapshot, "preferences");
-    if (value.is_object()) _values = std::move(value.get_object());
+    if (value.is_object()) {
+      _values = std::move(value.get_object());
+      changed();
+    }
   } catch (const json::JsonError& e) {
     qWarning("Preferences not restored: %s", e.what());
   }

@@ -3,6 +3,7 @@
 #include "json/json.h"
 #include "storage/preference_store.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,7 @@ class MappedPreferenceStore : public PreferenceStore {
   // The JSON text of a long string, kept for the writes of the values while one holds it.
   void prepareString(const QString& value) const override;
   [[nodiscard]] QStringList keys() const override;
+  [[nodiscard]] std::optional<std::uint64_t> generation() const override { return _generation; }
 
   [[nodiscard]] std::optional<std::string> snapshot() const override;
   void restore(std::string_view snapshot) override;
@@ -60,10 +62,17 @@ class MappedPreferenceStore : public PreferenceStore {
   // json::write(values), with the text of a long string value taken from those made before
   // (prepareString, or an earlier write while a value still holds it).
   [[nodiscard]] std::string textOf(const json::Object& values) const;
-  void resetValues(json::Object values) { _values = std::move(values); }
+  void resetValues(json::Object values) {
+    _values = std::move(values);
+    changed();
+  }
 
  private:
   void put(const QString& key, json::Value value);
+  // After every change of the values.
+  void changed() { _generation = nextGeneration(); }
+  // Drawn from one count, so that no two stores give the same.
+  static std::uint64_t nextGeneration();
   [[nodiscard]] const json::Value* find(const QString& key) const;
   // Inside writeTogether: keeps the key's value as it was before its first change, and the key.
   void keepValuesBeforeChange(const QString& key);
@@ -79,8 +88,11 @@ class MappedPreferenceStore : public PreferenceStore {
   static constexpr std::size_t kTextsKept = 4;
   mutable std::mutex _textsLock;
   mutable std::vector<std::shared_ptr<const StringText>> _texts;  // the latest last
+  // The length of the last text made: the next is made in room of about that size at once.
+  mutable std::atomic<std::size_t> _lastTextSize{0};
 
   json::Object _values;
+  std::uint64_t _generation = nextGeneration();
   // Inside writeTogether: the changes are made in place and persisted at its end.
   bool _together = false;
   // Inside writeTogether, from its first change: the keys as they were, in their order, and

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <map>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -72,6 +73,9 @@ class PreferenceStore {
     return std::nullopt;
   }
 
+  // A number that changes with every change of the values and that no other store gives;
+  // nothing where the store cannot tell.
+  [[nodiscard]] virtual std::optional<std::uint64_t> generation() const { return std::nullopt; }
   // Where the stored preferences were kept when they could not be read at start (this store
   // then began empty); nothing when they were read.
   [[nodiscard]] virtual std::optional<QString> damagedCopy() const { return std::nullopt; }

@@ -198,10 +198,10 @@ struct DisciplineWork {
   Working<Game> games;
   Working<Tournament> tournaments;
   GameRecords records;
-  // Lineups by game: a value to store, or none to delete; in first-touch order. With the text
-  // of each value, while every value has one.
+  // Lineups by game: a value to store (the step's own, which outlives the write), or none to
+  // delete; in first-touch order. With the text of each value, while every value has one.
   std::vector<QString> lineupOrder;
-  QHash<QString, std::optional<json::Object>> lineups;
+  QHash<QString, const json::Object*> lineups;
   QHash<QString, QString> lineupTexts;
   bool lineupsAsTexts = true;
 
@@ -211,16 +211,16 @@ struct DisciplineWork {
   [[nodiscard]] auto loadTournaments() const {
     return [this] { return tables->loadTournaments(true); };
   }
-  void setLineups(const QString& id, std::optional<json::Object> value,
+  void setLineups(const QString& id, const json::Object* value,
                   const std::optional<QString>& text = std::nullopt) {
     if (!lineups.contains(id)) lineupOrder.push_back(id);
-    if (value && !text) lineupsAsTexts = false;
+    if (value != nullptr && !text) lineupsAsTexts = false;
     if (text) {
       lineupTexts.insert(id, *text);
     } else {
       lineupTexts.remove(id);
     }
-    lineups.insert(id, std::move(value));
+    lineups.insert(id, value);
   }
   // Whether the games are written from the list made ahead; decided before the steps run.
   [[nodiscard]] bool gamesMadeAhead() const {
@@ -271,7 +271,7 @@ struct DisciplineWork {
       GameTables::LineupTextWrites writes;
       writes.reserve(lineupOrder.size());
       for (const QString& id : lineupOrder) {
-        if (lineups[id]) {
+        if (lineups.value(id) != nullptr) {
           writes.emplace_back(id, lineupTexts.value(id));
         } else {
           writes.emplace_back(id, std::nullopt);
@@ -281,12 +281,16 @@ struct DisciplineWork {
     } else if (tables->writeLineups) {
       GameTables::LineupWrites writes;
       writes.reserve(lineupOrder.size());
-      for (const QString& id : lineupOrder) writes.emplace_back(id, lineups[id]);
+      for (const QString& id : lineupOrder) {
+        const json::Object* value = lineups.value(id);
+        writes.emplace_back(id, value != nullptr ? std::optional<json::Object>(*value)
+                                                 : std::nullopt);
+      }
       if (!writes.empty()) tables->writeLineups(writes);
     } else {
       for (const QString& id : lineupOrder) {
-        const std::optional<json::Object>& value = lineups[id];
-        if (value) {
+        const json::Object* value = lineups.value(id);
+        if (value != nullptr) {
           tables->saveLineups(id, *value);
         } else {
           tables->deleteLineups(id);
@@ -734,13 +738,13 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
           for (DisciplineWork* d : {&classic, &dm}) {
             if (!d->gamesMadeAhead()) d->games.erase(d->loadGames(), s->id);
             d->records.remove(s->id);
-            d->setLineups(s->id, std::nullopt);
+            d->setLineups(s->id, nullptr);
           }
         } else {
           DisciplineWork& d = s->doubleMixed ? dm : classic;
           if (!d.gamesMadeAhead()) d.games.upsert(d.loadGames(), s->game);
           d.records.write(*s);
-          if (s->lineups) d.setLineups(s->id, s->lineups, s->lineupsText);
+          if (s->lineups) d.setLineups(s->id, &*s->lineups, s->lineupsText);
           edits.push_back({RecordKind::game, s->id, false});
         }
         break;

@@ -99,9 +99,11 @@ void MappedPreferenceStore::keepValuesBeforeChange(const QString& key) {
   for (const auto& [changed, value] : _beforeTogether->values) {
     if (changed == name) return;
   }
-  const json::Value* value = _values.if_contains(name);
+  // Taken, not copied (a long text would be copied into new memory): the caller replaces or
+  // removes it next.
+  json::Value* value = _values.if_contains(name);
   _beforeTogether->values.emplace_back(
-      name, value != nullptr ? std::optional<json::Value>(*value) : std::nullopt);
+      name, value != nullptr ? std::optional<json::Value>(std::move(*value)) : std::nullopt);
 }
 
 void MappedPreferenceStore::putBack(ValuesBefore before) {
@@ -273,10 +275,8 @@ void MappedPreferenceStore::prepareString(const QString& value) const {
   keepText(std::move(made));
 }
 
-std::string MappedPreferenceStore::textOf(const json::Object& values) const {
-  std::string out;
-  const std::size_t last = _lastTextSize.load(std::memory_order_relaxed);
-  out.reserve(last + last / 16 + 64);
+void MappedPreferenceStore::textOf(const json::Object& values, std::string& out) const {
+  out.clear();
   out.push_back('{');
   bool first = true;
   for (const auto& member : values) {
@@ -293,8 +293,6 @@ std::string MappedPreferenceStore::textOf(const json::Object& values) const {
     }
   }
   out.push_back('}');
-  _lastTextSize.store(out.size(), std::memory_order_relaxed);
-  return out;
 }
 
 std::optional<std::string> MappedPreferenceStore::snapshot() const {

@@ -3,7 +3,6 @@
 #include "json/json.h"
 #include "storage/preference_store.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,9 +58,10 @@ class MappedPreferenceStore : public PreferenceStore {
     persist(next, keys.first());
   }
   [[nodiscard]] const json::Object& values() const { return _values; }
-  // json::write(values), with the text of a long string value taken from those made before
-  // (prepareString, or an earlier write while a value still holds it).
-  [[nodiscard]] std::string textOf(const json::Object& values) const;
+  // json::write(values) into `out` (replacing what it held; its room is used again), with the
+  // text of a long string value taken from those made before (prepareString, or an earlier
+  // write while a value still holds it).
+  void textOf(const json::Object& values, std::string& out) const;
   void resetValues(json::Object values) {
     _values = std::move(values);
     changed();
@@ -74,7 +74,8 @@ class MappedPreferenceStore : public PreferenceStore {
   // Drawn from one count, so that no two stores give the same.
   static std::uint64_t nextGeneration();
   [[nodiscard]] const json::Value* find(const QString& key) const;
-  // Inside writeTogether: keeps the key's value as it was before its first change, and the key.
+  // Inside writeTogether, just before the key's value is replaced or removed: keeps (takes) the
+  // value it had before its first change, and the key.
   void keepValuesBeforeChange(const QString& key);
 
   // The JSON text of a long string value (e.g. a whole list held as one text).
@@ -88,8 +89,6 @@ class MappedPreferenceStore : public PreferenceStore {
   static constexpr std::size_t kTextsKept = 4;
   mutable std::mutex _textsLock;
   mutable std::vector<std::shared_ptr<const StringText>> _texts;  // the latest last
-  // The length of the last text made: the next is made in room of about that size at once.
-  mutable std::atomic<std::size_t> _lastTextSize{0};
 
   json::Object _values;
   std::uint64_t _generation = nextGeneration();

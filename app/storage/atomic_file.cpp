@@ -350,6 +350,15 @@ void AtomicFile::writePieces(const QString& path, const Produce& produce,
   replace(path, produce, permissions, flush == Flush::yes);
 }
 
+void AtomicFile::writeWholeInPieces(const QString& path, std::string_view utf8,
+                                    const Produce& produce,
+                                    std::optional<QFileDevice::Permissions> permissions,
+                                    Flush flush) {
+  PathGuard guard(path);
+  if (takePrepared(path, utf8, permissions.value_or(kOwnerOnly), flush == Flush::yes)) return;
+  replace(path, produce, permissions, flush == Flush::yes);
+}
+
 void AtomicFile::writeString(const QString& path, const QString& contents) {
   const QByteArray utf8 = contents.toUtf8();
   writeString(path, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));

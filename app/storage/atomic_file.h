@@ -39,6 +39,12 @@ class AtomicFile {
   static void writePieces(const QString& path, const Produce& produce,
                           std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                           Flush flush = Flush::yes);
+  // As writePieces, for a content held whole (`utf8`, which `produce` hands on in pieces): a
+  // file prepared with exactly these bytes is only put in place, as by writeString.
+  static void writeWholeInPieces(const QString& path, std::string_view utf8,
+                                 const Produce& produce,
+                                 std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                                 Flush flush = Flush::yes);
 
   // Makes the renames and removals made in `dir` survive a power loss (nothing on Windows).
   static void syncFolder(const QString& dir);

@@ -145,7 +145,8 @@ void CachedList<T>::saveLocked(ListFiles& files, std::vector<T> records, Encoded
       });
     } else {
       const std::string text = std::move(encoded.text);
-      stamp = files.writePieces(_name, [&text](const ListFiles::Put& put) {
+      // A file written ahead with exactly this text is only put in place.
+      stamp = files.writeWholeInPieces(_name, text, [&text](const ListFiles::Put& put) {
         const std::string_view all(text);
         for (size_t at = 0; at < all.size(); at += kWritePiece) {
           if (at > 0) json::StopParsing::check();

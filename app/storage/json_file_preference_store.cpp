@@ -49,7 +49,8 @@ void JsonFilePreferenceStore::persist(const json::Object& next, const QString& k
   try {
     const QString dir = QFileInfo(_path).absolutePath();
     if (!QFileInfo(dir).isDir()) DataPaths(dir).ensureDataDir();
-    AtomicFile::writeString(_path, textOf(next), kOwnerOnly);
+    textOf(next, _text);
+    AtomicFile::writeString(_path, _text, kOwnerOnly);
   } catch (const StorageError& e) {
     throw PreferenceError(
         QStringLiteral("Cannot store preference %1: %2").arg(key, QString::fromUtf8(e.what()))

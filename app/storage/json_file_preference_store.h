@@ -25,6 +25,9 @@ class JsonFilePreferenceStore : public MappedPreferenceStore {
 
  private:
   QString _path;
+  // The text of the last write, its room used again by the next (a long text written into new
+  // memory each time costs more than its making).
+  std::string _text;
   std::optional<QString> _damagedCopy;
   int _writeCount = 0;
 };

@@ -386,6 +386,13 @@ FileStamp ListFiles::writePieces(const QString& name,
                  [&](const QString& filePath) { AtomicFile::writePieces(filePath, produce); });
 }
 
+FileStamp ListFiles::writeWholeInPieces(const QString& name, std::string_view text,
+                                        const std::function<void(const Put& put)>& produce) {
+  return replace(name, [&](const QString& filePath) {
+    AtomicFile::writeWholeInPieces(filePath, text, produce);
+  });
+}
+
 std::unique_ptr<AtomicFile::Prepared> ListFiles::prepare(const QString& name,
                                                          std::string text) const {
   return AtomicFile::prepare(path(name), std::move(text));

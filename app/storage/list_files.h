@@ -143,8 +143,13 @@ class ListFiles {
   // leaves the file as it was and reaches the caller.
   using Put = std::function<void(std::string_view piece)>;
   FileStamp writePieces(const QString& name, const std::function<void(const Put& put)>& produce);
+  // The same for a text held whole (`text`, which `produce` hands on in pieces): a file
+  // prepared with exactly that text is only put in place, as by `write`.
+  FileStamp writeWholeInPieces(const QString& name, std::string_view text,
+                               const std::function<void(const Put& put)>& produce);
   // The file's next text written and flushed ahead, on any thread (AtomicFile::prepare): a
-  // `write` of exactly that text then puts it in place. Throws StorageError.
+  // `write` or `writeWholeInPieces` of exactly that text then puts it in place. Throws
+  // StorageError.
   [[nodiscard]] std::unique_ptr<AtomicFile::Prepared> prepare(const QString& name,
                                                               std::string text) const;
   // Writes `tail` in place after the first `keepLength` bytes of the file, which must be the

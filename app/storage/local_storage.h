@@ -241,13 +241,17 @@ class LocalStorage : public GameStore {
   // End scores (a preference value); every damage raises.
   std::vector<EndScore> loadEndScores() override;
   void saveEndScores(const std::vector<EndScore>& scores);
-  // The stored end-scores text as `loadEndScores` reads it ("" when none is stored), to tell
-  // whether the list changed since it was read.
-  [[nodiscard]] QString endScoresText() const;
+  // The stored end-scores text's bytes, to tell whether the list changed since it was read;
+  // valid until the preferences change. Empty when none is stored; nothing when the preferences
+  // do not hold it as plain ASCII bytes (PreferenceStore::stringUtf8).
+  [[nodiscard]] std::optional<std::string_view> endScoresUtf8() const;
   // The text `saveEndScores` stores for `scores`; any thread.
-  [[nodiscard]] static QString encodeEndScores(const std::vector<EndScore>& scores);
-  // `saveEndScores` with that text made ahead.
-  void saveEndScores(std::vector<EndScore> scores, QString encoded);
+  [[nodiscard]] static std::string encodeEndScores(const std::vector<EndScore>& scores);
+  // `saveEndScores` with that text made ahead (`utf8`, and `text` the same as text), only
+  // while the stored text's bytes are still `stored`, which `loadEndScores` read without damage;
+  // false, storing nothing, when they are not.
+  bool saveEndScoresOver(std::string_view stored, std::vector<EndScore> scores, QString text,
+                         std::string_view utf8);
   void upsertEndScore(const EndScore& score) override;
   void deleteEndScore(const QString& gameId, std::int64_t endNumber) override;
   void deleteEndScoresForGame(const QString& gameId);

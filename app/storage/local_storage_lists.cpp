@@ -945,21 +945,25 @@ void LocalStorage::saveEndScores(const std::vector<EndScore>& scores) {
   _readableEndScores = QString::fromStdString(text);
 }
 
-QString LocalStorage::endScoresText() const {
-  return _prefs.getString(_layout.endScoresKey).value_or(QString());
+std::optional<std::string_view> LocalStorage::endScoresUtf8() const {
+  if (!_prefs.containsKey(_layout.endScoresKey)) return std::string_view();
+  return _prefs.stringUtf8(_layout.endScoresKey);
 }
 
-QString LocalStorage::encodeEndScores(const std::vector<EndScore>& scores) {
-  return QString::fromStdString(encodeRecordList(scores));
+std::string LocalStorage::encodeEndScores(const std::vector<EndScore>& scores) {
+  return encodeRecordList(scores);
 }
 
-void LocalStorage::saveEndScores(std::vector<EndScore> scores, QString encoded) {
-  setDamagedValueAside<EndScore>(_layout.endScoresKey, _readableEndScores);
-  _prefs.setString(_layout.endScoresKey, encoded);
+bool LocalStorage::saveEndScoresOver(std::string_view stored, std::vector<EndScore> scores,
+                                     QString text, std::string_view utf8) {
+  // Still the text read without damage: nothing to set aside.
+  if (endScoresUtf8() != stored) return false;
+  _prefs.setStringUtf8(_layout.endScoresKey, utf8);
   announce(StoreList::endScores, _touching);
-  _readableEndScores = encoded;
+  _readableEndScores = text;
   // The next read of the list finds its records without parsing the text again.
-  _parsedEndScores.emplace(std::move(encoded), std::move(scores));
+  _parsedEndScores.emplace(std::move(text), std::move(scores));
+  return true;
 }
 
 void LocalStorage::upsertEndScore(const EndScore& score) {

@@ -1,5 +1,6 @@
 #include "storage/mapped_preference_store.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
@@ -12,12 +13,16 @@ namespace {
 
 boost::json::string keyOf(const QString& key) { return json::fromQString(key); }
 
+std::atomic<std::uint64_t> gGenerations{0};
+
 [[noreturn]] void wrongType(const QString& key, const char* expected) {
   throw PreferenceError(
       QStringLiteral("Preference %1 does not hold %2").arg(key, QLatin1String(expected)).toStdString());
 }
 
 }  // namespace
+
+std::uint64_t MappedPreferenceStore::nextGeneration() { return ++gGenerations; }
 
 const json::Value* MappedPreferenceStore::find(const QString& key) const {
   return _values.if_contains(keyOf(key));
@@ -64,6 +69,10 @@ void MappedPreferenceStore::setString(const QString& key, const QString& value) 
   put(key, json::str(value));
 }
 
+void MappedPreferenceStore::setStringUtf8(const QString& key, std::string_view utf8) {
+  put(key, json::Value(boost::json::string(utf8)));
+}
+
 void MappedPreferenceStore::setStringList(const QString& key, const QStringList& value) {
   json::Array items;
   items.reserve(static_cast<size_t>(value.size()));
@@ -90,9 +99,11 @@ void MappedPreferenceStore::keepValuesBeforeChange(const QString& key) {
   for (const auto& [changed, value] : _beforeTogether->values) {
     if (changed == name) return;
   }
-  const json::Value* value = _values.if_contains(name);
+  // Taken, not copied (a long text would be copied into new memory): the caller replaces or
+  // removes it next.
+  json::Value* value = _values.if_contains(name);
   _beforeTogether->values.emplace_back(
-      name, value != nullptr ? std::optional<json::Value>(*value) : std::nullopt);
+      name, value != nullptr ? std::optional<json::Value>(std::move(*value)) : std::nullopt);
 }
 
 void MappedPreferenceStore::putBack(ValuesBefore before) {
@@ -108,6 +119,7 @@ void MappedPreferenceStore::putBack(ValuesBefore before) {
     }
   }
   _values = std::move(values);
+  changed();
 }
 
 void MappedPreferenceStore::writeTogether(const std::function<void()>& work) {
@@ -142,12 +154,14 @@ void MappedPreferenceStore::put(const QString& key, json::Value value) {
   if (_together) {
     keepValuesBeforeChange(key);
     _values[keyOf(key)] = std::move(value);
+    changed();
     return;
   }
   json::Object next = _values;
   next[keyOf(key)] = std::move(value);
   persist(next, key);
   _values = std::move(next);
+  changed();
 }
 
 void MappedPreferenceStore::remove(const QString& key) {
@@ -155,12 +169,14 @@ void MappedPreferenceStore::remove(const QString& key) {
   if (_together) {
     keepValuesBeforeChange(key);
     _values.erase(keyOf(key));
+    changed();
     return;
   }
   json::Object next = _values;
   next.erase(keyOf(key));
   persist(next, key);
   _values = std::move(next);
+  changed();
 }
 
 void MappedPreferenceStore::writeStrings(const std::vector<PreferenceStringWrite>& writes) {
@@ -195,6 +211,7 @@ void MappedPreferenceStore::writeStrings(const std::vector<PreferenceStringWrite
   if (!next) return;
   persist(*next, first);
   _values = std::move(*next);
+  changed();
 }
 
 bool MappedPreferenceStore::containsKey(const QString& key) const { return find(key) != nullptr; }
@@ -258,8 +275,8 @@ void MappedPreferenceStore::prepareString(const QString& value) const {
   keepText(std::move(made));
 }
 
-std::string MappedPreferenceStore::textOf(const json::Object& values) const {
-  std::string out;
+void MappedPreferenceStore::textOf(const json::Object& values, std::string& out) const {
+  out.clear();
   out.push_back('{');
   bool first = true;
   for (const auto& member : values) {
@@ -276,7 +293,6 @@ std::string MappedPreferenceStore::textOf(const json::Object& values) const {
     }
   }
   out.push_back('}');
-  return out;
 }
 
 std::optional<std::string> MappedPreferenceStore::snapshot() const {
@@ -286,7 +302,10 @@ std::optional<std::string> MappedPreferenceStore::snapshot() const {
 void MappedPreferenceStore::restore(std::string_view snapshot) {
   try {
     json::Value value = json::parse(snapshot, "preferences");
-    if (value.is_object()) _values = std::move(value.get_object());
+    if (value.is_object()) {
+      _values = std::move(value.get_object());
+      changed();
+    }
   } catch (const json::JsonError& e) {
     qWarning("Preferences not restored: %s", e.what());
   }

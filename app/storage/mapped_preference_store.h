@@ -26,6 +26,7 @@ class MappedPreferenceStore : public PreferenceStore {
   [[nodiscard]] std::optional<bool> getBool(const QString& key) const override;
 
   void setString(const QString& key, const QString& value) override;
+  void setStringUtf8(const QString& key, std::string_view utf8) override;
   void setStringList(const QString& key, const QStringList& value) override;
   void setInt(const QString& key, qint64 value) override;
   void setBool(const QString& key, bool value) override;
@@ -44,6 +45,7 @@ class MappedPreferenceStore : public PreferenceStore {
   // The JSON text of a long string, kept for the writes of the values while one holds it.
   void prepareString(const QString& value) const override;
   [[nodiscard]] QStringList keys() const override;
+  [[nodiscard]] std::optional<std::uint64_t> generation() const override { return _generation; }
 
   [[nodiscard]] std::optional<std::string> snapshot() const override;
   void restore(std::string_view snapshot) override;
@@ -56,15 +58,24 @@ class MappedPreferenceStore : public PreferenceStore {
     persist(next, keys.first());
   }
   [[nodiscard]] const json::Object& values() const { return _values; }
-  // json::write(values), with the text of a long string value taken from those made before
-  // (prepareString, or an earlier write while a value still holds it).
-  [[nodiscard]] std::string textOf(const json::Object& values) const;
-  void resetValues(json::Object values) { _values = std::move(values); }
+  // json::write(values) into `out` (replacing what it held; its room is used again), with the
+  // text of a long string value taken from those made before (prepareString, or an earlier
+  // write while a value still holds it).
+  void textOf(const json::Object& values, std::string& out) const;
+  void resetValues(json::Object values) {
+    _values = std::move(values);
+    changed();
+  }
 
  private:
   void put(const QString& key, json::Value value);
+  // After every change of the values.
+  void changed() { _generation = nextGeneration(); }
+  // Drawn from one count, so that no two stores give the same.
+  static std::uint64_t nextGeneration();
   [[nodiscard]] const json::Value* find(const QString& key) const;
-  // Inside writeTogether: keeps the key's value as it was before its first change, and the key.
+  // Inside writeTogether, just before the key's value is replaced or removed: keeps (takes) the
+  // value it had before its first change, and the key.
   void keepValuesBeforeChange(const QString& key);
 
   // The JSON text of a long string value (e.g. a whole list held as one text).
@@ -80,6 +91,7 @@ class MappedPreferenceStore : public PreferenceStore {
   mutable std::vector<std::shared_ptr<const StringText>> _texts;  // the latest last
 
   json::Object _values;
+  std::uint64_t _generation = nextGeneration();
   // Inside writeTogether: the changes are made in place and persisted at its end.
   bool _together = false;
   // Inside writeTogether, from its first change: the keys as they were, in their order, and

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <map>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,11 @@ class PreferenceStore {
   [[nodiscard]] virtual std::optional<bool> getBool(const QString& key) const = 0;
 
   virtual void setString(const QString& key, const QString& value) = 0;
+  // setString(key, QString::fromUtf8(utf8)) for a text already made as UTF-8 (a long one need
+  // not be converted again where the store holds UTF-8).
+  virtual void setStringUtf8(const QString& key, std::string_view utf8) {
+    setString(key, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  }
   virtual void setStringList(const QString& key, const QStringList& value) = 0;
   virtual void setInt(const QString& key, qint64 value) = 0;
   virtual void setBool(const QString& key, bool value) = 0;
@@ -67,6 +73,9 @@ class PreferenceStore {
     return std::nullopt;
   }
 
+  // A number that changes with every change of the values and that no other store gives;
+  // nothing where the store cannot tell.
+  [[nodiscard]] virtual std::optional<std::uint64_t> generation() const { return std::nullopt; }
   // Where the stored preferences were kept when they could not be read at start (this store
   // then began empty); nothing when they were read.
   [[nodiscard]] virtual std::optional<QString> damagedCopy() const { return std::nullopt; }

@@ -3,8 +3,10 @@
 #include "records.h"
 #include "storage/storage_error.h"
 #include "storage_fixture.h"
+#include "support/fsync_counter.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,29 @@ TEST_F(LocalStorageFilesTest, GamesCacheFollowsSuccessfulWritesOnly) {
   EXPECT_EQ(_store->loadGames(true).size(), 0u);
   writeBytes(path("games.json"), QByteArray("[") + json::write(test::game("x").toJson()).c_str() + "]");
   EXPECT_EQ(_store->loadGames().size(), 0u);
+}
+
+// A games list saved with its text puts a file written ahead with exactly that text in place
+// (only the folder is flushed then); another text is written as usual and leaves that file.
+TEST_F(LocalStorageFilesTest, GamesSavedWithTheirTextTakeTheFileWrittenAheadOfThatText) {
+  _store->saveGames({test::game("a")});
+  const std::vector<Game> ahead{test::game("a"), test::game("b")};
+  const std::vector<Game> other{test::game("a"), test::game("c")};
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "same text" : "other text");
+    const EncodedList made = LocalStorage::encodeGames(ahead);
+    std::unique_ptr<AtomicFile::Prepared> prepared = _store->prepareGames(made);
+    const std::vector<Game>& saved = same ? ahead : other;
+    const EncodedList text = LocalStorage::encodeGames(saved);
+    const int before = test::fsyncCount();
+    _store->saveGames(saved, text);
+    EXPECT_EQ(prepared->taken(), same);
+    EXPECT_EQ(test::fsyncCount() - before, same ? 1 : 2);
+    EXPECT_EQ(readBytes(path("games.json")), QByteArray::fromStdString(text.text));
+    EXPECT_EQ(reopen()->loadGames(true).size(), 2u);
+    prepared.reset();
+    EXPECT_FALSE(QFile::exists(path("games.json.ahead")));
+  }
 }
 
 TEST_F(LocalStorageFilesTest, UpdateGameReplacesInPlaceOrWritesNothing) {

@@ -6,14 +6,17 @@
 #include "services/sync/engine/sync_planner.h"
 #include "services/sync/protocol/sync_keys.h"
 #include "support/sync_fixture_data.h"
+#include "storage/memory_preference_store.h"
 #include "support/two_device_harness.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace brumora::test {
@@ -39,6 +42,90 @@ void appendToFile(const QString& path, const QByteArray& bytes) {
   ASSERT_TRUE(f.open(QIODevice::Append));
   f.write(bytes);
 }
+
+// A stamp is given again as it was only while nothing it covers changed: any change of a
+// preference value, however it is made, or of a data file gives another.
+struct StampCase {
+  const char* name;
+  std::function<void(MemoryPreferenceStore& prefs, const QString& dir)> change;
+  bool changed;
+};
+
+void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceStamp : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(DeviceStamp, ChangesWithWhatItCovers) {
+  const StampCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  appendToFile(dir.path() + "/games.json", "[]");
+  MemoryPreferenceStore prefs;
+  prefs.setString(QStringLiteral("end_scores"), QString(20000, QLatin1Char('x')));
+  prefs.setStringList(QStringLiteral("list"), {QStringLiteral("a")});
+  const QByteArray before = syncDeviceStamp(dir.path(), prefs);
+  EXPECT_EQ(syncDeviceStamp(dir.path(), prefs), before);
+  c.change(prefs, dir.path());
+  const QByteArray after = syncDeviceStamp(dir.path(), prefs);
+  EXPECT_EQ(after != before, c.changed);
+  // As a stamp taken afresh, by a store of the same values.
+  MemoryPreferenceStore same;
+  same.restore(*prefs.snapshot());
+  EXPECT_EQ(syncDeviceStamp(dir.path(), same), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceStamp,
+    ::testing::Values(
+        StampCase{"NothingChanged",
+                  [](MemoryPreferenceStore& p, const QString&) {
+                    (void)p.getString(QStringLiteral("end_scores"));
+                    p.setString(QStringLiteral("end_scores"), QString(20000, QLatin1Char('x')));
+                  },
+                  false},
+        StampCase{"SetString",
+                  [](MemoryPreferenceStore& p, const QString&) {
+                    p.setString(QStringLiteral("end_scores"), QString(20000, QLatin1Char('y')));
+                  },
+                  true},
+        StampCase{"SetStringUtf8",
+                  [](MemoryPreferenceStore& p, const QString&) {
+                    p.setStringUtf8(QStringLiteral("end_scores"), std::string(20000, 'y'));
+                  },
+                  true},
+        StampCase{"Remove",
+                  [](MemoryPreferenceStore& p, const QString&) { p.remove(QStringLiteral("list")); },
+                  true},
+        StampCase{"WriteStrings",
+                  [](MemoryPreferenceStore& p, const QString&) {
+                    p.writeStrings({{QStringLiteral("lineup_g"), QStringLiteral("{}")}});
+                  },
+                  true},
+        StampCase{"WriteTogether",
+                  [](MemoryPreferenceStore& p, const QString&) {
+                    p.writeTogether([&p] { p.setInt(QStringLiteral("count"), 1); });
+                  },
+                  true},
+        StampCase{"FailedWriteTogether",
+                  [](MemoryPreferenceStore& p, const QString&) {
+                    p.setWriteFailure([](const QString& key) { return key == "count"; });
+                    EXPECT_ANY_THROW(p.writeTogether([&p] {
+                      p.setStringList(QStringLiteral("list"), {QStringLiteral("b")});
+                      p.setInt(QStringLiteral("count"), 1);
+                    }));
+                  },
+                  false},
+        StampCase{"Restore",
+                  [](MemoryPreferenceStore& p, const QString&) {
+                    p.restore(R"({"end_scores":"z","list":["a"]})");
+                  },
+                  true},
+        StampCase{"DataFile",
+                  [](MemoryPreferenceStore&, const QString& dir) {
+                    appendToFile(dir + "/games.json", "\n");
+                  },
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The device has sent everything; a second run found nothing to do.
 class QuietRuns : public ::testing::Test {

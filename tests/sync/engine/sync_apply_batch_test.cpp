@@ -79,10 +79,12 @@ struct Device {
         count(p + "games");
         f(std::move(v), std::move(text));
       };
-      t->saveEncodedEndScores = [this, p, f = t->saveEncodedEndScores](std::vector<EndScore> v,
-                                                                      QString text) {
-        count(p + "endScores");
-        f(std::move(v), std::move(text));
+      t->saveEndScoresOver = [this, p, f = t->saveEndScoresOver](
+                                 std::string_view stored, std::vector<EndScore> v, QString text,
+                                 std::string_view utf8) {
+        const bool saved = f(stored, std::move(v), std::move(text), utf8);
+        if (saved) count(p + "endScores");
+        return saved;
       };
     }
     s.saveTacticBoards = counted("tactics", s.saveTacticBoards);
@@ -310,10 +312,12 @@ TEST_P(ApplyBatchTest, StonesStoredAfterThePassWasReadAreSavedAheadWithIt) {
       ++madeAhead[p + ":games"];
       f(std::move(v), std::move(text));
     };
-    t->saveEncodedEndScores = [&madeAhead, p = t->discipline, f = t->saveEncodedEndScores](
-                                  std::vector<EndScore> v, QString text) {
-      ++madeAhead[p + ":endScores"];
-      f(std::move(v), std::move(text));
+    t->saveEndScoresOver = [&madeAhead, p = t->discipline, f = t->saveEndScoresOver](
+                               std::string_view stored, std::vector<EndScore> v, QString text,
+                               std::string_view utf8) {
+      const bool saved = f(stored, std::move(v), std::move(text), utf8);
+      if (saved) ++madeAhead[p + ":endScores"];
+      return saved;
     };
   }
   DeviceSyncLocalStore store(stores, nullptr);

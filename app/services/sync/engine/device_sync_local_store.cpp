@@ -146,7 +146,7 @@ class DevicePass final : public SyncPreparedPass {
   MergedWrite merged;
   // Each discipline's end scores as stored when the long lists were saved ahead (their text and
   // records), read on the stores' thread for the games lists merged on the worker then.
-  std::optional<std::pair<QString, std::vector<EndScore>>> storedEndScores[2];
+  std::optional<std::pair<std::string, std::vector<EndScore>>> storedEndScores[2];
   // The team lists the steps change, read on the stores' thread then, for their files written
   // ahead on the worker.
   std::optional<StoredTeams> storedTeams;
@@ -399,10 +399,13 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
   auto saved = std::make_shared<std::vector<std::pair<bool, StoreList>>>();
   for (const bool dm : {false, true}) {
     const GameTables& tables = dm ? _stores.doubleMixed : _stores.classic;
-    if (!tables.endScoresText || !tables.loadEndScores) continue;
+    if (!tables.endScoresUtf8 || !tables.loadEndScores) continue;
     try {
-      QString text = tables.endScoresText();
-      pass->storedEndScores[dm ? 1 : 0].emplace(std::move(text), tables.loadEndScores());
+      std::vector<EndScore> scores = tables.loadEndScores();
+      // Where the text is held otherwise, the write merges them.
+      if (const std::optional<std::string_view> text = tables.endScoresUtf8()) {
+        pass->storedEndScores[dm ? 1 : 0].emplace(std::string(*text), std::move(scores));
+      }
     } catch (const std::exception&) {
       // Merged where the pass is written, which reports what fails there.
     }

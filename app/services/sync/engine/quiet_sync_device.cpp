@@ -17,6 +17,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 namespace brumora {
 
@@ -50,17 +52,29 @@ QByteArray preferenceText(const PreferenceStore& preferences, const QString& key
   return "?";
 }
 
-void addFile(QCryptographicHash& hash, const QString& path) {
+void addFile(QByteArray& files, const QString& path) {
   const QFileInfo info(path);
-  hash.addData(path.toUtf8());
+  files += path.toUtf8();
   if (!info.exists()) {
-    hash.addData("-");
+    files += '-';
     return;
   }
-  hash.addData(QByteArray::number(info.size()) + ':' +
-               QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
-               QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch()));
+  files += QByteArray::number(info.size()) + ':' +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
+           QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch());
 }
+
+// The last stamp taken, given again while the files and the preferences are as they were then
+// (a stamp hashes every preference value, the long end-score texts among them).
+struct StampMemo {
+  QString dataDir;
+  const PreferenceStore* preferences = nullptr;
+  std::uint64_t generation = 0;
+  QByteArray files;
+  QByteArray stamp;
+};
+std::mutex gStampMemoLock;
+std::optional<StampMemo> gStampMemo;
 
 std::optional<QString> disciplineOfKey(const QString& key, SyncKind kind,
                                        const QHash<QString, QString>& known) {
@@ -82,13 +96,24 @@ json::Object readObject(const QString& path) {
 }  // namespace
 
 QByteArray syncDeviceStamp(const QString& dataDir, const PreferenceStore& preferences) {
-  QCryptographicHash hash(QCryptographicHash::Sha1);
+  QByteArray files;
   for (const StoreLayout* layout : {&StoreLayout::classic(), &StoreLayout::doubleMixed()}) {
     for (const QString& name : {layout->teamsFile, layout->gamesFile, layout->shotsFile,
                                 layout->stonesFile, layout->tacticBoardsFile}) {
-      if (!name.isEmpty()) addFile(hash, dataDir + "/" + name);
+      if (!name.isEmpty()) addFile(files, dataDir + "/" + name);
     }
   }
+  const std::optional<std::uint64_t> generation = preferences.generation();
+  if (generation) {
+    const std::lock_guard hold(gStampMemoLock);
+    if (gStampMemo && gStampMemo->preferences == &preferences &&
+        gStampMemo->generation == *generation && gStampMemo->dataDir == dataDir &&
+        gStampMemo->files == files) {
+      return gStampMemo->stamp;
+    }
+  }
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  hash.addData(files);
   QStringList keys = preferences.keys();
   std::sort(keys.begin(), keys.end());
   for (const QString& key : keys) {
@@ -104,7 +129,16 @@ QByteArray syncDeviceStamp(const QString& dataDir, const PreferenceStore& prefer
     }
     hash.addData(QByteArrayView("\0", 1));
   }
-  return hash.result();
+  QByteArray stamp = hash.result();
+  if (generation) {
+    const std::lock_guard hold(gStampMemoLock);
+    gStampMemo = StampMemo{.dataDir = dataDir,
+                           .preferences = &preferences,
+                           .generation = *generation,
+                           .files = std::move(files),
+                           .stamp = stamp};
+  }
+  return stamp;
 }
 
 class QuietSyncDevice::Local final : public SyncLocalStore {

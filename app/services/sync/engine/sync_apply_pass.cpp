@@ -198,10 +198,10 @@ struct DisciplineWork {
   Working<Game> games;
   Working<Tournament> tournaments;
   GameRecords records;
-  // Lineups by game: a value to store, or none to delete; in first-touch order. With the text
-  // of each value, while every value has one.
+  // Lineups by game: a value to store (the step's own, which outlives the write), or none to
+  // delete; in first-touch order. With the text of each value, while every value has one.
   std::vector<QString> lineupOrder;
-  QHash<QString, std::optional<json::Object>> lineups;
+  QHash<QString, const json::Object*> lineups;
   QHash<QString, QString> lineupTexts;
   bool lineupsAsTexts = true;
 
@@ -211,16 +211,16 @@ struct DisciplineWork {
   [[nodiscard]] auto loadTournaments() const {
     return [this] { return tables->loadTournaments(true); };
   }
-  void setLineups(const QString& id, std::optional<json::Object> value,
+  void setLineups(const QString& id, const json::Object* value,
                   const std::optional<QString>& text = std::nullopt) {
     if (!lineups.contains(id)) lineupOrder.push_back(id);
-    if (value && !text) lineupsAsTexts = false;
+    if (value != nullptr && !text) lineupsAsTexts = false;
     if (text) {
       lineupTexts.insert(id, *text);
     } else {
       lineupTexts.remove(id);
     }
-    lineups.insert(id, std::move(value));
+    lineups.insert(id, value);
   }
   // Whether the games are written from the list made ahead; decided before the steps run.
   [[nodiscard]] bool gamesMadeAhead() const {
@@ -256,11 +256,13 @@ struct DisciplineWork {
             tables->loadStonePositions(true),
             [](const PreparedStep& s) -> const auto& { return s.stones; }));
       }
-      if (gamesAhead != nullptr && gamesAhead->endScoresFrom && tables->endScoresText &&
-          tables->endScoresText() == *gamesAhead->endScoresFrom) {
-        tables->saveEncodedEndScores(std::move(gamesAhead->endScores),
-                                     std::move(gamesAhead->endScoresText));
-      } else {
+      // Made ahead from the stored text, taken only while that is still the stored one.
+      const bool takenAhead =
+          gamesAhead != nullptr && gamesAhead->endScoresFrom &&
+          tables->saveEndScoresOver(*gamesAhead->endScoresFrom, std::move(gamesAhead->endScores),
+                                    std::move(gamesAhead->endScoresText),
+                                    gamesAhead->endScoresUtf8);
+      if (!takenAhead) {
         tables->saveEndScores(records.merged(
             tables->loadEndScores(), [](const PreparedStep& s) -> const auto& { return s.scores; }));
       }
@@ -269,7 +271,7 @@ struct DisciplineWork {
       GameTables::LineupTextWrites writes;
       writes.reserve(lineupOrder.size());
       for (const QString& id : lineupOrder) {
-        if (lineups[id]) {
+        if (lineups.value(id) != nullptr) {
           writes.emplace_back(id, lineupTexts.value(id));
         } else {
           writes.emplace_back(id, std::nullopt);
@@ -279,12 +281,16 @@ struct DisciplineWork {
     } else if (tables->writeLineups) {
       GameTables::LineupWrites writes;
       writes.reserve(lineupOrder.size());
-      for (const QString& id : lineupOrder) writes.emplace_back(id, lineups[id]);
+      for (const QString& id : lineupOrder) {
+        const json::Object* value = lineups.value(id);
+        writes.emplace_back(id, value != nullptr ? std::optional<json::Object>(*value)
+                                                 : std::nullopt);
+      }
       if (!writes.empty()) tables->writeLineups(writes);
     } else {
       for (const QString& id : lineupOrder) {
-        const std::optional<json::Object>& value = lineups[id];
-        if (value) {
+        const json::Object* value = lineups.value(id);
+        if (value != nullptr) {
           tables->saveLineups(id, *value);
         } else {
           tables->deleteLineups(id);
@@ -546,7 +552,7 @@ MergedRecordLists mergeRecordLists(const GameTables& tables, bool doubleMixed,
 
 MergedGameLists mergeGameLists(
     const GameTables& tables, bool doubleMixed, const std::vector<const PreparedStep*>& steps,
-    const std::optional<std::pair<QString, std::vector<EndScore>>>& storedEndScores) {
+    const std::optional<std::pair<std::string, std::vector<EndScore>>>& storedEndScores) {
   MergedGameLists out;
   const GameRecords records = gameRecordsOf(steps, doubleMixed);
   if (records.touched.isEmpty()) return out;
@@ -572,7 +578,8 @@ MergedGameLists mergeGameLists(
   if (storedEndScores && tables.encodeEndScores) {
     out.endScores = records.merged(storedEndScores->second,
                                    [](const PreparedStep& s) -> const auto& { return s.scores; });
-    out.endScoresText = tables.encodeEndScores(out.endScores);
+    out.endScoresUtf8 = tables.encodeEndScores(out.endScores);
+    out.endScoresText = QString::fromStdString(out.endScoresUtf8);
     out.endScoresFrom = storedEndScores->first;
   }
   return out;
@@ -709,7 +716,7 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
                         tables.gamesVersion(true) != *lists.games->version)) {
       lists.games.reset();
     }
-    if (lists.endScoresFrom && !tables.saveEncodedEndScores) lists.endScoresFrom.reset();
+    if (lists.endScoresFrom && !tables.saveEndScoresOver) lists.endScoresFrom.reset();
     return &lists;
   };
   DisciplineWork classic{.tables = &stores.classic,
@@ -731,13 +738,13 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
           for (DisciplineWork* d : {&classic, &dm}) {
             if (!d->gamesMadeAhead()) d->games.erase(d->loadGames(), s->id);
             d->records.remove(s->id);
-            d->setLineups(s->id, std::nullopt);
+            d->setLineups(s->id, nullptr);
           }
         } else {
           DisciplineWork& d = s->doubleMixed ? dm : classic;
           if (!d.gamesMadeAhead()) d.games.upsert(d.loadGames(), s->game);
           d.records.write(*s);
-          if (s->lineups) d.setLineups(s->id, s->lineups, s->lineupsText);
+          if (s->lineups) d.setLineups(s->id, &*s->lineups, s->lineupsText);
           edits.push_back({RecordKind::game, s->id, false});
         }
         break;

@@ -67,19 +67,20 @@ struct MergedRecordLists {
 // from the lists stored then; the write takes them only while the stored lists are still those.
 struct MergedGameLists {
   std::optional<MergedList<Game>> games;  // with its version and text
-  // Made from the stored text `endScoresFrom`.
-  std::optional<QString> endScoresFrom;
+  // Made from the stored text whose bytes are `endScoresFrom`; their text as UTF-8 and as text.
+  std::optional<std::string> endScoresFrom;
   std::vector<EndScore> endScores;
+  std::string endScoresUtf8;
   QString endScoresText;
 };
 
 // The games and end scores of the tables' discipline as `writeSteps` would write them, on any
-// thread: the games read there, the end scores from `storedEndScores` (their stored text and
-// records, read on the stores' thread). Nothing of a list the steps leave alone, or that the
+// thread: the games read there, the end scores from `storedEndScores` (their stored text's
+// bytes and records, read on the stores' thread). Nothing of a list the steps leave alone, or that the
 // tables cannot make ahead. Throws what the reads throw.
 [[nodiscard]] MergedGameLists mergeGameLists(
     const GameTables& tables, bool doubleMixed, const std::vector<const PreparedStep*>& steps,
-    const std::optional<std::pair<QString, std::vector<EndScore>>>& storedEndScores);
+    const std::optional<std::pair<std::string, std::vector<EndScore>>>& storedEndScores);
 
 // Both disciplines' lists made ahead of a write, and the tactics boards.
 struct MergedWrite {

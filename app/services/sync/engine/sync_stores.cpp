@@ -67,10 +67,11 @@ GameTables commonTables(Store& store) {
     store.saveGames(std::move(games), std::move(text));
   };
   t.prepareGames = [&store](const EncodedList& text) { return store.prepareGames(text); };
-  t.endScoresText = [&store] { return store.endScoresText(); };
+  t.endScoresUtf8 = [&store] { return store.endScoresUtf8(); };
   t.encodeEndScores = &Store::encodeEndScores;
-  t.saveEncodedEndScores = [&store](std::vector<EndScore> scores, QString text) {
-    store.saveEndScores(std::move(scores), std::move(text));
+  t.saveEndScoresOver = [&store](std::string_view stored, std::vector<EndScore> scores,
+                                 QString text, std::string_view utf8) {
+    return store.saveEndScoresOver(stored, std::move(scores), std::move(text), utf8);
   };
   t.prepareEndScoresText = [&store](const QString& text) {
     store.preferences().prepareString(text);

@@ -72,8 +72,9 @@ struct GameTables {
   std::function<void(const std::vector<EndScore>&)> saveEndScores;
   // The games and end scores made ahead of a write, as the shots are: the games with their list's
   // version (any thread), that version now, their text (any thread) and its save; the end
-  // scores' stored text (to tell whether they changed since they were read), the text of a list
-  // (any thread) and its save. Unset: a write merges and encodes them where it saves them.
+  // scores' stored text's bytes (LocalStorage::endScoresUtf8), the text of a list (any thread)
+  // and its save only over the stored bytes it was made from (LocalStorage::saveEndScoresOver).
+  // Unset: a write merges and encodes them where it saves them.
   std::function<std::vector<Game>(bool strict, std::uint64_t& version)> loadGamesVersioned;
   std::function<std::uint64_t(bool strict)> gamesVersion;
   std::function<EncodedList(const std::vector<Game>&)> encodeGames;
@@ -81,9 +82,11 @@ struct GameTables {
   // The games file with a text made ahead, written and flushed ahead on any thread: the save of
   // exactly that text then only puts it in place. Unset: nothing is written ahead.
   std::function<std::unique_ptr<AtomicFile::Prepared>(const EncodedList&)> prepareGames;
-  std::function<QString()> endScoresText;
-  std::function<QString(const std::vector<EndScore>&)> encodeEndScores;
-  std::function<void(std::vector<EndScore>, QString)> saveEncodedEndScores;
+  std::function<std::optional<std::string_view>()> endScoresUtf8;
+  std::function<std::string(const std::vector<EndScore>&)> encodeEndScores;
+  std::function<bool(std::string_view stored, std::vector<EndScore>, QString text,
+                     std::string_view utf8)>
+      saveEndScoresOver;
   // Makes ahead, on any thread, what storing an end scores text made ahead needs
   // (PreferenceStore::prepareString). Unset: it is made where the text is stored.
   std::function<void(const QString&)> prepareEndScoresText;

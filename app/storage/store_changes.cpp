@@ -9,12 +9,22 @@ StoreChanges::~StoreChanges() {
   for (auto it = _derived.rbegin(); it != _derived.rend(); ++it) {
     if (it->detach) it->detach();
   }
+  // Outside the lock: a subscriber going at the same time may be unsubscribing under its own lock,
+  // which its `ended` waits for.
+  std::vector<std::function<void()>> ends;
+  {
+    const std::lock_guard hold(_lock);
+    for (const Entry& e : _listeners) {
+      if (e.ended) ends.push_back(e.ended);
+    }
+  }
+  for (const std::function<void()>& end : ends) end();
 }
 
-StoreChanges::Subscription StoreChanges::subscribe(Listener listener) {
+StoreChanges::Subscription StoreChanges::subscribe(Listener listener, std::function<void()> ended) {
   const std::lock_guard hold(_lock);
   const Subscription id = _nextId++;
-  _listeners.push_back({id, std::move(listener)});
+  _listeners.push_back({id, std::move(listener), std::move(ended)});
   return id;
 }
 

@@ -46,7 +46,8 @@ struct StoreChange {
 // in the order they subscribed. A failed write announces nothing; settings and deletion records
 // are not announced. Listeners must not throw; one may unsubscribe itself or others while called.
 // Subscribing and unsubscribing are safe from any thread; a listener being called on another
-// thread may still run once after its unsubscribe returned (see StoreWatcher).
+// thread may still run once after its unsubscribe returned (see StoreWatcher). The notices end with
+// the store: a subscriber still there when it goes is told so, and must not touch it from then on.
 //
 // This is how layers above the stores (synchronisation, screens) learn of changes: the store
 // knows none of them.
@@ -56,15 +57,18 @@ class StoreChanges {
   using Subscription = std::uint64_t;
 
   explicit StoreChanges(GameDiscipline discipline) : _discipline(discipline) {}
-  // Cuts every derived object loose from the store (see derived()) before the listeners go.
+  // Cuts every derived object loose from the store (see derived()), then ends the notices of the
+  // subscribers still there (see subscribe()), before the listeners go.
   ~StoreChanges();
   StoreChanges(const StoreChanges&) = delete;
   StoreChanges& operator=(const StoreChanges&) = delete;
 
   [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
 
-  // Adds a listener; the answer removes it again.
-  Subscription subscribe(Listener listener);
+  // Adds a listener; the answer removes it again. `ended`, if any, is called once if the store goes
+  // while the listener is still subscribed: on the store's thread, after its derived objects were
+  // let go and before its listeners are, outside every lock of the store.
+  Subscription subscribe(Listener listener, std::function<void()> ended = {});
   void unsubscribe(Subscription subscription);
 
   // Tells every listener of a write to `list` about `keys` (see StoreChange::keys).
@@ -108,6 +112,7 @@ class StoreChanges {
   struct Entry {
     Subscription id;
     Listener listener;
+    std::function<void()> ended;  // none when the subscriber need not know
   };
 
   GameDiscipline _discipline;

@@ -47,33 +47,41 @@ bool StoreChangeBatch::mayConcern(StoreList list, const QSet<QString>& ids) cons
 struct StoreWatcher::Inbox {
   std::mutex lock;
   StoreWatcher* owner = nullptr;  // null once the watcher is going
+  StoreChanges* changes = nullptr;  // null once the store is going
   unsigned lists = 0;  // a bit per StoreList
   StoreChangeBatch pending;
   bool posted = false;
 };
 
 StoreWatcher::StoreWatcher(StoreChanges& changes, std::initializer_list<StoreList> lists, QObject* parent)
-    : QObject(parent), _changes(changes), _inbox(std::make_shared<Inbox>()) {
+    : QObject(parent), _discipline(changes.discipline()), _inbox(std::make_shared<Inbox>()) {
   _inbox->owner = this;
+  _inbox->changes = &changes;
   for (const StoreList list : lists) _inbox->lists |= bitOf(list);
-  _subscription = _changes.subscribe([inbox = _inbox](const StoreChange& change) {
+  const auto storeGone = [inbox = _inbox] {
     const std::lock_guard hold(inbox->lock);
-    if (inbox->owner == nullptr || (inbox->lists & bitOf(change.list)) == 0) return;
+    inbox->changes = nullptr;
+    inbox->pending = {};
+  };
+  const auto noticed = [inbox = _inbox](const StoreChange& change) {
+    const std::lock_guard hold(inbox->lock);
+    if (inbox->owner == nullptr || inbox->changes == nullptr) return;
+    if ((inbox->lists & bitOf(change.list)) == 0) return;
     inbox->pending.add(change);
     if (inbox->posted) return;
     inbox->posted = true;
     // Posted to the watcher's thread; Qt drops the call when the watcher is destroyed first.
     StoreWatcher* owner = inbox->owner;
     QMetaObject::invokeMethod(owner, [owner] { owner->deliver(); }, Qt::QueuedConnection);
-  });
+  };
+  _subscription = changes.subscribe(noticed, storeGone);
 }
 
 StoreWatcher::~StoreWatcher() {
-  {
-    const std::lock_guard hold(_inbox->lock);
-    _inbox->owner = nullptr;
-  }
-  _changes.unsubscribe(_subscription);
+  // Under the inbox's lock: a store going at the same time waits in storeGone until this is done.
+  const std::lock_guard hold(_inbox->lock);
+  _inbox->owner = nullptr;
+  if (_inbox->changes != nullptr) _inbox->changes->unsubscribe(_subscription);
 }
 
 void StoreWatcher::deliver() {

@@ -44,7 +44,8 @@ class StoreChangeBatch {
 // that thread's event loop. Gone with the watcher: nothing is delivered after it is destroyed,
 // also when a notice was already on its way.
 //
-// The store must outlive the watcher.
+// Either may go first. Once the store goes its notices end: nothing more is delivered, not even
+// writes already gathered, and the watcher leaves the store's notices alone from then on.
 class StoreWatcher : public QObject {
   Q_OBJECT
 
@@ -54,7 +55,7 @@ class StoreWatcher : public QObject {
   StoreWatcher(const StoreWatcher&) = delete;
   StoreWatcher& operator=(const StoreWatcher&) = delete;
 
-  [[nodiscard]] GameDiscipline discipline() const { return _changes.discipline(); }
+  [[nodiscard]] GameDiscipline discipline() const { return _discipline; }
 
  Q_SIGNALS:
   void changed(const brumora::StoreChangeBatch& batch);
@@ -63,7 +64,7 @@ class StoreWatcher : public QObject {
   struct Inbox;
   void deliver();
 
-  StoreChanges& _changes;
+  GameDiscipline _discipline;
   std::shared_ptr<Inbox> _inbox;
   StoreChanges::Subscription _subscription = 0;
 };

@@ -188,5 +188,21 @@ TEST_F(StoreChangesTest, AFailedWriteAnnouncesNothing) {
   EXPECT_TRUE(_changes.changes().empty());
 }
 
+TEST(StoreChangesEnd, OnlyTheSubscribersStillThereAreToldOnceThatTheStoreWent) {
+  int leftEnded = 0;
+  int stayedEnded = 0;
+  {
+    StoreChanges changes(GameDiscipline::classic);
+    const StoreChanges::Subscription left =
+        changes.subscribe([](const StoreChange&) {}, [&leftEnded] { ++leftEnded; });
+    changes.subscribe([](const StoreChange&) {}, [&stayedEnded] { ++stayedEnded; });
+    changes.subscribe([](const StoreChange&) {});  // need not know
+    changes.unsubscribe(left);
+    EXPECT_EQ(stayedEnded, 0);
+  }
+  EXPECT_EQ(leftEnded, 0);
+  EXPECT_EQ(stayedEnded, 1);
+}
+
 }  // namespace
 }  // namespace brumora

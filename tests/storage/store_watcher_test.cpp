@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brumora {
@@ -99,6 +100,31 @@ TEST(StoreWatcher, AWatcherGoneWhileAnotherThreadWritesIsNeverCalled) {
     ASSERT_TRUE(writer->wait(10000));
     runQueued();
   }
+}
+
+TEST(StoreWatcher, AStoreGoneFirstEndsItsNoticesAndTheWatcherLeavesItAlone) {
+  auto changes = std::make_unique<StoreChanges>(GameDiscipline::doubleMixed);
+  StoreWatcher watcher(*changes, {StoreList::games});
+  std::vector<StoreChangeBatch> batches;
+  QObject::connect(&watcher, &StoreWatcher::changed,
+                   [&batches](const StoreChangeBatch& batch) { batches.push_back(batch); });
+  changes->announce(StoreList::games, {QStringLiteral("a")});
+  changes.reset();  // a write gathered, its delivery on its way
+  runQueued();
+  EXPECT_TRUE(batches.empty()) << "a screen told of a store that is gone would read from it";
+  EXPECT_EQ(watcher.discipline(), GameDiscipline::doubleMixed);
+}  // the watcher goes last
+
+TEST(StoreWatcher, AWatcherThatOutlivedItsStoreLeavesTheNextStoreInItsPlaceAlone) {
+  std::optional<StoreChanges> slot(std::in_place, GameDiscipline::classic);
+  auto watcher = std::make_unique<StoreWatcher>(*slot, std::initializer_list<StoreList>{StoreList::games});
+  slot.reset();
+  slot.emplace(GameDiscipline::classic);  // the same place, and the same first subscription
+  int heard = 0;
+  slot->subscribe([&heard](const StoreChange&) { ++heard; });
+  watcher.reset();
+  slot->announce(StoreList::games);
+  EXPECT_EQ(heard, 1) << "the old watcher unsubscribed a listener of the new store";
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ class StatsMenuTest : public ::testing::Test {
 
   StatsDataFolder folder;
   StatsDataFolder::Loaded data;
+  // The store screens follow when a test makes one: it goes after the window, as an application's
+  // stores outlive its window.
+  MemoryPreferenceStore prefs;
+  std::shared_ptr<LocalStorage> store;
   StatsWindow window;
 };
 
@@ -137,9 +141,6 @@ class StatsMenuFollowsStoreTest : public StatsMenuTest {
     return std::any_of(screen.figures().rows.begin(), screen.figures().rows.end(),
                        [&](const PlayerGameStatsRow& row) { return row.playerName == name; });
   }
-
-  MemoryPreferenceStore prefs;
-  std::shared_ptr<LocalStorage> store;
 };
 
 TEST_F(StatsMenuFollowsStoreTest, AWriteWhileTheMenuIsOpenShowsInTheNextModule) {

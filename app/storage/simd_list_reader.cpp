@@ -37,9 +37,10 @@ constexpr std::string_view kJsonBlanks = " \t\n\r";
 // A list file of this many blocks or more is parsed by two threads (see BlockHelper).
 constexpr std::int64_t kHelpedBlocks = 8;
 
-// Digits of a real without an exponent up to which the parser's value is exact: beyond them it
-// may round the last bit otherwise than the event reader.
-constexpr std::size_t kExactDigits = 19;
+// Significant digits of a real without an exponent up to which the parser's value is taken. With
+// one more (its point counted with them) the parser takes a slower way whose value it loses (it
+// answers 0.0): such a real is read again from its text.
+constexpr std::size_t kParsedDigits = 18;
 
 // What the walk over a block of records hands on, value by value. A call that returns false ends
 // the walk: the text is left to the event reader.
@@ -145,14 +146,16 @@ std::string_view trimmed(std::string_view token) {
 struct RealShape {
   bool fraction = false;  // a "." or an exponent: not an integer
   bool exponent = false;
-  std::size_t digits = 0;
+  std::size_t digits = 0;  // from the first that is not 0 on
 };
 
 RealShape shapeOf(std::string_view text) {
   RealShape shape;
   for (const char c : text) {
-    if (c >= '0' && c <= '9') {
+    if (c >= '1' && c <= '9') {
       ++shape.digits;
+    } else if (c == '0') {
+      if (shape.digits > 0) ++shape.digits;
     } else if (c == '.') {
       shape.fraction = true;
     } else if (c == 'e' || c == 'E') {
@@ -209,7 +212,7 @@ class RecordSink final : public FieldSink {
     double value = parsed;
     // A plain decimal of a few digits lies well inside a double's range and is taken as parsed;
     // one with an exponent or more digits is read again, as the event reader reads it.
-    if (shape.exponent || shape.digits > kExactDigits) {
+    if (shape.exponent || shape.digits > kParsedDigits) {
       const char* last = text.data() + text.size();
       const auto [ptr, error] = std::from_chars(text.data(), last, value);
       // Out of range, underflowing included: the event reader says what it reads as.

@@ -6,6 +6,7 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -26,7 +27,7 @@ struct SegmentStyle {
   int spacing = 6;
   qreal radius = 10;
   int textPadding = 3;
-  qreal focusRing = 2;
+  qreal edgeInset = 1;  // of the outline within the segment
   qreal selectedTint = 0.12;
   qreal hoverTint = 0.08;
 };
@@ -111,7 +112,7 @@ QFont fittingFont(const QString& text, int width, TextStyle large, TextStyle sma
 SegmentButton::SegmentButton(SegItem item, QWidget* parent)
     : QAbstractButton(parent), _item(std::move(item)), _widestLabel(_item.label),
       _widestIconLine(_item.iconLine) {
-  setFocusPolicy(Qt::TabFocus);  // a click does not pull the focus out of the note field
+  setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -140,18 +141,14 @@ QSize SegmentButton::minimumSizeHint() const { return sizeHint(); }
 void SegmentButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(kSegment.focusRing / 2, kSegment.focusRing / 2,
-                                             -kSegment.focusRing / 2, -kSegment.focusRing / 2);
+  const QRectF box = QRectF(rect()).adjusted(kSegment.edgeInset, kSegment.edgeInset,
+                                             -kSegment.edgeInset, -kSegment.edgeInset);
   QPainterPath shape;
   shape.addRoundedRect(box, kSegment.radius, kSegment.radius);
   if (_selected) p.fillPath(shape, themeColor(this, &ColorRoles::primary, kSegment.selectedTint));
   if (underMouse() || isDown())
     p.fillPath(shape, themeColor(this, &ColorRoles::onSurface, kSegment.hoverTint));
-  if (hasFocus()) {
-    p.setPen(QPen(themeColor(this, &ColorRoles::primary), kSegment.focusRing));
-  } else {
-    p.setPen(QPen(themeColor(this, _selected ? &ColorRoles::primary : &ColorRoles::outlineVariant), 1));
-  }
+  p.setPen(QPen(themeColor(this, _selected ? &ColorRoles::primary : &ColorRoles::outlineVariant), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(shape);
 
@@ -186,6 +183,8 @@ void SegmentButton::paintEvent(QPaintEvent*) {
 // --- SegmentedRow ---
 
 SegmentedRow::SegmentedRow(const QList<SegItem>& items, QWidget* parent) : QWidget(parent) {
+  // Tab only: a click does not pull the focus out of the note field.
+  setFocusPolicy(Qt::TabFocus);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kSegment.spacing);
@@ -193,10 +192,8 @@ SegmentedRow::SegmentedRow(const QList<SegItem>& items, QWidget* parent) : QWidg
     auto* segment = new SegmentButton(item, this);
     layout->addWidget(segment, 1);
     _segments.append(segment);
-    connect(segment, &QAbstractButton::clicked, this, [this, segment] {
-      setValue(segment->item().value);
-      Q_EMIT tapped(segment->item().value);
-    });
+    connect(segment, &QAbstractButton::clicked, this,
+            [this, segment] { choose(static_cast<int>(_segments.indexOf(segment))); });
   }
   // One text size for the whole row: the smaller one when the widest text needs it.
   const QFontMetrics labels(appFont(TextStyle::labelLarge));
@@ -215,6 +212,50 @@ void SegmentedRow::setValue(std::optional<QVariant> value) {
   _value = std::move(value);
   for (SegmentButton* segment : _segments)
     segment->setSelected(_value.has_value() && segment->item().value == *_value);
+  if (const int selected = selectedIndex(); selected >= 0 && selected != _current) {
+    _current = selected;
+    notifyFocusRingShapeChanged(this);
+  }
+}
+
+void SegmentedRow::choose(int index) {
+  if (index < 0 || index >= _segments.size()) return;
+  const QVariant value = _segments[index]->item().value;
+  setValue(value);
+  Q_EMIT tapped(value);
+}
+
+QRectF SegmentedRow::focusRingRect() const {
+  if (_segments.isEmpty()) return QRectF(rect());
+  return QRectF(_segments[_current]->geometry())
+      .adjusted(kSegment.edgeInset, kSegment.edgeInset, -kSegment.edgeInset, -kSegment.edgeInset);
+}
+
+qreal SegmentedRow::focusRingRadius() const { return kSegment.radius; }
+
+void SegmentedRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The segments have their new places by now: the ring follows the current one.
+  notifyFocusRingShapeChanged(this);
+}
+
+void SegmentedRow::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (_segments.isEmpty() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (key == Qt::Key_Space) {
+    choose(_current);
+    return;
+  }
+  const int step = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+  if (step == 0) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int next = qBound(0, _current + step, static_cast<int>(_segments.size()) - 1);
+  if (next != _current || !_segments[next]->isSelected()) choose(next);
 }
 
 int SegmentedRow::selectedIndex() const {

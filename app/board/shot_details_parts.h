@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/focus_ring.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QVariant>
@@ -20,8 +22,8 @@ struct SegItem {
   QString label{};
 };
 
-// One segment: a button reachable with Tab and pressed with Space or a click. Selection is set
-// by its row, never toggled by the button itself.
+// One segment: a button pressed with a click; its row takes the keyboard. Selection is set by
+// its row, never toggled by the button itself.
 class SegmentButton : public QAbstractButton {
   Q_OBJECT
 
@@ -48,8 +50,10 @@ class SegmentButton : public QAbstractButton {
 };
 
 // A row of equal-width segments. The segment whose value equals the row's value is
-// highlighted; a value that matches none highlights nothing.
-class SegmentedRow : public QWidget {
+// highlighted; a value that matches none highlights nothing. Like a group of radio buttons the
+// row is one Tab stop: Left and Right choose the neighbouring segment, Space the one the focus
+// ring is on (the chosen one, else the first).
+class SegmentedRow : public QWidget, public FocusRingShape {
   Q_OBJECT
 
  public:
@@ -60,14 +64,26 @@ class SegmentedRow : public QWidget {
   [[nodiscard]] const QList<SegmentButton*>& segments() const { return _segments; }
   // The highlighted segment's index, -1 when none is.
   [[nodiscard]] int selectedIndex() const;
+  // The segment the keyboard acts on.
+  [[nodiscard]] int currentIndex() const { return _current; }
+
+  [[nodiscard]] QRectF focusRingRect() const override;
+  [[nodiscard]] qreal focusRingRadius() const override;
 
  Q_SIGNALS:
   // A segment was pressed (also the one already selected); the row holds its value by now.
   void tapped(const QVariant& value);
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void choose(int index);
+
   QList<SegmentButton*> _segments;
   std::optional<QVariant> _value;
+  int _current = 0;
 };
 
 // Four equal segments; the first `filledCount` are lit. Each segment eases to its new colour,

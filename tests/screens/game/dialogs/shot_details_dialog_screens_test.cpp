@@ -52,6 +52,12 @@ TEST_P(ShotDialogScreens, HalfFilledNewShotAndAnEdit) {
   tap(Row::shotType, 1);
   tap(Row::difficulty, 2);
   save(QStringLiteral("new"));
+  // The taps left the focus on the dialog; Tab takes it to the first row, with the ring round
+  // its chosen segment.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), dialog()->row(Row::shotType));
+  EXPECT_TRUE(root.focusRing().ringRect());
+  save(QStringLiteral("newByKeyboard"));
   QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
   ASSERT_EQ(QCoro::waitFor(fresh), std::nullopt);
 
@@ -72,7 +78,7 @@ TEST_P(ShotDialogScreens, HalfFilledNewShotAndAnEdit) {
     dialog()->findChild<QScrollArea*>()->ensureWidgetVisible(dialog()->doneButton());
     save(QStringLiteral("editScrolled"));
     // Reached with Tab: the focused border and label show the focus, no ring runs through the label.
-    segment(Row::turn, 1)->setFocus(Qt::TabFocusReason);
+    dialog()->row(Row::turn)->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 4 && QApplication::focusWidget() != dialog()->noteField()->editor(); ++i)
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), dialog()->noteField()->editor());

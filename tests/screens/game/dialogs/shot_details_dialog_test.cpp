@@ -342,23 +342,29 @@ TEST_F(ShotDialogTest, AClickOutsideTheNoteFieldTakesTheFocusAway) {
   EXPECT_FALSE(editor->hasFocus());
 }
 
-// Keyboard only: the dialog opens on its first control, Tab walks the segments, Space presses one,
-// Ctrl+Enter finishes.
+// Keyboard only: the dialog opens on its first row; a row is one Tab stop whose arrows move the
+// choice (never out of the row) and whose Space takes the segment under the ring; Ctrl+Enter
+// finishes.
 TEST_F(ShotDialogTest, TheKeyboardAloneFillsTheDialog) {
   auto task = open(newShot());
   const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
-  ASSERT_EQ(QApplication::focusWidget(), segment(Row::shotType, 0));
+  ASSERT_EQ(QApplication::focusWidget(), dialog()->row(Row::shotType));
+  press(Qt::Key_Right);
+  EXPECT_EQ(selectedIndices(), (std::vector<int>{1, -1, -1, -1})) << "from none, Right takes the second";
   press(Qt::Key_Tab);
-  press(Qt::Key_Space);  // guard
-  for (int i = 0; i < 5; ++i) press(Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), segment(Row::difficulty, 2));
+  ASSERT_EQ(QApplication::focusWidget(), dialog()->row(Row::difficulty));
   press(Qt::Key_Space);
-  for (int i = 0; i < 7; ++i) press(Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), segment(Row::percent, 5));
-  press(Qt::Key_Space);
+  EXPECT_EQ(dialog()->row(Row::difficulty)->selectedIndex(), 0) << "Space takes the first when none is chosen";
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}) press(key);
+  EXPECT_EQ(dialog()->row(Row::difficulty)->selectedIndex(), 2);
   press(Qt::Key_Tab);
-  press(Qt::Key_Space);  // in-turn
+  ASSERT_EQ(QApplication::focusWidget(), dialog()->row(Row::percent));
+  for (int i = 0; i < 8; ++i) press(Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), dialog()->row(Row::percent)) << "arrows stay in the row";
+  EXPECT_EQ(dialog()->row(Row::percent)->selectedIndex(), 5);
   press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), dialog()->row(Row::turn));
+  press(Qt::Key_Left);  // in-turn, the first
   press(Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), dialog()->noteField()->editor());
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
@@ -370,6 +376,63 @@ TEST_F(ShotDialogTest, TheKeyboardAloneFillsTheDialog) {
   EXPECT_FALSE(shot->scorePercent.has_value());
   EXPECT_EQ(shot->turn, QStringLiteral("in"));
   EXPECT_EQ(shot->note, QStringLiteral("ok"));
+}
+
+// Opened from the keyboard, the dialog shows the ring on the chosen segment of the focused row;
+// Tab and Shift+Tab visit each row once, then the note and the two buttons.
+TEST_F(ShotDialogTest, EachRowIsOneTabStopWithTheRingOnItsChoice) {
+  auto* opener = new QPushButton(QStringLiteral("Next shot"), root.navigator().currentRoute()->view());
+  opener->show();
+  std::optional<QCoro::Task<std::optional<ShotRecord>>> task;
+  const ShotRecord stored = storedShot(
+      R"({"gameId":"g1","endNumber":2,"shotNumber":5,"team":"yellow","shotCategory":"tap",)"
+      R"("difficulty":2,"scorePercent":75,"turn":"out"})");
+  QObject::connect(opener, &QPushButton::clicked, [&] {
+    ShotDetailsDialogOptions options = newShot();
+    options.existingShot = stored;
+    task.emplace(showShotDetailsDialog(root.navigator(), options));
+  });
+  opener->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(opener, Qt::Key_Space);
+  settle();
+  ASSERT_NE(dialog(), nullptr);
+  shot_dialog::SegmentedRow* type = dialog()->row(Row::shotType);
+  ASSERT_EQ(QApplication::focusWidget(), type);
+  const auto ringAround = [this](QWidget* segment) {
+    const QRectF box = QRectF(segment->rect()).adjusted(1, 1, -1, -1).translated(segment->mapTo(&root, QPoint()));
+    return box.adjusted(-3.5, -3.5, 3.5, 3.5);
+  };
+  EXPECT_EQ(root.focusRing().ringRect(), ringAround(type->segments().at(2)));
+  QTest::keyClick(type, Qt::Key_Left);
+  EXPECT_EQ(type->selectedIndex(), 1);
+  EXPECT_EQ(root.focusRing().ringRect(), ringAround(type->segments().at(1))) << "the ring follows the choice";
+
+  const std::vector<QWidget*> stops{type,
+                                    dialog()->row(Row::difficulty),
+                                    dialog()->row(Row::percent),
+                                    dialog()->row(Row::turn),
+                                    dialog()->noteField()->editor(),
+                                    dialog()->cancelButton(),
+                                    dialog()->doneButton()};
+  for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    std::vector<QWidget*> visited{QApplication::focusWidget()};
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      visited.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> expected{type};
+    if (key == Qt::Key_Tab) {
+      expected.insert(expected.end(), stops.begin() + 1, stops.end());
+    } else {
+      expected.insert(expected.end(), stops.rbegin(), stops.rend() - 1);
+    }
+    expected.push_back(type);
+    EXPECT_EQ(visited, expected) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  ASSERT_TRUE(task.has_value());
+  EXPECT_EQ(QCoro::waitFor(*task), std::nullopt);
 }
 
 struct TitleCase {

@@ -14,6 +14,7 @@
 #include <QStyleHints>
 
 #include <iterator>
+#include <utility>
 
 namespace brumora {
 
@@ -100,11 +101,14 @@ bool BoardWidget::isDark() const { return isDarkTheme(this); }
 void BoardWidget::modelChanged(bool deferHog) {
   update();
   if (!deferHog) return;
-  afterNextFrame(this, [this] {
-    if (!isVisible()) return;
-    _model->placeDeferredActiveStone();
-    update();
-  });
+  _placementPending = true;
+  afterNextFrame(this, [this] { placePendingActiveStone(); });
+}
+
+void BoardWidget::placePendingActiveStone() {
+  if (!std::exchange(_placementPending, false) || !isVisible()) return;
+  _model->placeDeferredActiveStone();
+  update();
 }
 
 void BoardWidget::ensureLayout() {
@@ -278,6 +282,7 @@ void BoardWidget::repaintMovedStones(const std::vector<BoardStone>& before) {
 
 void BoardWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  placePendingActiveStone();
   const QPointF at = toBoard(event->position());
   _pressPoint = at;
   _lastPoint = at;
@@ -323,6 +328,7 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
 void BoardWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
   _tapTimer.stop();
+  placePendingActiveStone();
   _releaseEndsDoubleClick = true;
   _pressedStone.reset();
   _dragging = false;

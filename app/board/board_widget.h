@@ -84,6 +84,9 @@ class BoardWidget : public QWidget {
   [[nodiscard]] bool hasActiveStoneMoved() const;
   [[nodiscard]] std::optional<QPointF> getStonePosition(const QString& team, int index) const;
   void moveActiveStoneTo(QPointF point);
+  // Puts the stone in play on its hog spot now where that waits for the next frame (a press on
+  // the board does so before it is handled).
+  void placePendingActiveStone();
   [[nodiscard]] std::vector<StonePosition> exportPositionsForShot(const QString& gameId,
                                                                   int endNumber,
                                                                   int shotNumber) const;
@@ -136,6 +139,8 @@ class BoardWidget : public QWidget {
   QPointF _lastPoint;
   bool _dragging = false;
   bool _releaseEndsDoubleClick = false;
+  // A placement of the stone in play waits for the next frame.
+  bool _placementPending = false;
   QTimer _tapTimer;
   QPointF _tapPoint;
 };

@@ -19,6 +19,7 @@ namespace {
 QCoro::Task<std::optional<ShotRecord>> answerShot(DialogScript* s, ShotDialogRequest r) {
   s->shotRequests.push_back(r);
   if (s->shotDialogDelay.count() > 0) co_await QCoro::sleepFor(s->shotDialogDelay);
+  if (s->onShotAnswer) std::exchange(s->onShotAnswer, {})();
   if (!s->shotAnswers.empty()) {
     std::optional<ShotRecord> answer = s->shotAnswers.front();
     s->shotAnswers.pop_front();

@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace brumora::testing {
 
@@ -37,6 +39,8 @@ struct DialogScript {
   bool undoAnswer = true;
   bool exitAnswer = true;
   std::chrono::milliseconds shotDialogDelay{0};
+  // Runs once, as the next shot dialog answers (its "Done").
+  std::function<void()> onShotAnswer;
 
   std::vector<ShotDialogRequest> shotRequests;
   std::vector<EndScoreRequest> endScoreRequests;

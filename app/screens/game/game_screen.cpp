@@ -13,7 +13,6 @@
 #include "openers/screen_openers.h"
 #include "services/export/export_service.h"
 #include "tutorial/rect_anchors.h"
-#include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
@@ -148,11 +147,7 @@ void GameScreen::shotsRead(const std::vector<ShotRecord>& shots) {
 void GameScreen::stonesRead(const std::vector<StonePosition>& positions) {
   (void)positions;
   _delivery.clearForPositionsReload();
-  QPointer<GameScreen> self(this);
-  afterNextFrame(this, [self] {
-    if (!self) return;
-    self->_liveBoard->resetToPositions(self->_session->positions().list);
-  });
+  _resetBoardAfterNextFrame(BoardReset::toPositions);
 }
 
 void GameScreen::_rebuild() { _update(~GameViewParts()); }
@@ -345,6 +340,15 @@ void GameScreen::_showSnack(const QString& message, int milliseconds) {
   if (_env.snackBars == nullptr) return;
   _env.snackBars->showSnackBar(
       {.message = message, .duration = std::chrono::milliseconds(milliseconds)});
+}
+
+bool GameScreen::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && _liveBoard &&
+      watched == _liveBoard->board()) {
+    _showSessionOnBoard();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void GameScreen::mousePressEvent(QMouseEvent* event) {

@@ -177,6 +177,7 @@ class GameScreen : public QWidget, private GameSessionObserver {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The actions, as the bars and the board run them.
@@ -253,7 +254,13 @@ class GameScreen : public QWidget, private GameSessionObserver {
   [[nodiscard]] std::vector<StonePosition> _exportSnapshot(std::int64_t end, std::int64_t shot) const;
   void _resetForNextShot();
   void _resetBoardForNewEnd();
-  void _resetBoardAfterNextFrame();
+  // The board starts over after the next frame: from the session's stones, or from its banks.
+  enum class BoardReset { toPositions, toStart };
+  void _resetBoardAfterNextFrame(BoardReset reset);
+  void _runBoardResets();
+  // Whatever the board has not been handed yet of the session's position (the stone in play,
+  // the stones, a reset) is handed over now: before input reaches the board or "Next shot".
+  void _showSessionOnBoard();
   void _showSnack(const QString& message, int milliseconds = 4000);
 
   // --- board reports ---
@@ -315,6 +322,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
   DeliveryTracker _delivery;
 
   bool _recording = false;
+  // The board's resets waiting for the next frame, in order.
+  std::vector<BoardReset> _boardResets;
   // The parts waiting for the event loop.
   GameViewParts _dirty;
   std::optional<std::pair<std::int64_t, std::int64_t>> _reportedPosition;

@@ -15,6 +15,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace brumora {
 namespace {
@@ -88,7 +89,11 @@ void GameScreen::_toggleRotation() {
 
 // ---- Board reports ----
 
-bool GameScreen::_isActiveStoneMoved() const { return _liveBoard->hasActiveStoneMoved(); }
+bool GameScreen::_isActiveStoneMoved() const {
+  // Asked of the stone the record will name, never of another one the board still shows.
+  const std::optional<int> number = _session->activeStoneNumber();
+  return number && _liveBoard->hasActiveStoneMoved(_session->state().currentTeam, *number);
+}
 
 DeliveryContext GameScreen::_deliveryContext() const {
   const QSizeF box = _liveBoardSize();
@@ -192,18 +197,38 @@ void GameScreen::_resetForNextShot() {
   _update(kDeliveryParts);
 }
 
-void GameScreen::_resetBoardAfterNextFrame() {
+void GameScreen::_resetBoardAfterNextFrame(BoardReset reset) {
+  _boardResets.push_back(reset);
   QPointer<GameScreen> self(this);
   afterNextFrame(this, [self] {
-    if (!self) return;
-    self->_liveBoard->resetToStart();
+    if (self) self->_runBoardResets();
   });
+}
+
+void GameScreen::_runBoardResets() {
+  for (const BoardReset reset : std::exchange(_boardResets, {})) {
+    if (reset == BoardReset::toStart) {
+      _liveBoard->resetToStart();
+    } else {
+      _liveBoard->resetToPositions(_session->positions().list);
+    }
+  }
+}
+
+void GameScreen::_showSessionOnBoard() {
+  if (!_view) return;
+  if (_dirty.testFlag(GameViewPart::board)) {
+    _dirty &= ~GameViewParts(GameViewPart::board);
+    _updateBoard();
+  }
+  _runBoardResets();
+  _liveBoard->placePendingStones();
 }
 
 void GameScreen::_resetBoardForNewEnd() {
   _delivery.resetForNextShot();
   _session->clearStones();
-  _resetBoardAfterNextFrame();
+  _resetBoardAfterNextFrame(BoardReset::toStart);
 }
 
 std::vector<StonePosition> GameScreen::_exportSnapshot(std::int64_t end, std::int64_t shot) const {
@@ -268,6 +293,8 @@ bool GameScreen::_storeDelivery(PendingDelivery& pending, const ShotRecord& chos
     return false;
   }
   _resetForNextShot();
+  // The board shows the next stone before any input queued meanwhile reaches it.
+  _showSessionOnBoard();
   return true;
 }
 
@@ -275,6 +302,7 @@ QCoro::Task<> GameScreen::_onNextShot() {
   // Presses while a delivery is being recorded are ignored, and nothing is recorded over a game
   // that could not be read (it would overwrite the stored deliveries).
   if (_recording || !_canRecord()) co_return;
+  _showSessionOnBoard();
   if (!_isActiveStoneMoved()) {
     _showSnack(AppLocale::s().activeStoneNotMovedHint(), 2000);
     co_return;

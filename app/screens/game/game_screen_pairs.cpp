@@ -174,6 +174,13 @@ QCoro::Task<> GameScreen::_askPowerPlay(std::int64_t end, std::int64_t shot) {
     _showSnack((answer ? s.saveFailed() : s.deleteFailed()) + QStringLiteral(": ") + errorText(e));
     co_return;
   }
+  // The marker is one of the game's stored records: the session's list (what the summary, the
+  // statistics and undo are given) holds it as stored.
+  try {
+    _session->readShots();
+  } catch (const std::exception& e) {
+    _showSnack(s.summaryLoadFailed() + QStringLiteral(": ") + errorText(e));
+  }
   _pairsChanged();
 }
 

@@ -258,6 +258,8 @@ void GameScreen::_updateBoard() {
   built->setParent(_view->area);
   built->lower();
   built->show();
+  // A press on the board first brings it up to the session's position.
+  _liveBoard->board()->installEventFilter(this);
   _layoutBoardArea();
 }
 

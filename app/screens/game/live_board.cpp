@@ -97,6 +97,19 @@ bool LiveBoard::hasActiveStoneMoved() const {
   return b != nullptr && b->hasActiveStoneMoved();
 }
 
+bool LiveBoard::hasActiveStoneMoved(const QString& team, int number) const {
+  BoardWidget* b = board();
+  if (b == nullptr) return false;
+  const BoardWidgetOptions& shown = b->options();
+  return shown.activeStoneNumber == number &&
+         shown.activeTeam.value_or(shown.currentTeam).compare(team, Qt::CaseInsensitive) == 0 &&
+         b->hasActiveStoneMoved();
+}
+
+void LiveBoard::placePendingStones() {
+  if (BoardWidget* b = board()) b->placePendingActiveStone();
+}
+
 void LiveBoard::moveActiveStoneTo(QPointF point) {
   if (BoardWidget* b = board()) b->moveActiveStoneTo(point);
 }

@@ -81,6 +81,10 @@ class LiveBoard {
   // The stone in play (the side's stone of that index, as the live position names it).
   [[nodiscard]] std::optional<QPointF> activeStone(const QString& team, int index) const;
   [[nodiscard]] bool hasActiveStoneMoved() const;
+  // Whether the board's stone in play is that side's stone `number` and has left its hog spot.
+  [[nodiscard]] bool hasActiveStoneMoved(const QString& team, int number) const;
+  // Runs now what the board left for the next frame (the stone in play to its hog spot).
+  void placePendingStones();
   void moveActiveStoneTo(QPointF point);
   void returnStoneFromOut(const QString& team, int number, QPointF point, bool isStatic);
   // Where the shot call's delivery line starts on a board of that size.

@@ -8,6 +8,9 @@
 #include "screens/review/review_screen.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
+#include "screens/match_summary/match_summary_screen.h"
+#include "screens/match_summary/match_summary_sections.h"
+#include "board/curling_scoreboard.h"
 
 namespace brumora::testing {
 namespace {
@@ -208,6 +211,52 @@ TEST_F(DmGameScreenTest, ExchangeBeforeTheFirstDeliveryTakesEffectAtOnce) {
   EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Kuznetsova"));
   EXPECT_FALSE(pendingShown());
   EXPECT_TRUE(snack().isEmpty()) << snack().toStdString();
+}
+
+// ---- The power play after its call ----
+
+// The game's last end with a power play: the summary that takes the screen's place outlines
+// that end as the live scoreboard does.
+TEST_F(DmGameScreenTest, SummaryAfterTheLastEndOutlinesItsPowerPlayAsTheLiveScoreboard) {
+  // Red scores every end: yellow keeps the hammer into end 8.
+  std::vector<EndScore> scores;
+  for (int end = 1; end <= 7; ++end) scores.push_back(score(end, 1, 0));
+  storeEnds(scores, 0);
+  openDm();
+  ASSERT_EQ(screen->state().currentEnd, 8);
+  answerPowerPlay(AppLocale::s().rightSide());
+  const std::map<int, QString> called{{8, QStringLiteral("yellow")}};
+  openScoreboard();
+  auto* live = root->navigator().currentRoute()->view()->findChild<ScoreboardCard*>();
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->scoreboard()->values().powerPlayEnds, called);
+  closeScoreboard();
+
+  for (int shot = 1; shot <= 10; ++shot) recordDmDelivery(shot);
+  MatchSummaryScreen* summary = nullptr;
+  QTRY_VERIFY((summary = qobject_cast<MatchSummaryScreen*>(
+                   root->navigator().currentRoute()->view())) != nullptr);
+  ASSERT_NE(summary->scoreboardSection(), nullptr);
+  EXPECT_EQ(summary->scoreboardSection()->scoreboard()->values().powerPlayEnds, called);
+}
+
+// Right after the call the marker is the game's last record: undo takes it, not the previous
+// end's last delivery and score.
+TEST_F(DmGameScreenTest, UndoRightAfterTheCallTakesTheMarker) {
+  storeEnds({score(1, 0, 1), score(2, 0, 1)}, 0);  // red holds the hammer in end 3
+  openDm();
+  answerPowerPlay(AppLocale::s().rightSide());
+  ASSERT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
+  dialogs.undoAnswer = true;
+  click(screen->undoButton());
+  ASSERT_FALSE(dialogs.undoRequests.empty());
+  EXPECT_EQ(dialogs.undoRequests.back().endNumber, 3);
+  EXPECT_EQ(dialogs.undoRequests.back().shotNumber, 0);
+  QTRY_VERIFY(!dm->pairs()->powerPlaySide().has_value());
+  std::unique_ptr<LocalStorage> fresh = freshStore();
+  EXPECT_TRUE(dmPowerPlayEnds(fresh->loadShots()).empty());
+  EXPECT_EQ(fresh->loadEndScores().size(), 2u);
+  EXPECT_EQ(fresh->loadShots().size(), 20u);
 }
 
 // ---- Failures of the screen's own writes ----

@@ -48,6 +48,12 @@ void TutorialPopupCount::add(int delta) {
   Q_EMIT openChanged(_value);
 }
 
+void TutorialPopupCount::removeDestroyed() {
+  --_value;
+  // A listener told now would walk the window's children through the half-destroyed popup.
+  QMetaObject::invokeMethod(this, [this] { Q_EMIT openChanged(_value); }, Qt::QueuedConnection);
+}
+
 TutorialPopupGuard* TutorialPopupGuard::guard(QWidget* popup) { return new TutorialPopupGuard(popup); }
 
 TutorialPopupGuard::TutorialPopupGuard(QWidget* popup) : QObject(popup) {
@@ -55,7 +61,10 @@ TutorialPopupGuard::TutorialPopupGuard(QWidget* popup) : QObject(popup) {
   setShown(popup->isVisible());
 }
 
-TutorialPopupGuard::~TutorialPopupGuard() { setShown(false); }
+TutorialPopupGuard::~TutorialPopupGuard() {
+  // The popup is being destroyed around its guard.
+  if (TutorialPopupCount* counted = std::exchange(_counted, nullptr)) counted->removeDestroyed();
+}
 
 int TutorialPopupGuard::open(const QWidget* widget) {
   const TutorialScope* scope = TutorialScope::of(widget);

@@ -17,6 +17,8 @@ class TutorialPopupCount : public QObject {
  public:
   [[nodiscard]] int value() const { return _value; }
   void add(int delta);
+  // Counts out a popup that is being destroyed now, and announces it once the popup has gone.
+  void removeDestroyed();
 
  Q_SIGNALS:
   void openChanged(int open);
@@ -32,7 +34,7 @@ class TutorialPopupGuard : public QObject {
   Q_OBJECT
 
  public:
-  // Guards `popup` while it is shown; owned by it.
+  // Guards `popup` while it is shown; owned by it, so deleting a shown popup is safe.
   static TutorialPopupGuard* guard(QWidget* popup);
   ~TutorialPopupGuard() override;
 

@@ -59,4 +59,9 @@ QColor readableOn(const QColor& accent, const QList<QColor>& grounds, double rat
   return end;
 }
 
+QColor inkOn(const QColor& fill, const QColor& light, const QColor& dark) {
+  const double onLight = contrastRatio(light, fill);
+  return onLight >= kReadableContrast || onLight >= contrastRatio(dark, fill) ? light : dark;
+}
+
 }  // namespace brumora

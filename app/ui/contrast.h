@@ -22,4 +22,8 @@ inline constexpr double kReadableContrast = 4.5;
 [[nodiscard]] QColor readableOn(const QColor& accent, const QList<QColor>& grounds,
                                 double ratio = kReadableContrast);
 
+// Text over a fill whose colour is data (a team's stone colour): `light` when it reads on the
+// opaque `fill`, else whichever of `light` and `dark` reads better.
+[[nodiscard]] QColor inkOn(const QColor& fill, const QColor& light, const QColor& dark);
+
 }  // namespace brumora

@@ -14,6 +14,7 @@ const AccentColors& accentColors() {
       .appleOnLight = rgb(0x1C1C1E),
       .appleOnDark = rgb(0xFFFFFF),
       .onAccent = QColor(Qt::white),
+      .onBrightAccent = rgb(0x181C20),
       .onAccentDimmed = white(178),
       .shadow = QColor(Qt::black),
       .win = rgb(0x43A047),

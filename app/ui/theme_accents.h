@@ -19,6 +19,7 @@ struct AccentColors {
   QColor appleOnDark;
   // Text, checks and rings over a coloured fill (a brand mark, a stone swatch, the chosen tile).
   QColor onAccent;
+  QColor onBrightAccent;  // text over a bright fill that white does not read on (a yellow stone)
   QColor onAccentDimmed;  // a stone glyph over the home banner
   QColor shadow;          // a floating card's drop shadow, at the alpha the card gives it
   // Results.

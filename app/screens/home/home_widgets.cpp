@@ -104,7 +104,7 @@ void DisciplinePill::paintEvent(QPaintEvent*) {
   };
   const QColor fill = mix(themeColor(this, &ColorRoles::surfaceContainer), themeColor(this, &ColorRoles::primary));
   const QColor border = mix(themeColor(this, &ColorRoles::outlineVariant), themeColor(this, &ColorRoles::primary));
-  const QColor ink = mix(themeColor(this, &ColorRoles::onSurfaceVariant), accentColors().onAccent);
+  const QColor ink = mix(themeColor(this, &ColorRoles::onSurfaceVariant), themeColor(this, &ColorRoles::onPrimary));
   p.setPen(QPen(border, 1));
   p.setBrush(fill);
   p.drawRoundedRect(box, box.height() / 2, box.height() / 2);

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -543,6 +544,13 @@ void SettingsScreen::showState() {
   showSyncBox();
 }
 
+void SettingsScreen::showAccountChanged() {
+  showState();
+  // Whatever lay under the pointer has moved; a focused control that was hidden has also passed
+  // the focus on down the page, which scrolled to it.
+  _scroll->verticalScrollBar()->setValue(0);
+}
+
 void SettingsScreen::showSyncBox() {
   if (_content == nullptr) return;
   const AppStrings& s = AppLocale::s();
@@ -682,7 +690,7 @@ QCoro::Task<> SettingsScreen::_signInWith(QWidget* screen) {
   if (!self || generation != _generation || !profile) co_return;
   _profile = profile;
   _errorText.reset();
-  showState();
+  showAccountChanged();
   showSnack(AppLocale::s().welcomeUser(profile->username), 3);
 }
 
@@ -717,7 +725,7 @@ QCoro::Task<> SettingsScreen::_logout() {
   if (!self || generation != _generation) co_return;
   _profile.reset();
   _errorText.reset();
-  showState();
+  showAccountChanged();
 }
 
 QCoro::Task<> SettingsScreen::_deleteAccount() {
@@ -769,7 +777,11 @@ QCoro::Task<> SettingsScreen::_deleteAccount() {
     }
     _errorText = message;
   }
-  showState();
+  if (_profile) {
+    showState();
+  } else {
+    showAccountChanged();
+  }
   showSnack(message);
 }
 

@@ -164,6 +164,8 @@ class SettingsScreen : public QWidget {
   void _openPage(const SettingsPageFactory& factory, const QString& title, const QString& name);
 
   void showState();
+  // The account card changed after a sign-in or a sign-out: the page starts at its top.
+  void showAccountChanged();
   void showSyncBox();
   void showThemeChoice();
   void showLanguageChoice();

@@ -20,6 +20,7 @@
 #include "widgets/refresh_scroll_area.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -368,6 +369,42 @@ TEST(SettingsScreen, SignOutAsksAndATapOutsideCancels) {
   ASSERT_TRUE(pumpUntil([&] { return !screen->profile().has_value(); }));
   EXPECT_FALSE(world.auth->isLoggedIn());
   EXPECT_TRUE(shown(screen->signInBlock()));
+}
+
+// Signing in or out changes the account card under the pointer: the page starts at its top again,
+// in both languages (their cards differ in height).
+TEST(SettingsScreen, ThePageStartsAtItsTopAfterASignInOrASignOut) {
+  for (const char* language : {"en", "ru"}) {
+    SCOPED_TRACE(language);
+    SettingsWorld world(false, QString::fromLatin1(language));
+    SettingsScreen* screen = world.openChecked({420, 520});
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    const auto scrollTo = [&](QWidget* control) {
+      screen->scrollArea()->ensureWidgetVisible(control, 0, 0);
+      settle();
+      ASSERT_GT(bar->value(), 0) << "the page is taller than the window";
+    };
+
+    QPushButton* telegramButton = screen->signInButtons()->telegramButton();
+    scrollTo(telegramButton);
+    QTest::mouseClick(telegramButton, Qt::LeftButton);
+    settle();
+    auto* telegram = qobject_cast<AuthScreen*>(world.top());
+    ASSERT_NE(telegram, nullptr);
+    QTest::mouseClick(telegram->botButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return telegram->step() == AuthScreen::Step::verify && !telegram->isBusy(); }));
+    for (int i = 0; i < kSignInCodeLength; ++i)
+      QTest::keyClick(telegram->codeInput()->box(i), world.backend.signInCode.at(i).toLatin1());
+    ASSERT_TRUE(pumpUntil([&] { return world.top() == world.shell && screen->profile().has_value(); }));
+    EXPECT_EQ(bar->value(), 0) << "after the sign-in";
+
+    scrollTo(screen->signOutButton());
+    QTest::mouseClick(screen->signOutButton(), Qt::LeftButton);
+    answerDialog(world, AppLocale::s().exit());
+    ASSERT_TRUE(pumpUntil([&] { return !screen->profile().has_value(); }));
+    EXPECT_EQ(bar->value(), 0) << "after the sign-out";
+    EXPECT_TRUE(shown(screen->signInButtons()->telegramButton()));
+  }
 }
 
 // Deletion: two confirmations, then the outcome. Only success and an expired session empty the

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -214,6 +215,28 @@ TEST_F(TutorialLayerTest, APopupOverTheControlCollapsesToThePillAtTheTop) {
   EXPECT_EQ(layer->hole(), QRectF(94, 294, 132, 52));
   EXPECT_FALSE(layer->isCollapsed());
   delete suggestions;
+}
+
+// A popup may go while it is shown (its screen closes over an open suggestions list): the layer
+// hears of it once it has gone, never from inside its destruction, and lights the control again.
+TEST_F(TutorialLayerTest, DeletingAShownPopupUncoversTheControl) {
+  start();
+  auto* popup = new QWidget(page);
+  auto* list = new QListWidget(popup);
+  list->addItems({QStringLiteral("Anna"), QStringLiteral("Boris")});
+  (new QVBoxLayout(popup))->addWidget(list);
+  TutorialPopupGuard::guard(popup);
+  popup->setGeometry(100, 340, 200, 120);
+  popup->show();
+  settle();
+  ASSERT_EQ(layer->focus().cover, TutorialCover::popup);
+
+  delete popup;
+  settle();
+  EXPECT_EQ(TutorialPopupGuard::open(page), 0);
+  EXPECT_EQ(layer->focus().cover, TutorialCover::none);
+  EXPECT_EQ(layer->hole(), QRectF(94, 294, 132, 52));
+  EXPECT_FALSE(layer->isCollapsed());
 }
 
 TEST_F(TutorialLayerTest, ADialogOnTopCoversTheControlAndLiftsTheBubble) {

@@ -240,8 +240,10 @@ DmGuardSelectionDialog::DmGuardSelectionDialog(QString hammerSide, DmGuardDialog
   _badge->setAlignment(Qt::AlignCenter);
   _badge->setFixedSize(36, 28);
   _badge->setFont(appFont(TextStyle::labelLarge));
-  _badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;")
-                            .arg(themeColor(this, &ColorRoles::primary).name()));
+  _badge->setObjectName(QStringLiteral("guardBadge"));
+  _badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px;")
+                            .arg(themeColor(this, &ColorRoles::primary).name(),
+                                 themeColor(this, &ColorRoles::onPrimary).name()));
   cardRow->addWidget(_badge, 0, Qt::AlignTop);
   auto* lines = new QVBoxLayout();
   lines->setSpacing(2);

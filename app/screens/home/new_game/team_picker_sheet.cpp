@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/popup_route.h"
 #include "ui/popup_view.h"
+#include "ui/contrast.h"
 #include "ui/theme.h"
 #include "ui/theme_accents.h"
 
@@ -84,6 +85,10 @@ TeamPickerTile::TeamPickerTile(PickerTeam team, PickerMark mark, QColor accent, 
 
 QSize TeamPickerTile::sizeHint() const { return {240, kPicker.tileHeight}; }
 
+QRectF TeamPickerTile::avatarRect() const {
+  return {12, (height() - kPicker.avatar) / 2.0, qreal(kPicker.avatar), qreal(kPicker.avatar)};
+}
+
 void TeamPickerTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -101,11 +106,12 @@ void TeamPickerTile::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(frame, kRadius, kRadius);
   }
 
-  const QRectF avatar(12, (height() - kPicker.avatar) / 2.0, kPicker.avatar, kPicker.avatar);
+  const QRectF avatar = avatarRect();
   p.setPen(Qt::NoPen);
   p.setBrush(chosen ? _accent : themeColor(this, &ColorRoles::primaryContainer));
   p.drawEllipse(avatar);
-  p.setPen(chosen ? accentColors().onAccent : themeColor(this, &ColorRoles::onPrimaryContainer));
+  p.setPen(chosen ? inkOn(_accent, accentColors().onAccent, accentColors().onBrightAccent)
+                  : themeColor(this, &ColorRoles::onPrimaryContainer));
   p.setFont(appFont(TextStyle::titleMedium));
   p.drawText(avatar, Qt::AlignCenter, pickerAvatarLetter(_team.name));
 

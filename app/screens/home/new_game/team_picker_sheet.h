@@ -43,6 +43,8 @@ class TeamPickerTile : public QAbstractButton, public FocusRingShape {
   [[nodiscard]] const PickerTeam& team() const { return _team; }
   [[nodiscard]] PickerMark mark() const { return _mark; }
   [[nodiscard]] QSize sizeHint() const override;
+  // The round badge with the team's first letter.
+  [[nodiscard]] QRectF avatarRect() const;
   [[nodiscard]] QRectF focusRingRect() const override { return QRectF(rect()); }
   [[nodiscard]] qreal focusRingRadius() const override { return kRadius; }
   static constexpr qreal kRadius = 14;

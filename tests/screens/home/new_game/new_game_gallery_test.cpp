@@ -73,6 +73,15 @@ TEST(NewGameGallery, Renders) {
         settle();
         picker->tiles().at(1)->click();
         settle();
+        // Each side's chosen team, its letter on the side's colour (yellow, then red).
+        for (int side : {2, 1}) {
+          QTest::mouseClick(modal->nameBox(side), Qt::LeftButton);
+          settle();
+          env.root.grab().save(
+              out + QStringLiteral("/new_game_picker_chosen%1_%2.png").arg(side).arg(look.suffix(sizeName)));
+          env.navigator().pop();
+          settle();
+        }
         QTest::mouseClick(modal->nextButton(), Qt::LeftButton);
         settle();
         env.root.grab().save(out + QStringLiteral("/new_game_step2_%1.png").arg(look.suffix(sizeName)));

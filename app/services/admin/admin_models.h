@@ -37,6 +37,9 @@ struct AdminUser {
 
   [[nodiscard]] static AdminUser fromJson(const json::Object& map);
 
+  // Exactly one of the three holds. The account id names its provider when it begins with
+  // "apple" or "vk_" (as a signed-in profile's does), else the provider the back end names
+  // ("apple", "vk"), else it is a Telegram account.
   [[nodiscard]] bool isApple() const;
   [[nodiscard]] bool isVk() const;
   [[nodiscard]] bool isTelegram() const { return !isApple() && !isVk(); }

@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, AdminInspectorRefusingStore, ::testing::Valu
 
 TEST_F(AdminInspector, SearchFiltersAndChipCountsOverAllUsers) {
   openSignedIn();
-  const QStringList allCounts{"Все (4)", "🎮 С играми (3)", "🍎 Apple (1)", "VK (2)", "✈️ Telegram (2)"};
+  const QStringList allCounts{"Все (4)", "🎮 С играми (3)", "🍎 Apple (1)", "VK (1)", "✈️ Telegram (2)"};
   EXPECT_EQ(chipTexts(), allCounts);
 
   QLineEdit* search = list()->searchField();

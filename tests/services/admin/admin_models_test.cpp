@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"EmptyIdKeepsTheHandle", R"({"full_name":"Anna","username":"anna_k"})", "Anna (@anna_k)"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
-TEST(AdminUserProvider, AppleVkAndTelegramByIdOrProvider) {
+TEST(AdminUserProvider, ExactlyOneOfAppleVkAndTelegramByIdThenProvider) {
   struct Case {
     const char* json;
     bool apple, vk;
@@ -97,7 +97,11 @@ TEST(AdminUserProvider, AppleVkAndTelegramByIdOrProvider) {
                         Case{R"({"tg_user_id":"vk_1"})", false, true},
                         Case{R"({"tg_user_id":"vk1"})", false, false},
                         Case{R"({"tg_user_id":"1","provider":"vk"})", false, true},
-                        Case{R"({"tg_user_id":"1","provider":"telegram"})", false, false}}) {
+                        Case{R"({"tg_user_id":"1","provider":"telegram"})", false, false},
+                        // The id names the provider: a provider named otherwise does not add a second.
+                        Case{R"({"tg_user_id":"vk_1","provider":"apple"})", false, true},
+                        Case{R"({"tg_user_id":"apple_1","provider":"vk"})", true, false},
+                        Case{R"({"tg_user_id":"vk1","provider":"apple"})", true, false}}) {
     const AdminUser user = AdminUser::fromJson(obj(c.json));
     EXPECT_EQ(user.isApple(), c.apple) << c.json;
     EXPECT_EQ(user.isVk(), c.vk) << c.json;

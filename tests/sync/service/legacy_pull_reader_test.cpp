@@ -54,6 +54,34 @@ TEST(LegacyPullReader, ReadsRecordByRecordWhateverThePiecesAsTheWholeValueReads)
   }
 }
 
+// A key given twice: both readers take its last value, as json::parse does.
+TEST(LegacyPullReader, KeyGivenTwiceTakesItsLastValueAsTheWholeValueReads) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const auto teamNames = [](const LegacyPullSet& set) {
+    std::string names;
+    for (const Team& team : set.teams.records) names += team.name.toStdString() + " ";
+    return names + summary(set);
+  };
+  for (const Case& c : {
+           Case{R"({"teams":[{"name":"A"}],"teams":[{"name":"B"}]})", "B | teams 1 | pairs 0 | cups 0 | boards 0"},
+           Case{R"({"teams":[{"name":"A"},{"name":["bad"]}],"teams":[{"name":"B"}]})",
+                "B | teams 1 | pairs 0 | cups 0 | boards 0"},
+           Case{R"({"te\u0061ms":[{"name":"A"}],"tactics":[],"teams":[{"name":"B"}]})",
+                "B | teams 1 | pairs 0 | cups 0 | boards 0"},
+           Case{R"({"teams":[{"name":"A"}],"teams":null})", "| teams 0 | pairs 0 | cups 0 | boards 0"},
+           Case{R"({"games":[{"id":"g1"}],"games":[{"id":"g2","createdAt":"2024-05-01T10:00:00.000Z"}]})",
+                "g2/0/c/000 | teams 0 | pairs 0 | cups 0 | boards 0"},
+       }) {
+    EXPECT_EQ(teamNames(LegacyPullSet::fromAnswer(json::asObject(json::parse(c.text)))), c.expected) << c.text;
+    for (const std::size_t piece : {std::size_t(1), std::size_t(4096)}) {
+      EXPECT_EQ(teamNames(readInPieces(c.text, piece)), c.expected) << c.text << " in pieces of " << piece;
+    }
+  }
+}
+
 struct BadText {
   const char* name;
   const char* text;

@@ -211,6 +211,19 @@ struct LegacyPullReader::State {
     keyList = name.is_string()
                   ? listKindOf(std::string_view(name.get_string().data(), name.get_string().size()))
                   : ListKind::none;
+    // A key given twice takes its last value, as json::parse does.
+    forget(keyList);
+  }
+
+  void forget(ListKind kind) {
+    switch (kind) {
+      case ListKind::tactics: set.tactics = {}; break;
+      case ListKind::teams: set.teams = {}; break;
+      case ListKind::dmTeams: set.dmTeams = {}; break;
+      case ListKind::tournaments: set.tournaments = {}; break;
+      case ListKind::games: set.games.clear(); break;
+      case ListKind::none: break;
+    }
   }
 
   void takeInList(char c) {

@@ -73,7 +73,13 @@ TessivoLiteApp::TessivoLiteApp(AppContext& context, QWidget* parent, FrameBuild 
   buildFrameWhenLanguageKnown();
 }
 
-TessivoLiteApp::~TessivoLiteApp() = default;
+TessivoLiteApp::~TessivoLiteApp() {
+  // Before QWidget's destructor: closing the window moves the focus and so the application's
+  // state, and the window's contents going may touch the theme.
+  disconnect(qApp, nullptr, this, nullptr);
+  disconnect(&_context.theme(), nullptr, this, nullptr);
+  disconnect(&_context.appearance(), nullptr, this, nullptr);
+}
 
 void TessivoLiteApp::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);

@@ -100,6 +100,9 @@ AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent) {
 }
 
 AppNavigator::~AppNavigator() {
+  // Here, not in QObject's destructor: QWidget's, which runs before it, closes the window and so
+  // moves the focus, when this is no longer a navigator.
+  disconnect(qApp, nullptr, this, nullptr);
   _destroying = true;
   _observers.clear();
   const QList<Route*> routes = std::exchange(_routes, {});

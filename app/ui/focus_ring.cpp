@@ -120,6 +120,8 @@ FocusRingLayer::FocusRingLayer(QWidget* root) : QWidget(root) {
 }
 
 FocusRingLayer::~FocusRingLayer() {
+  // Before QWidget's destructor, which moves the focus as it closes the window.
+  disconnect(qApp, nullptr, this, nullptr);
   qApp->removeEventFilter(this);
   unfollow();
 }

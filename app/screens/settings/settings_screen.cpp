@@ -146,7 +146,10 @@ SettingsScreen::SettingsScreen(SettingsEnv env, QWidget* parent) : QWidget(paren
   (void)_loadState(false);
 }
 
-SettingsScreen::~SettingsScreen() = default;
+SettingsScreen::~SettingsScreen() {
+  // The theme service outlives the screen: nothing of it reaches a screen that is only a widget.
+  if (_env.theme != nullptr) disconnect(_env.theme, nullptr, this, nullptr);
+}
 
 void SettingsSessionCheck::start(std::shared_ptr<SettingsSessionCheck> check, AuthService& auth) {
   if (check->_started) return;

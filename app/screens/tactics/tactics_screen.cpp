@@ -129,6 +129,7 @@ TacticsScreen::TacticsScreen(std::function<void()> onBack, TacticsServices servi
 
 TacticsScreen::~TacticsScreen() {
   disconnect(_controller, nullptr, this, nullptr);
+  disconnect(qApp, nullptr, this, nullptr);
   writeAutosaveNow();
 }
 

@@ -238,7 +238,10 @@ TeamBuilderScreen::TeamBuilderScreen(std::optional<Team> team, OnSave onSave,
   updateSaveButton();
 }
 
-TeamBuilderScreen::~TeamBuilderScreen() = default;
+TeamBuilderScreen::~TeamBuilderScreen() {
+  // Before QWidget's destructor, which moves the focus as it hides this screen.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 PlayerCard* TeamBuilderScreen::makeCard(const QString& text, std::optional<Player> original) {
   auto* card = new PlayerCard({text, std::move(original)}, _rows);

@@ -44,7 +44,8 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # Fuzzing: builds the fuzz targets with clang in $(FUZZ_DIR) and runs each for FUZZ_SECONDS.
-# fuzz-build only builds them (CI), so that the clang build is checked on every change.
+# fuzz-build only builds them and has clang read every other source of the application (CI), so
+# that the clang build is checked on every change.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz fuzz-build

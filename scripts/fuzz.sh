@@ -2,7 +2,8 @@
 # Builds the fuzz targets of tests/fuzz (clang with libFuzzer, address and undefined-behaviour
 # checks) in their own folder, then runs each for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time
 # (default 3). Usage: scripts/fuzz.sh [target...]   (default: every target with a seed corpus)
-#        scripts/fuzz.sh --build-only                  (builds the targets, runs none: CI)
+#        scripts/fuzz.sh --build-only                  (builds the targets and the clang check of
+#                                                       every source, runs none: CI)
 # The build runs FUZZ_BUILD_JOBS compilers at a time (default FUZZ_JOBS).
 #
 # What a run finds stays in $FUZZ_DIR/fuzz-work: the grown corpus of each target in corpus/<name>/,
@@ -28,7 +29,11 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 # Only the targets and what they link: nothing else of the program is built here.
 cmake --build "$dir" -j "$build_jobs" --target fuzz_targets
-if [ "$build_only" = 1 ]; then exit 0; fi
+if [ "$build_only" = 1 ]; then
+  # The rest of the application read by clang, without making code.
+  cmake --build "$dir" -j "$build_jobs" --target app_clang_check
+  exit 0
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

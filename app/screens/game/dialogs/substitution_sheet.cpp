@@ -274,7 +274,7 @@ void LineupBody::addTeamSwitch(QBoxLayout* column, const SubstitutionDialogOptio
     group->addButton(segment);
     row->addWidget(segment, 1);
     _switchParts << segment;
-    connect(segment, &QAbstractButton::clicked, this, [this, side] {
+    connect(segment, &QAbstractButton::clicked, this, [this, side = side] {
       _model.selectTeam(side);
       refresh();
     });

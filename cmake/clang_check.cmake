@@ -1,0 +1,43 @@
+# The fuzz build compiles only what its targets link. So that a construct clang refuses anywhere
+# in the application fails that build too, `app_clang_check` reads every source of the
+# application's modules with clang, without making code (scripts/syntax-only.sh), sharing one
+# precompiled header (app/precompiled/gui.h): with the definitions of every module at once, the
+# external libraries' headers they use, and moc run for the classes sources declare themselves.
+function(brumora_clang_check)
+  get_property(modules GLOBAL PROPERTY BRUMORA_MODULES)
+  set(sources ${BRUMORA_APP_DIR}/app_entry.cpp)
+  set(definitions)
+  set(libraries)
+  foreach(module ${modules})
+    get_target_property(module_sources ${module} SOURCES)
+    foreach(source ${module_sources})
+      # Generated sources (resources) are made by their module only.
+      if(source MATCHES "^${BRUMORA_APP_DIR}/.*\\.cpp$")
+        list(APPEND sources ${source})
+      elseif(source MATCHES "\\.h$")
+        # The code moc makes of a header is Qt's; made for every module at once, it would also
+        # put classes of areas that never meet into one unit.
+        set_source_files_properties(${source} PROPERTIES SKIP_AUTOMOC ON)
+      endif()
+    endforeach()
+    get_target_property(module_definitions ${module} COMPILE_DEFINITIONS)
+    if(module_definitions)
+      list(APPEND definitions ${module_definitions})
+    endif()
+    get_target_property(module_libraries ${module} LINK_LIBRARIES)
+    foreach(library ${module_libraries})
+      if(NOT library MATCHES "^brumora_")
+        list(APPEND libraries ${library})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES definitions)
+  list(REMOVE_DUPLICATES libraries)
+  add_library(app_clang_check OBJECT EXCLUDE_FROM_ALL ${sources})
+  target_include_directories(app_clang_check PRIVATE ${BRUMORA_APP_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_compile_definitions(app_clang_check PRIVATE ${definitions})
+  target_link_libraries(app_clang_check PRIVATE ${libraries})
+  target_precompile_headers(app_clang_check PRIVATE ${BRUMORA_APP_DIR}/precompiled/gui.h)
+  set_target_properties(app_clang_check PROPERTIES
+    CXX_COMPILER_LAUNCHER "sh;${CMAKE_SOURCE_DIR}/scripts/syntax-only.sh")
+endfunction()

@@ -13,6 +13,7 @@
 #include "storage/list_decoder.h"
 #include "storage/lists_at_exit.h"
 #include "storage/redo_journal.h"
+#include "storage/regular_file.h"
 #include "storage/simd_list_reader.h"
 
 #include <QFile>
@@ -722,7 +723,7 @@ std::optional<std::pair<std::int64_t, bool>> CachedList<T>::listClosing(
     const QString& path, const FileStamp& stamp) {
   if (!stamp.exists || stamp.size < 2) return std::nullopt;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!openRegularFile(file, path)) return std::nullopt;
   constexpr std::string_view blanks = " \t\n\r\f\v";
   const QByteArray head = file.read(std::min<std::int64_t>(stamp.size, 256));
   const std::string_view h(head.constData(), static_cast<size_t>(head.size()));
@@ -804,7 +805,7 @@ std::optional<std::int64_t> CachedList<T>::firstOfKeyAhead(ListFiles& files, con
   if (!_aheadIndex || count == 0) return std::nullopt;
   const QString path = files.path(_name);
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!openRegularFile(file, path)) return std::nullopt;
   const std::vector<GameRunsIndex::Run> runs = _aheadIndex->runsOf(gameId);
   std::optional<std::int64_t> begin;
   // The game's last runs, from the end, until the key's first record.
@@ -849,7 +850,7 @@ bool CachedList<T>::rebaseAhead(ListFiles& files, std::int64_t at) {
   if (_aheadAppends.empty() && _aheadBaseKeep + 1 != _aheadStamp.size) return false;
   const QString path = files.path(_name);
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!openRegularFile(file, path)) return false;
   const std::int64_t length = _aheadBaseKeep - at;
   std::string text(static_cast<size_t>(length), ' ');
   if (!file.seek(at) || file.read(text.data(), length) != length || text.empty() ||

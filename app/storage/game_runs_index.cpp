@@ -1,6 +1,7 @@
 #include "storage/game_runs_index.h"
 
 #include "storage/atomic_file.h"
+#include "storage/regular_file.h"
 #include "storage/storage_error.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ QString GameRunsIndex::pathFor(const QString& listPath) { return listPath + QStr
 
 std::optional<GameRunsIndex> GameRunsIndex::forFile(const QString& listPath) {
   QFile file(listPath);
-  if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (QFileInfo(listPath).isSymLink() || !openRegularFile(file, listPath)) return std::nullopt;
   const auto found = sizeAndTail(file);
   if (!found) return std::nullopt;
   GameRunsIndex index;
@@ -128,7 +129,7 @@ void GameRunsIndex::save(const QString& listPath) const {
 
 std::optional<GameRunsIndex> GameRunsIndex::loadFitting(const QString& listPath) {
   QFile indexFile(pathFor(listPath));
-  if (!indexFile.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!openRegularFile(indexFile, pathFor(listPath))) return std::nullopt;
   const QByteArray bytes = indexFile.readAll();
   std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (!text.starts_with(kMagic)) return std::nullopt;
@@ -178,7 +179,7 @@ std::optional<std::string> GameRunsIndex::readGames(const QString& listPath,
   }
   std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.begin < b.begin; });
   QFile file(listPath);
-  if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (QFileInfo(listPath).isSymLink() || !openRegularFile(file, listPath)) return std::nullopt;
   const auto now = sizeAndTail(file);
   if (!now) return std::nullopt;
   if (grownSince ? now->first <= _listSize
@@ -236,7 +237,7 @@ std::optional<std::vector<std::string>> GameRunsIndex::readFirstRecords(
   }
   std::sort(firsts.begin(), firsts.end(), [](const Run* a, const Run* b) { return a->begin < b->begin; });
   QFile file(listPath);
-  if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (QFileInfo(listPath).isSymLink() || !openRegularFile(file, listPath)) return std::nullopt;
   const auto now = sizeAndTail(file);
   if (!now || now->first != _listSize || now->second != _tailDigest) return std::nullopt;
   std::vector<std::string> out;

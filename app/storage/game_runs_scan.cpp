@@ -8,6 +8,7 @@
 #include "storage/game_runs_index.h"
 
 #include "storage/byte_classes.h"
+#include "storage/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -268,7 +269,7 @@ constexpr std::int64_t kStartWindow = std::int64_t{1} << 20;
 bool scanBytes(const QString& listPath, std::int64_t from, std::int64_t to, bool closeThere,
                RunScanner& scanner) {
   QFile file(listPath);
-  if (QFileInfo(listPath).isSymLink() || !file.open(QIODevice::ReadOnly)) return false;
+  if (QFileInfo(listPath).isSymLink() || !openRegularFile(file, listPath)) return false;
   if (from < 0 || to < from || to > file.size() || !file.seek(from)) return false;
   const byteclass::ClassifyBlocks classify = byteclass::fastestClassifier();
   std::array<BlockMasks, kBatch> masks;
@@ -321,7 +322,7 @@ std::vector<std::int64_t> partStarts(const QString& listPath, std::int64_t total
       std::min<unsigned>(std::max(std::thread::hardware_concurrency(), 1U), kMaxParts),
       total / partLength));
   QFile file(listPath);
-  if (parts < 2 || !file.open(QIODevice::ReadOnly)) return starts;
+  if (parts < 2 || !openRegularFile(file, listPath)) return starts;
   constexpr std::string_view kBetween = "},{\"";
   std::string window;
   for (unsigned k = 1; k < parts; ++k) {

@@ -3,6 +3,7 @@
 #include "json/json.h"
 #include "storage/atomic_file.h"
 #include "storage/damaged_file.h"
+#include "storage/regular_file.h"
 #include "storage/storage_error.h"
 
 #include <QFile>
@@ -168,7 +169,7 @@ bool JointReplace::settle(const Scope& scope) {
   }
   std::optional<json::Object> read;
   QFile file(record);
-  if (file.size() <= kMaxRecordBytes && file.open(QIODevice::ReadOnly)) {
+  if (openRegularFile(file, record) && file.size() <= kMaxRecordBytes) {
     const QByteArray bytes = file.readAll();
     file.close();
     try {

@@ -3,6 +3,7 @@
 #include "storage/atomic_file.h"
 #include "storage/data_paths.h"
 #include "storage/damaged_file.h"
+#include "storage/regular_file.h"
 #include "storage/storage_error.h"
 
 #include <QDir>
@@ -20,21 +21,27 @@ constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 JsonFilePreferenceStore::JsonFilePreferenceStore(QString path) : _path(std::move(path)) {
   QFile file(_path);
   if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw PreferenceError(
-        QStringLiteral("Cannot read %1: %2").arg(_path, file.errorString()).toStdString());
-  }
-  const QByteArray bytes = file.readAll();
-  if (bytes.trimmed().isEmpty()) return;
-  try {
-    json::Value value =
-        json::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                    _path.toStdString());
-    if (value.is_object()) {
-      resetValues(std::move(value.get_object()));
-      return;
+  QString why;
+  // Anything but a regular file (a pipe, a folder) holds no preferences: it is set aside as a
+  // damaged file is.
+  if (!openRegularFile(file, _path, &why)) {
+    if (QFileInfo(_path).isFile()) {
+      throw PreferenceError(QStringLiteral("Cannot read %1: %2").arg(_path, why).toStdString());
     }
-  } catch (const json::JsonError&) {
+  } else {
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty()) return;
+    try {
+      json::Value value =
+          json::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                      _path.toStdString());
+      if (value.is_object()) {
+        resetValues(std::move(value.get_object()));
+        return;
+      }
+    } catch (const json::JsonError&) {
+    }
   }
   try {
     _damagedCopy = setDamagedFileAside(_path);

@@ -6,6 +6,7 @@
 #include "storage/damaged_file.h"
 #include "storage/huge_pages.h"
 #include "storage/redo_journal.h"
+#include "storage/regular_file.h"
 #include "storage/storage_error.h"
 
 #include <QFile>
@@ -139,7 +140,8 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   // The file's text from `base` on (with `pieces`, what they took before it is gone).
   std::string bytes;
   qint64 base = 0;
-  bool ok = file.open(QIODevice::ReadOnly);
+  QString openFailure;
+  bool ok = openRegularFile(file, filePath, &openFailure);
   const qint64 size = ok ? std::max<qint64>(file.size(), 0) : 0;
   // With `pieces`: whether what is read is handed on as it comes, and whether they gave it up.
   bool handing = false;
@@ -235,7 +237,9 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
   if (_bytesRead) _bytesRead(name);
   if (!ok) {
     auto error = std::make_exception_ptr(StorageError(
-        QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()).toStdString()));
+        QStringLiteral("Cannot read %1: %2")
+            .arg(filePath, file.isOpen() ? file.errorString() : openFailure)
+            .toStdString()));
     if (strict) std::rethrow_exception(error);
     mark(_damaged, name, stamp);
     ListRead out;

@@ -1,5 +1,6 @@
 #include "storage/redo_journal.h"
 
+#include "storage/regular_file.h"
 #include "storage/storage_error.h"
 
 #include <QFile>
@@ -120,17 +121,17 @@ bool isPlainFileName(const QString& name) {
 }
 
 QByteArray readJournalBytes(const QString& journalPath) {
-  QFile file(journalPath);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  QFile file;
+  if (!openRegularFile(file, journalPath)) return {};
   return file.readAll();
 }
 
 // The bytes of `listPath` after `keepLength`, to put back should an append fail half way.
 std::string bytesAfter(const QString& listPath, std::int64_t keepLength, std::int64_t size) {
-  QFile file(listPath);
-  if (!file.open(QIODevice::ReadOnly) || !file.seek(keepLength)) {
-    fail(QStringLiteral("Cannot read"), listPath, file.errorString());
-  }
+  QFile file;
+  QString why;
+  if (!openRegularFile(file, listPath, &why)) fail(QStringLiteral("Cannot read"), listPath, why);
+  if (!file.seek(keepLength)) fail(QStringLiteral("Cannot read"), listPath, file.errorString());
   return file.read(size - keepLength).toStdString();
 }
 
@@ -351,7 +352,7 @@ bool applyJointRecord(const JointRedoRecord& record, const QString& journal) {
   for (const RedoEntry& entry : record.entries) {
     const QString listPath = folder + QLatin1Char('/') + entry.fileName;
     const QFileInfo info(listPath);
-    if (!info.exists() || info.isSymLink() || info.size() < entry.keepLength) {
+    if (!info.isFile() || info.isSymLink() || info.size() < entry.keepLength) {
       qWarning("Part of redo record %s dropped: it does not fit %s", qUtf8Printable(journal),
                qUtf8Printable(listPath));
       continue;
@@ -375,7 +376,7 @@ bool settleRedoRecord(const QString& listPath) {
   } else if (!record) {
     qWarning("Dropped an unfinished redo record %s: the list was not touched yet",
              qUtf8Printable(journal));
-  } else if (!QFile::exists(listPath) || QFileInfo(listPath).size() < record->keepLength) {
+  } else if (!QFileInfo(listPath).isFile() || QFileInfo(listPath).size() < record->keepLength) {
     qWarning("Dropped redo record %s: it does not fit %s", qUtf8Printable(journal),
              qUtf8Printable(listPath));
   } else {

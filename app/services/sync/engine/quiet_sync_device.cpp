@@ -5,6 +5,7 @@
 #include "storage/atomic_file.h"
 #include "storage/preference_keys.h"
 #include "storage/preference_store.h"
+#include "storage/regular_file.h"
 #include "storage/store_changes.h"
 #include "storage/store_layout.h"
 #include "services/sync/engine/sync_applier.h"
@@ -85,8 +86,8 @@ std::optional<QString> disciplineOfKey(const QString& key, SyncKind kind,
 }
 
 json::Object readObject(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw SyncStorageException(QStringLiteral("cannot open"));
+  QFile file;
+  if (!openRegularFile(file, path)) throw SyncStorageException(QStringLiteral("cannot open"));
   const QByteArray bytes = file.readAll();
   json::Value value = json::parse(
       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), path.toStdString());

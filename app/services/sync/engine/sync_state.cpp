@@ -3,6 +3,7 @@
 #include "json/json.h"
 #include "storage/atomic_file.h"
 #include "storage/data_paths.h"
+#include "storage/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -156,9 +157,8 @@ FileSyncStateStore FileSyncStateStore::device() {
 
 SyncState FileSyncStateStore::load() {
   try {
-    QFile file(_path);
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    QFile file;
+    if (!openRegularFile(file, _path)) return {};
     const QByteArray bytes = file.readAll();
     const json::Value value =
         json::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),

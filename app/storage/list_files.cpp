@@ -24,6 +24,11 @@ constexpr std::string_view kBlanks = " \t\n\r\f\v";
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(kBlanks) == std::string_view::npos; }
 
+// Whether JSON text may go on with `c` after a list's "[" (and blanks): a value, or the "]".
+bool canStartElement(char c) {
+  return std::string_view("{[\"-0123456789tfn]").find(c) != std::string_view::npos;
+}
+
 // The first bytes read before the rest: enough to tell a list from a file that is none.
 constexpr qint64 kHeadLength = 4096;
 // A long list is read in pieces this long.
@@ -183,6 +188,7 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     }
   };
   bool unlocked = false;
+  bool cutShort = false;
   if (ok) {
     // A file that does not start like a list is not read whole (it may be huge): it is damaged.
     readUpTo(std::min(size, kHeadLength));
@@ -190,6 +196,18 @@ ListRead ListFiles::read(const QString& name, bool strict, const std::string* kn
     if (start != std::string::npos && bytes[start] != '[') {
       return notAList(name, stamp, strict);
     }
+    // Text that goes wrong right after the "[" (a file cut off and filled with zeros) is no
+    // JSON whatever follows: its first bytes give the error the whole text gives, and the rest
+    // (it may be huge) is not read.
+    const size_t next =
+        start != std::string::npos ? bytes.find_first_not_of(kBlanks, start + 1) : start;
+    if (next != std::string::npos && !canStartElement(bytes[next])) {
+      bytes.resize(next + 1);
+      pieces = nullptr;
+      cutShort = true;
+    }
+  }
+  if (ok && !cutShort) {
     if (pieces != nullptr) {
       handing = true;
     } else {

@@ -24,6 +24,7 @@
 #include "storage/cached_list_impl.h"
 #include "storage/data_paths.h"
 #include "storage/game_runs_index.h"
+#include "storage/legacy_coords_migration.h"
 #include "storage/list_decoder.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
@@ -852,6 +853,71 @@ void BM_ScanGameRuns(benchmark::State& state, const char* name) {
 void BM_ScanShots(benchmark::State& state) { BM_ScanGameRuns(state, "shots.json"); }
 void BM_ScanStones(benchmark::State& state) { BM_ScanGameRuns(state, "stones.json"); }
 
+// A damaged list as the store meets it: "[" and then `range(1)` MB of zero bytes (a file cut
+// off by a crash, a disk that lost its blocks), read by a lenient load, which finds it damaged
+// and gives no records; with after=1 the coordinate conversion of a first start reads the lists
+// first, with after=2 the long lists are read ahead first. peak_per_file: the most memory the
+// process held meanwhile, per byte of the file (goal: 1.5 at most, as for any list); load_ms:
+// how long it took.
+void BM_ReadDamagedList(benchmark::State& state, const char* name) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/" + name;
+  const std::int64_t size = 1 + state.range(0) * 1000 * 1000;
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("[") != 1 || !file.resize(size)) {
+      state.SkipWithError("cannot write the file");
+      return;
+    }
+  }
+  MemoryPreferenceStore prefs;
+  double peak = 0;
+  double loadMs = 0;
+  for (auto _ : state) {
+    ::malloc_trim(0);
+    const std::int64_t before = residentBytes();
+    resetPeakResident();
+    const auto t0 = Clock::now();
+    std::size_t records = 0;
+    {
+      LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+      LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
+      const int mode = static_cast<int>(state.range(1));
+      if (mode == 1) {
+        prefs.remove(QStringLiteral("coords_meters_migrated_v1"));
+        LegacyCoordsMigration(prefs, LegacyCoordsStore::of(classic), LegacyCoordsStore::of(dm))
+            .runSafely();
+      }
+      if (mode == 2) {
+        classic.preload();
+        (void)classic.loadShotsOfGames({QStringLiteral("g")}, false);
+      }
+      const std::string list = name;
+      if (list == "games.json") records = classic.loadGames().size();
+      if (list == "shots.json") records = classic.loadShots().size();
+      if (list == "stones.json") records = classic.loadStonePositions().size();
+      if (list == "teams.json") records = classic.loadTeams().size();
+      if (list == "tactic_boards.json") records = classic.loadTacticBoards().size();
+    }
+    const auto t1 = Clock::now();
+    if (records != 0) state.SkipWithError("the damaged list gave records");
+    peak = std::max(peak, static_cast<double>(peakResidentBytes() - before));
+    loadMs += ms(t1 - t0);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["peak_MB"] = peak / 1e6;
+  state.counters["peak_per_file"] = peak / static_cast<double>(size);
+  state.counters["load_ms"] = loadMs / static_cast<double>(state.iterations());
+}
+void BM_ReadDamagedGames(benchmark::State& state) { BM_ReadDamagedList(state, "games.json"); }
+void BM_ReadDamagedShots(benchmark::State& state) { BM_ReadDamagedList(state, "shots.json"); }
+void BM_ReadDamagedStones(benchmark::State& state) { BM_ReadDamagedList(state, "stones.json"); }
+void BM_ReadDamagedTeams(benchmark::State& state) { BM_ReadDamagedList(state, "teams.json"); }
+void BM_ReadDamagedBoards(benchmark::State& state) {
+  BM_ReadDamagedList(state, "tactic_boards.json");
+}
+
 void BM_DeliveryClassic(benchmark::State& state) {
   BM_Delivery(state, GameDiscipline::classic, "shots.json", "stones.json", "games.json");
 }
@@ -897,6 +963,22 @@ BENCHMARK(BM_EditsDuringReadAhead)
     ->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDeliveryAfterStart)
     ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+// Files of 200 MB: big enough that the list's own memory shows beside the program's.
+BENCHMARK(BM_ReadDamagedGames)
+    ->ArgNames({"MB", "after"})->Args({200, 0})->Args({200, 1})->Args({200, 2})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDamagedShots)
+    ->ArgNames({"MB", "after"})->Args({200, 0})->Args({200, 1})->Args({200, 2})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDamagedStones)
+    ->ArgNames({"MB", "after"})->Args({200, 0})->Args({200, 1})->Args({200, 2})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDamagedTeams)
+    ->ArgNames({"MB", "after"})->Args({200, 0})->Args({200, 1})->Args({200, 2})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDamagedBoards)
+    ->ArgNames({"MB", "after"})->Args({200, 0})->Args({200, 1})->Args({200, 2})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brumora

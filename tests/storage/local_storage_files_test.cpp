@@ -35,7 +35,14 @@ const ReadCase kReadCases[] = {
     {"EmptyObject", QByteArray("{}"), Outcome::empty, Outcome::notAList},
     {"NumberElement", QByteArray("[1]"), Outcome::typeError, Outcome::typeError},
     {"BadElement", QByteArray("[{\"gameId\":\"g\",\"endNumber\":\"2\",\"id\":5}]"), Outcome::typeError,
-     Outcome::typeError},
+     Outcome::typeError},    {"NestedListElement", QByteArray("[ [1]]"), Outcome::typeError, Outcome::typeError},
+    // A file cut off and filled with zeros, past the first bytes read on their own.
+    {"ZerosAfterTheOpening", QByteArray("[") + QByteArray(100000, '\0'), Outcome::empty,
+     Outcome::formatError},
+    {"ZerosAfterARecord",
+     QByteArray("[{\"gameId\":\"g\",\"endNumber\":1,\"shotNumber\":1,\"id\":\"g\"},") +
+         QByteArray(100000, '\0'),
+     Outcome::empty, Outcome::formatError},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -132,6 +139,36 @@ TEST_F(LocalStorageFilesTest, DamagedShotsFileSurvivesBesideTheNewOne) {
   EXPECT_EQ(readBytes(path(aside.first())), damaged);
   EXPECT_EQ(reopen()->loadShots(true).size(), 1u);
   EXPECT_EQ(uploads(), 1);
+}
+
+// A list cut off and filled with zeros reads as damaged, and is kept whole before a write.
+TEST_F(LocalStorageFilesTest, ListOfZerosIsKeptWholeBesideTheNewOne) {
+  const QByteArray damaged = QByteArray("[") + QByteArray(1 << 20, '\0');
+  const std::vector<std::pair<QString, std::function<void(LocalStorage&)>>> lists = {
+      {"games.json",
+       [](LocalStorage& s) {
+         EXPECT_TRUE(s.loadGames().empty());
+         s.addGame(test::game("g"));
+       }},
+      {"shots.json",
+       [](LocalStorage& s) {
+         EXPECT_TRUE(s.loadShots().empty());
+         s.addShot(test::shot("g", 1, 1));
+       }},
+      {"teams.json",
+       [](LocalStorage& s) {
+         EXPECT_TRUE(s.loadTeams().empty());
+         s.saveTeams({Team{QString("t"), "T", {}}});
+       }},
+  };
+  for (const auto& [name, loadThenWrite] : lists) {
+    writeBytes(path(name), damaged);
+    loadThenWrite(*reopen());
+    const QStringList aside = QDir(_dir.path()).entryList({name + ".damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << name.toStdString();
+    EXPECT_EQ(readBytes(path(aside.first())), damaged) << name.toStdString();
+    EXPECT_FALSE(readBytes(path(name)).contains('\0')) << name.toStdString();
+  }
 }
 
 TEST_F(LocalStorageFilesTest, SaveOverAnUnreadDamagedFileKeepsItToo) {

@@ -459,7 +459,8 @@ std::optional<DecodedImport> decodeImportDocument(QByteArray utf8, ExportSnapsho
   if (const json::Object* lineups = json::optObject(rest, "lineups")) {
     for (const auto& entry : *lineups) {
       if (!entry.value().is_object()) continue;
-      s.lineups.append({json::toQString(entry.key()), entry.value().get_object()});
+      const std::string_view gameId = entry.key();
+      s.lineups.append({json::toQString(gameId), entry.value().get_object()});
     }
   }
   return decoded;

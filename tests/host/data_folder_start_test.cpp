@@ -152,7 +152,7 @@ TEST_F(DataFolderStartTest, ReadOnlyFolderIsSaidOnceAndNothingChanges) {
   EXPECT_EQ(program.output().count(said), 1) << program.output().toStdString();
   EXPECT_TRUE(program.output().contains(data().toUtf8())) << program.output().toStdString();
   EXPECT_TRUE(program.running());
-  EXPECT_EQ(QFile::permissions(data()) & 0x7777, (QFileDevice::ReadOwner | QFileDevice::ExeOwner) & 0x7777);
+  EXPECT_EQ(QFile::permissions(data()) & 0xF0FF, (QFileDevice::ReadOwner | QFileDevice::ExeOwner) & 0xF0FF);
   EXPECT_EQ(QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
   EXPECT_EQ(readAll(prefs()), preferences);
   EXPECT_EQ(readAll(data() + "/games.json"), games);

@@ -108,7 +108,7 @@ StonePosition makeStone(const QString& gameId, int end, int shot, int i, std::mt
 // stone positions after each shot), record by record; its size.
 qint64 writeDocument(const QString& path, qint64 bytes) {
   // A game's records take about this many bytes.
-  constexpr qint64 kGameBytes = 450 * 1000;
+  constexpr qint64 kGameBytes = 620 * 1000;
   const qint64 games = std::max<qint64>(1, bytes / kGameBytes);
   std::vector<QString> ids;
   for (qint64 g = 0; g < games; ++g) ids.push_back(QUuid::createUuid().toString(QUuid::WithoutBraces));

@@ -293,6 +293,26 @@ bool buildRoot(QWidget* window) {
   return finishStartup(window, false, [worker] { worker->start(); });
 }
 
+// Tells once, before the root is built, when the stored data cannot be written: the program goes
+// on with what it reads, and each write that fails later says what was not saved.
+bool checkDataFolder(QWidget* window) {
+  static bool checked = false;
+  if (checked) return buildRoot(window);
+  checked = true;
+  const std::optional<QString> problem = DataPaths::standard().writeProblem();
+  if (!problem) return buildRoot(window);
+  qWarning().noquote() << "[Startup] The data folder cannot be written:" << *problem;
+  const AppStrings& s = AppLocale::s();
+  showInWindow(window, new StoragePage({
+                           .title = s.dataFolderReadOnlyTitle(),
+                           .body = s.dataFolderReadOnlyBody(),
+                           .detail = *problem,
+                           .primaryLabel = s.storageContinue(),
+                           .onPrimary = [window] { buildRoot(window); },
+                       }));
+  return true;
+}
+
 // Opens the preferences before anything reads them. When they cannot be read the window shows
 // why, with Try again and Quit, and nothing is written; when they were damaged and set aside the
 // user is told once, naming the copy.
@@ -324,11 +344,11 @@ bool openStoredData(QWidget* window) {
                              .body = s.preferencesDamagedBody(),
                              .detail = *copy,
                              .primaryLabel = s.storageContinue(),
-                             .onPrimary = [window] { buildRoot(window); },
+                             .onPrimary = [window] { checkDataFolder(window); },
                          }));
     return true;
   }
-  return buildRoot(window);
+  return checkDataFolder(window);
 }
 
 }  // namespace

@@ -200,8 +200,8 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                .fileDialogs = [this] { return _dialogs; },
                .loadCachedUsername = [auth = _auth.get()] { return cachedUsernameOf(auth); },
                .pickTeam = _hooks.pickTrackedTeam,
-               .importAllData = [store, dmStore](const QString& text) {
-                 return store->importAllDataFromJsonString(text, *dmStore);
+               .importAllData = [store, dmStore](QByteArray utf8) {
+                 return store->importAllDataFromJson(std::move(utf8), *dmStore);
                }},
       .launcher = {.share = [this]() -> ShareService* { return _share; },
                    .exportService = _exports.get(),

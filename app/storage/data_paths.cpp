@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,11 +65,46 @@ void DataPaths::secureDataDir() const {
 #ifndef Q_OS_WIN
   const QByteArray native = QFile::encodeName(_dataDir);
   struct stat info {};
-  if (::stat(native.constData(), &info) == 0 && (info.st_mode & 07777) != 0700 &&
-      ::chmod(native.constData(), 0700) != 0) {
+  // Others lose their access; the owner's own is left as the owner set it (a folder the owner
+  // made read-only stays so, and is reported at start).
+  if (::stat(native.constData(), &info) == 0 && (info.st_mode & 07077) != 0 &&
+      ::chmod(native.constData(), info.st_mode & 0700) != 0) {
     throw StorageError(QStringLiteral("Cannot make folder %1 private").arg(_dataDir).toStdString());
   }
 #endif
+}
+
+namespace {
+
+// Why no file can be made in `dir` (or, when it is missing, in the nearest folder above it that
+// exists, where it would be made); nothing when one can.
+std::optional<QString> folderWriteProblem(QString dir) {
+  while (!QFileInfo(dir).isDir()) {
+    const QString parent = QFileInfo(dir).absolutePath();
+    if (QFileInfo(dir).exists() || parent == dir) return QStringLiteral("%1 is not a folder").arg(dir);
+    dir = parent;
+  }
+  // Asking for the right is not enough: an administrator has every right on a read-only disk.
+  const QString probe =
+      dir + QStringLiteral("/.brumora-write-check-%1").arg(QCoreApplication::applicationPid());
+  QFile file(probe);
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    file.close();
+  } else if (!QFileInfo::exists(probe)) {
+    return QStringLiteral("%1: %2").arg(dir, file.errorString());
+  }
+  // One left by an earlier check tells as much if it goes.
+  if (!file.remove()) return QStringLiteral("%1: %2").arg(dir, file.errorString());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> DataPaths::writeProblem() const {
+  if (std::optional<QString> problem = folderWriteProblem(_dataDir)) return problem;
+  const QString preferencesDir = QFileInfo(_preferencesFile).absolutePath();
+  if (QDir(preferencesDir) == QDir(_dataDir)) return std::nullopt;
+  return folderWriteProblem(preferencesDir);
 }
 
 DataPaths DataPaths::withTempRoot(QString tempRoot) const {

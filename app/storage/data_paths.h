@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace brumora {
 
 // Where the stores keep their files: the data folder (list files) and the preferences file.
@@ -26,6 +28,11 @@ class DataPaths {
   // The same, and an existing data folder that others may enter is made the owner's alone
   // (0700). Run once at start.
   void secureDataDir() const;
+
+  // Why files cannot be written where the stores keep them (the data folder, the folder of the
+  // preferences file), naming the folder: found by making and removing a file there, as rights
+  // alone do not tell (a read-only disk, an administrator's rights). Nothing when they can.
+  [[nodiscard]] std::optional<QString> writeProblem() const;
 
   // The folder exports are written to: a folder of this user alone (0700) under the temporary
   // location (or under `tempRoot` when one was set), created when missing. Throws StorageError

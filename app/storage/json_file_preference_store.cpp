@@ -3,6 +3,7 @@
 #include "storage/atomic_file.h"
 #include "storage/data_paths.h"
 #include "storage/damaged_file.h"
+#include "storage/preference_keys.h"
 #include "storage/regular_file.h"
 #include "storage/storage_error.h"
 
@@ -15,6 +16,38 @@ namespace brumora {
 namespace {
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// What the value under `key` holds, in words for the person who made the change.
+QString whatIsStored(const QString& key) {
+  const struct {
+    const char* prefix;
+    const char* words;
+  } kinds[] = {
+      {prefkey::kPendingDeletedGameIds, "the games deleted on this device"},
+      {prefkey::kTombstoneDeletedGameIds, "the games deleted on this device"},
+      {prefkey::kPendingDeletedTournamentIds, "the tournaments deleted on this device"},
+      {prefkey::kTombstoneDeletedTournamentIds, "the tournaments deleted on this device"},
+      {prefkey::kPendingDeletedTeamNames, "the teams deleted on this device"},
+      {prefkey::kTombstoneDeletedTeamNames, "the teams deleted on this device"},
+      {prefkey::kTombstoneDeletedTeamIdsV3, "the teams deleted on this device"},
+      {prefkey::kPendingDeletedTacticIds, "the tactics boards deleted on this device"},
+      {prefkey::kTombstoneDeletedTacticIds, "the tactics boards deleted on this device"},
+      {prefkey::kTournaments, "the tournaments"},
+      {prefkey::kDmTournaments, "the tournaments"},
+      {prefkey::kEndScores, "the end scores"},
+      {prefkey::kDmEndScores, "the end scores"},
+      {prefkey::kGameActiveLineupsPrefix, "the game's lineup"},
+      {prefkey::kDmGameActiveLineupPrefix, "the game's lineup"},
+      {prefkey::kTacticsAutosave, "the tactics board"},
+  };
+  for (const auto& kind : kinds) {
+    if (key == QLatin1String(kind.prefix) ||
+        (key.startsWith(QLatin1String(kind.prefix)) && QLatin1String(kind.prefix).endsWith('_'))) {
+      return QString::fromLatin1(kind.words);
+    }
+  }
+  return QStringLiteral("the settings");
+}
 
 }  // namespace
 
@@ -59,9 +92,14 @@ void JsonFilePreferenceStore::persist(const json::Object& next, const QString& k
     textOf(next, _text);
     AtomicFile::writeString(_path, _text, kOwnerOnly);
   } catch (const StorageError& e) {
+    // A folder that takes no files at all is said as such: the file's own error would name a
+    // temporary file the user never sees.
+    const QString folder = QFileInfo(_path).absolutePath();
+    const std::optional<QString> unwritable = DataPaths(folder, _path).writeProblem();
+    const QString why = unwritable ? QStringLiteral("the folder cannot be written (%1)").arg(*unwritable)
+                                   : QString::fromUtf8(e.what());
     throw PreferenceError(
-        QStringLiteral("Cannot store preference %1: %2").arg(key, QString::fromUtf8(e.what()))
-            .toStdString());
+        QStringLiteral("Cannot save %1: %2").arg(whatIsStored(key), why).toStdString());
   }
   ++_writeCount;
 }

@@ -254,35 +254,28 @@ QString LocalStorage::finishExport(ExportSnapshot document) {
 }
 
 ImportResult LocalStorage::importAllDataFromJsonString(const QString& text) {
-  try {
-    return importDecoded(decodeImportText(text));
-  } catch (const std::bad_alloc&) {
-    throw StorageError("Not enough memory to import this document");
-  }
+  return importAllDataFromJsonString(text, *this);
 }
 
 ImportResult LocalStorage::importAllDataFromJsonString(const QString& text,
                                                        LocalStorage& otherDiscipline) {
+  if (text.size() > kMaxImportBytes) throw importTooLarge();  // refused before a copy is made
+  return importAllDataFromJson(text.toUtf8(), otherDiscipline);
+}
+
+ImportResult LocalStorage::importAllDataFromJson(QByteArray utf8, LocalStorage& otherDiscipline) {
   try {
-    std::optional<json::Object> object = decodeImportText(text);
-    if (!object) return {};
-    const json::Value* word = object->if_contains("discipline");
-    if (&otherDiscipline != this && word != nullptr && word->is_string() &&
-        json::toQString(word->get_string()) == otherDiscipline.layout().documentDiscipline) {
-      return otherDiscipline.importDecoded(std::move(object));
-    }
-    return importDecoded(std::move(object));
+    std::optional<DecodedImport> decoded = decodeImportDocument(std::move(utf8), &dedupeShotList);
+    if (!decoded) return {};
+    LocalStorage& into = &otherDiscipline != this &&
+                                 decoded->discipline == otherDiscipline.layout().documentDiscipline
+                             ? otherDiscipline
+                             : *this;
+    (void)into.loadDisciplineTeams();  // a stored team list that does not read stops the import here
+    return into.importDocument(std::move(decoded->document));
   } catch (const std::bad_alloc&) {
     throw StorageError("Not enough memory to import this document");
   }
-}
-
-ImportResult LocalStorage::importDecoded(std::optional<json::Object> object) {
-  if (!object) return {};
-  ExportSnapshot read = ExportSnapshot::forImport(*object, &dedupeShotList);
-  object.reset();
-  (void)loadDisciplineTeams();  // a stored team list that does not read stops the import here
-  return importDocument(std::move(read));
 }
 
 }  // namespace brumora

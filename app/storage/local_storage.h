@@ -18,6 +18,7 @@
 #include "storage/list_files.h"
 #include "storage/store_changes.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -310,6 +311,10 @@ class LocalStorage : public GameStore {
   // The same, for a document of either discipline: one whose "discipline" is the other store's
   // goes there, any other comes here.
   ImportResult importAllDataFromJsonString(const QString& text, LocalStorage& otherDiscipline);
+  // The same for the UTF-8 bytes of a file (malformed sequences read as U+FFFD), which it lets
+  // go once they are read: the records are read one at a time, and no tree of the whole
+  // document is ever held.
+  ImportResult importAllDataFromJson(QByteArray utf8, LocalStorage& otherDiscipline);
 
  private:
   // The entity ids the writes made during its lifetime announce (see StoreChange::keys); the
@@ -361,8 +366,6 @@ class LocalStorage : public GameStore {
   // Writes the document to a new file "<prefix><local time>.json" of the private export folder,
   // owner-only, never half written under that name; returns its path.
   QString writeExport(const ExportSnapshot& document);
-  // Imports a decoded exchange document (nothing: adds nothing), as importAllDataFromJsonString.
-  ImportResult importDecoded(std::optional<json::Object> object);
   // Imports a read exchange document as one change (see importAllDataFromJsonString).
   ImportResult importDocument(ExportSnapshot document);
   // The document with new ids for games this store does not hold, without games of an empty id

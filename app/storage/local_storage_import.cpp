@@ -163,10 +163,33 @@ ExportSnapshot LocalStorage::prepareImport(ExportSnapshot document, const QSet<Q
   return out;
 }
 
+namespace {
+
+QString stoneKey(const StonePosition& p);
+
+// The incoming stone positions that are not stored, moved into the stored list (never copied:
+// an import's positions are most of its memory); how many.
+int mergeIncomingStones(LocalStorage& store, QList<StonePosition>& incoming) {
+  std::vector<StonePosition> all = store.loadStonePositions(false);
+  const size_t storedCount = all.size();
+  QSet<QString> keys;
+  keys.reserve(static_cast<qsizetype>(storedCount));
+  for (const StonePosition& p : all) keys.insert(stoneKey(p));
+  for (StonePosition& p : incoming) {
+    if (!keys.contains(stoneKey(p))) all.push_back(std::move(p));
+  }
+  incoming.clear();
+  const auto added = static_cast<int>(all.size() - storedCount);
+  if (added > 0) store.saveStonePositions(std::move(all));
+  return added;
+}
+
+}  // namespace
+
 void LocalStorage::mergeImported(ExportSnapshot& document, ImportResult& result) {
   result.games = mergeGames(document.games);
   result.shots = mergeShots(document.shots);
-  result.stones = mergeStones(document.stones);
+  result.stones = mergeIncomingStones(*this, document.stones);
   result.endScores = mergeEndScores(document.endScores);
   result.tournaments = mergeTournaments(document.tournaments);
   mergeLineups(document);
@@ -196,6 +219,12 @@ std::vector<T> joined(std::vector<T> stored, const std::vector<T>& more) {
 
 QString realText(double v) { return QString::fromStdString(json::write(json::real(v))); }
 
+QString stoneKey(const StonePosition& p) {
+  return QStringList{p.gameId, QString::number(p.endNumber), QString::number(p.shotNumber),
+                     p.team, realText(p.x), realText(p.y)}
+      .join(QLatin1Char('_'));
+}
+
 }  // namespace
 
 int LocalStorage::mergeGames(const QList<Game>& incoming) {
@@ -223,11 +252,7 @@ int LocalStorage::mergeShots(QList<ShotRecord>& incoming) {
 
 int LocalStorage::mergeStones(const QList<StonePosition>& incoming) {
   std::vector<StonePosition> stored = loadStonePositions(false);
-  const auto added = newRecords(stored, incoming, [](const StonePosition& p) {
-    return QStringList{p.gameId, QString::number(p.endNumber), QString::number(p.shotNumber),
-                       p.team, realText(p.x), realText(p.y)}
-        .join(QLatin1Char('_'));
-  });
+  const auto added = newRecords(stored, incoming, stoneKey);
   if (!added.empty()) saveStonePositions(joined(std::move(stored), added));
   return static_cast<int>(added.size());
 }

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
 namespace brumora {
 namespace {
 
@@ -24,7 +29,8 @@ QByteArray readAll(const QString& path) {
 // One run of the program over `dataDir`, its error output collected as it comes.
 class Program {
  public:
-  explicit Program(const QString& dataDir) {
+  // `asUser`, when not -1, is the user the program runs as (the test runs as an administrator).
+  explicit Program(const QString& dataDir, int asUser = -1) {
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -34,6 +40,11 @@ class Program {
     test::passSanitizerSettings(environment);
     _process.setProcessEnvironment(environment);
     _process.setProcessChannelMode(QProcess::MergedChannels);
+    if (asUser != -1) {
+      _process.setChildProcessModifier([asUser] {
+        if (::setgid(static_cast<gid_t>(asUser)) != 0 || ::setuid(static_cast<uid_t>(asUser)) != 0) ::_exit(125);
+      });
+    }
     _process.start(BRUMORA_HOST_BINARY, {});
   }
   ~Program() {
@@ -108,6 +119,44 @@ TEST_F(DataFolderStartTest, DamagedPreferencesAreSetAsideAndTheUserIsToldOnce) {
   EXPECT_TRUE(program.output().contains(copies.first().toUtf8()));
   EXPECT_EQ(readAll(data() + "/" + copies.first()), damaged);
   EXPECT_TRUE(program.running());
+}
+
+// A folder its owner made read-only: the program starts over what it holds, says once that
+// nothing can be saved, and changes nothing. An administrator's rights stop no write, so as one
+// the test runs the program as another user who owns the folder.
+TEST_F(DataFolderStartTest, ReadOnlyFolderIsSaidOnceAndNothingChanges) {
+  ASSERT_TRUE(QDir().mkpath(data()));
+  const QByteArray preferences = R"({"onboarding_done":true,"app_locale":"en"})";
+  const QByteArray games = R"([{"id":"g","createdAt":"2026-03-05T14:07:09.250","redTeamName":"A"}])";
+  for (const auto& [name, bytes] : {std::pair{QString("preferences.json"), preferences},
+                                    std::pair{QString("games.json"), games}}) {
+    QFile file(data() + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  int asUser = -1;
+  if (::geteuid() == 0) {
+    asUser = 65534;
+    for (const QString& path : {_dir.path(), data(), data() + "/home", prefs(), data() + "/games.json"}) {
+      ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0) << path.toStdString();
+    }
+    if (::access(BRUMORA_HOST_BINARY, R_OK | X_OK) != 0) GTEST_SKIP() << "the program cannot be run as another user";
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(data()).constData(), 0500), 0);
+  const QStringList before = QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  Program program(data(), asUser);
+  const QByteArray said = "[Startup] The data folder cannot be written";
+  ASSERT_TRUE(program.waitForOutput(said)) << program.output().toStdString();
+  QThread::msleep(500);
+  (void)program.waitForOutput("\n");  // takes what came meanwhile
+  EXPECT_EQ(program.output().count(said), 1) << program.output().toStdString();
+  EXPECT_TRUE(program.output().contains(data().toUtf8())) << program.output().toStdString();
+  EXPECT_TRUE(program.running());
+  EXPECT_EQ(QFile::permissions(data()) & 0xF0FF, (QFileDevice::ReadOwner | QFileDevice::ExeOwner) & 0xF0FF);
+  EXPECT_EQ(QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+  EXPECT_EQ(readAll(prefs()), preferences);
+  EXPECT_EQ(readAll(data() + "/games.json"), games);
+  ::chmod(QFile::encodeName(data()).constData(), 0700);
 }
 
 TEST_F(DataFolderStartTest, SecondStartBringsTheFirstWindowForwardAndEndsWithZero) {

@@ -92,5 +92,57 @@ TEST(FileNameLimitTest, IsTheSystemsAndNeverMoreThan255) {
   EXPECT_LE(limit, 255);
 }
 
+
+// Whether the stores can write is found by writing: rights say nothing on a read-only disk or to
+// an administrator. The check leaves nothing behind.
+TEST(DataPathsTest, WriteProblemIsFoundByMakingAFile) {
+  QTemporaryDir dir;
+  QFile plain(dir.filePath("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const struct {
+    const char* name;
+    DataPaths paths;
+    bool writable;
+  } cases[] = {
+      {"a folder of this user", DataPaths(dir.path()), true},
+      {"a folder still to be made under one", DataPaths(dir.filePath("new/deeper")), true},
+      {"a folder under a plain file", DataPaths(dir.filePath("plain/data")), false},
+      {"a folder the system serves", DataPaths("/proc/self/fdinfo"), false},
+      {"preferences in a folder the system serves",
+       DataPaths(dir.path(), "/proc/self/fdinfo/preferences.json"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<QString> problem = c.paths.writeProblem();
+    EXPECT_EQ(!problem.has_value(), c.writable) << problem.value_or("").toStdString();
+    if (problem) {
+      EXPECT_TRUE(problem->startsWith('/')) << "names the folder: " << problem->toStdString();
+    }
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"plain"});
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("new")));
+}
+
+TEST(DataPathsTest, AFolderTheOwnerMadeReadOnlyStaysSoAndIsFound) {
+  QTemporaryDir dir;
+  const QString data = dir.filePath("data");
+  ASSERT_TRUE(QDir().mkpath(data));
+  constexpr auto kReadOnlyForAll = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(data, kReadOnlyForAll));
+  DataPaths(data).secureDataDir();
+  // Others lose their access; the owner gains none.
+  EXPECT_EQ(QFile::permissions(data) & 0xF0FF, (QFileDevice::ReadOwner | QFileDevice::ExeOwner) & 0xF0FF);
+  const bool rightsHold = !QFile(data + "/x").open(QIODevice::WriteOnly);
+  if (rightsHold) {
+    EXPECT_TRUE(DataPaths(data).writeProblem().has_value());
+  } else {
+    QFile::remove(data + "/x");  // an administrator: rights stop no write
+  }
+  QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 }  // namespace
 }  // namespace brumora

@@ -8,6 +8,13 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +98,66 @@ TEST_F(ImportSafetyTest, DocumentOverTheLimitIsRefusedNamingIt) {
     EXPECT_NE(std::string(e.what()).find("256 MB"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(filesInDir().isEmpty());
+}
+
+// What an import reads of a file: regular files only, opened without waiting, and never more
+// than one byte past the limit, whatever size the file states.
+TEST(ImportFileTest, OnlyRegularFilesWithinTheLimitAreRead) {
+  QTemporaryDir dir;
+  const QByteArray text(64, ' ');
+  writeBytes(dir.filePath("small.json"), text);
+  const QString lonePipe = dir.filePath("lone.json");
+  const QString heldPipe = dir.filePath("held.json");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(lonePipe).constData(), 0600), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(heldPipe).constData(), 0600), 0);
+  // A writer holds this one open with bytes waiting: a reader would wait for ever on the rest.
+  const int writer = ::open(QFile::encodeName(heldPipe).constData(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "{}", 2), 2);
+  using Reason = ImportFileRefused::Reason;
+  const struct {
+    const char* name;
+    QString path;
+    qint64 limit;
+    std::optional<Reason> refused;
+  } cases[] = {
+      {"a regular file at the limit", dir.filePath("small.json"), 64, std::nullopt},
+      {"a regular file over the limit", dir.filePath("small.json"), 63, Reason::tooLarge},
+      {"a file whose size reads 0 but holds more", "/proc/self/maps", 16, Reason::tooLarge},
+      {"a pipe with no writer", lonePipe, kMaxImportBytes, Reason::notAFile},
+      {"a pipe a writer holds open", heldPipe, kMaxImportBytes, Reason::notAFile},
+      {"a device without end", "/dev/zero", kMaxImportBytes, Reason::notAFile},
+      {"a folder", dir.path(), kMaxImportBytes, Reason::notAFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      const QByteArray read = readImportFile(c.path, c.limit);
+      EXPECT_FALSE(c.refused.has_value());
+      EXPECT_EQ(read, text);
+    } catch (const ImportFileRefused& e) {
+      ASSERT_TRUE(c.refused.has_value()) << e.what();
+      EXPECT_EQ(e.reason(), *c.refused) << e.what();
+    }
+  }
+  ::close(writer);
+}
+
+// Values nested deeper than the reader follows are said as such, not as damage somewhere.
+TEST_F(ImportSafetyTest, TooDeepANestingIsNamedAndNothingIsStored) {
+  const QString deep = R"({"teams":[{"name":"A"}],"games":)" + QString(100000, '[') + QString(100000, ']') + "}";
+  const QString deepObject =
+      R"({"lineups":)" + QString("{\"a\":").repeated(100) + "{}" + QString(100, '}') + "}";
+  for (const QString& document : {deep, deepObject}) {
+    try {
+      (void)importText(document);
+      FAIL() << "imported";
+    } catch (const ImportFormatError& e) {
+      EXPECT_TRUE(e.isTooDeep()) << e.what();
+      EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(filesInDir().isEmpty());
+  }
 }
 
 TEST_F(ImportSafetyTest, RecordsWithoutTheirIdsAreNotHeldOrStored) {

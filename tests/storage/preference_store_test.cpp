@@ -84,6 +84,36 @@ TEST_F(JsonFilePreferenceStoreTest, FailedWriteRaisesAndKeepsTheOldValue) {
   EXPECT_EQ(JsonFilePreferenceStore(file()).getString("k"), QString("old"));
 }
 
+// A failed write says what was not saved in words, and a folder that takes no files as such;
+// the key is the program's own.
+TEST_F(JsonFilePreferenceStoreTest, FailedWriteSaysWhatWasNotSaved) {
+  const struct {
+    const char* name;
+    QString file;
+    QString key;
+    const char* says;
+  } cases[] = {
+      {"deletions, folder the system serves", "/proc/self/fdinfo/preferences.json",
+       "pending_deleted_game_ids", "Cannot save the games deleted on this device: the folder cannot be written"},
+      {"a lineup, folder the system serves", "/proc/self/fdinfo/preferences.json", "game_active_lineups_g1",
+       "Cannot save the game's lineup: the folder cannot be written"},
+      {"a setting, file blocked", file(), "theme_mode", "Cannot save the settings: Cannot "},
+  };
+  ASSERT_TRUE(QDir().mkpath(file() + ".tmp/blocker"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonFilePreferenceStore prefs(c.file);
+    try {
+      prefs.setStringList(c.key, {"g1"});
+      FAIL() << "stored";
+    } catch (const PreferenceError& e) {
+      const QString said = QString::fromUtf8(e.what());
+      EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.says))) << e.what();
+      EXPECT_FALSE(said.contains(c.key)) << e.what();
+    }
+  }
+}
+
 TEST_F(JsonFilePreferenceStoreTest, DamagedFileIsSetAsideBeforeTheFirstWrite) {
   ASSERT_TRUE(QDir().mkpath(_dir.path() + "/prefs"));
   writeBytes(file(), "{\"k\": tru");

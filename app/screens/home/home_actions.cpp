@@ -149,23 +149,14 @@ QCoro::Task<> HomeScreen::_importData() {
   const AppStrings& s = AppLocale::s();
   QString error;
   try {
-    QFile file(*chosen);
-    if (QFileInfo(*chosen).size() > kMaxImportBytes) {
-      showSnack(importFailure(s.importFileTooLarge()), kErrorSnackMs);
-      co_return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-      throw std::runtime_error(file.errorString().toStdString());
-    }
-    const QByteArray bytes = file.readAll();
-    QString text = QString::fromUtf8(bytes);  // malformed sequences become U+FFFD
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    if (text.trimmed().isEmpty()) {
+    // Malformed sequences read as U+FFFD.
+    QByteArray bytes = validUtf8(readImportFile(*chosen, kMaxImportBytes));
+    if (isBlankImportText(bytes)) {
       showSnack(s.fileEmpty(), kImportSnackMs);
       co_return;
     }
     // The lists follow the stores' notices of the import; the classic teams are the shell's.
-    const ImportResult result = _deps.importAllData(text);
+    const ImportResult result = _deps.importAllData(std::move(bytes));
     if (_deps.onDataImported) _deps.onDataImported();
     auto teams = _loadTeams();
     co_await std::move(teams);
@@ -176,10 +167,14 @@ QCoro::Task<> HomeScreen::_importData() {
                   : now.importedDetails(result.teams, result.games, result.shots, result.tournaments),
               kImportSnackMs);
     co_return;
+  } catch (const ImportFileRefused& e) {
+    const AppStrings& now = AppLocale::s();
+    error = e.reason() == ImportFileRefused::Reason::tooLarge ? now.importFileTooLarge() : now.importNotAFile();
   } catch (const ImportFormatError& e) {
     const AppStrings& now = AppLocale::s();
-    error = e.position() ? now.importDamagedAt(e.position()->line, e.position()->column)
-                         : now.importNotAnExport();
+    error = e.isTooDeep()    ? now.importTooDeep()
+            : e.position() ? now.importDamagedAt(e.position()->line, e.position()->column)
+                           : now.importNotAnExport();
   } catch (const std::exception& e) {
     error = errorText(e);
   }

@@ -8,6 +8,7 @@
 #include "models/team.h"
 #include "models/tournament.h"
 
+#include <QByteArray>
 #include <QColor>
 
 #include <QString>
@@ -97,7 +98,7 @@ struct HomeScreenDeps {
   std::function<void()> onDataImported{};
   // Reads a whole-data file into the stores of both disciplines (required for the import);
   // throws as the stores' import does.
-  std::function<ImportResult(const QString& text)> importAllData{};
+  std::function<ImportResult(QByteArray utf8)> importAllData{};
 
   // The discipline of that kind among `disciplines`; null when it is not there.
   [[nodiscard]] const Discipline* disciplineOf(GameDiscipline kind) const;

@@ -8,6 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -84,6 +90,34 @@ TEST_F(HomeImport, AFileAbove256MegabytesIsRefusedUnread) {
             QStringLiteral("Import error: The file is larger than 256 MB and was not read. Nothing was imported"));
 }
 
+// A pipe chosen as the file is refused at once, unread: nothing waits for a writer to come.
+TEST_F(HomeImport, APipeIsRefusedWithoutWaitingForIt) {
+  const QString path = w.pick({}, QStringLiteral("pipe.json"));
+  ASSERT_TRUE(QFile::remove(path));
+  const QByteArray native = QFile::encodeName(path);
+  ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+  // Should the import wait on the pipe, a writer comes after a while and ends the wait.
+  std::atomic<bool> done{false};
+  std::atomic<bool> released{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done) return;
+    const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      released = true;
+      ::close(fd);
+    }
+  });
+  choose(w.home, "import");
+  settle();
+  const QString message = w.snackMessage();
+  done = true;
+  watchdog.join();
+  EXPECT_FALSE(released) << "the import waited for a writer";
+  EXPECT_EQ(message, QStringLiteral("Import error: The chosen item is not an ordinary file and was not read. "
+                                    "Nothing was imported"));
+}
+
 TEST_F(HomeImport, ClassicDataIsListedAndASecondImportFindsNothingNew) {
   source.classic->saveTeams({home_test::team("Ice"), home_test::team("Fire")});
   source.classic->addGame(completed(game("g1", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
@@ -129,6 +163,9 @@ TEST_F(HomeImport, ADamagedFileIsAnImportErrorAtItsPosition) {
       {"\xEF\xBB\xBF{\n  \"teams\": [}\n",
        QStringLiteral("Import error: The file is damaged at line 2, column 13. Nothing was imported")},
       {"[]", QStringLiteral("Import error: The file is not a readable data export. Nothing was imported")},
+      {"{\"games\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}",
+       QStringLiteral("Import error: The file nests its data more deeply than any data export does. "
+                      "Nothing was imported")},
   };
   for (const auto& c : cases) {
     (void)w.snackMessages();  // clears them

@@ -110,8 +110,8 @@ HomeScreenDeps HomeWindow::deps() {
           .openTournament = openTournament,
           .pickTeam = pickTeam,
           .openers = &appScreenOpeners(),
-          .importAllData = [this](const QString& text) {
-            return stores.classic->importAllDataFromJsonString(text, *stores.dm);
+          .importAllData = [this](QByteArray utf8) {
+            return stores.classic->importAllDataFromJson(std::move(utf8), *stores.dm);
           }};
 }
 

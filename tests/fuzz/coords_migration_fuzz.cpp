@@ -104,15 +104,13 @@ Lists readLists(Stores& s) {
   return {s.classic.loadShots(), s.dm.loadShots(), s.classic.loadStonePositions(), s.dm.loadStonePositions()};
 }
 
-// Whether every list of the folder reads strictly.
-bool readsStrictly(Stores& s) {
+// Whether the list of this file reads strictly (the others are the fixture's own).
+bool readsStrictly(Stores& s, const QString& file) {
+  LocalStorage& store = file.startsWith(u"dm_") ? s.dm : s.classic;
   try {
-    (void)s.classic.loadGames(true);
-    (void)s.classic.loadShots(true);
-    (void)s.classic.loadStonePositions(true);
-    (void)s.dm.loadGames(true);
-    (void)s.dm.loadShots(true);
-    (void)s.dm.loadStonePositions(true);
+    if (file.endsWith(u"games.json")) (void)store.loadGames(true);
+    if (file.endsWith(u"shots.json")) (void)store.loadShots(true);
+    if (file.endsWith(u"stones.json")) (void)store.loadStonePositions(true);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -126,10 +124,20 @@ void runPass(Stores& s, PreferenceStore& prefs, bool inUse) {
   migration.runSafely();
 }
 
+// The fixture's files, written once: every list read and write costs the stores' buffers anew.
+std::map<QString, QByteArray> fixtureFiles;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::silenceDiagnostics();
+  QTemporaryDir dir;
+  FUZZ_CHECK(dir.isValid());
+  {
+    Stores fixture(dir.path());
+    storeOldGames(fixture);
+  }
+  fixtureFiles = fuzz::folderContent(dir.path());
   return 0;
 }
 
@@ -140,14 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArray input = fuzz::bytesOf(data + 1, size - 1);
   QTemporaryDir dir;
   FUZZ_CHECK(dir.isValid());
-  {
-    Stores fixture(dir.path());
-    storeOldGames(fixture);
-  }
+  for (const auto& [name, bytes] : fixtureFiles) FUZZ_CHECK(fuzz::writeFile(dir.path() + u'/' + name, bytes));
   FUZZ_CHECK(fuzz::writeFile(dir.path() + u'/' + file, input));
 
   Stores stores(dir.path());
-  const bool strict = readsStrictly(stores);
+  const bool strict = readsStrictly(stores, file);
   const Lists before = readLists(stores);
   MemoryPreferenceStore migrationPrefs;
   runPass(stores, migrationPrefs, inUse);

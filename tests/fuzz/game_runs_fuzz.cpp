@@ -138,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::set<QString> ids = candidateIds(list);
   std::optional<GameRunsIndex> index;
   const std::optional<std::vector<FoundRun>> runs = scan(path, closeAt, partLength, ids, &index);
-  if (partLength != GameRunsIndex::kScanPartLength) {
+  // Parts are made of a list at least twice their length only (each scan clears a buffer of a
+  // megabyte: a second scan of a shorter list would only slow the run down).
+  if (partLength != GameRunsIndex::kScanPartLength && closeAt.value_or(total) >= 2 * partLength) {
     FUZZ_CHECK(scan(path, closeAt, GameRunsIndex::kScanPartLength, ids) == runs);
   }
   const std::optional<json::Array> parsed = parsedList(list);

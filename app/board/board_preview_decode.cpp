@@ -23,6 +23,21 @@ std::optional<QSize> pngHeaderSize(const QByteArray& bytes) {
   return QSize(static_cast<int>(w), static_cast<int>(h));
 }
 
+// Whether every chunk up to IEND lies within the bytes. The image library takes a chunk's length
+// as written and sets aside and clears that much memory before it finds the bytes missing: a few
+// hundred bytes claiming a chunk of 2 GiB cost that much memory and most of a minute.
+bool chunksWithin(const QByteArray& bytes) {
+  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  qsizetype at = 8;  // after the signature
+  while (bytes.size() - at >= 12) {
+    const quint32 length = qFromBigEndian<quint32>(data + at);
+    if (length > static_cast<quint64>(bytes.size() - at - 12)) return false;
+    if (bytes.mid(at + 4, 4) == "IEND") return true;
+    at += 12 + static_cast<qsizetype>(length);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<QImage> decodeBoardPreview(const QString& base64) {
@@ -31,7 +46,7 @@ std::optional<QImage> decodeBoardPreview(const QString& base64) {
       QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   const std::optional<QSize> header = pngHeaderSize(decoded.decoded);
-  if (!header) return std::nullopt;
+  if (!header || !chunksWithin(decoded.decoded)) return std::nullopt;
   QBuffer buffer;
   buffer.setData(decoded.decoded);
   buffer.open(QIODevice::ReadOnly);

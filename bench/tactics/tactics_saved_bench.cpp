@@ -3,6 +3,7 @@
 // 1920×1080 previews: decoding them all once, and opening the grid when they are cached.
 
 #include "screens/tactics/core/tactics_autosave.h"
+#include "board/board_preview_decode.h"
 #include "board/tactics_board_widget.h"
 #include "screens/tactics/tactics_preview.h"
 #include "screens/tactics/tactics_saved_screen.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +96,25 @@ void BM_DecodeHundredPreviewsOnce(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeHundredPreviewsOnce)->Unit(benchmark::kMillisecond);
+
+// A preview of a few hundred bytes from another device whose chunk before the picture's data
+// claims 2 GiB: refused without the image library setting aside what the chunk claims.
+void BM_DecodePreviewClaimingALongChunk(benchmark::State& state) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  QByteArray chunk(8, '\0');
+  qToBigEndian<quint32>(0x80000000U - 1, chunk.data());
+  chunk.replace(4, 4, "zTXt");
+  png.insert(png.indexOf("IDAT") - 4, chunk + "Comment");
+  const QString text = QString::fromLatin1(png.toBase64());
+  for (auto _ : state) benchmark::DoNotOptimize(decodeBoardPreview(text));
+  state.counters["bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(BM_DecodePreviewClaimingALongChunk)->Unit(benchmark::kMillisecond);
 
 void BM_HundredPreviewsCached(benchmark::State& state) {
   for (const TacticBoard& b : boards()) (void)cachedBoardPreview(b);

@@ -199,6 +199,17 @@ QString pngClaiming(int side) {
   return QString::fromLatin1(bytes.toBase64());
 }
 
+// A picture whose chunk before IDAT (`beforeData`) or before IEND claims 2 GiB it does not hold.
+QString pngWithLongChunk(bool beforeData) {
+  QByteArray bytes = QByteArray::fromBase64(pngBase64(filled({16, 16}, Qt::red)).toLatin1());
+  QByteArray chunk(8, '\0');
+  qToBigEndian<quint32>(0x80000000U - 1, chunk.data());
+  chunk.replace(4, 4, "zTXt");
+  chunk += "Comment";
+  bytes.insert(bytes.indexOf(beforeData ? "IDAT" : "IEND") - 4, chunk);
+  return QString::fromLatin1(bytes.toBase64());
+}
+
 TEST_P(BoardPreviewDecodeTest, OnlyTrustedPicturesAreShown) {
   const PreviewCase c = GetParam();
   TacticBoard board = boardOf(c.name, "x", DateTime::local(2026, 1, 1));
@@ -216,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"HeaderOf10000Px", [] { return pngClaiming(10000); }, false},
         PreviewCase{"NotAPng", [] { return QString::fromLatin1(QByteArray("GIF89a not really").toBase64()); }, false},
         PreviewCase{"Truncated", [] { return pngBase64(filled({64, 64}, Qt::blue)).left(60); }, false},
+        PreviewCase{"ChunkLongerThanThePictureBeforeItsData", [] { return pngWithLongChunk(true); }, false},
+        PreviewCase{"ChunkLongerThanThePictureAtItsEnd", [] { return pngWithLongChunk(false); }, false},
         PreviewCase{"Empty", [] { return QString(); }, false},
         PreviewCase{"Over16MiB", [] { return QString(16 * 1024 * 1024 + 4, u'A'); }, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "screens/admin/admin_inspector_screen.h"
 #include "screens/shell/main_shell.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -72,6 +74,9 @@ class AppContext {
   [[nodiscard]] PreferenceStore& preferences() const { return _preferences; }
   [[nodiscard]] LocalStorage& classicStore() const { return _classicStore; }
   [[nodiscard]] LocalStorage& dmStore() const { return _dmStore; }
+  // Both disciplines over the two stores, classic first: what every service and screen reaches
+  // the stores through.
+  [[nodiscard]] const std::vector<Discipline>& disciplines() const { return _disciplines; }
   [[nodiscard]] Clock& clock() const { return _clock; }
   [[nodiscard]] ThemeService& theme() const { return *_theme; }
   [[nodiscard]] DisciplineService& discipline() const { return *_discipline; }
@@ -128,6 +133,7 @@ class AppContext {
   PreferenceStore& _preferences;
   LocalStorage& _classicStore;
   LocalStorage& _dmStore;
+  std::vector<Discipline> _disciplines;
   Clock& _clock;
   Hooks _hooks;
   std::unique_ptr<ThemeService> _theme;

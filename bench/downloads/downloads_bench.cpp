@@ -24,6 +24,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "support/large_bodies.h"
+#include "support/sync_fixture_data.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -88,8 +89,7 @@ int run() {
   LegacyCloudSync legacy(LegacyCloudSyncDeps{
       .http = http,
       .readToken = [token] { return tokenOf(token); },
-      .classicStore = classic,
-      .dmStore = dm,
+      .disciplines = test::disciplinesOver(classic, dm),
       .syncing = syncing,
       .markSynced = [] {}});
 

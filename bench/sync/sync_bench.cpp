@@ -64,7 +64,7 @@ int run() {
   LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path(), prefsPath), prefs);
   LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir.path(), prefsPath), prefs);
   SyncDigestCache cache;
-  DeviceSyncLocalStore device(SyncStores::of(classic, dm), &cache);
+  DeviceSyncLocalStore device(SyncStores::of(test::disciplinesOver(classic, dm)), &cache);
 
   SyncCollectTimes times;
   auto start = Clock::now();
@@ -115,7 +115,7 @@ int run() {
     ops.push_back(SyncApplyOp::write(LocalEntity(e.key, e.kind, e.discipline, std::move(data))));
   }
   std::int64_t bytes = 0;
-  SyncStores stores = SyncStores::of(classic, dm);
+  SyncStores stores = SyncStores::of(test::disciplinesOver(classic, dm));
   const auto sizeOf = [&](const QString& name) { return QFileInfo(dir.path() + "/" + name).size(); };
   for (GameTables* t : {&stores.classic, &stores.doubleMixed}) {
     const QString p = t == &stores.classic ? "" : "dm_";

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     put("legacy_pull", "whole_data.json", QByteArray::fromStdString(readLegacyPush(classic, dm).body));
 
     // The device's entities as a get answer carries them, and the state a run leaves.
-    DeviceSyncLocalStore device(SyncStores::of(classic, dm), nullptr);
+    DeviceSyncLocalStore device(SyncStores::of(test::disciplinesOver(classic, dm)), nullptr);
     const SyncEntities entities = device.snapshot();
     json::Array items;
     SyncState state{.account = QStringLiteral("12345"), .migrated = true};

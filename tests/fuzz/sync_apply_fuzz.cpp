@@ -7,6 +7,7 @@
 // record keeps to fetch again after a failed write; a game read back from the device and applied
 // again is stored the same.
 
+#include "discipline/discipline.h"
 #include "fuzz/fuzz_json.h"
 #include "fuzz/fuzz_target.h"
 #include "services/sync/engine/device_sync_local_store.h"
@@ -29,7 +30,7 @@ struct Device {
   explicit Device(const QString& dir)
       : classic(GameDiscipline::classic, DataPaths(dir), prefs),
         dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs),
-        device(SyncStores::of(classic, dm), nullptr),
+        device(SyncStores::of(Discipline::both(borrowedStore(classic), borrowedStore(dm))), nullptr),
         marker(dir) {}
   MemoryPreferenceStore prefs;
   LocalStorage classic;

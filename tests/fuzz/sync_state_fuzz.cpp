@@ -8,6 +8,7 @@
 // into an entry fetched again, and keys added to it read back after those already there. The
 // quiet-run files never make a snapshot differ from reading the device.
 
+#include "discipline/discipline.h"
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_target.h"
 #include "services/sync/engine/device_sync_local_store.h"
@@ -71,7 +72,7 @@ struct Device {
   explicit Device(const QString& dir)
       : classic(GameDiscipline::classic, DataPaths(dir), prefs),
         dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs),
-        device(SyncStores::of(classic, dm), nullptr),
+        device(SyncStores::of(Discipline::both(borrowedStore(classic), borrowedStore(dm))), nullptr),
         states(dir) {
     const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
     classic.saveGames({Game{.id = "g1", .createdAt = at}});

@@ -224,4 +224,8 @@ void storeFixture(const SyncFixtureData& data, LocalStorage& classic, LocalStora
   writeFile(dm.paths().filePath(QStringLiteral("dm_teams.json")), teamsText(data.dmTeams));
 }
 
+std::vector<Discipline> disciplinesOver(LocalStorage& classic, LocalStorage& dm) {
+  return Discipline::both(borrowedStore(classic), borrowedStore(dm));
+}
+
 }  // namespace brumora::test

@@ -4,6 +4,7 @@
 // shots, stone positions, end scores and lineups; teams (some stored without an id); tournaments
 // of both disciplines; tactics boards with previews. Deterministic for a seed.
 
+#include "discipline/discipline.h"
 #include "models/dm_team.h"
 #include "models/end_score.h"
 #include "models/game.h"
@@ -83,5 +84,9 @@ class SyncFixtureGenerator {
 // Writes the data into the stores, one save per list. Teams without an id are written into the
 // team files without an "id" key, as older versions stored them.
 void storeFixture(const SyncFixtureData& data, LocalStorage& classic, LocalStorage& dm);
+
+// Both disciplines over a device's two stores, classic first, as the application context makes
+// them; the stores must outlive them.
+[[nodiscard]] std::vector<Discipline> disciplinesOver(LocalStorage& classic, LocalStorage& dm);
 
 }  // namespace brumora::test

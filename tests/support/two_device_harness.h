@@ -22,6 +22,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "support/faulty_sync_stores.h"
+#include "support/sync_fixture_data.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -50,7 +51,7 @@ class SyncDevice {
         _name(name),
         _classic(GameDiscipline::classic, DataPaths(_dir.path()), prefs),
         _dm(GameDiscipline::doubleMixed, DataPaths(_dir.path()), prefs),
-        stores(SyncStores::of(_classic, _dm)),
+        stores(SyncStores::of(disciplinesOver(_classic, _dm))),
         device(stores, &_cache),
         states(FileSyncStateStore(_dir.path()), [] { return std::optional<QString>(kHarnessAccount); }),
         quiet({.device = device,

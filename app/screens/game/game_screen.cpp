@@ -7,18 +7,25 @@
 #include "models/dm_power_play.h"
 #include "screens/game/core/end_progression.h"
 #include "screens/game/core/final_score.h"
+#include "screens/game/game_board_input.h"
+#include "screens/game/game_delivery_recorder.h"
+#include "screens/game/game_end_flow.h"
+#include "screens/game/game_pairs_flow.h"
+#include "screens/game/game_screen_view.h"
 #include "storage/game_store.h"
 #include "board/board_widget.h"
 #include "screens/game/live_board.h"
 #include "openers/screen_openers.h"
 #include "services/export/export_service.h"
 #include "tutorial/rect_anchors.h"
+#include "tutorial/tutorial_controller.h"
 #include "ui/app_navigator.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 #include <qcoro/qcorotimer.h>
 
@@ -36,7 +43,11 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
     : QWidget(parent),
       _params(std::move(params)),
       _env(std::move(env)),
-      _delivery(_params.discipline.looks().prePlacedStones) {
+      _delivery(_params.discipline.looks().prePlacedStones),
+      _boardInput(std::make_unique<GameBoardInput>(*this)),
+      _recorder(std::make_unique<GameDeliveryRecorder>(*this)),
+      _endFlow(std::make_unique<GameEndFlow>(*this)),
+      _pairsFlow(std::make_unique<GamePairsFlow>(*this)) {
   if (!_params.discipline.store()) throw std::logic_error("GameScreen: no game store");
   setObjectName(QStringLiteral("gameScreen"));
   if (_env.clock == nullptr) _env.clock = &Clock::system();
@@ -51,7 +62,7 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
   if (_params.discipline.rules().pairs) {
     _pairs = std::make_unique<PairsSession>(_params.discipline.store(), _params.game.id,
                                             _params.redPair, _params.yellowPair);
-    _buildLoadingPage();
+    _pairsFlow->buildLoadingPage();
     return;
   }
   _start();
@@ -63,7 +74,8 @@ void GameScreen::_start() {
       _params.discipline.store(), _params.game, _params.teams,
       SessionRules{.shotsPerEnd = _params.discipline.rules().shotsPerEnd,
                    .blankTransfersHammer = _params.discipline.rules().blankTransfersHammer});
-  _buildView();
+  _view = std::make_unique<GameScreenView>(*this);
+  _view->build();
   // The tutorial's board and active-stone targets.
   _tutorialAnchors = std::make_unique<LiveGameAnchors>(
       boardArea(), QMarginsF(6, 0, 6, 2), [this]() -> std::optional<QPointF> {
@@ -108,6 +120,14 @@ std::unique_ptr<PageRoute> GameScreen::route(GameScreenParams params, GameScreen
   return route;
 }
 
+// ---- Input from the board ----
+
+void GameScreen::handleBoardTap(QPointF position) { _boardInput->handleBoardTap(position); }
+
+void GameScreen::handleBoardDoubleTap(QPointF position) {
+  _boardInput->handleBoardDoubleTap(position);
+}
+
 // ---- Opening ----
 
 void GameScreen::_restoreGameData() { _session->open(); }
@@ -141,13 +161,32 @@ void GameScreen::sessionChanged(SessionChanges what) {
 void GameScreen::shotsRead(const std::vector<ShotRecord>& shots) {
   if (!_pairs) return;
   _pairs->shotsLoaded(shots);
-  _pairsChanged();
+  _pairsFlow->pairsChanged();
 }
 
 void GameScreen::stonesRead(const std::vector<StonePosition>& positions) {
   (void)positions;
   _delivery.clearForPositionsReload();
-  _resetBoardAfterNextFrame(BoardReset::toPositions);
+  _boardInput->resetBoardAfterNextFrame(GameBoardInput::BoardReset::toPositions);
+}
+
+void GameScreen::deliveryAdded(const ShotRecord& shot) {
+  TutorialEvents::emit(this, TutorialEvent::shotSaved);
+  if (shot.note && !shot.note->trimmed().isEmpty()) {
+    TutorialEvents::emit(this, TutorialEvent::shotSavedWithComment);
+  }
+}
+
+void GameScreen::endScored(const EndScore& score) {
+  (void)score;
+  TutorialEvents::emit(this, TutorialEvent::endScoreSaved);
+}
+
+void GameScreen::deliveryUndone(const ShotRecord& shot) {
+  (void)shot;
+  TutorialEvents::emit(this, TutorialEvent::shotUndone);
+  // The board takes the positions read next as new, even where they equal what it shows.
+  _liveBoard->invalidatePositions();
 }
 
 void GameScreen::_rebuild() { _update(~GameViewParts()); }
@@ -159,6 +198,11 @@ void GameScreen::_update(GameViewParts parts) {
   if (scheduled) return;
   QMetaObject::invokeMethod(
       this, [this] { _applyView(std::exchange(_dirty, GameViewParts())); }, Qt::QueuedConnection);
+}
+
+void GameScreen::_applyView(GameViewParts parts) {
+  if (!_view) return;
+  _view->apply(parts);
 }
 
 // ---- Derived values ----
@@ -217,7 +261,7 @@ QCoro::Task<> GameScreen::goBack() {
   QCoro::Task<bool> asked = _confirmExit();
   const bool leave = co_await asked;
   if (!self || !leave) co_return;
-  _refreshCompletedScore();
+  _endFlow->refreshCompletedScore();
   if (!self) co_return;
   if (Route* route = Route::of(this)) route->close();
 }
@@ -256,7 +300,7 @@ QCoro::Task<> GameScreen::_openReview() {
   // After the current frame, so the board area's place is measured as shown.
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   if (!self) co_return;
-  const double bottom = _boardBottomGlobalY();
+  const double bottom = _view ? _view->boardBottomGlobalY() : 0;
   try {
     _session->readShots();
   } catch (const std::exception& e) {
@@ -346,7 +390,7 @@ bool GameScreen::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && _liveBoard &&
       watched == _liveBoard->board()) {
-    _showSessionOnBoard();
+    _boardInput->showSessionOnBoard();
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -358,5 +402,34 @@ void GameScreen::mousePressEvent(QMouseEvent* event) {
   }
   QWidget::mousePressEvent(event);
 }
+
+void GameScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (_loading != nullptr) _loading->setGeometry(rect());
+  // The note panels come and go with the screen's shortest side.
+  _update(GameViewPart::notePanels);
+}
+
+// ---- The view's elements ----
+
+BoardWidget* GameScreen::board() const { return _liveBoard ? _liveBoard->board() : nullptr; }
+QWidget* GameScreen::boardArea() const { return _view ? _view->boardArea() : nullptr; }
+QAbstractButton* GameScreen::nextShotButton() const { return _view->nextShotButton(); }
+QAbstractButton* GameScreen::undoButton() const { return _view->undoButton(); }
+QAbstractButton* GameScreen::previewButton() const { return _view->previewButton(); }
+QAbstractButton* GameScreen::rotateButton() const { return _view->rotateButton(); }
+QAbstractButton* GameScreen::resetShotCallButton() const { return _view->resetShotCallButton(); }
+QAbstractButton* GameScreen::retryButton() const { return _view->retryButton(); }
+QAbstractButton* GameScreen::backButton() const { return _view->backButton(); }
+QAbstractButton* GameScreen::statsButton() const { return _view->statsButton(); }
+QAbstractButton* GameScreen::reviewButton() const { return _view->reviewButton(); }
+QAbstractButton* GameScreen::substitutionButton() const { return _view->substitutionButton(); }
+QAbstractButton* GameScreen::scoreboardButton() const { return _view->scoreboardButton(); }
+QWidget* GameScreen::tacticPanel() const { return _view->tacticPanel(); }
+QWidget* GameScreen::teamPanel() const { return _view->teamPanel(); }
+QWidget* GameScreen::topBar() const { return _view->topBar(); }
+QWidget* GameScreen::infoBar() const { return _view->infoBar(); }
+QWidget* GameScreen::bottomBar() const { return _view->bottomBar(); }
+QWidget* GameScreen::shotCallOverlay() const { return _view->shotCallOverlay(); }
 
 }  // namespace brumora

@@ -8,6 +8,7 @@
 #include "models/stone_position.h"
 #include "models/team.h"
 #include "screens/game/game_screen_env.h"
+#include "screens/game/game_view_parts.h"
 #include "board/core/board_reports.h"
 #include "screens/game/core/delivery_tracker.h"
 #include "board/core/dm_static_stone.h"
@@ -34,9 +35,13 @@ namespace brumora {
 
 class BoardWidget;
 class ExportService;
-class LiveBoard;
-struct CurlingScoreboardValues;
+class GameBoardInput;
+class GameDeliveryRecorder;
+class GameEndFlow;
+class GamePairsFlow;
+class GameScreenView;
 class GameStore;
+class LiveBoard;
 class LiveGameAnchors;
 class PageRoute;
 
@@ -48,20 +53,6 @@ struct GameReviewBuilderArgs {
   std::shared_ptr<GameStore> storageFns;
   bool openAtLastShot = true;
 };
-
-// The parts of the live screen's view, each updated on its own when what it shows changes.
-enum class GameViewPart : unsigned {
-  topBar = 1U << 0,
-  infoBar = 1U << 1,
-  board = 1U << 2,
-  shotCall = 1U << 3,  // the shot call and the stone-shift arrows over the board
-  notePanels = 1U << 4,
-  openState = 1U << 5,  // the board, or the error in its place
-  bottomBar = 1U << 6,
-  scoreboard = 1U << 7,  // the scoreboard dialog, while open
-};
-Q_DECLARE_FLAGS(GameViewParts, GameViewPart)
-Q_DECLARE_OPERATORS_FOR_FLAGS(GameViewParts)
 
 // The live screen's parameters. Built with its defaults it records a classic game.
 struct GameScreenParams {
@@ -91,6 +82,11 @@ struct GameScreenParams {
 // end's two pre-placed stones, with the pairs' bars and the lead/second rule. Its pairs are read
 // first, with only a progress indicator shown; the game is opened once they are applied. As ends
 // begin, pending pairs take over and the hammer side is asked for its power play.
+//
+// The screen holds the game's session and what its parts share; the parts, each in its own
+// files, work on it: the view (bars, board area, scoreboard dialog), the board input (taps and
+// board reports feeding the delivery record), the delivery recorder ("Next shot", the end score,
+// undo: the way to the store), the end flow (finish, summary, substitutions) and the pairs.
 class GameScreen : public QWidget, private GameSessionObserver {
   Q_OBJECT
 
@@ -160,15 +156,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
   // Every part of the view is handed the current state again.
   void refresh() { _rebuild(); }
 
-  // --- end of the game and lineups (game_screen_end_flow.cpp) ---
   [[nodiscard]] const LiveLineups& lineups() const { return _session->lineups(); }
   [[nodiscard]] QAbstractButton* substitutionButton() const;
-
-  // Kept for the view.
-  struct View;
-  struct ViewDeleter {
-    void operator()(View* view) const;
-  };
 
  Q_SIGNALS:
   // The end or the delivery in play changed; sent from the event loop once the view shows it.
@@ -180,34 +169,20 @@ class GameScreen : public QWidget, private GameSessionObserver {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The actions, as the bars and the board run them.
-  QCoro::Task<> _onNextShot();
-  QCoro::Task<> _undoLastShot();
+  friend class GameBoardInput;
+  friend class GameDeliveryRecorder;
+  friend class GameEndFlow;
+  friend class GamePairsFlow;
+  friend class GameScreenView;
+
+  // The actions of the top bar.
   QCoro::Task<bool> _confirmExit();
   void _openStats();
   QCoro::Task<> _openReview();
-  QCoro::Task<> _openScoreboard();
-  void _showPreview();
-  void _resetShotCall();
-  void _toggleRotation();
-  // Runs the opening loads again after a failure.
-  void _retryOpening();
-  // A tap on an end of the scoreboard. Whether a score was stored (a dismissed dialog or a failed
-  // write stores none).
-  QCoro::Task<bool> _editScoreForEnd(std::int64_t endNumber);
   // The scoreboard's export button.
   QCoro::Task<> _exportGame();
-  // The scoreboard's finish flag.
-  QCoro::Task<> _onEndGamePressed();
-  [[nodiscard]] bool _canSubstitute() const;
-  // After an end's last delivery and its stored score: the tie question and the finish once the
-  // regular ends are played. True when the screen has left for the summary.
-  QCoro::Task<bool> _checkAfterEndCompleted(std::int64_t endNumber);
-  // Stores the game as completed and leaves for the summary (or back to the one that opened
-  // this screen). False when the store refused it: the screen stays.
-  QCoro::Task<bool> _navigateToMatchSummary();
-  QCoro::Task<> _openSubstitution();
-  void _applyPendingSubstitutionsIfAny();
+  // Runs the opening loads again after a failure.
+  void _retryOpening();
 
   // --- the session's notices ---
   void sessionChanged(SessionChanges what) override;
@@ -222,54 +197,6 @@ class GameScreen : public QWidget, private GameSessionObserver {
   void _start();
   void _restoreGameData();
 
-  // --- pairs (game_screen_pairs.cpp) ---
-  void _buildLoadingPage();
-  void _restorePairs();
-  // The live position changed: pending pairs and the power-play question when an end begins.
-  void _onPairsPosition(std::int64_t end, std::int64_t shot);
-  void _beginPairsEnd(std::int64_t end, std::int64_t shot);
-  QCoro::Task<> _askPowerPlay(std::int64_t end, std::int64_t shot);
-  QCoro::Task<> _openPairsSheet(bool midEnd);
-  void _exchangePairs(const DmTeam& newRed, const DmTeam& newYellow, bool immediate);
-  void _showPairsSnackbar();
-  // The board's pre-placed stones and the bars follow the pairs' state.
-  void _pairsChanged();
-
-  // --- recording (game_screen_delivery.cpp) ---
-  // What "Next shot" holds while the shot details dialog is open.
-  struct PendingDelivery {
-    GameState at;
-    std::vector<StonePosition> snapshot;
-    std::optional<QPointF> activeStone;
-    std::optional<QPointF> stoneEnd;
-  };
-  [[nodiscard]] PendingDelivery _pendingDelivery();
-  QCoro::Task<std::optional<ShotRecord>> _askShotDetails(const PendingDelivery& pending);
-  // Stores the chosen details as the pending delivery; a failure is shown and answers false.
-  bool _storeDelivery(PendingDelivery& pending, const ShotRecord& chosen);
-  // After an end's last delivery: its score, the finish once the regular ends are played, then
-  // the next end; recording stops at the end of it.
-  QCoro::Task<> _completeEnd(std::int64_t endNumber);
-  // The board's stones as a delivery's snapshot.
-  [[nodiscard]] std::vector<StonePosition> _exportSnapshot(std::int64_t end, std::int64_t shot) const;
-  void _resetForNextShot();
-  void _resetBoardForNewEnd();
-  // The board starts over after the next frame: from the session's stones, or from its banks.
-  enum class BoardReset { toPositions, toStart };
-  void _resetBoardAfterNextFrame(BoardReset reset);
-  void _runBoardResets();
-  // Whatever the board has not been handed yet of the session's position (the stone in play,
-  // the stones, a reset) is handed over now: before input reaches the board or "Next shot".
-  void _showSessionOnBoard();
-  void _showSnack(const QString& message, int milliseconds = 4000);
-
-  // --- board reports ---
-  [[nodiscard]] BoardReports _boardReports();
-  [[nodiscard]] DeliveryContext _deliveryContext() const;
-  [[nodiscard]] bool _isActiveStoneMoved() const;
-  QCoro::Task<> _onStoneOut(QString team, int number, QPointF from, QPointF to, bool isStatic);
-  void _returnStoneFromOut(const QString& team, int number, QPointF position, bool isStatic);
-
   // --- derived values ---
   [[nodiscard]] const Game& _game() const { return _session->game(); }
   [[nodiscard]] QSizeF _liveBoardSize() const;
@@ -279,16 +206,12 @@ class GameScreen : public QWidget, private GameSessionObserver {
   [[nodiscard]] QString _currentPlayerName() const;
   [[nodiscard]] std::map<std::int64_t, QString> _powerPlayEnds() const;
   [[nodiscard]] bool _canRecord() const { return _session->canRecord(); }
-  // A completed game leaves with its final score worked out again from its stored end scores.
-  void _refreshCompletedScore();
-  // The steps when the live position has entered a new end: an empty board, pending lineups.
-  void _startNewEnd();
+  void _showSnack(const QString& message, int milliseconds = 4000);
 
-  // --- view (game_screen_view.cpp) ---
+  // --- view updates ---
   // What a change on the board (a tap, a report, a reset) shows in.
   static constexpr GameViewParts kDeliveryParts{GameViewPart::board, GameViewPart::shotCall,
                                                 GameViewPart::bottomBar};
-  void _buildView();
   // Hands the current state to the parts named, once, from the event loop: reports and taps
   // arrive from inside the board, which must not be handed new inputs (and callbacks) while it
   // is still running the old ones.
@@ -296,16 +219,6 @@ class GameScreen : public QWidget, private GameSessionObserver {
   // Every part (the board's size changed, a hook's own state changed).
   void _rebuild();
   void _applyView(GameViewParts parts);
-  void _updateTopBar();
-  void _updateInfoBar();
-  void _updateBoard();
-  void _updateShotCall();
-  void _updateNotePanels();
-  void _updateOpenState();
-  void _updateBottomBar();
-  void _layoutBoardArea();
-  [[nodiscard]] double _boardBottomGlobalY() const;
-  [[nodiscard]] CurlingScoreboardValues _scoreboardValues();
 
   GameScreenParams _params;
   GameScreenEnv _env;
@@ -322,16 +235,17 @@ class GameScreen : public QWidget, private GameSessionObserver {
   DeliveryTracker _delivery;
 
   bool _recording = false;
-  // The board's resets waiting for the next frame, in order.
-  std::vector<BoardReset> _boardResets;
   // The parts waiting for the event loop.
   GameViewParts _dirty;
-  std::optional<std::pair<std::int64_t, std::int64_t>> _reportedPosition;
   // The screen has handed its place to the summary (or back to it).
   bool _leaving = false;
 
   std::unique_ptr<LiveGameAnchors> _tutorialAnchors;
-  std::unique_ptr<View, ViewDeleter> _view;
+  std::unique_ptr<GameScreenView> _view;
+  std::unique_ptr<GameBoardInput> _boardInput;
+  std::unique_ptr<GameDeliveryRecorder> _recorder;
+  std::unique_ptr<GameEndFlow> _endFlow;
+  std::unique_ptr<GamePairsFlow> _pairsFlow;
 };
 
 }  // namespace brumora

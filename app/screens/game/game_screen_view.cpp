@@ -1,12 +1,14 @@
-// The live screen's view: bars, the board area with the board, the shot call, the arrows and
-// the coach's notes, the error in place of the board, and the scoreboard dialog.
-
-#include "screens/game/game_screen.h"
+#include "screens/game/game_screen_view.h"
 
 #include "l10n/app_locale.h"
 #include "board/core/shot_call_geometry.h"
 #include "board/core/tablet_panel_metrics.h"
 #include "screens/game/core/end_progression.h"
+#include "screens/game/game_board_input.h"
+#include "screens/game/game_delivery_recorder.h"
+#include "screens/game/game_end_flow.h"
+#include "screens/game/game_pairs_flow.h"
+#include "screens/game/game_screen.h"
 #include "board/board_widget.h"
 #include "screens/game/live_board.h"
 #include "screens/game/widgets/compact_top_bar.h"
@@ -86,204 +88,188 @@ class ScoreboardDialogRoute : public DialogRoute {
 
 }  // namespace
 
-struct GameScreen::View {
-  CompactTopBar* compactTop = nullptr;
-  GameInfoBar* info = nullptr;
-  QVBoxLayout* column = nullptr;
-  QWidget* infoHolder = nullptr;
-  BoardArea* area = nullptr;
-  StoneShiftLayer* otherShifts = nullptr;
-  StoneShiftLayer* ownShifts = nullptr;
-  std::shared_ptr<const std::vector<StoneShift>> otherList;
-  std::shared_ptr<const std::vector<StoneShift>> ownList;
-  ShotCallOverlay* overlay = nullptr;
-  TabletCoachNotePanel* tacticPanel = nullptr;
-  TabletCoachNotePanel* teamPanel = nullptr;
-  QString panelKey;
-  QWidget* error = nullptr;
-  QLabel* errorText = nullptr;
-  QPushButton* retry = nullptr;
-  GameBottomBar* bottom = nullptr;
-  QPointer<ScoreboardCard> scoreboard;
-};
+GameScreenView::GameScreenView(GameScreen& screen) : _screen(screen) {}
 
-void GameScreen::ViewDeleter::operator()(View* view) const { delete view; }
+void GameScreenView::build() {
+  GameScreen& screen = _screen;
+  _column = new QVBoxLayout(&screen);
+  _column->setContentsMargins(0, 0, 0, 0);
+  _column->setSpacing(0);
 
-void GameScreen::_buildView() {
-  _view.reset(new View());
-  View& v = *_view;
-  v.column = new QVBoxLayout(this);
-  v.column->setContentsMargins(0, 0, 0, 0);
-  v.column->setSpacing(0);
-
-  v.compactTop = new CompactTopBar({});
-  v.column->addWidget(v.compactTop);
-  v.infoHolder = new QWidget();
-  auto* infoLayout = new QVBoxLayout(v.infoHolder);
+  _compactTop = new CompactTopBar({});
+  _column->addWidget(_compactTop);
+  _infoHolder = new QWidget();
+  auto* infoLayout = new QVBoxLayout(_infoHolder);
   infoLayout->setContentsMargins(0, 0, 0, 0);
-  TutorialTarget::mark(v.infoHolder, TutorialAnchor::gameInfoBar);
-  v.info = new GameInfoBar({});
-  infoLayout->addWidget(v.info);
-  v.column->addWidget(v.infoHolder);
+  TutorialTarget::mark(_infoHolder, TutorialAnchor::gameInfoBar);
+  _info = new GameInfoBar({});
+  infoLayout->addWidget(_info);
+  _column->addWidget(_infoHolder);
 
-  v.area = new BoardArea([this] { _layoutBoardArea(); });
-  v.column->addWidget(v.area, 1);
-  _liveBoard = std::make_unique<LiveBoard>(
-      _params.discipline.kind(), _params.game,
-      LiveBoard::Taps{.onTap = [this](QPointF p) { handleBoardTap(p); },
-                      .onDoubleTap = [this](QPointF p) { handleBoardDoubleTap(p); }});
-  v.otherShifts = new StoneShiftLayer({}, v.area);
-  v.ownShifts = new StoneShiftLayer({}, v.area);
-  v.overlay = new ShotCallOverlay({}, v.area);
-  v.overlay->hide();
+  _area = new BoardArea([this] { layoutBoardArea(); });
+  _column->addWidget(_area, 1);
+  screen._liveBoard = std::make_unique<LiveBoard>(
+      screen._params.discipline.kind(), screen._params.game,
+      LiveBoard::Taps{.onTap = [&screen](QPointF p) { screen.handleBoardTap(p); },
+                      .onDoubleTap = [&screen](QPointF p) { screen.handleBoardDoubleTap(p); }});
+  _otherShifts = new StoneShiftLayer({}, _area);
+  _ownShifts = new StoneShiftLayer({}, _area);
+  _overlay = new ShotCallOverlay({}, _area);
+  _overlay->hide();
 
-  v.error = new QWidget(v.area);
-  v.error->setObjectName(QStringLiteral("gameOpenError"));
-  auto* errorColumn = new QVBoxLayout(v.error);
+  _error = new QWidget(_area);
+  _error->setObjectName(QStringLiteral("gameOpenError"));
+  auto* errorColumn = new QVBoxLayout(_error);
   errorColumn->setSpacing(kStyle.errorSpacing);
-  v.errorText = new QLabel();
-  v.errorText->setWordWrap(true);
-  v.errorText->setAlignment(Qt::AlignCenter);
-  v.errorText->setMaximumWidth(kStyle.errorMaxWidth);
-  v.errorText->setFont(appFont(TextStyle::bodyLarge));
-  v.retry = new QPushButton(AppLocale::s().storageRetry());
-  v.retry->setObjectName(QStringLiteral("gameRetry"));
-  setButtonVariant(v.retry, ButtonVariant::filled);
+  _errorText = new QLabel();
+  _errorText->setWordWrap(true);
+  _errorText->setAlignment(Qt::AlignCenter);
+  _errorText->setMaximumWidth(kStyle.errorMaxWidth);
+  _errorText->setFont(appFont(TextStyle::bodyLarge));
+  _retry = new QPushButton(AppLocale::s().storageRetry());
+  _retry->setObjectName(QStringLiteral("gameRetry"));
+  setButtonVariant(_retry, ButtonVariant::filled);
   errorColumn->addStretch(1);
-  errorColumn->addWidget(v.errorText, 0, Qt::AlignHCenter);
-  errorColumn->addWidget(v.retry, 0, Qt::AlignHCenter);
+  errorColumn->addWidget(_errorText, 0, Qt::AlignHCenter);
+  errorColumn->addWidget(_retry, 0, Qt::AlignHCenter);
   errorColumn->addStretch(1);
-  v.error->hide();
-  connect(v.retry, &QPushButton::clicked, this, [this] { (void)_retryOpening(); });
+  _error->hide();
+  QObject::connect(_retry, &QPushButton::clicked, &screen, [&screen] { (void)screen._retryOpening(); });
 
-  v.bottom = new GameBottomBar({});
-  v.column->addWidget(v.bottom);
+  _bottom = new GameBottomBar({});
+  _column->addWidget(_bottom);
 }
 
-void GameScreen::_applyView(GameViewParts parts) {
-  if (!_view) return;
+void GameScreenView::apply(GameViewParts parts) {
+  GameScreen& screen = _screen;
   // In this order: a board built by a hook learns the stone in play before the shot call asks
   // for its place.
-  if (parts.testFlag(GameViewPart::topBar)) _updateTopBar();
-  if (parts.testFlag(GameViewPart::infoBar)) _updateInfoBar();
-  if (parts.testFlag(GameViewPart::board)) _updateBoard();
-  if (parts.testFlag(GameViewPart::shotCall)) _updateShotCall();
-  if (parts.testFlag(GameViewPart::notePanels)) _updateNotePanels();
-  if (parts.testFlag(GameViewPart::openState)) _updateOpenState();
-  if (parts.testFlag(GameViewPart::bottomBar)) _updateBottomBar();
-  if (parts.testFlag(GameViewPart::scoreboard) && _view->scoreboard) {
-    _view->scoreboard->setValues(_scoreboardValues());
+  if (parts.testFlag(GameViewPart::topBar)) updateTopBar();
+  if (parts.testFlag(GameViewPart::infoBar)) updateInfoBar();
+  if (parts.testFlag(GameViewPart::board)) updateBoard();
+  if (parts.testFlag(GameViewPart::shotCall)) updateShotCall();
+  if (parts.testFlag(GameViewPart::notePanels)) updateNotePanels();
+  if (parts.testFlag(GameViewPart::openState)) updateOpenState();
+  if (parts.testFlag(GameViewPart::bottomBar)) updateBottomBar();
+  if (parts.testFlag(GameViewPart::scoreboard) && _scoreboard) {
+    _scoreboard->setValues(scoreboardValues());
   }
-  const GameState& state = _session->state();
+  const GameState& state = screen._session->state();
   const std::pair position(state.currentEnd, state.currentShotNumber);
   if (_reportedPosition != position) {
     _reportedPosition = position;
-    Q_EMIT livePositionChanged(position.first, position.second);
+    Q_EMIT screen.livePositionChanged(position.first, position.second);
   }
 }
 
-void GameScreen::_updateTopBar() {
-  View& v = *_view;
-  const GameSession& session = *_session;
+void GameScreenView::updateTopBar() {
+  GameScreen& screen = _screen;
+  const GameSession& session = *screen._session;
   const GameState& state = session.state();
-  auto onBack = [this] { (void)goBack(); };
-  auto onStats = [this] { _openStats(); };
-  auto onReview = [this] { (void)_openReview(); };
-  auto onScoreboard = [this] { (void)_openScoreboard(); };
+  auto onBack = [&screen] { (void)screen.goBack(); };
+  auto onStats = [&screen] { screen._openStats(); };
+  auto onReview = [&screen] { (void)screen._openReview(); };
+  auto onScoreboard = [this] { (void)openScoreboard(); };
   // The pairs' lineup sheet is always offered; a classic side's only while it has a substitute.
   std::function<void()> onSubstitution;
-  if (_pairs) {
-    onSubstitution = [this] { (void)_openPairsSheet(_pairs->endStarted()); };
-  } else if (_canSubstitute()) {
-    onSubstitution = [this] { (void)_openSubstitution(); };
+  if (screen._pairs) {
+    onSubstitution = [&screen] {
+      (void)screen._pairsFlow->openPairsSheet(screen._pairs->endStarted());
+    };
+  } else if (screen._endFlow->canSubstitute()) {
+    onSubstitution = [&screen] { (void)screen._endFlow->openSubstitution(); };
   }
-  v.compactTop->setValues(
+  _compactTop->setValues(
       {.onBack = onBack,
        .onStats = onStats,
        .onReview = onReview,
        .onScoreboard = onScoreboard,
        .onSubstitution = std::move(onSubstitution),
        .substitutionPending =
-           _pairs ? _pairs->substitutionPending() : session.lineups().hasPending(),
+           screen._pairs ? screen._pairs->substitutionPending() : session.lineups().hasPending(),
        .redScore = static_cast<int>(session.redTotal()),
        .yellowScore = static_cast<int>(session.yellowTotal()),
        .currentEnd = static_cast<int>(state.currentEnd),
-       .redColor = _redColor(),
-       .yellowColor = _yellowColor()});
+       .redColor = screen._redColor(),
+       .yellowColor = screen._yellowColor()});
 }
 
-void GameScreen::_updateInfoBar() {
-  View& v = *_view;
-  const GameState& state = _session->state();
-  const Game& game = _game();
-  const bool hammerRed = _session->hammerTeam() == QStringLiteral("red");
+void GameScreenView::updateInfoBar() {
+  GameScreen& screen = _screen;
+  const GameState& state = screen._session->state();
+  const Game& game = screen._game();
+  const bool hammerRed = screen._session->hammerTeam() == QStringLiteral("red");
   const bool extraEnd = state.currentEnd > game.ends;
   const QString hammerName = hammerRed ? game.redTeamName : game.yellowTeamName;
-  const QColor hammerColor = hammerRed ? _redColor() : _yellowColor();
+  const QColor hammerColor = hammerRed ? screen._redColor() : screen._yellowColor();
   // With the pairs the bar works out the thrower itself.
   std::optional<InfoBarPairs> pairs;
-  if (_pairs) pairs = InfoBarPairs{.red = _pairs->red(), .yellow = _pairs->yellow()};
-  v.info->setValues(
+  if (screen._pairs) {
+    pairs = InfoBarPairs{.red = screen._pairs->red(), .yellow = screen._pairs->yellow()};
+  }
+  _info->setValues(
       {.currentEnd = static_cast<int>(state.currentEnd),
        .totalEnds = static_cast<int>(game.ends),
        .currentShot = static_cast<int>(state.currentShotNumber),
-       .deliveriesPerEnd = static_cast<int>(_params.discipline.rules().shotsPerEnd),
+       .deliveriesPerEnd = static_cast<int>(screen._params.discipline.rules().shotsPerEnd),
        .currentTeam = state.currentTeam,
        .redTeamName = game.redTeamName,
        .yellowTeamName = game.yellowTeamName,
        .hammerTeamName = hammerName,
        .hammerStoneColor = hammerColor,
-       .playerName = _currentPlayerName(),
-       .redColor = _redColor(),
-       .yellowColor = _yellowColor(),
+       .playerName = screen._currentPlayerName(),
+       .redColor = screen._redColor(),
+       .yellowColor = screen._yellowColor(),
        .isExtraEnd = extraEnd,
        .extraEndNumber = extraEnd ? static_cast<int>(state.currentEnd - game.ends) : 0,
        .pairs = std::move(pairs)});
 }
 
-void GameScreen::_updateBoard() {
-  const GameSession& session = *_session;
+void GameScreenView::updateBoard() {
+  GameScreen& screen = _screen;
+  const GameSession& session = *screen._session;
   const GameState& state = session.state();
-  const BoardWidgetParams params{.isRotated = _rotated,
+  const BoardWidgetParams params{.isRotated = screen._rotated,
                                  .currentTeam = state.currentTeam,
                                  .positions = session.positions(),
-                                 .reports = _boardReports(),
+                                 .reports = screen._boardInput->boardReports(),
                                  .isLive = true,
                                  .activeStoneNumber = session.activeStoneNumber(),
                                  .activeTeam = state.currentTeam,
                                  .hammerTeam = session.hammerTeam()};
-  if (!_liveBoard->show(params, _delivery.showOutEdges())) return;
+  if (!screen._liveBoard->show(params, screen._delivery.showOutEdges())) return;
   // Built with its first values: under the layers over the board.
-  QWidget* built = _liveBoard->widget();
-  built->setParent(_view->area);
+  QWidget* built = screen._liveBoard->widget();
+  built->setParent(_area);
   built->lower();
   built->show();
   // A press on the board first brings it up to the session's position.
-  _liveBoard->board()->installEventFilter(this);
-  _layoutBoardArea();
+  screen._liveBoard->board()->installEventFilter(&screen);
+  layoutBoardArea();
 }
 
-void GameScreen::_updateShotCall() {
-  View& v = *_view;
-  const QSizeF size(_boardWidth, _boardHeight);
-  const std::optional<QPointF> broom = _delivery.broom();
-  const std::optional<QPointF> target = _delivery.target();
-  v.overlay->setVisible(broom.has_value() && !_session->openError());
+void GameScreenView::updateShotCall() {
+  GameScreen& screen = _screen;
+  const DeliveryTracker& delivery = screen._delivery;
+  const QSizeF size(screen._boardWidth, screen._boardHeight);
+  const std::optional<QPointF> broom = delivery.broom();
+  const std::optional<QPointF> target = delivery.target();
+  _overlay->setVisible(broom.has_value() && !screen._session->openError());
   if (broom) {
-    const QSizeF box = _liveBoardSize();
+    const QSizeF box = screen._liveBoardSize();
     ShotCallPoints points{
-        .deliveryPoint = _liveBoard->deliveryPoint(size),
+        .deliveryPoint = screen._liveBoard->deliveryPoint(size),
         .pxPerMeter = shotCallPxPerMeter(size),
         .broom = broom,
         .target = target,
-        .contactPoint = _delivery.contactPoint(),
-        .restPoint = _delivery.restPoint(_session->state().currentTeam,
-                                         _resolveImpactPoint(box.width(), box.height())),
-        .showDeliveryLine = _delivery.previewShown(),
-        .showTrajectory = _delivery.previewShown(),
+        .contactPoint = delivery.contactPoint(),
+        .restPoint = delivery.restPoint(screen._session->state().currentTeam,
+                                        screen._resolveImpactPoint(box.width(), box.height())),
+        .showDeliveryLine = delivery.previewShown(),
+        .showTrajectory = delivery.previewShown(),
         .showTarget = target.has_value()};
-    v.overlay->setOptions(
-        {.points = points, .targetColor = kStyle.targetColor, .isRotated = _rotated});
+    _overlay->setOptions(
+        {.points = points, .targetColor = kStyle.targetColor, .isRotated = screen._rotated});
   }
   // A layer repaints when handed another list object: keep the one it has while equal.
   auto listFor = [](std::shared_ptr<const std::vector<StoneShift>>& held,
@@ -297,106 +283,110 @@ void GameScreen::_updateShotCall() {
     }
     return held;
   };
-  const QColor red = _redColor();
-  const QColor yellow = _yellowColor();
-  v.otherShifts->setOptions({.shifts = listFor(v.otherList, _delivery.otherShifts()),
-                             .look = stone_shift_looks::kLiveOthers,
-                             .redColor = red,
-                             .yellowColor = yellow,
-                             .isRotated = _rotated});
-  v.ownShifts->setOptions({.shifts = listFor(v.ownList, _delivery.ownShifts()),
-                           .look = stone_shift_looks::kLiveDelivering,
-                           .redColor = red,
-                           .yellowColor = yellow,
-                           .isRotated = _rotated});
+  const QColor red = screen._redColor();
+  const QColor yellow = screen._yellowColor();
+  _otherShifts->setOptions({.shifts = listFor(_otherList, delivery.otherShifts()),
+                            .look = stone_shift_looks::kLiveOthers,
+                            .redColor = red,
+                            .yellowColor = yellow,
+                            .isRotated = screen._rotated});
+  _ownShifts->setOptions({.shifts = listFor(_ownList, delivery.ownShifts()),
+                          .look = stone_shift_looks::kLiveDelivering,
+                          .redColor = red,
+                          .yellowColor = yellow,
+                          .isRotated = screen._rotated});
 }
 
-void GameScreen::_updateNotePanels() {
+void GameScreenView::updateNotePanels() {
+  GameScreen& screen = _screen;
   // The coach's notes: fresh panels for every delivery, on wide screens only.
-  View& v = *_view;
-  const GameState& state = _session->state();
-  const QSizeF size(_boardWidth, _boardHeight);
-  const bool wide = showsTabletCoachPanels(this->size()) && !_session->openError();
+  const GameState& state = screen._session->state();
+  const QSizeF size(screen._boardWidth, screen._boardHeight);
+  const bool wide = showsTabletCoachPanels(screen.size()) && !screen._session->openError();
   const auto keyOf = [&state](TabletNoteKind kind) {
     return tabletCoachPanelKey(kind, static_cast<int>(state.currentEnd),
                                static_cast<int>(state.currentShotNumber));
   };
   const QString key = keyOf(TabletNoteKind::tactic);
-  if (!wide || key != v.panelKey) {
-    delete v.tacticPanel;
-    delete v.teamPanel;
-    v.tacticPanel = nullptr;
-    v.teamPanel = nullptr;
-    v.panelKey.clear();
+  if (!wide || key != _panelKey) {
+    delete _tacticPanel;
+    delete _teamPanel;
+    _tacticPanel = nullptr;
+    _teamPanel = nullptr;
+    _panelKey.clear();
   }
-  if (!wide || v.tacticPanel != nullptr) return;
+  if (!wide || _tacticPanel != nullptr) return;
   const AppStrings s = AppLocale::s();
   const double width = tabletCoachPanelWidth(size.width(), shotCallPxPerMeter(size));
-  v.tacticPanel = createTabletCoachPanel(
-      TabletNoteKind::tactic, s, _tacticNote,
-      [this](const QString& text) {
-        _tacticNote = text;
-        if (!text.trimmed().isEmpty()) TutorialEvents::emit(this, TutorialEvent::tabletNoteTyped);
+  _tacticPanel = createTabletCoachPanel(
+      TabletNoteKind::tactic, s, screen._tacticNote,
+      [&screen](const QString& text) {
+        screen._tacticNote = text;
+        if (!text.trimmed().isEmpty()) TutorialEvents::emit(&screen, TutorialEvent::tabletNoteTyped);
       },
-      width, v.area);
-  v.teamPanel = createTabletCoachPanel(
-      TabletNoteKind::team, s, _teamNote, [this](const QString& text) { _teamNote = text; },
-      width, v.area);
-  v.tacticPanel->setObjectName(key);
-  v.teamPanel->setObjectName(keyOf(TabletNoteKind::team));
-  v.tacticPanel->show();
-  v.teamPanel->show();
-  v.panelKey = key;
-  _layoutBoardArea();
+      width, _area);
+  _teamPanel = createTabletCoachPanel(
+      TabletNoteKind::team, s, screen._teamNote,
+      [&screen](const QString& text) { screen._teamNote = text; }, width, _area);
+  _tacticPanel->setObjectName(key);
+  _teamPanel->setObjectName(keyOf(TabletNoteKind::team));
+  _tacticPanel->show();
+  _teamPanel->show();
+  _panelKey = key;
+  layoutBoardArea();
 }
 
-void GameScreen::_updateOpenState() {
+void GameScreenView::updateOpenState() {
+  GameScreen& screen = _screen;
   // Opening failed: the error in place of the board.
-  View& v = *_view;
-  const std::optional<QString>& openError = _session->openError();
-  if (QWidget* board = _liveBoard->widget()) board->setVisible(!openError);
-  v.otherShifts->setVisible(!openError);
-  v.ownShifts->setVisible(!openError);
-  v.error->setVisible(openError.has_value());
+  const std::optional<QString>& openError = screen._session->openError();
+  if (QWidget* board = screen._liveBoard->widget()) board->setVisible(!openError);
+  _otherShifts->setVisible(!openError);
+  _ownShifts->setVisible(!openError);
+  _error->setVisible(openError.has_value());
   if (openError) {
-    v.errorText->setText(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + *openError);
+    _errorText->setText(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + *openError);
   }
 }
 
-void GameScreen::_updateBottomBar() {
-  View& v = *_view;
-  const std::optional<QPointF> broom = _delivery.broom();
-  const std::optional<QPointF> target = _delivery.target();
-  v.bottom->setValues({.hasBroom = broom.has_value(),
-                       .hasTarget = target.has_value(),
-                       .hasShotCall = broom.has_value() || target.has_value(),
-                       .onPreview = [this] { _showPreview(); },
-                       .onNextShot = [this] { (void)_onNextShot(); },
-                       .onResetShotCall = [this] { _resetShotCall(); },
-                       .onUndo = [this] { (void)_undoLastShot(); },
-                       .canUndo = !_session->shots().empty() && _canRecord(),
-                       .isRotated = _rotated,
-                       .onRotate = [this] { _toggleRotation(); }});
-  v.bottom->nextShotButton()->setEnabled(_canRecord());
+void GameScreenView::updateBottomBar() {
+  GameScreen& screen = _screen;
+  const std::optional<QPointF> broom = screen._delivery.broom();
+  const std::optional<QPointF> target = screen._delivery.target();
+  GameBoardInput* input = screen._boardInput.get();
+  GameDeliveryRecorder* recorder = screen._recorder.get();
+  _bottom->setValues({.hasBroom = broom.has_value(),
+                      .hasTarget = target.has_value(),
+                      .hasShotCall = broom.has_value() || target.has_value(),
+                      .onPreview = [input] { input->showPreview(); },
+                      .onNextShot = [recorder] { (void)recorder->onNextShot(); },
+                      .onResetShotCall = [input] { input->resetShotCall(); },
+                      .onUndo = [recorder] { (void)recorder->undoLastShot(); },
+                      .canUndo = !screen._session->shots().empty() && screen._canRecord(),
+                      .isRotated = screen._rotated,
+                      .onRotate = [input] { input->toggleRotation(); }});
+  _bottom->nextShotButton()->setEnabled(screen._canRecord());
 }
 
-CurlingScoreboardValues GameScreen::_scoreboardValues() {
-  const GameSession& session = *_session;
+CurlingScoreboardValues GameScreenView::scoreboardValues() {
+  GameScreen& screen = _screen;
+  const GameSession& session = *screen._session;
   const GameState& state = session.state();
   const Game& game = session.game();
   std::map<int, QString> powerPlays;
-  for (const auto& [end, team] : _powerPlayEnds()) powerPlays[static_cast<int>(end)] = team;
+  for (const auto& [end, team] : screen._powerPlayEnds()) powerPlays[static_cast<int>(end)] = team;
   // A lookup over a copy: the scoreboard reads it for every end.
   auto scores = std::make_shared<std::map<int, EndScore>>();
   for (const EndScore& e : session.endScores()) scores->try_emplace(static_cast<int>(e.endNumber), e);
+  GameDeliveryRecorder* recorder = screen._recorder.get();
   return {.totalEnds = static_cast<int>(game.ends),
           .currentEnd = static_cast<int>(state.currentEnd),
           .extraEnds = static_cast<int>(session.extraEndCount()),
           .powerPlayEnds = std::move(powerPlays),
           .redName = game.redTeamName,
           .yellowName = game.yellowTeamName,
-          .redColor = _redColor(),
-          .yellowColor = _yellowColor(),
+          .redColor = screen._redColor(),
+          .yellowColor = screen._yellowColor(),
           .hammerTeamColor = game.hammerTeamColor,
           .currentHammer = state.hammerTeam(),
           .redTotal = static_cast<int>(session.redTotal()),
@@ -406,46 +396,39 @@ CurlingScoreboardValues GameScreen::_scoreboardValues() {
             if (it == scores->end()) return std::nullopt;
             return it->second;
           },
-          .onEndTap = [this](int end) { (void)_editScoreForEnd(end); }};
+          .onEndTap = [recorder](int end) { (void)recorder->editScoreForEnd(end); }};
 }
 
-void GameScreen::_layoutBoardArea() {
-  if (!_view) return;
-  View& v = *_view;
-  const QRect r = v.area->rect().marginsRemoved(kStyle.boardInsets);
-  for (QWidget* w : {_liveBoard ? _liveBoard->widget() : nullptr, static_cast<QWidget*>(v.otherShifts),
-                     static_cast<QWidget*>(v.ownShifts), static_cast<QWidget*>(v.overlay),
-                     v.error}) {
+void GameScreenView::layoutBoardArea() {
+  GameScreen& screen = _screen;
+  const QRect r = _area->rect().marginsRemoved(kStyle.boardInsets);
+  for (QWidget* w : {screen._liveBoard ? screen._liveBoard->widget() : nullptr,
+                     static_cast<QWidget*>(_otherShifts), static_cast<QWidget*>(_ownShifts),
+                     static_cast<QWidget*>(_overlay), _error}) {
     if (w != nullptr) w->setGeometry(r);
   }
-  if (v.tacticPanel != nullptr) {
-    placeTabletCoachPanel(v.tacticPanel, TabletNoteKind::tactic, QRectF(r));
-    placeTabletCoachPanel(v.teamPanel, TabletNoteKind::team, QRectF(r));
-    v.tacticPanel->raise();
-    v.teamPanel->raise();
+  if (_tacticPanel != nullptr) {
+    placeTabletCoachPanel(_tacticPanel, TabletNoteKind::tactic, QRectF(r));
+    placeTabletCoachPanel(_teamPanel, TabletNoteKind::team, QRectF(r));
+    _tacticPanel->raise();
+    _teamPanel->raise();
   }
-  const bool changed = _boardWidth != r.width() || _boardHeight != r.height();
-  _boardWidth = r.width();
-  _boardHeight = r.height();
+  const bool changed = screen._boardWidth != r.width() || screen._boardHeight != r.height();
+  screen._boardWidth = r.width();
+  screen._boardHeight = r.height();
   // Everything over the board is placed by its size.
-  if (changed) _rebuild();
+  if (changed) screen._rebuild();
 }
 
-double GameScreen::_boardBottomGlobalY() const {
-  if (!_view || !_view->area->isVisible()) return 0;
-  return _view->area->mapToGlobal(QPoint(0, _view->area->height())).y();
+double GameScreenView::boardBottomGlobalY() const {
+  if (!_area->isVisible()) return 0;
+  return _area->mapToGlobal(QPoint(0, _area->height())).y();
 }
 
-void GameScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (_loading != nullptr) _loading->setGeometry(rect());
-  // The note panels come and go with the screen's shortest side.
-  _update(GameViewPart::notePanels);
-}
-
-QCoro::Task<> GameScreen::_openScoreboard() {
-  if (_env.navigator == nullptr) co_return;
-  TutorialEvents::emit(this, TutorialEvent::scoreboardOpened);
+QCoro::Task<> GameScreenView::openScoreboard() {
+  GameScreen& screen = _screen;
+  if (screen._env.navigator == nullptr) co_return;
+  TutorialEvents::emit(&screen, TutorialEvent::scoreboardOpened);
   const AppStrings s = AppLocale::s();
   auto* body = new QWidget();
   auto* column = new QVBoxLayout(body);
@@ -464,52 +447,53 @@ QCoro::Task<> GameScreen::_openScoreboard() {
   column->addLayout(actions);
   // The dialog is already the window's width less 48: the scoreboard takes the width its content
   // leaves, so the table fits (TOTAL included) or the strip scrolls to every end.
-  auto* card = new ScoreboardCard(_scoreboardValues());
+  auto* card = new ScoreboardCard(scoreboardValues());
   TutorialTarget::mark(card, TutorialAnchor::scoreboardTable, {.keepCardFree = true});
   column->addWidget(card);
-  _view->scoreboard = card;
-  connect(exportButton, &QAbstractButton::clicked, this, [this] { (void)_exportGame(); });
+  _scoreboard = card;
+  QObject::connect(exportButton, &QAbstractButton::clicked, &screen,
+                   [&screen] { (void)screen._exportGame(); });
   auto* content = new DialogContent(s.scoreboard(), body);
-  connect(finishFlag, &QAbstractButton::clicked, this, [this, content] {
+  GameEndFlow* endFlow = screen._endFlow.get();
+  QObject::connect(finishFlag, &QAbstractButton::clicked, &screen, [endFlow, content] {
     if (Route* route = Route::of(content)) route->close();
-    (void)_onEndGamePressed();
+    (void)endFlow->onEndGamePressed();
   });
   content->addAction(s.close(), ButtonVariant::text, [content] {
     if (Route* route = Route::of(content)) route->close();
   });
   RouteFuture<std::any> closed =
-      _env.navigator->push(std::make_unique<ScoreboardDialogRoute>(content));
+      screen._env.navigator->push(std::make_unique<ScoreboardDialogRoute>(content));
   co_await std::move(closed);
 }
 
-BoardWidget* GameScreen::board() const { return _liveBoard ? _liveBoard->board() : nullptr; }
-QWidget* GameScreen::boardArea() const { return _view ? _view->area : nullptr; }
-QAbstractButton* GameScreen::nextShotButton() const { return _view->bottom->nextShotButton(); }
-QAbstractButton* GameScreen::undoButton() const { return _view->bottom->undoButton(); }
-QAbstractButton* GameScreen::previewButton() const { return _view->bottom->previewButton(); }
-QAbstractButton* GameScreen::rotateButton() const { return _view->bottom->rotateButton(); }
-QAbstractButton* GameScreen::resetShotCallButton() const { return _view->bottom->resetButton(); }
-QAbstractButton* GameScreen::retryButton() const { return _view->retry; }
-QAbstractButton* GameScreen::backButton() const {
-  return _view->compactTop != nullptr ? _view->compactTop->backButton() : nullptr;
+QWidget* GameScreenView::boardArea() const { return _area; }
+QAbstractButton* GameScreenView::nextShotButton() const { return _bottom->nextShotButton(); }
+QAbstractButton* GameScreenView::undoButton() const { return _bottom->undoButton(); }
+QAbstractButton* GameScreenView::previewButton() const { return _bottom->previewButton(); }
+QAbstractButton* GameScreenView::rotateButton() const { return _bottom->rotateButton(); }
+QAbstractButton* GameScreenView::resetShotCallButton() const { return _bottom->resetButton(); }
+QAbstractButton* GameScreenView::retryButton() const { return _retry; }
+QAbstractButton* GameScreenView::backButton() const {
+  return _compactTop != nullptr ? _compactTop->backButton() : nullptr;
 }
-QAbstractButton* GameScreen::statsButton() const {
-  return _view->compactTop != nullptr ? _view->compactTop->statsButton() : nullptr;
+QAbstractButton* GameScreenView::statsButton() const {
+  return _compactTop != nullptr ? _compactTop->statsButton() : nullptr;
 }
-QAbstractButton* GameScreen::reviewButton() const {
-  return _view->compactTop != nullptr ? _view->compactTop->reviewButton() : nullptr;
+QAbstractButton* GameScreenView::reviewButton() const {
+  return _compactTop != nullptr ? _compactTop->reviewButton() : nullptr;
 }
-QAbstractButton* GameScreen::substitutionButton() const {
-  return _view->compactTop != nullptr ? _view->compactTop->substitutionButton() : nullptr;
+QAbstractButton* GameScreenView::substitutionButton() const {
+  return _compactTop != nullptr ? _compactTop->substitutionButton() : nullptr;
 }
-QAbstractButton* GameScreen::scoreboardButton() const {
-  return _view->compactTop != nullptr ? _view->compactTop->scoreboardButton() : nullptr;
+QAbstractButton* GameScreenView::scoreboardButton() const {
+  return _compactTop != nullptr ? _compactTop->scoreboardButton() : nullptr;
 }
-QWidget* GameScreen::tacticPanel() const { return _view->tacticPanel; }
-QWidget* GameScreen::teamPanel() const { return _view->teamPanel; }
-QWidget* GameScreen::topBar() const { return _view->compactTop; }
-QWidget* GameScreen::infoBar() const { return _view->info; }
-QWidget* GameScreen::bottomBar() const { return _view->bottom; }
-QWidget* GameScreen::shotCallOverlay() const { return _view->overlay; }
+QWidget* GameScreenView::tacticPanel() const { return _tacticPanel; }
+QWidget* GameScreenView::teamPanel() const { return _teamPanel; }
+QWidget* GameScreenView::topBar() const { return _compactTop; }
+QWidget* GameScreenView::infoBar() const { return _info; }
+QWidget* GameScreenView::bottomBar() const { return _bottom; }
+QWidget* GameScreenView::shotCallOverlay() const { return _overlay; }
 
 }  // namespace brumora

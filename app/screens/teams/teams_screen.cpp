@@ -54,7 +54,7 @@ class TeamsStoreFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-QList<TeamsBody::Card> classicCards(const std::vector<Team>& teams) {
+QList<TeamsBody::Card> cardsOf(const std::vector<Team>& teams) {
   const QString alternate = AppLocale::s().roleAlternate();
   QList<TeamsBody::Card> cards;
   for (const Team& team : teams) {
@@ -65,7 +65,7 @@ QList<TeamsBody::Card> classicCards(const std::vector<Team>& teams) {
   return cards;
 }
 
-QList<TeamsBody::Card> dmCards(const std::vector<DmTeam>& teams) {
+QList<TeamsBody::Card> cardsOf(const std::vector<DmTeam>& teams) {
   const AppStrings& s = AppLocale::s();
   QList<TeamsBody::Card> cards;
   for (const DmTeam& team : teams) {
@@ -74,6 +74,33 @@ QList<TeamsBody::Card> dmCards(const std::vector<DmTeam>& teams) {
                             team_rules::dmPlayerLine(s.secondLabel(), team.second)}});
   }
   return cards;
+}
+
+// What the tab shows of each discipline.
+struct TeamsTabLooks {
+  DisciplineText title;
+  TeamsBody::Looks body;
+};
+
+const TeamsTabLooks& looksOf(GameDiscipline discipline) {
+  static const TeamsTabLooks classic{
+      .title = [](const AppStrings& s) { return s.tooltipTeams(); },
+      .body = {.createLabel = [](const AppStrings& s) { return s.create(); },
+               .emptyTitle = [](const AppStrings& s) { return s.noTeamsYet(); }}};
+  static const TeamsTabLooks mixedDoubles{
+      .title = [](const AppStrings& s) { return s.dmTeamsTitle(); },
+      .body = {.createLabel = [](const AppStrings& s) { return s.newDmTeam(); },
+               .emptyTitle = [](const AppStrings& s) { return s.noDmTeamsYet(); },
+               .emptySubtitle = [](const AppStrings& s) { return s.twoPlayersPerTeam(); },
+               .emptyIcon = true,
+               .smallLines = true}};
+  switch (discipline) {
+    case GameDiscipline::classic:
+      return classic;
+    case GameDiscipline::doubleMixed:
+      return mixedDoubles;
+  }
+  throw std::logic_error("Unknown discipline");
 }
 
 template <class T, class Id>
@@ -103,16 +130,20 @@ TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline, Team
     : QWidget(parent),
       _lists(std::move(lists)),
       _discipline(discipline),
-      _onTeamsChanged(std::move(onTeamsChanged)),
-      _onDmTeamsChanged(std::move(onDmTeamsChanged)),
       _services(std::move(services)),
-      _teams(_lists.teams),
-      _dmTeams(_lists.dmTeams),
-      _storedTeams(_lists.teams),
-      _storedDmTeams(_lists.dmTeams),
       _titleBar(new PageTitleBar),
-      _classic(new TeamsBody(false)),
-      _dm(new TeamsBody(true)) {
+      _classic{.shown = _lists.teams,
+               .stored = _lists.teams,
+               .body = new TeamsBody(looksOf(GameDiscipline::classic).body),
+               .storage = &TeamsStorage::classic,
+               .onChanged = std::move(onTeamsChanged),
+               .name = "teams"},
+      _dm{.shown = _lists.dmTeams,
+          .stored = _lists.dmTeams,
+          .body = new TeamsBody(looksOf(GameDiscipline::doubleMixed).body),
+          .storage = &TeamsStorage::doubleMixed,
+          .onChanged = std::move(onDmTeamsChanged),
+          .name = "mixed-doubles teams"} {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -121,20 +152,20 @@ TeamsScreen::TeamsScreen(TeamsScreenLists lists, GameDiscipline discipline, Team
   // show its first page as a window of its own, which takes the activation from the main window.
   auto* bodies = new QStackedLayout;
   column->addLayout(bodies, 1);
-  bodies->addWidget(_classic);
-  bodies->addWidget(_dm);
-  TutorialTarget::mark(_classic->createButton(), TutorialAnchor::teamsCreateButton);
+  bodies->addWidget(_classic.body);
+  bodies->addWidget(_dm.body);
+  TutorialTarget::mark(_classic.body->createButton(), TutorialAnchor::teamsCreateButton);
 
   // Started coroutines run on by themselves; the screen is guarded inside each.
-  connect(_classic, &TeamsBody::createPressed, this, [this] { (void)_createTeam(); });
-  connect(_classic, &TeamsBody::editPressed, this, [this](int i) { (void)_editTeam(i); });
-  connect(_classic, &TeamsBody::deletePressed, this, [this](int i) { (void)_deleteTeam(i); });
-  connect(_dm, &TeamsBody::createPressed, this, [this] { (void)_createDmTeam(); });
-  connect(_dm, &TeamsBody::editPressed, this, [this](int i) { (void)_editDmTeam(i); });
-  connect(_dm, &TeamsBody::deletePressed, this, [this](int i) { (void)_deleteDmTeam(i); });
+  connect(_classic.body, &TeamsBody::createPressed, this, [this] { (void)_createTeam(); });
+  connect(_classic.body, &TeamsBody::editPressed, this, [this](int i) { (void)_editTeam(i); });
+  connect(_classic.body, &TeamsBody::deletePressed, this, [this](int i) { (void)_deleteTeam(i); });
+  connect(_dm.body, &TeamsBody::createPressed, this, [this] { (void)_createDmTeam(); });
+  connect(_dm.body, &TeamsBody::editPressed, this, [this](int i) { (void)_editDmTeam(i); });
+  connect(_dm.body, &TeamsBody::deletePressed, this, [this](int i) { (void)_deleteDmTeam(i); });
 
-  rebuildClassic();
-  rebuildDm();
+  rebuild(_classic);
+  rebuild(_dm);
   retranslate();
 }
 
@@ -144,16 +175,10 @@ void TeamsScreen::setLists(TeamsScreenLists lists) {
   const bool newTeams = lists.teamsRevision != _lists.teamsRevision;
   const bool newDmTeams = lists.dmTeamsRevision != _lists.dmTeamsRevision;
   _lists = std::move(lists);
-  if (newTeams) {
-    _teams = _lists.teams;
-    _storedTeams = _lists.teams;
-  }
-  if (newDmTeams) {
-    _dmTeams = _lists.dmTeams;
-    _storedDmTeams = _lists.dmTeams;
-  }
-  rebuildClassic();
-  rebuildDm();
+  if (newTeams) take(_classic, _lists.teams);
+  if (newDmTeams) take(_dm, _lists.dmTeams);
+  rebuild(_classic);
+  rebuild(_dm);
 }
 
 void TeamsScreen::setDiscipline(GameDiscipline discipline) {
@@ -162,33 +187,37 @@ void TeamsScreen::setDiscipline(GameDiscipline discipline) {
 }
 
 void TeamsScreen::retranslate() {
-  _classic->retranslate();
-  _dm->retranslate();
-  rebuildClassic();
-  rebuildDm();
+  _classic.body->retranslate();
+  _dm.body->retranslate();
+  rebuild(_classic);
+  rebuild(_dm);
   updateBody();
 }
 
-QString TeamsScreen::title() const {
-  return isDM() ? AppLocale::s().dmTeamsTitle() : AppLocale::s().tooltipTeams();
+QString TeamsScreen::title() const { return looksOf(_discipline).title(AppLocale::s()); }
+
+TeamsBody* TeamsScreen::shownBody() const {
+  return _discipline == GameDiscipline::doubleMixed ? _dm.body : _classic.body;
 }
 
-QPushButton* TeamsScreen::createButton() const { return isDM() ? _dm->createButton() : _classic->createButton(); }
+QPushButton* TeamsScreen::createButton() const { return shownBody()->createButton(); }
 
 void TeamsScreen::updateBody() {
   _titleBar->setTitle(title());
   static_cast<QStackedLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(1)->layout())
-      ->setCurrentWidget(isDM() ? static_cast<QWidget*>(_dm) : _classic);
+      ->setCurrentWidget(shownBody());
 }
 
-void TeamsScreen::rebuildClassic() {
-  _classic->setCards(classicCards(_teams));
-  _classic->setActionsEnabled(_lists.listsLoaded);
+template <class T>
+void TeamsScreen::take(Section<T>& section, const std::vector<T>& list) {
+  section.shown = list;
+  section.stored = list;
 }
 
-void TeamsScreen::rebuildDm() {
-  _dm->setCards(dmCards(_dmTeams));
-  _dm->setActionsEnabled(_lists.listsLoaded);
+template <class T>
+void TeamsScreen::rebuild(Section<T>& section) {
+  section.body->setCards(cardsOf(section.shown));
+  section.body->setActionsEnabled(_lists.listsLoaded);
 }
 
 AppNavigator* TeamsScreen::navigator() const {
@@ -216,87 +245,54 @@ void TeamsScreen::reportFailure(StoreAction action, const std::exception& error)
   }
 }
 
-void TeamsScreen::rereadTeams() {
+template <class T>
+void TeamsScreen::reread(Section<T>& section) {
   try {
-    _teams = _services.storage.loadTeams();
-    _storedTeams = _teams;
+    section.shown = (_services.storage.*section.storage).load();
+    section.stored = section.shown;
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[TeamsScreen] teams not read again:" << e.what();
-    _teams = _storedTeams;
+    qWarning().noquote() << "[TeamsScreen]" << section.name << "not read again:" << e.what();
+    section.shown = section.stored;
   }
-  rebuildClassic();
+  rebuild(section);
 }
 
-void TeamsScreen::rereadDmTeams() {
-  try {
-    _dmTeams = _services.storage.loadDmTeams();
-    _storedDmTeams = _dmTeams;
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "[TeamsScreen] mixed-doubles teams not read again:" << e.what();
-    _dmTeams = _storedDmTeams;
-  }
-  rebuildDm();
-}
-
-bool TeamsScreen::persistTeams(StoreAction action, const std::function<void()>& write) {
+template <class T>
+bool TeamsScreen::persist(Section<T>& section, StoreAction action, const std::function<void()>& write) {
   try {
     write();
   } catch (const std::exception& e) {
     reportFailure(action, e);
-    rereadTeams();
+    reread(section);
     return false;
   }
   try {
-    _teams = _services.storage.loadTeams();
+    section.shown = (_services.storage.*section.storage).load();
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[TeamsScreen] stored teams not read back:" << e.what();
+    qWarning().noquote() << "[TeamsScreen] stored" << section.name << "not read back:" << e.what();
   }
-  _storedTeams = _teams;
-  rebuildClassic();
-  if (_onTeamsChanged) _onTeamsChanged(std::vector<Team>(_teams));
+  section.stored = section.shown;
+  rebuild(section);
+  if (section.onChanged) section.onChanged(std::vector<T>(section.shown));
   return true;
 }
 
-bool TeamsScreen::persistDmTeams(StoreAction action, const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const std::exception& e) {
-    reportFailure(action, e);
-    rereadDmTeams();
-    return false;
-  }
-  try {
-    _dmTeams = _services.storage.loadDmTeams();
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "[TeamsScreen] stored mixed-doubles teams not read back:" << e.what();
-  }
-  _storedDmTeams = _dmTeams;
-  rebuildDm();
-  if (_onDmTeamsChanged) _onDmTeamsChanged(std::vector<DmTeam>(_dmTeams));
-  return true;
-}
-
-void TeamsScreen::storeDeletion(const QString& name, const QString& id, bool mixedDoubles) {
+template <class T>
+void TeamsScreen::storeDeletion(Section<T>& section, const QString& name, const QString& id) {
   try {
     // Both disciplines share the classic store's deletion records.
     _services.storage.markTeamDeleted(name, id);
   } catch (const std::exception& e) {
     reportFailure(StoreAction::remove, e);
-    if (mixedDoubles) {
-      rereadDmTeams();
-    } else {
-      rereadTeams();
-    }
+    reread(section);
     return;
   }
-  const auto remove = [this, &id, mixedDoubles] {
-    const auto& removal = mixedDoubles ? _services.storage.removeDmTeam : _services.storage.removeTeam;
+  const auto remove = [this, &section, &id] {
+    const auto& removal = (_services.storage.*section.storage).remove;
     if (!removal) throw std::runtime_error("no store");
     removal(id);
   };
-  const bool removed = mixedDoubles ? persistDmTeams(StoreAction::remove, remove)
-                                    : persistTeams(StoreAction::remove, remove);
-  if (!removed) {
+  if (!persist(section, StoreAction::remove, remove)) {
     try {
       _services.storage.unmarkTeamDeleted(name, id);
     } catch (const std::exception& e) {
@@ -305,17 +301,12 @@ void TeamsScreen::storeDeletion(const QString& name, const QString& id, bool mix
   }
 }
 
-bool TeamsScreen::_persistTeams(const Team& team) {
-  return persistTeams(StoreAction::save, [this, &team] {
-    if (!_services.storage.saveTeam) throw std::runtime_error("no store");
-    _services.storage.saveTeam(team);
-  });
-}
-
-bool TeamsScreen::_persistDmTeams(const DmTeam& team) {
-  return persistDmTeams(StoreAction::save, [this, &team] {
-    if (!_services.storage.saveDmTeam) throw std::runtime_error("no store");
-    _services.storage.saveDmTeam(team);
+template <class T>
+bool TeamsScreen::persistTeam(Section<T>& section, const T& team) {
+  return persist(section, StoreAction::save, [this, &section, &team] {
+    const auto& save = (_services.storage.*section.storage).save;
+    if (!save) throw std::runtime_error("no store");
+    save(team);
   });
 }
 
@@ -330,8 +321,8 @@ QCoro::Task<void> TeamsScreen::_createTeam() {
 }
 
 QCoro::Task<void> TeamsScreen::_editTeam(int index) {
-  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_teams.size())) co_return;
-  openBuilder(_teams[static_cast<std::size_t>(index)]);
+  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_classic.shown.size())) co_return;
+  openBuilder(_classic.shown[static_cast<std::size_t>(index)]);
 }
 
 void TeamsScreen::openBuilder(std::optional<Team> team) {
@@ -353,36 +344,37 @@ QCoro::Task<void> TeamsScreen::storeBuiltTeam(QPointer<TeamsScreen> screen, Team
 }
 
 bool TeamsScreen::applyBuiltTeam(Team team, const std::optional<Team>& edited) {
+  std::vector<Team>& teams = _classic.shown;
   if (edited) {
-    const int at = findTeam(_teams, -1, team_rules::classicTeamId, team_rules::classicTeamId(*edited));
+    const int at = findTeam(teams, -1, team_rules::classicTeamId, team_rules::classicTeamId(*edited));
     if (at >= 0) {
-      _teams[static_cast<std::size_t>(at)] = team;
+      teams[static_cast<std::size_t>(at)] = team;
     } else {
-      _teams.push_back(team);
+      teams.push_back(team);
     }
   } else {
-    _teams.push_back(team);
+    teams.push_back(team);
   }
-  rebuildClassic();
-  return _persistTeams(team);
+  rebuild(_classic);
+  return persistTeam(_classic, team);
 }
 
 QCoro::Task<void> TeamsScreen::_deleteTeam(int index) {
-  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_teams.size())) co_return;
+  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_classic.shown.size())) co_return;
   AppNavigator* nav = navigator();
   if (nav == nullptr) co_return;
-  const Team team = _teams[static_cast<std::size_t>(index)];
+  const Team team = _classic.shown[static_cast<std::size_t>(index)];
   QPointer<TeamsScreen> self(this);
   QCoro::Task<bool> asking = askDeleteTeam(*nav, team.name);
   const bool confirmed = co_await asking;
   if (!self || !confirmed) co_return;
   const QString id = team_rules::classicTeamId(team);
   // The list may have been replaced while the dialog was open.
-  const int at = findTeam(_teams, index, team_rules::classicTeamId, id);
+  const int at = findTeam(_classic.shown, index, team_rules::classicTeamId, id);
   if (at < 0) co_return;
-  _teams.erase(_teams.begin() + at);
-  rebuildClassic();
-  storeDeletion(team.name, id, false);
+  _classic.shown.erase(_classic.shown.begin() + at);
+  rebuild(_classic);
+  storeDeletion(_classic, team.name, id);
 }
 
 QCoro::Task<void> TeamsScreen::_createDmTeam() {
@@ -393,52 +385,52 @@ QCoro::Task<void> TeamsScreen::_createDmTeam() {
   QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*nav);
   const std::optional<DmTeam> team = co_await asking;
   if (!self || !team) co_return;
-  _dmTeams.push_back(*team);
-  rebuildDm();
-  _persistDmTeams(*team);
+  _dm.shown.push_back(*team);
+  rebuild(_dm);
+  persistTeam(_dm, *team);
 }
 
 QCoro::Task<void> TeamsScreen::_editDmTeam(int index) {
-  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_dmTeams.size())) co_return;
+  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_dm.shown.size())) co_return;
   AppNavigator* nav = navigator();
   if (nav == nullptr) co_return;
-  const DmTeam initial = _dmTeams[static_cast<std::size_t>(index)];
+  const DmTeam initial = _dm.shown[static_cast<std::size_t>(index)];
   QPointer<TeamsScreen> self(this);
   QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*nav, initial);
   const std::optional<DmTeam> team = co_await asking;
   if (!self || !team) co_return;
-  const int at = findTeam(_dmTeams, index, dmIdOf, initial.id());
+  const int at = findTeam(_dm.shown, index, dmIdOf, initial.id());
   if (at >= 0) {
-    _dmTeams[static_cast<std::size_t>(at)] = *team;
+    _dm.shown[static_cast<std::size_t>(at)] = *team;
   } else {
-    _dmTeams.push_back(*team);
+    _dm.shown.push_back(*team);
   }
-  rebuildDm();
-  _persistDmTeams(*team);
+  rebuild(_dm);
+  persistTeam(_dm, *team);
 }
 
 QCoro::Task<void> TeamsScreen::_deleteDmTeam(int index) {
-  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_dmTeams.size())) co_return;
+  if (!_lists.listsLoaded || index < 0 || index >= static_cast<int>(_dm.shown.size())) co_return;
   AppNavigator* nav = navigator();
   if (nav == nullptr) co_return;
-  const DmTeam team = _dmTeams[static_cast<std::size_t>(index)];
+  const DmTeam team = _dm.shown[static_cast<std::size_t>(index)];
   QPointer<TeamsScreen> self(this);
   QCoro::Task<bool> asking = askDeleteTeam(*nav, team.name);
   const bool confirmed = co_await asking;
   if (!self || !confirmed) co_return;
   const QString id = team.id();
-  const int at = findTeam(_dmTeams, index, dmIdOf, id);
+  const int at = findTeam(_dm.shown, index, dmIdOf, id);
   if (at < 0) co_return;
-  _dmTeams.erase(_dmTeams.begin() + at);
-  rebuildDm();
-  storeDeletion(team.name, id, true);
+  _dm.shown.erase(_dm.shown.begin() + at);
+  rebuild(_dm);
+  storeDeletion(_dm, team.name, id);
 }
 
 // --- TeamsBody ---
 
-TeamsBody::TeamsBody(bool mixedDoubles, QWidget* parent)
+TeamsBody::TeamsBody(const Looks& looks, QWidget* parent)
     : QWidget(parent),
-      _mixedDoubles(mixedDoubles),
+      _looks(looks),
       _create(new QPushButton),
       _listArea(new QScrollArea),
       _listContent(new QWidget),
@@ -469,7 +461,7 @@ TeamsBody::TeamsBody(bool mixedDoubles, QWidget* parent)
   auto* emptyColumn = new QVBoxLayout(_empty);
   emptyColumn->setSpacing(kStyle.emptyGap);
   emptyColumn->addStretch(1);
-  if (_mixedDoubles) {
+  if (_looks.emptyIcon) {
     auto* icon = new QLabel;
     QIcon groupAdd = materialIcon(QStringLiteral("group_add"), &ColorRoles::onSurfaceVariant);
     QPixmap pixmap = groupAdd.pixmap(QSize(kStyle.emptyIcon, kStyle.emptyIcon), devicePixelRatioF());
@@ -487,12 +479,13 @@ TeamsBody::TeamsBody(bool mixedDoubles, QWidget* parent)
   }
   _emptyTitle->setAlignment(Qt::AlignCenter);
   _emptyTitle->setWordWrap(true);
-  _emptyTitle->setFont(appFont(_mixedDoubles ? TextStyle::titleMedium : TextStyle::bodyLarge));
-  // The pair notice's subtitle is the fainter line under it.
-  if (!_mixedDoubles) _emptyTitle->setProperty("textRole", QStringLiteral("variant"));
+  const bool subtitled = _looks.emptySubtitle != nullptr;
+  _emptyTitle->setFont(appFont(subtitled ? TextStyle::titleMedium : TextStyle::bodyLarge));
+  // A subtitle is the fainter line under the title.
+  if (!subtitled) _emptyTitle->setProperty("textRole", QStringLiteral("variant"));
   _emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
   emptyColumn->addWidget(_emptyTitle);
-  if (_mixedDoubles) {
+  if (subtitled) {
     _emptySubtitle = new QLabel;
     _emptySubtitle->setAlignment(Qt::AlignCenter);
     _emptySubtitle->setWordWrap(true);
@@ -518,9 +511,9 @@ void TeamsBody::resizeEvent(QResizeEvent* event) {
 
 void TeamsBody::retranslate() {
   const AppStrings& s = AppLocale::s();
-  _create->setText(_mixedDoubles ? s.newDmTeam() : s.create());
-  _emptyTitle->setText(_mixedDoubles ? s.noDmTeamsYet() : s.noTeamsYet());
-  if (_emptySubtitle) _emptySubtitle->setText(s.twoPlayersPerTeam());
+  _create->setText(_looks.createLabel(s));
+  _emptyTitle->setText(_looks.emptyTitle(s));
+  if (_emptySubtitle) _emptySubtitle->setText(_looks.emptySubtitle(s));
 }
 
 void TeamsBody::setCards(const QList<Card>& cards) {
@@ -566,7 +559,7 @@ void TeamsBody::setCards(const QList<Card>& cards) {
       auto* label = new QLabel(line);
       label->setObjectName(QStringLiteral("playerLine"));
       label->setWordWrap(true);
-      if (_mixedDoubles) {
+      if (_looks.smallLines) {
         QFont font = appFont(TextStyle::bodyMedium);
         font.setPixelSize(kStyle.dmLineFontPx);
         label->setFont(font);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "models/dm_team.h"
 #include "models/predefined_team.h"
 #include "models/team.h"
@@ -69,45 +70,66 @@ class TeamsScreen : public QWidget {
   void retranslate();
 
   [[nodiscard]] const TeamsScreenLists& lists() const { return _lists; }
-  [[nodiscard]] const std::vector<Team>& teams() const { return _teams; }
-  [[nodiscard]] const std::vector<DmTeam>& dmTeams() const { return _dmTeams; }
+  [[nodiscard]] const std::vector<Team>& teams() const { return _classic.shown; }
+  [[nodiscard]] const std::vector<DmTeam>& dmTeams() const { return _dm.shown; }
   [[nodiscard]] bool isDM() const { return _discipline == GameDiscipline::doubleMixed; }
   [[nodiscard]] QString title() const;
   // The create button of the body shown.
   [[nodiscard]] QPushButton* createButton() const;
-  [[nodiscard]] TeamsBody* classicBody() const { return _classic; }
-  [[nodiscard]] TeamsBody* dmBody() const { return _dm; }
+  [[nodiscard]] TeamsBody* classicBody() const { return _classic.body; }
+  [[nodiscard]] TeamsBody* dmBody() const { return _dm.body; }
 
  private:
   enum class StoreAction { save, remove };
+
+  // One discipline's part of the tab: its list as shown, its body, where it is stored and whom
+  // a stored list is handed to.
+  template <class T>
+  struct Section {
+    std::vector<T> shown;
+    // What the store held after the last copy or successful write: shown again when a failed
+    // write leaves the store unreadable.
+    std::vector<T> stored;
+    TeamsBody* body = nullptr;
+    TeamListStorage<T> TeamsStorage::*storage = nullptr;
+    std::function<void(std::vector<T>)> onChanged;
+    // The list as diagnostics name it.
+    const char* name = "";
+  };
 
   // The screen's operations.
   QCoro::Task<void> _createTeam();
   QCoro::Task<void> _editTeam(int index);
   QCoro::Task<void> _deleteTeam(int index);
-  // Stores one team of the classic list by its id, shows the stored list (with teams stored
-  // meanwhile by others) and hands the shell a copy; false (after telling the user and reading
-  // the list again) when the store failed.
-  bool _persistTeams(const Team& team);
   QCoro::Task<void> _createDmTeam();
   QCoro::Task<void> _editDmTeam(int index);
   QCoro::Task<void> _deleteDmTeam(int index);
-  bool _persistDmTeams(const DmTeam& team);
 
-  void rebuildClassic();
-  void rebuildDm();
+  // Stores one team of the section's list by its id, shows the stored list (with teams stored
+  // meanwhile by others) and hands the shell a copy; false (after telling the user and reading
+  // the list again) when the store failed.
+  template <class T>
+  bool persistTeam(Section<T>& section, const T& team);
+  // Runs `write` (one team's change), then reads the stored list again; see persistTeam.
+  template <class T>
+  bool persist(Section<T>& section, StoreAction action, const std::function<void()>& write);
+  template <class T>
+  void reread(Section<T>& section);
+  template <class T>
+  void rebuild(Section<T>& section);
+  // Takes the shell's copy of a list as shown and stored.
+  template <class T>
+  static void take(Section<T>& section, const std::vector<T>& list);
+  // Records a team taken out of its list as deleted and removes it from the store; undoes the
+  // record if that fails.
+  template <class T>
+  void storeDeletion(Section<T>& section, const QString& name, const QString& id);
+
   void updateBody();
+  [[nodiscard]] TeamsBody* shownBody() const;
   [[nodiscard]] AppNavigator* navigator() const;
   [[nodiscard]] bool usesDemoTeamBuilder() const;
   void reportFailure(StoreAction action, const std::exception& error);
-  void rereadTeams();
-  void rereadDmTeams();
-  // Runs `write` (one team's change), then reads the stored list again; see _persistTeams.
-  bool persistTeams(StoreAction action, const std::function<void()>& write);
-  bool persistDmTeams(StoreAction action, const std::function<void()>& write);
-  // Records a team taken out of its list as deleted and removes it from the store; undoes the
-  // record if that fails.
-  void storeDeletion(const QString& name, const QString& id, bool mixedDoubles);
   // Puts a team from the builder into the list (new, or in the place of `edited`) and stores it.
   bool applyBuiltTeam(Team team, const std::optional<Team>& edited);
   static QCoro::Task<void> storeBuiltTeam(QPointer<TeamsScreen> screen, Team team, std::optional<Team> edited);
@@ -115,19 +137,10 @@ class TeamsScreen : public QWidget {
 
   TeamsScreenLists _lists;
   GameDiscipline _discipline;
-  TeamsChanged _onTeamsChanged;
-  DmTeamsChanged _onDmTeamsChanged;
   TeamsScreenServices _services;
-  std::vector<Team> _teams;
-  std::vector<DmTeam> _dmTeams;
-  // What the store held after the last copy or successful write: shown again when a failed
-  // write leaves the store unreadable.
-  std::vector<Team> _storedTeams;
-  std::vector<DmTeam> _storedDmTeams;
-
   PageTitleBar* _titleBar;
-  TeamsBody* _classic;
-  TeamsBody* _dm;
+  Section<Team> _classic;
+  Section<DmTeam> _dm;
 };
 
 // One discipline's body: the create button over the team cards, or the empty notice.
@@ -140,7 +153,19 @@ class TeamsBody : public QWidget {
     QStringList lines;
   };
 
-  explicit TeamsBody(bool mixedDoubles, QWidget* parent = nullptr);
+  // What tells the disciplines' bodies apart.
+  struct Looks {
+    DisciplineText createLabel = nullptr;
+    DisciplineText emptyTitle = nullptr;
+    // The fainter line under the empty notice's title; none: the title itself is faint.
+    DisciplineText emptySubtitle = nullptr;
+    // The empty notice shows a faded "add a group" icon over its title.
+    bool emptyIcon = false;
+    // The cards' player lines are small and faint.
+    bool smallLines = false;
+  };
+
+  explicit TeamsBody(const Looks& looks, QWidget* parent = nullptr);
 
   void setCards(const QList<Card>& cards);
   void setActionsEnabled(bool enabled);
@@ -164,7 +189,7 @@ class TeamsBody : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool _mixedDoubles;
+  Looks _looks;
   bool _actionsEnabled = false;
   QPushButton* _create;
   QWidget* _listArea;

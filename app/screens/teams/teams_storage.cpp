@@ -1,24 +1,44 @@
 #include "screens/teams/teams_storage.h"
 
+#include "discipline/device_store.h"
+#include "discipline/discipline.h"
 #include "storage/local_storage.h"
+
+#include <type_traits>
 
 namespace brumora {
 
-TeamsStorage teamsStorageOver(LocalStorage& classic, LocalStorage& dm) {
-  LocalStorage* c = &classic;
-  LocalStorage* d = &dm;
+template <class T>
+TeamListStorage<T> TeamListStorage<T>::over(const Discipline& discipline) {
+  LocalStorage* store = &deviceStoreOf(discipline);
   return {
-      .loadTeams = [c] { return c->loadTeams(true); },
-      .saveTeam = [c](const Team& team) { c->saveTeam(team); },
-      .removeTeam = [c](const QString& id) { c->removeTeam(id); },
-      .loadDmTeams = [d] { return d->loadDmTeams(true); },
-      .saveDmTeam = [d](const DmTeam& team) { d->saveTeam(team); },
-      .removeDmTeam = [d](const QString& id) { d->removeTeam(id); },
-      .markTeamDeleted = [c](const QString& name, const std::optional<QString>& id) {
-        c->deletions().markTeamDeleted(name, id);
+      .load = [store] {
+        if constexpr (std::is_same_v<T, DmTeam>) {
+          return store->loadDmTeams(true);
+        } else {
+          return store->loadTeams(true);
+        }
       },
-      .unmarkTeamDeleted = [c](const QString& name, const std::optional<QString>& id) {
-        c->deletions().unmarkTeamDeleted(name, id);
+      .save = [store](const T& team) { store->saveTeam(team); },
+      .remove = [store](const QString& id) { store->removeTeam(id); },
+  };
+}
+
+template struct TeamListStorage<Team>;
+template struct TeamListStorage<DmTeam>;
+
+TeamsStorage teamsStorageOver(const std::vector<Discipline>& disciplines) {
+  const Discipline& classic = disciplineOf(disciplines, GameDiscipline::classic);
+  LocalStorage* records = &deviceStoreOf(classic);
+  return {
+      .classic = TeamListStorage<Team>::over(classic),
+      .doubleMixed =
+          TeamListStorage<DmTeam>::over(disciplineOf(disciplines, GameDiscipline::doubleMixed)),
+      .markTeamDeleted = [records](const QString& name, const std::optional<QString>& id) {
+        records->deletions().markTeamDeleted(name, id);
+      },
+      .unmarkTeamDeleted = [records](const QString& name, const std::optional<QString>& id) {
+        records->deletions().unmarkTeamDeleted(name, id);
       },
   };
 }

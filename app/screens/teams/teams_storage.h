@@ -11,24 +11,35 @@
 
 namespace brumora {
 
-class LocalStorage;
+class Discipline;
 
-// The store operations the Teams tab uses, so a test can make any one of them fail. Each runs
-// to its end before it returns and throws when the store fails.
-// A change goes to the store one team at a time, by the team's id, against the stored list:
-// teams stored meanwhile by an import or a sync run stay.
+// One discipline's team list (`Team` or `DmTeam`) as the Teams tab changes it, so a test can
+// make any one operation fail. Each runs to its end before it returns and throws when the store
+// fails. A change goes to the store one team at a time, by the team's id, against the stored
+// list: teams stored meanwhile by an import or a sync run stay.
+template <class T>
+struct TeamListStorage {
+  std::function<std::vector<T>()> load;  // strict: a damaged list throws
+  std::function<void(const T&)> save;    // replaces the stored team with its id, or appends
+  std::function<void(const QString& id)> remove;
+
+  // Over the discipline's device store, which keeps `T` records.
+  [[nodiscard]] static TeamListStorage over(const Discipline& discipline);
+};
+
+// The store operations the Teams tab uses: each discipline's list and the deletion records.
 struct TeamsStorage {
-  std::function<std::vector<Team>()> loadTeams;  // strict: a damaged list throws
-  std::function<void(const Team&)> saveTeam;     // replaces the stored team with its id, or appends
-  std::function<void(const QString& id)> removeTeam;
-  std::function<std::vector<DmTeam>()> loadDmTeams;  // strict
-  std::function<void(const DmTeam&)> saveDmTeam;
-  std::function<void(const QString& id)> removeDmTeam;
+  TeamListStorage<Team> classic;
+  TeamListStorage<DmTeam> doubleMixed;
   // Deletion records, shared by both disciplines (kept by the classic store).
   std::function<void(const QString& name, const std::optional<QString>& id)> markTeamDeleted;
   std::function<void(const QString& name, const std::optional<QString>& id)> unmarkTeamDeleted;
 };
 
-[[nodiscard]] TeamsStorage teamsStorageOver(LocalStorage& classic, LocalStorage& dm);
+// Over the device's disciplines, one of each kind (Discipline::both).
+[[nodiscard]] TeamsStorage teamsStorageOver(const std::vector<Discipline>& disciplines);
+
+extern template struct TeamListStorage<Team>;
+extern template struct TeamListStorage<DmTeam>;
 
 }  // namespace brumora

@@ -391,7 +391,7 @@ class BenchDevice {
         _prefs(_path + "/preferences.json"),
         _classic(GameDiscipline::classic, DataPaths(_path, _path + "/preferences.json"), _prefs),
         _dm(GameDiscipline::doubleMixed, DataPaths(_path, _path + "/preferences.json"), _prefs),
-        _device(SyncStores::of(_classic, _dm), &_cache),
+        _device(SyncStores::of(test::disciplinesOver(_classic, _dm)), &_cache),
         _states(FileSyncStateStore(_path), [] { return std::optional<QString>(kAccount); }),
         _quiet({.device = _device,
                 .states = _states,
@@ -451,7 +451,7 @@ class BenchDevice {
   // application has started.
   [[nodiscard]] qsizetype entityCount() {
     SyncDigestCache scratch;
-    return DeviceSyncLocalStore(SyncStores::of(_classic, _dm), &scratch).snapshot().size();
+    return DeviceSyncLocalStore(SyncStores::of(test::disciplinesOver(_classic, _dm)), &scratch).snapshot().size();
   }
 
   struct Timed {

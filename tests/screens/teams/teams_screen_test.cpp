@@ -203,13 +203,13 @@ TEST_F(TeamsScreenTest, MixedDoublesDeleteUsesTheClassicTombstonesAndTheDmList) 
     marked.emplace_back(name, id);
     real.markTeamDeleted(name, id);
   };
-  storage.removeTeam = [&, real](const QString& id) {
+  storage.classic.remove = [&, real](const QString& id) {
     ++classicSaves;
-    real.removeTeam(id);
+    real.classic.remove(id);
   };
-  storage.removeDmTeam = [&, real](const QString& id) {
+  storage.doubleMixed.remove = [&, real](const QString& id) {
     ++dmSaves;
-    real.removeDmTeam(id);
+    real.doubleMixed.remove(id);
   };
   open({}, {pair("Pair A"), pair("Pair B", QStringLiteral("dm-7"))}, GameDiscipline::doubleMixed);
   EXPECT_EQ(body()->cardLines(0), (QStringList{AppLocale::s().leadLabel() + QStringLiteral(": Anna Rossi"),
@@ -359,9 +359,9 @@ TEST_F(TeamsScreenTest, APairStoredMeanwhileSurvivesACreateAndADeleteInTheTab) {
 TEST_F(TeamsScreenTest, AFailedSaveKeepsTheBuilderAndReadsTheListAgain) {
   bool fail = true;
   TeamsStorage real = env.storage();
-  storage.saveTeam = [&, real](const Team& t) {
+  storage.classic.save = [&, real](const Team& t) {
     if (fail) throw StorageError("teams.json: no space left");
-    real.saveTeam(t);
+    real.classic.save(t);
   };
   open({team("Stored")});
   QTest::mouseClick(screen->createButton(), Qt::LeftButton);
@@ -389,7 +389,7 @@ TEST_F(TeamsScreenTest, AFailedSaveKeepsTheBuilderAndReadsTheListAgain) {
 
 TEST_F(TeamsScreenTest, AFailedDeleteTakesItsTombstoneBack) {
   TeamsStorage real = env.storage();
-  storage.removeTeam = [](const QString&) { throw StorageError("teams.json: read-only"); };
+  storage.classic.remove = [](const QString&) { throw StorageError("teams.json: read-only"); };
   open({team("Kept", QStringLiteral("id-9"))});
   QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
   settle();
@@ -416,9 +416,9 @@ TEST_F(TeamsScreenTest, AFailedTombstoneWriteKeepsTheTeam) {
 TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   bool fail = false;
   TeamsStorage real = env.storage();
-  storage.saveDmTeam = [&, real](const DmTeam& t) {
+  storage.doubleMixed.save = [&, real](const DmTeam& t) {
     if (fail) throw StorageError("dm_teams.json: broken disk");
-    real.saveDmTeam(t);
+    real.doubleMixed.save(t);
   };
   open({}, {pair("Old pair")}, GameDiscipline::doubleMixed);
 

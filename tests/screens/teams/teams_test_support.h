@@ -2,6 +2,7 @@
 
 #include "teams_gate.h"
 
+#include "discipline/discipline.h"
 #include "l10n/app_locale_provider.h"
 #include "models/predefined_team.h"
 #include "platform/fake_clock.h"
@@ -51,7 +52,9 @@ struct TeamsEnv {
     settle();
   }
 
-  [[nodiscard]] TeamsStorage storage() { return teamsStorageOver(*store, *dmStore); }
+  [[nodiscard]] TeamsStorage storage() {
+    return teamsStorageOver(Discipline::both(borrowedStore(*store), borrowedStore(*dmStore)));
+  }
   [[nodiscard]] AppNavigator& navigator() { return root.navigator(); }
   [[nodiscard]] QWidget* top() { return navigator().currentRoute()->view(); }
 };

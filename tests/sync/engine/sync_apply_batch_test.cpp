@@ -49,7 +49,7 @@ struct Device {
   }
 
   SyncStores stores() {
-    SyncStores s = SyncStores::of(*classic, *dm);
+    SyncStores s = SyncStores::of(disciplinesOver(*classic, *dm));
     for (GameTables* t : {&s.classic, &s.doubleMixed}) {
       const QString p = t->discipline + ":";
       t->saveGames = counted(p + "games", t->saveGames);
@@ -246,7 +246,7 @@ TEST_P(ApplyBatchTest, MergedOnAWorkerEqualsOneByOne) {
   const std::vector<SyncApplyOp> ops = seedBothAndPlan(single, ahead);
   EXPECT_EQ(applyOneByOne(single, ops), 1);
 
-  SyncStores stores = SyncStores::of(*ahead.classic, *ahead.dm);
+  SyncStores stores = SyncStores::of(disciplinesOver(*ahead.classic, *ahead.dm));
   int savedAhead = 0;
   for (GameTables* t : {&stores.classic, &stores.doubleMixed}) {
     t->saveEncodedShots = [&savedAhead, f = t->saveEncodedShots](std::vector<ShotRecord> v,

@@ -8,7 +8,7 @@ void SyncCoreFixture::SetUp() {
   _dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
   _changes.watch(_classic->changes());
   _changes.watch(_dm->changes());
-  _stores = SyncStores::of(*_classic, *_dm);
+  _stores = SyncStores::of(disciplinesOver(*_classic, *_dm));
 }
 
 std::map<QString, QByteArray> SyncCoreFixture::contents() const {

@@ -344,7 +344,7 @@ void writeFileBytes(const QString& path, const QByteArray& bytes) {
 
 // Sync key -> digest of every entity the device's stores hold.
 QMap<QString, QString> deviceDigests(ServiceRig& rig) {
-  DeviceSyncLocalStore device(SyncStores::of(*rig.env.store, *rig.env.dmStore), nullptr);
+  DeviceSyncLocalStore device(SyncStores::of(disciplinesOver(*rig.env.store, *rig.env.dmStore)), nullptr);
   QMap<QString, QString> out;
   for (const LocalEntity& e : device.snapshot()) out.insert(e.key, e.etag());
   return out;

@@ -11,6 +11,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "support/large_bodies.h"
+#include "support/sync_fixture_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,8 +110,7 @@ struct LegacyRig {
     legacy = std::make_unique<LegacyCloudSync>(LegacyCloudSyncDeps{
         .http = http,
         .readToken = [this] { return tokenTask(token); },
-        .classicStore = classic,
-        .dmStore = dm,
+        .disciplines = disciplinesOver(classic, dm),
         .syncing = syncing,
         .markSynced = [this] { ++marks; },
         .timeout = timeout});
@@ -123,8 +123,7 @@ struct LegacyRig {
     legacy = std::make_unique<LegacyCloudSync>(LegacyCloudSyncDeps{
         .http = http,
         .readToken = [this] { return tokenTask(token); },
-        .classicStore = classic,
-        .dmStore = dm,
+        .disciplines = disciplinesOver(classic, dm),
         .syncing = syncing,
         .markSynced = [this] { ++marks; },
         .timeout = timeout,
@@ -251,8 +250,7 @@ TEST(LegacyPush, ADamagedListFailsThePushAndNothingIsSent) {
     LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(rig.dir.path(), rig.dir.filePath("prefs.json")), rig.preferences);
     LegacyCloudSync legacy(LegacyCloudSyncDeps{.http = rig.http,
                                                .readToken = [&rig] { return LegacyRig::tokenTask(rig.token); },
-                                               .classicStore = classic,
-                                               .dmStore = dm,
+                                               .disciplines = disciplinesOver(classic, dm),
                                                .syncing = rig.syncing,
                                                .markSynced = [&rig] { ++rig.marks; }});
     const SyncPushResult result = awaitTask(legacy.syncAllToCloud());

@@ -1,14 +1,17 @@
 #include "services/sync/engine/sync_stores.h"
 
-#include "models/dm_active_lineup.h"
+#include "discipline/device_store.h"
+#include "discipline/discipline.h"
 #include "models/legacy_team_id.h"
 #include "services/sync/protocol/sync_keys.h"
-#include "storage/lineup_codec.h"
 #include "storage/local_storage.h"
 #include "storage/mapped_preference_store.h"
+#include "storage/store_layout.h"
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
+#include <type_traits>
 
 namespace brumora {
 
@@ -98,6 +101,31 @@ decltype(GameTables::lineupsFromText) lineupsFromTextVia(decltype(GameTables::re
   };
 }
 
+// What the synchronisation's records call a discipline, and its stones' bank.
+struct SyncWords {
+  const char* discipline;
+  BankLayout bank;
+};
+
+SyncWords syncWordsOf(GameDiscipline kind) {
+  switch (kind) {
+    case GameDiscipline::classic:
+      return {.discipline = kDisciplineClassic, .bank = BankLayout::classic};
+    case GameDiscipline::doubleMixed:
+      return {.discipline = kDisciplineDoubleMixed, .bank = BankLayout::doubleMixed};
+  }
+  throw std::logic_error("Unknown discipline");
+}
+
+template <class T>
+std::vector<T> storedTeams(LocalStorage& store, bool strict) {
+  if constexpr (std::is_same_v<T, DmTeam>) {
+    return store.loadDmTeams(strict);
+  } else {
+    return store.loadTeams(strict);
+  }
+}
+
 const std::optional<QString>& storedIdOf(const Team& team) { return team.id; }
 const std::optional<QString>& storedIdOf(const DmTeam& team) { return team.storedId; }
 void setStoredId(Team& team, const QString& id) { team.id = id; }
@@ -105,85 +133,48 @@ void setStoredId(DmTeam& team, const QString& id) { team.storedId = id; }
 
 }  // namespace
 
-GameTables GameTables::classic(LocalStorage& store) {
+GameTables GameTables::of(const Discipline& discipline) {
+  LocalStorage& store = deviceStoreOf(discipline);
+  const SyncWords words = syncWordsOf(discipline.kind());
   GameTables t = commonTables(store);
-  t.discipline = QString::fromLatin1(kDisciplineClassic);
-  t.layout = BankLayout::classic;
-  t.loadLineups = [&store](const QString& gameId) -> std::optional<json::Object> {
-    const std::optional<ClassicLineups> lineups = store.loadActiveLineups(gameId);
-    if (!lineups) return std::nullopt;
-    return classicLineupsToJson(*lineups);
-  };
-  t.loadLineupText = [&store](const QString& gameId) { return store.loadLineupText(gameId); };
-  t.readLineups = [](const json::Value& value) -> std::optional<json::Object> {
+  t.discipline = QString::fromLatin1(words.discipline);
+  t.layout = words.bank;
+  // Lineups pass through the discipline's own record reader.
+  const auto reread = discipline.layout().rereadLineup;
+  t.readLineups = [reread](const json::Value& value) -> std::optional<json::Object> {
     if (!value.is_object()) return std::nullopt;
     try {
-      return classicLineupsToJson(classicLineupsFromJson(value.get_object()));
+      return reread(value.get_object());
     } catch (const std::exception&) {
       return std::nullopt;
     }
   };
   t.lineupsFromText = lineupsFromTextVia(t.readLineups);
-  t.saveLineups = [&store](const QString& gameId, const json::Object& lineups) {
-    store.saveActiveLineups(gameId, classicLineupsFromJson(lineups));
+  t.loadLineupText = [&store](const QString& gameId) { return store.loadLineupText(gameId); };
+  t.loadLineups = [&store, fromText = t.lineupsFromText](
+                      const QString& gameId) -> std::optional<json::Object> {
+    const std::optional<QString> text = store.loadLineupText(gameId);
+    if (!text) return std::nullopt;
+    return fromText(*text);
+  };
+  t.saveLineups = [&store, reread](const QString& gameId, const json::Object& lineups) {
+    store.writeLineupObjects({{gameId, reread(lineups)}});
   };
   t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
-  t.writeLineups = [&store](const LineupWrites& given) {
+  t.writeLineups = [&store, reread](const LineupWrites& given) {
     LocalStorage::LineupWrites lineups;
     lineups.reserve(given.size());
     for (const auto& [gameId, value] : given) {
       if (value) {
-        lineups.emplace_back(gameId, classicLineupsToJson(classicLineupsFromJson(*value)));
+        lineups.emplace_back(gameId, reread(*value));
       } else {
         lineups.emplace_back(gameId, std::nullopt);
       }
     }
     store.writeLineupObjects(lineups);
   };
-  t.encodeLineups = [](const json::Object& lineups) {
-    return QString::fromStdString(json::write(classicLineupsToJson(classicLineupsFromJson(lineups))));
-  };
-  t.changes = &store.changes();
-  return t;
-}
-
-GameTables GameTables::doubleMixed(LocalStorage& store) {
-  GameTables t = commonTables(store);
-  t.discipline = QString::fromLatin1(kDisciplineDoubleMixed);
-  t.layout = BankLayout::doubleMixed;
-  t.loadLineups = [&store](const QString& gameId) -> std::optional<json::Object> {
-    const std::optional<DmActiveLineup> lineup = store.loadDmActiveLineup(gameId);
-    if (!lineup) return std::nullopt;
-    return lineup->toJson();
-  };
-  t.loadLineupText = [&store](const QString& gameId) { return store.loadLineupText(gameId); };
-  t.readLineups = [](const json::Value& value) -> std::optional<json::Object> {
-    if (!value.is_object()) return std::nullopt;
-    try {
-      return DmActiveLineup::fromJson(value.get_object()).toJson();
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  };
-  t.lineupsFromText = lineupsFromTextVia(t.readLineups);
-  t.saveLineups = [&store](const QString& gameId, const json::Object& lineup) {
-    store.saveDmActiveLineup(gameId, DmActiveLineup::fromJson(lineup));
-  };
-  t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
-  t.writeLineups = [&store](const LineupWrites& given) {
-    LocalStorage::LineupWrites lineups;
-    lineups.reserve(given.size());
-    for (const auto& [gameId, value] : given) {
-      if (value) {
-        lineups.emplace_back(gameId, DmActiveLineup::fromJson(*value).toJson());
-      } else {
-        lineups.emplace_back(gameId, std::nullopt);
-      }
-    }
-    store.writeLineupObjects(lineups);
-  };
-  t.encodeLineups = [](const json::Object& lineup) {
-    return QString::fromStdString(json::write(DmActiveLineup::fromJson(lineup).toJson()));
+  t.encodeLineups = [reread](const json::Object& lineups) {
+    return QString::fromStdString(json::write(reread(lineups)));
   };
   t.changes = &store.changes();
   return t;
@@ -247,33 +238,31 @@ bool TeamTable<T>::remove(const QString& id) const {
   return true;
 }
 
+template <class T>
+TeamTable<T> TeamTable<T>::of(const Discipline& discipline) {
+  LocalStorage& store = deviceStoreOf(discipline);
+  return {
+      .disciplineWord = discipline.layout().teamDisciplineWord,
+      .load = [&store](bool strict) { return storedTeams<T>(store, strict); },
+      .save = [&store](const std::vector<T>& teams) { store.saveTeams(teams); },
+      .write = [&store](const std::vector<T>& teams) { store.writeTeamList(teams); },
+      .prepare = [&store](const std::vector<T>& teams) { return store.prepareTeamList(teams); },
+  };
+}
+
 template struct TeamTable<Team>;
 template struct TeamTable<DmTeam>;
 
-SyncStores SyncStores::of(LocalStorage& classic, LocalStorage& doubleMixed) {
+SyncStores SyncStores::of(const std::vector<Discipline>& disciplines) {
+  const Discipline& classicDiscipline = disciplineOf(disciplines, GameDiscipline::classic);
+  const Discipline& dmDiscipline = disciplineOf(disciplines, GameDiscipline::doubleMixed);
   SyncStores s;
-  s.classic = GameTables::classic(classic);
-  s.doubleMixed = GameTables::doubleMixed(doubleMixed);
-  s.classicTeams = {
-      .disciplineWord = kClassicDisciplineWord,
-      .load = [&classic](bool strict) { return classic.loadTeams(strict); },
-      .save = [&classic](const std::vector<Team>& teams) { classic.saveTeams(teams); },
-      .write = [&classic](const std::vector<Team>& teams) { classic.writeTeamList(teams); },
-      .prepare = [&classic](const std::vector<Team>& teams) {
-        return classic.prepareTeamList(teams);
-      },
-  };
-  s.dmTeams = {
-      .disciplineWord = kDmDisciplineWord,
-      .load = [&doubleMixed](bool strict) { return doubleMixed.loadDmTeams(strict); },
-      .save = [&doubleMixed](const std::vector<DmTeam>& teams) { doubleMixed.saveTeams(teams); },
-      .write = [&doubleMixed](const std::vector<DmTeam>& teams) {
-        doubleMixed.writeTeamList(teams);
-      },
-      .prepare = [&doubleMixed](const std::vector<DmTeam>& teams) {
-        return doubleMixed.prepareTeamList(teams);
-      },
-  };
+  s.classic = GameTables::of(classicDiscipline);
+  s.doubleMixed = GameTables::of(dmDiscipline);
+  s.classicTeams = TeamTable<Team>::of(classicDiscipline);
+  s.dmTeams = TeamTable<DmTeam>::of(dmDiscipline);
+  // The tactics boards and the deletion records of both disciplines are the classic store's.
+  LocalStorage& classic = deviceStoreOf(classicDiscipline);
   s.loadTacticBoards = [&classic](bool strict) { return classic.loadTacticBoards(strict); };
   s.saveTacticBoards = [&classic](std::vector<TacticBoard> boards) {
     classic.saveTacticBoards(std::move(boards));
@@ -288,8 +277,8 @@ SyncStores SyncStores::of(LocalStorage& classic, LocalStorage& doubleMixed) {
     return classic.saveTacticBoardsIfUnchanged(version, std::move(boards), std::move(text));
   };
   s.records = &classic;
-  for (LocalStorage* store : {&classic, &doubleMixed}) {
-    auto* prefs = dynamic_cast<MappedPreferenceStore*>(&store->preferences());
+  for (const Discipline& discipline : disciplines) {
+    auto* prefs = dynamic_cast<MappedPreferenceStore*>(&deviceStoreOf(discipline).preferences());
     if (prefs != nullptr && std::find(s.preferences.begin(), s.preferences.end(), prefs) ==
                                 s.preferences.end()) {
       s.preferences.push_back(prefs);

@@ -26,6 +26,7 @@
 
 namespace brumora {
 
+class Discipline;
 class LocalStorage;
 class MappedPreferenceStore;
 class StoreChanges;
@@ -121,8 +122,8 @@ struct GameTables {
   // Runs `work` with the store's writes marked as the synchronisation's own, also when it throws.
   void writeAsSync(const std::function<void()>& work) const;
 
-  [[nodiscard]] static GameTables classic(LocalStorage& store);
-  [[nodiscard]] static GameTables doubleMixed(LocalStorage& store);
+  // The tables of the discipline's store, which must be a device store (deviceStoreOf).
+  [[nodiscard]] static GameTables of(const Discipline& discipline);
 };
 
 // One discipline's team list (`Team` or `DmTeam`).
@@ -154,6 +155,9 @@ struct TeamTable {
   void apply(const QString& id, const json::Object& data) const;
   // Removes the teams with that id; saves only when one was removed. Answers whether it saved.
   bool remove(const QString& id) const;
+
+  // The team list of the discipline's store, which must keep `T` records.
+  [[nodiscard]] static TeamTable of(const Discipline& discipline);
 };
 
 // Everything synchronisation touches on the device.
@@ -184,7 +188,8 @@ struct SyncStores {
   // together at its end (MappedPreferenceStore::writeTogether): once instead of after every list.
   void writeAsSync(const std::function<void()>& work) const;
 
-  [[nodiscard]] static SyncStores of(LocalStorage& classic, LocalStorage& doubleMixed);
+  // Over the device's disciplines, one of each kind (Discipline::both).
+  [[nodiscard]] static SyncStores of(const std::vector<Discipline>& disciplines);
 };
 
 extern template struct TeamTable<Team>;

@@ -1,5 +1,7 @@
 #include "services/sync/service/cloud_sync_service.h"
 
+#include "discipline/device_store.h"
+#include "discipline/discipline.h"
 #include "platform/clock.h"
 #include "services/auth/auth_service.h"
 #include "services/sync/engine/device_sync_local_store.h"
@@ -80,7 +82,7 @@ CloudSyncService::Wiring::Wiring(CloudSyncService& s)
     : cache(s._deps.digestCache != nullptr ? *s._deps.digestCache : ownCache),
       api(s._deps.http, s._deps.auth.sessionTokenSource()),
       states(FileSyncStateStore(s._deps.dataDir), [&s] { return s._accountId(); }),
-      device(SyncStores::of(s._deps.classicStore, s._deps.dmStore), &cache),
+      device(SyncStores::of(s._deps.disciplines), &cache),
       quiet(QuietSyncDevice::Deps{
           .device = device,
           .states = states,
@@ -93,7 +95,7 @@ CloudSyncService::Wiring::Wiring(CloudSyncService& s)
       engine(quiet.stateStore(), quiet.localStore(), api, [&s] { return s._deps.clock.now().toMSecsSinceEpoch(); },
              s._deps.appVersion, &marker),
       guardStates(s._deps.dataDir),
-      guardDevice(SyncStores::of(s._deps.classicStore, s._deps.dmStore), &cache),
+      guardDevice(SyncStores::of(s._deps.disciplines), &cache),
       guard(AccountSwitchGuardDeps{
           .state = guardStates,
           .accountId = [&s] { return s._accountId(); },
@@ -121,11 +123,11 @@ CloudSyncService::CloudSyncService(CloudSyncServiceDeps deps)
       _legacy(std::make_unique<LegacyCloudSync>(LegacyCloudSyncDeps{
           .http = _deps.http,
           .readToken = _deps.auth.sessionTokenSource(),
-          .classicStore = _deps.classicStore,
-          .dmStore = _deps.dmStore,
+          .disciplines = _deps.disciplines,
           .syncing = syncing,
           .markSynced = [this] { _markSynced(); }})) {
-  for (StoreChanges* changes : {&_deps.classicStore.changes(), &_deps.dmStore.changes()}) {
+  for (const Discipline& discipline : _deps.disciplines) {
+    StoreChanges* changes = &discipline.store()->changes();
     _watched.emplace_back(changes, changes->subscribe([this](const StoreChange& change) { storeChanged(change); }));
   }
 }
@@ -164,9 +166,9 @@ void CloudSyncService::_setAcceptedFor(const QString& account) {
 }
 
 void CloudSyncService::_clearDevice() {
-  _deps.classicStore.clearSyncableData();
-  _deps.dmStore.clearSyncableData();
-  _deps.classicStore.deletions().clearAllTombstones();
+  for (const Discipline& discipline : _deps.disciplines) deviceStoreOf(discipline).clearSyncableData();
+  // Both disciplines' deletion records are the classic store's.
+  deviceStoreOf(disciplineOf(_deps.disciplines, GameDiscipline::classic)).deletions().clearAllTombstones();
 }
 
 void CloudSyncService::_markSynced() {

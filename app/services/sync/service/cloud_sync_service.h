@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discipline/discipline.h"
 #include "platform/lifetime.h"
 #include "services/auth/auth_links.h"
 #include "services/sync/engine/sync_engine_v3.h"
@@ -26,7 +27,6 @@ class AuthService;
 class Clock;
 class HttpClient;
 class LegacyCloudSync;
-class LocalStorage;
 class PreferenceStore;
 class StoreChanges;
 struct StoreChange;
@@ -38,8 +38,8 @@ struct CloudSyncServiceDeps {
   AuthService& auth;
   // The process's client of the back end.
   HttpClient& http;
-  LocalStorage& classicStore;
-  LocalStorage& dmStore;
+  // The device's disciplines, one of each kind, over its stores (Discipline::both).
+  std::vector<Discipline> disciplines;
   // The time of the last-sync mark, the scheduler's clock and its timers.
   Clock& clock;
   // The folder of the state file.

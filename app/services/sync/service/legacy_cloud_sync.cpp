@@ -1,5 +1,6 @@
 #include "services/sync/service/legacy_cloud_sync.h"
 
+#include "discipline/device_store.h"
 #include "net/http_client.h"
 #include "services/sync/service/legacy_sync_data.h"
 #include "storage/local_storage.h"
@@ -43,6 +44,10 @@ json::Object answerOf(const HttpResponse& response, std::string_view source) {
 }  // namespace
 
 LegacyCloudSync::LegacyCloudSync(LegacyCloudSyncDeps deps) : _deps(std::move(deps)) {}
+
+LocalStorage& LegacyCloudSync::_store(GameDiscipline kind) const {
+  return deviceStoreOf(disciplineOf(_deps.disciplines, kind));
+}
 
 LegacyCloudSync::~LegacyCloudSync() {
   _lifetime.end();
@@ -135,7 +140,7 @@ QCoro::Task<HttpResponse> LegacyCloudSync::_send(QByteArray method, QString path
 }
 
 QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_push(QString token, std::uint64_t session) {
-  LegacyPushSnapshot snapshot = readLegacyPush(_deps.classicStore, _deps.dmStore);
+  LegacyPushSnapshot snapshot = readLegacyPush(_store(GameDiscipline::classic), _store(GameDiscipline::doubleMixed));
   QByteArray body = QByteArray::fromStdString(snapshot.body);
   std::string().swap(snapshot.body);
   QCoro::Task<HttpResponse> sending =
@@ -154,7 +159,7 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_push(QString token, std::uin
       .tactics = countOf(answer, "synced_tactics", snapshot.tactics),
   };
   // Only what was sent: a deletion made while the push was on its way stays pending.
-  _deps.classicStore.deletions().clearPendingDeletions(snapshot.deletions);
+  _store(GameDiscipline::classic).deletions().clearPendingDeletions(snapshot.deletions);
   _deps.markSynced();
   co_return result;
 }
@@ -173,7 +178,8 @@ QCoro::Task<LegacyExchangeResult> LegacyCloudSync::_pull(QString token, std::uin
   if (response.status != 200) {
     co_return LegacyExchangeResult::failure(kServerError + QString::number(response.status));
   }
-  const LegacyPullCounts added = mergeLegacyPull(reader->finish(), _deps.classicStore, _deps.dmStore);
+  const LegacyPullCounts added = mergeLegacyPull(reader->finish(), _store(GameDiscipline::classic),
+                                                   _store(GameDiscipline::doubleMixed));
   _deps.markSynced();
   co_return LegacyExchangeResult{
       .success = true,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/http_client.h"
+#include "discipline/discipline.h"
 #include "platform/lifetime.h"
 #include "services/sync/protocol/sync_api_v3.h"
 #include "services/sync/service/legacy_sync.h"
@@ -15,15 +16,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace brumora {
 
 class LocalStorage;
+
 struct LegacyCloudSyncDeps {
   HttpClient& http;
   SessionTokenSource readToken;
-  LocalStorage& classicStore;
-  LocalStorage& dmStore;
+  // The device's disciplines, one of each kind, over its stores (Discipline::both).
+  std::vector<Discipline> disciplines;
   // The program's busy flag: an exchange refuses to start while it is set, and holds it.
   Observable<bool>& syncing;
   // Marks the time of the last good synchronisation (the observable and its preference).
@@ -74,6 +77,8 @@ class LegacyCloudSync final : public LegacySync {
   // `sink`, when given, takes the body of a 200 answer as it arrives (the pull).
   [[nodiscard]] QCoro::Task<HttpResponse> _send(QByteArray method, QString path, QString token,
                                                 std::optional<QByteArray> body, HttpBodySink sink = {});
+  // The device store of that discipline.
+  [[nodiscard]] LocalStorage& _store(GameDiscipline kind) const;
 
   LegacyCloudSyncDeps _deps;
   Lifetime _lifetime;

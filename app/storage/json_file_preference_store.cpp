@@ -55,10 +55,10 @@ JsonFilePreferenceStore::JsonFilePreferenceStore(QString path) : _path(std::move
   QFile file(_path);
   if (!file.exists()) return;
   QString why;
-  // Anything but a regular file (a pipe, a folder) holds no preferences: it is set aside as a
-  // damaged file is.
+  // A pipe, a socket or a device holds no preferences: it is set aside as a damaged file is. A
+  // file or folder that cannot be read is left to the user.
   if (!openRegularFile(file, _path, &why)) {
-    if (QFileInfo(_path).isFile()) {
+    if (const QFileInfo info(_path); info.isFile() || info.isDir()) {
       throw PreferenceError(QStringLiteral("Cannot read %1: %2").arg(_path, why).toStdString());
     }
   } else {

@@ -1,6 +1,6 @@
-// A data folder where a list or the preferences file is no regular file (a pipe, a folder: left
-// by a sync tool or a mistake) opens without waiting on it: the file reads as a damaged one, is
-// never written through, and nothing else in the folder changes.
+// A data folder where a list or the preferences file is no regular file (a pipe, or a folder in
+// a list's place: left by a sync tool or a mistake) opens without waiting on it: the file reads
+// as a damaged one, is never written through, and nothing else in the folder changes.
 #include "records.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/legacy_coords_migration.h"
@@ -116,7 +116,6 @@ const OddFile kOddFiles[] = {
     {"dm_shots.json", true,
      [](LocalStorage&, LocalStorage& dm) { dm.addShot(test::shot("d", 2, 1)); }},
     {"preferences.json", true, [](LocalStorage& s, LocalStorage&) { s.saveLocale("fr"); }},
-    {"preferences.json", false, [](LocalStorage& s, LocalStorage&) { s.saveLocale("fr"); }},
 };
 
 class OddFileTest : public ::testing::TestWithParam<OddFile> {

@@ -26,6 +26,18 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Whether `user` may run the program at `path`: an administrator's access() says yes to anything,
+// so ask from a child that has become that user (a checkout under a private home is not reachable).
+bool reachableAs(int user, const char* path) {
+  QProcess probe;
+  probe.setChildProcessModifier([user] {
+    if (::setgid(static_cast<gid_t>(user)) != 0 || ::setuid(static_cast<uid_t>(user)) != 0) ::_exit(125);
+  });
+  probe.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$0\""),
+                                          QString::fromLocal8Bit(path)});
+  return probe.waitForFinished(kPatienceMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 // One run of the program over `dataDir`, its error output collected as it comes.
 class Program {
  public:
@@ -140,7 +152,7 @@ TEST_F(DataFolderStartTest, ReadOnlyFolderIsSaidOnceAndNothingChanges) {
     for (const QString& path : {_dir.path(), data(), data() + "/home", prefs(), data() + "/games.json"}) {
       ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0) << path.toStdString();
     }
-    if (::access(BRUMORA_HOST_BINARY, R_OK | X_OK) != 0) GTEST_SKIP() << "the program cannot be run as another user";
+    if (!reachableAs(asUser, BRUMORA_HOST_BINARY)) GTEST_SKIP() << "the program cannot be run as another user";
   }
   ASSERT_EQ(::chmod(QFile::encodeName(data()).constData(), 0500), 0);
   const QStringList before = QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

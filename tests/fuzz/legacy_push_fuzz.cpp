@@ -7,6 +7,7 @@
 // answer fails it with the status or the reader's error, and keeps every pending deletion. The
 // stores' files are never written, and the busy flag is down afterwards.
 
+#include "discipline/discipline.h"
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_loopback.h"
 #include "services/sync/service/legacy_cloud_sync.h"
@@ -121,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LegacyCloudSync sync(LegacyCloudSyncDeps{
       .http = loopback->client(),
       .readToken = signedIn,
-      .classicStore = device.classic,
-      .dmStore = device.dm,
+      .disciplines = Discipline::both(borrowedStore(device.classic), borrowedStore(device.dm)),
       .syncing = syncing,
       .markSynced = [&marked] { ++marked; },
       .timeout = fuzz::Loopback::kTimeout,

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     LocalStorage classic(GameDiscipline::classic, DataPaths(dir), prefs);
     LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs);
     test::storeFixture(data, classic, dm);
-    classic.markGameDeleted(QStringLiteral("g-deleted"));
-    classic.markTeamDeleted(QStringLiteral("Old team"), QStringLiteral("t-old"));
+    classic.deletions().markGameDeleted(QStringLiteral("g-deleted"));
+    classic.deletions().markTeamDeleted(QStringLiteral("Old team"), QStringLiteral("t-old"));
     classic.saveLocale(QStringLiteral("en"));
     classic.saveOnboardingDone();
 

@@ -48,8 +48,8 @@ TEST(StoragePageTest, ButtonsRunTheirActionsAndTheDetailCanBeCopied) {
   EXPECT_EQ(notice.secondaryButton(), nullptr);
 }
 
-// build/tests/frame/screens/storage_*.png: both pages, both themes and languages, narrow and wide.
-TEST(StoragePageGallery, RendersBothPages) {
+// build/tests/frame/screens/storage_*.png: the three pages, both themes and languages, narrow and wide.
+TEST(StoragePageGallery, RendersEveryPage) {
   const QString out = QDir::current().filePath(QStringLiteral("screens"));
   QDir().mkpath(out);
   int ignored = 0;
@@ -76,6 +76,13 @@ TEST(StoragePageGallery, RendersBothPages) {
                            &window);
         notice.resize(size);
         notice.grab().save(out + QStringLiteral("/storage_damaged_%1.png").arg(suffix));
+        StoragePage readOnly({.title = s.dataFolderReadOnlyTitle(),
+                              .body = s.dataFolderReadOnlyBody(),
+                              .detail = QStringLiteral("/home/coach/.local/share/brumora: Permission denied"),
+                              .primaryLabel = s.storageContinue()},
+                             &window);
+        readOnly.resize(size);
+        readOnly.grab().save(out + QStringLiteral("/storage_read_only_%1.png").arg(suffix));
       }
     }
   }

@@ -28,6 +28,10 @@ struct ParserInput {
 [[nodiscard]] ParserInput prepareParserInput(std::string_view text, std::string& storage,
                                              std::string_view source);
 
+// Whether the text is well-formed UTF-8 (no overlong forms, no encoded surrogates, nothing above
+// U+10FFFF): what the parser accepts in strings when it checks them.
+[[nodiscard]] bool isWellFormedUtf8(std::string_view text);
+
 // Converts reals from their full text with std::from_chars, so every real reads back to exactly
 // the double its text denotes. A handler calls `part` from on_number_part, `clear` from
 // on_int64 / on_uint64 and `take` from on_double; a real no double holds stops the parse.

@@ -487,6 +487,8 @@ const Value* find(const Object& o, std::string_view key) {
 
 }  // namespace
 
+bool isWellFormedUtf8(std::string_view text) { return isValidUtf8(text); }
+
 ParserInput prepareParserInput(std::string_view text, std::string& storage,
                                std::string_view source) {
   // Lone surrogate escapes, which our writer produces for texts that hold them, cannot pass

@@ -5,9 +5,13 @@
 #include "json/object_text.h"
 #include "json/parse_stop.h"
 #include "storage/cached_list.h"
-#include "models/shot_record.h"
+#include "models/dm_team.h"
+#include "models/game.h"
 #include "models/record_text.h"
+#include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "models/tactic_board.h"
+#include "models/team.h"
 #include "storage/huge_pages.h"
 #include "storage/pages_ahead.h"
 #include "storage/list_decoder.h"
@@ -15,6 +19,7 @@
 #include "storage/redo_journal.h"
 #include "storage/regular_file.h"
 #include "storage/simd_list_reader.h"
+#include "storage/value_list_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -983,6 +988,19 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   OurTextCheck check;
   std::unique_ptr<ListFiles::PieceReader> pieces;
   constexpr bool kStreamed = std::is_same_v<T, ShotRecord> || std::is_same_v<T, StonePosition>;
+  // The other lists are read a record at a time as the pieces come in, each record's text
+  // compared with the writer's; one that is no list is read again whole for its error only.
+  constexpr bool kByValue = std::is_same_v<T, Game> || std::is_same_v<T, Team> ||
+                            std::is_same_v<T, DmTeam> || std::is_same_v<T, TacticBoard>;
+  if constexpr (kByValue) pieces = std::make_unique<ValueListStream<T>>();
+  const auto decode = [&](std::string_view text) {
+    if constexpr (kByValue) {
+      if (static_cast<ValueListStream<T>&>(*pieces).gaveUp()) {
+        (void)decodeValueList<T>(text, source, false);
+      }
+    }
+    decoded = decodeRecords<T>(text, source);
+  };
   if constexpr (kStreamed) {
     // Room for the ends of the records, written once: on huge pages that takes a fault per 2 MiB.
     // Memory never written to is never taken, so room for records of a few bytes costs nothing.
@@ -1000,7 +1018,7 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
     try {
       return files.read(
           _name, strict, nullptr, &_fileLock, [&] { readAt = _aheadSequence; },
-          [&](std::string_view text) { decoded = decodeRecords<T>(text, source); },
+          decode,
           [&] { return unchangedAhead(files); }, pieces.get(), &_reach);
     } catch (const json::ParseStopped&) {
       // Called off at quit: what was changed ahead stays known (see keepIndexAhead).
@@ -1017,6 +1035,14 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
   };
   stopIfAsked();
   bool streamed = false;
+  if constexpr (kByValue) {
+    auto& stream = static_cast<ValueListStream<T>&>(*pieces);
+    streamed = read.kind == ListRead::Kind::list && stream.done();
+    if (streamed) {
+      decoded.records = stream.takeRecords();
+      decoded.failure = stream.failure();
+    }
+  }
   if constexpr (kStreamed) {
     auto& stream = static_cast<SimdListStream<T>&>(*pieces);
     streamed = read.kind == ListRead::Kind::list && stream.done();
@@ -1059,6 +1085,11 @@ void CachedList<T>::refresh(ListFiles& files, bool strict, bool countKeys) {
                        stream.closedAt() + 1 == stream.textEnd() &&
                        check.ends.size() == _records.size();
       if (_fileHoldsText) _ends = std::move(check.ends);
+    }
+    if constexpr (kByValue) {
+      auto& stream = static_cast<ValueListStream<T>&>(*pieces);
+      _fileHoldsText = !changed && stream.holdsOurText();
+      if (_fileHoldsText) _ends = stream.takeEnds();
     }
   } else {
     try {

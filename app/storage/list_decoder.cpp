@@ -13,6 +13,7 @@
 #include "storage/huge_pages.h"
 #include "storage/record_fields.h"
 #include "storage/simd_list_reader.h"
+#include "storage/value_list_reader.h"
 
 #include <QString>
 
@@ -241,24 +242,6 @@ DecodedList<Record> decodeFlat(std::string_view text, std::string_view source) {
   return {.records = std::move(handler.records), .failure = handler.failure};
 }
 
-// Records with nested values are read from the value tree.
-template <class T>
-DecodedList<T> decodeThroughValues(std::string_view text, std::string_view source) {
-  const json::Value value = json::parse(text, source);
-  if (!value.is_array()) throw json::FormatError("Not a JSON list", std::string(source));
-  DecodedList<T> out;
-  out.records.reserve(value.get_array().size());
-  try {
-    for (const json::Value& item : value.get_array()) {
-      out.records.push_back(T::fromJson(json::asObject(item, "list element")));
-    }
-  } catch (...) {
-    out.records = {};
-    out.failure = std::current_exception();
-  }
-  return out;
-}
-
 }  // namespace
 
 template <class T>
@@ -268,7 +251,7 @@ DecodedList<T> decodeRecords(std::string_view text, std::string_view source) {
   } else if constexpr (std::is_same_v<T, StonePosition>) {
     return decodeFlat<StoneFields, StonePosition>(text, source);
   } else {
-    return decodeThroughValues<T>(text, source);
+    return decodeValueList<T>(text, source);
   }
 }
 

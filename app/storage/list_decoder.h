@@ -19,7 +19,7 @@ struct DecodedList {
 // Reads the text of a list file (a JSON array of record objects) into records: the same records
 // and the same errors as parsing the text with json::parse and reading each element with
 // T::fromJson, without building the value tree in between (shots and stone positions are read
-// straight from the parser's events). Throws json::FormatError (json::RangeError) with `source`
+// straight from the parser's events, other records from a value of their element alone). Throws json::FormatError (json::RangeError) with `source`
 // for text that is not JSON and json::FormatError "Not a JSON list" for a value that is no
 // array; an element's error is reported only when the whole text reads. Equal texts of the
 // records' ids, sides, categories and names share one copy. Defined for Game, ShotRecord,

@@ -17,9 +17,12 @@
 
 #include "support/fsync_counter.h"
 #include "json/date_time.h"
+#include "models/dm_team.h"
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "models/tactic_board.h"
+#include "models/team.h"
 #include "json/json.h"
 #include "storage/cached_list_impl.h"
 #include "storage/data_paths.h"
@@ -918,6 +921,146 @@ void BM_ReadDamagedBoards(benchmark::State& state) {
   BM_ReadDamagedList(state, "tactic_boards.json");
 }
 
+// ---- Lists of records with nested values, whole or damaged late ----
+
+// Records as the program writes them: games of a season, teams of five players, pairs, and
+// tactics boards with their stones, strokes and a small preview picture.
+Game benchGame(int i, std::mt19937& rng) {
+  Game g;
+  g.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  g.redTeamName = QStringLiteral("Team %1").arg(rng() % 400);
+  g.yellowTeamName = QStringLiteral("Team %1").arg(rng() % 400);
+  g.createdAt = DateTime::local(2026, 1 + i % 12, 1 + i % 28, 10, i % 60, 0);
+  g.ends = 8;
+  if (i % 3 != 0) {
+    g.status = GameStatus::completed;
+    g.finalRedScore = rng() % 11;
+    g.finalYellowScore = rng() % 11;
+    g.winnerTeamName = g.redTeamName;
+  }
+  if (i % 4 == 0) g.tournamentId = QStringLiteral("tournament-%1").arg(i % 40);
+  return g;
+}
+Team benchTeam(int i, std::mt19937& rng) {
+  Team t;
+  t.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  t.name = QStringLiteral("Curling club %1").arg(i);
+  for (int p = 1; p <= 5; ++p) {
+    t.players.append(Player{QStringLiteral("First%1").arg(rng() % 1000),
+                            QStringLiteral("Last%1").arg(rng() % 1000), p});
+  }
+  return t;
+}
+DmTeam benchPair(int i, std::mt19937& rng) {
+  DmTeam t;
+  t.storedId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  t.name = QStringLiteral("Pair %1").arg(i);
+  t.lead = DmPlayer{QStringLiteral("First%1").arg(rng() % 1000), QStringLiteral("Last%1").arg(rng() % 1000)};
+  t.second = DmPlayer{QStringLiteral("First%1").arg(rng() % 1000), QStringLiteral("Last%1").arg(rng() % 1000)};
+  return t;
+}
+TacticBoard benchBoard(int i, std::mt19937& rng) {
+  TacticBoard b;
+  b.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  b.name = QStringLiteral("Board %1").arg(i);
+  b.createdAt = DateTime::local(2026, 2, 1 + i % 28);
+  std::uniform_real_distribution<double> at(0.0, 1.0);
+  for (int k = 0; k < 6; ++k) {
+    b.stones.append(TacticStone{at(rng), at(rng), k % 2 ? QStringLiteral("red") : QStringLiteral("yellow")});
+  }
+  for (int k = 0; k < 2; ++k) {
+    TacticStroke stroke{{}, QStringLiteral("#ff202020"), 3.0, k == 1};
+    for (int p = 0; p < 8; ++p) stroke.pts.append(QPointF(at(rng), at(rng)));
+    b.strokes.append(stroke);
+  }
+  // A small preview picture's text: about 2 kB of Base64.
+  QByteArray picture(1500, '\0');
+  for (char& c : picture) c = static_cast<char>(rng());
+  b.preview = QString::fromLatin1(picture.toBase64());
+  return b;
+}
+
+// Writes a list of about `bytes` bytes of `make`'s records, a block of records at a time.
+template <class T, class Make>
+std::int64_t writeBenchList(const QString& path, std::int64_t bytes, Make make) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return 0;
+  std::mt19937 rng(17);
+  std::int64_t written = 1;
+  file.write("[");
+  for (int i = 0; written < bytes;) {
+    std::vector<T> block;
+    for (int k = 0; k < 2000; ++k) block.push_back(make(i++, rng));
+    std::string text = encodeRecordList(block);
+    text = text.substr(1, text.size() - 2);
+    if (written > 1) text.insert(0, ",");
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    written += static_cast<std::int64_t>(text.size());
+  }
+  file.write("]");
+  return written + 1;
+}
+
+// A list of games, teams, pairs or tactics boards of `range(0)` MB read by a load, whole
+// (damaged=0), or with a byte replaced near its end (damaged=1: a lenient load finds it damaged
+// and gives no records). peak_per_file: the most memory the process held meanwhile, per byte of
+// the file (goal: 1.5 at most, as for any list); held_per_file: what the loaded records hold.
+void BM_ReadValueList(benchmark::State& state, const char* name) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/" + name;
+  const std::int64_t target = state.range(0) * 1000 * 1000;
+  const std::string list = name;
+  std::int64_t size = 0;
+  if (list == "games.json") size = writeBenchList<Game>(path, target, benchGame);
+  if (list == "teams.json") size = writeBenchList<Team>(path, target, benchTeam);
+  if (list == "dm_teams.json") size = writeBenchList<DmTeam>(path, target, benchPair);
+  if (list == "tactic_boards.json") size = writeBenchList<TacticBoard>(path, target, benchBoard);
+  const bool damaged = state.range(1) != 0;
+  if (damaged) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(size - size / 20) || file.write("\x01") != 1) {
+      state.SkipWithError("cannot damage the file");
+      return;
+    }
+  }
+  MemoryPreferenceStore prefs;
+  double peak = 0;
+  double held = 0;
+  double loadMs = 0;
+  std::size_t records = 0;
+  for (auto _ : state) {
+    ::malloc_trim(0);
+    const std::int64_t before = residentBytes();
+    resetPeakResident();
+    const auto t0 = Clock::now();
+    {
+      LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+      LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
+      if (list == "games.json") records = classic.loadGames().size();
+      if (list == "teams.json") records = classic.loadTeams().size();
+      if (list == "dm_teams.json") records = dm.loadDmTeams().size();
+      if (list == "tactic_boards.json") records = classic.loadTacticBoards().size();
+      ::malloc_trim(0);
+      held = static_cast<double>(residentBytes() - before);
+    }
+    const auto t1 = Clock::now();
+    if ((records == 0) != damaged) state.SkipWithError("the list read wrongly");
+    peak = std::max(peak, static_cast<double>(peakResidentBytes() - before));
+    loadMs += ms(t1 - t0);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["records"] = static_cast<double>(records);
+  state.counters["peak_MB"] = peak / 1e6;
+  state.counters["peak_per_file"] = peak / static_cast<double>(size);
+  state.counters["held_per_file"] = held / static_cast<double>(size);
+  state.counters["load_ms"] = loadMs / static_cast<double>(state.iterations());
+}
+void BM_ReadGamesList(benchmark::State& state) { BM_ReadValueList(state, "games.json"); }
+void BM_ReadTeamsList(benchmark::State& state) { BM_ReadValueList(state, "teams.json"); }
+void BM_ReadPairsList(benchmark::State& state) { BM_ReadValueList(state, "dm_teams.json"); }
+void BM_ReadBoardsList(benchmark::State& state) { BM_ReadValueList(state, "tactic_boards.json"); }
+
 void BM_DeliveryClassic(benchmark::State& state) {
   BM_Delivery(state, GameDiscipline::classic, "shots.json", "stones.json", "games.json");
 }
@@ -978,6 +1121,19 @@ BENCHMARK(BM_ReadDamagedTeams)
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDamagedBoards)
     ->ArgNames({"MB", "after"})->Args({200, 0})->Args({200, 1})->Args({200, 2})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// Lists of 100 MB, whole and damaged late.
+BENCHMARK(BM_ReadGamesList)
+    ->ArgNames({"MB", "damaged"})->Args({100, 0})->Args({100, 1})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTeamsList)
+    ->ArgNames({"MB", "damaged"})->Args({100, 0})->Args({100, 1})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPairsList)
+    ->ArgNames({"MB", "damaged"})->Args({100, 0})->Args({100, 1})
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBoardsList)
+    ->ArgNames({"MB", "damaged"})->Args({100, 0})->Args({100, 1})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

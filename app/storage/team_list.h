@@ -9,11 +9,13 @@
 #include "models/team.h"
 #include "storage/local_storage.h"
 #include "storage/store_layout.h"
+#include "storage/value_list_reader.h"
 
 #include <QSet>
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace brumora::team_list {
@@ -37,11 +39,48 @@ template <class T>
   return pairs;
 }
 
+// The list read a team at a time, without a value tree of the whole list, when every stored team
+// has its id already (as load gives them): nothing when ids are to be repaired (load does it).
+template <class T>
+std::optional<std::vector<T>> loadWhereIdsHold(LocalStorage& core, bool strict) {
+  const QString& name = core.layout().teamsFile;
+  const std::string source = name.toStdString();
+  std::vector<std::optional<QString>> storedIds;
+  ValueListStream<T> stream([&](const json::Object& map) {
+    storedIds.push_back(teamIdFromJson(map.if_contains("id")));
+  });
+  bool readWhole = false;
+  const ListRead read = core.listFiles().read(
+      name, strict, nullptr, nullptr, {},
+      [&](std::string_view text) {
+        // Given up: a text that is no list raises its error here; one that changed meanwhile
+        // into a list is read by load.
+        if (stream.gaveUp()) (void)decodeValueList<T>(text, source, false);
+        readWhole = true;
+      },
+      {}, &stream);
+  if (read.kind != ListRead::Kind::list) return std::vector<T>{};
+  if (readWhole || !stream.done()) return std::nullopt;
+  if (const std::exception_ptr failure = stream.failure()) std::rethrow_exception(failure);
+  std::vector<T> teams = stream.takeRecords();
+  QSet<QString> given;
+  given.reserve(static_cast<qsizetype>(teams.size()));
+  for (std::size_t i = 0; i < teams.size(); ++i) {
+    const QString chosen = effectiveId(teams[i], core.layout());
+    if (given.contains(chosen) || storedIds[i] != chosen) return std::nullopt;
+    given.insert(chosen);
+    setStoredId(teams[i], chosen);
+  }
+  core.listFiles().noteReadable(name, read.stamp);
+  return teams;
+}
+
 // Reads the list and gives every team an id: its effective one, or a new random one where an
 // earlier team already has it. Changed ids are written back into the stored objects, so keys the
 // record does not know survive.
 template <class T>
 std::vector<T> load(LocalStorage& core, bool strict) {
+  if (std::optional<std::vector<T>> teams = loadWhereIdsHold<T>(core, strict)) return std::move(*teams);
   const QString& name = core.layout().teamsFile;
   ListRead read = core.listFiles().read(name, strict);
   if (read.kind != ListRead::Kind::list) return {};

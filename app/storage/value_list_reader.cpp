@@ -9,6 +9,8 @@
 
 #include <boost/json/value_stack.hpp>
 
+#include <QSet>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -57,6 +59,44 @@ class RecordBlocks {
   std::size_t _count = 0;
 };
 
+// One copy of each of the short texts that many records repeat (team names, colours): a long
+// list would otherwise hold a copy of them per record.
+class SharedTexts {
+ public:
+  void share(QString& text) {
+    if (text.isEmpty() || text.size() > kLongest) return;
+    const auto it = _texts.constFind(text);
+    if (it != _texts.cend()) {
+      text = *it;
+    } else if (_texts.size() < kMost) {
+      _texts.insert(text);
+    }
+  }
+  void share(std::optional<QString>& text) {
+    if (text) share(*text);
+  }
+  void share(Game& g) {
+    share(g.redTeamName);
+    share(g.yellowTeamName);
+    share(g.hammerTeamColor);
+    share(g.team1Color);
+    share(g.team2Color);
+    share(g.winnerTeamName);
+    share(g.tournamentId);
+  }
+  void share(TacticBoard& b) {
+    for (TacticStone& stone : b.stones) share(stone.color);
+    for (TacticStroke& stroke : b.strokes) share(stroke.color);
+  }
+  void share(Team&) {}
+  void share(DmTeam&) {}
+
+ private:
+  static constexpr qsizetype kLongest = 64;
+  static constexpr qsizetype kMost = 1 << 16;
+  QSet<QString> _texts;
+};
+
 // Builds a value of each element of the top-level array as the parser reads it, reads it into its
 // record and lets it go. The first element that does not read is kept as its error, and the text
 // is read on: text that is no JSON further on is reported as such, as when the whole value is
@@ -77,6 +117,9 @@ struct ElementHandler {
   json::PreciseReals reals;
   json::StopPoll stop;
   RecordBlocks<T> records;
+  SharedTexts shared;
+  // Called with each element read into a record, after it.
+  const std::function<void(const json::Object&)>* eachElement = nullptr;
   std::exception_ptr failure;
   bool build = true;
   // A top-level value that is no array stops the parse (read as it comes, the text is given up).
@@ -215,7 +258,10 @@ struct ElementHandler {
     _building = false;
     const json::Value value = st.release();
     try {
-      records.push(T::fromJson(json::asObject(value, "list element")));
+      T record = T::fromJson(json::asObject(value, "list element"));
+      shared.share(record);
+      records.push(std::move(record));
+      if (eachElement != nullptr && *eachElement) (*eachElement)(value.get_object());
     } catch (...) {
       failure = std::current_exception();
       // Nothing read is handed out any more.
@@ -324,6 +370,7 @@ DecodedList<T> decodeValueList(std::string_view text, std::string_view source, b
 
 template <class T>
 struct ValueListStream<T>::State {
+  std::function<void(const json::Object&)> eachElement;
   std::unique_ptr<boost::json::basic_parser<ElementHandler<T>>> parser;
   std::int64_t fed = 0;  // the file's bytes the parser has had
   bool started = false;
@@ -396,14 +443,19 @@ struct ValueListStream<T>::State {
 };
 
 template <class T>
-ValueListStream<T>::ValueListStream() : _state(std::make_unique<State>()) {}
+ValueListStream<T>::ValueListStream(std::function<void(const json::Object&)> eachElement)
+    : _state(std::make_unique<State>()) {
+  _state->eachElement = std::move(eachElement);
+}
 
 template <class T>
 ValueListStream<T>::~ValueListStream() = default;
 
 template <class T>
 void ValueListStream<T>::restart() {
+  auto eachElement = std::move(_state->eachElement);
   _state = std::make_unique<State>();
+  _state->eachElement = std::move(eachElement);
 }
 
 template <class T>
@@ -451,6 +503,7 @@ std::optional<std::size_t> ValueListStream<T>::take(std::string_view text, std::
     options.allow_invalid_utf8 = true;
     s.parser = std::make_unique<boost::json::basic_parser<ElementHandler<T>>>(options, true);
     s.handler().stopAtNoList = true;
+    s.handler().eachElement = &s.eachElement;
     s.ours = at == 0 && !text.empty() && text.front() == '[';
     s.compareAt = 1;
   }

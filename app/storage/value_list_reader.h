@@ -5,11 +5,13 @@
 // no value tree of the whole list is ever held.
 
 #include "storage/list_decoder.h"
+#include "json/json.h"
 #include "storage/list_files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,7 +37,9 @@ template <class T>
 template <class T>
 class ValueListStream final : public ListFiles::PieceReader {
  public:
-  ValueListStream();
+  // `eachElement`, when given, is called with each element read into a record, after it, in
+  // order (the records' own readers may drop keys the caller wants to see).
+  explicit ValueListStream(std::function<void(const json::Object&)> eachElement = {});
   ~ValueListStream() override;
   ValueListStream(const ValueListStream&) = delete;
   ValueListStream& operator=(const ValueListStream&) = delete;

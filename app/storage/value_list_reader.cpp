@@ -6,6 +6,7 @@
 #include "models/game.h"
 #include "models/tactic_board.h"
 #include "models/team.h"
+#include "storage/freed_memory.h"
 
 #include <boost/json/value_stack.hpp>
 
@@ -20,43 +21,30 @@ namespace brumora {
 
 namespace {
 
-// Records kept in blocks as they come: a long list never moves them all at once while it grows,
-// and their final vector is filled block by block, each let go once moved.
+// The records read, in the vector they are handed out in: room for them is made once, as the
+// list's first records suggest (memory never written to is never taken), so that a long list's
+// records are not moved, and held twice, as they grow.
 template <class T>
-class RecordBlocks {
+class RecordVector {
  public:
-  static constexpr std::size_t kBlock = 4096;
-
-  void push(T record) {
-    if (_blocks.empty() || _blocks.back().size() == kBlock) {
-      _blocks.emplace_back();
-      _blocks.back().reserve(kBlock);
-    }
-    _blocks.back().push_back(std::move(record));
-    ++_count;
+  void push(T record) { _records.push_back(std::move(record)); }
+  [[nodiscard]] std::size_t size() const { return _records.size(); }
+  [[nodiscard]] const T& operator[](std::size_t i) const { return _records[i]; }
+  void expect(std::size_t count) {
+    // Room for a season's additions too (as a whole read leaves it).
+    _records.reserve(count + count / 16 + 256);
   }
-  [[nodiscard]] std::size_t size() const { return _count; }
-  [[nodiscard]] const T& operator[](std::size_t i) const { return _blocks[i / kBlock][i % kBlock]; }
   void clear() {
-    _blocks.clear();
-    _blocks.shrink_to_fit();
-    _count = 0;
+    _records.clear();
+    _records.shrink_to_fit();
   }
-  // The records in one vector, with room for a season's additions (as a whole read leaves them).
   std::vector<T> takeAll() {
-    std::vector<T> out;
-    out.reserve(_count + _count / 16 + 256);
-    for (std::vector<T>& block : _blocks) {
-      std::move(block.begin(), block.end(), std::back_inserter(out));
-      block = {};
-    }
-    clear();
-    return out;
+    expect(_records.size());
+    return std::move(_records);
   }
 
  private:
-  std::vector<std::vector<T>> _blocks;
-  std::size_t _count = 0;
+  std::vector<T> _records;
 };
 
 // One copy of each of the short texts that many records repeat (team names, colours): a long
@@ -88,8 +76,18 @@ class SharedTexts {
     for (TacticStone& stone : b.stones) share(stone.color);
     for (TacticStroke& stroke : b.strokes) share(stroke.color);
   }
-  void share(Team&) {}
-  void share(DmTeam&) {}
+  void share(Team& t) {
+    for (Player& player : t.players) {
+      share(player.firstName);
+      share(player.lastName);
+    }
+  }
+  void share(DmTeam& t) {
+    for (DmPlayer* player : {&t.lead, &t.second}) {
+      share(player->firstName);
+      share(player->lastName);
+    }
+  }
 
  private:
   static constexpr qsizetype kLongest = 64;
@@ -116,7 +114,7 @@ struct ElementHandler {
   boost::json::value_stack st;
   json::PreciseReals reals;
   json::StopPoll stop;
-  RecordBlocks<T> records;
+  RecordVector<T> records;
   SharedTexts shared;
   // Called with each element read into a record, after it.
   const std::function<void(const json::Object&)>* eachElement = nullptr;
@@ -374,6 +372,7 @@ struct ValueListStream<T>::State {
   std::unique_ptr<boost::json::basic_parser<ElementHandler<T>>> parser;
   std::int64_t fed = 0;  // the file's bytes the parser has had
   bool started = false;
+  bool expected = false;  // room for the records was made
   bool closed = false;  // the list's "]" was read
   bool finished = false;
   bool gaveUp = false;
@@ -391,6 +390,8 @@ struct ValueListStream<T>::State {
     gaveUp = true;
     parser.reset();
     notOurs();
+    // The records read so far go back to the system: the file is read again whole next.
+    releaseFreedMemory();
     return std::nullopt;
   }
   void notOurs() {
@@ -491,7 +492,7 @@ std::vector<std::int64_t> ValueListStream<T>::takeEnds() {
 
 template <class T>
 std::optional<std::size_t> ValueListStream<T>::take(std::string_view text, std::int64_t at,
-                                                    bool last, std::int64_t /*fileSize*/) {
+                                                    bool last, std::int64_t fileSize) {
   State& s = *_state;
   if (s.gaveUp || s.finished) return s.giveUp();
   if (!s.started) {
@@ -516,6 +517,12 @@ std::optional<std::size_t> ValueListStream<T>::take(std::string_view text, std::
   if (!s.feed(changed ? std::string_view(s.inlined) : original, last)) return s.giveUp();
   if (changed) s.inlined.clear();
   s.fed += static_cast<std::int64_t>(used);
+  if (!s.expected && s.handler().records.size() > 0) {
+    // As many records as the first ones suggest the file holds, and some.
+    s.expected = true;
+    const double perByte = static_cast<double>(s.handler().records.size()) / static_cast<double>(s.fed);
+    s.handler().records.expect(static_cast<std::size_t>(perByte * static_cast<double>(fileSize) * 1.25) + 256);
+  }
   if (s.ours) s.compare(text, at);
   if (!last) return static_cast<std::size_t>((s.ours ? s.compareAt : s.fed) - at);
   s.finished = true;

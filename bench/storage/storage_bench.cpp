@@ -1003,8 +1003,10 @@ std::int64_t writeBenchList(const QString& path, std::int64_t bytes, Make make) 
 
 // A list of games, teams, pairs or tactics boards of `range(0)` MB read by a load, whole
 // (damaged=0), or with a byte replaced near its end (damaged=1: a lenient load finds it damaged
-// and gives no records). peak_per_file: the most memory the process held meanwhile, per byte of
-// the file (goal: 1.5 at most, as for any list); held_per_file: what the loaded records hold.
+// and gives no records); with store=1 through the store's load (which may copy what it reads),
+// with store=0 the list's own read alone (games and boards). peak_per_file: the most memory the
+// process held meanwhile, per byte of the file (goal: 1.5 at most, as for any list);
+// held_per_file: what the loaded records hold.
 void BM_ReadValueList(benchmark::State& state, const char* name) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/" + name;
@@ -1033,7 +1035,21 @@ void BM_ReadValueList(benchmark::State& state, const char* name) {
     const std::int64_t before = residentBytes();
     resetPeakResident();
     const auto t0 = Clock::now();
-    {
+    if (state.range(2) == 0) {
+      ListFiles files{DataPaths(dir.path())};
+      if (list == "games.json") {
+        CachedList<Game> games{QString::fromLatin1(name)};
+        records = games.view(files, false).size();
+        ::malloc_trim(0);
+        held = static_cast<double>(residentBytes() - before);
+      }
+      if (list == "tactic_boards.json") {
+        CachedList<TacticBoard> boards{QString::fromLatin1(name)};
+        records = boards.view(files, false).size();
+        ::malloc_trim(0);
+        held = static_cast<double>(residentBytes() - before);
+      }
+    } else {
       LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path()), prefs);
       LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
       if (list == "games.json") records = classic.loadGames().size();
@@ -1124,16 +1140,18 @@ BENCHMARK(BM_ReadDamagedBoards)
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 // Lists of 100 MB, whole and damaged late.
 BENCHMARK(BM_ReadGamesList)
-    ->ArgNames({"MB", "damaged"})->Args({100, 0})->Args({100, 1})
+    ->ArgNames({"MB", "damaged", "store"})
+    ->Args({100, 0, 1})->Args({100, 1, 1})->Args({100, 0, 0})->Args({100, 1, 0})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTeamsList)
-    ->ArgNames({"MB", "damaged"})->Args({100, 0})->Args({100, 1})
+    ->ArgNames({"MB", "damaged", "store"})->Args({100, 0, 1})->Args({100, 1, 1})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPairsList)
-    ->ArgNames({"MB", "damaged"})->Args({100, 0})->Args({100, 1})
+    ->ArgNames({"MB", "damaged", "store"})->Args({100, 0, 1})->Args({100, 1, 1})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBoardsList)
-    ->ArgNames({"MB", "damaged"})->Args({100, 0})->Args({100, 1})
+    ->ArgNames({"MB", "damaged", "store"})
+    ->Args({100, 0, 1})->Args({100, 1, 1})->Args({100, 0, 0})->Args({100, 1, 0})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,9 +45,17 @@ template <class T>
 std::optional<std::vector<T>> loadWhereIdsHold(LocalStorage& core, bool strict) {
   const QString& name = core.layout().teamsFile;
   const std::string source = name.toStdString();
-  std::vector<std::optional<QString>> storedIds;
-  ValueListStream<T> stream([&](const json::Object& map) {
-    storedIds.push_back(teamIdFromJson(map.if_contains("id")));
+  // Each team's id as load gives it, known as the team is read: a stored id that is not that id
+  // (or one repeated) is to be repaired.
+  QSet<QString> given;
+  bool repair = false;
+  std::size_t seen = 0;  // more than the records when the read began again
+  ValueListStream<T> stream([&](const json::Object& map, T& team) {
+    ++seen;
+    const QString chosen = effectiveId(team, core.layout());
+    if (given.contains(chosen) || teamIdFromJson(map.if_contains("id")) != chosen) repair = true;
+    given.insert(chosen);
+    setStoredId(team, chosen);
   });
   bool readWhole = false;
   const ListRead read = core.listFiles().read(
@@ -63,14 +71,7 @@ std::optional<std::vector<T>> loadWhereIdsHold(LocalStorage& core, bool strict) 
   if (readWhole || !stream.done()) return std::nullopt;
   if (const std::exception_ptr failure = stream.failure()) std::rethrow_exception(failure);
   std::vector<T> teams = stream.takeRecords();
-  QSet<QString> given;
-  given.reserve(static_cast<qsizetype>(teams.size()));
-  for (std::size_t i = 0; i < teams.size(); ++i) {
-    const QString chosen = effectiveId(teams[i], core.layout());
-    if (given.contains(chosen) || storedIds[i] != chosen) return std::nullopt;
-    given.insert(chosen);
-    setStoredId(teams[i], chosen);
-  }
+  if (repair || seen != teams.size()) return std::nullopt;
   core.listFiles().noteReadable(name, read.stamp);
   return teams;
 }

@@ -116,8 +116,8 @@ struct ElementHandler {
   json::StopPoll stop;
   RecordVector<T> records;
   SharedTexts shared;
-  // Called with each element read into a record, after it.
-  const std::function<void(const json::Object&)>* eachElement = nullptr;
+  // Called with each element and the record read from it, before the record is kept.
+  const std::function<void(const json::Object&, T&)>* eachElement = nullptr;
   std::exception_ptr failure;
   bool build = true;
   // A top-level value that is no array stops the parse (read as it comes, the text is given up).
@@ -257,9 +257,9 @@ struct ElementHandler {
     const json::Value value = st.release();
     try {
       T record = T::fromJson(json::asObject(value, "list element"));
+      if (eachElement != nullptr && *eachElement) (*eachElement)(value.get_object(), record);
       shared.share(record);
       records.push(std::move(record));
-      if (eachElement != nullptr && *eachElement) (*eachElement)(value.get_object());
     } catch (...) {
       failure = std::current_exception();
       // Nothing read is handed out any more.
@@ -368,7 +368,7 @@ DecodedList<T> decodeValueList(std::string_view text, std::string_view source, b
 
 template <class T>
 struct ValueListStream<T>::State {
-  std::function<void(const json::Object&)> eachElement;
+  std::function<void(const json::Object&, T&)> eachElement;
   std::unique_ptr<boost::json::basic_parser<ElementHandler<T>>> parser;
   std::int64_t fed = 0;  // the file's bytes the parser has had
   bool started = false;
@@ -444,7 +444,7 @@ struct ValueListStream<T>::State {
 };
 
 template <class T>
-ValueListStream<T>::ValueListStream(std::function<void(const json::Object&)> eachElement)
+ValueListStream<T>::ValueListStream(std::function<void(const json::Object&, T&)> eachElement)
     : _state(std::make_unique<State>()) {
   _state->eachElement = std::move(eachElement);
 }

@@ -37,9 +37,10 @@ template <class T>
 template <class T>
 class ValueListStream final : public ListFiles::PieceReader {
  public:
-  // `eachElement`, when given, is called with each element read into a record, after it, in
-  // order (the records' own readers may drop keys the caller wants to see).
-  explicit ValueListStream(std::function<void(const json::Object&)> eachElement = {});
+  // `eachElement`, when given, is called in order with each element and the record read from
+  // it, which it may change before the record is kept (the records' own readers may drop keys the
+  // caller wants to see). What it throws is the record's error.
+  explicit ValueListStream(std::function<void(const json::Object&, T&)> eachElement = {});
   ~ValueListStream() override;
   ValueListStream(const ValueListStream&) = delete;
   ValueListStream& operator=(const ValueListStream&) = delete;

@@ -2,7 +2,9 @@
 // Promises: any object gives the record or a json::JsonError; a record that was read writes an
 // object that reads back to the same record, and writes the same object again. The SIMD reader of
 // whole shot and stone lists gives nothing for text that does not read as a list of such records,
-// else the records each element gives.
+// else the records each element gives. The record-at-a-time reader of the other lists, fed in
+// pieces, gives the text up exactly when it is no list, else the records (or the first record
+// error) the elements give, and takes the text for our own exactly when our writer writes it.
 
 #include "fuzz/fuzz_target.h"
 #include "json/json.h"
@@ -20,8 +22,10 @@
 #include "storage/lineup_codec.h"
 #include "storage/list_decoder.h"
 #include "storage/simd_list_reader.h"
+#include "storage/value_list_reader.h"
 
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +94,66 @@ void fastListMatches(std::string_view text, const json::Value* value) {
   FUZZ_CHECK(encodeRecordList(*fast) == encodeRecordList(expected));
 }
 
+// The list read a record at a time in pieces of a size the input chooses, against `value` (what
+// the text parses to, nothing when it does not).
+template <typename T>
+void valueListMatches(std::string_view text, const json::Value* value) {
+  const std::size_t piece = 1 + text.size() % 37;
+  ValueListStream<T> stream;
+  std::string held;
+  std::int64_t base = 0;
+  std::size_t next = 0;
+  bool gaveUp = false;
+  for (bool last = false; !last;) {
+    const std::size_t n = std::min(piece, text.size() - next);
+    held.append(text.substr(next, n));
+    next += n;
+    last = next == text.size();
+    const std::optional<std::size_t> taken =
+        stream.take(held, base, last, static_cast<std::int64_t>(text.size()));
+    if (!taken) {
+      gaveUp = true;
+      break;
+    }
+    held.erase(0, *taken);
+    base += static_cast<std::int64_t>(*taken);
+  }
+  FUZZ_CHECK(gaveUp == (value == nullptr || !value->is_array()));
+  if (gaveUp) return;
+  std::vector<T> records;
+  std::string expected;
+  bool failed = false;
+  try {
+    for (const json::Value& element : value->get_array()) {
+      records.push_back(T::fromJson(json::asObject(element, "list element")));
+    }
+    expected = encodeRecordList(records);
+  } catch (const std::exception& e) {
+    expected = e.what();
+    failed = true;
+  }
+  std::string got;
+  if (const std::exception_ptr failure = stream.failure()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      got = e.what();
+    }
+  } else {
+    std::vector<T> read = stream.takeRecords();
+    if constexpr (std::is_same_v<T, Game>) {
+      // A game without a time of its own is given the time it is read at.
+      for (std::size_t i = 0; i < std::min(read.size(), records.size()); ++i) {
+        const json::Object& element = value->get_array()[i].get_object();
+        if (!DateTime::tryParse(json::string(element, "createdAt"))) read[i].createdAt = records[i].createdAt;
+      }
+    }
+    got = encodeRecordList(read);
+  }
+  FUZZ_CHECK(got == expected);
+  FUZZ_CHECK(stream.holdsOurText() == (!failed && text == expected));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -105,10 +169,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const json::FormatError&) {
     fastListMatches<ShotRecord>(text, nullptr);
     fastListMatches<StonePosition>(text, nullptr);
+    valueListMatches<Game>(text, nullptr);
+    valueListMatches<Team>(text, nullptr);
+    valueListMatches<DmTeam>(text, nullptr);
+    valueListMatches<TacticBoard>(text, nullptr);
     return 0;
   }
   fastListMatches<ShotRecord>(text, &value);
   fastListMatches<StonePosition>(text, &value);
+  valueListMatches<Game>(text, &value);
+  valueListMatches<Team>(text, &value);
+  valueListMatches<DmTeam>(text, &value);
+  valueListMatches<TacticBoard>(text, &value);
   if (value.is_object()) {
     readAll(value.get_object());
   } else if (value.is_array()) {

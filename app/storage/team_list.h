@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace brumora::team_list {
@@ -46,15 +47,18 @@ std::optional<std::vector<T>> loadWhereIdsHold(LocalStorage& core, bool strict) 
   const QString& name = core.layout().teamsFile;
   const std::string source = name.toStdString();
   // Each team's id as load gives it, known as the team is read: a stored id that is not that id
-  // (or one repeated) is to be repaired.
-  QSet<QString> given;
+  // (or one repeated) is to be repaired. The ids given are known by their hashes, so that nothing
+  // of the teams read is held beside them when the list is given up (two ids of one hash are
+  // taken for a repeated one: load then reads the list).
+  std::unordered_set<std::size_t> given;
   bool repair = false;
   std::size_t seen = 0;  // more than the records when the read began again
   ValueListStream<T> stream([&](const json::Object& map, T& team) {
     ++seen;
     const QString chosen = effectiveId(team, core.layout());
-    if (given.contains(chosen) || teamIdFromJson(map.if_contains("id")) != chosen) repair = true;
-    given.insert(chosen);
+    if (!given.insert(qHash(chosen)).second || teamIdFromJson(map.if_contains("id")) != chosen) {
+      repair = true;
+    }
     setStoredId(team, chosen);
   });
   bool readWhole = false;

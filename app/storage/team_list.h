@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace brumora::team_list {
@@ -47,18 +46,17 @@ std::optional<std::vector<T>> loadWhereIdsHold(LocalStorage& core, bool strict) 
   const QString& name = core.layout().teamsFile;
   const std::string source = name.toStdString();
   // Each team's id as load gives it, known as the team is read: a stored id that is not that id
-  // (or one repeated) is to be repaired. The ids given are known by their hashes, so that nothing
-  // of the teams read is held beside them when the list is given up (two ids of one hash are
-  // taken for a repeated one: load then reads the list).
-  std::unordered_set<std::size_t> given;
+  // (or one repeated) is to be repaired. The ids given are known by their hashes, in one block,
+  // so that nothing among the teams read is held beside them when the list is given up (two ids
+  // of one hash are taken for a repeated one: load then reads the list).
+  std::vector<std::size_t> given;
   bool repair = false;
   std::size_t seen = 0;  // more than the records when the read began again
   ValueListStream<T> stream([&](const json::Object& map, T& team) {
     ++seen;
     const QString chosen = effectiveId(team, core.layout());
-    if (!given.insert(qHash(chosen)).second || teamIdFromJson(map.if_contains("id")) != chosen) {
-      repair = true;
-    }
+    given.push_back(qHash(chosen));
+    if (teamIdFromJson(map.if_contains("id")) != chosen) repair = true;
     setStoredId(team, chosen);
   });
   bool readWhole = false;
@@ -75,6 +73,8 @@ std::optional<std::vector<T>> loadWhereIdsHold(LocalStorage& core, bool strict) 
   if (readWhole || !stream.done()) return std::nullopt;
   if (const std::exception_ptr failure = stream.failure()) std::rethrow_exception(failure);
   std::vector<T> teams = stream.takeRecords();
+  std::sort(given.begin(), given.end());
+  repair = repair || std::adjacent_find(given.begin(), given.end()) != given.end();
   if (repair || seen != teams.size()) return std::nullopt;
   core.listFiles().noteReadable(name, read.stamp);
   return teams;

@@ -142,8 +142,8 @@ LegacyCoordsStop gStopMigration;
 void runMigration(std::function<void(const LegacyCoordsProgress&)> progress = {}) {
   AppContext& context = appContext();
   LegacyCoordsMigration migration(context.preferences(),
-                                  LegacyCoordsStore::of(context.classicStore()),
-                                  LegacyCoordsStore::of(context.dmStore()));
+                                  LegacyCoordsStore::of(context.classicStore().deliveries()),
+                                  LegacyCoordsStore::of(context.dmStore().deliveries()));
   migration.setProgress(std::move(progress));
   migration.setStop(gStopMigration);
   migration.runSafely();
@@ -245,12 +245,12 @@ bool buildRoot(QWidget* window) {
   // sends converted records only.
   AppContext& stores = appContext();
   auto migration = std::make_shared<LegacyCoordsMigration>(
-      stores.preferences(), LegacyCoordsStore::inUse(stores.classicStore()),
-      LegacyCoordsStore::inUse(stores.dmStore()));
+      stores.preferences(), LegacyCoordsStore::inUse(stores.classicStore().deliveries()),
+      LegacyCoordsStore::inUse(stores.dmStore().deliveries()));
   migration->setStop(gStopMigration);
   if (!migration->begin()) return finishStartup(window);
-  stores.classicStore().setConvertingOldRecords(true);
-  stores.dmStore().setConvertingOldRecords(true);
+  stores.classicStore().deliveries().setConvertingOldRecords(true);
+  stores.dmStore().deliveries().setConvertingOldRecords(true);
   qInfo("[Startup] coordinate migration runs behind the window");
   auto converted = std::make_shared<std::atomic<bool>>(false);
   QThread* worker =
@@ -263,8 +263,8 @@ bool buildRoot(QWidget* window) {
     if (*converted) {
       try {
         migration->finish();
-        appContext().classicStore().setConvertingOldRecords(false);
-        appContext().dmStore().setConvertingOldRecords(false);
+        appContext().classicStore().deliveries().setConvertingOldRecords(false);
+        appContext().dmStore().deliveries().setConvertingOldRecords(false);
       } catch (const std::exception& e) {
         qWarning().noquote() << "[Startup] the coordinate migration's done mark was not stored:"
                              << e.what();

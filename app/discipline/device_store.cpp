@@ -1,6 +1,7 @@
 #include "discipline/device_store.h"
 
 #include "discipline/discipline.h"
+#include "storage/device_game_store.h"
 #include "storage/local_storage.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 namespace brumora {
 
 LocalStorage& deviceStoreOf(const Discipline& discipline) {
-  auto* store = dynamic_cast<LocalStorage*>(discipline.store().get());
+  auto* store = dynamic_cast<DeviceGameStore*>(discipline.store().get());
   if (store == nullptr) throw std::logic_error("The discipline is not over a device store");
-  return *store;
+  return store->device();
 }
 
 const Discipline& disciplineOf(const std::vector<Discipline>& disciplines, GameDiscipline kind) {

@@ -90,7 +90,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
     : _preferences(preferences),
       _classicStore(classicStore),
       _dmStore(dmStore),
-      _disciplines(Discipline::both(borrowedStore(classicStore), borrowedStore(dmStore))),
+      _disciplines(Discipline::both(borrowedStore(classicStore.gameStore()), borrowedStore(dmStore.gameStore()))),
       _clock(clock),
       _hooks(std::move(hooks)),
       _theme(std::make_unique<ThemeService>(preferences)),
@@ -181,11 +181,11 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
   LocalStorage* dmStore = &_dmStore;
   return {
       .loadClassicTeams = deferredLoader<std::vector<Team>>(_loadScope.get(), QStringLiteral("teams"),
-                                                            [store] { return store->loadTeams(); }),
+                                                            [store] { return store->teams().loadClassic(); }),
       .loadPredefinedTeams = deferredLoader<QList<PredefinedTeam>>(
           _loadScope.get(), QStringLiteral("built-in teams"), [] { return loadAllPredefinedTeams(); }),
       .loadDmTeams = deferredLoader<std::vector<DmTeam>>(_loadScope.get(), QStringLiteral("mixed-doubles teams"),
-                                                         [dmStore] { return dmStore->loadDmTeams(); }),
+                                                         [dmStore] { return dmStore->teams().loadDm(); }),
       .discipline = _discipline.get(),
       .clock = &_clock,
       .snackBars = snackBars,

@@ -41,8 +41,8 @@ namespace brumora {
 //
 // `T` is a record that decodeRecords and writeRecordTo (list_decoder.h) are defined for.
 //
-// The member definitions are in cached_list_impl.h, which only the store's sources include; the
-// lists of the store's records are compiled once, in cached_list.cpp.
+// The member definitions are in cached_list_impl.h, which only the tables that keep a list file
+// include (the build refuses it elsewhere); each record's list is compiled once, in its table.
 template <class T>
 class CachedList {
  public:

@@ -1,6 +1,9 @@
 #pragma once
 
 // The member definitions of CachedList, for the sources that instantiate it (see cached_list.h).
+#ifndef BRUMORA_LIST_CACHE_UNIT
+#error "cached_list_impl.h is compiled only in the storage tables that keep a list file"
+#endif
 
 #include "json/object_text.h"
 #include "json/parse_stop.h"

@@ -48,7 +48,8 @@ struct LegacyCoordsStore {
   std::function<bool(std::uint64_t, std::vector<StonePosition>, EncodedList)>
       saveStonePositionsIfUnchanged;
 
-  // Over any store with those seven operations (the classic and the mixed-doubles store).
+  // Over any store with those seven operations (the deliveries table of the classic and the
+  // mixed-doubles store, which gives its games' creation times too).
   template <class Store>
   [[nodiscard]] static LegacyCoordsStore of(Store& store) {
     return {

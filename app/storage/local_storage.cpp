@@ -1,21 +1,22 @@
 #include "storage/local_storage.h"
 
-#include "storage/cached_list_impl.h"
-
-#include "models/dm_active_lineup.h"
+#include "json/parse_stop.h"
 #include "models/export_snapshot.h"
+#include "models/shot_dedupe.h"
 #include "storage/export_snapshot_builder.h"
+#include "storage/freed_memory.h"
 #include "storage/import_document.h"
 #include "storage/import_result.h"
-#include "models/shot_dedupe.h"
 #include "storage/json_file_preference_store.h"
+#include "storage/lists_at_exit.h"
 #include "storage/preference_store.h"
 #include "storage/storage_error.h"
 #include "storage/store_layout.h"
-#include "storage/team_list.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,7 +25,6 @@ namespace brumora {
 namespace {
 
 const QString kDefaultLocale = QStringLiteral("ru");
-const QString kPowerPlayCategory = QStringLiteral("power_play");
 
 }  // namespace
 
@@ -38,176 +38,105 @@ LocalStorage& LocalStorage::instance(GameDiscipline discipline) {
   return classic;
 }
 
+LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, PreferenceStore& preferences)
+    : _layout(StoreLayout::of(discipline)),
+      _files(std::move(paths)),
+      _prefs(preferences),
+      _deletions(preferences),
+      _changes(_layout.discipline) {
+  _files.setWriteHook([this](const QString& name) {
+    if (!StoreNotices::quietHere()) announceFile(name, _notices.touching());
+  });
+  // A change a kill interrupted, completed by the first read or write of its list: announced as
+  // a change of the whole list, later, on the store's thread (the read may hold the list's lock,
+  // or run on the loading thread).
+  _files.setSettleHook([this](const QString& name) {
+    if (const std::optional<StoreList> list = listOfFile(name)) _notices.announceLater(*list, {});
+  });
+  settleImport();
+}
+
+LocalStorage::~LocalStorage() { finishWrites(); }
+
 GameDiscipline LocalStorage::discipline() const { return _layout.discipline; }
 
-void LocalStorage::requireDiscipline(GameDiscipline discipline, const char* what) const {
-  if (_layout.discipline != discipline) {
-    throw std::logic_error(std::string(what) + " are not kept by the " +
-                           _layout.documentDiscipline.toStdString() + " store");
-  }
+void LocalStorage::finishWrites() {
+  stopPreload();
+  if (_preload.joinable()) _preload.join();
+  // The lists as this run leaves them, for the next start to read a game without the others.
+  _deliveries.keepIndex(DeliveriesTable::List::shots);
+  _deliveries.keepIndex(DeliveriesTable::List::stones);
 }
 
-// ---- Teams ----
-
-std::vector<Team> LocalStorage::loadTeams(bool strict) {
-  requireDiscipline(GameDiscipline::classic, "Classic teams");
-  return team_list::load<Team>(*this, strict);
+void LocalStorage::finishWritesAtExit() {
+  stopPreload();
+  // After the stop is set: an index the reading ahead began to write before it looked is
+  // waited for; a reading still under way is not (it stops soon and writes nothing).
+  if (_preload.joinable() && (_preloadOver || _preloadWriting)) _preload.join();
+  _deliveries.keepIndexUnlessHeld(DeliveriesTable::List::shots);
+  _deliveries.keepIndexUnlessHeld(DeliveriesTable::List::stones);
 }
 
-std::vector<DmTeam> LocalStorage::loadDmTeams(bool strict) {
-  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
-  return team_list::load<DmTeam>(*this, strict);
-}
-
-DisciplineTeams LocalStorage::loadDisciplineTeams(bool strict) {
-  if (_layout.discipline == GameDiscipline::doubleMixed) return DisciplineTeams(loadDmTeams(strict));
-  return DisciplineTeams(loadTeams(strict));
-}
-
-void LocalStorage::saveTeams(const std::vector<Team>& teams) {
-  requireDiscipline(GameDiscipline::classic, "Classic teams");
-  team_list::save(*this, teams);
-}
-
-void LocalStorage::saveTeams(const std::vector<DmTeam>& teams) {
-  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
-  team_list::save(*this, teams);
-}
-
-void LocalStorage::saveTeam(const Team& team) {
-  requireDiscipline(GameDiscipline::classic, "Classic teams");
-  team_list::put(*this, team);
-}
-
-void LocalStorage::saveTeam(const DmTeam& team) {
-  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
-  team_list::put(*this, team);
-}
-
-void LocalStorage::writeTeamList(const std::vector<Team>& teams) {
-  requireDiscipline(GameDiscipline::classic, "Classic teams");
-  team_list::write(*this, teams);
-}
-
-void LocalStorage::writeTeamList(const std::vector<DmTeam>& teams) {
-  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
-  team_list::write(*this, teams);
-}
-
-std::unique_ptr<AtomicFile::Prepared> LocalStorage::prepareTeamList(
-    const std::vector<Team>& teams) const {
-  requireDiscipline(GameDiscipline::classic, "Classic teams");
-  return _files.prepare(_layout.teamsFile, encodeRecordList(teams));
-}
-
-std::unique_ptr<AtomicFile::Prepared> LocalStorage::prepareTeamList(
-    const std::vector<DmTeam>& teams) const {
-  requireDiscipline(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
-  return _files.prepare(_layout.teamsFile, encodeRecordList(teams));
-}
-
-void LocalStorage::removeTeam(const QString& id) {
-  if (_layout.discipline == GameDiscipline::doubleMixed) {
-    team_list::remove<DmTeam>(*this, id);
-  } else {
-    team_list::remove<Team>(*this, id);
-  }
-}
-
-int LocalStorage::mergeTeams(const ExportSnapshot& document) {
-  if (_layout.discipline == GameDiscipline::doubleMixed) {
-    return team_list::merge(*this, document.dmTeams);
-  }
-  return team_list::merge(*this, document.teams);
-}
-
-// ---- Games ----
-
-std::vector<Game> LocalStorage::loadStandaloneGames() {
-  std::vector<Game> games = loadGames();
-  QSet<QString> tournamentIds;
-  for (const Tournament& t : loadTournaments()) tournamentIds.insert(t.id);
-  std::erase_if(games, [&](const Game& g) {
-    return g.tournamentId && tournamentIds.contains(*g.tournamentId);
-  });
-  return games;
-}
-
-void LocalStorage::deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) {
-  if (!_layout.powerPlayMarkers) return;
-  removeShotsIf([&](const ShotRecord& s) {
-    return s.shotNumber == 0 && s.endNumber == endNumber && s.gameId == gameId &&
-           s.shotCategory == kPowerPlayCategory;
+void LocalStorage::preload() {
+  if (_preload.joinable()) return;
+  // Until each list is in memory, a new delivery is appended without waiting for it.
+  _deliveries.expectReadAhead();
+  _preload = std::thread([this] {
+    const auto over = qScopeGuard([this] { _preloadOver = true; });
+    // Quitting calls the reading off: a list half parsed is dropped, and gets no index.
+    const json::StopParsing stopping(_stopPreload);
+    // An index is begun only while the reading is not called off (see finishWritesAtExit).
+    const auto keep = [this](DeliveriesTable::List list) {
+      _preloadWriting = true;
+      const auto written = qScopeGuard([this] { _preloadWriting = false; });
+      if (_stopPreload) return false;
+      _deliveries.keepIndex(list);
+      return true;
+    };
+    // No trim of the heap between and after the reads: it holds the allocator's locks for tens
+    // of milliseconds, which an open or a delivery on the window's thread then waits for, and it
+    // gives back little (the stones' read reuses what the shots' read freed).
+    try {
+      _deliveries.readAhead(DeliveriesTable::List::shots);
+      if (!keep(DeliveriesTable::List::shots)) return;
+      _deliveries.readAhead(DeliveriesTable::List::stones);
+      (void)keep(DeliveriesTable::List::stones);
+    } catch (const json::ParseStopped&) {
+      // At the process's end the memory goes back to the system anyway.
+      if (!listsLeftToExit()) releaseFreedMemory();
+    } catch (const std::exception& e) {
+      qWarning("Lists not read ahead: %s", e.what());
+    }
   });
 }
 
-// ---- Tactics boards ----
-
-bool LocalStorage::keepsTacticBoards() const { return !_layout.tacticBoardsFile.isEmpty(); }
-
-void LocalStorage::requireTacticBoards() const {
-  if (!keepsTacticBoards()) {
-    throw std::logic_error("Tactics boards are not kept by the " +
-                           _layout.documentDiscipline.toStdString() + " store");
-  }
+std::optional<StoreList> LocalStorage::listOfFile(const QString& name) const {
+  if (name == _layout.gamesFile) return StoreList::games;
+  if (name == _layout.shotsFile) return StoreList::shots;
+  if (name == _layout.stonesFile) return StoreList::stonePositions;
+  if (name == _layout.teamsFile) return StoreList::teams;
+  if (name == _layout.tacticBoardsFile) return StoreList::tacticBoards;
+  return std::nullopt;
 }
 
-std::vector<TacticBoard> LocalStorage::loadTacticBoards(bool strict) {
-  if (!keepsTacticBoards()) return {};
-  return _boardsFile.view(_files, strict);
+void LocalStorage::announceFile(const QString& name, const QStringList& keys) {
+  const std::optional<StoreList> list = listOfFile(name);
+  if (!list) return;
+  _notices.announce(*list, *list == StoreList::teams ? QStringList() : keys);
 }
 
-void LocalStorage::saveTacticBoards(std::vector<TacticBoard> boards) {
-  requireTacticBoards();
-  _boardsFile.save(_files, std::move(boards));
-}
+// ---- Clearing ----
 
-void LocalStorage::addTacticBoard(const TacticBoard& board) {
-  requireTacticBoards();
-  _deletions.unmarkTacticDeleted(board.id);
-  const Touching touching(*this, {board.id});
-  _boardsFile.append(_files, std::span(&board, 1));
-}
-
-void LocalStorage::deleteTacticBoard(const QString& boardId) {
-  requireTacticBoards();
-  _deletions.markTacticDeleted(boardId);
-  const Touching touching(*this, {boardId});
-  _boardsFile.removeIf(_files, [&](const TacticBoard& b) { return b.id == boardId; });
-}
-
-// ---- Lineups ----
-
-std::optional<ClassicLineups> LocalStorage::loadActiveLineups(const QString& gameId) {
-  if (_layout.discipline != GameDiscipline::classic) return std::nullopt;
-  const std::optional<json::Object> object = loadLineupObject(gameId);
-  if (!object) return std::nullopt;
-  try {
-    return classicLineupsFromJson(*object);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-void LocalStorage::saveActiveLineups(const QString& gameId, const ClassicLineups& lineups) {
-  if (_layout.discipline != GameDiscipline::classic) return;
-  saveLineupObject(gameId, classicLineupsToJson(lineups));
-}
-
-std::optional<DmActiveLineup> LocalStorage::loadDmActiveLineup(const QString& gameId) {
-  if (_layout.discipline != GameDiscipline::doubleMixed) return std::nullopt;
-  const std::optional<json::Object> object = loadLineupObject(gameId);
-  if (!object) return std::nullopt;
-  try {
-    return DmActiveLineup::fromJson(*object);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-void LocalStorage::saveDmActiveLineup(const QString& gameId, const DmActiveLineup& lineup) {
-  if (_layout.discipline != GameDiscipline::doubleMixed) return;
-  saveLineupObject(gameId, lineup.toJson());
+void LocalStorage::clearSyncableData() {
+  const StoreChanges::SyncWrites applying(_changes);
+  _games.save({});
+  _deliveries.saveShots({});
+  _deliveries.saveStonePositions({});
+  _teams.clear();
+  _tournaments.save({});
+  if (_tacticBoards.kept()) _tacticBoards.save({});
+  _endScores.clear();
+  _lineups.clear();
 }
 
 // ---- Settings ----
@@ -231,25 +160,25 @@ QString LocalStorage::exportAllDataToFile() { return finishExport(exportDocument
 ExportSnapshot LocalStorage::exportDocumentWithoutRecords() {
   ExportSnapshot document;
   if (_layout.discipline == GameDiscipline::doubleMixed) {
-    for (DmTeam& t : loadDmTeams(true)) document.dmTeams.append(std::move(t));
+    for (DmTeam& t : _teams.loadDm(true)) document.dmTeams.append(std::move(t));
   } else {
-    for (Team& t : loadTeams(true)) document.teams.append(std::move(t));
+    for (Team& t : _teams.loadClassic(true)) document.teams.append(std::move(t));
   }
   QStringList gameIds;
-  for (Game& g : loadGames(true)) {
+  for (Game& g : _games.load(true)) {
     gameIds.append(g.id);
     document.games.append(std::move(g));
   }
-  for (EndScore& e : loadEndScores()) document.endScores.append(std::move(e));
-  for (Tournament& t : loadTournaments(true)) document.tournaments.append(std::move(t));
+  for (EndScore& e : _endScores.load()) document.endScores.append(std::move(e));
+  for (Tournament& t : _tournaments.load(true)) document.tournaments.append(std::move(t));
   document.discipline = _layout.documentDiscipline;
-  if (_layout.exportsLineups) document.lineups = ExportSnapshotBuilder::lineupsFor(gameIds, *this);
+  if (_layout.exportsLineups) document.lineups = ExportSnapshotBuilder::lineupsFor(gameIds, _gameStore);
   return document;
 }
 
 QString LocalStorage::finishExport(ExportSnapshot document) {
-  for (ShotRecord& s : loadShots(true)) document.shots.append(std::move(s));
-  for (StonePosition& p : loadStonePositions(true)) document.stones.append(std::move(p));
+  for (ShotRecord& s : _deliveries.loadShots(true)) document.shots.append(std::move(s));
+  for (StonePosition& p : _deliveries.loadStonePositions(true)) document.stones.append(std::move(p));
   return writeExport(document);
 }
 
@@ -271,7 +200,7 @@ ImportResult LocalStorage::importAllDataFromJson(QByteArray utf8, LocalStorage& 
                                  decoded->discipline == otherDiscipline.layout().documentDiscipline
                              ? otherDiscipline
                              : *this;
-    (void)into.loadDisciplineTeams();  // a stored team list that does not read stops the import here
+    (void)into.teams().loadDiscipline();  // a stored team list that does not read stops the import here
     return into.importDocument(std::move(decoded->document));
   } catch (const std::bad_alloc&) {
     throw StorageError("Not enough memory to import this document");

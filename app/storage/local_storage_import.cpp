@@ -2,8 +2,6 @@
 
 #include "storage/local_storage.h"
 
-#include "storage/cached_list_impl.h"
-
 #include "json/json.h"
 #include "json/parse_stop.h"
 #include "models/export_snapshot.h"
@@ -75,13 +73,10 @@ void LocalStorage::settleImport() {
 }
 
 void LocalStorage::forgetLoadedLists() {
-  _gamesFile.invalidate();
-  _shotsFile.invalidate();
-  _stonesFile.invalidate();
-  _gamesCache.reset();
-  _readableTournaments.reset();
-  _readableEndScores.reset();
-  _parsedEndScores.reset();
+  _games.forget();
+  _deliveries.forget();
+  _tournaments.forget();
+  _endScores.forget();
 }
 
 ImportResult LocalStorage::importDocument(ExportSnapshot document) {
@@ -96,11 +91,10 @@ ImportResult LocalStorage::importDocument(ExportSnapshot document) {
   // All or nothing: every stored list the merges read, and every incoming record, must read
   // and write before the first change is made.
   QSet<QString> storedIds;
-  for (const Game& g : loadGames(false)) storedIds.insert(g.id);
-  (void)_shotsFile.view(_files);
-  (void)_stonesFile.view(_files);
-  (void)endScoresToChange();
-  (void)loadTournaments(false);
+  for (const Game& g : _games.load(false)) storedIds.insert(g.id);
+  _deliveries.readBoth();
+  (void)_endScores.stored();
+  (void)_tournaments.load(false);
   std::string scratch;
   checkWritable(document.teams, scratch);
   checkWritable(document.games, scratch);
@@ -116,12 +110,12 @@ ImportResult LocalStorage::importDocument(ExportSnapshot document) {
 
   const std::optional<std::string> preferencesBefore = _prefs.snapshot();
   ImportResult result;
-  _heldNotices.emplace();
+  _notices.hold();
   try {
     JointReplace change(importScope());
     try {
       document = prepareImport(std::move(document), storedIds);
-      result.teams = mergeTeams(document);
+      result.teams = _teams.mergeImported(document);
       mergeImported(document, result);
       change.commit();
     } catch (...) {
@@ -134,14 +128,12 @@ ImportResult LocalStorage::importDocument(ExportSnapshot document) {
       throw;
     }
   } catch (...) {
-    _heldNotices.reset();
+    _notices.drop();
     if (preferencesBefore) _prefs.restore(*preferencesBefore);
     forgetLoadedLists();
     throw;
   }
-  const std::vector<std::pair<StoreList, QStringList>> held = std::move(*_heldNotices);
-  _heldNotices.reset();
-  for (const auto& [list, keys] : held) _changes.announce(list, keys);
+  _notices.release();
   return result;
 }
 
@@ -169,7 +161,7 @@ QString stoneKey(const StonePosition& p);
 
 // The incoming stone positions that are not stored, moved into the stored list (never copied:
 // an import's positions are most of its memory); how many.
-int mergeIncomingStones(LocalStorage& store, QList<StonePosition>& incoming) {
+int mergeIncomingStones(DeliveriesTable& store, QList<StonePosition>& incoming) {
   std::vector<StonePosition> all = store.loadStonePositions(false);
   const size_t storedCount = all.size();
   QSet<QString> keys;
@@ -189,10 +181,10 @@ int mergeIncomingStones(LocalStorage& store, QList<StonePosition>& incoming) {
 void LocalStorage::mergeImported(ExportSnapshot& document, ImportResult& result) {
   result.games = mergeGames(document.games);
   result.shots = mergeShots(document.shots);
-  result.stones = mergeIncomingStones(*this, document.stones);
+  result.stones = mergeIncomingStones(_deliveries, document.stones);
   result.endScores = mergeEndScores(document.endScores);
   result.tournaments = mergeTournaments(document.tournaments);
-  mergeLineups(document);
+  _lineups.mergeImported(document);
 }
 
 namespace {
@@ -228,15 +220,15 @@ QString stoneKey(const StonePosition& p) {
 }  // namespace
 
 int LocalStorage::mergeGames(const QList<Game>& incoming) {
-  std::vector<Game> stored = loadGames(false);
+  std::vector<Game> stored = _games.load(false);
   const auto added = newRecords(stored, incoming, [](const Game& g) { return g.id; });
-  if (!added.empty()) saveGames(joined(std::move(stored), added));
+  if (!added.empty()) _games.save(joined(std::move(stored), added));
   return static_cast<int>(added.size());
 }
 
 int LocalStorage::mergeShots(QList<ShotRecord>& incoming) {
   dedupeShotList(incoming);
-  std::vector<ShotRecord> all = loadShots(false);
+  std::vector<ShotRecord> all = _deliveries.loadShots(false);
   const size_t storedCount = all.size();
   QSet<QString> keys;
   keys.reserve(static_cast<qsizetype>(storedCount));
@@ -246,48 +238,24 @@ int LocalStorage::mergeShots(QList<ShotRecord>& incoming) {
   }
   incoming.clear();
   const auto added = static_cast<int>(all.size() - storedCount);
-  if (added > 0) saveShots(std::move(all));
+  if (added > 0) _deliveries.saveShots(std::move(all));
   return added;
 }
 
-int LocalStorage::mergeStones(const QList<StonePosition>& incoming) {
-  std::vector<StonePosition> stored = loadStonePositions(false);
-  const auto added = newRecords(stored, incoming, stoneKey);
-  if (!added.empty()) saveStonePositions(joined(std::move(stored), added));
-  return static_cast<int>(added.size());
-}
-
 int LocalStorage::mergeEndScores(const QList<EndScore>& incoming) {
-  std::vector<EndScore> stored = endScoresToChange();
+  std::vector<EndScore> stored = _endScores.stored();
   const auto added = newRecords(stored, incoming, [](const EndScore& e) {
     return e.gameId + QLatin1Char('_') + QString::number(e.endNumber);
   });
-  if (!added.empty()) saveEndScores(joined(std::move(stored), added));
+  if (!added.empty()) _endScores.save(joined(std::move(stored), added));
   return static_cast<int>(added.size());
 }
 
 int LocalStorage::mergeTournaments(const QList<Tournament>& incoming) {
-  std::vector<Tournament> stored = loadTournaments(false);
+  std::vector<Tournament> stored = _tournaments.load(false);
   const auto added = newRecords(stored, incoming, [](const Tournament& t) { return t.id; });
-  if (!added.empty()) saveTournaments(joined(std::move(stored), added));
+  if (!added.empty()) _tournaments.save(joined(std::move(stored), added));
   return static_cast<int>(added.size());
-}
-
-void LocalStorage::mergeLineups(const ExportSnapshot& document) {
-  for (const ExportSnapshot::Lineup& entry : document.lineups) {
-    // Any stored text counts, so a lineup that does not read is never replaced either.
-    const auto stored = _prefs.getString(_layout.lineupKeyPrefix + entry.gameId);
-    if (stored && !stored->isEmpty()) continue;
-    json::Object lineup;
-    try {
-      lineup = _layout.rereadLineup(entry.value);
-    } catch (const json::JsonError& e) {
-      qWarning("Imported lineup of a game skipped: %s", e.what());
-      continue;
-    }
-    // A lineup that cannot be written fails the import, as any other list would.
-    saveLineupObject(entry.gameId, lineup);
-  }
 }
 
 }  // namespace brumora

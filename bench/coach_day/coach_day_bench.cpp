@@ -226,9 +226,9 @@ int run(int gameCount, bool oldFormat) {
     someGame = QStringLiteral("today");
     games.push_back(makeGame(someGame, false));
     LocalStorage seed(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-    seed.saveShots(std::move(shots));
-    seed.saveStonePositions(std::move(stones));
-    seed.saveGames(std::move(games));
+    seed.deliveries().saveShots(std::move(shots));
+    seed.deliveries().saveStonePositions(std::move(stones));
+    seed.games().save(std::move(games));
   }
   for (const char* name : {"shots.json", "stones.json", "games.json"}) {
     dataBytes += QFile(dir.path() + "/" + name).size();
@@ -251,7 +251,7 @@ int run(int gameCount, bool oldFormat) {
         doubleMixed =
             std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
         migration = std::make_unique<LegacyCoordsMigration>(
-            prefs, LegacyCoordsStore::inUse(*store), LegacyCoordsStore::inUse(*doubleMixed));
+            prefs, LegacyCoordsStore::inUse(store->deliveries()), LegacyCoordsStore::inUse(doubleMixed->deliveries()));
         // Where the pass's time goes: the classic lists read, every game fitted, all written.
         migration->setProgress([&](const LegacyCoordsProgress& p) {
           const double at = msSince(started);
@@ -265,8 +265,8 @@ int run(int gameCount, bool oldFormat) {
         // As the program starts: the conversion behind the window, the games read one by one
         // converted on the fly meanwhile.
         if (migration->begin()) {
-          store->setConvertingOldRecords(true);
-          doubleMixed->setConvertingOldRecords(true);
+          store->deliveries().setConvertingOldRecords(true);
+          doubleMixed->deliveries().setConvertingOldRecords(true);
           converting = std::thread([&] {
             try {
               (void)migration->convert();
@@ -277,7 +277,7 @@ int run(int gameCount, bool oldFormat) {
           });
         }
         store->preload();
-        games = store->loadGames();
+        games = store->games().load();
       },
       [&] { return floorRead(games); });
 
@@ -285,9 +285,9 @@ int run(int gameCount, bool oldFormat) {
   std::vector<StonePosition> positions;
   step(
       "open a game", [&] {
-        shots = store->loadShotsOfGames({someGame});
-        positions = store->loadStonePositionsOfGame(someGame);
-        (void)store->loadEndScores();
+        shots = store->deliveries().loadShotsOfGames({someGame});
+        positions = store->deliveries().loadStonePositionsOfGame(someGame);
+        (void)store->endScores().load();
       },
       [&] { return floorRead(shots) + floorRead(positions); });
 
@@ -297,8 +297,8 @@ int run(int gameCount, bool oldFormat) {
     std::size_t converted = 0;
     step(
         "open an old game", [&] {
-          shots = store->loadShotsOfGames({oldGame});
-          positions = store->loadStonePositionsOfGame(oldGame);
+          shots = store->deliveries().loadShotsOfGames({oldGame});
+          positions = store->deliveries().loadStonePositionsOfGame(oldGame);
           for (const StonePosition& p : positions) converted += p.xm && p.ym ? 1 : 0;
         },
         [&] { return floorRead(shots) + floorRead(positions); });
@@ -315,7 +315,7 @@ int run(int gameCount, bool oldFormat) {
         for (int s = 1; s <= kShotsPerEnd; ++s) {
           const ShotRecord shot = makeShot(someGame, 1, s, rng);
           const auto snapshot = makeSnapshot(someGame, 1, s, rng);
-          store->recordDelivery(shot, snapshot);
+          store->deliveries().recordDelivery(shot, snapshot);
           std::string tail(1, ',');
           json::writeTo(tail, shot.toJson());
           tail.push_back(']');
@@ -325,40 +325,40 @@ int run(int gameCount, bool oldFormat) {
       },
       [&] { return floorWrite(dir.path(), tails); });
 
-  step("undo", [&] { store->deleteShot(someGame, 1, kShotsPerEnd); },
+  step("undo", [&] { store->deliveries().deleteShot(someGame, 1, kShotsPerEnd); },
        [&] { return floorWrite(dir.path(), {"]", "]"}); });
 
   step(
       "end score", [&] {
-        store->upsertEndScore(EndScore{someGame, 1, 2, 0});
+        store->endScores().upsert(EndScore{someGame, 1, 2, 0});
         Game today = makeGame(someGame, false);
         today.finalRedScore = 2;
-        store->updateGame(today);
+        store->games().update(today);
       },
       [&] {
-        return floorWrite(dir.path(), {encodeRecordList(store->loadEndScores()),
-                                       encodeRecordList(store->loadGames())});
+        return floorWrite(dir.path(), {encodeRecordList(store->endScores().load()),
+                                       encodeRecordList(store->games().load())});
       });
 
   step(
       "summary", [&] {
-        games = store->loadGames();
-        shots = store->loadShotsOfGames({someGame});
-        (void)store->loadEndScores();
+        games = store->games().load();
+        shots = store->deliveries().loadShotsOfGames({someGame});
+        (void)store->endScores().load();
       },
       [&] { return floorRead(shots); });
 
   step(
       "review", [&] {
-        shots = store->loadShotsOfGames({someGame});
-        positions = store->loadStonePositionsOfGame(someGame);
+        shots = store->deliveries().loadShotsOfGames({someGame});
+        positions = store->deliveries().loadStonePositionsOfGame(someGame);
       },
       [&] { return floorRead(shots) + floorRead(positions); });
 
   qsizetype rows = 0;
   step(
       "game statistics", [&] {
-        shots = store->loadShotsOfGames({someGame});
+        shots = store->deliveries().loadShotsOfGames({someGame});
         rows = buildGameStatsRows(QStringLiteral("Команда А"), shots, {}, QStringLiteral("Команда Б"))
                    .size();
       },
@@ -369,13 +369,13 @@ int run(int gameCount, bool oldFormat) {
         if (converting.joinable()) converting.join();
         if (migration && convertedMs >= 0) {
           migration->finish();
-          store->setConvertingOldRecords(false);
-          doubleMixed->setConvertingOldRecords(false);
+          store->deliveries().setConvertingOldRecords(false);
+          doubleMixed->deliveries().setConvertingOldRecords(false);
         }
       },
       {});
   std::size_t unconverted = 0;
-  for (const StonePosition& p : store->loadStonePositions(true)) unconverted += p.xm && p.ym ? 0 : 1;
+  for (const StonePosition& p : store->deliveries().loadStonePositions(true)) unconverted += p.xm && p.ym ? 0 : 1;
   const bool marked = prefs.getBool(QStringLiteral("coords_meters_migrated_v1")).value_or(false);
 
   step("quit", [&] {

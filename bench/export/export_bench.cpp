@@ -164,14 +164,14 @@ struct TournamentStore {
     store = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, prefs);
     dmStore = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, prefs);
     const Data d = makeData(0, 120, true, 60);
-    store->saveTeams(d.teams);
-    store->saveGames(d.games);
-    store->saveShots(d.shots);
-    store->saveStonePositions(d.stones);
-    store->saveEndScores(d.endScores);
-    store->saveTournaments(d.tournaments);
+    store->teams().save(d.teams);
+    store->games().save(d.games);
+    store->deliveries().saveShots(d.shots);
+    store->deliveries().saveStonePositions(d.stones);
+    store->endScores().save(d.endScores);
+    store->tournaments().save(d.tournaments);
     for (const Game& g : d.games) {
-      store->saveActiveLineups(g.id, {{"red", d.teams[0].players}, {"yellow", d.teams[1].players}});
+      store->lineups().saveClassic(g.id, {{"red", d.teams[0].players}, {"yellow", d.teams[1].players}});
       if (g.tournamentId) tournamentGameIds.append(g.id);
     }
   }
@@ -185,7 +185,7 @@ TournamentStore& tournamentStore() {
 void BM_TournamentForGames(benchmark::State& state) {
   TournamentStore& s = tournamentStore();
   for (auto _ : state) {
-    auto doc = ExportSnapshotBuilder::forGames(s.tournamentGameIds, *s.store, {});
+    auto doc = ExportSnapshotBuilder::forGames(s.tournamentGameIds, s.store->gameStore(), {});
     benchmark::DoNotOptimize(doc);
   }
   state.counters["games"] = double(s.tournamentGameIds.size());
@@ -194,7 +194,7 @@ BENCHMARK(BM_TournamentForGames)->Unit(benchmark::kMillisecond);
 
 void BM_TournamentEncodeAndWrite(benchmark::State& state) {
   TournamentStore& s = tournamentStore();
-  const ExportSnapshot doc = *ExportSnapshotBuilder::forGames(s.tournamentGameIds, *s.store, {});
+  const ExportSnapshot doc = *ExportSnapshotBuilder::forGames(s.tournamentGameIds, s.store->gameStore(), {});
   const QString path = s.store->paths().ensureExportDir() + "/bench.json";
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -139,14 +139,14 @@ struct History {
     live = list.back();
     if (mixedDoubles) {
       LocalStorage seed(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
-      seed.saveGames(std::move(list));
-      seed.saveShots(std::move(shots));
-      seed.saveStonePositions(std::move(stones));
+      seed.games().save(std::move(list));
+      seed.deliveries().saveShots(std::move(shots));
+      seed.deliveries().saveStonePositions(std::move(stones));
     } else {
       LocalStorage seed(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-      seed.saveGames(std::move(list));
-      seed.saveShots(std::move(shots));
-      seed.saveStonePositions(std::move(stones));
+      seed.games().save(std::move(list));
+      seed.deliveries().saveShots(std::move(shots));
+      seed.deliveries().saveStonePositions(std::move(stones));
     }
   }
   QTemporaryDir dir;
@@ -195,7 +195,7 @@ struct ScreenRig {
     (void)root.navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
     GameScreenParams params;
     params.game = history.live;
-    params.discipline = Discipline::over(borrowedStore(store));
+    params.discipline = Discipline::over(borrowedStore(store.gameStore()));
     screen = GameScreen::push(root.navigator(), std::move(params),
                               {.navigator = &root.navigator(),
                                .snackBars = &root.snackBars(),
@@ -286,7 +286,7 @@ void BM_DeliveryThroughScreen(benchmark::State& state) {
 void BM_DeliveryStoreOnly(benchmark::State& state) {
   History history(static_cast<int>(state.range(0)), 0);
   LocalStorage store(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
-  GameStore& fns = store;
+  GameStore& fns = store.gameStore();
   std::mt19937 rng(7);
   int n = 0;
   auto deliver = [&] {
@@ -319,8 +319,8 @@ void BM_OpenGame(benchmark::State& state) {
   History history(100, 100);
   const bool cold = state.range(0) == 1;
   auto shared = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
-  (void)shared->loadShots();
-  (void)shared->loadStonePositions();
+  (void)shared->deliveries().loadShots();
+  (void)shared->deliveries().loadStonePositions();
   FakeClock clock;
   AppRoot root(clock);
   root.resize(390, 844);
@@ -334,7 +334,7 @@ void BM_OpenGame(benchmark::State& state) {
     const auto t0 = SteadyClock::now();
     GameScreenParams params;
     params.game = history.live;
-    params.discipline = Discipline::over(borrowedStore(store));
+    params.discipline = Discipline::over(borrowedStore(store.gameStore()));
     GameScreen* screen = GameScreen::push(
         root.navigator(), std::move(params),
         {.navigator = &root.navigator(), .clock = &clock});
@@ -355,7 +355,7 @@ void BM_Undo(benchmark::State& state) {
   ScreenRig rig(history, *store);
   const ShotRecord last = rig.screen->shots().back();
   std::vector<StonePosition> snapshot;
-  for (const StonePosition& p : store->loadStonePositions()) {
+  for (const StonePosition& p : store->deliveries().loadStonePositions()) {
     if (p.gameId == last.gameId && p.endNumber == last.endNumber &&
         p.shotNumber == last.shotNumber) {
       snapshot.push_back(p);
@@ -363,14 +363,14 @@ void BM_Undo(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    store->addShot(last);
-    store->replaceStonePositions(last.gameId, last.endNumber, last.shotNumber, snapshot);
+    store->deliveries().addShot(last);
+    store->deliveries().replaceStonePositions(last.gameId, last.endNumber, last.shotNumber, snapshot);
     rig.root.navigator().popUntilRoot();
     settle();
     if (cold) store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
     GameScreenParams params;
     params.game = history.live;
-    params.discipline = Discipline::over(borrowedStore(*store));
+    params.discipline = Discipline::over(borrowedStore(store->gameStore()));
     GameScreenEnv env{.navigator = &rig.root.navigator(), .clock = &rig.clock};
     env.dialogs = GameScreenDialogs::standard(rig.root.navigator());
     env.dialogs.confirmUndo = [](UndoRequest) -> QCoro::Task<bool> {
@@ -395,7 +395,7 @@ struct DmScreenRig {
     (void)root.navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
     GameScreenParams params;
     params.game = history.live;
-    params.discipline = Discipline::over(borrowedStore(store));
+    params.discipline = Discipline::over(borrowedStore(store.gameStore()));
     params.redPair = DmTeam{.name = QStringLiteral("Comets"),
                             .lead = {QStringLiteral("Anna"), QStringLiteral("Petrova")},
                             .second = {QStringLiteral("Ivan"), QStringLiteral("Smirnov")}};

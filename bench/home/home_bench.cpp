@@ -50,7 +50,7 @@ struct Folder {
       tournament.id = QStringLiteral("t%1").arg(t);
       tournament.name = QStringLiteral("Cup %1").arg(t);
       tournament.createdAt = DateTime::local(2026, 1, 1 + t);
-      store.addTournament(tournament);
+      store.tournaments().add(tournament);
     }
     for (int i = 0; i < kGames; ++i) {
       Game g;
@@ -68,7 +68,7 @@ struct Folder {
       }
       games.push_back(g);
     }
-    store.saveGames(games);
+    store.games().save(games);
   }
 };
 
@@ -104,7 +104,7 @@ struct Page {
 void BM_HomeGamesFirstRead(benchmark::State& state) {
   for (auto _ : state) {
     LocalStorage store(GameDiscipline::classic, folder().paths, folder().preferences);
-    auto games = store.loadStandaloneGames();
+    auto games = store.gameStore().loadStandaloneGames();
     benchmark::DoNotOptimize(games);
     state.counters["games"] = static_cast<double>(games.size());
   }
@@ -113,7 +113,7 @@ BENCHMARK(BM_HomeGamesFirstRead)->Unit(benchmark::kMillisecond);
 
 void BM_HomeGamesBuild(benchmark::State& state) {
   LocalStorage store(GameDiscipline::classic, folder().paths, folder().preferences);
-  (void)store.loadStandaloneGames();
+  (void)store.gameStore().loadStandaloneGames();
   HomeGameModel model{gameKey};
   HomeGameTilePainter painter;
   painter.rows.bind(&model);
@@ -121,7 +121,7 @@ void BM_HomeGamesBuild(benchmark::State& state) {
             &model);
   // Each round as a store notice makes it: the list read again, the model told, the view painted.
   for (auto _ : state) {
-    std::vector<Game> games = store.loadStandaloneGames();
+    std::vector<Game> games = store.gameStore().loadStandaloneGames();
     const auto rows = static_cast<double>(games.size());
     model.setRecords(std::move(games), [](const Game& g) { return homeGameRow(g, AppLocale::s()); });
     page.layoutAndPaint();
@@ -132,13 +132,13 @@ BENCHMARK(BM_HomeGamesBuild)->Unit(benchmark::kMillisecond);
 
 void BM_GamesListBuild(benchmark::State& state) {
   LocalStorage store(GameDiscipline::classic, folder().paths, folder().preferences);
-  (void)store.loadStandaloneGames();
+  (void)store.gameStore().loadStandaloneGames();
   GameCardModel model{gameKey};
   GameCardPainter painter;
   painter.rows.bind(&model);
   Page page({.rowHeight = GameCardPainter::kRowHeight, .rowGap = GameCardPainter::kRowGap}, &painter, &model);
   for (auto _ : state) {
-    std::vector<Game> games = store.loadStandaloneGames();
+    std::vector<Game> games = store.gameStore().loadStandaloneGames();
     model.setRecords(std::move(games), [](const Game& g) { return gameCardRow(g, AppLocale::s()); });
     page.layoutAndPaint();
   }
@@ -157,7 +157,7 @@ struct CascadeFolder {
     t.id = QStringLiteral("cup");
     t.name = QStringLiteral("Cup");
     t.createdAt = DateTime::local(2026, 1, 1);
-    store.addTournament(t);
+    store.tournaments().add(t);
     std::vector<Game> games;
     std::vector<ShotRecord> shots;
     std::vector<StonePosition> stones;
@@ -185,9 +185,9 @@ struct CascadeFolder {
         stones.push_back(p);
       }
     }
-    store.saveGames(games);
-    store.saveShots(shots);
-    store.saveStonePositions(stones);
+    store.games().save(games);
+    store.deliveries().saveShots(shots);
+    store.deliveries().saveStonePositions(stones);
   }
   // A fresh copy of the folder and its preferences.
   void copyTo(const QString& target, MemoryPreferenceStore& prefs) const {
@@ -217,11 +217,11 @@ void BM_DeleteTournamentWithGames(benchmark::State& state) {
     MemoryPreferenceStore prefs;
     cascadeFolder().copyTo(dir.path(), prefs);
     LocalStorage store(GameDiscipline::classic, DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
-    (void)store.loadGames();
-    (void)store.loadShots();
-    (void)store.loadStonePositions();
+    (void)store.games().load();
+    (void)store.deliveries().loadShots();
+    (void)store.deliveries().loadStonePositions();
     state.ResumeTiming();
-    store.deleteTournamentWithGames(QStringLiteral("cup"));
+    store.gameStore().deleteTournamentWithGames(QStringLiteral("cup"));
   }
 }
 BENCHMARK(BM_DeleteTournamentWithGames)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -234,15 +234,15 @@ void BM_DeleteTournamentGamesOneByOne(benchmark::State& state) {
     MemoryPreferenceStore prefs;
     cascadeFolder().copyTo(dir.path(), prefs);
     LocalStorage store(GameDiscipline::classic, DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
-    (void)store.loadShots();
-    (void)store.loadStonePositions();
+    (void)store.deliveries().loadShots();
+    (void)store.deliveries().loadStonePositions();
     QStringList ids;
-    for (const Game& g : store.loadGames()) {
+    for (const Game& g : store.games().load()) {
       if (g.tournamentId == u"cup") ids << g.id;
     }
     state.ResumeTiming();
-    for (const QString& id : ids) store.deleteGame(id);
-    store.deleteTournament(QStringLiteral("cup"));
+    for (const QString& id : ids) store.gameStore().deleteGame(id);
+    store.tournaments().remove(QStringLiteral("cup"));
   }
 }
 BENCHMARK(BM_DeleteTournamentGamesOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -254,13 +254,13 @@ void BM_RewriteGamesShotsPositions(benchmark::State& state) {
     MemoryPreferenceStore prefs;
     cascadeFolder().copyTo(dir.path(), prefs);
     LocalStorage store(GameDiscipline::classic, DataPaths(dir.path(), dir.filePath(QStringLiteral("prefs.json"))), prefs);
-    std::vector<Game> games = store.loadGames();
-    std::vector<ShotRecord> shots = store.loadShots();
-    std::vector<StonePosition> stones = store.loadStonePositions();
+    std::vector<Game> games = store.games().load();
+    std::vector<ShotRecord> shots = store.deliveries().loadShots();
+    std::vector<StonePosition> stones = store.deliveries().loadStonePositions();
     state.ResumeTiming();
-    store.saveGames(std::move(games));
-    store.saveShots(std::move(shots));
-    store.saveStonePositions(std::move(stones));
+    store.games().save(std::move(games));
+    store.deliveries().saveShots(std::move(shots));
+    store.deliveries().saveStonePositions(std::move(stones));
   }
 }
 BENCHMARK(BM_RewriteGamesShotsPositions)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -90,9 +90,9 @@ Store& storeOf(int games) {
     }
   }
   s.positions = positions.size();
-  s.storage->saveGames(gameList);
-  s.storage->saveShots(std::move(shots));
-  s.storage->saveStonePositions(std::move(positions));
+  s.storage->games().save(gameList);
+  s.storage->deliveries().saveShots(std::move(shots));
+  s.storage->deliveries().saveStonePositions(std::move(positions));
   return s;
 }
 
@@ -109,7 +109,7 @@ void openSelection(GameStore& fns, const Store& s, bool perGame) {
 
 void BM_OpenReviewWarm(benchmark::State& state) {
   Store& s = storeOf(int(state.range(0)));
-  GameStore& fns = *s.storage;
+  GameStore& fns = s.storage->gameStore();
   (void)fns.loadStonePositions();  // the store's memory filled, as in a running app
   for (auto _ : state) openSelection(fns, s, state.range(1) != 0);
   state.counters["positions"] = double(s.positions);
@@ -119,7 +119,7 @@ void BM_OpenReviewCold(benchmark::State& state) {
   Store& s = storeOf(int(state.range(0)));
   for (auto _ : state) {
     LocalStorage fresh(GameDiscipline::classic, DataPaths(s.dir.path()), s.prefs);
-    GameStore& fns = fresh;
+    GameStore& fns = fresh.gameStore();
     openSelection(fns, s, true);
   }
 }
@@ -132,7 +132,7 @@ class NoSnackBars : public SnackBars {
 
 void BM_OpenReviewScreenWarm(benchmark::State& state) {
   Store& s = storeOf(int(state.range(0)));
-  auto fns = borrowedStore(*s.storage);
+  auto fns = borrowedStore(s.storage->gameStore());
   (void)fns->loadStonePositions();
   NoSnackBars snacks;
   for (auto _ : state) {

@@ -98,12 +98,12 @@ struct Stores {
     const DataPaths paths(dir.path(), dir.filePath(QStringLiteral("prefs.json")));
     classic = std::make_unique<LocalStorage>(GameDiscipline::classic, paths, preferences);
     dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, preferences);
-    classic->saveEndScores(season().endScores);
+    classic->endScores().save(season().endScores);
   }
 
   std::vector<EndScore> load() {
-    std::vector<EndScore> scores = classic->loadEndScores();
-    for (EndScore& e : dm->loadEndScores()) scores.push_back(std::move(e));
+    std::vector<EndScore> scores = classic->endScores().load();
+    for (EndScore& e : dm->endScores().load()) scores.push_back(std::move(e));
     return scores;
   }
 };

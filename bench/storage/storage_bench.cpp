@@ -24,13 +24,13 @@
 #include "models/tactic_board.h"
 #include "models/team.h"
 #include "json/json.h"
-#include "storage/cached_list_impl.h"
 #include "storage/data_paths.h"
 #include "storage/game_runs_index.h"
 #include "storage/legacy_coords_migration.h"
 #include "storage/list_decoder.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
+#include "storage/store_layout.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -161,9 +161,9 @@ struct History {
       }
     }
     LocalStorage seed(discipline, DataPaths(dir.path()), prefs);
-    seed.saveShots(std::move(shots));
-    seed.saveStonePositions(std::move(stones));
-    seed.saveGames(std::move(games));
+    seed.deliveries().saveShots(std::move(shots));
+    seed.deliveries().saveStonePositions(std::move(stones));
+    seed.games().save(std::move(games));
   }
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
@@ -188,16 +188,16 @@ void BM_Delivery(benchmark::State& state, GameDiscipline discipline, const char*
   LocalStorage store(discipline, DataPaths(history.dir.path()), history.prefs);
   std::mt19937 rng(7);
   Game live = makeGame(QStringLiteral("live-game"));
-  store.addGame(live);
+  store.gameStore().addGame(live);
   int shotNumber = 0;
   auto deliver = [&] {
     ++shotNumber;
     const int end = (shotNumber - 1) / kShotsPerEnd + 1;
     const int shot = (shotNumber - 1) % kShotsPerEnd + 1;
-    store.addShot(makeShot(live.id, end, shot, rng));
-    store.addStonePositions(makeSnapshot(live.id, end, shot, rng));
+    store.deliveries().addShot(makeShot(live.id, end, shot, rng));
+    store.deliveries().addStonePositions(makeSnapshot(live.id, end, shot, rng));
     live.finalRedScore = shotNumber;
-    store.updateGame(live);
+    store.games().update(live);
   };
   deliver();  // the first delivery after start reads and encodes the lists once
 
@@ -250,14 +250,14 @@ void BM_LiveDelivery(benchmark::State& state) {
   LocalStorage store(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
   std::mt19937 rng(11);
   const Game live = makeGame(QStringLiteral("live-game"));
-  store.addGame(live);
+  store.gameStore().addGame(live);
   int shotNumber = 0;
   auto deliver = [&] {
     ++shotNumber;
     const int end = (shotNumber - 1) / kShotsPerEnd + 1;
     const int shot = (shotNumber - 1) % kShotsPerEnd + 1;
     const ShotRecord record = makeShot(live.id, end, shot, rng);
-    store.recordDelivery(record, makeSnapshot(live.id, end, shot, rng));
+    store.deliveries().recordDelivery(record, makeSnapshot(live.id, end, shot, rng));
     return std::pair{end, shot};
   };
   (void)deliver();  // the first delivery after start reads the lists once
@@ -286,7 +286,7 @@ void BM_LiveDelivery(benchmark::State& state) {
     floorWrite(floorPath, stoneTail.constData(), static_cast<std::size_t>(stoneTail.size()));
     const auto t3 = Clock::now();
     fsyncsBefore = test::fsyncCount();
-    store.deleteShot(live.id, end, shot);
+    store.deliveries().deleteShot(live.id, end, shot);
     const auto t4 = Clock::now();
     undoFsyncs += test::fsyncCount() - fsyncsBefore;
     --shotNumber;
@@ -315,7 +315,7 @@ void BM_OpenGameCold(benchmark::State& state) {
   QString someGame;
   {
     LocalStorage seed(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
-    const std::vector<Game> all = seed.loadGames();
+    const std::vector<Game> all = seed.games().load();
     someGame = all[all.size() / 2].id;
   }
   double total = 0;
@@ -323,7 +323,7 @@ void BM_OpenGameCold(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = Clock::now();
     LocalStorage store(GameDiscipline::classic, DataPaths(history.dir.path()), history.prefs);
-    records = store.loadShotsOfGames({someGame}).size() + store.loadStonePositionsOfGame(someGame).size();
+    records = store.deliveries().loadShotsOfGames({someGame}).size() + store.deliveries().loadStonePositionsOfGame(someGame).size();
     const auto t1 = Clock::now();
     total += ms(t1 - t0);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
@@ -387,18 +387,18 @@ void BM_FirstDeliveryAfterStart(benchmark::State& state) {
     store->preload();
     startMs = ms(Clock::now() - started);
     // Waits for the lists read behind the window, copying none of them.
-    (void)store->loadShotsOfGames({QStringLiteral("cold")}, false);
-    (void)store->loadStonePositionsOfGames({QStringLiteral("cold")}, false);
+    (void)store->deliveries().loadShotsOfGames({QStringLiteral("cold")}, false);
+    (void)store->deliveries().loadStonePositionsOfGames({QStringLiteral("cold")}, false);
     peak = std::max(peak, static_cast<double>(peakResidentBytes() - before));
     // The user opens a game: by then the lists have been read behind the window.
-    (void)store->loadShots();
-    (void)store->loadStonePositions();
+    (void)store->deliveries().loadShots();
+    (void)store->deliveries().loadStonePositions();
     loadedMs = ms(Clock::now() - started);
     ++round;
     const auto t0 = Clock::now();
-    store->addShot(makeShot(QStringLiteral("cold"), round, 1, rng));
-    store->addStonePositions(makeSnapshot(QStringLiteral("cold"), round, 1, rng));
-    (void)store->loadGames();
+    store->deliveries().addShot(makeShot(QStringLiteral("cold"), round, 1, rng));
+    store->deliveries().addStonePositions(makeSnapshot(QStringLiteral("cold"), round, 1, rng));
+    (void)store->games().load();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     // What the program holds as it runs (the read-ahead leaves the parse's freed memory in the
     // heap for later reads), then after a trim of whatever is left.
@@ -492,6 +492,13 @@ void BM_ReadWholeList(benchmark::State& state, const char* name) {
   ListFiles files{DataPaths(history.dir.path())};
   const QString path = history.dir.path() + "/" + name;
   const std::int64_t size = sizeOf(path);
+  // The deliveries of a classic store over the history's folder ("shots.json", "stones.json"),
+  // made anew for every read as a store at start makes them.
+  MemoryPreferenceStore prefs;
+  DeletionRecords deletions(prefs);
+  StoreChanges changes(GameDiscipline::classic);
+  StoreNotices notices(changes);
+  const TableContext context{StoreLayout::classic(), files, prefs, deletions, notices};
   std::size_t records = 0;
   double readMs = 0, floorMs = 0, catMs = 0, loadMs = 0, copyMs = 0, freeMs = 0, touchMs = 0;
   Usage used;
@@ -500,10 +507,20 @@ void BM_ReadWholeList(benchmark::State& state, const char* name) {
     const auto t0 = Clock::now();
     Clock::time_point loaded, copied;
     {
-      CachedList<T> list(QString::fromLatin1(name));
-      (void)list.view(files, true);
+      DeliveriesTable table(context, {});
+      // The list read into memory (its version asked, nothing copied), then the caller's copy.
+      if constexpr (std::is_same_v<T, ShotRecord>) {
+        (void)table.shotsVersion(true);
+      } else {
+        (void)table.stonePositionsVersion(true);
+      }
       loaded = Clock::now();
-      std::vector<T> copy = list.copy(files, true);
+      std::vector<T> copy;
+      if constexpr (std::is_same_v<T, ShotRecord>) {
+        copy = table.loadShots(true);
+      } else {
+        copy = table.loadStonePositions(true);
+      }
       records = copy.size();
       benchmark::DoNotOptimize(copy.data());
       copied = Clock::now();
@@ -595,7 +612,7 @@ void BM_DeliveryRightAfterStart(benchmark::State& state) {
   QString someGame;
   {
     LocalStorage seed(GameDiscipline::classic, DataPaths(dir), history.prefs);
-    someGame = seed.loadGames()[static_cast<std::size_t>(games / 2)].id;
+    someGame = seed.games().load()[static_cast<std::size_t>(games / 2)].id;
   }
   std::mt19937 rng(5);
   int round = 0;
@@ -609,7 +626,7 @@ void BM_DeliveryRightAfterStart(benchmark::State& state) {
     store->preload();
     ++round;
     const auto t0 = Clock::now();
-    store->recordDelivery(makeShot(someGame, kEnds + round, 1, rng),
+    store->deliveries().recordDelivery(makeShot(someGame, kEnds + round, 1, rng),
                           makeSnapshot(someGame, kEnds + round, 1, rng));
     const auto t1 = Clock::now();
     store.reset();
@@ -655,7 +672,7 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
   QString someGame;
   {
     LocalStorage seed(GameDiscipline::classic, DataPaths(dir), history.prefs);
-    someGame = seed.loadGames()[static_cast<std::size_t>(games / 2)].id;
+    someGame = seed.games().load()[static_cast<std::size_t>(games / 2)].id;
   }
   const auto dropIndexes = [&] {
     if (indexed) return;
@@ -677,8 +694,8 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
       const auto t0 = Clock::now();
       if (indexed) {
         LocalStorage alone(GameDiscipline::classic, DataPaths(dir), history.prefs);
-        benchmark::DoNotOptimize(alone.loadShotsOfGames({someGame}).size() +
-                                 alone.loadStonePositionsOfGame(someGame).size());
+        benchmark::DoNotOptimize(alone.deliveries().loadShotsOfGames({someGame}).size() +
+                                 alone.deliveries().loadStonePositionsOfGame(someGame).size());
       } else {
         benchmark::DoNotOptimize(fileBytes(dir + "/shots.json").size() +
                                  fileBytes(dir + "/stones.json").size());
@@ -692,11 +709,11 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
     bool first = true;
     while (ms(Clock::now() - started) < 4500) {
       const auto t0 = Clock::now();
-      const std::size_t records = store->loadShotsOfGames({someGame}).size() +
-                                  store->loadStonePositionsOfGame(someGame).size();
+      const std::size_t records = store->deliveries().loadShotsOfGames({someGame}).size() +
+                                  store->deliveries().loadStonePositionsOfGame(someGame).size();
       const auto t1 = Clock::now();
       ++end;
-      store->recordDelivery(makeShot(someGame, end, 1, rng), makeSnapshot(someGame, end, 1, rng));
+      store->deliveries().recordDelivery(makeShot(someGame, end, 1, rng), makeSnapshot(someGame, end, 1, rng));
       const auto t2 = Clock::now();
       if (records == 0) state.SkipWithError("the game has no records");
       opens.push_back(ms(t1 - t0));
@@ -708,16 +725,16 @@ void BM_ActionsDuringReadAhead(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     // The same actions once the lists are in memory and the read-ahead is over: the floor.
-    (void)store->loadShotsOfGames({someGame}, false);
-    (void)store->loadStonePositionsOfGames({someGame}, false);
+    (void)store->deliveries().loadShotsOfGames({someGame}, false);
+    (void)store->deliveries().loadStonePositionsOfGames({someGame}, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int moment = 0; moment < kFloorMoments; ++moment) {
       const auto t0 = Clock::now();
-      benchmark::DoNotOptimize(store->loadShotsOfGames({someGame}).size() +
-                               store->loadStonePositionsOfGame(someGame).size());
+      benchmark::DoNotOptimize(store->deliveries().loadShotsOfGames({someGame}).size() +
+                               store->deliveries().loadStonePositionsOfGame(someGame).size());
       const auto t1 = Clock::now();
       ++end;
-      store->recordDelivery(makeShot(someGame, end, 1, rng), makeSnapshot(someGame, end, 1, rng));
+      store->deliveries().recordDelivery(makeShot(someGame, end, 1, rng), makeSnapshot(someGame, end, 1, rng));
       loadedOpens.push_back(ms(t1 - t0));
       floorDeliveries.push_back(ms(Clock::now() - t1));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -756,7 +773,7 @@ void BM_EditsDuringReadAhead(benchmark::State& state) {
   QString someGame;
   {
     LocalStorage seed(GameDiscipline::classic, DataPaths(dir), history.prefs);
-    someGame = seed.loadGames()[static_cast<std::size_t>(state.range(0) / 2)].id;
+    someGame = seed.games().load()[static_cast<std::size_t>(state.range(0) / 2)].id;
   }
   std::mt19937 rng(11);
   // More deliveries than the moments of 4.5 s and the floor's take off.
@@ -772,7 +789,7 @@ void BM_EditsDuringReadAhead(benchmark::State& state) {
       LocalStorage last(GameDiscipline::classic, DataPaths(dir), history.prefs);
       last.preload();
       for (int shot = 1; shot <= kStored; ++shot) {
-        last.recordDelivery(makeShot(someGame, end, shot, rng), makeSnapshot(someGame, end, shot, rng));
+        last.deliveries().recordDelivery(makeShot(someGame, end, shot, rng), makeSnapshot(someGame, end, shot, rng));
       }
     }
     flushFolder(dir);
@@ -781,10 +798,10 @@ void BM_EditsDuringReadAhead(benchmark::State& state) {
     const auto editAndUndo = [&](LocalStorage& store, std::vector<double>& editMs,
                                  std::vector<double>& undoMs) {
       const auto t0 = Clock::now();
-      store.recordDelivery(makeShot(someGame, end, left - 1, rng),
+      store.deliveries().recordDelivery(makeShot(someGame, end, left - 1, rng),
                            makeSnapshot(someGame, end, left - 1, rng));
       const auto t1 = Clock::now();
-      store.deleteShot(someGame, end, left);
+      store.deliveries().deleteShot(someGame, end, left);
       const auto t2 = Clock::now();
       --left;
       editMs.push_back(ms(t1 - t0));
@@ -798,8 +815,8 @@ void BM_EditsDuringReadAhead(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
-    (void)store->loadShotsOfGames({someGame}, false);
-    (void)store->loadStonePositionsOfGames({someGame}, false);
+    (void)store->deliveries().loadShotsOfGames({someGame}, false);
+    (void)store->deliveries().loadStonePositionsOfGames({someGame}, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int moment = 0; moment < kFloorMoments && left > 1; ++moment) {
       editAndUndo(*store, floorEdits, floorUndos);
@@ -888,23 +905,23 @@ void BM_ReadDamagedList(benchmark::State& state, const char* name) {
       const int mode = static_cast<int>(state.range(1));
       if (mode == 1) {
         prefs.remove(QStringLiteral("coords_meters_migrated_v1"));
-        LegacyCoordsMigration(prefs, LegacyCoordsStore::of(classic), LegacyCoordsStore::of(dm))
+        LegacyCoordsMigration(prefs, LegacyCoordsStore::of(classic.deliveries()), LegacyCoordsStore::of(dm.deliveries()))
             .runSafely();
       }
       if (mode == 2) {
         classic.preload();
-        (void)classic.loadShotsOfGames({QStringLiteral("g")}, false);
+        (void)classic.deliveries().loadShotsOfGames({QStringLiteral("g")}, false);
       }
       const std::string list = name;
-      if (list == "games.json") records = classic.loadGames().size();
-      if (list == "shots.json") records = classic.loadShots().size();
-      if (list == "stones.json") records = classic.loadStonePositions().size();
-      if (list == "teams.json") records = classic.loadTeams().size();
-      if (list == "tactic_boards.json") records = classic.loadTacticBoards().size();
+      if (list == "games.json") records = classic.games().load().size();
+      if (list == "shots.json") records = classic.deliveries().loadShots().size();
+      if (list == "stones.json") records = classic.deliveries().loadStonePositions().size();
+      if (list == "teams.json") records = classic.teams().loadClassic().size();
+      if (list == "tactic_boards.json") records = classic.tacticBoards().load().size();
     }
     const auto t1 = Clock::now();
     if (records != 0) state.SkipWithError("the damaged list gave records");
-    peak = std::max(peak, static_cast<double>(peakResidentBytes() - before));
+    peak = std::max(peak, static_cast<double>(peakOfRead.value_or(peakResidentBytes()) - before));
     loadMs += ms(t1 - t0);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
@@ -1004,7 +1021,7 @@ std::int64_t writeBenchList(const QString& path, std::int64_t bytes, Make make) 
 // A list of games, teams, pairs or tactics boards of `range(0)` MB read by a load, whole
 // (damaged=0), or with a byte replaced near its end (damaged=1: a lenient load finds it damaged
 // and gives no records); with store=1 through the store's load (which may copy what it reads),
-// with store=0 the list's own read alone (games and boards). peak_per_file: the most memory the
+// with store=0 the list's own read alone (games). peak_per_file: the most memory the
 // process held meanwhile, per byte of the file (goal: 1.5 at most, as for any list);
 // held_per_file: what the loaded records hold.
 void BM_ReadValueList(benchmark::State& state, const char* name) {
@@ -1035,33 +1052,29 @@ void BM_ReadValueList(benchmark::State& state, const char* name) {
     const std::int64_t before = residentBytes();
     resetPeakResident();
     const auto t0 = Clock::now();
+    std::optional<std::int64_t> peakOfRead;
     if (state.range(2) == 0) {
-      ListFiles files{DataPaths(dir.path())};
-      if (list == "games.json") {
-        CachedList<Game> games{QString::fromLatin1(name)};
-        records = games.view(files, false).size();
-        ::malloc_trim(0);
-        held = static_cast<double>(residentBytes() - before);
-      }
-      if (list == "tactic_boards.json") {
-        CachedList<TacticBoard> boards{QString::fromLatin1(name)};
-        records = boards.view(files, false).size();
-        ::malloc_trim(0);
-        held = static_cast<double>(residentBytes() - before);
-      }
+      // The games list's own read: the table reads it into its list without handing a copy out;
+      // the records are counted once its peak is known.
+      LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+      (void)classic.games().version(false);
+      ::malloc_trim(0);
+      held = static_cast<double>(residentBytes() - before);
+      peakOfRead = peakResidentBytes();
+      records = classic.games().load().size();
     } else {
       LocalStorage classic(GameDiscipline::classic, DataPaths(dir.path()), prefs);
       LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
-      if (list == "games.json") records = classic.loadGames().size();
-      if (list == "teams.json") records = classic.loadTeams().size();
-      if (list == "dm_teams.json") records = dm.loadDmTeams().size();
-      if (list == "tactic_boards.json") records = classic.loadTacticBoards().size();
+      if (list == "games.json") records = classic.games().load().size();
+      if (list == "teams.json") records = classic.teams().loadClassic().size();
+      if (list == "dm_teams.json") records = dm.teams().loadDm().size();
+      if (list == "tactic_boards.json") records = classic.tacticBoards().load().size();
       ::malloc_trim(0);
       held = static_cast<double>(residentBytes() - before);
     }
     const auto t1 = Clock::now();
     if ((records == 0) != damaged) state.SkipWithError("the list read wrongly");
-    peak = std::max(peak, static_cast<double>(peakResidentBytes() - before));
+    peak = std::max(peak, static_cast<double>(peakOfRead.value_or(peakResidentBytes()) - before));
     loadMs += ms(t1 - t0);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
@@ -1150,8 +1163,7 @@ BENCHMARK(BM_ReadPairsList)
     ->ArgNames({"MB", "damaged", "store"})->Args({100, 0, 1})->Args({100, 1, 1})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBoardsList)
-    ->ArgNames({"MB", "damaged", "store"})
-    ->Args({100, 0, 1})->Args({100, 1, 1})->Args({100, 0, 0})->Args({100, 1, 0})
+    ->ArgNames({"MB", "damaged", "store"})->Args({100, 0, 1})->Args({100, 1, 1})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,10 +94,10 @@ int run() {
   };
   detection("detection, nothing changed");
 
-  const Game first = classic.loadGames().front();
+  const Game first = classic.games().load().front();
   test::SyncFixtureGenerator gen(5);
-  classic.addShot(gen.shot(first.id, 8, 17));
-  classic.addStonePositions(gen.stones(first.id, 8, 17, 7));
+  classic.deliveries().addShot(gen.shot(first.id, 8, 17));
+  classic.deliveries().addStonePositions(gen.stones(first.id, 8, 17, 7));
   start = Clock::now();
   entities = device.snapshot(&times);
   print("snapshot after one shot", msSince(start), times);

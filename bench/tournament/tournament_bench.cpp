@@ -67,11 +67,11 @@ Store& fixture() {
         }
       }
     }
-    made.store->saveGames(games);
-    made.store->saveShots(shots);
-    made.store->saveEndScores(ends);
-    made.store->loadGames();
-    made.store->loadShots();
+    made.store->games().save(games);
+    made.store->deliveries().saveShots(shots);
+    made.store->endScores().save(ends);
+    made.store->games().load();
+    made.store->deliveries().loadShots();
     return true;
   }(s);
   (void)filled;
@@ -83,12 +83,12 @@ void BM_TournamentLoad(benchmark::State& state) {
   LocalStorage& store = *fixture().store;
   const std::optional<QString> tracked = QStringLiteral("Alpha");
   for (auto _ : state) {
-    const std::vector<Game> selected = selectTournamentGames(store.loadGames(), "t1");
-    const TournamentScoreMap scores = tournamentScores(selected, store.loadEndScores());
+    const std::vector<Game> selected = selectTournamentGames(store.games().load(), "t1");
+    const TournamentScoreMap scores = tournamentScores(selected, store.endScores().load());
     const TrackedRecord record = trackedRecord(selected, scores, tracked);
     QSet<QString> ids;
     for (const Game& game : selected) ids.insert(game.id);
-    const auto accuracy = trackedAccuracy(selected, store.loadShotsOfGames(ids), tracked);
+    const auto accuracy = trackedAccuracy(selected, store.deliveries().loadShotsOfGames(ids), tracked);
     benchmark::DoNotOptimize(record);
     benchmark::DoNotOptimize(accuracy);
   }
@@ -98,12 +98,12 @@ BENCHMARK(BM_TournamentLoad)->Unit(benchmark::kMillisecond);
 // The team statistics: the tournament's shots read and summarised.
 void BM_TournamentTeamSummaries(benchmark::State& state) {
   LocalStorage& store = *fixture().store;
-  const std::vector<Game> selected = selectTournamentGames(store.loadGames(), "t1");
-  const TournamentScoreMap scores = tournamentScores(selected, store.loadEndScores());
+  const std::vector<Game> selected = selectTournamentGames(store.games().load(), "t1");
+  const TournamentScoreMap scores = tournamentScores(selected, store.endScores().load());
   QSet<QString> ids;
   for (const Game& game : selected) ids.insert(game.id);
   for (auto _ : state) {
-    const std::vector<ShotRecord> shots = store.loadShotsOfGames(ids);
+    const std::vector<ShotRecord> shots = store.deliveries().loadShotsOfGames(ids);
     const auto summaries =
         buildTournamentTeamSummaries(selected, scores, shots, QStringLiteral("Alpha"));
     benchmark::DoNotOptimize(summaries);

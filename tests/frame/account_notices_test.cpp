@@ -454,7 +454,7 @@ TEST(LocalDataRefresh, ARunThatReceivedDataReloadsTheTeamsWithoutRebuildingTheTa
   settle();
   const QList<QWidget*> before = w.tabs();
   // What a run writes into the store, then announces.
-  w.env.store->saveTeams({Team{.name = QStringLiteral("Comets")}});
+  w.env.store->teams().save({Team{.name = QStringLiteral("Comets")}});
   w.sync().revision.set(w.sync().revision() + 1);
   settle();
   EXPECT_EQ(w.tabs(), before);

@@ -90,7 +90,7 @@ TEST(SyncIntoTheTabs, ATeamAnotherDeviceSentShowsOnTheOpenTeamsTab) {
 
   // The account's other device keeps a team and sends it.
   Installation second;
-  second.env.store->saveTeams({Team{.name = QStringLiteral("Falcons")}});
+  second.env.store->teams().save({Team{.name = QStringLiteral("Falcons")}});
   second.context = std::make_unique<AppContext>(
       second.env.preferences, *second.env.store, *second.env.dmStore, second.env.clock, AppContext::Hooks{},
       AppContext::Backend{.settings = [base = server.baseAddress()] { return BackendSettings::forLoopback(base); },
@@ -133,12 +133,12 @@ TEST_P(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheAnswerIsCarriedOut) {
   // The second account already keeps data of its own.
   Installation other;
   other.signIn(server, backend, QStringLiteral("2002"), QStringLiteral("pc-2"));
-  other.env.store->saveTeams({Team{.name = QStringLiteral("Comets")}});
+  other.env.store->teams().save({Team{.name = QStringLiteral("Comets")}});
   other.syncNow();
 
   // This device synchronised the first account's team, then the second account signs in.
   Installation device;
-  device.env.store->saveTeams({Team{.name = QStringLiteral("Falcons")}});
+  device.env.store->teams().save({Team{.name = QStringLiteral("Falcons")}});
   device.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
   device.syncNow();
   device.signIn(server, backend, QStringLiteral("2002"), QStringLiteral("pc-1"));
@@ -201,7 +201,7 @@ TEST(SessionReplacedEndToEnd, ASignInOnAPhoneIsToldOnceAndTheDataStays) {
   test::FakeBackend backend{server};
   backend.dataSharing = true;
   Installation device;
-  device.env.store->saveTeams({Team{.name = QStringLiteral("Falcons")}});
+  device.env.store->teams().save({Team{.name = QStringLiteral("Falcons")}});
   device.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
   // The account signs in on a phone: this device's session ends.
   (void)backend.signIn(QStringLiteral("1001"), QStringLiteral("phone"), QStringLiteral("ios"));
@@ -222,7 +222,7 @@ TEST(SessionReplacedEndToEnd, ASignInOnAPhoneIsToldOnceAndTheDataStays) {
   testing::settle();
   EXPECT_EQ(device.navigator().routes().size(), 1);
   EXPECT_EQ(device.context->auth().sessionReplaced(), std::nullopt);
-  EXPECT_EQ(device.env.store->loadTeams().size(), 1U);
+  EXPECT_EQ(device.env.store->teams().loadClassic().size(), 1U);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(AppContextExports, WriteOverTheContextsStoresAndClock) {
   game.id = QStringLiteral("g1");
   game.redTeamName = QStringLiteral("A");
   game.yellowTeamName = QStringLiteral("B");
-  env.store->addGame(game);
+  env.store->gameStore().addGame(game);
   auto context = env.context();
   const std::optional<QString> file = context->exportService().exportSingleGame("g1", false);
   ASSERT_TRUE(file);
@@ -57,13 +57,13 @@ TEST(AppContextExports, AnExportStillWritingWhenTheContextGoesIsFinishedFirst) {
   FrameEnv env;
   Game game;
   game.id = QStringLiteral("g1");
-  env.store->addGame(game);
+  env.store->gameStore().addGame(game);
   for (int i = 1; i <= 2000; ++i) {
     ShotRecord shot;
     shot.gameId = game.id;
     shot.endNumber = 1 + (i - 1) / 16;
     shot.shotNumber = 1 + (i - 1) % 16;
-    env.store->addShot(shot);
+    env.store->deliveries().addShot(shot);
   }
   auto context = env.context();
   // Started, never awaited: the program is closed while the worker reads and writes.

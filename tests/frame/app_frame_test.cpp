@@ -135,10 +135,10 @@ TEST(AppFrame, ShellLoadsTheTeamsOfBothDisciplines) {
   env.store->saveOnboardingDone();
   Team classic;
   classic.name = QStringLiteral("Сборная");
-  env.store->saveTeams({classic});
+  env.store->teams().save({classic});
   DmTeam pair;
   pair.name = QStringLiteral("Пара");
-  env.dmStore->saveTeams({pair});
+  env.dmStore->teams().save({pair});
   auto context = env.context();
   Window w(*context);
   MainShell* shell = shellOf(w.top());

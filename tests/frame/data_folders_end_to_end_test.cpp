@@ -80,7 +80,7 @@ struct Folder {
   // The folder keeps one team, signs in to `account`, sends the team there and quits.
   void sendTeamAs(test::FakeHttpServer& server, test::FakeBackend& backend, SecretStore& credentials,
                   const QString& account, const QString& teamId) {
-    env.store->saveTeams({{.id = teamId, .name = teamId}});
+    env.store->teams().save({{.id = teamId, .name = teamId}});
     open(server, credentials);
     signIn(backend, account);
     syncNow();
@@ -132,10 +132,10 @@ TEST(DataFolders, EachFolderKeepsItsOwnSessionAndItsDataGoesToItsOwnAccount) {
 
   // X, with a new game, a tournament and a team recorded since, starts again: still the first
   // account, and everything goes there.
-  x.env.store->saveTeams({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("t-falcons")},
+  x.env.store->teams().save({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("t-falcons")},
                           {.id = QStringLiteral("t-owls"), .name = QStringLiteral("Owls")}});
-  x.env.store->saveGames({Game{.id = QStringLiteral("g-x")}});
-  x.env.store->saveTournaments({Tournament{.id = QStringLiteral("tour-x"), .name = QStringLiteral("Cup")}});
+  x.env.store->games().save({Game{.id = QStringLiteral("g-x")}});
+  x.env.store->tournaments().save({Tournament{.id = QStringLiteral("tour-x"), .name = QStringLiteral("Cup")}});
   x.open(server, credentials);
   x.start();
   x.window->shell()->tabs().setIndex(MainShellTabs::settings);
@@ -226,7 +226,7 @@ TEST(DataFolders, ASessionOfAnotherAccountAtStartIsAnAccountSwitch) {
   // The folder's entries now hold the second account's session.
   test::awaitTask(credentials.write(x.entryName(kToken), backend.signIn(kSecond, QStringLiteral("copy"))));
   test::awaitTask(credentials.write(x.entryName(QStringLiteral("session_account")), kSecond));
-  x.env.store->saveTeams({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("t-falcons")},
+  x.env.store->teams().save({{.id = QStringLiteral("t-falcons"), .name = QStringLiteral("t-falcons")},
                           {.id = QStringLiteral("t-owls"), .name = QStringLiteral("Owls")}});
 
   x.open(server, credentials);

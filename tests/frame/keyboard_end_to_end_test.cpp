@@ -69,19 +69,19 @@ class KeyboardWorld {
   explicit KeyboardWorld(QSize size = {420, 800}, const QString& language = QStringLiteral("en")) {
     env.store->saveOnboardingDone();
     env.store->saveLocale(language);
-    env.store->saveTeams({storedTeam(QStringLiteral("Northern Lights")), storedTeam(QStringLiteral("Polar Bears"))});
-    env.store->addGame(storedGame(QStringLiteral("g1"), QStringLiteral("Northern Lights"), QStringLiteral("Polar Bears")));
+    env.store->teams().save({storedTeam(QStringLiteral("Northern Lights")), storedTeam(QStringLiteral("Polar Bears"))});
+    env.store->gameStore().addGame(storedGame(QStringLiteral("g1"), QStringLiteral("Northern Lights"), QStringLiteral("Polar Bears")));
     ShotRecord shot;
     shot.gameId = QStringLiteral("g1");
     shot.endNumber = 1;
     shot.shotNumber = 1;
     shot.team = QStringLiteral("red");
-    env.store->addShot(shot);
+    env.store->deliveries().addShot(shot);
     Tournament t;
     t.id = QStringLiteral("t1");
     t.name = QStringLiteral("Winter Cup");
     t.createdAt = DateTime::local(2026, 2, 1);
-    env.store->addTournament(t);
+    env.store->tournaments().add(t);
     context = env.context();
     window = std::make_unique<test::ShellWindow>(*context, size);
     window->window.activateWindow();
@@ -194,18 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
     Questions, DeletingQuestion,
     ::testing::Values(
         DeletingCase{"homeDeleteGame", clickTileBin,
-                     [](KeyboardWorld& w) { return w.env.store->loadGames().size() == 1; }},
+                     [](KeyboardWorld& w) { return w.env.store->games().load().size() == 1; }},
         DeletingCase{"homeDeleteTournament",
                      [](KeyboardWorld& w) {
                        auto* card = static_cast<TournamentCard*>(w.home()->tournamentCards().first());
                        QTest::mouseClick(card->closeButton(), Qt::LeftButton);
                        settle();
                      },
-                     [](KeyboardWorld& w) { return w.env.store->loadTournaments().size() == 1; }},
+                     [](KeyboardWorld& w) { return w.env.store->tournaments().load().size() == 1; }},
         DeletingCase{"liveGameUndoShot", undoInTheLiveGame,
-                     [](KeyboardWorld& w) { return w.env.store->loadShots().size() == 1; }},
+                     [](KeyboardWorld& w) { return w.env.store->deliveries().loadShots().size() == 1; }},
         DeletingCase{"teamsDeleteTeam", deleteTheFirstTeam,
-                     [](KeyboardWorld& w) { return w.env.store->loadTeams().size() == 2; }}),
+                     [](KeyboardWorld& w) { return w.env.store->teams().loadClassic().size() == 2; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 

@@ -104,14 +104,14 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   test::FakeBackend backend{server};
 
   Device first(server, backend, QStringLiteral("pc-1"));
-  first.env.store->saveTeams({Team{.name = QStringLiteral("Comets")}, Team{.name = QStringLiteral("Falcons")}});
+  first.env.store->teams().save({Team{.name = QStringLiteral("Comets")}, Team{.name = QStringLiteral("Falcons")}});
   Game game;
   game.id = QStringLiteral("g1");
   game.redTeamName = QStringLiteral("Comets");
   game.yellowTeamName = QStringLiteral("Falcons");
   game.ends = 8;
   game.hammerTeamColor = QStringLiteral("yellow");
-  first.env.store->addGame(game);
+  first.env.store->gameStore().addGame(game);
   first.start();
 
   // The first run at start-up sends what the device holds.
@@ -155,7 +155,7 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   QTest::mouseClick(dialog->doneButton(), Qt::LeftButton);
   testing::settle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRecording(); }));
-  ASSERT_EQ(first.env.store->loadShots().size(), 1U);
+  ASSERT_EQ(first.env.store->deliveries().loadShots().size(), 1U);
 
   // Nothing leaves before the run's delay; then the program sends it by itself.
   first.env.clock.advance(std::chrono::milliseconds(14999));
@@ -168,8 +168,8 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   // A second device of the account has the delivery after its own start-up.
   Device second(server, backend, QStringLiteral("pc-2"));
   second.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return second.env.store->loadShots().size() == 1; }, 10000));
-  EXPECT_EQ(second.env.store->loadShots()[0].gameId, QStringLiteral("g1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second.env.store->deliveries().loadShots().size() == 1; }, 10000));
+  EXPECT_EQ(second.env.store->deliveries().loadShots()[0].gameId, QStringLiteral("g1"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return second.context->cloudSync().lastSyncAt().has_value(); }));
   EXPECT_FALSE(second.context->cloudSync().syncing());
 }
@@ -182,13 +182,13 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   test::FakeBackend backend{server};
 
   Device first(server, backend, QStringLiteral("pc-1"));
-  first.env.store->saveTeams(std::vector<Team>{{.name = QStringLiteral("Comets")}, {.name = QStringLiteral("Falcons")}});
+  first.env.store->teams().save(std::vector<Team>{{.name = QStringLiteral("Comets")}, {.name = QStringLiteral("Falcons")}});
   Tournament cup;
   cup.id = QStringLiteral("t1");
   cup.name = QStringLiteral("Cup");
-  first.env.store->addTournament(cup);
-  first.env.store->addGame(storedGame(QStringLiteral("g-old")));
-  first.env.store->addGame(storedGame(QStringLiteral("tg-old"), cup.id));
+  first.env.store->tournaments().add(cup);
+  first.env.store->gameStore().addGame(storedGame(QStringLiteral("g-old")));
+  first.env.store->gameStore().addGame(storedGame(QStringLiteral("tg-old"), cup.id));
   first.start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return backend.stored(kAccount, QStringLiteral("game:tg-old")) != nullptr; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !first.context->cloudSync().syncing(); }, 10000));
@@ -221,14 +221,14 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   backend.replacedSessions.remove(first.token);
   // Without a window of its own: the shells' tab index is shared by the process.
   (void)test::awaitTask(second.context->cloudSync().syncNow());
-  ASSERT_EQ(second.env.store->loadGames().size(), 2u);
-  second.env.store->deleteGame(QStringLiteral("g-old"));
-  second.env.store->deleteGame(QStringLiteral("tg-old"));
-  second.env.store->addGame(storedGame(QStringLiteral("g-new")));
-  second.env.store->addGame(storedGame(QStringLiteral("tg-new"), cup.id));
-  std::vector<Team> roster = second.env.store->loadTeams();
+  ASSERT_EQ(second.env.store->games().load().size(), 2u);
+  second.env.store->gameStore().deleteGame(QStringLiteral("g-old"));
+  second.env.store->gameStore().deleteGame(QStringLiteral("tg-old"));
+  second.env.store->gameStore().addGame(storedGame(QStringLiteral("g-new")));
+  second.env.store->gameStore().addGame(storedGame(QStringLiteral("tg-new"), cup.id));
+  std::vector<Team> roster = second.env.store->teams().loadClassic();
   roster.push_back({.name = QStringLiteral("Rockets")});
-  second.env.store->saveTeams(roster);
+  second.env.store->teams().save(roster);
   (void)test::awaitTask(second.context->cloudSync().syncNow());
   ASSERT_NE(backend.stored(kAccount, QStringLiteral("game:tg-new")), nullptr);
 
@@ -237,7 +237,7 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   EXPECT_GE(report.pulled + report.deleted, 1) << report.result.value_or(QString()).toStdString();
   const QStringList pulled{QStringLiteral("g-new"), QStringLiteral("tg-new")};
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    QStringList stored = gameIds(first.env.store->loadGames());
+    QStringList stored = gameIds(first.env.store->games().load());
     stored.sort();
     return stored == pulled && !first.context->cloudSync().syncing();
   }, 10000));

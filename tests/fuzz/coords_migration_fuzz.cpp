@@ -51,16 +51,16 @@ std::vector<ShotRecord> oldShots(const QString& gameId, int deliveries) {
 // The folder before the input replaces one of its files.
 void storeOldGames(Stores& s) {
   const DateTime at = DateTime::utc(2023, 3, 1, 10, 0, 0);
-  s.classic.saveGames({Game{.id = "g1", .createdAt = at}, Game{.id = "g2", .createdAt = at}});
+  s.classic.games().save({Game{.id = "g1", .createdAt = at}, Game{.id = "g2", .createdAt = at}});
   std::vector<StonePosition> stones = testing::bankGame("g1", BankLayout::classic, {1.6});
   StonePosition metric{.gameId = "g2", .endNumber = 1, .shotNumber = 1, .team = "red", .x = 0.5,
                        .y = 0.5, .stoneNumber = 1, .xm = 0.1, .ym = 2.0};
   stones.push_back(metric);
-  s.classic.saveStonePositions(std::move(stones));
-  s.classic.saveShots(oldShots("g1", 16));
-  s.dm.saveGames({Game{.id = "d1", .createdAt = at}});
-  s.dm.saveStonePositions(testing::bankGame("d1", BankLayout::doubleMixed, {2.0}));
-  s.dm.saveShots(oldShots("d1", 10));
+  s.classic.deliveries().saveStonePositions(std::move(stones));
+  s.classic.deliveries().saveShots(oldShots("g1", 16));
+  s.dm.games().save({Game{.id = "d1", .createdAt = at}});
+  s.dm.deliveries().saveStonePositions(testing::bankGame("d1", BankLayout::doubleMixed, {2.0}));
+  s.dm.deliveries().saveShots(oldShots("d1", 10));
 }
 
 // A record with every metre value it lacks in `before` taken away again.
@@ -101,16 +101,16 @@ struct Lists {
 };
 
 Lists readLists(Stores& s) {
-  return {s.classic.loadShots(), s.dm.loadShots(), s.classic.loadStonePositions(), s.dm.loadStonePositions()};
+  return {s.classic.deliveries().loadShots(), s.dm.deliveries().loadShots(), s.classic.deliveries().loadStonePositions(), s.dm.deliveries().loadStonePositions()};
 }
 
 // Whether the list of this file reads strictly (the others are the fixture's own).
 bool readsStrictly(Stores& s, const QString& file) {
   LocalStorage& store = file.startsWith(u"dm_") ? s.dm : s.classic;
   try {
-    if (file.endsWith(u"games.json")) (void)store.loadGames(true);
-    if (file.endsWith(u"shots.json")) (void)store.loadShots(true);
-    if (file.endsWith(u"stones.json")) (void)store.loadStonePositions(true);
+    if (file.endsWith(u"games.json")) (void)store.games().load(true);
+    if (file.endsWith(u"shots.json")) (void)store.deliveries().loadShots(true);
+    if (file.endsWith(u"stones.json")) (void)store.deliveries().loadStonePositions(true);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -119,8 +119,8 @@ bool readsStrictly(Stores& s, const QString& file) {
 
 void runPass(Stores& s, PreferenceStore& prefs, bool inUse) {
   LegacyCoordsMigration migration(
-      prefs, inUse ? LegacyCoordsStore::inUse(s.classic) : LegacyCoordsStore::of(s.classic),
-      inUse ? LegacyCoordsStore::inUse(s.dm) : LegacyCoordsStore::of(s.dm));
+      prefs, inUse ? LegacyCoordsStore::inUse(s.classic.deliveries()) : LegacyCoordsStore::of(s.classic.deliveries()),
+      inUse ? LegacyCoordsStore::inUse(s.dm.deliveries()) : LegacyCoordsStore::of(s.dm.deliveries()));
   migration.runSafely();
 }
 

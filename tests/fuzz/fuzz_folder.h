@@ -58,9 +58,9 @@ inline void storeThreeGames(const QString& dataDir) {
       for (double x : {0.25, 0.5}) stones.push_back({.gameId = id, .shotNumber = shot, .x = x});
     }
   }
-  store.saveGames({Game{.id = "g1", .createdAt = at}, Game{.id = "g2", .createdAt = at}});
-  store.saveShots(std::move(shots));
-  store.saveStonePositions(std::move(stones));
+  store.games().save({Game{.id = "g1", .createdAt = at}, Game{.id = "g2", .createdAt = at}});
+  store.deliveries().saveShots(std::move(shots));
+  store.deliveries().saveStonePositions(std::move(stones));
 }
 
 }  // namespace brumora::fuzz

@@ -39,19 +39,19 @@ struct Stores {
 };
 
 void readEveryListStrictly(Stores& s) {
-  (void)s.classic.loadTeams(true);
-  (void)s.classic.loadGames(true);
-  (void)s.classic.loadShots(true);
-  (void)s.classic.loadStonePositions(true);
-  (void)s.classic.loadTacticBoards(true);
-  (void)s.classic.loadTournaments(true);
-  (void)s.classic.loadEndScores();
-  (void)s.dm.loadDmTeams(true);
-  (void)s.dm.loadGames(true);
-  (void)s.dm.loadShots(true);
-  (void)s.dm.loadStonePositions(true);
-  (void)s.dm.loadTournaments(true);
-  (void)s.dm.loadEndScores();
+  (void)s.classic.teams().loadClassic(true);
+  (void)s.classic.games().load(true);
+  (void)s.classic.deliveries().loadShots(true);
+  (void)s.classic.deliveries().loadStonePositions(true);
+  (void)s.classic.tacticBoards().load(true);
+  (void)s.classic.tournaments().load(true);
+  (void)s.classic.endScores().load();
+  (void)s.dm.teams().loadDm(true);
+  (void)s.dm.games().load(true);
+  (void)s.dm.deliveries().loadShots(true);
+  (void)s.dm.deliveries().loadStonePositions(true);
+  (void)s.dm.tournaments().load(true);
+  (void)s.dm.endScores().load();
 }
 
 }  // namespace

@@ -41,11 +41,11 @@ std::vector<std::string> textsOf(const std::vector<T>& records) {
 }
 
 Texts readAll(Stores& s) {
-  return {textsOf(s.classic.loadGames(true)), textsOf(s.dm.loadGames(true)),
-          textsOf(s.classic.loadShots(true)), textsOf(s.dm.loadShots(true)),
-          textsOf(s.classic.loadTeams(true)), textsOf(s.dm.loadDmTeams(true)),
-          textsOf(s.classic.loadTournaments(true)), textsOf(s.dm.loadTournaments(true)),
-          textsOf(s.classic.loadTacticBoards(true))};
+  return {textsOf(s.classic.games().load(true)), textsOf(s.dm.games().load(true)),
+          textsOf(s.classic.deliveries().loadShots(true)), textsOf(s.dm.deliveries().loadShots(true)),
+          textsOf(s.classic.teams().loadClassic(true)), textsOf(s.dm.teams().loadDm(true)),
+          textsOf(s.classic.tournaments().load(true)), textsOf(s.dm.tournaments().load(true)),
+          textsOf(s.classic.tacticBoards().load(true))};
 }
 
 // `before` is where `after` starts: the merge only appends.
@@ -64,12 +64,12 @@ void checkUnique(const std::vector<Game>& games) {
 
 void storeLocal(Stores& s) {
   const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
-  s.classic.saveGames({Game{.id = "g1", .createdAt = at}});
-  s.classic.saveShots({ShotRecord{.gameId = "g1", .playerName = "Local"}});
-  s.classic.saveTeams({Team{.name = "Alpha"}});
-  s.classic.saveTacticBoards({TacticBoard{.id = "b1", .name = "Board", .createdAt = at}});
-  s.dm.saveGames({Game{.id = "d1", .createdAt = at}});
-  s.dm.saveTournaments({Tournament{.id = "t1", .name = "Cup", .createdAt = at}});
+  s.classic.games().save({Game{.id = "g1", .createdAt = at}});
+  s.classic.deliveries().saveShots({ShotRecord{.gameId = "g1", .playerName = "Local"}});
+  s.classic.teams().save({Team{.name = "Alpha"}});
+  s.classic.tacticBoards().save({TacticBoard{.id = "b1", .name = "Board", .createdAt = at}});
+  s.dm.games().save({Game{.id = "d1", .createdAt = at}});
+  s.dm.tournaments().save({Tournament{.id = "t1", .name = "Cup", .createdAt = at}});
   s.classic.deletions().markGameDeleted("gone");
   s.classic.deletions().markTeamDeleted("Gone", std::nullopt);
 }
@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkKept(before.tournaments, after.tournaments);
   checkKept(before.dmTournaments, after.dmTournaments);
   checkKept(before.boards, after.boards);
-  checkUnique(stores.classic.loadGames(true));
-  checkUnique(stores.dm.loadGames(true));
-  for (const Game& g : stores.classic.loadGames(true)) FUZZ_CHECK(g.id != "gone");
-  for (const Team& t : stores.classic.loadTeams(true)) FUZZ_CHECK(t.name != "Gone");
+  checkUnique(stores.classic.games().load(true));
+  checkUnique(stores.dm.games().load(true));
+  for (const Game& g : stores.classic.games().load(true)) FUZZ_CHECK(g.id != "gone");
+  for (const Team& t : stores.classic.teams().loadClassic(true)) FUZZ_CHECK(t.name != "Gone");
   return 0;
 }

@@ -44,12 +44,12 @@ struct Device {
 
 void storeData(Device& d) {
   const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
-  d.classic.saveGames({Game{.id = "g1", .createdAt = at}});
-  d.classic.saveShots({ShotRecord{.gameId = "g1", .playerName = "P"}});
-  d.classic.saveTeams({Team{.name = "Alpha"}});
-  d.classic.saveTacticBoards({TacticBoard{.id = "b1", .name = "Board", .createdAt = at}});
-  d.dm.saveGames({Game{.id = "d1", .createdAt = at}});
-  d.dm.saveTournaments({Tournament{.id = "t1", .name = "Cup", .createdAt = at}});
+  d.classic.games().save({Game{.id = "g1", .createdAt = at}});
+  d.classic.deliveries().saveShots({ShotRecord{.gameId = "g1", .playerName = "P"}});
+  d.classic.teams().save({Team{.name = "Alpha"}});
+  d.classic.tacticBoards().save({TacticBoard{.id = "b1", .name = "Board", .createdAt = at}});
+  d.dm.games().save({Game{.id = "d1", .createdAt = at}});
+  d.dm.tournaments().save({Tournament{.id = "t1", .name = "Cup", .createdAt = at}});
   d.classic.deletions().markGameDeleted("gone");
   d.classic.deletions().markTeamDeleted("Gone", std::nullopt);
 }
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LegacyCloudSync sync(LegacyCloudSyncDeps{
       .http = loopback->client(),
       .readToken = signedIn,
-      .disciplines = Discipline::both(borrowedStore(device.classic), borrowedStore(device.dm)),
+      .disciplines = Discipline::both(borrowedStore(device.classic.gameStore()), borrowedStore(device.dm.gameStore())),
       .syncing = syncing,
       .markSynced = [&marked] { ++marked; },
       .timeout = fuzz::Loopback::kTimeout,

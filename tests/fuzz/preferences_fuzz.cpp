@@ -34,13 +34,13 @@ void readEveryValue(PreferenceStore& prefs, const QString& dir) {
   }
   LocalStorage classic(GameDiscipline::classic, DataPaths(dir), prefs);
   LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs);
-  attempt([&] { return classic.loadTournaments(false); });
-  attempt([&] { return classic.loadTournaments(true); });
-  attempt([&] { return classic.loadEndScores(); });
-  attempt([&] { return classic.loadActiveLineups(QStringLiteral("g1")); });
-  attempt([&] { return dm.loadTournaments(false); });
-  attempt([&] { return dm.loadEndScores(); });
-  attempt([&] { return dm.loadDmActiveLineup(QStringLiteral("g1")); });
+  attempt([&] { return classic.tournaments().load(false); });
+  attempt([&] { return classic.tournaments().load(true); });
+  attempt([&] { return classic.endScores().load(); });
+  attempt([&] { return classic.lineups().loadClassic(QStringLiteral("g1")); });
+  attempt([&] { return dm.tournaments().load(false); });
+  attempt([&] { return dm.endScores().load(); });
+  attempt([&] { return dm.lineups().loadDm(QStringLiteral("g1")); });
   attempt([&] { return classic.deletions().getPendingDeletedGameIds(); });
   attempt([&] { return classic.deletions().getTombstoneDeletedTeamNames(); });
   attempt([&] { return classic.deletions().getTombstoneDeletedTeamIds(); });

@@ -92,8 +92,8 @@ void checkRedo(const QByteArray& journalBytes) {
   MemoryPreferenceStore prefs;
   LocalStorage store(GameDiscipline::classic, DataPaths(folder.data), prefs);
   try {
-    (void)store.loadShots();
-    (void)store.loadStonePositions();
+    (void)store.deliveries().loadShots();
+    (void)store.deliveries().loadStonePositions();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "a list does not read after the redo record: %s\n", e.what());
     FUZZ_CHECK(false);
@@ -103,7 +103,7 @@ void checkRedo(const QByteArray& journalBytes) {
 // The list's stones as texts, by game.
 std::map<QString, std::vector<std::string>> stonesByGame(LocalStorage& store) {
   std::map<QString, std::vector<std::string>> out;
-  for (const StonePosition& s : store.loadStonePositions(true)) out[s.gameId].push_back(fuzz::textOf(s));
+  for (const StonePosition& s : store.deliveries().loadStonePositions(true)) out[s.gameId].push_back(fuzz::textOf(s));
   return out;
 }
 
@@ -130,11 +130,11 @@ void checkIndex(const QByteArray& index, bool framed) {
   }
   LocalStorage store(GameDiscipline::classic, DataPaths(folder.data), prefs);
   for (const QString id : {"g1", "g2", "g3", "g4"}) {
-    for (const StonePosition& s : store.loadStonePositionsOfGame(id)) {
+    for (const StonePosition& s : store.deliveries().loadStonePositionsOfGame(id)) {
       FUZZ_CHECK(s.gameId == id && holds(stored[id], fuzz::textOf(s)));
     }
   }
-  if (const auto first = store.firstStonePositionsOfGames()) {
+  if (const auto first = store.deliveries().firstStonePositionsOfGames()) {
     for (const StonePosition& s : *first) FUZZ_CHECK(holds(stored[s.gameId], fuzz::textOf(s)));
   }
 }

@@ -84,53 +84,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (data[0] % 9) {
     case 0:
       openReadWrite<Team>(path, "teams.json", content,
-                          {[](Stores& s, bool strict) { return s.classic.loadTeams(strict); },
-                           [](Stores& s, std::vector<Team> v) { s.classic.saveTeams(v); }});
+                          {[](Stores& s, bool strict) { return s.classic.teams().loadClassic(strict); },
+                           [](Stores& s, std::vector<Team> v) { s.classic.teams().save(v); }});
       break;
     case 1:
       openReadWrite<Game>(path, "games.json", content,
-                          {[](Stores& s, bool strict) { return s.classic.loadGames(strict); },
-                           [](Stores& s, std::vector<Game> v) { s.classic.saveGames(std::move(v)); }});
+                          {[](Stores& s, bool strict) { return s.classic.games().load(strict); },
+                           [](Stores& s, std::vector<Game> v) { s.classic.games().save(std::move(v)); }});
       break;
     case 2:
       openReadWrite<ShotRecord>(
           path, "shots.json", content,
-          {[](Stores& s, bool strict) { return s.classic.loadShots(strict); },
-           [](Stores& s, std::vector<ShotRecord> v) { s.classic.saveShots(std::move(v)); }});
+          {[](Stores& s, bool strict) { return s.classic.deliveries().loadShots(strict); },
+           [](Stores& s, std::vector<ShotRecord> v) { s.classic.deliveries().saveShots(std::move(v)); }});
       break;
     case 3:
       openReadWrite<StonePosition>(
           path, "stones.json", content,
-          {[](Stores& s, bool strict) { return s.classic.loadStonePositions(strict); },
-           [](Stores& s, std::vector<StonePosition> v) { s.classic.saveStonePositions(std::move(v)); }});
+          {[](Stores& s, bool strict) { return s.classic.deliveries().loadStonePositions(strict); },
+           [](Stores& s, std::vector<StonePosition> v) { s.classic.deliveries().saveStonePositions(std::move(v)); }});
       break;
     case 4:
       openReadWrite<TacticBoard>(
           path, "tactic_boards.json", content,
-          {[](Stores& s, bool strict) { return s.classic.loadTacticBoards(strict); },
-           [](Stores& s, std::vector<TacticBoard> v) { s.classic.saveTacticBoards(std::move(v)); }});
+          {[](Stores& s, bool strict) { return s.classic.tacticBoards().load(strict); },
+           [](Stores& s, std::vector<TacticBoard> v) { s.classic.tacticBoards().save(std::move(v)); }});
       break;
     case 5:
       openReadWrite<DmTeam>(path, "dm_teams.json", content,
-                            {[](Stores& s, bool strict) { return s.dm.loadDmTeams(strict); },
-                             [](Stores& s, std::vector<DmTeam> v) { s.dm.saveTeams(v); }});
+                            {[](Stores& s, bool strict) { return s.dm.teams().loadDm(strict); },
+                             [](Stores& s, std::vector<DmTeam> v) { s.dm.teams().save(v); }});
       break;
     case 6:
       openReadWrite<Game>(path, "dm_games.json", content,
-                          {[](Stores& s, bool strict) { return s.dm.loadGames(strict); },
-                           [](Stores& s, std::vector<Game> v) { s.dm.saveGames(std::move(v)); }});
+                          {[](Stores& s, bool strict) { return s.dm.games().load(strict); },
+                           [](Stores& s, std::vector<Game> v) { s.dm.games().save(std::move(v)); }});
       break;
     case 7:
       openReadWrite<ShotRecord>(
           path, "dm_shots.json", content,
-          {[](Stores& s, bool strict) { return s.dm.loadShots(strict); },
-           [](Stores& s, std::vector<ShotRecord> v) { s.dm.saveShots(std::move(v)); }});
+          {[](Stores& s, bool strict) { return s.dm.deliveries().loadShots(strict); },
+           [](Stores& s, std::vector<ShotRecord> v) { s.dm.deliveries().saveShots(std::move(v)); }});
       break;
     default:
       openReadWrite<StonePosition>(
           path, "dm_stones.json", content,
-          {[](Stores& s, bool strict) { return s.dm.loadStonePositions(strict); },
-           [](Stores& s, std::vector<StonePosition> v) { s.dm.saveStonePositions(std::move(v)); }});
+          {[](Stores& s, bool strict) { return s.dm.deliveries().loadStonePositions(strict); },
+           [](Stores& s, std::vector<StonePosition> v) { s.dm.deliveries().saveStonePositions(std::move(v)); }});
       break;
   }
   return 0;

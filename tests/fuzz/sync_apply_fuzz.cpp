@@ -30,7 +30,7 @@ struct Device {
   explicit Device(const QString& dir)
       : classic(GameDiscipline::classic, DataPaths(dir), prefs),
         dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs),
-        device(SyncStores::of(Discipline::both(borrowedStore(classic), borrowedStore(dm))), nullptr),
+        device(SyncStores::of(Discipline::both(borrowedStore(classic.gameStore()), borrowedStore(dm.gameStore()))), nullptr),
         marker(dir) {}
   MemoryPreferenceStore prefs;
   LocalStorage classic;
@@ -41,20 +41,20 @@ struct Device {
 
 void storeLocal(Device& d) {
   const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
-  d.classic.saveGames({Game{.id = "g-local", .createdAt = at}});
-  d.classic.saveShots({ShotRecord{.gameId = "g-local", .playerName = "Local"}});
-  d.classic.saveStonePositions({StonePosition{.gameId = "g-local"}});
-  d.classic.saveTeams({Team{.id = "t-local", .name = "Alpha"}});
-  d.dm.saveGames({Game{.id = "d-local", .createdAt = at}});
+  d.classic.games().save({Game{.id = "g-local", .createdAt = at}});
+  d.classic.deliveries().saveShots({ShotRecord{.gameId = "g-local", .playerName = "Local"}});
+  d.classic.deliveries().saveStonePositions({StonePosition{.gameId = "g-local"}});
+  d.classic.teams().save({Team{.id = "t-local", .name = "Alpha"}});
+  d.dm.games().save({Game{.id = "d-local", .createdAt = at}});
 }
 
 // The records of the local games, as text.
 std::vector<std::string> localRecords(Device& d) {
   std::vector<std::string> texts;
-  for (const ShotRecord& s : d.classic.loadShots(true)) {
+  for (const ShotRecord& s : d.classic.deliveries().loadShots(true)) {
     if (s.gameId == "g-local") texts.push_back(fuzz::textOf(s));
   }
-  for (const StonePosition& s : d.classic.loadStonePositions(true)) {
+  for (const StonePosition& s : d.classic.deliveries().loadStonePositions(true)) {
     if (s.gameId == "g-local") texts.push_back(fuzz::textOf(s));
   }
   return texts;
@@ -70,17 +70,17 @@ void checkUnique(const std::vector<Game>& games) {
 
 void checkReadable(Device& d) {
   try {
-    checkUnique(d.classic.loadGames(true));
-    checkUnique(d.dm.loadGames(true));
-    (void)d.classic.loadShots(true);
-    (void)d.dm.loadShots(true);
-    (void)d.classic.loadStonePositions(true);
-    (void)d.dm.loadStonePositions(true);
-    (void)d.classic.loadTeams(true);
-    (void)d.dm.loadDmTeams(true);
-    (void)d.classic.loadTournaments(true);
-    (void)d.dm.loadTournaments(true);
-    (void)d.classic.loadTacticBoards(true);
+    checkUnique(d.classic.games().load(true));
+    checkUnique(d.dm.games().load(true));
+    (void)d.classic.deliveries().loadShots(true);
+    (void)d.dm.deliveries().loadShots(true);
+    (void)d.classic.deliveries().loadStonePositions(true);
+    (void)d.dm.deliveries().loadStonePositions(true);
+    (void)d.classic.teams().loadClassic(true);
+    (void)d.dm.teams().loadDm(true);
+    (void)d.classic.tournaments().load(true);
+    (void)d.dm.tournaments().load(true);
+    (void)d.classic.tacticBoards().load(true);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "a list does not read after the apply: %s\n", e.what());
     FUZZ_CHECK(false);

@@ -72,13 +72,13 @@ struct Device {
   explicit Device(const QString& dir)
       : classic(GameDiscipline::classic, DataPaths(dir), prefs),
         dm(GameDiscipline::doubleMixed, DataPaths(dir), prefs),
-        device(SyncStores::of(Discipline::both(borrowedStore(classic), borrowedStore(dm))), nullptr),
+        device(SyncStores::of(Discipline::both(borrowedStore(classic.gameStore()), borrowedStore(dm.gameStore()))), nullptr),
         states(dir) {
     const DateTime at = DateTime::utc(2024, 5, 1, 10, 0, 0);
-    classic.saveGames({Game{.id = "g1", .createdAt = at}});
-    classic.saveShots({ShotRecord{.gameId = "g1", .playerName = "A"}});
-    classic.saveTeams({Team{.id = "t1", .name = "Alpha"}});
-    dm.saveGames({Game{.id = "d1", .createdAt = at}});
+    classic.games().save({Game{.id = "g1", .createdAt = at}});
+    classic.deliveries().saveShots({ShotRecord{.gameId = "g1", .playerName = "A"}});
+    classic.teams().save({Team{.id = "t1", .name = "Alpha"}});
+    dm.games().save({Game{.id = "d1", .createdAt = at}});
   }
   MemoryPreferenceStore prefs;
   LocalStorage classic;

@@ -72,9 +72,9 @@ TEST_P(QuickExitTest, EveryWriteOfTheCloseIsOnDisk) {
 
   MemoryPreferenceStore scratch;
   LocalStorage stored(GameDiscipline::classic, DataPaths(data, data + QStringLiteral("/fill-prefs.json")), scratch);
-  const std::vector<ShotRecord> shots = stored.loadShotsOfGames({QStringLiteral("game-0")});
+  const std::vector<ShotRecord> shots = stored.deliveries().loadShotsOfGames({QStringLiteral("game-0")});
   EXPECT_EQ(shots.size(), 161u) << "the delivery stored before the close is missing";
-  EXPECT_EQ(stored.loadStonePositions().size(), 40u * 160u + 1u);
+  EXPECT_EQ(stored.deliveries().loadStonePositions().size(), 40u * 160u + 1u);
 
   // The index of games describes the lists as the run left them.
   for (const QString& name : {QStringLiteral("shots.json"), QStringLiteral("stones.json")}) {

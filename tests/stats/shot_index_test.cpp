@@ -73,42 +73,42 @@ class ShotIndexTest : public testing::TestWithParam<IndexCase> {
     game.id = QStringLiteral("game-%1").arg(++gameCount);
     game.redTeamName = QStringLiteral("Red Lions");
     game.yellowTeamName = rng() % 3 == 0 ? QStringLiteral("Strangers") : QStringLiteral("Yellow Stars");
-    store->addGame(game);
+    store->gameStore().addGame(game);
     return game.id;
   }
 
   // One random write of the kinds the screens and the synchronisation make.
   void randomWrite() {
-    std::vector<ShotRecord> shots = store->loadShots();
-    std::vector<Game> games = store->loadGames();
+    std::vector<ShotRecord> shots = store->deliveries().loadShots();
+    std::vector<Game> games = store->games().load();
     const unsigned kind = rng() % 100;
     if (games.empty() || kind < 8) {
       const QString id = newGame();
-      for (int n = 1; n <= 4; ++n) store->recordDelivery(randomShot(id, 1, n), {});
+      for (int n = 1; n <= 4; ++n) store->deliveries().recordDelivery(randomShot(id, 1, n), {});
       return;
     }
     const Game& game = games[rng() % games.size()];
     if (kind < 55) {  // a delivery, often the next of its end
       const std::int64_t end = 1 + std::int64_t(rng() % 4);
       const std::int64_t number = rng() % 10 == 0 ? 9 + std::int64_t(rng() % 2) : 1 + std::int64_t(rng() % 16);
-      store->addShot(randomShot(game.id, end, number));
+      store->deliveries().addShot(randomShot(game.id, end, number));
     } else if (kind < 70 && !shots.empty()) {  // an edit of a stored delivery
       const ShotRecord& old = shots[rng() % shots.size()];
-      store->addShot(randomShot(old.gameId, old.endNumber, old.shotNumber));
+      store->deliveries().addShot(randomShot(old.gameId, old.endNumber, old.shotNumber));
     } else if (kind < 82 && !shots.empty()) {
       const ShotRecord& old = shots[rng() % shots.size()];
-      store->deleteShot(old.gameId, old.endNumber, old.shotNumber);
+      store->deliveries().deleteShot(old.gameId, old.endNumber, old.shotNumber);
     } else if (kind < 86) {
       ShotRecord marker = randomShot(game.id, 1 + std::int64_t(rng() % 4), 0);
       marker.shotCategory = QStringLiteral("power_play");
-      store->addShot(marker);
+      store->deliveries().addShot(marker);
     } else if (kind < 89) {
-      store->deletePowerPlayMarker(game.id, 1 + std::int64_t(rng() % 4));
+      store->deliveries().deletePowerPlayMarker(game.id, 1 + std::int64_t(rng() % 4));
     } else if (kind < 93) {
-      store->deleteGame(game.id);
+      store->gameStore().deleteGame(game.id);
     } else if (kind < 97) {  // the whole list written in another order: games now interleave
       std::shuffle(shots.begin(), shots.end(), rng);
-      store->saveShots(std::move(shots));
+      store->deliveries().saveShots(std::move(shots));
     } else {
       importSomeGames(games);
     }
@@ -121,12 +121,12 @@ class ShotIndexTest : public testing::TestWithParam<IndexCase> {
     MemoryPreferenceStore prefs;
     LocalStorage other(GetParam().discipline, DataPaths(otherDir.path()), prefs);
     const Game shared = games[rng() % games.size()];
-    other.addGame(shared);
-    for (int n = 1; n <= 6; ++n) other.addShot(randomShot(shared.id, 5, n));
+    other.gameStore().addGame(shared);
+    for (int n = 1; n <= 6; ++n) other.deliveries().addShot(randomShot(shared.id, 5, n));
     Game own = shared;
     own.id = QStringLiteral("imported-%1").arg(++gameCount);
-    other.addGame(own);
-    for (int n = 1; n <= 6; ++n) other.addShot(randomShot(own.id, 1, n));
+    other.gameStore().addGame(own);
+    for (int n = 1; n <= 6; ++n) other.deliveries().addShot(randomShot(own.id, 1, n));
     QFile file(other.exportAllDataToFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     (void)store->importAllDataFromJsonString(QString::fromUtf8(file.readAll()));
@@ -137,8 +137,8 @@ class ShotIndexTest : public testing::TestWithParam<IndexCase> {
   void expectIndexMatchesAFreshTable(ShotIndex& index, int step) {
     if (GetParam().settleFirst) index.settled();
     const std::uint64_t mark = index.mark();
-    const std::vector<ShotRecord> shots = store->loadShots();
-    const std::vector<Game> games = store->loadGames();
+    const std::vector<ShotRecord> shots = store->deliveries().loadShots();
+    const std::vector<Game> games = store->games().load();
     const std::optional<ShotIndex::Tables> tables = index.tablesAt(mark);
     if (GetParam().settleFirst) {
       ASSERT_TRUE(tables.has_value()) << "step " << step;
@@ -187,11 +187,11 @@ class ShotIndexTest : public testing::TestWithParam<IndexCase> {
 TEST_P(ShotIndexTest, TableFromTheIndexEqualsAFreshOneAfterRandomWrites) {
   for (int g = 0; g < 3; ++g) {
     const QString id = newGame();
-    for (int n = 1; n <= 8; ++n) store->addShot(randomShot(id, 1, n));
+    for (int n = 1; n <= 8; ++n) store->deliveries().addShot(randomShot(id, 1, n));
   }
-  const std::shared_ptr<ShotIndex> index = ShotIndex::of(*store);
+  const std::shared_ptr<ShotIndex> index = ShotIndex::of(store->gameStore());
   ASSERT_NE(index, nullptr);
-  EXPECT_EQ(ShotIndex::of(*store), index);  // one index per store
+  EXPECT_EQ(ShotIndex::of(store->gameStore()), index);  // one index per store
   for (int step = 0; step < 150; ++step) {
     randomWrite();
     if (step % 3 == 0) expectIndexMatchesAFreshTable(*index, step);
@@ -214,13 +214,13 @@ TEST(ShotIndexMarks, AGameWrittenAfterTheReadIsMadeFromTheRecords) {
   QTemporaryDir dir;
   MemoryPreferenceStore prefs;
   LocalStorage store(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-  store.addShot(test::shot("a", {.end = 1, .shot = 1, .name = "Anna Ash", .percent = 50}));
-  store.addShot(test::shot("b", {.end = 1, .shot = 1, .percent = 75}));
-  const std::shared_ptr<ShotIndex> index = ShotIndex::of(store);
+  store.deliveries().addShot(test::shot("a", {.end = 1, .shot = 1, .name = "Anna Ash", .percent = 50}));
+  store.deliveries().addShot(test::shot("b", {.end = 1, .shot = 1, .percent = 75}));
+  const std::shared_ptr<ShotIndex> index = ShotIndex::of(store.gameStore());
   index->settled();
   const std::uint64_t mark = index->mark();
-  const std::vector<ShotRecord> read = store.loadShots();
-  store.addShot(test::shot("a", {.end = 1, .shot = 1, .name = "Bo Birch", .percent = 50}));
+  const std::vector<ShotRecord> read = store.deliveries().loadShots();
+  store.deliveries().addShot(test::shot("a", {.end = 1, .shot = 1, .name = "Bo Birch", .percent = 50}));
   index->settled();
   const std::optional<ShotIndex::Tables> tables = index->tablesAt(mark);
   ASSERT_TRUE(tables.has_value());
@@ -246,13 +246,13 @@ TEST(ShotIndexMarks, TableBuildPutsTheTableTogetherFromTheIndex) {
   MemoryPreferenceStore prefs;
   LocalStorage store(GameDiscipline::classic, DataPaths(dir.path()), prefs);
   for (int n = 1; n <= 16; ++n) {
-    store.addShot(test::shot("a", {.end = 1 + n / 8, .shot = 1 + n % 8, .team = n % 2 ? "red" : "yellow",
+    store.deliveries().addShot(test::shot("a", {.end = 1 + n / 8, .shot = 1 + n % 8, .team = n % 2 ? "red" : "yellow",
                                    .percent = 25 * (n % 5)}));
   }
-  const std::shared_ptr<ShotIndex> index = ShotIndex::of(store);
+  const std::shared_ptr<ShotIndex> index = ShotIndex::of(store.gameStore());
   index->settled();
   const std::uint64_t mark = index->mark();
-  auto shots = std::make_shared<const std::vector<ShotRecord>>(store.loadShots());
+  auto shots = std::make_shared<const std::vector<ShotRecord>>(store.deliveries().loadShots());
   const ShotTableBuild build(shots, *shots, index, mark);
   EXPECT_TRUE(*build.table() == ShotTable(*shots));
 }
@@ -265,8 +265,8 @@ TEST(ShotIndexMarks, AnIndexHeldPastItsStoreAnswersAndLetsGoSafely) {
     QTemporaryDir dir;
     MemoryPreferenceStore prefs;
     auto store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-    store->addShot(test::shot("a", {.end = 1, .shot = 1, .percent = 50}));
-    held = ShotIndex::of(*store);
+    store->deliveries().addShot(test::shot("a", {.end = 1, .shot = 1, .percent = 50}));
+    held = ShotIndex::of(store->gameStore());
     held->settled();
     store.reset();
   }

@@ -123,16 +123,16 @@ class StatsDataFolder {
 
   // Appends the game and its shots to the stored lists.
   StatsDataFolder& write(const GameFixture& fixture) {
-    _store->addGame(fixture.game);
-    for (const ShotRecord& s : fixture.shots) _store->addShot(s);
+    _store->gameStore().addGame(fixture.game);
+    for (const ShotRecord& s : fixture.shots) _store->deliveries().addShot(s);
     return *this;
   }
   StatsDataFolder& writeTeams(const std::vector<Team>& teams) {
-    _store->saveTeams(teams);
+    _store->teams().save(teams);
     return *this;
   }
   StatsDataFolder& writeEndScores(const std::vector<EndScore>& scores) {
-    _store->saveEndScores(scores);
+    _store->endScores().save(scores);
     return *this;
   }
 
@@ -159,8 +159,8 @@ class StatsDataFolder {
   // Everything stored, read strictly by a new store over the same folder.
   [[nodiscard]] Loaded load() {
     LocalStorage fresh(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
-    return {fresh.loadGames(true), fresh.loadShots(true), fresh.loadTeams(true),
-            fresh.loadEndScores()};
+    return {fresh.games().load(true), fresh.deliveries().loadShots(true), fresh.teams().loadClassic(true),
+            fresh.endScores().load()};
   }
 
   [[nodiscard]] QString path() const { return _dir.path(); }

@@ -65,7 +65,7 @@ TEST(StorageCrashTest, KilledRecorderLosesNoReportedDeliveryAndLeavesNoTornFile)
     JsonFilePreferenceStore prefs(paths.preferencesFile());
     LocalStorage store(GameDiscipline::classic, paths, prefs);
     std::set<int> shots;
-    for (const ShotRecord& s : store.loadShots(true)) {
+    for (const ShotRecord& s : store.deliveries().loadShots(true)) {
       EXPECT_EQ(s.gameId, "game-1");
       const int n = static_cast<int>((s.endNumber - 1) * kShotsPerEnd + s.shotNumber);
       EXPECT_TRUE(shots.insert(n).second) << "delivery " << n << " stored twice in round " << round;
@@ -73,7 +73,7 @@ TEST(StorageCrashTest, KilledRecorderLosesNoReportedDeliveryAndLeavesNoTornFile)
     // Each delivery's snapshot holds 1 + n % 8 stones (as storage_probe records them): never
     // part of it, never twice, and only beside its shot.
     std::map<int, int> snapshots;
-    for (const StonePosition& p : store.loadStonePositions(true)) {
+    for (const StonePosition& p : store.deliveries().loadStonePositions(true)) {
       ++snapshots[static_cast<int>((p.endNumber - 1) * kShotsPerEnd + p.shotNumber)];
     }
     for (const auto& [n, stones] : snapshots) {
@@ -87,8 +87,8 @@ TEST(StorageCrashTest, KilledRecorderLosesNoReportedDeliveryAndLeavesNoTornFile)
       EXPECT_TRUE(snapshots.contains(n)) << "shot " << n << " without its snapshot in round " << round;
     }
     std::set<std::int64_t> ends;
-    for (const EndScore& e : store.loadEndScores()) ends.insert(e.endNumber);
-    const std::vector<Game> games = store.loadGames(true);
+    for (const EndScore& e : store.endScores().load()) ends.insert(e.endNumber);
+    const std::vector<Game> games = store.games().load(true);
     ASSERT_EQ(games.size(), saved > 0 ? 1u : games.size()) << "round " << round;
     if (saved > 0) {
       EXPECT_GE(games[0].finalRedScore.value_or(0), saved) << "round " << round;
@@ -136,9 +136,9 @@ void seedOldFormatGames(const QString& dir) {
         shots.push_back(shot);
       }
     }
-    store.saveGames(games);
-    store.saveShots(shots);
-    store.saveStonePositions(stones);
+    store.games().save(games);
+    store.deliveries().saveShots(shots);
+    store.deliveries().saveStonePositions(stones);
   };
   LocalStorage classic(GameDiscipline::classic, paths, prefs);
   fill(classic, BankLayout::classic, QStringLiteral("c"), 40);

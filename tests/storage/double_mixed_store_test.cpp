@@ -23,7 +23,7 @@ ShotRecord marker(const QString& gameId, std::int64_t end, const QString& catego
 
 TEST_F(DoubleMixedStoreTest, PairWithoutIdGetsTheDmLegacyId) {
   test::writeBytes(path("dm_teams.json"), R"([{"name":"Ice","player1":{"firstName":"A"}}])");
-  const auto teams = _store->loadDmTeams();
+  const auto teams = _store->teams().loadDm();
   ASSERT_EQ(teams.size(), 1u);
   EXPECT_EQ(teams[0].id(), legacyTeamId(kDmDisciplineWord, "Ice"));
   EXPECT_NE(teams[0].id(), legacyTeamId(kClassicDisciplineWord, "Ice"));
@@ -31,33 +31,33 @@ TEST_F(DoubleMixedStoreTest, PairWithoutIdGetsTheDmLegacyId) {
 }
 
 TEST_F(DoubleMixedStoreTest, DeletionsGoToTheListsTheClassicStoreKeeps) {
-  _store->addTournament(test::tournament("t"));
-  _store->deleteTournament("t");
+  _store->tournaments().add(test::tournament("t"));
+  _store->tournaments().remove("t");
   EXPECT_EQ(_prefs.getStringList("pending_deleted_tournament_ids"), QStringList{"t"});
   EXPECT_EQ(_prefs.getStringList("tombstone_deleted_tournament_ids"), QStringList{"t"});
-  _store->addGame(test::game("g"));
-  _store->deleteGame("g");
+  _store->gameStore().addGame(test::game("g"));
+  _store->gameStore().deleteGame("g");
   EXPECT_EQ(_records->deletions().getTombstoneDeletedGameIds(), QStringList{"g"});
   // A classic game of the same id, added again, clears the shared record.
-  _records->addGame(test::game("g"));
+  _records->gameStore().addGame(test::game("g"));
   EXPECT_TRUE(_records->deletions().getTombstoneDeletedGameIds().isEmpty());
 }
 
 TEST_F(DoubleMixedStoreTest, SavingTeamsOfOneDisciplineClearsTheSameNameOfTheOther) {
-  _records->saveTeams({Team{QString("c1"), "Shared", {}}});
-  _records->saveTeams(std::vector<Team>{});
+  _records->teams().save({Team{QString("c1"), "Shared", {}}});
+  _records->teams().save(std::vector<Team>{});
   ASSERT_EQ(_records->deletions().getTombstoneDeletedTeamNames(), QStringList{"Shared"});
-  _store->saveTeams({DmKind::team("Shared", QString("d1"))});
+  _store->teams().save({DmKind::team("Shared", QString("d1"))});
   EXPECT_TRUE(_records->deletions().getTombstoneDeletedTeamNames().isEmpty());
   EXPECT_EQ(_records->deletions().getTombstoneDeletedTeamIds(), QStringList{"c1"});
 }
 
 TEST_F(DoubleMixedStoreTest, PowerPlayMarkerOfOneEndOnly) {
-  _store->saveShots({marker("g", 2), test::shot("g", 2, 1), marker("g", 4), marker("h", 2),
+  _store->deliveries().saveShots({marker("g", 2), test::shot("g", 2, 1), marker("g", 4), marker("h", 2),
                      marker("g", 3, "draw"), test::shot("g", 2, 2)});
-  _store->deletePowerPlayMarker("g", 2);
-  _store->deletePowerPlayMarker("g", 3);  // shot 0 of another category stays
-  const auto shots = reopen()->loadShots(true);
+  _store->deliveries().deletePowerPlayMarker("g", 2);
+  _store->deliveries().deletePowerPlayMarker("g", 3);  // shot 0 of another category stays
+  const auto shots = reopen()->deliveries().loadShots(true);
   ASSERT_EQ(shots.size(), 5u);
   EXPECT_EQ(shots[0].shotNumber, 1);
   EXPECT_EQ(shots[1].endNumber, 4);
@@ -68,30 +68,30 @@ TEST_F(DoubleMixedStoreTest, PowerPlayMarkerOfOneEndOnly) {
 }
 
 TEST_F(DoubleMixedStoreTest, LineupRoundTripAndDamageReadsAsNothing) {
-  EXPECT_EQ(_store->loadDmActiveLineup("g"), std::nullopt);
+  EXPECT_EQ(_store->lineups().loadDm("g"), std::nullopt);
   DmActiveLineup lineup{DmKind::team("R"), DmKind::team("Y"), DmKind::team("R2"), std::nullopt};
-  _store->saveDmActiveLineup("g", lineup);
-  const auto back = _store->loadDmActiveLineup("g");
+  _store->lineups().saveDm("g", lineup);
+  const auto back = _store->lineups().loadDm("g");
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->pendingRed->name, QString("R2"));
   EXPECT_FALSE(back->pendingYellow.has_value());
   for (const char* bad : {"", "x", "[]", R"({"red":1,"yellow":{}})"}) {
     _prefs.setString("dm_game_active_lineup_h", bad);
-    EXPECT_EQ(_store->loadDmActiveLineup("h"), std::nullopt) << bad;
+    EXPECT_EQ(_store->lineups().loadDm("h"), std::nullopt) << bad;
   }
 }
 
 TEST_F(DoubleMixedStoreTest, GamesCachesOfTheTwoStoresStayApart) {
-  _store->saveGames({test::game("dm")});
-  EXPECT_FALSE(_records->getCachedGames().has_value());
-  EXPECT_TRUE(_records->loadGames().empty());
-  _records->saveGames({test::game("c1"), test::game("c2")});
-  EXPECT_EQ(_store->loadGames().size(), 1u);
+  _store->games().save({test::game("dm")});
+  EXPECT_FALSE(_records->games().cached().has_value());
+  EXPECT_TRUE(_records->games().load().empty());
+  _records->games().save({test::game("c1"), test::game("c2")});
+  EXPECT_EQ(_store->games().load().size(), 1u);
 }
 
 TEST_F(DoubleMixedStoreTest, PlugsIntoTheCoordinateMigrationUnchanged) {
-  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(*_records),
-                                  LegacyCoordsStore::of(*_store));
+  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(_records->deliveries()),
+                                  LegacyCoordsStore::of(_store->deliveries()));
   EXPECT_EQ(migration.run(), 0);
   EXPECT_EQ(_prefs.getBool("coords_meters_migrated_v1"), true);
 }

@@ -22,14 +22,14 @@ using test::writeBytes;
 
 template <class Kind>
 void seed(typename Kind::Store& s) {
-  s.saveTeams({Kind::team("Ice", QString("team-1")), Kind::team("Снег")});
-  s.addTournament(test::tournament("t1", "Кубок"));
+  s.teams().save({Kind::team("Ice", QString("team-1")), Kind::team("Снег")});
+  s.tournaments().add(test::tournament("t1", "Кубок"));
   for (const QString& id : {QStringLiteral("g1"), QStringLiteral("g2")}) {
-    s.addGame(test::game(id, id == "g1" ? std::optional<QString>("t1") : std::nullopt));
-    s.addShot(test::shot(id, 1, 1, "первый"));
-    s.addShot(test::shot(id, 1, 2));
-    s.addStonePositions({test::stone(id, 1, 1, 0.25), test::stone(id, 1, 2, 0.5)});
-    s.upsertEndScore({id, 1, 2, 0});
+    s.gameStore().addGame(test::game(id, id == "g1" ? std::optional<QString>("t1") : std::nullopt));
+    s.deliveries().addShot(test::shot(id, 1, 1, "первый"));
+    s.deliveries().addShot(test::shot(id, 1, 2));
+    s.deliveries().addStonePositions({test::stone(id, 1, 1, 0.25), test::stone(id, 1, 2, 0.5)});
+    s.endScores().upsert({id, 1, 2, 0});
   }
   Kind::saveLineup(s, "g2");
 }
@@ -125,11 +125,11 @@ TYPED_TEST(ExportImportTest, StoredGamesKeepTheirIdsAndAStoredEndScoreWins) {
   doc["endScores"].as_array().push_back(EndScore{"g1", 2, 0, 3}.toJson());
   const ImportResult added = this->import(QByteArray::fromStdString(json::write(doc)));
   EXPECT_EQ(added, ImportResult{.endScores = 1});
-  const auto scores = this->_store->loadEndScores();
+  const auto scores = this->_store->endScores().load();
   ASSERT_EQ(scores.size(), 3u);
   EXPECT_EQ(scores[0].redScore, 2);
   EXPECT_EQ(scores[2].yellowScore, 3);
-  const auto games = this->_store->loadGames(true);
+  const auto games = this->_store->games().load(true);
   ASSERT_EQ(games.size(), 2u);
   EXPECT_EQ(games[0].id, QString("g1"));
 }
@@ -218,7 +218,7 @@ TYPED_TEST(ExportImportTest, EmptyIdGamesAndStrayLineupsAreSkipped) {
   doc.shots = {test::shot("", 1, 1), test::shot("new", 1, 1)};
   doc.stones = {test::stone("", 1, 1, 0.1)};
   doc.endScores = {EndScore{"", 1, 1, 0}};
-  this->_store->addGame(test::game("stored"));
+  this->_store->gameStore().addGame(test::game("stored"));
   auto lineupObject = [&](const QString& id) {
     TypeParam::saveLineup(*this->_store, "probe");
     const auto text = *this->_prefs.getString(this->layout().lineupKeyPrefix + "probe");
@@ -229,9 +229,9 @@ TYPED_TEST(ExportImportTest, EmptyIdGamesAndStrayLineupsAreSkipped) {
                  lineupObject("elsewhere")};
   const ImportResult added = this->import(QByteArray::fromStdString(json::write(doc.toJson())));
   EXPECT_EQ(added, (ImportResult{.games = 1, .shots = 1}));
-  const QString newId = this->_store->loadGames()[1].id;
+  const QString newId = this->_store->games().load()[1].id;
   EXPECT_EQ(newId, ImportIdRemap::newGameId(*this->_prefs.getString("import_id_salt"), "new"));
-  EXPECT_EQ(this->_store->loadShots()[0].gameId, newId);
+  EXPECT_EQ(this->_store->deliveries().loadShots()[0].gameId, newId);
   QStringList lineupKeys = this->_prefs.keys().filter(this->layout().lineupKeyPrefix);
   lineupKeys.sort();
   EXPECT_EQ(lineupKeys, (QStringList{this->layout().lineupKeyPrefix + newId,
@@ -259,17 +259,17 @@ TEST_F(ImportRoutingTest, DoubleMixedDocumentsGoToTheMixedDoublesStoreWithItsPai
   const QByteArray text = QByteArray::fromStdString(json::write(doc.toJson()));
   EXPECT_EQ(_records->importAllDataFromJsonString(QString::fromUtf8(text), *_store),
             (ImportResult{.teams = 1, .games = 1}));
-  EXPECT_TRUE(_records->loadTeams().empty());
-  EXPECT_TRUE(_records->loadGames().empty());
-  ASSERT_EQ(_store->loadDmTeams().size(), 1u);
-  EXPECT_EQ(_store->loadDmTeams()[0].name, QString("Pair"));
+  EXPECT_TRUE(_records->teams().loadClassic().empty());
+  EXPECT_TRUE(_records->games().load().empty());
+  ASSERT_EQ(_store->teams().loadDm().size(), 1u);
+  EXPECT_EQ(_store->teams().loadDm()[0].name, QString("Pair"));
 
   // Any other word, or none, is classic.
   doc.discipline = "curling";
   doc.games = {test::game("h")};
   EXPECT_EQ(_records->importAllDataFromJsonString(QString::fromStdString(json::write(doc.toJson())), *_store),
             (ImportResult{.teams = 1, .games = 1}));
-  EXPECT_EQ(_records->loadTeams()[0].name, QString("Classic team"));
+  EXPECT_EQ(_records->teams().loadClassic()[0].name, QString("Classic team"));
 }
 
 TEST(ImportIdRemapTest, VersionFiveIdsOfTheSaltAndTheOldId) {
@@ -302,14 +302,14 @@ TEST_F(LineupsForTest, GivesStoredLineupsInTheOrderAskedAndSkipsTheRest) {
   test::DmKind::saveLineup(*_store, "b");
   test::DmKind::saveLineup(*_store, "a");
   _prefs.setString("dm_game_active_lineup_bad", "{\"red\":1}");
-  const auto dm = ExportSnapshotBuilder::lineupsFor({"a", "none", "bad", "b", "a"}, *_store);
+  const auto dm = ExportSnapshotBuilder::lineupsFor({"a", "none", "bad", "b", "a"}, _store->gameStore());
   ASSERT_EQ(dm.size(), 2);
   EXPECT_EQ(dm[0].gameId, QString("a"));
   EXPECT_EQ(dm[1].gameId, QString("b"));
   EXPECT_EQ(json::toQString(dm[0].value.at("red").as_object().at("name").as_string()), QString("R"));
 
   test::ClassicKind::saveLineup(*_records, "a");
-  const auto classic = ExportSnapshotBuilder::lineupsFor({"a", "b"}, *_records);
+  const auto classic = ExportSnapshotBuilder::lineupsFor({"a", "b"}, _records->gameStore());
   ASSERT_EQ(classic.size(), 1);
   EXPECT_EQ(json::write(classic[0].value),
             R"({"red":[{"firstName":"R","lastName":"L","positionNumber":1}],"yellow":[]})");

@@ -42,8 +42,8 @@ class GameIndexTest : public test::StoreFixture {
         stones.push_back(test::stone(g, shots.back().endNumber, shots.back().shotNumber, 0.5));
       }
     }
-    _store->saveShots(shots);
-    _store->saveStonePositions(stones);
+    _store->deliveries().saveShots(shots);
+    _store->deliveries().saveStonePositions(stones);
     _store.reset();  // the store leaves the indexes as it goes
   }
 
@@ -75,22 +75,22 @@ class GameIndexTest : public test::StoreFixture {
     Stored s{readBytes(path("shots.json")), readBytes(path("stones.json")),
              readBytes(path("shots.json.index")), readBytes(path("stones.json.index")), {}, {}};
     const auto whole = reopen();
-    s.wholeShots = whole->loadShots(true);
-    s.wholeStones = whole->loadStonePositions(true);
+    s.wholeShots = whole->deliveries().loadShots(true);
+    s.wholeStones = whole->deliveries().loadStonePositions(true);
     return s;
   }
 
   void expectGamesReadAsWhole(const char* when) {
     SCOPED_TRACE(when);
     const auto whole = reopen();
-    const auto shots = whole->loadShots();
-    const auto stones = whole->loadStonePositions();
+    const auto shots = whole->deliveries().loadShots();
+    const auto stones = whole->deliveries().loadStonePositions();
     for (const QString& g : {QString("game-3"), QString::fromUtf8("game-7 «Кубок»"),
                              QString("game-10"), QString("game-11"), QString("missing")}) {
       SCOPED_TRACE(g.toStdString());
       const auto alone = reopen();
-      EXPECT_EQ(encodeRecordList(alone->loadShotsOfGames({g})), encodeRecordList(ofGame(shots, g)));
-      EXPECT_EQ(encodeRecordList(alone->loadStonePositionsOfGame(g)),
+      EXPECT_EQ(encodeRecordList(alone->deliveries().loadShotsOfGames({g})), encodeRecordList(ofGame(shots, g)));
+      EXPECT_EQ(encodeRecordList(alone->deliveries().loadStonePositionsOfGame(g)),
                 encodeRecordList(ofGame(stones, g)));
     }
   }
@@ -104,12 +104,12 @@ class GameIndexTest : public test::StoreFixture {
                                    const std::vector<StonePosition>& wholeStones) {
     auto store = reopen();
     const auto open = [&] {
-      EXPECT_EQ(encodeRecordList(store->loadShotsOfGames({g})), encodeRecordList(ofGame(wholeShots, g)));
-      EXPECT_EQ(encodeRecordList(store->loadStonePositionsOfGame(g)),
+      EXPECT_EQ(encodeRecordList(store->deliveries().loadShotsOfGames({g})), encodeRecordList(ofGame(wholeShots, g)));
+      EXPECT_EQ(encodeRecordList(store->deliveries().loadStonePositionsOfGame(g)),
                 encodeRecordList(ofGame(wholeStones, g)));
-      store->recordDelivery(test::shot(g, 70, 1, "meanwhile"), {test::stone(g, 70, 1, 0.3)});
-      store->recordDelivery(test::shot(g, 70, 2, "undone"), {test::stone(g, 70, 2, 0.4)});
-      store->deleteShot(g, 70, 2);
+      store->deliveries().recordDelivery(test::shot(g, 70, 1, "meanwhile"), {test::stone(g, 70, 1, 0.3)});
+      store->deliveries().recordDelivery(test::shot(g, 70, 2, "undone"), {test::stone(g, 70, 2, 0.4)});
+      store->deliveries().deleteShot(g, 70, 2);
     };
     int reads = 0;
     store->listFiles().setUnlockedReadHook([&](const QString& name) {
@@ -121,16 +121,16 @@ class GameIndexTest : public test::StoreFixture {
       done.get();
     });
     store->preload();
-    (void)store->loadShots();
-    (void)store->loadStonePositions();
+    (void)store->deliveries().loadShots();
+    (void)store->deliveries().loadStonePositions();
     EXPECT_EQ(reads, 1);
 
     std::vector<ShotRecord> expectedShots = wholeShots;
     expectedShots.push_back(test::shot(g, 70, 1, "meanwhile"));
     std::vector<StonePosition> expectedStones = wholeStones;
     expectedStones.push_back(test::stone(g, 70, 1, 0.3));
-    EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
-    EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+    EXPECT_EQ(encodeRecordList(store->deliveries().loadShots()), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(store->deliveries().loadStonePositions()), encodeRecordList(expectedStones));
     store.reset();
     EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(expectedShots)));
     EXPECT_EQ(readBytes(path("stones.json")),
@@ -150,7 +150,7 @@ TEST_F(GameIndexTest, GamesReadAloneAreWhatAWholeReadGivesWhateverHappenedToTheL
     QByteArray changed = kept;
     changed[changed.indexOf("game-20") + 5] = '\x01';
     writeBytes(path("shots.json"), changed);
-    EXPECT_EQ(reopen()->loadShotsOfGames({"game-3"}).size(), 48u);
+    EXPECT_EQ(reopen()->deliveries().loadShotsOfGames({"game-3"}).size(), 48u);
     writeBytes(path("shots.json"), kept);
   }
 
@@ -193,10 +193,10 @@ TEST_F(GameIndexTest, GamesReadAloneAreWhatAWholeReadGivesWhateverHappenedToTheL
 TEST_F(GameIndexTest, IndexIsRebuiltWhenTheListChangedWithoutIt) {
   {
     auto store = reopen();
-    EXPECT_EQ(store->loadShotsOfGames({"game-3"}).size(), 48u);
-    store->addShot(test::shot("game-3", 50, 1));
-    store->replaceStonePositions("game-3", 50, 1, {test::stone("game-3", 50, 1, 0.2)});
-    EXPECT_EQ(store->loadShotsOfGames({"game-3"}).size(), 49u);
+    EXPECT_EQ(store->deliveries().loadShotsOfGames({"game-3"}).size(), 48u);
+    store->deliveries().addShot(test::shot("game-3", 50, 1));
+    store->deliveries().replaceStonePositions("game-3", 50, 1, {test::stone("game-3", 50, 1, 0.2)});
+    EXPECT_EQ(store->deliveries().loadShotsOfGames({"game-3"}).size(), 49u);
     // A kill: the index the store would leave is never written.
     const QByteArray indexBefore = readBytes(path("shots.json.index"));
     store.reset();
@@ -206,11 +206,11 @@ TEST_F(GameIndexTest, IndexIsRebuiltWhenTheListChangedWithoutIt) {
   expectGamesReadAsWhole("after the kill");
   auto started = reopen();
   started->preload();
-  EXPECT_EQ(started->loadShotsOfGames({"game-3"}).size(), 49u);
-  started->deleteShot("game-3", 50, 1);
-  EXPECT_EQ(started->loadStonePositionsOfGame("game-3").size(), 96u);
+  EXPECT_EQ(started->deliveries().loadShotsOfGames({"game-3"}).size(), 49u);
+  started->deliveries().deleteShot("game-3", 50, 1);
+  EXPECT_EQ(started->deliveries().loadStonePositionsOfGame("game-3").size(), 96u);
   // The undo does not wait for the read: the run ends once the list is read whole.
-  EXPECT_EQ(started->loadShots().size(), 1920u);
+  EXPECT_EQ(started->deliveries().loadShots().size(), 1920u);
   started.reset();
   const auto index = GameRunsIndex::loadFitting(path("shots.json"));
   ASSERT_TRUE(index.has_value());
@@ -248,8 +248,8 @@ TEST_F(GameIndexTest, DeliveryDuringTheReadAheadIsStoredOnceWithoutWaitingForIt)
     writeBytes(path("stones.json"), stonesBefore);
     writeBytes(path("shots.json.index"), shotsIndex);
     writeBytes(path("stones.json.index"), stonesIndex);
-    const std::vector<ShotRecord> wholeShots = reopen()->loadShots(true);
-    const std::vector<StonePosition> wholeStones = reopen()->loadStonePositions(true);
+    const std::vector<ShotRecord> wholeShots = reopen()->deliveries().loadShots(true);
+    const std::vector<StonePosition> wholeStones = reopen()->deliveries().loadStonePositions(true);
     const qsizetype storedShots = ofGame(wholeShots, moment.gameId).size();
 
     auto store = reopen();
@@ -257,14 +257,14 @@ TEST_F(GameIndexTest, DeliveryDuringTheReadAheadIsStoredOnceWithoutWaitingForIt)
     const std::vector<StonePosition> stones = {test::stone(moment.gameId, 60, 1, 0.25),
                                                test::stone(moment.gameId, 60, 1, 0.75)};
     const auto deliver = [&] {
-      store->addShot(shot);
-      store->replaceStonePositions(moment.gameId, 60, 1, stones);
+      store->deliveries().addShot(shot);
+      store->deliveries().replaceStonePositions(moment.gameId, 60, 1, stones);
       // A second delivery, undone.
-      store->addShot(test::shot(moment.gameId, 60, 2, "undone"));
-      store->replaceStonePositions(moment.gameId, 60, 2, {test::stone(moment.gameId, 60, 2, 0.5)});
-      store->deleteShot(moment.gameId, 60, 2);
+      store->deliveries().addShot(test::shot(moment.gameId, 60, 2, "undone"));
+      store->deliveries().replaceStonePositions(moment.gameId, 60, 2, {test::stone(moment.gameId, 60, 2, 0.5)});
+      store->deliveries().deleteShot(moment.gameId, 60, 2);
       // The game as the screen reads it back, still without the lists in memory.
-      EXPECT_EQ(store->loadShotsOfGames({moment.gameId}).size(), storedShots + 1);
+      EXPECT_EQ(store->deliveries().loadShotsOfGames({moment.gameId}).size(), storedShots + 1);
     };
     int deliveries = 0;
     store->listFiles().setReadHook([&](const QString& name) {
@@ -279,16 +279,16 @@ TEST_F(GameIndexTest, DeliveryDuringTheReadAheadIsStoredOnceWithoutWaitingForIt)
     });
     store->preload();
     // The positions are read last: once they are in memory, the read-ahead is over.
-    (void)store->loadStonePositions();
+    (void)store->deliveries().loadStonePositions();
     if (moment.duringReadOf.isEmpty()) deliver();
-    EXPECT_EQ(store->loadShots().size(), wholeShots.size() + 1);
-    EXPECT_EQ(store->loadStonePositions().size(), wholeStones.size() + 2);
+    EXPECT_EQ(store->deliveries().loadShots().size(), wholeShots.size() + 1);
+    EXPECT_EQ(store->deliveries().loadStonePositions().size(), wholeStones.size() + 2);
     EXPECT_EQ(deliveries, moment.duringReadOf.isEmpty() ? 0 : 1);
 
     // Recorded again once the lists are in memory: still one delivery, its new content.
     const ShotRecord again = test::shot(moment.gameId, 60, 1, "recorded again");
-    store->addShot(again);
-    store->replaceStonePositions(moment.gameId, 60, 1, {stones[0]});
+    store->deliveries().addShot(again);
+    store->deliveries().replaceStonePositions(moment.gameId, 60, 1, {stones[0]});
     const auto ofDelivery = [](const auto& records) {
       return std::count_if(records.begin(), records.end(),
                            [](const auto& r) { return r.endNumber == 60 && r.shotNumber == 1; });
@@ -297,13 +297,13 @@ TEST_F(GameIndexTest, DeliveryDuringTheReadAheadIsStoredOnceWithoutWaitingForIt)
     expectedShots.push_back(again);
     std::vector<StonePosition> expectedStones = wholeStones;
     expectedStones.push_back(stones[0]);
-    EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
-    EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+    EXPECT_EQ(encodeRecordList(store->deliveries().loadShots()), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(store->deliveries().loadStonePositions()), encodeRecordList(expectedStones));
     store.reset();
 
     const auto fresh = reopen();
-    const std::vector<ShotRecord> shotsAfter = fresh->loadShots(true);
-    const std::vector<StonePosition> stonesAfter = fresh->loadStonePositions(true);
+    const std::vector<ShotRecord> shotsAfter = fresh->deliveries().loadShots(true);
+    const std::vector<StonePosition> stonesAfter = fresh->deliveries().loadStonePositions(true);
     EXPECT_EQ(ofDelivery(shotsAfter), 1);
     EXPECT_EQ(ofDelivery(stonesAfter), 1);
     EXPECT_EQ(encodeRecordList(shotsAfter), encodeRecordList(expectedShots));
@@ -352,8 +352,8 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
     writeBytes(path("stones.json"), stonesBefore);
     writeBytes(path("shots.json.index"), shotsIndex);
     writeBytes(path("stones.json.index"), stonesIndex);
-    const std::vector<ShotRecord> wholeShots = reopen()->loadShots(true);
-    const std::vector<StonePosition> wholeStones = reopen()->loadStonePositions(true);
+    const std::vector<ShotRecord> wholeShots = reopen()->deliveries().loadShots(true);
+    const std::vector<StonePosition> wholeStones = reopen()->deliveries().loadStonePositions(true);
     const QString g = c.gameId;
     const ShotRecord shot = test::shot(g, 60, 1, "early");
     const std::vector<StonePosition> stones = {test::stone(g, 60, 1, 0.25),
@@ -366,16 +366,16 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
     auto store = reopen();
     _changes.clear();
     const auto deliver = [&] {
-      store->addShot(shot);
-      store->replaceStonePositions(g, 60, 1, stones);
-      store->addShot(test::shot(g, 60, 2, "undone"));
-      store->replaceStonePositions(g, 60, 2, {test::stone(g, 60, 2, 0.5)});
-      store->deleteShot(g, 60, 2);
+      store->deliveries().addShot(shot);
+      store->deliveries().replaceStonePositions(g, 60, 1, stones);
+      store->deliveries().addShot(test::shot(g, 60, 2, "undone"));
+      store->deliveries().replaceStonePositions(g, 60, 2, {test::stone(g, 60, 2, 0.5)});
+      store->deliveries().deleteShot(g, 60, 2);
     };
     std::vector<ShotRecord> pickedShots;
     std::vector<StonePosition> pickedStones;
-    const auto pickShots = [&] { pickedShots = store->loadShotsOfGames({g}, true); };
-    const auto pickStones = [&] { pickedStones = store->loadStonePositionsOfGames({g}, true); };
+    const auto pickShots = [&] { pickedShots = store->deliveries().loadShotsOfGames({g}, true); };
+    const auto pickStones = [&] { pickedStones = store->deliveries().loadStonePositionsOfGames({g}, true); };
 
     // The reading threads meet the hook once their list's bytes are in.
     std::promise<void> release;
@@ -419,7 +419,7 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (!workerStarted && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
       ASSERT_TRUE(workerStarted) << "the read-ahead never read the shots";
-      (void)store->loadStonePositions();  // the read-ahead is over
+      (void)store->deliveries().loadStonePositions();  // the read-ahead is over
       within(waitingWorker, "the worker");
     } else {
       if (c.order == Order::beforeWorkerRead) {
@@ -432,7 +432,7 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
       });
       within(picked, "the worker's pick of the positions");
       release.set_value();
-      (void)store->loadStonePositions();
+      (void)store->deliveries().loadStonePositions();
       auto shotsPicked = std::async(std::launch::async, pickShots);
       within(shotsPicked, "the worker's pick of the shots");
     }
@@ -450,21 +450,21 @@ TEST_F(GameIndexTest, WorkerPicksDuringTheReadAheadSeeEachEarlyDeliveryOnce) {
     }
 
     // Memory and file agree; a whole write of both lists (a game deleted) needs no read of them.
-    EXPECT_EQ(encodeRecordList(ofGame(store->loadShots(), g)), encodeRecordList(expectedShots));
-    EXPECT_EQ(encodeRecordList(ofGame(store->loadStonePositions(), g)),
+    EXPECT_EQ(encodeRecordList(ofGame(store->deliveries().loadShots(), g)), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(ofGame(store->deliveries().loadStonePositions(), g)),
               encodeRecordList(expectedStones));
     const int readsBefore = readsOfLists.load();
-    store->deleteGame("game-20");
+    store->gameStore().deleteGame("game-20");
     EXPECT_EQ(readsOfLists.load(), readsBefore) << "a list in memory was read again";
     store.reset();
     const auto fresh = reopen();
-    EXPECT_EQ(encodeRecordList(fresh->loadShotsOfGames({g}, true)), encodeRecordList(expectedShots));
-    EXPECT_EQ(encodeRecordList(fresh->loadStonePositionsOfGames({g}, true)),
+    EXPECT_EQ(encodeRecordList(fresh->deliveries().loadShotsOfGames({g}, true)), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(fresh->deliveries().loadStonePositionsOfGames({g}, true)),
               encodeRecordList(expectedStones));
     EXPECT_EQ(readBytes(path("shots.json")),
-              QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
+              QByteArray::fromStdString(encodeRecordList(fresh->deliveries().loadShots(true))));
     EXPECT_EQ(readBytes(path("stones.json")),
-              QByteArray::fromStdString(encodeRecordList(fresh->loadStonePositions(true))));
+              QByteArray::fromStdString(encodeRecordList(fresh->deliveries().loadStonePositions(true))));
   }
 }
 
@@ -489,8 +489,8 @@ TEST_F(GameIndexTest, QuitCallsTheReadAheadOffWithoutAnIndexOrAChange) {
     store->preload();
     if (!calledOff) {
       // Both lists in memory (whichever thread read them): the quit then calls nothing off.
-      (void)store->loadShots();
-      (void)store->loadStonePositions();
+      (void)store->deliveries().loadShots();
+      (void)store->deliveries().loadStonePositions();
     }
     store.reset();
     EXPECT_EQ(reads.load(), calledOff ? 1 : 2);
@@ -537,20 +537,20 @@ TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
     std::atomic<bool> readByTheChange{false};
     const auto change = [&] {
       acting = std::this_thread::get_id();
-      if (c.added) store->addGame(test::game(g));
+      if (c.added) store->gameStore().addGame(test::game(g));
       for (int n = 1; n <= 3; ++n) {
-        store->recordDelivery(test::shot(g, 60, n, "first"),
+        store->deliveries().recordDelivery(test::shot(g, 60, n, "first"),
                               {test::stone(g, 60, n, 0.1 * n), test::stone(g, 60, n, 0.5)});
       }
-      store->recordDelivery(test::shot(g, 60, 1, "again"), {test::stone(g, 60, 1, 0.9)});
-      store->deleteShot(g, 60, 2);
-      store->recordDelivery(test::shot(g, 60, 3, "last again"), {test::stone(g, 60, 3, 0.7)});
+      store->deliveries().recordDelivery(test::shot(g, 60, 1, "again"), {test::stone(g, 60, 1, 0.9)});
+      store->deliveries().deleteShot(g, 60, 2);
+      store->deliveries().recordDelivery(test::shot(g, 60, 3, "last again"), {test::stone(g, 60, 3, 0.7)});
       // The game as the screen reads it back, still without the lists in memory.
-      const auto shots = store->loadShotsOfGames({g});
+      const auto shots = store->deliveries().loadShotsOfGames({g});
       ASSERT_GE(shots.size(), 2u);
       EXPECT_EQ(shots[shots.size() - 2].note, QString("again"));
       EXPECT_EQ(shots.back().note, QString("last again"));
-      const auto stones = store->loadStonePositionsOfGame(g);
+      const auto stones = store->deliveries().loadStonePositionsOfGame(g);
       ASSERT_GE(stones.size(), 2u);
       EXPECT_EQ(stones[stones.size() - 2].x, 0.9);
       EXPECT_EQ(stones.back().x, 0.7);
@@ -568,8 +568,8 @@ TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
       done.get();
     });
     store->preload();
-    (void)store->loadShots();
-    (void)store->loadStonePositions();
+    (void)store->deliveries().loadShots();
+    (void)store->deliveries().loadStonePositions();
     EXPECT_EQ(reads, 1);
     EXPECT_FALSE(readByTheChange) << "a change read a whole list itself";
 
@@ -579,12 +579,12 @@ TEST_F(GameIndexTest, DeliveriesChangedDuringTheReadDoNotWaitForIt) {
     std::vector<StonePosition> expectedStones = wholeStones;
     expectedStones.push_back(test::stone(g, 60, 1, 0.9));
     expectedStones.push_back(test::stone(g, 60, 3, 0.7));
-    EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
-    EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+    EXPECT_EQ(encodeRecordList(store->deliveries().loadShots()), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(store->deliveries().loadStonePositions()), encodeRecordList(expectedStones));
     store.reset();
     const auto fresh = reopen();
-    EXPECT_EQ(encodeRecordList(fresh->loadShots(true)), encodeRecordList(expectedShots));
-    EXPECT_EQ(encodeRecordList(fresh->loadStonePositions(true)), encodeRecordList(expectedStones));
+    EXPECT_EQ(encodeRecordList(fresh->deliveries().loadShots(true)), encodeRecordList(expectedShots));
+    EXPECT_EQ(encodeRecordList(fresh->deliveries().loadStonePositions(true)), encodeRecordList(expectedStones));
     EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(expectedShots)));
     EXPECT_EQ(readBytes(path("stones.json")),
               QByteArray::fromStdString(encodeRecordList(expectedStones)));
@@ -622,14 +622,14 @@ TEST_F(GameIndexTest, StoredDeliveriesChangedDuringTheReadEndAsChangedAfterIt) {
     const ShotRecord& beforeLast = stored[stored.size() - 2];
     const ShotRecord& earlier = stored[stored.size() - 3];
     const auto change = [&](LocalStorage& store) {
-      store.recordDelivery(test::shot(g, beforeLast.endNumber, beforeLast.shotNumber, "again"),
+      store.deliveries().recordDelivery(test::shot(g, beforeLast.endNumber, beforeLast.shotNumber, "again"),
                            {test::stone(g, beforeLast.endNumber, beforeLast.shotNumber, 0.9),
                             test::stone(g, beforeLast.endNumber, beforeLast.shotNumber, 0.8)});
-      store.deleteShot(g, last.endNumber, last.shotNumber);
-      store.recordDelivery(test::shot(g, 70, 1, "new"), {test::stone(g, 70, 1, 0.3)});
-      store.addShot(test::shot(g, earlier.endNumber, earlier.shotNumber, "shot again"));
-      store.deleteShot(g, beforeLast.endNumber, beforeLast.shotNumber);
-      store.replaceStonePositions(g, earlier.endNumber, earlier.shotNumber,
+      store.deliveries().deleteShot(g, last.endNumber, last.shotNumber);
+      store.deliveries().recordDelivery(test::shot(g, 70, 1, "new"), {test::stone(g, 70, 1, 0.3)});
+      store.deliveries().addShot(test::shot(g, earlier.endNumber, earlier.shotNumber, "shot again"));
+      store.deliveries().deleteShot(g, beforeLast.endNumber, beforeLast.shotNumber);
+      store.deliveries().replaceStonePositions(g, earlier.endNumber, earlier.shotNumber,
                                   {test::stone(g, earlier.endNumber, earlier.shotNumber, 0.7)});
     };
     const auto putBack = [&] {
@@ -645,11 +645,11 @@ TEST_F(GameIndexTest, StoredDeliveriesChangedDuringTheReadEndAsChangedAfterIt) {
     std::vector<StonePosition> expectedStones;
     {
       auto loaded = reopen();
-      (void)loaded->loadShots();
-      (void)loaded->loadStonePositions();
+      (void)loaded->deliveries().loadShots();
+      (void)loaded->deliveries().loadStonePositions();
       change(*loaded);
-      expectedShots = loaded->loadShots();
-      expectedStones = loaded->loadStonePositions();
+      expectedShots = loaded->deliveries().loadShots();
+      expectedStones = loaded->deliveries().loadStonePositions();
     }
     const QByteArray shotsAfter = readBytes(path("shots.json"));
     const QByteArray stonesAfter = readBytes(path("stones.json"));
@@ -669,9 +669,9 @@ TEST_F(GameIndexTest, StoredDeliveriesChangedDuringTheReadEndAsChangedAfterIt) {
       auto done = std::async(std::launch::async, [&] {
         acting = std::this_thread::get_id();
         change(*reading);
-        EXPECT_EQ(encodeRecordList(reading->loadShotsOfGames({g})),
+        EXPECT_EQ(encodeRecordList(reading->deliveries().loadShotsOfGames({g})),
                   encodeRecordList(ofGame(expectedShots, g)));
-        EXPECT_EQ(encodeRecordList(reading->loadStonePositionsOfGame(g)),
+        EXPECT_EQ(encodeRecordList(reading->deliveries().loadStonePositionsOfGame(g)),
                   encodeRecordList(ofGame(expectedStones, g)));
       });
       if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
@@ -683,10 +683,10 @@ TEST_F(GameIndexTest, StoredDeliveriesChangedDuringTheReadEndAsChangedAfterIt) {
     store->preload();
     if (!c.quit) {
       // Each list's read is over once it is in memory (the one the changes met included).
-      (void)store->loadShots();
-      (void)store->loadStonePositions();
-      EXPECT_EQ(encodeRecordList(store->loadShots()), encodeRecordList(expectedShots));
-      EXPECT_EQ(encodeRecordList(store->loadStonePositions()), encodeRecordList(expectedStones));
+      (void)store->deliveries().loadShots();
+      (void)store->deliveries().loadStonePositions();
+      EXPECT_EQ(encodeRecordList(store->deliveries().loadShots()), encodeRecordList(expectedShots));
+      EXPECT_EQ(encodeRecordList(store->deliveries().loadStonePositions()), encodeRecordList(expectedStones));
     }
     store.reset();
     EXPECT_EQ(reads, 1);
@@ -701,9 +701,9 @@ TEST_F(GameIndexTest, StoredDeliveriesChangedDuringTheReadEndAsChangedAfterIt) {
       next->listFiles().setReadHook([&](const QString& name) {
         readWhole = readWhole || name == "shots.json" || name == "stones.json";
       });
-      EXPECT_EQ(encodeRecordList(next->loadShotsOfGames({g})),
+      EXPECT_EQ(encodeRecordList(next->deliveries().loadShotsOfGames({g})),
                 encodeRecordList(ofGame(expectedShots, g)));
-      EXPECT_EQ(encodeRecordList(next->loadStonePositionsOfGame(g)),
+      EXPECT_EQ(encodeRecordList(next->deliveries().loadStonePositionsOfGame(g)),
                 encodeRecordList(ofGame(expectedStones, g)));
       EXPECT_FALSE(readWhole) << "a game was not read alone";
     }
@@ -747,9 +747,9 @@ TEST_F(GameIndexTest, QuitDuringTheReadKeepsTheIndexesGrownByTheDeliveries) {
   store->listFiles().setReadHook([&](const QString& name) {
     if (name != "shots.json" || reads++ > 0) return;
     auto done = std::async(std::launch::async, [&] {
-      reading->recordDelivery(test::shot("game-3", 60, 1, "new"), {test::stone("game-3", 60, 1, 0.3)});
-      reading->addGame(test::game("added"));
-      reading->recordDelivery(test::shot("added", 1, 1), {test::stone("added", 1, 1, 0.6)});
+      reading->deliveries().recordDelivery(test::shot("game-3", 60, 1, "new"), {test::stone("game-3", 60, 1, 0.3)});
+      reading->gameStore().addGame(test::game("added"));
+      reading->deliveries().recordDelivery(test::shot("added", 1, 1), {test::stone("added", 1, 1, 0.6)});
     });
     if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
       ADD_FAILURE() << "a delivery waited for the read-ahead";
@@ -768,8 +768,8 @@ TEST_F(GameIndexTest, QuitDuringTheReadKeepsTheIndexesGrownByTheDeliveries) {
   next->listFiles().setReadHook([&](const QString& name) {
     readWhole = readWhole || name == "shots.json" || name == "stones.json";
   });
-  const auto shots = next->loadShotsOfGames({"game-3"});
-  const auto stones = next->loadStonePositionsOfGame("added");
+  const auto shots = next->deliveries().loadShotsOfGames({"game-3"});
+  const auto stones = next->deliveries().loadStonePositionsOfGame("added");
   EXPECT_FALSE(readWhole) << "a game was not read alone";
   ASSERT_FALSE(shots.empty());
   EXPECT_EQ(shots.back().note, QString("new"));
@@ -816,8 +816,8 @@ TEST_F(GameIndexTest, StoreLeftAtTheEndDoesNotWaitForTheReadingAhead) {
 TEST_F(GameIndexTest, GameOpenedAtAFirstStartWithoutIndexesDoesNotWaitForTheRead) {
   {
     auto store = reopen();
-    store->addShot(test::shot("game-20", 9, 1, "{\"gameId\":\"game-3\"},{\"gameId\":\"game-3\""));
-    store->replaceStonePositions("game-20", 9, 1, {test::stone("game-20", 9, 1, 0.9)});
+    store->deliveries().addShot(test::shot("game-20", 9, 1, "{\"gameId\":\"game-3\"},{\"gameId\":\"game-3\""));
+    store->deliveries().replaceStonePositions("game-20", 9, 1, {test::stone("game-20", 9, 1, 0.9)});
   }
   const auto [shotsFile, stonesFile, shotsIndex, stonesIndex, wholeShots, wholeStones] = stored();
   struct Case {
@@ -852,12 +852,12 @@ TEST_F(GameIndexTest, IndexVisitedInBlocksFitsDeliveriesStoredBetweenThem) {
   std::vector<StonePosition> manyStones;
   {
     auto seed = reopen();
-    for (const ShotRecord& s : seed->loadShots(true)) {
+    for (const ShotRecord& s : seed->deliveries().loadShots(true)) {
       for (int n = 0; n < 18; ++n) {
         manyStones.push_back(test::stone(s.gameId, s.endNumber, s.shotNumber, 0.05 * n));
       }
     }
-    seed->saveStonePositions(manyStones);
+    seed->deliveries().saveStonePositions(manyStones);
   }
   ASSERT_GT(manyStones.size(), 32768u);
   const QByteArray shotsFile = readBytes(path("shots.json"));
@@ -869,17 +869,17 @@ TEST_F(GameIndexTest, IndexVisitedInBlocksFitsDeliveriesStoredBetweenThem) {
   const Case cases[] = {
       {"a new delivery, after the records visited",
        [](LocalStorage& s) {
-         s.recordDelivery(test::shot("game-5", 80, 1, "new"),
+         s.deliveries().recordDelivery(test::shot("game-5", 80, 1, "new"),
                           {test::stone("game-5", 80, 1, 0.1), test::stone("game-5", 80, 1, 0.2)});
        }},
       {"the last delivery undone, after the records visited",
-       [](LocalStorage& s) { s.deleteShot("game-39", 6, 8); }},
+       [](LocalStorage& s) { s.deliveries().deleteShot("game-39", 6, 8); }},
       {"the first delivery recorded again, among the records visited",
        [](LocalStorage& s) {
-         s.recordDelivery(test::shot("game-0", 1, 1, "again"), {test::stone("game-0", 1, 1, 0.9)});
+         s.deliveries().recordDelivery(test::shot("game-0", 1, 1, "again"), {test::stone("game-0", 1, 1, 0.9)});
        }},
       {"a game's positions all dropped, among the records visited",
-       [](LocalStorage& s) { s.deleteGame("game-2"); }},
+       [](LocalStorage& s) { s.gameStore().deleteGame("game-2"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -892,11 +892,11 @@ TEST_F(GameIndexTest, IndexVisitedInBlocksFitsDeliveriesStoredBetweenThem) {
     });
     store->preload();
     // The lists in memory; the index of the positions is kept by the read-ahead or at the close.
-    (void)store->loadStonePositions();
+    (void)store->deliveries().loadStonePositions();
     store.reset();
     EXPECT_GE(blocks, 1);
 
-    const std::vector<StonePosition> whole = reopen()->loadStonePositions(true);
+    const std::vector<StonePosition> whole = reopen()->deliveries().loadStonePositions(true);
     const auto index = GameRunsIndex::loadFitting(path("stones.json"));
     ASSERT_TRUE(index.has_value());
     for (const char* g : {"game-0", "game-2", "game-5", "game-11", "game-37", "game-38", "game-39"}) {
@@ -919,7 +919,7 @@ TEST_F(GameIndexTest, GamesOfListsInMemoryAreWhatTheWholeListsGiveAfterEachChang
   };
   const auto deliver = [](const char* g, int end, int shot, const char* note, double x) {
     return [=](LocalStorage& s) {
-      s.recordDelivery(test::shot(g, end, shot, note), {test::stone(g, end, shot, x)});
+      s.deliveries().recordDelivery(test::shot(g, end, shot, note), {test::stone(g, end, shot, x)});
     };
   };
   const Change changes[] = {
@@ -933,25 +933,25 @@ TEST_F(GameIndexTest, GamesOfListsInMemoryAreWhatTheWholeListsGiveAfterEachChang
       {"a delivery recorded again before another game's",
        deliver("game-3", 61, 1, "before again", 0.8)},
       {"an early delivery recorded again", deliver("game-0", 1, 1, "early again", 0.4)},
-      {"the last delivery undone", [](LocalStorage& s) { s.deleteShot("game-0", 1, 1); }},
+      {"the last delivery undone", [](LocalStorage& s) { s.deliveries().deleteShot("game-0", 1, 1); }},
       {"an interleaved game's delivery undone",
-       [](LocalStorage& s) { s.deleteShot("game-10", 1, 1); }},
-      {"a game deleted", [](LocalStorage& s) { s.deleteGame("game-5"); }},
+       [](LocalStorage& s) { s.deliveries().deleteShot("game-10", 1, 1); }},
+      {"a game deleted", [](LocalStorage& s) { s.gameStore().deleteGame("game-5"); }},
       {"the shots saved whole without every eighth shot",
        [](LocalStorage& s) {
-         std::vector<ShotRecord> all = s.loadShots();
+         std::vector<ShotRecord> all = s.deliveries().loadShots();
          std::erase_if(all, [](const ShotRecord& r) { return r.shotNumber == 8; });
-         s.saveShots(all);
+         s.deliveries().saveShots(all);
        }},
       {"the positions saved whole in another order",
        [](LocalStorage& s) {
-         std::vector<StonePosition> all = s.loadStonePositions();
+         std::vector<StonePosition> all = s.deliveries().loadStonePositions();
          std::reverse(all.begin(), all.end());
-         s.saveStonePositions(all);
+         s.deliveries().saveStonePositions(all);
        }},
       {"the shots changed by another program",
        [this](LocalStorage& s) {
-         std::vector<ShotRecord> all = s.loadShots();
+         std::vector<ShotRecord> all = s.deliveries().loadShots();
          all.erase(all.begin(), all.begin() + 100);
          writeBytes(path("shots.json"), QByteArray::fromStdString(encodeRecordList(all)));
        }},
@@ -961,16 +961,16 @@ TEST_F(GameIndexTest, GamesOfListsInMemoryAreWhatTheWholeListsGiveAfterEachChang
                                       "game-39", "new-game", QString::fromUtf8("game-7 «Кубок»")};
   auto store = reopen();
   store->preload();
-  (void)store->loadStonePositions();
+  (void)store->deliveries().loadStonePositions();
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
     change.apply(*store);
-    const auto shots = reopen()->loadShots(true);
-    const auto stones = reopen()->loadStonePositions(true);
+    const auto shots = reopen()->deliveries().loadShots(true);
+    const auto stones = reopen()->deliveries().loadStonePositions(true);
     for (const QString& g : games) {
       SCOPED_TRACE(g.toStdString());
-      EXPECT_EQ(encodeRecordList(store->loadShotsOfGames({g})), encodeRecordList(ofGame(shots, g)));
-      EXPECT_EQ(encodeRecordList(store->loadStonePositionsOfGame(g)),
+      EXPECT_EQ(encodeRecordList(store->deliveries().loadShotsOfGames({g})), encodeRecordList(ofGame(shots, g)));
+      EXPECT_EQ(encodeRecordList(store->deliveries().loadStonePositionsOfGame(g)),
                 encodeRecordList(ofGame(stones, g)));
     }
     // Games recorded side by side, read together: in the list's order.
@@ -978,7 +978,7 @@ TEST_F(GameIndexTest, GamesOfListsInMemoryAreWhatTheWholeListsGiveAfterEachChang
     for (const ShotRecord& r : shots) {
       if (r.gameId == "game-10" || r.gameId == "game-11" || r.gameId == "game-3") together.push_back(r);
     }
-    EXPECT_EQ(encodeRecordList(store->loadShotsOfGames({"game-11", "game-3", "game-10"})),
+    EXPECT_EQ(encodeRecordList(store->deliveries().loadShotsOfGames({"game-11", "game-3", "game-10"})),
               encodeRecordList(together));
   }
 }

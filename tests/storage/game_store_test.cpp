@@ -26,7 +26,7 @@ namespace {
 struct StoreMaker {
   const char* name;
   GameDiscipline discipline;
-  std::function<std::unique_ptr<GameStore>(const QString& dir, PreferenceStore& prefs)> make;
+  std::function<std::shared_ptr<GameStore>(const QString& dir, PreferenceStore& prefs)> make;
   // Stores teams of these names (ids "id-<name>") through the store's own team write.
   std::function<void(GameStore& store, const QStringList& names)> saveTeams;
 };
@@ -50,17 +50,19 @@ void PrintTo(const StoreMaker& m, std::ostream* os) { *os << m.name; }
 const StoreMaker kStores[] = {
     {"Classic", GameDiscipline::classic,
      [](const QString& dir, PreferenceStore& prefs) {
-       return std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir), prefs);
+       auto device = std::make_shared<LocalStorage>(GameDiscipline::classic, DataPaths(dir), prefs);
+       return std::shared_ptr<GameStore>(device, &device->gameStore());
      },
      [](GameStore& s, const QStringList& names) {
-       dynamic_cast<LocalStorage&>(s).saveTeams(classicTeams(names));
+       dynamic_cast<DeviceGameStore&>(s).device().teams().save(classicTeams(names));
      }},
     {"DoubleMixed", GameDiscipline::doubleMixed,
      [](const QString& dir, PreferenceStore& prefs) {
-       return std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir), prefs);
+       auto device = std::make_shared<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir), prefs);
+       return std::shared_ptr<GameStore>(device, &device->gameStore());
      },
      [](GameStore& s, const QStringList& names) {
-       dynamic_cast<LocalStorage&>(s).saveTeams(pairs(names));
+       dynamic_cast<DeviceGameStore&>(s).device().teams().save(pairs(names));
      }},
     {"MemoryClassic", GameDiscipline::classic,
      [](const QString&, PreferenceStore&) {
@@ -120,7 +122,7 @@ class GameStoreContract : public ::testing::TestWithParam<StoreMaker> {
 
   QTemporaryDir _dir;
   MemoryPreferenceStore _prefs;
-  std::unique_ptr<GameStore> _store;
+  std::shared_ptr<GameStore> _store;
   test::StoreChangeLog _changes;
 };
 
@@ -272,18 +274,18 @@ TEST_P(ReadOnlyGameStoreTest, RefusesTheWriteLoudlyAndLeavesTheStoreBehindAsItWa
   ASSERT_TRUE(dir.isValid());
   MemoryPreferenceStore prefs;
   LocalStorage stored(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-  stored.addTournament(test::tournament("t"));
-  stored.addGame(test::game("g", "t"));
-  stored.addShot(test::shot("g", 1, 1));
-  stored.addStonePositions({test::stone("g", 1, 1, 0.1)});
-  stored.upsertEndScore({"g", 1, 1, 0});
-  stored.saveActiveLineups("g", kClassicLineups);
-  stored.saveTeams(classicTeams({"Ice"}));
+  stored.tournaments().add(test::tournament("t"));
+  stored.gameStore().addGame(test::game("g", "t"));
+  stored.deliveries().addShot(test::shot("g", 1, 1));
+  stored.deliveries().addStonePositions({test::stone("g", 1, 1, 0.1)});
+  stored.endScores().upsert({"g", 1, 1, 0});
+  stored.lineups().saveClassic("g", kClassicLineups);
+  stored.teams().save(classicTeams({"Ice"}));
   test::StoreChangeLog changes;
   changes.watch(stored.changes());
   const QStringList keysBefore = prefs.keys();
 
-  ReadOnlyGameStore readOnly(stored);
+  ReadOnlyGameStore readOnly(stored.gameStore());
   EXPECT_THROW(GetParam().run(readOnly), ReadOnlyStoreError);
   EXPECT_TRUE(changes.changes().empty());
   EXPECT_EQ(prefs.keys(), keysBefore);
@@ -311,7 +313,7 @@ TEST(DeviceStoreTeams, ADamagedTeamListReadsAsNoneOrRaisesWhenStrict) {
     MemoryPreferenceStore prefs;
     LocalStorage classicStore(GameDiscipline::classic, DataPaths(dir.path()), prefs);
     LocalStorage dmStore(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
-    GameStore& store = mixed ? static_cast<GameStore&>(dmStore) : classicStore;
+    GameStore& store = mixed ? dmStore.gameStore() : classicStore.gameStore();
     const QString file = DataPaths(dir.path()).filePath(StoreLayout::of(store.discipline()).teamsFile);
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -45,9 +45,9 @@ void PrintTo(const Held& h, std::ostream* os) {
 
 template <class Kind>
 Held heldBy(typename Kind::Store& store, const PreferenceStore& prefs) {
-  return {encodeRecordList(Kind::loadTeams(store, true)),     encodeRecordList(store.loadGames(true)),
-          encodeRecordList(store.loadShots(true)),       encodeRecordList(store.loadStonePositions(true)),
-          encodeRecordList(store.loadEndScores()),       encodeRecordList(store.loadTournaments(true)),
+  return {encodeRecordList(Kind::loadTeams(store, true)),     encodeRecordList(store.games().load(true)),
+          encodeRecordList(store.deliveries().loadShots(true)),       encodeRecordList(store.deliveries().loadStonePositions(true)),
+          encodeRecordList(store.endScores().load()),       encodeRecordList(store.tournaments().load(true)),
           prefs.snapshot().value_or(std::string())};
 }
 
@@ -71,12 +71,12 @@ template <class Kind>
 void seedStored(const DataPaths& paths, PreferenceStore& prefs) {
   prefs.setString(QStringLiteral("import_id_salt"), kSalt);
   typename Kind::Store store(Kind::discipline, paths, prefs);
-  store.saveTeams({Kind::team("Old")});
-  store.addTournament(test::tournament("t-old", "Осень"));
-  store.addGame(test::game("old", QString("t-old")));
-  store.addShot(test::shot("old", 1, 1));
-  store.addStonePositions({test::stone("old", 1, 1, 0.25)});
-  store.upsertEndScore({"old", 1, 1, 0});
+  store.teams().save({Kind::team("Old")});
+  store.tournaments().add(test::tournament("t-old", "Осень"));
+  store.gameStore().addGame(test::game("old", QString("t-old")));
+  store.deliveries().addShot(test::shot("old", 1, 1));
+  store.deliveries().addStonePositions({test::stone("old", 1, 1, 0.25)});
+  store.endScores().upsert({"old", 1, 1, 0});
   Kind::saveLineup(store, "old");
 }
 
@@ -89,23 +89,23 @@ QString documentText(int endsPerGame = 2, int stonesPerShot = 12) {
   const DataPaths paths = DataPaths(dir.path()).withTempRoot(dir.path());
   MemoryPreferenceStore prefs;
   typename Kind::Store store(Kind::discipline, paths, prefs);
-  store.saveTeams({Kind::team("New A"), Kind::team("New B"), Kind::team("Old")});
-  store.addTournament(test::tournament("t-new", "Зима"));
+  store.teams().save({Kind::team("New A"), Kind::team("New B"), Kind::team("Old")});
+  store.tournaments().add(test::tournament("t-new", "Зима"));
   for (const QString id : {"n1", "n2", "n3"}) {
-    store.addGame(test::game(id, QString("t-new")));
+    store.gameStore().addGame(test::game(id, QString("t-new")));
     for (int n = 1; n <= 8; ++n) {
-      store.addShot(test::shot(id, 1, n, "бросок"));
+      store.deliveries().addShot(test::shot(id, 1, n, "бросок"));
       std::vector<StonePosition> stones;
       for (int k = 0; k < stonesPerShot; ++k) stones.push_back(test::stone(id, 1, n, 0.01 * k + 0.001 * n));
-      store.addStonePositions(stones);
+      store.deliveries().addStonePositions(stones);
     }
-    for (int end = 1; end <= endsPerGame; ++end) store.upsertEndScore({id, end, 1, 0});
+    for (int end = 1; end <= endsPerGame; ++end) store.endScores().upsert({id, end, 1, 0});
     Kind::saveLineup(store, id);
   }
   // A whole-data export holds no lineups: they are added as a game's export carries them.
   json::Object document = json::parse(readBytes(store.exportAllDataToFile()).toStdString()).as_object();
   json::Object lineups;
-  for (const ExportSnapshot::Lineup& l : ExportSnapshotBuilder::lineupsFor({"n1", "n2", "n3"}, store)) {
+  for (const ExportSnapshot::Lineup& l : ExportSnapshotBuilder::lineupsFor({"n1", "n2", "n3"}, store.gameStore())) {
     lineups[json::fromQString(l.gameId)] = l.value;
   }
   document["lineups"] = std::move(lineups);
@@ -305,7 +305,7 @@ TYPED_TEST(ImportChangeTest, FailedWriteLeavesEveryListAsBefore) {
 
     OpenStores<TypeParam> stores(paths, prefs);
     const Held before = heldBy<TypeParam>(stores.mine(), prefs);
-    const std::string gamesBefore = encodeRecordList(stores.mine().loadGames(false));
+    const std::string gamesBefore = encodeRecordList(stores.mine().games().load(false));
     std::map<QString, QByteArray> bytes;
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) bytes[name] = readBytes(dir.path() + "/" + name);
 
@@ -322,7 +322,7 @@ TYPED_TEST(ImportChangeTest, FailedWriteLeavesEveryListAsBefore) {
     memory.setWriteFailure({});
 
     EXPECT_EQ(heldBy<TypeParam>(stores.mine(), prefs), before) << "the open store holds part of the import";
-    EXPECT_EQ(encodeRecordList(stores.mine().loadGames(false)), gamesBefore) << "games cached";
+    EXPECT_EQ(encodeRecordList(stores.mine().games().load(false)), gamesBefore) << "games cached";
     for (const auto& [name, old] : bytes) EXPECT_EQ(readBytes(dir.path() + "/" + name), old) << name.toStdString();
     EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(' ').toStdString();
     EXPECT_TRUE(stores.log.changes().empty()) << "a change was announced";

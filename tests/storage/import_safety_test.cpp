@@ -40,7 +40,7 @@ class AllOrNothingTest : public test::StoreFixture,
                          public ::testing::WithParamInterface<BadDocumentCase> {};
 
 TEST_P(AllOrNothingTest, DocumentWithOneBadRecordStoresNothing) {
-  _store->addTournament(test::tournament("t0"));
+  _store->tournaments().add(test::tournament("t0"));
   writeBytes(path("games.json"), "[]");
   const QStringList before = filesInDir();
   const QByteArray gamesBefore = readBytes(path("games.json"));
@@ -176,7 +176,7 @@ TEST_F(ImportSafetyTest, HostileDocumentsImportOrFailUnderAMemoryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory at start, far over the limit";
 #endif
-  _store->addGame(test::game("kept"));
+  _store->gameStore().addGame(test::game("kept"));
   const QByteArray gamesBefore = readBytes(path("games.json"));
   struct Hostile {
     const char* name;

@@ -45,8 +45,8 @@ class JointDeliveryTest : public test::StoreFixture {
  protected:
   // Game "g" with deliveries 1..4 of end 1, each with two stones.
   void recordFour() {
-    _store->addGame(test::game("g"));
-    for (int n = 1; n <= 4; ++n) _store->recordDelivery(test::shot("g", 1, n), snapshot("g", n, 2));
+    _store->gameStore().addGame(test::game("g"));
+    for (int n = 1; n <= 4; ++n) _store->deliveries().recordDelivery(test::shot("g", 1, n), snapshot("g", n, 2));
   }
   [[nodiscard]] QStringList leftovers() const {
     return QDir(_dir.path()).entryList({"*.journal", "*.tmp", "*.damaged*"}, QDir::Files);
@@ -66,16 +66,16 @@ TEST_F(JointDeliveryTest, EveryDeliveryChangeIsOneChangeOfBothFilesInPlace) {
   };
   const Case cases[] = {
       {"a new delivery",
-       [](LocalStorage& s) { s.recordDelivery(test::shot("g", 1, 5), snapshot("g", 5, 3)); }, 5, 1,
+       [](LocalStorage& s) { s.deliveries().recordDelivery(test::shot("g", 1, 5), snapshot("g", 5, 3)); }, 5, 1,
        3, 5},
       {"the last one recorded again",
-       [](LocalStorage& s) { s.recordDelivery(test::shot("g", 1, 4, "again"), snapshot("g", 4, 1)); },
+       [](LocalStorage& s) { s.deliveries().recordDelivery(test::shot("g", 1, 4, "again"), snapshot("g", 4, 1)); },
        4, 1, 1, 4},
       {"an earlier one recorded again",
-       [](LocalStorage& s) { s.recordDelivery(test::shot("g", 1, 2, "again"), snapshot("g", 2, 5)); },
+       [](LocalStorage& s) { s.deliveries().recordDelivery(test::shot("g", 1, 2, "again"), snapshot("g", 2, 5)); },
        2, 1, 5, 4},
-      {"the last one undone", [](LocalStorage& s) { s.deleteShot("g", 1, 4); }, 4, 0, 0, 3},
-      {"an earlier one undone", [](LocalStorage& s) { s.deleteShot("g", 1, 2); }, 2, 0, 0, 3},
+      {"the last one undone", [](LocalStorage& s) { s.deliveries().deleteShot("g", 1, 4); }, 4, 0, 0, 3},
+      {"an earlier one undone", [](LocalStorage& s) { s.deliveries().deleteShot("g", 1, 2); }, 2, 0, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,15 +94,15 @@ TEST_F(JointDeliveryTest, EveryDeliveryChangeIsOneChangeOfBothFilesInPlace) {
     EXPECT_EQ(inodeOf(path("stones.json")), stonesFile) << "the positions file was written whole";
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
 
-    const std::vector<ShotRecord> shots = _store->loadShots();
-    const std::vector<StonePosition> stones = _store->loadStonePositions();
+    const std::vector<ShotRecord> shots = _store->deliveries().loadShots();
+    const std::vector<StonePosition> stones = _store->deliveries().loadStonePositions();
     EXPECT_EQ(shots.size(), c.allShots);
     EXPECT_EQ(ofDelivery(shots, c.delivery), c.shots);
     EXPECT_EQ(ofDelivery(stones, c.delivery), c.stones);
     // What the next start reads is what this store holds, written as the whole writer would.
     auto fresh = reopen();
-    EXPECT_EQ(encodeRecordList(fresh->loadShots(true)), encodeRecordList(shots));
-    EXPECT_EQ(encodeRecordList(fresh->loadStonePositions(true)), encodeRecordList(stones));
+    EXPECT_EQ(encodeRecordList(fresh->deliveries().loadShots(true)), encodeRecordList(shots));
+    EXPECT_EQ(encodeRecordList(fresh->deliveries().loadStonePositions(true)), encodeRecordList(stones));
     EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(encodeRecordList(shots)));
     EXPECT_EQ(readBytes(path("stones.json")), QByteArray::fromStdString(encodeRecordList(stones)));
   }
@@ -114,7 +114,7 @@ TEST_F(JointDeliveryTest, KillAtAnyStepLeavesBothFilesBeforeOrBothAfter) {
   recordFour();
   const QByteArray shotsBefore = readBytes(path("shots.json"));
   const QByteArray stonesBefore = readBytes(path("stones.json"));
-  _store->recordDelivery(test::shot("g", 1, 5, "the fifth"), snapshot("g", 5, 3));
+  _store->deliveries().recordDelivery(test::shot("g", 1, 5, "the fifth"), snapshot("g", 5, 3));
   const QByteArray shotsAfter = readBytes(path("shots.json"));
   const QByteArray stonesAfter = readBytes(path("stones.json"));
   ASSERT_TRUE(leftovers().isEmpty());
@@ -186,9 +186,9 @@ TEST_F(JointDeliveryTest, KillAtAnyStepLeavesBothFilesBeforeOrBothAfter) {
       }
       auto started = reopen();
       std::vector<StonePosition> stones;
-      if (positionsFirst) stones = started->loadStonePositions(true);
-      const std::vector<ShotRecord> shots = started->loadShots(true);
-      if (!positionsFirst) stones = started->loadStonePositions(true);
+      if (positionsFirst) stones = started->deliveries().loadStonePositions(true);
+      const std::vector<ShotRecord> shots = started->deliveries().loadShots(true);
+      if (!positionsFirst) stones = started->deliveries().loadStonePositions(true);
       EXPECT_EQ(readBytes(path("shots.json")), c.after ? c.change->shotsTo : c.change->shotsFrom);
       EXPECT_EQ(readBytes(path("stones.json")), c.after ? c.change->stonesTo : c.change->stonesFrom);
       EXPECT_EQ(ofDelivery(shots, 5), ofDelivery(stones, 5) == 0 ? 0u : 1u)
@@ -205,7 +205,7 @@ TEST_F(JointDeliveryTest, CompletingAnInterruptedDeliveryIsAnnounced) {
   recordFour();
   const QByteArray shotsFrom = readBytes(path("shots.json"));
   const QByteArray stonesFrom = readBytes(path("stones.json"));
-  _store->recordDelivery(test::shot("g", 1, 5, "the fifth"), snapshot("g", 5, 3));
+  _store->deliveries().recordDelivery(test::shot("g", 1, 5, "the fifth"), snapshot("g", 5, 3));
   const QByteArray shotsTo = readBytes(path("shots.json"));
   const QByteArray stonesTo = readBytes(path("stones.json"));
   _store.reset();
@@ -220,7 +220,7 @@ TEST_F(JointDeliveryTest, CompletingAnInterruptedDeliveryIsAnnounced) {
 
   auto started = reopen();
   _changes.clear();
-  EXPECT_EQ(ofDelivery(started->loadShots(true), 5), 1U);
+  EXPECT_EQ(ofDelivery(started->deliveries().loadShots(true), 5), 1U);
   EXPECT_TRUE(_changes.changes().empty());
   QCoreApplication::sendPostedEvents();
   ASSERT_EQ(_changes.changes().size(), 2U);
@@ -231,7 +231,7 @@ TEST_F(JointDeliveryTest, CompletingAnInterruptedDeliveryIsAnnounced) {
     EXPECT_FALSE(change.bySync);
   }
   // Once: the files are complete now.
-  (void)started->loadStonePositions(true);
+  (void)started->deliveries().loadStonePositions(true);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(_changes.changes().size(), 2U);
 }
@@ -239,8 +239,8 @@ TEST_F(JointDeliveryTest, CompletingAnInterruptedDeliveryIsAnnounced) {
 // The positions' file cannot grow (a full disk): the delivery fails with the system's cause, and
 // neither file holds any of it, in the files or in the store's memory.
 TEST_F(JointDeliveryTest, FailedPositionsWriteLeavesTheShotUnstoredToo) {
-  _store->addGame(test::game("g"));
-  _store->recordDelivery(test::shot("g", 1, 1), snapshot("g", 1, 400));
+  _store->gameStore().addGame(test::game("g"));
+  _store->deliveries().recordDelivery(test::shot("g", 1, 1), snapshot("g", 1, 400));
   const QByteArray shots = readBytes(path("shots.json"));
   const QByteArray stones = readBytes(path("stones.json"));
   ASSERT_GT(stones.size(), shots.size() + 4096);
@@ -255,7 +255,7 @@ TEST_F(JointDeliveryTest, FailedPositionsWriteLeavesTheShotUnstoredToo) {
     const rlimit limit{static_cast<rlim_t>(stones.size() + 100), previous.rlim_max};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      _store->recordDelivery(test::shot("g", 1, 2, "lost"), snapshot("g", 2, 16));
+      _store->deliveries().recordDelivery(test::shot("g", 1, 2, "lost"), snapshot("g", 2, 16));
       ADD_FAILURE() << "the delivery was reported stored";
     } catch (const StorageError& e) {
       EXPECT_NE(std::string(e.what()).find("stones.json"), std::string::npos) << e.what();
@@ -266,14 +266,14 @@ TEST_F(JointDeliveryTest, FailedPositionsWriteLeavesTheShotUnstoredToo) {
   EXPECT_EQ(readBytes(path("shots.json")), shots);
   EXPECT_EQ(readBytes(path("stones.json")), stones);
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
-  EXPECT_EQ(ofDelivery(_store->loadShots(), 2), 0u);
-  EXPECT_EQ(ofDelivery(_store->loadStonePositions(), 2), 0u);
+  EXPECT_EQ(ofDelivery(_store->deliveries().loadShots(), 2), 0u);
+  EXPECT_EQ(ofDelivery(_store->deliveries().loadStonePositions(), 2), 0u);
 
   // Recorded again once there is room: once, whole.
-  _store->recordDelivery(test::shot("g", 1, 2, "kept"), snapshot("g", 2, 16));
+  _store->deliveries().recordDelivery(test::shot("g", 1, 2, "kept"), snapshot("g", 2, 16));
   auto fresh = reopen();
-  EXPECT_EQ(ofDelivery(fresh->loadShots(true), 2), 1u);
-  EXPECT_EQ(ofDelivery(fresh->loadStonePositions(true), 2), 16u);
+  EXPECT_EQ(ofDelivery(fresh->deliveries().loadShots(true), 2), 1u);
+  EXPECT_EQ(ofDelivery(fresh->deliveries().loadStonePositions(true), 2), 16u);
 }
 
 // A joint record that names a file outside its folder is not applied (nor one that is torn).

@@ -436,9 +436,9 @@ std::vector<Game> storeLegacyGames(LocalStorage& store, const QStringList& ids, 
     game.createdAt = kFittedDay;
     games.push_back(game);
   }
-  store.saveGames(games);
-  store.saveStonePositions(legacy.stones);
-  store.saveShots(legacy.shots);
+  store.games().save(games);
+  store.deliveries().saveStonePositions(legacy.stones);
+  store.deliveries().saveShots(legacy.shots);
   return games;
 }
 
@@ -451,20 +451,20 @@ TEST_F(LegacyCoordsMigrationOnDisk, ConvertsTheClassicFiles) {
   Game game;
   game.id = "c1";
   game.createdAt = kFittedDay;
-  _store->saveGames({game});
-  _store->saveStonePositions(legacy.stones);
-  _store->saveShots(legacy.shots);
+  _store->games().save({game});
+  _store->deliveries().saveStonePositions(legacy.stones);
+  _store->deliveries().saveShots(legacy.shots);
   FakeStore dm;
 
-  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(*_store),
+  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::of(_store->deliveries()),
                                   LegacyCoordsStore::of(dm));
   EXPECT_EQ(migration.run(), 1);
 
   const auto reopened = reopen();
-  const std::vector<StonePosition> stones = reopened->loadStonePositions(true);
+  const std::vector<StonePosition> stones = reopened->deliveries().loadStonePositions(true);
   ASSERT_EQ(stones.size(), legacy.stones.size());
   for (const StonePosition& p : stones) EXPECT_TRUE(p.xm && p.ym);
-  for (const ShotRecord& s : reopened->loadShots(true)) {
+  for (const ShotRecord& s : reopened->deliveries().loadShots(true)) {
     expectMetres(s.targetXm, s.targetYm, kTargetMetres);
   }
   EXPECT_EQ(_prefs.getBool(kMigrated), true);
@@ -489,9 +489,9 @@ TEST_F(LegacyCoordsMigrationOnDisk, MetricDataIsJudgedByEachGamesFirstStone) {
   StonePosition& lateStone = data.stones.back();  // only the last game's last stone lacks metres
   lateStone.xm.reset();
   games.pop_back();  // and that game is deleted, its stones left behind
-  _store->saveGames(games);
-  _store->saveShots(data.shots);
-  _store->saveStonePositions(data.stones);
+  _store->games().save(games);
+  _store->deliveries().saveShots(data.shots);
+  _store->deliveries().saveStonePositions(data.stones);
   _store.reset();  // leaves the index of games
   ASSERT_TRUE(QFile::exists(path("stones.json.index")));
   const QByteArray stones = test::readBytes(path("stones.json"));
@@ -522,7 +522,7 @@ TEST_F(LegacyCoordsMigrationOnDisk, MetricDataIsJudgedByEachGamesFirstStone) {
          changed.replace(from, to - from, QByteArray::fromStdString(json::write(legacy.stones.front().toJson())));
          test::writeBytes(path("stones.json"), changed);
          auto reindexed = reopen();
-         (void)reindexed->loadStonePositions();
+         (void)reindexed->deliveries().loadStonePositions();
        },
        true, 1},
   };
@@ -536,10 +536,10 @@ TEST_F(LegacyCoordsMigrationOnDisk, MetricDataIsJudgedByEachGamesFirstStone) {
     const QByteArray before = test::readBytes(path("stones.json"));
     auto store = reopen();
     int fullReads = 0;
-    LegacyCoordsStore classic = LegacyCoordsStore::of(*store);
+    LegacyCoordsStore classic = LegacyCoordsStore::of(store->deliveries());
     classic.loadStonePositions = [&] {
       ++fullReads;
-      return store->loadStonePositions();
+      return store->deliveries().loadStonePositions();
     };
     FakeStore dm;
     EXPECT_EQ(LegacyCoordsMigration(_prefs, classic, LegacyCoordsStore::of(dm)).run(), c.converted);
@@ -567,7 +567,7 @@ class LegacyCoordsCalledOff : public test::StoreFixture {
     {
       auto store = reopen();
       FakeStore dm;
-      ASSERT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(*store), LegacyCoordsStore::of(dm)).run(),
+      ASSERT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(store->deliveries()), LegacyCoordsStore::of(dm)).run(),
                 _games);
     }
     _convertedShots = test::readBytes(path("shots.json"));
@@ -593,7 +593,7 @@ class LegacyCoordsCalledOff : public test::StoreFixture {
     EXPECT_FALSE(QFileInfo::exists(path("stones.json.tmp")));
     auto next = reopen();
     FakeStore dm;
-    EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(*next), LegacyCoordsStore::of(dm)).run(),
+    EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::of(next->deliveries()), LegacyCoordsStore::of(dm)).run(),
               _games);
     EXPECT_EQ(_prefs.getBool(kMigrated), true);
     EXPECT_EQ(test::readBytes(path("shots.json")), _convertedShots);
@@ -639,15 +639,15 @@ TEST_F(LegacyCoordsCalledOff, PassCalledOffAtQuitWritesNothingAndTheNextOneDoesI
       store->listFiles().setReadHook([&](const QString& name) {
         if (name == QString::fromLatin1(m.duringReadOf)) quit = true;
       });
-      LegacyCoordsStore classic = LegacyCoordsStore::of(*store);
+      LegacyCoordsStore classic = LegacyCoordsStore::of(store->deliveries());
       classic.saveShots = [&](std::vector<ShotRecord> shots) {
         if (m.during == Write::shots) quit = true;
-        store->saveShots(std::move(shots));
+        store->deliveries().saveShots(std::move(shots));
         if (m.shotsWritten && m.during == Write::none) quit = true;
       };
       classic.saveStonePositions = [&](std::vector<StonePosition> stones, EncodedList text) {
         if (m.during == Write::positions) quit = true;
-        store->saveStonePositions(std::move(stones), std::move(text));
+        store->deliveries().saveStonePositions(std::move(stones), std::move(text));
       };
       FakeStore dm;
       LegacyCoordsMigration migration(_prefs, classic, LegacyCoordsStore::of(dm));
@@ -678,13 +678,13 @@ TEST_F(LegacyCoordsCalledOff, CallOffWaitsForTheWriteUnderWayWhichLeavesTheFileA
   std::atomic<bool> writeEnded{false};
   {
     auto store = reopen();
-    LegacyCoordsStore classic = LegacyCoordsStore::of(*store);
+    LegacyCoordsStore classic = LegacyCoordsStore::of(store->deliveries());
     classic.saveShots = [&](std::vector<ShotRecord> shots) {
       const auto ended = qScopeGuard([&] { writeEnded = true; });
       writing.set_value();
       // The write goes on once the quit has begun.
       while (!quit.calledOff()) std::this_thread::yield();
-      store->saveShots(std::move(shots));
+      store->deliveries().saveShots(std::move(shots));
     };
     FakeStore dm;
     LegacyCoordsMigration migration(_prefs, classic, LegacyCoordsStore::of(dm));
@@ -754,8 +754,8 @@ class LegacyCoordsInUse : public test::StoreFixture {
   // The game's stored records equal `expected`.
   void expectGame(LocalStorage& store, const QString& id, const ConvertedGame& expected) {
     SCOPED_TRACE(id.toStdString());
-    EXPECT_EQ(texts(ofGame(store.loadShots(true), id)), texts(expected.shots));
-    EXPECT_EQ(texts(ofGame(store.loadStonePositions(true), id)), texts(expected.stones));
+    EXPECT_EQ(texts(ofGame(store.deliveries().loadShots(true), id)), texts(expected.shots));
+    EXPECT_EQ(texts(ofGame(store.deliveries().loadStonePositions(true), id)), texts(expected.stones));
   }
 
   std::map<QString, ConvertedGame> _stored;
@@ -793,21 +793,21 @@ TEST_F(LegacyCoordsInUse, ChangesMadeDuringThePassAreKeptOnceAndConvertedOnce) {
   };
   const std::vector<Change> changes = {
       {"a delivery of a new end",
-       [&](LocalStorage& s) { s.recordDelivery(newShot, newStones); },
+       [&](LocalStorage& s) { s.deliveries().recordDelivery(newShot, newStones); },
        [&](ConvertedGame game) {
          game.shots.push_back(newShot);
          game.stones.insert(game.stones.end(), newStones.begin(), newStones.end());
          return game;
        }},
       {"an old delivery recorded again",
-       [&](LocalStorage& s) { s.recordDelivery(editedShot, editedStones); },
+       [&](LocalStorage& s) { s.deliveries().recordDelivery(editedShot, editedStones); },
        [&](ConvertedGame game) {
          game = without(std::move(game), 1, 1);
          game.shots.push_back(editedShot);
          game.stones.insert(game.stones.end(), editedStones.begin(), editedStones.end());
          return game;
        }},
-      {"an old delivery deleted", [](LocalStorage& s) { s.deleteShot("b", 1, 2); },
+      {"an old delivery deleted", [](LocalStorage& s) { s.deliveries().deleteShot("b", 1, 2); },
        [&](ConvertedGame game) { return without(std::move(game), 1, 2); }},
   };
   const std::pair<Moment, const char*> moments[] = {
@@ -831,7 +831,7 @@ TEST_F(LegacyCoordsInUse, ChangesMadeDuringThePassAreKeptOnceAndConvertedOnce) {
         made = true;
         change.make(*store);
       };
-      LegacyCoordsStore classic = LegacyCoordsStore::inUse(*store);
+      LegacyCoordsStore classic = LegacyCoordsStore::inUse(store->deliveries());
       classic.loadShotsVersioned = [&, load = classic.loadShotsVersioned](std::uint64_t& version) {
         makeOnce(Moment::beforeTheRead);
         return load(version);
@@ -867,11 +867,11 @@ TEST_F(LegacyCoordsInUse, ChangesMadeDuringThePassAreKeptOnceAndConvertedOnce) {
 // once.
 TEST_F(LegacyCoordsInUse, ListsChangingAtEveryWriteAreLeftForTheNextPass) {
   int deliveries = 0;
-  LegacyCoordsStore classic = LegacyCoordsStore::inUse(*_store);
+  LegacyCoordsStore classic = LegacyCoordsStore::inUse(_store->deliveries());
   classic.saveShotsIfUnchanged = [&, save = classic.saveShotsIfUnchanged](
                                      std::uint64_t version, std::vector<ShotRecord> shots) {
     ++deliveries;
-    _store->recordDelivery(test::shot("new", 1, deliveries), {test::stone("new", 1, deliveries, 0.5)});
+    _store->deliveries().recordDelivery(test::shot("new", 1, deliveries), {test::stone("new", 1, deliveries, 0.5)});
     return save(version, std::move(shots));
   };
   FakeStore dm;
@@ -880,14 +880,14 @@ TEST_F(LegacyCoordsInUse, ListsChangingAtEveryWriteAreLeftForTheNextPass) {
   EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
   EXPECT_GT(deliveries, 1);
   auto next = reopen();
-  EXPECT_EQ(ofGame(next->loadShots(true), "new").size(), static_cast<std::size_t>(deliveries));
-  EXPECT_EQ(ofGame(next->loadStonePositions(true), "new").size(), static_cast<std::size_t>(deliveries));
+  EXPECT_EQ(ofGame(next->deliveries().loadShots(true), "new").size(), static_cast<std::size_t>(deliveries));
+  EXPECT_EQ(ofGame(next->deliveries().loadStonePositions(true), "new").size(), static_cast<std::size_t>(deliveries));
   for (const QString& id : kGames) expectGame(*next, id, _stored[id]);
 
-  EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(*next), LegacyCoordsStore::of(dm)).run(),
+  EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(next->deliveries()), LegacyCoordsStore::of(dm)).run(),
             kGames.size());
   for (const QString& id : kGames) expectGame(*next, id, _converted[id]);
-  EXPECT_EQ(ofGame(next->loadShots(true), "new").size(), static_cast<std::size_t>(deliveries));
+  EXPECT_EQ(ofGame(next->deliveries().loadShots(true), "new").size(), static_cast<std::size_t>(deliveries));
 }
 
 // A whole list saved from a copy read before the pass wrote it (as an import or a merge on the
@@ -905,24 +905,24 @@ TEST_F(LegacyCoordsInUse, ListsSavedFromCopiesReadBeforeThePassStayConverted) {
     _prefs.remove(kMigrated);
     _prefs.remove(kSkipped);
     auto store = reopen();
-    store->setConvertingOldRecords(true);
-    std::vector<ShotRecord> shots = store->loadShots(true);
-    std::vector<StonePosition> stones = store->loadStonePositions(true);
+    store->deliveries().setConvertingOldRecords(true);
+    std::vector<ShotRecord> shots = store->deliveries().loadShots(true);
+    std::vector<StonePosition> stones = store->deliveries().loadStonePositions(true);
     FakeStore dm;
-    EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(*store), LegacyCoordsStore::of(dm)).run(),
+    EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(store->deliveries()), LegacyCoordsStore::of(dm)).run(),
               kGames.size());
     shots.push_back(added);
     stones.push_back(addedStone);
     if (withText) {
-      EncodedList shotsList = LocalStorage::encodeShots(shots);
-      EncodedList stonesList = LocalStorage::encodeStonePositions(stones);
-      store->saveShots(std::move(shots), std::move(shotsList));
-      store->saveStonePositions(std::move(stones), std::move(stonesList));
+      EncodedList shotsList = DeliveriesTable::encodeShots(shots);
+      EncodedList stonesList = DeliveriesTable::encodeStonePositions(stones);
+      store->deliveries().saveShots(std::move(shots), std::move(shotsList));
+      store->deliveries().saveStonePositions(std::move(stones), std::move(stonesList));
     } else {
-      store->saveShots(std::move(shots));
-      store->saveStonePositions(std::move(stones));
+      store->deliveries().saveShots(std::move(shots));
+      store->deliveries().saveStonePositions(std::move(stones));
     }
-    store->setConvertingOldRecords(false);
+    store->deliveries().setConvertingOldRecords(false);
     auto next = reopen();
     for (const QString& id : kGames) expectGame(*next, id, _converted[id]);
     expectGame(*next, "new", {{added}, {addedStone}});
@@ -950,7 +950,7 @@ TEST_F(LegacyCoordsInUse, WindowClosedWhileThePassReadsLosesNothingAndTheNextSta
     closing.wait();
   });
   FakeStore dm;
-  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::inUse(*_store), LegacyCoordsStore::of(dm));
+  LegacyCoordsMigration migration(_prefs, LegacyCoordsStore::inUse(_store->deliveries()), LegacyCoordsStore::of(dm));
   migration.setStop(quit);
   ASSERT_TRUE(migration.begin());
   bool stopped = false;
@@ -975,7 +975,7 @@ TEST_F(LegacyCoordsInUse, WindowClosedWhileThePassReadsLosesNothingAndTheNextSta
   EXPECT_FALSE(_prefs.getBool(kMigrated).has_value());
 
   auto next = reopen();
-  EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(*next), LegacyCoordsStore::of(dm)).run(),
+  EXPECT_EQ(LegacyCoordsMigration(_prefs, LegacyCoordsStore::inUse(next->deliveries()), LegacyCoordsStore::of(dm)).run(),
             kGames.size());
   for (const QString& id : kGames) expectGame(*next, id, _converted[id]);
   EXPECT_EQ(_prefs.getBool(kMigrated), true);
@@ -985,11 +985,11 @@ TEST_F(LegacyCoordsInUse, WindowClosedWhileThePassReadsLosesNothingAndTheNextSta
 // will write them, whether its lists are in memory or not; once it is over (or never asked for)
 // the reads give what is stored. A game already in metres reads as stored either way.
 TEST_F(LegacyCoordsInUse, GamesReadAloneDuringTheConversionAreConvertedOnTheFly) {
-  _store->recordDelivery(test::shot("metric", 1, 1), {test::stone("metric", 1, 1, 0.4)});
+  _store->deliveries().recordDelivery(test::shot("metric", 1, 1), {test::stone("metric", 1, 1, 0.4)});
   Game metric;
   metric.id = "metric";
   metric.createdAt = kFittedDay;
-  _store->addGame(metric);
+  _store->gameStore().addGame(metric);
   const ConvertedGame metricGame{{test::shot("metric", 1, 1)}, {test::stone("metric", 1, 1, 0.4)}};
   struct Case {
     const char* what;
@@ -1002,23 +1002,23 @@ TEST_F(LegacyCoordsInUse, GamesReadAloneDuringTheConversionAreConvertedOnTheFly)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto store = reopen();
-    store->setConvertingOldRecords(c.converting);
+    store->deliveries().setConvertingOldRecords(c.converting);
     if (c.listsInMemory) {
-      (void)store->loadShots();
-      (void)store->loadStonePositions();
+      (void)store->deliveries().loadShots();
+      (void)store->deliveries().loadStonePositions();
     }
     for (const QString& id : kGames) {
       SCOPED_TRACE(id.toStdString());
       const ConvertedGame& expected = c.converting ? _converted[id] : _stored[id];
-      EXPECT_EQ(texts(store->loadShotsOfGames(QSet<QString>{id})), texts(expected.shots));
-      EXPECT_EQ(texts(store->loadStonePositionsOfGame(id)), texts(expected.stones));
+      EXPECT_EQ(texts(store->deliveries().loadShotsOfGames(QSet<QString>{id})), texts(expected.shots));
+      EXPECT_EQ(texts(store->deliveries().loadStonePositionsOfGame(id)), texts(expected.stones));
     }
     std::vector<ShotRecord> both = c.converting ? _converted["a"].shots : _stored["a"].shots;
     both.push_back(test::shot("metric", 1, 1));
-    EXPECT_EQ(texts(store->loadShotsOfGames(QSet<QString>{"a", "metric"})), texts(both));
-    EXPECT_EQ(texts(store->loadStonePositionsOfGame("metric")), texts(metricGame.stones));
-    store->setConvertingOldRecords(false);
-    EXPECT_EQ(texts(store->loadStonePositionsOfGame("a")), texts(_stored["a"].stones));
+    EXPECT_EQ(texts(store->deliveries().loadShotsOfGames(QSet<QString>{"a", "metric"})), texts(both));
+    EXPECT_EQ(texts(store->deliveries().loadStonePositionsOfGame("metric")), texts(metricGame.stones));
+    store->deliveries().setConvertingOldRecords(false);
+    EXPECT_EQ(texts(store->deliveries().loadStonePositionsOfGame("a")), texts(_stored["a"].stones));
   }
 }
 
@@ -1047,7 +1047,7 @@ TEST_F(LegacyCoordsInUse, DamagedListEndsAsBeforeWithItsMessage) {
         auto store = reopen();
         FakeStore dm;
         LegacyCoordsMigration migration(
-            _prefs, inUse ? LegacyCoordsStore::inUse(*store) : LegacyCoordsStore::of(*store),
+            _prefs, inUse ? LegacyCoordsStore::inUse(store->deliveries()) : LegacyCoordsStore::of(store->deliveries()),
             LegacyCoordsStore::of(dm));
         try {
           outcome = "converted " + std::to_string(migration.run());
@@ -1062,9 +1062,9 @@ TEST_F(LegacyCoordsInUse, DamagedListEndsAsBeforeWithItsMessage) {
       auto store = reopen();
       try {
         if (stones) {
-          (void)store->loadStonePositions(true);
+          (void)store->deliveries().loadStonePositions(true);
         } else {
-          (void)store->loadShots(true);
+          (void)store->deliveries().loadShots(true);
         }
         outcome += "; read without an error";
       } catch (const std::exception& e) {

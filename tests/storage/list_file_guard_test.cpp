@@ -41,14 +41,14 @@ TEST_F(ListFileGuardTest, ListFileThatIsASymbolicLinkIsNeverWrittenThrough) {
     std::function<void(LocalStorage&)> run;
   };
   const std::vector<Write> writes = {
-      {"append", [](LocalStorage& s) { s.addShot(test::shot("g", 1, 2)); }},
-      {"undo", [](LocalStorage& s) { s.deleteShot("g", 1, 1); }},
-      {"whole write", [](LocalStorage& s) { s.saveShots({test::shot("g", 2, 1)}); }},
+      {"append", [](LocalStorage& s) { s.deliveries().addShot(test::shot("g", 1, 2)); }},
+      {"undo", [](LocalStorage& s) { s.deliveries().deleteShot("g", 1, 1); }},
+      {"whole write", [](LocalStorage& s) { s.deliveries().saveShots({test::shot("g", 2, 1)}); }},
   };
   for (const Write& write : writes) {
     SCOPED_TRACE(write.what);
     auto store = reopen();
-    ASSERT_EQ(store->loadShots(true).size(), 1u) << "reading through the link is fine";
+    ASSERT_EQ(store->deliveries().loadShots(true).size(), 1u) << "reading through the link is fine";
     try {
       write.run(*store);
       ADD_FAILURE() << "written through the link";
@@ -57,7 +57,7 @@ TEST_F(ListFileGuardTest, ListFileThatIsASymbolicLinkIsNeverWrittenThrough) {
     }
     EXPECT_TRUE(QFileInfo(path("shots.json")).isSymLink());
     EXPECT_EQ(readBytes(target), before);
-    EXPECT_EQ(store->loadShots(true).size(), 1u);
+    EXPECT_EQ(store->deliveries().loadShots(true).size(), 1u);
   }
   EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.tmp", "*.damaged-*"}, QDir::Files).isEmpty());
 }
@@ -73,19 +73,19 @@ TEST_F(ListFileGuardTest, FileThatDoesNotStartLikeAListIsSetAsideWithoutReadingI
     ASSERT_TRUE(file.resize(kSize));
   }
   auto store = reopen();
-  EXPECT_THROW((void)store->loadShots(true), json::FormatError);
-  EXPECT_TRUE(store->loadShots(false).empty());
-  store->addShot(test::shot("g", 1, 1));
+  EXPECT_THROW((void)store->deliveries().loadShots(true), json::FormatError);
+  EXPECT_TRUE(store->deliveries().loadShots(false).empty());
+  store->deliveries().addShot(test::shot("g", 1, 1));
   const QStringList aside = QDir(_dir.path()).entryList({"shots.json.damaged-*"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(QFileInfo(path(aside[0])).size(), kSize);
-  EXPECT_EQ(reopen()->loadShots(true).size(), 1u);
+  EXPECT_EQ(reopen()->deliveries().loadShots(true).size(), 1u);
 
   // Leading blanks are skipped; a list after them reads as before.
   writeBytes(path("stones.json"), QByteArray(5000, ' ') + "\n[]");
-  EXPECT_TRUE(reopen()->loadStonePositions(true).empty());
+  EXPECT_TRUE(reopen()->deliveries().loadStonePositions(true).empty());
   writeBytes(path("stones.json"), QByteArray(5000, ' ') + "\n{}");
-  EXPECT_THROW((void)reopen()->loadStonePositions(true), json::FormatError);
+  EXPECT_THROW((void)reopen()->deliveries().loadStonePositions(true), json::FormatError);
 }
 
 TEST(RedoRecordTest, WriteOnAFullDiskNamesTheCause) {

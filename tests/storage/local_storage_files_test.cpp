@@ -76,14 +76,14 @@ TEST_P(ListFileReadTest, LenientAndStrictLoadsOfAListFile) {
   const ReadCase& c = GetParam();
   if (c.content) writeBytes(path("stones.json"), *c.content);
   if (c.content) writeBytes(path("games.json"), *c.content);
-  expectOutcome(c.lenient, [&] { return _store->loadStonePositions(false).size(); }, "stones.json");
-  expectOutcome(c.strict, [&] { return reopen()->loadStonePositions(true).size(); }, "stones.json");
+  expectOutcome(c.lenient, [&] { return _store->deliveries().loadStonePositions(false).size(); }, "stones.json");
+  expectOutcome(c.strict, [&] { return reopen()->deliveries().loadStonePositions(true).size(); }, "stones.json");
   // The same rules through the games cache, which a failed load leaves absent.
-  expectOutcome(c.lenient, [&] { return reopen()->loadGames(false).size(); }, "games.json");
+  expectOutcome(c.lenient, [&] { return reopen()->games().load(false).size(); }, "games.json");
   auto store = reopen();
-  expectOutcome(c.strict, [&] { return store->loadGames(true).size(); }, "games.json");
+  expectOutcome(c.strict, [&] { return store->games().load(true).size(); }, "games.json");
   if (c.strict == Outcome::typeError) {
-    EXPECT_FALSE(store->getCachedGames().has_value());
+    EXPECT_FALSE(store->games().cached().has_value());
   }
   EXPECT_EQ(uploads(), 0);
 }
@@ -94,11 +94,11 @@ class TournamentsReadTest : public test::StoreFixture,
 TEST_P(TournamentsReadTest, LenientLoadReadsAnyDamageAsEmptyStrictRaises) {
   const ReadCase& c = GetParam();
   if (c.content) _prefs.setString("tournaments", QString::fromUtf8(*c.content));
-  EXPECT_TRUE(_store->loadTournaments(false).empty());
+  EXPECT_TRUE(_store->tournaments().load(false).empty());
   const Outcome strict = c.strict == Outcome::empty && c.content && c.content->trimmed().isEmpty()
                              ? Outcome::formatError  // white space is no JSON text here
                              : c.strict;
-  expectOutcome(strict, [&] { return _store->loadTournaments(true).size(); }, "tournaments");
+  expectOutcome(strict, [&] { return _store->tournaments().load(true).size(); }, "tournaments");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListFileReadTest, ::testing::ValuesIn(kReadCases),
@@ -111,18 +111,18 @@ using LocalStorageFilesTest = test::StoreFixture;
 TEST_F(LocalStorageFilesTest, TournamentWithoutCreationTimeEmptiesTheLenientList) {
   _prefs.setString("tournaments",
                    R"([{"id":"t1","name":"A","createdAt":"2026-01-01T00:00:00.000"},{"id":"t2","name":"B"}])");
-  EXPECT_TRUE(_store->loadTournaments().empty());
-  EXPECT_THROW((void)_store->loadTournaments(true), json::TypeError);
+  EXPECT_TRUE(_store->tournaments().load().empty());
+  EXPECT_THROW((void)_store->tournaments().load(true), json::TypeError);
 }
 
 TEST_F(LocalStorageFilesTest, EndScoresAreAlwaysRead) {
-  EXPECT_TRUE(_store->loadEndScores().empty());
+  EXPECT_TRUE(_store->endScores().load().empty());
   _prefs.setString("end_scores", "");
-  EXPECT_TRUE(_store->loadEndScores().empty());
+  EXPECT_TRUE(_store->endScores().load().empty());
   for (const char* bad : {"[{\"gameId\":", "{}", "[1]", R"([{"gameId":"g","endNumber":1,"redScore":2}])"}) {
     _prefs.setString("end_scores", bad);
-    EXPECT_THROW((void)_store->loadEndScores(), json::JsonError) << bad;
-    EXPECT_THROW(_store->upsertEndScore(EndScore{"g", 1, 0, 1}), json::JsonError) << bad;
+    EXPECT_THROW((void)_store->endScores().load(), json::JsonError) << bad;
+    EXPECT_THROW(_store->endScores().upsert(EndScore{"g", 1, 0, 1}), json::JsonError) << bad;
     EXPECT_EQ(_prefs.getString("end_scores"), QString(bad));
   }
   EXPECT_EQ(uploads(), 0);
@@ -131,13 +131,13 @@ TEST_F(LocalStorageFilesTest, EndScoresAreAlwaysRead) {
 TEST_F(LocalStorageFilesTest, DamagedShotsFileSurvivesBesideTheNewOne) {
   const QByteArray damaged = "[{\"gameId\":\"g\",\"endNumber\":1,";
   writeBytes(path("shots.json"), damaged);
-  ASSERT_TRUE(_store->loadShots().empty());
-  _store->addShot(test::shot("g", 1, 1));
+  ASSERT_TRUE(_store->deliveries().loadShots().empty());
+  _store->deliveries().addShot(test::shot("g", 1, 1));
 
   const QStringList aside = QDir(_dir.path()).entryList({"shots.json.damaged-*"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(readBytes(path(aside.first())), damaged);
-  EXPECT_EQ(reopen()->loadShots(true).size(), 1u);
+  EXPECT_EQ(reopen()->deliveries().loadShots(true).size(), 1u);
   EXPECT_EQ(uploads(), 1);
 }
 
@@ -147,18 +147,18 @@ TEST_F(LocalStorageFilesTest, ListOfZerosIsKeptWholeBesideTheNewOne) {
   const std::vector<std::pair<QString, std::function<void(LocalStorage&)>>> lists = {
       {"games.json",
        [](LocalStorage& s) {
-         EXPECT_TRUE(s.loadGames().empty());
-         s.addGame(test::game("g"));
+         EXPECT_TRUE(s.games().load().empty());
+         s.gameStore().addGame(test::game("g"));
        }},
       {"shots.json",
        [](LocalStorage& s) {
-         EXPECT_TRUE(s.loadShots().empty());
-         s.addShot(test::shot("g", 1, 1));
+         EXPECT_TRUE(s.deliveries().loadShots().empty());
+         s.deliveries().addShot(test::shot("g", 1, 1));
        }},
       {"teams.json",
        [](LocalStorage& s) {
-         EXPECT_TRUE(s.loadTeams().empty());
-         s.saveTeams({Team{QString("t"), "T", {}}});
+         EXPECT_TRUE(s.teams().loadClassic().empty());
+         s.teams().save({Team{QString("t"), "T", {}}});
        }},
   };
   for (const auto& [name, loadThenWrite] : lists) {
@@ -173,30 +173,30 @@ TEST_F(LocalStorageFilesTest, ListOfZerosIsKeptWholeBesideTheNewOne) {
 
 TEST_F(LocalStorageFilesTest, SaveOverAnUnreadDamagedFileKeepsItToo) {
   writeBytes(path("tactic_boards.json"), "{\"not\":\"a list\"}");
-  _store->saveTacticBoards({test::board("b1")});
+  _store->tacticBoards().save({test::board("b1")});
   EXPECT_EQ(QDir(_dir.path()).entryList({"tactic_boards.json.damaged-*"}, QDir::Files).size(), 1);
   // Readable files are replaced without copies.
-  _store->saveTacticBoards({});
-  _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
-  _store->addStonePositions({test::stone("g", 1, 2, 0.2)});
+  _store->tacticBoards().save({});
+  _store->deliveries().addStonePositions({test::stone("g", 1, 1, 0.1)});
+  _store->deliveries().addStonePositions({test::stone("g", 1, 2, 0.2)});
   EXPECT_EQ(QDir(_dir.path()).entryList({"*.damaged-*"}, QDir::Files).size(), 1);
 }
 
 TEST_F(LocalStorageFilesTest, DamagedTournamentsValueIsKeptBeforeItIsReplaced) {
   _prefs.setString("tournaments", "[{\"id\":");
-  _store->addTournament(test::tournament("t1"));
+  _store->tournaments().add(test::tournament("t1"));
   EXPECT_EQ(_prefs.getString("tournaments.damaged"), QString("[{\"id\":"));
-  EXPECT_EQ(_store->loadTournaments(true).size(), 1u);
-  _store->addTournament(test::tournament("t2"));  // nothing damaged any more
+  EXPECT_EQ(_store->tournaments().load(true).size(), 1u);
+  _store->tournaments().add(test::tournament("t2"));  // nothing damaged any more
   EXPECT_EQ(_prefs.getString("tournaments.damaged"), QString("[{\"id\":"));
-  EXPECT_EQ(_store->loadTournaments(true).size(), 2u);
+  EXPECT_EQ(_store->tournaments().load(true).size(), 2u);
 }
 
 TEST_F(LocalStorageFilesTest, TeamIdsAreRepairedOnceKeepingUnknownKeys) {
   writeBytes(path("teams.json"),
              R"([{"id":"a","name":"A","extra":1},{"id":"a","name":"B"},{"name":"C","colour":"x"},)"
              R"({"id":"","name":"D","players":[]},{"id":7,"name":"C"}])");
-  const std::vector<Team> teams = _store->loadTeams();
+  const std::vector<Team> teams = _store->teams().loadClassic();
   ASSERT_EQ(teams.size(), 5u);
   const QString legacyC = legacyTeamId(kClassicDisciplineWord, "C");
   EXPECT_EQ(teams[0].id, QString("a"));
@@ -215,93 +215,93 @@ TEST_F(LocalStorageFilesTest, TeamIdsAreRepairedOnceKeepingUnknownKeys) {
     EXPECT_EQ(json::toQString(stored[i].as_object().at("id").as_string()), *teams[i].id);
   }
 
-  const std::vector<Team> again = reopen()->loadTeams(true);
+  const std::vector<Team> again = reopen()->teams().loadClassic(true);
   EXPECT_EQ(readBytes(path("teams.json")), repaired);
   EXPECT_EQ(again[1].id, teams[1].id);
   EXPECT_EQ(uploads(), 1);
 }
 
 TEST_F(LocalStorageFilesTest, GamesCacheFollowsSuccessfulWritesOnly) {
-  EXPECT_FALSE(_store->getCachedGames().has_value());
-  _store->saveGames({});
-  ASSERT_TRUE(_store->getCachedGames().has_value());
-  EXPECT_TRUE(_store->getCachedGames()->empty());
+  EXPECT_FALSE(_store->games().cached().has_value());
+  _store->games().save({});
+  ASSERT_TRUE(_store->games().cached().has_value());
+  EXPECT_TRUE(_store->games().cached()->empty());
 
-  _store->addGame(test::game("g1"));
+  _store->gameStore().addGame(test::game("g1"));
   ASSERT_TRUE(QDir().mkpath(path("games.json.tmp/blocker")));
-  EXPECT_THROW(_store->addGame(test::game("g2")), StorageError);
-  EXPECT_EQ(_store->getCachedGames()->size(), 1u);
-  EXPECT_EQ(_store->loadGames().size(), 1u);
+  EXPECT_THROW(_store->gameStore().addGame(test::game("g2")), StorageError);
+  EXPECT_EQ(_store->games().cached()->size(), 1u);
+  EXPECT_EQ(_store->games().load().size(), 1u);
   ASSERT_TRUE(QDir(path("games.json.tmp")).removeRecursively());
 
   // A lenient load is served from the cache; a strict one reads the file again.
   writeBytes(path("games.json"), "[]");
-  EXPECT_EQ(_store->loadGames().size(), 1u);
-  EXPECT_EQ(_store->loadGames(true).size(), 0u);
+  EXPECT_EQ(_store->games().load().size(), 1u);
+  EXPECT_EQ(_store->games().load(true).size(), 0u);
   writeBytes(path("games.json"), QByteArray("[") + json::write(test::game("x").toJson()).c_str() + "]");
-  EXPECT_EQ(_store->loadGames().size(), 0u);
+  EXPECT_EQ(_store->games().load().size(), 0u);
 }
 
 // A games list saved with its text puts a file written ahead with exactly that text in place
 // (only the folder is flushed then); another text is written as usual and leaves that file.
 TEST_F(LocalStorageFilesTest, GamesSavedWithTheirTextTakeTheFileWrittenAheadOfThatText) {
-  _store->saveGames({test::game("a")});
+  _store->games().save({test::game("a")});
   const std::vector<Game> ahead{test::game("a"), test::game("b")};
   const std::vector<Game> other{test::game("a"), test::game("c")};
   for (const bool same : {true, false}) {
     SCOPED_TRACE(same ? "same text" : "other text");
-    const EncodedList made = LocalStorage::encodeGames(ahead);
-    std::unique_ptr<AtomicFile::Prepared> prepared = _store->prepareGames(made);
+    const EncodedList made = GamesTable::encode(ahead);
+    std::unique_ptr<AtomicFile::Prepared> prepared = _store->games().prepare(made);
     const std::vector<Game>& saved = same ? ahead : other;
-    const EncodedList text = LocalStorage::encodeGames(saved);
+    const EncodedList text = GamesTable::encode(saved);
     const int before = test::fsyncCount();
-    _store->saveGames(saved, text);
+    _store->games().save(saved, text);
     EXPECT_EQ(prepared->taken(), same);
     EXPECT_EQ(test::fsyncCount() - before, same ? 1 : 2);
     EXPECT_EQ(readBytes(path("games.json")), QByteArray::fromStdString(text.text));
-    EXPECT_EQ(reopen()->loadGames(true).size(), 2u);
+    EXPECT_EQ(reopen()->games().load(true).size(), 2u);
     prepared.reset();
     EXPECT_FALSE(QFile::exists(path("games.json.ahead")));
   }
 }
 
 TEST_F(LocalStorageFilesTest, UpdateGameReplacesInPlaceOrWritesNothing) {
-  _store->saveGames({test::game("a"), test::game("b")});
+  _store->games().save({test::game("a"), test::game("b")});
   const std::int64_t before = uploads();
   Game changed = test::game("a");
   changed.redTeamName = "New";
-  _store->updateGame(changed);
-  _store->updateGame(test::game("missing"));
-  const auto games = reopen()->loadGames();
+  _store->games().update(changed);
+  _store->games().update(test::game("missing"));
+  const auto games = reopen()->games().load();
   ASSERT_EQ(games.size(), 2u);
   EXPECT_EQ(games[0].redTeamName, QString("New"));
   EXPECT_EQ(uploads(), before + 1);
 }
 
 TEST_F(LocalStorageFilesTest, AddShotReplacesInPlaceAndSavesTheDeduplicatedList) {
-  _store->saveShots({test::shot("g", 1, 1, "a"), test::shot("g", 1, 2, "b"),
+  _store->deliveries().saveShots({test::shot("g", 1, 1, "a"), test::shot("g", 1, 2, "b"),
                      test::shot("g", 1, 1, "dup")});
-  EXPECT_EQ(_store->loadShots().size(), 2u);
-  _store->addShot(test::shot("g", 1, 2, "b2"));
-  auto shots = reopen()->loadShots(true);
+  EXPECT_EQ(_store->deliveries().loadShots().size(), 2u);
+  _store->deliveries().addShot(test::shot("g", 1, 2, "b2"));
+  auto shots = reopen()->deliveries().loadShots(true);
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[0].note, QString("dup"));
   EXPECT_EQ(shots[1].note, QString("b2"));
-  _store->addShot(test::shot("g", 1, 3, "c"));
-  EXPECT_EQ(reopen()->loadShots().size(), 3u);
+  _store->deliveries().addShot(test::shot("g", 1, 3, "c"));
+  EXPECT_EQ(reopen()->deliveries().loadShots().size(), 3u);
 }
 
 TEST_F(LocalStorageFilesTest, DeleteShotRemovesThatDeliveryAndItsSnapshotOnly) {
-  _store->addShot(test::shot("g", 1, 1));
-  _store->addShot(test::shot("g", 1, 2));
-  _store->addStonePositions({test::stone("g", 1, 1, 0.1), test::stone("g", 1, 1, 0.2)});
-  _store->addStonePositions({test::stone("g", 1, 2, 0.3), test::stone("h", 1, 2, 0.4)});
+  _store->deliveries().addShot(test::shot("g", 1, 1));
+  _store->deliveries().addShot(test::shot("g", 1, 2));
+  _store->deliveries().addStonePositions({test::stone("g", 1, 1, 0.1), test::stone("g", 1, 1, 0.2)});
+  _store->deliveries().addStonePositions({test::stone("g", 1, 2, 0.3), test::stone("h", 1, 2, 0.4)});
   const std::int64_t before = uploads();
-  _store->deleteShot("g", 1, 2);
+  _store->deliveries().deleteShot("g", 1, 2);
   EXPECT_EQ(uploads(), before + 2);
   auto store = reopen();
-  const auto shots = store->loadShots(true);
-  const auto stones = store->loadStonePositions(true);
+  const auto shots = store->deliveries().loadShots(true);
+  const auto stones = store->deliveries().loadStonePositions(true);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].shotNumber, 1);
   ASSERT_EQ(stones.size(), 3u);
@@ -311,42 +311,42 @@ TEST_F(LocalStorageFilesTest, DeleteShotRemovesThatDeliveryAndItsSnapshotOnly) {
 // Edits made on the kept text must give the same bytes as writing the records afresh.
 TEST_F(LocalStorageFilesTest, EditedFilesEqualAFreshEncodingOfTheirRecords) {
   for (int s = 1; s <= 4; ++s) {
-    _store->addShot(test::shot("g", 1, s, QStringLiteral("n%1").arg(s)));
-    _store->addStonePositions({test::stone("g", 1, s, 0.1 * s), test::stone("g", 1, s, 0.2)});
+    _store->deliveries().addShot(test::shot("g", 1, s, QStringLiteral("n%1").arg(s)));
+    _store->deliveries().addStonePositions({test::stone("g", 1, s, 0.1 * s), test::stone("g", 1, s, 0.2)});
   }
-  _store->addShot(test::shot("g", 1, 2, QStringLiteral("longer replacement note")));
-  _store->addShot(test::shot("g", 1, 3, QString()));
-  _store->deleteShot("g", 1, 1);
-  _store->deleteShot("g", 1, 4);
-  _store->addStonePositions({test::stone("g", 2, 1, 0.7)});
-  _store->deleteShot("g", 9, 9);
+  _store->deliveries().addShot(test::shot("g", 1, 2, QStringLiteral("longer replacement note")));
+  _store->deliveries().addShot(test::shot("g", 1, 3, QString()));
+  _store->deliveries().deleteShot("g", 1, 1);
+  _store->deliveries().deleteShot("g", 1, 4);
+  _store->deliveries().addStonePositions({test::stone("g", 2, 1, 0.7)});
+  _store->deliveries().deleteShot("g", 9, 9);
 
   auto fresh = reopen();
-  const auto shots = fresh->loadShots(true);
-  const auto stones = fresh->loadStonePositions(true);
+  const auto shots = fresh->deliveries().loadShots(true);
+  const auto stones = fresh->deliveries().loadStonePositions(true);
   ASSERT_EQ(shots.size(), 2u);
   ASSERT_EQ(stones.size(), 5u);
   const QByteArray shotBytes = readBytes(path("shots.json"));
   const QByteArray stoneBytes = readBytes(path("stones.json"));
-  fresh->saveShots(shots);
-  fresh->saveStonePositions(stones);
+  fresh->deliveries().saveShots(shots);
+  fresh->deliveries().saveStonePositions(stones);
   EXPECT_EQ(readBytes(path("shots.json")), shotBytes);
   EXPECT_EQ(readBytes(path("stones.json")), stoneBytes);
 }
 
 TEST_F(LocalStorageFilesTest, ChangesMadeOutsideAreSeenByTheNextLoad) {
-  _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+  _store->deliveries().addStonePositions({test::stone("g", 1, 1, 0.1)});
   auto other = reopen();
-  other->addStonePositions({test::stone("g", 1, 2, 0.2), test::stone("g", 1, 2, 0.3)});
-  EXPECT_EQ(_store->loadStonePositions().size(), 3u);
-  _store->addStonePositions({test::stone("g", 1, 3, 0.4)});
-  EXPECT_EQ(other->loadStonePositions().size(), 4u);
+  other->deliveries().addStonePositions({test::stone("g", 1, 2, 0.2), test::stone("g", 1, 2, 0.3)});
+  EXPECT_EQ(_store->deliveries().loadStonePositions().size(), 3u);
+  _store->deliveries().addStonePositions({test::stone("g", 1, 3, 0.4)});
+  EXPECT_EQ(other->deliveries().loadStonePositions().size(), 4u);
 }
 
 TEST_F(LocalStorageFilesTest, StandaloneGamesAreThoseWithoutAStoredTournament) {
-  _store->saveTournaments({test::tournament("t1")});
-  _store->saveGames({test::game("free"), test::game("in", "t1"), test::game("orphan", "gone")});
-  const auto games = _store->loadStandaloneGames();
+  _store->tournaments().save({test::tournament("t1")});
+  _store->games().save({test::game("free"), test::game("in", "t1"), test::game("orphan", "gone")});
+  const auto games = _store->gameStore().loadStandaloneGames();
   ASSERT_EQ(games.size(), 2u);
   EXPECT_EQ(games[0].id, QString("free"));
   EXPECT_EQ(games[1].id, QString("orphan"));
@@ -356,13 +356,13 @@ TEST_F(LocalStorageFilesTest, RawCreationTimesNeedNoReadableRecords) {
   writeBytes(path("games.json"),
              R"([{"id":"a","createdAt":"2026-03-05T14:07:09.250","ends":"x"},{"id":5,"createdAt":"2026-01-01"},)"
              R"({"id":"b","createdAt":"no date"},{"id":"c"},{"id":"a","createdAt":"2025-01-02"},7])");
-  const auto times = _store->loadRawGameCreatedAt();
+  const auto times = _store->games().loadRawCreatedAt();
   ASSERT_EQ(times.size(), 3u);
   EXPECT_EQ(times.at("a"), DateTime::local(2025, 1, 2));
   EXPECT_EQ(times.at("b"), std::nullopt);
   EXPECT_EQ(times.at("c"), std::nullopt);
   writeBytes(path("games.json"), "{");
-  EXPECT_TRUE(_store->loadRawGameCreatedAt().empty());
+  EXPECT_TRUE(_store->games().loadRawCreatedAt().empty());
 }
 
 }  // namespace

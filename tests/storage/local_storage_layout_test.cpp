@@ -55,23 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LocalStorageLayoutTest,
     ::testing::Values(
         RefusedCase{"ClassicTeamsFromTheMixedDoublesStore", GameDiscipline::doubleMixed,
-                    [](LocalStorage& s) { (void)s.loadTeams(); }},
+                    [](LocalStorage& s) { (void)s.teams().loadClassic(); }},
         RefusedCase{"ClassicTeamListIntoTheMixedDoublesStore", GameDiscipline::doubleMixed,
-                    [](LocalStorage& s) { s.saveTeams({test::ClassicKind::team("Ice")}); }},
+                    [](LocalStorage& s) { s.teams().save({test::ClassicKind::team("Ice")}); }},
         RefusedCase{"ClassicTeamIntoTheMixedDoublesStore", GameDiscipline::doubleMixed,
-                    [](LocalStorage& s) { s.saveTeam(test::ClassicKind::team("Ice")); }},
+                    [](LocalStorage& s) { s.teams().put(test::ClassicKind::team("Ice")); }},
         RefusedCase{"PairsFromTheClassicStore", GameDiscipline::classic,
-                    [](LocalStorage& s) { (void)s.loadDmTeams(); }},
+                    [](LocalStorage& s) { (void)s.teams().loadDm(); }},
         RefusedCase{"PairListIntoTheClassicStore", GameDiscipline::classic,
-                    [](LocalStorage& s) { s.saveTeams({test::DmKind::team("Ice")}); }},
+                    [](LocalStorage& s) { s.teams().save({test::DmKind::team("Ice")}); }},
         RefusedCase{"PairIntoTheClassicStore", GameDiscipline::classic,
-                    [](LocalStorage& s) { s.saveTeam(test::DmKind::team("Ice")); }},
+                    [](LocalStorage& s) { s.teams().put(test::DmKind::team("Ice")); }},
         RefusedCase{"BoardListIntoTheMixedDoublesStore", GameDiscipline::doubleMixed,
-                    [](LocalStorage& s) { s.saveTacticBoards({test::board("b")}); }},
+                    [](LocalStorage& s) { s.tacticBoards().save({test::board("b")}); }},
         RefusedCase{"BoardIntoTheMixedDoublesStore", GameDiscipline::doubleMixed,
-                    [](LocalStorage& s) { s.addTacticBoard(test::board("b")); }},
+                    [](LocalStorage& s) { s.tacticBoards().add(test::board("b")); }},
         RefusedCase{"BoardDeletedFromTheMixedDoublesStore", GameDiscipline::doubleMixed,
-                    [](LocalStorage& s) { s.deleteTacticBoard("b"); }}),
+                    [](LocalStorage& s) { s.tacticBoards().remove("b"); }}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(LocalStorageLayoutOnlyTest, WhatOnlyOneDisciplineKeepsFollowsTheLayout) {
@@ -90,25 +90,25 @@ TEST(LocalStorageLayoutOnlyTest, WhatOnlyOneDisciplineKeepsFollowsTheLayout) {
   dm.clearSyncableData();
   EXPECT_TRUE(boardFiles().isEmpty());
 
-  classic.addTacticBoard(test::board("b"));
-  EXPECT_TRUE(classic.keepsTacticBoards());
-  EXPECT_FALSE(dm.keepsTacticBoards());
-  EXPECT_EQ(classic.loadTacticBoards().size(), 1u);
-  EXPECT_TRUE(dm.loadTacticBoards(true).empty());
+  classic.tacticBoards().add(test::board("b"));
+  EXPECT_TRUE(classic.tacticBoards().kept());
+  EXPECT_FALSE(dm.tacticBoards().kept());
+  EXPECT_EQ(classic.tacticBoards().load().size(), 1u);
+  EXPECT_TRUE(dm.tacticBoards().load(true).empty());
 
   // A shot shaped like a power-play marker stays in a classic game; the mixed-doubles store
   // removes its own.
   ShotRecord marker = test::shot("g", 2, 0);
   marker.shotCategory = QStringLiteral("power_play");
-  classic.addShot(marker);
-  dm.addShot(marker);
-  classic.deletePowerPlayMarker("g", 2);
-  dm.deletePowerPlayMarker("g", 2);
-  EXPECT_EQ(classic.loadShots(true).size(), 1u);
-  EXPECT_TRUE(dm.loadShots(true).empty());
+  classic.deliveries().addShot(marker);
+  dm.deliveries().addShot(marker);
+  classic.deliveries().deletePowerPlayMarker("g", 2);
+  dm.deliveries().deletePowerPlayMarker("g", 2);
+  EXPECT_EQ(classic.deliveries().loadShots(true).size(), 1u);
+  EXPECT_TRUE(dm.deliveries().loadShots(true).empty());
 
   classic.clearSyncableData();
-  EXPECT_TRUE(classic.loadTacticBoards(true).empty());
+  EXPECT_TRUE(classic.tacticBoards().load(true).empty());
   EXPECT_EQ(boardFiles(), QStringList{QStringLiteral("tactic_boards.json")});
 }
 

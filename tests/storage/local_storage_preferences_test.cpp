@@ -21,18 +21,18 @@ TEST_F(LocalStoragePreferencesTest, LocaleAbsentGivesRussianWhileAnEmptyTextStay
 }
 
 TEST_F(LocalStoragePreferencesTest, EndScoresUpsertInPlaceAppendAndDeleteEveryDuplicate) {
-  _store->saveEndScores({{"g", 3, 1, 0}, {"g", 2, 0, 0}, {"g", 3, 5, 5}, {"h", 3, 0, 1}});
-  _store->upsertEndScore({"g", 3, 2, 0});
-  _store->upsertEndScore({"g", 4, 0, 2});
-  auto scores = _store->loadEndScores();
+  _store->endScores().save({{"g", 3, 1, 0}, {"g", 2, 0, 0}, {"g", 3, 5, 5}, {"h", 3, 0, 1}});
+  _store->endScores().upsert({"g", 3, 2, 0});
+  _store->endScores().upsert({"g", 4, 0, 2});
+  auto scores = _store->endScores().load();
   ASSERT_EQ(scores.size(), 5u);
   EXPECT_EQ(scores[0].redScore, 2);
   EXPECT_EQ(scores[4].endNumber, 4);
-  _store->deleteEndScore("g", 3);
-  scores = _store->loadEndScores();
+  _store->endScores().remove("g", 3);
+  scores = _store->endScores().load();
   ASSERT_EQ(scores.size(), 3u);
-  _store->deleteEndScoresForGame("g");
-  scores = _store->loadEndScores();
+  _store->endScores().removeOfGame("g");
+  scores = _store->endScores().load();
   ASSERT_EQ(scores.size(), 1u);
   EXPECT_EQ(scores[0].gameId, QString("h"));
   EXPECT_EQ(_prefs.getString("end_scores"),
@@ -42,23 +42,23 @@ TEST_F(LocalStoragePreferencesTest, EndScoresUpsertInPlaceAppendAndDeleteEveryDu
 TEST_F(LocalStoragePreferencesTest, LineupsRoundTripAndDamageReadsAsNothing) {
   const ClassicLineups lineups{{"red", {Player{"Анна", "Б", 1}, Player{"C", "D", 2}}},
                                {"yellow", {}}};
-  _store->saveActiveLineups("g1", lineups);
-  EXPECT_EQ(_store->loadActiveLineups("g1"), lineups);
-  EXPECT_EQ(_store->loadActiveLineups("g2"), std::nullopt);
+  _store->lineups().saveClassic("g1", lineups);
+  EXPECT_EQ(_store->lineups().loadClassic("g1"), lineups);
+  EXPECT_EQ(_store->lineups().loadClassic("g2"), std::nullopt);
   for (const char* bad : {"", "not json", "[]", R"({"red":5})", R"({"red":[3]})",
                           R"({"red":[{"positionNumber":"1"}]})"}) {
     _prefs.setString("game_active_lineups_g3", bad);
-    EXPECT_EQ(_store->loadActiveLineups("g3"), std::nullopt) << bad;
+    EXPECT_EQ(_store->lineups().loadClassic("g3"), std::nullopt) << bad;
   }
-  _store->deleteActiveLineups("g1");
+  _store->lineups().remove("g1");
   EXPECT_FALSE(_prefs.containsKey("game_active_lineups_g1"));
 }
 
 TEST_F(LocalStoragePreferencesTest, TournamentsAddUpdateKeepOrder) {
-  _store->addTournament(test::tournament("t1", "One"));
-  _store->addTournament(test::tournament("t2", "Two"));
-  _store->updateTournament(test::tournament("t1", "Renamed"));
-  const auto list = _store->loadTournaments(true);
+  _store->tournaments().add(test::tournament("t1", "One"));
+  _store->tournaments().add(test::tournament("t2", "Two"));
+  _store->tournaments().update(test::tournament("t1", "Renamed"));
+  const auto list = _store->tournaments().load(true);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].name, QString("Renamed"));
   EXPECT_EQ(list[1].id, QString("t2"));

@@ -26,30 +26,30 @@ struct WriteCase {
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 const WriteCase kWriteCases[] = {
-    {"SaveGames", [](LocalStorage& s) { s.saveGames({test::game("n")}); }, "games.json", nullptr, 1},
-    {"AddGame", [](LocalStorage& s) { s.addGame(test::game("n")); }, "games.json", nullptr, 1},
-    {"UpdateGame", [](LocalStorage& s) { s.updateGame(test::game("g")); }, "games.json", nullptr, 1},
-    {"UpdateMissingGame", [](LocalStorage& s) { s.updateGame(test::game("none")); }, nullptr, nullptr, 0},
-    {"SaveShots", [](LocalStorage& s) { s.saveShots({}); }, "shots.json", nullptr, 1},
-    {"AddShot", [](LocalStorage& s) { s.addShot(test::shot("g", 1, 2)); }, "shots.json", nullptr, 1},
-    {"ReplaceShot", [](LocalStorage& s) { s.addShot(test::shot("g", 1, 1, "x")); }, "shots.json", nullptr, 1},
+    {"SaveGames", [](LocalStorage& s) { s.games().save({test::game("n")}); }, "games.json", nullptr, 1},
+    {"AddGame", [](LocalStorage& s) { s.gameStore().addGame(test::game("n")); }, "games.json", nullptr, 1},
+    {"UpdateGame", [](LocalStorage& s) { s.games().update(test::game("g")); }, "games.json", nullptr, 1},
+    {"UpdateMissingGame", [](LocalStorage& s) { s.games().update(test::game("none")); }, nullptr, nullptr, 0},
+    {"SaveShots", [](LocalStorage& s) { s.deliveries().saveShots({}); }, "shots.json", nullptr, 1},
+    {"AddShot", [](LocalStorage& s) { s.deliveries().addShot(test::shot("g", 1, 2)); }, "shots.json", nullptr, 1},
+    {"ReplaceShot", [](LocalStorage& s) { s.deliveries().addShot(test::shot("g", 1, 1, "x")); }, "shots.json", nullptr, 1},
     // The shot and its positions go as one change, through the shots' journal: both or neither.
-    {"DeleteShot", [](LocalStorage& s) { s.deleteShot("g", 1, 1); }, "shots.json", nullptr, 2, 0},
-    {"SaveStones", [](LocalStorage& s) { s.saveStonePositions({}); }, "stones.json", nullptr, 1},
-    {"AddStones", [](LocalStorage& s) { s.addStonePositions({test::stone("g", 1, 2, 0.3)}); }, "stones.json", nullptr, 1},
-    {"SaveBoards", [](LocalStorage& s) { s.saveTacticBoards({}); }, "tactic_boards.json", nullptr, 1},
-    {"AddBoard", [](LocalStorage& s) { s.addTacticBoard(test::board("b2")); }, "tactic_boards.json", nullptr, 1},
-    {"SaveTeams", [](LocalStorage& s) { s.saveTeams({Team{{}, "A", {}}}); }, "teams.json", nullptr, 1},
-    {"SaveTournaments", [](LocalStorage& s) { s.saveTournaments({}); }, nullptr, "tournaments", 1},
-    {"AddTournament", [](LocalStorage& s) { s.addTournament(test::tournament("t2")); }, nullptr, "tournaments", 1},
-    {"UpdateTournament", [](LocalStorage& s) { s.updateTournament(test::tournament("t1", "New")); }, nullptr, "tournaments", 1},
-    {"UpdateMissingTournament", [](LocalStorage& s) { s.updateTournament(test::tournament("none")); }, nullptr, nullptr, 0},
-    {"SaveEndScores", [](LocalStorage& s) { s.saveEndScores({}); }, nullptr, "end_scores", 1},
-    {"UpsertEndScore", [](LocalStorage& s) { s.upsertEndScore({"g", 2, 1, 0}); }, nullptr, "end_scores", 1},
-    {"DeleteEndScore", [](LocalStorage& s) { s.deleteEndScore("g", 1); }, nullptr, "end_scores", 1},
-    {"DeleteGameEndScores", [](LocalStorage& s) { s.deleteEndScoresForGame("g"); }, nullptr, "end_scores", 1},
-    {"SaveLineups", [](LocalStorage& s) { s.saveActiveLineups("g", {{"red", {Player{"A", "B", 1}}}}); }, nullptr, "game_active_lineups_g", 1},
-    {"DeleteLineups", [](LocalStorage& s) { s.deleteActiveLineups("g"); }, nullptr, "game_active_lineups_g", 1},
+    {"DeleteShot", [](LocalStorage& s) { s.deliveries().deleteShot("g", 1, 1); }, "shots.json", nullptr, 2, 0},
+    {"SaveStones", [](LocalStorage& s) { s.deliveries().saveStonePositions({}); }, "stones.json", nullptr, 1},
+    {"AddStones", [](LocalStorage& s) { s.deliveries().addStonePositions({test::stone("g", 1, 2, 0.3)}); }, "stones.json", nullptr, 1},
+    {"SaveBoards", [](LocalStorage& s) { s.tacticBoards().save({}); }, "tactic_boards.json", nullptr, 1},
+    {"AddBoard", [](LocalStorage& s) { s.tacticBoards().add(test::board("b2")); }, "tactic_boards.json", nullptr, 1},
+    {"SaveTeams", [](LocalStorage& s) { s.teams().save({Team{{}, "A", {}}}); }, "teams.json", nullptr, 1},
+    {"SaveTournaments", [](LocalStorage& s) { s.tournaments().save({}); }, nullptr, "tournaments", 1},
+    {"AddTournament", [](LocalStorage& s) { s.tournaments().add(test::tournament("t2")); }, nullptr, "tournaments", 1},
+    {"UpdateTournament", [](LocalStorage& s) { s.tournaments().update(test::tournament("t1", "New")); }, nullptr, "tournaments", 1},
+    {"UpdateMissingTournament", [](LocalStorage& s) { s.tournaments().update(test::tournament("none")); }, nullptr, nullptr, 0},
+    {"SaveEndScores", [](LocalStorage& s) { s.endScores().save({}); }, nullptr, "end_scores", 1},
+    {"UpsertEndScore", [](LocalStorage& s) { s.endScores().upsert({"g", 2, 1, 0}); }, nullptr, "end_scores", 1},
+    {"DeleteEndScore", [](LocalStorage& s) { s.endScores().remove("g", 1); }, nullptr, "end_scores", 1},
+    {"DeleteGameEndScores", [](LocalStorage& s) { s.endScores().removeOfGame("g"); }, nullptr, "end_scores", 1},
+    {"SaveLineups", [](LocalStorage& s) { s.lineups().saveClassic("g", {{"red", {Player{"A", "B", 1}}}}); }, nullptr, "game_active_lineups_g", 1},
+    {"DeleteLineups", [](LocalStorage& s) { s.lineups().remove("g"); }, nullptr, "game_active_lineups_g", 1},
     {"SaveLocale", [](LocalStorage& s) { s.saveLocale("en"); }, nullptr, nullptr, 0},
     {"SaveOnboardingDone", [](LocalStorage& s) { s.saveOnboardingDone(); }, nullptr, nullptr, 0},
 };
@@ -59,13 +59,13 @@ class UploadRequestTest : public test::StoreFixture,
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    _store->saveGames({test::game("g")});
-    _store->addShot(test::shot("g", 1, 1));
-    _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
-    _store->addTacticBoard(test::board("b1"));
-    _store->saveTournaments({test::tournament("t1")});
-    _store->upsertEndScore({"g", 1, 1, 0});
-    _store->saveActiveLineups("g", {});
+    _store->games().save({test::game("g")});
+    _store->deliveries().addShot(test::shot("g", 1, 1));
+    _store->deliveries().addStonePositions({test::stone("g", 1, 1, 0.1)});
+    _store->tacticBoards().add(test::board("b1"));
+    _store->tournaments().save({test::tournament("t1")});
+    _store->endScores().upsert({"g", 1, 1, 0});
+    _store->lineups().saveClassic("g", {});
     _changes.clear();
   }
 };
@@ -111,13 +111,13 @@ TEST_P(UploadRequestTest, NoRequestWhenTheWriteFails) {
   }
   // Memory kept what the files hold.
   auto fresh = reopen();
-  EXPECT_EQ(_store->loadGames().size(), fresh->loadGames().size());
-  const auto shots = _store->loadShots();
-  const auto freshShots = fresh->loadShots();
+  EXPECT_EQ(_store->games().load().size(), fresh->games().load().size());
+  const auto shots = _store->deliveries().loadShots();
+  const auto freshShots = fresh->deliveries().loadShots();
   ASSERT_EQ(shots.size(), freshShots.size());
   for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i].note, freshShots[i].note);
-  EXPECT_EQ(_store->loadStonePositions().size(), fresh->loadStonePositions().size());
-  EXPECT_EQ(_store->loadTacticBoards().size(), fresh->loadTacticBoards().size());
+  EXPECT_EQ(_store->deliveries().loadStonePositions().size(), fresh->deliveries().loadStonePositions().size());
+  EXPECT_EQ(_store->tacticBoards().load().size(), fresh->tacticBoards().load().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UploadRequestTest, ::testing::ValuesIn(kWriteCases),

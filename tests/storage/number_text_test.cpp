@@ -184,19 +184,19 @@ TEST_P(NumberTextTest, RealsReadAsTheNearestDoubleByEveryReader) {
   // The store's loads, ordinary and strict, each by a store that opens the folder.
   put("shots.json", shots);
   put("stones.json", stones);
-  expectReals(open()->loadShots(), expected, "loaded shots");
-  expectReals(open()->loadStonePositions(), expected, "loaded stones");
-  expectReals(open()->loadShots(true), expected, "strictly loaded shots");
-  expectReals(open()->loadStonePositions(true), expected, "strictly loaded stones");
+  expectReals(open()->deliveries().loadShots(), expected, "loaded shots");
+  expectReals(open()->deliveries().loadStonePositions(), expected, "loaded stones");
+  expectReals(open()->deliveries().loadShots(true), expected, "strictly loaded shots");
+  expectReals(open()->deliveries().loadStonePositions(true), expected, "strictly loaded stones");
 
   // What a save writes reads back the same.
   {
     auto store = open();
-    store->saveShots(store->loadShots());
-    store->saveStonePositions(store->loadStonePositions());
+    store->deliveries().saveShots(store->deliveries().loadShots());
+    store->deliveries().saveStonePositions(store->deliveries().loadStonePositions());
   }
-  expectReals(open()->loadShots(true), expected, "shots saved again");
-  expectReals(open()->loadStonePositions(true), expected, "stones saved again");
+  expectReals(open()->deliveries().loadShots(true), expected, "shots saved again");
+  expectReals(open()->deliveries().loadStonePositions(true), expected, "stones saved again");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NumberTextTest, ::testing::ValuesIn(realCases()),

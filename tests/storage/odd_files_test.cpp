@@ -55,20 +55,20 @@ void start(const DataPaths& paths) {
   JsonFilePreferenceStore prefs(paths.preferencesFile());
   LocalStorage classic(GameDiscipline::classic, paths, prefs);
   LocalStorage dm(GameDiscipline::doubleMixed, paths, prefs);
-  LegacyCoordsMigration(prefs, LegacyCoordsStore::of(classic), LegacyCoordsStore::of(dm))
+  LegacyCoordsMigration(prefs, LegacyCoordsStore::of(classic.deliveries()), LegacyCoordsStore::of(dm.deliveries()))
       .runSafely();
   classic.preload();
   dm.preload();
-  (void)classic.loadTeams();
-  (void)classic.loadGames();
-  (void)classic.loadShots();
-  (void)classic.loadStonePositions();
-  (void)classic.loadTacticBoards();
-  (void)classic.loadTournaments();
-  (void)dm.loadDmTeams();
-  (void)dm.loadGames();
-  (void)dm.loadShots();
-  (void)dm.loadStonePositions();
+  (void)classic.teams().loadClassic();
+  (void)classic.games().load();
+  (void)classic.deliveries().loadShots();
+  (void)classic.deliveries().loadStonePositions();
+  (void)classic.tacticBoards().load();
+  (void)classic.tournaments().load();
+  (void)dm.teams().loadDm();
+  (void)dm.games().load();
+  (void)dm.deliveries().loadShots();
+  (void)dm.deliveries().loadStonePositions();
 }
 
 // Runs `work` on a thread of its own. A read that waits on the pipe is woken by a writer that
@@ -102,19 +102,19 @@ void PrintTo(const OddFile& c, std::ostream* os) {
 }
 
 const OddFile kOddFiles[] = {
-    {"games.json", true, [](LocalStorage& s, LocalStorage&) { s.addGame(test::game("new")); }},
-    {"games.json", false, [](LocalStorage& s, LocalStorage&) { s.addGame(test::game("new")); }},
+    {"games.json", true, [](LocalStorage& s, LocalStorage&) { s.gameStore().addGame(test::game("new")); }},
+    {"games.json", false, [](LocalStorage& s, LocalStorage&) { s.gameStore().addGame(test::game("new")); }},
     {"shots.json", true,
-     [](LocalStorage& s, LocalStorage&) { s.addShot(test::shot("g", 2, 1)); }},
+     [](LocalStorage& s, LocalStorage&) { s.deliveries().addShot(test::shot("g", 2, 1)); }},
     {"stones.json", true,
-     [](LocalStorage& s, LocalStorage&) { s.addStonePositions({test::stone("g", 2, 1, 0.5)}); }},
+     [](LocalStorage& s, LocalStorage&) { s.deliveries().addStonePositions({test::stone("g", 2, 1, 0.5)}); }},
     {"teams.json", true,
-     [](LocalStorage& s, LocalStorage&) { s.saveTeams({Team{QString("t2"), "Second", {}}}); }},
+     [](LocalStorage& s, LocalStorage&) { s.teams().save({Team{QString("t2"), "Second", {}}}); }},
     {"tactic_boards.json", true,
-     [](LocalStorage& s, LocalStorage&) { s.addTacticBoard(test::board("b2")); }},
-    {"dm_games.json", true, [](LocalStorage&, LocalStorage& dm) { dm.addGame(test::game("n")); }},
+     [](LocalStorage& s, LocalStorage&) { s.tacticBoards().add(test::board("b2")); }},
+    {"dm_games.json", true, [](LocalStorage&, LocalStorage& dm) { dm.gameStore().addGame(test::game("n")); }},
     {"dm_shots.json", true,
-     [](LocalStorage&, LocalStorage& dm) { dm.addShot(test::shot("d", 2, 1)); }},
+     [](LocalStorage&, LocalStorage& dm) { dm.deliveries().addShot(test::shot("d", 2, 1)); }},
     {"preferences.json", true, [](LocalStorage& s, LocalStorage&) { s.saveLocale("fr"); }},
 };
 
@@ -127,15 +127,15 @@ class OddFileTest : public ::testing::TestWithParam<OddFile> {
       JsonFilePreferenceStore prefs(_paths.preferencesFile());
       LocalStorage classic(GameDiscipline::classic, _paths, prefs);
       LocalStorage dm(GameDiscipline::doubleMixed, _paths, prefs);
-      classic.addGame(test::game("g"));
-      classic.addShot(test::shot("g", 1, 1));
-      classic.addStonePositions({test::stone("g", 1, 1, 0.25)});
-      classic.saveTeams({Team{QString("t1"), "First", {}}});
-      classic.addTacticBoard(test::board("b1"));
+      classic.gameStore().addGame(test::game("g"));
+      classic.deliveries().addShot(test::shot("g", 1, 1));
+      classic.deliveries().addStonePositions({test::stone("g", 1, 1, 0.25)});
+      classic.teams().save({Team{QString("t1"), "First", {}}});
+      classic.tacticBoards().add(test::board("b1"));
       classic.saveLocale("de");
-      dm.addGame(test::game("d"));
-      dm.addShot(test::shot("d", 1, 1));
-      dm.addStonePositions({test::stone("d", 1, 1, 0.75)});
+      dm.gameStore().addGame(test::game("d"));
+      dm.deliveries().addShot(test::shot("d", 1, 1));
+      dm.deliveries().addStonePositions({test::stone("d", 1, 1, 0.75)});
       prefs.remove(QString::fromLatin1(prefkey::kCoordsMetersMigrated));
     }
     const QString odd = path(GetParam().name);

@@ -39,37 +39,37 @@ class SaveIfUnchanged : public test::StoreFixture,
  protected:
   void SetUp() override {
     test::StoreFixture::SetUp();
-    _store->addGame(test::game("g"));
-    for (int shot = 1; shot <= 3; ++shot) _store->addShot(test::shot("g", 1, shot, "first"));
+    _store->gameStore().addGame(test::game("g"));
+    for (int shot = 1; shot <= 3; ++shot) _store->deliveries().addShot(test::shot("g", 1, shot, "first"));
   }
 };
 
 TEST_P(SaveIfUnchanged, WritesOnlyOverTheVersionCopied) {
   const MeanwhileCase& c = GetParam();
   std::uint64_t version = 0;
-  std::vector<ShotRecord> merged = _store->loadShotsVersioned(true, version);
+  std::vector<ShotRecord> merged = _store->deliveries().loadShotsVersioned(true, version);
   merged.push_back(test::shot("g", 2, 1, "pulled"));
-  const EncodedList text = LocalStorage::encodeShots(merged);
+  const EncodedList text = DeliveriesTable::encodeShots(merged);
 
   c.meanwhile(*_store, path("shots.json"));
   const QByteArray stored = readBytes(path("shots.json"));
   _changes.clear();
-  EXPECT_EQ(_store->saveShotsIfUnchanged(version, merged, text), c.saved);
+  EXPECT_EQ(_store->deliveries().saveShotsIfUnchanged(version, merged, text), c.saved);
   // The caller tells of the write.
   EXPECT_TRUE(_changes.changes().empty());
 
   if (c.saved) {
     EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(text.text));
-    EXPECT_TRUE(holdsShot(_store->loadShots(true), 2, 1, "pulled"));
-    EXPECT_TRUE(holdsShot(reopen()->loadShots(true), 2, 1, "pulled"));
+    EXPECT_TRUE(holdsShot(_store->deliveries().loadShots(true), 2, 1, "pulled"));
+    EXPECT_TRUE(holdsShot(reopen()->deliveries().loadShots(true), 2, 1, "pulled"));
     // Saved once: the version it was made from is gone.
-    EXPECT_FALSE(_store->saveShotsIfUnchanged(version, merged, text));
+    EXPECT_FALSE(_store->deliveries().saveShotsIfUnchanged(version, merged, text));
   } else {
     EXPECT_EQ(readBytes(path("shots.json")), stored);
-    EXPECT_FALSE(holdsShot(_store->loadShots(true), 2, 1, "pulled"));
+    EXPECT_FALSE(holdsShot(_store->deliveries().loadShots(true), 2, 1, "pulled"));
   }
   // What is stored after a save or a refusal reads the same in a new process.
-  EXPECT_EQ(_store->loadShots(true).size(), reopen()->loadShots(true).size());
+  EXPECT_EQ(_store->deliveries().loadShots(true).size(), reopen()->deliveries().loadShots(true).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,25 +77,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MeanwhileCase{"NothingStored", [](LocalStorage&, const QString&) {}, true},
         MeanwhileCase{"ListOnlyRead",
-                      [](LocalStorage& store, const QString&) { (void)store.loadShots(true); },
+                      [](LocalStorage& store, const QString&) { (void)store.deliveries().loadShots(true); },
                       true},
         MeanwhileCase{"ADeliveryAppended",
                       [](LocalStorage& store, const QString&) {
-                        store.addShot(test::shot("g", 1, 4, "user"));
+                        store.deliveries().addShot(test::shot("g", 1, 4, "user"));
                       },
                       false},
         // The last delivery's text rewritten in place at the same length.
         MeanwhileCase{"TheLastDeliveryRecordedAgainAtTheSameSize",
                       [](LocalStorage& store, const QString&) {
-                        store.addShot(test::shot("g", 1, 3, "again"));
+                        store.deliveries().addShot(test::shot("g", 1, 3, "again"));
                       },
                       false},
         MeanwhileCase{"ADeliveryDeleted",
-                      [](LocalStorage& store, const QString&) { store.deleteShot("g", 1, 3); },
+                      [](LocalStorage& store, const QString&) { store.deliveries().deleteShot("g", 1, 3); },
                       false},
         MeanwhileCase{"TheWholeListSaved",
                       [](LocalStorage& store, const QString&) {
-                        store.saveShots({test::shot("g", 1, 1, "whole")});
+                        store.deliveries().saveShots({test::shot("g", 1, 1, "whole")});
                       },
                       false},
         MeanwhileCase{"AnotherProgramRewroteTheFile",
@@ -108,22 +108,22 @@ INSTANTIATE_TEST_SUITE_P(
 using SaveIfUnchangedStones = test::StoreFixture;
 
 TEST_F(SaveIfUnchangedStones, APositionsWriteMeanwhileIsKept) {
-  _store->addGame(test::game("g"));
-  _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+  _store->gameStore().addGame(test::game("g"));
+  _store->deliveries().addStonePositions({test::stone("g", 1, 1, 0.1)});
   std::uint64_t version = 0;
-  std::vector<StonePosition> merged = _store->loadStonePositionsVersioned(true, version);
+  std::vector<StonePosition> merged = _store->deliveries().loadStonePositionsVersioned(true, version);
   merged.push_back(test::stone("g", 2, 1, 0.5));
-  const EncodedList text = LocalStorage::encodeStonePositions(merged);
+  const EncodedList text = DeliveriesTable::encodeStonePositions(merged);
 
-  _store->replaceStonePositions("g", 1, 2, {test::stone("g", 1, 2, 0.2)});
-  EXPECT_FALSE(_store->saveStonePositionsIfUnchanged(version, merged, text));
-  EXPECT_EQ(reopen()->loadStonePositions(true).size(), 2u);
+  _store->deliveries().replaceStonePositions("g", 1, 2, {test::stone("g", 1, 2, 0.2)});
+  EXPECT_FALSE(_store->deliveries().saveStonePositionsIfUnchanged(version, merged, text));
+  EXPECT_EQ(reopen()->deliveries().loadStonePositions(true).size(), 2u);
 
-  merged = _store->loadStonePositionsVersioned(true, version);
+  merged = _store->deliveries().loadStonePositionsVersioned(true, version);
   merged.push_back(test::stone("g", 2, 1, 0.5));
-  EXPECT_TRUE(_store->saveStonePositionsIfUnchanged(version, merged,
-                                                    LocalStorage::encodeStonePositions(merged)));
-  EXPECT_EQ(reopen()->loadStonePositions(true).size(), 3u);
+  EXPECT_TRUE(_store->deliveries().saveStonePositionsIfUnchanged(version, merged,
+                                                    DeliveriesTable::encodeStonePositions(merged)));
+  EXPECT_EQ(reopen()->deliveries().loadStonePositions(true).size(), 3u);
 }
 
 // A save given no text makes it as it writes: the file holds what the text made ahead would
@@ -133,26 +133,26 @@ class SaveIfUnchangedWithoutText : public test::StoreFixture,
                                    public ::testing::WithParamInterface<int> {};
 
 TEST_P(SaveIfUnchangedWithoutText, WritesTheTextAsItIsMade) {
-  _store->addGame(test::game("g"));
-  _store->addShot(test::shot("g", 1, 1, "first"));
+  _store->gameStore().addGame(test::game("g"));
+  _store->deliveries().addShot(test::shot("g", 1, 1, "first"));
   std::uint64_t version = 0;
-  std::vector<ShotRecord> merged = _store->loadShotsVersioned(true, version);
+  std::vector<ShotRecord> merged = _store->deliveries().loadShotsVersioned(true, version);
   for (int shot = 1; shot <= GetParam(); ++shot) {
     merged.push_back(test::shot("g", 2 + shot / 16, shot % 16 + 1, "pulled"));
   }
-  const EncodedList text = LocalStorage::encodeShots(merged);
+  const EncodedList text = DeliveriesTable::encodeShots(merged);
 
-  EXPECT_TRUE(_store->saveShotsIfUnchanged(version, merged, EncodedList{}));
+  EXPECT_TRUE(_store->deliveries().saveShotsIfUnchanged(version, merged, EncodedList{}));
   EXPECT_EQ(readBytes(path("shots.json")), QByteArray::fromStdString(text.text));
   EXPECT_FALSE(QFile::exists(path("shots.json.tmp")));
 
   ShotRecord again = merged.back();
   again.note = QStringLiteral("again");
   merged.back() = again;
-  _store->addShot(again);
+  _store->deliveries().addShot(again);
   EXPECT_EQ(readBytes(path("shots.json")),
-            QByteArray::fromStdString(LocalStorage::encodeShots(merged).text));
-  EXPECT_EQ(reopen()->loadShots(true).size(), merged.size());
+            QByteArray::fromStdString(DeliveriesTable::encodeShots(merged).text));
+  EXPECT_EQ(reopen()->deliveries().loadShots(true).size(), merged.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, SaveIfUnchangedWithoutText, ::testing::Values(2, 20000),
@@ -165,21 +165,21 @@ INSTANTIATE_TEST_SUITE_P(Records, SaveIfUnchangedWithoutText, ::testing::Values(
 using SaveIfUnchangedThreads = test::StoreFixture;
 
 TEST_F(SaveIfUnchangedThreads, DeliveriesRecordedWhileAnotherThreadSavesAllStay) {
-  _store->addGame(test::game("g"));
-  _store->addShot(test::shot("g", 1, 1));
+  _store->gameStore().addGame(test::game("g"));
+  _store->deliveries().addShot(test::shot("g", 1, 1));
   constexpr int kRounds = 20;
   for (int round = 0; round < kRounds; ++round) {
     bool saved = false;
     std::thread worker([&] {
       std::uint64_t version = 0;
-      std::vector<ShotRecord> merged = _store->loadShotsVersioned(true, version);
+      std::vector<ShotRecord> merged = _store->deliveries().loadShotsVersioned(true, version);
       merged.push_back(test::shot("g", 100 + round, 1, "pulled"));
-      const EncodedList text = LocalStorage::encodeShots(merged);
-      saved = _store->saveShotsIfUnchanged(version, std::move(merged), text);
+      const EncodedList text = DeliveriesTable::encodeShots(merged);
+      saved = _store->deliveries().saveShotsIfUnchanged(version, std::move(merged), text);
     });
-    _store->addShot(test::shot("g", 2, round + 1, "user"));
+    _store->deliveries().addShot(test::shot("g", 2, round + 1, "user"));
     worker.join();
-    const std::vector<ShotRecord> shots = reopen()->loadShots(true);
+    const std::vector<ShotRecord> shots = reopen()->deliveries().loadShots(true);
     for (int earlier = 0; earlier <= round; ++earlier) {
       ASSERT_TRUE(holdsShot(shots, 2, earlier + 1, "user")) << round << " " << earlier;
     }

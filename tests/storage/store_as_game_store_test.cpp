@@ -41,8 +41,8 @@ class StoreAsGameStoreTest : public ::testing::Test {
   LocalStorage _classic{GameDiscipline::classic, DataPaths(_dir.path()), _prefs};
   LocalStorage _dm{GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs};
   // Both stores reached as screens reach them.
-  GameStore& _classicFns = _classic;
-  GameStore& _dmFns = _dm;
+  GameStore& _classicFns = _classic.gameStore();
+  GameStore& _dmFns = _dm.gameStore();
   test::StoreChangeLog _changes;
 };
 
@@ -62,18 +62,18 @@ void exercise(GameStore& fns) {
 }
 
 TEST_F(StoreAsGameStoreTest, TheClassicStoreKeepsTheSharedOperationsToItself) {
-  _classic.saveGames({Game{.id = "g"}});
+  _classic.games().save({Game{.id = "g"}});
   exercise(_classicFns);
   ASSERT_EQ(_classicFns.loadShots().size(), 1u);
   ASSERT_EQ(_classicFns.loadStonePositions().size(), 1u);  // the snapshot of shot 2 went too
   EXPECT_EQ(_classicFns.loadEndScores().size(), 1u);
-  EXPECT_EQ(_classic.loadGames()[0].createdAt, DateTime::local(2026, 3, 1));
-  EXPECT_TRUE(_dm.loadShots().empty());
-  EXPECT_TRUE(_dm.loadEndScores().empty());
+  EXPECT_EQ(_classic.games().load()[0].createdAt, DateTime::local(2026, 3, 1));
+  EXPECT_TRUE(_dm.deliveries().loadShots().empty());
+  EXPECT_TRUE(_dm.endScores().load().empty());
   const ClassicLineups lineups{{"red", {Player{"A", "B", 1}}}};
   _classicFns.saveActiveLineups("g", lineups);
   EXPECT_EQ(_classicFns.loadActiveLineups("g"), lineups);
-  EXPECT_EQ(_classic.loadActiveLineups("g"), lineups);
+  EXPECT_EQ(_classic.lineups().loadClassic("g"), lineups);
   EXPECT_EQ(_changes.uploads(), 11);
 }
 
@@ -87,13 +87,13 @@ TEST_F(StoreAsGameStoreTest, BothStoresReadOneGamesPositions) {
 }
 
 TEST_F(StoreAsGameStoreTest, TheMixedDoublesStoreKeepsItsRecordsAndNoClassicLineups) {
-  _dm.saveGames({Game{.id = "g"}});
+  _dm.games().save({Game{.id = "g"}});
   exercise(_dmFns);
   EXPECT_EQ(_dmFns.loadShots().size(), 1u);
   EXPECT_EQ(_dmFns.loadStonePositions().size(), 1u);
   EXPECT_EQ(_dmFns.loadEndScores().size(), 1u);
-  EXPECT_TRUE(_classic.loadShots().empty());
-  EXPECT_TRUE(_classic.loadStonePositions().empty());
+  EXPECT_TRUE(_classic.deliveries().loadShots().empty());
+  EXPECT_TRUE(_classic.deliveries().loadStonePositions().empty());
 
   const QStringList keysBefore = _prefs.keys();
   const std::int64_t uploadsBefore = _changes.uploads();
@@ -106,13 +106,13 @@ TEST_F(StoreAsGameStoreTest, TheMixedDoublesStoreKeepsItsRecordsAndNoClassicLine
   DmTeam yellow{QString("y"), "Y", {}, {}};
   _dmFns.saveDmActiveLineup("g", DmActiveLineup{red, yellow, std::nullopt, std::nullopt});
   ASSERT_TRUE(_dmFns.loadDmActiveLineup("g").has_value());
-  EXPECT_EQ(_dm.loadDmActiveLineup("g")->yellow.name, QString("Y"));
+  EXPECT_EQ(_dm.lineups().loadDm("g")->yellow.name, QString("Y"));
 
   ShotRecord marker = shot("g", 3, 0);
   marker.shotCategory = "power_play";
   _dmFns.addShot(marker);
   _dmFns.deletePowerPlayMarker("g", 3);
-  EXPECT_EQ(_dm.loadShots().size(), 1u);
+  EXPECT_EQ(_dm.deliveries().loadShots().size(), 1u);
 }
 
 
@@ -139,8 +139,8 @@ TEST_F(StoreAsGameStoreTest, ReplacingASnapshotLeavesOneSnapshotPerDeliveryInEit
     EXPECT_DOUBLE_EQ(stored[2].x, 0.5);
   }
   // Each store wrote its own file.
-  EXPECT_EQ(_classic.loadStonePositions().size(), 3u);
-  EXPECT_EQ(_dm.loadStonePositions().size(), 3u);
+  EXPECT_EQ(_classic.deliveries().loadStonePositions().size(), 3u);
+  EXPECT_EQ(_dm.deliveries().loadStonePositions().size(), 3u);
 }
 
 }  // namespace

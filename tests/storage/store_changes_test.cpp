@@ -34,37 +34,37 @@ void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
 const QStringList kG{"g"};
 
 const NoticeCase kNoticeCases[] = {
-    {"SaveGames", [](LocalStorage& s) { s.saveGames({test::game("n")}); }, {{StoreList::games, {}}}},
-    {"AddGame", [](LocalStorage& s) { s.addGame(test::game("n")); }, {{StoreList::games, {"n"}}}},
-    {"UpdateGame", [](LocalStorage& s) { s.updateGame(test::game("g")); }, {{StoreList::games, kG}}},
-    {"AddShot", [](LocalStorage& s) { s.addShot(test::shot("g", 1, 2)); }, {{StoreList::shots, kG}}},
-    {"DeleteShot", [](LocalStorage& s) { s.deleteShot("g", 1, 1); },
+    {"SaveGames", [](LocalStorage& s) { s.games().save({test::game("n")}); }, {{StoreList::games, {}}}},
+    {"AddGame", [](LocalStorage& s) { s.gameStore().addGame(test::game("n")); }, {{StoreList::games, {"n"}}}},
+    {"UpdateGame", [](LocalStorage& s) { s.games().update(test::game("g")); }, {{StoreList::games, kG}}},
+    {"AddShot", [](LocalStorage& s) { s.deliveries().addShot(test::shot("g", 1, 2)); }, {{StoreList::shots, kG}}},
+    {"DeleteShot", [](LocalStorage& s) { s.deliveries().deleteShot("g", 1, 1); },
      {{StoreList::shots, kG}, {StoreList::stonePositions, kG}}},
     {"ReplaceStones",
-     [](LocalStorage& s) { s.replaceStonePositions("g", 1, 1, {test::stone("g", 1, 1, 0.5)}); },
+     [](LocalStorage& s) { s.deliveries().replaceStonePositions("g", 1, 1, {test::stone("g", 1, 1, 0.5)}); },
      {{StoreList::stonePositions, kG}}},
     {"AddStones",
      [](LocalStorage& s) {
-       s.addStonePositions({test::stone("g", 1, 2, 0.5), test::stone("h", 1, 1, 0.2),
+       s.deliveries().addStonePositions({test::stone("g", 1, 2, 0.5), test::stone("h", 1, 1, 0.2),
                             test::stone("g", 1, 2, 0.7)});
      },
      {{StoreList::stonePositions, {"g", "h"}}}},
-    {"SaveStones", [](LocalStorage& s) { s.saveStonePositions({}); }, {{StoreList::stonePositions, {}}}},
-    {"UpsertEndScore", [](LocalStorage& s) { s.upsertEndScore({"g", 2, 1, 0}); },
+    {"SaveStones", [](LocalStorage& s) { s.deliveries().saveStonePositions({}); }, {{StoreList::stonePositions, {}}}},
+    {"UpsertEndScore", [](LocalStorage& s) { s.endScores().upsert({"g", 2, 1, 0}); },
      {{StoreList::endScores, kG}}},
-    {"SaveLineups", [](LocalStorage& s) { s.saveActiveLineups("g", {}); },
+    {"SaveLineups", [](LocalStorage& s) { s.lineups().saveClassic("g", {}); },
      {{StoreList::lineups, kG}}},
-    {"DeleteLineups", [](LocalStorage& s) { s.deleteActiveLineups("g"); },
+    {"DeleteLineups", [](LocalStorage& s) { s.lineups().remove("g"); },
      {{StoreList::lineups, kG}}},
-    {"AddTournament", [](LocalStorage& s) { s.addTournament(test::tournament("t2")); },
+    {"AddTournament", [](LocalStorage& s) { s.tournaments().add(test::tournament("t2")); },
      {{StoreList::tournaments, {"t2"}}}},
-    {"SaveTournaments", [](LocalStorage& s) { s.saveTournaments({}); }, {{StoreList::tournaments, {}}}},
-    {"AddBoard", [](LocalStorage& s) { s.addTacticBoard(test::board("b2")); },
+    {"SaveTournaments", [](LocalStorage& s) { s.tournaments().save({}); }, {{StoreList::tournaments, {}}}},
+    {"AddBoard", [](LocalStorage& s) { s.tacticBoards().add(test::board("b2")); },
      {{StoreList::tacticBoards, {"b2"}}}},
-    {"DeleteBoard", [](LocalStorage& s) { s.deleteTacticBoard("b1"); },
+    {"DeleteBoard", [](LocalStorage& s) { s.tacticBoards().remove("b1"); },
      {{StoreList::tacticBoards, {"b1"}}}},
-    {"SaveTeams", [](LocalStorage& s) { s.saveTeams({Team{{}, "A", {}}}); }, {{StoreList::teams, {}}}},
-    {"DeleteGame", [](LocalStorage& s) { s.deleteGame("g"); },
+    {"SaveTeams", [](LocalStorage& s) { s.teams().save({Team{{}, "A", {}}}); }, {{StoreList::teams, {}}}},
+    {"DeleteGame", [](LocalStorage& s) { s.gameStore().deleteGame("g"); },
      {{StoreList::games, kG},
       {StoreList::shots, kG},
       {StoreList::stonePositions, kG},
@@ -72,8 +72,8 @@ const NoticeCase kNoticeCases[] = {
       {StoreList::lineups, kG}}},
     {"DeleteTournamentWithGames",
      [](LocalStorage& s) {
-       s.addGame(test::game("h", "t1"));
-       s.deleteTournamentWithGames("t1");
+       s.gameStore().addGame(test::game("h", "t1"));
+       s.gameStore().deleteTournamentWithGames("t1");
      },
      {{StoreList::games, {"h"}},
       {StoreList::games, {"h"}},
@@ -90,13 +90,13 @@ class StoreNoticeTest : public test::StoreFixture, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    _store->saveGames({test::game("g")});
-    _store->addShot(test::shot("g", 1, 1));
-    _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
-    _store->addTacticBoard(test::board("b1"));
-    _store->saveTournaments({test::tournament("t1")});
-    _store->upsertEndScore({"g", 1, 1, 0});
-    _store->saveActiveLineups("g", {});
+    _store->games().save({test::game("g")});
+    _store->deliveries().addShot(test::shot("g", 1, 1));
+    _store->deliveries().addStonePositions({test::stone("g", 1, 1, 0.1)});
+    _store->tacticBoards().add(test::board("b1"));
+    _store->tournaments().save({test::tournament("t1")});
+    _store->endScores().upsert({"g", 1, 1, 0});
+    _store->lineups().saveClassic("g", {});
     _changes.clear();
   }
 
@@ -124,7 +124,7 @@ TEST_P(StoreNoticeTest, WritesInsideASyncSpanAreMarkedAsTheSynchronisations) {
   EXPECT_EQ(notices(), GetParam().expected);
   for (const StoreChange& c : _changes.changes()) EXPECT_TRUE(c.bySync);
   // After the span the store's writes are the user's again.
-  _store->addGame(test::game("later"));
+  _store->gameStore().addGame(test::game("later"));
   EXPECT_FALSE(_changes.changes().back().bySync);
 }
 
@@ -136,8 +136,8 @@ using StoreChangesTest = test::StoreFixture;
 TEST_F(StoreChangesTest, TheMixedDoublesStoreAnnouncesItsDiscipline) {
   LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
   _changes.watch(dm.changes());
-  dm.addGame(test::game("d"));
-  dm.deleteActiveLineups("d");
+  dm.gameStore().addGame(test::game("d"));
+  dm.lineups().remove("d");
   ASSERT_EQ(_changes.changes().size(), 2u);
   for (const StoreChange& c : _changes.changes()) {
     EXPECT_EQ(c.discipline, GameDiscipline::doubleMixed);
@@ -173,18 +173,18 @@ TEST_F(StoreChangesTest, ListenersMayLeaveWhileCalledAndHearNothingAfterwards) {
   });
   const StoreChanges::Subscription secondId =
       changes.subscribe([&](const StoreChange&) { ++second; });
-  _store->addGame(test::game("a"));
-  _store->addGame(test::game("b"));
+  _store->gameStore().addGame(test::game("a"));
+  _store->gameStore().addGame(test::game("b"));
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
   changes.unsubscribe(secondId);
-  _store->addGame(test::game("c"));
+  _store->gameStore().addGame(test::game("c"));
   EXPECT_EQ(second, 2);
 }
 
 TEST_F(StoreChangesTest, AFailedWriteAnnouncesNothing) {
   _prefs.setWriteFailure([](const QString& key) { return key == "tournaments"; });
-  EXPECT_ANY_THROW(_store->addTournament(test::tournament("t")));
+  EXPECT_ANY_THROW(_store->tournaments().add(test::tournament("t")));
   EXPECT_TRUE(_changes.changes().empty());
 }
 

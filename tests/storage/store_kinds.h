@@ -24,17 +24,17 @@ struct ClassicKind {
   using Store = LocalStorage;
   using TeamT = Team;
   static constexpr GameDiscipline discipline = GameDiscipline::classic;
-  static std::vector<Team> loadTeams(Store& s, bool strict = false) { return s.loadTeams(strict); }
+  static std::vector<Team> loadTeams(Store& s, bool strict = false) { return s.teams().loadClassic(strict); }
   static const StoreLayout& layout() { return StoreLayout::classic(); }
   static Team team(const QString& name, std::optional<QString> id = std::nullopt) {
     return Team{std::move(id), name, {Player{"A", name, 1}}};
   }
   static std::optional<QString> storedId(const Team& t) { return t.id; }
   static void saveLineup(Store& s, const QString& gameId) {
-    s.saveActiveLineups(gameId, {{"red", {Player{"R", "L", 1}}}, {"yellow", {}}});
+    s.lineups().saveClassic(gameId, {{"red", {Player{"R", "L", 1}}}, {"yellow", {}}});
   }
   static bool hasLineup(Store& s, const QString& gameId) {
-    return s.loadActiveLineups(gameId).has_value();
+    return s.lineups().loadClassic(gameId).has_value();
   }
 };
 
@@ -42,17 +42,17 @@ struct DmKind {
   using Store = LocalStorage;
   using TeamT = DmTeam;
   static constexpr GameDiscipline discipline = GameDiscipline::doubleMixed;
-  static std::vector<DmTeam> loadTeams(Store& s, bool strict = false) { return s.loadDmTeams(strict); }
+  static std::vector<DmTeam> loadTeams(Store& s, bool strict = false) { return s.teams().loadDm(strict); }
   static const StoreLayout& layout() { return StoreLayout::doubleMixed(); }
   static DmTeam team(const QString& name, std::optional<QString> id = std::nullopt) {
     return DmTeam{std::move(id), name, DmPlayer{"L", name}, DmPlayer{"S", name}};
   }
   static std::optional<QString> storedId(const DmTeam& t) { return t.storedId; }
   static void saveLineup(Store& s, const QString& gameId) {
-    s.saveDmActiveLineup(gameId, DmActiveLineup{team("R"), team("Y"), std::nullopt, std::nullopt});
+    s.lineups().saveDm(gameId, DmActiveLineup{team("R"), team("Y"), std::nullopt, std::nullopt});
   }
   static bool hasLineup(Store& s, const QString& gameId) {
-    return s.loadDmActiveLineup(gameId).has_value();
+    return s.lineups().loadDm(gameId).has_value();
   }
 };
 

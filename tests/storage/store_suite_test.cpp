@@ -26,40 +26,40 @@ TYPED_TEST_SUITE(StoreSuite, test::StoreKinds, test::KindNames);
 
 TYPED_TEST(StoreSuite, ListFilesReadLenientlyOrStrictly) {
   const QString shots = this->layout().shotsFile;
-  EXPECT_TRUE(this->_store->loadShots(true).empty());  // missing
+  EXPECT_TRUE(this->_store->deliveries().loadShots(true).empty());  // missing
   writeBytes(this->path(shots), " \n ");
-  EXPECT_TRUE(this->reopen()->loadShots(true).empty());
+  EXPECT_TRUE(this->reopen()->deliveries().loadShots(true).empty());
   writeBytes(this->path(shots), "{}");
-  EXPECT_TRUE(this->reopen()->loadShots(false).empty());
+  EXPECT_TRUE(this->reopen()->deliveries().loadShots(false).empty());
   try {
-    (void)this->reopen()->loadShots(true);
+    (void)this->reopen()->deliveries().loadShots(true);
     ADD_FAILURE() << "no error";
   } catch (const json::FormatError& e) {
     EXPECT_EQ(e.message(), "Not a JSON list");
     EXPECT_EQ(QString::fromStdString(e.source()), shots);
   }
   writeBytes(this->path(this->layout().stonesFile), "[1]");
-  EXPECT_THROW((void)this->reopen()->loadStonePositions(false), json::TypeError);
+  EXPECT_THROW((void)this->reopen()->deliveries().loadStonePositions(false), json::TypeError);
   this->_prefs.setString(this->layout().tournamentsKey, "{}");
-  EXPECT_TRUE(this->_store->loadTournaments().empty());
+  EXPECT_TRUE(this->_store->tournaments().load().empty());
   try {
-    (void)this->_store->loadTournaments(true);
+    (void)this->_store->tournaments().load(true);
     ADD_FAILURE() << "no error";
   } catch (const json::FormatError& e) {
     EXPECT_EQ(QString::fromStdString(e.source()), this->layout().tournamentsKey);
   }
   this->_prefs.setString(this->layout().endScoresKey, "[{");
-  EXPECT_THROW((void)this->_store->loadEndScores(), json::FormatError);
+  EXPECT_THROW((void)this->_store->endScores().load(), json::FormatError);
 }
 
 TYPED_TEST(StoreSuite, RecordsGoToTheStoresOwnFilesAndKeys) {
-  this->_store->addGame(test::game("g"));
-  this->_store->addShot(test::shot("g", 1, 1));
-  this->_store->addStonePositions({test::stone("g", 1, 1, 0.1)});
-  this->_store->addTournament(test::tournament("t"));
-  this->_store->upsertEndScore({"g", 1, 1, 0});
+  this->_store->gameStore().addGame(test::game("g"));
+  this->_store->deliveries().addShot(test::shot("g", 1, 1));
+  this->_store->deliveries().addStonePositions({test::stone("g", 1, 1, 0.1)});
+  this->_store->tournaments().add(test::tournament("t"));
+  this->_store->endScores().upsert({"g", 1, 1, 0});
   TypeParam::saveLineup(*this->_store, "g");
-  this->_store->saveTeams({TypeParam::team("A")});
+  this->_store->teams().save({TypeParam::team("A")});
   for (const QString& f : {this->layout().gamesFile, this->layout().shotsFile,
                            this->layout().stonesFile, this->layout().teamsFile}) {
     EXPECT_TRUE(QFile::exists(this->path(f))) << f.toStdString();
@@ -70,20 +70,20 @@ TYPED_TEST(StoreSuite, RecordsGoToTheStoresOwnFilesAndKeys) {
   }
   EXPECT_EQ(this->uploads(), 7);
   auto fresh = this->reopen();
-  EXPECT_EQ(fresh->loadGames().size(), 1u);
-  EXPECT_EQ(fresh->loadShots().size(), 1u);
+  EXPECT_EQ(fresh->games().load().size(), 1u);
+  EXPECT_EQ(fresh->deliveries().loadShots().size(), 1u);
   EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g"));
 }
 
 TYPED_TEST(StoreSuite, ShotsOfGamesKeepStoredOrderAndSkipOtherGames) {
-  for (const char* g : {"a", "b", "c"}) this->_store->addShot(test::shot(g, 1, 1));
-  this->_store->addShot(test::shot("a", 1, 2));
-  const std::vector<ShotRecord> shots = this->reopen()->loadShotsOfGames({"a", "c", "gone"});
+  for (const char* g : {"a", "b", "c"}) this->_store->deliveries().addShot(test::shot(g, 1, 1));
+  this->_store->deliveries().addShot(test::shot("a", 1, 2));
+  const std::vector<ShotRecord> shots = this->reopen()->deliveries().loadShotsOfGames({"a", "c", "gone"});
   ASSERT_EQ(shots.size(), 3u);
   EXPECT_EQ(shots[0].gameId, "a");
   EXPECT_EQ(shots[1].gameId, "c");
   EXPECT_EQ(shots[2].shotNumber, 2);
-  EXPECT_TRUE(this->_store->loadShotsOfGames({}).empty());
+  EXPECT_TRUE(this->_store->deliveries().loadShotsOfGames({}).empty());
 }
 
 TYPED_TEST(StoreSuite, TeamsWithoutIdGetTheLegacyIdOfTheStoresWord) {
@@ -102,11 +102,11 @@ TYPED_TEST(StoreSuite, TeamsWithoutIdGetTheLegacyIdOfTheStoresWord) {
 
 template <class Kind>
 void seedGame(typename Kind::Store& s, const QString& id, std::optional<QString> tournament = {}) {
-  s.addGame(test::game(id, std::move(tournament)));
-  s.addShot(test::shot(id, 1, 1));
-  s.addShot(test::shot(id, 1, 2));
-  s.addStonePositions({test::stone(id, 1, 1, 0.1), test::stone(id, 1, 2, 0.2)});
-  s.upsertEndScore({id, 1, 1, 0});
+  s.gameStore().addGame(test::game(id, std::move(tournament)));
+  s.deliveries().addShot(test::shot(id, 1, 1));
+  s.deliveries().addShot(test::shot(id, 1, 2));
+  s.deliveries().addStonePositions({test::stone(id, 1, 1, 0.1), test::stone(id, 1, 2, 0.2)});
+  s.endScores().upsert({id, 1, 1, 0});
   Kind::saveLineup(s, id);
 }
 
@@ -114,14 +114,14 @@ TYPED_TEST(StoreSuite, DeleteGameRemovesEverythingOfThatGameOnly) {
   seedGame<TypeParam>(*this->_store, "g1");
   seedGame<TypeParam>(*this->_store, "g2");
   this->_changes.clear();
-  this->_store->deleteGame("g1");
+  this->_store->gameStore().deleteGame("g1");
   EXPECT_EQ(this->uploads(), 5);  // games, shots, stones, end scores, lineup
 
   auto fresh = this->reopen();
-  for (const Game& g : fresh->loadGames(true)) EXPECT_EQ(g.id, QString("g2"));
-  EXPECT_EQ(fresh->loadShots(true).size(), 2u);
-  EXPECT_EQ(fresh->loadStonePositions(true).size(), 2u);
-  EXPECT_EQ(fresh->loadEndScores().size(), 1u);
+  for (const Game& g : fresh->games().load(true)) EXPECT_EQ(g.id, QString("g2"));
+  EXPECT_EQ(fresh->deliveries().loadShots(true).size(), 2u);
+  EXPECT_EQ(fresh->deliveries().loadStonePositions(true).size(), 2u);
+  EXPECT_EQ(fresh->endScores().load().size(), 1u);
   EXPECT_FALSE(TypeParam::hasLineup(*fresh, "g1"));
   EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g2"));
   EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), QStringList{"g1"});
@@ -131,11 +131,11 @@ TYPED_TEST(StoreSuite, DeleteGameRemovesEverythingOfThatGameOnly) {
 TYPED_TEST(StoreSuite, DeleteGameStopsAtDamagedEndScoresAfterTheListsAreGone) {
   seedGame<TypeParam>(*this->_store, "g1");
   this->_prefs.setString(this->layout().endScoresKey, "[{\"gameId\":");
-  EXPECT_THROW(this->_store->deleteGame("g1"), json::FormatError);
+  EXPECT_THROW(this->_store->gameStore().deleteGame("g1"), json::FormatError);
   auto fresh = this->reopen();
-  EXPECT_TRUE(fresh->loadGames(true).empty());
-  EXPECT_TRUE(fresh->loadShots(true).empty());
-  EXPECT_TRUE(fresh->loadStonePositions(true).empty());
+  EXPECT_TRUE(fresh->games().load(true).empty());
+  EXPECT_TRUE(fresh->deliveries().loadShots(true).empty());
+  EXPECT_TRUE(fresh->deliveries().loadStonePositions(true).empty());
   // The steps after the failing one did not run; the deletion was recorded first.
   EXPECT_EQ(this->_prefs.getString(this->layout().endScoresKey), QString("[{\"gameId\":"));
   EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g1"));
@@ -147,21 +147,21 @@ TYPED_TEST(StoreSuite, DeleteTournamentWithGamesCleansEveryDependentList) {
   seedGame<TypeParam>(*this->_store, "keep");
   seedGame<TypeParam>(*this->_store, "b", "t");
   seedGame<TypeParam>(*this->_store, "c", "t");
-  this->_store->addTournament(test::tournament("t"));
-  this->_store->addTournament(test::tournament("other"));
-  this->_store->deleteTournamentWithGames("t");
+  this->_store->tournaments().add(test::tournament("t"));
+  this->_store->tournaments().add(test::tournament("other"));
+  this->_store->gameStore().deleteTournamentWithGames("t");
 
   auto fresh = this->reopen();
-  const auto games = fresh->loadGames(true);
+  const auto games = fresh->games().load(true);
   ASSERT_EQ(games.size(), 1u);
   EXPECT_EQ(games[0].id, QString("keep"));
-  for (const auto& s : fresh->loadShots(true)) EXPECT_EQ(s.gameId, QString("keep"));
-  for (const auto& p : fresh->loadStonePositions(true)) EXPECT_EQ(p.gameId, QString("keep"));
-  for (const auto& e : fresh->loadEndScores()) EXPECT_EQ(e.gameId, QString("keep"));
-  EXPECT_EQ(fresh->loadShots(true).size(), 2u);
+  for (const auto& s : fresh->deliveries().loadShots(true)) EXPECT_EQ(s.gameId, QString("keep"));
+  for (const auto& p : fresh->deliveries().loadStonePositions(true)) EXPECT_EQ(p.gameId, QString("keep"));
+  for (const auto& e : fresh->endScores().load()) EXPECT_EQ(e.gameId, QString("keep"));
+  EXPECT_EQ(fresh->deliveries().loadShots(true).size(), 2u);
   for (const char* id : {"a", "b", "c"}) EXPECT_FALSE(TypeParam::hasLineup(*fresh, id));
   EXPECT_TRUE(TypeParam::hasLineup(*fresh, "keep"));
-  const auto tournaments = fresh->loadTournaments(true);
+  const auto tournaments = fresh->tournaments().load(true);
   ASSERT_EQ(tournaments.size(), 1u);
   EXPECT_EQ(tournaments[0].id, QString("other"));
   EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), (QStringList{"a", "b", "c"}));
@@ -170,22 +170,22 @@ TYPED_TEST(StoreSuite, DeleteTournamentWithGamesCleansEveryDependentList) {
 
 TYPED_TEST(StoreSuite, DeleteTournamentAloneKeepsItsGames) {
   seedGame<TypeParam>(*this->_store, "a", "t");
-  this->_store->addTournament(test::tournament("t"));
-  this->_store->deleteTournament("t");
-  EXPECT_TRUE(this->_store->loadTournaments(true).empty());
-  ASSERT_EQ(this->_store->loadGames(true).size(), 1u);
-  EXPECT_EQ(this->_store->loadGames()[0].tournamentId, QString("t"));
+  this->_store->tournaments().add(test::tournament("t"));
+  this->_store->tournaments().remove("t");
+  EXPECT_TRUE(this->_store->tournaments().load(true).empty());
+  ASSERT_EQ(this->_store->games().load(true).size(), 1u);
+  EXPECT_EQ(this->_store->games().load()[0].tournamentId, QString("t"));
   EXPECT_EQ(this->_records->deletions().getPendingDeletedTournamentIds(), QStringList{"t"});
-  this->_store->addTournament(test::tournament("t"));
+  this->_store->tournaments().add(test::tournament("t"));
   EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedTournamentIds().isEmpty());
 }
 
 TYPED_TEST(StoreSuite, ReAddingADeletedGameUnrecordsIt) {
-  this->_store->addGame(test::game("g"));
-  this->_store->deleteGame("g");
-  this->_store->deleteGame("g");
+  this->_store->gameStore().addGame(test::game("g"));
+  this->_store->gameStore().deleteGame("g");
+  this->_store->gameStore().deleteGame("g");
   EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), QStringList{"g"});
-  this->_store->addGame(test::game("g"));
+  this->_store->gameStore().addGame(test::game("g"));
   EXPECT_TRUE(this->_records->deletions().getPendingDeletedGameIds().isEmpty());
   EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedGameIds().isEmpty());
 }
@@ -228,7 +228,7 @@ TYPED_TEST(StoreSuite, SavingTeamsRecordsWhatTheNewListDrops) {
       text += (text.size() > 1 ? "," : "") + QByteArray::fromStdString(json::write(o));
     }
     writeBytes(this->path(this->layout().teamsFile), text + "]");
-    this->_store->saveTeams(saved);
+    this->_store->teams().save(saved);
 
     QStringList ids;
     for (const QString& id : c.deletedIds) {
@@ -241,10 +241,10 @@ TYPED_TEST(StoreSuite, SavingTeamsRecordsWhatTheNewListDrops) {
 }
 
 TYPED_TEST(StoreSuite, SavingATeamAgainUnrecordsItsNameAndId) {
-  this->_store->saveTeams({TypeParam::team("A", "1"), TypeParam::team("B", "2")});
-  this->_store->saveTeams({TypeParam::team("A", "1")});
+  this->_store->teams().save({TypeParam::team("A", "1"), TypeParam::team("B", "2")});
+  this->_store->teams().save({TypeParam::team("A", "1")});
   ASSERT_EQ(this->_records->deletions().getTombstoneDeletedTeamNames(), QStringList{"B"});
-  this->_store->saveTeams({TypeParam::team("A", "1"), TypeParam::team("B", "2")});
+  this->_store->teams().save({TypeParam::team("A", "1"), TypeParam::team("B", "2")});
   EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedTeamNames().isEmpty());
   EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedTeamIds().isEmpty());
 }
@@ -285,10 +285,10 @@ TYPED_TEST(StoreSuite, OneTeamChangeKeepsTheOtherStoredTeams) {
     this->_records->deletions().clearAllTombstones();
     std::vector<typename TypeParam::TeamT> stored;
     for (const auto& [n, i] : c.stored) stored.push_back(TypeParam::team(n, id(i)));
-    this->_store->saveTeams(stored);
+    this->_store->teams().save(stored);
     this->_records->deletions().clearAllTombstones();
-    if (c.saved.first != nullptr) this->_store->saveTeam(TypeParam::team(c.saved.first, id(c.saved.second)));
-    if (c.removedId != nullptr) this->_store->removeTeam(QString::fromUtf8(c.removedId));
+    if (c.saved.first != nullptr) this->_store->teams().put(TypeParam::team(c.saved.first, id(c.saved.second)));
+    if (c.removedId != nullptr) this->_store->teams().remove(QString::fromUtf8(c.removedId));
 
     QStringList names;
     for (const auto& t : TypeParam::loadTeams(*this->reopen(), true)) names << t.name;
@@ -303,8 +303,8 @@ TYPED_TEST(StoreSuite, OneTeamChangeKeepsTheOtherStoredTeams) {
 
 TYPED_TEST(StoreSuite, ClearSyncableDataEmptiesEverythingAndAsksForNoUpload) {
   seedGame<TypeParam>(*this->_store, "g");
-  this->_store->saveTeams({TypeParam::team("A", "1")});
-  this->_store->addTournament(test::tournament("t"));
+  this->_store->teams().save({TypeParam::team("A", "1")});
+  this->_store->tournaments().add(test::tournament("t"));
   this->_records->deletions().markGameDeleted("old");
   this->_prefs.setString(kImportSaltKey, "salt");
   this->_prefs.setString(kLocaleKey, "en");
@@ -322,15 +322,15 @@ TYPED_TEST(StoreSuite, ClearSyncableDataEmptiesEverythingAndAsksForNoUpload) {
   // Announced as the synchronisation's own writes, and the marker is off again.
   EXPECT_FALSE(this->_changes.changes().empty());
   EXPECT_FALSE(this->_store->changes().syncWrites());
-  ASSERT_TRUE(this->_store->getCachedGames().has_value());
-  EXPECT_TRUE(this->_store->getCachedGames()->empty());
+  ASSERT_TRUE(this->_store->games().cached().has_value());
+  EXPECT_TRUE(this->_store->games().cached()->empty());
   auto fresh = this->reopen();
-  EXPECT_TRUE(fresh->loadGames(true).empty());
-  EXPECT_TRUE(fresh->loadShots(true).empty());
-  EXPECT_TRUE(fresh->loadStonePositions(true).empty());
+  EXPECT_TRUE(fresh->games().load(true).empty());
+  EXPECT_TRUE(fresh->deliveries().loadShots(true).empty());
+  EXPECT_TRUE(fresh->deliveries().loadStonePositions(true).empty());
   EXPECT_TRUE(TypeParam::loadTeams(*fresh, true).empty());
-  EXPECT_TRUE(fresh->loadTournaments(true).empty());
-  EXPECT_TRUE(fresh->loadEndScores().empty());
+  EXPECT_TRUE(fresh->tournaments().load(true).empty());
+  EXPECT_TRUE(fresh->endScores().load().empty());
   EXPECT_FALSE(this->_prefs.containsKey(this->layout().endScoresKey));
   EXPECT_FALSE(this->_prefs.containsKey(this->layout().lineupKeyPrefix + "g"));
   EXPECT_EQ(readBytes(this->path(this->layout().gamesFile)), "[]");
@@ -348,7 +348,7 @@ TYPED_TEST(StoreSuite, ClearSyncableDataFailingAtTheTeamsKeepsTheRestAndRestores
   for (const bool applyingBefore : {false, true}) {
     SCOPED_TRACE(applyingBefore);
     seedGame<TypeParam>(*this->_store, "g");
-    this->_store->addTournament(test::tournament("t"));
+    this->_store->tournaments().add(test::tournament("t"));
     std::optional<StoreChanges::SyncWrites> marked;
     if (applyingBefore) marked.emplace(this->_store->changes());
     this->_changes.clear();
@@ -358,11 +358,11 @@ TYPED_TEST(StoreSuite, ClearSyncableDataFailingAtTheTeamsKeepsTheRestAndRestores
     EXPECT_EQ(this->_store->changes().syncWrites(), applyingBefore);
     EXPECT_EQ(this->uploads(), 0);
     auto fresh = this->reopen();
-    EXPECT_TRUE(fresh->loadGames(true).empty());
-    EXPECT_TRUE(fresh->loadShots(true).empty());
-    EXPECT_TRUE(fresh->loadStonePositions(true).empty());
-    EXPECT_EQ(fresh->loadTournaments(true).size(), 1u);
-    EXPECT_EQ(fresh->loadEndScores().size(), 1u);
+    EXPECT_TRUE(fresh->games().load(true).empty());
+    EXPECT_TRUE(fresh->deliveries().loadShots(true).empty());
+    EXPECT_TRUE(fresh->deliveries().loadStonePositions(true).empty());
+    EXPECT_EQ(fresh->tournaments().load(true).size(), 1u);
+    EXPECT_EQ(fresh->endScores().load().size(), 1u);
     EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g"));
     ASSERT_TRUE(QDir(this->path(this->layout().teamsFile + ".tmp")).removeRecursively());
     marked.reset();

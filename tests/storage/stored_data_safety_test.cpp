@@ -68,56 +68,56 @@ TEST_F(StoredTextsTest, EveryTextRoundTripsThroughTheStoreFiles) {
       Game g = test::game(texts[0]);
       g.redTeamName = texts[1];
       g.yellowTeamName = texts[2];
-      store.addGame(g);
+      store.gameStore().addGame(g);
       ShotRecord s = test::shot(texts[0], 1, 1);
       s.note = texts[3];
       s.playerName = texts[7];
-      store.addShot(s);
-      store.addStonePositions({test::stone(texts[0], 1, 1, 0.25)});
-      store.saveTeams({Team{"t" + texts[4], texts[5], {Player{texts[6], texts[7], 2}}}});
-      store.addTournament(test::tournament(texts[8], texts[9]));
-      store.upsertEndScore(EndScore{texts[0], 1, 2, 0});
+      store.deliveries().addShot(s);
+      store.deliveries().addStonePositions({test::stone(texts[0], 1, 1, 0.25)});
+      store.teams().save({Team{"t" + texts[4], texts[5], {Player{texts[6], texts[7], 2}}}});
+      store.tournaments().add(test::tournament(texts[8], texts[9]));
+      store.endScores().upsert(EndScore{texts[0], 1, 2, 0});
       TacticBoard b = test::board("b");
       b.name = texts[9];
-      store.addTacticBoard(b);
-      store.saveActiveLineups(texts[0], {{texts[1], {Player{texts[6], texts[7], 1}}}});
+      store.tacticBoards().add(b);
+      store.lineups().saveClassic(texts[0], {{texts[1], {Player{texts[6], texts[7], 1}}}});
     }
     JsonFilePreferenceStore prefs(paths.preferencesFile());
     LocalStorage store(GameDiscipline::classic, paths, prefs);
-    const std::vector<Game> games = store.loadGames(true);
+    const std::vector<Game> games = store.games().load(true);
     ASSERT_EQ(games.size(), 1u);
     EXPECT_EQ(games[0].id, texts[0]);
     EXPECT_EQ(games[0].redTeamName, texts[1]);
     EXPECT_EQ(games[0].yellowTeamName, texts[2]);
-    const std::vector<ShotRecord> shots = store.loadShots(true);
+    const std::vector<ShotRecord> shots = store.deliveries().loadShots(true);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].note, texts[3]);
     EXPECT_EQ(shots[0].playerName, texts[7]);
-    ASSERT_EQ(store.loadStonePositions(true).size(), 1u);
-    EXPECT_EQ(store.loadStonePositions(true)[0].gameId, texts[0]);
-    const std::vector<Team> teams = store.loadTeams(true);
+    ASSERT_EQ(store.deliveries().loadStonePositions(true).size(), 1u);
+    EXPECT_EQ(store.deliveries().loadStonePositions(true)[0].gameId, texts[0]);
+    const std::vector<Team> teams = store.teams().loadClassic(true);
     ASSERT_EQ(teams.size(), 1u);
     EXPECT_EQ(teams[0].id, "t" + texts[4]);
     EXPECT_EQ(teams[0].name, texts[5]);
     ASSERT_EQ(teams[0].players.size(), 1);
     EXPECT_EQ(teams[0].players[0], (Player{texts[6], texts[7], 2}));
-    const std::vector<Tournament> tournaments = store.loadTournaments(true);
+    const std::vector<Tournament> tournaments = store.tournaments().load(true);
     ASSERT_EQ(tournaments.size(), 1u);
     EXPECT_EQ(tournaments[0].id, texts[8]);
     EXPECT_EQ(tournaments[0].name, texts[9]);
-    ASSERT_EQ(store.loadEndScores().size(), 1u);
-    EXPECT_EQ(store.loadEndScores()[0].gameId, texts[0]);
-    ASSERT_EQ(store.loadTacticBoards(true).size(), 1u);
-    EXPECT_EQ(store.loadTacticBoards(true)[0].name, texts[9]);
-    const auto lineups = store.loadActiveLineups(texts[0]);
+    ASSERT_EQ(store.endScores().load().size(), 1u);
+    EXPECT_EQ(store.endScores().load()[0].gameId, texts[0]);
+    ASSERT_EQ(store.tacticBoards().load(true).size(), 1u);
+    EXPECT_EQ(store.tacticBoards().load(true)[0].name, texts[9]);
+    const auto lineups = store.lineups().loadClassic(texts[0]);
     ASSERT_TRUE(lineups.has_value());
     EXPECT_EQ(lineups->begin()->first, texts[1]);
 
     // The files read as the store's own: the next changes keep what is there.
-    store.addShot(test::shot(texts[0], 1, 2));
-    store.upsertEndScore(EndScore{texts[0], 2, 0, 1});
-    EXPECT_EQ(store.loadShots(true).size(), 2u);
-    EXPECT_EQ(store.loadEndScores().size(), 2u);
+    store.deliveries().addShot(test::shot(texts[0], 1, 2));
+    store.endScores().upsert(EndScore{texts[0], 2, 0, 1});
+    EXPECT_EQ(store.deliveries().loadShots(true).size(), 2u);
+    EXPECT_EQ(store.endScores().load().size(), 2u);
     EXPECT_TRUE(QDir(folder).entryList({"*.damaged*"}, QDir::Files).isEmpty());
   }
 }
@@ -128,19 +128,19 @@ TEST_F(StoredDataTest, NumberNoDoubleHoldsMakesTheFileDamaged) {
   const QByteArray stored =
       R"([{"gameId":"g","endNumber":1,"shotNumber":1,"targetX":1e999}])";
   writeBytes(path("shots.json"), stored);
-  EXPECT_TRUE(_store->loadShots().empty());
-  EXPECT_THROW((void)_store->loadShots(true), json::FormatError);
-  _store->addShot(test::shot("g", 1, 2));
+  EXPECT_TRUE(_store->deliveries().loadShots().empty());
+  EXPECT_THROW((void)_store->deliveries().loadShots(true), json::FormatError);
+  _store->deliveries().addShot(test::shot("g", 1, 2));
   const QStringList aside = damagedCopies(_dir.path(), "shots.json");
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(readBytes(path(aside.first())), stored);
-  EXPECT_EQ(reopen()->loadShots(true).size(), 1u);
+  EXPECT_EQ(reopen()->deliveries().loadShots(true).size(), 1u);
 
   _prefs.setString("end_scores", R"([{"gameId":"g","endNumber":1,"redScore":1e999,"yellowScore":0}])");
-  EXPECT_THROW((void)_store->loadEndScores(), json::FormatError);
+  EXPECT_THROW((void)_store->endScores().load(), json::FormatError);
   _prefs.setString("tournaments", R"([{"id":"t","name":"A","createdAt":"2026-01-01T00:00:00.000","x":-1e400}])");
-  EXPECT_TRUE(_store->loadTournaments().empty());
-  EXPECT_THROW((void)_store->loadTournaments(true), json::FormatError);
+  EXPECT_TRUE(_store->tournaments().load().empty());
+  EXPECT_THROW((void)_store->tournaments().load(true), json::FormatError);
 }
 
 struct DirectSaveCase {
@@ -165,10 +165,10 @@ TEST_P(DirectSaveTest, FileWithARejectedRecordIsKeptBeforeItIsReplaced) {
     auto store = reopen();
     if (readFirst) {
       EXPECT_ANY_THROW({
-        (void)store->loadShots();
-        (void)store->loadGames();
-        (void)store->loadStonePositions();
-        (void)store->loadTacticBoards();
+        (void)store->deliveries().loadShots();
+        (void)store->games().load();
+        (void)store->deliveries().loadStonePositions();
+        (void)store->tacticBoards().load();
       });
     }
     c.save(*store);
@@ -182,12 +182,12 @@ TEST_P(DirectSaveTest, FileWithARejectedRecordIsKeptBeforeItIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirectSaveTest,
     ::testing::Values(
-        DirectSaveCase{"SaveShots", "shots.json", [](LocalStorage& s) { s.saveShots({}); }},
-        DirectSaveCase{"SaveGames", "games.json", [](LocalStorage& s) { s.saveGames({}); }},
+        DirectSaveCase{"SaveShots", "shots.json", [](LocalStorage& s) { s.deliveries().saveShots({}); }},
+        DirectSaveCase{"SaveGames", "games.json", [](LocalStorage& s) { s.games().save({}); }},
         DirectSaveCase{"SaveStones", "stones.json",
-                       [](LocalStorage& s) { s.saveStonePositions({}); }},
+                       [](LocalStorage& s) { s.deliveries().saveStonePositions({}); }},
         DirectSaveCase{"SaveTacticBoards", "tactic_boards.json",
-                       [](LocalStorage& s) { s.saveTacticBoards({}); }},
+                       [](LocalStorage& s) { s.tacticBoards().save({}); }},
         DirectSaveCase{"ClearSyncableData", "shots.json",
                        [](LocalStorage& s) { s.clearSyncableData(); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -195,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoredDataTest, DirectSaveOverEndScoresWithARejectedRecordKeepsThem) {
   const QString bad = R"([{"gameId":"g","endNumber":1}])";
   _prefs.setString("end_scores", bad);
-  _store->saveEndScores({EndScore{"g", 1, 1, 0}});
+  _store->endScores().save({EndScore{"g", 1, 1, 0}});
   EXPECT_EQ(_prefs.getString("end_scores.damaged"), bad);
-  EXPECT_EQ(_store->loadEndScores().size(), 1u);
+  EXPECT_EQ(_store->endScores().load().size(), 1u);
 }
 
 class PreferencesFileTest : public ::testing::Test {
@@ -221,16 +221,16 @@ TEST_F(PreferencesFileTest, DamagedFileIsSetAsideAtOnceAndStrictReadersReportIt)
 
     LocalStorage store(GameDiscipline::classic, DataPaths(_dir.path()), prefs);
     try {
-      (void)store.loadEndScores();
+      (void)store.endScores().load();
       ADD_FAILURE() << "end scores read as an empty list";
     } catch (const StorageError& e) {
       EXPECT_TRUE(QString::fromUtf8(e.what()).contains(*prefs.damagedCopy())) << e.what();
     }
-    EXPECT_THROW((void)store.loadTournaments(true), StorageError);
-    EXPECT_TRUE(store.loadTournaments().empty());
+    EXPECT_THROW((void)store.tournaments().load(true), StorageError);
+    EXPECT_TRUE(store.tournaments().load().empty());
     // New data of this run is stored and read as usual.
-    store.upsertEndScore(EndScore{"g", 1, 1, 0});
-    EXPECT_EQ(store.loadEndScores().size(), 1u);
+    store.endScores().upsert(EndScore{"g", 1, 1, 0});
+    EXPECT_EQ(store.endScores().load().size(), 1u);
     ASSERT_TRUE(QFile::remove(*prefs.damagedCopy()));
     ASSERT_TRUE(QFile::remove(file()));
   }
@@ -288,15 +288,15 @@ TEST_F(StoredDataTest, WriteThatFillsTheDiskLeavesNoTemporaryFileAndLaterSavesWo
   std::optional<SafetyFileSizeLimit> limit;
   if (!fs.mounted()) limit.emplace(64 * 1024);
   LocalStorage store(GameDiscipline::classic, DataPaths(folder), _prefs);
-  store.addGame(test::game("g1"));
+  store.gameStore().addGame(test::game("g1"));
   std::vector<ShotRecord> many;
   for (int i = 0; i < 2000; ++i) many.push_back(test::shot("g1", 1 + i / 16, 1 + i % 16));
-  EXPECT_THROW(store.saveShots(many), StorageError);
+  EXPECT_THROW(store.deliveries().saveShots(many), StorageError);
   EXPECT_FALSE(QFile::exists(folder + "/shots.json.tmp"));
   EXPECT_FALSE(QFile::exists(folder + "/shots.json"));
   // The space the failed write took is free again.
-  for (int i = 2; i < 20; ++i) store.addGame(test::game("g" + QString::number(i)));
-  EXPECT_EQ(LocalStorage(GameDiscipline::classic, DataPaths(folder), _prefs).loadGames(true).size(), 19u);
+  for (int i = 2; i < 20; ++i) store.gameStore().addGame(test::game("g" + QString::number(i)));
+  EXPECT_EQ(LocalStorage(GameDiscipline::classic, DataPaths(folder), _prefs).games().load(true).size(), 19u);
 }
 
 class UmaskZero : public test::StoreFixture {
@@ -320,13 +320,13 @@ TEST_F(UmaskZero, DataFilesCopiesAndTemporaryFilesAreTheOwnersAlone) {
   // A world-writable temporary file left by an earlier run is not written into.
   writeBytes(path("games.json.tmp"), "junk");
   ASSERT_EQ(::chmod(QFile::encodeName(path("games.json.tmp")).constData(), 0666), 0);
-  _store->addGame(test::game("g"));
+  _store->gameStore().addGame(test::game("g"));
   EXPECT_EQ(modeOf(path("games.json")), 0600u);
   EXPECT_FALSE(QFile::exists(path("games.json.tmp")));
 
   writeBytes(path("shots.json"), "[{");
   ASSERT_EQ(::chmod(QFile::encodeName(path("shots.json")).constData(), 0644), 0);
-  _store->addShot(test::shot("g", 1, 1));
+  _store->deliveries().addShot(test::shot("g", 1, 1));
   EXPECT_EQ(modeOf(path("shots.json")), 0600u);
   const QStringList aside = damagedCopies(_dir.path(), "shots.json");
   ASSERT_EQ(aside.size(), 1);

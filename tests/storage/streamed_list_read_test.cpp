@@ -3,18 +3,26 @@
 // errors of damaged files, with their offsets, as a read of the whole text gives them.
 #include "json/json.h"
 #include "models/stone_position.h"
-#include "storage/cached_list_impl.h"
 #include "storage/data_paths.h"
+#include "storage/deletion_records.h"
+#include "storage/deliveries_table.h"
+#include "storage/game_runs_index.h"
 #include "storage/list_decoder.h"
 #include "storage/list_files.h"
+#include "storage/memory_preference_store.h"
+#include "storage/store_layout.h"
+#include "storage/store_notices.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +58,17 @@ const std::string& ourText() {
 constexpr std::size_t kSecondPiece = std::size_t{4} << 20;
 // In the second piece's last blocks of records (1 MiB each), which another thread parses.
 constexpr std::size_t kLateInSecondPiece = kSecondPiece + (std::size_t{13} << 18);
+
+// The deliveries of a classic store over a folder, whose stone positions are "stones.json".
+struct Deliveries {
+  explicit Deliveries(const QString& dir) : files(DataPaths(dir)) {}
+  ListFiles files;
+  MemoryPreferenceStore prefs;
+  DeletionRecords deletions{prefs};
+  StoreChanges changes{GameDiscipline::classic};
+  StoreNotices notices{changes};
+  DeliveriesTable table{TableContext{StoreLayout::classic(), files, prefs, deletions, notices}, {}};
+};
 
 struct PieceCase {
   const char* name;
@@ -132,31 +151,37 @@ class ListPiecesTest : public ::testing::TestWithParam<PieceCase> {
   }
 
   QTemporaryDir _dir;
-  ListFiles _files{DataPaths(_dir.path())};
+  Deliveries _store{_dir.path()};
 };
 
 TEST_P(ListPiecesTest, RecordsAndOurTextAsTheWholeTextGivesThem) {
   const std::string text = GetParam().text();
   ASSERT_GT(text.size(), 2 * kSecondPiece);
   write(text);
-  CachedList<StonePosition> list(QStringLiteral("stones.json"));
-  const std::vector<StonePosition> records = list.copy(_files, true);
+  const std::vector<StonePosition> records = _store.table.loadStonePositions(true);
   EXPECT_EQ(encodeRecordList(records), encodeRecordList(decodeList<StonePosition>(text, "t")));
-  // Held as our text: every record's span is its text as the writer gives it.
-  std::size_t spans = 0;
-  bool spansRight = true;
-  const auto stamp = list.visitSpans(_files, [&](const StonePosition& record, std::int64_t begin,
-                                                 std::int64_t end) {
-    std::string own;
-    writeRecordTo(own, record);
-    spansRight = spansRight && text.compare(static_cast<std::size_t>(begin),
-                                            static_cast<std::size_t>(end - begin), own) == 0;
-    ++spans;
-  });
-  EXPECT_EQ(stamp.has_value(), GetParam().ours);
-  if (GetParam().ours) {
+  // Held as our text: the index of games kept beside the list gives every record's span, and
+  // each game's spans read back are its records' text as the writer gives it.
+  _store.table.keepIndex(DeliveriesTable::List::stones);
+  const QString listPath = _dir.filePath(QStringLiteral("stones.json"));
+  const std::optional<GameRunsIndex> index = GameRunsIndex::loadFitting(listPath);
+  EXPECT_EQ(index.has_value(), GetParam().ours);
+  if (GetParam().ours && index) {
+    std::vector<QString> games;
+    for (const StonePosition& p : records) {
+      if (games.empty() || games.back() != p.gameId) games.push_back(p.gameId);
+    }
+    std::size_t spans = 0;
+    for (const QString& game : games) {
+      std::vector<StonePosition> ofGame;
+      std::copy_if(records.begin(), records.end(), std::back_inserter(ofGame),
+                   [&](const StonePosition& p) { return p.gameId == game; });
+      const std::optional<std::string> read = index->readGames(listPath, {game});
+      ASSERT_TRUE(read.has_value()) << game.toStdString();
+      EXPECT_EQ(*read, encodeRecordList(ofGame)) << game.toStdString();
+      spans += decodeList<StonePosition>(*read, "index").size();
+    }
     EXPECT_EQ(spans, records.size());
-    EXPECT_TRUE(spansRight);
   }
 }
 
@@ -195,16 +220,16 @@ TEST(ListPiecesDamage, DamagedByteKeepsItsMessageAndOffset) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(text.data(), static_cast<qint64>(text.size()));
       file.close();
-      ListFiles files{DataPaths(dir.path())};
-      CachedList<StonePosition> list(QStringLiteral("stones.json"));
+      Deliveries store(dir.path());
       std::string got = "no error";
       try {
-        (void)list.view(files, true);
+        (void)store.table.loadStonePositions(true);
       } catch (const json::JsonError& e) {
         got = e.what();
       }
       EXPECT_EQ(got, expected) << "byte " << byte << " at " << at;
-      EXPECT_EQ(files.read(QStringLiteral("stones.json"), false).kind, ListRead::Kind::damaged);
+      EXPECT_EQ(store.files.read(QStringLiteral("stones.json"), false).kind,
+                ListRead::Kind::damaged);
     }
   }
 }
@@ -225,18 +250,9 @@ TEST(ListPiecesChangedAhead, LastRecordsChangedAtAnyMomentOfTheRead) {
   std::vector<StonePosition> added(2, all.back());
   added[0].x = 0.25;
   added[1].x = 0.75;
-  const auto change = [&](std::vector<StonePosition>& tail) {
-    std::erase_if(tail, ofDelivery);
-    tail.insert(tail.end(), added.begin(), added.end());
-  };
   std::vector<StonePosition> expected = all;
-  change(expected);
-  const CachedList<StonePosition>::KeyOf keyOf = [](const StonePosition& p) {
-    return static_cast<std::uint64_t>(qHash(p.gameId)) * 1000003u +
-           static_cast<std::uint64_t>(p.endNumber) * 131u +
-           static_cast<std::uint64_t>(p.shotNumber);
-  };
-  const std::uint64_t key = keyOf(all.back());
+  std::erase_if(expected, ofDelivery);
+  expected.insert(expected.end(), added.begin(), added.end());
   const auto putList = [](const QTemporaryDir& dir) {
     QFile file(dir.filePath(QStringLiteral("stones.json")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -248,26 +264,25 @@ TEST(ListPiecesChangedAhead, LastRecordsChangedAtAnyMomentOfTheRead) {
   {
     QTemporaryDir dir;
     putList(dir);
-    ListFiles files{DataPaths(dir.path())};
-    CachedList<StonePosition> list(QStringLiteral("stones.json"), nullptr, keyOf);
-    list.expectReadAhead();
+    Deliveries store(dir.path());
+    store.table.expectReadAhead();
     const auto started = std::chrono::steady_clock::now();
-    (void)list.copy(files);
+    (void)store.table.loadStonePositions();
     readTime = std::chrono::steady_clock::now() - started;
   }
   for (const double share : {0.0, 0.5, 0.9, 0.97, 1.05, 2.0}) {
     SCOPED_TRACE(share);
     QTemporaryDir dir;
     putList(dir);
-    ListFiles files{DataPaths(dir.path())};
-    CachedList<StonePosition> list(QStringLiteral("stones.json"), nullptr, keyOf);
-    list.expectReadAhead();
-    std::thread reader([&] { (void)list.copy(files); });
+    Deliveries store(dir.path());
+    store.table.expectReadAhead();
+    std::thread reader([&] { (void)store.table.loadStonePositions(); });
     std::this_thread::sleep_for(
         std::chrono::duration_cast<std::chrono::microseconds>(readTime * share));
-    if (!list.changeKeyedAhead(files, game, key, change)) list.changeKeyed(files, key, change);
+    // The delivery's positions replaced: ahead of the read where it can be, else in memory.
+    store.table.replaceStonePositions(game, end, shot, added);
     reader.join();
-    EXPECT_EQ(encodeRecordList(list.copy(files)), encodeRecordList(expected));
+    EXPECT_EQ(encodeRecordList(store.table.loadStonePositions()), encodeRecordList(expected));
     QFile file(dir.filePath(QStringLiteral("stones.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), encodeRecordList(expected));

@@ -29,15 +29,15 @@ using test::writeBytes;
 using TailAppendTest = test::StoreFixture;
 
 TEST_F(TailAppendTest, DeliveryAppendsInPlaceAndTheFileIsWhatTheWholeWriterWrites) {
-  _store->addGame(test::game("g"));
-  _store->addShot(test::shot("g", 1, 1, "first"));
-  _store->addStonePositions({test::stone("g", 1, 1, 0.1)});
+  _store->gameStore().addGame(test::game("g"));
+  _store->deliveries().addShot(test::shot("g", 1, 1, "first"));
+  _store->deliveries().addStonePositions({test::stone("g", 1, 1, 0.1)});
   const ino_t shots = inodeOf(path("shots.json"));
   const ino_t stones = inodeOf(path("stones.json"));
   const auto before = uploads();
 
-  _store->addShot(test::shot("g", 1, 2, "Бросок \U0001F94C"));
-  _store->addStonePositions({test::stone("g", 1, 2, 0.2), test::stone("g", 1, 2, 0.3)});
+  _store->deliveries().addShot(test::shot("g", 1, 2, "Бросок \U0001F94C"));
+  _store->deliveries().addStonePositions({test::stone("g", 1, 2, 0.2), test::stone("g", 1, 2, 0.3)});
   EXPECT_EQ(inodeOf(path("shots.json")), shots) << "the shots file was replaced, not appended to";
   EXPECT_EQ(inodeOf(path("stones.json")), stones);
   EXPECT_EQ(uploads(), before + 2);
@@ -45,24 +45,24 @@ TEST_F(TailAppendTest, DeliveryAppendsInPlaceAndTheFileIsWhatTheWholeWriterWrite
 
   auto fresh = reopen();
   EXPECT_EQ(readBytes(path("shots.json")),
-            QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
+            QByteArray::fromStdString(encodeRecordList(fresh->deliveries().loadShots(true))));
   EXPECT_EQ(readBytes(path("stones.json")),
-            QByteArray::fromStdString(encodeRecordList(fresh->loadStonePositions(true))));
-  EXPECT_EQ(fresh->loadStonePositions(true).size(), 3u);
+            QByteArray::fromStdString(encodeRecordList(fresh->deliveries().loadStonePositions(true))));
+  EXPECT_EQ(fresh->deliveries().loadStonePositions(true).size(), 3u);
 
   // The last shot recorded again rewrites only its own record, in place.
-  _store->addShot(test::shot("g", 1, 2, "again"));
+  _store->deliveries().addShot(test::shot("g", 1, 2, "again"));
   EXPECT_EQ(inodeOf(path("shots.json")), shots);
-  EXPECT_EQ(reopen()->loadShots(true)[1].note, QString("again"));
+  EXPECT_EQ(reopen()->deliveries().loadShots(true)[1].note, QString("again"));
 }
 
 // Recording a delivery's positions again and undoing the last delivery change only the end of
 // each file, in place; the files stay what the whole-file writer writes for the records.
 TEST_F(TailAppendTest, LastDeliveryRecordedAgainOrUndoneIsRewrittenInPlace) {
-  _store->addGame(test::game("g"));
+  _store->gameStore().addGame(test::game("g"));
   for (int shot = 1; shot <= 4; ++shot) {
-    _store->addShot(test::shot("g", 1, shot));
-    _store->replaceStonePositions("g", 1, shot,
+    _store->deliveries().addShot(test::shot("g", 1, shot));
+    _store->deliveries().replaceStonePositions("g", 1, shot,
                                   {test::stone("g", 1, shot, 0.1), test::stone("g", 1, shot, 0.2)});
   }
   const ino_t shots = inodeOf(path("shots.json"));
@@ -70,9 +70,9 @@ TEST_F(TailAppendTest, LastDeliveryRecordedAgainOrUndoneIsRewrittenInPlace) {
   const auto sameAsWholeWriter = [&] {
     auto fresh = reopen();
     EXPECT_EQ(readBytes(path("shots.json")),
-              QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
+              QByteArray::fromStdString(encodeRecordList(fresh->deliveries().loadShots(true))));
     EXPECT_EQ(readBytes(path("stones.json")),
-              QByteArray::fromStdString(encodeRecordList(fresh->loadStonePositions(true))));
+              QByteArray::fromStdString(encodeRecordList(fresh->deliveries().loadStonePositions(true))));
     return fresh;
   };
 
@@ -83,26 +83,26 @@ TEST_F(TailAppendTest, LastDeliveryRecordedAgainOrUndoneIsRewrittenInPlace) {
   };
   const std::vector<Step> steps = {
       {"the last delivery's positions again, one stone fewer",
-       [&] { _store->replaceStonePositions("g", 1, 4, {test::stone("g", 1, 4, 0.7)}); }, 4, 7},
+       [&] { _store->deliveries().replaceStonePositions("g", 1, 4, {test::stone("g", 1, 4, 0.7)}); }, 4, 7},
       {"an earlier delivery's positions again",
-       [&] { _store->replaceStonePositions("g", 1, 2, {test::stone("g", 1, 2, 0.9)}); }, 4, 6},
-      {"undo of the last shot", [&] { _store->deleteShot("g", 1, 4); }, 3, 5},
-      {"undo of the one before", [&] { _store->deleteShot("g", 1, 3); }, 2, 3},
+       [&] { _store->deliveries().replaceStonePositions("g", 1, 2, {test::stone("g", 1, 2, 0.9)}); }, 4, 6},
+      {"undo of the last shot", [&] { _store->deliveries().deleteShot("g", 1, 4); }, 3, 5},
+      {"undo of the one before", [&] { _store->deliveries().deleteShot("g", 1, 3); }, 2, 3},
       {"undo of a delivery whose positions are not stored",
        [&] {
-         _store->addShot(test::shot("g", 1, 3));
-         _store->deleteShot("g", 1, 3);
+         _store->deliveries().addShot(test::shot("g", 1, 3));
+         _store->deliveries().deleteShot("g", 1, 3);
        },
        2, 3},
       {"undo down to an empty list",
        [&] {
-         _store->deleteShot("g", 1, 2);
-         _store->deleteShot("g", 1, 1);
+         _store->deliveries().deleteShot("g", 1, 2);
+         _store->deliveries().deleteShot("g", 1, 1);
        },
        0, 0},
       {"a delivery after that", [&] {
-         _store->addShot(test::shot("g", 1, 1));
-         _store->replaceStonePositions("g", 1, 1, {test::stone("g", 1, 1, 0.3)});
+         _store->deliveries().addShot(test::shot("g", 1, 1));
+         _store->deliveries().replaceStonePositions("g", 1, 1, {test::stone("g", 1, 1, 0.3)});
        }, 1, 1},
   };
   for (const Step& step : steps) {
@@ -111,10 +111,10 @@ TEST_F(TailAppendTest, LastDeliveryRecordedAgainOrUndoneIsRewrittenInPlace) {
     EXPECT_EQ(inodeOf(path("shots.json")), shots);
     EXPECT_EQ(inodeOf(path("stones.json")), stones);
     auto fresh = sameAsWholeWriter();
-    EXPECT_EQ(fresh->loadShots(true).size(), step.shots);
-    EXPECT_EQ(fresh->loadStonePositions(true).size(), step.stones);
+    EXPECT_EQ(fresh->deliveries().loadShots(true).size(), step.shots);
+    EXPECT_EQ(fresh->deliveries().loadStonePositions(true).size(), step.stones);
   }
-  const auto positions = reopen()->loadStonePositions(true);
+  const auto positions = reopen()->deliveries().loadStonePositions(true);
   ASSERT_EQ(positions.size(), 1u);
   EXPECT_DOUBLE_EQ(positions[0].x, 0.3);
   EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.tmp"}, QDir::Files).isEmpty());
@@ -124,11 +124,11 @@ TEST_F(TailAppendTest, FileWrittenByAnotherClientIsRewrittenWholeBeforeAppendsGo
   // Same records, other spacing: an append in place would leave a file mixing both writers.
   writeBytes(path("shots.json"),
              R"([ {"gameId": "g", "endNumber": 1, "shotNumber": 1} ])");
-  _store->addShot(test::shot("g", 1, 2));
+  _store->deliveries().addShot(test::shot("g", 1, 2));
   EXPECT_EQ(readBytes(path("shots.json")),
-            QByteArray::fromStdString(encodeRecordList(reopen()->loadShots(true))));
+            QByteArray::fromStdString(encodeRecordList(reopen()->deliveries().loadShots(true))));
   const ino_t inode = inodeOf(path("shots.json"));
-  _store->addShot(test::shot("g", 1, 3));
+  _store->deliveries().addShot(test::shot("g", 1, 3));
   EXPECT_EQ(inodeOf(path("shots.json")), inode);
 }
 
@@ -141,7 +141,7 @@ TEST_F(TailAppendTest, LongListsAreWrittenAndCheckedAsTheSequentialWriterWritesT
     stones.push_back(test::stone("g" + QString::number(i / 160), 1 + i / 16 % 10, 1 + i % 16,
                                  0.001 * (i % 997)));
   }
-  _store->saveStonePositions(stones);
+  _store->deliveries().saveStonePositions(stones);
   ASSERT_EQ(readBytes(path("stones.json")), QByteArray::fromStdString(encodeRecordList(stones)));
 
   struct Case {
@@ -163,12 +163,12 @@ TEST_F(TailAppendTest, LongListsAreWrittenAndCheckedAsTheSequentialWriterWritesT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    _store->saveStonePositions(stones);
+    _store->deliveries().saveStonePositions(stones);
     c.make();
     auto store = reopen();
-    ASSERT_EQ(store->loadStonePositions().size(), stones.size());
+    ASSERT_EQ(store->deliveries().loadStonePositions().size(), stones.size());
     const ino_t before = inodeOf(path("stones.json"));
-    store->addStonePositions({test::stone("new", 1, 1, 0.5)});
+    store->deliveries().addStonePositions({test::stone("new", 1, 1, 0.5)});
     EXPECT_EQ(inodeOf(path("stones.json")) == before, c.inPlace);
     std::vector<StonePosition> all = stones;
     all.push_back(test::stone("new", 1, 1, 0.5));
@@ -188,41 +188,41 @@ TEST_F(TailAppendTest, RandomOperationsLeaveFilesIdenticalToTheWholeFileWriter) 
     const int shot = 1 + static_cast<int>(random() % 6);
     const QString key = game + "_" + QString::number(end) + "_" + QString::number(shot);
     switch (random() % 11) {
-      case 0: _store->deleteShot(game, end, shot); model.erase(key); break;
-      case 1: _store->addGame(test::game("new" + QString::number(step))); break;
+      case 0: _store->deliveries().deleteShot(game, end, shot); model.erase(key); break;
+      case 1: _store->gameStore().addGame(test::game("new" + QString::number(step))); break;
       case 2: {
-        std::vector<Game> games = _store->loadGames();
+        std::vector<Game> games = _store->games().load();
         if (!games.empty()) {
           Game g = games[random() % games.size()];
           g.finalRedScore = step;
-          _store->updateGame(g);
+          _store->games().update(g);
         }
         break;
       }
       case 3: _store = reopen(); break;
-      case 4: _store->addStonePositions({test::stone(game, end, shot, step * 1e-3)}); break;
+      case 4: _store->deliveries().addStonePositions({test::stone(game, end, shot, step * 1e-3)}); break;
       case 5:
-        _store->replaceStonePositions(
+        _store->deliveries().replaceStonePositions(
             game, end, shot,
             std::vector<StonePosition>(random() % 3, test::stone(game, end, shot, step * 1e-3)));
         break;
       default: {
         const ShotRecord s = test::shot(game, end, shot, "n" + QString::number(step));
-        _store->addShot(s);
+        _store->deliveries().addShot(s);
         model[key] = s;
       }
     }
     auto fresh = reopen();
-    const auto shots = fresh->loadShots(true);
+    const auto shots = fresh->deliveries().loadShots(true);
     ASSERT_EQ(shots.size(), model.size()) << "step " << step;
     const auto sameAsWholeWriter = [&](const QString& name, const std::string& whole) {
       return !QFile::exists(path(name)) ? whole == "[]"
                                         : readBytes(path(name)) == QByteArray::fromStdString(whole);
     };
     ASSERT_TRUE(sameAsWholeWriter("shots.json", encodeRecordList(shots))) << "step " << step;
-    ASSERT_TRUE(sameAsWholeWriter("stones.json", encodeRecordList(fresh->loadStonePositions(true))))
+    ASSERT_TRUE(sameAsWholeWriter("stones.json", encodeRecordList(fresh->deliveries().loadStonePositions(true))))
         << "step " << step;
-    ASSERT_TRUE(sameAsWholeWriter("games.json", encodeRecordList(fresh->loadGames(true))))
+    ASSERT_TRUE(sameAsWholeWriter("games.json", encodeRecordList(fresh->games().load(true))))
         << "step " << step;
   }
   EXPECT_TRUE(QDir(_dir.path()).entryList({"*.journal", "*.tmp"}, QDir::Files).isEmpty());
@@ -231,7 +231,7 @@ TEST_F(TailAppendTest, RandomOperationsLeaveFilesIdenticalToTheWholeFileWriter) 
 // A kill after the redo record was flushed, while the tail was half written: the next start
 // completes the append.
 TEST_F(TailAppendTest, RedoRecordLeftByAKillIsAppliedAtStart) {
-  _store->addShot(test::shot("g", 1, 1));
+  _store->deliveries().addShot(test::shot("g", 1, 1));
   const QByteArray old = readBytes(path("shots.json"));
   const std::string added = "," + json::write(test::shot("g", 1, 2, "after the kill").toJson()) + "]";
   RedoRecord record;
@@ -245,7 +245,7 @@ TEST_F(TailAppendTest, RedoRecordLeftByAKillIsAppliedAtStart) {
     writeBytes(path("shots.json"), torn);
     if (written > 0) record.write(RedoRecord::journalPath(path("shots.json")));
     auto started = reopen();
-    const auto shots = started->loadShots(true);
+    const auto shots = started->deliveries().loadShots(true);
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(shots[1].note, QString("after the kill"));
     EXPECT_FALSE(QFile::exists(path("shots.json.journal")));
@@ -254,19 +254,19 @@ TEST_F(TailAppendTest, RedoRecordLeftByAKillIsAppliedAtStart) {
 }
 
 TEST_F(TailAppendTest, TornRedoRecordIsDroppedAndTheListKeepsItsOldContent) {
-  _store->addShot(test::shot("g", 1, 1));
+  _store->deliveries().addShot(test::shot("g", 1, 1));
   const QByteArray old = readBytes(path("shots.json"));
   RedoRecord record{old.size() - 1, old.size(), ",{\"gameId\":\"g\",\"endNumber\":1}]"};
   record.write(path("whole.journal"));
   const QByteArray whole = readBytes(path("whole.journal"));
   writeBytes(path("shots.json.journal"), whole.left(whole.size() - 5));
-  EXPECT_EQ(reopen()->loadShots(true).size(), 1u);
+  EXPECT_EQ(reopen()->deliveries().loadShots(true).size(), 1u);
   EXPECT_EQ(readBytes(path("shots.json")), old);
   EXPECT_FALSE(QFile::exists(path("shots.json.journal")));
 }
 
 TEST_F(TailAppendTest, FailedAppendLeavesTheListAsItWasAndNoRedoRecord) {
-  _store->addShot(test::shot("g", 1, 1));
+  _store->deliveries().addShot(test::shot("g", 1, 1));
   const QByteArray old = readBytes(path("shots.json"));
   {
     // Room for the redo record, not for the list to grow.
@@ -279,14 +279,14 @@ TEST_F(TailAppendTest, FailedAppendLeavesTheListAsItWasAndNoRedoRecord) {
     const rlimit limit{static_cast<rlim_t>(old.size() + 100), previous.rlim_max};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ShotRecord big = test::shot("g", 1, 2, QString(400, 'x'));
-    EXPECT_THROW(_store->addShot(big), StorageError);
+    EXPECT_THROW(_store->deliveries().addShot(big), StorageError);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, handler);
   }
   EXPECT_EQ(readBytes(path("shots.json")), old);
   EXPECT_FALSE(QFile::exists(path("shots.json.journal")));
-  _store->addShot(test::shot("g", 1, 3));
-  EXPECT_EQ(reopen()->loadShots(true).size(), 2u);
+  _store->deliveries().addShot(test::shot("g", 1, 3));
+  EXPECT_EQ(reopen()->deliveries().loadShots(true).size(), 2u);
 }
 
 // Lists read ahead on another thread at start: the first calls wait for them and see them whole;
@@ -294,21 +294,21 @@ TEST_F(TailAppendTest, FailedAppendLeavesTheListAsItWasAndNoRedoRecord) {
 TEST_F(TailAppendTest, ListsReadAheadServeTheFirstCallsAndKeepDamagedFiles) {
   std::vector<ShotRecord> shots;
   for (int i = 1; i <= 3000; ++i) shots.push_back(test::shot("g", 1 + i / 16, 1 + i % 16));
-  _store->saveShots(shots);
+  _store->deliveries().saveShots(shots);
   const QByteArray damagedStones = "[{\"gameId\":";
   writeBytes(path("stones.json"), damagedStones);
   for (int round = 0; round < 5; ++round) {
     auto store = reopen();
     store->preload();
-    store->addShot(test::shot("g", 900 + round, 1));
-    store->addStonePositions({test::stone("g", 900 + round, 1, 0.5)});
-    EXPECT_EQ(store->loadShots().size(), shots.size() + 1 + round);
+    store->deliveries().addShot(test::shot("g", 900 + round, 1));
+    store->deliveries().addStonePositions({test::stone("g", 900 + round, 1, 0.5)});
+    EXPECT_EQ(store->deliveries().loadShots().size(), shots.size() + 1 + round);
   }
   ASSERT_EQ(QDir(_dir.path()).entryList({"stones.json.damaged-*"}, QDir::Files).size(), 1);
   auto fresh = reopen();
   EXPECT_EQ(readBytes(path("shots.json")),
-            QByteArray::fromStdString(encodeRecordList(fresh->loadShots(true))));
-  EXPECT_EQ(fresh->loadStonePositions(true).size(), 5u);
+            QByteArray::fromStdString(encodeRecordList(fresh->deliveries().loadShots(true))));
+  EXPECT_EQ(fresh->deliveries().loadStonePositions(true).size(), 5u);
 }
 
 }  // namespace

@@ -16,19 +16,19 @@ struct Folder {
   Folder() : store(std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs)) {}
 
   void fill() {
-    store->addTournament(tournament("t1"));
-    store->addTournament(tournament("t2"));
+    store->tournaments().add(tournament("t1"));
+    store->tournaments().add(tournament("t2"));
     for (int i = 0; i < 6; ++i) {
       const QString id = QStringLiteral("g%1").arg(i);
       std::optional<QString> owner;
       if (i % 3 != 2) owner = QString::fromLatin1(i % 3 == 0 ? "t1" : "t2");
-      store->addGame(game(id, owner));
+      store->gameStore().addGame(game(id, owner));
       for (int s = 1; s <= 3; ++s) {
-        store->addShot(shot(id, 1, s));
-        store->addStonePositions({stone(id, 1, s, 0.1 * s)});
+        store->deliveries().addShot(shot(id, 1, s));
+        store->deliveries().addStonePositions({stone(id, 1, s, 0.1 * s)});
       }
-      store->upsertEndScore(EndScore{.gameId = id, .endNumber = 1, .redScore = i, .yellowScore = 1});
-      store->saveActiveLineups(id, ClassicLineups{});
+      store->endScores().upsert(EndScore{.gameId = id, .endNumber = 1, .redScore = i, .yellowScore = 1});
+      store->lineups().saveClassic(id, ClassicLineups{});
     }
   }
   [[nodiscard]] QMap<QString, QByteArray> files() const {
@@ -60,22 +60,22 @@ TEST(TournamentCascade, OnePassLeavesWhatDeletingTheGamesOneByOneLeaves) {
   Folder single;
   batched.fill();
   single.fill();
-  batched.store->deleteTournamentWithGames(QStringLiteral("t1"));
-  for (const Game& g : single.store->loadGames()) {
-    if (g.tournamentId == u"t1") single.store->deleteGame(g.id);
+  batched.store->gameStore().deleteTournamentWithGames(QStringLiteral("t1"));
+  for (const Game& g : single.store->games().load()) {
+    if (g.tournamentId == u"t1") single.store->gameStore().deleteGame(g.id);
   }
-  single.store->deleteTournament(QStringLiteral("t1"));
+  single.store->tournaments().remove(QStringLiteral("t1"));
 
   EXPECT_EQ(batched.files(), single.files());
   EXPECT_EQ(batched.preferences(), single.preferences());
-  ASSERT_EQ(batched.store->loadGames().size(), 4u);
-  for (const Game& g : batched.store->loadGames()) EXPECT_NE(g.tournamentId, QStringLiteral("t1"));
-  EXPECT_EQ(batched.store->loadShots().size(), 12u);
-  EXPECT_EQ(batched.store->loadTournaments().size(), 1u);
+  ASSERT_EQ(batched.store->games().load().size(), 4u);
+  for (const Game& g : batched.store->games().load()) EXPECT_NE(g.tournamentId, QStringLiteral("t1"));
+  EXPECT_EQ(batched.store->deliveries().loadShots().size(), 12u);
+  EXPECT_EQ(batched.store->tournaments().load().size(), 1u);
   // Read back by a new process.
   LocalStorage again(GameDiscipline::classic, DataPaths(batched.dir.path()), batched.prefs);
-  EXPECT_EQ(again.loadGames().size(), 4u);
-  EXPECT_EQ(again.loadStonePositions().size(), 12u);
+  EXPECT_EQ(again.games().load().size(), 4u);
+  EXPECT_EQ(again.deliveries().loadStonePositions().size(), 12u);
 }
 
 }  // namespace

@@ -300,33 +300,33 @@ struct Store;
 template <>
 struct Store<Game> {
   static constexpr const char* file = "games.json";
-  static std::vector<Game> load(LocalStorage& s, LocalStorage&, bool strict) { return s.loadGames(strict); }
-  static void add(LocalStorage& s, LocalStorage&) { s.addGame(test::game("new")); }
+  static std::vector<Game> load(LocalStorage& s, LocalStorage&, bool strict) { return s.games().load(strict); }
+  static void add(LocalStorage& s, LocalStorage&) { s.gameStore().addGame(test::game("new")); }
 };
 template <>
 struct Store<Team> {
   static constexpr const char* file = "teams.json";
-  static std::vector<Team> load(LocalStorage& s, LocalStorage&, bool strict) { return s.loadTeams(strict); }
-  static void add(LocalStorage& s, LocalStorage&) { s.saveTeams({Team{QString("new"), "New", {}}}); }
+  static std::vector<Team> load(LocalStorage& s, LocalStorage&, bool strict) { return s.teams().loadClassic(strict); }
+  static void add(LocalStorage& s, LocalStorage&) { s.teams().save({Team{QString("new"), "New", {}}}); }
 };
 template <>
 struct Store<DmTeam> {
   static constexpr const char* file = "dm_teams.json";
-  static std::vector<DmTeam> load(LocalStorage&, LocalStorage& dm, bool strict) { return dm.loadDmTeams(strict); }
+  static std::vector<DmTeam> load(LocalStorage&, LocalStorage& dm, bool strict) { return dm.teams().loadDm(strict); }
   static void add(LocalStorage&, LocalStorage& dm) {
     DmTeam t;
     t.storedId = QStringLiteral("new");
     t.name = QStringLiteral("New");
-    dm.saveTeams(std::vector<DmTeam>{t});
+    dm.teams().save(std::vector<DmTeam>{t});
   }
 };
 template <>
 struct Store<TacticBoard> {
   static constexpr const char* file = "tactic_boards.json";
   static std::vector<TacticBoard> load(LocalStorage& s, LocalStorage&, bool strict) {
-    return s.loadTacticBoards(strict);
+    return s.tacticBoards().load(strict);
   }
-  static void add(LocalStorage& s, LocalStorage&) { s.addTacticBoard(test::board("new")); }
+  static void add(LocalStorage& s, LocalStorage&) { s.tacticBoards().add(test::board("new")); }
 };
 
 // A data folder with its stores, the list file of `T` holding `text`.

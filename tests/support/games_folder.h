@@ -56,9 +56,9 @@ inline void fillGamesFolder(const QString& folder, int games, bool oldFormat = f
       stones.push_back(p);
     }
   }
-  store.saveGames(list);
-  store.saveShots(shots);
-  store.saveStonePositions(stones);
+  store.games().save(list);
+  store.deliveries().saveShots(shots);
+  store.deliveries().saveStonePositions(stones);
   if (!oldFormat) {
     JsonFilePreferenceStore(DataPaths(folder).preferencesFile())
         .setBool(QString::fromLatin1(prefkey::kCoordsMetersMigrated), true);

@@ -207,25 +207,25 @@ SyncFixtureData SyncFixtureGenerator::make(const SyncFixtureShape& shape) {
 }
 
 void storeFixture(const SyncFixtureData& data, LocalStorage& classic, LocalStorage& dm) {
-  classic.saveGames(data.classic.games);
-  classic.saveShots(data.classic.shots);
-  classic.saveStonePositions(data.classic.stones);
-  classic.saveEndScores(data.classic.scores);
-  classic.saveTournaments(data.classic.tournaments);
-  dm.saveGames(data.dm.games);
-  dm.saveShots(data.dm.shots);
-  dm.saveStonePositions(data.dm.stones);
-  dm.saveEndScores(data.dm.scores);
-  dm.saveTournaments(data.dm.tournaments);
-  for (const auto& [id, lineups] : data.classicLineups) classic.saveActiveLineups(id, lineups);
-  for (const auto& [id, lineup] : data.dmLineups) dm.saveDmActiveLineup(id, lineup);
-  classic.saveTacticBoards(data.tactics);
+  classic.games().save(data.classic.games);
+  classic.deliveries().saveShots(data.classic.shots);
+  classic.deliveries().saveStonePositions(data.classic.stones);
+  classic.endScores().save(data.classic.scores);
+  classic.tournaments().save(data.classic.tournaments);
+  dm.games().save(data.dm.games);
+  dm.deliveries().saveShots(data.dm.shots);
+  dm.deliveries().saveStonePositions(data.dm.stones);
+  dm.endScores().save(data.dm.scores);
+  dm.tournaments().save(data.dm.tournaments);
+  for (const auto& [id, lineups] : data.classicLineups) classic.lineups().saveClassic(id, lineups);
+  for (const auto& [id, lineup] : data.dmLineups) dm.lineups().saveDm(id, lineup);
+  classic.tacticBoards().save(data.tactics);
   writeFile(classic.paths().filePath(QStringLiteral("teams.json")), teamsText(data.classicTeams));
   writeFile(dm.paths().filePath(QStringLiteral("dm_teams.json")), teamsText(data.dmTeams));
 }
 
 std::vector<Discipline> disciplinesOver(LocalStorage& classic, LocalStorage& dm) {
-  return Discipline::both(borrowedStore(classic), borrowedStore(dm));
+  return Discipline::both(borrowedStore(classic.gameStore()), borrowedStore(dm.gameStore()));
 }
 
 }  // namespace brumora::test

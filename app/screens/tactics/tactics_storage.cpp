@@ -11,9 +11,9 @@ TacticsStorage tacticsStorageOver(LocalStorage& store, PreferenceStore& preferen
   PreferenceStore* p = &preferences;
   const QString key = QString::fromLatin1(kTacticsAutosaveKey);
   return {
-      .loadBoards = [s] { return s->loadTacticBoards(); },
-      .addBoard = [s](const TacticBoard& board) { s->addTacticBoard(board); },
-      .deleteBoard = [s](const QString& id) { s->deleteTacticBoard(id); },
+      .loadBoards = [s] { return s->tacticBoards().load(); },
+      .addBoard = [s](const TacticBoard& board) { s->tacticBoards().add(board); },
+      .deleteBoard = [s](const QString& id) { s->tacticBoards().remove(id); },
       .readAutosave = [p, key] { return p->getString(key); },
       .writeAutosave = [p, key](const QString& text) { p->setString(key, text); },
   };

@@ -14,13 +14,13 @@ TeamListStorage<T> TeamListStorage<T>::over(const Discipline& discipline) {
   return {
       .load = [store] {
         if constexpr (std::is_same_v<T, DmTeam>) {
-          return store->loadDmTeams(true);
+          return store->teams().loadDm(true);
         } else {
-          return store->loadTeams(true);
+          return store->teams().loadClassic(true);
         }
       },
-      .save = [store](const T& team) { store->saveTeam(team); },
-      .remove = [store](const QString& id) { store->removeTeam(id); },
+      .save = [store](const T& team) { store->teams().put(team); },
+      .remove = [store](const QString& id) { store->teams().remove(id); },
   };
 }
 

@@ -46,8 +46,8 @@ ExportService::ExportService(LocalStorage& classicStore, LocalStorage& dmStore, 
     : _classicStore(classicStore), _dmStore(dmStore), _clock(clock) {}
 
 ExportService::Source ExportService::sourceOf(bool mixedDoubles) const {
-  if (mixedDoubles) return {_dmStore, _dmStore.paths()};
-  return {_classicStore, _classicStore.paths()};
+  if (mixedDoubles) return {_dmStore.gameStore(), _dmStore.paths()};
+  return {_classicStore.gameStore(), _classicStore.paths()};
 }
 
 std::optional<QString> ExportService::exportSingleGame(const QString& gameId,

@@ -60,9 +60,9 @@ int run() {
     LocalStorage classic(GameDiscipline::classic, DataPaths(source.path(), sourcePrefs), prefs);
     LocalStorage dm(GameDiscipline::doubleMixed, DataPaths(source.path(), sourcePrefs), prefs);
     auto start = Clock::now();
-    std::size_t records = classic.loadGames(true).size() + classic.loadShots(true).size() +
-                          classic.loadStonePositions(true).size() + dm.loadGames(true).size() +
-                          dm.loadShots(true).size() + dm.loadStonePositions(true).size();
+    std::size_t records = classic.games().load(true).size() + classic.deliveries().loadShots(true).size() +
+                          classic.deliveries().loadStonePositions(true).size() + dm.games().load(true).size() +
+                          dm.deliveries().loadShots(true).size() + dm.deliveries().loadStonePositions(true).size();
     std::printf("first strict reads %8.1f ms (%zu records)\n", msSince(start), records);
     start = Clock::now();
     const LegacyPushSnapshot snapshot = readLegacyPush(classic, dm);

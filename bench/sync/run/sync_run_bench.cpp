@@ -425,15 +425,15 @@ class BenchDevice {
   // One more delivery of the first classic game, stored as the live screen stores it; answers the
   // time of the store's write.
   double recordDelivery() {
-    const std::vector<Game> games = _classic.loadGames();
-    const std::vector<ShotRecord> shots = _classic.loadShots();
+    const std::vector<Game> games = _classic.games().load();
+    const std::vector<ShotRecord> shots = _classic.deliveries().loadShots();
     ShotRecord shot = shots.front();
     shot.gameId = games.front().id;
     shot.endNumber = 99;
     shot.shotNumber = 1;
     const auto start = Clock::now();
     _noteMs = 0;
-    _classic.addShot(shot);
+    _classic.deliveries().addShot(shot);
     return msSince(start);
   }
   // The time the last delivery's notes took.

@@ -23,7 +23,7 @@ namespace {
 void writeThenClose(QWidget* window) {
   brumora::LocalStorage& store = brumora::LocalStorage::instance(brumora::GameDiscipline::classic);
   // Waits for the read ahead, or reads the list here.
-  (void)store.loadShots();
+  (void)store.deliveries().loadShots();
   brumora::ShotRecord shot;
   shot.gameId = QStringLiteral("game-0");
   shot.endNumber = 11;
@@ -37,7 +37,7 @@ void writeThenClose(QWidget* window) {
   stone.y = 0.5;
   stone.xm = 0.0;
   stone.ym = 30.0;
-  store.recordDelivery(shot, {stone});
+  store.deliveries().recordDelivery(shot, {stone});
   brumora::appPreferences().setString(QStringLiteral("quickExit.mark"), QStringLiteral("written"));
   const QString workerFile = brumora::DataPaths::standard().filePath(QStringLiteral("worker.txt"));
   QThreadPool::globalInstance()->start([workerFile] {

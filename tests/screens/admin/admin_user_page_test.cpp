@@ -140,8 +140,8 @@ TEST_F(AdminUserPage, StatisticsGetTheFetchedGameItsEndScoresAndTheUsersTeamsOfI
   LocalStorage& device = LocalStorage::instance(GameDiscipline::classic);
   Game deviceGame;
   deviceGame.id = QStringLiteral("c1");
-  device.addGame(deviceGame);
-  device.upsertEndScore({.gameId = QStringLiteral("c1"), .endNumber = 1, .redScore = 7, .yellowScore = 0});
+  device.gameStore().addGame(deviceGame);
+  device.endScores().upsert({.gameId = QStringLiteral("c1"), .endNumber = 1, .redScore = 7, .yellowScore = 0});
   const QMap<QString, QByteArray> before = folderBytes(DataPaths::standard().dataDir());
   ASSERT_FALSE(before.isEmpty());
 

@@ -77,7 +77,7 @@ class DmGameScreenTest : public GameScreenFixture {
     ASSERT_TRUE(dir.isValid());
     dmStorage = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
     store = std::make_shared<FlakyDmStore>(*dmStorage);
-    dmStorage->addGame(game);
+    dmStorage->gameStore().addGame(game);
   }
   void TearDown() override {
     GameScreenFixture::TearDown();
@@ -212,7 +212,7 @@ class DmGameScreenTest : public GameScreenFixture {
     std::int64_t end = 1;
     for (const EndScore& score : scores) {
       for (int shot = 1; shot <= 10; ++shot) storeShot(end, shot);
-      dmStorage->upsertEndScore(score);
+      dmStorage->endScores().upsert(score);
       ++end;
     }
     for (int shot = 1; shot <= partial; ++shot) storeShot(end, shot);
@@ -225,7 +225,7 @@ class DmGameScreenTest : public GameScreenFixture {
     r.team = shot % 2 == 1 ? QStringLiteral("red") : QStringLiteral("yellow");
     r.playerName = player;
     r.shotCategory = QStringLiteral("draw");
-    dmStorage->addShot(r);
+    dmStorage->deliveries().addShot(r);
   }
   [[nodiscard]] EndScore score(std::int64_t end, int red, int yellow) const {
     return EndScore{game.id, end, red, yellow};

@@ -66,7 +66,7 @@ TEST_F(DmGameScreenTest, TapsOnTheBoardReachTheShotCallAndTheActiveStone) {
 
 TEST_F(DmGameScreenTest, ReopenedMidEndAsksNothingAndAppliesNothingPending) {
   storeEnds({score(1, 1, 0), score(2, 1, 0), score(3, 1, 0)}, 5);
-  dmStorage->saveDmActiveLineup(
+  dmStorage->lineups().saveDm(
       game.id, {.red = cardRed, .yellow = cardYellow, .pendingRed = swapDmRoles(cardRed)});
   openDm();
   EXPECT_EQ(screen->state().currentEnd, 4);
@@ -97,12 +97,12 @@ TEST_F(DmGameScreenTest, ReopenedAtShotOneOfALaterEndAsksTheHammerSide) {
 
 TEST_F(DmGameScreenTest, ReopenedInTheEndOfItsMarkerAsksAgainAndSkipDeletesTheMarker) {
   storeEnds({score(1, 0, 1), score(2, 0, 1)}, 0);  // red holds the hammer in end 3
-  dmStorage->addShot(dmPowerPlayMarker(game.id, 3, QStringLiteral("red")));
+  dmStorage->deliveries().addShot(dmPowerPlayMarker(game.id, 3, QStringLiteral("red")));
   openDm();
   QTRY_VERIFY(powerPlayAsked());
   answerPowerPlay(AppLocale::s().skip());
   EXPECT_FALSE(dm->pairs()->powerPlayByEnd().contains(3));
-  EXPECT_TRUE(dmPowerPlayEnds(freshStore()->loadShots()).empty());
+  EXPECT_TRUE(dmPowerPlayEnds(freshStore()->deliveries().loadShots()).empty());
   EXPECT_FALSE(dm->pairs()->powerPlaySide().has_value());
 }
 
@@ -169,7 +169,7 @@ TEST_F(DmGameScreenTest, ReviewOpensTheMixedDoublesReview) {
 // ---- The pairs ----
 
 TEST_F(DmGameScreenTest, StoredExchangedLineupIsUsedAsStored) {
-  dmStorage->saveDmActiveLineup(game.id, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
+  dmStorage->lineups().saveDm(game.id, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
   openDm();
   EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Smirnov"));
   EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Kuznetsova"));
@@ -191,7 +191,7 @@ TEST_F(DmGameScreenTest, ExchangeBeforeTheFirstDeliveryTakesEffectAtOnce) {
   EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Sokolov"));
   EXPECT_FALSE(pendingShown());
   QTRY_COMPARE(snack(), AppLocale::s().substitutionDone() + QStringLiteral(": Falcons"));
-  EXPECT_EQ(freshStore()->loadDmActiveLineup(game.id)->yellow.lead.lastName,
+  EXPECT_EQ(freshStore()->lineups().loadDm(game.id)->yellow.lead.lastName,
             QStringLiteral("Sokolov"));
   // Red throws 1, yellow 2 with its new lead.
   recordDmDelivery(1);
@@ -254,9 +254,9 @@ TEST_F(DmGameScreenTest, UndoRightAfterTheCallTakesTheMarker) {
   EXPECT_EQ(dialogs.undoRequests.back().shotNumber, 0);
   QTRY_VERIFY(!dm->pairs()->powerPlaySide().has_value());
   std::unique_ptr<LocalStorage> fresh = freshStore();
-  EXPECT_TRUE(dmPowerPlayEnds(fresh->loadShots()).empty());
-  EXPECT_EQ(fresh->loadEndScores().size(), 2u);
-  EXPECT_EQ(fresh->loadShots().size(), 20u);
+  EXPECT_TRUE(dmPowerPlayEnds(fresh->deliveries().loadShots()).empty());
+  EXPECT_EQ(fresh->endScores().load().size(), 2u);
+  EXPECT_EQ(fresh->deliveries().loadShots().size(), 20u);
 }
 
 // ---- Failures of the screen's own writes ----
@@ -275,17 +275,17 @@ TEST_F(DmGameScreenTest, FailedMarkerWriteKeepsThePlacement) {
 
 TEST_F(DmGameScreenTest, FailedMarkerDeleteKeepsTheMarkerAndTheMap) {
   storeEnds({score(1, 0, 1), score(2, 0, 1)}, 0);
-  dmStorage->addShot(dmPowerPlayMarker(game.id, 3, QStringLiteral("red")));
+  dmStorage->deliveries().addShot(dmPowerPlayMarker(game.id, 3, QStringLiteral("red")));
   store->failing.insert("deletePowerPlayMarker");
   openDm();
   answerPowerPlay(AppLocale::s().skip());
   EXPECT_TRUE(dm->pairs()->powerPlayByEnd().contains(3));
   EXPECT_TRUE(snack().startsWith(AppLocale::s().deleteFailed())) << snack().toStdString();
-  EXPECT_EQ(dmPowerPlayEnds(freshStore()->loadShots()).size(), 1u);
+  EXPECT_EQ(dmPowerPlayEnds(freshStore()->deliveries().loadShots()).size(), 1u);
 }
 
 TEST_F(DmGameScreenTest, FailedLineupLoadOpensWithTheCard) {
-  dmStorage->saveDmActiveLineup(game.id, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
+  dmStorage->lineups().saveDm(game.id, {.red = swapDmRoles(cardRed), .yellow = cardYellow});
   store->failing.insert("loadDmActiveLineup");
   openDm();
   EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Petrova"));
@@ -298,7 +298,7 @@ TEST_F(DmGameScreenTest, FailedLineupSaveKeepsThePairs) {
   exchange({QStringLiteral("red")});
   EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Petrova"));
   EXPECT_TRUE(snack().startsWith(AppLocale::s().saveFailed())) << snack().toStdString();
-  EXPECT_FALSE(freshStore()->loadDmActiveLineup(game.id).has_value());
+  EXPECT_FALSE(freshStore()->lineups().loadDm(game.id).has_value());
 }
 
 }  // namespace

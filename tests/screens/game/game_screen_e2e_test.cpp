@@ -88,7 +88,7 @@ class GameScreenEndToEndTest : public GameScreenFixture {
     params.game = game;
     params.teams = classicTeams();
     params.fromSummary = fromSummary;
-    params.discipline = Discipline::over(borrowedStore(store));
+    params.discipline = Discipline::over(borrowedStore(store.gameStore()));
     GameScreenEnv e = env();
     e.dialogs = {};
     if (scriptedShots) {
@@ -140,7 +140,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
   game.hammerTeamColor = QStringLiteral("red");
   {
     LocalStorage store(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-    store.addGame(game);
+    store.gameStore().addGame(game);
     openLive(store, game, /*scriptedShots=*/false);
     QPointer<GameScreen> live(screen);
 
@@ -165,7 +165,7 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
           EXPECT_NE(popupButton(AppLocale::s().finishAsDraw()), nullptr);
           clickPopupButton(AppLocale::s().playExtraEnd());
         }
-        ASSERT_EQ(store.loadShots().size(), static_cast<size_t>(n + 1));
+        ASSERT_EQ(store.deliveries().loadShots().size(), static_cast<size_t>(n + 1));
         if (end == 9 && shot == 16) break;
         QTRY_VERIFY(!screen->isRecording());
         if (shot == 16) waitForBoard();
@@ -177,24 +177,24 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
     screen = nullptr;
     EXPECT_EQ(summary()->game().winnerTeamName, QStringLiteral("Falcons"));
     EXPECT_EQ(root->navigator().routes().size(), 2);
-    recorded = store.loadShots();
+    recorded = store.deliveries().loadShots();
   }
 
   // Fresh store instances on the same folder.
   {
     LocalStorage fresh(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-    const std::vector<Game> games = fresh.loadGames();
+    const std::vector<Game> games = fresh.games().load();
     ASSERT_EQ(games.size(), 1u);
     EXPECT_EQ(games[0].status, GameStatus::completed);
     EXPECT_EQ(games[0].finalRedScore, 5);
     EXPECT_EQ(games[0].finalYellowScore, 6);
     EXPECT_EQ(games[0].winnerTeamName, QStringLiteral("Falcons"));
-    EXPECT_EQ(fresh.loadEndScores().size(), 9u);
+    EXPECT_EQ(fresh.endScores().load().size(), 9u);
     game = games[0];
   }
   // Fresh store instances on the same folder.
   LocalStorage reopened(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-  const std::vector<ShotRecord> shots = reopened.loadShots(/*strict=*/true);
+  const std::vector<ShotRecord> shots = reopened.deliveries().loadShots(/*strict=*/true);
   ASSERT_EQ(shots.size(), 144u);
   // Every field as the screen stored it.
   ASSERT_EQ(recorded.size(), shots.size());
@@ -227,11 +227,11 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
   // Red holds the hammer, so yellow delivers first in end 1.
   EXPECT_EQ(shots[0].team, QStringLiteral("yellow"));
 
-  const std::vector<EndScore> scores = reopened.loadEndScores();
+  const std::vector<EndScore> scores = reopened.endScores().load();
   EXPECT_EQ(scores.size(), 9u);
 
   std::map<std::pair<std::int64_t, std::int64_t>, std::set<QString>> stonesByDelivery;
-  for (const StonePosition& p : reopened.loadStonePositions(/*strict=*/true)) {
+  for (const StonePosition& p : reopened.deliveries().loadStonePositions(/*strict=*/true)) {
     const QString stone = p.team + QString::number(p.stoneNumber.value_or(0));
     const bool first = stonesByDelivery[{p.endNumber, p.shotNumber}].insert(stone).second;
     EXPECT_TRUE(first)
@@ -257,8 +257,8 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
   QTRY_VERIFY(summary() != nullptr);
   EXPECT_EQ(root->navigator().routes().size(), 2);
   LocalStorage last(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-  EXPECT_EQ(last.loadGames().at(0).status, GameStatus::completed);
-  EXPECT_EQ(last.loadGames().at(0).finalYellowScore, 6);
+  EXPECT_EQ(last.games().load().at(0).status, GameStatus::completed);
+  EXPECT_EQ(last.games().load().at(0).finalYellowScore, 6);
 }
 
 struct ShortGameCase {
@@ -282,7 +282,7 @@ TEST_P(GameScreenWholeGameTest, IsStoredCompletedWithItsTotalsAndWinner) {
   game.winnerTeamName = c.winnerBefore;
   {
     LocalStorage store(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-    store.addGame(game);
+    store.gameStore().addGame(game);
     openLive(store, game, /*scriptedShots=*/true);
     QPointer<GameScreen> live(screen);
     for (int end = 1; end <= 8; ++end) {
@@ -310,13 +310,13 @@ TEST_P(GameScreenWholeGameTest, IsStoredCompletedWithItsTotalsAndWinner) {
     screen = nullptr;
   }
   LocalStorage fresh(GameDiscipline::classic, DataPaths(dir.path()), prefs);
-  const Game stored = fresh.loadGames(/*strict=*/true).at(0);
+  const Game stored = fresh.games().load(/*strict=*/true).at(0);
   EXPECT_EQ(stored.status, GameStatus::completed);
   EXPECT_EQ(stored.finalRedScore, c.red);
   EXPECT_EQ(stored.finalYellowScore, c.yellow);
   EXPECT_EQ(stored.winnerTeamName, c.winner);
-  EXPECT_EQ(fresh.loadShots(/*strict=*/true).size(), 128u);
-  EXPECT_EQ(fresh.loadEndScores().size(), 8u);
+  EXPECT_EQ(fresh.deliveries().loadShots(/*strict=*/true).size(), 128u);
+  EXPECT_EQ(fresh.endScores().load().size(), 8u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -48,7 +48,7 @@ class GamesList : public ::testing::Test {
  protected:
   GamesListScreen* open(bool isDm = false) {
     w.open();
-    future = std::make_unique<RouteFuture<std::any>>(GamesListScreen::open({}, isDm ? static_cast<GameStore&>(*w.stores.dm) : *w.stores.classic, w.deps()));
+    future = std::make_unique<RouteFuture<std::any>>(GamesListScreen::open({}, isDm ? static_cast<GameStore&>(w.stores.dm->gameStore()) : w.stores.classic->gameStore(), w.deps()));
     settle();
     return qobject_cast<GamesListScreen*>(w.currentPage());
   }
@@ -60,7 +60,7 @@ class GamesList : public ::testing::Test {
 TEST_F(GamesList, SavedGamesLeaveOutClassicTournamentGamesOnly) {
   for (const bool isDm : {false, true}) {
     SCOPED_TRACE(isDm ? "mixed doubles" : "classic");
-    GameStore& store = isDm ? static_cast<GameStore&>(*w.stores.dm) : *w.stores.classic;
+    GameStore& store = isDm ? static_cast<GameStore&>(w.stores.dm->gameStore()) : w.stores.classic->gameStore();
     store.addTournament(home_test::tournament("t1", "Cup"));
     Game inCup = game(isDm ? "dm-in" : "in", "A", "B");
     inCup.tournamentId = QStringLiteral("t1");
@@ -75,7 +75,7 @@ TEST_F(GamesList, SavedGamesLeaveOutClassicTournamentGamesOnly) {
 }
 
 TEST_F(GamesList, EntriesInViewWaitTheirIndexAndLaterOnesAppearAtOnce) {
-  for (int i = 0; i < 40; ++i) w.stores.classic->addGame(game(QStringLiteral("g%1").arg(i), "A", "B"));
+  for (int i = 0; i < 40; ++i) w.stores.classic->gameStore().addGame(game(QStringLiteral("g%1").arg(i), "A", "B"));
   motion::setAnimationsEnabled(true);
   GamesListScreen* screen = open();
   ASSERT_NE(screen, nullptr);
@@ -92,7 +92,7 @@ TEST_F(GamesList, EntriesInViewWaitTheirIndexAndLaterOnesAppearAtOnce) {
   settle();
   EXPECT_EQ(list->entryProgress(30, 0ms), 1.0);
   // A reload keeps the rows' timing: nothing starts again.
-  w.stores.classic->addGame(game("late", "A", "B"));
+  w.stores.classic->gameStore().addGame(game("late", "A", "B"));
   QTest::keyClick(screen, Qt::Key_F5);
   settle();
   ASSERT_EQ(screen->games().size(), 41u);
@@ -102,11 +102,11 @@ TEST_F(GamesList, EntriesInViewWaitTheirIndexAndLaterOnesAppearAtOnce) {
 }
 
 TEST_F(GamesList, CardsShowScoresWinnersAndSummaryButtonsOfCompletedGamesOnly) {
-  w.stores.classic->addGame(completed(game("a", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  w.stores.classic->gameStore().addGame(completed(game("a", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
   Game noScores = game("b", "Fire", "Ice");
   noScores.status = GameStatus::completed;
-  w.stores.classic->addGame(noScores);
-  w.stores.classic->addGame(game("c", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(noScores);
+  w.stores.classic->gameStore().addGame(game("c", "Fire", "Ice"));
   GamesListScreen* screen = open();
   const auto& rows = screen->cards().rows;
   ASSERT_EQ(rows.size(), 3u);
@@ -120,20 +120,20 @@ TEST_F(GamesList, CardsShowScoresWinnersAndSummaryButtonsOfCompletedGamesOnly) {
 }
 
 TEST_F(GamesList, ASwipeAsksAndCancelBringsTheCardBack) {
-  w.stores.classic->addGame(game("a", "Fire", "Ice"));
-  w.stores.classic->addGame(game("b", "Wind", "Sun"));
+  w.stores.classic->gameStore().addGame(game("a", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("b", "Wind", "Sun"));
   GamesListScreen* screen = open();
   swipe(screen->list(), 0);
   EXPECT_EQ(w.currentRouteName(), QStringLiteral("confirmDialog"));
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Cancel")));
   EXPECT_EQ(screen->list()->swipeOffset(0), 0);
   EXPECT_EQ(ids(screen->games()), (QStringList{"a", "b"}));
-  EXPECT_EQ(w.stores.classic->loadGames().size(), 2u);
+  EXPECT_EQ(w.stores.classic->games().load().size(), 2u);
 
   swipe(screen->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_EQ(ids(screen->games()), QStringList{"b"});
-  EXPECT_EQ(ids(w.stores.classic->loadGames()), QStringList{"b"});
+  EXPECT_EQ(ids(w.stores.classic->games().load()), QStringList{"b"});
   swipe(screen->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_TRUE(screen->emptyState()->isVisible()) << "the last one gone: the empty state";
@@ -141,7 +141,7 @@ TEST_F(GamesList, ASwipeAsksAndCancelBringsTheCardBack) {
 
 TEST_F(GamesList, InALongListTheAppDragRuleLeavesSwipesAndScrollsToTheList) {
   AppScrollBehavior::install();
-  for (int i = 0; i < 30; ++i) w.stores.classic->addGame(game(QStringLiteral("g%1").arg(i), "A", "B"));
+  for (int i = 0; i < 30; ++i) w.stores.classic->gameStore().addGame(game(QStringLiteral("g%1").arg(i), "A", "B"));
   GamesListScreen* screen = open();
   QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
@@ -160,20 +160,20 @@ TEST_F(GamesList, InALongListTheAppDragRuleLeavesSwipesAndScrollsToTheList) {
 TEST_F(GamesList, F5AndTheRefreshActionReadTheListAgain) {
   GamesListScreen* screen = open();
   EXPECT_TRUE(screen->emptyState()->isVisible());
-  w.stores.classic->addGame(game("a", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("a", "Fire", "Ice"));
   QTest::keyClick(screen, Qt::Key_F5);
   settle();
   EXPECT_EQ(ids(screen->games()), QStringList{"a"}) << "F5 works on the empty state";
-  w.stores.classic->addGame(game("b", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("b", "Fire", "Ice"));
   QTest::mouseClick(screen->refreshAction(), Qt::LeftButton);
   settle();
   EXPECT_EQ(ids(screen->games()), (QStringList{"a", "b"}));
 }
 
 TEST_F(GamesList, AMousePullAtTheTopRefreshes) {
-  w.stores.classic->addGame(game("a", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("a", "Fire", "Ice"));
   GamesListScreen* screen = open();
-  w.stores.classic->addGame(game("b", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("b", "Fire", "Ice"));
   PaintedRowList* list = screen->list();
   const QPoint start = list->rowRect(0).center();
   send(list, QEvent::MouseButtonPress, start, Qt::LeftButton);
@@ -184,10 +184,10 @@ TEST_F(GamesList, AMousePullAtTheTopRefreshes) {
 }
 
 TEST_F(GamesList, AGameFinishedOnItsPageShowsItsScore) {
-  w.stores.classic->addGame(game("a", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("a", "Fire", "Ice"));
   LocalStorage* store = w.stores.classic.get();
   w.openGame = [store](OpenGameRequest request) -> QCoro::Task<> {
-    store->updateGame(completed(request.game, 2, 1, QStringLiteral("Fire")));
+    store->games().update(completed(request.game, 2, 1, QStringLiteral("Fire")));
     co_return;
   };
   GamesListScreen* screen = open();

@@ -72,7 +72,7 @@ TEST_F(HomeImport, CancellingTheDialogSaysNothing) {
 }
 
 TEST_F(HomeImport, InvalidUtf8IsReadWithReplacements) {
-  source.classic->saveTeams({home_test::team("Icebreakers")});
+  source.classic->teams().save({home_test::team("Icebreakers")});
   QByteArray doc = home_test::exportText(*source.classic);
   ASSERT_TRUE(doc.contains("Icebreakers"));
   doc.replace("Icebreakers", "Ice\xff" "breakers");
@@ -119,10 +119,10 @@ TEST_F(HomeImport, APipeIsRefusedWithoutWaitingForIt) {
 }
 
 TEST_F(HomeImport, ClassicDataIsListedAndASecondImportFindsNothingNew) {
-  source.classic->saveTeams({home_test::team("Ice"), home_test::team("Fire")});
-  source.classic->addGame(completed(game("g1", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
-  source.classic->addShot(shot("g1", 1, 1));
-  source.classic->addShot(shot("g1", 1, 2));
+  source.classic->teams().save({home_test::team("Ice"), home_test::team("Fire")});
+  source.classic->gameStore().addGame(completed(game("g1", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  source.classic->deliveries().addShot(shot("g1", 1, 1));
+  source.classic->deliveries().addShot(shot("g1", 1, 2));
   const QByteArray doc = home_test::exportText(*source.classic);
   EXPECT_EQ(runImport(w, doc), QStringLiteral("Imported: 2 teams, 1 game, 2 shots, 0 tournaments"));
   EXPECT_EQ(w.home->games().size(), 1u) << "games read again";
@@ -132,26 +132,26 @@ TEST_F(HomeImport, ClassicDataIsListedAndASecondImportFindsNothingNew) {
 }
 
 TEST_F(HomeImport, OnlyStonePositionsStillGiveTheCounts) {
-  source.classic->addGame(game("g1", "Fire", "Ice"));
+  source.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
   runImport(w, home_test::exportText(*source.classic));
   (void)w.snackMessages();  // clears them
-  source.classic->addStonePositions({StonePosition{.gameId = "g1", .x = 0.5, .y = 0.25}});
+  source.classic->deliveries().addStonePositions({StonePosition{.gameId = "g1", .x = 0.5, .y = 0.25}});
   EXPECT_EQ(runImport(w, home_test::exportText(*source.classic)),
             QStringLiteral("Imported: 0 teams, 0 games, 0 shots, 0 tournaments"));
 }
 
 TEST_F(HomeImport, AMixedDoublesDocumentOnClassicLandsInItsOwnStore) {
-  source.dm->addGame(game("d1", "P", "Q"));
+  source.dm->gameStore().addGame(game("d1", "P", "Q"));
   const QString message = runImport(w, home_test::exportText(*source.dm));
   EXPECT_TRUE(message.startsWith(QStringLiteral("Imported: 0 teams, 1 game"))) << message.toStdString();
   EXPECT_TRUE(w.home->games().empty()) << "the classic list is unchanged";
-  EXPECT_EQ(w.stores.dm->loadGames().size(), 1u);
+  EXPECT_EQ(w.stores.dm->games().load().size(), 1u);
 }
 
 // A damaged file is an error naming where the damage lies, never "nothing new"; nothing is stored.
 TEST_F(HomeImport, ADamagedFileIsAnImportErrorAtItsPosition) {
-  source.classic->saveTeams({home_test::team("Ice"), home_test::team("Fire")});
-  source.classic->addGame(completed(game("g1", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  source.classic->teams().save({home_test::team("Ice"), home_test::team("Fire")});
+  source.classic->gameStore().addGame(completed(game("g1", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
   const QByteArray doc = home_test::exportText(*source.classic);
   const QByteArray cut = doc.left(doc.size() - 10);
   const struct {
@@ -172,12 +172,12 @@ TEST_F(HomeImport, ADamagedFileIsAnImportErrorAtItsPosition) {
     EXPECT_EQ(runImport(w, c.bytes), c.message);
   }
   EXPECT_TRUE(w.home->games().empty());
-  EXPECT_TRUE(w.stores.classic->loadTeams().empty());
-  EXPECT_TRUE(w.stores.classic->loadGames().empty());
+  EXPECT_TRUE(w.stores.classic->teams().loadClassic().empty());
+  EXPECT_TRUE(w.stores.classic->games().load().empty());
 }
 
 TEST_F(HomeImport, ABadRecordIsAnImportError) {
-  source.classic->addGame(game("g1", "Fire", "Ice"));
+  source.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
   QByteArray doc = home_test::exportText(*source.classic);
   ASSERT_TRUE(doc.contains("\"ends\":8"));
   doc.replace("\"ends\":8", "\"ends\":\"eight\"");
@@ -199,10 +199,10 @@ TEST(HomeImportFailure, AFailedWriteSaysNothingWasImported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     Stores source;
-    source.classic->saveTeams({home_test::team("Ice"), home_test::team("Fire")});
-    source.classic->addGame(game("g1", "Fire", "Ice"));
-    source.classic->addShot(shot("g1", 1, 1));
-    source.classic->addStonePositions({home_test::stone("g1", 1, 1)});
+    source.classic->teams().save({home_test::team("Ice"), home_test::team("Fire")});
+    source.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
+    source.classic->deliveries().addShot(shot("g1", 1, 1));
+    source.classic->deliveries().addStonePositions({home_test::stone("g1", 1, 1)});
     const QByteArray doc = home_test::exportText(*source.classic);
     HomeWindow w(QString::fromLatin1(c.language));
     w.open();
@@ -212,15 +212,15 @@ TEST(HomeImportFailure, AFailedWriteSaysNothingWasImported) {
     EXPECT_TRUE(message.contains("stones.json")) << message.toStdString();
     EXPECT_TRUE(message.endsWith(QString::fromUtf8(c.nothing))) << message.toStdString();
     EXPECT_TRUE(w.home->games().empty());
-    EXPECT_TRUE(w.stores.classic->loadGames().empty());
-    EXPECT_TRUE(w.stores.classic->loadShots().empty());
-    EXPECT_TRUE(w.stores.classic->loadTeams().empty());
+    EXPECT_TRUE(w.stores.classic->games().load().empty());
+    EXPECT_TRUE(w.stores.classic->deliveries().loadShots().empty());
+    EXPECT_TRUE(w.stores.classic->teams().loadClassic().empty());
   }
 }
 
 TEST(HomeExports, WholeDataExportOffersTheFileAsJson) {
   HomeWindow w;
-  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
   HomeScreen* home = w.open();
   choose(home, "export");
   const QString message = w.snackMessage();
@@ -245,8 +245,8 @@ TEST(HomeExports, ShotsCsvIsSharedAsCsvAndNoShotsWritesNoFile) {
   EXPECT_TRUE(QDir(exportDir).entryList(QDir::Files).isEmpty());
   (void)w.snackMessages();  // clears them
 
-  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
-  w.stores.classic->addShot(shot("g1", 1, 1));
+  w.stores.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->deliveries().addShot(shot("g1", 1, 1));
   choose(home, "csv");
   const QString message = w.snackMessage();
   ASSERT_TRUE(message.startsWith(QStringLiteral("CSV saved: brumora_shots_"))) << message.toStdString();
@@ -259,8 +259,8 @@ TEST(HomeExports, ShotsCsvIsSharedAsCsvAndNoShotsWritesNoFile) {
 
 TEST(HomeExports, FailuresOfExportAndCsvAreShown) {
   HomeWindow w;
-  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
-  w.stores.classic->addShot(shot("g1", 1, 1));
+  w.stores.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->deliveries().addShot(shot("g1", 1, 1));
   HomeScreen* home = w.open();
   w.stores.breakExports();
   choose(home, "export");
@@ -282,26 +282,21 @@ struct ReadGate {
   std::thread::id stonesReadOn;  // looked at once the export has ended
 };
 
-template <typename Store>
-class GatedStore : public Store {
- public:
-  template <typename... Args>
-  explicit GatedStore(ReadGate& gate, Args&&... args) : Store(std::forward<Args>(args)...), _gate(gate) {}
-
-  std::vector<ShotRecord> loadShots(bool strict) override {
-    _gate.shotsReadOn = std::this_thread::get_id();
-    _gate.reading = true;
-    if (_gate.open.valid() && std::this_thread::get_id() != _gate.window) _gate.open.wait();
-    return Store::loadShots(strict);
-  }
-  std::vector<StonePosition> loadStonePositions(bool strict) override {
-    _gate.stonesReadOn = std::this_thread::get_id();
-    return Store::loadStonePositions(strict);
-  }
-
- private:
-  ReadGate& _gate;
-};
+// Gates the store's reads of its shots and stone positions files: a read of the shots on
+// another thread than the window's waits for the gate to open.
+void gateReads(LocalStorage& store, ReadGate& gate) {
+  const QString shots = store.layout().shotsFile;
+  const QString stones = store.layout().stonesFile;
+  store.listFiles().setReadHook([&gate, shots, stones](const QString& name) {
+    if (name == shots) {
+      gate.shotsReadOn = std::this_thread::get_id();
+      gate.reading = true;
+      if (gate.open.valid() && std::this_thread::get_id() != gate.window) gate.open.wait();
+    } else if (name == stones) {
+      gate.stonesReadOn = std::this_thread::get_id();
+    }
+  });
+}
 
 struct HeldExportCase {
   const char* action;
@@ -333,12 +328,16 @@ TEST(HomeExports, BigListsAreReadAwayFromTheWindowWhichKeepsAnswering) {
 
     HomeWindow w(QStringLiteral("en"), {420, 800}, c.discipline);
     w.exports.reset();
-    w.stores.classic = std::make_unique<GatedStore<LocalStorage>>(classicGate, GameDiscipline::classic, w.stores.paths(), w.stores.preferences);
-    w.stores.dm = std::make_unique<GatedStore<LocalStorage>>(dmGate, GameDiscipline::doubleMixed, w.stores.paths(), w.stores.preferences);
+    w.stores.classic = std::make_unique<LocalStorage>(GameDiscipline::classic, w.stores.paths(), w.stores.preferences);
+    w.stores.dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, w.stores.paths(), w.stores.preferences);
     w.exports = std::make_unique<ExportService>(*w.stores.classic, *w.stores.dm, w.clock());
-    GameStore& store = mixed ? static_cast<GameStore&>(*w.stores.dm) : static_cast<GameStore&>(*w.stores.classic);
-    store.addGame(game("g1", "Fire", "Ice"));
-    store.addShot(shot("g1", 1, 1));
+    LocalStorage& device = mixed ? *w.stores.dm : *w.stores.classic;
+    device.gameStore().addGame(game("g1", "Fire", "Ice"));
+    device.gameStore().addShot(shot("g1", 1, 1));
+    // The lists are read from their files again, through the gate.
+    device.deliveries().forget();
+    gateReads(*w.stores.classic, classicGate);
+    gateReads(*w.stores.dm, dmGate);
     HomeScreen* home = w.open();
     ASSERT_EQ(home->discipline(), c.discipline);
 

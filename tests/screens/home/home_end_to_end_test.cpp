@@ -45,8 +45,8 @@ TEST(HomeEndToEnd, ImportOpenAllDeleteBySwipeAndOpenASummary) {
   context->setShareService(share);
 
   home_test::Stores source;
-  source.classic->addGame(completed(game("won", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
-  source.classic->addGame(game("open", "Wind", "Sun"));
+  source.classic->gameStore().addGame(completed(game("won", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  source.classic->gameStore().addGame(game("open", "Wind", "Sun"));
   const QString fixture = source.dir.filePath(QStringLiteral("fixture.json"));
   {
     QFile f(fixture);
@@ -128,7 +128,7 @@ TEST_P(HomeAfterResize, ComesBackLaidOutForTheNewWindow) {
   const PageAboveHome& c = GetParam();
   testing::FrameEnv env;
   env.store->saveOnboardingDone();
-  env.store->addGame(game("open", "Wind", "Sun"));
+  env.store->gameStore().addGame(game("open", "Wind", "Sun"));
   auto context = env.context();
   test::ShellWindow window(*context, c.before);
   auto* home = window.tab<HomeScreen>(MainShellTabs::home);

@@ -20,15 +20,15 @@ using home_test::settle;
 using home_test::tournament;
 
 void fill(HomeWindow& w) {
-  w.stores.classic->addTournament(tournament("t1", "Кубок Сибири по кёрлингу среди юниоров", QStringLiteral("Красноярск")));
-  w.stores.classic->addTournament(tournament("t2", "Winter Open"));
-  w.stores.classic->addGame(completed(game("g1", "Северные Медведи", "Ice"), 3, 5, QStringLiteral("Ice")));
-  w.stores.classic->addGame(completed(game("g2", "Fire", "Comets"), 4, 4, std::nullopt));
-  w.stores.classic->addGame(game("g3", "Wind", "Sun"));
-  w.stores.classic->addGame(completed(game("g4", "Lions", "Stars"), 7, 2, QStringLiteral("Lions")));
-  w.stores.dm->addTournament(tournament("d1", "Mixed Doubles Cup", QStringLiteral("Sochi")));
-  w.stores.dm->addGame(completed(game("m1", "Ivanova / Petrov", "Smith / Jones"), 6, 5, QStringLiteral("Ivanova / Petrov")));
-  w.stores.dm->addGame(game("m2", "Orlova / Sidorov", "Brown / Lee"));
+  w.stores.classic->tournaments().add(tournament("t1", "Кубок Сибири по кёрлингу среди юниоров", QStringLiteral("Красноярск")));
+  w.stores.classic->tournaments().add(tournament("t2", "Winter Open"));
+  w.stores.classic->gameStore().addGame(completed(game("g1", "Северные Медведи", "Ice"), 3, 5, QStringLiteral("Ice")));
+  w.stores.classic->gameStore().addGame(completed(game("g2", "Fire", "Comets"), 4, 4, std::nullopt));
+  w.stores.classic->gameStore().addGame(game("g3", "Wind", "Sun"));
+  w.stores.classic->gameStore().addGame(completed(game("g4", "Lions", "Stars"), 7, 2, QStringLiteral("Lions")));
+  w.stores.dm->tournaments().add(tournament("d1", "Mixed Doubles Cup", QStringLiteral("Sochi")));
+  w.stores.dm->gameStore().addGame(completed(game("m1", "Ivanova / Petrov", "Smith / Jones"), 6, 5, QStringLiteral("Ivanova / Petrov")));
+  w.stores.dm->gameStore().addGame(game("m2", "Orlova / Sidorov", "Brown / Lee"));
 }
 
 // Home (full, compact, wide mixed doubles, empty), its data menu and the saved games list, in
@@ -78,9 +78,9 @@ TEST(HomeGallery, RendersTheHomeTab) {
 TEST(HomeGallery, RendersAFailedImport) {
   const QString out = QCoreApplication::applicationDirPath();
   home_test::Stores source;
-  source.classic->addGame(game("g1", "Fire", "Ice"));
-  source.classic->addShot(home_test::shot("g1", 1, 1));
-  source.classic->addStonePositions({home_test::stone("g1", 1, 1)});
+  source.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
+  source.classic->deliveries().addShot(home_test::shot("g1", 1, 1));
+  source.classic->deliveries().addStonePositions({home_test::stone("g1", 1, 1)});
   const QByteArray doc = home_test::exportText(*source.classic);
   for (const char* lang : {"ru", "en"}) {
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {

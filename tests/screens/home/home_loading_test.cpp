@@ -41,18 +41,23 @@ struct HeldWindow {
   explicit HeldWindow(const QString& language = QStringLiteral("en"), QSize size = {420, 800})
       : w(language, size) {
     w.exports.reset();
-    auto heldClassic = std::make_unique<HeldFirstRead<LocalStorage>>(GameDiscipline::classic, w.stores.paths(), w.stores.preferences);
-    auto heldDm = std::make_unique<HeldFirstRead<LocalStorage>>(GameDiscipline::doubleMixed, w.stores.paths(), w.stores.preferences);
+    w.stores.classic = std::make_unique<LocalStorage>(GameDiscipline::classic, w.stores.paths(), w.stores.preferences);
+    w.stores.dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, w.stores.paths(), w.stores.preferences);
+    heldClassic = std::make_unique<HeldFirstRead<DeviceGameStore>>(*w.stores.classic);
+    heldDm = std::make_unique<HeldFirstRead<DeviceGameStore>>(*w.stores.dm);
     classic = heldClassic.get();
     dm = heldDm.get();
-    w.stores.classic = std::move(heldClassic);
-    w.stores.dm = std::move(heldDm);
+    w.stores.classicGames = classic;
+    w.stores.dmGames = dm;
     w.exports = std::make_unique<ExportService>(*w.stores.classic, *w.stores.dm, w.clock());
   }
 
+  // Made before the window and gone after it, which reads through them.
+  std::unique_ptr<HeldFirstRead<DeviceGameStore>> heldClassic;
+  std::unique_ptr<HeldFirstRead<DeviceGameStore>> heldDm;
   HomeWindow w;
-  HeldFirstRead<LocalStorage>* classic = nullptr;
-  HeldFirstRead<LocalStorage>* dm = nullptr;
+  HeldFirstRead<DeviceGameStore>* classic = nullptr;
+  HeldFirstRead<DeviceGameStore>* dm = nullptr;
 };
 
 // What the lists' places show.

@@ -40,20 +40,20 @@ QStringList names(const std::vector<Team>& teams) {
 class HomeReloads : public ::testing::Test {
  protected:
   void SetUp() override {
-    w.stores.classic->addTournament(tournament("t1", "Cup"));
+    w.stores.classic->tournaments().add(tournament("t1", "Cup"));
     Game inCup = game("c-cup", "A", "B");
     inCup.tournamentId = QStringLiteral("t1");
     Game orphan = game("c-orphan", "A", "B");
     orphan.tournamentId = QStringLiteral("gone");
-    w.stores.classic->addGame(game("c1", "A", "B"));
-    w.stores.classic->addGame(inCup);
-    w.stores.classic->addGame(orphan);
+    w.stores.classic->gameStore().addGame(game("c1", "A", "B"));
+    w.stores.classic->gameStore().addGame(inCup);
+    w.stores.classic->gameStore().addGame(orphan);
     Game dmInCup = game("d-cup", "P", "Q");
     dmInCup.tournamentId = QStringLiteral("dt1");
-    w.stores.dm->addTournament(tournament("dt1", "Pairs"));
-    w.stores.dm->addGame(game("d1", "P", "Q"));
-    w.stores.dm->addGame(dmInCup);
-    w.stores.classic->saveTeams({home_test::team("Stored")});
+    w.stores.dm->tournaments().add(tournament("dt1", "Pairs"));
+    w.stores.dm->gameStore().addGame(game("d1", "P", "Q"));
+    w.stores.dm->gameStore().addGame(dmInCup);
+    w.stores.classic->teams().save({home_test::team("Stored")});
   }
   HomeWindow w;
 };
@@ -85,7 +85,7 @@ TEST_F(HomeReloads, AProfileNamesTheUser) {
 
 TEST_F(HomeReloads, TwoQuickSwitchesShowOnlyTheSecondsLists) {
   HomeScreen* home = w.open();
-  w.stores.classic->addGame(game("c2", "A", "B"));
+  w.stores.classic->gameStore().addGame(game("c2", "A", "B"));
   home->setDiscipline(GameDiscipline::doubleMixed);
   home->setDiscipline(GameDiscipline::classic);
   // Nothing of the mixed-doubles load ever shows.
@@ -112,8 +112,8 @@ TEST_F(HomeReloads, ANewTeamListIsAdoptedUnloaded) {
 
 TEST_F(HomeReloads, AWriteElsewhereShowsWithoutAResume) {
   HomeScreen* home = w.open();
-  w.stores.classic->addGame(game("c3", "A", "B"));
-  w.stores.classic->saveTeams({home_test::team("Later")});
+  w.stores.classic->gameStore().addGame(game("c3", "A", "B"));
+  w.stores.classic->teams().save({home_test::team("Later")});
   settle();
   EXPECT_TRUE(gameIds(home->games()).contains("c3"));
   EXPECT_EQ(home->gameList()->rowCount(), static_cast<int>(home->games().size()));
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HomeScreenActions, TheDisciplinePillSwitchesAndTheListsFollow) {
   HomeWindow w;
-  w.stores.dm->addGame(game("d1", "P", "Q"));
+  w.stores.dm->gameStore().addGame(game("d1", "P", "Q"));
   HomeScreen* home = w.open();
   EXPECT_TRUE(home->emptyGamesCard()->isVisible());
   QTest::mouseClick(home->disciplinePill(), Qt::LeftButton);
@@ -193,7 +193,7 @@ TEST(HomeScreenActions, TheDisciplinePillSwitchesAndTheListsFollow) {
 
 TEST(HomeScreenActions, TheBannerIsComingSoonAndATournamentCardOpensItsPage) {
   HomeWindow w;
-  w.stores.classic->addTournament(tournament("t1", "Cup"));
+  w.stores.classic->tournaments().add(tournament("t1", "Cup"));
   std::vector<OpenTournamentRequest> opened;
   w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {
     opened.push_back(r);
@@ -212,8 +212,8 @@ TEST(HomeScreenActions, TheBannerIsComingSoonAndATournamentCardOpensItsPage) {
 
 TEST(HomeScreenActions, AnOngoingGameWithoutLauncherIsComingSoonAndACompletedOneOpensItsSummary) {
   HomeWindow w;
-  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
-  w.stores.classic->addGame(completed(game("g2", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
+  w.stores.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(completed(game("g2", "Fire", "Ice"), 3, 5, QStringLiteral("Ice")));
   HomeScreen* home = w.open();
   QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, QPoint(60, home->gameList()->rowRect(0).center().y()));
   settle();
@@ -225,8 +225,8 @@ TEST(HomeScreenActions, AnOngoingGameWithoutLauncherIsComingSoonAndACompletedOne
 
 TEST(HomeScreenActions, DeletingAGameAsksInTheDefaultColoursAndRemovesIt) {
   HomeWindow w;
-  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
-  w.stores.classic->addGame(game("g2", "Wind", "Sun"));
+  w.stores.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("g2", "Wind", "Sun"));
   HomeScreen* home = w.open();
   PaintedRowList* list = home->gameList();
   const QRect del = home->gameTiles().buttons(0, list->rowRect(0))[0].rect;
@@ -239,12 +239,12 @@ TEST(HomeScreenActions, DeletingAGameAsksInTheDefaultColoursAndRemovesIt) {
   settle();
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_EQ(gameIds(home->games()), QStringList{"g2"});
-  EXPECT_EQ(gameIds(w.stores.classic->loadGames()), QStringList{"g2"});
+  EXPECT_EQ(gameIds(w.stores.classic->games().load()), QStringList{"g2"});
 }
 
 TEST(HomeScreenActions, AFailedDeleteIsShownAndTheListReadAgain) {
   HomeWindow w;
-  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
   HomeScreen* home = w.open();
   w.stores.breakGamesWrites();
   const QRect del = home->gameTiles().buttons(0, home->gameList()->rowRect(0))[0].rect;
@@ -258,10 +258,10 @@ TEST(HomeScreenActions, AFailedDeleteIsShownAndTheListReadAgain) {
 
 TEST(HomeScreenActions, DeletingATournamentRemovesItsGamesAndSaysSo) {
   HomeWindow w;
-  w.stores.classic->addTournament(tournament("t1", "Cup"));
+  w.stores.classic->tournaments().add(tournament("t1", "Cup"));
   Game inCup = game("g1", "A", "B");
   inCup.tournamentId = QStringLiteral("t1");
-  w.stores.classic->addGame(inCup);
+  w.stores.classic->gameStore().addGame(inCup);
   HomeScreen* home = w.open();
   ASSERT_EQ(home->tournamentCards().size(), 1);
   auto* card = home->tournamentCards()[0];
@@ -270,8 +270,8 @@ TEST(HomeScreenActions, DeletingATournamentRemovesItsGamesAndSaysSo) {
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_TRUE(home->tournaments().empty());
   EXPECT_EQ(w.snackMessage(), QStringLiteral("Tournament deleted"));
-  EXPECT_TRUE(w.stores.classic->loadTournaments().empty());
-  EXPECT_TRUE(w.stores.classic->loadGames().empty());
+  EXPECT_TRUE(w.stores.classic->tournaments().load().empty());
+  EXPECT_TRUE(w.stores.classic->games().load().empty());
 }
 
 }  // namespace
@@ -301,10 +301,10 @@ class HomeKeyboard : public ::testing::TestWithParam<OpenKeyCase> {};
 
 TEST_P(HomeKeyboard, AGameTileAndATournamentCardOpenWithTabAndTheKey) {
   HomeWindow w;
-  w.stores.classic->addTournament(tournament("t1", "Cup"));
-  w.stores.classic->addTournament(tournament("t2", "League"));
-  w.stores.classic->addGame(game("g1", "Fire", "Ice"));
-  w.stores.classic->addGame(game("g2", "Wind", "Rock"));
+  w.stores.classic->tournaments().add(tournament("t1", "Cup"));
+  w.stores.classic->tournaments().add(tournament("t2", "League"));
+  w.stores.classic->gameStore().addGame(game("g1", "Fire", "Ice"));
+  w.stores.classic->gameStore().addGame(game("g2", "Wind", "Rock"));
   std::vector<QString> openedGames;
   w.openGame = [&](OpenGameRequest r) -> QCoro::Task<> {
     openedGames.push_back(r.game.id);

@@ -98,7 +98,9 @@ HomeWindow::HomeWindow(const QString& language, QSize size, GameDiscipline disci
 HomeWindow::~HomeWindow() { motion::setAnimationsEnabled(true); }
 
 HomeScreenDeps HomeWindow::deps() {
-  return {.disciplines = Discipline::both(borrowedStore(*stores.classic), borrowedStore(*stores.dm)),
+  GameStore& classicGames = stores.classicGames ? *stores.classicGames : stores.classic->gameStore();
+  GameStore& dmGames = stores.dmGames ? *stores.dmGames : stores.dm->gameStore();
+  return {.disciplines = Discipline::both(borrowedStore(classicGames), borrowedStore(dmGames)),
           .discipline = &discipline,
           .exports = exports.get(),
           .share = [this]() -> ShareService* { return &share; },

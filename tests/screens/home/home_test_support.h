@@ -53,6 +53,9 @@ struct Stores {
   MemoryPreferenceStore preferences;
   std::unique_ptr<LocalStorage> classic;
   std::unique_ptr<LocalStorage> dm;
+  // The game stores the window's disciplines are over, when not the device stores' own.
+  GameStore* classicGames = nullptr;
+  GameStore* dmGames = nullptr;
   Stores();
   [[nodiscard]] DataPaths paths() const;
   // Makes every later write of the games list fail.

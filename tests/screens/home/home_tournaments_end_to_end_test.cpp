@@ -36,7 +36,7 @@ void sendTournamentsEvent(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseBut
 TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   testing::FrameEnv env;
   env.store->saveOnboardingDone();
-  env.store->saveTeams({home_test::team("Northern Bears"), home_test::team("Ice")});
+  env.store->teams().save({home_test::team("Northern Bears"), home_test::team("Ice")});
   std::vector<TrackedTeamPick> asked;
   AppContext::Hooks hooks;
   hooks.pickTrackedTeam = [&](TrackedTeamPick pick) -> QCoro::Task<std::optional<QString>> {
@@ -74,8 +74,8 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   QTest::mouseClick(page->backButton(), Qt::LeftButton);
   settle();
   ASSERT_EQ(home->tournamentCards().size(), 1);
-  ASSERT_EQ(env.store->loadTournaments().size(), 1u);
-  EXPECT_EQ(env.store->loadTournaments()[0].trackedTeamName, QStringLiteral("Northern Bears"));
+  ASSERT_EQ(env.store->tournaments().load().size(), 1u);
+  EXPECT_EQ(env.store->tournaments().load()[0].trackedTeamName, QStringLiteral("Northern Bears"));
 
   // In "All", deleted by a swipe.
   QTest::mouseClick(home->tournamentsAllLink(), Qt::LeftButton);
@@ -106,7 +106,7 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   settle();
   EXPECT_TRUE(home->tournamentCards().isEmpty());
   EXPECT_TRUE(home->emptyTournamentsCard()->isVisible());
-  EXPECT_TRUE(env.store->loadTournaments().empty());
+  EXPECT_TRUE(env.store->tournaments().load().empty());
 }
 
 }  // namespace

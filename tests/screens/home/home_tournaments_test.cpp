@@ -36,7 +36,7 @@ void fillAndCreate(HomeWindow& w, const QString& name, const QString& place = {}
 
 TEST(HomeTournaments, ANewTournamentIsStoredOpenedWithNoGamesAndInTheStripAfterClosing) {
   HomeWindow w;
-  w.stores.classic->addGame(game("g1", "A", "B"));
+  w.stores.classic->gameStore().addGame(game("g1", "A", "B"));
   std::vector<OpenTournamentRequest> opened;
   std::vector<size_t> cardsWhileOpen;
   HomeScreen* home = nullptr;
@@ -49,7 +49,7 @@ TEST(HomeTournaments, ANewTournamentIsStoredOpenedWithNoGamesAndInTheStripAfterC
   QTest::mouseClick(home->newTournamentLink(), Qt::LeftButton);
   settle();
   fillAndCreate(w, QStringLiteral(" Winter Cup "), QStringLiteral("Sochi"));
-  const std::vector<Tournament> stored = w.stores.classic->loadTournaments();
+  const std::vector<Tournament> stored = w.stores.classic->tournaments().load();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name, QStringLiteral("Winter Cup"));
   EXPECT_EQ(stored[0].location, QStringLiteral("Sochi"));
@@ -63,7 +63,7 @@ TEST(HomeTournaments, ANewTournamentIsStoredOpenedWithNoGamesAndInTheStripAfterC
   EXPECT_FALSE(opened[0].discipline.isMixedDoubles());
   EXPECT_EQ(cardsWhileOpen[0], 1u) << "the strip is read before the page opens";
   EXPECT_EQ(home->tournamentCards().size(), 1);
-  EXPECT_TRUE(w.stores.dm->loadTournaments().empty());
+  EXPECT_TRUE(w.stores.dm->tournaments().load().empty());
 }
 
 TEST(HomeTournaments, ClosingTheSheetCreatesNothing) {
@@ -74,7 +74,7 @@ TEST(HomeTournaments, ClosingTheSheetCreatesNothing) {
   QTest::keyClicks(sheetOf(w)->nameField(), QStringLiteral("Cup"));
   w.root().navigator().maybePop();
   settle();
-  EXPECT_TRUE(w.stores.classic->loadTournaments().empty());
+  EXPECT_TRUE(w.stores.classic->tournaments().load().empty());
   EXPECT_EQ(w.currentRouteName(), QStringLiteral("home"));
 }
 
@@ -82,7 +82,7 @@ TEST(HomeTournaments, MixedDoublesReadsItsTeamsFirstAndStoresInItsOwnStore) {
   HomeWindow w(QStringLiteral("en"), {420, 800}, GameDiscipline::doubleMixed);
   DmTeam pair;
   pair.name = QStringLiteral("Ivanova / Petrov");
-  w.stores.dm->saveTeams({pair});
+  w.stores.dm->teams().save({pair});
   std::vector<TrackedTeamPick> asked;
   w.pickTeam = [&](TrackedTeamPick p) -> QCoro::Task<std::optional<QString>> {
     asked.push_back(p);
@@ -101,9 +101,9 @@ TEST(HomeTournaments, MixedDoublesReadsItsTeamsFirstAndStoresInItsOwnStore) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].classicTeams.empty());
   fillAndCreate(w, QStringLiteral("DM Cup"));
-  ASSERT_EQ(w.stores.dm->loadTournaments().size(), 1u);
-  EXPECT_EQ(w.stores.dm->loadTournaments()[0].trackedTeamName, QStringLiteral("Ivanova / Petrov"));
-  EXPECT_TRUE(w.stores.classic->loadTournaments().empty());
+  ASSERT_EQ(w.stores.dm->tournaments().load().size(), 1u);
+  EXPECT_EQ(w.stores.dm->tournaments().load()[0].trackedTeamName, QStringLiteral("Ivanova / Petrov"));
+  EXPECT_TRUE(w.stores.classic->tournaments().load().empty());
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(opened[0].discipline.isMixedDoubles());
   ASSERT_EQ(opened[0].roster.pairs().size(), 1u);
@@ -112,7 +112,7 @@ TEST(HomeTournaments, MixedDoublesReadsItsTeamsFirstAndStoresInItsOwnStore) {
 
 TEST(HomeTournaments, AFailingAddTellsOpensNothingAndReadsTheStripAgain) {
   HomeWindow w;
-  w.stores.classic->addTournament(tournament("t1", "Old"));
+  w.stores.classic->tournaments().add(tournament("t1", "Old"));
   int opened = 0;
   w.openTournament = [&](OpenTournamentRequest) -> QCoro::Task<> {
     ++opened;
@@ -125,22 +125,22 @@ TEST(HomeTournaments, AFailingAddTellsOpensNothingAndReadsTheStripAgain) {
   fillAndCreate(w, QStringLiteral("Cup"));
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(w.snackMessage().startsWith(QStringLiteral("Could not save: "))) << w.snackMessage().toStdString();
-  EXPECT_EQ(ids(home->tournaments()), ids(w.stores.classic->loadTournaments()));
+  EXPECT_EQ(ids(home->tournaments()), ids(w.stores.classic->tournaments().load()));
 }
 
 TEST(HomeTournaments, ACardHandsTheStoresGamesAndTheStripIsReadAgainOnClose) {
   HomeWindow w;
   Tournament t = tournament("t1", "Cup");
-  w.stores.classic->addTournament(t);
+  w.stores.classic->tournaments().add(t);
   Game own = game("g1", "A", "B");
   own.tournamentId = QStringLiteral("t1");
-  w.stores.classic->addGame(own);
-  w.stores.classic->addGame(game("g2", "C", "D"));
-  w.stores.classic->saveTeams({home_test::team("Ice")});
+  w.stores.classic->gameStore().addGame(own);
+  w.stores.classic->gameStore().addGame(game("g2", "C", "D"));
+  w.stores.classic->teams().save({home_test::team("Ice")});
   std::vector<OpenTournamentRequest> opened;
   w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {
     opened.push_back(r);
-    w.stores.classic->addTournament(tournament("t2", "Added there"));
+    w.stores.classic->tournaments().add(tournament("t2", "Added there"));
     co_return;
   };
   HomeScreen* home = w.open({home_test::team("Ice")});
@@ -163,9 +163,9 @@ TEST(HomeTournaments, AllOpensTheDisciplinesListAndReadsTheStripAgainOnClose) {
     EXPECT_EQ(w.currentRouteName(), QString::fromLatin1(mixed ? TournamentsListScreen::kDmRoute
                                                               : TournamentsListScreen::kRoute));
     if (mixed) {
-      w.stores.dm->addTournament(tournament("d1", "Cup"));
+      w.stores.dm->tournaments().add(tournament("d1", "Cup"));
     } else {
-      w.stores.classic->addTournament(tournament("t1", "Cup"));
+      w.stores.classic->tournaments().add(tournament("t1", "Cup"));
     }
     w.root().navigator().maybePop();
     settle();

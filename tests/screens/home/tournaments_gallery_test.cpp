@@ -24,8 +24,8 @@ void fillTournaments(HomeWindow& w) {
   Tournament c = tournament("t3", "🏆 Masters", QStringLiteral("Sochi"));
   c.trackedTeamName = QString();
   for (const Tournament& t : {a, b, c}) {
-    w.stores.classic->addTournament(t);
-    w.stores.dm->addTournament(t);
+    w.stores.classic->tournaments().add(t);
+    w.stores.dm->tournaments().add(t);
   }
 }
 
@@ -74,8 +74,8 @@ TEST(TournamentsGallery, RendersTheSheetAndTheLists) {
             if (data) fillTournaments(w);
             w.open();
             auto closed =
-                dm ? TournamentsListScreen::open(*w.stores.dm, DisciplineTeams(std::vector<DmTeam>{}), w.deps())
-                   : TournamentsListScreen::open(*w.stores.classic, DisciplineTeams(std::vector<Team>{}), w.deps());
+                dm ? TournamentsListScreen::open(w.stores.dm->gameStore(), DisciplineTeams(std::vector<DmTeam>{}), w.deps())
+                   : TournamentsListScreen::open(w.stores.classic->gameStore(), DisciplineTeams(std::vector<Team>{}), w.deps());
             settle();
             save(w, dm ? (data ? "dm_list" : "dm_list_empty") : (data ? "list" : "list_empty"));
           }

@@ -46,8 +46,8 @@ QStringList tournamentIds(const std::vector<Tournament>& list) {
 
 // Opens the discipline's list of `w`'s store, without teams.
 RouteFuture<std::any> listOf(HomeWindow& w, bool isDm) {
-  if (isDm) return TournamentsListScreen::open(*w.stores.dm, DisciplineTeams(std::vector<DmTeam>{}), w.deps());
-  return TournamentsListScreen::open(*w.stores.classic, DisciplineTeams(std::vector<Team>{}), w.deps());
+  if (isDm) return TournamentsListScreen::open(w.stores.dm->gameStore(), DisciplineTeams(std::vector<DmTeam>{}), w.deps());
+  return TournamentsListScreen::open(w.stores.classic->gameStore(), DisciplineTeams(std::vector<Team>{}), w.deps());
 }
 
 Game inTournament(Game g, const QString& id) {
@@ -72,9 +72,9 @@ TEST_F(TournamentsList, ClassicCardsShowInitialsPlaceAndTrackedTeamInStoreOrder)
   lower.trackedTeamName = QStringLiteral("Ice");
   Tournament emptyTracked = tournament("t2", "🏆 Open", QString());
   emptyTracked.trackedTeamName = QString();
-  w.stores.classic->addTournament(lower);
-  w.stores.classic->addTournament(emptyTracked);
-  w.stores.classic->addTournament(tournament("t3", ""));
+  w.stores.classic->tournaments().add(lower);
+  w.stores.classic->tournaments().add(emptyTracked);
+  w.stores.classic->tournaments().add(tournament("t3", ""));
   motion::setAnimationsEnabled(true);
   TournamentsListScreen* page = open();
   motion::setAnimationsEnabled(false);
@@ -96,8 +96,8 @@ TEST_F(TournamentsList, ClassicCardsShowInitialsPlaceAndTrackedTeamInStoreOrder)
 TEST_F(TournamentsList, MixedDoublesChipsLeaveOutAnEmptyPlaceAndKeepAnEmptyTrackedTeam) {
   Tournament t = tournament("d1", "Cup", QString());
   t.trackedTeamName = QString();
-  w.stores.dm->addTournament(t);
-  w.stores.dm->addTournament(tournament("d2", "Open", QStringLiteral("Sochi")));
+  w.stores.dm->tournaments().add(t);
+  w.stores.dm->tournaments().add(tournament("d2", "Open", QStringLiteral("Sochi")));
   motion::setAnimationsEnabled(true);
   TournamentsListScreen* page = open(true);
   motion::setAnimationsEnabled(false);
@@ -124,43 +124,43 @@ TEST_F(TournamentsList, EmptyListsShowTheirEmptyState) {
 }
 
 TEST_F(TournamentsList, ASwipeAndCancelBringsTheCardBack) {
-  w.stores.classic->addTournament(tournament("t1", "Cup"));
+  w.stores.classic->tournaments().add(tournament("t1", "Cup"));
   TournamentsListScreen* page = open();
   swipeTournament(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Cancel")));
   EXPECT_EQ(tournamentIds(page->tournaments()), QStringList{"t1"});
   EXPECT_EQ(page->list()->swipeOffset(0), 0);
-  EXPECT_EQ(w.stores.classic->loadTournaments().size(), 1u);
+  EXPECT_EQ(w.stores.classic->tournaments().load().size(), 1u);
 }
 
 TEST_F(TournamentsList, TheMixedDoublesDialogClosedOutsideKeepsTheEntry) {
-  w.stores.dm->addTournament(tournament("d1", "Cup"));
+  w.stores.dm->tournaments().add(tournament("d1", "Cup"));
   TournamentsListScreen* page = open(true);
   clickDelete(page->list(), 0);
   ASSERT_TRUE(w.root().navigator().maybePop());  // Esc on the dialog
   settle();
   EXPECT_EQ(tournamentIds(page->tournaments()), QStringList{"d1"});
-  EXPECT_EQ(w.stores.dm->loadTournaments().size(), 1u);
+  EXPECT_EQ(w.stores.dm->tournaments().load().size(), 1u);
 }
 
 TEST_F(TournamentsList, DeletingRemovesTheGamesOfThatDisciplineOnly) {
-  w.stores.dm->addTournament(tournament("d1", "Cup"));
-  w.stores.dm->addTournament(tournament("d2", "Other"));
-  w.stores.dm->addGame(inTournament(game("m1", "A", "B"), "d1"));
-  w.stores.dm->addGame(inTournament(game("m2", "C", "D"), "d2"));
-  w.stores.classic->addGame(inTournament(game("c1", "E", "F"), "d1"));  // the same id in the other store
+  w.stores.dm->tournaments().add(tournament("d1", "Cup"));
+  w.stores.dm->tournaments().add(tournament("d2", "Other"));
+  w.stores.dm->gameStore().addGame(inTournament(game("m1", "A", "B"), "d1"));
+  w.stores.dm->gameStore().addGame(inTournament(game("m2", "C", "D"), "d2"));
+  w.stores.classic->gameStore().addGame(inTournament(game("c1", "E", "F"), "d1"));  // the same id in the other store
   TournamentsListScreen* page = open(true);
   clickDelete(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_EQ(tournamentIds(page->tournaments()), QStringList{"d2"});
-  EXPECT_EQ(tournamentIds(w.stores.dm->loadTournaments()), QStringList{"d2"});
-  const std::vector<Game> dmGames = w.stores.dm->loadGames();
+  EXPECT_EQ(tournamentIds(w.stores.dm->tournaments().load()), QStringList{"d2"});
+  const std::vector<Game> dmGames = w.stores.dm->games().load();
   ASSERT_EQ(dmGames.size(), 1u);
   EXPECT_EQ(dmGames[0].id, QStringLiteral("m2"));
-  EXPECT_EQ(w.stores.classic->loadGames().size(), 1u);
+  EXPECT_EQ(w.stores.classic->games().load().size(), 1u);
 
   // The mixed-doubles saved games list no longer shows the deleted game.
-  auto games = GamesListScreen::open({}, *w.stores.dm, w.deps());
+  auto games = GamesListScreen::open({}, w.stores.dm->gameStore(), w.deps());
   settle();
   auto* list = qobject_cast<GamesListScreen*>(w.currentPage());
   ASSERT_NE(list, nullptr);
@@ -169,26 +169,26 @@ TEST_F(TournamentsList, DeletingRemovesTheGamesOfThatDisciplineOnly) {
 }
 
 TEST_F(TournamentsList, ASwipeConfirmedDeletesAndAFailingDeleteTellsAndReadsAgain) {
-  w.stores.classic->addTournament(tournament("t1", "Cup"));
-  w.stores.classic->addTournament(tournament("t2", "Open"));
-  w.stores.classic->addGame(inTournament(game("g1", "A", "B"), "t1"));
-  w.stores.classic->addGame(inTournament(game("g2", "A", "B"), "t2"));
+  w.stores.classic->tournaments().add(tournament("t1", "Cup"));
+  w.stores.classic->tournaments().add(tournament("t2", "Open"));
+  w.stores.classic->gameStore().addGame(inTournament(game("g1", "A", "B"), "t1"));
+  w.stores.classic->gameStore().addGame(inTournament(game("g2", "A", "B"), "t2"));
   TournamentsListScreen* page = open();
   swipeTournament(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   EXPECT_EQ(tournamentIds(page->tournaments()), QStringList{"t2"});
-  EXPECT_EQ(tournamentIds(w.stores.classic->loadTournaments()), QStringList{"t2"});
+  EXPECT_EQ(tournamentIds(w.stores.classic->tournaments().load()), QStringList{"t2"});
 
   w.stores.breakGamesWrites();
   swipeTournament(page->list(), 0);
   ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
   settle();
   EXPECT_TRUE(w.snackMessage().startsWith(QStringLiteral("Could not delete: "))) << w.snackMessage().toStdString();
-  EXPECT_EQ(tournamentIds(page->tournaments()), tournamentIds(w.stores.classic->loadTournaments()));
+  EXPECT_EQ(tournamentIds(page->tournaments()), tournamentIds(w.stores.classic->tournaments().load()));
 }
 
 TEST_F(TournamentsList, ACardOpenedBeforeAnyGamesWereReadHandsNoneAndReloadsOnClose) {
-  w.stores.classic->addTournament(tournament("t1", "Cup"));
+  w.stores.classic->tournaments().add(tournament("t1", "Cup"));
   std::vector<OpenTournamentRequest> opened;
   w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {
     opened.push_back(r);
@@ -200,13 +200,13 @@ TEST_F(TournamentsList, ACardOpenedBeforeAnyGamesWereReadHandsNoneAndReloadsOnCl
       DataPaths(stores.dir.path(), stores.dir.filePath(QStringLiteral("prefs.json")))
           .withTempRoot(stores.dir.filePath(QStringLiteral("tmp"))),
       stores.preferences);
-  ASSERT_FALSE(stores.classic->getCachedGames());
+  ASSERT_FALSE(stores.classic->games().cached());
   future = std::make_unique<RouteFuture<std::any>>(listOf(w, false));
   settle();
   auto* page = qobject_cast<TournamentsListScreen*>(w.currentPage());
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->tournaments().size(), 1u);
-  stores.classic->addTournament(tournament("t2", "Later"));
+  stores.classic->tournaments().add(tournament("t2", "Later"));
   QTest::mouseClick(page->list(), Qt::LeftButton, {}, page->list()->rowRect(0).center());
   settle();
   ASSERT_EQ(opened.size(), 1u);
@@ -221,7 +221,7 @@ TEST(TournamentsListRoster, OpensWithItsRosterAndRefusesTheOtherDisciplines) {
   for (const bool isDm : {false, true}) {
     SCOPED_TRACE(isDm ? "mixed doubles" : "classic");
     HomeWindow w;
-    GameStore& store = isDm ? static_cast<GameStore&>(*w.stores.dm) : *w.stores.classic;
+    GameStore& store = isDm ? static_cast<GameStore&>(w.stores.dm->gameStore()) : w.stores.classic->gameStore();
     store.addTournament(tournament("t1", "Cup"));
     std::vector<OpenTournamentRequest> opened;
     w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {

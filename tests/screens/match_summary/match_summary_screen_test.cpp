@@ -49,10 +49,10 @@ const std::vector<EndScore> kEnds{score("g1", 1, 0, 0), score("g1", 2, 2, 0), sc
 
 void store(SummaryWindow& w, const test::GameFixture& g,
            const std::vector<EndScore>& ends = kEnds) {
-  w.classic->addGame(g.game);
-  for (const ShotRecord& s : g.shots) w.classic->addShot(s);
-  w.classic->saveEndScores(ends);
-  w.classic->saveTeams({test::team(R, {test::player("Ann", "Lee", 4)}), test::team(Y, {})});
+  w.classic->gameStore().addGame(g.game);
+  for (const ShotRecord& s : g.shots) w.classic->deliveries().addShot(s);
+  w.classic->endScores().save(ends);
+  w.classic->teams().save({test::team(R, {test::player("Ann", "Lee", 4)}), test::team(Y, {})});
 }
 
 // The live page standing open until the gate opens (none: closed at once).
@@ -354,8 +354,8 @@ TEST(MatchSummaryScreen, EditOpensTheGameLiveAndReadsEverythingAgainWhenItCloses
   Game changed = g.game;
   changed.finalRedScore = 2;
   changed.finalYellowScore = 4;
-  w.classic->updateGame(changed);
-  w.classic->upsertEndScore(score("g1", 9, 0, 3));
+  w.classic->games().update(changed);
+  w.classic->endScores().upsert(score("g1", 9, 0, 3));
   live.open();
   settle();
   EXPECT_FALSE(screen->isLoading());
@@ -393,12 +393,12 @@ TEST(MatchSummaryScreen, MixedDoublesReadsItsOwnStore) {
   g.game.ends = 8;
   g.add({.team = "red", .percent = 100});
   g.shots.append(dmPowerPlayMarker("d1", 2, "yellow"));
-  w.dm->addGame(g.game);
-  for (const ShotRecord& s : g.shots) w.dm->addShot(s);
-  w.dm->saveEndScores({score("d1", 1, 0, 0), score("d1", 2, 0, 2)});
+  w.dm->gameStore().addGame(g.game);
+  for (const ShotRecord& s : g.shots) w.dm->deliveries().addShot(s);
+  w.dm->endScores().save({score("d1", 1, 0, 0), score("d1", 2, 0, 2)});
   DmTeam a;
   a.name = QStringLiteral("Pair A");
-  w.dm->saveTeams({a});
+  w.dm->teams().save({a});
   MatchSummaryScreen* screen = w.open({.game = g.game, .discipline = Discipline::of(GameDiscipline::doubleMixed, nullptr)});
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->discipline().isMixedDoubles());

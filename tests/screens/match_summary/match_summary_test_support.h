@@ -73,9 +73,9 @@ class SummaryWindow {
     const bool mixed = inputs.discipline.isMixedDoubles();
     if (!inputs.discipline.store()) {
       inputs.discipline =
-          Discipline::of(inputs.discipline.kind(), mixed ? borrowedStore(*dm) : borrowedStore(*classic));
+          Discipline::of(inputs.discipline.kind(), mixed ? borrowedStore(dm->gameStore()) : borrowedStore(classic->gameStore()));
     }
-    if (!summaryEnv.loadTeams) summaryEnv.loadTeams = mixed ? storedTeamsOf(*dm) : storedTeamsOf(*classic);
+    if (!summaryEnv.loadTeams) summaryEnv.loadTeams = mixed ? storedTeamsOf(dm->gameStore()) : storedTeamsOf(classic->gameStore());
     return MatchSummaryScreen::open(std::move(inputs), std::move(summaryEnv));
   }
 

@@ -156,16 +156,16 @@ class ReviewData {
     std::shared_ptr<GameStore> inner;
     if (mixedDoubles) {
       _dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
-      _dm->addGame(g.game);
-      for (const ShotRecord& s : g.shots) _dm->addShot(s);
-      _dm->addStonePositions(g.positions);
-      inner = borrowedStore(*_dm);
+      _dm->gameStore().addGame(g.game);
+      for (const ShotRecord& s : g.shots) _dm->deliveries().addShot(s);
+      _dm->deliveries().addStonePositions(g.positions);
+      inner = borrowedStore(_dm->gameStore());
     } else {
       _classic = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
-      _classic->addGame(g.game);
-      for (const ShotRecord& s : g.shots) _classic->addShot(s);
-      _classic->addStonePositions(g.positions);
-      inner = borrowedStore(*_classic);
+      _classic->gameStore().addGame(g.game);
+      for (const ShotRecord& s : g.shots) _classic->deliveries().addShot(s);
+      _classic->deliveries().addStonePositions(g.positions);
+      inner = borrowedStore(_classic->gameStore());
     }
     storage = std::make_shared<TestStorage>(inner);
   }

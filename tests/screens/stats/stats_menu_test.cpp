@@ -132,7 +132,7 @@ class StatsMenuFollowsStoreTest : public StatsMenuTest {
 
   StatsMenuScreen* openFollowing(StatsMenuInputs inputs) {
     (void)StatsMenuScreen::open(window.root().navigator(), std::move(inputs), window.root().snackBars(),
-                                {}, StatsMenuSource{.store = store});
+                                {}, StatsMenuSource{.store = std::shared_ptr<GameStore>(store, &store->gameStore())});
     test::settle();
     return qobject_cast<StatsMenuScreen*>(window.currentPage());
   }
@@ -149,12 +149,12 @@ TEST_F(StatsMenuFollowsStoreTest, AWriteWhileTheMenuIsOpenShowsInTheNextModule) 
   QSignalSpy reread(menu, &StatsMenuScreen::inputsChanged);
   EXPECT_EQ(menu->inputs().shots.size(), 6u);
 
-  store->addShot(test::shot("g2", {.end = 2, .shot = 1, .name = "Other Game", .percent = 50}));
+  store->deliveries().addShot(test::shot("g2", {.end = 2, .shot = 1, .name = "Other Game", .percent = 50}));
   test::settle();
   EXPECT_EQ(reread.count(), 0);
   EXPECT_EQ(menu->inputs().shots.size(), 6u);
 
-  store->addShot(test::shot("g1", {.end = 3, .shot = 1, .name = "Zed Zane", .percent = 75}));
+  store->deliveries().addShot(test::shot("g1", {.end = 3, .shot = 1, .name = "Zed Zane", .percent = 75}));
   test::settle();
   EXPECT_EQ(reread.count(), 1);
   ASSERT_EQ(menu->inputs().shots.size(), 7u);
@@ -167,9 +167,9 @@ TEST_F(StatsMenuFollowsStoreTest, AWriteWhileTheMenuIsOpenShowsInTheNextModule) 
   window.back();
 
   // The whole list written anew, without the first delivery of g1.
-  std::vector<ShotRecord> all = store->loadShots();
+  std::vector<ShotRecord> all = store->deliveries().loadShots();
   std::erase_if(all, [](const ShotRecord& s) { return s.gameId == "g1" && s.playerName == "Zed Zane"; });
-  store->saveShots(std::move(all));
+  store->deliveries().saveShots(std::move(all));
   test::settle();
   EXPECT_EQ(reread.count(), 2);
   EXPECT_EQ(menu->inputs().shots.size(), 6u);
@@ -181,11 +181,11 @@ TEST_F(StatsMenuFollowsStoreTest, AWriteWhileTheMenuIsOpenShowsInTheNextModule) 
 // The table the modules get is put together from the store's index once the index has read the
 // list, and equals one made from the records.
 TEST_F(StatsMenuFollowsStoreTest, ModulesGetTheTableOfTheStoresIndex) {
-  const std::shared_ptr<ShotIndex> index = ShotIndex::of(*store);
+  const std::shared_ptr<ShotIndex> index = ShotIndex::of(store->gameStore());
   ASSERT_NE(index, nullptr);
   (void)index->settled();
   StatsMenuScreen* menu = openFollowing(test::liveGameInputs(data, "g1"));
-  store->addShot(test::shot("g1", {.end = 3, .shot = 2, .team = "yellow", .name = "Yan Yu", .percent = 25}));
+  store->deliveries().addShot(test::shot("g1", {.end = 3, .shot = 2, .team = "yellow", .name = "Yan Yu", .percent = 25}));
   test::settle();
   (void)index->settled();
   auto* page = window.tap<StatsTurnScreen>(menu, 2);

@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Themes, TacticsHelpIconTest,
 
 TEST_F(TacticsAutosaveTest, ResetConfirmedSendsStonesHomeErasesTheDrawingAndKeepsSituations) {
   TacticBoard kept{.id = "1", .name = "Kept", .createdAt = DateTime::local(2026, 1, 2)};
-  env.store->addTacticBoard(kept);
+  env.store->tacticBoards().add(kept);
   open();
   testing::drag(screen, stone(3).toPoint(), QPoint(640, 300));
   drawLine();
@@ -254,7 +254,7 @@ TEST_F(TacticsAutosaveTest, ResetConfirmedSendsStonesHomeErasesTheDrawingAndKeep
   EXPECT_TRUE(screen->controller()->paths().isEmpty());
   ASSERT_TRUE(env.autosave()) << "written at once";
   EXPECT_TRUE(stored().strokes.isEmpty());
-  EXPECT_EQ(env.store->loadTacticBoards().size(), 1u);
+  EXPECT_EQ(env.store->tacticBoards().load().size(), 1u);
 }
 
 TEST_F(TacticsAutosaveTest, ResetCancelledLeavesStonesAndDrawing) {
@@ -298,7 +298,7 @@ TEST_P(TacticsSaveNameTest, SavesTheTrimmedNameOrUntitled) {
   testing::ScopedLanguage language(QString::fromLatin1(c.language));
   open();
   save(QString::fromUtf8(c.typed));
-  const std::vector<TacticBoard> boards = env.store->loadTacticBoards();
+  const std::vector<TacticBoard> boards = env.store->tacticBoards().load();
   ASSERT_EQ(boards.size(), 1u);
   EXPECT_EQ(boards[0].name, QString::fromUtf8(c.saved));
   EXPECT_EQ(env.snack(), AppLocale::s().situationSaved() + QStringLiteral(": ") + QString::fromUtf8(c.saved));
@@ -324,10 +324,10 @@ TEST_F(TacticsSaveTest, StoresTheBoardAsPressedWithAPreviewOfTheBoardArea) {
   QTest::keyClick(nameField(), Qt::Key_Return);
   settle();
   ASSERT_NE(env.popup(), nullptr) << "Enter does not save";
-  EXPECT_TRUE(env.store->loadTacticBoards().empty());
+  EXPECT_TRUE(env.store->tacticBoards().load().empty());
   press(env.popupButton(AppLocale::s().save()));
 
-  const std::vector<TacticBoard> boards = env.store->loadTacticBoards();
+  const std::vector<TacticBoard> boards = env.store->tacticBoards().load();
   ASSERT_EQ(boards.size(), 1u);
   const TacticBoard& b = boards[0];
   EXPECT_EQ(b.id, QString::number(env.clock.now().toMSecsSinceEpoch()));
@@ -355,7 +355,7 @@ TEST_F(TacticsSaveTest, CancelStoresNothing) {
   press(screen->saveButton());
   nameField()->setText(QStringLiteral("Nope"));
   press(env.popupButton(AppLocale::s().cancel()));
-  EXPECT_TRUE(env.store->loadTacticBoards().empty());
+  EXPECT_TRUE(env.store->tacticBoards().load().empty());
   EXPECT_EQ(env.snack(), QString());
 }
 
@@ -363,7 +363,7 @@ TEST_F(TacticsSaveTest, TwoSavesInOneMillisecondGetDifferentIds) {
   open();
   save(QStringLiteral("One"));
   save(QStringLiteral("Two"));
-  const std::vector<TacticBoard> boards = env.store->loadTacticBoards();
+  const std::vector<TacticBoard> boards = env.store->tacticBoards().load();
   ASSERT_EQ(boards.size(), 2u);
   EXPECT_NE(boards[0].id, boards[1].id);
   EXPECT_EQ(boards[1].id.toLongLong(), boards[0].id.toLongLong() + 1);
@@ -383,7 +383,7 @@ TEST_F(TacticsAutosaveTest, AnOpenedSituationReplacesBoardAndDrawingAndIsTheAuto
   TacticBoard board{.id = "7", .name = "Corner", .createdAt = DateTime::local(2026, 3, 5, 9)};
   board.stones = {{.x = 0.25, .y = 0.5, .color = "red"}};
   board.strokes = {{.pts = {{0.1, 0.1}, {0.2, 0.3}}, .color = "#ff4c9eff", .width = 2.5, .isArrow = true}};
-  env.store->addTacticBoard(board);
+  env.store->tacticBoards().add(board);
   open();
   drawLine();
   drawLine();

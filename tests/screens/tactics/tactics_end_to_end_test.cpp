@@ -113,7 +113,7 @@ TEST(TacticsEndToEnd, SaveResetOpenAndKeepTheBoardThroughTabsAndRestarts) {
     w.click(w.popupButton(AppLocale::s().save()));
     EXPECT_EQ(w.app->appRoot()->snackBars().currentMessage(),
               AppLocale::s().situationSaved() + QStringLiteral(": Corner guard"));
-    ASSERT_EQ(env.store->loadTacticBoards().size(), 1u);
+    ASSERT_EQ(env.store->tacticBoards().load().size(), 1u);
 
     // Reset.
     w.click(screen->resetButton());

@@ -62,9 +62,9 @@ class TacticsSavedScreenTest : public ::testing::Test {
 };
 
 TEST_F(TacticsSavedScreenTest, ListsNewestFirstInTwoColumnsWithTheDate) {
-  env.store->addTacticBoard(boardOf("1", "Old", DateTime::local(2025, 12, 1, 9)));
-  env.store->addTacticBoard(boardOf("2", "Newest", DateTime::local(2026, 3, 5, 18, 45)));
-  env.store->addTacticBoard(boardOf("3", "Middle", DateTime::local(2026, 1, 10)));
+  env.store->tacticBoards().add(boardOf("1", "Old", DateTime::local(2025, 12, 1, 9)));
+  env.store->tacticBoards().add(boardOf("2", "Newest", DateTime::local(2026, 3, 5, 18, 45)));
+  env.store->tacticBoards().add(boardOf("3", "Middle", DateTime::local(2026, 1, 10)));
   open();
   EXPECT_FALSE(screen->isLoading());
   EXPECT_EQ(shownNames(), (QStringList{"Newest", "Middle", "Old"}));
@@ -99,7 +99,7 @@ TEST_P(TacticsSavedGridWidth, AWholeCardFitsTheWindow) {
   const GridWidthCase c = GetParam();
   TacticsEnv env(c.window);
   for (int i = 0; i < 8; ++i)
-    env.store->addTacticBoard(boardOf(QByteArray::number(i).constData(), "Guard", DateTime::local(2026, 3, 1 + i)));
+    env.store->tacticBoards().add(boardOf(QByteArray::number(i).constData(), "Guard", DateTime::local(2026, 3, 1 + i)));
   auto* screen = new TacticsSavedScreen([](const TacticBoard&) {}, env.services());
   (void)env.navigator().push(std::make_unique<PageRoute>(screen, QStringLiteral("saved")));
   settle();
@@ -134,7 +134,7 @@ TEST_F(TacticsSavedScreenTest, EmptyListShowsTheEmptyView) {
 }
 
 TEST_F(TacticsSavedScreenTest, APressOnACardOpensItAndBackCloses) {
-  env.store->addTacticBoard(boardOf("9", "Open me", DateTime::local(2026, 2, 2)));
+  env.store->tacticBoards().add(boardOf("9", "Open me", DateTime::local(2026, 2, 2)));
   open();
   QTest::mouseClick(screen->cards()[0], Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_EQ(opened, QStringList{"9"});
@@ -143,8 +143,8 @@ TEST_F(TacticsSavedScreenTest, APressOnACardOpensItAndBackCloses) {
 }
 
 TEST_F(TacticsSavedScreenTest, DeleteAsksThenRemovesTheCardAfterTheReload) {
-  env.store->addTacticBoard(boardOf("1", "Keep", DateTime::local(2026, 1, 1)));
-  env.store->addTacticBoard(boardOf("2", "Gone", DateTime::local(2026, 2, 1)));
+  env.store->tacticBoards().add(boardOf("1", "Keep", DateTime::local(2026, 1, 1)));
+  env.store->tacticBoards().add(boardOf("2", "Gone", DateTime::local(2026, 2, 1)));
   open();
   env.press(screen->cards()[0]->deleteButton());
   ASSERT_NE(env.popup(), nullptr);
@@ -156,13 +156,13 @@ TEST_F(TacticsSavedScreenTest, DeleteAsksThenRemovesTheCardAfterTheReload) {
   env.press(screen->cards()[0]->deleteButton());
   env.press(env.popupButton(AppLocale::s().delete_()));
   EXPECT_EQ(shownNames(), QStringList{"Keep"});
-  EXPECT_EQ(env.store->loadTacticBoards().size(), 1u);
+  EXPECT_EQ(env.store->tacticBoards().load().size(), 1u);
   EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTacticIds().contains("2"));
   EXPECT_EQ(env.snack(), QString()) << "no message follows";
 }
 
 TEST_F(TacticsSavedScreenTest, AFailedDeleteIsShownAndTheListReadAgain) {
-  env.store->addTacticBoard(boardOf("1", "Stays", DateTime::local(2026, 1, 1)));
+  env.store->tacticBoards().add(boardOf("1", "Stays", DateTime::local(2026, 1, 1)));
   env.storage.deleteBoard = [](const QString&) { throw std::runtime_error("read-only folder"); };
   open();
   env.press(screen->cards()[0]->deleteButton());
@@ -173,7 +173,7 @@ TEST_F(TacticsSavedScreenTest, AFailedDeleteIsShownAndTheListReadAgain) {
 
 TEST_F(TacticsSavedScreenTest, ALongNameIsCutToOneLine) {
   const char* longName = "A very long situation name that goes on and on past the edge of any card";
-  env.store->addTacticBoard(boardOf("1", longName, DateTime::local(2026, 1, 1)));
+  env.store->tacticBoards().add(boardOf("1", longName, DateTime::local(2026, 1, 1)));
   open();
   QLabel* name = screen->cards()[0]->nameLabel();
   EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
@@ -325,7 +325,7 @@ class TacticsSavedBinTest : public TacticsSavedScreenTest,
 TEST_P(TacticsSavedBinTest, BinStandsOutOnTheDarkCardInEitherTheme) {
   testing::ScopedTheme theme(GetParam());
   theme.on(env.root);
-  env.store->addTacticBoard(boardOf("1", "Corner guard", DateTime::local(2026, 3, 5, 18)));
+  env.store->tacticBoards().add(boardOf("1", "Corner guard", DateTime::local(2026, 3, 5, 18)));
   open();
   ASSERT_EQ(screen->cards().size(), 1);
   const QColor cardGround(0xFF13202D);
@@ -386,7 +386,7 @@ TEST_P(TacticsSavedScreenshotTest, RendersTheGrid) {
     TacticBoard broken = boardOf("shot-3", "Freeze", DateTime::local(2026, 2, 14));
     broken.preview = QStringLiteral("not base64 at all");
     broken.stones = {{.x = 0.5, .y = 0.35, .color = "yellow"}};
-    for (const TacticBoard& b : {withPreview, vector, broken}) env.store->addTacticBoard(b);
+    for (const TacticBoard& b : {withPreview, vector, broken}) env.store->tacticBoards().add(b);
   }
   auto* screen = new TacticsSavedScreen([](const TacticBoard&) {}, env.services());
   (void)env.navigator().push(std::make_unique<PageRoute>(screen, QStringLiteral("saved")));

@@ -133,13 +133,13 @@ TEST(TeamsEndToEnd, CreateRenameDeleteAndAPairThroughTheShell) {
   const DataPaths paths(env.dir.path(), env.dir.filePath(QStringLiteral("prefs.json")));
   LocalStorage freshClassic(GameDiscipline::classic, paths, env.preferences);
   LocalStorage freshDm(GameDiscipline::doubleMixed, paths, env.preferences);
-  const std::vector<Team> stored = freshClassic.loadTeams(true);
+  const std::vector<Team> stored = freshClassic.teams().loadClassic(true);
   ASSERT_EQ(names(stored), QStringList{QStringLiteral("Юниоры")});
   ASSERT_EQ(stored[0].players.size(), 4);
   EXPECT_EQ(stored[0].players[3].lastName, QStringLiteral("Орлов"));
   EXPECT_EQ(stored[0].players[3].firstName, QStringLiteral("Егор"));
   EXPECT_EQ(stored[0].players[3].positionNumber, 4);
-  const std::vector<DmTeam> pairs = freshDm.loadDmTeams(true);
+  const std::vector<DmTeam> pairs = freshDm.teams().loadDm(true);
   ASSERT_EQ(pairs.size(), 1u);
   EXPECT_EQ(pairs[0].name, QStringLiteral("Пара"));
   EXPECT_EQ(pairs[0].lead.lastName, QStringLiteral("Росси"));
@@ -156,7 +156,7 @@ TEST(TeamsEndToEnd, ImportedPairsAreListedAndSurviveTheNextNewPair) {
   LocalStorage source(GameDiscipline::doubleMixed, DataPaths(sourceDir.path(), sourceDir.filePath(QStringLiteral("prefs.json")))
                             .withTempRoot(sourceDir.filePath(QStringLiteral("tmp"))),
                         sourcePreferences);
-  source.saveTeams({DmTeam{.name = QStringLiteral("Росси / Бьянки"),
+  source.teams().save({DmTeam{.name = QStringLiteral("Росси / Бьянки"),
                            .lead = {QStringLiteral("Anna"), QStringLiteral("Rossi")},
                            .second = {QStringLiteral("Marco"), QStringLiteral("Bianchi")}},
                     DmTeam{.name = QStringLiteral("Pair two")}});
@@ -174,7 +174,7 @@ TEST(TeamsEndToEnd, ImportedPairsAreListedAndSurviveTheNextNewPair) {
     if (a->data().toString() == u"import") a->trigger();
   }
   settle();
-  ASSERT_EQ(env.dmStore->loadDmTeams().size(), 2u);
+  ASSERT_EQ(env.dmStore->teams().loadDm().size(), 2u);
 
   context->discipline().switchTo(GameDiscipline::doubleMixed);
   w.click(w.shell()->navigationBar()->destinationButton(MainShellTabs::teams));
@@ -192,7 +192,7 @@ TEST(TeamsEndToEnd, ImportedPairsAreListedAndSurviveTheNextNewPair) {
   type(dialog->nameField()->lineEdit(), QStringLiteral("New pair"));
   w.click(w.popupButton(AppLocale::s().create()));
   QStringList stored;
-  for (const DmTeam& t : env.dmStore->loadDmTeams(true)) stored << t.name;
+  for (const DmTeam& t : env.dmStore->teams().loadDm(true)) stored << t.name;
   EXPECT_EQ(stored, (QStringList{QStringLiteral("Росси / Бьянки"), QStringLiteral("Pair two"),
                                  QStringLiteral("New pair")}));
   EXPECT_EQ(w.teams()->dmBody()->cardCount(), 3);

@@ -62,8 +62,8 @@ class TeamsScreenTest : public ::testing::Test {
   // The tab as the shell shows it, over lists already stored in the data folder.
   TeamsScreen* open(std::vector<Team> teams, std::vector<DmTeam> dmTeams = {},
                     GameDiscipline discipline = GameDiscipline::classic, bool loaded = true) {
-    env.store->saveTeams(teams);
-    env.dmStore->saveTeams(dmTeams);
+    env.store->teams().save(teams);
+    env.dmStore->teams().save(dmTeams);
     lists = {.teams = std::move(teams), .dmTeams = std::move(dmTeams), .listsLoaded = loaded,
              .teamsRevision = 1, .dmTeamsRevision = 1};
     screen = new TeamsScreen(
@@ -183,7 +183,7 @@ TEST_P(TeamsDeleteTest, ClassicDeleteAsksThenRecordsTheTombstoneAndStores) {
   const QString id = GetParam().storedId.value_or(legacyTeamId(u"classic", QStringLiteral("Gone «1»")));
   EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamIds().contains(id));
   EXPECT_TRUE(env.store->deletions().getTombstoneDeletedTeamNames().contains(QStringLiteral("Gone «1»")));
-  EXPECT_EQ(teamNames(env.store->loadTeams()), QStringList{QStringLiteral("Keep")});
+  EXPECT_EQ(teamNames(env.store->teams().loadClassic()), QStringList{QStringLiteral("Keep")});
   ASSERT_EQ(handed.size(), 1u);
   EXPECT_EQ(teamNames(handed[0]), QStringList{QStringLiteral("Keep")});
   EXPECT_EQ(body()->cardCount(), 1);
@@ -222,7 +222,7 @@ TEST_F(TeamsScreenTest, MixedDoublesDeleteUsesTheClassicTombstonesAndTheDmList) 
   EXPECT_EQ(marked[0].second, legacyTeamId(u"dm", QStringLiteral("Pair A")));
   EXPECT_EQ(dmSaves, 1);
   EXPECT_EQ(classicSaves, 0);
-  EXPECT_EQ(dmNames(env.dmStore->loadDmTeams()), QStringList{QStringLiteral("Pair B")});
+  EXPECT_EQ(dmNames(env.dmStore->teams().loadDm()), QStringList{QStringLiteral("Pair B")});
   ASSERT_EQ(handedDm.size(), 1u);
   EXPECT_TRUE(handed.empty());
 
@@ -288,7 +288,7 @@ TEST_F(TeamsScreenTest, CreateAndEditThroughTheBuilder) {
   EXPECT_EQ(env.top(), screen);
   EXPECT_EQ(teamNames(screen->teams()), (QStringList{QStringLiteral("First"), QStringLiteral("New")}));
   ASSERT_EQ(handed.size(), 1u);
-  EXPECT_EQ(teamNames(env.store->loadTeams()), teamNames(screen->teams()));
+  EXPECT_EQ(teamNames(env.store->teams().loadClassic()), teamNames(screen->teams()));
 
   QTest::mouseClick(body()->editButton(0), Qt::LeftButton);
   settle();
@@ -315,7 +315,7 @@ TEST_F(TeamsScreenTest, CreateAndEditThroughTheBuilder) {
 // is never recorded as deleted, and shows up with it.
 TEST_F(TeamsScreenTest, ATeamStoredMeanwhileSurvivesAnEditInTheTab) {
   open({team("Mine", QStringLiteral("id-1"))});
-  env.store->saveTeams({team("Mine", QStringLiteral("id-1")), team("Imported", QStringLiteral("id-2"))});
+  env.store->teams().save({team("Mine", QStringLiteral("id-1")), team("Imported", QStringLiteral("id-2"))});
   env.store->deletions().clearAllTombstones();
   QTest::mouseClick(body()->editButton(0), Qt::LeftButton);
   settle();
@@ -324,18 +324,18 @@ TEST_F(TeamsScreenTest, ATeamStoredMeanwhileSurvivesAnEditInTheTab) {
   builder->nameField()->setText(QStringLiteral("Renamed"));
   QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
   settle();
-  EXPECT_EQ(teamNames(env.store->loadTeams()), (QStringList{QStringLiteral("Renamed"), QStringLiteral("Imported")}));
-  EXPECT_EQ(teamNames(screen->teams()), teamNames(env.store->loadTeams()));
+  EXPECT_EQ(teamNames(env.store->teams().loadClassic()), (QStringList{QStringLiteral("Renamed"), QStringLiteral("Imported")}));
+  EXPECT_EQ(teamNames(screen->teams()), teamNames(env.store->teams().loadClassic()));
   EXPECT_EQ(body()->cardCount(), 2);
   ASSERT_FALSE(handed.empty());
-  EXPECT_EQ(teamNames(handed.back()), teamNames(env.store->loadTeams())) << "the shell gets the stored list";
+  EXPECT_EQ(teamNames(handed.back()), teamNames(env.store->teams().loadClassic())) << "the shell gets the stored list";
   EXPECT_FALSE(env.store->deletions().getTombstoneDeletedTeamIds().contains(QStringLiteral("id-2")));
   EXPECT_FALSE(env.store->deletions().getPendingDeletedTeamNames().contains(QStringLiteral("Imported")));
 }
 
 TEST_F(TeamsScreenTest, APairStoredMeanwhileSurvivesACreateAndADeleteInTheTab) {
   open({}, {pair("Mine", QStringLiteral("dm-1"))}, GameDiscipline::doubleMixed);
-  env.dmStore->saveTeams({pair("Mine", QStringLiteral("dm-1")), pair("Imported", QStringLiteral("dm-2"))});
+  env.dmStore->teams().save({pair("Mine", QStringLiteral("dm-1")), pair("Imported", QStringLiteral("dm-2"))});
   env.store->deletions().clearAllTombstones();
   QTest::mouseClick(screen->createButton(), Qt::LeftButton);
   settle();
@@ -344,14 +344,14 @@ TEST_F(TeamsScreenTest, APairStoredMeanwhileSurvivesACreateAndADeleteInTheTab) {
   dialog->nameField()->setText(QStringLiteral("New"));
   submitPair();
   settle();
-  EXPECT_EQ(dmNames(env.dmStore->loadDmTeams()),
+  EXPECT_EQ(dmNames(env.dmStore->teams().loadDm()),
             (QStringList{QStringLiteral("Mine"), QStringLiteral("Imported"), QStringLiteral("New")}));
-  EXPECT_EQ(dmNames(screen->dmTeams()), dmNames(env.dmStore->loadDmTeams()));
+  EXPECT_EQ(dmNames(screen->dmTeams()), dmNames(env.dmStore->teams().loadDm()));
 
   QTest::mouseClick(body()->deleteButton(0), Qt::LeftButton);
   settle();
   answerDelete(true);
-  EXPECT_EQ(dmNames(env.dmStore->loadDmTeams()), (QStringList{QStringLiteral("Imported"), QStringLiteral("New")}));
+  EXPECT_EQ(dmNames(env.dmStore->teams().loadDm()), (QStringList{QStringLiteral("Imported"), QStringLiteral("New")}));
   EXPECT_EQ(env.store->deletions().getTombstoneDeletedTeamIds(), QStringList{QStringLiteral("dm-1")});
   EXPECT_EQ(env.store->deletions().getPendingDeletedTeamNames(), QStringList{QStringLiteral("Mine")});
 }
@@ -430,7 +430,7 @@ TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   submitPair();
   settle();
   EXPECT_EQ(dmNames(screen->dmTeams()), (QStringList{QStringLiteral("Old pair"), QStringLiteral("New pair")}));
-  EXPECT_EQ(dmNames(env.dmStore->loadDmTeams()), dmNames(screen->dmTeams()));
+  EXPECT_EQ(dmNames(env.dmStore->teams().loadDm()), dmNames(screen->dmTeams()));
   ASSERT_EQ(handedDm.size(), 1u);
 
   QTest::mouseClick(body()->editButton(0), Qt::LeftButton);

@@ -53,7 +53,7 @@ struct TeamsEnv {
   }
 
   [[nodiscard]] TeamsStorage storage() {
-    return teamsStorageOver(Discipline::both(borrowedStore(*store), borrowedStore(*dmStore)));
+    return teamsStorageOver(Discipline::both(borrowedStore(store->gameStore()), borrowedStore(dmStore->gameStore())));
   }
   [[nodiscard]] AppNavigator& navigator() { return root.navigator(); }
   [[nodiscard]] QWidget* top() { return navigator().currentRoute()->view(); }

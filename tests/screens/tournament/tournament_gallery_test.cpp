@@ -12,8 +12,8 @@ namespace brumora::test {
 namespace {
 
 void storeGallery(TournamentHarness& h, bool isDm) {
-  const auto add = [&](Game g) { isDm ? h.dm->addGame(g) : h.classic->addGame(g); };
-  const auto shot = [&](const ShotRecord& s) { isDm ? h.dm->addShot(s) : h.classic->addShot(s); };
+  const auto add = [&](Game g) { isDm ? h.dm->gameStore().addGame(g) : h.classic->gameStore().addGame(g); };
+  const auto shot = [&](const ShotRecord& s) { isDm ? h.dm->deliveries().addShot(s) : h.classic->deliveries().addShot(s); };
   Game won = tgame("g1", "Northern Lights Curling Club", "Polar Bears", 2);
   won.finalRedScore = 7;
   won.finalYellowScore = 5;
@@ -31,7 +31,7 @@ void storeGallery(TournamentHarness& h, bool isDm) {
            {"g2", "red", 63}, {"g3", "red", 50}}) {
     shot(tshot(game, 1, ++n, team, p));
   }
-  isDm ? h.dm->upsertEndScore({"g3", 1, 2, 0}) : h.classic->upsertEndScore({"g3", 1, 2, 0});
+  isDm ? h.dm->endScores().upsert({"g3", 1, 2, 0}) : h.classic->endScores().upsert({"g3", 1, 2, 0});
 }
 
 // Both screens with games and empty, the tracked-team dialog and the teams list, in both

@@ -22,12 +22,12 @@ namespace {
 class TournamentTwins : public ::testing::TestWithParam<bool> {
  protected:
   [[nodiscard]] bool isDm() const { return GetParam(); }
-  void addGame(const Game& game) { isDm() ? h.dm->addGame(game) : h.classic->addGame(game); }
-  std::vector<Game> storedGames() { return isDm() ? h.dm->loadGames() : h.classic->loadGames(); }
+  void addGame(const Game& game) { isDm() ? h.dm->gameStore().addGame(game) : h.classic->gameStore().addGame(game); }
+  std::vector<Game> storedGames() { return isDm() ? h.dm->games().load() : h.classic->games().load(); }
   std::vector<Tournament> storedTournaments() {
-    return isDm() ? h.dm->loadTournaments() : h.classic->loadTournaments();
+    return isDm() ? h.dm->tournaments().load() : h.classic->tournaments().load();
   }
-  void addShot(const ShotRecord& shot) { isDm() ? h.dm->addShot(shot) : h.classic->addShot(shot); }
+  void addShot(const ShotRecord& shot) { isDm() ? h.dm->deliveries().addShot(shot) : h.classic->deliveries().addShot(shot); }
 
   // Three games of the tournament (oldest first) and one elsewhere.
   void storeThreeGames() {
@@ -100,7 +100,7 @@ TEST_P(TournamentTwins, ReplayPushesTheReviewWithTheGamesShotsAndPositions) {
   stone.gameId = QStringLiteral("g1");
   stone.endNumber = 1;
   stone.shotNumber = 1;
-  isDm() ? h.dm->addStonePositions({stone}) : h.classic->addStonePositions({stone});
+  isDm() ? h.dm->deliveries().addStonePositions({stone}) : h.classic->deliveries().addStonePositions({stone});
   const Tournament t = h.storeTournament(isDm());
   auto* screen = h.open(isDm(), t);
   settle();
@@ -190,8 +190,8 @@ TEST_P(TournamentTwins, TrackedTeamDialogDismissedClearedAndSamePick) {
 
   // A change made behind the screen's back shows whether the screen writes.
   const auto storeBehind = [&](const QString& name) {
-    isDm() ? h.dm->updateTournament(t.withTrackedTeam(name))
-           : h.classic->updateTournament(t.withTrackedTeam(name));
+    isDm() ? h.dm->tournaments().update(t.withTrackedTeam(name))
+           : h.classic->tournaments().update(t.withTrackedTeam(name));
   };
   storeBehind(QStringLiteral("Beta"));
   QList<TrackedTeamOption*> options = openTrackedDialog(h, screen);

@@ -27,7 +27,7 @@ QCoro::Task<std::optional<DmGuardPlacement>> noteGuard(HookLog* log, QString ham
 TournamentScreenDeps TournamentHarness::deps(bool isDm) {
   TournamentScreenDeps d{.navigator = &_root.navigator(),
                          .snackBars = &_root.snackBars(),
-                         .store = isDm ? static_cast<GameStore*>(dm.get()) : classic.get(),
+                         .store = isDm ? static_cast<GameStore*>(&dm->gameStore()) : &classic->gameStore(),
                          .exportService = exports.get(),
                          .share = [this] { return static_cast<ShareService*>(&share); },
                          .openers = &appScreenOpeners()};

@@ -109,9 +109,9 @@ class TournamentHarness {
     t.location = QStringLiteral("Sochi");
     t.trackedTeamName = tracked;
     if (isDm) {
-      dm->addTournament(t);
+      dm->tournaments().add(t);
     } else {
-      classic->addTournament(t);
+      classic->tournaments().add(t);
     }
     return t;
   }

@@ -183,7 +183,7 @@ TEST_F(Session, LogoutRemovesTheSessionAndKeepsDeviceIdDataAndState) {
   LocalStorage store(GameDiscipline::classic, paths, prefs);
   Game game;
   game.id = "g1";
-  store.addGame(game);
+  store.gameStore().addGame(game);
   QFile state(dir.filePath("sync_state_v3.json"));
   ASSERT_TRUE(state.open(QIODevice::WriteOnly));
   state.write(R"({"account":"1001"})");
@@ -214,7 +214,7 @@ TEST_F(Session, LogoutRemovesTheSessionAndKeepsDeviceIdDataAndState) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), it.value()) << it.key().toStdString();
   }
-  EXPECT_EQ(store.loadGames().size(), 1u);
+  EXPECT_EQ(store.games().load().size(), 1u);
 }
 
 TEST_F(Session, LogoutFinishesItsStepsWhenTheSecretStoreFailsThenReportsIt) {

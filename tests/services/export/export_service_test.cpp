@@ -108,20 +108,20 @@ class ExportServiceTest : public ::testing::Test {
   // A classic tournament game beside another game, teams named exactly, in another case and not
   // at all, and a lineup.
   void seedClassic() {
-    _classic->saveTeams({Team{"team-rl", "Red Lions", {Player{"Tom", "Hart", 1}, Player{"Sam", "Cole", 2}}},
+    _classic->teams().save({Team{"team-rl", "Red Lions", {Player{"Tom", "Hart", 1}, Player{"Sam", "Cole", 2}}},
                          Team{"team-rl-lower", "red lions", {}},
                          Team{"team-msk", "Сборная Москвы", {Player{"Иван", "Петров", 4}}},
                          Team{"team-other", "Other", {}}});
-    _classic->addTournament(tournament("t1", "Winter Cup"));
-    _classic->addGame(game("g1", "Red Lions", "Сборная Москвы", "t1"));
-    _classic->addGame(game("g2", "Other", "Red Lions"));
+    _classic->tournaments().add(tournament("t1", "Winter Cup"));
+    _classic->gameStore().addGame(game("g1", "Red Lions", "Сборная Москвы", "t1"));
+    _classic->gameStore().addGame(game("g2", "Other", "Red Lions"));
     for (const QString& id : {QStringLiteral("g1"), QStringLiteral("g2")}) {
-      _classic->addShot(shot(id, 1, 1, "red"));
-      _classic->addShot(shot(id, 1, 2, "yellow"));
-      _classic->addStonePositions({stone(id, 1, 1, "red"), stone(id, 1, 2, "yellow")});
-      _classic->upsertEndScore({id, 1, 0, 1});
+      _classic->deliveries().addShot(shot(id, 1, 1, "red"));
+      _classic->deliveries().addShot(shot(id, 1, 2, "yellow"));
+      _classic->deliveries().addStonePositions({stone(id, 1, 1, "red"), stone(id, 1, 2, "yellow")});
+      _classic->endScores().upsert({id, 1, 0, 1});
     }
-    _classic->saveActiveLineups("g1", {{"red", {Player{"Tom", "Hart", 1}, Player{"Sam", "Cole", 2}}},
+    _classic->lineups().saveClassic("g1", {{"red", {Player{"Tom", "Hart", 1}, Player{"Sam", "Cole", 2}}},
                                            {"yellow", {Player{"Иван", "Петров", 4}}}});
   }
 
@@ -148,19 +148,19 @@ TEST_F(ExportServiceTest, TournamentGameIsExportedDetachedWithItsLineup) {
 }
 
 TEST_F(ExportServiceTest, MixedDoublesGameCarriesPairsAndMarkers) {
-  _dm->saveTeams({DmTeam{"dm-1", "Ice Pair", DmPlayer{"Ann", "Lead"}, DmPlayer{"Bob", "Second"}},
+  _dm->teams().save({DmTeam{"dm-1", "Ice Pair", DmPlayer{"Ann", "Lead"}, DmPlayer{"Bob", "Second"}},
                   DmTeam{"dm-2", "Snow Pair", DmPlayer{"Cat", "Lead"}, DmPlayer{"Dan", "Second"}}});
   Game g = game("d1", "Ice Pair", "Snow Pair");
   g.dmGuardPlacementIndex = 3;
   g.ends = 8;
-  _dm->addGame(g);
-  _dm->addShot(shot("d1", 1, 1, "red"));
-  _dm->addShot(dmPowerPlayMarker("d1", 2, "yellow"));
-  _dm->addStonePositions({stone("d1", 1, 1, "red")});
-  _dm->upsertEndScore({"d1", 1, 2, 0});
-  const DmTeam ice = _dm->loadDmTeams()[0];
-  const DmTeam snow = _dm->loadDmTeams()[1];
-  _dm->saveDmActiveLineup("d1", DmActiveLineup{ice, snow, std::nullopt, std::nullopt});
+  _dm->gameStore().addGame(g);
+  _dm->deliveries().addShot(shot("d1", 1, 1, "red"));
+  _dm->deliveries().addShot(dmPowerPlayMarker("d1", 2, "yellow"));
+  _dm->deliveries().addStonePositions({stone("d1", 1, 1, "red")});
+  _dm->endScores().upsert({"d1", 1, 2, 0});
+  const DmTeam ice = _dm->teams().loadDm()[0];
+  const DmTeam snow = _dm->teams().loadDm()[1];
+  _dm->lineups().saveDm("d1", DmActiveLineup{ice, snow, std::nullopt, std::nullopt});
 
   const std::optional<QString> file = _service->exportSingleGame("d1", true);
   ASSERT_TRUE(file);
@@ -171,7 +171,7 @@ TEST_F(ExportServiceTest, MixedDoublesGameCarriesPairsAndMarkers) {
 }
 
 TEST_F(ExportServiceTest, TournamentWithoutGamesHoldsOnlyTheTournament) {
-  _classic->addTournament(tournament("t9", "Ёж 🥌 Cup"));
+  _classic->tournaments().add(tournament("t9", "Ёж 🥌 Cup"));
   const std::optional<QString> file = _service->exportTournament("t9", false);
   ASSERT_TRUE(file);
   // "Ёж" gives two underscores, the blanks one each, the emoji two.
@@ -181,7 +181,7 @@ TEST_F(ExportServiceTest, TournamentWithoutGamesHoldsOnlyTheTournament) {
 
 TEST_F(ExportServiceTest, TournamentGamesKeepTheirTournament) {
   seedClassic();
-  _classic->addGame(game("g3", "Other", "Сборная Москвы", "t1"));
+  _classic->gameStore().addGame(game("g3", "Other", "Сборная Москвы", "t1"));
   const std::optional<QString> file = _service->exportTournament("t1", false);
   ASSERT_TRUE(file);
   EXPECT_EQ(QFileInfo(*file).fileName(), "tournament_Winter_Cup_" + kStamp + ".json");
@@ -209,9 +209,9 @@ TEST_F(ExportServiceTest, UnknownIdsWriteNothingAndRaiseNothing) {
 
 TEST_F(ExportServiceTest, DuplicatedGameIdFailsWithoutAFile) {
   seedClassic();
-  std::vector<Game> games = _classic->loadGames();
+  std::vector<Game> games = _classic->games().load();
   games.push_back(games.front());
-  _classic->saveGames(games);
+  _classic->games().save(games);
   EXPECT_THROW((void)_service->exportSingleGame("g1", false), StorageError);
   EXPECT_TRUE(exported().isEmpty());
 }
@@ -250,11 +250,11 @@ TEST_F(ExportServiceTest, ShotsCsvLandsAsAPrivateFileNamedByTheLocalTime) {
   EXPECT_EQ(QFileInfo(*file).absolutePath(), QFileInfo(exportDir()).absoluteFilePath());
   EXPECT_EQ(QFile::permissions(*file), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ReadUser | QFileDevice::WriteUser);
-  EXPECT_EQ(bytesOf(*file).toStdString(), buildShotsCsv(loadCsvExportInput(*_classic)));
+  EXPECT_EQ(bytesOf(*file).toStdString(), buildShotsCsv(loadCsvExportInput(_classic->gameStore())));
 }
 
 TEST_F(ExportServiceTest, ShotsCsvWithoutShotsWritesNothing) {
-  _classic->addGame(game("g1", "A", "B"));
+  _classic->gameStore().addGame(game("g1", "A", "B"));
   EXPECT_EQ(_service->exportShotsCsv(false), std::nullopt);
   EXPECT_EQ(_service->exportShotsCsv(true), std::nullopt);
   EXPECT_TRUE(exported().isEmpty());
@@ -263,14 +263,14 @@ TEST_F(ExportServiceTest, ShotsCsvWithoutShotsWritesNothing) {
 // The exports that read the big lists on a worker thread write what the synchronous ones write.
 TEST_F(ExportServiceTest, ExportsAwayFromTheWindowWriteTheSameBytes) {
   seedClassic();
-  _dm->saveTeams({DmTeam{"dm-1", "Ice Pair", DmPlayer{"Ann", "Lead"}, DmPlayer{"Bob", "Second"}},
+  _dm->teams().save({DmTeam{"dm-1", "Ice Pair", DmPlayer{"Ann", "Lead"}, DmPlayer{"Bob", "Second"}},
                   DmTeam{"dm-2", "Snow Pair", DmPlayer{"Cat", "Lead"}, DmPlayer{"Dan", "Second"}}});
-  _dm->addGame(game("d1", "Ice Pair", "Snow Pair"));
-  _dm->addShot(shot("d1", 1, 1, "red"));
-  _dm->addShot(dmPowerPlayMarker("d1", 2, "yellow"));
-  _dm->addStonePositions({stone("d1", 1, 1, "red")});
-  _dm->upsertEndScore({"d1", 1, 2, 0});
-  _dm->saveDmActiveLineup("d1", DmActiveLineup{_dm->loadDmTeams()[0], _dm->loadDmTeams()[1],
+  _dm->gameStore().addGame(game("d1", "Ice Pair", "Snow Pair"));
+  _dm->deliveries().addShot(shot("d1", 1, 1, "red"));
+  _dm->deliveries().addShot(dmPowerPlayMarker("d1", 2, "yellow"));
+  _dm->deliveries().addStonePositions({stone("d1", 1, 1, "red")});
+  _dm->endScores().upsert({"d1", 1, 2, 0});
+  _dm->lineups().saveDm("d1", DmActiveLineup{_dm->teams().loadDm()[0], _dm->teams().loadDm()[1],
                                                std::nullopt, std::nullopt});
   for (const bool mixed : {false, true}) {
     SCOPED_TRACE(mixed ? "mixed doubles" : "classic");
@@ -336,11 +336,11 @@ TEST_P(LongNameExportTest, FileNameIsCutToTheLimitAndTheExportWritten) {
   std::optional<QString> file;
   QString prefix;
   if (c.tournament) {
-    _classic->addTournament(tournament("t-long", c.red));
+    _classic->tournaments().add(tournament("t-long", c.red));
     file = _service->exportTournament("t-long", false);
     prefix = "tournament_";
   } else {
-    _classic->addGame(game("g-long", c.red, c.yellow));
+    _classic->gameStore().addGame(game("g-long", c.red, c.yellow));
     file = _service->exportSingleGame("g-long", false);
     prefix = "match_";
   }

@@ -303,9 +303,9 @@ class CsvInputLoad : public ::testing::Test {
 
 TEST_F(CsvInputLoad, MixedDoublesPairsBecomeTwoPlayerTeams) {
   LocalStorage store(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
-  store.saveTeams({DmTeam{std::nullopt, "Pair", DmPlayer{"Lea", "Lead"}, DmPlayer{"Sec", "Ond"}}});
-  store.addShot(csvShot("g", 1, 1, "red"));
-  const CsvExportInput in = loadCsvExportInput(store);
+  store.teams().save({DmTeam{std::nullopt, "Pair", DmPlayer{"Lea", "Lead"}, DmPlayer{"Sec", "Ond"}}});
+  store.deliveries().addShot(csvShot("g", 1, 1, "red"));
+  const CsvExportInput in = loadCsvExportInput(store.gameStore());
   ASSERT_EQ(in.teams.size(), 1u);
   ASSERT_EQ(in.teams[0].players.size(), 2);
   EXPECT_EQ(in.teams[0].players[0].positionNumber, 1);
@@ -315,12 +315,12 @@ TEST_F(CsvInputLoad, MixedDoublesPairsBecomeTwoPlayerTeams) {
 
 TEST_F(CsvInputLoad, ADamagedListFailsInsteadOfLeavingRowsOut) {
   LocalStorage store(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
-  store.addShot(csvShot("g", 1, 1, "red"));
+  store.deliveries().addShot(csvShot("g", 1, 1, "red"));
   QFile games(_dir.path() + "/games.json");
   ASSERT_TRUE(games.open(QIODevice::WriteOnly));
   games.write("[{\"id\": 1");
   games.close();
-  EXPECT_ANY_THROW((void)loadCsvExportInput(store));
+  EXPECT_ANY_THROW((void)loadCsvExportInput(store.gameStore()));
 }
 
 }  // namespace

@@ -99,9 +99,9 @@ int record(const QString& dir, const QString& gameId, int first) {
   game.id = gameId;
   game.createdAt = DateTime::local(2026, 12, 14, 12, 0, 0);
   // A run killed after storing the game but before its first delivery starts from 1 again.
-  const std::vector<Game> stored = store.loadGames();
+  const std::vector<Game> stored = store.games().load();
   const bool known = std::any_of(stored.begin(), stored.end(), [&](const Game& g) { return g.id == gameId; });
-  if (!known) store.addGame(game);
+  if (!known) store.gameStore().addGame(game);
   // The kills are timed from here, so they land among deliveries however long opening took.
   std::printf("recording\n");
   std::fflush(stdout);
@@ -124,10 +124,10 @@ int record(const QString& dir, const QString& gameId, int first) {
     }
     // As the live screen records a delivery: the shot and its snapshot as one change. A run
     // killed before it said "saved" records the same delivery again.
-    store.recordDelivery(shot, snapshot);
-    if (shot.shotNumber == kShotsPerEnd) store.upsertEndScore(EndScore{gameId, shot.endNumber, 1, 0});
+    store.deliveries().recordDelivery(shot, snapshot);
+    if (shot.shotNumber == kShotsPerEnd) store.endScores().upsert(EndScore{gameId, shot.endNumber, 1, 0});
     game.finalRedScore = n;
-    store.updateGame(game);
+    store.games().update(game);
     std::printf("saved %d\n", n);
     std::fflush(stdout);
   }
@@ -143,16 +143,16 @@ int migrate(const QString& dir, const QString& killAt) {
   JsonFilePreferenceStore prefs(paths.preferencesFile());
   LocalStorage store(GameDiscipline::classic, paths, prefs);
   LocalStorage doubleMixed(GameDiscipline::doubleMixed, paths, prefs);
-  LegacyCoordsStore classic = LegacyCoordsStore::of(store);
-  LegacyCoordsStore dm = LegacyCoordsStore::of(doubleMixed);
+  LegacyCoordsStore classic = LegacyCoordsStore::of(store.deliveries());
+  LegacyCoordsStore dm = LegacyCoordsStore::of(doubleMixed.deliveries());
   if (killAt == "shots-written") {
     classic.saveShots = [&store](std::vector<ShotRecord> s) {
-      store.saveShots(std::move(s));
+      store.deliveries().saveShots(std::move(s));
       die();
     };
   } else if (killAt == "stones-written") {
     classic.saveStonePositions = [&store](std::vector<StonePosition> p, EncodedList text) {
-      store.saveStonePositions(std::move(p), std::move(text));
+      store.deliveries().saveStonePositions(std::move(p), std::move(text));
       die();
     };
   } else if (killAt == "dm-read") {

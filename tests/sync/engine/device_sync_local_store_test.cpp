@@ -120,12 +120,12 @@ TEST_P(DeviceStoreTest, UnreadableLineupsLeaveTheStoredOnes) {
 }
 
 TEST_P(DeviceStoreTest, DeletingAGameKeyRemovesItFromBothDisciplines) {
-  _classic->saveGames({Game::fromJson(package("g", 0, 0))});
-  _dm->saveGames({Game::fromJson(package("g", 0, 0))});
+  _classic->games().save({Game::fromJson(package("g", 0, 0))});
+  _dm->games().save({Game::fromJson(package("g", 0, 0))});
   storeGame("other", 1);
   _changes.clear();
   device().deleteEntity("game:g");
-  EXPECT_TRUE(_classic->loadGames(true).size() + _dm->loadGames(true).size() == 1u);
+  EXPECT_TRUE(_classic->games().load(true).size() + _dm->games().load(true).size() == 1u);
   EXPECT_TRUE(_classic->deletions().getTombstoneDeletedGameIds().contains("g"));
   EXPECT_EQ(uploads(), 0);
 }
@@ -189,8 +189,8 @@ TEST_P(DeviceStoreTest, KindMustMatchTheKey) {
 
 TEST_P(DeviceStoreTest, AGameDeletedAndPulledAgainIsNoLongerATombstone) {
   storeGame("g", 1);
-  _classic->deleteGame("g");
-  _dm->deleteGame("g");
+  _classic->gameStore().deleteGame("g");
+  _dm->gameStore().deleteGame("g");
   EXPECT_TRUE(device().legacyTombstoneKeys().contains("game:g"));
   device().applyEntity(gameEntity("g", package("g", 1, 1)));
   EXPECT_FALSE(device().legacyTombstoneKeys().contains("game:g"));
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Disciplines, DeviceStoreTest, ::testing::Values(false, 
 
 TEST_F(SyncCoreFixture, LegacyTombstoneKeysOfTeamsAndOtherKinds) {
   Team kept{std::nullopt, "Kept", {}};
-  _classic->saveTeams({kept});
+  _classic->teams().save({kept});
   _classic->deletions().markTeamDeleted("Gone", std::nullopt);
   _classic->deletions().markTeamDeleted("Kept", std::nullopt);
   _classic->deletions().markTeamDeleted("X", QString("id-x"));

@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"StoreWrite",
                    [](SyncDevice& d, FakeBackend&) {
-                     std::vector<Team> teams = d.classic().loadTeams();
+                     std::vector<Team> teams = d.classic().teams().loadClassic();
                      teams.at(0).name += QStringLiteral(" renamed");
-                     d.classic().saveTeams(teams);
+                     d.classic().teams().save(teams);
                    },
                    SyncReport{.pushed = 1}},
         ChangeCase{"PreferenceBehindTheStores",
@@ -223,9 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
                    SyncReport{}},
         ChangeCase{"PushRefused",
                    [](SyncDevice& d, FakeBackend& backend) {
-                     std::vector<Team> teams = d.classic().loadTeams();
+                     std::vector<Team> teams = d.classic().teams().loadClassic();
                      teams.at(0).name += QStringLiteral(" again");
-                     d.classic().saveTeams(teams);
+                     d.classic().teams().save(teams);
                      backend.alterReply = [](const FakeRequest& r, FakeReply& reply) {
                        if (r.path == "/sync/v3/push") reply.status = 503;
                      };
@@ -320,33 +320,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangedKeysCase{"OneDelivery",
                         [](SyncDevice& d) {
-                          const Game game = d.classic().loadGames().front();
-                          d.classic().addShot(SyncFixtureGenerator(9).shot(game.id, 4, 1));
-                          d.classic().addStonePositions(SyncFixtureGenerator(9).stones(game.id, 4, 1, 3));
+                          const Game game = d.classic().games().load().front();
+                          d.classic().deliveries().addShot(SyncFixtureGenerator(9).shot(game.id, 4, 1));
+                          d.classic().deliveries().addStonePositions(SyncFixtureGenerator(9).stones(game.id, 4, 1, 3));
                         },
                         1},
         ChangedKeysCase{"MixedDoublesGameEdited",
                         [](SyncDevice& d) {
-                          Game game = d.dm().loadGames().front();
+                          Game game = d.dm().games().load().front();
                           game.redTeamName = QStringLiteral("Edited");
-                          d.dm().updateGame(game);
+                          d.dm().games().update(game);
                         },
                         1},
         ChangedKeysCase{"GameDeleted",
-                        [](SyncDevice& d) { d.classic().deleteGame(d.classic().loadGames().back().id); },
+                        [](SyncDevice& d) { d.classic().gameStore().deleteGame(d.classic().games().load().back().id); },
                         1},
         ChangedKeysCase{"WholeTeamListSaved",
                         [](SyncDevice& d) {
-                          std::vector<Team> teams = d.classic().loadTeams();
+                          std::vector<Team> teams = d.classic().teams().loadClassic();
                           teams.at(0).name += QStringLiteral(" renamed");
-                          d.classic().saveTeams(teams);
+                          d.classic().teams().save(teams);
                         },
                         1},
         ChangedKeysCase{"WholeGameListSaved",
                         [](SyncDevice& d) {
-                          std::vector<Game> games = d.classic().loadGames();
+                          std::vector<Game> games = d.classic().games().load();
                           games.at(0).redTeamName = QStringLiteral("Saved whole");
-                          d.classic().saveGames(games);
+                          d.classic().games().save(games);
                         },
                         1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -367,8 +367,8 @@ TEST_P(ChangedKeysAfterARestart, DetectionSeesTheChange) {
   const QString changedFile = folderOf(device) + "/" + QuietSyncDevice::kChangedFileName;
   const QByteArray before = fileBytes(changedFile);
   ASSERT_FALSE(before.isEmpty());
-  const Game game = device.classic().loadGames().front();
-  device.classic().addShot(SyncFixtureGenerator(9).shot(game.id, 5, 1));
+  const Game game = device.classic().games().load().front();
+  device.classic().deliveries().addShot(SyncFixtureGenerator(9).shot(game.id, 5, 1));
   GetParam().between(changedFile, before);
 
   // The program starts again over the same folder.
@@ -437,12 +437,12 @@ class WriteWhileReading final : public SyncLocalStore {
 };
 
 TEST_F(QuietRuns, AWriteWhileTheChangesAreReadStaysChangedAfterTheRun) {
-  const std::vector<Game> games = device.classic().loadGames();
+  const std::vector<Game> games = device.classic().games().load();
   ASSERT_GE(games.size(), 2u);
   const QString first = SyncKeys::game(games[0].id);
   const QString second = SyncKeys::game(games[1].id);
   WriteWhileReading store(device.device, [&] {
-    device.classic().addShot(SyncFixtureGenerator(9).shot(games[1].id, 6, 1));
+    device.classic().deliveries().addShot(SyncFixtureGenerator(9).shot(games[1].id, 6, 1));
   });
   const QString dir = folderOf(device);
   QuietSyncDevice quiet(QuietSyncDevice::Deps{
@@ -454,7 +454,7 @@ TEST_F(QuietRuns, AWriteWhileTheChangesAreReadStaysChangedAfterTheRun) {
       .account = [] { return std::optional<QString>(kHarnessAccount); }});
   const StoreChanges::Subscription noting =
       device.classic().changes().subscribe([&](const StoreChange& c) { quiet.noteChange(c); });
-  device.classic().addShot(SyncFixtureGenerator(9).shot(games[0].id, 6, 1));
+  device.classic().deliveries().addShot(SyncFixtureGenerator(9).shot(games[0].id, 6, 1));
 
   // A detection, then the state as a run leaves it once the first game was sent.
   QCoro::Task<SyncEntities> reading = quiet.localStore().snapshotAsync();

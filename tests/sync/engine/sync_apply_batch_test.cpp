@@ -281,7 +281,7 @@ TEST_P(ApplyBatchTest, StonesStoredAfterThePassWasReadAreSavedAheadWithIt) {
   const std::vector<SyncApplyOp> ops = seedBothAndPlan(single, ahead);
   SyncFixtureGenerator gen(GetParam() + 200);
   const std::vector<StonePosition> users = gen.stones("users-game", 1, 1, 2);
-  single.classic->addStonePositions(users);
+  single.classic->deliveries().addStonePositions(users);
   EXPECT_EQ(applyOneByOne(single, ops), 1);
 
   SyncStores stores = ahead.stores();
@@ -322,7 +322,7 @@ TEST_P(ApplyBatchTest, StonesStoredAfterThePassWasReadAreSavedAheadWithIt) {
   }
   DeviceSyncLocalStore store(stores, nullptr);
   const std::shared_ptr<SyncPreparedPass> pass = awaitTask(store.prepareEntities(ops));
-  ahead.classic->addStonePositions(users);
+  ahead.classic->deliveries().addStonePositions(users);
   ahead.saves.clear();
   EXPECT_TRUE(awaitTask(store.saveListsAhead(pass)));
   const SyncApplyOutcome outcome = store.writePrepared(*pass, [](std::size_t) { return true; });

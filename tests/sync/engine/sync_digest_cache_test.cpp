@@ -36,7 +36,7 @@ class DigestCacheTest : public SyncCoreFixture {
 
   template <class Store>
   QString someGame(Store& store) {
-    const std::vector<Game> games = store.loadGames();
+    const std::vector<Game> games = store.games().load();
     return games[static_cast<size_t>(_gen.below(static_cast<int>(games.size())))].id;
   }
 
@@ -45,31 +45,31 @@ class DigestCacheTest : public SyncCoreFixture {
     const QString id = someGame(store);
     switch (_gen.below(7)) {
       case 0:
-        store.addShot(_gen.shot(id, 3, 1 + _gen.below(16)));
+        store.deliveries().addShot(_gen.shot(id, 3, 1 + _gen.below(16)));
         break;
       case 1:
-        store.deleteShot(id, 1, 1 + _gen.below(4));
+        store.deliveries().deleteShot(id, 1, 1 + _gen.below(4));
         break;
       case 2:
-        store.addStonePositions(_gen.stones(id, 1, 2, 2));
+        store.deliveries().addStonePositions(_gen.stones(id, 1, 2, 2));
         break;
       case 3: {
-        Game g = store.loadGames()[0];
+        Game g = store.games().load()[0];
         g.finalRedScore = _gen.below(9);
-        store.updateGame(g);
+        store.games().update(g);
         break;
       }
       case 4:
-        store.upsertEndScore(EndScore{id, 1, _gen.below(4), _gen.below(4)});
+        store.endScores().upsert(EndScore{id, 1, _gen.below(4), _gen.below(4)});
         break;
       case 5: {
-        std::vector<StonePosition> all = store.loadStonePositions();
+        std::vector<StonePosition> all = store.deliveries().loadStonePositions();
         if (!all.empty()) all.front().x = _gen.unit();
-        store.saveStonePositions(all);
+        store.deliveries().saveStonePositions(all);
         break;
       }
       default:
-        store.deleteGame(id);
+        store.gameStore().deleteGame(id);
         break;
     }
   }
@@ -87,7 +87,7 @@ TEST_F(DigestCacheTest, EqualsAFullRecomputeAfterRandomEdits) {
       randomEdit(*_dm);
     }
     if (i % 5 == 0) {
-      _classic->saveActiveLineups(someGame(*_classic),
+      _classic->lineups().saveClassic(someGame(*_classic),
                                       {{"red", _gen.team(3, true).startingPlayers()}});
     }
     expectSameAsRecompute("edit " + std::to_string(i));

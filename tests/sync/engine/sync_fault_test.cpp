@@ -300,14 +300,14 @@ INSTANTIATE_TEST_SUITE_P(
 // made an hour "earlier" than the version the back end holds is still the newer one.
 TEST_F(TwoDeviceFaults, ClockGoingBackNeverTurnsVersionTimesBack) {
   for (SyncDevice* d : {&a, &b, &a}) ASSERT_EQ(d->run().result, std::nullopt);
-  ASSERT_FALSE(b.classic().loadTournaments().empty());
-  const QString id = b.classic().loadTournaments().front().id;
+  ASSERT_FALSE(b.classic().tournaments().load().empty());
+  const QString id = b.classic().tournaments().load().front().id;
   QString key;
   auto rename = [&](const QString& name) {
     const QMap<QString, QString> before = b.digests();
-    std::vector<Tournament> all = b.classic().loadTournaments();
+    std::vector<Tournament> all = b.classic().tournaments().load();
     all.front().name = name;
-    b.classic().saveTournaments(all);
+    b.classic().tournaments().save(all);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
       if (b.digests().value(it.key()) != it.value()) key = it.key();
   };
@@ -336,7 +336,7 @@ TEST_F(TwoDeviceFaults, ClockGoingBackNeverTurnsVersionTimesBack) {
   EXPECT_EQ(versionTime(), first + 2);
   EXPECT_EQ(a.run(), (SyncReport{.pulled = 1}));
   std::optional<QString> onA;
-  for (const Tournament& t : a.classic().loadTournaments())
+  for (const Tournament& t : a.classic().tournaments().load())
     if (t.id == id) onA = t.name;
   EXPECT_EQ(onA, QStringLiteral("Third"));
   expectCleanRunsConverge(b.digests());
@@ -372,9 +372,9 @@ TEST_F(TwoDeviceFaults, ARunThatCouldNotStoreWhatItPulledSaysSoAndPullsAgain) {
 TEST_F(TwoDeviceFaults, AnEditAfterAFailedWriteIsKept) {
   for (SyncDevice* d : {&a, &b, &a}) ASSERT_EQ(d->run().result, std::nullopt);
   auto rename = [](SyncDevice& d, const QString& name) {
-    std::vector<Tournament> all = d.classic().loadTournaments();
+    std::vector<Tournament> all = d.classic().tournaments().load();
     all.front().name = name;
-    d.classic().saveTournaments(all);
+    d.classic().tournaments().save(all);
   };
   rename(a, QStringLiteral("A's name"));
   ASSERT_EQ(a.run(), (SyncReport{.pushed = 1}));
@@ -387,7 +387,7 @@ TEST_F(TwoDeviceFaults, AnEditAfterAFailedWriteIsKept) {
   EXPECT_EQ(b.run(), (SyncReport{.pushed = 1}));
   EXPECT_EQ(a.run(), (SyncReport{.pulled = 1}));
   for (SyncDevice* d : {&a, &b})
-    EXPECT_EQ(d->classic().loadTournaments().front().name, QStringLiteral("B's later name"));
+    EXPECT_EQ(d->classic().tournaments().load().front().name, QStringLiteral("B's later name"));
   expectCleanRunsConverge(b.digests());
 }
 
@@ -395,22 +395,22 @@ TEST_F(TwoDeviceFaults, AnEditAfterAFailedWriteIsKept) {
 // shots), and a tactics board B still has is deleted there. Writing them fails: the run must not
 // push B's losing versions over them.
 TEST_F(TwoDeviceFaults, AFailedWriteInTheFirstRunPushesNoLosingVersion) {
-  const Game game = a.classic().loadGames().front();
+  const Game game = a.classic().games().load().front();
   std::vector<ShotRecord> shotsOfGame;
-  for (const ShotRecord& shot : a.classic().loadShots())
+  for (const ShotRecord& shot : a.classic().deliveries().loadShots())
     if (shot.gameId == game.id) shotsOfGame.push_back(shot);
   ASSERT_GE(shotsOfGame.size(), 2U);
-  const TacticBoard board = a.classic().loadTacticBoards().front();
+  const TacticBoard board = a.classic().tacticBoards().load().front();
   ASSERT_EQ(a.run().result, std::nullopt);
-  a.classic().deleteTacticBoard(board.id);
+  a.classic().tacticBoards().remove(board.id);
   ASSERT_EQ(a.run(), (SyncReport{.pushed = 1}));
   const QMap<QString, QString> onA = a.digests();
 
-  b.classic().addGame(game);
-  std::vector<ShotRecord> shotsB = b.classic().loadShots();
+  b.classic().gameStore().addGame(game);
+  std::vector<ShotRecord> shotsB = b.classic().deliveries().loadShots();
   shotsB.insert(shotsB.end(), shotsOfGame.begin(), shotsOfGame.end() - 1);
-  b.classic().saveShots(shotsB);
-  b.classic().addTacticBoard(board);
+  b.classic().deliveries().saveShots(shotsB);
+  b.classic().tacticBoards().add(board);
   const QMap<QString, QString> before = b.digests();
   const QString gameKey = QStringLiteral("game:") + game.id;
   const QString boardKey = QStringLiteral("tactic:") + board.id;

@@ -67,11 +67,11 @@ TEST_F(SyncPackagesTest, GoldenPackagesOfBothDisciplines) {
   p.team = "yellow";
   p.xm = 0.5;
   p.ym = 2.0;
-  _classic->saveGames({c});
-  _classic->saveShots({s});
-  _classic->saveStonePositions({p});
-  _classic->saveEndScores({EndScore{"g1", 1, 0, 2}});
-  _classic->saveActiveLineups("g1", {{"red", {Player{"Anna", "Ivanova", 1}}}, {"yellow", {}}});
+  _classic->games().save({c});
+  _classic->deliveries().saveShots({s});
+  _classic->deliveries().saveStonePositions({p});
+  _classic->endScores().save({EndScore{"g1", 1, 0, 2}});
+  _classic->lineups().saveClassic("g1", {{"red", {Player{"Anna", "Ivanova", 1}}}, {"yellow", {}}});
 
   Game d = plainGame("g2");
   d.redTeamName = "Pair";
@@ -81,8 +81,8 @@ TEST_F(SyncPackagesTest, GoldenPackagesOfBothDisciplines) {
   d.hammerTeamColor = "red";
   d.dmGuardPlacementIndex = 4;
   d.buttonRadiusFeet = 2.0;
-  _dm->saveGames({d});
-  _dm->saveDmActiveLineup(
+  _dm->games().save({d});
+  _dm->lineups().saveDm(
       "g2", DmActiveLineup{DmTeam{"p1", "Pair", {"L", "One"}, {"S", "Two"}},
                            DmTeam{"p2", "Duo", {"M", "Три"}, {"N", "Four"}}, std::nullopt,
                            std::nullopt});
@@ -115,7 +115,7 @@ TEST_F(SyncPackagesTest, RealAndIntegerNumbersDigestApart) {
 }
 
 TEST_F(SyncPackagesTest, GameWithoutRecordsHasEmptyListsAndNoLineups) {
-  _classic->saveGames({plainGame("g")});
+  _classic->games().save({plainGame("g")});
   const SyncEntities all = device().snapshot();
   const json::Object& data = entity(all, "game:g").data();
   EXPECT_EQ(data.at("shots"), json::Array());
@@ -125,7 +125,7 @@ TEST_F(SyncPackagesTest, GameWithoutRecordsHasEmptyListsAndNoLineups) {
 }
 
 TEST_F(SyncPackagesTest, ListsSortNumericallyAndByEveryKey) {
-  _classic->saveGames({plainGame("g")});
+  _classic->games().save({plainGame("g")});
   std::vector<ShotRecord> shots;
   for (int end : {10, 9}) {
     ShotRecord s;
@@ -134,11 +134,11 @@ TEST_F(SyncPackagesTest, ListsSortNumericallyAndByEveryKey) {
     s.shotNumber = 1;
     shots.push_back(s);
   }
-  _classic->saveShots(shots);
-  _classic->saveStonePositions({stoneAt("g", 1, 1, 0.5, 0.75, 1), stoneAt("g", 1, 1, 0.5, 0.25, 1),
+  _classic->deliveries().saveShots(shots);
+  _classic->deliveries().saveStonePositions({stoneAt("g", 1, 1, 0.5, 0.75, 1), stoneAt("g", 1, 1, 0.5, 0.25, 1),
                                 stoneAt("g", 1, 1, 0.9, 0.9, std::nullopt),
                                 stoneAt("g", 2, 1, 0.1, 0.1, std::nullopt)});
-  _classic->saveEndScores({EndScore{"g", 10, 1, 0}, EndScore{"g", 2, 0, 1}});
+  _classic->endScores().save({EndScore{"g", 10, 1, 0}, EndScore{"g", 2, 0, 1}});
   const SyncEntities all = device().snapshot();
   const json::Object& data = entity(all, "game:g").data();
   const json::Array& s = data.at("shots").as_array();
@@ -168,8 +168,8 @@ TEST_F(SyncPackagesTest, CompareKeysByCodeUnitsAndNumbers) {
 }
 
 TEST_F(SyncPackagesTest, SameIdInBothDisciplinesGivesTheMixedDoublesGame) {
-  _classic->saveGames({plainGame("g")});
-  _dm->saveGames({plainGame("g")});
+  _classic->games().save({plainGame("g")});
+  _dm->games().save({plainGame("g")});
   const SyncEntities all = device().snapshot();
   ASSERT_EQ(all.size(), 1);
   EXPECT_EQ(entity(all, "game:g").discipline, "double_mixed");
@@ -201,12 +201,12 @@ TEST_F(SyncPackagesTest, TeamsTournamentsTacticsAndCounts) {
 }
 
 TEST_F(SyncPackagesTest, CountsOfTheWorkedExample) {
-  _classic->saveGames({plainGame("a"), plainGame("b")});
+  _classic->games().save({plainGame("a"), plainGame("b")});
   Tournament t;
   t.id = "t";
   t.name = "Cup";
-  _dm->saveTournaments({t});
-  _classic->saveTacticBoards({SyncFixtureGenerator(1).tactic(1, 4), SyncFixtureGenerator(1).tactic(2, 4),
+  _dm->tournaments().save({t});
+  _classic->tacticBoards().save({SyncFixtureGenerator(1).tactic(1, 4), SyncFixtureGenerator(1).tactic(2, 4),
                               SyncFixtureGenerator(1).tactic(3, 4)});
   EXPECT_EQ(json::write(deviceCounts(device().snapshot())),
             R"({"game_classic":2,"game_dm":0,"team_classic":0,"team_dm":0,"tournament_classic":0,"tournament_dm":1,"tactic":3})");
@@ -215,19 +215,19 @@ TEST_F(SyncPackagesTest, CountsOfTheWorkedExample) {
 class DamagedListTest : public SyncPackagesTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DamagedListTest, FailsTheSnapshotInsteadOfLosingRecords) {
-  _classic->saveGames({plainGame("g")});
-  _classic->saveShots({});
+  _classic->games().save({plainGame("g")});
+  _classic->deliveries().saveShots({});
   QFile f(path(GetParam()));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write("[{\"gameId\":");
   f.close();
   EXPECT_THROW((void)device().snapshot(), SyncStorageException);
   // A lenient read that found the damage first does not make a strict one trust its memory.
-  (void)_classic->loadShots();
-  (void)_classic->loadStonePositions();
-  (void)_classic->loadGames();
-  (void)_classic->loadTacticBoards();
-  (void)_dm->loadShots();
+  (void)_classic->deliveries().loadShots();
+  (void)_classic->deliveries().loadStonePositions();
+  (void)_classic->games().load();
+  (void)_classic->tacticBoards().load();
+  (void)_dm->deliveries().loadShots();
   EXPECT_THROW((void)device().snapshot(), SyncStorageException);
 }
 

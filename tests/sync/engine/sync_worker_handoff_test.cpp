@@ -40,7 +40,7 @@ ShotRecord deliveryOf(const QString& gameId, int end) {
 }
 
 bool holdsDelivery(LocalStorage& store, const QString& gameId, int end) {
-  const std::vector<ShotRecord> shots = store.loadShots(true);
+  const std::vector<ShotRecord> shots = store.deliveries().loadShots(true);
   return std::any_of(shots.cbegin(), shots.cend(), [&](const ShotRecord& s) {
     return s.gameId == gameId && s.endNumber == end;
   });
@@ -91,10 +91,10 @@ class WorkerHandoff : public ::testing::Test {
                  deviceA.dm());
     ASSERT_EQ(deviceA.run().result, std::nullopt);
     ASSERT_EQ(deviceB.run().result, std::nullopt);
-    for (const Game& g : deviceA.classic().loadGames()) games.append(g.id);
+    for (const Game& g : deviceA.classic().games().load()) games.append(g.id);
     ASSERT_EQ(games.size(), 3);
-    deviceA.classic().addShot(deliveryOf(games[0], kEndOfA));
-    deviceA.classic().addShot(deliveryOf(games[1], kEndOfA));
+    deviceA.classic().deliveries().addShot(deliveryOf(games[0], kEndOfA));
+    deviceA.classic().deliveries().addShot(deliveryOf(games[1], kEndOfA));
     const SyncReport sent = deviceA.run();
     ASSERT_EQ(sent.pushed, 2);
   }
@@ -119,7 +119,7 @@ TEST_P(DeliveryDuringPull, KeepsTheDeliveryAndThePull) {
   const DeliveryCase& c = GetParam();
   const QString touched = games[c.game];
   deviceB.localFaults.whilePreparing = [&] {
-    deviceB.classic().addShot(deliveryOf(touched, kEndOfB));
+    deviceB.classic().deliveries().addShot(deliveryOf(touched, kEndOfB));
   };
   const SyncReport pull = deviceB.run();
   ASSERT_EQ(pull.result, std::nullopt);
@@ -188,18 +188,18 @@ constexpr std::int64_t kLateStoneNumber = 7;
 const LateWriteCase kLateWrites[] = {
     LateWriteCase{"ADelivery",
                   [](LocalStorage& store, const QString& gameId) {
-                    store.addShot(deliveryOf(gameId, kEndOfB));
+                    store.deliveries().addShot(deliveryOf(gameId, kEndOfB));
                   },
                   [](LocalStorage& store, const QString& gameId) {
                     return holdsDelivery(store, gameId, kEndOfB);
                   }},
     LateWriteCase{"StonePositions",
                   [](LocalStorage& store, const QString& gameId) {
-                    store.addStonePositions(
+                    store.deliveries().addStonePositions(
                         SyncFixtureGenerator(43).stones(gameId, kEndOfB, 1, kLateStoneNumber));
                   },
                   [](LocalStorage& store, const QString& gameId) {
-                    const std::vector<StonePosition> stones = store.loadStonePositions(true);
+                    const std::vector<StonePosition> stones = store.deliveries().loadStonePositions(true);
                     return std::count_if(stones.cbegin(), stones.cend(),
                                          [&](const StonePosition& p) {
                                            return p.gameId == gameId && p.endNumber == kEndOfB;
@@ -212,24 +212,24 @@ const LateWriteCase kLateWrites[] = {
 const LateWriteCase kLateGameWrites[] = {
     LateWriteCase{"AGameRenamed",
                   [](LocalStorage& store, const QString& gameId) {
-                    for (Game g : store.loadGames()) {
+                    for (Game g : store.games().load()) {
                       if (g.id != gameId) continue;
                       g.redTeamName = QStringLiteral("Renamed on B");
-                      store.updateGame(g);
+                      store.games().update(g);
                     }
                   },
                   [](LocalStorage& store, const QString& gameId) {
-                    const std::vector<Game> games = store.loadGames(true);
+                    const std::vector<Game> games = store.games().load(true);
                     return std::any_of(games.cbegin(), games.cend(), [&](const Game& g) {
                       return g.id == gameId && g.redTeamName == QStringLiteral("Renamed on B");
                     });
                   }},
     LateWriteCase{"AnEndScore",
                   [](LocalStorage& store, const QString& gameId) {
-                    store.upsertEndScore(EndScore{gameId, kEndOfB, 3, 1});
+                    store.endScores().upsert(EndScore{gameId, kEndOfB, 3, 1});
                   },
                   [](LocalStorage& store, const QString& gameId) {
-                    const std::vector<EndScore> scores = store.loadEndScores();
+                    const std::vector<EndScore> scores = store.endScores().load();
                     return std::any_of(scores.cbegin(), scores.cend(), [&](const EndScore& e) {
                       return e.gameId == gameId && e.endNumber == kEndOfB && e.redScore == 3;
                     });
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
     lateWriteAndMoment);
 
 bool holdsBoard(LocalStorage& store, const QString& id, const QString& name) {
-  const std::vector<TacticBoard> boards = store.loadTacticBoards(true);
+  const std::vector<TacticBoard> boards = store.tacticBoards().load(true);
   return std::any_of(boards.cbegin(), boards.cend(),
                      [&](const TacticBoard& b) { return b.id == id && b.name == name; });
 }
@@ -317,17 +317,17 @@ class BoardWhileTheListsAreSaved : public WorkerHandoff,
                                    public ::testing::WithParamInterface<SaveMomentCase> {};
 
 TEST_P(BoardWhileTheListsAreSaved, KeepsTheUsersBoardAndThePulledOne) {
-  std::vector<TacticBoard> boards = deviceA.classic().loadTacticBoards(true);
+  std::vector<TacticBoard> boards = deviceA.classic().tacticBoards().load(true);
   ASSERT_EQ(boards.size(), 1U);
   const QString pulled = boards[0].id;
   boards[0].name = QStringLiteral("Renamed on A");
-  deviceA.classic().saveTacticBoards(boards);
+  deviceA.classic().tacticBoards().save(boards);
   ASSERT_EQ(deviceA.run().pushed, 1);
 
   TacticBoard mine = SyncFixtureGenerator(44).tactic(5, 16);
   mine.id = QStringLiteral("drawn-on-b");
   mine.name = QStringLiteral("Drawn on B");
-  std::function<void()> draw = [&] { deviceB.classic().addTacticBoard(mine); };
+  std::function<void()> draw = [&] { deviceB.classic().tacticBoards().add(mine); };
   (GetParam().moment == SaveMoment::before ? deviceB.localFaults.beforeSavingAhead
                                            : deviceB.localFaults.whileSavingAhead) = draw;
   const SyncReport pull = deviceB.run();
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(WorkerHandoff, BoardWhileTheListsAreSaved, ::testing::V
 TEST_F(WorkerHandoff, DeliveryInAPulledGameWhileItsListsAreSavedStays) {
   const QString pulled = games[0];
   deviceB.localFaults.whileSavingAhead = [&] {
-    deviceB.classic().addShot(deliveryOf(pulled, kEndOfB));
+    deviceB.classic().deliveries().addShot(deliveryOf(pulled, kEndOfB));
   };
   const SyncReport pull = deviceB.run();
   ASSERT_EQ(pull.result, std::nullopt);

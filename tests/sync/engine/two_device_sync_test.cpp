@@ -132,30 +132,30 @@ TEST_F(TwoDevices, ConvergeThroughTheBackEnd) {
   expectConverged();
   // Every kind arrived where it belongs; a team stored without an id travels under the legacy id
   // of its name and keeps that id on the other device.
-  EXPECT_EQ(deviceB.classic().loadGames().size(), data.classic.games.size());
-  EXPECT_EQ(deviceB.dm().loadGames().size(), data.dm.games.size());
-  EXPECT_EQ(deviceB.classic().loadTournaments().size(), data.classic.tournaments.size());
-  EXPECT_EQ(deviceB.dm().loadTournaments().size(), data.dm.tournaments.size());
-  EXPECT_EQ(deviceB.classic().loadTacticBoards().size(), data.tactics.size());
+  EXPECT_EQ(deviceB.classic().games().load().size(), data.classic.games.size());
+  EXPECT_EQ(deviceB.dm().games().load().size(), data.dm.games.size());
+  EXPECT_EQ(deviceB.classic().tournaments().load().size(), data.classic.tournaments.size());
+  EXPECT_EQ(deviceB.dm().tournaments().load().size(), data.dm.tournaments.size());
+  EXPECT_EQ(deviceB.classic().tacticBoards().load().size(), data.tactics.size());
   const QString legacyClassic = legacyTeamId(kClassicDisciplineWord, data.classicTeams.back().name);
   const QString legacyDm = legacyTeamId(kDmDisciplineWord, data.dmTeams.back().name);
   EXPECT_TRUE(deviceB.digests().contains(QStringLiteral("team:classic:") + legacyClassic));
   EXPECT_TRUE(deviceB.digests().contains(QStringLiteral("team:dm:") + legacyDm));
   QSet<QString> classicIds;
-  for (const Team& t : deviceB.classic().loadTeams()) classicIds.insert(t.id.value_or(QString()));
+  for (const Team& t : deviceB.classic().teams().loadClassic()) classicIds.insert(t.id.value_or(QString()));
   QSet<QString> dmIds;
-  for (const DmTeam& t : deviceB.dm().loadDmTeams()) dmIds.insert(t.id());
+  for (const DmTeam& t : deviceB.dm().teams().loadDm()) dmIds.insert(t.id());
   EXPECT_TRUE(classicIds.contains(legacyClassic));
   EXPECT_TRUE(dmIds.contains(legacyDm));
 
   // Edits of different entities on both sides, and a deletion.
-  std::vector<Tournament> tournaments = deviceA.classic().loadTournaments();
+  std::vector<Tournament> tournaments = deviceA.classic().tournaments().load();
   ASSERT_FALSE(tournaments.empty());
   tournaments.front().name = QStringLiteral("Renamed on A");
-  deviceA.classic().saveTournaments(tournaments);
-  const std::vector<Game> gamesB = deviceB.classic().loadGames();
+  deviceA.classic().tournaments().save(tournaments);
+  const std::vector<Game> gamesB = deviceB.classic().games().load();
   ASSERT_FALSE(gamesB.empty());
-  deviceB.classic().deleteGame(gamesB.front().id);
+  deviceB.classic().gameStore().deleteGame(gamesB.front().id);
 
   EXPECT_EQ(deviceA.run().pushed, 1);
   const SyncReport b = deviceB.run();
@@ -191,9 +191,9 @@ TEST_F(TwoDevices, SameEntityEditedOnBothLaterVersionWins) {
   (void)deviceB.run();
 
   auto rename = [](SyncDevice& d, const QString& name) {
-    std::vector<Tournament> t = d.classic().loadTournaments();
+    std::vector<Tournament> t = d.classic().tournaments().load();
     t.front().name = name;
-    d.classic().saveTournaments(t);
+    d.classic().tournaments().save(t);
   };
   rename(deviceA, QStringLiteral("A's name"));
   QCoro::Task<> detectA = deviceA.engine.detectOnly();
@@ -206,7 +206,7 @@ TEST_F(TwoDevices, SameEntityEditedOnBothLaterVersionWins) {
   EXPECT_EQ(a.pushed, 0);
   (void)deviceB.run();
   expectConverged();
-  EXPECT_EQ(deviceA.classic().loadTournaments().front().name, QStringLiteral("B's name"));
+  EXPECT_EQ(deviceA.classic().tournaments().load().front().name, QStringLiteral("B's name"));
 }
 
 TEST_F(TwoDevices, SessionEndedByTheOtherDeviceSeesUnauthorizedAndLosesNothing) {
@@ -251,9 +251,9 @@ template <class T, class Store>
 QString removeLegacyTeam(Store& store, QStringView word, const QString& prefix) {
   std::vector<T> teams;
   if constexpr (std::is_same_v<T, Team>) {
-    teams = store.loadTeams();
+    teams = store.teams().loadClassic();
   } else {
-    teams = store.loadDmTeams();
+    teams = store.teams().loadDm();
   }
   const auto idOf = [](const T& t) {
     if constexpr (std::is_same_v<T, Team>) {
@@ -271,7 +271,7 @@ QString removeLegacyTeam(Store& store, QStringView word, const QString& prefix) 
   }
   const QString key = prefix + idOf(*legacy);
   teams.erase(legacy);
-  store.saveTeams(teams);
+  store.teams().save(teams);
   return key;
 }
 
@@ -284,14 +284,14 @@ struct Deletion {
 const Deletion kDeletions[] = {
     {"ClassicGame",
      [](SyncDevice& d) {
-       const QString key = firstGameKey(d.classic().loadGames());
-       d.classic().deleteGame(SyncKeys::idOf(key));
+       const QString key = firstGameKey(d.classic().games().load());
+       d.classic().gameStore().deleteGame(SyncKeys::idOf(key));
        return key;
      }},
     {"MixedDoublesGame",
      [](SyncDevice& d) {
-       const QString key = firstGameKey(d.dm().loadGames());
-       d.dm().deleteGame(SyncKeys::idOf(key));
+       const QString key = firstGameKey(d.dm().games().load());
+       d.dm().gameStore().deleteGame(SyncKeys::idOf(key));
        return key;
      }},
     {"ClassicTeamByLegacyId",
@@ -305,14 +305,14 @@ const Deletion kDeletions[] = {
      }},
     {"Tournament",
      [](SyncDevice& d) {
-       const QString id = d.classic().loadTournaments().front().id;
-       d.classic().deleteTournament(id);
+       const QString id = d.classic().tournaments().load().front().id;
+       d.classic().tournaments().remove(id);
        return SyncKeys::tournament(id);
      }},
     {"TacticsBoard",
      [](SyncDevice& d) {
-       const QString id = d.classic().loadTacticBoards().front().id;
-       d.classic().deleteTacticBoard(id);
+       const QString id = d.classic().tacticBoards().load().front().id;
+       d.classic().tacticBoards().remove(id);
        return QStringLiteral("tactic:") + id;
      }},
 };
@@ -386,14 +386,14 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr std::int64_t kThreeHoursMs = 3LL * 3600 * 1000;
 
 void renameTournament(SyncDevice& d, const QString& id, const QString& name) {
-  std::vector<Tournament> tournaments = d.classic().loadTournaments();
+  std::vector<Tournament> tournaments = d.classic().tournaments().load();
   for (Tournament& t : tournaments)
     if (t.id == id) t.name = name;
-  d.classic().saveTournaments(tournaments);
+  d.classic().tournaments().save(tournaments);
 }
 
 QString tournamentName(SyncDevice& d, const QString& id) {
-  for (const Tournament& t : d.classic().loadTournaments())
+  for (const Tournament& t : d.classic().tournaments().load())
     if (t.id == id) return t.name;
   return {};
 }
@@ -427,9 +427,9 @@ TEST_F(TwoDevices, ClockHoursBehindConvergesWithinTwoRounds) {
   renameTournament(deviceB, x, QStringLiteral("X by B"));
   TacticBoard board = SyncFixtureGenerator(23).tactic(7, 16);
   board.id = QStringLiteral("board-of-b");
-  deviceB.classic().addTacticBoard(board);
+  deviceB.classic().tacticBoards().add(board);
   const QString dmGame = data.dm.games.front().id;
-  deviceB.dm().deleteGame(dmGame);
+  deviceB.dm().gameStore().deleteGame(dmGame);
   renameTournament(deviceA, y, QStringLiteral("Y by A"));
   EXPECT_LE(roundsToConverge(), 2);
   expectConverged();
@@ -445,12 +445,12 @@ TEST_F(TwoDevices, ClockHoursBehindConvergesWithinTwoRounds) {
   renameTournament(deviceB, x, QStringLiteral("X by B again"));
   Game game = data.classic.games.front();
   game.redTeamName = QStringLiteral("Red by A");
-  deviceA.classic().updateGame(game);
-  deviceB.classic().deleteGame(game.id);
+  deviceA.classic().games().update(game);
+  deviceB.classic().gameStore().deleteGame(game.id);
   EXPECT_LE(roundsToConverge(), 2);
   expectConverged();
   EXPECT_EQ(tournamentName(deviceB, x), QStringLiteral("X by A"));
-  const std::vector<Game> gamesOnB = deviceB.classic().loadGames();
+  const std::vector<Game> gamesOnB = deviceB.classic().games().load();
   const auto kept = std::find_if(gamesOnB.begin(), gamesOnB.end(),
                                  [&](const Game& g) { return g.id == game.id; });
   ASSERT_NE(kept, gamesOnB.end());
@@ -486,15 +486,15 @@ TEST_F(TwoDevices, FirstRunWithTheClockHoursBehindPushesWhatTheDeviceWins) {
   // B holds the same data, with its own version of the team and the board and one delivery more
   // in a game; its clock is hours behind the back end's version times.
   storeFixture(data, deviceB.classic(), deviceB.dm());
-  std::vector<Team> teams = deviceB.classic().loadTeams();
+  std::vector<Team> teams = deviceB.classic().teams().loadClassic();
   teams.front().players.front().firstName = QStringLiteral("Renamed on B");
-  deviceB.classic().saveTeams(teams);
-  std::vector<TacticBoard> boards = deviceB.classic().loadTacticBoards();
+  deviceB.classic().teams().save(teams);
+  std::vector<TacticBoard> boards = deviceB.classic().tacticBoards().load();
   boards.front().name = QStringLiteral("Board of B");
-  deviceB.classic().saveTacticBoards(boards);
+  deviceB.classic().tacticBoards().save(boards);
   const QString game = data.classic.games.front().id;
   SyncFixtureGenerator more(37);
-  deviceB.classic().addShot(more.shot(game, 1, shape.deliveriesPerEnd + 1));
+  deviceB.classic().deliveries().addShot(more.shot(game, 1, shape.deliveriesPerEnd + 1));
   const QMap<QString, QString> onB = deviceB.digests();
   deviceB.clockOffsetMs = -kThreeHoursMs;
 
@@ -503,8 +503,8 @@ TEST_F(TwoDevices, FirstRunWithTheClockHoursBehindPushesWhatTheDeviceWins) {
   EXPECT_EQ(deviceB.digests(), onB);
   EXPECT_EQ(deviceA.run().pulled, 3);
   expectConverged();
-  EXPECT_EQ(deviceA.classic().loadShots().size(), data.classic.shots.size() + 1);
-  EXPECT_EQ(deviceA.classic().loadTacticBoards().front().name, QStringLiteral("Board of B"));
+  EXPECT_EQ(deviceA.classic().deliveries().loadShots().size(), data.classic.shots.size() + 1);
+  EXPECT_EQ(deviceA.classic().tacticBoards().load().front().name, QStringLiteral("Board of B"));
 }
 
 TEST_F(TwoDevices, FirstRunWhoseWinningServerGameCannotBeWrittenPushesNothingOverIt) {
@@ -518,7 +518,7 @@ TEST_F(TwoDevices, FirstRunWhoseWinningServerGameCannotBeWrittenPushesNothingOve
   // cannot read it (a newer application's record, say) until the answer is mended.
   storeFixture(data, deviceB.classic(), deviceB.dm());
   const QString game = data.classic.games.front().id;
-  deviceB.classic().deleteShot(game, 1, shape.deliveriesPerEnd);
+  deviceB.classic().deliveries().deleteShot(game, 1, shape.deliveriesPerEnd);
   const QString key = SyncKeys::game(game);
   backend.alterReply = [&](const FakeRequest& request, FakeReply& reply) {
     if (request.path != QStringLiteral("/sync/v3/get")) return;
@@ -551,7 +551,7 @@ TEST_F(TwoDevices, FirstRunWhoseServerDeletionCannotBeAppliedPushesNothingOverIt
   storeFixture(data, deviceA.classic(), deviceA.dm());
   ASSERT_EQ(deviceA.run().result, std::nullopt);
   const QString game = data.classic.games.front().id;
-  deviceA.classic().deleteGame(game);
+  deviceA.classic().gameStore().deleteGame(game);
   ASSERT_EQ(deviceA.run().pushed, 1);
   const QMap<QString, QString> onA = deviceA.digests();
 
@@ -589,14 +589,14 @@ struct MidRunCase {
 class EditDuringRun : public TwoDevicesOf<::testing::TestWithParam<MidRunCase>> {
  protected:
   static void setRed(SyncDevice& d, const QString& gameId, const QString& name) {
-    for (Game g : d.classic().loadGames()) {
+    for (Game g : d.classic().games().load()) {
       if (g.id != gameId) continue;
       g.redTeamName = name;
-      d.classic().updateGame(g);
+      d.classic().games().update(g);
     }
   }
   static QString redOf(SyncDevice& d, const QString& gameId) {
-    for (const Game& g : d.classic().loadGames())
+    for (const Game& g : d.classic().games().load())
       if (g.id == gameId) return g.redTeamName;
     return {};
   }
@@ -679,7 +679,7 @@ TEST_P(DataLoss, EndsSuspiciousRunAfterRunAndTheAccountStaysWhole) {
   ASSERT_EQ(deviceB.run().result, std::nullopt);
   deviceA.settleReports();
   deviceB.settleReports();
-  ASSERT_EQ(deviceB.classic().loadGames().size() + deviceB.dm().loadGames().size(), 10U);
+  ASSERT_EQ(deviceB.classic().games().load().size() + deviceB.dm().games().load().size(), 10U);
 
   const QMap<QString, std::string> account = accountOnBackEnd();
   const QMap<QString, QString> onA = deviceA.digests();

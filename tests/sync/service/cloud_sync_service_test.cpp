@@ -145,18 +145,18 @@ TEST(CloudSyncTrigger, EveryStoreChangeButTheSynchronisationsOwnAsksForAnUpload)
   LocalStorage& classic = *rig.env.store;
   LocalStorage& dm = *rig.env.dmStore;
 
-  classic.addGame(Game{.id = "c"});
-  dm.addGame(Game{.id = "d"});
+  classic.gameStore().addGame(Game{.id = "c"});
+  dm.gameStore().addGame(Game{.id = "d"});
   {
     const StoreChanges::SyncWrites classicMarked(classic.changes());
     const StoreChanges::SyncWrites dmMarked(dm.changes());
-    classic.deleteGame("c");
-    dm.saveTournaments({});
+    classic.gameStore().deleteGame("c");
+    dm.tournaments().save({});
   }
   // Settings and deletion records are not synchronised data.
   classic.saveLocale("en");
   classic.deletions().markGameDeleted("x");
-  dm.deleteGame("d");  // five lists written, five requests
+  dm.gameStore().deleteGame("d");  // five lists written, five requests
   EXPECT_EQ(rig.sync().autoSyncRequests(), 7);
   // Signed out: nothing was armed, and nothing behind the scheduler was made.
   EXPECT_FALSE(rig.sync().wired());
@@ -167,12 +167,12 @@ TEST(CloudSyncTrigger, StopsListeningWhenItGoes) {
   ServiceRig rig;
   rig.start(std::nullopt);
   awaitTask(rig.context->auth().load());
-  rig.env.store->addGame(Game{.id = "a"});
+  rig.env.store->gameStore().addGame(Game{.id = "a"});
   EXPECT_EQ(rig.sync().autoSyncRequests(), 1);
   rig.context.reset();
   // A write after the service is gone reaches no listener.
-  rig.env.store->addGame(Game{.id = "b"});
-  EXPECT_EQ(rig.env.store->loadGames().size(), 2u);
+  rig.env.store->gameStore().addGame(Game{.id = "b"});
+  EXPECT_EQ(rig.env.store->games().load().size(), 2u);
 }
 
 // ---- account switch decisions
@@ -190,9 +190,9 @@ struct SwitchRig : ServiceRig {
     EXPECT_EQ(first.result, std::nullopt);
     sent = first.pushed;
     if (unsent) {
-      std::vector<Team> teams = env.store->loadTeams();
+      std::vector<Team> teams = env.store->teams().loadClassic();
       teams.at(0).name += QStringLiteral(" B");
-      env.store->saveTeams(teams);
+      env.store->teams().save(teams);
     }
     Team theirs{.id = QStringLiteral("theirs"), .name = QStringLiteral("Their team")};
     json::Object data = theirs.toJson();
@@ -239,16 +239,16 @@ TEST(CloudSyncDecision, AcceptingTakesTheDeviceIntoTheNewAccountThenResets) {
 TEST(CloudSyncDecision, KeepingApartEmptiesTheDeviceAndFetchesTheNewAccount) {
   SwitchRig rig(false);
   // A deletion not yet sent is no unsent change; keeping apart forgets it with the device's data.
-  rig.env.store->deleteGame(rig.env.store->loadGames().at(0).id);
+  rig.env.store->gameStore().deleteGame(rig.env.store->games().load().at(0).id);
   ASSERT_FALSE(rig.env.store->deletions().getPendingDeletedGameIds().isEmpty());
   rig.syncNow();
   const SyncReport report = awaitTask(rig.sync().declineAccountTransfer());
   EXPECT_EQ(report, (SyncReport{.pulled = 1}));
   EXPECT_EQ(rig.sync().decision(), std::nullopt);
   EXPECT_EQ(rig.liveOfNewAtReset, (std::vector<int>{1}));
-  EXPECT_EQ(rig.env.store->loadGames().size(), 0U);
-  EXPECT_EQ(rig.env.dmStore->loadGames().size(), 0U);
-  EXPECT_EQ(rig.env.store->loadTeams().size(), 1U);
+  EXPECT_EQ(rig.env.store->games().load().size(), 0U);
+  EXPECT_EQ(rig.env.dmStore->games().load().size(), 0U);
+  EXPECT_EQ(rig.env.store->teams().loadClassic().size(), 1U);
   EXPECT_TRUE(rig.env.store->deletions().getPendingDeletedGameIds().isEmpty());
   EXPECT_TRUE(rig.env.store->deletions().getTombstoneDeletedGameIds().isEmpty());
   EXPECT_EQ(rig.state().account, kNewAccount);
@@ -272,7 +272,7 @@ TEST(CloudSyncDecision, RefusedKeepApartLogsClearsTheDecisionAndStillRuns) {
   EXPECT_TRUE(rig.decisions[2].has_value());
   EXPECT_EQ(report.result, QStringLiteral("account_decision"));
   EXPECT_TRUE(rig.liveOfNewAtReset.empty());
-  EXPECT_EQ(rig.env.store->loadTeams().at(0).name.endsWith(" B"), true);
+  EXPECT_EQ(rig.env.store->teams().loadClassic().at(0).name.endsWith(" B"), true);
 }
 
 TEST(CloudSyncDecision, SignOutDropsTheDecision) {
@@ -361,9 +361,9 @@ void leaveInterruptedDelivery(const QString& dir) {
   {
     MemoryPreferenceStore preferences;
     LocalStorage store(GameDiscipline::classic, DataPaths(beside.path()), preferences);
-    const QString game = store.loadGames().at(0).id;
+    const QString game = store.games().load().at(0).id;
     SyncFixtureGenerator generator(9);
-    store.recordDelivery(generator.shot(game, 6, 1), generator.stones(game, 6, 1, 3));
+    store.deliveries().recordDelivery(generator.shot(game, 6, 1), generator.stones(game, 6, 1, 3));
   }
   const QByteArray shotsTo = fileBytes(beside.filePath("shots.json"));
   const QByteArray stonesTo = fileBytes(beside.filePath("stones.json"));
@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The first read of the shots completes the delivery.
         UnannouncedCase{"DeliveryCompletedByARead", leaveInterruptedDelivery,
-                        [](ServiceRig& rig) { (void)rig.env.store->loadShots(); }},
+                        [](ServiceRig& rig) { (void)rig.env.store->deliveries().loadShots(); }},
         UnannouncedCase{"FileChangedByAnotherProgram", [](const QString&) {},
                         [](ServiceRig& rig) {
                           const QString path = rig.env.dir.filePath(QStringLiteral("tactic_boards.json"));
@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CloudSyncLegacy, TheFirst404SwitchesToTheWholeDataExchangeInTheSameRun) {
   ServiceRig rig;
   rig.start(kOldAccount);
-  rig.env.store->saveTeams({Team{.id = "a", .name = "Alpha"}});
+  rig.env.store->teams().save({Team{.id = "a", .name = "Alpha"}});
   rig.backend.legacyData[kOldAccount] = json::asObject(json::parse(R"({"teams":[{"name":"Gamma"}]})"));
   rig.backend.alterReply = [](const FakeRequest& request, FakeReply& reply) {
     if (request.path.startsWith("/sync/v3/")) reply.status = 404;
@@ -450,7 +450,7 @@ TEST(CloudSyncLegacy, TheFirst404SwitchesToTheWholeDataExchangeInTheSameRun) {
   ASSERT_EQ(rig.server.requestsTo("/sync/push").size(), 1);
   ASSERT_EQ(rig.server.requestsTo("/sync/pull").size(), 1);
   EXPECT_EQ(revisions, QList<int>{1});
-  EXPECT_EQ(rig.env.store->loadTeams().size(), 2U);
+  EXPECT_EQ(rig.env.store->teams().loadClassic().size(), 2U);
   EXPECT_EQ(rig.sync().lastSyncAt(), rig.env.clock.now());
   EXPECT_FALSE(rig.sync().syncing());
 

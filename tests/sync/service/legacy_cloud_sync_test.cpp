@@ -33,21 +33,21 @@ DateTime at(int day) { return DateTime::utc(2024, 5, day, 10, 0, 0); }
 
 // Stored data of both disciplines, small enough to read the push body byte for byte.
 void storeSmallFixture(LocalStorage& classic, LocalStorage& dm) {
-  classic.saveGames({Game{.id = "c1", .redTeamName = "Alpha", .yellowTeamName = "Beta", .createdAt = at(1),
+  classic.games().save({Game{.id = "c1", .redTeamName = "Alpha", .yellowTeamName = "Beta", .createdAt = at(1),
                           .ends = 8, .tournamentId = "t1"}});
   ShotRecord shot{.gameId = "c1", .playerName = "Ann"};
   ShotRecord orphan{.gameId = "gone", .shotNumber = 2};
-  classic.saveShots({shot, orphan});
-  classic.saveStonePositions({StonePosition{.gameId = "c1", .x = 0.5, .y = 0.25}});
-  classic.saveEndScores({EndScore{.gameId = "c1", .redScore = 2}});
-  classic.saveTeams({Team{.id = "team-a", .name = "Alpha", .players = {Player{.firstName = "Ann", .lastName = "Lee"}}}});
-  classic.saveTournaments({Tournament{.id = "t1", .name = "Cup", .createdAt = at(2)}});
-  classic.saveTacticBoards({TacticBoard{.id = "b1", .name = "Board", .createdAt = at(3)}});
+  classic.deliveries().saveShots({shot, orphan});
+  classic.deliveries().saveStonePositions({StonePosition{.gameId = "c1", .x = 0.5, .y = 0.25}});
+  classic.endScores().save({EndScore{.gameId = "c1", .redScore = 2}});
+  classic.teams().save({Team{.id = "team-a", .name = "Alpha", .players = {Player{.firstName = "Ann", .lastName = "Lee"}}}});
+  classic.tournaments().save({Tournament{.id = "t1", .name = "Cup", .createdAt = at(2)}});
+  classic.tacticBoards().save({TacticBoard{.id = "b1", .name = "Board", .createdAt = at(3)}});
 
-  dm.saveGames({Game{.id = "d1", .redTeamName = "Pair", .yellowTeamName = "Duo", .createdAt = at(4), .ends = 8}});
-  dm.saveStonePositions({StonePosition{.gameId = "d1", .team = "yellow", .x = 1.0, .y = 2.0, .stoneNumber = 3}});
-  dm.saveTeams({DmTeam{.storedId = "pair-1", .name = "Pair", .lead = {"Kim", "Roe"}, .second = {"Max", "Fox"}}});
-  dm.saveTournaments({Tournament{.id = "t2", .name = "Mixed", .createdAt = at(5)}});
+  dm.games().save({Game{.id = "d1", .redTeamName = "Pair", .yellowTeamName = "Duo", .createdAt = at(4), .ends = 8}});
+  dm.deliveries().saveStonePositions({StonePosition{.gameId = "d1", .team = "yellow", .x = 1.0, .y = 2.0, .stoneNumber = 3}});
+  dm.teams().save({DmTeam{.storedId = "pair-1", .name = "Pair", .lead = {"Kim", "Roe"}, .second = {"Max", "Fox"}}});
+  dm.tournaments().save({Tournament{.id = "t2", .name = "Mixed", .createdAt = at(5)}});
 
   classic.deletions().markGameDeleted("old-game");
   classic.deletions().markTournamentDeleted("old-cup");
@@ -313,11 +313,11 @@ TEST(LegacyExchange, TheTimeLimitCoversTheWholeTransfer) {
 
 // Stored on the device before the pull.
 void storeLocalRecords(LegacyRig& rig) {
-  rig.classic.saveGames({Game{.id = "g1", .redTeamName = "Local Red", .createdAt = at(1)}});
-  rig.classic.saveShots({ShotRecord{.gameId = "g1", .playerName = "Local"}});
-  rig.classic.saveTeams({Team{.id = "a", .name = "Alpha", .players = {Player{.firstName = "Local"}}}});
-  rig.classic.saveTacticBoards({TacticBoard{.id = "b1", .name = "Local board", .createdAt = at(1)}});
-  rig.dm.saveTournaments({Tournament{.id = "t1", .name = "Local cup", .createdAt = at(1)}});
+  rig.classic.games().save({Game{.id = "g1", .redTeamName = "Local Red", .createdAt = at(1)}});
+  rig.classic.deliveries().saveShots({ShotRecord{.gameId = "g1", .playerName = "Local"}});
+  rig.classic.teams().save({Team{.id = "a", .name = "Alpha", .players = {Player{.firstName = "Local"}}}});
+  rig.classic.tacticBoards().save({TacticBoard{.id = "b1", .name = "Local board", .createdAt = at(1)}});
+  rig.dm.tournaments().save({Tournament{.id = "t1", .name = "Local cup", .createdAt = at(1)}});
   rig.classic.deletions().markGameDeleted("deleted-game");
   rig.classic.deletions().markTeamDeleted("Deleted Team", std::nullopt);
   rig.classic.deletions().markTournamentDeleted("deleted-cup");
@@ -368,41 +368,41 @@ TEST(LegacyPull, AddsOnlyWhatTheDeviceLacksAndNeverChangesAStoredRecord) {
   EXPECT_EQ(rig.marks, 1);
   EXPECT_FALSE(rig.syncing());
 
-  const std::vector<Game> classicGames = rig.classic.loadGames(true);
+  const std::vector<Game> classicGames = rig.classic.games().load(true);
   EXPECT_EQ(idsOf(classicGames), (QStringList{"g1", "g2"}));
   EXPECT_EQ(classicGames[0].redTeamName, "Local Red");
   EXPECT_EQ(classicGames[1].redTeamName, "New");
-  EXPECT_EQ(idsOf(rig.dm.loadGames(true)), QStringList{"d1"});
+  EXPECT_EQ(idsOf(rig.dm.games().load(true)), QStringList{"d1"});
 
   // g1 keeps its one shot: neither its own package nor another game's adds to it.
-  const std::vector<ShotRecord> shots = rig.classic.loadShots(true);
+  const std::vector<ShotRecord> shots = rig.classic.deliveries().loadShots(true);
   ASSERT_EQ(shots.size(), 2U);
   EXPECT_EQ(shots[0].playerName, "Local");
   EXPECT_EQ(shots[1].gameId, "g2");
   EXPECT_EQ(shots[1].shotNumber, 1);
-  EXPECT_EQ(rig.classic.loadStonePositions(true).size(), 1U);
-  EXPECT_EQ(rig.classic.loadEndScores().size(), 1U);
-  EXPECT_EQ(rig.dm.loadStonePositions(true).size(), 1U);
-  EXPECT_TRUE(rig.dm.loadShots(true).empty());
+  EXPECT_EQ(rig.classic.deliveries().loadStonePositions(true).size(), 1U);
+  EXPECT_EQ(rig.classic.endScores().load().size(), 1U);
+  EXPECT_EQ(rig.dm.deliveries().loadStonePositions(true).size(), 1U);
+  EXPECT_TRUE(rig.dm.deliveries().loadShots(true).empty());
 
-  const std::vector<Team> teams = rig.classic.loadTeams(true);
+  const std::vector<Team> teams = rig.classic.teams().loadClassic(true);
   ASSERT_EQ(teams.size(), 2U);
   EXPECT_EQ(teams[0].players.front().firstName, "Local");
   EXPECT_EQ(teams[1].name, "Gamma");
   EXPECT_TRUE(teams[1].players.isEmpty());
-  const std::vector<DmTeam> pairs = rig.dm.loadDmTeams(true);
+  const std::vector<DmTeam> pairs = rig.dm.teams().loadDm(true);
   ASSERT_EQ(pairs.size(), 1U);
   EXPECT_EQ(pairs[0].name, "Pair");
 
   // The mixed-doubles tournament t1 is stored; its classic twin is new to the classic store.
-  const std::vector<Tournament> dmCups = rig.dm.loadTournaments(true);
+  const std::vector<Tournament> dmCups = rig.dm.tournaments().load(true);
   ASSERT_EQ(dmCups.size(), 1U);
   EXPECT_EQ(dmCups[0].name, "Local cup");
-  const std::vector<Tournament> classicCups = rig.classic.loadTournaments(true);
+  const std::vector<Tournament> classicCups = rig.classic.tournaments().load(true);
   ASSERT_EQ(classicCups.size(), 1U);
   EXPECT_EQ(classicCups[0].name, "Classic twin");
 
-  const std::vector<TacticBoard> boards = rig.classic.loadTacticBoards(true);
+  const std::vector<TacticBoard> boards = rig.classic.tacticBoards().load(true);
   ASSERT_EQ(boards.size(), 2U);
   EXPECT_EQ(boards[0].name, "Local board");
   EXPECT_EQ(boards[1].id, "b2");
@@ -421,8 +421,8 @@ TEST(LegacyPull, MissingListsReadAsEmpty) {
   LegacyRig rig;
   rig.serve(R"({"games":[{"id":"g1","createdAt":"2024-05-01T10:00:00.000Z"}]})");
   EXPECT_EQ(rig.pull(), (SyncPullResult{.success = true, .games = 1}));
-  EXPECT_EQ(idsOf(rig.classic.loadGames(true)), QStringList{"g1"});
-  EXPECT_TRUE(rig.classic.loadShots(true).empty());
+  EXPECT_EQ(idsOf(rig.classic.games().load(true)), QStringList{"g1"});
+  EXPECT_TRUE(rig.classic.deliveries().loadShots(true).empty());
 }
 
 TEST(LegacyPull, AFailedAnswerWritesNothing) {
@@ -446,8 +446,8 @@ TEST(LegacyPull, AFailedAnswerWritesNothing) {
     if (!c.message.isEmpty()) {
       EXPECT_EQ(*result.message, c.message) << c.name;
     }
-    EXPECT_TRUE(rig.classic.loadTacticBoards(true).empty()) << c.name;
-    EXPECT_TRUE(rig.classic.loadGames(true).empty()) << c.name;
+    EXPECT_TRUE(rig.classic.tacticBoards().load(true).empty()) << c.name;
+    EXPECT_TRUE(rig.classic.games().load(true).empty()) << c.name;
     EXPECT_EQ(rig.marks, 0) << c.name;
     EXPECT_FALSE(rig.syncing()) << c.name;
   }
@@ -464,10 +464,10 @@ TEST(LegacyPull, AFailurePartWayKeepsWhatWasMergedBeforeIt) {
     const SyncPullResult result = rig.pull();
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.total(), 0);
-    EXPECT_EQ(rig.classic.loadTacticBoards(true).size(), 1U);
-    EXPECT_EQ(rig.classic.loadTeams(true).size(), 1U);
-    EXPECT_EQ(rig.classic.loadTournaments(true).size(), 1U);
-    EXPECT_TRUE(rig.classic.loadGames(true).empty());
+    EXPECT_EQ(rig.classic.tacticBoards().load(true).size(), 1U);
+    EXPECT_EQ(rig.classic.teams().loadClassic(true).size(), 1U);
+    EXPECT_EQ(rig.classic.tournaments().load(true).size(), 1U);
+    EXPECT_TRUE(rig.classic.games().load(true).empty());
     EXPECT_EQ(rig.marks, 0);
   }
   {
@@ -481,9 +481,9 @@ TEST(LegacyPull, AFailurePartWayKeepsWhatWasMergedBeforeIt) {
     EXPECT_FALSE(result.success);
     ASSERT_TRUE(result.message);
     EXPECT_TRUE(result.message->contains("dm_games.json")) << result.message->toStdString();
-    EXPECT_EQ(idsOf(rig.classic.loadGames(true)), QStringList{"g1"});
-    EXPECT_EQ(rig.classic.loadShots(true).size(), 1U);
-    EXPECT_TRUE(rig.dm.loadGames(true).empty());
+    EXPECT_EQ(idsOf(rig.classic.games().load(true)), QStringList{"g1"});
+    EXPECT_EQ(rig.classic.deliveries().loadShots(true).size(), 1U);
+    EXPECT_TRUE(rig.dm.games().load(true).empty());
     EXPECT_FALSE(rig.syncing());
   }
 }
@@ -498,11 +498,11 @@ TEST(LegacyPull, ADataSetLargerThanAnyOtherAnswerIsReadAsItArrives) {
   EXPECT_EQ(result, (SyncPullResult{.success = true, .games = kGames, .teams = 1}))
       << result.message.value_or("").toStdString();
   EXPECT_GT(rig.server.traffic().value(QStringLiteral("GET /sync/pull")).bytesOut, qint64(64) << 20);
-  const std::vector<Game> games = rig.classic.loadGames(true);
+  const std::vector<Game> games = rig.classic.games().load(true);
   ASSERT_EQ(games.size(), std::size_t(kGames));
   EXPECT_EQ(games.back().id, "g000759");
-  EXPECT_EQ(rig.classic.loadShots(true).size(), std::size_t(kGames * kShots));
-  EXPECT_EQ(rig.classic.loadStonePositions(true).size(), std::size_t(kGames * kShots));
+  EXPECT_EQ(rig.classic.deliveries().loadShots(true).size(), std::size_t(kGames * kShots));
+  EXPECT_EQ(rig.classic.deliveries().loadStonePositions(true).size(), std::size_t(kGames * kShots));
   EXPECT_EQ(rig.marks, 1);
 }
 
@@ -516,8 +516,8 @@ TEST(LegacyPull, ADataSetCutShortWritesNothing) {
   };
   const SyncPullResult result = rig.pull();
   EXPECT_FALSE(result.success);
-  EXPECT_TRUE(rig.classic.loadTacticBoards(true).empty());
-  EXPECT_TRUE(rig.classic.loadTeams(true).empty());
+  EXPECT_TRUE(rig.classic.tacticBoards().load(true).empty());
+  EXPECT_TRUE(rig.classic.teams().loadClassic(true).empty());
   EXPECT_EQ(rig.marks, 0);
 }
 
@@ -555,7 +555,7 @@ TEST(LegacyExchange, AnEndedSessionEndsTheExchangeAndChangesNothing) {
     EXPECT_EQ(rig.marks, 0);
     EXPECT_FALSE(rig.syncing());
     EXPECT_EQ(rig.pending(), kFixtureDeletions);
-    EXPECT_EQ(idsOf(rig.classic.loadGames(true)), QStringList{"c1"});
+    EXPECT_EQ(idsOf(rig.classic.games().load(true)), QStringList{"c1"});
   }
 }
 
@@ -572,8 +572,8 @@ TEST(LegacySyncV2, PullsOnlyAfterAGoodPushAndCountsWhatThePullAdded) {
   storeSmallFixture(rig.classic, rig.dm);
   EXPECT_EQ(awaitTask(rig.legacy->syncV2()), (LegacySyncOutcome{.success = true, .pulled = 2}));
   // The push stored the device's records; the pull added the server's two it lacked.
-  EXPECT_EQ(rig.classic.loadTeams(true).size(), 2U);
-  EXPECT_EQ(idsOf(rig.classic.loadGames(true)), (QStringList{"c1", "g9"}));
+  EXPECT_EQ(rig.classic.teams().loadClassic(true).size(), 2U);
+  EXPECT_EQ(idsOf(rig.classic.games().load(true)), (QStringList{"c1", "g9"}));
   EXPECT_EQ(rig.marks, 2);
 }
 

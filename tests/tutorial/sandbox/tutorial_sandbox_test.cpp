@@ -163,12 +163,12 @@ TEST_F(TutorialSandboxTest, APracticeGameAsksNothingOnLeavingAndRefusesExport) {
 TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
   ASSERT_TRUE(dataDir().isValid());
   Game stored = classicGame(QStringLiteral("kept"));
-  LocalStorage::instance(GameDiscipline::classic).addGame(stored);
+  LocalStorage::instance(GameDiscipline::classic).gameStore().addGame(stored);
   ShotRecord shot;
   shot.gameId = stored.id;
-  LocalStorage::instance(GameDiscipline::classic).addShot(shot);
-  LocalStorage::instance(GameDiscipline::classic).upsertEndScore(EndScore{stored.id, 1, 1, 0});
-  (void)LocalStorage::instance(GameDiscipline::doubleMixed).loadGames();
+  LocalStorage::instance(GameDiscipline::classic).deliveries().addShot(shot);
+  LocalStorage::instance(GameDiscipline::classic).endScores().upsert(EndScore{stored.id, 1, 1, 0});
+  (void)LocalStorage::instance(GameDiscipline::doubleMixed).games().load();
   const std::map<QString, QByteArray> before = snapshot(dataDir().path());
   ASSERT_FALSE(before.empty());
 
@@ -232,9 +232,9 @@ TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
   settle();
 
   EXPECT_EQ(snapshot(dataDir().path()), before);
-  for (const ShotRecord& s : LocalStorage::instance(GameDiscipline::classic).loadShots()) EXPECT_EQ(s.gameId, stored.id);
-  EXPECT_EQ(LocalStorage::instance(GameDiscipline::classic).loadGames().size(), 1u);
-  EXPECT_TRUE(LocalStorage::instance(GameDiscipline::doubleMixed).loadShots().empty());
+  for (const ShotRecord& s : LocalStorage::instance(GameDiscipline::classic).deliveries().loadShots()) EXPECT_EQ(s.gameId, stored.id);
+  EXPECT_EQ(LocalStorage::instance(GameDiscipline::classic).games().load().size(), 1u);
+  EXPECT_TRUE(LocalStorage::instance(GameDiscipline::doubleMixed).deliveries().loadShots().empty());
 }
 
 }  // namespace

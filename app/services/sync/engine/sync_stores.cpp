@@ -20,69 +20,69 @@ namespace {
 template <class Store>
 GameTables commonTables(Store& store) {
   GameTables t;
-  t.loadGames = [&store](bool strict) { return store.loadGames(strict); };
-  t.saveGames = [&store](std::vector<Game> games) { store.saveGames(std::move(games)); };
-  t.loadShots = [&store](bool strict) { return store.loadShots(strict); };
-  t.saveShots = [&store](std::vector<ShotRecord> shots) { store.saveShots(std::move(shots)); };
-  t.loadStonePositions = [&store](bool strict) { return store.loadStonePositions(strict); };
+  t.loadGames = [&store](bool strict) { return store.games().load(strict); };
+  t.saveGames = [&store](std::vector<Game> games) { store.games().save(std::move(games)); };
+  t.loadShots = [&store](bool strict) { return store.deliveries().loadShots(strict); };
+  t.saveShots = [&store](std::vector<ShotRecord> shots) { store.deliveries().saveShots(std::move(shots)); };
+  t.loadStonePositions = [&store](bool strict) { return store.deliveries().loadStonePositions(strict); };
   t.saveStonePositions = [&store](std::vector<StonePosition> positions) {
-    store.saveStonePositions(std::move(positions));
+    store.deliveries().saveStonePositions(std::move(positions));
   };
-  t.encodeShots = &Store::encodeShots;
+  t.encodeShots = &DeliveriesTable::encodeShots;
   t.saveEncodedShots = [&store](std::vector<ShotRecord> shots, EncodedList text) {
-    store.saveShots(std::move(shots), std::move(text));
+    store.deliveries().saveShots(std::move(shots), std::move(text));
   };
-  t.encodeStonePositions = &Store::encodeStonePositions;
+  t.encodeStonePositions = &DeliveriesTable::encodeStonePositions;
   t.saveEncodedStonePositions = [&store](std::vector<StonePosition> positions, EncodedList text) {
-    store.saveStonePositions(std::move(positions), std::move(text));
+    store.deliveries().saveStonePositions(std::move(positions), std::move(text));
   };
   t.loadShotsVersioned = [&store](bool strict, std::uint64_t& version) {
-    return store.loadShotsVersioned(strict, version);
+    return store.deliveries().loadShotsVersioned(strict, version);
   };
   t.saveEncodedShotsIfUnchanged = [&store](std::uint64_t version, std::vector<ShotRecord> shots,
                                            EncodedList text) {
-    return store.saveShotsIfUnchanged(version, std::move(shots), std::move(text));
+    return store.deliveries().saveShotsIfUnchanged(version, std::move(shots), std::move(text));
   };
   t.loadStonePositionsVersioned = [&store](bool strict, std::uint64_t& version) {
-    return store.loadStonePositionsVersioned(strict, version);
+    return store.deliveries().loadStonePositionsVersioned(strict, version);
   };
   t.saveEncodedStonePositionsIfUnchanged = [&store](std::uint64_t version,
                                                     std::vector<StonePosition> positions,
                                                     EncodedList text) {
-    return store.saveStonePositionsIfUnchanged(version, std::move(positions), std::move(text));
+    return store.deliveries().saveStonePositionsIfUnchanged(version, std::move(positions), std::move(text));
   };
-  t.shotsVersion = [&store](bool strict) { return store.shotsVersion(strict); };
-  t.stonePositionsVersion = [&store](bool strict) { return store.stonePositionsVersion(strict); };
+  t.shotsVersion = [&store](bool strict) { return store.deliveries().shotsVersion(strict); };
+  t.stonePositionsVersion = [&store](bool strict) { return store.deliveries().stonePositionsVersion(strict); };
   t.loadShotsOfGames = [&store](const QSet<QString>& ids, bool strict) {
-    return store.loadShotsOfGames(ids, strict);
+    return store.deliveries().loadShotsOfGames(ids, strict);
   };
   t.loadStonePositionsOfGames = [&store](const QSet<QString>& ids, bool strict) {
-    return store.loadStonePositionsOfGames(ids, strict);
+    return store.deliveries().loadStonePositionsOfGames(ids, strict);
   };
-  t.loadEndScores = [&store] { return store.loadEndScores(); };
-  t.saveEndScores = [&store](const std::vector<EndScore>& scores) { store.saveEndScores(scores); };
+  t.loadEndScores = [&store] { return store.endScores().load(); };
+  t.saveEndScores = [&store](const std::vector<EndScore>& scores) { store.endScores().save(scores); };
   t.loadGamesVersioned = [&store](bool strict, std::uint64_t& version) {
-    return store.loadGamesVersioned(strict, version);
+    return store.games().loadVersioned(strict, version);
   };
-  t.gamesVersion = [&store](bool strict) { return store.gamesVersion(strict); };
-  t.encodeGames = &Store::encodeGames;
+  t.gamesVersion = [&store](bool strict) { return store.games().version(strict); };
+  t.encodeGames = &GamesTable::encode;
   t.saveEncodedGames = [&store](std::vector<Game> games, EncodedList text) {
-    store.saveGames(std::move(games), std::move(text));
+    store.games().save(std::move(games), std::move(text));
   };
-  t.prepareGames = [&store](const EncodedList& text) { return store.prepareGames(text); };
-  t.endScoresUtf8 = [&store] { return store.endScoresUtf8(); };
-  t.encodeEndScores = &Store::encodeEndScores;
+  t.prepareGames = [&store](const EncodedList& text) { return store.games().prepare(text); };
+  t.endScoresUtf8 = [&store] { return store.endScores().utf8(); };
+  t.encodeEndScores = &EndScoresTable::encode;
   t.saveEndScoresOver = [&store](std::string_view stored, std::vector<EndScore> scores,
                                  QString text, std::string_view utf8) {
-    return store.saveEndScoresOver(stored, std::move(scores), std::move(text), utf8);
+    return store.endScores().saveOver(stored, std::move(scores), std::move(text), utf8);
   };
   t.prepareEndScoresText = [&store](const QString& text) {
     store.preferences().prepareString(text);
   };
-  t.writeLineupTexts = [&store](const GameTables::LineupTextWrites& lineups) { store.writeLineupTexts(lineups); };
-  t.loadTournaments = [&store](bool strict) { return store.loadTournaments(strict); };
+  t.writeLineupTexts = [&store](const GameTables::LineupTextWrites& lineups) { store.lineups().writeTexts(lineups); };
+  t.loadTournaments = [&store](bool strict) { return store.tournaments().load(strict); };
   t.saveTournaments = [&store](const std::vector<Tournament>& tournaments) {
-    store.saveTournaments(tournaments);
+    store.tournaments().save(tournaments);
   };
   return t;
 }
@@ -120,9 +120,9 @@ SyncWords syncWordsOf(GameDiscipline kind) {
 template <class T>
 std::vector<T> storedTeams(LocalStorage& store, bool strict) {
   if constexpr (std::is_same_v<T, DmTeam>) {
-    return store.loadDmTeams(strict);
+    return store.teams().loadDm(strict);
   } else {
-    return store.loadTeams(strict);
+    return store.teams().loadClassic(strict);
   }
 }
 
@@ -150,19 +150,19 @@ GameTables GameTables::of(const Discipline& discipline) {
     }
   };
   t.lineupsFromText = lineupsFromTextVia(t.readLineups);
-  t.loadLineupText = [&store](const QString& gameId) { return store.loadLineupText(gameId); };
+  t.loadLineupText = [&store](const QString& gameId) { return store.lineups().loadText(gameId); };
   t.loadLineups = [&store, fromText = t.lineupsFromText](
                       const QString& gameId) -> std::optional<json::Object> {
-    const std::optional<QString> text = store.loadLineupText(gameId);
+    const std::optional<QString> text = store.lineups().loadText(gameId);
     if (!text) return std::nullopt;
     return fromText(*text);
   };
   t.saveLineups = [&store, reread](const QString& gameId, const json::Object& lineups) {
-    store.writeLineupObjects({{gameId, reread(lineups)}});
+    store.lineups().writeObjects({{gameId, reread(lineups)}});
   };
-  t.deleteLineups = [&store](const QString& gameId) { store.deleteActiveLineups(gameId); };
+  t.deleteLineups = [&store](const QString& gameId) { store.lineups().remove(gameId); };
   t.writeLineups = [&store, reread](const LineupWrites& given) {
-    LocalStorage::LineupWrites lineups;
+    LineupsTable::Writes lineups;
     lineups.reserve(given.size());
     for (const auto& [gameId, value] : given) {
       if (value) {
@@ -171,7 +171,7 @@ GameTables GameTables::of(const Discipline& discipline) {
         lineups.emplace_back(gameId, std::nullopt);
       }
     }
-    store.writeLineupObjects(lineups);
+    store.lineups().writeObjects(lineups);
   };
   t.encodeLineups = [reread](const json::Object& lineups) {
     return QString::fromStdString(json::write(reread(lineups)));
@@ -244,9 +244,9 @@ TeamTable<T> TeamTable<T>::of(const Discipline& discipline) {
   return {
       .disciplineWord = discipline.layout().teamDisciplineWord,
       .load = [&store](bool strict) { return storedTeams<T>(store, strict); },
-      .save = [&store](const std::vector<T>& teams) { store.saveTeams(teams); },
-      .write = [&store](const std::vector<T>& teams) { store.writeTeamList(teams); },
-      .prepare = [&store](const std::vector<T>& teams) { return store.prepareTeamList(teams); },
+      .save = [&store](const std::vector<T>& teams) { store.teams().save(teams); },
+      .write = [&store](const std::vector<T>& teams) { store.teams().write(teams); },
+      .prepare = [&store](const std::vector<T>& teams) { return store.teams().prepare(teams); },
   };
 }
 
@@ -263,18 +263,18 @@ SyncStores SyncStores::of(const std::vector<Discipline>& disciplines) {
   s.dmTeams = TeamTable<DmTeam>::of(dmDiscipline);
   // The tactics boards and the deletion records of both disciplines are the classic store's.
   LocalStorage& classic = deviceStoreOf(classicDiscipline);
-  s.loadTacticBoards = [&classic](bool strict) { return classic.loadTacticBoards(strict); };
+  s.loadTacticBoards = [&classic](bool strict) { return classic.tacticBoards().load(strict); };
   s.saveTacticBoards = [&classic](std::vector<TacticBoard> boards) {
-    classic.saveTacticBoards(std::move(boards));
+    classic.tacticBoards().save(std::move(boards));
   };
   s.loadTacticBoardsVersioned = [&classic](bool strict, std::uint64_t& version) {
-    return classic.loadTacticBoardsVersioned(strict, version);
+    return classic.tacticBoards().loadVersioned(strict, version);
   };
-  s.encodeTacticBoards = &LocalStorage::encodeTacticBoards;
+  s.encodeTacticBoards = &TacticBoardsTable::encode;
   s.saveEncodedTacticBoardsIfUnchanged = [&classic](std::uint64_t version,
                                                     std::vector<TacticBoard> boards,
                                                     EncodedList text) {
-    return classic.saveTacticBoardsIfUnchanged(version, std::move(boards), std::move(text));
+    return classic.tacticBoards().saveIfUnchanged(version, std::move(boards), std::move(text));
   };
   s.records = &classic;
   for (const Discipline& discipline : disciplines) {

@@ -37,9 +37,9 @@ json::Array jsonOf(const std::vector<const T*>& records) {
 template <typename TeamT>
 std::vector<TeamT> storedTeams(LocalStorage& store, bool strict) {
   if constexpr (std::is_same_v<TeamT, DmTeam>) {
-    return store.loadDmTeams(strict);
+    return store.teams().loadDm(strict);
   } else {
-    return store.loadTeams(strict);
+    return store.teams().loadClassic(strict);
   }
 }
 
@@ -47,12 +47,12 @@ std::vector<TeamT> storedTeams(LocalStorage& store, bool strict) {
 template <typename TeamT>
 struct Side {
   explicit Side(LocalStorage& store)
-      : games(store.loadGames(true)),
-        shots(store.loadShots(true)),
-        stones(store.loadStonePositions(true)),
-        endScores(store.loadEndScores()),
+      : games(store.games().load(true)),
+        shots(store.deliveries().loadShots(true)),
+        stones(store.deliveries().loadStonePositions(true)),
+        endScores(store.endScores().load()),
         teams(storedTeams<TeamT>(store, true)),
-        tournaments(store.loadTournaments(true)) {}
+        tournaments(store.tournaments().load(true)) {}
 
   std::vector<Game> games;
   std::vector<ShotRecord> shots;
@@ -141,7 +141,7 @@ std::int64_t mergeTeams(LocalStorage& store, LegacyPulledList<TeamType>& receive
     teams.push_back(std::move(team));
     ++added;
   }
-  if (added > 0) store.saveTeams(teams);
+  if (added > 0) store.teams().save(teams);
   return added;
 }
 
@@ -165,30 +165,30 @@ std::vector<T> appended(std::vector<T> stored, std::vector<T>& added) {
 template <typename Store>
 void saveTaken(Store& store, Taken& taken) {
   if (taken.games.size() == taken.storedCount) return;
-  store.saveGames(std::move(taken.games));
-  if (!taken.shots.empty()) store.saveShots(appended(store.loadShots(true), taken.shots));
+  store.games().save(std::move(taken.games));
+  if (!taken.shots.empty()) store.deliveries().saveShots(appended(store.deliveries().loadShots(true), taken.shots));
   if (!taken.stones.empty()) {
-    store.saveStonePositions(appended(store.loadStonePositions(true), taken.stones));
+    store.deliveries().saveStonePositions(appended(store.deliveries().loadStonePositions(true), taken.stones));
   }
-  if (!taken.endScores.empty()) store.saveEndScores(appended(store.loadEndScores(), taken.endScores));
+  if (!taken.endScores.empty()) store.endScores().save(appended(store.endScores().load(), taken.endScores));
 }
 
 // Appends the tournament unless one with its id is stored, saving the list at once.
 template <typename Store>
 bool appendTournament(Store& store, Tournament tournament) {
-  std::vector<Tournament> stored = store.loadTournaments(true);
+  std::vector<Tournament> stored = store.tournaments().load(true);
   const bool known = std::any_of(stored.begin(), stored.end(),
                                  [&](const Tournament& t) { return t.id == tournament.id; });
   if (known) return false;
   stored.push_back(std::move(tournament));
-  store.saveTournaments(stored);
+  store.tournaments().save(stored);
   return true;
 }
 
 template <typename Store>
 Taken storedGames(Store& store) {
   Taken taken;
-  taken.games = store.loadGames(true);
+  taken.games = store.games().load(true);
   taken.storedCount = taken.games.size();
   for (const Game& game : taken.games) taken.ids.insert(game.id);
   return taken;
@@ -209,7 +209,7 @@ json::Object legacyGamePackage(const json::Object& game, bool doubleMixed, json:
 LegacyPushSnapshot readLegacyPush(LocalStorage& classic, LocalStorage& dm) {
   const Side<Team> classicSide(classic);
   const Side<DmTeam> dmSide(dm);
-  const std::vector<TacticBoard> boards = classic.loadTacticBoards(true);
+  const std::vector<TacticBoard> boards = classic.tacticBoards().load(true);
   LegacyPushSnapshot snapshot;
   snapshot.deletions = PendingDeletions{
       .gameIds = classic.deletions().getPendingDeletedGameIds(),
@@ -257,7 +257,7 @@ LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, Local
   LegacyPullCounts counts;
 
   if (!set.tactics.isEmpty()) {
-    std::vector<TacticBoard> stored = classic.loadTacticBoards(true);
+    std::vector<TacticBoard> stored = classic.tacticBoards().load(true);
     if (set.tactics.error) std::rethrow_exception(set.tactics.error);
     QSet<QString> ids;
     for (const TacticBoard& board : stored) ids.insert(board.id);
@@ -268,7 +268,7 @@ LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, Local
       stored.push_back(std::move(board));
     }
     counts.tactics = static_cast<std::int64_t>(stored.size() - before);
-    if (counts.tactics > 0) classic.saveTacticBoards(std::move(stored));
+    if (counts.tactics > 0) classic.tacticBoards().save(std::move(stored));
   }
 
   counts.teams = mergeTeams(classic, set.teams, deletedTeams);

@@ -32,7 +32,7 @@ class GameLauncherTest : public LauncherFixture {
 };
 
 TEST_F(GameLauncherTest, OngoingClassicGameOpensLiveAndCompletesWhenThePageCloses) {
-  classic->addGame(classicGame());
+  classic->gameStore().addGame(classicGame());
   const auto launch = open(classicGame(), false);
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
@@ -47,7 +47,7 @@ TEST_F(GameLauncherTest, OngoingClassicGameOpensLiveAndCompletesWhenThePageClose
   // Recorded through the launcher's store.
   recordDelivery();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
-  EXPECT_EQ(classic->loadShots().size(), 1u);
+  EXPECT_EQ(classic->deliveries().loadShots().size(), 1u);
 
   leaveLive();
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
@@ -58,7 +58,7 @@ TEST_F(GameLauncherTest, OngoingClassicGameOpensLiveAndCompletesWhenThePageClose
 TEST_F(GameLauncherTest, CompletedClassicGameOpensItsSummary) {
   Game game = classicGame();
   game.status = GameStatus::completed;
-  classic->addGame(game);
+  classic->gameStore().addGame(game);
   const auto launch = open(game, false);
   auto* summary = topAs<MatchSummaryScreen>();
   ASSERT_NE(summary, nullptr);
@@ -71,11 +71,11 @@ TEST_F(GameLauncherTest, CompletedClassicGameOpensItsSummary) {
 }
 
 TEST_F(GameLauncherTest, MixedDoublesGameOpensWithThePairsFoundByExactNameAndIgnoresTeams) {
-  dm->saveTeams({pair(QStringLiteral("ice pair"), QStringLiteral("Wrong Pair"), QStringLiteral("Not Us")),
+  dm->teams().save({pair(QStringLiteral("ice pair"), QStringLiteral("Wrong Pair"), QStringLiteral("Not Us")),
                  pair(QStringLiteral("Ice Pair"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Bianchi")),
                  pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund"))});
   const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("Ice Pair"), QStringLiteral("Snow"));
-  dm->addGame(game);
+  dm->gameStore().addGame(game);
   const auto launch = open(game, true);
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
@@ -94,16 +94,16 @@ TEST_F(GameLauncherTest, MixedDoublesGameOpensWithThePairsFoundByExactNameAndIgn
 
   recordAnyDelivery();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
-  EXPECT_EQ(dm->loadShots().size(), 1u);
-  EXPECT_TRUE(classic->loadShots().empty());
+  EXPECT_EQ(dm->deliveries().loadShots().size(), 1u);
+  EXPECT_TRUE(classic->deliveries().loadShots().empty());
   leaveLive();
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
 }
 
 TEST_F(GameLauncherTest, MissingPairGivesAPlaceholderThatIsNeverStored) {
-  dm->saveTeams({pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund"))});
+  dm->teams().save({pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund"))});
   const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("Gone Pair"), QStringLiteral("Snow"));
-  dm->addGame(game);
+  dm->gameStore().addGame(game);
   (void)open(game, true);
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
@@ -114,7 +114,7 @@ TEST_F(GameLauncherTest, MissingPairGivesAPlaceholderThatIsNeverStored) {
   ASSERT_NE(dmScreen, nullptr);
   EXPECT_FALSE(dmScreen->pairs()->red().storedId.has_value());
   EXPECT_EQ(dmScreen->pairs()->red().second.lastName, QString());
-  EXPECT_EQ(dm->loadDmTeams().size(), 1u);
+  EXPECT_EQ(dm->teams().loadDm().size(), 1u);
 
   const DmTeam placeholder = GameLauncher::placeholderPair(QStringLiteral("Gone Pair"));
   EXPECT_FALSE(placeholder.storedId.has_value());
@@ -134,11 +134,11 @@ TEST_F(GameLauncherTest, BothNamesMayFindTheSamePair) {
 }
 
 TEST_F(GameLauncherTest, MixedDoublesSummaryGetsTwoClassicTeamsRedFirst) {
-  dm->saveTeams({pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund")),
+  dm->teams().save({pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund")),
                  pair(QStringLiteral("Ice Pair"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Bianchi"))});
   Game game = dmGame(QStringLiteral("d1"), QStringLiteral("Ice Pair"), QStringLiteral("Snow"));
   game.status = GameStatus::completed;
-  dm->addGame(game);
+  dm->gameStore().addGame(game);
   const auto launch = open(game, true, classicTeams());
   auto* summary = topAs<MatchSummaryScreen>();
   ASSERT_NE(summary, nullptr);
@@ -204,7 +204,7 @@ TEST_F(GameLauncherTest, AnyStoreGivenServesThePairsAndKeepsTheDeliveries) {
   memory.saveDisciplineTeams(DisciplineTeams(std::vector<DmTeam>{
       pair(QStringLiteral("Ice Pair"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Bianchi")),
       pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund"))}));
-  dm->saveTeams({pair(QStringLiteral("Ice Pair"), QStringLiteral("Wrong Pair"), QStringLiteral("Not Us"))});
+  dm->teams().save({pair(QStringLiteral("Ice Pair"), QStringLiteral("Wrong Pair"), QStringLiteral("Not Us"))});
   const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("Ice Pair"), QStringLiteral("Snow"));
   memory.addGame(game);
   const auto launch =
@@ -218,15 +218,15 @@ TEST_F(GameLauncherTest, AnyStoreGivenServesThePairsAndKeepsTheDeliveries) {
   recordAnyDelivery();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
   EXPECT_EQ(memory.loadShots().size(), 1u);
-  EXPECT_TRUE(dm->loadShots().empty());
-  EXPECT_TRUE(classic->loadShots().empty());
+  EXPECT_TRUE(dm->deliveries().loadShots().empty());
+  EXPECT_TRUE(classic->deliveries().loadShots().empty());
   leaveLive();
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
 }
 
 TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
   const Game game = dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B"));
-  classic->addGame(game);
+  classic->gameStore().addGame(game);
   const auto launch = start(GameLauncher::open(context(false), game, {.teams = classicTeams()}));
   ASSERT_NE(openedLive(), nullptr);
   EXPECT_EQ(dmScreen, nullptr);
@@ -235,7 +235,7 @@ TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
 
   GameLauncherEnv noPairs = launcherServices();
-  noPairs.store = dm.get();
+  noPairs.store = &dm->gameStore();
   for (const GameLauncherEnv& env : {launcherServices(), noPairs}) {
     for (GameStatus status : {GameStatus::ongoing, GameStatus::completed}) {
       Game g = game;
@@ -254,8 +254,8 @@ TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsTh
   game.status = GameStatus::completed;
   game.finalRedScore = 1;
   game.finalYellowScore = 0;
-  classic->addGame(game);
-  classic->upsertEndScore({game.id, 1, 1, 0});
+  classic->gameStore().addGame(game);
+  classic->endScores().upsert({game.id, 1, 1, 0});
   const auto launch = open(game, false);
   auto* summary = topAs<MatchSummaryScreen>();
   ASSERT_NE(summary, nullptr);
@@ -278,14 +278,14 @@ TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsTh
 // A game finished on the live screen turns into its summary, whose edit reopens it live through
 // the launcher and returns there.
 TEST_F(GameLauncherTest, SummaryOfAGameFinishedLiveEditsItThroughTheLauncher) {
-  classic->addGame(classicGame());
+  classic->gameStore().addGame(classicGame());
   const auto launch = open(classicGame(), false);
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
   pressScoreboardButton(QStringLiteral("scoreboardFinish"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
   auto* summary = topAs<MatchSummaryScreen>();
-  EXPECT_EQ(classic->loadGames()[0].status, GameStatus::completed);
+  EXPECT_EQ(classic->games().load()[0].status, GameStatus::completed);
   // The live page was replaced: its launch has completed.
   ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
@@ -309,9 +309,9 @@ TEST_F(GameLauncherTest, EverySummaryOpensTheRealReview) {
       game.id = id;
       if (!finishedLive) game.status = GameStatus::completed;
       if (isDm) {
-        dm->addGame(game);
+        dm->gameStore().addGame(game);
       } else {
-        classic->addGame(game);
+        classic->gameStore().addGame(game);
       }
       const auto launch = open(game, isDm);
       if (finishedLive) {

@@ -47,8 +47,8 @@ class HomeLaunchTest : public LauncherFixture {
     LauncherFixture::SetUp();
     discipline = std::make_unique<DisciplineService>(prefs);
     // A new game needs two teams of its discipline.
-    classic->saveTeams({roster(QStringLiteral("Comets")), roster(QStringLiteral("Falcons"))});
-    dm->saveTeams({pair(QStringLiteral("Comets"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Verdi")),
+    classic->teams().save({roster(QStringLiteral("Comets")), roster(QStringLiteral("Falcons"))});
+    dm->teams().save({pair(QStringLiteral("Comets"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Verdi")),
                    pair(QStringLiteral("Falcons"), QStringLiteral("Eva Neri"), QStringLiteral("Luca Bianchi"))});
   }
   void TearDown() override {
@@ -59,13 +59,13 @@ class HomeLaunchTest : public LauncherFixture {
   MainShell* pushShell(GameLauncherEnv launcher) {
     launcher.navigator = nullptr;  // the shell's own
     launcher.snackBars = nullptr;
-    MainShellDeps deps{.loadClassicTeams = [this](auto done) { done(classic->loadTeams()); },
-                       .loadDmTeams = [this](auto done) { done(dm->loadDmTeams()); },
+    MainShellDeps deps{.loadClassicTeams = [this](auto done) { done(classic->teams().loadClassic()); },
+                       .loadDmTeams = [this](auto done) { done(dm->teams().loadDm()); },
                        .discipline = discipline.get(),
                        .clock = &clock,
                        .snackBars = &root->snackBars(),
                        .navigator = &root->navigator(),
-                       .home = {.disciplines = Discipline::both(borrowedStore(*classic), borrowedStore(*dm))},
+                       .home = {.disciplines = Discipline::both(borrowedStore(classic->gameStore()), borrowedStore(dm->gameStore()))},
                        .launcher = std::move(launcher)};
     auto* shell = new MainShell(std::move(deps));
     (void)root->navigator().push(std::make_unique<PageRoute>(shell, QStringLiteral("shell")));
@@ -141,14 +141,14 @@ class HomeLaunchTest : public LauncherFixture {
     EXPECT_EQ(dmScreen != nullptr, isDm);
     EXPECT_EQ(screen->params().discipline.rules().shotsPerEnd, isDm ? 10 : 16);
     EXPECT_EQ(screen->params().game.ends, 8);
-    const std::vector<Game> stored = isDm ? dm->loadGames() : classic->loadGames();
+    const std::vector<Game> stored = isDm ? dm->games().load() : classic->games().load();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].redTeamName, QStringLiteral("Comets"));
     EXPECT_EQ(stored[0].yellowTeamName, QStringLiteral("Falcons"));
     EXPECT_EQ(stored[0].status, GameStatus::ongoing);
     EXPECT_FALSE(stored[0].tournamentId);
     EXPECT_EQ(stored[0].dmGuardPlacementIndex, isDm ? std::optional<std::int64_t>(3) : std::nullopt);
-    EXPECT_TRUE((isDm ? classic->loadGames() : dm->loadGames()).empty());
+    EXPECT_TRUE((isDm ? classic->games().load() : dm->games().load()).empty());
     // Home lists the stored game before its live page has closed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return home->games().size() == 1; }));
 
@@ -202,7 +202,7 @@ class HomeLaunchTest : public LauncherFixture {
     fillTheSheet(isDm);
     ASSERT_NE(openedLive(), nullptr);
     EXPECT_EQ(dmScreen != nullptr, isDm);
-    const std::vector<Game> stored = isDm ? dm->loadGames() : classic->loadGames();
+    const std::vector<Game> stored = isDm ? dm->games().load() : classic->games().load();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].tournamentId, std::optional(page->tournament().id));
     recordAnyDelivery();
@@ -248,12 +248,12 @@ TEST_F(HomeLaunchTest, LeavingTheSheetStoresNothing) {
   QTest::keyClick(sheet, Qt::Key_Escape);
   settle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return top()->name() == u"shell"; }));
-  EXPECT_TRUE(classic->loadGames().empty());
+  EXPECT_TRUE(classic->games().load().empty());
 }
 
 // Unreadable pairs: a snack bar, no page, and the list opens again.
 TEST_F(HomeLaunchTest, FailingPairLoadIsShownAndTheListStaysUsable) {
-  dm->addGame(dmGame(QStringLiteral("d"), QStringLiteral("Pair A"), QStringLiteral("Pair B")));
+  dm->gameStore().addGame(dmGame(QStringLiteral("d"), QStringLiteral("Pair A"), QStringLiteral("Pair B")));
   discipline->switchTo(GameDiscipline::doubleMixed);
   GameLauncherEnv launcher = launcherServices();
   launcher.loadDmTeams = unreadablePairs;

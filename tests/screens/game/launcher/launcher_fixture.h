@@ -80,7 +80,7 @@ class LauncherFixture : public GameScreenFixture {
   }
   // The launcher over the store of one discipline.
   [[nodiscard]] GameLauncherEnv launcherEnv(bool isDm) {
-    return isDm ? launcherOver(launcherServices(), *dm) : launcherOver(launcherServices(), *classic);
+    return isDm ? launcherOver(launcherServices(), dm->gameStore()) : launcherOver(launcherServices(), classic->gameStore());
   }
 
   // Starts a launcher call and keeps it running.

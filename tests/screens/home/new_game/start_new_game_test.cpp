@@ -59,7 +59,7 @@ class NewGameRoad : public ::testing::Test {
   NewGameRoadEnv roadEnv() {
     NewGameRoadEnv e;
     e.navigator = &env.navigator();
-    e.discipline = mixedDoubles ? Discipline::over(borrowedStore(*env.dmStore)) : Discipline::over(borrowedStore(*env.store));
+    e.discipline = mixedDoubles ? Discipline::over(borrowedStore(env.dmStore->gameStore())) : Discipline::over(borrowedStore(env.store->gameStore()));
     e.snackBars = &env.root.snackBars();
     e.openLive = [this](Game game, const Discipline& discipline, std::vector<Team> teams) -> QCoro::Task<> {
       live.push_back({game, discipline.isMixedDoubles(), teams});
@@ -118,7 +118,7 @@ class NewGameRoad : public ::testing::Test {
 };
 
 TEST_F(NewGameRoad, TooFewClassicRostersShowTheSnackBarAndNoSheet) {
-  env.store->saveTeams({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
+  env.store->teams().save({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
                         team(QStringLiteral("B")), team(QStringLiteral("C"))});
   start({});
   EXPECT_TRUE(outcome.done);
@@ -128,7 +128,7 @@ TEST_F(NewGameRoad, TooFewClassicRostersShowTheSnackBarAndNoSheet) {
 }
 
 TEST_F(NewGameRoad, TooFewPairsShowTheirOwnMessage) {
-  env.dmStore->saveTeams({pair(QStringLiteral("Only"))});
+  env.dmStore->teams().save({pair(QStringLiteral("Only"))});
   startMixed();
   EXPECT_TRUE(outcome.done);
   EXPECT_EQ(sheet(), nullptr);
@@ -136,7 +136,7 @@ TEST_F(NewGameRoad, TooFewPairsShowTheirOwnMessage) {
 }
 
 TEST_F(NewGameRoad, ClassicGameFieldByField) {
-  env.store->saveTeams({rosterOf(QStringLiteral("Alpha"), QStringLiteral("I"), QStringLiteral("O")),
+  env.store->teams().save({rosterOf(QStringLiteral("Alpha"), QStringLiteral("I"), QStringLiteral("O")),
                         rosterOf(QStringLiteral("Beta"), QStringLiteral("P"), QStringLiteral("Q")),
                         team(QStringLiteral("Empty"))});
   start({});
@@ -154,7 +154,7 @@ TEST_F(NewGameRoad, ClassicGameFieldByField) {
   settle();
   ASSERT_TRUE(outcome.done);
   ASSERT_TRUE(outcome.game);
-  const std::vector<Game> stored = env.store->loadGames();
+  const std::vector<Game> stored = env.store->games().load();
   ASSERT_EQ(stored.size(), 1u);
   const Game& g = stored.front();
   EXPECT_EQ(g.id, outcome.game->id);
@@ -171,11 +171,11 @@ TEST_F(NewGameRoad, ClassicGameFieldByField) {
   ASSERT_EQ(live.size(), 1u);
   EXPECT_FALSE(live.front().isMixedDoubles);
   EXPECT_EQ(live.front().teams.size(), 3u);  // every roster, the empty one too
-  EXPECT_TRUE(env.dmStore->loadGames().empty());
+  EXPECT_TRUE(env.dmStore->games().load().empty());
 }
 
 TEST_F(NewGameRoad, MixedDoublesStoresEightEndsAndTheImmediateGuard) {
-  env.dmStore->saveTeams({pair(QStringLiteral("P1")), pair(QStringLiteral("P2"), QStringLiteral("Verdi"))});
+  env.dmStore->teams().save({pair(QStringLiteral("P1")), pair(QStringLiteral("P2"), QStringLiteral("Verdi"))});
   startMixed();
   pick(1, QStringLiteral("P2"));
   pick(2, QStringLiteral("P1"));
@@ -185,7 +185,7 @@ TEST_F(NewGameRoad, MixedDoublesStoresEightEndsAndTheImmediateGuard) {
   QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
   settle();
   ASSERT_TRUE(outcome.game);
-  const std::vector<Game> stored = env.dmStore->loadGames();
+  const std::vector<Game> stored = env.dmStore->games().load();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored.front().ends, 8);
   EXPECT_EQ(stored.front().dmGuardPlacementIndex, 3);
@@ -194,11 +194,11 @@ TEST_F(NewGameRoad, MixedDoublesStoresEightEndsAndTheImmediateGuard) {
   EXPECT_TRUE(live.front().isMixedDoubles);
   ASSERT_EQ(live.front().teams.size(), 2u);
   EXPECT_EQ(live.front().teams[0].name, QStringLiteral("P2"));
-  EXPECT_TRUE(env.store->loadGames().empty());
+  EXPECT_TRUE(env.store->games().load().empty());
 }
 
 TEST_F(NewGameRoad, CancellingTheGuardStoresNothing) {
-  env.dmStore->saveTeams({pair(QStringLiteral("P1")), pair(QStringLiteral("P2"))});
+  env.dmStore->teams().save({pair(QStringLiteral("P1")), pair(QStringLiteral("P2"))});
   startMixed();
   pick(1, QStringLiteral("P1"));
   pick(2, QStringLiteral("P2"));
@@ -209,13 +209,13 @@ TEST_F(NewGameRoad, CancellingTheGuardStoresNothing) {
   settle();
   EXPECT_TRUE(outcome.done);
   EXPECT_FALSE(outcome.game);
-  EXPECT_TRUE(env.dmStore->loadGames().empty());
+  EXPECT_TRUE(env.dmStore->games().load().empty());
   EXPECT_TRUE(live.empty());
   EXPECT_EQ(reloads, 0);
 }
 
 TEST_F(NewGameRoad, LeavingTheSheetWithEscStoresNothing) {
-  env.store->saveTeams({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
+  env.store->teams().save({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
                         rosterOf(QStringLiteral("B"), QStringLiteral("P"), QStringLiteral("Q"))});
   start({});
   ASSERT_NE(sheet(), nullptr);
@@ -223,13 +223,13 @@ TEST_F(NewGameRoad, LeavingTheSheetWithEscStoresNothing) {
   settle();
   EXPECT_TRUE(outcome.done);
   EXPECT_FALSE(outcome.game);
-  EXPECT_TRUE(env.store->loadGames().empty());
+  EXPECT_TRUE(env.store->games().load().empty());
 }
 
 TEST_F(NewGameRoad, AFailingStoreShowsSaveFailedAndOpensNothing) {
-  env.store->saveTeams({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
+  env.store->teams().save({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
                         rosterOf(QStringLiteral("B"), QStringLiteral("P"), QStringLiteral("Q"))});
-  (void)env.store->loadGames();
+  (void)env.store->games().load();
   start({});
   pick(1, QStringLiteral("A"));
   pick(2, QStringLiteral("B"));
@@ -252,7 +252,7 @@ TEST_F(NewGameRoad, AFailingStoreShowsSaveFailedAndOpensNothing) {
 
 TEST_F(NewGameRoad, GamesAreReadAgainBeforeAndAfterTheLivePage) {
   holdLive = true;
-  env.store->saveTeams({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
+  env.store->teams().save({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
                         rosterOf(QStringLiteral("B"), QStringLiteral("P"), QStringLiteral("Q"))});
   start({});
   pick(1, QStringLiteral("A"));
@@ -268,7 +268,7 @@ TEST_F(NewGameRoad, GamesAreReadAgainBeforeAndAfterTheLivePage) {
 }
 
 TEST_F(NewGameRoad, ATournamentGivesDefaultsAndItsId) {
-  env.store->saveTeams({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
+  env.store->teams().save({rosterOf(QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("O")),
                         rosterOf(QStringLiteral("B"), QStringLiteral("P"), QStringLiteral("Q"))});
   Tournament t;
   t.id = QStringLiteral("tour-1");

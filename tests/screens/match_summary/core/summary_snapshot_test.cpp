@@ -21,8 +21,8 @@ class SummarySnapshotTest : public ::testing::Test {
     dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, prefs);
   }
   SummarySnapshot load(const Game& game, bool mixed, const std::vector<Team>& teams = {}) {
-    if (mixed) return SummarySnapshot::load(*dm, game, teams, storedTeamsOf(*dm));
-    return SummarySnapshot::load(*classic, game, teams, storedTeamsOf(*classic));
+    if (mixed) return SummarySnapshot::load(dm->gameStore(), game, teams, storedTeamsOf(dm->gameStore()));
+    return SummarySnapshot::load(classic->gameStore(), game, teams, storedTeamsOf(classic->gameStore()));
   }
 
   QTemporaryDir dir;
@@ -37,12 +37,12 @@ TEST_F(SummarySnapshotTest, StoredGameWithItsOwnShotsEndScoresAndExactNameTeams)
   g.add({.team = "red", .percent = 50}).add({.shot = 2, .team = "yellow", .percent = 75});
   test::GameFixture other("g2", "Lions", "Owls");
   other.add({.team = "red", .percent = 0});
-  classic->addGame(g.game);
-  classic->addGame(other.game);
-  for (const ShotRecord& s : other.shots) classic->addShot(s);
-  for (const ShotRecord& s : g.shots) classic->addShot(s);
-  classic->saveEndScores({score("g2", 1, 1, 0), score("g1", 1, 2, 0), score("g1", 2, 0, 1)});
-  classic->saveTeams({test::team("Stars", {}), test::team("lions", {}), test::team("Owls", {}),
+  classic->gameStore().addGame(g.game);
+  classic->gameStore().addGame(other.game);
+  for (const ShotRecord& s : other.shots) classic->deliveries().addShot(s);
+  for (const ShotRecord& s : g.shots) classic->deliveries().addShot(s);
+  classic->endScores().save({score("g2", 1, 1, 0), score("g1", 1, 2, 0), score("g1", 2, 0, 1)});
+  classic->teams().save({test::team("Stars", {}), test::team("lions", {}), test::team("Owls", {}),
                       test::team("Lions", {test::player("A", "B", 4)}),
                       test::team("Stars", {test::player("C", "D", 1)})});
 
@@ -62,7 +62,7 @@ TEST_F(SummarySnapshotTest, StoredGameWithItsOwnShotsEndScoresAndExactNameTeams)
 }
 
 TEST_F(SummarySnapshotTest, GameNotStoredKeepsTheGivenRecordWithEmptyListsAndGivenTeams) {
-  classic->addShot(test::shot("elsewhere", {}));
+  classic->deliveries().addShot(test::shot("elsewhere", {}));
   const test::GameFixture g("memory-only", "Lions", "Stars");
   const std::vector<Team> given{test::team("Somebody else", {test::player("X", "Y", 2)})};
   const SummarySnapshot s = load(g.game, false, given);
@@ -78,10 +78,10 @@ TEST_F(SummarySnapshotTest, GameNotStoredKeepsTheGivenRecordWithEmptyListsAndGiv
 TEST_F(SummarySnapshotTest, MixedDoublesReadsItsOwnStoreAndPairsAsClassicTeams) {
   test::GameFixture g("d1", "Pair A", "Pair B");
   g.add({.team = "red", .percent = 100});
-  dm->addGame(g.game);
-  for (const ShotRecord& s : g.shots) dm->addShot(s);
-  dm->saveEndScores({score("d1", 1, 0, 2)});
-  classic->addGame(g.game);  // a classic game of the same id is not read
+  dm->gameStore().addGame(g.game);
+  for (const ShotRecord& s : g.shots) dm->deliveries().addShot(s);
+  dm->endScores().save({score("d1", 1, 0, 2)});
+  classic->gameStore().addGame(g.game);  // a classic game of the same id is not read
   DmTeam a;
   a.storedId = QStringLiteral("team-a");
   a.name = QStringLiteral("Pair A");
@@ -90,7 +90,7 @@ TEST_F(SummarySnapshotTest, MixedDoublesReadsItsOwnStoreAndPairsAsClassicTeams) 
   DmTeam c = a;
   c.storedId = QStringLiteral("team-c");
   c.name = QStringLiteral("Pair C");
-  dm->saveTeams({c, a});
+  dm->teams().save({c, a});
 
   const SummarySnapshot s = load(g.game, true);
   EXPECT_EQ(s.shots.size(), 1u);

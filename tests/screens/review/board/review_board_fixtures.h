@@ -162,18 +162,18 @@ class StoredGame {
     game = t.game;
     if (mixedDoubles) {
       LocalStorage store(GameDiscipline::doubleMixed, DataPaths(_dir.path()), _prefs);
-      store.addGame(t.game);
-      for (const ShotRecord& s : t.shots) store.addShot(s);
-      store.addStonePositions(t.positions);
-      shots = store.loadShots(true);
-      positions = store.loadStonePositions(true);
+      store.gameStore().addGame(t.game);
+      for (const ShotRecord& s : t.shots) store.deliveries().addShot(s);
+      store.deliveries().addStonePositions(t.positions);
+      shots = store.deliveries().loadShots(true);
+      positions = store.deliveries().loadStonePositions(true);
     } else {
       LocalStorage store(GameDiscipline::classic, DataPaths(_dir.path()), _prefs);
-      store.addGame(t.game);
-      for (const ShotRecord& s : t.shots) store.addShot(s);
-      store.addStonePositions(t.positions);
-      shots = store.loadShots(true);
-      positions = store.loadStonePositions(true);
+      store.gameStore().addGame(t.game);
+      for (const ShotRecord& s : t.shots) store.deliveries().addShot(s);
+      store.deliveries().addStonePositions(t.positions);
+      shots = store.deliveries().loadShots(true);
+      positions = store.deliveries().loadStonePositions(true);
     }
   }
 

@@ -39,8 +39,8 @@ void chooseWithKeys(QComboBox* combo, int index) {
 TEST(CoachAnalyticsScreen, ReadsBothStoresAfterTheFirstFrameKeepingOnlyItsGames) {
   CoachEnv env;
   const auto s = season(2);
-  env.store->saveEndScores({{QStringLiteral("g1"), 1, 0, 2}, {QStringLiteral("other"), 1, 5, 0}});
-  env.dmStore->saveEndScores({{QStringLiteral("g2"), 1, 1, 0}});
+  env.store->endScores().save({{QStringLiteral("g1"), 1, 0, 2}, {QStringLiteral("other"), 1, 5, 0}});
+  env.dmStore->endScores().save({{QStringLiteral("g2"), 1, 1, 0}});
   auto* screen = env.open(inputsOf(s));
   EXPECT_FALSE(screen->isLoaded());
   EXPECT_TRUE(screen->progressIndicator()->isVisibleTo(screen));
@@ -63,7 +63,7 @@ TEST(CoachAnalyticsScreen, EndScoresPassedByTheMenuAreLimitedToItsGames) {
   auto inputs = inputsOf(s, QStringLiteral("Сборная Москвы"));
   inputs.endScores = std::vector<EndScore>{{QStringLiteral("g1"), 1, 2, 0}, {QStringLiteral("gX"), 1, 4, 0},
                                            {QStringLiteral("g1"), 2, 0, 1}};
-  env.store->saveEndScores({{QStringLiteral("g1"), 3, 6, 0}});  // not read: the menu passed scores
+  env.store->endScores().save({{QStringLiteral("g1"), 3, 6, 0}});  // not read: the menu passed scores
   auto* screen = env.open(inputs);
   ASSERT_TRUE(screen->isLoaded());
   ASSERT_EQ(screen->endScores().size(), 2u);

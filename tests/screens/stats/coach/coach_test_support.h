@@ -114,8 +114,8 @@ struct CoachEnv {
   [[nodiscard]] CoachAnalyticsDeps deps() {
     return {.loadEndScores =
                 [this] {
-                  std::vector<EndScore> scores = store->loadEndScores();
-                  for (EndScore& e : dmStore->loadEndScores()) scores.push_back(e);
+                  std::vector<EndScore> scores = store->endScores().load();
+                  for (EndScore& e : dmStore->endScores().load()) scores.push_back(e);
                   return scores;
                 },
             .reportError = [this](const QString& error, const QString&) { reportedErrors.append(error); }};

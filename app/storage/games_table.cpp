@@ -1,0 +1,136 @@
+#include "storage/games_table.h"
+
+#include "storage/cached_list_impl.h"
+
+#include "json/date_time.h"
+#include "json/json.h"
+#include "storage/deletion_records.h"
+#include "storage/store_layout.h"
+#include "storage/store_notices.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace brumora {
+
+// Games have no game id of their own: only the operations on whole records are compiled.
+template const std::vector<Game>& CachedList<Game>::view(ListFiles&, bool);
+template std::vector<Game> CachedList<Game>::copyVersioned(ListFiles&, bool, std::uint64_t&);
+template std::uint64_t CachedList<Game>::version(ListFiles&, bool);
+template void CachedList<Game>::save(ListFiles&, std::vector<Game>);
+template void CachedList<Game>::save(ListFiles&, std::vector<Game>, EncodedList);
+template EncodedList CachedList<Game>::encodeList(const std::vector<Game>&);
+template void CachedList<Game>::replaceAt(ListFiles&, size_t, const Game&);
+template void CachedList<Game>::invalidate();
+
+GamesTable::GamesTable(const TableContext& store) : _store(store), _file(store.layout.gamesFile) {
+  _store.files.validateWith<Game>(_store.layout.gamesFile);
+}
+
+GamesTable::~GamesTable() = default;
+
+std::vector<Game> GamesTable::load(bool strict) {
+  if (!_cache || strict) _cache = _file.view(_store.files, strict);
+  return *_cache;
+}
+
+void GamesTable::save(std::vector<Game> games) {
+  _file.save(_store.files, games);
+  _cache = std::move(games);
+}
+
+std::vector<Game> GamesTable::loadVersioned(bool strict, std::uint64_t& version) {
+  return _file.copyVersioned(_store.files, strict, version);
+}
+
+std::uint64_t GamesTable::version(bool strict) { return _file.version(_store.files, strict); }
+
+EncodedList GamesTable::encode(const std::vector<Game>& games) {
+  return CachedList<Game>::encodeList(games);
+}
+
+std::unique_ptr<AtomicFile::Prepared> GamesTable::prepare(const EncodedList& encoded) const {
+  return _store.files.prepare(_store.layout.gamesFile, encoded.text);
+}
+
+void GamesTable::save(std::vector<Game> games, EncodedList encoded) {
+  _file.save(_store.files, games, std::move(encoded));
+  _cache = std::move(games);
+}
+
+bool GamesTable::add(const Game& game) {
+  const StoreNotices::Touching touching(_store.notices, {game.id});
+  _store.deletions.unmarkGameDeleted(game.id);
+  std::vector<Game> games = load(false);
+  const bool known =
+      std::any_of(games.begin(), games.end(), [&](const Game& g) { return g.id == game.id; });
+  games.push_back(game);
+  save(std::move(games));
+  return !known;
+}
+
+void GamesTable::update(const Game& game) {
+  const StoreNotices::Touching touching(_store.notices, {game.id});
+  if (!_cache) load(false);
+  std::vector<Game>& cached = *_cache;
+  const auto it = std::find_if(cached.begin(), cached.end(),
+                               [&](const Game& g) { return g.id == game.id; });
+  if (it == cached.end()) return;
+  const auto index = static_cast<size_t>(it - cached.begin());
+  // When the file holds the cached list, only the changed game is encoded again.
+  bool fileHoldsCache = false;
+  try {
+    const std::vector<Game>& file = _file.view(_store.files);
+    fileHoldsCache = file.size() == cached.size() && file[index].id == game.id;
+  } catch (const json::JsonError&) {
+    // A file changed outside that does not read: the whole list is written (and it kept).
+  }
+  if (fileHoldsCache) {
+    _file.replaceAt(_store.files, index, game);
+    cached[index] = game;
+    return;
+  }
+  std::vector<Game> games = cached;
+  games[index] = game;
+  save(std::move(games));
+}
+
+void GamesTable::remove(const QStringList& gameIds) {
+  for (const QString& id : gameIds) _store.deletions.markGameDeleted(id);
+  const QSet<QString> ids(gameIds.begin(), gameIds.end());
+  std::vector<Game> games = load(false);
+  std::erase_if(games, [&](const Game& g) { return ids.contains(g.id); });
+  save(std::move(games));
+}
+
+std::map<QString, std::optional<DateTime>> GamesTable::loadRawCreatedAt() {
+  std::map<QString, std::optional<DateTime>> out;
+  try {
+    const ListRead read = _store.files.read(_store.layout.gamesFile, false);
+    if (!read.items) return out;
+    for (const json::Value& item : *read.items) {
+      if (!item.is_object()) continue;
+      const json::Object& map = item.get_object();
+      const json::Value* id = map.if_contains("id");
+      if (id == nullptr || !id->is_string()) continue;
+      QString text;
+      if (const json::Value* created = map.if_contains("createdAt");
+          created != nullptr && !created->is_null()) {
+        text = created->is_string() ? json::toQString(created->get_string())
+                                    : QString::fromStdString(json::write(*created));
+      }
+      out[json::toQString(id->get_string())] = DateTime::tryParse(text);
+    }
+  } catch (const std::exception& e) {
+    qWarning("Cannot read creation times of games: %s", e.what());
+  }
+  return out;
+}
+
+void GamesTable::forget() {
+  _file.invalidate();
+  _cache.reset();
+}
+
+}  // namespace brumora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/game.h"
+#include "storage/atomic_file.h"
+#include "storage/cached_list.h"
+#include "storage/encoded_list.h"
+#include "storage/table_context.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brumora {
+
+class DateTime;
+struct Tournament;
+
+// The games of a device store (the layout's games file), with a copy of the list as last read
+// or written.
+class GamesTable {
+ public:
+  explicit GamesTable(const TableContext& store);
+  ~GamesTable();
+  GamesTable(const GamesTable&) = delete;
+  GamesTable& operator=(const GamesTable&) = delete;
+
+  std::vector<Game> load(bool strict = false);
+  void save(std::vector<Game> games);
+  // As for shots (DeliveriesTable::loadShotsVersioned, shotsVersion, encodeShots): the games with
+  // the version of their list, read on any thread; that version now, without copying them; their
+  // text made on any thread; and the write of these games with that text.
+  std::vector<Game> loadVersioned(bool strict, std::uint64_t& version);
+  std::uint64_t version(bool strict);
+  [[nodiscard]] static EncodedList encode(const std::vector<Game>& games);
+  void save(std::vector<Game> games, EncodedList encoded);
+  // The games file with that text written and flushed ahead on any thread (ListFiles::prepare):
+  // the save of the games with that text then puts it in place.
+  [[nodiscard]] std::unique_ptr<AtomicFile::Prepared> prepare(const EncodedList& encoded) const;
+  // The games as last read or written, without reading; none before the first read.
+  [[nodiscard]] std::optional<std::vector<Game>> cached() const { return _cache; }
+  // Un-records the game's deletion and appends it; whether the store held no game of that id.
+  bool add(const Game& game);
+  // Replaces the stored game with that id; nothing when none is stored.
+  void update(const Game& game);
+  // Records the deletions of these games and removes them, in one write.
+  void remove(const QStringList& gameIds);
+  // Game id to its parsed "createdAt" (nothing when it does not parse), read straight from the
+  // games file without building records. Never throws.
+  std::map<QString, std::optional<DateTime>> loadRawCreatedAt();
+
+  // Forgets what was read, so that the next access reads the file.
+  void forget();
+
+ private:
+  TableContext _store;
+  CachedList<Game> _file;
+  std::optional<std::vector<Game>> _cache;
+};
+
+}  // namespace brumora

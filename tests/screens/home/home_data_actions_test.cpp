@@ -1,6 +1,8 @@
 #include "screens/home/home_screen.h"
 
 #include "home_test_support.h"
+#include "storage/local_storage.h"
+#include "storage/store_layout.h"
 
 #include <QDir>
 #include <QFileInfo>

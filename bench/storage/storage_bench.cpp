@@ -921,7 +921,7 @@ void BM_ReadDamagedList(benchmark::State& state, const char* name) {
     }
     const auto t1 = Clock::now();
     if (records != 0) state.SkipWithError("the damaged list gave records");
-    peak = std::max(peak, static_cast<double>(peakOfRead.value_or(peakResidentBytes()) - before));
+    peak = std::max(peak, static_cast<double>(peakResidentBytes() - before));
     loadMs += ms(t1 - t0);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }

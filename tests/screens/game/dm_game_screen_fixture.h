@@ -76,7 +76,7 @@ class DmGameScreenTest : public GameScreenFixture {
     GameScreenFixture::SetUp();
     ASSERT_TRUE(dir.isValid());
     dmStorage = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(dir.path()), prefs);
-    store = std::make_shared<FlakyDmStore>(*dmStorage);
+    store = std::make_shared<FlakyDmStore>(dmStorage->gameStore());
     dmStorage->gameStore().addGame(game);
   }
   void TearDown() override {

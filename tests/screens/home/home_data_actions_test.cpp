@@ -336,6 +336,7 @@ TEST(HomeExports, BigListsAreReadAwayFromTheWindowWhichKeepsAnswering) {
     LocalStorage& device = mixed ? *w.stores.dm : *w.stores.classic;
     device.gameStore().addGame(game("g1", "Fire", "Ice"));
     device.gameStore().addShot(shot("g1", 1, 1));
+    device.gameStore().addStonePositions({home_test::stone("g1", 1, 1)});
     // The lists are read from their files again, through the gate.
     device.deliveries().forget();
     gateReads(*w.stores.classic, classicGate);

@@ -28,6 +28,9 @@ function(brumora_module name)
       brumora_app_pch(brumora_${name} gui)
     endif()
   endif()
+  if(BRUMORA_UNITY_APP)
+    brumora_unity(brumora_${name} ${BRUMORA_UNITY_APP_BATCH})
+  endif()
   set_property(GLOBAL APPEND PROPERTY BRUMORA_MODULES brumora_${name})
   file(RELATIVE_PATH folder ${BRUMORA_APP_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(folder MATCHES "^screens/")
@@ -130,6 +133,16 @@ function(brumora_reaches_widgets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Builds `target` as a unity build, `batch` of its sources in one unit.
+function(brumora_unity target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  # gcc takes every file a unit includes for a header, and a header's type that holds one of
+  # the file's own anonymous-namespace types (a coroutine frame, a fixture member) for a slip.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Test programs built file by file even with BRUMORA_UNITY_TESTS (none: every test folder's files
 # have names of their own; a folder that cannot yet be built as one is listed here).
 set(BRUMORA_UNITY_TESTS_EXCEPT "")
@@ -180,12 +193,7 @@ function(brumora_test name)
       list(APPEND unity_targets ${name}_test_helpers)
     endif()
     foreach(target ${unity_targets})
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRUMORA_UNITY_TEST_BATCH})
-      # gcc takes every file a unit includes for a header, and a header's type that holds one of
-      # the file's own anonymous-namespace types (a coroutine frame, a fixture member) for a slip.
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-      endif()
+      brumora_unity(${target} ${BRUMORA_UNITY_TEST_BATCH})
     endforeach()
   endif()
   # Debug lines stay on: some tests read what is logged.

@@ -41,12 +41,12 @@ struct DialogStyle {
   int buttonSpacing = 12;
   int buttonTextPadding = 8;
 };
-constexpr DialogStyle kStyle;
+constexpr DialogStyle kDialogStyle;
 
 // The short bar above the title.
 class HandleBar : public QWidget {
  public:
-  HandleBar() { setFixedHeight(kStyle.handleAreaHeight); }
+  HandleBar() { setFixedHeight(kDialogStyle.handleAreaHeight); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -54,7 +54,7 @@ class HandleBar : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(themeColor(this, &ColorRoles::onSurfaceVariant, 0.4));
-    QRectF bar(QPointF(), QSizeF(kStyle.handle));
+    QRectF bar(QPointF(), QSizeF(kDialogStyle.handle));
     bar.moveCenter(QRectF(rect()).center());
     p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
   }
@@ -170,7 +170,7 @@ ShotDetailsDialog::ShotDetailsDialog(ShotDetailsDialogOptions options, QWidget* 
 ShotDetailsDialog::~ShotDetailsDialog() { qApp->removeEventFilter(this); }
 
 QSize ShotDetailsDialog::sizeHint() const {
-  return {kStyle.preferredWidth, QWidget::sizeHint().height()};
+  return {kDialogStyle.preferredWidth, QWidget::sizeHint().height()};
 }
 
 shot_dialog::SegmentedRow* ShotDetailsDialog::row(Row row) const {
@@ -181,7 +181,8 @@ QWidget* ShotDetailsDialog::_buildBody() {
   const AppStrings& s = AppLocale::s();
   _body = new QWidget();
   auto* column = new QVBoxLayout(_body);
-  column->setContentsMargins(kStyle.sidePadding, 0, kStyle.sidePadding, kStyle.bottomPadding);
+  column->setContentsMargins(kDialogStyle.sidePadding, 0, kDialogStyle.sidePadding,
+                             kDialogStyle.bottomPadding);
   column->setSpacing(0);
 
   column->addWidget(new HandleBar());
@@ -193,7 +194,7 @@ QWidget* ShotDetailsDialog::_buildBody() {
   _title->setFont(appFont(TextStyle::titleLarge));
   _title->setAlignment(Qt::AlignCenter);
   column->addWidget(_title);
-  column->addSpacing(kStyle.titleGap);
+  column->addSpacing(kDialogStyle.titleGap);
   _playerLine = new ElidedLabel(_options.playerLine);
   _playerLine->setObjectName(QStringLiteral("shotDialogPlayer"));
   _playerLine->setFont(appFont(TextStyle::bodySmall));
@@ -202,16 +203,16 @@ QWidget* ShotDetailsDialog::_buildBody() {
   column->addWidget(_playerLine);
   // Only once it has a parent: a parentless widget made visible opens a window of its own.
   _playerLine->setVisible(!_options.playerLine.isEmpty());
-  column->addSpacing(kStyle.sectionGap);
+  column->addSpacing(kDialogStyle.sectionGap);
 
   _progress = new ProgressStrip();
   column->addWidget(_progress);
-  column->addSpacing(kStyle.sectionGap);
+  column->addSpacing(kDialogStyle.sectionGap);
   auto* divider = new QFrame();
   divider->setFrameShape(QFrame::HLine);
   divider->setFixedHeight(1);
   column->addWidget(divider);
-  column->addSpacing(kStyle.sectionGap);
+  column->addSpacing(kDialogStyle.sectionGap);
 
   const QString captions[] = {s.shotType(), s.difficulty(), s.executionPercent(), s.turnLabel()};
   const QList<SegItem> items[] = {typeItems(s), difficultyItems(), percentItems(), turnItems(s)};
@@ -219,13 +220,13 @@ QWidget* ShotDetailsDialog::_buildBody() {
     auto* section = new QWidget();
     auto* sectionColumn = new QVBoxLayout(section);
     sectionColumn->setContentsMargins(0, 0, 0, 0);
-    sectionColumn->setSpacing(kStyle.captionGap);
+    sectionColumn->setSpacing(kDialogStyle.captionGap);
     sectionColumn->addWidget(caption(captions[i]));
     _rows[i] = new SegmentedRow(items[i]);
     sectionColumn->addWidget(_rows[i]);
     TutorialTarget::mark(section, kRowAnchors[i]);
     column->addWidget(section);
-    column->addSpacing(kStyle.rowGap);
+    column->addSpacing(kDialogStyle.rowGap);
     const Row row = static_cast<Row>(i);
     connect(_rows[i], &SegmentedRow::tapped, this,
             [this, row](const QVariant& value) { _onTapped(row, value); });
@@ -234,10 +235,10 @@ QWidget* ShotDetailsDialog::_buildBody() {
   _note = new NoteField(s.noteOptional());
   TutorialTarget::mark(_note, TutorialAnchor::shotDialogComment);
   column->addWidget(_note);
-  column->addSpacing(kStyle.buttonsGap);
+  column->addSpacing(kDialogStyle.buttonsGap);
 
   auto* buttons = new QHBoxLayout();
-  buttons->setSpacing(kStyle.buttonSpacing);
+  buttons->setSpacing(kDialogStyle.buttonSpacing);
   _cancelButton = new QPushButton(s.cancel());
   setButtonVariant(_cancelButton, ButtonVariant::outlined);
   _doneButton = new QPushButton(s.done());
@@ -247,7 +248,7 @@ QWidget* ShotDetailsDialog::_buildBody() {
     // Widths follow the stretch factors alone: one third and two thirds. The narrower side
     // padding keeps "Cancel" whole in a narrow window.
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    b->setStyleSheet(QStringLiteral("padding: 0 %1px;").arg(kStyle.buttonTextPadding));
+    b->setStyleSheet(QStringLiteral("padding: 0 %1px;").arg(kDialogStyle.buttonTextPadding));
   }
   buttons->addWidget(_cancelButton, 1);
   buttons->addWidget(_doneButton, 2);

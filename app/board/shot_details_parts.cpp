@@ -55,7 +55,7 @@ QColor mix(const QColor& a, const QColor& b, qreal t) {
 }
 
 // The standard ease-out curve: cubic Bézier (0, 0), (0.58, 1).
-QEasingCurve easeOut() {
+QEasingCurve partsEaseOut() {
   QEasingCurve curve(QEasingCurve::BezierSpline);
   curve.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
   return curve;
@@ -271,7 +271,7 @@ ProgressStrip::ProgressStrip(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < kSegments; ++i) {
     auto* animation = new QVariantAnimation(this);
     animation->setDuration(static_cast<int>(kStrip.duration.count()));
-    animation->setEasingCurve(easeOut());
+    animation->setEasingCurve(partsEaseOut());
     connect(animation, &QVariantAnimation::valueChanged, this, [this, i](const QVariant& v) {
       _lit[i] = v.toReal();
       update();

@@ -21,7 +21,7 @@ namespace {
 constexpr double kNoteBorderOpacity = 0.18;
 constexpr int kNoteLineHeightPercent = 125;
 
-bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+bool isBlankNote(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -159,10 +159,10 @@ void TabletCoachNotePanel::setOptions(TabletCoachNotePanelOptions options) {
   setLook(lookOf(_options));
   if (_options.text == previous) return;
   showHostText();
-  if (!isBlank(_options.text)) setExpanded(true);
+  if (!isBlankNote(_options.text)) setExpanded(true);
 }
 
-bool TabletCoachNotePanel::hasNote() const { return !isBlank(_options.text); }
+bool TabletCoachNotePanel::hasNote() const { return !isBlankNote(_options.text); }
 
 QToolButton* TabletCoachNotePanel::editButton() const {
   return _options.onEdit ? _edit : nullptr;

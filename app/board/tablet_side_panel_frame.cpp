@@ -25,7 +25,7 @@ namespace brumora {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
+QColor frameWithOpacity(QColor color, double opacity) {
   color.setAlphaF(float(opacity));
   return color;
 }
@@ -35,7 +35,7 @@ QColor withOpacity(QColor color, double opacity) {
 void paintShadow(QPainter& p, QRectF rect, double radius, const QColor& color, double blur,
                  double down) {
   const int steps = std::max(1, int(std::ceil(blur)));
-  const QColor layer = withOpacity(color, color.alphaF() / steps);
+  const QColor layer = frameWithOpacity(color, color.alphaF() / steps);
   rect.translate(0, down);
   p.setPen(Qt::NoPen);
   p.setBrush(layer);
@@ -337,7 +337,7 @@ void TabletSidePanelFrame::paintEvent(QPaintEvent* /*event*/) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   paintShadow(p, body, radius,
-              withOpacity(boardInks().panelShadow, dark ? st.shadowOpacityDark : st.shadowOpacityLight),
+              frameWithOpacity(boardInks().panelShadow, dark ? st.shadowOpacityDark : st.shadowOpacityLight),
               _expanded ? st.shadowBlurOpen : st.shadowBlurClosed, st.shadowDown);
 
   const bool note = hasNote();
@@ -349,7 +349,7 @@ void TabletSidePanelFrame::paintEvent(QPaintEvent* /*event*/) {
   p.setBrush(themeColor(this, &ColorRoles::surface,
                              dark ? st.backgroundOpacityDark : st.backgroundOpacityLight));
   const QColor ink = inkColor();
-  p.setPen(QPen(withOpacity(ink, borderOpacity), bw));
+  p.setPen(QPen(frameWithOpacity(ink, borderOpacity), bw));
   const QRectF inner = body.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
   p.drawRoundedRect(inner, std::max(0.0, radius - bw / 2), std::max(0.0, radius - bw / 2));
 
@@ -404,7 +404,7 @@ void TabletPanelNoteFrame::paintEvent(QPaintEvent* /*event*/) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(themeColor(this, &ColorRoles::onSurface, st.fieldFillOpacity));
-  p.setPen(QPen(focused ? _color : withOpacity(_color, _borderOpacity), w));
+  p.setPen(QPen(focused ? _color : frameWithOpacity(_color, _borderOpacity), w));
   const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
   p.drawRoundedRect(r, st.fieldRadius, st.fieldRadius);
 }

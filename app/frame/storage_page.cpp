@@ -27,7 +27,7 @@ struct StoragePageStyle {
   int buttonSpacing = 8;
 };
 
-constexpr StoragePageStyle kStyle;
+constexpr StoragePageStyle kStoragePageStyle;
 
 // Plain text that wraps anywhere (paths have no spaces), selectable, exactly as tall as its text.
 class DetailBox : public QTextEdit {
@@ -40,7 +40,7 @@ class DetailBox : public QTextEdit {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    document()->setDocumentMargin(kStyle.detailPadding);
+    document()->setDocumentMargin(kStoragePageStyle.detailPadding);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -57,7 +57,7 @@ class DetailBox : public QTextEdit {
     return static_cast<int>(std::ceil(copy->size().height()));
   }
   [[nodiscard]] QSize sizeHint() const override {
-    return {kStyle.maxWidth, heightForWidth(kStyle.maxWidth)};
+    return {kStoragePageStyle.maxWidth, heightForWidth(kStoragePageStyle.maxWidth)};
   }
   [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
 };
@@ -67,16 +67,17 @@ class DetailBox : public QTextEdit {
 StoragePage::StoragePage(Options options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("storagePage"));
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(kStyle.margin, kStyle.margin, kStyle.margin, kStyle.margin);
+  outer->setContentsMargins(kStoragePageStyle.margin, kStoragePageStyle.margin, kStoragePageStyle.margin,
+                            kStoragePageStyle.margin);
   outer->addStretch(1);
   auto* column = new QWidget(this);
-  column->setMaximumWidth(kStyle.maxWidth);
+  column->setMaximumWidth(kStoragePageStyle.maxWidth);
   QSizePolicy columnPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   columnPolicy.setHeightForWidth(true);
   column->setSizePolicy(columnPolicy);
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(kStyle.spacing);
+  layout->setSpacing(kStoragePageStyle.spacing);
 
   _title = new QLabel(options.title, column);
   _title->setFont(appFont(TextStyle::headlineSmall));
@@ -91,7 +92,7 @@ StoragePage::StoragePage(Options options, QWidget* parent) : QWidget(parent) {
   layout->addWidget(_detail);
 
   auto* buttons = new QHBoxLayout();
-  buttons->setSpacing(kStyle.buttonSpacing);
+  buttons->setSpacing(kStoragePageStyle.buttonSpacing);
   buttons->addStretch(1);
   if (!options.secondaryLabel.isEmpty()) {
     _secondary = new QPushButton(options.secondaryLabel, column);
@@ -138,7 +139,7 @@ void StoragePage::applyColours() {
   _detail->setStyleSheet(QStringLiteral("QTextEdit#storageDetail { color: %1; background: %2; border: none; padding: 0px; border-radius: %3px; }")
                              .arg(QColor::fromRgba(roles.onSurface).name(),
                                   QColor::fromRgba(roles.surfaceContainerHighest).name())
-                             .arg(kStyle.detailRadius));
+                             .arg(kStoragePageStyle.detailRadius));
 }
 
 }  // namespace brumora

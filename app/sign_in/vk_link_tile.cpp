@@ -31,7 +31,7 @@ struct TileStyle {
   int radius = 12;
   qreal hoverOpacity = 0.08;
 };
-constexpr TileStyle kStyle;
+constexpr TileStyle kTileStyle;
 
 }  // namespace
 
@@ -42,10 +42,10 @@ VkLinkTile::VkLinkTile(SignInEnv env, std::optional<UserProfile> profile, std::f
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kStyle.paddingH, kStyle.paddingV, kStyle.paddingH, kStyle.paddingV);
-  row->setSpacing(kStyle.gap);
+  row->setContentsMargins(kTileStyle.paddingH, kTileStyle.paddingV, kTileStyle.paddingH, kTileStyle.paddingV);
+  row->setSpacing(kTileStyle.gap);
   _icon = new QLabel(this);
-  _icon->setFixedSize(kStyle.iconSize, kStyle.iconSize);
+  _icon->setFixedSize(kTileStyle.iconSize, kTileStyle.iconSize);
   row->addWidget(_icon, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -60,7 +60,7 @@ VkLinkTile::VkLinkTile(SignInEnv env, std::optional<UserProfile> profile, std::f
   _subtitle->setProperty("textRole", QStringLiteral("variant"));
   texts->addWidget(_subtitle);
   row->addLayout(texts, 1);
-  _progress = new BusyIndicator(kStyle.progressDiameter, kStyle.progressStroke, this);
+  _progress = new BusyIndicator(kTileStyle.progressDiameter, kTileStyle.progressStroke, this);
   _progress->setColor(accentColors().vk);
   row->addWidget(_progress, 0, Qt::AlignVCenter);
   retranslate();
@@ -91,7 +91,7 @@ void VkLinkTile::refresh() {
   const bool linked = _profile->vkLinked;
   const QColor blue = accentColors().vk;
   _icon->setPixmap(materialIcon(linked ? QStringLiteral("check_circle") : QStringLiteral("link"), blue)
-                       .pixmap(QSize(kStyle.iconSize, kStyle.iconSize), devicePixelRatioF()));
+                       .pixmap(QSize(kTileStyle.iconSize, kTileStyle.iconSize), devicePixelRatioF()));
   _title->setText(linked ? s.vkLinkedLabel() : s.linkVk());
   QString subtitle;
   if (!linked) {
@@ -114,8 +114,8 @@ void VkLinkTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(themeColor(this, &ColorRoles::onSurface, kStyle.hoverOpacity));
-  p.drawRoundedRect(rect(), kStyle.radius, kStyle.radius);
+  p.setBrush(themeColor(this, &ColorRoles::onSurface, kTileStyle.hoverOpacity));
+  p.drawRoundedRect(rect(), kTileStyle.radius, kTileStyle.radius);
 }
 
 void VkLinkTile::enterEvent(QEnterEvent* event) {

@@ -27,7 +27,7 @@ struct SectionStyle {
   int codePixelSize = 22;
   qreal codeLetterSpacing = 3.0;
 };
-constexpr SectionStyle kStyle;
+constexpr SectionStyle kSectionStyle;
 
 constexpr const char* kVkButtonStyle = R"(
 QPushButton { background: #0077FF; color: #FFFFFF; border: none; border-radius: 20px;
@@ -74,7 +74,7 @@ VkLoginSection::VkLoginSection(SignInEnv env, std::function<void(UserProfile)> o
   _idle = idle;
   auto* idleColumn = new QVBoxLayout(idle);
   idleColumn->setContentsMargins(0, 0, 0, 0);
-  idleColumn->setSpacing(kStyle.spacing);
+  idleColumn->setSpacing(kSectionStyle.spacing);
   _message = centredLine(idle);
   _message->setObjectName(QStringLiteral("vkMessage"));
   _message->setProperty("textRole", QStringLiteral("error"));
@@ -88,8 +88,8 @@ VkLoginSection::VkLoginSection(SignInEnv env, std::function<void(UserProfile)> o
   waiting->setObjectName(QStringLiteral("vkWaitPanel"));
   auto* waitColumn = new QVBoxLayout(waiting);
   waitColumn->setContentsMargins(0, 0, 0, 0);
-  waitColumn->setSpacing(kStyle.spacing);
-  _progress = new BusyIndicator(kStyle.progressDiameter, kStyle.progressStroke, waiting);
+  waitColumn->setSpacing(kSectionStyle.spacing);
+  _progress = new BusyIndicator(kSectionStyle.progressDiameter, kSectionStyle.progressStroke, waiting);
   _progress->setColor(accentColors().vk);
   waitColumn->addWidget(_progress, 0, Qt::AlignHCenter);
   _waitText = centredLine(waiting);
@@ -97,9 +97,9 @@ VkLoginSection::VkLoginSection(SignInEnv env, std::function<void(UserProfile)> o
   _codeLabel = centredLine(waiting);
   _codeLabel->setObjectName(QStringLiteral("vkConfirmCode"));
   QFont codeFont = appFont(TextStyle::titleLarge);
-  codeFont.setPixelSize(kStyle.codePixelSize);
+  codeFont.setPixelSize(kSectionStyle.codePixelSize);
   codeFont.setWeight(QFont::Bold);
-  codeFont.setLetterSpacing(QFont::AbsoluteSpacing, kStyle.codeLetterSpacing);
+  codeFont.setLetterSpacing(QFont::AbsoluteSpacing, kSectionStyle.codeLetterSpacing);
   _codeLabel->setFont(codeFont);
   waitColumn->addWidget(_codeLabel);
   _hint = centredLine(waiting);

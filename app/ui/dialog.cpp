@@ -17,7 +17,7 @@ struct DialogStyle {
   int actionsGap = 24;
   int actionSpacing = 8;
 };
-constexpr DialogStyle kStyle;
+constexpr DialogStyle kDialogStyle;
 
 constexpr const char* kRemovesDataProperty = "removesData";
 
@@ -32,7 +32,8 @@ bool removesData(const QWidget* widget) {
 DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* parent)
     : QWidget(parent), _column(new QVBoxLayout(this)), _actions(new QHBoxLayout()),
       _title(new QLabel(keepDashesAttached(title), this)) {
-  _column->setContentsMargins(kStyle.padding, kStyle.padding, kStyle.padding, kStyle.padding);
+  _column->setContentsMargins(kDialogStyle.padding, kDialogStyle.padding, kDialogStyle.padding,
+                              kDialogStyle.padding);
   _column->setSpacing(0);
   _title->setFont(appFont(TextStyle::headlineSmall));
   _title->setWordWrap(true);
@@ -41,11 +42,11 @@ DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* paren
   // Only once it has a parent: a parentless widget made visible opens a window of its own,
   // which takes the activation from the application's window.
   _title->setVisible(!title.isEmpty());
-  _column->addSpacing(title.isEmpty() ? 0 : kStyle.titleGap);
+  _column->addSpacing(title.isEmpty() ? 0 : kDialogStyle.titleGap);
   if (body != nullptr) _column->addWidget(body, 1);
-  _actions->setSpacing(kStyle.actionSpacing);
+  _actions->setSpacing(kDialogStyle.actionSpacing);
   _actions->addStretch(1);
-  _column->addSpacing(kStyle.actionsGap);
+  _column->addSpacing(kDialogStyle.actionsGap);
   _column->addLayout(_actions);
 }
 

@@ -34,7 +34,7 @@ struct FocusRingStyle {
   qreal fieldRadius = 4;
   qreal rowRadius = 4;
 };
-constexpr FocusRingStyle kStyle;
+constexpr FocusRingStyle kFocusRingStyle;
 
 // The control's shape in its own coordinates; `outward` rings sit outside it, others inside.
 struct Shape {
@@ -51,29 +51,29 @@ std::optional<Shape> shapeOf(QWidget* w) {
   }
   if (auto* tabs = qobject_cast<QTabBar*>(w)) {
     if (tabs->currentIndex() < 0) return std::nullopt;
-    return Shape{QRectF(tabs->tabRect(tabs->currentIndex())), kStyle.rowRadius, false};
+    return Shape{QRectF(tabs->tabRect(tabs->currentIndex())), kFocusRingStyle.rowRadius, false};
   }
   if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
     const QModelIndex current = view->currentIndex();
-    if (!current.isValid()) return Shape{all, kStyle.rowRadius, false};
+    if (!current.isValid()) return Shape{all, kFocusRingStyle.rowRadius, false};
     const QRect item = view->visualRect(current).translated(view->viewport()->mapTo(view, QPoint()));
-    return Shape{QRectF(item), kStyle.rowRadius, false};
+    return Shape{QRectF(item), kFocusRingStyle.rowRadius, false};
   }
   if (auto* button = qobject_cast<QPushButton*>(w)) {
     const QString variant = button->property("variant").toString();
     if (variant == QLatin1String("listRow") || variant == QLatin1String("radioRow")) {
-      return Shape{all, kStyle.rowRadius, false};
+      return Shape{all, kFocusRingStyle.rowRadius, false};
     }
-    return Shape{all, qMin(kStyle.buttonRadius, all.height() / 2), true};
+    return Shape{all, qMin(kFocusRingStyle.buttonRadius, all.height() / 2), true};
   }
   if (qobject_cast<QToolButton*>(w) != nullptr) return Shape{all, all.height() / 2, true};
-  if (qobject_cast<QAbstractButton*>(w) != nullptr) return Shape{all, kStyle.fieldRadius, true};
+  if (qobject_cast<QAbstractButton*>(w) != nullptr) return Shape{all, kFocusRingStyle.fieldRadius, true};
   if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
       qobject_cast<QComboBox*>(w) != nullptr) {
-    return Shape{all, kStyle.fieldRadius, true};
+    return Shape{all, kFocusRingStyle.fieldRadius, true};
   }
   if (qobject_cast<QPlainTextEdit*>(w) != nullptr || qobject_cast<QTextEdit*>(w) != nullptr) {
-    return Shape{all, kStyle.fieldRadius, false};
+    return Shape{all, kFocusRingStyle.fieldRadius, false};
   }
   if (qobject_cast<QAbstractSlider*>(w) != nullptr) return Shape{all, all.height() / 2, false};
   return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<QRectF> FocusRingLayer::ringRect() const {
 
 bool FocusRingLayer::isRingCut() const {
   if (!_ring) return false;
-  const qreal half = kStyle.width / 2;
+  const qreal half = kFocusRingStyle.width / 2;
   return !QRectF(_ring->clip).contains(_ring->rect.adjusted(-half, -half, half, half));
 }
 
@@ -179,15 +179,16 @@ std::optional<FocusRingLayer::Ring> FocusRingLayer::computeRing() const {
   }
   const std::optional<Shape> shape = shapeOf(target);
   if (!shape) return std::nullopt;
-  const qreal grow = shape->outward ? kStyle.offset + kStyle.width / 2 : -(kStyle.inset + kStyle.width / 2);
+  const qreal grow = shape->outward ? kFocusRingStyle.offset + kFocusRingStyle.width / 2
+                                    : -(kFocusRingStyle.inset + kFocusRingStyle.width / 2);
   QRectF rect = shape->rect.adjusted(-grow, -grow, grow, grow).translated(target->mapTo(root, QPoint()));
   // At the window's edge the whole stroke stays inside the window, moved inwards over the control.
-  const qreal half = kStyle.width / 2;
+  const qreal half = kFocusRingStyle.width / 2;
   rect &= QRectF(root->rect()).adjusted(half, half, -half, -half);
   if (rect.isEmpty()) return std::nullopt;
   // A control scrolled partly out of its view shows only the visible part of its ring; where it
   // lies wholly inside the view, its ring reaches past the view's edge like anywhere else.
-  const int spill = static_cast<int>(std::ceil(kStyle.offset + kStyle.width)) + 1;
+  const int spill = static_cast<int>(std::ceil(kFocusRingStyle.offset + kFocusRingStyle.width)) + 1;
   const QRect shown = shape->rect.toAlignedRect().translated(target->mapTo(root, QPoint()));
   QRect clip = root->rect();
   for (QWidget* w = target->parentWidget(); w != nullptr && w != root; w = w->parentWidget()) {
@@ -208,7 +209,7 @@ void FocusRingLayer::refresh() {
       (!before || (before->rect == _ring->rect && before->clip == _ring->clip))) {
     return;
   }
-  const int margin = static_cast<int>(kStyle.width) + 2;
+  const int margin = static_cast<int>(kFocusRingStyle.width) + 2;
   if (before) update(before->rect.toAlignedRect().adjusted(-margin, -margin, margin, margin));
   if (_ring) update(_ring->rect.toAlignedRect().adjusted(-margin, -margin, margin, margin));
 }
@@ -259,7 +260,7 @@ void FocusRingLayer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setClipRect(_ring->clip);
-  p.setPen(QPen(themeColor(this, &ColorRoles::secondary), kStyle.width));
+  p.setPen(QPen(themeColor(this, &ColorRoles::secondary), kFocusRingStyle.width));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(_ring->rect, _ring->radius, _ring->radius);
 }

@@ -22,7 +22,7 @@ struct SnackBarStyle {
   qreal radius = 4;
   QMargins padding{16, 6, 8, 6};
 };
-constexpr SnackBarStyle kStyle;
+constexpr SnackBarStyle kSnackBarStyle;
 
 constexpr const char* kAnchorProperty = "snackBarAnchor";
 
@@ -65,7 +65,7 @@ SnackBarLayer::SnackBarLayer(Clock& clock, QWidget* parent)
     : QWidget(parent), _clock(clock), _label(new QLabel()), _action(new QPushButton()) {
   markAsCard(this);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kStyle.padding);
+  row->setContentsMargins(kSnackBarStyle.padding);
   row->setSpacing(8);
   _label->setWordWrap(true);
   _label->setFont(appFont(TextStyle::bodyMedium));
@@ -143,17 +143,17 @@ void SnackBarLayer::followAnchors() { updateGeometryInArea(); }
 
 void SnackBarLayer::updateGeometryInArea() {
   if (_area.isEmpty() || !_current) return;
-  const int width = qMin(_area.width() - 2 * kStyle.margin, kStyle.maxWidth);
-  const int height = qMax(kStyle.minHeight, layout()->totalHeightForWidth(width));
-  setGeometry(_area.left() + (_area.width() - width) / 2, bottomAboveAnchors() - kStyle.margin - height,
-              width, height);
+  const int width = qMin(_area.width() - 2 * kSnackBarStyle.margin, kSnackBarStyle.maxWidth);
+  const int height = qMax(kSnackBarStyle.minHeight, layout()->totalHeightForWidth(width));
+  setGeometry(_area.left() + (_area.width() - width) / 2,
+              bottomAboveAnchors() - kSnackBarStyle.margin - height, width, height);
 }
 
 void SnackBarLayer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), kStyle.radius, kStyle.radius);
+  path.addRoundedRect(QRectF(rect()), kSnackBarStyle.radius, kSnackBarStyle.radius);
   p.fillPath(path, themeColor(this, &ColorRoles::inverseSurface));
 }
 

@@ -14,7 +14,7 @@ struct SwitchStyle {
   qreal thumbOff = 16;
   qreal hoverHalo = 20;  // radius of the hover state layer around the thumb
 };
-constexpr SwitchStyle kStyle;
+constexpr SwitchStyle kSwitchStyle;
 
 }  // namespace
 
@@ -25,15 +25,15 @@ SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize SwitchButton::sizeHint() const { return kStyle.track + QSize(8, 8); }
+QSize SwitchButton::sizeHint() const { return kSwitchStyle.track + QSize(8, 8); }
 
 QRectF SwitchButton::focusRingRect() const {
-  QRectF track(QPointF(), QSizeF(kStyle.track));
+  QRectF track(QPointF(), QSizeF(kSwitchStyle.track));
   track.moveCenter(QRectF(rect()).center());
   return track;
 }
 
-qreal SwitchButton::focusRingRadius() const { return kStyle.track.height() / 2.0; }
+qreal SwitchButton::focusRingRadius() const { return kSwitchStyle.track.height() / 2.0; }
 
 void SwitchButton::enterEvent(QEnterEvent* event) {
   _hovered = true;
@@ -52,7 +52,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool on = isChecked();
   const qreal opacity = isEnabled() ? 1.0 : 0.38;
-  QRectF track(QPointF(), QSizeF(kStyle.track));
+  QRectF track(QPointF(), QSizeF(kSwitchStyle.track));
   track.moveCenter(QRectF(rect()).center());
   const qreal radius = track.height() / 2;
 
@@ -60,18 +60,18 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(themeColor(this, &ColorRoles::primary, opacity));
   } else {
-    p.setPen(QPen(themeColor(this, &ColorRoles::outline, opacity), kStyle.outline));
+    p.setPen(QPen(themeColor(this, &ColorRoles::outline, opacity), kSwitchStyle.outline));
     p.setBrush(themeColor(this, &ColorRoles::surfaceContainerHighest, opacity));
   }
-  const qreal inset = on ? 0.0 : kStyle.outline / 2;
+  const qreal inset = on ? 0.0 : kSwitchStyle.outline / 2;
   p.drawRoundedRect(track.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
 
-  const qreal thumb = (on || isDown()) ? kStyle.thumbOn : kStyle.thumbOff;
+  const qreal thumb = (on || isDown()) ? kSwitchStyle.thumbOn : kSwitchStyle.thumbOff;
   const QPointF centre(on ? track.right() - radius : track.left() + radius, track.center().y());
   if (_hovered && isEnabled()) {
     p.setPen(Qt::NoPen);
     p.setBrush(themeColor(this, on ? &ColorRoles::primary : &ColorRoles::onSurface, 0.08));
-    p.drawEllipse(centre, kStyle.hoverHalo, kStyle.hoverHalo);
+    p.drawEllipse(centre, kSwitchStyle.hoverHalo, kSwitchStyle.hoverHalo);
   }
   p.setPen(Qt::NoPen);
   p.setBrush(on ? themeColor(this, &ColorRoles::onPrimary, opacity)

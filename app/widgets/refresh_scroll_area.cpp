@@ -15,7 +15,7 @@ namespace brumora {
 namespace {
 constexpr int kIndicatorSize = 32;
 constexpr int kIndicatorTop = 12;
-constexpr int kDragSlop = 8;
+constexpr int kRefreshDragSlop = 8;
 }  // namespace
 
 RefreshScrollArea::RefreshScrollArea(QWidget* parent)
@@ -77,11 +77,11 @@ bool RefreshScrollArea::eventFilter(QObject* watched, QEvent* event) {
       if (!_pressed || _refreshing) break;
       auto* mouse = static_cast<QMouseEvent*>(event);
       const int dy = mouse->globalPosition().toPoint().y() - _pressY;
-      if (!_pulling && dy > kDragSlop && verticalScrollBar()->value() == 0) _pulling = true;
+      if (!_pulling && dy > kRefreshDragSlop && verticalScrollBar()->value() == 0) _pulling = true;
       if (_pulling) {
         _pull = std::max(0, dy);
         placeIndicator();
-        _indicator->setVisible(_pull > kDragSlop);
+        _indicator->setVisible(_pull > kRefreshDragSlop);
         _indicator->move(_indicator->x(),
                          std::min(kIndicatorTop, _pull - kIndicatorSize));
         return true;

@@ -36,16 +36,16 @@ struct SheetStyle {
   int bottomPadding = 16;
   QSize iconSize{24, 24};
 };
-constexpr SheetStyle kStyle;
+constexpr SheetStyle kSheetStyle;
 
 std::unique_ptr<BottomSheetRoute> makeSheet(const QString& title, const QString& subtitle,
                                             const QList<Choice>& choices) {
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, kStyle.bottomPadding);
+  column->setContentsMargins(0, 0, 0, kSheetStyle.bottomPadding);
   column->setSpacing(0);
   auto* header = new QVBoxLayout();
-  header->setContentsMargins(kStyle.headerMargins);
+  header->setContentsMargins(kSheetStyle.headerMargins);
   auto* titleLabel = new QLabel(title);
   titleLabel->setFont(appFont(TextStyle::titleMedium));
   titleLabel->setWordWrap(true);
@@ -62,7 +62,7 @@ std::unique_ptr<BottomSheetRoute> makeSheet(const QString& title, const QString&
   BottomSheetRoute* r = route.get();
   for (const Choice& choice : choices) {
     auto* row = new QPushButton(materialIcon(choice.icon, &ColorRoles::onSurfaceVariant), choice.label);
-    row->setIconSize(kStyle.iconSize);
+    row->setIconSize(kSheetStyle.iconSize);
     row->setProperty("variant", QStringLiteral("listRow"));
     row->setCursor(Qt::PointingHandCursor);
     QObject::connect(row, &QPushButton::clicked, r,

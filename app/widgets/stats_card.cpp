@@ -14,7 +14,7 @@ struct StatsCardStyle {
   int cardPad = 16;
   int cardSpacing = 12;
 };
-constexpr StatsCardStyle kStyle;
+constexpr StatsCardStyle kStatsCardStyle;
 
 }  // namespace
 
@@ -26,8 +26,9 @@ StatsCard::StatsCard(QWidget* parent) : QWidget(parent) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(surface);
   _column = new QVBoxLayout(surface);
-  _column->setContentsMargins(kStyle.cardPad, kStyle.cardPad, kStyle.cardPad, kStyle.cardPad);
-  _column->setSpacing(kStyle.cardSpacing);
+  _column->setContentsMargins(kStatsCardStyle.cardPad, kStatsCardStyle.cardPad, kStatsCardStyle.cardPad,
+                              kStatsCardStyle.cardPad);
+  _column->setSpacing(kStatsCardStyle.cardSpacing);
 }
 
 ColorDot::ColorDot(QColor color, int diameter, QWidget* parent) : QWidget(parent), _color(color) {

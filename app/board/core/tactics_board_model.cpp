@@ -8,8 +8,8 @@
 namespace brumora {
 
 namespace {
-const QString kRed = QStringLiteral("red");
-const QString kYellow = QStringLiteral("yellow");
+const QString kTacticsRed = QStringLiteral("red");
+const QString kTacticsYellow = QStringLiteral("yellow");
 }  // namespace
 
 QPointF TacticsBounds::clamp(QPointF p) const {
@@ -46,7 +46,8 @@ void TacticsBoardModel::layout(QSizeF size) {
   const auto spots = tacticsHomeSpots(_sheet);
   _homeSpots.assign(spots.begin(), spots.end());
   for (int i = 0; i < kStoneCount; ++i) {
-    _stones.push_back({.team = i < 8 ? kRed : kYellow, .number = i % 8 + 1, .position = spots[i]});
+    _stones.push_back(
+        {.team = i < 8 ? kTacticsRed : kTacticsYellow, .number = i % 8 + 1, .position = spots[i]});
   }
 
   if (old && old->positions.size() == static_cast<std::size_t>(kStoneCount)) {

@@ -21,7 +21,7 @@ struct VkAuthScreenStyle {
   qreal subtitleOpacity = 0.7;
   int pageSpacing = 12;
 };
-constexpr VkAuthScreenStyle kStyle;
+constexpr VkAuthScreenStyle kVkAuthScreenStyle;
 
 }  // namespace
 
@@ -35,17 +35,17 @@ VkAuthScreen::VkAuthScreen(SignInEnv env, QWidget* parent) : QWidget(parent) {
     if (Route* route = Route::of(this)) route->close();
   });
   QVBoxLayout* column = _page->column();
-  column->setSpacing(kStyle.pageSpacing);
+  column->setSpacing(kVkAuthScreenStyle.pageSpacing);
   _title = makeAuthHeadline(this);
   column->addWidget(_title);
-  _subtitle = makeDimmedLine(kStyle.subtitleOpacity, this);
+  _subtitle = makeDimmedLine(kVkAuthScreenStyle.subtitleOpacity, this);
   column->addWidget(_subtitle);
   const QString webSite = env.http != nullptr ? env.http->settings().webSiteBase : QString();
   _consent = new PdConsentNote(env.launcher, webSitePage(webSite, QStringLiteral("/consent")), this);
   column->addWidget(_consent);
   _sessionNote = new SessionEndNote(this);
   column->addWidget(_sessionNote);
-  column->addSpacing(kStyle.spacing);
+  column->addSpacing(kVkAuthScreenStyle.spacing);
   _section = new VkLoginSection(
       std::move(env),
       [this](UserProfile profile) {

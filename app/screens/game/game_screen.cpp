@@ -35,7 +35,7 @@
 namespace brumora {
 namespace {
 
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString exceptionText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 }  // namespace
 
@@ -304,7 +304,7 @@ QCoro::Task<> GameScreen::_openReview() {
   try {
     _session->readShots();
   } catch (const std::exception& e) {
-    _showSnack(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + errorText(e));
+    _showSnack(AppLocale::s().summaryLoadFailed() + QStringLiteral(": ") + exceptionText(e));
   }
   const bool openAtLastShot = _game().status != GameStatus::completed;
   if (!_params.reviewBuilder) {
@@ -374,7 +374,7 @@ QCoro::Task<> GameScreen::_exportGame() {
   } catch (const std::exception& e) {
     // The snack bar layer outlives the screen; the message is still worth showing.
     if (snacks != nullptr) {
-      snacks->showSnackBar({.message = s.exportError() + QStringLiteral(": ") + errorText(e)});
+      snacks->showSnackBar({.message = s.exportError() + QStringLiteral(": ") + exceptionText(e)});
     }
   }
   (void)self;

@@ -10,8 +10,8 @@
 namespace brumora {
 
 namespace {
-constexpr int kSide = 16;
-constexpr int kReadableWidth = 760;
+constexpr int kListSide = 16;
+constexpr int kListReadableWidth = 760;
 }  // namespace
 
 HomeListBody HomeListBody::make(QWidget* page, const std::function<QWidget*(QWidget* parent)>& makeEmpty,
@@ -30,8 +30,8 @@ HomeListBody HomeListBody::make(QWidget* page, const std::function<QWidget*(QWid
   out.scroll = new RefreshScrollArea(out.widget);
   auto* content = new QWidget(out.scroll);
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kSide, 8, kSide, kSide);
-  keepReadableWidth(content, column, kReadableWidth, kSide);
+  column->setContentsMargins(kListSide, 8, kListSide, kListSide);
+  keepReadableWidth(content, column, kListReadableWidth, kListSide);
   out.list = new PaintedRowList(style, content);
   out.list->setPainter(painter);
   column->addWidget(out.list);

@@ -14,7 +14,7 @@
 namespace brumora {
 
 namespace {
-constexpr int kErrorSnackMs = 6000;
+constexpr int kTournamentErrorSnackMs = 6000;
 
 // The pairs the new-tournament sheet lists instead of the classic teams; none for teams of four.
 std::optional<std::vector<DmTeam>> pairsOf(const Discipline& discipline, const DisciplineTeams& roster) {
@@ -39,7 +39,8 @@ QCoro::Task<> HomeScreen::_createTournament() {
   try {
     discipline.store()->addTournament(tournament);
   } catch (const std::exception& e) {
-    showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()), kErrorSnackMs);
+    showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()),
+              kTournamentErrorSnackMs);
     _loadTournaments();
     co_return;
   }

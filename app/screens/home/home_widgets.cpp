@@ -40,7 +40,7 @@ constexpr int kBannerVertical = 18;
 constexpr int kBannerVerticalCompact = 12;
 constexpr qreal kBannerRadius = 20;
 
-QFont pixelFont(int px, QFont::Weight weight) {
+QFont widgetFont(int px, QFont::Weight weight) {
   QFont f = appFont(TextStyle::bodyMedium);
   f.setPixelSize(px);
   f.setWeight(weight);
@@ -50,7 +50,7 @@ QFont pixelFont(int px, QFont::Weight weight) {
 QLabel* label(const QString& text, int px, QFont::Weight weight, QWidget* parent,
               const char* role = nullptr) {
   auto* l = new QLabel(text, parent);
-  l->setFont(pixelFont(px, weight));
+  l->setFont(widgetFont(px, weight));
   if (role) l->setProperty("textRole", QString::fromLatin1(role));
   return l;
 }
@@ -72,7 +72,7 @@ void runOrJump(QVariantAnimation* anim, qreal from, qreal to) {
 
 DisciplinePill::DisciplinePill(QWidget* parent) : QAbstractButton(parent), _anim(new QVariantAnimation(this)) {
   setCursor(Qt::PointingHandCursor);
-  setFont(pixelFont(12, QFont::DemiBold));
+  setFont(widgetFont(12, QFont::DemiBold));
   _anim->setDuration(static_cast<int>(kPillAnimation.count()));
   connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     _fill = v.toReal();
@@ -211,7 +211,7 @@ SectionHeader::SectionHeader(SectionMark mark, bool twoLinks, QWidget* parent)
   row->addStretch(1);
   auto style = [](QPushButton* b) {
     setButtonVariant(b, ButtonVariant::text);
-    QFont f = pixelFont(14, QFont::Medium);
+    QFont f = widgetFont(14, QFont::Medium);
     b->setFont(f);
     b->setCursor(Qt::PointingHandCursor);
   };

@@ -34,7 +34,7 @@ const char* const kColors[] = {"red", "yellow", "blue", "green"};
 constexpr double kRadii[] = {1.0, 1.6, 2.0};
 const char* const kRadiusLabels[] = {"1.0 ft", "1.6 ft (WCF)", "2.0 ft"};
 
-QFont pixelFont(int px, QFont::Weight weight, bool italic = false) {
+QFont modalFont(int px, QFont::Weight weight, bool italic = false) {
   QFont f = appFont(TextStyle::bodyMedium);
   f.setPixelSize(px);
   f.setWeight(weight);
@@ -49,7 +49,7 @@ QString glyph(const char* name) {
 
 QLabel* caption(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
-  l->setFont(pixelFont(13, QFont::Medium));
+  l->setFont(modalFont(13, QFont::Medium));
   l->setProperty("textRole", QStringLiteral("variant"));
   return l;
 }
@@ -193,17 +193,17 @@ void TrackedTeamBox::paintEvent(QPaintEvent*) {
   p.drawText(icon, Qt::AlignCenter, glyph("shield"));
   const int textLeft = icon.right() + 12;
   const int right = _team ? _clear->x() - 6 : width() - 44;
-  p.setFont(pixelFont(12, QFont::Normal));
+  p.setFont(modalFont(12, QFont::Normal));
   p.setPen(variant);
   const QRect captionRect(textLeft, 10, right - textLeft, 16);
   p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
              p.fontMetrics().elidedText(AppLocale::s().myTeamForStats(), Qt::ElideRight, captionRect.width()));
   const QRect valueRect(textLeft, 28, right - textLeft, 22);
   if (_team) {
-    p.setFont(pixelFont(15, QFont::Bold));
+    p.setFont(modalFont(15, QFont::Bold));
     p.setPen(themeColor(this, &ColorRoles::onSurface));
   } else {
-    p.setFont(pixelFont(14, QFont::Normal, true));
+    p.setFont(modalFont(14, QFont::Normal, true));
     p.setPen(variant);
   }
   p.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -237,7 +237,7 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   trophy->setPixmap(materialIcon(QStringLiteral("emoji_events"), &ColorRoles::primary).pixmap(26, 26));
   title->addWidget(trophy);
   auto* titleText = new QLabel(s.newTournament(), inner);
-  titleText->setFont(pixelFont(18, QFont::Bold));
+  titleText->setFont(modalFont(18, QFont::Bold));
   title->addWidget(titleText, 1);
   column->addLayout(title);
   column->addSpacing(18);
@@ -247,7 +247,7 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   _name = field(QStringLiteral("Чемпионат Москвы 2026"), QStringLiteral("title"), inner);
   column->addWidget(_name);
   _nameError = new QLabel(inner);
-  _nameError->setFont(pixelFont(12, QFont::Normal));
+  _nameError->setFont(modalFont(12, QFont::Normal));
   _nameError->setProperty("textRole", QStringLiteral("error"));
   _nameError->hide();
   column->addSpacing(4);
@@ -277,7 +277,7 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   tune->setAttribute(Qt::WA_TransparentForMouseEvents);
   headerRow->addWidget(tune);
   auto* iceText = new QLabel(s.defaultIceSettings(), _iceHeader);
-  iceText->setFont(pixelFont(14, QFont::DemiBold));
+  iceText->setFont(modalFont(14, QFont::DemiBold));
   iceText->setStyleSheet(QStringLiteral("color: %1;").arg(themeColor(this, &ColorRoles::primary).name()));
   iceText->setAttribute(Qt::WA_TransparentForMouseEvents);
   headerRow->addWidget(iceText, 1);
@@ -324,7 +324,7 @@ NewTournamentModal::NewTournamentModal(NewTournamentModalArgs args, QWidget* par
   dots->setSpacing(4);
   auto addSide = [&](const char* label, QList<TournamentColorDot*>& list, NewTournamentForm::Side side) {
     auto* l = new QLabel(QString::fromLatin1(label), _iceBox);
-    l->setFont(pixelFont(14, QFont::DemiBold));
+    l->setFont(modalFont(14, QFont::DemiBold));
     dots->addWidget(l);
     for (const char* c : kColors) {
       auto* dot = new TournamentColorDot(QString::fromLatin1(c), _iceBox);

@@ -39,25 +39,25 @@ constexpr int kChipRunSpacing = 2;
 constexpr int kChipHeight = 16;
 constexpr int kDeleteSize = 32;
 
-QFont font(int pixelSize, QFont::Weight weight) {
+QFont listFont(int pixelSize, QFont::Weight weight) {
   QFont f = appFont(TextStyle::bodyMedium);
   f.setPixelSize(pixelSize);
   f.setWeight(weight);
   return f;
 }
 
-void drawElided(QPainter& painter, const QRect& box, const QString& text, const QFont& f, const QColor& color,
-                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+void drawListElided(QPainter& painter, const QRect& box, const QString& text, const QFont& f,
+                    const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
   painter.setFont(f);
   painter.setPen(color);
   painter.drawText(box, align, QFontMetrics(f).elidedText(text, Qt::ElideRight, box.width()));
 }
 
-void drawIcon(QPainter& painter, const QString& name, const QRect& box, ColorRole role) {
+void drawListIcon(QPainter& painter, const QString& name, const QRect& box, ColorRole role) {
   materialIcon(name, role).paint(&painter, box);
 }
 
-QFont chipFont() { return font(12, QFont::Medium); }
+QFont chipFont() { return listFont(12, QFont::Medium); }
 
 // What the two disciplines' lists differ in besides their cards.
 struct ListLook {
@@ -146,13 +146,13 @@ QWidget* makeEmptyState(const ListLook& look, QWidget* parent) {
   column->addWidget(round, 0, Qt::AlignHCenter);
   column->addSpacing(16);
   auto* title = new QLabel(look.emptyTitle(s), box);
-  title->setFont(font(look.emptyTitleSize, QFont::Bold));
+  title->setFont(listFont(look.emptyTitleSize, QFont::Bold));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title);
   column->addSpacing(6);
   auto* hint = new QLabel(s.createFirstTournament(), box);
-  hint->setFont(font(look.emptyHintSize, QFont::Normal));
+  hint->setFont(listFont(look.emptyHintSize, QFont::Normal));
   hint->setProperty("textRole", QStringLiteral("variant"));
   hint->setAlignment(Qt::AlignCenter);
   hint->setWordWrap(true);
@@ -210,24 +210,24 @@ void TournamentListCardPainter::paintInitialCard(QPainter& painter, const Tourna
   painter.setBrush(roleColor(roles, &ColorRoles::primaryContainer));
   painter.drawRoundedRect(QRectF(square), 14, 14);
   painter.restore();
-  drawElided(painter, square, r.initial, font(18, QFont::Bold), roleColor(roles, &ColorRoles::onPrimaryContainer),
-             Qt::AlignCenter);
+  drawListElided(painter, square, r.initial, listFont(18, QFont::Bold),
+             roleColor(roles, &ColorRoles::onPrimaryContainer), Qt::AlignCenter);
   const QRect chevron(rect.right() - 10 - kChevron, rect.center().y() - kChevron / 2, kChevron, kChevron);
   const int left = square.right() + 15;
   const int width = chevron.left() - 8 - left;
   const int lines = r.tracked.isEmpty() ? 2 : 3;
   int top = rect.center().y() - (lines == 3 ? 29 : 20);
-  drawElided(painter, QRect(left, top, width, 22), r.name, font(16, QFont::Bold),
+  drawListElided(painter, QRect(left, top, width, 22), r.name, listFont(16, QFont::Bold),
              roleColor(roles, &ColorRoles::onSurface));
   top += 23;
-  drawElided(painter, QRect(left, top, width, 18), r.line, font(13, QFont::Normal),
+  drawListElided(painter, QRect(left, top, width, 18), r.line, listFont(13, QFont::Normal),
              roleColor(roles, &ColorRoles::onSurfaceVariant));
   top += 19;
   if (!r.tracked.isEmpty()) {
-    drawElided(painter, QRect(left, top, width, 17), r.tracked, font(12, QFont::DemiBold),
+    drawListElided(painter, QRect(left, top, width, 17), r.tracked, listFont(12, QFont::DemiBold),
                roleColor(roles, &ColorRoles::primary));
   }
-  drawIcon(painter, QStringLiteral("chevron_right"), chevron, &ColorRoles::onSurfaceVariant);
+  drawListIcon(painter, QStringLiteral("chevron_right"), chevron, &ColorRoles::onSurfaceVariant);
 }
 
 QList<QRect> TournamentListCardPainter::chipBoxes(const std::vector<TournamentMetaChip>& chips, int width) {
@@ -270,7 +270,7 @@ void TournamentListCardPainter::paintChipsCard(QPainter& painter, const Tourname
   const QList<QRect> boxes = chipBoxes(r.chips, width);
   const int chipsHeight = boxes.isEmpty() ? 0 : boxes.last().bottom() + 1;
   int top = rect.center().y() - (21 + 4 + chipsHeight) / 2;
-  drawElided(painter, QRect(left, top, width, 21), r.name, font(15, QFont::Bold),
+  drawListElided(painter, QRect(left, top, width, 21), r.name, listFont(15, QFont::Bold),
              roleColor(roles, &ColorRoles::onSurface));
   top += 25;
   for (int i = 0; i < boxes.size(); ++i) {
@@ -278,8 +278,10 @@ void TournamentListCardPainter::paintChipsCard(QPainter& painter, const Tourname
     const QRect box = boxes[i].translated(left, top);
     if (box.bottom() > rect.bottom() - 4) break;
     const ColorRole role = chip.primary ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant;
-    drawIcon(painter, chip.icon, QRect(box.left(), box.center().y() - kChipIcon / 2, kChipIcon, kChipIcon), role);
-    drawElided(painter, box.adjusted(kChipIcon + kChipGap, 0, 0, 0), chip.text, chipFont(), roleColor(roles, role));
+    drawListIcon(painter, chip.icon,
+                 QRect(box.left(), box.center().y() - kChipIcon / 2, kChipIcon, kChipIcon), role);
+    drawListElided(painter, box.adjusted(kChipIcon + kChipGap, 0, 0, 0), chip.text, chipFont(),
+                   roleColor(roles, role));
   }
   if (state.hoveredButton == kDeleteButton) {
     painter.save();
@@ -291,7 +293,7 @@ void TournamentListCardPainter::paintChipsCard(QPainter& painter, const Tourname
   }
   const QRect icon(del.center().x() - 9, del.center().y() - 9, 20, 20);
   materialIcon(QStringLiteral("delete"), &ColorRoles::error, IconStyle::outlined).paint(&painter, icon);
-  drawIcon(painter, QStringLiteral("chevron_right"), chevron, &ColorRoles::onSurfaceVariant);
+  drawListIcon(painter, QStringLiteral("chevron_right"), chevron, &ColorRoles::onSurfaceVariant);
 }
 
 QList<RowButton> TournamentListCardPainter::buttons(int, const QRect& rect) const {

@@ -34,7 +34,7 @@ struct ScreenStyle {
   int sectionSpacing = 16;
   int iconSize = 24;
 };
-constexpr ScreenStyle kStyle;
+constexpr ScreenStyle kScreenStyle;
 
 QString reasonOf(const std::exception& error) {
   const QString reason = QString::fromUtf8(error.what()).trimmed();
@@ -59,7 +59,7 @@ MatchSummaryScreen::MatchSummaryScreen(MatchSummaryInputs inputs, MatchSummaryEn
   titleLabel()->setFont(titleFont);
   _editAction = new QToolButton(this);
   _editAction->setIcon(materialIcon(QStringLiteral("edit"), &ColorRoles::onSurface));
-  _editAction->setIconSize({kStyle.iconSize, kStyle.iconSize});
+  _editAction->setIconSize({kScreenStyle.iconSize, kScreenStyle.iconSize});
   _editAction->setCursor(Qt::PointingHandCursor);
   connect(_editAction, &QToolButton::clicked, this, [this] { (void)_editGame(); });
   addAction(_editAction);
@@ -142,11 +142,11 @@ void MatchSummaryScreen::rebuild() {
   auto* centred = new QHBoxLayout;
   centred->setContentsMargins(0, 0, 0, 0);
   auto* content = new QWidget;
-  content->setMaximumWidth(kStyle.maxContentWidth);
+  content->setMaximumWidth(kScreenStyle.maxContentWidth);
   content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* sections = new QVBoxLayout(content);
   sections->setContentsMargins(0, 0, 0, 0);
-  sections->setSpacing(kStyle.sectionSpacing);
+  sections->setSpacing(kScreenStyle.sectionSpacing);
   _header = new VictoryHeader(_data);
   _scoreboard = new ScoreboardSection(_data, _endScores, dmPowerPlayEnds(*_shots));
   _teamStats = new TeamStatsSection(_data);

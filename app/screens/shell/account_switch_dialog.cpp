@@ -22,7 +22,7 @@ struct AccountSwitchDialogStyle {
   int actionsGap = 24;
   int actionSpacing = 8;
 };
-constexpr AccountSwitchDialogStyle kStyle;
+constexpr AccountSwitchDialogStyle kAccountSwitchDialogStyle;
 
 
 QLabel* paragraph(const QString& text, TextStyle style, const QString& role, const QString& name) {
@@ -41,15 +41,16 @@ AccountSwitchDialog::AccountSwitchDialog(const QString& accountName, const Accou
     : QWidget(parent) {
   const AppStrings& s = AppLocale::s();
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kStyle.padding, kStyle.padding, kStyle.padding, kStyle.padding);
+  column->setContentsMargins(kAccountSwitchDialogStyle.padding, kAccountSwitchDialogStyle.padding,
+                             kAccountSwitchDialogStyle.padding, kAccountSwitchDialogStyle.padding);
   column->setSpacing(0);
   column->addWidget(paragraph(s.accountSwitchTitle(), TextStyle::headlineSmall, {}, QStringLiteral("dialogTitle")));
-  column->addSpacing(kStyle.titleGap);
+  column->addSpacing(kAccountSwitchDialogStyle.titleGap);
 
   auto* paragraphs = new QWidget();
   auto* text = new QVBoxLayout(paragraphs);
   text->setContentsMargins(0, 0, 0, 0);
-  text->setSpacing(kStyle.paragraphGap);
+  text->setSpacing(kAccountSwitchDialogStyle.paragraphGap);
   _body = paragraph(s.accountSwitchBody(info.games, info.teams, info.tournaments, info.tactics, accountName),
                     TextStyle::bodyMedium, QStringLiteral("variant"), QStringLiteral("accountSwitchBody"));
   text->addWidget(_body);
@@ -60,10 +61,10 @@ AccountSwitchDialog::AccountSwitchDialog(const QString& accountName, const Accou
   }
   text->addStretch(1);
   column->addWidget(new DialogBodyScrollArea(paragraphs), 1);
-  column->addSpacing(kStyle.actionsGap);
+  column->addSpacing(kAccountSwitchDialogStyle.actionsGap);
 
   auto* bar = new OverflowBar();
-  bar->setSpacing(kStyle.actionSpacing);
+  bar->setSpacing(kAccountSwitchDialogStyle.actionSpacing);
   const auto add = [&](const QString& label, ButtonVariant variant, AccountSwitchChoice choice, const char* name) {
     auto* button = new QPushButton(label);
     button->setObjectName(QString::fromLatin1(name));

@@ -32,14 +32,14 @@ struct ChartStyle {
   int legendGap = 6;
   int legendItemGap = 16;
 };
-constexpr ChartStyle kStyle;
+constexpr ChartStyle kChartStyle;
 // End labels 2 below the plot, values in 8-pixel text 3 above points of radius 3.
 constexpr PercentChartStyle kPaintStyle{};
 
 class LegendSwatch : public QWidget {
  public:
   explicit LegendSwatch(QColor color) : _color(color) {
-    setFixedSize(kStyle.legendSwatch, kStyle.legendSwatch);
+    setFixedSize(kChartStyle.legendSwatch, kChartStyle.legendSwatch);
   }
 
  protected:
@@ -48,7 +48,7 @@ class LegendSwatch : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(_color);
-    p.drawRoundedRect(QRectF(rect()), kStyle.legendSwatchRadius, kStyle.legendSwatchRadius);
+    p.drawRoundedRect(QRectF(rect()), kChartStyle.legendSwatchRadius, kChartStyle.legendSwatchRadius);
   }
 
  private:
@@ -88,7 +88,7 @@ void EndLineChartPainter::paint(QPainter& p, const QRectF& area) const {
   ask(yellow, _data.yellow, _colors.yellow);
   const std::vector<QRectF> places = placeEndChartLabels(
       requests, {.area = area,
-                 .roomAbove = double(kStyle.insetTop),
+                 .roomAbove = double(kChartStyle.insetTop),
                  .gap = double(kPaintStyle.valueGap),
                  .pointRadius = kPaintStyle.pointRadius});
   for (std::size_t i = 0; i < places.size(); ++i) {
@@ -108,7 +108,8 @@ std::vector<QPointF> EndLineChartPainter::sidePoints(const QRectF& area,
 EndLineChartPainterWidget::EndLineChartPainterWidget(const EndChartData& data, QColor red,
                                                      QColor yellow, QWidget* parent)
     : QWidget(parent), _data(data), _red(red), _yellow(yellow) {
-  setContentsMargins(kStyle.insetLeft, kStyle.insetTop, kStyle.insetRight, kStyle.insetBottom);
+  setContentsMargins(kChartStyle.insetLeft, kChartStyle.insetTop, kChartStyle.insetRight,
+                     kChartStyle.insetBottom);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -118,7 +119,7 @@ EndLineChartPainter::Colors EndLineChartPainterWidget::colors() const {
   return {.red = _red,
           .yellow = _yellow,
           .grid = themeColor(this, &ColorRoles::outlineVariant),
-          .scaleLabel = themeColor(this, &ColorRoles::onSurfaceVariant, kStyle.scaleLabelOpacity),
+          .scaleLabel = themeColor(this, &ColorRoles::onSurfaceVariant, kChartStyle.scaleLabelOpacity),
           .endLabel = themeColor(this, &ColorRoles::onSurfaceVariant)};
 }
 
@@ -137,7 +138,8 @@ EndChart::EndChart(EndChartData data, QColor redColor, QColor yellowColor,
     return;
   }
   const AppStrings& s = AppLocale::s();
-  QVBoxLayout* column = fillWithChartCard(*this, kStyle.cardHeight, kStyle.cardPad, kStyle.spacing);
+  QVBoxLayout* column =
+      fillWithChartCard(*this, kChartStyle.cardHeight, kChartStyle.cardPad, kChartStyle.spacing);
 
   auto* title = new QLabel(s.endsPerformance());
   QFont titleFont = appFont(TextStyle::titleSmall);
@@ -152,7 +154,7 @@ EndChart::EndChart(EndChartData data, QColor redColor, QColor yellowColor,
   column->addWidget(_plot, 1);
 
   auto* legend = new QHBoxLayout;
-  legend->setSpacing(kStyle.legendGap);
+  legend->setSpacing(kChartStyle.legendGap);
   struct Item {
     QColor color;
     QString name;
@@ -160,7 +162,7 @@ EndChart::EndChart(EndChartData data, QColor redColor, QColor yellowColor,
   Item items[2] = {{redColor, redTeamName}, {yellowColor, yellowTeamName}};
   if (yellowFirst) std::swap(items[0], items[1]);
   for (int i = 0; i < 2; ++i) {
-    if (i > 0) legend->addSpacing(kStyle.legendItemGap - kStyle.legendGap);
+    if (i > 0) legend->addSpacing(kChartStyle.legendItemGap - kChartStyle.legendGap);
     legend->addWidget(new LegendSwatch(items[i].color));
     auto* name = new ElidedLabel(items[i].name, appFont(TextStyle::bodySmall),
                                  &ColorRoles::onSurface);

@@ -26,7 +26,7 @@ struct TableStyle {
   int pillPadH = 10;
   int pillMinWidth = 52;
 };
-constexpr TableStyle kStyle;
+constexpr TableStyle kTableStyle;
 
 QFont smallFont(QFont::Weight weight) {
   QFont font = appFont(TextStyle::bodySmall);
@@ -39,7 +39,8 @@ QLabel* makeCell(const QString& text, QFont::Weight weight, Qt::Alignment align,
   auto* label = new QLabel(text);
   label->setFont(smallFont(weight));
   label->setAlignment(align | Qt::AlignVCenter);
-  label->setContentsMargins(kStyle.cellPadH, kStyle.cellPadV, kStyle.cellPadH, kStyle.cellPadV);
+  label->setContentsMargins(kTableStyle.cellPadH, kTableStyle.cellPadV, kTableStyle.cellPadH,
+                            kTableStyle.cellPadV);
   label->setMinimumWidth(minWidth);
   if (variant) label->setProperty("textRole", QStringLiteral("variant"));
   return label;
@@ -48,15 +49,15 @@ QLabel* makeCell(const QString& text, QFont::Weight weight, Qt::Alignment align,
 }  // namespace
 
 QLabel* tableHeaderCell(const QString& text) {
-  return makeCell(text, QFont::Bold, Qt::AlignHCenter, kStyle.headerMinWidth, false);
+  return makeCell(text, QFont::Bold, Qt::AlignHCenter, kTableStyle.headerMinWidth, false);
 }
 
 QLabel* tableMetricCell(const QString& text) {
-  return makeCell(text, QFont::DemiBold, Qt::AlignLeft, kStyle.metricMinWidth, true);
+  return makeCell(text, QFont::DemiBold, Qt::AlignLeft, kTableStyle.metricMinWidth, true);
 }
 
 QLabel* difficultyCell(const QString& text) {
-  return makeCell(text, QFont::DemiBold, Qt::AlignHCenter, kStyle.valueMinWidth, false);
+  return makeCell(text, QFont::DemiBold, Qt::AlignHCenter, kTableStyle.valueMinWidth, false);
 }
 
 QLabel* tableValueCell(const QString& text) {
@@ -88,7 +89,7 @@ QList<int> StatsTable::naturalColumnWidths() const {
       const Cell& cell = _cells[r * _columns + c];
       if (cell.widget == nullptr) continue;
       int w = std::max(cell.widget->sizeHint().width(), cell.widget->minimumWidth());
-      if (cell.align) w += 2 * kStyle.alignedCellPad;
+      if (cell.align) w += 2 * kTableStyle.alignedCellPad;
       widths[c] = std::max(widths[c], w);
     }
   }
@@ -102,7 +103,7 @@ QList<int> StatsTable::rowHeights() const {
       const Cell& cell = _cells[r * _columns + c];
       if (cell.widget == nullptr) continue;
       int h = cell.widget->sizeHint().height();
-      if (cell.align) h += 2 * kStyle.alignedCellPad;
+      if (cell.align) h += 2 * kTableStyle.alignedCellPad;
       heights[r] = std::max(heights[r], h);
     }
   }
@@ -165,7 +166,7 @@ void StatsTable::paintEvent(QPaintEvent*) {
   // The header row and the first column, where the labels are.
   p.fillRect(QRect(0, 0, width(), heights[0]), tint);
   p.fillRect(QRect(0, heights[0], widths[0], height() - heights[0]), tint);
-  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), kStyle.rule));
+  p.setPen(QPen(themeColor(this, &ColorRoles::outlineVariant), kTableStyle.rule));
   int y = 0;
   for (int r = 0; r + 1 < _rows; ++r) {
     y += heights[r];
@@ -219,8 +220,8 @@ PercentPill::PercentPill(std::optional<double> percent, const QString& text, QWi
 }
 
 QSize PercentPill::sizeHint() const {
-  const int w = QFontMetrics(font()).horizontalAdvance(_text) + 2 * kStyle.pillPadH;
-  return {std::max(w, kStyle.pillMinWidth), kStyle.pillHeight};
+  const int w = QFontMetrics(font()).horizontalAdvance(_text) + 2 * kTableStyle.pillPadH;
+  return {std::max(w, kTableStyle.pillMinWidth), kTableStyle.pillHeight};
 }
 
 QPair<QColor, QColor> PercentPill::colors() const {

@@ -25,7 +25,7 @@ struct WidgetsStyle {
   int titleGap = 8;
   int percentPixelSize = 28;
 };
-constexpr WidgetsStyle kStyle;
+constexpr WidgetsStyle kWidgetsStyle;
 
 QString metricLabel(const AppStrings& s, PlayerMetric metric) {
   switch (metric) {
@@ -56,25 +56,25 @@ StatsSectionTitle::StatsSectionTitle(const QString& text, QWidget* parent) : QLa
   QFont font = appFont(TextStyle::titleMedium);
   font.setWeight(QFont::Bold);
   setFont(font);
-  setContentsMargins(0, kStyle.sectionTopGap, 0, 0);
+  setContentsMargins(0, kWidgetsStyle.sectionTopGap, 0, 0);
 }
 
 TeamOverallRow::TeamOverallRow(Side left, Side right, QWidget* parent) : StatsCard(parent) {
   auto* halves = new QHBoxLayout;
-  halves->setSpacing(kStyle.overallHalfGap);
+  halves->setSpacing(kWidgetsStyle.overallHalfGap);
   for (const Side& side : {left, right}) {
     auto* half = new QVBoxLayout;
-    half->setSpacing(kStyle.overallGap / 2);
+    half->setSpacing(kWidgetsStyle.overallGap / 2);
     auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(kStyle.overallGap);
-    nameRow->addWidget(new ColorDot(side.color, kStyle.overallDot));
+    nameRow->setSpacing(kWidgetsStyle.overallGap);
+    nameRow->addWidget(new ColorDot(side.color, kWidgetsStyle.overallDot));
     nameRow->addWidget(new ElidedLabel(side.name, appFont(TextStyle::titleSmall),
                                        &ColorRoles::onSurface),
                        1);
     half->addLayout(nameRow);
     auto* percent = new QLabel(formatPercent(side.percent));
     QFont font = appFont(TextStyle::headlineSmall);
-    font.setPixelSize(kStyle.percentPixelSize);
+    font.setPixelSize(kWidgetsStyle.percentPixelSize);
     font.setWeight(QFont::Bold);
     percent->setFont(font);
     _percents.append(percent);
@@ -95,9 +95,9 @@ PlayerStatsTable::PlayerStatsTable(const QString& title, const QList<PlayerGameS
     : StatsCard(parent) {
   const AppStrings& s = AppLocale::s();
   auto* head = new QHBoxLayout;
-  head->setSpacing(kStyle.titleGap);
+  head->setSpacing(kWidgetsStyle.titleGap);
   if (color) {
-    _dot = new ColorDot(*color, kStyle.titleDot);
+    _dot = new ColorDot(*color, kWidgetsStyle.titleDot);
     head->addWidget(_dot);
   }
   QFont titleFont = appFont(TextStyle::titleSmall);

@@ -29,9 +29,9 @@ struct GamesChartStyle {
   qreal areaOpacity = 0.12;
   qreal yAxisLabelOpacity = 0.6;
 };
-constexpr GamesChartStyle kStyle;
+constexpr GamesChartStyle kGamesChartStyle;
 // Game numbers 4 below the plot, values in 9-pixel semi-bold text 4 above points of radius 3.5.
-constexpr PercentChartStyle kPaintStyle{
+constexpr PercentChartStyle kGamesPaintStyle{
     .positionLabelGap = 4, .valuePixelSize = 9, .valueGap = 4, .pointRadius = 3.5};
 
 }  // namespace
@@ -44,7 +44,7 @@ void TournamentGamesChartPainter::paint(QPainter& p, const QRectF& area) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  paintPercentGrid(p, area, kPaintStyle, _colors.grid, _colors.yAxisLabel);
+  paintPercentGrid(p, area, kGamesPaintStyle, _colors.grid, _colors.yAxisLabel);
   QStringList labels;
   QStringList values;
   labels.reserve(qsizetype(_points.size()));
@@ -53,26 +53,27 @@ void TournamentGamesChartPainter::paint(QPainter& p, const QRectF& area) const {
     labels.append(point.label);
     values.append(point.valueLabel);
   }
-  paintPositionLabels(p, area, kPaintStyle, labels, _colors.xAxisLabel);
+  paintPositionLabels(p, area, kGamesPaintStyle, labels, _colors.xAxisLabel);
 
   GamesChartGeometry geometry = gamesChartGeometry(_points, area.size());
   for (QPointF& pt : geometry.points) pt += area.topLeft();
   for (QPointF& pt : geometry.area) pt += area.topLeft();
   if (!geometry.area.empty()) {
     QColor fill = _colors.line;
-    fill.setAlphaF(float(kStyle.areaOpacity));
+    fill.setAlphaF(float(kGamesChartStyle.areaOpacity));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawPolygon(QPolygonF(QList<QPointF>(geometry.area.begin(), geometry.area.end())));
   }
-  paintPercentSeries(p, geometry.points, values, kPaintStyle, _colors.line);
+  paintPercentSeries(p, geometry.points, values, kGamesPaintStyle, _colors.line);
   p.restore();
 }
 
 TournamentGamesChartPlot::TournamentGamesChartPlot(const std::vector<GameChartPoint>& points,
                                                    QWidget* parent)
     : QWidget(parent), _points(points) {
-  setContentsMargins(kStyle.insetLeft, kStyle.insetTop, kStyle.insetRight, kStyle.insetBottom);
+  setContentsMargins(kGamesChartStyle.insetLeft, kGamesChartStyle.insetTop, kGamesChartStyle.insetRight,
+                     kGamesChartStyle.insetBottom);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -80,7 +81,7 @@ QRectF TournamentGamesChartPlot::plotArea() const { return QRectF(contentsRect()
 
 TournamentGamesChartPainter::Colors TournamentGamesChartPlot::colors() const {
   return {.grid = themeColor(this, &ColorRoles::outlineVariant),
-          .yAxisLabel = themeColor(this, &ColorRoles::onSurfaceVariant, kStyle.yAxisLabelOpacity),
+          .yAxisLabel = themeColor(this, &ColorRoles::onSurfaceVariant, kGamesChartStyle.yAxisLabelOpacity),
           .xAxisLabel = themeColor(this, &ColorRoles::onSurfaceVariant),
           .line = themeColor(this, &ColorRoles::primary)};
 }
@@ -100,7 +101,8 @@ TournamentGamesChart::TournamentGamesChart(std::span<const Game> games,
     return;
   }
   const AppStrings& s = AppLocale::s();
-  QVBoxLayout* column = fillWithChartCard(*this, kStyle.cardHeight, kStyle.cardPad, kStyle.spacing);
+  QVBoxLayout* column = fillWithChartCard(*this, kGamesChartStyle.cardHeight, kGamesChartStyle.cardPad,
+                                          kGamesChartStyle.spacing);
 
   QFont titleFont = appFont(TextStyle::titleSmall);
   titleFont.setWeight(QFont::Bold);

@@ -35,7 +35,7 @@ struct SectionStyle {
   qreal pressOpacity = 0.10;
   qreal focusWidth = 2;
 };
-constexpr SectionStyle kStyle;
+constexpr SectionStyle kSectionStyle;
 
 QFont tileTitleFont() {
   QFont font = appFont(TextStyle::titleSmall);
@@ -61,13 +61,14 @@ class TileHeader : public QWidget {
     if (_pressed || _hovered) {
       p.setPen(Qt::NoPen);
       p.setBrush(themeColor(this, &ColorRoles::onSurface,
-                                 _pressed ? kStyle.pressOpacity : kStyle.hoverOpacity));
-      p.drawRoundedRect(box, kStyle.tileRadius - 1, kStyle.tileRadius - 1);
+                                 _pressed ? kSectionStyle.pressOpacity : kSectionStyle.hoverOpacity));
+      p.drawRoundedRect(box, kSectionStyle.tileRadius - 1, kSectionStyle.tileRadius - 1);
     }
     if (hasFocus() && !_pressed) {
-      p.setPen(QPen(themeColor(this, &ColorRoles::primary), kStyle.focusWidth));
+      p.setPen(QPen(themeColor(this, &ColorRoles::primary), kSectionStyle.focusWidth));
       p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kStyle.tileRadius - 2, kStyle.tileRadius - 2);
+      p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kSectionStyle.tileRadius - 2,
+                        kSectionStyle.tileRadius - 2);
     }
   }
   void mousePressEvent(QMouseEvent* event) override {
@@ -109,13 +110,13 @@ class TileHeader : public QWidget {
 class Chevron : public QWidget {
  public:
   explicit Chevron(const bool& expanded) : _expanded(expanded) {
-    setFixedSize(kStyle.chevron, kStyle.chevron);
+    setFixedSize(kSectionStyle.chevron, kSectionStyle.chevron);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setFont(materialIconFont(kStyle.chevron));
+    p.setFont(materialIconFont(kSectionStyle.chevron));
     p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
     const char32_t glyph =
         materialGlyph(_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
@@ -153,7 +154,7 @@ TournamentGameTile::TournamentGameTile(TournamentGameEntry entry,
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* surface = new Surface({.color = &ColorRoles::surfaceContainerLow,
-                               .radius = qreal(kStyle.tileRadius),
+                               .radius = qreal(kSectionStyle.tileRadius),
                                .outline = &ColorRoles::outlineVariant},
                               this);
   outer->addWidget(surface);
@@ -163,11 +164,11 @@ TournamentGameTile::TournamentGameTile(TournamentGameEntry entry,
 
   _header = new TileHeader([this] { toggle(); });
   auto* row = new QHBoxLayout(_header);
-  row->setContentsMargins(kStyle.headerPadH, kStyle.headerPadV, kStyle.headerPadH / 2,
-                          kStyle.headerPadV);
-  row->setSpacing(kStyle.headerGap);
+  row->setContentsMargins(kSectionStyle.headerPadH, kSectionStyle.headerPadV, kSectionStyle.headerPadH / 2,
+                          kSectionStyle.headerPadV);
+  row->setSpacing(kSectionStyle.headerGap);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(kStyle.textGap);
+  texts->setSpacing(kSectionStyle.textGap);
   _title = new ElidedLabel(title(), tileTitleFont(), &ColorRoles::onSurface);
   texts->addWidget(_title);
   if (_entry.teamScore && _entry.opponentScore) {
@@ -198,7 +199,7 @@ void TournamentGameTile::setExpanded(bool expanded) {
   _expanded = expanded;
   if (_expanded && _body == nullptr) {
     _body = new TournamentGameBody(_entry, _tournamentShots, _teams);
-    _body->setContentsMargins(kStyle.bodyPad, 0, kStyle.bodyPad, kStyle.bodyPad);
+    _body->setContentsMargins(kSectionStyle.bodyPad, 0, kSectionStyle.bodyPad, kSectionStyle.bodyPad);
     _column->addWidget(_body);
   }
   if (_body != nullptr) _body->setVisible(_expanded);
@@ -219,7 +220,7 @@ TournamentGamesSection::TournamentGamesSection(
   }
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kStyle.tileGap);
+  column->setSpacing(kSectionStyle.tileGap);
   column->addWidget(new StatsSectionTitle(AppLocale::s().tournamentGamesSection()));
   for (TournamentGameEntry& entry : entries) {
     auto* tile = new TournamentGameTile(std::move(entry), tournamentShots, teams);

@@ -32,7 +32,7 @@ namespace brumora {
 namespace {
 
 constexpr int kPad = 12;
-constexpr std::chrono::milliseconds kFailureNotice{6000};
+constexpr std::chrono::milliseconds kSavedFailureNotice{6000};
 
 void setTextColor(QWidget* w, const QColor& color) {
   QPalette pal = w->palette();
@@ -337,7 +337,8 @@ QCoro::Task<void> TacticsSavedScreen::_delete(TacticBoard board) {
     qWarning().noquote() << "[TacticsSavedScreen] delete failed:" << reason;
     if (_services.snackBars)
       _services.snackBars->showSnackBar(
-          {.message = AppLocale::s().deleteFailed() + QStringLiteral(": ") + reason, .duration = kFailureNotice});
+          {.message = AppLocale::s().deleteFailed() + QStringLiteral(": ") + reason,
+           .duration = kSavedFailureNotice});
   }
   _load();
 }

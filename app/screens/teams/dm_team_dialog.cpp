@@ -28,7 +28,7 @@ struct DmDialogStyle {
   int headingFontPx = 13;
   int minFormWidth = 312;
 };
-constexpr DmDialogStyle kStyle;
+constexpr DmDialogStyle kDmDialogStyle;
 
 // Asks for the height of its content, so the dialog is as tall as the form when the window
 // allows, and scrolls only when it does not. The dialog is placed once when it opens, before the
@@ -58,7 +58,7 @@ class FitScrollArea : public QScrollArea {
 QLabel* heading(const QString& text) {
   auto* label = new QLabel(text);
   QFont font = appFont(TextStyle::titleSmall);
-  font.setPixelSize(kStyle.headingFontPx);
+  font.setPixelSize(kDmDialogStyle.headingFontPx);
   font.setWeight(QFont::DemiBold);
   label->setFont(font);
   label->setWordWrap(true);
@@ -76,20 +76,20 @@ DmTeamDialog::DmTeamDialog(std::optional<DmTeam> initial, QWidget* parent)
       _p2First(new LabeledField),
       _p2Last(new LabeledField) {
   const AppStrings& s = AppLocale::s();
-  setMinimumWidth(kStyle.minFormWidth);
+  setMinimumWidth(kDmDialogStyle.minFormWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   _name->setLabel(s.teamName());
   column->addWidget(_name);
-  column->addSpacing(kStyle.nameGap);
+  column->addSpacing(kDmDialogStyle.nameGap);
 
   auto pair = [&](const QString& title, LabeledField* first, LabeledField* last) {
     column->addWidget(heading(title));
-    column->addSpacing(kStyle.headingGap);
+    column->addSpacing(kDmDialogStyle.headingGap);
     auto* row = new QHBoxLayout;
-    row->setSpacing(kStyle.fieldGap);
+    row->setSpacing(kDmDialogStyle.fieldGap);
     first->setLabel(s.firstName());
     last->setLabel(s.lastName());
     row->addWidget(first, 1);
@@ -97,7 +97,7 @@ DmTeamDialog::DmTeamDialog(std::optional<DmTeam> initial, QWidget* parent)
     column->addLayout(row);
   };
   pair(s.leadPlayer(), _p1First, _p1Last);
-  column->addSpacing(kStyle.secondGap);
+  column->addSpacing(kDmDialogStyle.secondGap);
   pair(s.secondPlayer(), _p2First, _p2Last);
 
   if (_initial) {

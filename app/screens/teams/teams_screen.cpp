@@ -46,7 +46,7 @@ struct TeamsStyle {
   int maxContentWidth = 840;
   std::chrono::milliseconds failureNotice{4000};
 };
-constexpr TeamsStyle kStyle;
+constexpr TeamsStyle kTeamsStyle;
 
 // A failed write leaves the builder open: its onSave must fail as well.
 class TeamsStoreFailed : public std::runtime_error {
@@ -241,7 +241,7 @@ void TeamsScreen::reportFailure(StoreAction action, const std::exception& error)
     _services.snackBars->showSnackBar(
         {.message = (action == StoreAction::save ? s.saveFailed() : s.deleteFailed()) +
                     QStringLiteral(": ") + reason,
-         .duration = kStyle.failureNotice});
+         .duration = kTeamsStyle.failureNotice});
   }
 }
 
@@ -437,14 +437,14 @@ TeamsBody::TeamsBody(const Looks& looks, QWidget* parent)
       _empty(new QWidget),
       _emptyTitle(new QLabel) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kStyle.margin, 0, kStyle.margin, 0);
+  column->setContentsMargins(kTeamsStyle.margin, 0, kTeamsStyle.margin, 0);
   column->setSpacing(0);
 
   _create->setIcon(materialIcon(QStringLiteral("add"), &ColorRoles::onPrimary));
   _create->setObjectName(QStringLiteral("createTeam"));
   _create->setCursor(Qt::PointingHandCursor);
   column->addWidget(_create);
-  column->addSpacing(kStyle.createGap);
+  column->addSpacing(kTeamsStyle.createGap);
 
   auto* scroll = static_cast<QScrollArea*>(_listArea);
   scroll->setWidget(_listContent);
@@ -453,24 +453,25 @@ TeamsBody::TeamsBody(const Looks& looks, QWidget* parent)
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFocusPolicy(Qt::NoFocus);
   auto* cards = new QVBoxLayout(_listContent);
-  cards->setContentsMargins(0, 0, 0, kStyle.margin);
-  cards->setSpacing(kStyle.cardGap);
+  cards->setContentsMargins(0, 0, 0, kTeamsStyle.margin);
+  cards->setSpacing(kTeamsStyle.cardGap);
   cards->addStretch(1);
   column->addWidget(_listArea, 1);
 
   auto* emptyColumn = new QVBoxLayout(_empty);
-  emptyColumn->setSpacing(kStyle.emptyGap);
+  emptyColumn->setSpacing(kTeamsStyle.emptyGap);
   emptyColumn->addStretch(1);
   if (_looks.emptyIcon) {
     auto* icon = new QLabel;
     QIcon groupAdd = materialIcon(QStringLiteral("group_add"), &ColorRoles::onSurfaceVariant);
-    QPixmap pixmap = groupAdd.pixmap(QSize(kStyle.emptyIcon, kStyle.emptyIcon), devicePixelRatioF());
+    QPixmap pixmap =
+        groupAdd.pixmap(QSize(kTeamsStyle.emptyIcon, kTeamsStyle.emptyIcon), devicePixelRatioF());
     QPixmap faded(pixmap.size());
     faded.setDevicePixelRatio(pixmap.devicePixelRatio());
     faded.fill(Qt::transparent);
     {
       QPainter p(&faded);
-      p.setOpacity(kStyle.emptyIconOpacity);
+      p.setOpacity(kTeamsStyle.emptyIconOpacity);
       p.drawPixmap(0, 0, pixmap);
     }
     icon->setPixmap(faded);
@@ -504,7 +505,7 @@ TeamsBody::TeamsBody(const Looks& looks, QWidget* parent)
 
 void TeamsBody::resizeEvent(QResizeEvent* event) {
   // On a wide window the column keeps a readable width, centred.
-  const int side = std::max(kStyle.margin, (width() - kStyle.maxContentWidth) / 2);
+  const int side = std::max(kTeamsStyle.margin, (width() - kTeamsStyle.maxContentWidth) / 2);
   layout()->setContentsMargins(side, 0, side, 0);
   QWidget::resizeEvent(event);
 }
@@ -530,22 +531,23 @@ void TeamsBody::setCards(const QList<Card>& cards) {
     auto* card = new Surface({.color = &ColorRoles::surfaceContainerLow, .radius = 12});
     card->setObjectName(QStringLiteral("teamCard"));
     auto* body = new QVBoxLayout(card);
-    body->setContentsMargins(kStyle.cardPadding, kStyle.cardPadding / 2, kStyle.cardPadding / 2,
-                             kStyle.cardPadding);
-    body->setSpacing(kStyle.cardLineGap);
+    body->setContentsMargins(kTeamsStyle.cardPadding, kTeamsStyle.cardPadding / 2,
+                             kTeamsStyle.cardPadding / 2, kTeamsStyle.cardPadding);
+    body->setSpacing(kTeamsStyle.cardLineGap);
     auto* header = new QHBoxLayout;
     auto* name = new QLabel(cards[i].name);
     QFont nameFont = appFont(TextStyle::titleMedium);
-    nameFont.setPixelSize(kStyle.nameFontPx);
+    nameFont.setPixelSize(kTeamsStyle.nameFontPx);
     nameFont.setWeight(QFont::Bold);
     name->setFont(nameFont);
     name->setWordWrap(true);
     name->setObjectName(QStringLiteral("teamName"));
-    auto* edit = makeIconButton(QStringLiteral("mode_edit_outline"), kStyle.actionIcon, card);
+    auto* edit = makeIconButton(QStringLiteral("mode_edit_outline"), kTeamsStyle.actionIcon, card);
     edit->setToolTip(s.edit());
     edit->setAccessibleName(s.edit());
     edit->setObjectName(QStringLiteral("editTeam"));
-    auto* remove = makeIconButton(QStringLiteral("delete_outline"), kStyle.actionIcon, card, &ColorRoles::error);
+    auto* remove =
+        makeIconButton(QStringLiteral("delete_outline"), kTeamsStyle.actionIcon, card, &ColorRoles::error);
     remove->setToolTip(s.delete_());
     remove->setAccessibleName(s.delete_());
     remove->setObjectName(QStringLiteral("deleteTeam"));
@@ -561,7 +563,7 @@ void TeamsBody::setCards(const QList<Card>& cards) {
       label->setWordWrap(true);
       if (_looks.smallLines) {
         QFont font = appFont(TextStyle::bodyMedium);
-        font.setPixelSize(kStyle.dmLineFontPx);
+        font.setPixelSize(kTeamsStyle.dmLineFontPx);
         label->setFont(font);
         label->setProperty("textRole", QStringLiteral("variant"));
       }

@@ -14,7 +14,7 @@
 namespace brumora {
 namespace {
 
-const QString kUploadPath = QStringLiteral("/telemetry/logs");
+const QString kTelemetryUploadPath = QStringLiteral("/telemetry/logs");
 
 }  // namespace
 
@@ -96,7 +96,7 @@ QCoro::Task<> TelemetryService::_flush() {
       body["entries"] = std::move(sent);
       HttpRequest request{
           .method = "POST",
-          .path = kUploadPath,
+          .path = kTelemetryUploadPath,
           .headers = *headers,
           .body = QByteArray::fromStdString(json::write(body)),
           .timeout = _options.requestTimeout,

@@ -30,9 +30,12 @@ struct PillStyle {
   int maxLines = 3;
   qreal textRadius = 16;
 };
-constexpr PillStyle kStyle;
+constexpr PillStyle kPillStyle;
 
-int chrome() { return 2 * kStyle.hPadding + kStyle.icon + kStyle.iconGap + kStyle.chevronGap + kStyle.icon; }
+int chrome() {
+  return 2 * kPillStyle.hPadding + kPillStyle.icon + kPillStyle.iconGap + kPillStyle.chevronGap +
+         kPillStyle.icon;
+}
 
 }  // namespace
 
@@ -91,17 +94,18 @@ QString TutorialPill::label() const {
 }
 
 QSize TutorialPill::sizeFor(int maxWidth, QStringList* lines) const {
-  const QFont font = tutorialFont(kStyle.textSize);
+  const QFont font = tutorialFont(kPillStyle.textSize);
   const QFontMetrics metrics(font);
   const QString text = label();
   const int available = std::max(1, maxWidth - chrome());
-  const QStringList laid = tutorialElidedLines(text, font, available, kStyle.maxLines);
+  const QStringList laid = tutorialElidedLines(text, font, available, kPillStyle.maxLines);
   int textWidth = 0;
   for (const QString& line : laid) textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
   textWidth = std::min(textWidth + 1, available);
   const int textHeight = std::max<int>(1, int(laid.size())) * metrics.lineSpacing();
   if (lines != nullptr) *lines = laid;
-  return {std::min(maxWidth, chrome() + textWidth), 2 * kStyle.vPadding + std::max(kStyle.icon, textHeight)};
+  return {std::min(maxWidth, chrome() + textWidth),
+          2 * kPillStyle.vPadding + std::max(kPillStyle.icon, textHeight)};
 }
 
 void TutorialPill::relayout() {
@@ -124,20 +128,21 @@ void TutorialPill::resizeEvent(QResizeEvent*) { (void)sizeFor(width(), &_lines);
 void TutorialPill::paintEvent(QPaintEvent*) {
   const QStringList& lines = _lines;
   QPainter painter(this);
-  const qreal radius = _showsText ? kStyle.textRadius : height() / 2.0;
+  const qreal radius = _showsText ? kPillStyle.textRadius : height() / 2.0;
   paintTutorialCard(painter, QRectF(rect()), radius, _fill->color());
 
-  const int iconTop = (height() - kStyle.icon) / 2;
+  const int iconTop = (height() - kPillStyle.icon) / 2;
   materialIcon(QStringLiteral("school"), &ColorRoles::primary)
-      .paint(&painter, QRect(kStyle.hPadding, iconTop, kStyle.icon, kStyle.icon));
+      .paint(&painter, QRect(kPillStyle.hPadding, iconTop, kPillStyle.icon, kPillStyle.icon));
   materialIcon(QStringLiteral("expand_less"), &ColorRoles::onSurfaceVariant)
-      .paint(&painter, QRect(width() - kStyle.hPadding - kStyle.icon, iconTop, kStyle.icon, kStyle.icon));
+      .paint(&painter, QRect(width() - kPillStyle.hPadding - kPillStyle.icon, iconTop, kPillStyle.icon,
+                             kPillStyle.icon));
 
-  const QFont font = tutorialFont(kStyle.textSize);
+  const QFont font = tutorialFont(kPillStyle.textSize);
   const QFontMetrics metrics(font);
   painter.setFont(font);
   painter.setPen(themeColor(this, &ColorRoles::onSurface));
-  const int left = kStyle.hPadding + kStyle.icon + kStyle.iconGap;
+  const int left = kPillStyle.hPadding + kPillStyle.icon + kPillStyle.iconGap;
   const int textWidth = std::max(0, width() - chrome());
   int y = (height() - int(lines.size()) * metrics.lineSpacing()) / 2;
   for (const QString& line : lines) {

@@ -26,20 +26,20 @@ struct EndScoreStyle {
   int pointsSpacing = 16;
   int pointsBoxWidth = 96;
 };
-constexpr EndScoreStyle kStyle;
+constexpr EndScoreStyle kEndScoreStyle;
 
 // One radio choice: the button, an optional colour dot and a name cut to the width. A press
 // anywhere on the row chooses it.
 class ChoiceRow : public QWidget {
  public:
   ChoiceRow(QRadioButton* radio, const std::optional<QColor>& dot, const QString& text) : _radio(radio) {
-    setFixedHeight(kStyle.choiceHeight);
+    setFixedHeight(kEndScoreStyle.choiceHeight);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kStyle.choiceSpacing);
+    row->setSpacing(kEndScoreStyle.choiceSpacing);
     row->addWidget(radio);
-    if (dot) row->addWidget(new DialogColorDot(*dot, kStyle.dotDiameter));
+    if (dot) row->addWidget(new DialogColorDot(*dot, kEndScoreStyle.dotDiameter));
     auto* label = new DialogElidedLabel(text);
     label->setFont(appFont(TextStyle::bodyLarge));
     label->setObjectName(radio->objectName() + QStringLiteral("Name"));
@@ -88,15 +88,15 @@ EndScoreDialogBody::EndScoreDialogBody(const EndScoreDialogOptions& options,
           [this](int id) { setSide(static_cast<EndScoreSide>(id)); });
 
   auto* pointsLayout = new QHBoxLayout(_pointsRow);
-  pointsLayout->setContentsMargins(0, kStyle.pointsGap, 0, 0);
-  pointsLayout->setSpacing(kStyle.pointsSpacing);
+  pointsLayout->setContentsMargins(0, kEndScoreStyle.pointsGap, 0, 0);
+  pointsLayout->setSpacing(kEndScoreStyle.pointsSpacing);
   QLabel* pointsLabel = makeTextLabel(strings.points(), TextStyle::bodyLarge);
   pointsLabel->setBuddy(_pointsBox);
   pointsLayout->addWidget(pointsLabel);
   for (std::int64_t p = kMinEndPoints; p <= kMaxEndPoints; ++p)
     _pointsBox->addItem(QString::number(p), QVariant::fromValue(p));
   _pointsBox->setObjectName(QStringLiteral("pointsBox"));
-  _pointsBox->setMinimumWidth(kStyle.pointsBoxWidth);
+  _pointsBox->setMinimumWidth(kEndScoreStyle.pointsBoxWidth);
   _pointsBox->setCurrentIndex(static_cast<int>(_choice.points - kMinEndPoints));
   connect(_pointsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) _choice.points = _pointsBox->itemData(index).toLongLong();

@@ -22,7 +22,7 @@ struct PowerPlayStyle {
   int actionsGap = 24;
   int actionSpacing = 8;
 };
-constexpr PowerPlayStyle kStyle;
+constexpr PowerPlayStyle kPowerPlayStyle;
 
 QWidget* makeBody(const AppStrings& s, const QString& teamName) {
   auto* body = new QWidget();
@@ -31,8 +31,8 @@ QWidget* makeBody(const AppStrings& s, const QString& teamName) {
   column->setSpacing(0);
 
   auto* title = new QHBoxLayout();
-  title->setSpacing(kStyle.titleSpacing);
-  title->addWidget(makeIconLabel(QStringLiteral("bolt"), &ColorRoles::primary, kStyle.iconSize));
+  title->setSpacing(kPowerPlayStyle.titleSpacing);
+  title->addWidget(makeIconLabel(QStringLiteral("bolt"), &ColorRoles::primary, kPowerPlayStyle.iconSize));
   QLabel* titleText = makeTextLabel(s.powerPlay(), TextStyle::headlineSmall);
   QFont bold = titleText->font();
   bold.setBold(true);
@@ -40,14 +40,14 @@ QWidget* makeBody(const AppStrings& s, const QString& teamName) {
   titleText->setObjectName(QStringLiteral("powerPlayTitle"));
   title->addWidget(titleText, 1);
   column->addLayout(title);
-  column->addSpacing(kStyle.titleGap);
+  column->addSpacing(kPowerPlayStyle.titleGap);
 
   QLabel* text = makeTextLabel(s.powerPlayContent(teamName), TextStyle::bodyMedium, "variant");
   text->setWordWrap(true);
   text->setTextFormat(Qt::PlainText);
   text->setObjectName(QStringLiteral("powerPlayText"));
   column->addWidget(text);
-  column->addSpacing(kStyle.sideGap);
+  column->addSpacing(kPowerPlayStyle.sideGap);
 
   QLabel* side = makeTextLabel(s.choosePowerPlaySide(), TextStyle::labelLarge);
   QFont sideFont = side->font();
@@ -65,11 +65,12 @@ QCoro::Task<std::optional<QString>> showPowerPlayDialog(AppNavigator& navigator,
   const AppStrings s = AppLocale::s();
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kStyle.padding, kStyle.padding, kStyle.padding, kStyle.padding);
+  column->setContentsMargins(kPowerPlayStyle.padding, kPowerPlayStyle.padding, kPowerPlayStyle.padding,
+                             kPowerPlayStyle.padding);
   column->setSpacing(0);
   column->addWidget(makeBody(s, options.teamName));
-  column->addSpacing(kStyle.actionsGap);
-  auto* actions = new DialogActionsLayout(nullptr, kStyle.actionSpacing);
+  column->addSpacing(kPowerPlayStyle.actionsGap);
+  auto* actions = new DialogActionsLayout(nullptr, kPowerPlayStyle.actionSpacing);
   column->addLayout(actions);
   TutorialTarget::mark(content, TutorialAnchor::powerPlayDialog, {.highlightCard = true});
   auto route = std::make_unique<DialogRoute>(

@@ -21,7 +21,7 @@ struct StoneOutStyle {
   int headerGap = 20;
   int buttonGap = 12;
 };
-constexpr StoneOutStyle kStyle;
+constexpr StoneOutStyle kStoneOutStyle;
 
 }  // namespace
 
@@ -39,19 +39,19 @@ QCoro::Task<> StoneOutSheet::show(AppNavigator& navigator, StoneOutSheetOptions 
   const AppStrings s = AppLocale::s();
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kStyle.margins);
-  column->setSpacing(kStyle.buttonGap);
+  column->setContentsMargins(kStoneOutStyle.margins);
+  column->setSpacing(kStoneOutStyle.buttonGap);
 
   auto* header = new QHBoxLayout();
-  header->setSpacing(kStyle.headerSpacing);
-  header->addWidget(new DialogColorDot(options.stoneColor, kStyle.dotDiameter));
+  header->setSpacing(kStoneOutStyle.headerSpacing);
+  header->addWidget(new DialogColorDot(options.stoneColor, kStoneOutStyle.dotDiameter));
   auto* title = new DialogElidedLabel(
       headerText(s, options.teamName, options.stoneNumber, options.isStatic));
   title->setFont(appFont(TextStyle::titleMedium));
   title->setObjectName(QStringLiteral("stoneOutHeader"));
   header->addWidget(title, 1);
   column->addLayout(header);
-  column->addSpacing(kStyle.headerGap - kStyle.buttonGap);
+  column->addSpacing(kStoneOutStyle.headerGap - kStoneOutStyle.buttonGap);
 
   auto route = std::make_unique<BottomSheetRoute>(
       content, PopupOptions{.name = QStringLiteral("stoneOutSheet")});
@@ -69,7 +69,7 @@ QCoro::Task<> StoneOutSheet::show(AppNavigator& navigator, StoneOutSheetOptions 
       makeButton(s.out(), ButtonVariant::filled, StoneOutAnswer::out)};
   column->addWidget(buttons[0]);
   auto* row = new QHBoxLayout();
-  row->setSpacing(kStyle.buttonGap);
+  row->setSpacing(kStoneOutStyle.buttonGap);
   row->addWidget(buttons[1], 1);
   row->addWidget(buttons[2], 1);
   column->addLayout(row);

@@ -24,8 +24,6 @@
 namespace brumora {
 namespace {
 
-constexpr const SubstitutionStyle& kStyle = kSubstitutionStyle;
-
 const QColor kRedTile = QColor::fromRgba(CurlingStoneColors::kRed);
 const QColor kYellowTile = QColor::fromRgba(CurlingStoneColors::kYellow);
 
@@ -45,7 +43,8 @@ class SwitchSegment : public QAbstractButton {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   }
   [[nodiscard]] QSize sizeHint() const override {
-    return {fontMetrics().horizontalAdvance(text()) + 2 * kStyle.switchPadding, kStyle.switchHeight};
+    return {fontMetrics().horizontalAdvance(text()) + 2 * kSubstitutionStyle.switchPadding,
+            kSubstitutionStyle.switchHeight};
   }
 
  protected:
@@ -55,9 +54,9 @@ class SwitchSegment : public QAbstractButton {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     // Round only the outer corners of the pair.
     QPainterPath path;
-    path.addRoundedRect(r.adjusted(_first ? 0 : -kStyle.switchRadius, 0,
-                                   _first ? kStyle.switchRadius : 0, 0),
-                        kStyle.switchRadius, kStyle.switchRadius);
+    path.addRoundedRect(r.adjusted(_first ? 0 : -kSubstitutionStyle.switchRadius, 0,
+                                   _first ? kSubstitutionStyle.switchRadius : 0, 0),
+                        kSubstitutionStyle.switchRadius, kSubstitutionStyle.switchRadius);
     QPainterPath clip;
     clip.addRect(r);
     path = path.intersected(clip);
@@ -66,7 +65,8 @@ class SwitchSegment : public QAbstractButton {
     p.setPen(QPen(themeColor(this, &ColorRoles::outline), 1));
     p.drawPath(path);
     p.setPen(themeColor(this, isChecked() ? &ColorRoles::onSecondaryContainer : &ColorRoles::onSurface));
-    const QRect textRect = rect().adjusted(kStyle.switchPadding, 0, -kStyle.switchPadding, 0);
+    const QRect textRect =
+        rect().adjusted(kSubstitutionStyle.switchPadding, 0, -kSubstitutionStyle.switchPadding, 0);
     p.drawText(textRect, Qt::AlignCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
   }
@@ -81,7 +81,7 @@ class SwitchSegment : public QAbstractButton {
 class PositionBadge : public QWidget {
  public:
   explicit PositionBadge(int number) : _number(number) {
-    setFixedSize(kStyle.badgeSize, kStyle.badgeSize);
+    setFixedSize(kSubstitutionStyle.badgeSize, kSubstitutionStyle.badgeSize);
     setFont(appFont(TextStyle::labelLarge));
   }
 
@@ -104,7 +104,7 @@ class PositionBadge : public QWidget {
 class ReserveChip : public DialogElidedLabel {
  public:
   ReserveChip() {
-    setContentsMargins(kStyle.chipPadding);
+    setContentsMargins(kSubstitutionStyle.chipPadding);
     setFont(appFont(TextStyle::labelMedium));
   }
 
@@ -115,7 +115,7 @@ class ReserveChip : public DialogElidedLabel {
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
       p.setBrush(themeColor(this, &ColorRoles::tertiaryContainer));
-      p.drawRoundedRect(QRectF(rect()), kStyle.chipRadius, kStyle.chipRadius);
+      p.drawRoundedRect(QRectF(rect()), kSubstitutionStyle.chipRadius, kSubstitutionStyle.chipRadius);
     }
     DialogElidedLabel::paintEvent(event);
   }
@@ -128,22 +128,22 @@ class TeamSwapTile : public Surface {
  public:
   TeamSwapTile(const QString& side, const QColor& color, const QString& name,
                const AppStrings& strings)
-      : Surface({.color = &ColorRoles::surfaceContainerHigh, .radius = kStyle.cardRadius}),
+      : Surface({.color = &ColorRoles::surfaceContainerHigh, .radius = kSubstitutionStyle.cardRadius}),
         _toggle(new SwapToggle(color)) {
     setObjectName(QStringLiteral("tile_") + side);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kStyle.tileMargins);
-    row->setSpacing(kStyle.rowGap);
-    auto* dot = new DialogColorDot(color, kStyle.dotDiameter);
+    row->setContentsMargins(kSubstitutionStyle.tileMargins);
+    row->setSpacing(kSubstitutionStyle.rowGap);
+    auto* dot = new DialogColorDot(color, kSubstitutionStyle.dotDiameter);
     dot->setObjectName(QStringLiteral("tileDot"));
     auto* dotColumn = new QVBoxLayout();
-    dotColumn->setContentsMargins(0, kStyle.dotTop, 0, 0);
+    dotColumn->setContentsMargins(0, kSubstitutionStyle.dotTop, 0, 0);
     dotColumn->addWidget(dot);
     dotColumn->addStretch(1);
     row->addLayout(dotColumn);
 
     auto* column = new QVBoxLayout();
-    column->setSpacing(kStyle.playerGap);
+    column->setSpacing(kSubstitutionStyle.playerGap);
     auto* title = new DialogElidedLabel(name);
     title->setFont(appFont(TextStyle::titleMedium));
     title->setObjectName(QStringLiteral("tileName"));
@@ -167,9 +167,9 @@ class TeamSwapTile : public Surface {
  private:
   static DialogElidedLabel* addPlayerRow(QVBoxLayout* column, const QString& label, const QString& name) {
     auto* row = new QHBoxLayout();
-    row->setSpacing(kStyle.rowGap);
+    row->setSpacing(kSubstitutionStyle.rowGap);
     QLabel* role = makeTextLabel(label, TextStyle::bodyMedium, "variant");
-    role->setMinimumWidth(kStyle.roleWidth);
+    role->setMinimumWidth(kSubstitutionStyle.roleWidth);
     row->addWidget(role);
     auto* player = new DialogElidedLabel();
     player->setFont(appFont(TextStyle::bodyLarge));
@@ -188,17 +188,17 @@ SwapToggle::SwapToggle(const QColor& activeColor, QWidget* parent)
     : QAbstractButton(parent), _activeColor(activeColor) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
-  _turn.setDuration(static_cast<int>(kStyle.turnDuration.count()));
+  _turn.setDuration(static_cast<int>(kSubstitutionStyle.turnDuration.count()));
   _turn.setEasingCurve(QEasingCurve::OutBack);  // a slight overshoot at the end
   connect(&_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
     _rotation = value.toReal();
     update();
   });
   connect(this, &QAbstractButton::toggled, this,
-          [this](bool on) { turnTo(on ? kStyle.halfTurn : 0.0); });
+          [this](bool on) { turnTo(on ? kSubstitutionStyle.halfTurn : 0.0); });
 }
 
-QSize SwapToggle::sizeHint() const { return {kStyle.toggleSize, kStyle.toggleSize}; }
+QSize SwapToggle::sizeHint() const { return {kSubstitutionStyle.toggleSize, kSubstitutionStyle.toggleSize}; }
 
 QColor SwapToggle::arrowColor() const {
   return isChecked() ? _activeColor : themeColor(this, &ColorRoles::onSurfaceVariant);
@@ -226,11 +226,11 @@ void SwapToggle::paintEvent(QPaintEvent*) {
   }
   p.translate(QRectF(rect()).center());
   p.rotate(_rotation);
-  p.setFont(materialIconFont(kStyle.toggleIcon));
+  p.setFont(materialIconFont(kSubstitutionStyle.toggleIcon));
   p.setPen(arrowColor());
   const char32_t glyph = materialGlyph(QStringLiteral("swap_vert"));
-  const QRectF box(-kStyle.toggleSize / 2.0, -kStyle.toggleSize / 2.0, kStyle.toggleSize,
-                   kStyle.toggleSize);
+  const QRectF box(-kSubstitutionStyle.toggleSize / 2.0, -kSubstitutionStyle.toggleSize / 2.0,
+                   kSubstitutionStyle.toggleSize, kSubstitutionStyle.toggleSize);
   p.drawText(box, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
 }
 
@@ -251,7 +251,7 @@ LineupBody::LineupBody(const SubstitutionDialogOptions& options, const AppString
     : SubstitutionBody(parent), _strings(strings), _model(options) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kStyle.sectionGap);
+  column->setSpacing(kSubstitutionStyle.sectionGap);
   if (_model.showsTeamSwitch()) addTeamSwitch(column, options);
   _lockNotice = makeSheetNotice(QStringLiteral("lock"), strings.substitutionAlreadyUsed(),
                                 QStringLiteral("lockNotice"));
@@ -283,13 +283,14 @@ void LineupBody::addTeamSwitch(QBoxLayout* column, const SubstitutionDialogOptio
 }
 
 QWidget* LineupBody::makeLineupCard() {
-  auto* card = new Surface({.color = &ColorRoles::surfaceContainerHigh, .radius = kStyle.cardRadius});
+  auto* card =
+      new Surface({.color = &ColorRoles::surfaceContainerHigh, .radius = kSubstitutionStyle.cardRadius});
   card->setObjectName(QStringLiteral("lineupCard"));
   auto* cardColumn = new QVBoxLayout(card);
-  cardColumn->setContentsMargins(kStyle.cardMargins);
+  cardColumn->setContentsMargins(kSubstitutionStyle.cardMargins);
   cardColumn->setSpacing(0);
   auto* cardHeader = new QHBoxLayout();
-  cardHeader->setSpacing(kStyle.cardHeaderGap);
+  cardHeader->setSpacing(kSubstitutionStyle.cardHeaderGap);
   _teamName = new DialogElidedLabel();
   _teamName->setFont(appFont(TextStyle::titleMedium));
   _teamName->setObjectName(QStringLiteral("lineupTeamName"));
@@ -299,7 +300,7 @@ QWidget* LineupBody::makeLineupCard() {
   _chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   cardHeader->addWidget(_chip);
   cardColumn->addLayout(cardHeader);
-  cardColumn->addSpacing(kStyle.cardHeaderGap);
+  cardColumn->addSpacing(kSubstitutionStyle.cardHeaderGap);
 
   const QString roles[] = {_strings.roleLead(), _strings.roleSecond(), _strings.roleVice(),
                            _strings.roleSkip()};
@@ -310,13 +311,13 @@ QWidget* LineupBody::makeLineupCard() {
 // A position's badge, its role and the drop-down of who plays it.
 QWidget* LineupBody::makePositionRow(int positionIndex, const QString& role) {
   auto* rowWidget = new QWidget();
-  rowWidget->setFixedHeight(kStyle.rowHeight);
+  rowWidget->setFixedHeight(kSubstitutionStyle.rowHeight);
   auto* row = new QHBoxLayout(rowWidget);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(kStyle.rowGap);
+  row->setSpacing(kSubstitutionStyle.rowGap);
   row->addWidget(new PositionBadge(positionIndex + 1));
   QLabel* roleLabel = makeTextLabel(role, TextStyle::bodyMedium, "variant");
-  roleLabel->setMinimumWidth(kStyle.roleWidth);
+  roleLabel->setMinimumWidth(kSubstitutionStyle.roleWidth);
   row->addWidget(roleLabel);
   auto* box = new DropDownBox();
   box->setObjectName(QStringLiteral("position%1").arg(positionIndex + 1));
@@ -379,7 +380,7 @@ PairSwapBody::PairSwapBody(PairSwapOptions options, const AppStrings& strings, Q
     : SubstitutionBody(parent), _options(std::move(options)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kStyle.sectionGap);
+  column->setSpacing(kSubstitutionStyle.sectionGap);
   _redTile = new TeamSwapTile(QStringLiteral("red"), kRedTile, _options.red.name, strings);
   _yellowTile =
       new TeamSwapTile(QStringLiteral("yellow"), kYellowTile, _options.yellow.name, strings);

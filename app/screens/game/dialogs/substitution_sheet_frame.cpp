@@ -13,8 +13,6 @@
 namespace brumora {
 namespace {
 
-constexpr const SubstitutionStyle& kStyle = kSubstitutionStyle;
-
 QPushButton* makeConfirm(const SubstitutionFrameLooks& looks, const AppStrings& strings,
                          bool isMidEnd) {
   auto* confirm =
@@ -23,7 +21,7 @@ QPushButton* makeConfirm(const SubstitutionFrameLooks& looks, const AppStrings& 
   const bool clock = isMidEnd && looks.scheduleIconMidEnd;
   confirm->setIcon(materialIcon(clock ? QStringLiteral("schedule") : QStringLiteral("check"),
                                 &ColorRoles::onPrimary));
-  confirm->setIconSize({kStyle.buttonIcon, kStyle.buttonIcon});
+  confirm->setIconSize({kSubstitutionStyle.buttonIcon, kSubstitutionStyle.buttonIcon});
   confirm->setCursor(Qt::PointingHandCursor);
   return confirm;
 }
@@ -46,8 +44,8 @@ SubstitutionSheetFrame makeSubstitutionSheetFrame(QWidget* sheet,
   frame.outer->setSpacing(0);
   frame.body = new QWidget();
   frame.column = new QVBoxLayout(frame.body);
-  frame.column->setContentsMargins(kStyle.bodyMargins);
-  frame.column->setSpacing(kStyle.sectionGap);
+  frame.column->setContentsMargins(kSubstitutionStyle.bodyMargins);
+  frame.column->setSpacing(kSubstitutionStyle.sectionGap);
   frame.column->addWidget(
       makeSheetHeader(QStringLiteral("swap_horiz"), strings.playerSubstitution()));
   if (isMidEnd) {
@@ -65,15 +63,15 @@ void SubstitutionSheetFrame::finish() {
   outer->addWidget(new SheetScrollArea(body), 1);
   if (cancel == nullptr) {
     auto* buttons = new QVBoxLayout();
-    buttons->setContentsMargins(kStyle.buttonMargins);
+    buttons->setContentsMargins(kSubstitutionStyle.buttonMargins);
     buttons->addWidget(confirm);
     outer->addLayout(buttons);
     return;
   }
   // Cancel takes a third of the width, confirm two thirds.
   auto* buttons = new QHBoxLayout();
-  buttons->setContentsMargins(kStyle.buttonPairMargins);
-  buttons->setSpacing(kStyle.buttonSpacing);
+  buttons->setContentsMargins(kSubstitutionStyle.buttonPairMargins);
+  buttons->setSpacing(kSubstitutionStyle.buttonSpacing);
   cancel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   confirm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   buttons->addWidget(cancel, 1);

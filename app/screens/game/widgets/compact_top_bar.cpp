@@ -26,7 +26,7 @@ struct TopBarStyle {
   int iconSize = 20;
   int helpLesson = 4;
 };
-constexpr TopBarStyle kStyle;
+constexpr TopBarStyle kTopBarStyle;
 
 const QString kSeparator = QStringLiteral(" – ");
 
@@ -37,7 +37,7 @@ class TopBarScore : public QWidget {
  public:
   explicit TopBarScore(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(kStyle.buttonSide);
+    setFixedHeight(kTopBarStyle.buttonSide);
   }
 
   void set(int red, int yellow, QColor redColor, QColor yellowColor, QString endText) {
@@ -56,9 +56,10 @@ class TopBarScore : public QWidget {
   [[nodiscard]] QSize sizeHint() const override {
     const QFontMetrics score(scoreFont());
     const QFontMetrics end(endFont());
-    const int w = kStyle.scoreLead + kStyle.dot + kStyle.dotGap + score.horizontalAdvance(scoreText()) +
-                  kStyle.dotGap + kStyle.dot + kStyle.endGap + end.horizontalAdvance(_endText);
-    return {w, kStyle.buttonSide};
+    const int w = kTopBarStyle.scoreLead + kTopBarStyle.dot + kTopBarStyle.dotGap +
+                  score.horizontalAdvance(scoreText()) + kTopBarStyle.dotGap + kTopBarStyle.dot +
+                  kTopBarStyle.endGap + end.horizontalAdvance(_endText);
+    return {w, kTopBarStyle.buttonSide};
   }
   [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -67,12 +68,12 @@ class TopBarScore : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal cy = height() / 2.0;
-    qreal x = kStyle.scoreLead;
+    qreal x = kTopBarStyle.scoreLead;
     const auto dot = [&](const QColor& color) {
       p.setPen(Qt::NoPen);
       p.setBrush(color);
-      p.drawEllipse(QRectF(x, cy - kStyle.dot / 2.0, kStyle.dot, kStyle.dot));
-      x += kStyle.dot;
+      p.drawEllipse(QRectF(x, cy - kTopBarStyle.dot / 2.0, kTopBarStyle.dot, kTopBarStyle.dot));
+      x += kTopBarStyle.dot;
     };
     const auto text = [&](const QString& t, const QFont& font, const QColor& color) {
       p.setFont(font);
@@ -83,13 +84,13 @@ class TopBarScore : public QWidget {
     };
     const QColor onSurface = themeColor(this, &ColorRoles::onSurface);
     dot(_redColor);
-    x += kStyle.dotGap;
+    x += kTopBarStyle.dotGap;
     text(_red, scoreFont(), onSurface);
     text(kSeparator, scoreFont(), themeColor(this, &ColorRoles::onSurfaceVariant));
     text(_yellow, scoreFont(), onSurface);
-    x += kStyle.dotGap;
+    x += kTopBarStyle.dotGap;
     dot(_yellowColor);
-    x += kStyle.endGap;
+    x += kTopBarStyle.endGap;
     text(_endText, endFont(), themeColor(this, &ColorRoles::primary));
   }
 
@@ -107,20 +108,20 @@ class TopBarScore : public QWidget {
 
 CompactTopBar::CompactTopBar(CompactTopBarValues values, QWidget* parent)
     : QWidget(parent), _values(std::move(values)) {
-  setFixedHeight(kStyle.height);
-  const GameBarButtonStyle buttonStyle{.side = kStyle.buttonSide, .iconSize = kStyle.iconSize};
+  setFixedHeight(kTopBarStyle.height);
+  const GameBarButtonStyle buttonStyle{.side = kTopBarStyle.buttonSide, .iconSize = kTopBarStyle.iconSize};
   _back = new GameBarButton(QStringLiteral("arrow_back"), buttonStyle, this);
   _score = new TopBarScore(this);
   _substitution = new GameBarButton(QStringLiteral("group"), buttonStyle, this);
-  _help = new TutorialHelpButton(kStyle.helpLesson, &ColorRoles::onSurfaceVariant, this);
+  _help = new TutorialHelpButton(kTopBarStyle.helpLesson, &ColorRoles::onSurfaceVariant, this);
   _scoreboard = new GameBarButton(QStringLiteral("scoreboard"), buttonStyle, this);
   _stats = new GameBarButton(QStringLiteral("bar_chart"), buttonStyle, this);
   _review = new GameBarButton(QStringLiteral("replay"), buttonStyle, this);
   _help->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border-radius: 18px; }"));
-  _help->setFixedSize(kStyle.buttonSide, kStyle.buttonSide);
+  _help->setFixedSize(kTopBarStyle.buttonSide, kTopBarStyle.buttonSide);
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kStyle.margins);
+  row->setContentsMargins(kTopBarStyle.margins);
   row->setSpacing(0);
   row->addWidget(_back);
   row->addWidget(_score);

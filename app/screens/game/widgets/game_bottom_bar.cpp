@@ -21,7 +21,7 @@ struct BottomBarStyle {
   int nextShotHeight = 36;
   int nextShotRadius = 10;
 };
-constexpr BottomBarStyle kStyle;
+constexpr BottomBarStyle kBottomBarStyle;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ GameBottomBar::GameBottomBar(GameBottomBarValues values, QWidget* parent)
     : QWidget(parent), _values(std::move(values)) {
   const auto iconButton = [this](const char* icon, ColorRole role) {
     return new GameBarButton(QString::fromLatin1(icon),
-                             {.side = kStyle.buttonSide, .iconSize = kStyle.iconSize,
+                             {.side = kBottomBarStyle.buttonSide, .iconSize = kBottomBarStyle.iconSize,
                               .shaded = true, .iconRole = role},
                              this);
   };
@@ -42,20 +42,20 @@ GameBottomBar::GameBottomBar(GameBottomBarValues values, QWidget* parent)
   _nextShot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   _nextShot->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; "
                                           "border-radius: %2px; padding: 0 12px; }")
-                               .arg(kStyle.nextShotHeight)
-                               .arg(kStyle.nextShotRadius));
+                               .arg(kBottomBarStyle.nextShotHeight)
+                               .arg(kBottomBarStyle.nextShotRadius));
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kStyle.margins);
+  row->setContentsMargins(kBottomBarStyle.margins);
   row->setSpacing(0);
   row->addWidget(_preview);
-  row->addSpacing(kStyle.pairGap);
+  row->addSpacing(kBottomBarStyle.pairGap);
   row->addWidget(_rotate);
-  row->addSpacing(kStyle.nextShotMargin);
+  row->addSpacing(kBottomBarStyle.nextShotMargin);
   row->addWidget(_nextShot, 1);
-  row->addSpacing(kStyle.nextShotMargin);
+  row->addSpacing(kBottomBarStyle.nextShotMargin);
   row->addWidget(_reset);
-  row->addSpacing(kStyle.pairGap);
+  row->addSpacing(kBottomBarStyle.pairGap);
   row->addWidget(_undo);
 
   const auto wire = [this](QAbstractButton* button, std::function<void()> GameBottomBarValues::*action) {

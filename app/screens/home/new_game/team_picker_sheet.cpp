@@ -68,7 +68,7 @@ class GlowDot : public QWidget {
   QColor _color;
 };
 
-QString glyphText(const char* name) {
+QString pickerGlyphText(const char* name) {
   const char32_t glyph = materialGlyph(QString::fromLatin1(name));
   return QString::fromUcs4(&glyph, 1);
 }
@@ -151,13 +151,15 @@ void TeamPickerTile::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(chip, 12, 12);
     p.setPen(themeColor(this, &ColorRoles::onSecondaryContainer));
     p.setFont(materialIconFont(14));
-    p.drawText(QRectF(chip.left() + 6, chip.top(), 16, chip.height()), Qt::AlignCenter, glyphText("swap_horiz"));
+    p.drawText(QRectF(chip.left() + 6, chip.top(), 16, chip.height()), Qt::AlignCenter,
+               pickerGlyphText("swap_horiz"));
     p.setFont(chipFont);
     p.drawText(chip.adjusted(24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
   } else {
     p.setFont(materialIconFont(chosen ? 22 : 20));
     p.setPen(chosen ? _accent : themeColor(this, &ColorRoles::onSurfaceVariant));
-    p.drawText(right, Qt::AlignVCenter | Qt::AlignRight, glyphText(chosen ? "check_circle" : "chevron_right"));
+    p.drawText(right, Qt::AlignVCenter | Qt::AlignRight,
+               pickerGlyphText(chosen ? "check_circle" : "chevron_right"));
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 // A movement starting this close to another's start or end belongs with it.
 constexpr double kChainReach = 60;
 
-bool within(QPointF a, QPointF b, double d) {
+bool isWithin(QPointF a, QPointF b, double d) {
   const QPointF v = b - a;
   return v.x() * v.x() + v.y() * v.y() < d * d;
 }
@@ -50,7 +50,7 @@ std::vector<std::size_t> replayThrowerOrder(const std::vector<StoneShift>& shift
   std::vector<std::optional<std::size_t>> next(shifts.size());
   for (std::size_t i : thrower) {
     for (std::size_t j : thrower) {
-      if (j != i && within(shifts[j].from, shifts[i].to, kChainReach)) {
+      if (j != i && isWithin(shifts[j].from, shifts[i].to, kChainReach)) {
         next[i] = j;
         break;
       }
@@ -87,7 +87,7 @@ std::vector<AnimatedStoneShift> replayWaves(const std::vector<StoneShift>& shift
     if (waveOf[i]) continue;
     give(i);
     for (std::size_t j = 0; j < shifts.size(); ++j) {
-      if (!waveOf[j] && !contains(thrower, j) && within(shifts[j].from, shifts[i].from, kChainReach)) {
+      if (!waveOf[j] && !contains(thrower, j) && isWithin(shifts[j].from, shifts[i].from, kChainReach)) {
         give(j);
       }
     }

@@ -32,7 +32,7 @@ struct ScreenStyle {
   int messageMargin = 24;
   int messageGap = 8;
 };
-constexpr ScreenStyle kStyle;
+constexpr ScreenStyle kScreenStyle;
 
 QString describe(const std::exception_ptr& error) {
   try {
@@ -54,11 +54,11 @@ CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAna
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  const BackAppBar bar = BackAppBar::build(this, {.height = kStyle.appBarHeight,
-                                                 .padLeft = kStyle.appBarPadLeft,
-                                                 .padRight = kStyle.appBarPadRight,
-                                                 .gap = kStyle.titleGap,
-                                                 .iconSize = kStyle.iconSize,
+  const BackAppBar bar = BackAppBar::build(this, {.height = kScreenStyle.appBarHeight,
+                                                 .padLeft = kScreenStyle.appBarPadLeft,
+                                                 .padRight = kScreenStyle.appBarPadRight,
+                                                 .gap = kScreenStyle.titleGap,
+                                                 .iconSize = kScreenStyle.iconSize,
                                                  .autoRaise = true});
   _back = bar.back;
   _back->setToolTip(s.back());
@@ -84,7 +84,7 @@ CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAna
   auto* loadingLayout = new QVBoxLayout(_loading);
   _progress = new QProgressBar(_loading);
   _progress->setRange(0, 0);
-  _progress->setFixedWidth(kStyle.progressWidth);
+  _progress->setFixedWidth(kScreenStyle.progressWidth);
   loadingLayout->addWidget(_progress, 0, Qt::AlignCenter);
   _body->addWidget(_loading);
   layout->addWidget(_body, 1);
@@ -141,8 +141,9 @@ void CoachAnalyticsScreen::_showLoaded(std::vector<EndScore> endScores) {
 void CoachAnalyticsScreen::_showError(const QString& reason) {
   auto* page = new QWidget(_body);
   auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(kStyle.messageMargin, kStyle.messageMargin, kStyle.messageMargin, kStyle.messageMargin);
-  column->setSpacing(kStyle.messageGap);
+  column->setContentsMargins(kScreenStyle.messageMargin, kScreenStyle.messageMargin,
+                             kScreenStyle.messageMargin, kScreenStyle.messageMargin);
+  column->setSpacing(kScreenStyle.messageGap);
   column->addStretch(1);
   _error = new QLabel(AppLocale::s().coachEndScoresUnreadable(), page);
   _error->setObjectName(QStringLiteral("coachError"));

@@ -32,12 +32,12 @@ struct HammerStyle {
   int selectorLabelGap = 4;
   int selectorTextReserve = 40;
 };
-constexpr HammerStyle kStyle;
+constexpr HammerStyle kHammerStyle;
 
 class ColorDot : public QWidget {
  public:
   ColorDot(QColor color, QWidget* parent) : QWidget(parent), _color(color) {
-    setFixedSize(kStyle.flagSize, kStyle.flagSize);
+    setFixedSize(kHammerStyle.flagSize, kHammerStyle.flagSize);
   }
 
  protected:
@@ -46,8 +46,8 @@ class ColorDot : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(_color);
-    const QRectF dot((width() - kStyle.dotSize) / 2.0, (height() - kStyle.dotSize) / 2.0, kStyle.dotSize,
-                     kStyle.dotSize);
+    const QRectF dot((width() - kHammerStyle.dotSize) / 2.0, (height() - kHammerStyle.dotSize) / 2.0,
+                     kHammerStyle.dotSize, kHammerStyle.dotSize);
     p.drawEllipse(dot);
   }
 
@@ -57,7 +57,7 @@ class ColorDot : public QWidget {
 
 class Divider : public QWidget {
  public:
-  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(kStyle.dividerHeight); }
+  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(kHammerStyle.dividerHeight); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -83,8 +83,9 @@ CoachHammerCard::CoachHammerCard(const HammerAnalyticsResult& result, std::optio
     : Surface({.color = &ColorRoles::surfaceContainerLow}, parent), _result(result), _color(color) {
   const CoachHammerCardRows rows = hammerCardRows(result, AppLocale::s());
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kStyle.cardPadH, kStyle.cardPadV, kStyle.cardPadH, kStyle.cardPadV);
-  column->setSpacing(kStyle.rowGap);
+  column->setContentsMargins(kHammerStyle.cardPadH, kHammerStyle.cardPadV, kHammerStyle.cardPadH,
+                             kHammerStyle.cardPadV);
+  column->setSpacing(kHammerStyle.rowGap);
   column->addWidget(_Header());
   column->addWidget(new Divider(this));
   for (const CoachKv& kv : rows.hammer) column->addWidget(_KvRow(kv));
@@ -95,15 +96,15 @@ CoachHammerCard::CoachHammerCard(const HammerAnalyticsResult& result, std::optio
 QWidget* CoachHammerCard::_Header() {
   auto* header = new QWidget(this);
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(0, 0, 0, kStyle.rowGap);
-  row->setSpacing(kStyle.headerGap);
+  row->setContentsMargins(0, 0, 0, kHammerStyle.rowGap);
+  row->setSpacing(kHammerStyle.headerGap);
   if (_color) {
     row->addWidget(new ColorDot(QColor::fromRgba(*_color), header));
   } else {
     auto* flag = new QLabel(header);
     flag->setObjectName(QStringLiteral("flag"));
     flag->setPixmap(materialIcon(QStringLiteral("outlined_flag"), &ColorRoles::primary)
-                        .pixmap(kStyle.flagSize, kStyle.flagSize));
+                        .pixmap(kHammerStyle.flagSize, kHammerStyle.flagSize));
     row->addWidget(flag);
   }
   auto* name = label(_result.teamName, TextStyle::titleMedium, true, QPalette::WindowText, header);
@@ -143,7 +144,8 @@ void CoachHammerTab::rebuild(const std::optional<QString>& selectedGameId) {
   _cards.clear();
   auto* page = new QWidget;
   auto* outer = new QHBoxLayout(page);
-  outer->setContentsMargins(kStyle.pageMargin, kStyle.pageMargin, kStyle.pageMargin, kStyle.pageMargin);
+  outer->setContentsMargins(kHammerStyle.pageMargin, kHammerStyle.pageMargin, kHammerStyle.pageMargin,
+                            kHammerStyle.pageMargin);
 
   const std::vector<Game> scope = scopedGames(_inputs.games, selectedGameId);
   const auto data = hammerCards(scope, _inputs.endScores, _inputs.coachTeamName, _inputs.blankTransfersHammer,
@@ -156,10 +158,10 @@ void CoachHammerTab::rebuild(const std::optional<QString>& selectedGameId) {
     outer->addWidget(_empty);
   } else {
     auto* content = new QWidget(page);
-    content->setMaximumWidth(kStyle.maxContentWidth);
+    content->setMaximumWidth(kHammerStyle.maxContentWidth);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kStyle.cardGap);
+    column->setSpacing(kHammerStyle.cardGap);
     if (_inputs.games.size() >= 2) column->addWidget(_GameSelector(content, selectedGameId));
     for (const CoachHammerCardData& card : data) {
       _cards.append(new CoachHammerCard(card.result, card.color, content));
@@ -177,7 +179,7 @@ QWidget* CoachHammerTab::_GameSelector(QWidget* parent, const std::optional<QStr
   auto* field = new QWidget(parent);
   auto* column = new QVBoxLayout(field);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kStyle.selectorLabelGap);
+  column->setSpacing(kHammerStyle.selectorLabelGap);
   column->addWidget(label(AppLocale::s().gameLabel(), TextStyle::bodySmall, false, QPalette::PlaceholderText, field));
   _selector = new CoachComboBox(field);
   _selector->setObjectName(QStringLiteral("coach-hammer-game"));

@@ -32,6 +32,10 @@ struct ParserInput {
 // U+10FFFF): what the parser accepts in strings when it checks them.
 [[nodiscard]] bool isWellFormedUtf8(std::string_view text);
 
+// The UTF-16 code unit of the escape "\uXXXX" starting at `at` in `text`, or -1 when none
+// starts there.
+[[nodiscard]] int escapedUtf16Unit(std::string_view text, std::size_t at);
+
 // Converts reals from their full text with std::from_chars, so every real reads back to exactly
 // the double its text denotes. A handler calls `part` from on_number_part, `clear` from
 // on_int64 / on_uint64 and `take` from on_double; a real no double holds stops the parse.

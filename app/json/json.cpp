@@ -489,6 +489,8 @@ const Value* find(const Object& o, std::string_view key) {
 
 bool isWellFormedUtf8(std::string_view text) { return isValidUtf8(text); }
 
+int escapedUtf16Unit(std::string_view text, std::size_t at) { return escapedUnit(text, at); }
+
 ParserInput prepareParserInput(std::string_view text, std::string& storage,
                                std::string_view source) {
   // Lone surrogate escapes, which our writer produces for texts that hold them, cannot pass

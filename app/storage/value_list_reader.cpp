@@ -287,25 +287,6 @@ std::size_t wholeCharacters(std::string_view text) {
   return k - 1 + length > text.size() ? k - 1 : text.size();
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The code unit of the escape "\uXXXX" starting at `at`, or -1.
-int escapedUnit(std::string_view text, std::size_t at) {
-  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
-  int unit = 0;
-  for (std::size_t k = at + 2; k < at + 6; ++k) {
-    const int h = hexValue(text[k]);
-    if (h < 0) return -1;
-    unit = unit * 16 + h;
-  }
-  return unit;
-}
-
 // The parser's input for the first bytes of `text`, as json::prepareParserInput makes it for a
 // list: each lone surrogate escape as its three-byte form (in `out`, and `changed` set). Returns
 // how many bytes were taken: unless `last`, an escape that the end of `text` may cut waits for
@@ -323,7 +304,7 @@ std::size_t inlineSurrogateEscapes(std::string_view text, bool last, std::string
       end = i;
       break;
     }
-    const int unit = escapedUnit(text, i);
+    const int unit = json::escapedUtf16Unit(text, i);
     if (unit < 0) {
       i += 2;
       continue;
@@ -331,7 +312,7 @@ std::size_t inlineSurrogateEscapes(std::string_view text, bool last, std::string
     const bool high = unit >= 0xD800 && unit <= 0xDBFF;
     const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
     if (high) {
-      const int next = escapedUnit(text, i + 6);
+      const int next = json::escapedUtf16Unit(text, i + 6);
       if (next >= 0xDC00 && next <= 0xDFFF) {
         i += 12;
         continue;

@@ -8,6 +8,7 @@
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "models/team.h"
+#include "support/resident_memory.h"
 #include "storage/data_paths.h"
 #include "storage/import_document.h"
 #include "storage/import_result.h"
@@ -42,29 +43,9 @@ constexpr int kStonesPerDelivery = 16;
 // What a coach should meet: the most memory an import holds, per byte of its file.
 constexpr double kPeakPerFileGoal = 4.0;
 
-// Resident memory of this process, in bytes.
-std::int64_t residentBytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
-}
-
-// The peak of the resident memory is counted from here on (a kernel since 4.0).
-void resetPeakResident() {
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
-// The most resident memory since the last reset, in bytes.
-std::int64_t peakResidentBytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
-  }
-  return 0;
-}
+using bench::peakResidentBytes;
+using bench::resetPeakResident;
+using bench::residentBytes;
 
 ShotRecord makeShot(const QString& gameId, int end, int number, std::mt19937& rng) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);

@@ -15,6 +15,7 @@
 // ratio (delivery / floor), written_KB (bytes the process wrote per delivery, from /proc),
 // data_MB (size of the shots, stones and games files).
 
+#include "support/resident_memory.h"
 #include "support/fsync_counter.h"
 #include "json/date_time.h"
 #include "models/dm_team.h"
@@ -332,29 +333,9 @@ void BM_OpenGameCold(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 
-// Resident memory of this process, in bytes.
-std::int64_t residentBytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
-}
-
-// The peak of the resident memory is counted from here on (a kernel since 4.0).
-void resetPeakResident() {
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
-// The most resident memory since the last reset, in bytes.
-std::int64_t peakResidentBytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
-  }
-  return 0;
-}
+using bench::peakResidentBytes;
+using bench::resetPeakResident;
+using bench::residentBytes;
 
 // What a coach should meet: the most memory held while the lists are read, per byte of them.
 constexpr double kPeakPerDataGoal = 1.2;

@@ -31,6 +31,7 @@
 // longest stretches of the UI thread: when, the event that took longest in each (its receiver's
 // class and the event's type) and the calls of the device's store in it.
 
+#include "support/resident_memory.h"
 #include "net/backend_settings.h"
 #include "net/http_client.h"
 #include "services/sync/engine/device_sync_local_store.h"
@@ -790,23 +791,9 @@ int afterStart(const QString& folder, const QString& baseAddress, const QString&
 constexpr double kStretchGoalMs = 50;
 constexpr double kPeakPerDataGoal = 2.0;
 
-std::int64_t statusBytes(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) {
-      return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').front().toLongLong() * 1024;
-    }
-  }
-  return 0;
-}
-std::int64_t residentBytes() { return statusBytes("VmRSS:"); }
-std::int64_t peakResidentBytes() { return statusBytes("VmHWM:"); }
-// The peak of the resident memory is counted from here on.
-void resetPeakResident() {
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
+using bench::peakResidentBytes;
+using bench::resetPeakResident;
+using bench::residentBytes;
 
 // The copy of a data folder: the same device in the same state, for a second process.
 bool copyFolder(const QString& from, const QString& to) {

@@ -14,6 +14,13 @@ function(brumora_clang_check)
       # Generated sources (resources) are made by their module only.
       if(source MATCHES "^${BRUMORA_APP_DIR}/.*\\.cpp$")
         list(APPEND sources ${source})
+        # A source's own definitions (the storage tables' leave to compile the list cache) go
+        # with it.
+        get_source_file_property(source_definitions ${source} TARGET_DIRECTORY ${module}
+                                 COMPILE_DEFINITIONS)
+        if(source_definitions)
+          set_source_files_properties(${source} PROPERTIES COMPILE_DEFINITIONS "${source_definitions}")
+        endif()
       elseif(source MATCHES "\\.h$")
         # The code moc makes of a header is Qt's; made for every module at once, it would also
         # put classes of areas that never meet into one unit.

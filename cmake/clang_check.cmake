@@ -1,10 +1,38 @@
 # The fuzz build compiles only what its targets link. So that a construct clang refuses anywhere
-# in the application fails that build too, `app_clang_check` reads every source of the
+# in the application fails that build too, `app_clang_check` reads every other source of the
 # application's modules with clang, without making code (scripts/syntax-only.sh), sharing one
 # precompiled header (app/precompiled/gui.h): with the definitions of every module at once, the
 # external libraries' headers they use, and moc run for the classes sources declare themselves.
+# Called once the fuzz targets are defined.
 function(brumora_clang_check)
   get_property(modules GLOBAL PROPERTY BRUMORA_MODULES)
+  # What the fuzz targets compile, modules and single sources, clang has read already.
+  get_property(pending GLOBAL PROPERTY BRUMORA_FUZZ_TARGETS)
+  set(compiled)
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending target)
+    if(target IN_LIST seen OR NOT TARGET ${target})
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    get_target_property(imported ${target} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(target_sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source ${target_sources})
+      if(NOT source MATCHES "^\\$<")
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+        list(APPEND compiled ${path})
+      endif()
+    endforeach()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
   set(sources ${BRUMORA_APP_DIR}/app_entry.cpp)
   set(definitions)
   set(libraries)
@@ -12,7 +40,9 @@ function(brumora_clang_check)
     get_target_property(module_sources ${module} SOURCES)
     foreach(source ${module_sources})
       # Generated sources (resources) are made by their module only.
-      if(source MATCHES "^${BRUMORA_APP_DIR}/.*\\.cpp$")
+      if(source IN_LIST compiled)
+        continue()
+      elseif(source MATCHES "^${BRUMORA_APP_DIR}/.*\\.cpp$")
         list(APPEND sources ${source})
         # A source's own definitions (the storage tables' leave to compile the list cache) go
         # with it.

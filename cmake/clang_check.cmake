@@ -38,12 +38,24 @@ function(brumora_clang_check)
   set(libraries)
   foreach(module ${modules})
     get_target_property(module_sources ${module} SOURCES)
+    # Read as the module is built: sources its unity build groups are read
+    # BRUMORA_UNITY_APP_BATCH to a unit (one precompiled header load and one parse of the
+    # module's headers each), the others alone.
+    get_target_property(module_unity ${module} UNITY_BUILD)
+    set(grouped 0)
     foreach(source ${module_sources})
       # Generated sources (resources) are made by their module only.
       if(source IN_LIST compiled)
         continue()
       elseif(source MATCHES "^${BRUMORA_APP_DIR}/.*\\.cpp$")
         list(APPEND sources ${source})
+        get_source_file_property(alone ${source} TARGET_DIRECTORY ${module}
+                                 SKIP_UNITY_BUILD_INCLUSION)
+        if(module_unity AND NOT alone)
+          math(EXPR unit "${grouped} / ${BRUMORA_UNITY_APP_BATCH}")
+          set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${module}_${unit})
+          math(EXPR grouped "${grouped} + 1")
+        endif()
         # A source's own definitions (the storage tables' leave to compile the list cache) go
         # with it.
         get_source_file_property(source_definitions ${source} TARGET_DIRECTORY ${module}
@@ -76,5 +88,6 @@ function(brumora_clang_check)
   target_link_libraries(app_clang_check PRIVATE ${libraries})
   target_precompile_headers(app_clang_check PRIVATE ${BRUMORA_APP_DIR}/precompiled/gui.h)
   set_target_properties(app_clang_check PROPERTIES
-    CXX_COMPILER_LAUNCHER "sh;${CMAKE_SOURCE_DIR}/scripts/syntax-only.sh")
+    CXX_COMPILER_LAUNCHER "sh;${CMAKE_SOURCE_DIR}/scripts/syntax-only.sh"
+    UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()

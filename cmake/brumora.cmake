@@ -71,14 +71,15 @@ set(BRUMORA_TEST_PCH_gui_LIBS Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets Qt6::
 
 # Flags every piece of a test program is compiled with: the test programs themselves, their
 # folders' helpers and the owners of the precompiled headers, so that one precompiled header fits
-# them all. Test code needs debuggable speed, not the library's optimisation: -Og compiles it in
-# about two thirds of the time (the last -O on the command line wins). QtTest's per-program source
+# them all. Test code needs no optimisation, only the library it tests does: -O0 compiles it in
+# about half the time of -O2 and a fifth less than -Og, and the tests run as fast (the last -O on
+# the command line wins). QtTest's per-program source
 # and build folders (used by QFINDTESTDATA only, which no test uses) would make every program's
 # definitions differ.
 function(brumora_test_flags target kind)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${target} PRIVATE -Og)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   get_target_property(type ${target} TYPE)

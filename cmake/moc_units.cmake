@@ -1,9 +1,10 @@
 # Every target runs moc (CMAKE_AUTOMOC), which costs each target a scan of its files and one more
-# unit to compile (mocs_compilation.cpp, empty when the sources include their moc files, as most
-# do). Two parts of that cost buy nothing:
+# unit to compile (mocs_compilation.cpp: the moc code of its headers). Two parts of that cost buy
+# nothing:
 # - a target none of whose files declares a Qt object: moc is turned off for it;
-# - the precompiled header in the moc unit: loading it takes about two seconds even for an empty
-#   unit, while the few units with moc code in them compile a second or two slower without it.
+# - the precompiled header in an empty moc unit (a target whose Qt objects are all declared in
+#   sources, which include their moc files): loading it takes about two seconds. A unit with the
+#   moc code of headers keeps it, being a second or so faster with it.
 function(brumora_lean_moc_units dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
@@ -34,20 +35,25 @@ function(brumora_lean_moc_units dir)
     endforeach()
     list(REMOVE_DUPLICATES files)
     set(needs_moc FALSE)
+    set(headers_need_moc FALSE)
     foreach(file ${files})
       file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA")
       if(hits)
         set(needs_moc TRUE)
-        break()
+        if(file MATCHES "\\.h$")
+          set(headers_need_moc TRUE)
+          break()
+        endif()
       endif()
     endforeach()
     if(NOT needs_moc)
       set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-      continue()
+    elseif(NOT headers_need_moc)
+      # Only sources declare Qt objects and include their moc files: the moc unit is empty.
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
-    get_target_property(binary_dir ${target} BINARY_DIR)
-    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
-      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(subdir ${subdirs})

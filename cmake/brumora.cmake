@@ -73,9 +73,8 @@ set(BRUMORA_TEST_PCH_gui_LIBS Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets Qt6::
 # folders' helpers and the owners of the precompiled headers, so that one precompiled header fits
 # them all. Test code needs no optimisation, only the library it tests does: -O0 compiles it in
 # about half the time of -O2 and a fifth less than -Og, and the tests run as fast (the last -O on
-# the command line wins). QtTest's per-program source
-# and build folders (used by QFINDTESTDATA only, which no test uses) would make every program's
-# definitions differ.
+# the command line wins). QtTest's per-program source and build folders (used by QFINDTESTDATA
+# only, which no test uses) would make every program's definitions differ.
 function(brumora_test_flags target kind)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
@@ -132,6 +131,20 @@ function(brumora_reaches_widgets out)
     endif()
   endwhile()
   set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to the absolute paths of `target`'s sources (generator expressions left out).
+function(brumora_source_paths out target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(paths)
+  foreach(source ${sources})
+    if(NOT source MATCHES "^\\$<")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+      list(APPEND paths ${path})
+    endif()
+  endforeach()
+  set(${out} ${paths} PARENT_SCOPE)
 endfunction()
 
 # Builds `target` as a unity build, `batch` of its sources in one unit.

@@ -3,6 +3,7 @@
 #include "storage/encoded_list.h"
 #include "storage/game_runs_index.h"
 #include "storage/list_files.h"
+#include "storage/shared_records.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -64,6 +66,14 @@ class CachedList {
   // another thread may replace (after another program changed the file): a list that other
   // threads read too is read through `copy` or `pick`.
   const std::vector<T>& view(ListFiles& files, bool strict = false);
+
+  // The records, read in the mode asked, as a share that stays as it is while held: a change
+  // made meanwhile changes a copy. Safe to hold across threads and changes.
+  std::shared_ptr<const std::vector<T>> share(ListFiles& files, bool strict = false);
+
+  // The records in memory as they are, without looking at the file: those last read or written
+  // (none before the first read). As `share`, they stay as they are while held.
+  std::shared_ptr<const std::vector<T>> held();
 
   // A copy of the records, read in the mode asked, made before another thread can change them.
   std::vector<T> copy(ListFiles& files, bool strict = false);
@@ -388,7 +398,7 @@ class CachedList {
   bool _readable = false;  // the version in memory was read whole or written by us
   std::uint64_t _version = 0;  // counts every change of what memory holds
   FileStamp _stamp;
-  std::vector<T> _records;
+  SharedRecords<T> _records;
   bool _fileHoldsText = false;  // the file's bytes are what the writer gives `_records`
   std::vector<std::int64_t> _ends;  // with `_fileHoldsText`: where each record's text ends
   std::unordered_map<std::uint64_t, std::uint32_t> _keyCounts;  // records per key

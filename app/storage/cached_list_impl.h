@@ -41,7 +41,20 @@ template <class T>
 const std::vector<T>& CachedList<T>::view(ListFiles& files, bool strict) {
   const std::lock_guard guard(_lock);
   refresh(files, strict);
-  return _records;
+  return *_records;
+}
+
+template <class T>
+std::shared_ptr<const std::vector<T>> CachedList<T>::share(ListFiles& files, bool strict) {
+  const std::lock_guard guard(_lock);
+  refresh(files, strict);
+  return _records.share();
+}
+
+template <class T>
+std::shared_ptr<const std::vector<T>> CachedList<T>::held() {
+  const std::lock_guard guard(_lock);
+  return _records.share();
 }
 
 template <class T>
@@ -219,7 +232,8 @@ void CachedList<T>::replaceIf(ListFiles& files, Pred drop, std::span<const T> mo
                  &ends));
   std::vector<T> records;
   records.reserve(keptCount + more.size());
-  for (const size_t i : kept) records.push_back(std::move(_records[i]));
+  std::vector<T>& stored = _records.edit();
+  for (const size_t i : kept) records.push_back(std::move(stored[i]));
   records.insert(records.end(), more.begin(), more.end());
   _records = std::move(records);
   wroteWhole(std::move(ends), stamp);
@@ -234,7 +248,7 @@ void CachedList<T>::replaceAt(ListFiles& files, size_t index, const T& record) {
                  _records.size(),
                  [&](size_t i) -> const T& { return i == index ? record : _records[i]; },
                  &ends));
-  _records[index] = record;
+  _records.edit()[index] = record;
   wroteWhole(std::move(ends), stamp);
 }
 
@@ -251,7 +265,8 @@ size_t CachedList<T>::removeIf(ListFiles& files, Pred drop) {
   const size_t dropped = _records.size() - kept.size();
   std::vector<T> records;
   records.reserve(kept.size());
-  for (const size_t i : kept) records.push_back(std::move(_records[i]));
+  std::vector<T>& stored = _records.edit();
+  for (const size_t i : kept) records.push_back(std::move(stored[i]));
   _records = std::move(records);
   wroteWhole(std::move(ends), stamp);
   return dropped;
@@ -540,7 +555,7 @@ void CachedList<T>::invalidate() {
 template <class T>
 void CachedList<T>::leaveToExit() {
   const std::lock_guard guard(_lock);
-  keepUntilExit(std::make_shared<std::vector<T>>(std::move(_records)));
+  keepUntilExit(_records.release());
   keepUntilExit(std::make_shared<decltype(_keyCounts)>(std::move(_keyCounts)));
   reset();
 }
@@ -622,9 +637,10 @@ void CachedList<T>::replaceTail(size_t first, std::vector<T> tail, const FileSta
     for (size_t i = first; i < _records.size(); ++i) uncount(_keyOf(_records[i]));
     for (const T& record : tail) ++_keyCounts[_keyOf(record)];
   }
-  _records.erase(_records.begin() + static_cast<std::ptrdiff_t>(first), _records.end());
-  _records.insert(_records.end(), std::make_move_iterator(tail.begin()),
-                  std::make_move_iterator(tail.end()));
+  std::vector<T>& records = _records.edit();
+  records.erase(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
+  records.insert(records.end(), std::make_move_iterator(tail.begin()),
+                 std::make_move_iterator(tail.end()));
   _fileHoldsText = true;
   setStamp(stamp);
 }
@@ -906,7 +922,8 @@ std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> re
         _fileHoldsText = false;
         _ends.clear();
       }
-      _records.insert(_records.end(), append.records.begin(), append.records.end());
+      std::vector<T>& records = _records.edit();
+      records.insert(records.end(), append.records.begin(), append.records.end());
     } else if (event.removed <= _records.size()) {
       changedFrom(_records.size() - event.removed);
       if (_keysValid) {
@@ -914,7 +931,7 @@ std::optional<FileStamp> CachedList<T>::endAhead(std::optional<std::uint64_t> re
           uncount(_keyOf(_records[i]));
         }
       }
-      _records.resize(_records.size() - event.removed);
+      _records.edit().resize(_records.size() - event.removed);
       if (_ends.size() >= event.removed) _ends.resize(_ends.size() - event.removed);
     } else {
       followed = false;

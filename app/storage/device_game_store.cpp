@@ -8,7 +8,7 @@ GameDiscipline DeviceGameStore::discipline() const { return _device.discipline()
 
 StoreChanges& DeviceGameStore::changes() { return _device.changes(); }
 
-std::vector<Game> DeviceGameStore::loadGames(bool strict) { return _device.games().load(strict); }
+std::vector<Game> DeviceGameStore::loadGames(bool strict) { return _device.games().copy(strict); }
 
 std::optional<std::vector<Game>> DeviceGameStore::getCachedGames() const {
   return _device.games().cached();
@@ -127,7 +127,7 @@ void DeviceGameStore::deleteTournament(const QString& tournamentId) {
 void DeviceGameStore::deleteTournamentWithGames(const QString& tournamentId) {
   _device.deletions().markTournamentDeleted(tournamentId);
   QStringList gameIds;
-  for (const Game& g : _device.games().load(false)) {
+  for (const Game& g : _device.games().copy(false)) {
     if (g.tournamentId == tournamentId) gameIds.append(g.id);
   }
   if (!gameIds.isEmpty()) deleteGames(gameIds);
@@ -135,7 +135,7 @@ void DeviceGameStore::deleteTournamentWithGames(const QString& tournamentId) {
 }
 
 std::vector<Game> DeviceGameStore::loadStandaloneGames() {
-  std::vector<Game> games = _device.games().load();
+  std::vector<Game> games = _device.games().copy();
   QSet<QString> tournamentIds;
   for (const Tournament& t : _device.tournaments().load()) tournamentIds.insert(t.id);
   std::erase_if(games, [&](const Game& g) {

@@ -16,6 +16,8 @@ namespace brumora {
 
 // Games have no game id of their own: only the operations on whole records are compiled.
 template const std::vector<Game>& CachedList<Game>::view(ListFiles&, bool);
+template std::shared_ptr<const std::vector<Game>> CachedList<Game>::share(ListFiles&, bool);
+template std::shared_ptr<const std::vector<Game>> CachedList<Game>::held();
 template std::vector<Game> CachedList<Game>::copyVersioned(ListFiles&, bool, std::uint64_t&);
 template std::uint64_t CachedList<Game>::version(ListFiles&, bool);
 template void CachedList<Game>::save(ListFiles&, std::vector<Game>);
@@ -30,14 +32,26 @@ GamesTable::GamesTable(const TableContext& store) : _store(store), _file(store.l
 
 GamesTable::~GamesTable() = default;
 
-std::vector<Game> GamesTable::load(bool strict) {
-  if (!_cache || strict) _cache = _file.view(_store.files, strict);
+const std::shared_ptr<const std::vector<Game>>& GamesTable::current(bool strict) {
+  if (!_cache || strict) _cache = _file.share(_store.files, strict);
+  return _cache;
+}
+
+const std::vector<Game>& GamesTable::load(bool strict) {
+  _lent = current(strict);
+  return *_lent;
+}
+
+std::vector<Game> GamesTable::copy(bool strict) { return *current(strict); }
+
+std::optional<std::vector<Game>> GamesTable::cached() const {
+  if (!_cache) return std::nullopt;
   return *_cache;
 }
 
 void GamesTable::save(std::vector<Game> games) {
-  _file.save(_store.files, games);
-  _cache = std::move(games);
+  _file.save(_store.files, std::move(games));
+  _cache = _file.held();
 }
 
 std::vector<Game> GamesTable::loadVersioned(bool strict, std::uint64_t& version) {
@@ -55,14 +69,14 @@ std::unique_ptr<AtomicFile::Prepared> GamesTable::prepare(const EncodedList& enc
 }
 
 void GamesTable::save(std::vector<Game> games, EncodedList encoded) {
-  _file.save(_store.files, games, std::move(encoded));
-  _cache = std::move(games);
+  _file.save(_store.files, std::move(games), std::move(encoded));
+  _cache = _file.held();
 }
 
 bool GamesTable::add(const Game& game) {
   const StoreNotices::Touching touching(_store.notices, {game.id});
   _store.deletions.unmarkGameDeleted(game.id);
-  std::vector<Game> games = load(false);
+  std::vector<Game> games = ensureCache();
   const bool known =
       std::any_of(games.begin(), games.end(), [&](const Game& g) { return g.id == game.id; });
   games.push_back(game);
@@ -72,8 +86,7 @@ bool GamesTable::add(const Game& game) {
 
 void GamesTable::update(const Game& game) {
   const StoreNotices::Touching touching(_store.notices, {game.id});
-  if (!_cache) load(false);
-  std::vector<Game>& cached = *_cache;
+  const std::vector<Game>& cached = ensureCache();
   const auto it = std::find_if(cached.begin(), cached.end(),
                                [&](const Game& g) { return g.id == game.id; });
   if (it == cached.end()) return;
@@ -86,20 +99,33 @@ void GamesTable::update(const Game& game) {
   } catch (const json::JsonError&) {
     // A file changed outside that does not read: the whole list is written (and it kept).
   }
-  if (fileHoldsCache) {
-    _file.replaceAt(_store.files, index, game);
-    cached[index] = game;
+  if (fileHoldsCache && _file.held() == _cache) {
+    // The cache is the list's own records: let go of them, so that the list changes them in
+    // place rather than a copy.
+    _cache.reset();
+    try {
+      _file.replaceAt(_store.files, index, game);
+    } catch (...) {
+      _cache = _file.held();
+      throw;
+    }
+    _cache = _file.held();
     return;
   }
   std::vector<Game> games = cached;
   games[index] = game;
+  if (fileHoldsCache) {
+    _file.replaceAt(_store.files, index, game);
+    _cache = std::make_shared<const std::vector<Game>>(std::move(games));
+    return;
+  }
   save(std::move(games));
 }
 
 void GamesTable::remove(const QStringList& gameIds) {
   for (const QString& id : gameIds) _store.deletions.markGameDeleted(id);
   const QSet<QString> ids(gameIds.begin(), gameIds.end());
-  std::vector<Game> games = load(false);
+  std::vector<Game> games = ensureCache();
   std::erase_if(games, [&](const Game& g) { return ids.contains(g.id); });
   save(std::move(games));
 }
@@ -131,6 +157,7 @@ std::map<QString, std::optional<DateTime>> GamesTable::loadRawCreatedAt() {
 void GamesTable::forget() {
   _file.invalidate();
   _cache.reset();
+  _lent.reset();
 }
 
 }  // namespace brumora

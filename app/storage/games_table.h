@@ -19,8 +19,7 @@ namespace brumora {
 class DateTime;
 struct Tournament;
 
-// The games of a device store (the layout's games file), with a copy of the list as last read
-// or written.
+// The games of a device store (the layout's games file), with the list as last read or written.
 class GamesTable {
  public:
   explicit GamesTable(const TableContext& store);
@@ -28,7 +27,12 @@ class GamesTable {
   GamesTable(const GamesTable&) = delete;
   GamesTable& operator=(const GamesTable&) = delete;
 
-  std::vector<Game> load(bool strict = false);
+  // The games, read in the mode asked; a lenient read answers those last read or written, once
+  // there are any, without looking at the file. The answer is not copied: it stays as it is
+  // until the next load or forget of this table (changes made meanwhile do not show in it).
+  const std::vector<Game>& load(bool strict = false);
+  // The games as `load` answers them, as a copy of the caller's own (nothing is kept for it).
+  std::vector<Game> copy(bool strict = false);
   void save(std::vector<Game> games);
   // As for shots (DeliveriesTable::loadShotsVersioned, shotsVersion, encodeShots): the games with
   // the version of their list, read on any thread; that version now, without copying them; their
@@ -41,7 +45,7 @@ class GamesTable {
   // the save of the games with that text then puts it in place.
   [[nodiscard]] std::unique_ptr<AtomicFile::Prepared> prepare(const EncodedList& encoded) const;
   // The games as last read or written, without reading; none before the first read.
-  [[nodiscard]] std::optional<std::vector<Game>> cached() const { return _cache; }
+  [[nodiscard]] std::optional<std::vector<Game>> cached() const;
   // Un-records the game's deletion and appends it; whether the store held no game of that id.
   bool add(const Game& game);
   // Replaces the stored game with that id; nothing when none is stored.
@@ -56,9 +60,18 @@ class GamesTable {
   void forget();
 
  private:
+  // The games as `load` answers them.
+  const std::shared_ptr<const std::vector<Game>>& current(bool strict);
+  // The games as last read or written, read first when there are none.
+  const std::vector<Game>& ensureCache() { return *current(false); }
+
   TableContext _store;
   CachedList<Game> _file;
-  std::optional<std::vector<Game>> _cache;
+  // The games as last read or written: the list's own records while it holds those (not a copy
+  // of them), kept apart once the file changed outside and the list read it again.
+  std::shared_ptr<const std::vector<Game>> _cache;
+  // What the last load answered, kept for its caller until the next load or forget.
+  std::shared_ptr<const std::vector<Game>> _lent;
 };
 
 }  // namespace brumora

@@ -1,6 +1,7 @@
 #include "json/json.h"
 #include "models/legacy_team_id.h"
 #include "records.h"
+#include "storage/list_decoder.h"
 #include "storage/storage_error.h"
 #include "storage_fixture.h"
 #include "support/fsync_counter.h"
@@ -276,6 +277,52 @@ TEST_F(LocalStorageFilesTest, UpdateGameReplacesInPlaceOrWritesNothing) {
   ASSERT_EQ(games.size(), 2u);
   EXPECT_EQ(games[0].redTeamName, QString("New"));
   EXPECT_EQ(uploads(), before + 1);
+}
+
+// What a load answered stays as it was until the next load, whatever changes meanwhile. The
+// games as last read or written follow every change; a file changed outside shows only in a
+// strict load, and a change made then goes to that file without losing the games as written.
+TEST_F(LocalStorageFilesTest, GamesAsLastReadOrWrittenAndWhatALoadAnswered) {
+  GamesTable& games = _store->games();
+  games.save({test::game("a"), test::game("b")});
+  const std::vector<Game>& answered = games.load();
+  Game changed = test::game("a");
+  changed.redTeamName = "New";
+  games.update(changed);
+  games.add(test::game("c"));
+  games.remove({"b"});
+  ASSERT_EQ(answered.size(), 2u);
+  EXPECT_EQ(answered[0].redTeamName, test::game("a").redTeamName);
+  EXPECT_EQ(answered[1].id, QString("b"));
+
+  const auto ids = [](const std::vector<Game>& list) {
+    QStringList out;
+    for (const Game& g : list) out.append(g.id + ":" + g.redTeamName);
+    return out;
+  };
+  EXPECT_EQ(ids(games.load()), QStringList({"a:New", "c:RED"}));
+  EXPECT_EQ(ids(reopen()->games().load(true)), QStringList({"a:New", "c:RED"}));
+
+  // Changed outside with another game where the changed one stood: the whole list is written.
+  const auto outside = [&](const std::vector<Game>& list) {
+    writeBytes(path("games.json"), QByteArray::fromStdString(encodeRecordList(list)));
+  };
+  outside({test::game("x"), test::game("y")});
+  EXPECT_EQ(ids(games.load()), QStringList({"a:New", "c:RED"}));
+  changed.redTeamName = "Again";
+  games.update(changed);
+  EXPECT_EQ(ids(reopen()->games().load(true)), QStringList({"a:Again", "c:RED"}));
+
+  // Changed outside with the changed game where it stood: only that game is written into the
+  // file as it is now, and the games as last written keep theirs.
+  Game kept = test::game("a");
+  kept.redTeamName = "Outside";
+  outside({kept, test::game("z")});
+  changed.redTeamName = "Third";
+  games.update(changed);
+  EXPECT_EQ(ids(games.load()), QStringList({"a:Third", "c:RED"}));
+  EXPECT_EQ(ids(reopen()->games().load(true)), QStringList({"a:Third", "z:RED"}));
+  EXPECT_EQ(ids(games.load(true)), QStringList({"a:Third", "z:RED"}));
 }
 
 TEST_F(LocalStorageFilesTest, AddShotReplacesInPlaceAndSavesTheDeduplicatedList) {

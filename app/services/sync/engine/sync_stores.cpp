@@ -20,7 +20,7 @@ namespace {
 template <class Store>
 GameTables commonTables(Store& store) {
   GameTables t;
-  t.loadGames = [&store](bool strict) { return store.games().load(strict); };
+  t.loadGames = [&store](bool strict) { return store.games().copy(strict); };
   t.saveGames = [&store](std::vector<Game> games) { store.games().save(std::move(games)); };
   t.loadShots = [&store](bool strict) { return store.deliveries().loadShots(strict); };
   t.saveShots = [&store](std::vector<ShotRecord> shots) { store.deliveries().saveShots(std::move(shots)); };

@@ -47,7 +47,7 @@ std::vector<TeamT> storedTeams(LocalStorage& store, bool strict) {
 template <typename TeamT>
 struct Side {
   explicit Side(LocalStorage& store)
-      : games(store.games().load(true)),
+      : games(store.games().copy(true)),
         shots(store.deliveries().loadShots(true)),
         stones(store.deliveries().loadStonePositions(true)),
         endScores(store.endScores().load()),
@@ -188,7 +188,7 @@ bool appendTournament(Store& store, Tournament tournament) {
 template <typename Store>
 Taken storedGames(Store& store) {
   Taken taken;
-  taken.games = store.games().load(true);
+  taken.games = store.games().copy(true);
   taken.storedCount = taken.games.size();
   for (const Game& game : taken.games) taken.ids.insert(game.id);
   return taken;

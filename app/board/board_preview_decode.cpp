@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace brumora {
 
 namespace {
@@ -23,19 +25,37 @@ std::optional<QSize> pngHeaderSize(const QByteArray& bytes) {
   return QSize(static_cast<int>(w), static_cast<int>(h));
 }
 
-// Whether every chunk up to IEND lies within the bytes. The image library takes a chunk's length
-// as written and sets aside and clears that much memory before it finds the bytes missing: a few
-// hundred bytes claiming a chunk of 2 GiB cost that much memory and most of a minute.
-bool chunksWithin(const QByteArray& bytes) {
+// Chunks whose data is inflated when read and that drawing the picture does not need: texts and
+// colour profiles. A few kilobytes of them can inflate to gigabytes, all kept in memory, so they
+// are passed over unread.
+bool inflatedAndUnused(const char* type) {
+  return std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iTXt", 4) == 0 ||
+         std::memcmp(type, "iCCP", 4) == 0;
+}
+
+// The picture's chunks up to IEND without those passed over (the bytes themselves when there are
+// none), or none unless every chunk up to IEND lies within the bytes. The image library takes a
+// chunk's length as written and sets aside and clears that much memory before it finds the bytes
+// missing: a few hundred bytes claiming a chunk of 2 GiB cost that much memory and most of a
+// minute.
+std::optional<QByteArray> chunksToRead(const QByteArray& bytes) {
   const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  std::optional<QByteArray> kept;
   qsizetype at = 8;  // after the signature
   while (bytes.size() - at >= 12) {
     const quint32 length = qFromBigEndian<quint32>(data + at);
-    if (length > static_cast<quint64>(bytes.size() - at - 12)) return false;
-    if (bytes.mid(at + 4, 4) == "IEND") return true;
-    at += 12 + static_cast<qsizetype>(length);
+    if (length > static_cast<quint64>(bytes.size() - at - 12)) return std::nullopt;
+    const char* type = bytes.constData() + at + 4;
+    const qsizetype next = at + 12 + static_cast<qsizetype>(length);
+    if (inflatedAndUnused(type)) {
+      if (!kept) kept = bytes.left(at);
+    } else if (kept) {
+      kept->append(bytes.constData() + at, next - at);
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) return kept ? std::move(*kept) : bytes;
+    at = next;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -46,9 +66,11 @@ std::optional<QImage> decodeBoardPreview(const QString& base64) {
       QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   const std::optional<QSize> header = pngHeaderSize(decoded.decoded);
-  if (!header || !chunksWithin(decoded.decoded)) return std::nullopt;
+  if (!header) return std::nullopt;
+  const std::optional<QByteArray> chunks = chunksToRead(decoded.decoded);
+  if (!chunks) return std::nullopt;
   QBuffer buffer;
-  buffer.setData(decoded.decoded);
+  buffer.setData(*chunks);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "png");
   reader.setAllocationLimit(kAllocationLimitMb);

@@ -22,6 +22,7 @@
 #include "support/sync_fixture_data.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -316,6 +317,10 @@ int main(int argc, char** argv) {
   QImage described = stone;
   described.setText(QStringLiteral("Title"), QStringLiteral("Board"));
   described.setText(QStringLiteral("Comment"), QString(200, u'x'));
+  // Compressed international text and a colour profile, which the decoder passes over.
+  QImage profiled = described;
+  profiled.setText(QStringLiteral("Author"), QStringLiteral("Тренер"));
+  profiled.setColorSpace(QColorSpace::AdobeRgb);
   const std::pair<const char*, QImage> forms[] = {
       {"palette", stone.convertToFormat(QImage::Format_Indexed8)},
       {"grey", stone.convertToFormat(QImage::Format_Grayscale8)},
@@ -324,6 +329,7 @@ int main(int argc, char** argv) {
       {"rgba64", stone.convertToFormat(QImage::Format_RGBA64)},
       {"mono", stone.convertToFormat(QImage::Format_Mono)},
       {"text_chunks", described},
+      {"colour_profile", profiled},
   };
   for (const auto& [name, image] : forms) {
     put("tactics_preview", QString::fromLatin1(name) + ".png", QByteArray(1, '\1') + pngOf(image));

@@ -4,13 +4,17 @@
 // so that mutations of a chunk reach the image decoder instead of its checksum test.
 // Promises: a picture comes only from Base64 text of a PNG whose header gives both sides within
 // kMaxPreviewSide, and has exactly the header's size; a header without transparency (grey or
-// colour without alpha, no tRNS chunk) gives an opaque picture. A well-formed text of a small
-// PNG gives the same picture as the image library's own reading of the bytes.
+// colour without alpha, no tRNS chunk) gives an opaque picture; its texts are only those of
+// uncompressed text chunks (compressed ones are never inflated). A well-formed text of a small
+// PNG without compressed texts or colour profile gives the same picture as the image library's
+// own reading of the bytes (which would inflate those, and take a chunk's length as written, at
+// any cost).
 
 #include "fuzz/fuzz_target.h"
 #include "board/board_preview_decode.h"
 
 #include <QImage>
+#include <QSet>
 #include <QtEndian>
 
 #include <array>
@@ -43,6 +47,9 @@ struct Header {
   std::uint32_t height = 0;
   int colourType = -1;
   bool transparency = false;  // a tRNS chunk
+  QSet<QString> plainTextKeys;  // the keywords of tEXt chunks
+  bool inflated = false;        // a zTXt, iTXt or iCCP chunk
+  bool whole = false;           // every chunk up to IEND lies within the bytes
 };
 
 // Walks the chunks after the signature; with `fix`, writes each whole chunk's right checksum.
@@ -64,6 +71,14 @@ std::optional<Header> readChunks(QByteArray& bytes, bool fix) {
       first = false;
     }
     if (type == "tRNS") header.transparency = true;
+    if (type == "zTXt" || type == "iTXt" || type == "iCCP") header.inflated = true;
+    if (type == "IEND") header.whole = true;
+    if (type == "tEXt") {
+      // The keyword runs up to the first zero byte, or is the whole chunk without one.
+      const QByteArray data = bytes.mid(at + 8, length);
+      const qsizetype end = data.indexOf('\0');
+      header.plainTextKeys.insert(QString::fromLatin1(end < 0 ? data : data.left(end)));
+    }
     if (fix) {
       const std::uint32_t crc = crc32Of(bytes.constData() + at + 4, 4 + static_cast<qsizetype>(length));
       qToBigEndian<quint32>(crc, bytes.data() + at + 8 + length);
@@ -101,9 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                image->height() == static_cast<int>(header->height));
     const bool alphaInHeader = header->colourType == 4 || header->colourType == 6 || header->transparency;
     if (!alphaInHeader) FUZZ_CHECK(!image->hasAlphaChannel());
+    for (const QString& key : image->textKeys()) FUZZ_CHECK(header->plainTextKeys.contains(key));
   }
   // A small picture the library reads is not refused, and is what the library reads.
-  if (picture && header && header->width <= 256 && header->height <= 256) {
+  if (picture && header && header->whole && !header->inflated && header->width <= 256 &&
+      header->height <= 256) {
     const QImage library = QImage::fromData(rest, "png");
     if (!library.isNull()) {
       FUZZ_CHECK(image.has_value());

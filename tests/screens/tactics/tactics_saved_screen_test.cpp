@@ -6,6 +6,7 @@
 #include "tactics_test_support.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -232,6 +233,25 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"Empty", [] { return QString(); }, false},
         PreviewCase{"Over16MiB", [] { return QString(16 * 1024 * 1024 + 4, u'A'); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Compressed texts and a colour profile in a picture from elsewhere: a few kilobytes of them can
+// inflate to gigabytes. The picture is shown as drawn, and none of them is read.
+TEST(BoardPreviewChunksTest, ThePicturesCompressedTextsAndColourProfileAreNotRead) {
+  QImage drawn = filled({16, 16}, Qt::blue);
+  drawn.setText(QStringLiteral("Comment"), QString(100000, u'x'));
+  drawn.setText(QStringLiteral("Title"), QStringLiteral("Тактика ") + QString(1000, u'y'));
+  drawn.setColorSpace(QColorSpace::AdobeRgb);
+  const QString text = pngBase64(drawn);
+  const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+  for (const char* type : {"zTXt", "iTXt", "iCCP"}) ASSERT_TRUE(bytes.contains(type)) << type;
+
+  const std::optional<QImage> shown = decodeBoardPreview(text);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->size(), QSize(16, 16));
+  EXPECT_EQ(shown->pixel(8, 8), QColor(Qt::blue).rgb());
+  EXPECT_TRUE(shown->textKeys().isEmpty());
+  EXPECT_FALSE(shown->colorSpace().isValid());
+}
 
 TEST(BoardPreviewCacheTest, DecodesOncePerBoardAndAgainWhenThePictureChanges) {
   clearBoardPreviewCache();

@@ -4,6 +4,7 @@
 #include "json/event_parser.h"
 #include "json/json.h"
 #include "storage/regular_file.h"
+#include "storage/shared_texts.h"
 
 #include <boost/json/value_stack.hpp>
 
@@ -100,6 +101,7 @@ struct ImportHandler {
   json::StopPoll stop;
 
   ExportSnapshot document;
+  SharedTexts shared;  // the records' repeated texts, held once
   json::Object rest;
   std::exception_ptr refused;
   bool notAnObject = false;
@@ -140,8 +142,10 @@ struct ImportHandler {
   }
 
   template <typename T>
-  static T recordOf(const json::Value& v, std::string_view key) {
-    return T::fromJson(json::asObject(v, key));
+  T recordOf(const json::Value& v, std::string_view key) {
+    T record = T::fromJson(json::asObject(v, key));
+    if constexpr (requires { shared.share(record); }) shared.share(record);
+    return record;
   }
 
   void take(const json::Value& v) {

@@ -7,6 +7,7 @@
 #include "models/tactic_board.h"
 #include "models/team.h"
 #include "storage/freed_memory.h"
+#include "storage/shared_texts.h"
 
 #include <boost/json/value_stack.hpp>
 
@@ -45,54 +46,6 @@ class RecordVector {
 
  private:
   std::vector<T> _records;
-};
-
-// One copy of each of the short texts that many records repeat (team names, colours): a long
-// list would otherwise hold a copy of them per record.
-class SharedTexts {
- public:
-  void share(QString& text) {
-    if (text.isEmpty() || text.size() > kLongest) return;
-    const auto it = _texts.constFind(text);
-    if (it != _texts.cend()) {
-      text = *it;
-    } else if (_texts.size() < kMost) {
-      _texts.insert(text);
-    }
-  }
-  void share(std::optional<QString>& text) {
-    if (text) share(*text);
-  }
-  void share(Game& g) {
-    share(g.redTeamName);
-    share(g.yellowTeamName);
-    share(g.hammerTeamColor);
-    share(g.team1Color);
-    share(g.team2Color);
-    share(g.winnerTeamName);
-    share(g.tournamentId);
-  }
-  void share(TacticBoard& b) {
-    for (TacticStone& stone : b.stones) share(stone.color);
-    for (TacticStroke& stroke : b.strokes) share(stroke.color);
-  }
-  void share(Team& t) {
-    for (Player& player : t.players) {
-      share(player.firstName);
-      share(player.lastName);
-    }
-  }
-  void share(DmTeam& t) {
-    for (DmPlayer* player : {&t.lead, &t.second}) {
-      share(player->firstName);
-      share(player->lastName);
-    }
-  }
-
- private:
-  static constexpr qsizetype kLongest = 64;
-  static constexpr qsizetype kMost = 1 << 16;
-  QSet<QString> _texts;
 };
 
 // Builds a value of each element of the top-level array as the parser reads it, reads it into its

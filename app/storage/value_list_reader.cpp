@@ -11,8 +11,6 @@
 
 #include <boost/json/value_stack.hpp>
 
-#include <QSet>
-
 #include <algorithm>
 #include <cstring>
 #include <string>

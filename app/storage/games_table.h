@@ -31,7 +31,9 @@ class GamesTable {
   // there are any, without looking at the file. The answer is not copied: it stays as it is
   // until the next load or forget of this table (changes made meanwhile do not show in it).
   const std::vector<Game>& load(bool strict = false);
-  // The games as `load` answers them, as a copy of the caller's own (nothing is kept for it).
+  // The games as `load` answers them, as a copy of the caller's own (nothing is kept for it):
+  // for callers that keep or change them, since a lent answer stays held until the next load,
+  // even after the games it holds were changed or removed.
   std::vector<Game> copy(bool strict = false);
   void save(std::vector<Game> games);
   // As for shots (DeliveriesTable::loadShotsVersioned, shotsVersion, encodeShots): the games with

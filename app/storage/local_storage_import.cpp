@@ -91,7 +91,7 @@ ImportResult LocalStorage::importDocument(ExportSnapshot document) {
   // All or nothing: every stored list the merges read, and every incoming record, must read
   // and write before the first change is made.
   QSet<QString> storedIds;
-  for (const Game& g : _games.load(false)) storedIds.insert(g.id);
+  for (const Game& g : _games.copy(false)) storedIds.insert(g.id);
   _deliveries.readBoth();
   (void)_endScores.stored();
   (void)_tournaments.load(false);
@@ -220,7 +220,7 @@ QString stoneKey(const StonePosition& p) {
 }  // namespace
 
 int LocalStorage::mergeGames(const QList<Game>& incoming) {
-  std::vector<Game> stored = _games.load(false);
+  std::vector<Game> stored = _games.copy(false);
   const auto added = newRecords(stored, incoming, [](const Game& g) { return g.id; });
   if (!added.empty()) _games.save(joined(std::move(stored), added));
   return static_cast<int>(added.size());

@@ -127,8 +127,11 @@ void DeviceGameStore::deleteTournament(const QString& tournamentId) {
 void DeviceGameStore::deleteTournamentWithGames(const QString& tournamentId) {
   _device.deletions().markTournamentDeleted(tournamentId);
   QStringList gameIds;
-  for (const Game& g : _device.games().copy(false)) {
-    if (g.tournamentId == tournamentId) gameIds.append(g.id);
+  {
+    const auto games = _device.games().share(false);
+    for (const Game& g : *games) {
+      if (g.tournamentId == tournamentId) gameIds.append(g.id);
+    }
   }
   if (!gameIds.isEmpty()) deleteGames(gameIds);
   _device.tournaments().remove(tournamentId);

@@ -35,6 +35,12 @@ class GamesTable {
   // for callers that keep or change them, since a lent answer stays held until the next load,
   // even after the games it holds were changed or removed.
   std::vector<Game> copy(bool strict = false);
+  // The games as `load` answers them, for the caller to hold without a copy: they stay as they
+  // are while held, and a change made meanwhile changes a copy, so they are for a read that
+  // lets them go before the games change.
+  [[nodiscard]] std::shared_ptr<const std::vector<Game>> share(bool strict = false) {
+    return current(strict);
+  }
   void save(std::vector<Game> games);
   // As for shots (DeliveriesTable::loadShotsVersioned, shotsVersion, encodeShots): the games with
   // the version of their list, read on any thread; that version now, without copying them; their

@@ -165,9 +165,12 @@ ExportSnapshot LocalStorage::exportDocumentWithoutRecords() {
     for (Team& t : _teams.loadClassic(true)) document.teams.append(std::move(t));
   }
   QStringList gameIds;
-  for (Game& g : _games.copy(true)) {
-    gameIds.append(g.id);
-    document.games.append(std::move(g));
+  {
+    const auto games = _games.share(true);
+    for (const Game& g : *games) {
+      gameIds.append(g.id);
+      document.games.append(g);
+    }
   }
   for (EndScore& e : _endScores.load()) document.endScores.append(std::move(e));
   for (Tournament& t : _tournaments.load(true)) document.tournaments.append(std::move(t));

@@ -91,7 +91,10 @@ ImportResult LocalStorage::importDocument(ExportSnapshot document) {
   // All or nothing: every stored list the merges read, and every incoming record, must read
   // and write before the first change is made.
   QSet<QString> storedIds;
-  for (const Game& g : _games.copy(false)) storedIds.insert(g.id);
+  {
+    const auto stored = _games.share(false);
+    for (const Game& g : *stored) storedIds.insert(g.id);
+  }
   _deliveries.readBoth();
   (void)_endScores.stored();
   (void)_tournaments.load(false);

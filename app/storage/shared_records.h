@@ -20,7 +20,6 @@ class SharedRecords {
   SharedRecords() : _records(std::make_shared<Records>()) {}
 
   [[nodiscard]] const Records& operator*() const { return *_records; }
-  [[nodiscard]] const Records* operator->() const { return _records.get(); }
   [[nodiscard]] std::size_t size() const { return _records->size(); }
   [[nodiscard]] bool empty() const { return _records->empty(); }
   [[nodiscard]] const T& operator[](std::size_t i) const { return (*_records)[i]; }

@@ -9,7 +9,6 @@
 #include "frame/root_element.h"
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
-#include "platform/single_instance.h"
 #include "platform/system_appearance.h"
 #include "services/admin/admin_service.h"
 #include "screens/update/version_check_service.h"
@@ -24,6 +23,7 @@
 #include "storage/lists_at_exit.h"
 #include "storage/local_storage.h"
 #include "storage/preference_keys.h"
+#include "storage/single_instance.h"
 #include "tutorial/launcher/tutorial_launcher.h"
 #include "tutorial/launcher/tutorial_offer.h"
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -45,22 +47,33 @@ void removeIfThere(const QString& path) {
 }
 
 // Keeps the file under a second name: a hard link, or a copy flushed to storage where the file
-// system has no links.
+// system has no links (read as every file of the folder is read: a pipe is refused, not waited on).
 void keep(const QString& path, const QString& kept) {
   removeIfThere(kept);
   std::error_code ec;
   std::filesystem::create_hard_link(native(path), native(kept), ec);
   if (!ec) return;
-  QFile copy(path);
-  if (!copy.copy(kept)) {
+  QFile source;
+  QString why;
+  if (!openRegularFile(source, path, &why)) fail(QStringLiteral("Cannot keep a copy of"), path, why);
+  QFile copy(kept);
+  bool copied = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, source.permissions());
+  while (copied && !source.atEnd()) {
+    const QByteArray chunk = source.read(1 << 20);
+    copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+  }
+  if (!copied || !copy.flush()) {
+    const QString reason = source.error() != QFileDevice::NoError ? source.errorString() : copy.errorString();
+    copy.close();
     QFile::remove(kept);
-    fail(QStringLiteral("Cannot keep a copy of"), path, copy.errorString());
+    fail(QStringLiteral("Cannot keep a copy of"), path, reason);
   }
 #ifndef Q_OS_WIN
-  QFile written(kept);
-  if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
+  if (::fsync(copy.handle()) != 0) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    copy.close();
     QFile::remove(kept);
-    fail(QStringLiteral("Cannot flush"), kept, written.errorString());
+    fail(QStringLiteral("Cannot flush"), kept, reason);
   }
 #endif
 }

@@ -51,38 +51,64 @@ QString whatIsStored(const QString& key) {
 
 }  // namespace
 
-JsonFilePreferenceStore::JsonFilePreferenceStore(QString path) : _path(std::move(path)) {
-  QFile file(_path);
-  if (!file.exists()) return;
+StoredPreferences readStoredPreferences(const QString& path) {
+  StoredPreferences stored;
+  QFile file;
+  if (!QFile::exists(path)) return stored;
   QString why;
-  // A pipe, a socket or a device holds no preferences: it is set aside as a damaged file is. A
-  // file or folder that cannot be read is left to the user.
-  if (!openRegularFile(file, _path, &why)) {
-    if (const QFileInfo info(_path); info.isFile() || info.isDir()) {
-      throw PreferenceError(QStringLiteral("Cannot read %1: %2").arg(_path, why).toStdString());
+  // A pipe, a socket or a device holds no preferences: it reads as a damaged file. A file or
+  // folder that cannot be read is left to the user.
+  if (!openRegularFile(file, path, &why)) {
+    if (const QFileInfo info(path); info.isFile() || info.isDir()) {
+      stored.state = StoredPreferences::State::unreadable;
+      stored.why = why;
+    } else {
+      stored.state = StoredPreferences::State::damaged;
     }
-  } else {
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.trimmed().isEmpty()) return;
-    try {
-      json::Value value =
-          json::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                      _path.toStdString());
-      if (value.is_object()) {
-        resetValues(std::move(value.get_object()));
-        return;
-      }
-    } catch (const json::JsonError&) {
+    return stored;
+  }
+  const QByteArray bytes = file.readAll();
+  file.close();
+  stored.state = StoredPreferences::State::values;
+  if (bytes.trimmed().isEmpty()) return stored;
+  try {
+    json::Value value = json::parse(
+        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), path.toStdString());
+    if (value.is_object()) {
+      stored.values = std::move(value.get_object());
+      return stored;
     }
+  } catch (const json::JsonError&) {
+  }
+  stored.state = StoredPreferences::State::damaged;
+  return stored;
+}
+
+json::Object takeStoredPreferences(const QString& path, std::optional<QString>& damagedCopy) {
+  StoredPreferences stored = readStoredPreferences(path);
+  switch (stored.state) {
+    case StoredPreferences::State::missing:
+      return {};
+    case StoredPreferences::State::values:
+      return std::move(stored.values);
+    case StoredPreferences::State::unreadable:
+      throw PreferenceError(QStringLiteral("Cannot read %1: %2").arg(path, stored.why).toStdString());
+    case StoredPreferences::State::damaged:
+      break;
   }
   try {
-    _damagedCopy = setDamagedFileAside(_path);
+    damagedCopy = setDamagedFileAside(path);
   } catch (const StorageError& e) {
     throw PreferenceError(e.what());
   }
   qWarning("Preferences file %s is damaged; starting without stored preferences",
-           qUtf8Printable(_path));
+           qUtf8Printable(path));
+  return {};
+}
+
+JsonFilePreferenceStore::JsonFilePreferenceStore(QString path) : _path(std::move(path)) {
+  json::Object values = takeStoredPreferences(_path, _damagedCopy);
+  if (!values.empty()) resetValues(std::move(values));
 }
 
 void JsonFilePreferenceStore::persist(const json::Object& next, const QString& key) {

@@ -32,6 +32,26 @@ class JsonFilePreferenceStore : public MappedPreferenceStore {
   int _writeCount = 0;
 };
 
+// What a preferences file holds, read without changing anything.
+struct StoredPreferences {
+  enum class State {
+    missing,     // no file
+    values,      // read: `values` (none for an empty file)
+    unreadable,  // a regular file or a folder that cannot be read, `why` says why
+    damaged,     // not a JSON object, or no regular file (a pipe, a socket, a device)
+  };
+  State state = State::missing;
+  json::Object values;
+  QString why;
+};
+[[nodiscard]] StoredPreferences readStoredPreferences(const QString& path);
+
+// The values of the preferences file at `path` as the store takes them: a damaged file is moved
+// aside (its new name in `damagedCopy`) and gives none. Throws PreferenceError when the file is
+// there but cannot be read, or is damaged and cannot be moved aside.
+[[nodiscard]] json::Object takeStoredPreferences(const QString& path,
+                                                 std::optional<QString>& damagedCopy);
+
 // The application's preferences: a JsonFilePreferenceStore at DataPaths::standard(), created on
 // first use.
 PreferenceStore& appPreferences();

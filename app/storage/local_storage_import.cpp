@@ -8,6 +8,7 @@
 #include "storage/atomic_file.h"
 #include "storage/import_id_remap.h"
 #include "storage/import_result.h"
+#include "storage/json_file_preference_store.h"
 #include "storage/preference_store.h"
 #include "storage/redo_journal.h"
 #include "models/shot_dedupe.h"
@@ -62,12 +63,14 @@ void LocalStorage::settleImport() {
     qWarning("An import that did not finish could not be undone yet: %s", e.what());
     return;
   }
-  // The preferences were read before their file was put back.
-  QFile file(*scope.preferencesFile);
-  if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
-    _prefs.restore(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-  } else {
+  // The preferences were read before their file was put back: it is read again as at start (a
+  // damaged file, a pipe among them, moved aside), and without values when it cannot be read.
+  try {
+    std::optional<QString> damagedCopy;
+    json::Object values = takeStoredPreferences(*scope.preferencesFile, damagedCopy);
+    _prefs.restore(json::write(json::Value(std::move(values))));
+  } catch (const PreferenceError& e) {
+    qWarning("The preferences put back cannot be read: %s", e.what());
     _prefs.restore("{}");
   }
 }

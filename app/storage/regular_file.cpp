@@ -23,6 +23,14 @@ QString notRegular() {
   return QStringLiteral("it is not a regular file (a pipe, a folder or a device)");
 }
 
+// Says once per refusal which file was passed over: a pipe or a folder put there by a tool or a
+// mistake otherwise only shows as data that is not there.
+QString refusedAsIrregular(const QString& path) {
+  const QString reason = notRegular();
+  qWarning("Not read: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+  return reason;
+}
+
 }  // namespace
 
 bool openRegularFile(QFile& file, const QString& path, QString* why) {
@@ -44,7 +52,7 @@ bool openRegularFile(QFile& file, const QString& path, QString* why) {
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    return refuse(notRegular());
+    return refuse(refusedAsIrregular(path));
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -56,11 +64,37 @@ bool openRegularFile(QFile& file, const QString& path, QString* why) {
   }
   return true;
 #else
-  if (!QFileInfo(path).isFile()) return refuse(notRegular());
+  if (const QFileInfo info(path); !info.isFile()) {
+    return refuse(info.exists() ? refusedAsIrregular(path) : notRegular());
+  }
   file.setFileName(path);
   if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
   return true;
 #endif
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, QString* why) {
+  QFile file;
+  if (!openRegularFile(file, path, why)) return std::nullopt;
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    if (why != nullptr) *why = file.errorString();
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool isIrregularFile(const QString& path) {
+#ifndef Q_OS_WIN
+  struct stat status{};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode)) {
+    return false;
+  }
+#else
+  if (const QFileInfo info(path); !info.exists() || info.isFile()) return false;
+#endif
+  (void)refusedAsIrregular(path);
+  return true;
 }
 
 }  // namespace brumora

@@ -49,6 +49,8 @@ class Program {
     environment.insert("HOME", dataDir + "/home");
     environment.insert("XDG_RUNTIME_DIR", dataDir + "/home");
     environment.insert("BRUMORA_DATA_DIR", dataDir);
+    // A bus of its own that is not there: nothing tries to start one for it.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dataDir + "/home/no-session-bus");
     test::passSanitizerSettings(environment);
     _process.setProcessEnvironment(environment);
     _process.setProcessChannelMode(QProcess::MergedChannels);
@@ -207,6 +209,17 @@ TEST_F(DataFolderStartTest, CoordinateMigrationWithWorkRunsBehindTheWindow) {
   EXPECT_LT(behind, program.output().indexOf("coordinate migration finished"));
   EXPECT_TRUE(readAll(prefs()).contains("\"coords_meters_migrated_v1\":true")) << readAll(prefs()).toStdString();
   EXPECT_TRUE(program.running());
+}
+
+// A pipe where the lock belongs: the lock is never opened in a way that waits on it, and the
+// program starts.
+TEST_F(DataFolderStartTest, PipeInTheLocksPlaceDoesNotHoldTheStart) {
+  ASSERT_TRUE(QDir().mkpath(data()));
+  const QString lock = data() + "/brumora.lock";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+  Program program(data());
+  ASSERT_TRUE(program.waitForOutput("[VersionCheck] current version")) << program.output().toStdString();
+  EXPECT_TRUE(program.running()) << program.output().toStdString();
 }
 
 TEST_F(DataFolderStartTest, HolderThatCannotBeReachedIsReportedAndNothingIsTouched) {

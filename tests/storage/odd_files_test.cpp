@@ -206,5 +206,54 @@ TEST_P(OddFileTest, StartsWithoutWaitingAndKeepsItAsADamagedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, OddFileTest, ::testing::ValuesIn(kOddFiles));
 
+// An import killed after it kept the files it replaces, its kept preferences a pipe by then: the
+// next store open puts the pipe back in the preferences' place and reads the preferences again.
+// It opens without waiting on it, and the pipe reads as damaged preferences: set aside, no values.
+TEST(OddFileAfterImportTest, PreferencesPutBackAsAPipeOpenWithoutWaiting) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const DataPaths paths(dir.path());
+  {
+    JsonFilePreferenceStore prefs(paths.preferencesFile());
+    LocalStorage classic(GameDiscipline::classic, paths, prefs);
+    classic.gameStore().addGame(test::game("g"));
+    classic.saveLocale("en");
+  }
+  QFile record(dir.path() + "/import.journal");
+  ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+  record.write(R"({"lists":{"games.json":true},"preferences":true})");
+  record.close();
+  ASSERT_EQ(::link(QFile::encodeName(dir.path() + "/games.json").constData(),
+                   QFile::encodeName(dir.path() + "/games.json.before-import").constData()),
+            0);
+  const QString keptPreferences = paths.preferencesFile() + ".before-import";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(keptPreferences).constData(), 0600), 0);
+
+  QString locale;
+  std::vector<Game> games;
+  ASSERT_TRUE(endsWithoutWaiting(
+      [&] {
+        JsonFilePreferenceStore prefs(paths.preferencesFile());
+        LocalStorage classic(GameDiscipline::classic, paths, prefs);
+        locale = classic.loadLocale();
+        games = classic.games().load();
+      },
+      paths.preferencesFile()));
+  EXPECT_EQ(locale, "ru");  // none stored
+  ASSERT_EQ(games.size(), 1U);
+  EXPECT_EQ(games.front().id, "g");
+  const std::map<QString, QByteArray> after = folderContents(dir.path());
+  EXPECT_FALSE(after.contains("import.journal"));
+  EXPECT_FALSE(after.contains("preferences.json.before-import"));
+  EXPECT_FALSE(after.contains("preferences.json"));
+  int aside = 0;
+  for (const auto& [name, bytes] : after) {
+    if (!name.startsWith("preferences.json.damaged-")) continue;
+    ++aside;
+    EXPECT_EQ(bytes, "<pipe>") << name.toStdString();
+  }
+  EXPECT_EQ(aside, 1);
+}
+
 }  // namespace
 }  // namespace brumora

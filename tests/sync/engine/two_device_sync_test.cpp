@@ -1,6 +1,7 @@
 #include "models/legacy_team_id.h"
 #include "services/sync/protocol/sync_keys.h"
 #include "support/sync_fixture_data.h"
+#include "support/pipe_watchdog.h"
 #include "support/two_device_harness.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+
+#include <sys/stat.h>
 
 namespace brumora::test {
 namespace {
@@ -577,6 +580,27 @@ TEST_F(TwoDevices, FirstRunWhoseServerDeletionCannotBeAppliedPushesNothingOverIt
   EXPECT_EQ(a, SyncReport{}) << describe(a);
   expectConverged();
   EXPECT_EQ(deviceB.digests(), onA);
+}
+
+// A pipe where the apply marker belongs (left by a sync tool or a mistake): every run reads the
+// marker first, and an open that waits on the pipe would hold the run, and the window, for ever.
+// It reads as no marker: the run pulls what the other device pushed and puts a marker of its own
+// in the pipe's place.
+TEST_F(TwoDevices, ApplyMarkerThatIsAPipeIsPassedOverWithoutWaiting) {
+  storeFixture(SyncFixtureGenerator(61).make(smallShape(2, 0)), deviceA.classic(), deviceA.dm());
+  ASSERT_EQ(deviceA.run().result, std::nullopt);
+  const QString marker = deviceB.marker.path();
+  ASSERT_EQ(::mkfifo(QFile::encodeName(marker).constData(), 0600), 0);
+  SyncReport pulled;
+  {
+    const PipeWatchdog watchdog(marker);
+    pulled = deviceB.run();
+    EXPECT_FALSE(watchdog.helped()) << "the run waited on the pipe";
+  }
+  EXPECT_EQ(pulled.result, std::nullopt) << describe(pulled);
+  EXPECT_EQ(pulled.pulled, deviceA.digests().size()) << describe(pulled);
+  expectConverged();
+  EXPECT_FALSE(QFile::exists(marker));
 }
 
 // ---- An edit while a run waits for the back end

@@ -4,6 +4,7 @@
 #include "services/sync/protocol/sync_keys.h"
 #include "storage/atomic_file.h"
 #include "storage/data_paths.h"
+#include "storage/regular_file.h"
 #include "storage/worker_thread.h"
 
 #include <QFile>
@@ -22,9 +23,9 @@ SyncApplyMarker SyncApplyMarker::device() { return SyncApplyMarker(DataPaths::st
 QStringList SyncApplyMarker::leftover() const {
   QStringList keys;
   try {
-    QFile file(_path);
-    if (!file.open(QIODevice::ReadOnly)) return keys;
-    const QByteArray bytes = file.readAll();
+    const std::optional<QByteArray> read = readRegularFile(_path);
+    if (!read) return keys;
+    const QByteArray& bytes = *read;
     const json::Value value =
         json::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                     "sync_applying_v3.json");

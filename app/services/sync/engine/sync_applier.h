@@ -28,7 +28,8 @@ class SyncApplyMarker {
 
   [[nodiscard]] const QString& path() const { return _path; }
 
-  // Keys in the file; none when there is no file or it cannot be read.
+  // Keys in the file; none when there is no file, it cannot be read or is no regular file (a
+  // pipe there is refused without waiting on it).
   [[nodiscard]] QStringList leftover() const;
   // Adds the keys of a pass to the file (atomically) before the pass writes. Throws
   // SyncStorageException when the file cannot be written: the pass must then write nothing.

@@ -12,7 +12,8 @@ namespace brumora {
 
 // One program per data folder: the first holds a lock file in the folder and listens on a local
 // socket named after it; a later start finds the lock taken and asks the holder, through that
-// socket, to bring its window to the front.
+// socket, to bring its window to the front. The lock is a file of the data folder like the
+// others, looked at as they are read (storage/regular_file.h) before QLockFile opens it.
 class SingleInstance {
  public:
   enum class Claim {
@@ -27,7 +28,8 @@ class SingleInstance {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // Takes the folder's lock, or reaches its holder. A lock that cannot be made at all (the
-  // folder cannot be written) is no reason to stop: then this process is taken as the owner.
+  // folder cannot be written), or one that is no regular file (a pipe there is never opened), is
+  // no reason to stop: then this process is taken as the owner.
   Claim claim();
   // While owner: `activate` runs whenever a later start asks for the window.
   void listen(std::function<void()> activate);

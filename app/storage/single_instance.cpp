@@ -1,4 +1,6 @@
-#include "platform/single_instance.h"
+#include "storage/single_instance.h"
+
+#include "storage/regular_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -44,6 +46,12 @@ QString SingleInstance::serverName() const {
 
 SingleInstance::Claim SingleInstance::claim() {
   QDir().mkpath(_dataDir);
+  // A lock it cannot take QLockFile opens to read its holder, which waits for ever on a pipe.
+  if (isIrregularFile(lockFilePath())) {
+    qWarning("Cannot lock %s: it is not a regular file; going on without the single-program guard",
+             qUtf8Printable(lockFilePath()));
+    return Claim::owner;
+  }
   _lock = std::make_unique<QLockFile>(lockFilePath());
   // Only a holder that is no longer running makes a lock stale, however old it is.
   _lock->setStaleLockTime(0);

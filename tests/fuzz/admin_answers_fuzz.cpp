@@ -3,9 +3,10 @@
 // The first byte chooses the reader, the rest is the answer's object (or, for lists, one element).
 // Promises: any object gives the value or a json::JsonError, never anything else; a type error
 // names a key the object holds; a key that is null reads as one that is absent. A listed user
-// has the one provider its account id names ("apple...", "vk_..."), else the one the back end
-// names, else Telegram, and a name to show that is its full name when it has one, else (with no
-// handle, team or match to show) its provider's account id. An item listing gives the entry's
+// is an Apple one when its account id begins with "apple" or the back end names the provider
+// "apple", a VK one likewise by "vk_" or "vk" (it may be both), else a Telegram one, and has a
+// name to show that is its full name when it has one, else (with no handle, team or match to
+// show) its provider's account id. An item listing gives the entry's
 // key. A game package gives every shot, stone and end score it lists (none dropped), each reading
 // back to itself, and the discipline it names; a team item of the mixed-doubles kind gives at
 // most its two players.
@@ -77,8 +78,8 @@ T readNullsAsAbsent(const json::Object& object) {
 void checkUser(const json::Object& object, const AdminUser& user) {
   const QString id = json::optString(object, "tg_user_id").value_or(QString());
   const QString provider = json::optString(object, "provider").value_or(QString());
-  const bool apple = id.startsWith(u"apple") || (!id.startsWith(u"vk_") && provider == u"apple");
-  const bool vk = id.startsWith(u"vk_") || (!id.startsWith(u"apple") && provider == u"vk");
+  const bool apple = id.startsWith(u"apple") || provider == u"apple";
+  const bool vk = id.startsWith(u"vk_") || provider == u"vk";
   FUZZ_CHECK(user.isApple() == apple && user.isVk() == vk && user.isTelegram() == (!apple && !vk));
   const QString shown = user.displayName();
   const QString fullName = json::optString(object, "full_name").value_or(QString());

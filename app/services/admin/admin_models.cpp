@@ -144,22 +144,12 @@ AdminUser AdminUser::fromJson(const json::Object& map) {
   return user;
 }
 
-namespace {
-
-bool idNamesProvider(const QString& tgUserId) {
-  return tgUserId.startsWith(QLatin1String("apple")) || tgUserId.startsWith(QLatin1String("vk_"));
-}
-
-}  // namespace
-
 bool AdminUser::isApple() const {
-  if (idNamesProvider(tgUserId)) return tgUserId.startsWith(QLatin1String("apple"));
-  return provider == QLatin1String("apple");
+  return tgUserId.startsWith(QLatin1String("apple")) || provider == QLatin1String("apple");
 }
 
 bool AdminUser::isVk() const {
-  if (idNamesProvider(tgUserId)) return tgUserId.startsWith(QLatin1String("vk_"));
-  return provider == QLatin1String("vk");
+  return tgUserId.startsWith(QLatin1String("vk_")) || provider == QLatin1String("vk");
 }
 
 QString AdminUser::displayName() const {

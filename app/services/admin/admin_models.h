@@ -37,9 +37,9 @@ struct AdminUser {
 
   [[nodiscard]] static AdminUser fromJson(const json::Object& map);
 
-  // Exactly one of the three holds. The account id names its provider when it begins with
-  // "apple" or "vk_" (as a signed-in profile's does), else the provider the back end names
-  // ("apple", "vk"), else it is a Telegram account.
+  // Apple: the account id begins with "apple" or the provider is "apple"; VK: the id begins with
+  // "vk_" or the provider is "vk". Each is judged alone, so an account may be both (an id from
+  // one provider, the provider field naming the other); Telegram is neither.
   [[nodiscard]] bool isApple() const;
   [[nodiscard]] bool isVk() const;
   [[nodiscard]] bool isTelegram() const { return !isApple() && !isVk(); }

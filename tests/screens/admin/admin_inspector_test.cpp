@@ -331,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, AdminInspectorRefusingStore, ::testing::Valu
 
 TEST_F(AdminInspector, SearchFiltersAndChipCountsOverAllUsers) {
   openSignedIn();
-  const QStringList allCounts{"Все (4)", "🎮 С играми (3)", "🍎 Apple (1)", "VK (1)", "✈️ Telegram (2)"};
+  // "apple_303" has the provider "vk": counted under Apple and VK both.
+  const QStringList allCounts{"Все (4)", "🎮 С играми (3)", "🍎 Apple (1)", "VK (2)", "✈️ Telegram (2)"};
   EXPECT_EQ(chipTexts(), allCounts);
 
   QLineEdit* search = list()->searchField();
@@ -365,6 +366,12 @@ TEST_F(AdminInspector, SearchFiltersAndChipCountsOverAllUsers) {
   EXPECT_LT(list()->chip(UserFilter::all)->font().weight(), QFont::Bold);
   EXPECT_EQ(shownIds(), QStringList{"vk_202"});
   EXPECT_EQ(chipTexts(), allCounts);
+  search->clear();
+  EXPECT_EQ(shownIds(), (QStringList{"vk_202", "apple_303"}));
+  QTest::mouseClick(list()->chip(UserFilter::apple), Qt::LeftButton);
+  EXPECT_EQ(shownIds(), QStringList{"apple_303"});
+  QTest::mouseClick(list()->chip(UserFilter::telegram), Qt::LeftButton);
+  EXPECT_EQ(shownIds(), (QStringList{"101", "404"}));
 
   search->setText(QStringLiteral("nobody"));
   EXPECT_EQ(list()->shownBody(), list()->emptyLabel());

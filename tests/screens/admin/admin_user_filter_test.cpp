@@ -76,9 +76,9 @@ TEST_F(UserIndex, FiltersAndTheirCountsOverAllUsers) {
   } cases[] = {
       {UserFilter::all, {"101", "vk_202", "apple_303", "404"}, "Все (4)"},
       {UserFilter::withGames, {"101", "apple_303", "404"}, "🎮 С играми (3)"},
-      // An id beginning with "apple" and the provider "vk": Apple only, as its id says.
+      // An id beginning with "apple" and the provider "vk": Apple and VK both, never Telegram.
       {UserFilter::apple, {"apple_303"}, "🍎 Apple (1)"},
-      {UserFilter::vk, {"vk_202"}, "VK (1)"},
+      {UserFilter::vk, {"vk_202", "apple_303"}, "VK (2)"},
       {UserFilter::telegram, {"101", "404"}, "✈️ Telegram (2)"},
   };
   for (const auto& c : cases) {

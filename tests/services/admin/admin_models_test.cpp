@@ -81,12 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"AppleByProvider", R"({"tg_user_id":"x9","provider":"apple"})", "Apple ID (…x9)"},
         NameCase{"Vk", R"({"tg_user_id":"vk_42"})", "VK vk_42"},
         NameCase{"VkByProvider", R"({"tg_user_id":"42","provider":"vk"})", "VK 42"},
+        // Apple and VK both: the Apple rule comes first.
+        NameCase{"AppleByProviderBeforeAVkId", R"({"tg_user_id":"vk_42","provider":"apple"})", "Apple ID (…vk_42)"},
+        NameCase{"AppleIdBeforeTheProviderVk", R"({"tg_user_id":"apple_42","provider":"vk"})", "Apple ID (…42)"},
         NameCase{"Telegram", R"({"tg_user_id":"1001"})", "Telegram 1001"},
         // An empty account id is no prefix of every user name.
         NameCase{"EmptyIdKeepsTheHandle", R"({"full_name":"Anna","username":"anna_k"})", "Anna (@anna_k)"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
-TEST(AdminUserProvider, ExactlyOneOfAppleVkAndTelegramByIdThenProvider) {
+// Apple: the id begins with "apple" or the provider is "apple". VK: the id begins with "vk_" or the
+// provider is "vk". Each is judged alone, so an account may be both; Telegram is neither.
+TEST(AdminUserProvider, AppleAndVkEachByIdOrProviderTelegramNeither) {
   struct Case {
     const char* json;
     bool apple, vk;
@@ -94,14 +99,17 @@ TEST(AdminUserProvider, ExactlyOneOfAppleVkAndTelegramByIdThenProvider) {
   for (const Case& c : {Case{R"({"tg_user_id":"apple_1"})", true, false},
                         Case{R"({"tg_user_id":"appleseed"})", true, false},
                         Case{R"({"tg_user_id":"1","provider":"apple"})", true, false},
+                        Case{R"({"tg_user_id":"apple_1","provider":"apple"})", true, false},
                         Case{R"({"tg_user_id":"vk_1"})", false, true},
-                        Case{R"({"tg_user_id":"vk1"})", false, false},
                         Case{R"({"tg_user_id":"1","provider":"vk"})", false, true},
+                        Case{R"({"tg_user_id":"vk_1","provider":"vk"})", false, true},
+                        Case{R"({"tg_user_id":"vk_1","provider":"apple"})", true, true},
+                        Case{R"({"tg_user_id":"apple_1","provider":"vk"})", true, true},
+                        Case{R"({"tg_user_id":"vk1","provider":"apple"})", true, false},
+                        Case{R"({"tg_user_id":"vk1"})", false, false},
+                        Case{R"({"tg_user_id":"Apple_1","provider":"VK"})", false, false},
                         Case{R"({"tg_user_id":"1","provider":"telegram"})", false, false},
-                        // The id names the provider: a provider named otherwise does not add a second.
-                        Case{R"({"tg_user_id":"vk_1","provider":"apple"})", false, true},
-                        Case{R"({"tg_user_id":"apple_1","provider":"vk"})", true, false},
-                        Case{R"({"tg_user_id":"vk1","provider":"apple"})", true, false}}) {
+                        Case{R"({"tg_user_id":"","provider":null})", false, false}}) {
     const AdminUser user = AdminUser::fromJson(obj(c.json));
     EXPECT_EQ(user.isApple(), c.apple) << c.json;
     EXPECT_EQ(user.isVk(), c.vk) << c.json;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace brumora {
@@ -78,6 +79,55 @@ TEST(LegacyPullReader, KeyGivenTwiceTakesItsLastValueAsTheWholeValueReads) {
     EXPECT_EQ(teamNames(LegacyPullSet::fromAnswer(json::asObject(json::parse(c.text)))), c.expected) << c.text;
     for (const std::size_t piece : {std::size_t(1), std::size_t(4096)}) {
       EXPECT_EQ(teamNames(readInPieces(c.text, piece)), c.expected) << c.text << " in pieces of " << piece;
+    }
+  }
+}
+
+// Blanks outside the lists' elements: the streaming reader takes and refuses what the whole
+// value's reader does, whatever the pieces.
+TEST(LegacyPullReader, BlanksBetweenTwoTokensKeepThemApartAsTheWholeValueReads) {
+  struct Case {
+    const char* text;
+    bool refused;
+  };
+  const auto treeRead = [](const std::string& text) -> std::optional<std::string> {
+    try {
+      return summary(LegacyPullSet::fromAnswer(json::asObject(json::parse(text))));
+    } catch (const json::JsonError&) {
+      return std::nullopt;
+    }
+  };
+  const auto streamRead = [](const std::string& text, std::size_t piece) -> std::optional<std::string> {
+    try {
+      return summary(readInPieces(text, piece));
+    } catch (const json::JsonError&) {
+      return std::nullopt;
+    }
+  };
+  for (const Case& c : {
+           // Two tokens apart only by blanks are two tokens, not one.
+           Case{R"({"x":[1 2]})", true},
+           Case{R"({"x":1 2})", true},
+           Case{"{\"x\":[1\n\t2],\"teams\":[]}", true},
+           Case{R"({"x":tr ue})", true},
+           Case{R"({"x":{"y":[true false]}})", true},
+           Case{R"({"x":1 .5})", true},
+           Case{R"({"x":- 1})", true},
+           Case{R"({"x":1 e5})", true},
+           Case{R"({"games":[],"version":2 3,"teams":[{"name":"A"}]})", true},
+           Case{R"({"x":"a" "b"})", true},
+           // Blanks wherever JSON allows them.
+           Case{R"( { "version" : 2 , "x" : [ 1 , 2.5 , -3 , true , null ] , "teams" : [ { "name" : "A" } ] } )",
+                false},
+           Case{"{\r\n\t\"teams\" :\n [\n  {\"name\": \"A  B\"} ,\n\t{ \"name\":\"C\" }\n ],\n \"y\": { \"z\" : [ ] }\n}\n",
+                false},
+           Case{R"({"x":"1 2","games" : [ ] , "tactics":[ ]})", false},
+           Case{R"({"x":[1,2],"y":{"z":12}})", false},
+       }) {
+    const std::optional<std::string> tree = treeRead(c.text);
+    EXPECT_EQ(!tree.has_value(), c.refused) << c.text;
+    for (const std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(4096)}) {
+      EXPECT_EQ(streamRead(c.text, piece), tree) << c.text << " in pieces of " << piece;
     }
   }
 }

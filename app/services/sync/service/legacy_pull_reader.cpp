@@ -123,7 +123,8 @@ LegacyPullSet LegacyPullSet::fromAnswer(const json::Object& answer) {
 // and ends; json::parse judges every element and, at the end, the frame around them.
 struct LegacyPullReader::State {
   LegacyPullSet set;
-  std::string frame;    // the text outside the lists' elements, each element written as 0
+  std::string frame;    // the text outside the lists' elements, each element written as 0 and
+                        // each run of blanks as one blank
   std::string element;  // the element being read
   std::string key;      // the top-level key being read, as written
   int depth = 0;
@@ -159,7 +160,12 @@ struct LegacyPullReader::State {
       }
       return;
     }
-    if (isSpace(c)) return;
+    if (isSpace(c)) {
+      // A run of blanks is kept as one: dropped, it would join the tokens around it ("1 2" is
+      // no "12"). Those before the text begins say nothing.
+      if (!frame.empty() && frame.back() != ' ') frame += ' ';
+      return;
+    }
     if (ended) throw json::FormatError("Invalid JSON: unexpected text after the value", std::string(kSource));
     if (!started) {
       if (c != '{') throw json::TypeError(std::string(kSource), "object");

@@ -7,6 +7,7 @@
 #include "frame/startup.h"
 #include "frame/storage_page.h"
 #include "frame/root_element.h"
+#include "json/json.h"
 #include "l10n/app_locale.h"
 #include "platform/clock.h"
 #include "platform/system_appearance.h"
@@ -351,6 +352,17 @@ bool openStoredData(QWidget* window) {
   return checkDataFolder(window);
 }
 
+// The interface language the stored preferences choose, read as they stand: the language
+// provider is made only once the folder is this process's, and a folder another program holds is
+// not written to (damaged preferences are not set aside here). Russian when none is chosen.
+AppLocale chosenLocale(const DataPaths& paths) {
+  const StoredPreferences stored = readStoredPreferences(paths.preferencesFile());
+  if (stored.state != StoredPreferences::State::values) return {};
+  const json::Value* code = stored.values.if_contains(prefkey::kAppLocale);
+  if (code == nullptr || !code->is_string()) return {};
+  return AppLocale::forCode(json::toQString(code->get_string()));
+}
+
 }  // namespace
 
 std::optional<int> claimDataFolder() {
@@ -372,10 +384,12 @@ std::optional<int> claimDataFolder() {
     case SingleInstance::Claim::alreadyRunning:
       break;
   }
-  const QString text = AppLocale::s().alreadyRunning();
+  const AppLocale locale = chosenLocale(paths);
+  const AppStrings& s = locale.strings;
+  const QString text = s.alreadyRunning();
   qWarning().noquote() << "[SingleInstance]" << text;
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    QMessageBox::information(nullptr, AppLocale::s().appTitle(), text);
+    QMessageBox::information(nullptr, s.appTitle(), text);
   }
   return 0;
 }

@@ -5,12 +5,18 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace brumora {
@@ -19,6 +25,61 @@ namespace {
 
 constexpr int kAnswerMs = 2000;
 constexpr char kActivate[] = "activate\n";
+
+enum class HolderAnswer {
+  none,        // nothing listens for the folder
+  handedOver,  // the holder was asked to show itself
+  reached,     // something listens but took nothing
+};
+
+// Asks the folder's holder, through its socket, to show its window.
+HolderAnswer askHolder(const QString& serverName) {
+  QLocalSocket socket;
+  socket.connectToServer(serverName);
+  if (!socket.waitForConnected(kAnswerMs)) return HolderAnswer::none;
+  socket.write(kActivate);
+  const bool sent = socket.waitForBytesWritten(kAnswerMs);
+  socket.disconnectFromServer();
+  return sent ? HolderAnswer::handedOver : HolderAnswer::reached;
+}
+
+enum class StaleLockRemoval {
+  removed,     // gone: the lock can be taken
+  held,        // a running program holds it after all
+  impossible,  // it cannot be removed (a folder, no rights)
+};
+
+// Removes a lock that cannot be read and whose holder did not answer. QLockFile keeps the lock
+// file of a running holder locked (flock) from its making on, before its name is written there:
+// a lock so locked is left alone.
+StaleLockRemoval removeStaleLock(const QString& path) {
+#ifndef Q_OS_WIN
+  const QByteArray native = QFile::encodeName(path);
+  struct stat seen{};
+  if (::lstat(native.constData(), &seen) != 0) {
+    return errno == ENOENT ? StaleLockRemoval::removed : StaleLockRemoval::impossible;
+  }
+  if (S_ISDIR(seen.st_mode)) return StaleLockRemoval::impossible;
+  if (S_ISREG(seen.st_mode)) {
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? StaleLockRemoval::removed : StaleLockRemoval::impossible;
+    struct stat opened{};
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+                      opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino;
+    const bool removed = free && (::unlink(native.constData()) == 0 || errno == ENOENT);
+    ::close(fd);
+    if (!free) return StaleLockRemoval::held;
+    return removed ? StaleLockRemoval::removed : StaleLockRemoval::impossible;
+  }
+  // A pipe, a socket, a device or a link holds no lock.
+  return ::unlink(native.constData()) == 0 || errno == ENOENT ? StaleLockRemoval::removed
+                                                              : StaleLockRemoval::impossible;
+#else
+  // A running holder keeps its lock file open, which no one else can then remove.
+  if (QFile::remove(path) || !QFileInfo::exists(path)) return StaleLockRemoval::removed;
+  return QFileInfo(path).isDir() ? StaleLockRemoval::impossible : StaleLockRemoval::held;
+#endif
+}
 
 }  // namespace
 
@@ -44,16 +105,9 @@ QString SingleInstance::serverName() const {
              QCryptographicHash::hash(owner, QCryptographicHash::Sha256).toHex().left(24));
 }
 
-SingleInstance::Claim SingleInstance::claim() {
-  QDir().mkpath(_dataDir);
-  // A lock it cannot take QLockFile opens to read its holder, which waits for ever on a pipe.
-  if (isIrregularFile(lockFilePath())) {
-    qWarning("Cannot lock %s: it is not a regular file; going on without the single-program guard",
-             qUtf8Printable(lockFilePath()));
-    return Claim::owner;
-  }
+std::optional<SingleInstance::Claim> SingleInstance::_tryLock(bool* readable) {
   _lock = std::make_unique<QLockFile>(lockFilePath());
-  // Only a holder that is no longer running makes a lock stale, however old it is.
+  // Only a holder that is no longer running makes a lock it can read stale, however old it is.
   _lock->setStaleLockTime(0);
   if (_lock->tryLock(0)) {
     QFile::setPermissions(lockFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -65,14 +119,48 @@ SingleInstance::Claim SingleInstance::claim() {
     _lock.reset();
     return Claim::owner;
   }
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  *readable = _lock->getLockInfo(&pid, &host, &application);
   _lock.reset();
-  QLocalSocket socket;
-  socket.connectToServer(serverName());
-  if (!socket.waitForConnected(kAnswerMs)) return Claim::alreadyRunning;
-  socket.write(kActivate);
-  const bool sent = socket.waitForBytesWritten(kAnswerMs);
-  socket.disconnectFromServer();
-  return sent ? Claim::handedOver : Claim::alreadyRunning;
+  return std::nullopt;
+}
+
+SingleInstance::Claim SingleInstance::claim() {
+  QDir().mkpath(_dataDir);
+  bool readable = false;
+  // QLockFile opens a lock it cannot take to read its holder, which would wait for ever on a
+  // pipe: a lock that is not a regular file is one that cannot be read.
+  if (!isIrregularFile(lockFilePath())) {
+    if (const std::optional<Claim> taken = _tryLock(&readable)) return *taken;
+  }
+  switch (askHolder(serverName())) {
+    case HolderAnswer::handedOver:
+      return Claim::handedOver;
+    case HolderAnswer::reached:
+      return Claim::alreadyRunning;
+    case HolderAnswer::none:
+      break;
+  }
+  if (readable) return Claim::alreadyRunning;
+  // What a power cut early in a start leaves: a lock without its holder's name, and nobody who
+  // answers for the folder. It is stale, and replaced by this process's own.
+  switch (removeStaleLock(lockFilePath())) {
+    case StaleLockRemoval::held:
+      return Claim::alreadyRunning;
+    case StaleLockRemoval::impossible:
+      qWarning("Cannot replace the unreadable lock %s; going on without the single-program guard",
+               qUtf8Printable(lockFilePath()));
+      return Claim::owner;
+    case StaleLockRemoval::removed:
+      break;
+  }
+  qWarning("The lock %s could not be read and no running program answered for the folder: it was "
+           "replaced",
+           qUtf8Printable(lockFilePath()));
+  // Another start that took the folder over meanwhile holds it now.
+  return _tryLock(&readable).value_or(Claim::alreadyRunning);
 }
 
 void SingleInstance::listen(std::function<void()> activate) {

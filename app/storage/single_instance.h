@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLockFile;
@@ -27,9 +28,11 @@ class SingleInstance {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // Takes the folder's lock, or reaches its holder. A lock that cannot be made at all (the
-  // folder cannot be written), or one that is no regular file (a pipe there is never opened), is
-  // no reason to stop: then this process is taken as the owner.
+  // Takes the folder's lock, or reaches its holder. A lock that cannot be read (empty, not
+  // written by QLockFile, or no regular file: a pipe there is never opened) while nothing answers
+  // on the socket and no running program keeps it locked is stale: it is replaced by this
+  // process's own. A lock that cannot be made or replaced at all (the folder cannot be written)
+  // is no reason to stop: then this process is taken as the owner.
   Claim claim();
   // While owner: `activate` runs whenever a later start asks for the window.
   void listen(std::function<void()> activate);
@@ -40,6 +43,10 @@ class SingleInstance {
   [[nodiscard]] QString serverName() const;
 
  private:
+  // Takes the lock when it is free or its holder is gone; nothing when another holds it, then
+  // with `readable` telling whether its holder's name could be read.
+  std::optional<Claim> _tryLock(bool* readable);
+
   QString _dataDir;
   std::unique_ptr<QLockFile> _lock;
   std::unique_ptr<QLocalServer> _server;

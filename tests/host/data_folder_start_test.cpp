@@ -87,6 +87,7 @@ class Program {
     return true;
   }
   [[nodiscard]] bool running() const { return _process.state() == QProcess::Running; }
+  [[nodiscard]] qint64 pid() const { return _process.processId(); }
   [[nodiscard]] const QByteArray& output() const { return _output; }
 
  private:
@@ -211,30 +212,96 @@ TEST_F(DataFolderStartTest, CoordinateMigrationWithWorkRunsBehindTheWindow) {
   EXPECT_TRUE(program.running());
 }
 
-// A pipe where the lock belongs: the lock is never opened in a way that waits on it, and the
-// program starts.
-TEST_F(DataFolderStartTest, PipeInTheLocksPlaceDoesNotHoldTheStart) {
+// What a power cut early in a start, or a tool, leaves in the lock's place, with no program
+// running: the lock is never opened in a way that waits on it, and one that cannot be read is
+// stale. The program starts and holds the folder with a lock of its own.
+struct LeftLock {
+  const char* name;
+  QByteArray bytes;
+  bool pipe = false;
+};
+
+void PrintTo(const LeftLock& c, std::ostream* os) { *os << c.name; }
+
+class LeftLockTest : public DataFolderStartTest, public ::testing::WithParamInterface<LeftLock> {};
+
+TEST_P(LeftLockTest, IsReplacedAndTheProgramStarts) {
   ASSERT_TRUE(QDir().mkpath(data()));
   const QString lock = data() + "/brumora.lock";
-  ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+  if (GetParam().pipe) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+  } else {
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(GetParam().bytes), GetParam().bytes.size());
+  }
   Program program(data());
   ASSERT_TRUE(program.waitForOutput("[VersionCheck] current version")) << program.output().toStdString();
   EXPECT_TRUE(program.running()) << program.output().toStdString();
+  qint64 holder = 0;
+  QString host;
+  QString application;
+  ASSERT_TRUE(QFileInfo(lock).isFile());  // read only then: a pipe would hold the test
+  ASSERT_TRUE(QLockFile(lock).getLockInfo(&holder, &host, &application)) << readAll(lock).toStdString();
+  EXPECT_EQ(holder, program.pid());
 }
 
-TEST_F(DataFolderStartTest, HolderThatCannotBeReachedIsReportedAndNothingIsTouched) {
+INSTANTIATE_TEST_SUITE_P(Locks, LeftLockTest,
+                         ::testing::Values(LeftLock{"Pipe", {}, true}, LeftLock{"Empty", {}},
+                                           LeftLock{"Garbage", QByteArray("\x9f\0\xff\x01garbage\n\n", 13)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A program holds the folder but does not answer (still starting, or hung): the later start says
+// so, in the language the preferences choose, and ends without touching anything.
+struct HeldFolderLanguage {
+  const char* name;
+  QByteArray preferences;  // none written when empty
+  const char* said;
+  const char* notSaid;
+};
+
+void PrintTo(const HeldFolderLanguage& c, std::ostream* os) { *os << c.name; }
+
+class HeldFolderTest : public DataFolderStartTest,
+                       public ::testing::WithParamInterface<HeldFolderLanguage> {};
+
+TEST_P(HeldFolderTest, HolderThatCannotBeReachedIsReportedAndNothingIsTouched) {
+  const HeldFolderLanguage& c = GetParam();
   ASSERT_TRUE(QDir().mkpath(data()));
+  if (!c.preferences.isEmpty()) {
+    QFile file(prefs());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.preferences);
+  }
   QLockFile lock(data() + "/brumora.lock");
   ASSERT_TRUE(lock.tryLock(0));
+  const QByteArray lockBytes = readAll(data() + "/brumora.lock");
   Program program(data());
   int code = -1;
   ASSERT_TRUE(program.finish(&code)) << program.output().toStdString();
   EXPECT_EQ(code, 0);
-  EXPECT_TRUE(program.output().contains("Brumora is already running") ||
-              program.output().contains("Brumora уже запущена"))
-      << program.output().toStdString();
-  EXPECT_FALSE(QFile::exists(prefs()));
+  EXPECT_TRUE(program.output().contains(c.said)) << program.output().toStdString();
+  EXPECT_FALSE(program.output().contains(c.notSaid)) << program.output().toStdString();
+  if (c.preferences.isEmpty()) {
+    EXPECT_FALSE(QFile::exists(prefs()));
+  } else {
+    EXPECT_EQ(readAll(prefs()), c.preferences);
+  }
+  EXPECT_EQ(readAll(data() + "/brumora.lock"), lockBytes);
+  EXPECT_EQ(QDir(data()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), c.preferences.isEmpty() ? 1 : 2);
 }
+
+constexpr char kRunningRu[] = "Brumora уже запущена";
+constexpr char kRunningEn[] = "Brumora is already running";
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HeldFolderTest,
+    ::testing::Values(HeldFolderLanguage{"NoPreferences", {}, kRunningRu, kRunningEn},
+                      HeldFolderLanguage{"English", R"({"onboarding_done":true,"app_locale":"en"})", kRunningEn,
+                                         kRunningRu},
+                      HeldFolderLanguage{"Russian", R"({"app_locale":"ru"})", kRunningRu, kRunningEn},
+                      HeldFolderLanguage{"OtherCode", R"({"app_locale":"de"})", kRunningRu, kRunningEn}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

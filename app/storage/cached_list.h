@@ -61,11 +61,11 @@ class CachedList {
 
   [[nodiscard]] const QString& name() const { return _name; }
 
-  // The records, read in the mode asked. An element that is not an object or that the record
-  // reader rejects throws in both modes. The answer is the list's own memory, which a read on
-  // another thread may replace (after another program changed the file): a list that other
-  // threads read too is read through `copy` or `pick`.
-  const std::vector<T>& view(ListFiles& files, bool strict = false);
+  // Reads the records into memory in the mode asked, unless memory holds them already. An
+  // element that is not an object or that the record reader rejects throws in both modes.
+  // What memory holds leaves the list only as a copy or a share taken under its lock (`share`,
+  // `copy`, `pick`): another thread may replace it at any time.
+  void load(ListFiles& files, bool strict = false);
 
   // The records, read in the mode asked, as a share that stays as it is while held: a change
   // made meanwhile changes a copy. Safe to hold across threads and changes.

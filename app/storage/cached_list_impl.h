@@ -38,10 +38,9 @@
 namespace brumora {
 
 template <class T>
-const std::vector<T>& CachedList<T>::view(ListFiles& files, bool strict) {
+void CachedList<T>::load(ListFiles& files, bool strict) {
   const std::lock_guard guard(_lock);
   refresh(files, strict);
-  return *_records;
 }
 
 template <class T>

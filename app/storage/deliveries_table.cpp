@@ -139,8 +139,8 @@ void DeliveriesTable::keepIndexUnlessHeld(List list) noexcept {
 }
 
 void DeliveriesTable::readBoth() {
-  (void)_shotsFile.view(_store.files);
-  (void)_stonesFile.view(_store.files);
+  _shotsFile.load(_store.files);
+  _stonesFile.load(_store.files);
 }
 
 void DeliveriesTable::forget() {

@@ -15,7 +15,6 @@
 namespace brumora {
 
 // Games have no game id of their own: only the operations on whole records are compiled.
-template const std::vector<Game>& CachedList<Game>::view(ListFiles&, bool);
 template std::shared_ptr<const std::vector<Game>> CachedList<Game>::share(ListFiles&, bool);
 template std::shared_ptr<const std::vector<Game>> CachedList<Game>::held();
 template std::vector<Game> CachedList<Game>::copyVersioned(ListFiles&, bool, std::uint64_t&);
@@ -94,8 +93,9 @@ void GamesTable::update(const Game& game) {
   // When the file holds the cached list, only the changed game is encoded again.
   bool fileHoldsCache = false;
   try {
-    const std::vector<Game>& file = _file.view(_store.files);
-    fileHoldsCache = file.size() == cached.size() && file[index].id == game.id;
+    // A share, not the list's memory: a worker may read the file again meanwhile.
+    const std::shared_ptr<const std::vector<Game>> file = _file.share(_store.files);
+    fileHoldsCache = file->size() == cached.size() && (*file)[index].id == game.id;
   } catch (const json::JsonError&) {
     // A file changed outside that does not read: the whole list is written (and it kept).
   }

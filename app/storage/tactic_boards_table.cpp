@@ -12,7 +12,8 @@
 namespace brumora {
 
 // Boards have no game id: only the operations on whole records are compiled.
-template const std::vector<TacticBoard>& CachedList<TacticBoard>::view(ListFiles&, bool);
+template std::shared_ptr<const std::vector<TacticBoard>> CachedList<TacticBoard>::share(ListFiles&,
+                                                                                 bool);
 template std::vector<TacticBoard> CachedList<TacticBoard>::copyVersioned(ListFiles&, bool,
                                                                          std::uint64_t&);
 template void CachedList<TacticBoard>::save(ListFiles&, std::vector<TacticBoard>);
@@ -39,7 +40,9 @@ void TacticBoardsTable::require() const {
 
 std::vector<TacticBoard> TacticBoardsTable::load(bool strict) {
   if (!kept()) return {};
-  return _file.view(_store.files, strict);
+  // Copied from a share: the synchronisation may replace the list on its worker meanwhile.
+  const std::shared_ptr<const std::vector<TacticBoard>> boards = _file.share(_store.files, strict);
+  return *boards;
 }
 
 void TacticBoardsTable::save(std::vector<TacticBoard> boards) {

@@ -7,12 +7,16 @@
 #include "support/two_device_harness.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace brumora::test {
@@ -385,6 +389,84 @@ TEST_F(WorkerHandoff, SignOutWhileThePullIsReadEndsTheRunBeforeItWrites) {
   EXPECT_EQ(again.result, std::nullopt);
   EXPECT_EQ(again.pulled, 2);
   EXPECT_EQ(deviceB.digests(), deviceA.digests());
+}
+
+
+// Whether `boards` is one whole list the store held: between `least` and `most` boards, each read
+// whole, none twice.
+bool wholeBoards(const std::vector<TacticBoard>& boards, size_t least, size_t most) {
+  if (boards.size() < least || boards.size() > most) return false;
+  QSet<QString> ids;
+  for (const TacticBoard& b : boards) {
+    if (!b.id.startsWith(QStringLiteral("tactic-")) || !b.name.startsWith(QStringLiteral("Board ")) ||
+        b.strokes.size() != 1 || !b.preview || b.preview->isEmpty()) {
+      return false;
+    }
+    ids.insert(b.id);
+  }
+  return ids.size() == static_cast<qsizetype>(boards.size());
+}
+
+// The boards are read while pulls save them ahead on the worker, for a few seconds: on the
+// window's thread while the worker saves them (as the tactics screen does), and all along on a
+// thread of their own. Every read is a whole list the store held, never one half replaced (nor
+// memory the save has already given back).
+TEST_F(WorkerHandoff, BoardsReadWhilePullsSaveThemAreWholeLists) {
+  constexpr int kBoards = 2000;
+  constexpr int kMostRounds = 40;
+  const auto readFor = std::chrono::seconds(3);
+  SyncFixtureGenerator made(45);
+  std::vector<TacticBoard> boards = deviceA.classic().tacticBoards().load(true);
+  for (int i = static_cast<int>(boards.size()); i < kBoards; ++i) boards.push_back(made.tactic(i, 8));
+  deviceA.classic().tacticBoards().save(boards);
+  ASSERT_EQ(deviceA.run().result, std::nullopt);
+  ASSERT_EQ(deviceB.run().result, std::nullopt);
+  ASSERT_EQ(deviceB.classic().tacticBoards().load().size(), boards.size());
+
+  TacticBoardsTable& onB = deviceB.classic().tacticBoards();
+  const size_t first = boards.size();
+  std::atomic<size_t> most{first};
+  std::atomic<bool> done{false};
+  std::atomic<int> broken{0};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    size_t last = first;
+    while (!done.load()) {
+      const std::vector<TacticBoard> seen = onB.load();
+      if (!wholeBoards(seen, last, most.load()) || seen.size() < last) broken.fetch_add(1);
+      last = std::max(last, seen.size());
+      reads.fetch_add(1);
+    }
+  });
+  int windowReads = 0;
+  const auto until = std::chrono::steady_clock::now() + readFor;
+  for (int round = 0; round < kMostRounds && std::chrono::steady_clock::now() < until; ++round) {
+    // A draws one more board and renames another; B's pull saves its whole list ahead.
+    const size_t before = boards.size();
+    boards.push_back(made.tactic(kBoards + round, 8));
+    boards[static_cast<size_t>(round)].name = QStringLiteral("Board renamed %1").arg(round);
+    deviceA.classic().tacticBoards().save(boards);
+    ASSERT_EQ(deviceA.run().result, std::nullopt);
+    most = before + 1;
+    deviceB.localFaults.whileSavingAhead = [&] {
+      // Until a read shows the pulled list (the save is done), a few seconds at most.
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < limit) {
+        const std::vector<TacticBoard> seen = onB.load();
+        ++windowReads;
+        if (!wholeBoards(seen, before, before + 1)) broken.fetch_add(1);
+        if (seen.size() == before + 1) break;
+      }
+    };
+    const SyncReport pull = deviceB.run();
+    ASSERT_EQ(pull.result, std::nullopt);
+    EXPECT_TRUE(wholeBoards(onB.load(true), before + 1, before + 1)) << "round " << round;
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(broken.load(), 0);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_GT(windowReads, 0);
 }
 
 }  // namespace

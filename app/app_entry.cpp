@@ -25,6 +25,7 @@
 #include "storage/local_storage.h"
 #include "storage/preference_keys.h"
 #include "storage/single_instance.h"
+#include "storage/thread_handover.h"
 #include "tutorial/launcher/tutorial_launcher.h"
 #include "tutorial/launcher/tutorial_offer.h"
 
@@ -255,8 +256,12 @@ bool buildRoot(QWidget* window) {
   qInfo("[Startup] coordinate migration runs behind the window");
   auto converted = std::make_shared<std::atomic<bool>>(false);
   QThread* worker =
-      QThread::create([migration, converted] { *converted = migration->convertSafely(); });
+      QThread::create([migration, converted] {
+        *converted = migration->convertSafely();
+        handover::release(migration.get());
+      });
   QObject::connect(worker, &QThread::finished, qApp, [migration, converted, worker] {
+    handover::acquire(migration.get());
     worker->deleteLater();
     if (gStopMigration.calledOff()) return;
     // A failed pass leaves the done mark unset and the games converted on read; the next start
@@ -404,7 +409,7 @@ void leaveProcess(int exitCode) {
   if (!leavesWithoutTeardown()) return;
   // Work handed to the pool (a store write finished on a worker) ends first, as when the
   // application object goes.
-  QThreadPool::globalInstance()->waitForDone();
+  handover::waitForDone(*QThreadPool::globalInstance());
   if (gContext != nullptr) {
     gContext->classicStore().finishWritesAtExit();
     gContext->dmStore().finishWritesAtExit();

@@ -31,6 +31,7 @@
 #include "storage/data_paths.h"
 #include "storage/import_result.h"
 #include "storage/local_storage.h"
+#include "storage/thread_handover.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/modal_question_turns.h"
 #include "widgets/share_sheet.h"
@@ -148,7 +149,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
 
 // Work handed to worker threads (an export's or a sync run's big reads and writes) uses the
 // services and stores: it ends before they go.
-AppContext::~AppContext() { QThreadPool::globalInstance()->waitForDone(); }
+AppContext::~AppContext() { handover::waitForDone(*QThreadPool::globalInstance()); }
 
 ShareService& AppContext::shareService() const {
   if (_share == nullptr) throw std::logic_error("No share service before the frame is built");

@@ -3,6 +3,7 @@
 #include "models/shot_record.h"
 #include "storage/game_store.h"
 #include "storage/store_changes.h"
+#include "storage/thread_handover.h"
 
 #include <QThreadPool>
 
@@ -40,7 +41,7 @@ ShotIndex::ShotIndex(StoreChanges& changes, Loaders loaders)
     const std::lock_guard hold(_state->lock);
     _state->running = true;
   }
-  _thread->start([state = _state] { work(state); });
+  handover::start(*_thread, [state = _state] { work(state); });
 }
 
 ShotIndex::~ShotIndex() { detach(); }
@@ -56,7 +57,7 @@ void ShotIndex::detach() {
     _state->thread = nullptr;
     _state->done.notify_all();
   }
-  _thread->waitForDone();
+  handover::waitForDone(*_thread);
   _thread.reset();
 }
 
@@ -87,7 +88,7 @@ void ShotIndex::noticed(const std::shared_ptr<State>& state, const QStringList& 
   }
   if (state->running || state->stopping || state->thread == nullptr) return;
   state->running = true;
-  state->thread->start([state] { work(state); });
+  handover::start(*state->thread, [state] { work(state); });
 }
 
 QHash<QString, ShotIndex::Entry> ShotIndex::gameTables(const std::vector<ShotRecord>& shots,

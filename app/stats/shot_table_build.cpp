@@ -3,6 +3,7 @@
 #include "models/shot_record.h"
 #include "stats/shot_index.h"
 #include "stats/shot_table.h"
+#include "storage/thread_handover.h"
 
 #include <QThreadPool>
 #include <QtGlobal>
@@ -30,8 +31,9 @@ ShotTableBuild::ShotTableBuild(std::shared_ptr<const void> owner, std::span<cons
 ShotTableBuild::ShotTableBuild(std::shared_ptr<const void> owner, std::span<const ShotRecord> shots,
                                std::shared_ptr<const ShotIndex> index, std::uint64_t mark, Then then)
     : _state(std::make_shared<State>()) {
-  QThreadPool::globalInstance()->start([state = _state, owner = std::move(owner), shots,
-                                        index = std::move(index), mark, then = std::move(then)] {
+  handover::start(*QThreadPool::globalInstance(), [state = _state, owner = std::move(owner), shots,
+                                                    index = std::move(index), mark,
+                                                    then = std::move(then)] {
     std::shared_ptr<const ShotTable> table;
     std::exception_ptr failure;
     try {

@@ -1,6 +1,6 @@
 #include "storage/store_notices.h"
 
-#include <QMetaObject>
+#include "storage/thread_handover.h"
 
 namespace brumora {
 
@@ -25,9 +25,7 @@ void StoreNotices::announce(StoreList list, QStringList keys) {
 }
 
 void StoreNotices::announceLater(StoreList list, QStringList keys) {
-  QMetaObject::invokeMethod(
-      _announcer.get(), [this, list, keys = std::move(keys)] { announce(list, keys); },
-      Qt::QueuedConnection);
+  handover::post(_announcer.get(), [this, list, keys = std::move(keys)] { announce(list, keys); });
 }
 
 void StoreNotices::release() {

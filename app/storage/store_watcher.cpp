@@ -1,6 +1,6 @@
 #include "storage/store_watcher.h"
 
-#include <QMetaObject>
+#include "storage/thread_handover.h"
 
 #include <algorithm>
 #include <mutex>
@@ -72,7 +72,7 @@ StoreWatcher::StoreWatcher(StoreChanges& changes, std::initializer_list<StoreLis
     inbox->posted = true;
     // Posted to the watcher's thread; Qt drops the call when the watcher is destroyed first.
     StoreWatcher* owner = inbox->owner;
-    QMetaObject::invokeMethod(owner, [owner] { owner->deliver(); }, Qt::QueuedConnection);
+    handover::post(owner, [owner] { owner->deliver(); });
   };
   _subscription = changes.subscribe(noticed, storeGone);
 }

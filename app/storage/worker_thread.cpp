@@ -1,7 +1,8 @@
 #include "storage/worker_thread.h"
 
+#include "storage/thread_handover.h"
+
 #include <QAbstractEventDispatcher>
-#include <QMetaObject>
 #include <QThread>
 #include <QThreadPool>
 
@@ -21,13 +22,13 @@ struct WorkerAwaiter {
 
   [[nodiscard]] bool await_ready() const noexcept { return home == nullptr; }
   void await_suspend(std::coroutine_handle<> caller) {
-    QThreadPool::globalInstance()->start([this, caller] {
+    handover::start(*QThreadPool::globalInstance(), [this, caller] {
       try {
         work();
       } catch (...) {
         error = std::current_exception();
       }
-      QMetaObject::invokeMethod(home, [caller] { caller.resume(); }, Qt::QueuedConnection);
+      handover::post(home, [caller] { caller.resume(); });
     });
   }
   void await_resume() {

@@ -1,6 +1,7 @@
 #include "services/sync/engine/sync_packages.h"
 
 #include "services/sync/protocol/sync_keys.h"
+#include "storage/thread_handover.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -248,7 +249,7 @@ SyncGathered::Games readGames(const GameTables& tables, bool some, const QSet<QS
 void freeAway(DisciplineRead* read) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (app != nullptr && QThread::currentThread() == app->thread()) {
-    QThreadPool::globalInstance()->start([read] { delete read; });
+    handover::start(*QThreadPool::globalInstance(), [read] { delete read; });
   } else {
     delete read;
   }

@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench sanitize clean
+.PHONY: deps configure build run test bench sanitize tsan clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -39,6 +39,23 @@ sanitize: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# Build with ThreadSanitizer in its own folder, then the test programs that run threads (ctest label
+# `threads`) under it, each case in a process of its own: Qt's QProcess starts a child in a way that
+# ThreadSanitizer cannot follow, after which it reports races on data that is correctly locked, so a
+# report counts only from a process that started no child. Any report fails its test. Qt is not built
+# with it: its own locks are unseen (ignore_noninstrumented_modules), the edges they make are told
+# where work is handed over (app/storage/thread_handover.h), and scripts/tsan.supp names the few
+# reports wholly inside system libraries.
+TSAN_DIR ?= build-tsan
+tsan: deps
+	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRUMORA_TSAN=ON -DBRUMORA_TEST_EACH_CASE=ON $(CMAKE_FLAGS); \
+	fi
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target brumora_threaded_tests
+	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/scripts/tsan.supp \
+	  ctest -L threads --output-on-failure -j $(JOBS) --timeout 1200
 
 clean:
 	rm -rf $(BUILD_DIR)

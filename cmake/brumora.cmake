@@ -71,13 +71,14 @@ set(BRUMORA_TEST_PCH_gui_LIBS Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets Qt6::
 
 # Flags every piece of a test program is compiled with: the test programs themselves, their
 # folders' helpers and the owners of the precompiled headers, so that one precompiled header fits
-# them all. Test code needs no optimisation, only the library it tests does: -O0 compiles it in
-# about half the time of -O2 and a fifth less than -Og, and the tests run as fast (the last -O on
-# the command line wins). QtTest's per-program source and build folders (used by QFINDTESTDATA
-# only, which no test uses) would make every program's definitions differ.
+# them all. Test code needs no optimisation, only the library it tests does (the ThreadSanitizer
+# build's -O1 included): -O0 compiles it in about half the time of -O2 and a fifth less than -Og,
+# and the tests run as fast (the last -O on the command line wins). QtTest's per-program source
+# and build folders (used by QFINDTESTDATA only, which no test uses) would make every program's
+# definitions differ.
 function(brumora_test_flags target kind)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" OR BRUMORA_TSAN)
     target_compile_options(${target} PRIVATE -O0)
   endif()
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
@@ -161,6 +162,11 @@ endfunction()
 # have names of their own; a folder that cannot yet be built as one is listed here).
 set(BRUMORA_UNITY_TESTS_EXCEPT "")
 
+# The test programs whose code runs on threads of its own (the store's readers and saves ahead, the
+# synchronisation, export and import, the statistics): ctest label `threads`, built together as the
+# target brumora_threaded_tests; `make tsan` runs them under ThreadSanitizer.
+set(BRUMORA_THREADED_TESTS storage sync_engine sync_service sync_protocol export stats)
+
 # brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the
 # *_test.cpp files of the current tests/ folder. GUI programs get a QApplication (offscreen), the
 # others a QCoreApplication, both created before the first test. The folder's other .cpp files
@@ -212,12 +218,16 @@ function(brumora_test name)
   endif()
   # Debug lines stay on: some tests read what is logged.
   set(test_env "QT_QPA_PLATFORM=offscreen")
+  set(test_properties ENVIRONMENT "${test_env}")
+  if(name IN_LIST BRUMORA_THREADED_TESTS)
+    list(APPEND test_properties LABELS threads)
+  endif()
   if(BRUMORA_TEST_EACH_CASE)
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "${test_env}"
+      PROPERTIES ${test_properties}
       TEST_PREFIX "${name}.")
   else()
     # The whole program in one process: starting a program (its libraries, Qt) costs more than
@@ -225,12 +235,12 @@ function(brumora_test name)
     add_test(NAME ${name} COMMAND ${name}_tests)
     # A whole program under the sanitizers runs many times slower (the storage program's damage
     # tables alone take over ten minutes there).
-    if(BRUMORA_SANITIZE)
+    if(BRUMORA_SANITIZE OR BRUMORA_TSAN)
       set(program_timeout 10800)
     else()
       set(program_timeout 1800)
     endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT ${program_timeout})
+    set_tests_properties(${name} PROPERTIES ${test_properties} TIMEOUT ${program_timeout})
   endif()
 endfunction()
 

@@ -173,8 +173,8 @@ TEST_F(ImportSafetyTest, RecordsWithoutTheirIdsAreNotHeldOrStored) {
 // Under a 2 GB address-space limit, a 20 MB document of minimal records imports or fails with
 // a message; on failure the stored data is as it was.
 TEST_F(ImportSafetyTest, HostileDocumentsImportOrFailUnderAMemoryLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory at start, far over the limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "The sanitizers map terabytes of shadow memory at start, far over the limit";
 #endif
   _store->gameStore().addGame(test::game("kept"));
   const QByteArray gamesBefore = readBytes(path("games.json"));

@@ -23,9 +23,12 @@ if [ "${1:-}" = "--build-only" ]; then
 fi
 
 bash "$root/scripts/install-deps.sh" --fuzz
+# Warnings are errors here as in the gcc build of CI: clang warns of things gcc lets pass.
 if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBRUMORA_FUZZ=ON
+    -DBRUMORA_FUZZ=ON -DBRUMORA_WERROR=ON
+else
+  cmake -S "$root" -B "$dir" -DBRUMORA_WERROR=ON >/dev/null
 fi
 # Only the targets and what they link: nothing else of the program is built here.
 cmake --build "$dir" -j "$build_jobs" --target fuzz_targets

@@ -163,7 +163,7 @@ HeroBanner::HeroBanner(QWidget* parent)
   column->addLayout(buttonRow);
   connect(_button, &QPushButton::clicked, this, &HeroBanner::activated);
   _inset->setDuration(static_cast<int>(kInsetAnimation.count()));
-  connect(_inset, &QVariantAnimation::valueChanged, this, [this, column](const QVariant& v) {
+  connect(_inset, &QVariantAnimation::valueChanged, this, [column](const QVariant& v) {
     const int inset = qRound(v.toReal());
     column->setContentsMargins(kBannerSide, inset, kBannerSide, inset);
   });

@@ -11,9 +11,30 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <latch>
 #include <optional>
+#include <random>
+#include <thread>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// In a thread that sets `tStretchedFlock`, QLockFile's lock of the file it has just made (the one
+// flock of a file open for writing) waits for it first: between the making and the locking,
+// where another start finds the lock empty and unlocked. Every other call goes straight through.
+thread_local const std::function<void()>* tStretchedFlock = nullptr;
+
+extern "C" int flock(int fd, int operation) noexcept {
+  using Flock = int (*)(int, int);
+  static const auto next = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+  if (tStretchedFlock != nullptr && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) (*tStretchedFlock)();
+  return next(fd, operation);
+}
 
 namespace brumora {
 namespace {
@@ -118,6 +139,232 @@ INSTANTIATE_TEST_SUITE_P(
                       LiveHolder{"NotListeningYetOverAGarbledLock", true, false,
                                  SingleInstance::Claim::alreadyRunning}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Sets the lock's times `seconds` into the past, as a lock left by a power cut is by the next start.
+void backdateLock(const QString& path, int seconds) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const timespec then{now.tv_sec - seconds, now.tv_nsec};
+  const timespec times[2] = {then, then};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+ino_t lockInode(const QString& path) {
+  struct stat status{};
+  return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// What QLockFile writes into its lock for this process.
+QByteArray holderBytesOfThisProcess() {
+  QTemporaryDir scratch;
+  QLockFile lock(scratch.filePath(QStringLiteral("probe.lock")));
+  if (!lock.tryLock(0)) return {};
+  return lockBytes(scratch.filePath(QStringLiteral("probe.lock")));
+}
+
+// A lock that another start is making while this one looks: made empty (QLockFile's first step)
+// just before the claim, then, while the claim watches it, locked and written by its maker as
+// QLockFile goes on to do. A lock nobody finishes (a tool's fresh file) is stale after the watch;
+// an old one needs none.
+struct LockInTheMaking {
+  const char* name;
+  int ageSeconds;
+  bool makerLocks;
+  bool makerWrites;
+  SingleInstance::Claim claim;
+  bool watched;
+};
+
+void PrintTo(const LockInTheMaking& c, std::ostream* os) { *os << c.name; }
+
+class LockInTheMakingTest : public ::testing::TestWithParam<LockInTheMaking> {};
+
+TEST_P(LockInTheMakingTest, IsLeftToItsMaker) {
+  const LockInTheMaking& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  SingleInstance later(dir.path());
+  const QString lock = later.lockFilePath();
+  const QByteArray written = holderBytesOfThisProcess();
+  ASSERT_FALSE(written.isEmpty());
+  const int maker = ::open(QFile::encodeName(lock).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(maker, 0);
+  if (c.ageSeconds > 0) backdateLock(lock, c.ageSeconds);
+  const ino_t made = lockInode(lock);
+  int pauses = 0;
+  bool emptyWhenLookedAt = false;
+  later.setSteps({
+      .at =
+          [&](SingleInstance::TakeoverStep step) {
+            if (step == SingleInstance::TakeoverStep::lookedAt) emptyWhenLookedAt = QFileInfo(lock).size() == 0;
+          },
+      .pause =
+          [&](std::chrono::milliseconds) {
+            if (pauses++ > 0) return;
+            if (c.makerLocks) {
+              ASSERT_EQ(::flock(maker, LOCK_EX | LOCK_NB), 0);
+            }
+            if (c.makerWrites) {
+              ASSERT_EQ(::write(maker, written.constData(), written.size()), written.size());
+            }
+          },
+  });
+  EXPECT_EQ(later.claim(), c.claim);
+  EXPECT_TRUE(emptyWhenLookedAt);
+  EXPECT_EQ(pauses > 0, c.watched) << pauses;
+  if (c.claim == SingleInstance::Claim::owner) {
+    EXPECT_NE(lockInode(lock), made);
+    qint64 holder = 0;
+    QString host;
+    QString application;
+    EXPECT_TRUE(QLockFile(lock).getLockInfo(&holder, &host, &application));
+    EXPECT_EQ(holder, QCoreApplication::applicationPid());
+  } else {
+    EXPECT_EQ(lockInode(lock), made);
+    EXPECT_EQ(lockBytes(lock), c.makerWrites ? written : QByteArray());
+  }
+  ::close(maker);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Makings, LockInTheMakingTest,
+    ::testing::Values(
+        LockInTheMaking{"LockedAndWrittenWhileWatched", 0, true, true, SingleInstance::Claim::alreadyRunning, true},
+        LockInTheMaking{"LockedWhileWatched", 0, true, false, SingleInstance::Claim::alreadyRunning, true},
+        LockInTheMaking{"NobodyFinishesIt", 0, false, false, SingleInstance::Claim::owner, true},
+        LockInTheMaking{"HourOld", 3600, true, true, SingleInstance::Claim::owner, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The stale lock is removed, and nothing else: another start that removed it first and made its
+// own lock in its place, between this start's steps, keeps its lock and the folder.
+struct SwappedLock {
+  const char* name;
+  bool pipe;
+  SingleInstance::TakeoverStep swappedAt;
+};
+
+void PrintTo(const SwappedLock& c, std::ostream* os) { *os << c.name; }
+
+class SwappedLockTest : public ::testing::TestWithParam<SwappedLock> {};
+
+TEST_P(SwappedLockTest, LeavesTheNewLock) {
+  const SwappedLock& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  SingleInstance later(dir.path());
+  const QString lock = later.lockFilePath();
+  if (c.pipe) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+  } else {
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  backdateLock(lock, 3600);
+  std::unique_ptr<QLockFile> other;
+  ino_t made = 0;
+  later.setSteps({.at = [&](SingleInstance::TakeoverStep step) {
+    if (step != c.swappedAt || other) return;
+    ASSERT_EQ(::unlink(QFile::encodeName(lock).constData()), 0);
+    other = std::make_unique<QLockFile>(lock);
+    ASSERT_TRUE(other->tryLock(0));
+    made = lockInode(lock);
+  }});
+  std::optional<SingleInstance::Claim> claim;
+  {
+    const test::PipeWatchdog watchdog(c.pipe ? lock : dir.filePath(QStringLiteral("no-pipe")));
+    claim = later.claim();
+    EXPECT_FALSE(watchdog.helped()) << "the claim waited on the pipe";
+  }
+  ASSERT_TRUE(other) << "the step was never reached";
+  EXPECT_EQ(claim, SingleInstance::Claim::alreadyRunning);
+  EXPECT_EQ(lockInode(lock), made);
+  qint64 holder = 0;
+  QString host;
+  QString application;
+  EXPECT_TRUE(QLockFile(lock).getLockInfo(&holder, &host, &application)) << lockBytes(lock).toStdString();
+  EXPECT_TRUE(other->isLocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, SwappedLockTest,
+    ::testing::Values(SwappedLock{"EmptyAfterTheLook", false, SingleInstance::TakeoverStep::lookedAt},
+                      SwappedLock{"EmptyOnceOpened", false, SingleInstance::TakeoverStep::opened},
+                      SwappedLock{"EmptyOnceLocked", false, SingleInstance::TakeoverStep::locked},
+                      SwappedLock{"PipeAfterTheLook", true, SingleInstance::TakeoverStep::lookedAt},
+                      SwappedLock{"PipeBeforeItsRemoval", true, SingleInstance::TakeoverStep::locked}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two starts at the same moment, round after round, each step of each (and each lock QLockFile
+// takes) stretched by a random moment: exactly one holds the folder, over a clean folder as over
+// a power cut's leftovers.
+enum class Leftover { none, emptyLock, pipe };
+
+struct TwoStarts {
+  const char* name;
+  Leftover leftover;
+};
+
+void PrintTo(const TwoStarts& c, std::ostream* os) { *os << c.name; }
+
+class TwoStartsTest : public ::testing::TestWithParam<TwoStarts> {};
+
+TEST_P(TwoStartsTest, OneHoldsTheFolder) {
+  constexpr int kStartRounds = 60;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString lock = dir.filePath(QStringLiteral("brumora.lock"));
+  for (int round = 0; round < kStartRounds; ++round) {
+    switch (GetParam().leftover) {
+      case Leftover::none:
+        break;
+      case Leftover::emptyLock: {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        backdateLock(lock, 3600);
+        break;
+      }
+      case Leftover::pipe:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        break;
+    }
+    SingleInstance starts[2] = {SingleInstance(dir.path()), SingleInstance(dir.path())};
+    std::optional<SingleInstance::Claim> claims[2];
+    std::latch ready(2);
+    {
+      std::thread threads[2];
+      for (int i = 0; i < 2; ++i) {
+        threads[i] = std::thread([&, i] {
+          std::minstd_rand random(static_cast<unsigned>(round * 2 + i + 1));
+          const std::function<void()> stretch = [&random] {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+          };
+          const std::function<void()> stretchMaking = [&random] {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
+          };
+          starts[i].setSteps({.at = [&stretch](SingleInstance::TakeoverStep) { stretch(); }});
+          tStretchedFlock = &stretchMaking;
+          ready.arrive_and_wait();
+          claims[i] = starts[i].claim();
+          tStretchedFlock = nullptr;
+        });
+      }
+      for (std::thread& thread : threads) thread.join();
+    }
+    const int owners = (claims[0] == SingleInstance::Claim::owner ? 1 : 0) +
+                       (claims[1] == SingleInstance::Claim::owner ? 1 : 0);
+    ASSERT_EQ(owners, 1) << "round " << round;
+    starts[0].release();
+    starts[1].release();
+    ASSERT_FALSE(QFileInfo::exists(lock)) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TwoStartsTest,
+                         ::testing::Values(TwoStarts{"CleanFolder", Leftover::none},
+                                           TwoStarts{"HourOldEmptyLock", Leftover::emptyLock},
+                                           TwoStarts{"Pipe", Leftover::pipe}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

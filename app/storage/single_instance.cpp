@@ -111,38 +111,6 @@ bool mayBeInTheMaking(const LockLook& look) {
   return std::chrono::abs(age) < kMaking;
 }
 
-// A lock of the data folder itself, held by a start while it replaces a stale lock: two starts
-// never replace at once. Released with the descriptor; a power cut leaves nothing behind.
-class TakeoverLock {
- public:
-  enum class State { held, busy, unsupported };
-
-  TakeoverLock(const QString& dataDir, const std::function<void()>& waitStep) {
-    _fd = ::open(QFile::encodeName(dataDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (_fd < 0) return;
-    for (int step = 0; step <= kTakeoverWaitSteps; ++step) {
-      if (::flock(_fd, LOCK_EX | LOCK_NB) == 0) {
-        _state = State::held;
-        return;
-      }
-      if (errno != EWOULDBLOCK) return;  // not on this file system: the checks below still hold
-      if (step < kTakeoverWaitSteps) waitStep();
-    }
-    _state = State::busy;
-  }
-  ~TakeoverLock() {
-    if (_fd >= 0) ::close(_fd);
-  }
-  TakeoverLock(const TakeoverLock&) = delete;
-  TakeoverLock& operator=(const TakeoverLock&) = delete;
-
-  [[nodiscard]] State state() const { return _state; }
-
- private:
-  int _fd = -1;
-  State _state = State::unsupported;
-};
-
 class Descriptor {
  public:
   explicit Descriptor(int fd) : _fd(fd) {}
@@ -157,6 +125,34 @@ class Descriptor {
   int _fd;
 };
 
+// A lock of the data folder itself, held by a start while it replaces a stale lock: two starts
+// never replace at once. Released with the descriptor; a power cut leaves nothing behind.
+class TakeoverLock {
+ public:
+  enum class State { held, busy, unsupported };
+
+  TakeoverLock(const QString& dataDir, const std::function<void()>& waitStep)
+      : _folder(
+            ::open(QFile::encodeName(dataDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (_folder.get() < 0) return;
+    for (int step = 0; step <= kTakeoverWaitSteps; ++step) {
+      if (::flock(_folder.get(), LOCK_EX | LOCK_NB) == 0) {
+        _state = State::held;
+        return;
+      }
+      if (errno != EWOULDBLOCK) return;  // not on this file system: the checks below still hold
+      if (step < kTakeoverWaitSteps) waitStep();
+    }
+    _state = State::busy;
+  }
+
+  [[nodiscard]] State state() const { return _state; }
+
+ private:
+  Descriptor _folder;
+  State _state = State::unsupported;
+};
+
 // Removes the lock that `judged` saw, and no other file: the lock that a start makes after
 // another one removed the stale lock is at the same path.
 StaleLockRemoval removeStaleLock(const QByteArray& native, const LockLook& judged,
@@ -165,8 +161,8 @@ StaleLockRemoval removeStaleLock(const QByteArray& native, const LockLook& judge
     if (::unlink(native.constData()) == 0) return StaleLockRemoval::removed;
     return errno == ENOENT ? StaleLockRemoval::changed : StaleLockRemoval::impossible;
   };
-  // Whether the path names `file` still. The file is held open meanwhile, so that its number
-  // cannot pass to a new file.
+  // Whether the path names `file` still. The file is held open meanwhile, so that its inode
+  // number cannot pass to a new file.
   const auto stillNames = [&native](const LockLook& file) {
     const std::optional<LockLook> now = lookAt(native);
     return now && now->sameFile(file);
@@ -339,7 +335,8 @@ SingleInstance::Claim SingleInstance::claim() {
     }
   }
   // Lock after lock, each gone or changed when looked at again: other starts are at work on it.
-  qWarning("The lock %s kept changing while this start looked at it; another start holds the folder",
+  qWarning("The lock %s kept changing while this start looked at it; another start holds the "
+           "folder",
            qUtf8Printable(lockFilePath()));
   return Claim::alreadyRunning;
 }

@@ -46,7 +46,9 @@ sanitize: deps
 # report counts only from a process that started no child. Any report fails its test. Qt is not built
 # with it: its own locks are unseen (ignore_noninstrumented_modules), the edges they make are told
 # where work is handed over (app/storage/thread_handover.h), and scripts/tsan.supp names the few
-# reports wholly inside system libraries.
+# reports wholly inside system libraries. A case may take 40 minutes: the longest, the damaged lists
+# read in pieces (tens of thousands of streams, each reserving a large range that ThreadSanitizer
+# clears as it is given back), takes about 21 alone.
 TSAN_DIR ?= build-tsan
 tsan: deps
 	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \
@@ -55,7 +57,7 @@ tsan: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target brumora_threaded_tests
 	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/scripts/tsan.supp \
-	  ctest -L threads --output-on-failure -j $(JOBS) --timeout 1200
+	  ctest -L threads --output-on-failure -j $(JOBS) --timeout 2400
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -6,6 +6,10 @@
 #include "screens/shell/app_screen_openers.h"
 #include "ui/app_navigator.h"
 #include "ui/route.h"
+#include "ui/route_observer.h"
+
+#include <QList>
+#include <QObject>
 
 #include <stdexcept>
 
@@ -86,10 +90,46 @@ std::unique_ptr<PageRoute> liveGame(const TutorialScenarioData& data, const Tuto
   return GameScreen::route(std::move(params), liveEnv(env));
 }
 
-QCoro::Task<> callWhenClosed(RouteFuture<std::any> closed, std::function<void()> onClosed) {
-  co_await std::move(closed);
-  if (onClosed) onClosed();
-}
+// The pages of one practice session: the page the sandbox pushed and every page that took the
+// place of one of them (the summary that replaces the live game after "Finish" or the
+// scoreboard's flag). Once none is left in the navigator, `onClosed` runs, from the event loop.
+// Pages opened above them (a review, a dialog) are not watched: they go with them or after them.
+// A child of the navigator, which forgets its observers when it goes: the callback is then
+// dropped.
+class PracticePages : public QObject, public RouteObserver {
+ public:
+  PracticePages(AppNavigator& navigator, Route* first, std::function<void()> onClosed)
+      : QObject(&navigator), _navigator(navigator), _onClosed(std::move(onClosed)) {
+    _pages.append(first);
+    navigator.addObserver(this);
+  }
+
+  void didPop(Route* route, Route*) override { left(route); }
+  void didRemove(Route* route, Route*) override { left(route); }
+  void didReplace(Route* newRoute, Route* oldRoute) override {
+    const qsizetype at = _pages.indexOf(oldRoute);
+    if (at >= 0) _pages[at] = newRoute;
+  }
+
+ private:
+  void left(Route* route) {
+    if (_pages.removeAll(route) == 0 || !_pages.isEmpty()) return;
+    _navigator.removeObserver(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          const std::function<void()> onClosed = std::move(_onClosed);
+          deleteLater();
+          if (onClosed) onClosed();
+        },
+        Qt::QueuedConnection);
+  }
+
+  AppNavigator& _navigator;
+  std::function<void()> _onClosed;
+  // Compared only while they are on the navigator's stack: a page is dropped when it leaves.
+  QList<Route*> _pages;
+};
 
 }  // namespace
 
@@ -123,9 +163,11 @@ QCoro::Task<> TutorialSandbox::open(TutorialSandboxEnv env, TutorialStart start,
                                     std::function<void()> onClosed) {
   if (env.navigator == nullptr) throw std::logic_error("TutorialSandbox: no navigator");
   const TutorialScenarioData data = buildTutorialScenario(scenario);
-  RouteFuture<std::any> closed = env.navigator->push(routeFor(start, data, env));
-  // Watched on its own: this call completes now, the callback runs when the page goes.
-  (void)callWhenClosed(std::move(closed), std::move(onClosed));
+  std::unique_ptr<PageRoute> route = routeFor(start, data, env);
+  Route* page = route.get();
+  // Watched before the push, so that a page that replaces itself at once is followed too.
+  new PracticePages(*env.navigator, page, std::move(onClosed));
+  (void)env.navigator->push(std::move(route));
   co_return;
 }
 

@@ -35,8 +35,9 @@ struct TutorialSandboxEnv {
 class TutorialSandbox {
  public:
   // Builds `scenario`, pushes the page for `start` and completes once it is pushed. `onClosed`
-  // runs once when that page leaves the navigator, however it goes (popped, removed, replaced,
-  // popped with everything above the root).
+  // runs once when the last page of the practice leaves the navigator, however it goes (popped,
+  // removed, popped with everything above the root): the page pushed, or the page that took its
+  // place (the match summary after the practice game was finished), and so on.
   static QCoro::Task<> open(TutorialSandboxEnv env, TutorialStart start, TutorialScenario scenario,
                             std::function<void()> onClosed);
 

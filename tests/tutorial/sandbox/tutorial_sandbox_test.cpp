@@ -113,6 +113,8 @@ TEST_F(TutorialSandboxTest, EachStartOpensItsScreenInSandboxMode) {
   EXPECT_EQ(closed, 4);
 }
 
+// A page that takes the practice page's place (as the summary takes the finished game's) is a
+// practice page too: the callback waits until it goes as well.
 TEST_F(TutorialSandboxTest, TheCloseCallbackRunsOnceHoweverThePageGoes) {
   enum class Way { pop, backAction, replace, popUntilRoot, remove };
   for (Way way : {Way::pop, Way::backAction, Way::replace, Way::popUntilRoot, Way::remove}) {
@@ -129,9 +131,17 @@ TEST_F(TutorialSandboxTest, TheCloseCallbackRunsOnceHoweverThePageGoes) {
     switch (way) {
       case Way::pop: navigator.pop(); settle(); navigator.pop(); break;
       case Way::backAction: navigator.pop(); settle(); root->handleBack(); break;
-      case Way::replace:
-        (void)navigator.replace(route, std::make_unique<PageRoute>(new QLabel(QStringLiteral("in its place"))));
+      case Way::replace: {
+        auto inItsPlace = std::make_unique<PageRoute>(new QLabel(QStringLiteral("in its place")));
+        Route* replacement = inItsPlace.get();
+        (void)navigator.replace(route, std::move(inItsPlace));
+        settle();
+        navigator.pop();
+        settle();
+        EXPECT_EQ(closed, 0) << "the page in its place is still there";
+        navigator.removeRoute(replacement);
         break;
+      }
       case Way::popUntilRoot: navigator.popUntilRoot(); break;
       case Way::remove: navigator.removeRoute(route); break;
     }

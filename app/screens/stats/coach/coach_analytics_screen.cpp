@@ -1,6 +1,7 @@
 #include "screens/stats/coach/coach_analytics_screen.h"
 
 #include "l10n/app_locale.h"
+#include "l10n/app_locale_provider.h"
 #include "screens/stats/coach/coach_hammer_tab.h"
 #include "screens/stats/coach/coach_player_shot_tab.h"
 #include "storage/game_store.h"
@@ -47,7 +48,10 @@ QString describe(const std::exception_ptr& error) {
 }  // namespace
 
 CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAnalyticsDeps deps, QWidget* parent)
-    : QWidget(parent), _inputs(std::move(inputs)), _deps(std::move(deps)) {
+    : QWidget(parent),
+      _inputs(std::move(inputs)),
+      _deps(std::move(deps)),
+      _titleIsModuleName(_inputs.title == AppLocale::s().coachAnalytics()) {
   setAutoFillBackground(true);
   const AppStrings& s = AppLocale::s();
   auto* layout = new QVBoxLayout(this);
@@ -62,12 +66,12 @@ CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAna
                                                  .autoRaise = true});
   _back = bar.back;
   _back->setToolTip(s.back());
-  auto* title = new QLabel(_inputs.title, bar.bar);
+  _title = new QLabel(_inputs.title, bar.bar);
   QFont titleFont = appFont(TextStyle::titleLarge);
   titleFont.setBold(true);
-  title->setFont(titleFont);
-  title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  bar.addTitle(title);
+  _title->setFont(titleFont);
+  _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bar.addTitle(_title);
   layout->addWidget(bar.bar);
 
   _tabBar = new QTabBar(this);
@@ -98,9 +102,25 @@ CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAna
   } else {
     afterNextFrame(this, [this] { _load(); });
   }
+  if (AppLocaleProvider* provider = AppLocaleProvider::current()) {
+    connect(provider, &AppLocaleProvider::localeChanged, this, &CoachAnalyticsScreen::_retranslate);
+  }
 }
 
 CoachAnalyticsScreen::~CoachAnalyticsScreen() = default;
+
+QString CoachAnalyticsScreen::title() const { return _title->text(); }
+
+void CoachAnalyticsScreen::_retranslate() {
+  const AppStrings& s = AppLocale::s();
+  _back->setToolTip(s.back());
+  if (_titleIsModuleName) _title->setText(s.coachAnalytics());
+  _tabBar->setTabText(0, s.hammerTab());
+  _tabBar->setTabText(1, s.playerByShotTab());
+  if (_error) _error->setText(s.coachEndScoresUnreadable());
+  if (_hammerTab) _hammerTab->retranslate(_filters.gameId);
+  if (_playerTab) _playerTab->retranslate();
+}
 
 void CoachAnalyticsScreen::_load() {
   std::vector<EndScore> scores;

@@ -36,7 +36,8 @@ class CoachAnalyticsScreen : public QWidget {
   ~CoachAnalyticsScreen() override;
 
   [[nodiscard]] const CoachAnalyticsInputs& inputs() const { return _inputs; }
-  [[nodiscard]] QString title() const { return _inputs.title; }
+  // The app bar's text: the given title, in the current language when it was the module's name.
+  [[nodiscard]] QString title() const;
   [[nodiscard]] bool isLoaded() const { return _loaded; }
   [[nodiscard]] const std::vector<EndScore>& endScores() const { return _endScores; }
   [[nodiscard]] const CoachFilters& filters() const { return _filters; }
@@ -54,6 +55,8 @@ class CoachAnalyticsScreen : public QWidget {
   [[nodiscard]] CoachPlayerShotTypeTab* playerTab() const { return _playerTab; }
 
  private:
+  // Every text in the current language; figures, filters, the tab and the game stay.
+  void _retranslate();
   void _load();
   void _showLoaded(std::vector<EndScore> endScores);
   void _showError(const QString& reason);
@@ -67,7 +70,10 @@ class CoachAnalyticsScreen : public QWidget {
   std::vector<EndScore> _endScores;
   CoachFilters _filters;
 
+  // The title was the module's name in the language of the moment it was made.
+  const bool _titleIsModuleName;
   QToolButton* _back;
+  QLabel* _title;
   QTabBar* _tabBar;
   QStackedWidget* _body;
   QWidget* _loading;

@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -173,6 +175,13 @@ void CoachHammerTab::rebuild(const std::optional<QString>& selectedGameId) {
   // The old page may hold the selector whose signal led here: it goes once that has returned.
   if (QWidget* old = takeWidget()) old->deleteLater();
   setWidget(page);
+}
+
+void CoachHammerTab::retranslate(const std::optional<QString>& selectedGameId) {
+  const int scrolled = verticalScrollBar()->value();
+  rebuild(selectedGameId);
+  // The new page's height is known once its layout has run.
+  QTimer::singleShot(0, this, [this, scrolled] { verticalScrollBar()->setValue(scrolled); });
 }
 
 QWidget* CoachHammerTab::_GameSelector(QWidget* parent, const std::optional<QString>& selectedGameId) {

@@ -61,6 +61,8 @@ class CoachHammerTab : public QScrollArea {
 
   // Builds the content for the selected game (none: all games).
   void rebuild(const std::optional<QString>& selectedGameId);
+  // Builds it again in the current language, where it was scrolled to.
+  void retranslate(const std::optional<QString>& selectedGameId);
 
   // None with fewer than two games or without any team.
   [[nodiscard]] CoachComboBox* gameSelector() const { return _selector; }

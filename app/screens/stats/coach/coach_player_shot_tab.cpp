@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brumora {
 
@@ -135,6 +136,18 @@ CoachFilterDropdown::CoachFilterDropdown(const QString& label, QList<Option> opt
 
 QString CoachFilterDropdown::label() const { return _label->text(); }
 
+void CoachFilterDropdown::setLabel(const QString& label) {
+  _label->setText(label);
+  _combo->setAccessibleName(label);
+}
+
+void CoachFilterDropdown::setOptionText(int index, const QString& text) {
+  if (index < 0 || index >= _options.size()) return;
+  _options[index].text = text;
+  _combo->setItemText(index, text);
+  _combo->setItemData(index, text, Qt::ToolTipRole);
+}
+
 void CoachFilterDropdown::showValue(const QVariant& value) {
   const QSignalBlocker block(_combo);
   for (int i = 0; i < _options.size(); ++i) {
@@ -184,6 +197,18 @@ CoachFiltersBar::CoachFiltersBar(const CoachShotsModel& model, std::function<voi
   }
 }
 
+void CoachFiltersBar::retranslate() {
+  const AppStrings& s = AppLocale::s();
+  const std::pair<CoachFilterDropdown*, QString> fields[] = {
+      {_player, s.player()}, {_turn, s.turnLabel()}, {_difficulty, s.difficulty()},
+      {_end, s.endLabel()},  {_game, s.gameLabel()}};
+  for (const auto& [field, label] : fields) {
+    if (field == nullptr) continue;
+    field->setLabel(label);
+    field->setOptionText(0, s.all());  // every field's first option is "all"
+  }
+}
+
 CoachFilterDropdown* CoachFiltersBar::_filterDropdown(const QString& label,
                                                       QList<CoachFilterDropdown::Option> options) {
   auto* field = new CoachFilterDropdown(label, std::move(options), this);
@@ -229,8 +254,13 @@ void CoachFiltersBar::showFilters(const CoachFilters& filters) {
 
 CoachShotTable::CoachShotTable(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  retranslate();
+}
+
+void CoachShotTable::retranslate() {
   const AppStrings& s = AppLocale::s();
   _header = {s.player(), s.shotDraw(), s.shotGuard(), s.shotTap(), s.shotHit(), s.all()};
+  measure();
 }
 
 void CoachShotTable::setRows(const QList<CoachTableRow>& rows) {
@@ -241,6 +271,10 @@ void CoachShotTable::setRows(const QList<CoachTableRow>& rows) {
     texts.append(cellText(row.cells.cells));
     _cells.append(texts);
   }
+  measure();
+}
+
+void CoachShotTable::measure() {
   // Unrounded advances: the painter elides a text whose fractional width does not fit.
   const QFontMetricsF header(appFont(TextStyle::labelMedium));
   const QFontMetricsF name(appFont(TextStyle::labelLarge));
@@ -336,6 +370,13 @@ CoachPlayerShotTypeTab::CoachPlayerShotTypeTab(const CoachShotsModel& model,
   column->addWidget(_empty);
   column->addStretch(1);
   setWidget(page);
+}
+
+void CoachPlayerShotTypeTab::retranslate() {
+  _bar->retranslate();
+  _table->retranslate();
+  _empty->setText(AppLocale::s().noShotsFiltered());
+  _tableScroll->updateGeometry();
 }
 
 void CoachPlayerShotTypeTab::showFilters(const CoachFilters& filters) {

@@ -33,6 +33,9 @@ class CoachFilterDropdown : public QWidget {
 
   [[nodiscard]] CoachComboBox* comboBox() const { return _combo; }
   [[nodiscard]] QString label() const;
+  void setLabel(const QString& label);
+  // Changes the text of the option at `index`, keeping the choice.
+  void setOptionText(int index, const QString& text);
   // The option holding `value` (invalid: "all"), without announcing it.
   void showValue(const QVariant& value);
   [[nodiscard]] QVariant value() const;
@@ -58,6 +61,8 @@ class CoachFiltersBar : public QWidget {
 
   void showFilters(const CoachFilters& filters);
   [[nodiscard]] const CoachFilters& filters() const { return _filters; }
+  // The labels and the "all" options in the current language.
+  void retranslate();
 
   [[nodiscard]] CoachFilterDropdown* playerField() const { return _player; }
   [[nodiscard]] CoachFilterDropdown* turnField() const { return _turn; }
@@ -86,6 +91,8 @@ class CoachShotTable : public QWidget {
  public:
   explicit CoachShotTable(QWidget* parent = nullptr);
   void setRows(const QList<CoachTableRow>& rows);
+  // The header in the current language.
+  void retranslate();
 
   [[nodiscard]] int rowCount() const { return int(_cells.size()); }
   // Header texts, then each row's texts.
@@ -98,6 +105,8 @@ class CoachShotTable : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void measure();
+
   QStringList _header;
   QList<QStringList> _cells;
   QList<int> _widths;
@@ -112,6 +121,8 @@ class CoachPlayerShotTypeTab : public QScrollArea {
 
   // Filters and counts again.
   void showFilters(const CoachFilters& filters);
+  // Every text in the current language; the filters and the table's figures stay.
+  void retranslate();
 
   [[nodiscard]] CoachFiltersBar* filtersBar() const { return _bar; }
   [[nodiscard]] CoachShotTable* table() const { return _table; }

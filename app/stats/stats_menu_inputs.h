@@ -26,6 +26,11 @@ struct GameScoreTotals {
   friend bool operator==(const GameScoreTotals&, const GameScoreTotals&) = default;
 };
 
+// Each game's totals: the final points when both are set, else the sums of the game's end scores;
+// a game with neither has no entry.
+[[nodiscard]] std::map<QString, GameScoreTotals> gameScoreTotals(const std::vector<Game>& games,
+                                                                 const std::vector<EndScore>& endScores);
+
 // The menu's inputs; openers set only what they have (see StatsMenuScreen).
 struct StatsMenuInputs {
   // End scores for coach analytics; none lets it load the stored ones.

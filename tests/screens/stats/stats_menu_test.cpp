@@ -178,6 +178,31 @@ TEST_F(StatsMenuFollowsStoreTest, AWriteWhileTheMenuIsOpenShowsInTheNextModule) 
   EXPECT_FALSE(hasRowOf(*page, "Zed Zane"));
 }
 
+// A game renamed in the store (a synchronisation, an import) while its menu is open: the next
+// modules name its side, and are titled, as the store does now.
+TEST_F(StatsMenuFollowsStoreTest, ARenameReachesTheTitleTheSidesAndTheCoachTeam) {
+  StatsMenuScreen* menu = openFollowing(test::liveGameInputs(data, "g1"));
+  ASSERT_NE(menu, nullptr);
+  Game renamed = data.game("g1");
+  renamed.redTeamName = "Lions";
+  store->gameStore().updateGame(renamed);
+  test::settle();
+  EXPECT_EQ(menu->inputs().redTeamName, "Lions");
+  EXPECT_EQ(menu->inputs().yellowTeamName, "Comets");
+  EXPECT_EQ(menu->inputs().title, "Lions vs Comets");
+  EXPECT_TRUE(menu->inputs().gameScoresById.empty()) << "none were given";
+
+  auto* game = window.tap<StatsScreen>(menu, 0);
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->title(), "Game stats Lions vs Comets");
+  EXPECT_EQ(game->inputs().redTeamName, "Lions");
+  EXPECT_FALSE(game->figures().body.redRows.isEmpty());
+  window.back();
+  auto* coach = window.tap<CoachAnalyticsScreen>(menu, 3);
+  ASSERT_NE(coach, nullptr);
+  EXPECT_EQ(coach->inputs().coachTeamName, "Lions");
+}
+
 // The table the modules get is put together from the store's index once the index has read the
 // list, and equals one made from the records.
 TEST_F(StatsMenuFollowsStoreTest, ModulesGetTheTableOfTheStoresIndex) {

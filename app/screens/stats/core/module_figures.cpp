@@ -33,8 +33,9 @@ std::shared_ptr<const QList<PlayerGameStatsRow>> menuModuleRows(
   auto held = std::make_shared<Held>();
   held->menu = std::move(menu);
   const StatsMenuInputs& m = *held->menu;
+  const ModuleTeamNames names = moduleTeamNames(m);
   held->rows = m.games.size() == 1
-                   ? buildGameStatsRows(m.redTeamName, table, m.shots, m.teams, m.yellowTeamName)
+                   ? buildGameStatsRows(names.red, table, m.shots, m.teams, names.yellow)
                    : buildTournamentPlayerStatsRows(m.games, table, m.shots, m.teams);
   return std::shared_ptr<const QList<PlayerGameStatsRow>>(held, &held->rows);
 }

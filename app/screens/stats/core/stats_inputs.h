@@ -55,6 +55,14 @@ struct TournamentStatsInputs {
 [[nodiscard]] bool isTracked(const StatsMenuInputs& inputs);
 // The tracked team name when there is one (even a blank one), else the red team's name.
 [[nodiscard]] QString coachTeamName(const StatsMenuInputs& inputs);
+// The side names the game, difficulty and turn modules get: the menu's, except that a menu of a
+// tracked team over exactly one game hands on that game's own names (the team statistics name
+// no sides), so that the team's one game reads as its games do.
+struct ModuleTeamNames {
+  QString red;
+  QString yellow;
+};
+[[nodiscard]] ModuleTeamNames moduleTeamNames(const StatsMenuInputs& menu);
 // "<module text> <menu title>".
 [[nodiscard]] QString moduleTitle(const QString& moduleText, const QString& menuTitle);
 
@@ -69,8 +77,11 @@ struct TournamentStatsInputs {
 
 // The menu's inputs as `store` holds them now: its games as stored (a game no longer stored is
 // left out), the shots of those games (with a tracked team, that team's side of each game, and the
-// tournament's shots all of them), and the games' end scores when the menu was given some; the
-// rest as it was. Reads leniently; a failed read throws.
+// tournament's shots all of them), the games' end scores when the menu was given some, and their
+// totals when it was given the tournament's shots or totals. Names follow the stored games: a side
+// name and a "<red> vs <yellow>" title that were those of the menu's one game take the stored
+// game's, and a tracked team renamed alike in every game it played takes its new name. The rest
+// stays as it was. Reads leniently; a failed read throws.
 [[nodiscard]] StatsMenuInputs rereadStatsInputs(GameStore& store, const StatsMenuInputs& inputs);
 
 }  // namespace brumora

@@ -33,24 +33,7 @@ std::vector<Game> selectTournamentGames(const std::vector<Game>& games,
 
 TournamentScoreMap tournamentScores(const std::vector<Game>& games,
                                     const std::vector<EndScore>& endScores) {
-  QSet<QString> wanted;
-  for (const Game& game : games) wanted.insert(game.id);
-  std::map<QString, GameScoreTotals> sums;
-  for (const EndScore& end : endScores) {
-    if (!wanted.contains(end.gameId)) continue;
-    GameScoreTotals& sum = sums[end.gameId];
-    sum.red += end.redScore;
-    sum.yellow += end.yellowScore;
-  }
-  TournamentScoreMap scores;
-  for (const Game& game : games) {
-    if (game.finalRedScore && game.finalYellowScore) {
-      scores[game.id] = {*game.finalRedScore, *game.finalYellowScore};
-    } else if (const auto it = sums.find(game.id); it != sums.end()) {
-      scores[game.id] = it->second;
-    }
-  }
-  return scores;
+  return gameScoreTotals(games, endScores);
 }
 
 bool isTrackedName(const std::optional<QString>& name) {

@@ -64,12 +64,14 @@ class CoachLanguageTest : public ::testing::Test {
     return menu != nullptr ? window.tap<CoachAnalyticsScreen>(menu, 3) : nullptr;
   }
 
-  // The player tab with a player, a turn and the second game chosen as a user chooses them.
+  // The player tab with Ann Lee, a turn and the second game chosen as a user chooses them.
   static void chooseFilters(CoachAnalyticsScreen& coach) {
     coach.tabBar()->setCurrentIndex(1);
     test::settle();
     CoachFiltersBar* bar = coach.playerTab()->filtersBar();
-    for (auto [field, index] : {std::pair{bar->playerField(), 2}, std::pair{bar->turnField(), 1},
+    const int ann = int(bar->playerField()->optionTexts().indexOf(QStringLiteral("#1 Ann Lee")));
+    ASSERT_GT(ann, 0) << bar->playerField()->optionTexts().join(", ").toStdString();
+    for (auto [field, index] : {std::pair{bar->playerField(), ann}, std::pair{bar->turnField(), 1},
                                 std::pair{bar->gameField(), 2}}) {
       QComboBox* combo = field->comboBox();
       combo->setFocus();
@@ -107,7 +109,7 @@ TEST_F(CoachLanguageTest, ASwitchToRussianChangesEveryTextAndKeepsFiguresAndFilt
   CoachAnalyticsScreen* coach = openCoach(window);
   ASSERT_NE(coach, nullptr);
   ASSERT_TRUE(coach->isLoaded());
-  chooseFilters(*coach);
+  ASSERT_NO_FATAL_FAILURE(chooseFilters(*coach));
   CoachPlayerShotTypeTab* players = coach->playerTab();
   CoachFiltersBar* bar = players->filtersBar();
   const CoachFilters filters = coach->filters();
@@ -190,7 +192,7 @@ TEST_F(CoachLanguageTest, RendersInRussianAfterASwitch) {
       theme.on(window.root());
       CoachAnalyticsScreen* coach = openCoach(window);
       ASSERT_NE(coach, nullptr);
-      chooseFilters(*coach);
+      ASSERT_NO_FATAL_FAILURE(chooseFilters(*coach));
       window.changeLanguage("ru");
       test::settle();
       const QString suffix = QStringLiteral("ru_%1_%2").arg(

@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTabBar>
 
 namespace brumora {

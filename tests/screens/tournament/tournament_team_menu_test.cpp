@@ -11,6 +11,8 @@
 #include "screens/tournament/tournament_elements.h"
 #include "screens/tournament/tournament_teams_stats_screen.h"
 
+#include <QPushButton>
+
 namespace brumora::test {
 namespace {
 

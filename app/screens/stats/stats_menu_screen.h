@@ -73,8 +73,9 @@ class StatsMenuScreen : public StatsPage {
   // `coach` is how coach analytics reads the stored end scores when the inputs hold none (the
   // opener's store). With a `source` store (the one the opener has just read the inputs from) the
   // menu reads its data from it again after every write that may concern its games, so a module
-  // opened later shows what is stored then; the shots' table is then put together from the
-  // store's index where it has one.
+  // opened later shows what is stored then, names, title and the games' totals included (see
+  // rereadStatsInputs); the shots' table is then put together from the store's index where it
+  // has one.
   StatsMenuScreen(StatsMenuInputs inputs, SnackBars& snackBars, CoachAnalyticsDeps coach = {},
                   StatsMenuSource source = {}, QWidget* parent = nullptr);
   ~StatsMenuScreen() override;

@@ -80,7 +80,9 @@ void checkDataset(const QByteArray& input) {
   out.open(QIODevice::WriteOnly);
   const bool saved = test::awaitTask(admin.exportAiDataset(&out));
   if (!saved) {
-    FUZZ_CHECK(written.isEmpty());
+    // A body that turns out not to be text at its end fails after its first pieces were written
+    // (the caller throws them away); what was written is still the text as far as it went.
+    FUZZ_CHECK(isUtf8(written));
     return;
   }
   FUZZ_CHECK(isUtf8(written));

@@ -35,7 +35,39 @@ json::Value parseBody(const QByteArray& body, std::string_view what) {
   return json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), what);
 }
 
-// Writes the dataset's text to a file as UTF-8, decoded by the character set the answer declares.
+// The dataset's text is not text in its declared character set.
+class DatasetTextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class DatasetWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A decoder that tells whether it still holds the start of a character.
+class DatasetDecoder : public QStringDecoder {
+ public:
+  DatasetDecoder(const char* name, bool builtIn)
+      : QStringDecoder(name), _builtIn(builtIn) {}
+
+  // Bytes of an unfinished character left over at the end, or a sequence the set refuses.
+  [[nodiscard]] bool endsInsideCharacter() {
+    if (state.remainingChars != 0) return true;
+    if (_builtIn) return false;
+    // Converters outside Qt keep unfinished characters to themselves: a line break, whole in
+    // every ASCII-based set, comes out alone only when nothing was held.
+    const QString flushed = decode(QByteArrayView("\n", 1));
+    return hasError() || flushed != QStringLiteral("\n");
+  }
+
+ private:
+  bool _builtIn;
+};
+
+// Writes the dataset's text to a file as UTF-8, decoded by the character set the answer declares;
+// refuses a body that is not text in that set rather than writing replacement characters.
 class DatasetWriter {
  public:
   explicit DatasetWriter(QIODevice* out) : _out(out) {}
@@ -43,20 +75,35 @@ class DatasetWriter {
   void write(const HttpResponse& head, QByteArrayView piece) {
     start(head);
     const QString text = _decoder->decode(piece);
+    if (_decoder->hasError()) {
+      throw DatasetTextError("the dataset holds bytes that are not " + _charset.toStdString() + " text (within bytes " +
+                             std::to_string(_read) + " to " + std::to_string(_read + piece.size()) + ")");
+    }
+    _read += piece.size();
     const QByteArray utf8 = text.toUtf8();
-    if (_out->write(utf8) != utf8.size()) throw std::runtime_error("the file could not be written");
+    if (_out->write(utf8) != utf8.size()) throw DatasetWriteError("the file could not be written");
   }
   // Also for an empty body: its character set must still be one we know.
   void start(const HttpResponse& head) {
     if (_decoder) return;
     const QByteArray charset = httpCharsetOf(head.header("Content-Type"));
-    _decoder.emplace(charset.isEmpty() ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder(charset.constData()));
-    if (!_decoder->isValid()) throw std::runtime_error("unknown character set " + charset.toStdString());
+    _charset = charset.isEmpty() ? QByteArray("UTF-8") : charset;
+    const bool builtIn = QStringConverter::encodingForName(_charset.constData()).has_value();
+    _decoder.emplace(_charset.constData(), builtIn);
+    if (!_decoder->isValid()) throw DatasetTextError("unknown character set " + charset.toStdString());
+  }
+  // After the whole body: nothing may be left of an unfinished character.
+  void finish(const HttpResponse& head) {
+    start(head);
+    if (_decoder->endsInsideCharacter())
+      throw DatasetTextError("the dataset ends inside a " + _charset.toStdString() + " character");
   }
 
  private:
   QIODevice* _out;
-  std::optional<QStringDecoder> _decoder;
+  QByteArray _charset;
+  qint64 _read = 0;
+  std::optional<DatasetDecoder> _decoder;
 };
 
 }  // namespace
@@ -339,7 +386,10 @@ QCoro::Task<QList<AdminTeamFull>> AdminService::fetchTeams(QString userId, bool*
 
 // --- the dataset -------------------------------------------------------------------------------
 
-QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
+QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out, AdminExportFailure* failure) {
+  AdminExportFailure ignored = AdminExportFailure::none;
+  AdminExportFailure& why = failure != nullptr ? *failure : ignored;
+  why = AdminExportFailure::notDownloaded;
   if (out == nullptr) co_return false;
   const auto alive = _lifetime.watch();
   // Shared with the request, which may outlive this frame by a moment when the call is abandoned.
@@ -357,7 +407,17 @@ QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
   HttpResponse response;
   try {
     response = co_await _deps.http.send(std::move(request));
-    if (response.status == 200) writer->start(response);
+    if (response.status == 200) writer->finish(response);
+  } catch (const DatasetTextError& e) {
+    if (!alive) co_return false;
+    qWarning().noquote() << "[AdminService] Admin exportAiDataset error:" << e.what();
+    why = AdminExportFailure::notText;
+    co_return false;
+  } catch (const DatasetWriteError& e) {
+    if (!alive) co_return false;
+    qWarning().noquote() << "[AdminService] Admin exportAiDataset error:" << e.what();
+    why = AdminExportFailure::notWritten;
+    co_return false;
   } catch (const std::exception& e) {
     if (alive) qWarning().noquote() << "[AdminService] Admin exportAiDataset error:" << e.what();
     co_return false;
@@ -371,6 +431,7 @@ QCoro::Task<bool> AdminService::exportAiDataset(QIODevice* out) {
     qInfo().noquote() << "[AdminService] Admin exportAiDataset: HTTP" << response.status;
     co_return false;
   }
+  why = AdminExportFailure::none;
   co_return true;
 }
 

@@ -34,6 +34,17 @@ class AdminListError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Why a dataset export wrote no whole dataset.
+enum class AdminExportFailure {
+  none,
+  // No 200 answer, a 401 (which signs out), no connection, a body cut short or over the cap.
+  notDownloaded,
+  // The body holds bytes that its character set does not read, or ends inside a character.
+  notText,
+  // The file refused a write.
+  notWritten,
+};
+
 struct AdminServiceDeps {
   // Only to move a token left under the old preference key into the secret store.
   PreferenceStore& preferences;
@@ -101,10 +112,13 @@ class AdminService : public QObject, public AdminSessionLink {
   // given, is set when the listing itself could not be fetched.
   [[nodiscard]] QCoro::Task<QList<AdminTeamFull>> fetchTeams(QString userId, bool* failed = nullptr);
   // Writes the dataset to `out` as UTF-8 (an answer without a character set is taken as UTF-8),
-  // piece by piece as it arrives. False when the back end did not answer it with 200, the body
-  // did not arrive whole (cut, undecodable, over the cap), or `out` refused a write; what was
-  // written by then stays, and the caller discards it.
-  [[nodiscard]] QCoro::Task<bool> exportAiDataset(QIODevice* out);
+  // piece by piece as it arrives, character for character as the back end sent it (a leading
+  // byte order mark is the character set's, not the text's, and is dropped). False when
+  // the back end did not answer it with 200, the body did not arrive whole (cut, over the cap),
+  // it is not text in its character set (a byte sequence the set does not have, a character cut
+  // at the end), or `out` refused a write; what was written by then stays, and the caller
+  // discards it. `failure`, when given, says which.
+  [[nodiscard]] QCoro::Task<bool> exportAiDataset(QIODevice* out, AdminExportFailure* failure = nullptr);
 
  Q_SIGNALS:
   void loggedInChanged(bool loggedIn);

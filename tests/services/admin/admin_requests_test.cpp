@@ -319,6 +319,46 @@ TEST_F(AdminRequests, ADatasetThatCannotBeWrittenIsAFailure) {
   EXPECT_TRUE(admin->loggedIn());
 }
 
+TEST_F(AdminRequests, ADatasetThatIsNotTextInItsCharacterSetIsNoDownload) {
+  signIn();
+  const QByteArray good = QStringLiteral("{\"team\":\"Ж\"}\n").toUtf8();
+  const struct {
+    const char* name;
+    QByteArray type;
+    QByteArray body;
+  } cases[] = {
+      // The last character cut: "... 22 d0".
+      {"utf8 cut at the end", "application/x-ndjson", good + "{\"team\":\"\xd0"},
+      {"utf8 invalid byte", "text/plain; charset=utf-8", good + "{\"team\":\"caf\xe9\"}\n"},
+      {"utf8 invalid byte past a piece", "application/x-ndjson", QByteArray((1 << 20) + 5, 'a') + "\xff\n"},
+      {"utf16 cut at the end", "text/plain; charset=utf-16le", QByteArray("{\0}\0\n", 5)},
+      {"shift_jis cut at the end", "text/plain; charset=Shift_JIS", "{\"a\":1}\n\x82"},
+  };
+  for (const auto& c : cases) {
+    backend.adminDatasetType = c.type;
+    backend.adminDataset = c.body;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    AdminExportFailure why = AdminExportFailure::none;
+    EXPECT_FALSE(awaitTask(admin->exportAiDataset(&out, &why))) << c.name;
+    EXPECT_EQ(why, AdminExportFailure::notText) << c.name;
+    EXPECT_FALSE(out.data().contains("\xef\xbf\xbd")) << c.name;
+  }
+  // The same sets, whole: the text as sent (a byte order mark belongs to the set, not the text).
+  backend.adminDatasetType = "text/plain; charset=Shift_JIS";
+  backend.adminDataset = QStringEncoder("Shift_JIS").encode(QStringLiteral("{\"a\":\"あ\"}\n"));
+  EXPECT_EQ(exported(*admin), QStringLiteral("{\"a\":\"あ\"}\n").toUtf8());
+  backend.adminDatasetType = "application/x-ndjson";
+  backend.adminDataset = "\xef\xbb\xbf" + good;
+  EXPECT_EQ(exported(*admin), good);
+  AdminExportFailure why = AdminExportFailure::notText;
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(awaitTask(admin->exportAiDataset(&out, &why)));
+  EXPECT_EQ(why, AdminExportFailure::none);
+  EXPECT_TRUE(admin->loggedIn());
+}
+
 // --- the dataset as it arrives ------------------------------------------------------------------
 
 enum class Damage { none, cutInHalf, corrupt, bomb };

@@ -47,6 +47,49 @@ struct ListStyle {
 };
 constexpr ListStyle kList;
 
+QFont figureFont() {
+  QFont font = appFont(TextStyle::headlineSmall);
+  font.setBold(true);
+  return font;
+}
+
+// A figure's value as large as its box allows and never wider: a count of many digits (up to
+// "> 9223372036854775807") takes a smaller size rather than widening the page.
+class FigureValue : public QLabel {
+ public:
+  explicit FigureValue(QWidget* parent) : QLabel(QStringLiteral("0"), parent) {
+    setTextFormat(Qt::PlainText);
+    setFont(figureFont());
+    setFixedHeight(QFontMetrics(figureFont()).height());
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, height()}; }
+
+  // Picks the largest size, down to a small one, at which the text fits.
+  void fit() {
+    QFont font = figureFont();
+    for (int px = font.pixelSize(); px > kSmallest; --px) {
+      font.setPixelSize(px);
+      if (QFontMetrics(font).horizontalAdvance(text()) <= width()) break;
+    }
+    if (font != this->font()) setFont(font);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    fit();
+  }
+
+ private:
+  static constexpr int kSmallest = 11;
+};
+
+void setFigure(QLabel* value, const QString& text) {
+  value->setText(text);
+  static_cast<FigureValue*>(value)->fit();
+}
+
 // One of the two figure boxes: the value large and bold above its label.
 QLabel* addFigure(QHBoxLayout* row, const QString& label, ColorRole valueColor, QWidget* parent) {
   auto* box = new Surface(SurfaceStyle{.color = &ColorRoles::surfaceContainer}, parent);
@@ -54,10 +97,7 @@ QLabel* addFigure(QHBoxLayout* row, const QString& label, ColorRole valueColor, 
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 8, 12, 8);
   column->setSpacing(2);
-  auto* value = new QLabel(QStringLiteral("0"), box);
-  QFont font = appFont(TextStyle::headlineSmall);
-  font.setBold(true);
-  value->setFont(font);
+  auto* value = new FigureValue(box);
   value->setAlignment(Qt::AlignCenter);
   value->setProperty("textRole", valueColor == &ColorRoles::primary ? QStringLiteral("primary") : QString());
   auto* caption = new QLabel(label, box);
@@ -224,8 +264,8 @@ void AdminUsersList::_setFilter(UserFilter filter) {
 }
 
 void AdminUsersList::_showFigures() {
-  _totalValue->setText(QString::number(_users.size()));
-  _gamesValue->setText(QString::number(_users.totalGames()));
+  setFigure(_totalValue, QString::number(_users.size()));
+  setFigure(_gamesValue, _users.totalGamesText());
   for (UserFilter filter : kUserFilters) {
     QPushButton* chip = _chips[static_cast<int>(filter)];
     chip->setText(filterChipLabel(filter, _users.count(filter)));
@@ -287,13 +327,20 @@ QCoro::Task<> AdminUsersList::_exportAiDataset() {
     co_return;
   }
   file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const bool downloaded = co_await _deps.admin->exportAiDataset(file.get());
+  AdminExportFailure why = AdminExportFailure::none;
+  const bool downloaded = co_await _deps.admin->exportAiDataset(file.get(), &why);
   // A 401 signed the administrator out: the inspector is back at its card and this page goes.
   if (!self || !_deps.admin->loggedIn()) co_return;
   _exporting = false;
   _showExporting();
   if (file->error() != QFileDevice::NoError) {
     _exportFailed(file->errorString());
+    co_return;
+  }
+  if (why == AdminExportFailure::notText) {
+    // Never a file of replacement characters or with its last character dropped.
+    file->cancelWriting();
+    _exportFailed(QStringLiteral("датасет не читается как текст в своей кодировке, файл не сохранён"));
     co_return;
   }
   if (!downloaded || file->size() == 0) {

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -492,6 +493,43 @@ TEST_F(AdminInspector, ADownloadCutShortLeavesTheEarlierFileAndSharesNothing) {
   EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"tessivo_ai_dataset.jsonl"});
 }
 
+TEST_F(AdminInspector, ADatasetThatIsNotTextFailsWithItsReasonAndLeavesNoFile) {
+  openSignedIn();
+  const QString path = paths.ensureExportDir() + QStringLiteral("/tessivo_ai_dataset.jsonl");
+  // Its last character cut, and a byte that is no UTF-8.
+  for (const QByteArray& body : {QByteArray("{\"shot\":1,\"team\":\"\xd0\x96\"}\n{\"team\":\"\xd0"),
+                                 QByteArray("{\"shot\":1,\"team\":\"caf\xe9\"}\n")}) {
+    backend.adminDataset = body;
+    snacks.messages.clear();
+    list()->exportButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return !list()->exporting(); }));
+    settle();
+    EXPECT_EQ(snacks.messages,
+              QStringList{"Ошибка экспорта: датасет не читается как текст в своей кодировке, файл не сохранён"});
+    EXPECT_TRUE(share.files.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).isEmpty());
+  }
+}
+
+TEST_F(AdminInspector, TheCloudGameTotalNeverWraps) {
+  backend.adminUsers = {userJson("101", "a", "A", std::numeric_limits<std::int64_t>::max()), userJson("202", "b", "B", 3),
+                        userJson("303", "c", "C", -7)};
+  openSignedIn();
+  EXPECT_EQ(list()->gamesFigure()->text(), QStringLiteral("> 9223372036854775807"));
+  // Whole in its box in a narrow window.
+  root.resize(420, 760);
+  settle();
+  const QLabel* figure = list()->gamesFigure();
+  EXPECT_LE(QFontMetrics(figure->font()).horizontalAdvance(figure->text()), figure->width());
+  EXPECT_LE(figure->parentWidget()->geometry().right(), list()->width());
+  backend.adminUsers = {userJson("101", "a", "A", std::numeric_limits<std::int64_t>::max() - 3),
+                        userJson("202", "b", "B", 3), userJson("303", "c", "C", -7)};
+  list()->reloadButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return !list()->loading(); }));
+  EXPECT_EQ(list()->gamesFigure()->text(), QStringLiteral("9223372036854775807"));
+}
+
 TEST_F(AdminInspector, ExportFailuresAreNamed) {
   openSignedIn();
   backend.adminDataset = "{\"shot\":1}\n";
@@ -598,6 +636,11 @@ TEST_F(AdminInspector, RendersTheCardAndTheList) {
   QTest::mouseClick(inspector()->loginCard()->loginButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([this] { return list() != nullptr && !list()->loading(); }));
   shoot(QStringLiteral("users"));
+  // A total past the largest count.
+  backend.adminUsers.push_back(userJson("606", "", "Много игр", std::numeric_limits<std::int64_t>::max()));
+  list()->reloadButton()->click();
+  ASSERT_TRUE(waitUntil([this] { return !list()->loading(); }));
+  shoot(QStringLiteral("users_total"));
   // Of many users only the cards in view are painted.
   backend.adminUsers.clear();
   for (int i = 0; i < 300; ++i)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace brumora {
 namespace {
 
@@ -88,6 +90,35 @@ TEST_F(UserIndex, FiltersAndTheirCountsOverAllUsers) {
   EXPECT_EQ(index.totalGames(), 9);
   // The search and the filter together.
   EXPECT_EQ(idsOf(index, index.filtered(QStringLiteral("o"), UserFilter::withGames)), QStringList{"apple_303"});
+}
+
+TEST(UserIndexTotal, TheGameTotalStopsAtTheLargestCountAndSaysSo) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    QList<std::int64_t> counts;
+    std::int64_t total;
+    bool outOfRange;
+    const char* text;
+  } cases[] = {
+      {{kMax, 3}, kMax, true, "> 9223372036854775807"},
+      {{3, kMax, kMax}, kMax, true, "> 9223372036854775807"},
+      {{kMax - 3, 3}, kMax, false, "9223372036854775807"},
+      // A count below 0 is no count: it takes nothing away.
+      {{5, -7, std::numeric_limits<std::int64_t>::min()}, 5, false, "5"},
+      {{}, 0, false, "0"},
+  };
+  for (const auto& c : cases) {
+    QList<AdminUser> users;
+    for (std::int64_t count : c.counts) {
+      AdminUser user;
+      user.gamesCount = count;
+      users << user;
+    }
+    const AdminUserIndex index(users);
+    EXPECT_EQ(index.totalGames(), c.total) << c.text;
+    EXPECT_EQ(index.totalGamesOutOfRange(), c.outOfRange) << c.text;
+    EXPECT_EQ(index.totalGamesText(), QString::fromLatin1(c.text));
+  }
 }
 
 TEST(DatasetLines, CountsTheLinesThatAreNotBlank) {

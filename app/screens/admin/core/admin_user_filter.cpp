@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <limits>
+
 namespace brumora {
 
 namespace {
@@ -56,8 +58,20 @@ AdminUserIndex::AdminUserIndex(QList<AdminUser> users) : _users(std::move(users)
     _haystacks << haystack;
     for (UserFilter filter : kUserFilters)
       if (passesFilter(user, filter)) ++_counts[static_cast<int>(filter)];
-    _totalGames += user.gamesCount;
+    if (user.gamesCount > 0 && !_totalGamesOutOfRange) {
+      qint64 sum = 0;
+      if (__builtin_add_overflow(_totalGames, user.gamesCount, &sum)) {
+        _totalGames = std::numeric_limits<qint64>::max();
+        _totalGamesOutOfRange = true;
+      } else {
+        _totalGames = sum;
+      }
+    }
   }
+}
+
+QString AdminUserIndex::totalGamesText() const {
+  return _totalGamesOutOfRange ? QStringLiteral("> ") + QString::number(_totalGames) : QString::number(_totalGames);
 }
 
 QList<int> AdminUserIndex::filtered(const QString& query, UserFilter filter) const {

@@ -33,8 +33,12 @@ class AdminUserIndex {
   [[nodiscard]] int size() const { return static_cast<int>(_users.size()); }
   // Users passing each filter, whatever the search.
   [[nodiscard]] int count(UserFilter filter) const { return _counts[static_cast<int>(filter)]; }
-  // The sum of every user's games.
+  // The sum of every user's games, a count below 0 taken as 0. It stops at the largest qint64
+  // when the true sum lies beyond it, and then `totalGamesOutOfRange` is true.
   [[nodiscard]] qint64 totalGames() const { return _totalGames; }
+  [[nodiscard]] bool totalGamesOutOfRange() const { return _totalGamesOutOfRange; }
+  // The figure shown for the sum: its digits, or "> " and the largest qint64 when out of range.
+  [[nodiscard]] QString totalGamesText() const;
 
   // The indices, in list order, of the users passing both the search and the filter. The query
   // is trimmed and compared in lower case with the user name, full name, id, shown name, every
@@ -48,6 +52,7 @@ class AdminUserIndex {
   QStringList _haystacks;
   std::array<int, kUserFilters.size()> _counts{};
   qint64 _totalGames = 0;
+  bool _totalGamesOutOfRange = false;
 };
 
 // The lines of a dataset that hold something besides blanks, read from `device` to its end.

@@ -2,13 +2,13 @@
 
 #include "l10n/app_locale.h"
 #include "screens/admin/admin_page_widgets.h"
-#include "ui/busy_indicator.h"
-#include "ui/icons.h"
+#include "screens/admin/admin_row_paint.h"
 #include "ui/theme.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -17,15 +17,46 @@ namespace brumora {
 
 namespace {
 
-constexpr int kCardSpinner = 20;
-constexpr qreal kCardSpinnerStroke = 2.5;
+using row_paint::kStyle;
 
-QPushButton* makeCardButton(const QString& icon, const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(materialIcon(icon, &ColorRoles::primary), text, parent);
-  setButtonVariant(button, ButtonVariant::text);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
+const QString kStatsText = QStringLiteral("Статистика");
+const QString kReplayText = QStringLiteral("Повтор");
+
+QFont teamsFont() { return row_paint::boldFont(TextStyle::titleSmall); }
+QFont mutedFont() { return appFont(TextStyle::bodyMedium); }
+QFont dateFont() { return appFont(TextStyle::bodySmall); }
+QFont deletedFont() { return row_paint::boldFont(TextStyle::labelMedium); }
+
+// Where the parts of a game's card lie, for a card at `rect`.
+struct GameCardGeometry {
+  QRect first;    // pill, deleted mark, date
+  QRect second;   // teams, score badge
+  QRect third;    // ends, buttons or spinner
+  QRect stats;
+  QRect replay;
+  QRect spinner;
+
+  explicit GameCardGeometry(const QRect& rect) {
+    const int pillHeight = row_paint::pillSize(QStringLiteral("Классика"), true).height();
+    const int secondHeight = std::max(QFontMetrics(teamsFont()).height(), pillHeight);
+    const QRect inner = rect.adjusted(kStyle.padding, kStyle.padding, -kStyle.padding, -kStyle.padding);
+    first = QRect(inner.left(), inner.top(), inner.width(), pillHeight);
+    second = QRect(inner.left(), first.bottom() + 1 + kStyle.innerSpacing, inner.width(), secondHeight);
+    third = QRect(inner.left(), second.bottom() + 1 + kStyle.innerSpacing, inner.width(), kStyle.buttonHeight);
+    const QSize replaySize = row_paint::buttonSize(kReplayText);
+    const QSize statsSize = row_paint::buttonSize(kStatsText);
+    replay = QRect(QPoint(third.right() + 1 - replaySize.width(), third.top()), replaySize);
+    stats = QRect(QPoint(replay.left() - 4 - statsSize.width(), third.top()), statsSize);
+    spinner = QRect(third.right() + 1 - kStyle.spinner, third.center().y() - kStyle.spinner / 2 + 1, kStyle.spinner,
+                    kStyle.spinner);
+  }
+
+  [[nodiscard]] static int height() {
+    const QRect probe(0, 0, 400, 0);
+    const GameCardGeometry g(probe);
+    return g.third.bottom() + 1 + kStyle.padding;
+  }
+};
 
 }  // namespace
 
@@ -39,12 +70,11 @@ AdminUserGamesTab::AdminUserGamesTab(Callbacks callbacks, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   _chipRow = new AdminChipRow(_listPage);
-  _chipRow->setContentsMargins(16, 0, 16, 0);
   for (DisciplineFilter filter : kDisciplineFilters) {
     QPushButton* chip = makeAdminChip(_chipRow);
     connect(chip, &QPushButton::clicked, this, [this, filter] {
       _disciplineFilter = filter;
-      _rebuild();
+      _refilter();
     });
     _chipRow->addChip(chip);
     _chips << chip;
@@ -53,7 +83,7 @@ AdminUserGamesTab::AdminUserGamesTab(Callbacks callbacks, QWidget* parent)
   _deletedChip->setObjectName(QStringLiteral("adminShowDeleted"));
   connect(_deletedChip, &QPushButton::clicked, this, [this] {
     _showDeleted = !_showDeleted;
-    _rebuild();
+    _refilter();
   });
   _chipRow->addChip(_deletedChip);
   auto* chipHost = new QWidget(_listPage);
@@ -65,22 +95,23 @@ AdminUserGamesTab::AdminUserGamesTab(Callbacks callbacks, QWidget* parent)
   divider->setFrameShape(QFrame::HLine);
   column->addWidget(divider);
   auto* body = new QWidget(_listPage);
-  auto* bodyStack = new QStackedLayout(body);
-  _cards = new AdminCardColumn(body);
+  _bodyStack = new QStackedLayout(body);
+  _rows = new AdminRowList(this, body);
+  _rows->setObjectName(QStringLiteral("adminGameRows"));
   _notFound = makeEmptyState(QStringLiteral("search_off"), QStringLiteral("Матчи не найдены"), body);
-  bodyStack->addWidget(_cards);
-  bodyStack->addWidget(_notFound);
+  _bodyStack->addWidget(_rows);
+  _bodyStack->addWidget(_notFound);
   column->addWidget(body, 1);
 
   _stack->addWidget(_spinner);
   _stack->addWidget(_noGames);
   _stack->addWidget(_listPage);
-  _rebuild();
+  _refilter();
 }
 
 void AdminUserGamesTab::setGames(QList<AdminGame> games) {
   _games = std::move(games);
-  _rebuild();
+  _refilter();
 }
 
 void AdminUserGamesTab::setLoading(bool loading) {
@@ -89,18 +120,54 @@ void AdminUserGamesTab::setLoading(bool loading) {
 }
 
 void AdminUserGamesTab::setLoadingGameId(std::optional<QString> id) {
+  const int was = _loadingGameId ? rowOf(*_loadingGameId) : -1;
   _loadingGameId = std::move(id);
-  _rebuild();
+  const int now = _loadingGameId ? rowOf(*_loadingGameId) : -1;
+  _rows->updateRow(was);
+  _rows->setSpinningRows(now >= 0 ? QList<int>{now} : QList<int>{});
 }
 
 QWidget* AdminUserGamesTab::shownBody() const {
   QWidget* page = _stack->currentWidget();
   if (page != _listPage) return page;
-  return _shown.isEmpty() ? _notFound : _cards;
+  return _bodyStack->currentWidget();
 }
 
-QWidget* AdminUserGamesTab::card(const QString& gameId) const {
-  return _cards->content()->findChild<QWidget*>(QStringLiteral("game:") + gameId, Qt::FindDirectChildrenOnly);
+QList<AdminGame> AdminUserGamesTab::shownGames() const {
+  QList<AdminGame> games;
+  games.reserve(_shown.size());
+  for (int index : _shown) games << _games[index];
+  return games;
+}
+
+int AdminUserGamesTab::rowOf(const QString& gameId) const {
+  for (int row = 0; row < _shown.size(); ++row)
+    if (_games[_shown[row]].id == gameId) return row;
+  return -1;
+}
+
+void AdminUserGamesTab::_refilter() {
+  // One pass: the chips count the visible games, the list keeps those passing the filter.
+  qsizetype counts[std::size(kDisciplineFilters)] = {};
+  _shown.clear();
+  for (int i = 0; i < _games.size(); ++i) {
+    const AdminGame& game = _games[i];
+    if (game.deleted && !_showDeleted) continue;
+    for (DisciplineFilter filter : kDisciplineFilters)
+      if (passesDiscipline(filter, game.isDoubleMixed())) ++counts[static_cast<int>(filter)];
+    if (passesDiscipline(_disciplineFilter, game.isDoubleMixed())) _shown << i;
+  }
+  for (DisciplineFilter filter : kDisciplineFilters) {
+    QPushButton* chip = _chips[static_cast<int>(filter)];
+    chip->setText(disciplineChipLabel(filter, counts[static_cast<int>(filter)]));
+    styleAdminChip(chip, filter == _disciplineFilter);
+  }
+  _deletedChip->setText(AppLocale::s().adminShowDeleted());
+  styleAdminChip(_deletedChip, _showDeleted);
+  _rows->reset();
+  const int loadingRow = _loadingGameId ? rowOf(*_loadingGameId) : -1;
+  _rows->setSpinningRows(loadingRow >= 0 ? QList<int>{loadingRow} : QList<int>{});
+  _rebuild();
 }
 
 void AdminUserGamesTab::_rebuild() {
@@ -113,88 +180,102 @@ void AdminUserGamesTab::_rebuild() {
     return;
   }
   _stack->setCurrentWidget(_listPage);
-  const QList<AdminGame> visible = visibleGames(_games, _showDeleted);
-  for (DisciplineFilter filter : kDisciplineFilters) {
-    QPushButton* chip = _chips[static_cast<int>(filter)];
-    chip->setText(disciplineChipLabel(filter, countDiscipline(visible, filter)));
-    styleAdminChip(chip, filter == _disciplineFilter);
-  }
-  _deletedChip->setText(AppLocale::s().adminShowDeleted());
-  styleAdminChip(_deletedChip, _showDeleted);
-  _shown = filterByDiscipline(visible, _disciplineFilter);
-  _cards->clear();
-  for (const AdminGame& game : _shown) _cards->addCard(_makeCard(game));
-  static_cast<QStackedLayout*>(_notFound->parentWidget()->layout())
-      ->setCurrentWidget(_shown.isEmpty() ? _notFound : static_cast<QWidget*>(_cards));
+  _bodyStack->setCurrentWidget(_shown.isEmpty() ? _notFound : static_cast<QWidget*>(_rows));
 }
 
-QWidget* AdminUserGamesTab::_makeCard(const AdminGame& game) {
-  QVBoxLayout* column = nullptr;
-  QWidget* card = makeAdminCard(_cards->content(), &column);
-  card->setObjectName(QStringLiteral("game:") + game.id);
+AdminGameRowLook AdminUserGamesTab::rowLook(int row) const {
+  AdminGameRowLook look;
+  if (row < 0 || row >= _shown.size()) return look;
+  const AdminGame& game = shownGame(row);
+  look.discipline = disciplineName(game.isDoubleMixed());
+  look.deleted = game.deleted;
+  if (game.createdAt) look.date = datePart(*game.createdAt);
+  look.teams = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName;
+  if (game.finalRedScore && game.finalYellowScore)
+    look.score = QString::number(*game.finalRedScore) + QStringLiteral(" : ") + QString::number(*game.finalYellowScore);
+  look.ends = QStringLiteral("Эндов: ") + QString::number(game.ends);
+  look.loading = _loadingGameId && *_loadingGameId == game.id;
+  return look;
+}
 
-  auto* first = new QHBoxLayout;
-  first->setSpacing(8);
-  first->addWidget(makeDisciplinePill(game.isDoubleMixed(), card));
-  if (game.deleted) {
-    auto* deleted = new QLabel(AppLocale::s().adminDeleted(), card);
-    deleted->setObjectName(QStringLiteral("adminDeletedMark"));
-    deleted->setProperty("textRole", QStringLiteral("error"));
-    QFont font = appFont(TextStyle::labelMedium);
-    font.setBold(true);
-    deleted->setFont(font);
-    first->addWidget(deleted);
-  }
-  first->addStretch(1);
-  if (game.createdAt) {
-    auto* date = makeMutedLabel(datePart(*game.createdAt), card, false);
-    date->setObjectName(QStringLiteral("adminGameDate"));
-    date->setFont(appFont(TextStyle::bodySmall));
-    first->addWidget(date);
-  }
-  column->addLayout(first);
+int AdminUserGamesTab::rowHeight(int, int) {
+  static const int height = GameCardGeometry::height();
+  return height;
+}
 
-  auto* second = new QHBoxLayout;
-  second->setSpacing(8);
-  QFont bold = appFont(TextStyle::titleSmall);
-  bold.setBold(true);
-  auto* names = new AdminElidedLabel(game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName, bold, card);
-  names->setObjectName(QStringLiteral("adminGameTeams"));
-  second->addWidget(names, 1);
-  if (game.finalRedScore && game.finalYellowScore) {
-    auto* badge = new AdminPill(QString::number(*game.finalRedScore) + QStringLiteral(" : ") +
-                                    QString::number(*game.finalYellowScore),
-                                admin_colors::kBlue, card, true);
-    badge->setObjectName(QStringLiteral("adminScoreBadge"));
-    second->addWidget(badge);
-  }
-  column->addLayout(second);
+void AdminUserGamesTab::paintRow(QPainter& p, const AppTheme& theme, const QRect& rect, int row,
+                                 const AdminRowState& state) {
+  const ColorRoles& roles = theme.roles();
+  const bool dark = theme.brightness() == Brightness::dark;
+  const AdminGameRowLook look = rowLook(row);
+  const GameCardGeometry g(rect);
+  row_paint::drawCard(p, roles, rect, state);
 
-  auto* third = new QHBoxLayout;
-  third->setSpacing(4);
-  auto* ends = makeMutedLabel(QStringLiteral("Эндов: ") + QString::number(game.ends), card, false);
-  third->addWidget(ends);
-  third->addStretch(1);
-  if (_loadingGameId && *_loadingGameId == game.id) {
-    auto* spinner = new BusyIndicator(kCardSpinner, kCardSpinnerStroke, card);
-    spinner->setObjectName(QStringLiteral("adminGameSpinner"));
-    third->addWidget(spinner);
-  } else {
-    QPushButton* stats = makeCardButton(QStringLiteral("bar_chart"), QStringLiteral("Статистика"), card);
-    stats->setObjectName(QStringLiteral("adminGameStats"));
-    QPushButton* replay = makeCardButton(QStringLiteral("play_arrow"), QStringLiteral("Повтор"), card);
-    replay->setObjectName(QStringLiteral("adminGameReplay"));
-    connect(stats, &QPushButton::clicked, this, [this, game] {
-      if (_callbacks.onStats) _callbacks.onStats(game);
-    });
-    connect(replay, &QPushButton::clicked, this, [this, game] {
-      if (_callbacks.onReplay) _callbacks.onReplay(game);
-    });
-    third->addWidget(stats);
-    third->addWidget(replay);
+  // The pill, the deleted mark, the date at the far end.
+  const bool dm = shownGame(row).isDoubleMixed();
+  const QSize pill = row_paint::pillSize(look.discipline, true);
+  row_paint::drawPill(p, QRect(g.first.topLeft(), pill), look.discipline, dm ? admin_colors::kTeal : admin_colors::kBlue,
+                      dark, true);
+  int dateLeft = g.first.right() + 1;
+  if (!look.date.isEmpty()) {
+    const int width = QFontMetrics(dateFont()).horizontalAdvance(look.date);
+    dateLeft = g.first.right() + 1 - width;
+    row_paint::drawLine(p, QRect(dateLeft, g.first.top(), width, g.first.height()), look.date, dateFont(),
+                        roleColor(roles, &ColorRoles::onSurfaceVariant));
   }
-  column->addLayout(third);
-  return card;
+  if (look.deleted) {
+    const int left = g.first.left() + pill.width() + 8;
+    row_paint::drawLine(p, QRect(left, g.first.top(), std::max(0, dateLeft - 8 - left), g.first.height()),
+                        AppLocale::s().adminDeleted(), deletedFont(), roleColor(roles, &ColorRoles::error));
+  }
+
+  // The teams, cut to what the badge leaves.
+  int teamsRight = g.second.right();
+  if (!look.score.isEmpty()) {
+    const QSize badge = row_paint::pillSize(look.score, true);
+    const QRect box(g.second.right() + 1 - badge.width(), g.second.center().y() - badge.height() / 2 + 1, badge.width(),
+                    badge.height());
+    row_paint::drawPill(p, box, look.score, admin_colors::kBlue, dark, true);
+    teamsRight = box.left() - 8 - 1;
+  }
+  row_paint::drawLine(p, QRect(g.second.left(), g.second.top(), teamsRight - g.second.left() + 1, g.second.height()),
+                      look.teams, teamsFont(), roleColor(roles, &ColorRoles::onSurface));
+
+  // The ends; Statistics and Replay, or the spinner.
+  const int endsRight = look.loading ? g.spinner.left() - 8 : g.stats.left() - 8;
+  row_paint::drawLine(p, QRect(g.third.left(), g.third.top(), endsRight - g.third.left(), g.third.height()), look.ends,
+                      mutedFont(), roleColor(roles, &ColorRoles::onSurfaceVariant));
+  if (look.loading) {
+    row_paint::drawSpinner(p, roles, g.spinner, state.spinnerAngle);
+    return;
+  }
+  row_paint::drawButton(p, roles, g.stats, QStringLiteral("bar_chart"), kStatsText, state.hoveredAction == statsAction,
+                        state.focused && state.focusedAction == statsAction);
+  row_paint::drawButton(p, roles, g.replay, QStringLiteral("play_arrow"), kReplayText,
+                        state.hoveredAction == replayAction, state.focused && state.focusedAction == replayAction);
+}
+
+QList<AdminRowAction> AdminUserGamesTab::actions(int row, const QRect& rect) {
+  if (row < 0 || row >= _shown.size() || (_loadingGameId && *_loadingGameId == shownGame(row).id)) return {};
+  const GameCardGeometry g(rect);
+  return {{statsAction, g.stats}, {replayAction, g.replay}};
+}
+
+QString AdminUserGamesTab::toolTipAt(int row, const QRect& rect, QPoint point) {
+  const AdminGameRowLook look = rowLook(row);
+  const GameCardGeometry g(rect);
+  if (!g.second.contains(point)) return {};
+  int room = g.second.width();
+  if (!look.score.isEmpty()) room -= row_paint::pillSize(look.score, true).width() + 8;
+  return row_paint::fits(look.teams, teamsFont(), room) ? QString() : look.teams;
+}
+
+void AdminUserGamesTab::activate(int row, int action) {
+  if (row < 0 || row >= _shown.size()) return;
+  // A copy: the callback may change the list.
+  const AdminGame game = shownGame(row);
+  if (action == statsAction && _callbacks.onStats) _callbacks.onStats(game);
+  if (action == replayAction && _callbacks.onReplay) _callbacks.onReplay(game);
 }
 
 }  // namespace brumora

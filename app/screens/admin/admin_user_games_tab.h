@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/admin/admin_row_list.h"
 #include "services/admin/admin_models.h"
 #include "screens/admin/core/admin_user_page_rules.h"
 
@@ -14,12 +15,24 @@ class QStackedLayout;
 
 namespace brumora {
 
-class AdminCardColumn;
 class AdminChipRow;
+
+// What a game's card shows, line by line.
+struct AdminGameRowLook {
+  QString discipline;          // "Классика" or "Дабл-микст"
+  bool deleted = false;        // the word "deleted" in the error colour
+  QString date;                // empty: none
+  QString teams;               // red + " vs " + yellow
+  QString score;               // empty: no badge
+  QString ends;                // "Эндов: n"
+  bool loading = false;        // a spinner instead of Statistics and Replay
+};
 
 // The games tab of a user's page: discipline chips and the show-deleted chip over one card per
 // game, each with Statistics and Replay (a spinner instead while that game is being fetched).
-class AdminUserGamesTab : public QWidget {
+// The cards are painted rows of one list: any number of games costs the same few widgets, and
+// marking a game as loading repaints its card only.
+class AdminUserGamesTab : public QWidget, private AdminRowSource {
   Q_OBJECT
 
  public:
@@ -27,6 +40,7 @@ class AdminUserGamesTab : public QWidget {
     std::function<void(const AdminGame&)> onStats;
     std::function<void(const AdminGame&)> onReplay;
   };
+  enum Action { statsAction, replayAction };
 
   explicit AdminUserGamesTab(Callbacks callbacks, QWidget* parent = nullptr);
 
@@ -40,18 +54,31 @@ class AdminUserGamesTab : public QWidget {
   [[nodiscard]] QPushButton* chip(DisciplineFilter filter) const { return _chips[static_cast<int>(filter)]; }
   [[nodiscard]] QPushButton* showDeletedChip() const { return _deletedChip; }
   // The games with a card, in order.
-  [[nodiscard]] const QList<AdminGame>& shownGames() const { return _shown; }
-  // The card of a shown game, or none.
-  [[nodiscard]] QWidget* card(const QString& gameId) const;
+  [[nodiscard]] QList<AdminGame> shownGames() const;
+  // The row of a shown game, or -1.
+  [[nodiscard]] int rowOf(const QString& gameId) const;
+  [[nodiscard]] AdminGameRowLook rowLook(int row) const;
+  [[nodiscard]] AdminRowList* rows() const { return _rows; }
   [[nodiscard]] QWidget* shownBody() const;
 
  private:
   void _rebuild();
-  QWidget* _makeCard(const AdminGame& game);
+  void _refilter();
+
+  // AdminRowSource
+  [[nodiscard]] int rowCount() const override { return static_cast<int>(_shown.size()); }
+  [[nodiscard]] const AdminGame& shownGame(int row) const { return _games[_shown[row]]; }
+  [[nodiscard]] int rowHeight(int row, int width) override;
+  void paintRow(QPainter& painter, const AppTheme& theme, const QRect& rect, int row,
+                const AdminRowState& state) override;
+  [[nodiscard]] QList<AdminRowAction> actions(int row, const QRect& rect) override;
+  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) override;
+  void activate(int row, int action) override;
 
   Callbacks _callbacks;
   QList<AdminGame> _games;
-  QList<AdminGame> _shown;
+  // Indices into `_games` of the games with a card, in order.
+  QList<int> _shown;
   bool _loading = false;
   bool _showDeleted = false;
   DisciplineFilter _disciplineFilter = DisciplineFilter::all;
@@ -61,10 +88,11 @@ class AdminUserGamesTab : public QWidget {
   QWidget* _spinner;
   QWidget* _noGames;
   QWidget* _listPage;
+  QStackedLayout* _bodyStack;
   AdminChipRow* _chipRow;
   QList<QPushButton*> _chips;
   QPushButton* _deletedChip;
-  AdminCardColumn* _cards;
+  AdminRowList* _rows;
   QWidget* _notFound;
 };
 

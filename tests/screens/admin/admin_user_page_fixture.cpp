@@ -134,8 +134,13 @@ QStringList AdminUserPage::chipTexts(const std::function<QPushButton*(Discipline
   return texts;
 }
 
-QPushButton* AdminUserPage::cardButton(QWidget* card, const char* name) {
-  return card == nullptr ? nullptr : card->findChild<QPushButton*>(QLatin1String(name));
+bool AdminUserPage::clickRowAction(AdminRowList* rows, int row, int action) {
+  const QRect rect = rows->actionRect(row, action);
+  if (rect.isEmpty()) return false;
+  rows->scrollToRow(row);
+  const QRect shown = rows->actionRect(row, action);
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, shown.center());
+  return true;
 }
 
 void AdminUserPage::drainRequests() {

@@ -122,7 +122,14 @@ class AdminUserPage : public ::testing::Test {
 
   static QStringList chipTexts(const std::function<QPushButton*(DisciplineFilter)>& chip);
 
-  static QPushButton* cardButton(QWidget* card, const char* name);
+  // Clicks the action of a painted row where it is drawn; false when the row has no such action.
+  static bool clickRowAction(AdminRowList* rows, int row, int action);
+  [[nodiscard]] static bool hasRowAction(AdminRowList* rows, int row, int action) {
+    return !rows->actionRect(row, action).isEmpty();
+  }
+  static bool clickGameButton(AdminUserGamesTab* tab, const QString& gameId, AdminUserGamesTab::Action action) {
+    return clickRowAction(tab->rows(), tab->rowOf(gameId), action);
+  }
 
   // Waits for every request sent so far to be answered: one more request with the same latency
   // is answered after them.

@@ -75,7 +75,7 @@ TEST_F(AdminUserPage, LeavingThePageDuringItsFetchesOpensAndShowsNothing) {
   AdminUserGamesSheet* page = openLoaded();
   // A game fetch under way when the page goes.
   backend.latencyMs = 150;
-  cardButton(page->gamesTabWidget()->card(QStringLiteral("g1")), "adminGameStats")->click();
+  ASSERT_TRUE(clickGameButton(page->gamesTabWidget(), QStringLiteral("g1"), AdminUserGamesTab::statsAction));
   ASSERT_TRUE(waitUntil([this] { return server.requests().constLast().path.endsWith(QLatin1String("/item")); }));
   root.navigator().pop();
   // And a whole page left while its four lists load.
@@ -100,26 +100,104 @@ TEST_F(AdminUserPage, GamesChipsCountTheVisibleGamesAndShowDeletedAddsTheDeleted
   const auto chips = [tab] { return chipTexts([tab](DisciplineFilter f) { return tab->chip(f); }); };
   EXPECT_EQ(chips(), (QStringList{"Все (2)", "Классика (1)", "Дабл-микст (1)"}));
   EXPECT_EQ(tab->showDeletedChip()->text(), QStringLiteral("Показать удалённые"));
-  QWidget* c1 = tab->card(QStringLiteral("c1"));
-  ASSERT_NE(c1, nullptr);
-  ASSERT_NE(c1->findChild<AdminPill*>(QStringLiteral("adminScoreBadge")), nullptr);
-  EXPECT_EQ(c1->findChild<AdminPill*>(QStringLiteral("adminScoreBadge"))->text(), QStringLiteral("5 : 3"));
-  EXPECT_EQ(c1->findChild<AdminElidedLabel*>(QStringLiteral("adminGameTeams"))->text(), QStringLiteral("Ледокол vs Yellow"));
-  EXPECT_EQ(c1->findChild<QLabel*>(QStringLiteral("adminGameDate"))->text(), QStringLiteral("2026-03-05"));
-  EXPECT_EQ(tab->card(QStringLiteral("c2")), nullptr);
+  const AdminGameRowLook c1 = tab->rowLook(tab->rowOf(QStringLiteral("c1")));
+  EXPECT_EQ(c1.discipline, QStringLiteral("Классика"));
+  EXPECT_EQ(c1.score, QStringLiteral("5 : 3"));
+  EXPECT_EQ(c1.teams, QStringLiteral("Ледокол vs Yellow"));
+  EXPECT_EQ(c1.date, QStringLiteral("2026-03-05"));
+  EXPECT_EQ(c1.ends, QStringLiteral("Эндов: 8"));
+  EXPECT_FALSE(c1.deleted);
+  EXPECT_EQ(tab->rowOf(QStringLiteral("c2")), -1);
 
   QTest::mouseClick(tab->showDeletedChip(), Qt::LeftButton);
   EXPECT_EQ(chips(), (QStringList{"Все (3)", "Классика (2)", "Дабл-микст (1)"}));
-  QWidget* c2 = tab->card(QStringLiteral("c2"));
-  ASSERT_NE(c2, nullptr);
-  EXPECT_NE(c2->findChild<QLabel*>(QStringLiteral("adminDeletedMark")), nullptr);
-  EXPECT_EQ(c2->findChild<QLabel*>(QStringLiteral("adminGameDate")), nullptr);
-  EXPECT_EQ(c2->findChild<AdminPill*>(QStringLiteral("adminScoreBadge")), nullptr);
+  ASSERT_NE(tab->rowOf(QStringLiteral("c2")), -1);
+  const AdminGameRowLook c2 = tab->rowLook(tab->rowOf(QStringLiteral("c2")));
+  EXPECT_TRUE(c2.deleted);
+  EXPECT_TRUE(c2.date.isEmpty());
+  EXPECT_TRUE(c2.score.isEmpty());
+  EXPECT_EQ(tab->rowLook(tab->rowOf(QStringLiteral("d1"))).discipline, QStringLiteral("Дабл-микст"));
   QTest::mouseClick(tab->chip(DisciplineFilter::dm), Qt::LeftButton);
   ASSERT_EQ(tab->shownGames().size(), 1);
   EXPECT_EQ(tab->shownGames()[0].id, QStringLiteral("d1"));
   QTest::mouseClick(tab->chip(DisciplineFilter::classic), Qt::LeftButton);
   EXPECT_EQ(tab->shownGames().size(), 2);
+}
+
+// Every tab holds the same widgets whatever the length of its list, and marking a game as
+// loading repaints that game's card alone, on both tabs that show it.
+TEST_F(AdminUserPage, TabsKeepTheirWidgetsWhateverTheirLengthAndAMarkRepaintsOneCard) {
+  const auto widgetCounts = [](AdminUserGamesSheet* page) {
+    return QList<qsizetype>{page->gamesTabWidget()->findChildren<QWidget*>().size(),
+                            page->teamsTabWidget()->findChildren<QWidget*>().size(),
+                            page->tournamentsTabWidget()->findChildren<QWidget*>().size(),
+                            page->tacticsTabWidget()->findChildren<QWidget*>().size()};
+  };
+  const auto fill = [this](int from, int to) {
+    json::Array teams;
+    json::Array tournaments;
+    json::Array tactics;
+    for (int i = from; i < to; ++i) {
+      const QString id = QStringLiteral("g%1").arg(i);
+      backend.store(kUser, gameItem({.id = id, .tournamentId = QStringLiteral("t1")}));
+      teams.push_back(obj(R"({"name":"Ледокол","players":["A","B"]})"));
+      tactics.push_back(tacticJson("Схема", 1, 1, 0, std::nullopt));
+    }
+    tournaments.push_back(obj(R"({"id":"t1","name":"Кубок","teams":["A","B"]})"));
+    tournaments.push_back(obj(R"({"id":"t2","name":"Второй"})"));
+    backend.adminTeams[kUser] = teams;
+    backend.adminTournaments[kUser] = tournaments;
+    backend.adminTactics[kUser] = tactics;
+  };
+  fill(0, 3);
+  AdminUserGamesSheet* few = openLoaded();
+  const QList<qsizetype> fewCounts = widgetCounts(few);
+  root.navigator().pop();
+  settle();
+  fill(3, 120);
+  AdminUserGamesSheet* page = openLoaded();
+  EXPECT_EQ(tabTexts(page)[0], QStringLiteral("Матчи (120)"));
+  EXPECT_EQ(widgetCounts(page), fewCounts);
+  // Cards measured as they come into view: End reaches the last team whole.
+  page->showTab(AdminUserGamesSheet::teamsTab);
+  settle();
+  AdminRowList* teamRows = page->teamsTabWidget()->rows();
+  teamRows->setFocus();
+  QTest::keyClick(teamRows, Qt::Key_End);
+  settle();
+  const int last = 116;  // the teams of the second listing
+  ASSERT_EQ(teamRows->rowCount(), last + 1);
+  EXPECT_EQ(teamRows->currentRow(), last);
+  EXPECT_TRUE(teamRows->viewport()->rect().contains(teamRows->rowRect(last)));
+  EXPECT_EQ(teamRows->rowAt(teamRows->rowRect(last).center()), last);
+  QTest::keyClick(teamRows, Qt::Key_Home);
+  settle();
+  EXPECT_EQ(teamRows->rowRect(0).top(), 12);
+  page->showTab(AdminUserGamesSheet::gamesTab);
+  settle();
+
+  // One click on Statistics: the widgets stay, and only the clicked game's card is repainted.
+  AdminUserGamesTab* tab = page->gamesTabWidget();
+  // The keyboard on that card first, so the click itself repaints nothing else.
+  const QRect card = tab->rows()->rowRect(tab->rowOf(QStringLiteral("g1")));
+  QTest::mouseClick(tab->rows()->viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(4, 4));
+  settle();
+  const QList<QWidget*> before = page->findChildren<QWidget*>();
+  backend.latencyMs = 200;
+  ASSERT_TRUE(clickGameButton(tab, QStringLiteral("g1"), AdminUserGamesTab::statsAction));
+  ASSERT_EQ(page->loadingGameId(), QStringLiteral("g1"));
+  settle();
+  EXPECT_EQ(tab->rows()->lastPaintedRowCount(), 1);
+  EXPECT_TRUE(tab->rowLook(tab->rowOf(QStringLiteral("g1"))).loading);
+  EXPECT_FALSE(tab->rowLook(tab->rowOf(QStringLiteral("g2"))).loading);
+  EXPECT_EQ(page->findChildren<QWidget*>(), before);
+  // The tournament showing the game marks it too, and its other games keep their buttons.
+  AdminUserTournamentsTab* tournaments = page->tournamentsTabWidget();
+  EXPECT_EQ(tournaments->rowLook(tournaments->rowOf(QStringLiteral("t1"))).loadingGames, QStringList{"g1"});
+  EXPECT_FALSE(hasRowAction(tournaments->rows(), 0, AdminUserTournamentsTab::gameStatsAction(1)));
+  EXPECT_TRUE(hasRowAction(tournaments->rows(), 0, AdminUserTournamentsTab::gameStatsAction(0)));
+  ASSERT_NE(waitForTop<StatsMenuScreen>(), nullptr);
+  EXPECT_EQ(page->findChildren<QWidget*>(), before);
 }
 
 TEST_F(AdminUserPage, AUserWhoseGamesAreAllDeletedFindsNoneUntilShowDeleted) {
@@ -157,13 +235,13 @@ TEST_F(AdminUserPage, StatisticsGetTheFetchedGameItsEndScoresAndTheUsersTeamsOfI
   AdminUserGamesTab* tab = page->gamesTabWidget();
   // While one game is fetched only its card shows the spinner.
   backend.latencyMs = 100;
-  cardButton(tab->card(QStringLiteral("c1")), "adminGameStats")->click();
+  ASSERT_TRUE(clickGameButton(tab, QStringLiteral("c1"), AdminUserGamesTab::statsAction));
   settle();
   EXPECT_EQ(page->loadingGameId(), QStringLiteral("c1"));
-  EXPECT_NE(tab->card(QStringLiteral("c1"))->findChild<BusyIndicator*>(QStringLiteral("adminGameSpinner")), nullptr);
-  EXPECT_EQ(cardButton(tab->card(QStringLiteral("c1")), "adminGameStats"), nullptr);
-  EXPECT_EQ(tab->card(QStringLiteral("c2"))->findChild<BusyIndicator*>(QStringLiteral("adminGameSpinner")), nullptr);
-  EXPECT_NE(cardButton(tab->card(QStringLiteral("c2")), "adminGameStats"), nullptr);
+  EXPECT_TRUE(tab->rowLook(tab->rowOf(QStringLiteral("c1"))).loading);
+  EXPECT_FALSE(hasRowAction(tab->rows(), tab->rowOf(QStringLiteral("c1")), AdminUserGamesTab::statsAction));
+  EXPECT_FALSE(tab->rowLook(tab->rowOf(QStringLiteral("c2"))).loading);
+  EXPECT_TRUE(hasRowAction(tab->rows(), tab->rowOf(QStringLiteral("c2")), AdminUserGamesTab::statsAction));
 
   auto* menu = waitForTop<StatsMenuScreen>();
   ASSERT_NE(menu, nullptr);
@@ -203,7 +281,7 @@ TEST_F(AdminUserPage, TheReplayOpensReadOnlyAtTheFirstShotWithTheFetchedPosition
   backend.store(kUser, gameItem({.id = QStringLiteral("d1"), .dm = true}));
   const QMap<QString, QByteArray> before = folderBytes(DataPaths::standard().dataDir());
   AdminUserGamesSheet* page = openLoaded();
-  cardButton(page->gamesTabWidget()->card(QStringLiteral("c1")), "adminGameReplay")->click();
+  ASSERT_TRUE(clickGameButton(page->gamesTabWidget(), QStringLiteral("c1"), AdminUserGamesTab::replayAction));
   auto* review = waitForTop<GameReviewScreen>();
   ASSERT_NE(review, nullptr);
   EXPECT_TRUE(review->isReadOnly());
@@ -215,7 +293,7 @@ TEST_F(AdminUserPage, TheReplayOpensReadOnlyAtTheFirstShotWithTheFetchedPosition
   settle();
 
   QTest::mouseClick(page->gamesTabWidget()->chip(DisciplineFilter::dm), Qt::LeftButton);
-  cardButton(page->gamesTabWidget()->card(QStringLiteral("d1")), "adminGameReplay")->click();
+  ASSERT_TRUE(clickGameButton(page->gamesTabWidget(), QStringLiteral("d1"), AdminUserGamesTab::replayAction));
   auto* dm = waitForTop<GameReviewScreen>();
   ASSERT_NE(dm, nullptr);
   EXPECT_TRUE(dm->isReadOnly());
@@ -259,16 +337,16 @@ TEST_F(AdminUserPage, AGameThatCannotBeFetchedOrReadShowsItsSnackBarAndOpensNoth
   backend.store(kUser, gameItem({.id = QStringLiteral("c1")}));
   AdminUserGamesSheet* page = openLoaded();
   struct Case {
-    const char* button;
+    AdminUserGamesTab::Action button;
     FakeReply reply;
     QString message;
   };
   const Case cases[] = {
-      {"adminGameStats", FakeReply::json(R"({"error":"down"})", 500), QStringLiteral("Не удалось загрузить данные статистики")},
-      {"adminGameReplay", FakeReply::json(R"({"error":"down"})", 500), QStringLiteral("Не удалось загрузить данные матча")},
-      {"adminGameStats", FakeReply::json(R"({"item":{"key":"game:c1","data":{"shots":"none"}}})"),
+      {AdminUserGamesTab::statsAction, FakeReply::json(R"({"error":"down"})", 500), QStringLiteral("Не удалось загрузить данные статистики")},
+      {AdminUserGamesTab::replayAction, FakeReply::json(R"({"error":"down"})", 500), QStringLiteral("Не удалось загрузить данные матча")},
+      {AdminUserGamesTab::statsAction, FakeReply::json(R"({"item":{"key":"game:c1","data":{"shots":"none"}}})"),
        QStringLiteral("Не удалось загрузить данные статистики")},
-      {"adminGameReplay", FakeReply::json(R"({"item":{"key":"game:c1"}})"), QStringLiteral("Не удалось загрузить данные матча")},
+      {AdminUserGamesTab::replayAction, FakeReply::json(R"({"item":{"key":"game:c1"}})"), QStringLiteral("Не удалось загрузить данные матча")},
   };
   for (const Case& c : cases) {
     snacks.messages.clear();
@@ -276,12 +354,12 @@ TEST_F(AdminUserPage, AGameThatCannotBeFetchedOrReadShowsItsSnackBarAndOpensNoth
     backend.alterReply = [reply](const FakeRequest& r, FakeReply& answer) {
       if (isItemRequest(r)) answer = reply;
     };
-    cardButton(page->gamesTabWidget()->card(QStringLiteral("c1")), c.button)->click();
+    ASSERT_TRUE(clickGameButton(page->gamesTabWidget(), QStringLiteral("c1"), c.button));
     ASSERT_TRUE(waitUntil([this] { return !snacks.messages.isEmpty(); })) << c.button;
     settle();
     EXPECT_EQ(snacks.messages, QStringList{c.message});
     EXPECT_EQ(page->loadingGameId(), std::nullopt);
-    EXPECT_NE(cardButton(page->gamesTabWidget()->card(QStringLiteral("c1")), c.button), nullptr);
+    EXPECT_TRUE(hasRowAction(page->gamesTabWidget()->rows(), 0, c.button));
     EXPECT_EQ(top(), page);
   }
 }
@@ -297,7 +375,7 @@ TEST_F(AdminUserPage, AFailedTeamListingGivesNameOnlyTeamsOnceAndIsAskedAgain) {
       reply = FakeReply::json(R"({"error":"down"})", 503);
   };
   const auto openStats = [&]() -> StatsMenuInputs {
-    cardButton(page->gamesTabWidget()->card(QStringLiteral("c1")), "adminGameStats")->click();
+    EXPECT_TRUE(clickGameButton(page->gamesTabWidget(), QStringLiteral("c1"), AdminUserGamesTab::statsAction));
     auto* menu = waitForTop<StatsMenuScreen>();
     EXPECT_NE(menu, nullptr);
     StatsMenuInputs inputs = menu ? menu->inputs() : StatsMenuInputs{};

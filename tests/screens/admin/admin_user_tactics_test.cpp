@@ -19,18 +19,14 @@ TEST_F(AdminUserPage, TacticCardsShowCountsDatesAndFallBackToTheBrushForUnusable
   AdminUserGamesSheet* page = openLoaded();
   page->showTab(AdminUserGamesSheet::tacticsTab);
   EXPECT_EQ(tabTexts(page)[3], QStringLiteral("Тактика (5)"));
-  const QList<QWidget*> cards = page->tacticsTabWidget()->cards();
-  ASSERT_EQ(cards.size(), 5);
-  const auto counts = [](QWidget* card) {
-    QStringList labels;
-    for (AdminPill* pill : card->findChildren<AdminPill*>(QStringLiteral("adminTacticCount"))) labels << pill->text();
-    return labels;
-  };
-  EXPECT_EQ(counts(cards[0]), (QStringList{"Красных: 8", "Желтых: 8"}));
-  EXPECT_EQ(counts(cards[1]), (QStringList{"Красных: 2", "Желтых: 1", "Линий: 3"}));
-  EXPECT_EQ(cards[0]->findChild<QLabel*>(QStringLiteral("adminTacticDate"))->text(), QStringLiteral("Создано: 05.03.2026"));
+  AdminUserTacticsTab* tab = page->tacticsTabWidget();
+  ASSERT_EQ(tab->rows()->rowCount(), 5);
+  EXPECT_EQ(tab->rowLook(0).counts, (QStringList{"Красных: 8", "Желтых: 8"}));
+  EXPECT_EQ(tab->rowLook(1).counts, (QStringList{"Красных: 2", "Желтых: 1", "Линий: 3"}));
+  EXPECT_EQ(tab->rowLook(0).date, QStringLiteral("Создано: 05.03.2026"));
+  EXPECT_EQ(tab->rowLook(4).name, QStringLiteral("Картинка"));
   QList<bool> previews;
-  for (QWidget* card : cards) previews << card->findChild<AdminTacticThumbnail*>()->showsPreview();
+  for (int row = 0; row < 5; ++row) previews << tab->showsPreview(row);
   EXPECT_EQ(previews, (QList<bool>{false, false, false, false, true}));
 }
 
@@ -40,9 +36,9 @@ TEST_F(AdminUserPage, TheViewerShowsTheSavedBoardAndRestoresItAfterAResize) {
   AdminUserGamesSheet* page = openLoaded();
   page->showTab(AdminUserGamesSheet::tacticsTab);
   settle();
-  QWidget* card = page->tacticsTabWidget()->cards().at(0);
+  AdminRowList* rows = page->tacticsTabWidget()->rows();
   // A tap anywhere on the card opens the board.
-  QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 6));
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->rowRect(0).topLeft() + QPoint(rows->rowRect(0).width() / 2, 6));
   auto* viewer = waitForTop<AdminTacticViewerScreen>();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->subtitle(), QStringLiteral("Сохранено: 05.03.2026 • Камней: 3 • Линий: 2"));
@@ -131,8 +127,7 @@ TEST_F(AdminUserPage, RendersTheFourTabsAndTheViewer) {
   shoot(QStringLiteral("tournaments"));
   page->showTab(AdminUserGamesSheet::tacticsTab);
   shoot(QStringLiteral("tactics"));
-  QTest::mouseClick(page->tacticsTabWidget()->cards().at(1)->findChild<QPushButton*>(QStringLiteral("adminTacticView")),
-                    Qt::LeftButton);
+  ASSERT_TRUE(clickRowAction(page->tacticsTabWidget()->rows(), 1, AdminUserTacticsTab::kViewAction));
   ASSERT_NE(waitForTop<AdminTacticViewerScreen>(), nullptr);
   shoot(QStringLiteral("viewer"));
 }

@@ -18,21 +18,18 @@ TEST_F(AdminUserPage, TeamCardsLabelEachPlayersRole) {
   AdminUserTeamsTab* tab = page->teamsTabWidget();
   EXPECT_EQ(chipTexts([tab](DisciplineFilter f) { return tab->chip(f); }),
             (QStringList{"Все (3)", "Классика (2)", "Дабл-микст (1)"}));
-  const QList<QWidget*> cards = tab->cards()->content()->findChildren<QWidget*>(QStringLiteral("adminTeamCard"));
-  ASSERT_EQ(cards.size(), 3);
-  const auto chipsOf = [](QWidget* card) {
-    QStringList labels;
-    for (QWidget* chip : card->findChildren<QWidget*>(QStringLiteral("adminPlayerChip"))) labels << chip->accessibleName();
-    return labels;
-  };
-  EXPECT_EQ(chipsOf(cards[0]), (QStringList{"A (Скип)", "B (Вице)", "C (Второй)", "D (Лид)", "E (Запасной)", "F (Игрок 6)"}));
-  EXPECT_EQ(chipsOf(cards[1]), (QStringList{"M (Игрок 1)", "W (Игрок 2)"}));
-  EXPECT_TRUE(chipsOf(cards[2]).isEmpty());
-  bool noPlayersText = false;
-  for (QLabel* label : cards[2]->findChildren<QLabel*>()) noPlayersText |= label->text() == QStringLiteral("Игроки не указаны");
-  EXPECT_TRUE(noPlayersText);
+  ASSERT_EQ(tab->rows()->rowCount(), 3);
+  EXPECT_EQ(tab->rowLook(0).name, QStringLiteral("Шестеро"));
+  EXPECT_EQ(tab->rowLook(0).players,
+            (QStringList{"A (Скип)", "B (Вице)", "C (Второй)", "D (Лид)", "E (Запасной)", "F (Игрок 6)"}));
+  EXPECT_EQ(tab->rowLook(1).players, (QStringList{"M (Игрок 1)", "W (Игрок 2)"}));
+  EXPECT_EQ(tab->rowLook(1).discipline, QStringLiteral("Дабл-микст"));
+  // No players: "Игроки не указаны" instead of chips, and the card is no taller than that line.
+  EXPECT_TRUE(tab->rowLook(2).players.isEmpty());
+  EXPECT_LT(tab->rows()->rowRect(2).height(), tab->rows()->rowRect(0).height());
   QTest::mouseClick(tab->chip(DisciplineFilter::dm), Qt::LeftButton);
-  EXPECT_EQ(tab->cards()->content()->findChildren<QWidget*>(QStringLiteral("adminTeamCard")).size(), 1);
+  EXPECT_EQ(tab->rows()->rowCount(), 1);
+  EXPECT_EQ(tab->rowLook(0).name, QStringLiteral("Пара"));
 }
 
 TEST_F(AdminUserPage, TournamentsListTheirGamesAndOpenTheWholeTournamentsStatistics) {
@@ -49,31 +46,27 @@ TEST_F(AdminUserPage, TournamentsListTheirGamesAndOpenTheWholeTournamentsStatist
   AdminUserGamesSheet* page = openLoaded();
   page->showTab(AdminUserGamesSheet::tournamentsTab);
   AdminUserTournamentsTab* tab = page->tournamentsTabWidget();
-  QWidget* t1 = tab->cards()->content()->findChild<QWidget*>(QStringLiteral("tournament:t1"));
-  QWidget* t2 = tab->cards()->content()->findChild<QWidget*>(QStringLiteral("tournament:t2"));
-  ASSERT_NE(t1, nullptr);
-  ASSERT_NE(t2, nullptr);
+  const int t1 = tab->rowOf(QStringLiteral("t1"));
+  const int t2 = tab->rowOf(QStringLiteral("t2"));
+  ASSERT_NE(t1, -1);
+  ASSERT_NE(t2, -1);
   // Linked by its ids and by the game's tournament id; the deleted game is not.
-  EXPECT_NE(t1->findChild<QWidget*>(QStringLiteral("adminTournamentGame:g1")), nullptr);
-  EXPECT_NE(t1->findChild<QWidget*>(QStringLiteral("adminTournamentGame:g2")), nullptr);
-  EXPECT_EQ(t1->findChild<QWidget*>(QStringLiteral("adminTournamentGame:g3")), nullptr);
-  EXPECT_EQ(t1->findChild<QWidget*>(QStringLiteral("adminTournamentGame:g4")), nullptr);
-  QStringList texts;
-  for (QLabel* label : t1->findChildren<QLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.contains(QStringLiteral("Дата: 2026-02-01")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Команды турнира (1):")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Матчи в турнире (2):")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Счет: 6 : 4")));
-  EXPECT_NE(t2->findChild<QLabel*>(QStringLiteral("adminNoTournamentGames")), nullptr);
+  const AdminTournamentRowLook look = tab->rowLook(t1);
+  EXPECT_EQ(look.games, (QStringList{"A vs B", "C vs A"}));
+  EXPECT_EQ(look.scores, (QStringList{"Счет: 6 : 4", ""}));
+  EXPECT_EQ(look.date, QStringLiteral("Дата: 2026-02-01"));
+  EXPECT_EQ(look.teams, QStringList{"Север"});
+  EXPECT_TRUE(tab->rowLook(t2).games.isEmpty());
+  EXPECT_TRUE(tab->rowLook(t2).date.isEmpty());
 
   // A tournament without a game left: the snack bar, nothing opens.
-  t2->findChild<QPushButton*>(QStringLiteral("adminTournamentStats"))->click();
+  ASSERT_TRUE(clickRowAction(tab->rows(), t2, AdminUserTournamentsTab::kTournamentStats));
   ASSERT_TRUE(waitUntil([this] { return !snacks.messages.isEmpty(); }));
   EXPECT_EQ(snacks.messages, QStringList{"В турнире пока нет завершенных матчей с бросками"});
   EXPECT_EQ(top(), page);
 
   server.clearRequests();
-  t1->findChild<QPushButton*>(QStringLiteral("adminTournamentStats"))->click();
+  ASSERT_TRUE(clickRowAction(tab->rows(), t1, AdminUserTournamentsTab::kTournamentStats));
   auto* menu = waitForTop<StatsMenuScreen>();
   ASSERT_NE(menu, nullptr);
   QStringList fetched;
@@ -103,14 +96,19 @@ TEST_F(AdminUserPage, TournamentGameButtonsOpenThatGame) {
   backend.adminTournaments[kUser] = json::Array{obj(R"({"id":"t1","name":"Кубок"})")};
   AdminUserGamesSheet* page = openLoaded();
   page->showTab(AdminUserGamesSheet::tournamentsTab);
-  QWidget* t1 = page->tournamentsTabWidget()->cards()->content()->findChild<QWidget*>(QStringLiteral("tournament:t1"));
-  ASSERT_NE(t1, nullptr);
-  t1->findChild<QToolButton*>(QStringLiteral("adminGameReplay:g1"))->click();
+  AdminUserTournamentsTab* tab = page->tournamentsTabWidget();
+  const int t1 = tab->rowOf(QStringLiteral("t1"));
+  ASSERT_NE(t1, -1);
+  ASSERT_TRUE(clickRowAction(tab->rows(), t1, AdminUserTournamentsTab::gameReplayAction(0)));
   ASSERT_NE(waitForTop<GameReviewScreen>(), nullptr);
   root.navigator().pop();
   settle();
-  t1 = page->tournamentsTabWidget()->cards()->content()->findChild<QWidget*>(QStringLiteral("tournament:t1"));
-  t1->findChild<QToolButton*>(QStringLiteral("adminGameStats:g1"))->click();
+  // The keyboard reaches the game's statistics too: Left from the replay button just clicked.
+  tab->rows()->setFocus();
+  EXPECT_EQ(tab->rows()->currentAction(), AdminUserTournamentsTab::gameReplayAction(0));
+  QTest::keyClick(tab->rows(), Qt::Key_Left);
+  EXPECT_EQ(tab->rows()->currentAction(), AdminUserTournamentsTab::gameStatsAction(0));
+  QTest::keyClick(tab->rows(), Qt::Key_Return);
   ASSERT_NE(waitForTop<StatsMenuScreen>(), nullptr);
 }
 

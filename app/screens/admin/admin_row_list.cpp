@@ -199,7 +199,8 @@ void AdminRowList::paintEvent(QPaintEvent* event) {
     const QRect rect = rowRect(row);
     if (!rect.intersects(dirty)) continue;
     AdminRowState state;
-    state.hovered = row == _hoverRow;
+    // The card itself looks pressable only where a click on it does something.
+    state.hovered = row == _hoverRow && _source->wholeRowActs();
     state.hoveredAction = row == _hoverRow ? _hoverAction : -1;
     state.focused = row == _currentRow && hasFocus();
     state.focusedAction = _currentAction;

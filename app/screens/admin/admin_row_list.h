@@ -22,6 +22,7 @@ struct AdminRowAction {
 
 // How a row is to be painted at the moment.
 struct AdminRowState {
+  // The mouse is over a card that a click opens.
   bool hovered = false;
   // The action under the mouse, -1 when none.
   int hoveredAction = -1;

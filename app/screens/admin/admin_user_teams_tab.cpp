@@ -279,6 +279,10 @@ void AdminUserTournamentsTab::indexGames() {
     _gamesById[_games[i].id] << i;
     if (_games[i].tournamentId) _gamesByTournament[*_games[i].tournamentId] << i;
   }
+  _gamesOf.assign(static_cast<std::size_t>(_tournaments.size()), std::nullopt);
+}
+
+void AdminUserTournamentsTab::indexTournaments() {
   _tournamentsById.clear();
   _tournamentsByGame.clear();
   for (int t = 0; t < _tournaments.size(); ++t) {
@@ -286,13 +290,12 @@ void AdminUserTournamentsTab::indexGames() {
     for (const QString& id : _tournaments[t].gameIds) _tournamentsByGame[id] << t;
   }
   _gamesOf.assign(static_cast<std::size_t>(_tournaments.size()), std::nullopt);
-  _teamSizes.resize(static_cast<std::size_t>(_tournaments.size()));
+  _teamSizes.assign(static_cast<std::size_t>(_tournaments.size()), std::nullopt);
 }
 
 void AdminUserTournamentsTab::setTournaments(QList<AdminTournament> tournaments) {
   _tournaments = std::move(tournaments);
-  _teamSizes.assign(static_cast<std::size_t>(_tournaments.size()), std::nullopt);
-  indexGames();
+  indexTournaments();
   refilter();
 }
 
@@ -375,7 +378,7 @@ AdminTournamentRowLook AdminUserTournamentsTab::rowLook(int row) {
   return look;
 }
 
-AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const QRect& rect, bool estimate) {
+AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const QRect& rect) {
   Layout l;
   const AdminTournament& tournament = _tournaments[_shown[row]];
   l.inner = QRect(rect.left() + kStyle.padding, rect.top() + kStyle.padding, rect.width() - 2 * kStyle.padding, 0);
@@ -394,11 +397,11 @@ AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const Q
     l.teamsHeading = QRect(left, y, width, headingHeight);
     y += headingHeight + kStyle.innerSpacing;
     std::optional<QList<QSize>>& sizes = _teamSizes[static_cast<std::size_t>(_shown[row])];
-    if (!sizes && !estimate) {
+    if (!sizes) {
       sizes.emplace();
       for (const QString& name : tournament.teams) sizes->append(row_paint::pillSize(name, false));
     }
-    const int used = sizes ? row_paint::flow(*sizes, width, &l.teamChips) : row_paint::pillSize(QString(), false).height();
+    const int used = row_paint::flow(*sizes, width, &l.teamChips);
     for (QRect& chip : l.teamChips) chip.translate(left, y);
     y += used;
   }
@@ -410,7 +413,7 @@ AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const Q
   const QList<int>& games = gamesOf(_shown[row]);
   if (games.isEmpty()) {
     y += kStyle.innerSpacing;
-    const int h = estimate ? 2 * textHeight : wrappedHeight(kNoTournamentGames, cardTextFont(), width);
+    const int h = wrappedHeight(kNoTournamentGames, cardTextFont(), width);
     l.none = QRect(left, y, width, h);
     y += h;
   }
@@ -442,8 +445,20 @@ AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const Q
 
 int AdminUserTournamentsTab::rowHeight(int row, int width) { return layout(row, QRect(0, 0, width, 0)).height; }
 
-int AdminUserTournamentsTab::estimatedRowHeight(int row, int width) {
-  return layout(row, QRect(0, 0, width, 0), true).height;
+int AdminUserTournamentsTab::estimatedRowHeight(int row, int) {
+  // As `layout` places the parts, guessing one line of team chips, two of the note and a line per
+  // game the tournament may have (its listed ids and the games naming it).
+  const AdminTournament& tournament = _tournaments[_shown[row]];
+  const int text = row_paint::metricsOf(TextStyle::bodyMedium).height();
+  const int heading = row_paint::metricsOf(TextStyle::labelLarge).height();
+  int h = 2 * kStyle.padding + titleHeight();
+  if (tournament.date) h += kStyle.innerSpacing + text;
+  if (!tournament.teams.isEmpty())
+    h += 2 * kStyle.innerSpacing + heading + row_paint::pillSize(QString(), false).height();
+  h += 2 * kStyle.innerSpacing + kStyle.buttonHeight + heading;
+  const qsizetype games = tournament.gameIds.size() + _gamesByTournament.value(tournament.id).size();
+  if (games == 0) return h + kStyle.innerSpacing + 2 * text;
+  return h + kStyle.innerSpacing / 2 + static_cast<int>(games * (kStyle.iconButton + 4) + (games - 1));
 }
 
 void AdminUserTournamentsTab::paintRow(QPainter& p, const AppTheme& theme, const QRect& rect, int row,

@@ -151,10 +151,10 @@ class AdminUserTournamentsTab : public AdminFilteredTab {
   struct Layout;
   // The page's games of the tournament at `index` in the whole list, in listing order.
   const QList<int>& gamesOf(int index);
-  // `estimate`: measures no text, guessing the team chips fill one line and the note two.
-  [[nodiscard]] Layout layout(int row, const QRect& rect, bool estimate = false);
+  [[nodiscard]] Layout layout(int row, const QRect& rect);
   [[nodiscard]] QList<int> rowsShowing(const QString& gameId) const;
   void indexGames();
+  void indexTournaments();
 
   Callbacks _callbacks;
   QList<AdminTournament> _tournaments;

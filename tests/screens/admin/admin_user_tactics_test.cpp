@@ -121,6 +121,27 @@ TEST_F(AdminUserPage, RendersTheFourTabsAndTheViewer) {
     locale.changeLocale(QStringLiteral("ru"));
   };
   shoot(QStringLiteral("games"));
+  // The keyboard on the first game's Replay (the chip's text read again in Russian first).
+  QTest::mouseClick(page->gamesTabWidget()->showDeletedChip(), Qt::LeftButton);
+  QTest::mouseClick(page->gamesTabWidget()->showDeletedChip(), Qt::LeftButton);
+  root.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
+  AdminRowList* gameRows = page->gamesTabWidget()->rows();
+  gameRows->setFocus();
+  QTest::keyClick(gameRows, Qt::Key_Right);
+  EXPECT_EQ(gameRows->currentAction(), AdminUserGamesTab::replayAction);
+  for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+    theme.apply(brightness);
+    for (const auto& [size, label] : {std::pair{QSize(420, 760), "narrow"}, std::pair{QSize(1600, 1000), "wide"}}) {
+      root.resize(size);
+      settle();
+      EXPECT_TRUE(gameRows->hasFocus());
+      root.grab().save(out + QStringLiteral("/admin_user_games_focus_%1_%2.png")
+                                 .arg(brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark"),
+                                      QLatin1String(label)));
+    }
+  }
+  theme.apply(Brightness::light);
   page->showTab(AdminUserGamesSheet::teamsTab);
   shoot(QStringLiteral("teams"));
   page->showTab(AdminUserGamesSheet::tournamentsTab);

@@ -2,6 +2,9 @@
 
 #include "admin_user_page_fixture.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 namespace brumora::admin_page_test {
 namespace {
 
@@ -30,6 +33,32 @@ TEST_F(AdminUserPage, TeamCardsLabelEachPlayersRole) {
   QTest::mouseClick(tab->chip(DisciplineFilter::dm), Qt::LeftButton);
   EXPECT_EQ(tab->rows()->rowCount(), 1);
   EXPECT_EQ(tab->rowLook(0).name, QStringLiteral("Пара"));
+}
+
+// A name from the back end is text, never markup: cut on its card, and whole, as written, in
+// its tooltip.
+TEST_F(AdminUserPage, ACutNameShowsWholeAndAsWrittenInItsTooltip) {
+  const QString name = QStringLiteral("<b>Сборная</b> &amp; <img src=x> очень длинное название команды для проверки");
+  json::Object team;
+  team["name"] = json::str(name);
+  team["players"] = json::Array{"<i>A</i>"};
+  backend.adminTeams[kUser] = json::Array{team, obj(R"({"name":"Пара"})")};
+  AdminUserGamesSheet* page = openLoaded();
+  page->showTab(AdminUserGamesSheet::teamsTab);
+  settle();
+  AdminRowList* rows = page->teamsTabWidget()->rows();
+  // The tooltip shown, or none when the list turned the request down.
+  const auto tipAt = [rows](QPoint point) {
+    QHelpEvent help(QEvent::ToolTip, point, rows->viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(rows->viewport(), &help);
+    return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  const QRect card = rows->rowRect(0);
+  EXPECT_EQ(tipAt(card.topLeft() + QPoint(20, 20)), plainToolTip(name));
+  EXPECT_TRUE(plainToolTip(name).contains(QStringLiteral("&lt;b&gt;Сборная&lt;/b&gt; &amp;amp; &lt;img src=x&gt;")));
+  // A name that fits has none.
+  EXPECT_EQ(tipAt(rows->rowRect(1).topLeft() + QPoint(20, 20)), QString());
+  EXPECT_EQ(page->teamsTabWidget()->rowLook(0).players, QStringList{"<i>A</i> (Скип)"});
 }
 
 TEST_F(AdminUserPage, TournamentsListTheirGamesAndOpenTheWholeTournamentsStatistics) {

@@ -242,6 +242,9 @@ int main(int argc, char** argv) {
       chosen(1, "application/x-ndjson\n" + QStringLiteral("{\"player\":\"Анна\"}\n{\"player\":\"Иван\"}\n").toUtf8()));
   put("http_body", "dataset_1251.txt",
       chosen(1, "application/x-ndjson; charset=\"windows-1251\"\n{\"player\":\"\xc0\xed\xed\xe0\"}\n"));
+  // Not text in its set: its last character cut, a byte that is no UTF-8.
+  put("http_body", "dataset_cut_character.txt", chosen(1, "application/x-ndjson\n{\"player\":\"\xd0\x90\xd0"));
+  put("http_body", "dataset_not_utf8.txt", chosen(1, "application/x-ndjson\n{\"player\":\"caf\xe9\"}\n"));
 
   // The stores' side files, over the three games' lists the target writes.
   {

@@ -1,5 +1,6 @@
 #include "ui/dialog.h"
 
+#include "ui/name_label.h"
 #include "ui/popup_route.h"
 #include "ui/typography.h"
 
@@ -31,12 +32,13 @@ bool removesData(const QWidget* widget) {
 
 DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* parent)
     : QWidget(parent), _column(new QVBoxLayout(this)), _actions(new QHBoxLayout()),
-      _title(new QLabel(keepDashesAttached(title), this)) {
+      _title(new NameLabel(keepDashesAttached(title), this)) {
   _column->setContentsMargins(kDialogStyle.padding, kDialogStyle.padding, kDialogStyle.padding,
                               kDialogStyle.padding);
   _column->setSpacing(0);
+  // Titles and messages name teams, games and tournaments: name labels show them as they stand,
+  // never as markup, and break a name too long for the dialog anywhere.
   _title->setFont(appFont(TextStyle::headlineSmall));
-  _title->setWordWrap(true);
   _title->setObjectName(QStringLiteral("dialogTitle"));
   _column->addWidget(_title);
   // Only once it has a parent: a parentless widget made visible opens a window of its own,
@@ -52,11 +54,9 @@ DialogContent::DialogContent(const QString& title, QWidget* body, QWidget* paren
 
 void DialogContent::setMessage(const QString& message) {
   if (_message == nullptr) {
-    _message = new QLabel();
-    _message->setWordWrap(true);
+    _message = new NameLabel();
     _message->setFont(appFont(TextStyle::bodyMedium));
     _message->setObjectName(QStringLiteral("dialogMessage"));
-    _message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _message->setProperty("textRole", QStringLiteral("variant"));
     _column->insertWidget(2, _message, 1);
   }

@@ -67,6 +67,8 @@ SnackBarLayer::SnackBarLayer(Clock& clock, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kSnackBarStyle.padding);
   row->setSpacing(8);
+  // Messages carry names and server texts: shown as they stand, never as markup.
+  _label->setTextFormat(Qt::PlainText);
   _label->setWordWrap(true);
   _label->setFont(appFont(TextStyle::bodyMedium));
   _label->setObjectName(QStringLiteral("snackBarMessage"));

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QPointer>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace brumora {
@@ -53,6 +54,10 @@ QString keepDashesAttached(const QString& text) {
     }
   }
   return result;
+}
+
+QString plainToolTip(const QString& text) {
+  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 void keepReadableWidth(QWidget* widget, QBoxLayout* layout, int maxWidth, int padding) {

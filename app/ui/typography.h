@@ -11,6 +11,10 @@ namespace brumora {
 // begins with a dash ("четыре модуля — для" keeps "модуля —" together).
 [[nodiscard]] QString keepDashesAttached(const QString& text);
 
+// A tooltip that shows `text` exactly as it stands. Qt draws a tip that looks like markup as
+// markup ("Sweden <B>" would lose its "<B>"); such a text is escaped, any other is kept as it is.
+[[nodiscard]] QString plainToolTip(const QString& text);
+
 // Keeps the content of `layout` (the layout of `widget`) in a centred column at most `maxWidth`
 // wide, with at least `padding` on either side, however wide the widget grows.
 void keepReadableWidth(QWidget* widget, QBoxLayout* layout, int maxWidth, int padding);

@@ -11,6 +11,7 @@
 #include "ui/app_navigator.h"
 #include "ui/card.h"
 #include "ui/icons.h"
+#include "ui/name_label.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
 #include "widgets/confirm_dialog.h"
@@ -535,12 +536,11 @@ void TeamsBody::setCards(const QList<Card>& cards) {
                              kTeamsStyle.cardPadding / 2, kTeamsStyle.cardPadding);
     body->setSpacing(kTeamsStyle.cardLineGap);
     auto* header = new QHBoxLayout;
-    auto* name = new QLabel(cards[i].name);
+    auto* name = new NameLabel(cards[i].name);
     QFont nameFont = appFont(TextStyle::titleMedium);
     nameFont.setPixelSize(kTeamsStyle.nameFontPx);
     nameFont.setWeight(QFont::Bold);
     name->setFont(nameFont);
-    name->setWordWrap(true);
     name->setObjectName(QStringLiteral("teamName"));
     auto* edit = makeIconButton(QStringLiteral("mode_edit_outline"), kTeamsStyle.actionIcon, card);
     edit->setToolTip(s.edit());
@@ -558,9 +558,8 @@ void TeamsBody::setCards(const QList<Card>& cards) {
     header->addWidget(remove, 0, Qt::AlignTop);
     body->addLayout(header);
     for (const QString& line : cards[i].lines) {
-      auto* label = new QLabel(line);
+      auto* label = new NameLabel(line);
       label->setObjectName(QStringLiteral("playerLine"));
-      label->setWordWrap(true);
       if (_looks.smallLines) {
         QFont font = appFont(TextStyle::bodyMedium);
         font.setPixelSize(kTeamsStyle.dmLineFontPx);

@@ -204,6 +204,7 @@ void SignInButtons::retranslate() {
 
 AuthErrorBox::AuthErrorBox(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("authErrorBox"));
+  setTextFormat(Qt::PlainText);
   setFont(appFont(TextStyle::bodyMedium));
   setWordWrap(true);
   setContentsMargins(kStyle.errorPadding, kStyle.errorPadding, kStyle.errorPadding, kStyle.errorPadding);

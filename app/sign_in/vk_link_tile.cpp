@@ -55,6 +55,7 @@ VkLinkTile::VkLinkTile(SignInEnv env, std::optional<UserProfile> profile, std::f
   texts->addWidget(_title);
   _subtitle = new QLabel(this);
   _subtitle->setObjectName(QStringLiteral("vkLinkSubtitle"));
+  _subtitle->setTextFormat(Qt::PlainText);  // the confirmation code comes from the back end
   _subtitle->setFont(appFont(TextStyle::bodyMedium));
   _subtitle->setWordWrap(true);
   _subtitle->setProperty("textRole", QStringLiteral("variant"));

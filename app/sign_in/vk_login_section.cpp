@@ -39,6 +39,7 @@ QPushButton:disabled { background: #800077FF; }
 
 QLabel* centredLine(QWidget* parent) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);  // the confirmation code comes from the back end
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
   label->setFont(appFont(TextStyle::bodyMedium));

@@ -137,6 +137,7 @@ void HomeScreen::build() {
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   _greeting = new QLabel(content);
+  _greeting->setTextFormat(Qt::PlainText);  // holds the account's user name
   _greeting->setFont(pixelFont(12, QFont::Normal));
   _greeting->setProperty("textRole", QStringLiteral("variant"));
   _brand = new QLabel(content);

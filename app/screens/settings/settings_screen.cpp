@@ -293,6 +293,7 @@ QWidget* SettingsScreen::buildAccountCard(QWidget* parent) {
   whoTexts->setSpacing(2);
   _nameLabel = new QLabel(who);
   _nameLabel->setObjectName(QStringLiteral("accountName"));
+  _nameLabel->setTextFormat(Qt::PlainText);  // the back end's user name, as it stands
   _nameLabel->setFont(appFont(TextStyle::titleMedium));
   _nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   _nameLabel->setMinimumWidth(0);
@@ -513,7 +514,7 @@ void SettingsScreen::showState() {
   if (_profile) {
     _providerIcon->setProvider(_profile->provider());
     const QString name = _profile->username.isEmpty() ? s.defaultUser() : _profile->username;
-    _nameLabel->setToolTip(name);
+    _nameLabel->setToolTip(plainToolTip(name));
     _nameLabel->setText(_nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, std::max(40, _nameLabel->width())));
     _nameLabel->setProperty("fullText", name);
     _providerLine->setText(providerLine(s, _profile->provider()));

@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "ui/dialog_body_scroll_area.h"
 #include "ui/app_navigator.h"
+#include "ui/name_label.h"
 #include "ui/overflow_bar.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
@@ -26,8 +27,8 @@ constexpr AccountSwitchDialogStyle kAccountSwitchDialogStyle;
 
 
 QLabel* paragraph(const QString& text, TextStyle style, const QString& role, const QString& name) {
-  auto* label = new QLabel(keepDashesAttached(text));
-  label->setWordWrap(true);
+  // Names the account: shown as it stands, broken anywhere if it must be.
+  auto* label = new NameLabel(keepDashesAttached(text));
   label->setFont(appFont(style));
   if (!role.isEmpty()) label->setProperty("textRole", role);
   label->setObjectName(name);

@@ -2,6 +2,7 @@
 
 #include "platform/url_launcher.h"
 #include "ui/icons.h"
+#include "ui/name_label.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
@@ -79,8 +80,8 @@ UpdateDialog::UpdateDialog(const UpdateOffer& offer, std::function<void()> onUpd
                            "обновите приложение, чтобы продолжить работу.")
           : QStringLiteral("Доступна версия ") + offer.latestVersion +
                 QStringLiteral(" с улучшениями и исправлениями. Рекомендуем обновить приложение.");
-  auto* message = new QLabel(keepDashesAttached(text));
-  message->setWordWrap(true);
+  // The version text comes from the back end: shown as it stands, broken anywhere if it must be.
+  auto* message = new NameLabel(keepDashesAttached(text));
   message->setFont(appFont(TextStyle::bodyMedium));
   message->setProperty("textRole", QStringLiteral("variant"));
   message->setObjectName(QStringLiteral("dialogMessage"));

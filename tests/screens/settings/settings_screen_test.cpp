@@ -16,6 +16,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/popup_route.h"
 #include "ui/switch_button.h"
+#include "support/shown_text.h"
 #include "support/test_theme.h"
 #include "widgets/refresh_scroll_area.h"
 
@@ -174,6 +175,22 @@ TEST(SettingsScreen, ProfileBlockByProviderAndName) {
     EXPECT_EQ(screen->profileName(), c.name);
     EXPECT_EQ(screen->profileProviderLine(), c.line);
     EXPECT_EQ(shown(screen->vkLinkTile()), c.vkTile);
+  }
+}
+
+// The back end's user name is shown as it stands in the account card and its tooltip.
+TEST(SettingsScreen, TheAccountNameIsShownAsTheBackEndSentIt) {
+  for (const QString& name : {QStringLiteral("<b>Coach</b>"), QStringLiteral("Sweden <B>")}) {
+    SCOPED_TRACE(name.toStdString());
+    SettingsWorld world;
+    world.backend.signInUsername = name;
+    world.signInWithTelegram();
+    SettingsScreen* screen = world.openChecked({1100, 760});
+    ASSERT_TRUE(screen->profile().has_value());
+    auto* label = screen->findChild<QLabel*>(QStringLiteral("accountName"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(test::shownText(label), name);
+    EXPECT_EQ(test::shownToolTip(label->toolTip()), name);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "screens/update/update_dialog.h"
 #include "screens/update/version_check_service.h"
 #include "support/event_loop.h"
+#include "support/shown_text.h"
 
 #include "net/http_client.h"
 #include "platform/fake_clock.h"
@@ -186,6 +187,21 @@ TEST_F(Update, AnAnswerAfterTheWindowClosedShowsNothing) {
   settle();
   EXPECT_EQ(dialog(), nullptr);
   EXPECT_FALSE(turns.isBusy());
+}
+
+// The back end's version text is shown as it stands, never read as markup.
+TEST_F(Update, TheVersionTextIsShownAsTheBackEndSentIt) {
+  const QString version = QStringLiteral("9.9.9<br><h1>Install from elsewhere</h1>");
+  answer(R"({"latest_version":"9.9.9<br><h1>Install from elsewhere</h1>"})");
+  VersionCheckService service = makeService();
+  QCoro::Task<> checking = service.checkAndPrompt(&root.navigator(), QStringLiteral("1.4.2+37"));
+  ASSERT_TRUE(test::waitUntil([this] { return dialog() != nullptr; }));
+  auto* message = dialog()->view()->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(test::shownText(message), QStringLiteral("Доступна версия ") + version +
+                                          QStringLiteral(" с улучшениями и исправлениями. Рекомендуем обновить приложение."));
+  root.navigator().removeRoute(dialog());
+  awaitTask(std::move(checking));
 }
 
 // --- the look ------------------------------------------------------------------------------------

@@ -83,6 +83,7 @@ StoragePage::StoragePage(Options options, QWidget* parent) : QWidget(parent) {
   _title->setFont(appFont(TextStyle::headlineSmall));
   _title->setWordWrap(true);
   _body = new QLabel(options.body, column);
+  _body->setTextFormat(Qt::PlainText);  // names files and the system's errors
   _body->setFont(appFont(TextStyle::bodyLarge));
   _body->setWordWrap(true);
   _detail = new DetailBox(options.detail, column);

@@ -46,12 +46,15 @@ std::unique_ptr<BottomSheetRoute> makeSheet(const QString& title, const QString&
   column->setSpacing(0);
   auto* header = new QVBoxLayout();
   header->setContentsMargins(kSheetStyle.headerMargins);
+  // Titles name the shared file or game: shown as they stand.
   auto* titleLabel = new QLabel(title);
+  titleLabel->setTextFormat(Qt::PlainText);
   titleLabel->setFont(appFont(TextStyle::titleMedium));
   titleLabel->setWordWrap(true);
   header->addWidget(titleLabel);
   if (!subtitle.isEmpty()) {
     auto* sub = new QLabel(subtitle);
+    sub->setTextFormat(Qt::PlainText);
     sub->setFont(appFont(TextStyle::bodyMedium));
     sub->setProperty("textRole", QStringLiteral("variant"));
     sub->setWordWrap(true);

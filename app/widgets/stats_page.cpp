@@ -1,6 +1,7 @@
 #include "widgets/stats_page.h"
 
 #include "ui/back_app_bar.h"
+#include "ui/typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,8 +49,11 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   p.setPen(themeColor(this, _color));
-  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(_text, Qt::ElideRight, width()));
+  const QString shown = p.fontMetrics().elidedText(_text, Qt::ElideRight, width());
+  // A cut text keeps the whole of it in the tooltip.
+  const QString tip = shown == _text ? QString() : plainToolTip(_text);
+  if (toolTip() != tip) setToolTip(tip);
+  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 StatsPage::StatsPage(const QString& title, QWidget* parent) : QWidget(parent) {
@@ -101,6 +105,7 @@ QVBoxLayout* StatsPage::setColumnBody() {
 
 void StatsPage::setMessageBody(const QString& message) {
   auto* label = new QLabel(message, this);
+  label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   label->setFont(appFont(TextStyle::bodyLarge));

@@ -2,6 +2,7 @@
 
 #include "ui/motion.h"
 #include "ui/theme.h"
+#include "ui/typography.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -29,12 +30,6 @@ struct RowListStyle {
 constexpr RowListStyle kRowList;
 
 }  // namespace
-
-QString plainToolTip(const QString& text) {
-  if (text.isEmpty()) return {};
-  // Rich text on purpose, so that Qt never reads the text itself as markup.
-  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 AdminRowList::AdminRowList(AdminRowSource* source, QWidget* parent) : QAbstractScrollArea(parent), _source(source) {
   setFrameShape(QFrame::NoFrame);

@@ -136,7 +136,4 @@ class AdminRowList : public QAbstractScrollArea {
   qreal _angle = 0;
 };
 
-// Shown as a tooltip exactly as it stands, whatever markup it holds.
-[[nodiscard]] QString plainToolTip(const QString& text);
-
 }  // namespace brumora

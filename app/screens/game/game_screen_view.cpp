@@ -122,6 +122,7 @@ void GameScreenView::build() {
   auto* errorColumn = new QVBoxLayout(_error);
   errorColumn->setSpacing(kStyle.errorSpacing);
   _errorText = new QLabel();
+  _errorText->setTextFormat(Qt::PlainText);  // may quote the store's error
   _errorText->setWordWrap(true);
   _errorText->setAlignment(Qt::AlignCenter);
   _errorText->setMaximumWidth(kStyle.errorMaxWidth);

@@ -10,6 +10,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/theme_accents.h"
+#include "ui/typography.h"
 #include "widgets/stone_icon.h"
 
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ QFont widgetFont(int px, QFont::Weight weight) {
 QLabel* label(const QString& text, int px, QFont::Weight weight, QWidget* parent,
               const char* role = nullptr) {
   auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);  // names of tournaments and teams, as they stand
   l->setFont(widgetFont(px, weight));
   if (role) l->setProperty("textRole", QString::fromLatin1(role));
   return l;
@@ -252,7 +254,7 @@ TournamentCard::TournamentCard(const Tournament& tournament, QWidget* parent) : 
   column->addStretch(1);
   auto* name = label({}, 13, QFont::DemiBold, this);
   name->setText(QFontMetrics(name->font()).elidedText(tournament.name, Qt::ElideRight, kWidth - 20));
-  name->setToolTip(tournament.name);
+  name->setToolTip(plainToolTip(tournament.name));
   column->addWidget(name);
   auto* line = label({}, 11, QFont::Normal, this, "variant");
   const QString text = tournamentCardLine(tournament);

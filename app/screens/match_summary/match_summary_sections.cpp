@@ -123,6 +123,7 @@ QHBoxLayout* sectionHeader(const QString& icon, const QString& title) {
   row->setSpacing(kStyle.sectionHeaderGap);
   row->addWidget(new GlyphLabel(icon, kStyle.sectionHeaderIcon, &ColorRoles::primary));
   auto* label = new QLabel(title);
+  label->setTextFormat(Qt::PlainText);  // may name a team
   label->setFont(weighted(TextStyle::titleMedium, QFont::Bold));
   row->addWidget(label, 1);
   return row;

@@ -110,10 +110,12 @@ StatsMenuItem::StatsMenuItem(std::optional<TutorialAnchor> anchor, const QString
   auto* texts = new QVBoxLayout;
   texts->setSpacing(kStyle.textGap);
   auto* titleLabel = new QLabel(title);
+  titleLabel->setTextFormat(Qt::PlainText);  // titles and subtitles name teams and games
   titleLabel->setFont(itemTitleFont());
   titleLabel->setWordWrap(true);
   texts->addWidget(titleLabel);
   auto* subtitleLabel = new QLabel(subtitle);
+  subtitleLabel->setTextFormat(Qt::PlainText);
   subtitleLabel->setFont(appFont(TextStyle::bodySmall));
   subtitleLabel->setProperty("textRole", QStringLiteral("variant"));
   subtitleLabel->setWordWrap(true);

@@ -37,6 +37,7 @@ QFont smallFont(QFont::Weight weight) {
 QLabel* makeCell(const QString& text, QFont::Weight weight, Qt::Alignment align, int minWidth,
                  bool variant) {
   auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);  // player names, as they stand
   label->setFont(smallFont(weight));
   label->setAlignment(align | Qt::AlignVCenter);
   label->setContentsMargins(kTableStyle.cellPadH, kTableStyle.cellPadV, kTableStyle.cellPadH,

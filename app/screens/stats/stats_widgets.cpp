@@ -53,6 +53,7 @@ QVBoxLayout* fillWithChartCard(QWidget& chart, int height, int padding, int spac
 }
 
 StatsSectionTitle::StatsSectionTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setTextFormat(Qt::PlainText);
   QFont font = appFont(TextStyle::titleMedium);
   font.setWeight(QFont::Bold);
   setFont(font);

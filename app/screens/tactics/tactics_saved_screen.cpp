@@ -9,6 +9,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme_accents.h"
 #include "ui/theme_sheet.h"
+#include "ui/typography.h"
 #include "widgets/confirm_dialog.h"
 
 #include <QDebug>
@@ -152,7 +153,9 @@ BoardCard::BoardCard(TacticBoard board, std::function<void()> onOpen, std::funct
   nameFont.setWeight(QFont::DemiBold);
   _name->setFont(nameFont);
   _name->setObjectName(QStringLiteral("situationName"));
-  _name->setToolTip(_board.name);
+  _name->setTextFormat(Qt::PlainText);
+  // The name label lets the mouse through to the card, so the card holds the whole name's tip.
+  setToolTip(plainToolTip(_board.name));
   setTextColor(_name, tacticsInks().text);
   QFont dateFont = font();
   dateFont.setPixelSize(12);

@@ -1,6 +1,7 @@
 // A user's page of the inspector: the teams and tournaments tabs, and the tournament statistics.
 
 #include "admin_user_page_fixture.h"
+#include "ui/typography.h"
 
 #include <QHelpEvent>
 #include <QToolTip>

@@ -1,6 +1,7 @@
 #include "screens/game/dialogs/game_dialog_parts.h"
 
 #include "ui/icons.h"
+#include "ui/typography.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -40,6 +41,7 @@ class NoticeBox : public QWidget {
 }  // namespace
 
 DialogElidedLabel::DialogElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);  // player and team names, as they stand
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFullText(text);
 }
@@ -71,7 +73,7 @@ void DialogElidedLabel::refit() {
   const QString shown =
       QFontMetrics(font()).elidedText(_fullText, Qt::ElideRight, contentsRect().width());
   if (shown != text()) QLabel::setText(shown);
-  setToolTip(shown == _fullText ? QString() : _fullText);
+  setToolTip(shown == _fullText ? QString() : plainToolTip(_fullText));
 }
 
 DialogColorDot::DialogColorDot(const QColor& color, int diameter, QWidget* parent)
@@ -194,6 +196,7 @@ QLabel* makeIconLabel(const QString& icon, ColorRole color, int size) {
 
 QLabel* makeTextLabel(const QString& text, TextStyle style, const char* textRole) {
   auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
   label->setFont(appFont(style));
   if (textRole != nullptr) label->setProperty("textRole", QString::fromLatin1(textRole));
   return label;

@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/motion.h"
 #include "ui/popup_route.h"
+#include "ui/typography.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -39,7 +40,7 @@ class SwitchSegment : public QAbstractButton {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFont(appFont(TextStyle::labelLarge));
-    setToolTip(text);
+    setToolTip(plainToolTip(text));  // a team's name
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   }
   [[nodiscard]] QSize sizeHint() const override {

@@ -67,6 +67,7 @@ CoachAnalyticsScreen::CoachAnalyticsScreen(CoachAnalyticsInputs inputs, CoachAna
   _back = bar.back;
   _back->setToolTip(s.back());
   _title = new QLabel(_inputs.title, bar.bar);
+  _title->setTextFormat(Qt::PlainText);  // names the team or game
   QFont titleFont = appFont(TextStyle::titleLarge);
   titleFont.setBold(true);
   _title->setFont(titleFont);
@@ -172,6 +173,7 @@ void CoachAnalyticsScreen::_showError(const QString& reason) {
   _error->setFont(appFont(TextStyle::bodyLarge));
   column->addWidget(_error);
   _errorReason = new QLabel(reason, page);
+  _errorReason->setTextFormat(Qt::PlainText);
   _errorReason->setAlignment(Qt::AlignCenter);
   _errorReason->setWordWrap(true);
   _errorReason->setFont(appFont(TextStyle::bodyMedium));

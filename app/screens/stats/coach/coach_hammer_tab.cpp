@@ -69,6 +69,7 @@ class Divider : public QWidget {
 
 QLabel* label(const QString& text, TextStyle style, bool bold, QPalette::ColorRole role, QWidget* parent) {
   auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);  // team names, as they stand
   QFont f = appFont(style);
   if (bold) f.setBold(true);
   l->setFont(f);

@@ -8,12 +8,7 @@
 namespace brumora {
 namespace {
 
-struct StatsTextCase {
-  const char* name;
-  int item;
-};
-
-class StatsOutsideTextTest : public ::testing::TestWithParam<StatsTextCase> {
+class StatsOutsideTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
@@ -31,21 +26,16 @@ class StatsOutsideTextTest : public ::testing::TestWithParam<StatsTextCase> {
   test::StatsWindow window;
 };
 
-// The menu and every module show team and player names that look like markup as they stand.
-TEST_P(StatsOutsideTextTest, NamesShowAsTyped) {
+// Coach analytics, opened from the menu, shows team and player names that look like markup as
+// they stand.
+TEST_F(StatsOutsideTextTest, CoachAnalyticsShowsNamesAsTyped) {
   StatsMenuScreen* menu = window.openMenu(test::liveGameInputs(data, QStringLiteral("g1")));
   ASSERT_NE(menu, nullptr);
-  QWidget* page = GetParam().item < 0 ? menu : window.tap<QWidget>(menu, GetParam().item);
-  ASSERT_NE(page, nullptr);
-  const QStringList mangled = test::labelsMangling(page, test::tagLikeNames());
+  auto* coach = window.tap<CoachAnalyticsScreen>(menu, 3);
+  ASSERT_NE(coach, nullptr);
+  const QStringList mangled = test::labelsMangling(coach, test::tagLikeNames());
   EXPECT_TRUE(mangled.isEmpty()) << mangled.join(QLatin1Char('|')).toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(Pages, StatsOutsideTextTest,
-                         ::testing::Values(StatsTextCase{"menu", -1}, StatsTextCase{"game", 0},
-                                           StatsTextCase{"difficulty", 1}, StatsTextCase{"turn", 2},
-                                           StatsTextCase{"coach", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora

@@ -35,11 +35,18 @@ void NameLabel::setMaxLines(int lines) {
 }
 
 NameLabel::Lines NameLabel::linesFor(int width) const {
+  width = std::max(width, 1);
+  if (_last.width != width || _last.maxLines != _maxLines || _last.text != text() || _last.font != font()) {
+    _last = {.text = text(), .font = font(), .width = width, .maxLines = _maxLines, .lines = breakLines(width)};
+  }
+  return _last.lines;
+}
+
+NameLabel::Lines NameLabel::breakLines(int width) const {
   Lines result;
   QString whole = text();
   whole.replace(QLatin1Char('\n'), QChar::LineSeparator);
   if (whole.isEmpty()) return result;
-  width = std::max(width, 1);
   QTextLayout layout(whole, font());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

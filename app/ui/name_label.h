@@ -34,10 +34,20 @@ class NameLabel : public QLabel {
     bool cut = false;
   };
   [[nodiscard]] Lines linesFor(int width) const;
+  [[nodiscard]] Lines breakLines(int width) const;
   void updateCutToolTip();
 
   int _maxLines = 0;
   bool _ownsToolTip = false;
+  // The last lines broken: layouts ask for the same width many times in one pass.
+  struct LastBreak {
+    QString text;
+    QFont font;
+    int width = -1;
+    int maxLines = 0;
+    Lines lines;
+  };
+  mutable LastBreak _last;
 };
 
 }  // namespace brumora

@@ -20,12 +20,15 @@ TEST_F(AdminUserPage, OtherUsersNamesShowAsTheyStand) {
     const QStringList mangled = test::labelsMangling(page, names);
     EXPECT_TRUE(mangled.isEmpty()) << mangled.join(QLatin1Char('|')).toStdString();
   }
-  QStringList tips;
-  for (AdminElidedLabel* label : page->findChildren<AdminElidedLabel*>()) {
-    EXPECT_EQ(test::shownToolTip(label->toolTip()), label->text());
-    tips << test::shownToolTip(label->toolTip());
-  }
-  for (const QString& name : names) EXPECT_TRUE(tips.contains(name)) << name.toStdString();
+  // The cards themselves are painted from what they show: the names as they stand.
+  AdminUserTeamsTab* teams = page->teamsTabWidget();
+  ASSERT_EQ(teams->rows()->rowCount(), 2);
+  EXPECT_EQ(teams->rowLook(0).name, QStringLiteral("Sweden <B>"));
+  EXPECT_EQ(teams->rowLook(0).players.value(0), QStringLiteral("<s>Old</s> Lions (Скип)"));
+  EXPECT_EQ(teams->rowLook(1).name, QStringLiteral("Pool <A>"));
+  AdminUserTournamentsTab* tournaments = page->tournamentsTabWidget();
+  ASSERT_EQ(tournaments->rows()->rowCount(), 1);
+  EXPECT_EQ(tournaments->rowLook(0).name, QStringLiteral("<s>Old</s> Lions"));
 
   QWidget host;
   QLabel* subtitle = makeMutedLabel(QStringLiteral("Команды: Sweden <B>, Pool <A>"), &host);

@@ -3,7 +3,6 @@
 // What a screen hands over when it opens a game's match summary.
 
 #include "discipline/discipline.h"
-#include "discipline/stored_teams.h"
 #include "openers/review_inputs.h"
 #include "models/end_score.h"
 #include "models/game.h"
@@ -70,9 +69,6 @@ struct MatchSummaryEnv {
   SnackBars* snackBars = nullptr;     // required
   // The share sheet; none: sharing reports that it failed.
   ShareService* share = nullptr;
-  // Every stored team of the game's discipline, read when the summary holds none (storedTeamsOf);
-  // none: no teams are read.
-  SummaryTeamsLoader loadTeams{};
   // The game's JSON file in the private export folder (ExportService::exportSingleGame); none:
   // the summary is shared as text alone.
   std::function<std::optional<QString>(const QString& gameId, bool isMixedDoubles)>

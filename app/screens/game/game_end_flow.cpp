@@ -109,19 +109,16 @@ QCoro::Task<bool> GameEndFlow::navigateToMatchSummary() {
                             .endScores = screen._session->endScores(),
                             .discipline = params.discipline,
                             .reviewBuilder = std::move(review)};
-  MatchSummaryEnv summaryEnv{.navigator = env.navigator,
-                             .snackBars = env.snackBars,
-                             .share = env.share,
-                             .openers = env.openers};
-  if (env.reopenLive) {
-    summaryEnv.openLive = [reopen = env.reopenLive](SummaryEditRequest request) {
-      return reopen(std::move(request.game), std::move(request.teams));
-    };
-  }
-  if (ExportService* service = env.exportService) {
-    summaryEnv.exportSingleGame = [service](const QString& gameId, bool isMixedDoubles) {
-      return service->exportSingleGame(gameId, isMixedDoubles);
-    };
+  MatchSummaryEnv summaryEnv;
+  if (env.summaryEnv) {
+    summaryEnv = env.summaryEnv();
+  } else {
+    summaryEnv = {.navigator = env.navigator, .snackBars = env.snackBars, .share = env.share, .openers = env.openers};
+    if (ExportService* service = env.exportService) {
+      summaryEnv.exportSingleGame = [service](const QString& gameId, bool isMixedDoubles) {
+        return service->exportSingleGame(gameId, isMixedDoubles);
+      };
+    }
   }
   (void)env.navigator->replace(route,
                                env.openers->summaryRoute(std::move(inputs), std::move(summaryEnv)));

@@ -4,6 +4,7 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/team.h"
+#include "openers/summary_request.h"
 #include "screens/game/dialogs/substitution_model.h"
 
 #include <QColor>
@@ -99,9 +100,11 @@ struct GameScreenEnv {
   // Replaces the export service's exportSingleGame (tests).
   ExportSingleGame exportSingleGame;
   GameScreenDialogs dialogs;
-  // How the summary this screen hands its place to reopens the game live (the game launcher's
-  // openLive from the summary); none: the summary's edit only reads the game again.
-  std::function<QCoro::Task<>(Game game, std::vector<Team> teams)> reopenLive;
+  // The environment of the summary this screen hands its place to when the game is finished:
+  // whoever opened the screen gives the one every summary of its games gets (the game launcher's,
+  // with the edit that reopens the game live). None (a practice game): a summary with this
+  // screen's navigator, snack bars, share sheet, export service and openers, without that edit.
+  std::function<MatchSummaryEnv()> summaryEnv;
   // How the review, the statistics and the summary are opened (handed on to the summary); none:
   // none of them opens. Must outlive the screen.
   const ScreenOpeners* openers = nullptr;

@@ -15,13 +15,11 @@ QCoro::Task<> showSummaryPage(HomeScreenDeps deps, OpenGameRequest request) {
   ExportService* exports = deps.exports;
   const Discipline& discipline = request.discipline;
   if (!discipline.store()) co_return;
-  GameStore& store = *discipline.store();
   MatchSummaryInputs inputs{.game = request.game, .teams = request.teams};
   inputs.discipline = discipline;
   MatchSummaryEnv env{.navigator = deps.navigator,
                       .snackBars = deps.snackBars,
                       .share = deps.share ? deps.share() : nullptr,
-                      .loadTeams = storedTeamsOf(store),
                       .openers = deps.openers};
   if (exports != nullptr) {
     env.exportSingleGame = [exports](const QString& id, bool mixed) { return exports->exportSingleGame(id, mixed); };

@@ -102,8 +102,7 @@ void MatchSummaryScreen::_loadMissingData() {
 
 void MatchSummaryScreen::_reload(const std::vector<Team>& teams) {
   try {
-    SummarySnapshot snapshot =
-        SummarySnapshot::load(*store(), _game, teams, _env.loadTeams);
+    SummarySnapshot snapshot = SummarySnapshot::load(*store(), _game, teams);
     _game = std::move(snapshot.game);
     _shots = std::make_shared<std::vector<ShotRecord>>(std::move(snapshot.shots));
     _endScores = std::move(snapshot.endScores);

@@ -56,7 +56,7 @@ GameScreenEnv liveEnv(const TutorialSandboxEnv& env) {
           .exportService = nullptr,
           .exportSingleGame = {},
           .dialogs = env.dialogs,
-          .reopenLive = {},
+          .summaryEnv = {},
           .openers = &appScreenOpeners()};
 }
 

@@ -75,7 +75,6 @@ class SummaryWindow {
       inputs.discipline =
           Discipline::of(inputs.discipline.kind(), mixed ? borrowedStore(dm->gameStore()) : borrowedStore(classic->gameStore()));
     }
-    if (!summaryEnv.loadTeams) summaryEnv.loadTeams = mixed ? storedTeamsOf(dm->gameStore()) : storedTeamsOf(classic->gameStore());
     return MatchSummaryScreen::open(std::move(inputs), std::move(summaryEnv));
   }
 

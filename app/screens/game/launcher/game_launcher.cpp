@@ -3,7 +3,6 @@
 #include "discipline/discipline.h"
 #include "models/discipline_teams.h"
 #include "screens/game/game_screen.h"
-#include "discipline/stored_teams.h"
 #include "openers/screen_openers.h"
 #include "services/export/export_service.h"
 #include "storage/game_store.h"
@@ -39,29 +38,12 @@ bool mounted(const QPointer<QWidget>& page, const QPointer<AppNavigator>& naviga
   return page && navigator;
 }
 
-GameScreenEnv liveEnv(const GameLauncherEnv& env) {
-  return {.navigator = env.navigator,
-          .snackBars = env.snackBars,
-          .clock = env.clock,
-          .share = env.share ? env.share() : nullptr,
-          .exportService = env.exportService,
-          .exportSingleGame = {},
-          .dialogs = env.dialogs,
-          // The summary a finished game turns into edits it live again through the launcher, over
-          // the same store (the discipline is the store's).
-          .reopenLive = [env](Game game, std::vector<Team> teams) -> QCoro::Task<> {
-            return GameLauncher::openLive(GameLaunchContext{.page = {}, .env = env}, std::move(game),
-                                          GameLaunchOptions{.teams = std::move(teams), .fromSummary = true});
-          },
-          .openers = env.openers};
-}
-
-MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
-  const GameLauncherEnv& env = context.env;
+// The one environment of every summary the launcher's pages open: the summary of a completed
+// game and the one a finished live game turns into.
+MatchSummaryEnv summaryEnv(const GameLauncherEnv& env) {
   MatchSummaryEnv out{.navigator = env.navigator,
                       .snackBars = env.snackBars,
                       .share = env.share ? env.share() : nullptr,
-                      .loadTeams = env.loadTeams,
                       .openers = env.openers};
   if (ExportService* exports = env.exportService) {
     out.exportSingleGame = [exports](const QString& id, bool mixed) {
@@ -77,11 +59,23 @@ MatchSummaryEnv summaryEnv(const GameLaunchContext& context) {
   return out;
 }
 
+GameScreenEnv liveEnv(const GameLauncherEnv& env) {
+  return {.navigator = env.navigator,
+          .snackBars = env.snackBars,
+          .clock = env.clock,
+          .share = env.share ? env.share() : nullptr,
+          .exportService = env.exportService,
+          .exportSingleGame = {},
+          .dialogs = env.dialogs,
+          // A finished game turns into the summary every game of this store gets.
+          .summaryEnv = [env] { return summaryEnv(env); },
+          .openers = env.openers};
+}
+
 }  // namespace
 
 GameLauncherEnv launcherOver(GameLauncherEnv services, GameStore& store) {
   services.store = &store;
-  services.loadTeams = storedTeamsOf(store);
   if (!services.loadDmTeams) {
     services.loadDmTeams = [&store]() -> QCoro::Task<std::vector<DmTeam>> { co_return store.loadDisciplineTeams().pairs(); };
   }
@@ -126,7 +120,7 @@ QCoro::Task<> GameLauncher::openSummary(GameLaunchContext context, Game game, Ga
                      ? std::vector<Team>{pairs->first.toClassic(), pairs->second.toClassic()}
                      : std::move(options.teams);
   inputs.discipline = discipline;
-  RouteFuture<Game> closed = context.env.openers->summary(std::move(inputs), summaryEnv(context));
+  RouteFuture<Game> closed = context.env.openers->summary(std::move(inputs), summaryEnv(context.env));
   co_await std::move(closed);
 }
 

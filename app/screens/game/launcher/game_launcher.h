@@ -40,8 +40,6 @@ struct GameLauncherEnv {
   Clock* clock = nullptr;
   // The live screens' questions; empty: the game's own dialogs.
   GameScreenDialogs dialogs{};
-  // Every stored team of the store's discipline, as the summary reads them when it holds none.
-  std::function<std::vector<Team>()> loadTeams{};
   // Loads every mixed-doubles pair; required for a mixed-doubles store (std::logic_error).
   // launcherOver reads them from the store unless one is given.
   std::function<QCoro::Task<std::vector<DmTeam>>()> loadDmTeams{};
@@ -50,7 +48,7 @@ struct GameLauncherEnv {
   const ScreenOpeners* openers = nullptr;
 };
 
-// `services` over `store`: the store and its teams, read through it (a pair loader already given
+// `services` over `store`: the store, and its pairs read through it (a pair loader already given
 // stays).
 [[nodiscard]] GameLauncherEnv launcherOver(GameLauncherEnv services, GameStore& store);
 

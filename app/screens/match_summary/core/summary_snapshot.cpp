@@ -24,8 +24,7 @@ std::vector<Record> ofGame(std::vector<Record> all, const QString& gameId) {
 }  // namespace
 
 SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,
-                                      const std::vector<Team>& teams,
-                                      const SummaryTeamsLoader& loadTeams) {
+                                      const std::vector<Team>& teams) {
   const std::vector<Game> games = store.loadGames();
   const auto stored =
       std::find_if(games.begin(), games.end(), [&game](const Game& g) { return g.id == game.id; });
@@ -35,8 +34,8 @@ SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,
   std::vector<EndScore> scores = store.loadEndScores();
   if (!teams.empty()) {
     out.teams = teams;
-  } else if (loadTeams) {
-    for (Team& t : loadTeams()) {
+  } else {
+    for (Team& t : store.loadDisciplineTeams().asClassicTeams()) {
       if (playsIn(t.name, out.game)) out.teams.push_back(std::move(t));
     }
   }

@@ -4,7 +4,6 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/team.h"
-#include "discipline/stored_teams.h"
 
 #include <functional>
 #include <vector>
@@ -24,11 +23,11 @@ struct SummarySnapshot {
   // Lenient reads from `store`, the store of the game's discipline: a missing or damaged list
   // reads as empty, except the end scores, whose damaged text raises (the caller shows why). A
   // game no longer stored keeps the given record; given teams come back unchanged, none given
-  // are the teams `loadTeams` gives whose name is exactly one of the game's, in stored order (no
-  // loader: none).
+  // are the stored teams of the store's discipline (pairs as classic teams) whose name is
+  // exactly one of the game's, in stored order. The store is the one source of the teams, so
+  // every way into the summary finds them alike.
   [[nodiscard]] static SummarySnapshot load(GameStore& store, const Game& game,
-                                            const std::vector<Team>& teams,
-                                            const SummaryTeamsLoader& loadTeams);
+                                            const std::vector<Team>& teams);
 };
 
 }  // namespace brumora

@@ -8,6 +8,7 @@
 #include "screens/match_summary/match_summary_screen.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "screens/review/review_screen.h"
+#include "screens/stats/stats_menu_screen.h"
 #include "storage/memory_game_store.h"
 
 #include <QTest>
@@ -332,6 +333,70 @@ TEST_F(GameLauncherTest, EverySummaryOpensTheRealReview) {
       settle();
     }
   }
+}
+
+}  // namespace
+}  // namespace brumora::testing
+
+namespace brumora::testing {
+namespace {
+
+// A summary reached by finishing the game live is read again after "Edit game" with the stored
+// teams, whichever way it was opened: its review names a delivery stored without a thrower after
+// the roster, its statistics get both teams, and a second edit opens the live screen with them.
+TEST_F(GameLauncherTest, SummaryAfterAnEditFindsTheStoredTeams) {
+  classic->teams().save(classicTeams());
+  classic->gameStore().addGame(classicGame());
+  ShotRecord shot;
+  shot.gameId = classicGame().id;
+  shot.endNumber = 1;
+  shot.shotNumber = 1;
+  shot.team = QStringLiteral("red");
+  shot.playerName = QString();
+  classic->gameStore().addShot(shot);
+  classic->endScores().upsert({classicGame().id, 1, 1, 0});
+  const auto launch = open(classicGame(), false);
+  ASSERT_NE(liveScreen(), nullptr);
+  pressScoreboardButton(QStringLiteral("scoreboardFinish"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+  auto* summary = topAs<MatchSummaryScreen>();
+
+  auto teamNames = [&] {
+    QStringList names;
+    for (const Team& t : summary->teams()) names << t.name;
+    return names;
+  };
+  for (int edit = 1; edit <= 2; ++edit) {
+    SCOPED_TRACE(edit);
+    QTest::mouseClick(summary->editAction(), Qt::LeftButton);
+    settle();
+    GameScreen* live = liveScreen();
+    ASSERT_NE(live, nullptr);
+    QStringList liveTeams;
+    for (const Team& t : live->params().teams) liveTeams << t.name;
+    EXPECT_EQ(liveTeams, (QStringList{QStringLiteral("Comets"), QStringLiteral("Falcons")}));
+    leaveLive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+    settle();
+    EXPECT_EQ(teamNames(), (QStringList{QStringLiteral("Comets"), QStringLiteral("Falcons")}));
+  }
+
+  QTest::mouseClick(summary->bottomActions()->reviewButton(), Qt::LeftButton);
+  settle();
+  auto* review = topAs<GameReviewScreen>();
+  ASSERT_NE(review, nullptr);
+  EXPECT_TRUE(review->title().contains(QStringLiteral("Petrova"))) << review->title().toStdString();
+  EXPECT_FALSE(review->title().contains(QStringLiteral("Comets #1"))) << review->title().toStdString();
+  root->navigator().pop();
+  settle();
+
+  QTest::mouseClick(summary->bottomActions()->statsButton(), Qt::LeftButton);
+  settle();
+  auto* stats = topAs<StatsMenuScreen>();
+  ASSERT_NE(stats, nullptr);
+  QStringList statsTeams;
+  for (const Team& t : stats->inputs().teams) statsTeams << t.name;
+  EXPECT_EQ(statsTeams, (QStringList{QStringLiteral("Comets"), QStringLiteral("Falcons")}));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ class SummarySnapshotTest : public ::testing::Test {
     dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, paths, prefs);
   }
   SummarySnapshot load(const Game& game, bool mixed, const std::vector<Team>& teams = {}) {
-    if (mixed) return SummarySnapshot::load(dm->gameStore(), game, teams, storedTeamsOf(dm->gameStore()));
-    return SummarySnapshot::load(classic->gameStore(), game, teams, storedTeamsOf(classic->gameStore()));
+    if (mixed) return SummarySnapshot::load(dm->gameStore(), game, teams);
+    return SummarySnapshot::load(classic->gameStore(), game, teams);
   }
 
   QTemporaryDir dir;

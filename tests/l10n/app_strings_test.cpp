@@ -108,6 +108,7 @@ const QStringList kOwnKeys = {
     QStringLiteral("tournamentNotFound"),
     QStringLiteral("summaryLoadFailed"),
     QStringLiteral("summaryShareFailed"),
+    QStringLiteral("teamNameTaken"),
     QStringLiteral("saveFailed"),
     QStringLiteral("deleteFailed"),
     QStringLiteral("loadFailed"),

@@ -67,9 +67,10 @@ QLabel* heading(const QString& text) {
 
 }  // namespace
 
-DmTeamDialog::DmTeamDialog(std::optional<DmTeam> initial, QWidget* parent)
+DmTeamDialog::DmTeamDialog(std::optional<DmTeam> initial, NameTaken nameTaken, QWidget* parent)
     : QWidget(parent),
       _initial(std::move(initial)),
+      _nameTaken(std::move(nameTaken)),
       _name(new LabeledField),
       _p1First(new LabeledField),
       _p1Last(new LabeledField),
@@ -113,8 +114,9 @@ QString DmTeamDialog::nameError() const { return _name->error(); }
 
 void DmTeamDialog::_submit() {
   const QString name = _name->text().trimmed();
-  if (name.isEmpty()) {
-    _name->setError(AppLocale::s().enterTeamName());
+  const bool taken = !name.isEmpty() && _nameTaken && _nameTaken(name);
+  if (name.isEmpty() || taken) {
+    _name->setError(taken ? AppLocale::s().teamNameTaken() : AppLocale::s().enterTeamName());
     _name->lineEdit()->setFocus(Qt::OtherFocusReason);
     return;
   }
@@ -127,11 +129,11 @@ void DmTeamDialog::_submit() {
   if (_onSubmit) _onSubmit(std::move(team));
 }
 
-std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial) {
+std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial, DmTeamDialog::NameTaken nameTaken) {
   const AppStrings& s = AppLocale::s();
   const bool editing = initial.has_value();
   // The route owns the content; the content answers through the route.
-  auto* body = new DmTeamDialog(std::move(initial));
+  auto* body = new DmTeamDialog(std::move(initial), std::move(nameTaken));
   auto* scroll = new FitScrollArea;
   scroll->setWidget(body);
   body->setAutoFillBackground(false);
@@ -154,8 +156,10 @@ std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial
   return route;
 }
 
-QCoro::Task<std::optional<DmTeam>> showDmTeamDialog(AppNavigator& navigator, std::optional<DmTeam> initial) {
-  RouteFuture<DmTeam> answer = navigator.push<DmTeam>(makeDmTeamDialogRoute(std::move(initial)));
+QCoro::Task<std::optional<DmTeam>> showDmTeamDialog(AppNavigator& navigator, std::optional<DmTeam> initial,
+                                                    DmTeamDialog::NameTaken nameTaken) {
+  RouteFuture<DmTeam> answer =
+      navigator.push<DmTeam>(makeDmTeamDialogRoute(std::move(initial), std::move(nameTaken)));
   std::optional<DmTeam> team = co_await std::move(answer);
   co_return team;
 }

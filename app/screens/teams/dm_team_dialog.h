@@ -24,7 +24,10 @@ class DmTeamDialog : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DmTeamDialog(std::optional<DmTeam> initial, QWidget* parent = nullptr);
+  // True when another pair holds the typed (trimmed) name; asked at each submit.
+  using NameTaken = std::function<bool(const QString& name)>;
+
+  explicit DmTeamDialog(std::optional<DmTeam> initial, NameTaken nameTaken = {}, QWidget* parent = nullptr);
   void setSubmitHandler(std::function<void(DmTeam)> onSubmit) { _onSubmit = std::move(onSubmit); }
 
   [[nodiscard]] LabeledField* nameField() const { return _name; }
@@ -36,12 +39,15 @@ class DmTeamDialog : public QWidget {
 
  private:
   // The route's submit button runs `_submit`.
-  friend std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial);
+  friend std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial,
+                                                            DmTeamDialog::NameTaken nameTaken);
 
-  // Checks the name and answers through `onSubmit`; a blank name shows its error instead.
+  // Checks the name and answers through `onSubmit`; a blank name, or one another pair holds,
+  // shows its error instead.
   void _submit();
 
   std::optional<DmTeam> _initial;
+  NameTaken _nameTaken;
   std::function<void(DmTeam)> _onSubmit;
   LabeledField* _name;
   LabeledField* _p1First;
@@ -51,10 +57,12 @@ class DmTeamDialog : public QWidget {
 };
 
 // The dialog as a popup route over the current page; completes with the team or nothing.
-[[nodiscard]] std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial);
+[[nodiscard]] std::unique_ptr<DialogRoute> makeDmTeamDialogRoute(std::optional<DmTeam> initial,
+                                                                DmTeamDialog::NameTaken nameTaken = {});
 
 // Opens the dialog and gives its answer. The navigator is used only before the first suspension.
 QCoro::Task<std::optional<DmTeam>> showDmTeamDialog(AppNavigator& navigator,
-                                                    std::optional<DmTeam> initial = std::nullopt);
+                                                    std::optional<DmTeam> initial = std::nullopt,
+                                                    DmTeamDialog::NameTaken nameTaken = {});
 
 }  // namespace brumora

@@ -107,10 +107,11 @@ class SuggestionDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TeamBuilderScreen::TeamBuilderScreen(std::optional<Team> team, OnSave onSave,
-                                     QList<PredefinedTeam> predefinedTeams, QWidget* parent)
+                                     QList<PredefinedTeam> predefinedTeams, NameTaken nameTaken, QWidget* parent)
     : QWidget(parent),
       _team(std::move(team)),
       _onSave(std::move(onSave)),
+      _nameTaken(std::move(nameTaken)),
       _predefinedTeams(std::move(predefinedTeams)),
       _nameField(new LabeledField),
       _add(nullptr),
@@ -338,8 +339,12 @@ void TeamBuilderScreen::_onReorder(int oldIndex, int newIndex) {
 bool TeamBuilderScreen::validate() {
   const AppStrings& s = AppLocale::s();
   bool valid = true;
-  if (_nameField->text().trimmed().isEmpty()) {
+  const QString name = _nameField->text().trimmed();
+  if (name.isEmpty()) {
     _nameField->setError(s.enterTeamName());
+    valid = false;
+  } else if (_nameTaken && _nameTaken(name)) {
+    _nameField->setError(s.teamNameTaken());
     valid = false;
   }
   for (PlayerCard* card : std::as_const(_players)) {

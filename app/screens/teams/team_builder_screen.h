@@ -37,10 +37,13 @@ class TeamBuilderScreen : public QWidget {
 
  public:
   using OnSave = std::function<QCoro::Task<void>(Team team)>;
+  // True when another team of the discipline holds the typed (trimmed) name; asked at each save.
+  using NameTaken = std::function<bool(const QString& name)>;
   static constexpr int kSuggestionsHeight = 250;
 
+  // Without `nameTaken` any name that is not blank is taken as it is.
   TeamBuilderScreen(std::optional<Team> team, OnSave onSave, QList<PredefinedTeam> predefinedTeams,
-                    QWidget* parent = nullptr);
+                    NameTaken nameTaken = {}, QWidget* parent = nullptr);
   ~TeamBuilderScreen() override;
 
   // Takes the suggestion at `index` of the list shown.
@@ -89,6 +92,7 @@ class TeamBuilderScreen : public QWidget {
 
   std::optional<Team> _team;
   OnSave _onSave;
+  NameTaken _nameTaken;
   QList<PredefinedTeam> _predefinedTeams;
   QList<PredefinedTeam> _shownSuggestions;
   QList<PlayerCard*> _players;

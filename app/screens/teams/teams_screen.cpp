@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace brumora {
@@ -113,6 +115,23 @@ int findTeam(const std::vector<T>& teams, int hint, const Id& idOf, const QStrin
 }
 
 QString dmIdOf(const DmTeam& t) { return t.id(); }
+
+// Whether a team of `teams` other than the edited one (`edited`, none for a new team) holds a
+// name; the edited team keeps its own name. The list is read at each check, as it stands then.
+template <class T, class Id>
+std::function<bool(const QString&)> nameTakenIn(QPointer<TeamsScreen> screen, const std::vector<T>* teams,
+                                               Id idOf, const std::optional<T>& edited) {
+  const std::optional<QString> ownId = edited ? std::optional(idOf(*edited)) : std::nullopt;
+  const std::optional<QString> ownName = edited ? std::optional(edited->name) : std::nullopt;
+  return [screen, teams, idOf, ownId, ownName](const QString& name) {
+    if (!screen) return false;
+    QStringList others;
+    for (const T& t : *teams) {
+      if (!ownId || idOf(t) != *ownId) others << t.name;
+    }
+    return team_rules::teamNameTaken(name, ownName, others);
+  };
+}
 
 QCoro::Task<bool> askDeleteTeam(AppNavigator& nav, QString name) {
   const AppStrings& s = AppLocale::s();
@@ -334,7 +353,7 @@ void TeamsScreen::openBuilder(std::optional<Team> team) {
   auto* builder = new TeamBuilderScreen(
       std::move(team),
       [self, edited](Team built) { return storeBuiltTeam(self, std::move(built), edited); },
-      _lists.predefined);
+      _lists.predefined, nameTakenIn(self, &_classic.shown, team_rules::classicTeamId, edited));
   (void)nav->push(makeTeamBuilderRoute(builder));
 }
 
@@ -383,7 +402,8 @@ QCoro::Task<void> TeamsScreen::_createDmTeam() {
   AppNavigator* nav = navigator();
   if (nav == nullptr) co_return;
   QPointer<TeamsScreen> self(this);
-  QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*nav);
+  QCoro::Task<std::optional<DmTeam>> asking =
+      showDmTeamDialog(*nav, std::nullopt, nameTakenIn(self, &_dm.shown, dmIdOf, std::optional<DmTeam>()));
   const std::optional<DmTeam> team = co_await asking;
   if (!self || !team) co_return;
   _dm.shown.push_back(*team);
@@ -397,7 +417,8 @@ QCoro::Task<void> TeamsScreen::_editDmTeam(int index) {
   if (nav == nullptr) co_return;
   const DmTeam initial = _dm.shown[static_cast<std::size_t>(index)];
   QPointer<TeamsScreen> self(this);
-  QCoro::Task<std::optional<DmTeam>> asking = showDmTeamDialog(*nav, initial);
+  QCoro::Task<std::optional<DmTeam>> asking =
+      showDmTeamDialog(*nav, initial, nameTakenIn(self, &_dm.shown, dmIdOf, std::optional(initial)));
   const std::optional<DmTeam> team = co_await asking;
   if (!self || !team) co_return;
   const int at = findTeam(_dm.shown, index, dmIdOf, initial.id());

@@ -455,5 +455,79 @@ TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   EXPECT_EQ(handedDm.size(), 2u);
 }
 
+// A team's name must not be one another team of the discipline holds, compared as roster
+// look-ups compare names (trimmed, case ignored): a game takes the first roster of its name. A
+// team keeps its own name on edit, even one stored twice before.
+struct TeamNameCase {
+  const char* what;
+  std::optional<int> edit;  // the card edited; none: a new team
+  const char* name;
+  bool refused;
+};
+
+class TeamNameTest : public TeamsScreenTest,
+                     public ::testing::WithParamInterface<std::tuple<bool, TeamNameCase>> {};
+
+TEST_P(TeamNameTest, ANameAnotherTeamHoldsIsRefusedAtTheField) {
+  const auto& [mixed, c] = GetParam();
+  const QString name = QString::fromUtf8(c.name);
+  const AppStrings& s = AppLocale::s();
+  QString error;
+  bool stillOpen = false;
+  if (!mixed) {
+    open({team("Alpha", QStringLiteral("a1")), team("Alpha", QStringLiteral("a2")), team("Beta", QStringLiteral("b"))});
+    QTest::mouseClick(c.edit ? static_cast<QAbstractButton*>(body()->editButton(*c.edit)) : screen->createButton(),
+                      Qt::LeftButton);
+    settle();
+    QPointer<TeamBuilderScreen> builder = qobject_cast<TeamBuilderScreen*>(env.top());
+    ASSERT_NE(builder, nullptr);
+    builder->nameField()->setText(name);
+    if (!c.edit) {
+      for (PlayerCard* card : builder->players()) card->field()->setText(QStringLiteral("Last First"));
+    }
+    QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+    settle();
+    stillOpen = builder && env.top() == builder;
+    error = stillOpen ? builder->nameField()->error() : QString();
+    EXPECT_EQ(handed.size(), c.refused ? 0u : 1u);
+    const QStringList stored = teamNames(env.store->teams().loadClassic());
+    if (c.refused) {
+      EXPECT_EQ(stored, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Alpha"), QStringLiteral("Beta")})) << "nothing stored";
+    }
+  } else {
+    open({}, {pair("Alpha", QStringLiteral("a1")), pair("Alpha", QStringLiteral("a2")), pair("Beta", QStringLiteral("b"))},
+         GameDiscipline::doubleMixed);
+    QTest::mouseClick(c.edit ? static_cast<QAbstractButton*>(body()->editButton(*c.edit)) : screen->createButton(),
+                      Qt::LeftButton);
+    settle();
+    QPointer<DmTeamDialog> dialog = popup() ? popup()->view()->findChild<DmTeamDialog*>() : nullptr;
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameField()->setText(name);
+    submitPair();
+    settle();
+    stillOpen = dialog && popup() != nullptr && popup()->view()->findChild<DmTeamDialog*>() == dialog;
+    error = stillOpen ? dialog->nameError() : QString();
+    EXPECT_EQ(handedDm.size(), c.refused ? 0u : 1u);
+    const QStringList stored = dmNames(env.dmStore->teams().loadDm());
+    if (c.refused) {
+      EXPECT_EQ(stored, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Alpha"), QStringLiteral("Beta")})) << "nothing stored";
+    }
+  }
+  EXPECT_EQ(stillOpen, c.refused);
+  EXPECT_EQ(error, c.refused ? s.teamNameTaken() : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TeamsScreen, TeamNameTest,
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(TeamNameCase{"newTeamOfATakenName", std::nullopt, " alpha ", true},
+                                         TeamNameCase{"renameToATakenName", 2, "ALPHA", true},
+                                         TeamNameCase{"keepsItsOwnNameStoredTwice", 0, "Alpha", false},
+                                         TeamNameCase{"ownNameInOtherCase", 2, " beta ", false},
+                                         TeamNameCase{"newFreeName", std::nullopt, "Gamma", false})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) ? "mixedDoubles_" : "classic_") + std::get<1>(info.param).what;
+    });
+
 }  // namespace
 }  // namespace brumora

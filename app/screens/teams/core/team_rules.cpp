@@ -1,6 +1,7 @@
 #include "screens/teams/core/team_rules.h"
 
 #include "models/legacy_team_id.h"
+#include "stats/shot_categories.h"
 
 #include <QUuid>
 
@@ -50,6 +51,13 @@ QString builtTeamId(const std::optional<Team>& edited, const std::function<QStri
 }
 
 QString newTeamUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+bool teamNameTaken(const QString& name, const std::optional<QString>& ownName, const QStringList& otherNames) {
+  const QString key = teamNameKeyTrimmedLowered(name);
+  if (ownName && teamNameKeyTrimmedLowered(*ownName) == key) return false;
+  return std::any_of(otherNames.begin(), otherNames.end(),
+                     [&key](const QString& other) { return teamNameKeyTrimmedLowered(other) == key; });
+}
 
 QList<PredefinedTeam> suggestTeams(const QList<PredefinedTeam>& teams, const QString& query) {
   const QString needle = query.trimmed().toLower();

@@ -51,6 +51,13 @@ struct PlayerRowSeed {
 // A fresh random UUID (version 4) without braces.
 [[nodiscard]] QString newTeamUuid();
 
+// Whether another team of the discipline holds `name`: names compare as roster look-ups compare
+// them (trimmed, case ignored), since a game takes the first roster of its team's name. A team
+// keeps its own name: `ownName` (the edited team's name before editing) is never taken, even where
+// another team was stored under it too.
+[[nodiscard]] bool teamNameTaken(const QString& name, const std::optional<QString>& ownName,
+                                 const QStringList& otherNames);
+
 // The built-in teams whose lower-cased name contains the trimmed, lower-cased query, in list
 // order; a blank query suggests nothing.
 [[nodiscard]] QList<PredefinedTeam> suggestTeams(const QList<PredefinedTeam>& teams, const QString& query);

@@ -24,8 +24,9 @@ TacticsBoardWidget::TacticsBoardWidget(std::function<void()> onChanged, double t
 }
 
 void TacticsBoardWidget::loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn) {
-  _model.loadStones(stones, savedIn);
+  const std::optional<TacticsCarry> carry = _model.loadStones(stones, savedIn);
   update();
+  if (carry) Q_EMIT carried(*carry);
 }
 
 void TacticsBoardWidget::reset() {
@@ -35,8 +36,9 @@ void TacticsBoardWidget::reset() {
 
 void TacticsBoardWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  _model.layout(QSizeF(size()));
+  const std::optional<TacticsCarry> carry = _model.layout(QSizeF(size()));
   update();
+  if (carry) Q_EMIT carried(*carry);
 }
 
 QRectF TacticsBoardWidget::stoneRect(QPointF centre) const {

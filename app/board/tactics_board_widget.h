@@ -28,12 +28,19 @@ class TacticsBoardWidget : public QWidget {
   [[nodiscard]] std::optional<QSizeF> boardSize() const {
     return _model.isLaidOut() ? std::optional(_model.size()) : std::nullopt;
   }
+  // Places saved stones (TacticsBoardModel::loadStones); a carry from the box they were saved in
+  // is announced as `carried`.
   void loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn = std::nullopt);
   void reset();
 
   [[nodiscard]] const TacticsBoardModel& model() const { return _model; }
   // How many times the sheet was painted into its image (it is kept while nothing it shows changes).
   [[nodiscard]] int sheetPaintCount() const { return _sheetPaints; }
+
+ Q_SIGNALS:
+  // The stones were carried to another box (a new size, or a load from the box they were saved
+  // in): what is drawn over the board follows the same carry.
+  void carried(const brumora::TacticsCarry& carry);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -96,6 +96,16 @@ void DrawingController::clear() {
 
 void DrawingController::notify() { Q_EMIT changed(); }
 
+void DrawingController::carryPoints(const std::function<QPointF(QPointF)>& move) {
+  if (_paths.isEmpty()) return;
+  for (DrawnPath& path : _paths) {
+    for (QPointF& p : path.points) p = move(p);
+    if (path.arrowEnd) path.arrowEnd = move(*path.arrowEnd);
+  }
+  ++_structureRevision;
+  Q_EMIT changed();
+}
+
 QList<TacticStroke> DrawingController::exportStrokes(QSizeF size) const {
   QList<TacticStroke> out;
   if (size.width() <= 0.0 || size.height() <= 0.0) return out;

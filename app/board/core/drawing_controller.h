@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brumora {
@@ -66,6 +67,9 @@ class DrawingController : public QObject {
   void toggleDrawingMode();
   void clear();
   void notify();
+
+  // Moves every point of the drawing by `move` (the board's carry to another box).
+  void carryPoints(const std::function<QPointF(QPointF)>& move);
 
   [[nodiscard]] QList<TacticStroke> exportStrokes(QSizeF size) const;
   void loadStrokes(const QList<TacticStroke>& strokes, QSizeF size);

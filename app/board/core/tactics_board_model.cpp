@@ -17,12 +17,28 @@ QPointF TacticsBounds::clamp(QPointF p) const {
   return {std::min(std::max(p.x(), r), w - r), std::min(std::max(p.y(), topInset + r), h - r)};
 }
 
+QPointF TacticsCarry::onSheet(QPointF point) const {
+  if (from.m > 0.0 && from.teeY > 0.0) return to.toPixels(from.toMetres(point));
+  return {point.x() * to.w / from.w, point.y() * to.h / from.h};
+}
+
+QPointF TacticsCarry::operator()(QPointF point) const {
+  for (auto it = stones.rbegin(); it != stones.rend(); ++it) {
+    const auto& [before, after] = *it;
+    if (QLineF(point, before).length() <= from.r) {
+      const double scale = from.m > 0.0 ? to.m / from.m : 1.0;
+      return after + (point - before) * scale;
+    }
+  }
+  return onSheet(point);
+}
+
 TacticsBounds TacticsBoardModel::bounds() const {
   return {.w = _size.width(), .h = _size.height(), .topInset = _topInset, .r = _sheet.r};
 }
 
-void TacticsBoardModel::layout(QSizeF size) {
-  if (!_stones.empty() && size == _size) return;
+std::optional<TacticsCarry> TacticsBoardModel::layout(QSizeF size) {
+  if (!_stones.empty() && size == _size) return std::nullopt;
   std::optional<Snapshot> old;
   if (!_stones.empty() && !_size.isEmpty()) {
     Snapshot s{.homeSpots = _homeSpots, .sheet = _sheet};
@@ -40,7 +56,7 @@ void TacticsBoardModel::layout(QSizeF size) {
     // Too small for the band, the inset and a stone: no stones until the box grows again, and
     // then the stones come back where they were.
     _kept = std::move(old);
-    return;
+    return std::nullopt;
   }
 
   const auto spots = tacticsHomeSpots(_sheet);
@@ -50,11 +66,14 @@ void TacticsBoardModel::layout(QSizeF size) {
         {.team = i < 8 ? kTacticsRed : kTacticsYellow, .number = i % 8 + 1, .position = spots[i]});
   }
 
+  std::optional<TacticsCarry> carry;
   if (old && old->positions.size() == static_cast<std::size_t>(kStoneCount)) {
     const bool hasHome = old->homeSpots.size() == static_cast<std::size_t>(kStoneCount);
+    carry = TacticsCarry{.from = old->sheet, .to = _sheet, .stones = {}};
     for (int k = 0; k < kStoneCount; ++k) {
       _stones[k].position = carried(k, old->positions[k],
                                     hasHome ? std::optional(old->homeSpots[k]) : std::nullopt, old->sheet);
+      carry->stones.emplace_back(old->positions[k], _stones[k].position);
     }
   }
 
@@ -63,8 +82,9 @@ void TacticsBoardModel::layout(QSizeF size) {
     const std::optional<QSizeF> box = _pendingLoadBox;
     _pendingLoad.reset();
     _pendingLoadBox.reset();
-    applyLoad(pending, box);
+    if (std::optional<TacticsCarry> loaded = applyLoad(pending, box)) carry = std::move(loaded);
   }
+  return carry;
 }
 
 QPointF TacticsBoardModel::carried(int index, QPointF oldPos, const std::optional<QPointF>& oldHome,
@@ -72,14 +92,7 @@ QPointF TacticsBoardModel::carried(int index, QPointF oldPos, const std::optiona
   if (oldHome && QLineF(oldPos, *oldHome).length() < kHomeTolerance * _sheet.r) {
     return _homeSpots[static_cast<std::size_t>(index)];
   }
-  QPointF moved;
-  if (was.m > 0.0 && was.teeY > 0.0) {
-    moved = {_sheet.centerX + (oldPos.x() - was.centerX) / was.m * _sheet.m,
-             _sheet.teeY + (oldPos.y() - was.teeY) / was.m * _sheet.m};
-  } else {
-    moved = {oldPos.x() * _size.width() / was.w, oldPos.y() * _size.height() / was.h};
-  }
-  return bounds().clamp(moved);
+  return bounds().clamp(TacticsCarry{.from = was, .to = _sheet, .stones = {}}.onSheet(oldPos));
 }
 
 void TacticsBoardModel::move(int index, QPointF delta) {
@@ -137,16 +150,18 @@ QList<TacticStone> TacticsBoardModel::exportStones() const {
   return out;
 }
 
-void TacticsBoardModel::loadStones(const QList<TacticStone>& stones, std::optional<QSizeF> savedIn) {
+std::optional<TacticsCarry> TacticsBoardModel::loadStones(const QList<TacticStone>& stones,
+                                                          std::optional<QSizeF> savedIn) {
   if (_stones.empty()) {
     _pendingLoad = stones;
     _pendingLoadBox = savedIn;
-    return;
+    return std::nullopt;
   }
-  applyLoad(stones, savedIn);
+  return applyLoad(stones, savedIn);
 }
 
-void TacticsBoardModel::applyLoad(const QList<TacticStone>& stones, const std::optional<QSizeF>& savedIn) {
+std::optional<TacticsCarry> TacticsBoardModel::applyLoad(const QList<TacticStone>& stones,
+                                                         const std::optional<QSizeF>& savedIn) {
   // Fractions of another box put the sheet elsewhere: with that box known, stones are carried
   // over as a new layout carries them.
   std::optional<TacticsSheet> was;
@@ -154,6 +169,8 @@ void TacticsBoardModel::applyLoad(const QList<TacticStone>& stones, const std::o
     if (const TacticsSheet sheet = TacticsSheet::of(*savedIn); sheet.laidOut()) was = sheet;
   }
   const auto oldHomes = was ? tacticsHomeSpots(*was) : std::array<QPointF, 16>{};
+  std::optional<TacticsCarry> carry;
+  if (was) carry = TacticsCarry{.from = *was, .to = _sheet, .stones = {}};
   const qsizetype count = std::min<qsizetype>(stones.size(), static_cast<qsizetype>(_stones.size()));
   for (qsizetype i = 0; i < count; ++i) {
     const TacticStone& s = stones[i];
@@ -163,10 +180,12 @@ void TacticsBoardModel::applyLoad(const QList<TacticStone>& stones, const std::o
     if (was) {
       const QPointF oldPos(s.x * was->w, s.y * was->h);
       position = carried(static_cast<int>(i), oldPos, oldHomes[static_cast<std::size_t>(i)], *was);
+      carry->stones.emplace_back(oldPos, position);
     } else {
       position = {s.x * _size.width(), s.y * _size.height()};
     }
   }
+  return carry;
 }
 
 void TacticsBoardModel::reset() {

@@ -29,6 +29,11 @@ struct TacticsSheet {
 
   [[nodiscard]] static TacticsSheet of(QSizeF size);
   [[nodiscard]] bool laidOut() const { return m > 0.0; }
+
+  // Sheet units: metres right of the centre line and below the tee line. The one transform
+  // between them and the box's pixels, for stones and drawings alike (laid-out sheets only).
+  [[nodiscard]] QPointF toMetres(QPointF px) const { return {(px.x() - centerX) / m, (px.y() - teeY) / m}; }
+  [[nodiscard]] QPointF toPixels(QPointF metres) const { return {centerX + metres.x() * m, teeY + metres.y() * m}; }
 };
 
 // Where the sixteen stones wait: red 1 to 8 in the left margin, then yellow 1 to 8 mirrored in

@@ -121,6 +121,9 @@ TacticsScreen::TacticsScreen(std::function<void()> onBack, TacticsServices servi
   connect(_toolbar, &DrawingToolbar::resized, this, &TacticsScreen::placeToolbar);
 
   connect(_controller, &DrawingController::changed, this, &TacticsScreen::_onBoardChanged);
+  // The drawing is carried with the stones by one rule, so it stays on them at any size.
+  connect(_board, &TacticsBoardWidget::carried, _controller,
+          [controller = _controller](const TacticsCarry& carry) { controller->carryPoints(carry); });
   // The shell's tabs are not torn down when the application quits: write what stands now.
   connect(qApp, &QCoreApplication::aboutToQuit, this, &TacticsScreen::writeAutosaveNow);
 
@@ -155,6 +158,8 @@ AppNavigator* TacticsScreen::navigator() const {
   return route ? route->navigator() : nullptr;
 }
 
+QSizeF TacticsScreen::boardBox() const { return _board->boardSize().value_or(QSizeF(_lastSize)); }
+
 Clock& TacticsScreen::clock() const { return _services.clock ? *_services.clock : Clock::system(); }
 
 SnackBars* TacticsScreen::snackBars() const {
@@ -188,8 +193,9 @@ void TacticsScreen::_loadAutoSave() {
     const std::optional<QString> text = _services.storage.readAutosave();
     if (!text || text->isEmpty()) return;
     const TacticsSnapshot snapshot = decodeTacticsAutosave(*text);
+    // The strokes first, in the box they were drawn in: placing the stones carries them along.
+    _controller->loadStrokes(snapshot.strokes, snapshot.boardSize.value_or(boardBox()));
     _board->loadStones(snapshot.stones, snapshot.boardSize);
-    _controller->loadStrokes(snapshot.strokes, QSizeF(_lastSize));
   } catch (const std::exception& e) {
     qWarning().noquote() << "[TacticsScreen] autosave not read:" << e.what();
   }
@@ -204,8 +210,7 @@ bool TacticsScreen::_saveAutoSave() {
   if (!_autosaveRead || _lastSize.isEmpty() || !_services.storage.writeAutosave) return true;
   try {
     _services.storage.writeAutosave(
-        encodeTacticsAutosave(_board->exportStones(), _controller->exportStrokes(QSizeF(_lastSize)),
-                              _board->boardSize()));
+        encodeTacticsAutosave(_board->exportStones(), _controller->exportStrokes(boardBox()), _board->boardSize()));
   } catch (const std::exception& e) {
     // Shown once until a write succeeds again: the timer would repeat it on every change.
     if (!_autosaveFailureShown) {
@@ -226,8 +231,9 @@ void TacticsScreen::writeAutosaveNow() {
 }
 
 void TacticsScreen::applySituation(const QList<TacticStone>& stones, const QList<TacticStroke>& strokes) {
+  // Both at fractions of the box as it is now: a situation does not record the box it was saved in.
+  _controller->loadStrokes(strokes, boardBox());
   _board->loadStones(stones);
-  _controller->loadStrokes(strokes, QSizeF(_lastSize));
   // An opened situation replaces whatever the autosave held, even before it was read.
   _autosaveRead = true;
   writeAutosaveNow();
@@ -277,7 +283,7 @@ QCoro::Task<void> TacticsScreen::_showSaveDialog() {
   // The situation is the board as it was when Save was pressed.
   const std::optional<QString> preview = captureBoardPreview(_boardArea);
   const QList<TacticStone> stones = _board->exportStones();
-  const QList<TacticStroke> strokes = _controller->exportStrokes(QSizeF(_lastSize));
+  const QList<TacticStroke> strokes = _controller->exportStrokes(boardBox());
   QPointer<TacticsScreen> self(this);
   RouteFuture<QString> answer = nav->push<QString>(makeSaveSituationDialog());
   const std::optional<QString> typed = co_await std::move(answer);

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QSize>
+#include <QSizeF>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -80,6 +81,8 @@ class TacticsScreen : public QWidget {
   void _loadAutoSave();
   void applySituation(const QList<TacticStone>& stones, const QList<TacticStroke>& strokes);
   void showFailure(const QString& what, const std::exception& error);
+  // The box the stones and strokes are exchanged in: the board's laid-out size.
+  [[nodiscard]] QSizeF boardBox() const;
   [[nodiscard]] AppNavigator* navigator() const;
   [[nodiscard]] Clock& clock() const;
   [[nodiscard]] SnackBars* snackBars() const;

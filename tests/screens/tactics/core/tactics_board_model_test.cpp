@@ -181,6 +181,35 @@ TEST_F(TacticsBoardModelTest, WiderBoxKeepsHomeStonesHomeAndMovedStonesInMetres)
   EXPECT_EQ(model.exportStones()[0].x, before[0].x) << "a layout at the same size changes nothing";
 }
 
+// What is drawn follows the layout's carry: a point on a stone goes with it, even a stone held
+// at the box's edge or sent home, and any other point keeps its place on the sheet in metres.
+TEST_F(TacticsBoardModelTest, ACarryTakesDrawnPointsWithTheirStonesAndKeepsOthersInMetres) {
+  model.layout({1920, 1080});
+  model.move(0, QPointF(1900, 600) - at(0));  // far right: held at the narrower box's edge
+  const QPointF onStone = at(0) + QPointF(3, -2);
+  const QPointF onHomeStone = at(9) + QPointF(-4, 5);
+  const QPointF onSheet = model.sheet().toPixels({-0.5, 1.0});
+  const QPointF stoneMetres = metres(0);
+
+  const std::optional<TacticsCarry> carry = model.layout({1000, 700});
+  ASSERT_TRUE(carry.has_value());
+  const double scale = model.sheet().m / carry->from.m;
+  EXPECT_GT(model.sheet().toPixels(stoneMetres).x(), 1000) << "its metres lie outside the box";
+  EXPECT_NEAR(at(0).x(), 1000 - model.sheet().r, 1e-9);
+  const QPointF a = (*carry)(onStone);
+  EXPECT_NEAR(a.x(), at(0).x() + 3 * scale, 1e-9);
+  EXPECT_NEAR(a.y(), at(0).y() - 2 * scale, 1e-9);
+  EXPECT_EQ(at(9), home(9));
+  const QPointF b = (*carry)(onHomeStone);
+  EXPECT_NEAR(b.x(), home(9).x() - 4 * scale, 1e-9);
+  EXPECT_NEAR(b.y(), home(9).y() + 5 * scale, 1e-9);
+  const QPointF c = (*carry)(onSheet);
+  const QPointF expected = model.sheet().toPixels({-0.5, 1.0});
+  EXPECT_NEAR(c.x(), expected.x(), 1e-9);
+  EXPECT_NEAR(c.y(), expected.y(), 1e-9);
+  EXPECT_FALSE(model.layout({1000, 700}).has_value()) << "the same size carries nothing";
+}
+
 TEST_F(TacticsBoardModelTest, LoadsByIndexUnclampedAndSkipsWhatIsNoNumber) {
   model.layout({1280, 800});
   model.loadStones({{.x = 0.5, .y = 0.25, .color = "yellow"},

@@ -19,14 +19,15 @@ QPointF TacticsBounds::clamp(QPointF p) const {
 
 QPointF TacticsCarry::onSheet(QPointF point) const {
   if (from.m > 0.0 && from.teeY > 0.0) return to.toPixels(from.toMetres(point));
+  if (from.w <= 0.0 || from.h <= 0.0) return point;
   return {point.x() * to.w / from.w, point.y() * to.h / from.h};
 }
 
 QPointF TacticsCarry::operator()(QPointF point) const {
   for (auto it = stones.rbegin(); it != stones.rend(); ++it) {
     const auto& [before, after] = *it;
-    if (QLineF(point, before).length() <= from.r) {
-      const double scale = from.m > 0.0 ? to.m / from.m : 1.0;
+    if (from.r > 0.0 && QLineF(point, before).length() <= from.r) {
+      const double scale = to.m / from.m;
       return after + (point - before) * scale;
     }
   }
@@ -163,12 +164,14 @@ std::optional<TacticsCarry> TacticsBoardModel::loadStones(const QList<TacticSton
 std::optional<TacticsCarry> TacticsBoardModel::applyLoad(const QList<TacticStone>& stones,
                                                          const std::optional<QSizeF>& savedIn) {
   // Fractions of another box put the sheet elsewhere: with that box known, stones are carried
-  // over as a new layout carries them.
+  // over as a new layout carries them. A box too small for a sheet gives no metres: its
+  // fractions are taken as they are, and what is drawn in that box follows them alike.
   std::optional<TacticsSheet> was;
-  if (savedIn && savedIn->isValid() && *savedIn != _size) {
-    if (const TacticsSheet sheet = TacticsSheet::of(*savedIn); sheet.laidOut()) was = sheet;
+  if (savedIn && savedIn->width() > 0.0 && savedIn->height() > 0.0 && *savedIn != _size) {
+    was = TacticsSheet::of(*savedIn);
   }
-  const auto oldHomes = was ? tacticsHomeSpots(*was) : std::array<QPointF, 16>{};
+  const bool inMetres = was && was->laidOut();
+  const auto oldHomes = inMetres ? tacticsHomeSpots(*was) : std::array<QPointF, 16>{};
   std::optional<TacticsCarry> carry;
   if (was) carry = TacticsCarry{.from = *was, .to = _sheet, .stones = {}};
   const qsizetype count = std::min<qsizetype>(stones.size(), static_cast<qsizetype>(_stones.size()));
@@ -177,13 +180,13 @@ std::optional<TacticsCarry> TacticsBoardModel::applyLoad(const QList<TacticStone
     // Boards arrive by synchronisation too: a value that is no number of the box is skipped.
     if (!std::isfinite(s.x) || !std::isfinite(s.y)) continue;
     auto& position = _stones[static_cast<std::size_t>(i)].position;
-    if (was) {
+    if (inMetres) {
       const QPointF oldPos(s.x * was->w, s.y * was->h);
       position = carried(static_cast<int>(i), oldPos, oldHomes[static_cast<std::size_t>(i)], *was);
-      carry->stones.emplace_back(oldPos, position);
     } else {
       position = {s.x * _size.width(), s.y * _size.height()};
     }
+    if (carry) carry->stones.emplace_back(QPointF(s.x * was->w, s.y * was->h), position);
   }
   return carry;
 }

@@ -210,6 +210,18 @@ TEST_F(TacticsBoardModelTest, ACarryTakesDrawnPointsWithTheirStonesAndKeepsOther
   EXPECT_FALSE(model.layout({1000, 700}).has_value()) << "the same size carries nothing";
 }
 
+// Stones saved in a box too small for a sheet have no metres: they and what was drawn in that box
+// are both taken at their fractions.
+TEST_F(TacticsBoardModelTest, ALoadFromABoxWithoutASheetCarriesDrawingsByFractions) {
+  model.layout({1000, 700});
+  const std::optional<TacticsCarry> carry =
+      model.loadStones({{.x = 0.5, .y = 0.25, .color = QStringLiteral("red")}}, QSizeF(100, 60));
+  ASSERT_TRUE(carry.has_value());
+  EXPECT_EQ(at(0), QPointF(500, 175));
+  EXPECT_EQ((*carry)(QPointF(50, 15)), QPointF(500, 175));
+  EXPECT_EQ((*carry)(QPointF(10, 30)), QPointF(100, 350));
+}
+
 TEST_F(TacticsBoardModelTest, LoadsByIndexUnclampedAndSkipsWhatIsNoNumber) {
   model.layout({1280, 800});
   model.loadStones({{.x = 0.5, .y = 0.25, .color = "yellow"},

@@ -399,5 +399,34 @@ TEST_F(GameLauncherTest, SummaryAfterAnEditFindsTheStoredTeams) {
   EXPECT_EQ(statsTeams, (QStringList{QStringLiteral("Comets"), QStringLiteral("Falcons")}));
 }
 
+// The same for a mixed-doubles game: its summary holds the stored pairs, as classic teams, from
+// the moment the game is finished live and after an edit.
+TEST_F(GameLauncherTest, MixedDoublesSummaryOfAGameFinishedLiveKeepsItsPairs) {
+  dm->teams().save({pair(QStringLiteral("Snow"), QStringLiteral("Olga Berg"), QStringLiteral("Ivan Lund")),
+                    pair(QStringLiteral("Ice Pair"), QStringLiteral("Anna Rossi"), QStringLiteral("Marco Bianchi"))});
+  const Game game = dmGame(QStringLiteral("d2"), QStringLiteral("Ice Pair"), QStringLiteral("Snow"));
+  dm->gameStore().addGame(game);
+  const auto launch = open(game, true);
+  ASSERT_NE(liveScreen(), nullptr);
+  pressScoreboardButton(QStringLiteral("scoreboardFinish"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+  auto* summary = topAs<MatchSummaryScreen>();
+  auto pairNames = [&] {
+    QStringList names;
+    for (const Team& t : summary->teams()) names << t.name;
+    names.sort();
+    return names;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+  EXPECT_EQ(pairNames(), (QStringList{QStringLiteral("Ice Pair"), QStringLiteral("Snow")}));
+  QTest::mouseClick(summary->editAction(), Qt::LeftButton);
+  settle();
+  ASSERT_NE(liveScreen(), nullptr);
+  leaveLive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+  settle();
+  EXPECT_EQ(pairNames(), (QStringList{QStringLiteral("Ice Pair"), QStringLiteral("Snow")}));
+}
+
 }  // namespace
 }  // namespace brumora::testing

@@ -1,7 +1,5 @@
 #include "screens/game/dialogs/end_score_choice.h"
 
-#include <algorithm>
-
 namespace brumora {
 
 EndScoreChoice endScoreStartChoice(const std::optional<EndScore>& stored) {
@@ -12,7 +10,6 @@ EndScoreChoice endScoreStartChoice(const std::optional<EndScore>& stored) {
   } else if (stored->yellowScore >= 1) {
     choice = {EndScoreSide::yellow, stored->yellowScore};
   }
-  choice.points = std::clamp(choice.points, kMinEndPoints, kMaxEndPoints);
   return choice;
 }
 

@@ -24,8 +24,8 @@ inline constexpr std::int64_t kMinEndPoints = 1;
 inline constexpr std::int64_t kMaxEndPoints = 8;
 
 // Red when it has points (also when both sides have, which the dialog never writes), else
-// yellow when it has, else a blank end with 1 point. Points beyond the offered 1 to 8 are
-// brought into that range.
+// yellow when it has, else a blank end with 1 point. Stored points beyond the 1 to 8 the dialog
+// offers (an import, another device) are kept as they are.
 [[nodiscard]] EndScoreChoice endScoreStartChoice(const std::optional<EndScore>& stored);
 
 // The end's score: the side's points for the side, 0 for the other; 0:0 for a blank end.

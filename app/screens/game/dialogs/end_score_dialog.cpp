@@ -61,6 +61,7 @@ class ChoiceRow : public QWidget {
 EndScoreDialogBody::EndScoreDialogBody(const EndScoreDialogOptions& options,
                                        const AppStrings& strings, QWidget* parent)
     : QWidget(parent), _choice(endScoreStartChoice(options.storedScore)),
+      _stored(options.storedScore),
       _sides(new QButtonGroup(this)), _pointsRow(new QWidget()), _pointsBox(new DropDownBox()) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -95,11 +96,17 @@ EndScoreDialogBody::EndScoreDialogBody(const EndScoreDialogOptions& options,
   pointsLayout->addWidget(pointsLabel);
   for (std::int64_t p = kMinEndPoints; p <= kMaxEndPoints; ++p)
     _pointsBox->addItem(QString::number(p), QVariant::fromValue(p));
+  // A stored value beyond those offered is shown as it stands.
+  if (_choice.points > kMaxEndPoints) {
+    _pointsBox->addItem(QString::number(_choice.points), QVariant::fromValue(_choice.points));
+  }
   _pointsBox->setObjectName(QStringLiteral("pointsBox"));
   _pointsBox->setMinimumWidth(kEndScoreStyle.pointsBoxWidth);
-  _pointsBox->setCurrentIndex(static_cast<int>(_choice.points - kMinEndPoints));
+  _pointsBox->setCurrentIndex(_pointsBox->findData(QVariant::fromValue(_choice.points)));
   connect(_pointsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (index >= 0) _choice.points = _pointsBox->itemData(index).toLongLong();
+    if (index < 0) return;
+    _choice.points = _pointsBox->itemData(index).toLongLong();
+    _touched = true;
   });
   pointsLayout->addWidget(_pointsBox);
   pointsLayout->addStretch(1);
@@ -111,7 +118,18 @@ QRadioButton* EndScoreDialogBody::sideButton(EndScoreSide side) const {
   return qobject_cast<QRadioButton*>(_sides->button(static_cast<int>(side)));
 }
 
+EndScore EndScoreDialogBody::result(const QString& gameId, std::int64_t endNumber) const {
+  if (_stored && !_touched) {
+    EndScore kept = *_stored;
+    kept.gameId = gameId;
+    kept.endNumber = endNumber;
+    return kept;
+  }
+  return endScoreFromChoice(_choice, gameId, endNumber);
+}
+
 void EndScoreDialogBody::setSide(EndScoreSide side) {
+  if (side != _choice.side) _touched = true;
   _choice.side = side;
   // The points stay as they were: switching to a blank end and back shows them again.
   _pointsRow->setVisible(side != EndScoreSide::blank);
@@ -129,7 +147,7 @@ QCoro::Task<std::optional<EndScore>> showEditScoreDialog(AppNavigator& navigator
   DialogRoute* r = route.get();
   content->addAction(strings.cancel(), ButtonVariant::text, [r] { r->close(); });
   QPushButton* save = content->addAction(strings.save(), ButtonVariant::filled, [r, body, options] {
-    r->close(endScoreFromChoice(body->choice(), options.gameId, options.endNumber));
+    r->close(body->result(options.gameId, options.endNumber));
   });
   save->setDefault(true);
   co_return co_await navigator.push<EndScore>(std::move(route));

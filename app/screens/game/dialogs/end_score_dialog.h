@@ -47,6 +47,9 @@ class EndScoreDialogBody : public QWidget {
                      QWidget* parent = nullptr);
 
   [[nodiscard]] const EndScoreChoice& choice() const { return _choice; }
+  // What Save gives: the stored score as it stands until the coach changes the side or the
+  // points, so that a value the dialog does not offer is never rewritten unasked.
+  [[nodiscard]] EndScore result(const QString& gameId, std::int64_t endNumber) const;
   [[nodiscard]] QRadioButton* sideButton(EndScoreSide side) const;
   [[nodiscard]] QComboBox* pointsBox() const { return _pointsBox; }
   [[nodiscard]] QWidget* pointsRow() const { return _pointsRow; }
@@ -55,6 +58,8 @@ class EndScoreDialogBody : public QWidget {
   void setSide(EndScoreSide side);
 
   EndScoreChoice _choice;
+  std::optional<EndScore> _stored;
+  bool _touched = false;
   QButtonGroup* _sides;
   QWidget* _pointsRow;
   QComboBox* _pointsBox;

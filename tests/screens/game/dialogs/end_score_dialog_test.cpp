@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"yellowThree", stored(0, 3), {EndScoreSide::yellow, 3}},
                       StartCase{"redTwo", stored(2, 0), {EndScoreSide::red, 2}},
                       StartCase{"bothAboveZeroOpensOnRed", stored(2, 5), {EndScoreSide::red, 2}},
-                      StartCase{"aboveEightIsOfferedAsEight", stored(0, 11), {EndScoreSide::yellow, 8}}),
+                      StartCase{"aboveEightIsKept", stored(0, 11), {EndScoreSide::yellow, 11}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The open points list shows every value the window has room for, without scroll arrows.
@@ -189,6 +189,58 @@ TEST_F(EndScoreDialogTest, OffersOneToEight) {
   clickButton(QStringLiteral("Сохранить"));
   expectScore(QCoro::waitFor(task), 0, 8);
 }
+
+// A stored score the dialog would not write itself (an import, another device) is saved back as
+// it stands unless the coach changes the side or the points.
+struct EndScoreKeptCase {
+  const char* name;
+  EndScore stored;
+  QString shownPoints;
+  void (*touch)(EndScoreDialogTest&);
+  std::int64_t red;
+  std::int64_t yellow;
+};
+
+class EndScoreKeptTest : public EndScoreDialogTest,
+                         public ::testing::WithParamInterface<EndScoreKeptCase> {
+ public:
+  static void untouched(EndScoreDialogTest&) {}
+  static void sameSideAgain(EndScoreDialogTest& t) {
+    static_cast<EndScoreKeptTest&>(t).choose(EndScoreSide::red);
+  }
+  static void redThenYellow(EndScoreDialogTest& t) {
+    auto& self = static_cast<EndScoreKeptTest&>(t);
+    self.choose(EndScoreSide::red);
+    self.choose(EndScoreSide::yellow);
+  }
+  static void threePoints(EndScoreDialogTest& t) { static_cast<EndScoreKeptTest&>(t).choosePoints(3); }
+};
+
+TEST_P(EndScoreKeptTest, SavesWhatTheCoachLeftAsStored) {
+  const EndScoreKeptCase& c = GetParam();
+  auto task = open(c.stored);
+  EXPECT_EQ(body()->pointsBox()->currentText(), c.shownPoints);
+  c.touch(*this);
+  clickButton(QStringLiteral("Сохранить"));
+  expectScore(QCoro::waitFor(task), c.red, c.yellow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, EndScoreKeptTest,
+    ::testing::Values(
+        EndScoreKeptCase{"elevenUntouched", stored(0, 11), QStringLiteral("11"),
+                         &EndScoreKeptTest::untouched, 0, 11},
+        EndScoreKeptCase{"elevenToRedAndBack", stored(0, 11),
+                         QStringLiteral("11"), &EndScoreKeptTest::redThenYellow, 0, 11},
+        EndScoreKeptCase{"elevenToThree", stored(0, 11), QStringLiteral("11"),
+                         &EndScoreKeptTest::threePoints, 0, 3},
+        EndScoreKeptCase{"bothSidesUntouched", stored(2, 5),
+                         QStringLiteral("2"), &EndScoreKeptTest::untouched, 2, 5},
+        EndScoreKeptCase{"bothSidesSameSideClickedAgain", stored(2, 5),
+                         QStringLiteral("2"), &EndScoreKeptTest::sameSideAgain, 2, 5},
+        EndScoreKeptCase{"bothSidesToThree", stored(2, 5), QStringLiteral("2"),
+                         &EndScoreKeptTest::threePoints, 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndScoreDialogTest, ChoosingByTheTeamNameSelectsTheSide) {
   useLanguage("en");

@@ -78,6 +78,11 @@ void DeviceGameStore::recordDelivery(const ShotRecord& shot,
   _device.deliveries().recordDelivery(shot, positions);
 }
 
+void DeviceGameStore::undoDelivery(const QString& gameId, std::int64_t endNumber,
+                                   std::int64_t shotNumber, bool withEndScore) {
+  _device.undoDelivery(gameId, endNumber, shotNumber, withEndScore);
+}
+
 std::vector<EndScore> DeviceGameStore::loadEndScores() { return _device.endScores().load(); }
 
 void DeviceGameStore::upsertEndScore(const EndScore& score) { _device.endScores().upsert(score); }

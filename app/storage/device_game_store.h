@@ -42,6 +42,8 @@ class DeviceGameStore : public GameStore {
   void replaceStonePositions(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
                              const std::vector<StonePosition>& positions) override;
   void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) override;
+  void undoDelivery(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
+                    bool withEndScore) override;
 
   std::vector<EndScore> loadEndScores() override;
   void upsertEndScore(const EndScore& score) override;

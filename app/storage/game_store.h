@@ -79,6 +79,13 @@ class GameStore {
   // two calls follow each other.
   virtual void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions);
 
+  // The live screens' undo of a delivery: the shot with its stone positions and, with
+  // `withEndScore` (the undo of an end's last delivery), that end's score. Either all of it is
+  // taken back or, when it throws, nothing: the score goes first and is put back when the shot
+  // cannot go. The device stores also complete one that a kill interrupted at their next start.
+  virtual void undoDelivery(const QString& gameId, std::int64_t endNumber,
+                            std::int64_t shotNumber, bool withEndScore);
+
   virtual std::vector<EndScore> loadEndScores() = 0;
   // Replaces the score of the same game and end, else appends.
   virtual void upsertEndScore(const EndScore& score) = 0;

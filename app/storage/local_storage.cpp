@@ -54,6 +54,7 @@ LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, Preferenc
     if (const std::optional<StoreList> list = listOfFile(name)) _notices.announceLater(*list, {});
   });
   settleImport();
+  settleUndo();
 }
 
 LocalStorage::~LocalStorage() { finishWrites(); }

@@ -97,6 +97,10 @@ class LocalStorage {
   // it only reads and the store is never freed. A list it holds keeps the index found at start.
   void finishWritesAtExit();
 
+  // The live screens' undo of a delivery (GameStore::undoDelivery): with its end's score, one
+  // change that a kill cannot split, finished at the next start when it was interrupted.
+  void undoDelivery(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber,
+                    bool withEndScore);
   // Empties every list synchronisation carries (files, tournaments, tactics boards, end scores,
   // every game's lineups) as writes of the synchronisation; the deletion records and settings
   // stay.
@@ -150,6 +154,9 @@ class LocalStorage {
   // What an import may change, and putting back one a kill interrupted (at start).
   [[nodiscard]] JointReplace::Scope importScope() const;
   void settleImport();
+  // Finishes an undo a kill interrupted (at start), and where its record lies.
+  void settleUndo();
+  [[nodiscard]] QString undoRecordPath() const;
   // Forgets the lists held in memory, so that the next access reads the files.
   void forgetLoadedLists();
   // The list a file of the layout holds.

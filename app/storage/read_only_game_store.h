@@ -64,6 +64,9 @@ class ReadOnlyGameStore : public GameStore {
   std::vector<EndScore> loadEndScores() override { return _store.loadEndScores(); }
   void upsertEndScore(const EndScore&) override { refuse("upsertEndScore"); }
   void deleteEndScore(const QString&, std::int64_t) override { refuse("deleteEndScore"); }
+  void undoDelivery(const QString&, std::int64_t, std::int64_t, bool) override {
+    refuse("undoDelivery");
+  }
 
   std::optional<ClassicLineups> loadActiveLineups(const QString& gameId) override {
     return _store.loadActiveLineups(gameId);

@@ -60,6 +60,9 @@ class ForwardingGameStore : public GameStore {
   std::vector<EndScore> loadEndScores() override { return _inner.loadEndScores(); }
   void upsertEndScore(const EndScore& s) override { _inner.upsertEndScore(s); }
   void deleteEndScore(const QString& g, std::int64_t e) override { _inner.deleteEndScore(g, e); }
+  void undoDelivery(const QString& g, std::int64_t e, std::int64_t s, bool withEndScore) override {
+    _inner.undoDelivery(g, e, s, withEndScore);
+  }
 
   std::optional<ClassicLineups> loadActiveLineups(const QString& g) override {
     return _inner.loadActiveLineups(g);

@@ -175,6 +175,19 @@ QString AppStrings::powerPlayContent(const QString &teamName) const
     return BRUMORA_TEMPLATE(powerPlayContent).replaceFirst(u"%s", teamName).toString();
 }
 
+QString AppStrings::powerPlayHammerLost(const QString &teamName, qint64 end) const
+{
+    return BRUMORA_TEMPLATE(powerPlayHammerLost)
+        .replaceAll(u"{team}", teamName)
+        .replaceAll(u"{end}", number(end))
+        .toString();
+}
+
+QString AppStrings::movePowerPlay(const QString &teamName) const
+{
+    return BRUMORA_TEMPLATE(movePowerPlay).replaceAll(u"{team}", teamName).toString();
+}
+
 QString AppStrings::avgByGame(const QString &teamName) const
 {
     return BRUMORA_TEMPLATE(avgByGame).replaceFirst(u"%s", teamName).toString();

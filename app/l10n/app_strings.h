@@ -72,6 +72,8 @@ public:
     [[nodiscard]] QString vkConfirmCode(const QString &code) const;
     [[nodiscard]] QString deleteSituationContent(const QString &situationName) const;
     [[nodiscard]] QString powerPlayContent(const QString &teamName) const;
+    [[nodiscard]] QString powerPlayHammerLost(const QString &teamName, qint64 end) const;
+    [[nodiscard]] QString movePowerPlay(const QString &teamName) const;
     [[nodiscard]] QString avgByGame(const QString &teamName) const;
     [[nodiscard]] QString winsLossesLabel(qint64 wins, qint64 losses) const;
     [[nodiscard]] QString gamesCountLabel(qint64 games) const;

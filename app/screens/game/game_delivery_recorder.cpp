@@ -2,6 +2,8 @@
 
 #include "l10n/app_locale.h"
 #include "screens/game/core/end_progression.h"
+#include "screens/game/core/power_play_check.h"
+#include "screens/game/game_pairs_flow.h"
 #include "screens/game/game_board_input.h"
 #include "screens/game/game_end_flow.h"
 #include "screens/game/game_screen.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <utility>
 
 namespace brumora {
@@ -191,7 +194,13 @@ QCoro::Task<bool> GameDeliveryRecorder::editScoreForEnd(std::int64_t endNumber) 
   const std::optional<EndScore> chosen = co_await asked;
   if (!self || !chosen) co_return false;
   EndScore score = *chosen;
+  score.gameId = game.id;
   score.endNumber = endNumber;
+  if (screen._pairs) {
+    QCoro::Task<bool> settled = settlePowerPlays(score);
+    const bool go = co_await settled;
+    if (!self || !go) co_return false;
+  }
   const std::int64_t endBefore = screen._session->state().currentEnd;
   if (const std::optional<QString> failed = screen._session->scoreEnd(score)) {
     const AppStrings s = AppLocale::s();
@@ -211,6 +220,55 @@ QCoro::Task<bool> GameDeliveryRecorder::editScoreForEnd(std::int64_t endNumber) 
     startNewEnd();
   }
   co_return true;
+}
+
+QCoro::Task<bool> GameDeliveryRecorder::settlePowerPlays(EndScore score) {
+  GameScreen& screen = _screen;
+  const GameSession& session = *screen._session;
+  const Game game = session.game();
+  const bool blankPasses = screen._params.discipline.rules().blankTransfersHammer;
+  // Only what this correction changes: a call stored against its hammer already is not asked of.
+  const std::vector<PowerPlayConflict> before =
+      powerPlayConflicts(game, session.shots(), session.endScores(), blankPasses);
+  std::vector<PowerPlayConflict> conflicts;
+  for (const PowerPlayConflict& c :
+       powerPlayConflicts(game, session.shots(), withCorrectedScore(session.endScores(), score),
+                          blankPasses)) {
+    if (std::find(before.begin(), before.end(), c) == before.end()) conflicts.push_back(c);
+  }
+  if (conflicts.empty()) co_return true;
+  if (!screen._env.dialogs.powerPlayConflict) co_return false;
+  QPointer<GameScreen> self(&screen);
+  const auto teamName = [&game](const QString& side) {
+    return side == QLatin1String("red") ? game.redTeamName : game.yellowTeamName;
+  };
+  PowerPlayConflictDialogOptions options;
+  for (const PowerPlayConflict& c : conflicts) options.calls.push_back({teamName(c.calledBy), c.end});
+  if (conflicts.size() == 1 && powerPlayCallsCanMove(session.shots(), conflicts)) {
+    options.moveTo = teamName(conflicts.front().hammerNow);
+  }
+  QCoro::Task<std::optional<PowerPlaySettlement>> asked =
+      screen._env.dialogs.powerPlayConflict(std::move(options));
+  const std::optional<PowerPlaySettlement> settlement = co_await asked;
+  if (!self || !settlement) co_return false;
+  const AppStrings s = AppLocale::s();
+  const bool move = *settlement == PowerPlaySettlement::move;
+  bool settled = true;
+  try {
+    screen._pairs->settleCalls(conflicts, move);
+  } catch (const std::exception& e) {
+    screen._showSnack((move ? s.saveFailed() : s.deleteFailed()) + QStringLiteral(": ") +
+                      QString::fromUtf8(e.what()));
+    settled = false;
+  }
+  // The markers are among the game's stored records: the session's list holds them as stored.
+  try {
+    screen._session->readShots();
+  } catch (const std::exception& e) {
+    screen._showSnack(s.summaryLoadFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+  }
+  screen._pairsFlow->pairsChanged();
+  co_return settled;
 }
 
 QCoro::Task<> GameDeliveryRecorder::undoLastShot() {

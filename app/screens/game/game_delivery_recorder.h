@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/end_score.h"
 #include "models/game_state.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
@@ -32,6 +33,11 @@ class GameDeliveryRecorder {
   QCoro::Task<bool> editScoreForEnd(std::int64_t endNumber);
 
  private:
+  // Before a score is stored in a discipline of pairs: power plays it would leave with the side
+  // no longer holding their end's hammer are settled as the coach chooses. False when the coach
+  // cancelled, or the calls could not be changed: the score is then not stored.
+  QCoro::Task<bool> settlePowerPlays(EndScore score);
+
   // What "Next shot" holds while the shot details dialog is open.
   struct PendingDelivery {
     GameState at;

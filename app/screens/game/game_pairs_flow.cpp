@@ -97,6 +97,14 @@ void GamePairsFlow::exchangePairs(const DmTeam& newRed, const DmTeam& newYellow,
   }
 }
 
+void GamePairsFlow::returnToEnd() {
+  GameScreen& screen = _screen;
+  if (const std::optional<QString> failed = screen._pairs->returnToEnd(screen._session->shots())) {
+    screen._showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + *failed);
+  }
+  pairsChanged();
+}
+
 void GamePairsFlow::showPairsSnackbar() {
   const QStringList names = _screen._pairs->swappedTeamNames();
   if (names.isEmpty()) return;
@@ -110,9 +118,9 @@ void GamePairsFlow::showPairsSnackbar() {
 void GamePairsFlow::onPairsPosition(std::int64_t end, std::int64_t shot) {
   GameScreen& screen = _screen;
   QPointer<GameScreen> self(&screen);
-  const bool hadSide = screen._pairs->powerPlaySide().has_value();
+  const std::optional<DmPowerPlaySide> side = screen._pairs->powerPlaySide();
   const DmEndSteps steps = screen._pairs->onPosition(end, shot);
-  if (hadSide && !screen._pairs->powerPlaySide()) pairsChanged();
+  if (side != screen._pairs->powerPlaySide()) pairsChanged();
   if (steps.endChange) {
     afterNextFrame(&screen, [self, this, end, shot] {
       if (self) beginPairsEnd(end, shot);

@@ -57,6 +57,7 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
     if (!_env.dialogs.playExtraEnd) _env.dialogs.playExtraEnd = standard.playExtraEnd;
     if (!_env.dialogs.confirmFinish) _env.dialogs.confirmFinish = standard.confirmFinish;
     if (!_env.dialogs.substitution) _env.dialogs.substitution = standard.substitution;
+    if (!_env.dialogs.powerPlayConflict) _env.dialogs.powerPlayConflict = standard.powerPlayConflict;
   }
   setFocusPolicy(Qt::ClickFocus);
   if (_params.discipline.rules().pairs) {
@@ -187,6 +188,16 @@ void GameScreen::deliveryUndone(const ShotRecord& shot) {
   TutorialEvents::emit(this, TutorialEvent::shotUndone);
   // The board takes the positions read next as new, even where they equal what it shows.
   _liveBoard->invalidatePositions();
+}
+
+void GameScreen::returnedToEnd(std::int64_t end) {
+  (void)end;
+  if (_pairs) _pairsFlow->returnToEnd();
+}
+
+void GameScreen::lineupsNotStored(const QString& error) {
+  _showSnack(AppLocale::s().playerSubstitution() + QStringLiteral(": ") + AppLocale::s().saveFailed() +
+             QStringLiteral(" (") + error + QLatin1Char(')'));
 }
 
 void GameScreen::_rebuild() { _update(~GameViewParts()); }

@@ -189,6 +189,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
   void deliveryAdded(const ShotRecord& shot) override;
   void endScored(const EndScore& score) override;
   void deliveryUndone(const ShotRecord& shot) override;
+  void returnedToEnd(std::int64_t end) override;
+  void lineupsNotStored(const QString& error) override;
   void shotsRead(const std::vector<ShotRecord>& shots) override;
   void stonesRead(const std::vector<StonePosition>& positions) override;
 

@@ -4,6 +4,7 @@
 
 #include "screens/game/dialogs/end_score_dialog.h"
 #include "screens/game/dialogs/game_dialogs.h"
+#include "screens/game/dialogs/power_play_dialog.h"
 #include "board/shot_details_dialog.h"
 #include "screens/game/dialogs/stone_out_sheet.h"
 #include "screens/game/dialogs/substitution_sheet.h"
@@ -101,6 +102,14 @@ QCoro::Task<std::optional<ClassicLineups>> askSubstitution(QPointer<AppNavigator
   co_return co_await shown;
 }
 
+QCoro::Task<std::optional<PowerPlaySettlement>> askPowerPlayConflict(
+    QPointer<AppNavigator> navigator, PowerPlayConflictDialogOptions options) {
+  if (!navigator) co_return std::nullopt;
+  QCoro::Task<std::optional<PowerPlaySettlement>> shown =
+      showPowerPlayConflictDialog(*navigator, std::move(options));
+  co_return co_await shown;
+}
+
 }  // namespace
 
 GameScreenDialogs GameScreenDialogs::standard(AppNavigator& navigator) {
@@ -114,6 +123,9 @@ GameScreenDialogs GameScreenDialogs::standard(AppNavigator& navigator) {
           .confirmFinish = [nav] { return askFinish(nav); },
           .substitution = [nav](SubstitutionDialogOptions o) {
             return askSubstitution(nav, std::move(o));
+          },
+          .powerPlayConflict = [nav](PowerPlayConflictDialogOptions o) {
+            return askPowerPlayConflict(nav, std::move(o));
           }};
 }
 

@@ -5,6 +5,7 @@
 #include "models/shot_record.h"
 #include "models/team.h"
 #include "openers/summary_request.h"
+#include "screens/game/dialogs/power_play_dialog.h"
 #include "screens/game/dialogs/substitution_model.h"
 
 #include <QColor>
@@ -78,6 +79,9 @@ struct GameScreenDialogs {
   std::function<QCoro::Task<bool>()> playExtraEnd;
   std::function<QCoro::Task<bool>()> confirmFinish;
   std::function<QCoro::Task<std::optional<ClassicLineups>>(SubstitutionDialogOptions)> substitution;
+  // An end score correction would leave power plays with the side no longer holding the hammer.
+  std::function<QCoro::Task<std::optional<PowerPlaySettlement>>(PowerPlayConflictDialogOptions)>
+      powerPlayConflict;
 
   [[nodiscard]] static GameScreenDialogs standard(AppNavigator& navigator);
 };

@@ -333,7 +333,8 @@ TEST_F(GameScreenTest, UndoAcrossAnEndRemovesItsScoreAndShowsTheSnapshotBeforeTh
   click(screen->undoButton());
   ASSERT_EQ(dialogs.undoRequests.size(), 1u);
   EXPECT_TRUE(dialogs.undoRequests[0].withEndScore);
-  EXPECT_EQ(storage.writes(), (std::vector<std::string>{"deleteShot", "deleteEndScore"}));
+  // The score first: a step cut short leaves the end's last delivery with its score owed.
+  EXPECT_EQ(storage.writes(), (std::vector<std::string>{"deleteEndScore", "deleteShot"}));
   EXPECT_EQ(screen->state().currentEnd, 3);
   EXPECT_EQ(screen->state().currentShotNumber, 16);
   ASSERT_EQ(screen->positions().size(), 1u);

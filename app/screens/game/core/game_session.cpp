@@ -259,17 +259,38 @@ std::optional<QString> GameSession::scoreEnd(EndScore score) {
 std::optional<QString> GameSession::undoLastDelivery() {
   if (_shots.empty()) return std::nullopt;
   const ShotRecord last = _shots.back();
+  const std::int64_t endBefore = _state.currentEnd;
   const bool withEndScore = last.shotNumber == _rules.shotsPerEnd;
   try {
-    _store->deleteShot(_game.id, last.endNumber, last.shotNumber);
-    for (GameSessionObserver* o : std::vector(_observers)) o->deliveryUndone(last);
-    if (withEndScore) _store->deleteEndScore(_game.id, last.endNumber);
+    // One step: the delivery and its end's score go together or not at all.
+    _store->undoDelivery(_game.id, last.endNumber, last.shotNumber, withEndScore);
   } catch (const std::exception& e) {
     reloadAfterFailure();
     return errorText(e);
   }
+  for (GameSessionObserver* o : std::vector(_observers)) o->deliveryUndone(last);
   reloadAfterFailure();
+  if (canRecord() && _state.currentEnd < endBefore) {
+    returnLineupsToEnd();
+    for (GameSessionObserver* o : std::vector(_observers)) o->returnedToEnd(_state.currentEnd);
+  }
   return std::nullopt;
+}
+
+void GameSession::returnLineupsToEnd() {
+  std::vector<ShotRecord> endShots;
+  for (const ShotRecord& s : _shots) {
+    if (s.endNumber == _state.currentEnd) endShots.push_back(s);
+  }
+  if (!_lineups.returnToEnd(endShots, _state.startingTeamForEnd, _red, _yellow)) return;
+  notify(SessionChange::lineups);
+  // The deliveries still to come of this end are named after these lineups even when they
+  // could not be stored.
+  try {
+    _store->saveActiveLineups(_game.id, _lineups.storedForm());
+  } catch (const std::exception& e) {
+    for (GameSessionObserver* o : std::vector(_observers)) o->lineupsNotStored(errorText(e));
+  }
 }
 
 std::optional<QString> GameSession::finish(Game* finished) {

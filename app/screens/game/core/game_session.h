@@ -46,6 +46,10 @@ class GameSessionObserver {
   virtual void endScored(const EndScore& score) { (void)score; }
   // The last delivery (and with an end's last, its score) was removed.
   virtual void deliveryUndone(const ShotRecord& shot) { (void)shot; }
+  // An undo took the position back into an earlier end (to its last delivery).
+  virtual void returnedToEnd(std::int64_t end) { (void)end; }
+  // The lineups changed but could not be stored; they stay in force for this game's recording.
+  virtual void lineupsNotStored(const QString& error) { (void)error; }
   // The shots were read from the store again (opening, after an edit elsewhere, after an undo).
   virtual void shotsRead(const std::vector<ShotRecord>& shots) { (void)shots; }
   // The stone positions were read from the store: the board starts over from them.
@@ -118,7 +122,9 @@ class GameSession {
   // Stores an end's score and moves the position on from the stored deliveries.
   [[nodiscard]] std::optional<QString> scoreEnd(EndScore score);
   // Removes the last delivery and, when it was an end's last, that end's score; the position
-  // and its stones are read again.
+  // and its stones are read again. Back in an earlier end, the lineups in force there (as its
+  // deliveries name them) are active again and stored; the later ones are scheduled for the
+  // next end.
   [[nodiscard]] std::optional<QString> undoLastDelivery();
   // The board is empty: a new end starts.
   void clearStones();
@@ -148,6 +154,8 @@ class GameSession {
   void reloadAfterFailure();
   void fail(const QString& message);
   [[nodiscard]] std::optional<QString> saveLineups(const LiveLineups& before);
+  // After an undo into an earlier end: its lineups in force.
+  void returnLineupsToEnd();
 
   std::shared_ptr<GameStore> _store;
   Game _game;

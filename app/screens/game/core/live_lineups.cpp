@@ -2,6 +2,7 @@
 
 #include "models/dm_team.h"
 #include "models/game_state.h"
+#include "models/shot_record.h"
 #include "models/team.h"
 
 #include <algorithm>
@@ -37,6 +38,28 @@ QString currentPlayerNameForLive(const QList<Player>& lineup, std::int64_t shotN
   const Player& p = lineup[static_cast<qsizetype>(index)];
   // The same "Last F." form as a mixed-doubles player.
   return DmPlayer{p.firstName, p.lastName}.shortName();
+}
+
+std::optional<QList<Player>> lineupNamedBy(const std::vector<ShotRecord>& endShots,
+                                           const QString& side, const QString& startingTeam,
+                                           const std::vector<QList<Player>>& candidates) {
+  const bool deliversFirst = side == startingTeam;
+  for (const QList<Player>& candidate : candidates) {
+    bool named = false;
+    bool fits = true;
+    for (const ShotRecord& shot : endShots) {
+      if (shot.team != side || shot.shotNumber < 1) continue;
+      named = true;
+      if (shot.playerName !=
+          currentPlayerNameForLive(candidate, shot.shotNumber, deliversFirst)) {
+        fits = false;
+        break;
+      }
+    }
+    if (!named) return std::nullopt;
+    if (fits) return candidate;
+  }
+  return std::nullopt;
 }
 
 LiveLineups LiveLineups::opening(const Team& red, const Team& yellow) {
@@ -100,6 +123,31 @@ bool LiveLineups::applyPendingSubstitutionsIfAny() {
     yellowSubstituted = true;
   }
   return true;
+}
+
+bool LiveLineups::returnToEnd(const std::vector<ShotRecord>& endShots, const QString& startingTeam,
+                              const Team& red, const Team& yellow) {
+  struct Side {
+    QString name;
+    const Team& roster;
+    QList<Player>& active;
+    std::optional<QList<Player>>& pending;
+    bool& substituted;
+  };
+  Side sides[] = {{QStringLiteral("red"), red, activeRed, pendingRed, redSubstituted},
+                  {QStringLiteral("yellow"), yellow, activeYellow, pendingYellow, yellowSubstituted}};
+  bool changed = false;
+  for (Side& side : sides) {
+    const QList<Player> firstFour = side.roster.startingPlayers();
+    const std::optional<QList<Player>> inForce =
+        lineupNamedBy(endShots, side.name, startingTeam, {side.active, firstFour});
+    if (!inForce || lineupsEqual(*inForce, side.active)) continue;
+    if (!side.pending) side.pending = side.active;
+    side.active = *inForce;
+    side.substituted = !lineupsEqual(side.active, firstFour);
+    changed = true;
+  }
+  return changed;
 }
 
 ClassicLineups LiveLineups::storedForm() const {

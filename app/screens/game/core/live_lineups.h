@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace brumora {
 
 struct GameState;
+struct ShotRecord;
 struct Team;
 
 // Same length and, position by position, the same first and last names.
@@ -22,6 +24,13 @@ struct Team;
 // gives the literal "Player", which shots store as it stands.
 [[nodiscard]] QString currentPlayerNameForLive(const QList<Player>& lineup,
                                                std::int64_t shotNumber, bool deliversFirst);
+
+// The first of `candidates` that names every delivery of `side` among one end's `endShots` with
+// the thrower stored with it (`startingTeam` delivered first in that end); none when the side
+// has no delivery there or no candidate names them all.
+[[nodiscard]] std::optional<QList<Player>> lineupNamedBy(
+    const std::vector<ShotRecord>& endShots, const QString& side, const QString& startingTeam,
+    const std::vector<QList<Player>>& candidates);
 
 // The two classic lineups of a live game and the one substitution each side may make.
 struct LiveLineups {
@@ -56,6 +65,16 @@ struct LiveLineups {
   // At the start of an end: every pending lineup becomes active and marks its side. Returns
   // whether anything was applied (the lineups must then be stored).
   [[nodiscard]] bool applyPendingSubstitutionsIfAny();
+
+  // An undo took the live position back to the last delivery of an earlier end, whose other
+  // deliveries are `endShots`: each side's lineup in force there is the one those deliveries
+  // name, the active one or its roster's first four (a side substitutes once). A lineup that
+  // came in force after that end is scheduled again for the next end, unless another one is
+  // scheduled already; a side counts as substituted while its lineup differs from its first
+  // four. Returns whether anything changed (the lineups must then be stored).
+  [[nodiscard]] bool returnToEnd(const std::vector<ShotRecord>& endShots,
+                                 const QString& startingTeam, const Team& red,
+                                 const Team& yellow);
 
   // The stored form {"red": active red, "yellow": active yellow}.
   [[nodiscard]] ClassicLineups storedForm() const;

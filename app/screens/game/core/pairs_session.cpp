@@ -2,14 +2,37 @@
 
 #include "models/dm_power_play.h"
 #include "models/shot_record.h"
+#include "models/stone_position.h"
 #include "screens/game/core/dm_lineups.h"
+#include "screens/game/core/power_play_check.h"
 #include "storage/game_store.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace brumora {
+
+std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
+    const std::vector<StonePosition>& endPositions) {
+  std::optional<std::int64_t> earliest;
+  for (const StonePosition& p : endPositions) {
+    if (!p.stoneNumber && (!earliest || p.shotNumber < *earliest)) earliest = p.shotNumber;
+  }
+  if (!earliest) return std::nullopt;
+  double lean = 0;
+  for (const StonePosition& p : endPositions) {
+    if (p.stoneNumber || p.shotNumber != *earliest) continue;
+    // Metres from the centre line, positive to the right; else the board's width fraction.
+    lean += p.xm ? *p.xm : p.x - 0.5;
+  }
+  constexpr double kNoLean = 1e-6;
+  if (lean < -kNoLean) return DmPowerPlaySide::left;
+  if (lean > kNoLean) return DmPowerPlaySide::right;
+  return std::nullopt;
+}
 
 PairsSession::PairsSession(std::shared_ptr<GameStore> store, QString gameId, DmTeam cardRed,
                            DmTeam cardYellow)
@@ -54,11 +77,45 @@ void PairsSession::exchange(const DmTeam& newRed, const DmTeam& newYellow, bool 
   _lineup = std::move(lineup);
 }
 
+std::optional<QString> PairsSession::returnToEnd(const std::vector<ShotRecord>& shots) {
+  DmActiveLineup lineup = _lineup;
+  lineup.red = restoreDmLineupFromShots(shots, _lineup.red, QStringLiteral("red"));
+  lineup.yellow = restoreDmLineupFromShots(shots, _lineup.yellow, QStringLiteral("yellow"));
+  if (!dmRolesSwapped(lineup.red, _lineup.red) && !dmRolesSwapped(lineup.yellow, _lineup.yellow)) {
+    return std::nullopt;
+  }
+  if (!lineup.pendingRed && !lineup.pendingYellow) {
+    lineup.pendingRed = _lineup.red;
+    lineup.pendingYellow = _lineup.yellow;
+  }
+  _lineup = std::move(lineup);
+  try {
+    _store->saveDmActiveLineup(_gameId, _lineup);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return std::nullopt;
+}
+
 DmEndSteps PairsSession::onPosition(std::int64_t end, std::int64_t shot) {
   const DmEndSteps steps = _ends.onPosition(end, shot);
-  // The side belonged to the end left; the stored positions now place the stones.
-  if (steps.tookOver) _powerPlaySide.reset();
+  // The side belonged to the end left; the end taken over shows its own call.
+  if (steps.tookOver) _powerPlaySide = storedPowerPlaySide(end);
   return steps;
+}
+
+std::optional<DmPowerPlaySide> PairsSession::storedPowerPlaySide(std::int64_t end) const {
+  if (!_powerPlayByEnd.contains(end)) return std::nullopt;
+  std::vector<StonePosition> positions;
+  try {
+    positions = _store->loadStonePositionsOfGame(_gameId);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[GameScreen] the stones of a power-play end could not be read:"
+                         << QString::fromUtf8(e.what());
+    return std::nullopt;
+  }
+  std::erase_if(positions, [end](const StonePosition& p) { return p.endNumber != end; });
+  return dmPowerPlaySideShownBy(positions);
 }
 
 PairsSession::EndBegun PairsSession::beginEnd(std::int64_t end) {
@@ -103,6 +160,20 @@ void PairsSession::declinePowerPlay(std::int64_t end, bool markerStored) {
     _powerPlayByEnd.erase(end);
   }
   _powerPlaySide.reset();
+}
+
+void PairsSession::settleCalls(const std::vector<PowerPlayConflict>& conflicts, bool move) {
+  for (const PowerPlayConflict& c : conflicts) {
+    if (move) {
+      // A marker is stored under its game, end and shot 0: this one replaces the call.
+      _store->addShot(dmPowerPlayMarker(_gameId, c.end, c.hammerNow));
+      _powerPlayByEnd[c.end] = c.hammerNow;
+    } else {
+      _store->deletePowerPlayMarker(_gameId, c.end);
+      _powerPlayByEnd.erase(c.end);
+      if (c.end == _ends.trackedEnd()) _powerPlaySide.reset();
+    }
+  }
 }
 
 }  // namespace brumora

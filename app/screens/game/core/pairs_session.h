@@ -17,7 +17,15 @@
 namespace brumora {
 
 class GameStore;
+struct PowerPlayConflict;
 struct ShotRecord;
+struct StonePosition;
+
+// The side of the sheet a power play was called to, as the pre-placed stones stand in the
+// earliest snapshot of `endPositions` (one end's stored stones) that holds any: the side their
+// offsets from the centre line lean to; none without such a snapshot, or when they lean nowhere.
+[[nodiscard]] std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
+    const std::vector<StonePosition>& endPositions);
 
 // What a power-play question at an end's first delivery is about.
 struct PowerPlayQuestion {
@@ -56,12 +64,20 @@ class PairsSession {
   // The substitution sheet's answer: at once while the end has no delivery, else for the next
   // end. The lineup is stored first; a failed write throws and changes nothing.
   void exchange(const DmTeam& newRed, const DmTeam& newYellow, bool immediate);
+  // An undo took the live position back to the last delivery of an earlier end, and `shots` are
+  // the game's shots now: each pair plays there in the roles its deliveries of that end show.
+  // Pairs that took over after that end are scheduled again for the next end, unless others are
+  // scheduled already. The lineup is stored; a failed write is answered, and the pairs stay as
+  // that end played them.
+  std::optional<QString> returnToEnd(const std::vector<ShotRecord>& shots);
 
   // --- ends ---
   [[nodiscard]] std::int64_t trackedEnd() const { return _ends.trackedEnd(); }
   [[nodiscard]] bool endStarted() const { return _ends.endStarted(); }
-  // The live position changed. An end taken over in the middle loses the side of the end left.
+  // The live position changed. An end taken over in the middle loses the side of the end left
+  // and shows its own call's, as the stones stored with its deliveries show it.
   DmEndSteps onPosition(std::int64_t end, std::int64_t shot);
+  [[nodiscard]] const DmActiveLineup& lineup() const { return _lineup; }
   void markStarted() { _ends.markStarted(); }
   struct EndBegun {
     // False when `end` was tracked already: nothing happened.
@@ -88,8 +104,15 @@ class PairsSession {
   void callPowerPlay(std::int64_t end, const QString& hammerTeam, DmPowerPlaySide side);
   // No power play in `end`: a stored marker is deleted (a failed delete throws and keeps it).
   void declinePowerPlay(std::int64_t end, bool markerStored);
+  // An end score correction leaves these calls with the side no longer holding their end's
+  // hammer: each passes to that side (`move`) or is withdrawn. A failed write throws; the calls
+  // settled before it stay settled.
+  void settleCalls(const std::vector<PowerPlayConflict>& conflicts, bool move);
 
  private:
+  // The side of `end`'s stored call, read from the stones stored with its deliveries.
+  [[nodiscard]] std::optional<DmPowerPlaySide> storedPowerPlaySide(std::int64_t end) const;
+
   std::shared_ptr<GameStore> _store;
   QString _gameId;
   DmTeam _cardRed;

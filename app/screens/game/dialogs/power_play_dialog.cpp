@@ -6,6 +6,8 @@
 #include "ui/app_navigator.h"
 #include "ui/popup_route.h"
 
+#include <QLabel>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -98,6 +100,62 @@ QCoro::Task<std::optional<QString>> showPowerPlayDialog(AppNavigator& navigator,
   addAction(s.rightSide(), ButtonVariant::filled, QString::fromLatin1(kPowerPlayRight))
       ->setDefault(true);
   co_return co_await navigator.push<QString>(std::move(route));
+}
+
+QCoro::Task<std::optional<PowerPlaySettlement>> showPowerPlayConflictDialog(
+    AppNavigator& navigator, PowerPlayConflictDialogOptions options) {
+  const AppStrings s = AppLocale::s();
+  QStringList lines;
+  for (const PowerPlayConflictDialogOptions::Call& call : options.calls) {
+    lines << s.powerPlayHammerLost(call.teamName, call.end);
+  }
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(kPowerPlayStyle.padding, kPowerPlayStyle.padding, kPowerPlayStyle.padding,
+                             kPowerPlayStyle.padding);
+  column->setSpacing(0);
+  auto* title = new QHBoxLayout();
+  title->setSpacing(kPowerPlayStyle.titleSpacing);
+  title->addWidget(makeIconLabel(QStringLiteral("bolt"), &ColorRoles::primary, kPowerPlayStyle.iconSize));
+  title->addWidget(makeTextLabel(s.powerPlay(), TextStyle::headlineSmall), 1);
+  column->addLayout(title);
+  column->addSpacing(kPowerPlayStyle.titleGap);
+  // Team names are the coach's own text, shown as typed.
+  QLabel* text = makeTextLabel(lines.join(QLatin1Char('\n')), TextStyle::bodyMedium, "variant");
+  text->setWordWrap(true);
+  text->setTextFormat(Qt::PlainText);
+  text->setObjectName(QStringLiteral("dialogMessage"));
+  column->addWidget(text);
+  column->addSpacing(kPowerPlayStyle.actionsGap);
+  // The actions wrap on a narrow window.
+  auto* actions = new DialogActionsLayout(nullptr, kPowerPlayStyle.actionSpacing);
+  column->addLayout(actions);
+  auto route = std::make_unique<DialogRoute>(
+      content, PopupOptions{.barrierDismissible = true, .name = QStringLiteral("powerPlayConflictDialog")});
+  DialogRoute* r = route.get();
+  auto addAction = [actions, r](const QString& label, ButtonVariant variant,
+                                std::optional<PowerPlaySettlement> answer) {
+    auto* button = new QPushButton(label);
+    setButtonVariant(button, variant);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, r, [r, answer] {
+      if (answer) {
+        r->close(*answer);
+      } else {
+        r->close();
+      }
+    });
+    actions->addWidget(button);
+    return button;
+  };
+  addAction(s.cancel(), ButtonVariant::text, std::nullopt);
+  addAction(s.removePowerPlay(), ButtonVariant::tonal, PowerPlaySettlement::remove)
+      ->setObjectName(QStringLiteral("removePowerPlay"));
+  if (options.moveTo) {
+    addAction(s.movePowerPlay(*options.moveTo), ButtonVariant::filled, PowerPlaySettlement::move)
+        ->setObjectName(QStringLiteral("movePowerPlay"));
+  }
+  co_return co_await navigator.push<PowerPlaySettlement>(std::move(route));
 }
 
 }  // namespace brumora

@@ -311,9 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailedWriteTest,
     ::testing::Values(FailedWriteCase{"DeliveryNotStored", "addShot", 0, 19, 1, 4},
                       FailedWriteCase{"ScoreNotStored", "upsertEndScore", 1, 16, 0, 16},
+                      // The undo of an end's last delivery is one step: the score taken
+                      // first is put back when the shot stays, and nothing goes when the score
+                      // cannot.
                       FailedWriteCase{"ShotNotRemoved", "deleteShot", 2, 16, 1, 1},
-                      // The shot went, its end's score stayed: the position waits for it again.
-                      FailedWriteCase{"ScoreNotRemoved", "deleteEndScore", 2, 15, 1, 16}),
+                      FailedWriteCase{"ScoreNotRemoved", "deleteEndScore", 2, 16, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Undo ----

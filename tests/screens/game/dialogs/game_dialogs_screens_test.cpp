@@ -87,6 +87,12 @@ std::vector<Shot> shots() {
       {"finish_game", [](AppNavigator& n) { return keep(showFinishGameDialog(n)); }},
       {"power_play",
        [](AppNavigator& n) { return keep(showPowerPlayDialog(n, {.teamName = QStringLiteral("Ice Foxes")})); }},
+      {"power_play_conflict",
+       [](AppNavigator& n) {
+         return keep(showPowerPlayConflictDialog(
+             n, {.calls = {{.teamName = QStringLiteral("Северные медведи Красноярского края"), .end = 3}},
+                 .moveTo = QStringLiteral("Ice Foxes")}));
+       }},
       {"stone_out",
        [](AppNavigator& n) {
          return keep(StoneOutSheet::show(

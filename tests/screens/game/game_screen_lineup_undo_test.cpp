@@ -1,0 +1,134 @@
+// A classic lineup change and an undo back into the end before it, through the real screen over
+// the real classic store, also with the game closed and read again by a fresh store in between.
+
+#include "support/game_screen_fixture.h"
+
+#include "storage/data_paths.h"
+#include "storage/game_store.h"
+#include "storage/local_storage.h"
+#include "storage/memory_preference_store.h"
+
+#include <QTemporaryDir>
+
+namespace brumora::testing {
+namespace {
+
+Player undoReserve() { return Player{QStringLiteral("Ksenia"), QStringLiteral("Belova"), 5}; }
+
+enum class ChangeMade { midEndOne, atShotOneOfEndTwo };
+
+struct LineupUndoCase {
+  const char* name;
+  ChangeMade change;
+  bool reopenBeforeUndo;
+};
+
+class LineupUndoTest : public GameScreenFixture,
+                       public ::testing::WithParamInterface<LineupUndoCase> {
+ protected:
+  void SetUp() override {
+    GameScreenFixture::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    // Yellow delivers first: red's skip throws end 1's last delivery.
+    game.hammerTeamColor = QStringLiteral("red");
+    teams = classicTeams();
+    teams[0].players << undoReserve();
+    changed = teams[0].startingPlayers();
+    changed[3] = undoReserve();
+    store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+    store->gameStore().addGame(game);
+  }
+  void TearDown() override {
+    GameScreenFixture::TearDown();
+    store.reset();
+  }
+
+  void openOver(LocalStorage& s) {
+    GameScreenParams params;
+    params.game = game;
+    params.teams = teams;
+    params.discipline = Discipline::over(borrowedStore(s.gameStore()));
+    screen = GameScreen::push(root->navigator(), std::move(params), env());
+    settle();
+    QTRY_VERIFY(screen->isOpened());
+    waitForBoard();
+  }
+  void substitute() {
+    dialogs.substitutionAnswers.push_back(ClassicLineups{
+        {QStringLiteral("red"), changed}, {QStringLiteral("yellow"), teams[1].startingPlayers()}});
+    click(screen->substitutionButton());
+    settle();
+  }
+  [[nodiscard]] std::optional<ShotRecord> storedShot(LocalStorage& s, std::int64_t end,
+                                                     std::int64_t shot) const {
+    for (const ShotRecord& r : s.gameStore().loadShotsOfGames({game.id})) {
+      if (r.endNumber == end && r.shotNumber == shot) return r;
+    }
+    return std::nullopt;
+  }
+
+  QTemporaryDir dir;
+  MemoryPreferenceStore prefs;
+  Game game = classicGame();
+  std::vector<Team> teams;
+  QList<Player> changed;
+  std::unique_ptr<LocalStorage> store;
+};
+
+TEST_P(LineupUndoTest, TheDeliveryRecordedAgainIsNamedAfterItsEndsLineup) {
+  const LineupUndoCase& c = GetParam();
+  openOver(*store);
+  for (int shot = 1; shot <= 16; ++shot) {
+    if (shot == 5 && c.change == ChangeMade::midEndOne) substitute();
+    waitForBoard();
+    recordDelivery();
+    settle();
+  }
+  ASSERT_EQ(screen->state().currentEnd, 2);
+  ASSERT_EQ(storedShot(*store, 1, 16)->playerName, QStringLiteral("Orlova M."));
+  if (c.change == ChangeMade::atShotOneOfEndTwo) substitute();
+  ASSERT_EQ(screen->lineups().activeRed, changed);
+
+  LocalStorage* reading = store.get();
+  std::unique_ptr<LocalStorage> fresh;
+  if (c.reopenBeforeUndo) {
+    click(screen->backButton());
+    QTRY_COMPARE(root->navigator().currentRoute()->name(), QStringLiteral("home"));
+    store.reset();
+    fresh = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+    reading = fresh.get();
+    openOver(*fresh);
+    ASSERT_EQ(screen->lineups().activeRed, changed);
+  }
+
+  click(screen->undoButton());
+  settle();
+  ASSERT_EQ(screen->state().currentEnd, 1);
+  ASSERT_EQ(screen->state().currentShotNumber, 16);
+  // End 1 was played by the first four; the change waits for end 2 again.
+  EXPECT_EQ(screen->lineups().activeRed, teams[0].startingPlayers());
+  EXPECT_EQ(reading->gameStore().loadActiveLineups(game.id)->at(QStringLiteral("red")),
+            teams[0].startingPlayers());
+  waitForBoard();
+  recordDelivery();
+  settle();
+  EXPECT_EQ(dialogs.shotRequests.back().playerName, QStringLiteral("Orlova M."));
+  EXPECT_EQ(storedShot(*reading, 1, 16)->playerName, QStringLiteral("Orlova M."));
+
+  // End 2 begins with the change in force, stored, as before the undo.
+  ASSERT_EQ(screen->state().currentEnd, 2);
+  EXPECT_EQ(screen->lineups().activeRed, changed);
+  EXPECT_EQ(reading->gameStore().loadActiveLineups(game.id)->at(QStringLiteral("red")), changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LineupUndoTest,
+    ::testing::Values(LineupUndoCase{"scheduledMidEndOne", ChangeMade::midEndOne, false},
+                      LineupUndoCase{"madeAtShotOneOfEndTwo", ChangeMade::atShotOneOfEndTwo, false},
+                      LineupUndoCase{"scheduledMidEndOneThenReopened", ChangeMade::midEndOne, true},
+                      LineupUndoCase{"madeAtShotOneOfEndTwoThenReopened",
+                                     ChangeMade::atShotOneOfEndTwo, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brumora::testing

@@ -144,6 +144,8 @@ TEST_P(DmScoreCorrectionTest, APowerPlayLeftWithoutItsHammerIsSettledFirst) {
   dialogs.endScoreAnswers.push_back(score(2, 1, 0));
   tapScoreboardEnd(2);
   QTRY_VERIFY(popup() != nullptr && popup()->name() == QStringLiteral("powerPlayConflictDialog"));
+  // QTRY_VERIFY only ends the test quietly: the question must be there.
+  ASSERT_TRUE(popup() != nullptr && popup()->name() == QStringLiteral("powerPlayConflictDialog"));
   // Nothing is stored while the coach is asked.
   EXPECT_EQ(freshStore()->endScores().load().at(1).yellowScore, 1);
   const QString text =

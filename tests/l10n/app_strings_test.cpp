@@ -84,7 +84,8 @@ const char kScreenKeys[] =
 const QSet<QString> kEnglishTableLacks = {QStringLiteral("onbTitle5"), QStringLiteral("onbBody5")};
 
 // Texts of our own beside the screens' keys, written by us in both languages (start-up pages for
-// stored data that cannot be opened, failed reads and writes), in table order. A new one goes here.
+// stored data that cannot be opened, failed reads and writes, a power play left without its
+// hammer), in table order. A new one goes here.
 const QStringList kOwnKeys = {
     QStringLiteral("storageUnavailableTitle"),
     QStringLiteral("storageUnavailableBody"),
@@ -109,6 +110,9 @@ const QStringList kOwnKeys = {
     QStringLiteral("summaryLoadFailed"),
     QStringLiteral("summaryShareFailed"),
     QStringLiteral("teamNameTaken"),
+    QStringLiteral("powerPlayHammerLost"),
+    QStringLiteral("removePowerPlay"),
+    QStringLiteral("movePowerPlay"),
     QStringLiteral("saveFailed"),
     QStringLiteral("deleteFailed"),
     QStringLiteral("loadFailed"),
@@ -128,7 +132,7 @@ const QStringList kOwnKeys = {
 };
 const qsizetype kOwnCount = kOwnKeys.size();
 // Those of our own texts that take arguments, so have no read-only member.
-const qsizetype kOwnArgumentCount = 4;
+const qsizetype kOwnArgumentCount = 6;
 
 QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 

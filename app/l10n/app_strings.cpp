@@ -124,6 +124,42 @@ QString AppStrings::importedDetails(qint64 teams, qint64 games, qint64 shots,
         .toString();
 }
 
+QString AppStrings::importCount(ImportedKind kind, qint64 count) const
+{
+    QString text;
+    switch (kind) {
+    case ImportedKind::teams: text = lookup(QStringLiteral("importTeamsCount"), builtIn_importTeamsCount()); break;
+    case ImportedKind::games: text = lookup(QStringLiteral("importGamesCount"), builtIn_importGamesCount()); break;
+    case ImportedKind::shots: text = lookup(QStringLiteral("importShotsCount"), builtIn_importShotsCount()); break;
+    case ImportedKind::stones: text = lookup(QStringLiteral("importStonesCount"), builtIn_importStonesCount()); break;
+    case ImportedKind::endScores:
+        text = lookup(QStringLiteral("importEndScoresCount"), builtIn_importEndScoresCount());
+        break;
+    case ImportedKind::tournaments:
+        text = lookup(QStringLiteral("importTournamentsCount"), builtIn_importTournamentsCount());
+        break;
+    case ImportedKind::lineups: text = lookup(QStringLiteral("importLineupsCount"), builtIn_importLineupsCount()); break;
+    }
+    return PlaceholderText(choosePluralForms(text, u"n", count, _plural))
+        .replaceAll(u"{n}", number(count))
+        .toString();
+}
+
+QString AppStrings::importSkipReason(ImportSkip why, const QString &records) const
+{
+    const auto text = [&]() -> PlaceholderText {
+        switch (why) {
+        case ImportSkip::repeated: return BRUMORA_TEMPLATE(importSkippedRepeats);
+        case ImportSkip::recordedAgain: return BRUMORA_TEMPLATE(importSkippedRecordedAgain);
+        case ImportSkip::withoutGame: return BRUMORA_TEMPLATE(importSkippedWithoutGame);
+        case ImportSkip::unreadable: return BRUMORA_TEMPLATE(importSkippedUnreadable);
+        case ImportSkip::otherDiscipline: return BRUMORA_TEMPLATE(importSkippedOtherDiscipline);
+        }
+        return BRUMORA_TEMPLATE(importSkippedRepeats);
+    };
+    return text().replaceAll(u"{records}", records).toString();
+}
+
 QString AppStrings::importDamagedAt(qint64 line, qint64 column) const
 {
     return BRUMORA_TEMPLATE(importDamagedAt)

@@ -87,6 +87,13 @@ public:
     [[nodiscard]] QString accountSwitchBody(qint64 games, qint64 teams, qint64 tournaments,
                                             qint64 tactics, const QString &accountName) const;
 
+    // What an import names: a count of records of one kind ("2 games"), and why records were
+    // skipped, given such counts joined ("1 game, 2 end scores repeated in the file").
+    enum class ImportedKind : quint8 { teams, games, shots, stones, endScores, tournaments, lineups };
+    enum class ImportSkip : quint8 { repeated, recordedAgain, withoutGame, unreadable, otherDiscipline };
+    [[nodiscard]] QString importCount(ImportedKind kind, qint64 count) const;
+    [[nodiscard]] QString importSkipReason(ImportSkip why, const QString &records) const;
+
     [[nodiscard]] PluralRule pluralRule() const { return _plural; }
 
 private:

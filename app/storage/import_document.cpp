@@ -112,6 +112,7 @@ struct ImportHandler {
   RecordList list = RecordList::none;  // the record list being read, at depth 2
   std::string key;                     // the top-level key whose value comes next
   qsizetype compactAt = 4096;
+  qsizetype shotsCompacted = 0;  // shots the compactor took out
 
   using ec = boost::json::error_code;
   using sv = boost::json::string_view;
@@ -155,28 +156,25 @@ struct ImportHandler {
       switch (list) {
         case RecordList::teams: document.teams.append(recordOf<Team>(v, name)); break;
         case RecordList::games: {
-          Game game = recordOf<Game>(v, name);
-          if (!game.id.isEmpty()) document.games.append(std::move(game));
+          document.games.append(recordOf<Game>(v, name));
           break;
         }
         case RecordList::shots: {
-          ShotRecord shot = recordOf<ShotRecord>(v, name);
-          if (shot.gameId.isEmpty()) break;
-          document.shots.append(std::move(shot));
+          document.shots.append(recordOf<ShotRecord>(v, name));
           if (compactShots != nullptr && document.shots.size() >= compactAt) {
+            const qsizetype before = document.shots.size();
             compactShots(document.shots);
+            shotsCompacted += before - document.shots.size();
             compactAt = std::max<qsizetype>(compactAt, 2 * document.shots.size());
           }
           break;
         }
         case RecordList::stones: {
-          StonePosition stone = recordOf<StonePosition>(v, name);
-          if (!stone.gameId.isEmpty()) document.stones.append(std::move(stone));
+          document.stones.append(recordOf<StonePosition>(v, name));
           break;
         }
         case RecordList::endScores: {
-          EndScore score = recordOf<EndScore>(v, name);
-          if (!score.gameId.isEmpty()) document.endScores.append(std::move(score));
+          document.endScores.append(recordOf<EndScore>(v, name));
           break;
         }
         case RecordList::tournaments: document.tournaments.append(recordOf<Tournament>(v, name)); break;
@@ -193,7 +191,11 @@ struct ImportHandler {
     switch (which) {
       case RecordList::teams: document.teams.clear(); break;
       case RecordList::games: document.games.clear(); break;
-      case RecordList::shots: document.shots.clear(); compactAt = 4096; break;
+      case RecordList::shots:
+        document.shots.clear();
+        compactAt = 4096;
+        shotsCompacted = 0;
+        break;
       case RecordList::stones: document.stones.clear(); break;
       case RecordList::endScores: document.endScores.clear(); break;
       case RecordList::tournaments: document.tournaments.clear(); break;
@@ -451,7 +453,9 @@ std::optional<DecodedImport> decodeImportDocument(QByteArray utf8, ExportSnapsho
   if (read.notAnObject) throw ImportFormatError(std::nullopt);
   if (read.refused) std::rethrow_exception(read.refused);
 
-  DecodedImport decoded{.document = std::move(read.document), .discipline = std::nullopt};
+  DecodedImport decoded{.document = std::move(read.document),
+                        .discipline = std::nullopt,
+                        .shotsCompacted = static_cast<int>(read.shotsCompacted)};
   const json::Object& rest = read.rest;
   // A list given as something else than an array: null reads as none, anything else is refused.
   for (std::string_view name : kListKeys) (void)json::optArray(rest, name);
@@ -462,7 +466,10 @@ std::optional<DecodedImport> decodeImportDocument(QByteArray utf8, ExportSnapsho
   }
   if (const json::Object* lineups = json::optObject(rest, "lineups")) {
     for (const auto& entry : *lineups) {
-      if (!entry.value().is_object()) continue;
+      if (!entry.value().is_object()) {
+        ++decoded.unreadableLineups;
+        continue;
+      }
       const std::string_view gameId = entry.key();
       s.lineups.append({json::toQString(gameId), entry.value().get_object()});
     }

@@ -68,11 +68,17 @@ class ImportFileRefused : public StorageError {
 // (white space and byte-order marks only). Throws ImportFormatError for any other text that is
 // not a JSON object, StorageError naming the limit for a text over kMaxImportBytes, and what a
 // record's reader throws for a record it refuses (once the whole text has read as JSON). The
-// bytes are let go before it returns. `compactShots` as in ExportSnapshot::forImport.
+// bytes are let go before it returns. Every record is kept, also one without an id or a game
+// id. `compactShots`, when given, may take shots out of the list as it grows (a flood of one
+// delivery then does not grow the memory); how many it took out is told.
 struct DecodedImport {
   ExportSnapshot document;
   // The "discipline" word when the document gives one as text.
   std::optional<QString> discipline;
+  // Shots `compactShots` took out.
+  int shotsCompacted = 0;
+  // Lineup entries whose value is not a JSON object.
+  int unreadableLineups = 0;
 };
 [[nodiscard]] std::optional<DecodedImport> decodeImportDocument(
     QByteArray utf8, ExportSnapshot::ShotCompactor compactShots = nullptr);

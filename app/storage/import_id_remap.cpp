@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace brumora {
 
 namespace {
@@ -39,6 +41,16 @@ void ImportIdRemap::applyInPlace(ExportSnapshot& out, const QSet<QString>& store
   for (const Game& g : out.games) {
     if (g.id.isEmpty() || storedIds.contains(g.id) || mapped.contains(g.id)) continue;
     mapped.insert(g.id, newGameId(salt, g.id));
+  }
+  // Synchronisation refuses an empty id: a game without one, and every record of an empty game
+  // id, comes in under an id of its own, the same at each import on this device.
+  const auto emptyGameId = [](const auto& r) { return r.gameId.isEmpty(); };
+  if (std::any_of(out.games.begin(), out.games.end(), [](const Game& g) { return g.id.isEmpty(); }) ||
+      std::any_of(out.shots.begin(), out.shots.end(), emptyGameId) ||
+      std::any_of(out.stones.begin(), out.stones.end(), emptyGameId) ||
+      std::any_of(out.endScores.begin(), out.endScores.end(), emptyGameId) ||
+      std::any_of(out.lineups.begin(), out.lineups.end(), emptyGameId)) {
+    mapped.insert(QString(), newGameId(salt, QString()));
   }
   if (mapped.isEmpty()) return;
   const auto idOf = [&](const QString& id) { return mapped.value(id, id); };

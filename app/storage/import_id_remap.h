@@ -17,8 +17,10 @@ class ImportIdRemap {
   static QString installSalt(PreferenceStore& preferences);
   // UUID version 5 in the URL namespace of "brumora-import:<salt>:<old id>", lower case.
   [[nodiscard]] static QString newGameId(const QString& salt, const QString& oldId);
-  // The document with every game whose id is neither empty nor in `storedIds` under its new id,
-  // together with its shots, stone positions, end scores and lineup. Tournament ids stay.
+  // The document with every game whose id is not in `storedIds` under its new id, together with
+  // its shots, stone positions, end scores and lineup. The empty id is always given a new one
+  // (synchronisation refuses it), also for records whose game the file lacks. Tournament ids
+  // stay.
   [[nodiscard]] static ExportSnapshot apply(const ExportSnapshot& document,
                                             const QSet<QString>& storedIds, const QString& salt);
   // The same, changing `document` itself.

@@ -104,7 +104,8 @@ void LineupsTable::writeTexts(const TextWrites& lineups) {
   _store.notices.announce(StoreList::lineups, std::move(gameIds));
 }
 
-void LineupsTable::mergeImported(const ExportSnapshot& document) {
+int LineupsTable::mergeImported(const ExportSnapshot& document) {
+  int unreadable = 0;
   for (const ExportSnapshot::Lineup& entry : document.lineups) {
     // Any stored text counts, so a lineup that does not read is never replaced either.
     const auto stored = _store.prefs.getString(_store.layout.lineupKeyPrefix + entry.gameId);
@@ -114,11 +115,13 @@ void LineupsTable::mergeImported(const ExportSnapshot& document) {
       lineup = _store.layout.rereadLineup(entry.value);
     } catch (const json::JsonError& e) {
       qWarning("Imported lineup of a game skipped: %s", e.what());
+      ++unreadable;
       continue;
     }
     // A lineup that cannot be written fails the import, as any other list would.
     saveObject(entry.gameId, lineup);
   }
+  return unreadable;
 }
 
 void LineupsTable::clear() {

@@ -41,8 +41,8 @@ class LineupsTable {
   void writeTexts(const TextWrites& lineups);
   // Stores the imported lineups of games that have none (any stored text counts, so that a
   // lineup that does not read is never replaced either); one its discipline's reader rejects is
-  // skipped.
-  void mergeImported(const ExportSnapshot& document);
+  // skipped and counted: how many.
+  int mergeImported(const ExportSnapshot& document);
   // Removes every game's lineups.
   void clear();
 

@@ -6,6 +6,7 @@
 #include "storage/export_snapshot_builder.h"
 #include "storage/freed_memory.h"
 #include "storage/import_document.h"
+#include "storage/import_repeats.h"
 #include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/lists_at_exit.h"
@@ -198,14 +199,14 @@ ImportResult LocalStorage::importAllDataFromJsonString(const QString& text,
 
 ImportResult LocalStorage::importAllDataFromJson(QByteArray utf8, LocalStorage& otherDiscipline) {
   try {
-    std::optional<DecodedImport> decoded = decodeImportDocument(std::move(utf8), &dedupeShotList);
+    std::optional<DecodedImport> decoded = decodeImportDocument(std::move(utf8), &keepFirstShots);
     if (!decoded) return {};
     LocalStorage& into = &otherDiscipline != this &&
                                  decoded->discipline == otherDiscipline.layout().documentDiscipline
                              ? otherDiscipline
                              : *this;
     (void)into.teams().loadDiscipline();  // a stored team list that does not read stops the import here
-    return into.importDocument(std::move(decoded->document));
+    return into.importDocument(std::move(*decoded));
   } catch (const std::bad_alloc&) {
     throw StorageError("Not enough memory to import this document");
   }

@@ -30,6 +30,7 @@ namespace brumora {
 class DateTime;
 class PreferenceStore;
 struct ExportSnapshot;
+struct DecodedImport;
 struct ImportResult;
 struct StoreLayout;
 
@@ -143,10 +144,12 @@ class LocalStorage {
   // owner-only, never half written under that name; returns its path.
   QString writeExport(const ExportSnapshot& document);
   // Imports a read exchange document as one change (see importAllDataFromJsonString).
-  ImportResult importDocument(ExportSnapshot document);
-  // The document with new ids for games this store does not hold, without games of an empty id
-  // and their records, and with lineups only of its games or of stored ones.
-  ExportSnapshot prepareImport(ExportSnapshot document, const QSet<QString>& storedIds);
+  ImportResult importDocument(DecodedImport decoded);
+  // The document with new ids for games this store does not hold (a game without an id gets
+  // one of its own), the later records of a key it names twice taken out, and lineups only of
+  // its games or of stored ones; what it took out is counted into `result`.
+  ExportSnapshot prepareImport(ExportSnapshot document, const QSet<QString>& storedIds,
+                               ImportResult& result);
   // Appends what is new of teams, games, shots, stone positions, end scores and tournaments, in
   // this order, counting it into `result`; then stores lineups of games that have none.
   // The document's lists are moved from.

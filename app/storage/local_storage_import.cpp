@@ -6,7 +6,9 @@
 #include "json/parse_stop.h"
 #include "models/export_snapshot.h"
 #include "storage/atomic_file.h"
+#include "storage/import_document.h"
 #include "storage/import_id_remap.h"
+#include "storage/import_repeats.h"
 #include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/preference_store.h"
@@ -18,7 +20,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSet>
+
+#include <bit>
 
 namespace brumora {
 
@@ -82,7 +87,8 @@ void LocalStorage::forgetLoadedLists() {
   _endScores.forget();
 }
 
-ImportResult LocalStorage::importDocument(ExportSnapshot document) {
+ImportResult LocalStorage::importDocument(DecodedImport decoded) {
+  ExportSnapshot document = std::move(decoded.document);
   if (QFile::exists(JointReplace::recordPath(importScope()))) {
     // An earlier import that could not be put back when it failed: undone before anything else.
     settleImport();
@@ -116,11 +122,13 @@ ImportResult LocalStorage::importDocument(ExportSnapshot document) {
 
   const std::optional<std::string> preferencesBefore = _prefs.snapshot();
   ImportResult result;
+  result.repeated.shots = decoded.shotsCompacted;
+  result.unreadableLineups = decoded.unreadableLineups;
   _notices.hold();
   try {
     JointReplace change(importScope());
     try {
-      document = prepareImport(std::move(document), storedIds);
+      document = prepareImport(std::move(document), storedIds, result);
       result.teams = _teams.mergeImported(document);
       mergeImported(document, result);
       change.commit();
@@ -143,38 +151,89 @@ ImportResult LocalStorage::importDocument(ExportSnapshot document) {
   return result;
 }
 
-ExportSnapshot LocalStorage::prepareImport(ExportSnapshot document, const QSet<QString>& storedIds) {
+ExportSnapshot LocalStorage::prepareImport(ExportSnapshot document, const QSet<QString>& storedIds,
+                                           ImportResult& result) {
   const QString salt = ImportIdRemap::installSalt(_prefs);
   ExportSnapshot out = std::move(document);
   ImportIdRemap::applyInPlace(out, storedIds, salt);
 
-  // Synchronisation refuses empty ids: such a game comes in with none of its records.
-  const auto emptyId = [](const auto& r) { return r.gameId.isEmpty(); };
-  out.games.removeIf([](const Game& g) { return g.id.isEmpty(); });
-  out.shots.removeIf(emptyId);
-  out.stones.removeIf(emptyId);
-  out.endScores.removeIf(emptyId);
+  const bool pairs = _layout.discipline == GameDiscipline::doubleMixed;
+  const ImportCounts repeated = dropRepeatedRecords(out, pairs);
+  result.repeated.teams += repeated.teams;
+  result.repeated.games += repeated.games;
+  result.repeated.shots += repeated.shots;
+  result.repeated.stones += repeated.stones;
+  result.repeated.endScores += repeated.endScores;
+  result.repeated.tournaments += repeated.tournaments;
+  result.repeated.lineups += repeated.lineups;
+  // Each store keeps the teams of its own discipline only.
+  result.otherDisciplineTeams = static_cast<int>(pairs ? out.teams.size() : out.dmTeams.size());
+
   QSet<QString> known = storedIds;
   for (const Game& g : out.games) known.insert(g.id);
-  out.lineups.removeIf(
-      [&](const ExportSnapshot::Lineup& l) { return l.gameId.isEmpty() || !known.contains(l.gameId); });
+  const qsizetype lineups = out.lineups.size();
+  out.lineups.removeIf([&](const ExportSnapshot::Lineup& l) { return !known.contains(l.gameId); });
+  result.lineupsWithoutGame = static_cast<int>(lineups - out.lineups.size());
   return out;
 }
 
 namespace {
 
-QString stoneKey(const StonePosition& p);
+// A delivery: game, end and shot of a stone position, compared where the record lies.
+struct DeliveryOf {
+  const StonePosition* p;
+  friend bool operator==(DeliveryOf a, DeliveryOf b) {
+    return a.p->endNumber == b.p->endNumber && a.p->shotNumber == b.p->shotNumber &&
+           a.p->gameId == b.p->gameId;
+  }
+  friend size_t qHash(DeliveryOf d, size_t seed = 0) {
+    return qHashMulti(seed, d.p->gameId, d.p->endNumber, d.p->shotNumber);
+  }
+};
 
-// The incoming stone positions that are not stored, moved into the stored list (never copied:
-// an import's positions are most of its memory); how many.
-int mergeIncomingStones(DeliveriesTable& store, QList<StonePosition>& incoming) {
+// A stone position as its key names it: a delivery, a team and a place.
+struct PlaceOf {
+  const StonePosition* p;
+  friend bool operator==(PlaceOf a, PlaceOf b) {
+    return DeliveryOf{a.p} == DeliveryOf{b.p} &&
+           std::bit_cast<quint64>(a.p->x) == std::bit_cast<quint64>(b.p->x) &&
+           std::bit_cast<quint64>(a.p->y) == std::bit_cast<quint64>(b.p->y) && a.p->team == b.p->team;
+  }
+  friend size_t qHash(PlaceOf k, size_t seed = 0) {
+    return qHashMulti(seed, DeliveryOf{k.p}, k.p->team, std::bit_cast<quint64>(k.p->x),
+                      std::bit_cast<quint64>(k.p->y));
+  }
+};
+
+// The incoming stone positions of deliveries the device holds no stone of, moved into the
+// stored list (never copied: an import's positions are most of its memory); how many. A
+// delivery the device holds keeps its own stones: an incoming position of it that is not stored
+// is counted into `kept` (a delivery undone and recorded again since the file was made would
+// otherwise show its old stones beside the new ones).
+int mergeIncomingStones(DeliveriesTable& store, QList<StonePosition>& incoming, int& kept) {
   std::vector<StonePosition> all = store.loadStonePositions(false);
   const size_t storedCount = all.size();
-  QSet<QString> keys;
-  keys.reserve(static_cast<qsizetype>(storedCount));
-  for (const StonePosition& p : all) keys.insert(stoneKey(p));
-  for (StonePosition& p : incoming) {
-    if (!keys.contains(stoneKey(p))) all.push_back(std::move(p));
+  std::vector<bool> take(static_cast<size_t>(incoming.size()), true);
+  if (storedCount > 0) {
+    QSet<DeliveryOf> deliveries;
+    QSet<PlaceOf> places;
+    deliveries.reserve(static_cast<qsizetype>(storedCount / 8 + 1));
+    places.reserve(static_cast<qsizetype>(storedCount));
+    for (const StonePosition& p : all) {
+      deliveries.insert(DeliveryOf{&p});
+      places.insert(PlaceOf{&p});
+    }
+    const QList<StonePosition>& records = incoming;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      const StonePosition* p = &records[i];
+      if (!deliveries.contains(DeliveryOf{p})) continue;
+      take[static_cast<size_t>(i)] = false;
+      if (!places.contains(PlaceOf{p})) ++kept;
+    }
+  }
+  all.reserve(storedCount + static_cast<size_t>(incoming.size()));
+  for (qsizetype i = 0; i < incoming.size(); ++i) {
+    if (take[static_cast<size_t>(i)]) all.push_back(std::move(incoming[i]));
   }
   incoming.clear();
   const auto added = static_cast<int>(all.size() - storedCount);
@@ -187,16 +246,16 @@ int mergeIncomingStones(DeliveriesTable& store, QList<StonePosition>& incoming) 
 void LocalStorage::mergeImported(ExportSnapshot& document, ImportResult& result) {
   result.games = mergeGames(document.games);
   result.shots = mergeShots(document.shots);
-  result.stones = mergeIncomingStones(_deliveries, document.stones);
+  result.stones = mergeIncomingStones(_deliveries, document.stones, result.stonesOfRecordedDeliveries);
   result.endScores = mergeEndScores(document.endScores);
   result.tournaments = mergeTournaments(document.tournaments);
-  _lineups.mergeImported(document);
+  result.unreadableLineups += _lineups.mergeImported(document);
 }
 
 namespace {
 
-// The incoming records whose key is not among the stored ones (incoming ones are not compared
-// with each other).
+// The incoming records whose key is not among the stored ones (the import took repeats of a key
+// out of the file before).
 template <class T, class Key>
 std::vector<T> newRecords(const std::vector<T>& stored, const QList<T>& incoming, Key key) {
   QSet<QString> keys;
@@ -215,14 +274,6 @@ std::vector<T> joined(std::vector<T> stored, const std::vector<T>& more) {
   return stored;
 }
 
-QString realText(double v) { return QString::fromStdString(json::write(json::real(v))); }
-
-QString stoneKey(const StonePosition& p) {
-  return QStringList{p.gameId, QString::number(p.endNumber), QString::number(p.shotNumber),
-                     p.team, realText(p.x), realText(p.y)}
-      .join(QLatin1Char('_'));
-}
-
 }  // namespace
 
 int LocalStorage::mergeGames(const QList<Game>& incoming) {
@@ -233,7 +284,6 @@ int LocalStorage::mergeGames(const QList<Game>& incoming) {
 }
 
 int LocalStorage::mergeShots(QList<ShotRecord>& incoming) {
-  dedupeShotList(incoming);
   std::vector<ShotRecord> all = _deliveries.loadShots(false);
   const size_t storedCount = all.size();
   QSet<QString> keys;

@@ -129,10 +129,24 @@ const QStringList kOwnKeys = {
     QStringLiteral("tacticPanelLetter"),
     QStringLiteral("teamPanelLetter"),
     QStringLiteral("textFilesFilter"),
+    QStringLiteral("importNoNewRecords"),
+    QStringLiteral("importSkipped"),
+    QStringLiteral("importTeamsCount"),
+    QStringLiteral("importGamesCount"),
+    QStringLiteral("importShotsCount"),
+    QStringLiteral("importStonesCount"),
+    QStringLiteral("importEndScoresCount"),
+    QStringLiteral("importTournamentsCount"),
+    QStringLiteral("importLineupsCount"),
+    QStringLiteral("importSkippedRepeats"),
+    QStringLiteral("importSkippedRecordedAgain"),
+    QStringLiteral("importSkippedWithoutGame"),
+    QStringLiteral("importSkippedUnreadable"),
+    QStringLiteral("importSkippedOtherDiscipline"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
 // Those of our own texts that take arguments, so have no read-only member.
-const qsizetype kOwnArgumentCount = 6;
+const qsizetype kOwnArgumentCount = 18;
 
 QString keyOf(const AppStringsRow &row) { return QString::fromLatin1(row.key); }
 
@@ -244,6 +258,18 @@ const ArgumentMember kArgumentMembers[] = {
     {"accountSwitchBodyCurrent", {"%g", "%t", "%r", "%c"}},
     {"importDamagedAt", {"{line}", "{column}"}},
     {"coordsMigrationProgress", {"{n}", "{m}"}},
+    {"importTeamsCount", {"{n}"}},
+    {"importGamesCount", {"{n}"}},
+    {"importShotsCount", {"{n}"}},
+    {"importStonesCount", {"{n}"}},
+    {"importEndScoresCount", {"{n}"}},
+    {"importTournamentsCount", {"{n}"}},
+    {"importLineupsCount", {"{n}"}},
+    {"importSkippedRepeats", {"{records}"}},
+    {"importSkippedRecordedAgain", {"{records}"}},
+    {"importSkippedWithoutGame", {"{records}"}},
+    {"importSkippedUnreadable", {"{records}"}},
+    {"importSkippedOtherDiscipline", {"{records}"}},
 };
 
 TEST(AppStringsTable, ArgumentTextsHoldTheirPlaceholdersInBothLanguages)

@@ -211,7 +211,9 @@ TYPED_TEST(ExportImportTest, DamagedListFailsTheExportAndWritesNoFile) {
   EXPECT_THROW((void)this->_store->exportAllDataToFile(), json::FormatError);
 }
 
-TYPED_TEST(ExportImportTest, EmptyIdGamesAndStrayLineupsAreSkipped) {
+// A game without an id comes in with its records under an id of its own (synchronisation refuses
+// the empty one); a lineup of a game neither in the file nor stored is counted as skipped.
+TYPED_TEST(ExportImportTest, EmptyIdGamesGetAnIdOfTheirOwnAndStrayLineupsAreCounted) {
   ExportSnapshot doc;
   doc.discipline = this->layout().documentDiscipline;
   doc.games = {test::game(""), test::game("new")};
@@ -228,14 +230,22 @@ TYPED_TEST(ExportImportTest, EmptyIdGamesAndStrayLineupsAreSkipped) {
   doc.lineups = {lineupObject(""), lineupObject("new"), lineupObject("stored"),
                  lineupObject("elsewhere")};
   const ImportResult added = this->import(QByteArray::fromStdString(json::write(doc.toJson())));
-  EXPECT_EQ(added, (ImportResult{.games = 1, .shots = 1}));
-  const QString newId = this->_store->games().load()[1].id;
-  EXPECT_EQ(newId, ImportIdRemap::newGameId(*this->_prefs.getString("import_id_salt"), "new"));
-  EXPECT_EQ(this->_store->deliveries().loadShots()[0].gameId, newId);
+  EXPECT_EQ(added, (ImportResult{.games = 2, .shots = 2, .stones = 1, .endScores = 1, .lineupsWithoutGame = 1}));
+  const QString salt = *this->_prefs.getString("import_id_salt");
+  const QString emptyId = this->_store->games().load()[1].id;
+  const QString newId = this->_store->games().load()[2].id;
+  EXPECT_EQ(emptyId, ImportIdRemap::newGameId(salt, ""));
+  EXPECT_EQ(newId, ImportIdRemap::newGameId(salt, "new"));
+  EXPECT_EQ(this->_store->deliveries().loadShots()[0].gameId, emptyId);
+  EXPECT_EQ(this->_store->deliveries().loadShots()[1].gameId, newId);
+  EXPECT_EQ(this->_store->deliveries().loadStonePositions()[0].gameId, emptyId);
+  EXPECT_EQ(this->_store->endScores().load()[0].gameId, emptyId);
   QStringList lineupKeys = this->_prefs.keys().filter(this->layout().lineupKeyPrefix);
   lineupKeys.sort();
-  EXPECT_EQ(lineupKeys, (QStringList{this->layout().lineupKeyPrefix + newId,
-                                     this->layout().lineupKeyPrefix + "stored"}));
+  QStringList expected{this->layout().lineupKeyPrefix + emptyId, this->layout().lineupKeyPrefix + newId,
+                       this->layout().lineupKeyPrefix + "stored"};
+  expected.sort();
+  EXPECT_EQ(lineupKeys, expected);
 }
 
 TYPED_TEST(ExportImportTest, MalformedRecordFailsBeforeAnythingIsStored) {
@@ -258,7 +268,7 @@ TEST_F(ImportRoutingTest, DoubleMixedDocumentsGoToTheMixedDoublesStoreWithItsPai
   doc.games = {test::game("g")};
   const QByteArray text = QByteArray::fromStdString(json::write(doc.toJson()));
   EXPECT_EQ(_records->importAllDataFromJsonString(QString::fromUtf8(text), *_store),
-            (ImportResult{.teams = 1, .games = 1}));
+            (ImportResult{.teams = 1, .games = 1, .otherDisciplineTeams = 1}));
   EXPECT_TRUE(_records->teams().loadClassic().empty());
   EXPECT_TRUE(_records->games().load().empty());
   ASSERT_EQ(_store->teams().loadDm().size(), 1u);
@@ -268,7 +278,7 @@ TEST_F(ImportRoutingTest, DoubleMixedDocumentsGoToTheMixedDoublesStoreWithItsPai
   doc.discipline = "curling";
   doc.games = {test::game("h")};
   EXPECT_EQ(_records->importAllDataFromJsonString(QString::fromStdString(json::write(doc.toJson())), *_store),
-            (ImportResult{.teams = 1, .games = 1}));
+            (ImportResult{.teams = 1, .games = 1, .otherDisciplineTeams = 1}));
   EXPECT_EQ(_records->teams().loadClassic()[0].name, QString("Classic team"));
 }
 

@@ -160,14 +160,17 @@ TEST_F(ImportSafetyTest, TooDeepANestingIsNamedAndNothingIsStored) {
   }
 }
 
-TEST_F(ImportSafetyTest, RecordsWithoutTheirIdsAreNotHeldOrStored) {
+// Records without their ids come in under an id of their own, each key once: a flood of empty
+// records adds one of each and says how many were repeats.
+TEST_F(ImportSafetyTest, RecordsWithoutTheirIdsComeInOnceEach) {
   QString document = R"({"games":[{}, )" + kGoodGame + R"(],"shots":[)";
   for (int i = 0; i < 1000; ++i) document += "{},";
   document += R"({"gameId":"g1","endNumber":1,"shotNumber":1}],"stones":[{},{}],"endScores":[]})";
   const ImportResult r = importText(document);
-  EXPECT_EQ(r.games, 1);
-  EXPECT_EQ(r.shots, 1);
-  EXPECT_EQ(r.stones, 0);
+  EXPECT_EQ(r.games, 2);
+  EXPECT_EQ(r.shots, 2);
+  EXPECT_EQ(r.stones, 1);
+  EXPECT_EQ(r.repeated, (ImportCounts{.shots = 999, .stones = 1}));
 }
 
 // Under a 2 GB address-space limit, a 20 MB document of minimal records imports or fails with

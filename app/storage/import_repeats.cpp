@@ -1,0 +1,105 @@
+#include "storage/import_repeats.h"
+
+#include "models/shot_record.h"
+
+#include <QHashFunctions>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+namespace brumora {
+
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+std::size_t hashOf(const QString& text) { return qHash(text); }
+std::size_t hashOf(std::int64_t n) { return std::hash<std::int64_t>{}(n); }
+std::size_t hashOf(double v) { return std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(v)); }
+
+// Two places are one when their texts are: the same bits (a stored -0.0 is not 0.0).
+bool samePlace(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Takes out of `list` every record whose key an earlier record had; how many. The records are
+// compared where they lie (no key is built), and moved only once every one has been judged.
+template <class T, class Hash, class Same>
+int dropLater(QList<T>& list, Hash hash, Same same) {
+  if (list.size() < 2) return 0;
+  const auto hashAt = [&](const T* r) { return hash(*r); };
+  const auto sameAt = [&](const T* a, const T* b) { return same(*a, *b); };
+  std::vector<bool> later(static_cast<std::size_t>(list.size()), false);
+  int dropped = 0;
+  {
+    std::unordered_set<const T*, decltype(hashAt), decltype(sameAt)> seen(
+        static_cast<std::size_t>(list.size()), hashAt, sameAt);
+    const QList<T>& records = list;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      if (!seen.insert(&records[i]).second) {
+        later[static_cast<std::size_t>(i)] = true;
+        ++dropped;
+      }
+    }
+  }
+  if (dropped == 0) return 0;
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (later[static_cast<std::size_t>(i)]) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.erase(list.begin() + kept, list.end());
+  return dropped;
+}
+
+template <class T, class Text>
+int dropLaterByText(QList<T>& list, Text text) {
+  return dropLater(
+      list, [&](const T& r) { return hashOf(text(r)); },
+      [&](const T& a, const T& b) { return text(a) == text(b); });
+}
+
+}  // namespace
+
+int keepFirstShotOfEachKey(QList<ShotRecord>& shots) {
+  return dropLater(
+      shots,
+      [](const ShotRecord& s) { return mix(mix(hashOf(s.gameId), hashOf(s.endNumber)), hashOf(s.shotNumber)); },
+      [](const ShotRecord& a, const ShotRecord& b) {
+        return a.endNumber == b.endNumber && a.shotNumber == b.shotNumber && a.gameId == b.gameId;
+      });
+}
+
+void keepFirstShots(QList<ShotRecord>& shots) { (void)keepFirstShotOfEachKey(shots); }
+
+ImportCounts dropRepeatedRecords(ExportSnapshot& document, bool pairs) {
+  ImportCounts dropped;
+  dropped.teams = pairs ? dropLaterByText(document.dmTeams, [](const DmTeam& t) -> const QString& { return t.name; })
+                        : dropLaterByText(document.teams, [](const Team& t) -> const QString& { return t.name; });
+  dropped.games = dropLaterByText(document.games, [](const Game& g) -> const QString& { return g.id; });
+  dropped.shots = keepFirstShotOfEachKey(document.shots);
+  dropped.stones = dropLater(
+      document.stones,
+      [](const StonePosition& p) {
+        std::size_t h = mix(mix(hashOf(p.gameId), hashOf(p.endNumber)), hashOf(p.shotNumber));
+        return mix(mix(mix(h, hashOf(p.team)), hashOf(p.x)), hashOf(p.y));
+      },
+      [](const StonePosition& a, const StonePosition& b) {
+        return a.endNumber == b.endNumber && a.shotNumber == b.shotNumber && samePlace(a.x, b.x) &&
+               samePlace(a.y, b.y) && a.gameId == b.gameId && a.team == b.team;
+      });
+  dropped.endScores = dropLater(
+      document.endScores, [](const EndScore& e) { return mix(hashOf(e.gameId), hashOf(e.endNumber)); },
+      [](const EndScore& a, const EndScore& b) { return a.endNumber == b.endNumber && a.gameId == b.gameId; });
+  dropped.tournaments =
+      dropLaterByText(document.tournaments, [](const Tournament& t) -> const QString& { return t.id; });
+  dropped.lineups = dropLaterByText(document.lineups,
+                                    [](const ExportSnapshot::Lineup& l) -> const QString& { return l.gameId; });
+  return dropped;
+}
+
+}  // namespace brumora

@@ -6,6 +6,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/share_service.h"
 #include "screens/home/games_list_screen.h"
+#include "screens/home/home_format.h"
 #include "screens/home/home_open_game.h"
 #include "services/discipline_service.h"
 #include "services/export/export_service.h"
@@ -162,10 +163,7 @@ QCoro::Task<> HomeScreen::_importData() {
     co_await std::move(teams);
     if (!self) co_return;
     const AppStrings& now = AppLocale::s();
-    showSnack(result.addedNothing()
-                  ? now.noNewData()
-                  : now.importedDetails(result.teams, result.games, result.shots, result.tournaments),
-              kImportSnackMs);
+    showSnack(importMessage(result, now), kImportSnackMs);
     co_return;
   } catch (const ImportFileRefused& e) {
     const AppStrings& now = AppLocale::s();

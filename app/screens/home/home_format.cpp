@@ -1,5 +1,7 @@
 #include "screens/home/home_format.h"
 
+#include "storage/import_result.h"
+
 #include "l10n/app_strings.h"
 
 namespace brumora {
@@ -50,6 +52,53 @@ QString tournamentCardLine(const Tournament& tournament) {
 QString homeGreeting(const std::optional<QString>& username, const AppStrings& s) {
   if (username && !username->isEmpty()) return s.greetingHello() + QStringLiteral(", ") + *username;
   return s.greetingHello();
+}
+
+namespace {
+
+// "1 game, 2 end scores": the kinds with a count, in the order of the file's lists.
+QString importCounts(const ImportCounts& c, const AppStrings& s) {
+  using Kind = AppStrings::ImportedKind;
+  QStringList parts;
+  const auto add = [&](Kind kind, int n) {
+    if (n > 0) parts.append(s.importCount(kind, n));
+  };
+  add(Kind::teams, c.teams);
+  add(Kind::games, c.games);
+  add(Kind::shots, c.shots);
+  add(Kind::stones, c.stones);
+  add(Kind::endScores, c.endScores);
+  add(Kind::tournaments, c.tournaments);
+  add(Kind::lineups, c.lineups);
+  return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString importMessage(const ImportResult& r, const AppStrings& s) {
+  if (r.skippedNothing()) {
+    return r.addedNothing() ? s.noNewData() : s.importedDetails(r.teams, r.games, r.shots, r.tournaments);
+  }
+  using Skip = AppStrings::ImportSkip;
+  using Kind = AppStrings::ImportedKind;
+  QStringList reasons;
+  if (!r.repeated.none()) reasons.append(s.importSkipReason(Skip::repeated, importCounts(r.repeated, s)));
+  if (r.stonesOfRecordedDeliveries > 0) {
+    reasons.append(s.importSkipReason(Skip::recordedAgain, s.importCount(Kind::stones, r.stonesOfRecordedDeliveries)));
+  }
+  if (r.lineupsWithoutGame > 0) {
+    reasons.append(s.importSkipReason(Skip::withoutGame, s.importCount(Kind::lineups, r.lineupsWithoutGame)));
+  }
+  if (r.unreadableLineups > 0) {
+    reasons.append(s.importSkipReason(Skip::unreadable, s.importCount(Kind::lineups, r.unreadableLineups)));
+  }
+  if (r.otherDisciplineTeams > 0) {
+    reasons.append(s.importSkipReason(Skip::otherDiscipline, s.importCount(Kind::teams, r.otherDisciplineTeams)));
+  }
+  const QString added =
+      r.addedNothing() ? s.importNoNewRecords() : s.importedDetails(r.teams, r.games, r.shots, r.tournaments);
+  return added + QStringLiteral(". ") + s.importSkipped() + QStringLiteral(": ") +
+         reasons.join(QStringLiteral("; "));
 }
 
 }  // namespace brumora

@@ -13,6 +13,7 @@
 namespace brumora {
 
 class AppStrings;
+struct ImportResult;
 
 // Two-digit day and month, then the year, joined by full stops: 05.03.2026.
 [[nodiscard]] QString formatDate(const DateTime& date);
@@ -41,5 +42,10 @@ struct GameCardRow {
 
 // The greeting: "Hello, name", or "Hello" without a name.
 [[nodiscard]] QString homeGreeting(const std::optional<QString>& username, const AppStrings& s);
+
+// What an import tells: the counts of what it added, or that it added nothing new, then what of
+// the file it skipped, kind by kind, and why. "All records already exist" only when it skipped
+// nothing.
+[[nodiscard]] QString importMessage(const ImportResult& result, const AppStrings& s);
 
 }  // namespace brumora

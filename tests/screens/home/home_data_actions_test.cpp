@@ -142,6 +142,46 @@ TEST_F(HomeImport, OnlyStonePositionsStillGiveTheCounts) {
             QStringLiteral("Imported: 0 teams, 0 games, 0 shots, 0 tournaments"));
 }
 
+// What an import does not add of a file is named with its reason, in the user's language; the
+// message never says that all records already exist while something was skipped.
+TEST(HomeImportSkips, TheMessageCountsWhatWasAddedAndNamesWhatWasSkipped) {
+  const QByteArray noId =
+      R"({"games":[{"id":"","redTeamName":"Fire","yellowTeamName":"Ice"}],)"
+      R"("shots":[{"gameId":"","endNumber":1,"shotNumber":1},{"gameId":"","endNumber":1,"shotNumber":2}]})";
+  const QByteArray repeats =
+      R"({"games":[{"id":"a"},{"id":"a"}],"endScores":[{"gameId":"a","endNumber":1,"redScore":2,"yellowScore":0},)"
+      R"({"gameId":"a","endNumber":1,"redScore":0,"yellowScore":5}],"lineups":{"elsewhere":{"red":[]}}})";
+  const struct {
+    const char* language;
+    QByteArray file;
+    const char* first;
+    const char* again;
+  } cases[] = {
+      {"en", noId, "Imported: 0 teams, 1 game, 2 shots, 0 tournaments",
+       "No new data found (all records already exist)"},
+      {"en", repeats,
+       "Imported: 0 teams, 1 game, 0 shots, 0 tournaments. Skipped: 1 game, 1 end score repeated in the "
+       "file; 1 lineup of games neither in the file nor on this device",
+       "No new records added. Skipped: 1 game, 1 end score repeated in the file; 1 lineup of games "
+       "neither in the file nor on this device"},
+      {"ru", repeats,
+       "Импортировано: команд 0, игр 1, бросков 0, турниров 0. Пропущено: повторы в файле: 1 игра, "
+       "1 счёт энда; 1 состав игр, которых нет ни в файле, ни на этом устройстве",
+       "Новых записей не добавлено. Пропущено: повторы в файле: 1 игра, 1 счёт энда; 1 состав игр, "
+       "которых нет ни в файле, ни на этом устройстве"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language + std::string(" ") + c.first);
+    HomeWindow w(QString::fromLatin1(c.language));
+    w.open();
+    EXPECT_EQ(runImport(w, c.file), QString::fromUtf8(c.first));
+    (void)w.snackMessages();  // clears them
+    EXPECT_EQ(runImport(w, c.file), QString::fromUtf8(c.again));
+    ASSERT_EQ(w.home->games().size(), 1u);
+    EXPECT_FALSE(w.home->games()[0].id.isEmpty());
+  }
+}
+
 TEST_F(HomeImport, AMixedDoublesDocumentOnClassicLandsInItsOwnStore) {
   source.dm->gameStore().addGame(game("d1", "P", "Q"));
   const QString message = runImport(w, home_test::exportText(*source.dm));

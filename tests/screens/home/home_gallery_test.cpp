@@ -108,5 +108,36 @@ TEST(HomeGallery, RendersAFailedImport) {
   }
 }
 
+// The message of an import that skipped records of its file, naming them and why, over home,
+// narrow and wide, in both themes and languages: build/tests/screens/home/home_import_skipped_*.png
+TEST(HomeGallery, RendersAnImportThatSkippedRecords) {
+  const QString out = QCoreApplication::applicationDirPath();
+  const QByteArray doc =
+      R"({"games":[{"id":"a"},{"id":"a"}],"endScores":[{"gameId":"a","endNumber":1,"redScore":2,"yellowScore":0},)"
+      R"({"gameId":"a","endNumber":1,"redScore":0,"yellowScore":5}],"lineups":{"elsewhere":{"red":[]}}})";
+  for (const char* lang : {"ru", "en"}) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+      testing::ScopedTheme theme(brightness);
+      for (const int width : {420, 1000}) {
+        HomeWindow w(QString::fromLatin1(lang), QSize(width, 800));
+        theme.on(w.root());
+        HomeScreen* home = w.open();
+        w.pick(doc);
+        for (QAction* a : home->dataMenu()->actions()) {
+          if (a->data().toString() == QLatin1String("import")) a->trigger();
+        }
+        settle();
+        ASSERT_FALSE(w.snackMessage().isEmpty());
+        QTest::mouseMove(&w.root(), QPoint(width - 1, 799));
+        settle();
+        ASSERT_TRUE(w.root().grab().save(
+            out + QStringLiteral("/home_import_skipped_%1_%2_%3.png")
+                      .arg(lang, brightness == Brightness::dark ? "dark" : "light")
+                      .arg(width)));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brumora

@@ -1,6 +1,7 @@
 #include "board/curling_scoreboard.h"
 
 #include "board/curling_hammer_icon.h"
+#include "models/game_bounds.h"
 #include "ui/after_next_frame.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
@@ -115,7 +116,8 @@ void CurlingScoreboard::setValues(CurlingScoreboardValues values) {
 }
 
 void CurlingScoreboard::rebuild() {
-  const int count = std::max(0, _values.totalEnds) + std::max(0, _values.extraEnds);
+  // However many ends the values name, no more columns than a game can hold.
+  const int count = drawnEndCount(std::int64_t{std::max(0, _values.totalEnds)} + std::max(0, _values.extraEnds));
   _cells.assign(count, {});
   for (int end = 1; end <= count; ++end) {
     const std::optional<EndScore> score =

@@ -1,5 +1,6 @@
 #include "stats/shot_groups.h"
 
+#include "models/game_bounds.h"
 #include "models/shot_record.h"
 #include "stats/shot_categories.h"
 
@@ -24,8 +25,9 @@ void EndShotGrid::include(std::int64_t endNumber, std::int64_t shotNumber) {
 
 std::optional<std::size_t> EndShotGrid::cells(std::size_t itemCount) const {
   if (_empty) return 0;
+  // Every (end, shot) pair a game can hold fits; wider ranges hold numbers no game does.
   const std::int64_t maxCells =
-      std::min<std::int64_t>(1 << 16, 4 * std::int64_t(itemCount) + 64);
+      std::min<std::int64_t>(kMaxGameCells, 4 * std::int64_t(itemCount) + 64);
   std::int64_t endSpan = 0, shotSpan = 0, cells = 0;
   const bool fits = !__builtin_sub_overflow(_maxEnd, _minEnd, &endSpan) &&
                     !__builtin_sub_overflow(_maxShot, _minShot, &shotSpan) &&

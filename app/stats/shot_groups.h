@@ -29,8 +29,9 @@ struct ShotKey {
 void fillShotKeys(std::span<const ShotRecord* const> shots, std::vector<ShotKey>& keys);
 
 // (end, shot) pairs numbered in ascending order within the ranges seen, for a counting sort.
-// Real games have a few dozen ends and at most 16 shots an end, so the grid is small; odd stored
-// numbers make it too large to use, and callers then sort by comparison instead.
+// A game holds at most kMaxGameEnds ends of kMaxEndShots shots (models/game_bounds.h), so the
+// grid is small; odd stored numbers make it too large to use, and callers then sort by
+// comparison instead.
 class EndShotGrid {
  public:
   void include(std::int64_t endNumber, std::int64_t shotNumber);

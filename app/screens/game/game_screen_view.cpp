@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "board/core/shot_call_geometry.h"
+#include "models/game_bounds.h"
 #include "board/core/tablet_panel_metrics.h"
 #include "screens/game/core/end_progression.h"
 #include "screens/game/game_board_input.h"
@@ -375,14 +376,19 @@ CurlingScoreboardValues GameScreenView::scoreboardValues() {
   const GameState& state = session.state();
   const Game& game = session.game();
   std::map<int, QString> powerPlays;
-  for (const auto& [end, team] : screen._powerPlayEnds()) powerPlays[static_cast<int>(end)] = team;
+  // Only the ends a game can hold are drawn, whatever the records hold.
+  for (const auto& [end, team] : screen._powerPlayEnds()) {
+    if (const std::optional<int> drawn = drawnEnd(end)) powerPlays[*drawn] = team;
+  }
   // A lookup over a copy: the scoreboard reads it for every end.
   auto scores = std::make_shared<std::map<int, EndScore>>();
-  for (const EndScore& e : session.endScores()) scores->try_emplace(static_cast<int>(e.endNumber), e);
+  for (const EndScore& e : session.endScores()) {
+    if (const std::optional<int> end = drawnEnd(e.endNumber)) scores->try_emplace(*end, e);
+  }
   GameDeliveryRecorder* recorder = screen._recorder.get();
-  return {.totalEnds = static_cast<int>(game.ends),
-          .currentEnd = static_cast<int>(state.currentEnd),
-          .extraEnds = static_cast<int>(session.extraEndCount()),
+  return {.totalEnds = drawnEndCount(game.ends),
+          .currentEnd = drawnEnd(state.currentEnd).value_or(0),
+          .extraEnds = drawnEndCount(session.extraEndCount()),
           .powerPlayEnds = std::move(powerPlays),
           .redName = game.redTeamName,
           .yellowName = game.yellowTeamName,

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "models/end_score.h"
+#include "models/game_bounds.h"
 #include "board/curling_scoreboard.h"
 #include "widgets/stats_card.h"
 #include "tutorial/tutorial_target.h"
@@ -385,12 +386,16 @@ ScoreboardSection::ScoreboardSection(const MatchSummaryData& data,
   const SummaryScoreboardEnds ends = summaryScoreboardEnds(data.game.ends, endScores);
   // The first score of each end, looked up once.
   auto byEnd = std::make_shared<std::map<int, EndScore>>();
-  for (const EndScore& e : endScores) byEnd->try_emplace(int(e.endNumber), e);
+  for (const EndScore& e : endScores) {
+    if (const std::optional<int> end = drawnEnd(e.endNumber)) byEnd->try_emplace(*end, e);
+  }
   CurlingScoreboardValues values;
   values.totalEnds = ends.plannedEnds;
   values.currentEnd = ends.currentEnd;
   values.extraEnds = ends.extraEnds;
-  for (const auto& [end, side] : powerPlayEnds) values.powerPlayEnds[int(end)] = side;
+  for (const auto& [end, side] : powerPlayEnds) {
+    if (const std::optional<int> drawn = drawnEnd(end)) values.powerPlayEnds[*drawn] = side;
+  }
   values.redName = data.game.redTeamName;
   values.yellowName = data.game.yellowTeamName;
   values.redColor = colorOf(data.redColor);

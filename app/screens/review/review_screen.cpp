@@ -3,6 +3,7 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_locale_provider.h"
 #include "models/curling_stone_colors.h"
+#include "models/game_bounds.h"
 #include "models/merge_edited_shot.h"
 #include "board/shot_details_dialog.h"
 #include "storage/game_store.h"
@@ -284,7 +285,9 @@ ReviewSelectorRowOptions GameReviewScreen::_endRowOptions() {
   ReviewSelectorRowOptions o;
   o.label = s.endLabel();
   o.count = int(count);
-  if (_selection.selectedEnd()) o.selected = int(*_selection.selectedEnd());
+  if (_selection.selectedEnd()) {
+    if (const std::optional<int> end = drawnEnd(*_selection.selectedEnd())) o.selected = *end;
+  }
   o.isEnabled = [ends](int n) { return ends.count(n) > 0; };
   o.onSelect = [this](int n) { _selectEnd(n); };
   o.labelFor = [=](int n) -> std::optional<QString> {

@@ -2,10 +2,12 @@
 
 #include "models/end_score.h"
 #include "models/game.h"
+#include "models/game_bounds.h"
 #include "models/game_state.h"
 #include "models/shot_record.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace brumora {
 
@@ -38,16 +40,23 @@ RestoredGameState EndProgression::restoreState(const RestoreInput& input) {
   const auto scoreOf = [&input](std::int64_t end) -> std::optional<EndScore> {
     return input.scoreForEnd ? input.scoreForEnd(end) : std::nullopt;
   };
-  if (input.deliveries.empty()) {
+  // The play goes on after the last delivery of an end a game can hold: one stored beyond
+  // them (by hand, by an older version) is kept but never followed there end by end.
+  std::optional<Delivery> latest;
+  for (const Delivery& d : input.deliveries) {
+    if (d.endNumber > kMaxGameEnds) continue;
+    if (!latest || d.endNumber > latest->endNumber ||
+        (d.endNumber == latest->endNumber && d.shotNumber > latest->shotNumber)) {
+      latest = d;
+    }
+  }
+  if (!latest) {
     return {.endNumber = 1,
             .shotNumber = 1,
             .startingTeam = input.firstTeamOfEnd1,
             .currentTeam = input.firstTeamOfEnd1};
   }
-  const Delivery last = *std::max_element(
-      input.deliveries.begin(), input.deliveries.end(), [](const Delivery& a, const Delivery& b) {
-        return a.endNumber != b.endNumber ? a.endNumber < b.endNumber : a.shotNumber < b.shotNumber;
-      });
+  const Delivery last = *latest;
 
   QString first = input.firstTeamOfEnd1;
   for (std::int64_t end = 1; end < last.endNumber; ++end) {
@@ -56,7 +65,7 @@ RestoredGameState EndProgression::restoreState(const RestoreInput& input) {
 
   const std::optional<EndScore> lastScore = scoreOf(last.endNumber);
   if (last.shotNumber < input.shotsPerEnd || !lastScore) {
-    const std::int64_t shot = std::min(last.shotNumber + 1, input.shotsPerEnd);
+    const std::int64_t shot = last.shotNumber < input.shotsPerEnd ? last.shotNumber + 1 : input.shotsPerEnd;
     return {.endNumber = last.endNumber,
             .shotNumber = shot,
             .startingTeam = first,

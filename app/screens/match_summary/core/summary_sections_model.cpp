@@ -2,10 +2,13 @@
 
 #include "l10n/app_strings.h"
 #include "models/end_score.h"
+#include "models/game_bounds.h"
 #include "screens/match_summary/core/match_summary_data.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace brumora {
 
@@ -42,12 +45,19 @@ QList<ComparisonRow> comparisonRows(const MatchSummaryData& d, const AppStrings&
 
 SummaryScoreboardEnds summaryScoreboardEnds(std::int64_t plannedEnds,
                                             std::span<const EndScore> endScores) {
-  // The highest end number of the list, however low; 0 only for an empty list.
-  std::int64_t highest = endScores.empty() ? 0 : endScores.front().endNumber;
-  for (const EndScore& e : endScores) highest = std::max(highest, e.endNumber);
-  return {.plannedEnds = int(plannedEnds),
-          .currentEnd = int(highest),
-          .extraEnds = int(std::max<std::int64_t>(0, highest - plannedEnds))};
+  // The highest end number of the list that a game can hold, however low; 0 for an empty list
+  // and for one whose ends all lie beyond what a game holds (they are kept, never drawn).
+  std::optional<std::int64_t> highest;
+  for (const EndScore& e : endScores) {
+    if (e.endNumber > kMaxGameEnds) continue;
+    highest = std::max(highest.value_or(e.endNumber), e.endNumber);
+  }
+  const std::int64_t current =
+      std::max<std::int64_t>(highest.value_or(0), std::numeric_limits<int>::min());
+  const int planned = drawnEndCount(plannedEnds);
+  return {.plannedEnds = planned,
+          .currentEnd = int(current),
+          .extraEnds = drawnEndCount(current - planned)};
 }
 
 }  // namespace brumora

@@ -1,5 +1,6 @@
 #include "screens/review/core/review_navigation.h"
 
+#include "models/game_bounds.h"
 #include "models/shot_record.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ bool endHasMaxDifficultyShot(const std::vector<ShotRecord>& shots, std::int64_t 
 }
 
 std::int64_t reviewEndCellCount(std::int64_t gameEnds, std::optional<std::int64_t> highestEnd) {
-  return std::max(gameEnds, highestEnd.value_or(gameEnds));
+  return drawnEndCount(std::max(gameEnds, highestEnd.value_or(gameEnds)));
 }
 
 QString reviewEndLabel(std::int64_t end, std::int64_t gameEnds, std::int64_t cellCount,

@@ -39,7 +39,8 @@ void sortReviewShots(std::vector<ShotRecord>& shots);
 [[nodiscard]] bool endHasMaxDifficultyShot(const std::vector<ShotRecord>& shots,
                                            std::int64_t endNumber);
 
-// The end row's cell count: the game's ends, or the highest available end when larger.
+// The end row's cell count: the game's ends, or the highest available end when larger, at
+// most the ends a game can hold.
 [[nodiscard]] std::int64_t reviewEndCellCount(std::int64_t gameEnds,
                                               std::optional<std::int64_t> highestEnd);
 // The label of end cell `end` in a row of `cellCount` cells: its number up to the game's ends;

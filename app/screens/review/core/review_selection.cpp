@@ -1,10 +1,12 @@
 #include "screens/review/core/review_selection.h"
 
 #include "models/dm_power_play.h"
+#include "models/game_bounds.h"
 #include "screens/review/core/dm_default_static_stones.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace brumora {
 
@@ -213,9 +215,11 @@ std::map<std::int64_t, QString> ReviewSelection::powerPlayEnds() const {
 }
 
 std::int64_t ReviewSelection::endCellCount() const {
+  // The highest end with a record that a game can hold: one beyond is kept, never drawn.
   const std::set<std::int64_t> ends = availableEnds();
+  const auto beyond = ends.upper_bound(kMaxGameEnds);
   return reviewEndCellCount(_game.ends,
-                            ends.empty() ? std::nullopt : std::optional(*ends.rbegin()));
+                            beyond == ends.begin() ? std::nullopt : std::optional(*std::prev(beyond)));
 }
 
 std::optional<double> reviewBottomSpacer(double current, double target, double boardBottom) {

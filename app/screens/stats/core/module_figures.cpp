@@ -1,6 +1,7 @@
 #include "screens/stats/core/module_figures.h"
 
 #include "models/curling_stone_colors.h"
+#include "models/game_bounds.h"
 #include "screens/stats/core/stats_cells.h"
 #include "stats/player_attribution.h"
 #include "stats/player_stats_rows.h"
@@ -64,8 +65,14 @@ std::vector<EndChartValue> sideValues(const QList<EndPercent>& means,
 }  // namespace
 
 EndChartData endChartData(std::span<const ShotRecord> shots) {
-  const QList<EndPercent> red = averagePercentByEndForTeam(shots, QStringLiteral("red"));
-  const QList<EndPercent> yellow = averagePercentByEndForTeam(shots, QStringLiteral("yellow"));
+  // The chart has a place for each end a game can hold, at most: shots of other end numbers
+  // are kept, never drawn.
+  const auto drawn = [](QList<EndPercent> means) {
+    means.removeIf([](const EndPercent& m) { return !isDrawnEnd(m.endNumber); });
+    return means;
+  };
+  const QList<EndPercent> red = drawn(averagePercentByEndForTeam(shots, QStringLiteral("red")));
+  const QList<EndPercent> yellow = drawn(averagePercentByEndForTeam(shots, QStringLiteral("yellow")));
   EndChartData data;
   for (const EndPercent& m : red) data.endNumbers.push_back(m.endNumber);
   for (const EndPercent& m : yellow) data.endNumbers.push_back(m.endNumber);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_strings.h"
 #include "models/end_score.h"
+#include "models/game_bounds.h"
 #include "screens/match_summary/core/match_summary_data.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"even", 60.0, 60.0, {50, true, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+constexpr int kMostEnds = static_cast<int>(kMaxGameEnds);
+
 struct EndsCase {
   const char* name;
   std::int64_t planned;
@@ -49,7 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         EndsCase{"no_end_scores", 8, {}, {8, 0, 0}},
         EndsCase{"unfinished", 8, {{"g", 3, 0, 1}}, {8, 3, 0}},
         EndsCase{"every_end_negative", 8, {{"g", -3, 1, 0}, {"g", -1, 0, 1}}, {8, -1, 0}},
-        EndsCase{"one_negative_end", 6, {{"g", -7, 0, 2}}, {6, -7, 0}}),
+        EndsCase{"one_negative_end", 6, {{"g", -7, 0, 2}}, {6, -7, 0}},
+        // Numbers no game holds: kept by the records, never drawn as that many ends.
+        EndsCase{"planned_20_million", 20'000'000, {{"g", 1, 1, 0}}, {kMostEnds, 1, 0}},
+        EndsCase{"planned_beyond_int", 5'000'000'000, {}, {kMostEnds, 0, 0}},
+        EndsCase{"planned_below_zero", -8, {{"g", 3, 0, 1}}, {0, 3, 3}},
+        EndsCase{"end_5e9_not_drawn", 10, {{"g", 5'000'000'000, 1, 0}, {"g", 2, 0, 1}}, {10, 2, 0}},
+        EndsCase{"end_int_max_alone", 8, {{"g", 2'147'483'647, 0, 1}}, {8, 0, 0}},
+        EndsCase{"extra_ends_up_to_the_bound", 10, {{"g", kMaxGameEnds, 0, 1}}, {10, kMostEnds, kMostEnds - 10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComparisonRows, TextsAndValuesOfTheFiveRows) {

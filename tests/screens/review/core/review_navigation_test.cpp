@@ -1,5 +1,6 @@
 #include "screens/review/core/review_navigation.h"
 
+#include "models/game_bounds.h"
 #include "models/shot_record.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,23 @@ INSTANTIATE_TEST_SUITE_P(
         EndLabelCase{"FewerRecordedEnds", 4, 2, {"1", "2", "3", "4"}},
         EndLabelCase{"NothingRecorded", 3, std::nullopt, {"1", "2", "3"}}),
     [](const auto& info) { return info.param.name; });
+
+
+// However many ends a game names or a record holds, the row has no more cells than a game holds.
+TEST(ReviewEndCellCount, NoMoreCellsThanAGameHolds) {
+  const struct {
+    std::int64_t gameEnds;
+    std::optional<std::int64_t> highest;
+    std::int64_t cells;
+  } cases[] = {{20'000'000, std::nullopt, kMaxGameEnds}, {2'147'483'647, 1, kMaxGameEnds},
+               {5'000'000'000, 3, kMaxGameEnds},         {10, 2'000'000'000, kMaxGameEnds},
+               {0, std::nullopt, 0},                     {-8, std::nullopt, 0},
+               {-8, 3, 3},                               {10, -3, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gameEnds);
+    EXPECT_EQ(reviewEndCellCount(c.gameEnds, c.highest), c.cells);
+  }
+}
 
 }  // namespace
 }  // namespace brumora

@@ -134,6 +134,26 @@ TEST(EndChartLabels, AloneALabelSitsCentredAboveItsPoint) {
   EXPECT_EQ(placed[0], QRectF(168, 41, 20, 10));
 }
 
+// Scored shots of end numbers no game holds are kept by the records but get no place on the
+// chart: it never has more places than a game has ends.
+TEST(EndChartGeometry, EndsNoGameHoldsGetNoPlace) {
+  std::vector<ShotRecord> shots;
+  std::int64_t number = 1;
+  for (std::int64_t end : {std::int64_t{1}, std::int64_t{0}, std::int64_t{-3}, std::int64_t{2'147'483'647},
+                           std::int64_t{2'000'000'000}, std::int64_t{5'000'000'000}, std::int64_t{100}}) {
+    ShotRecord s;
+    s.gameId = QStringLiteral("g1");
+    s.endNumber = end;
+    s.shotNumber = number++;
+    s.team = number % 2 == 0 ? QStringLiteral("red") : QStringLiteral("yellow");
+    s.scorePercent = 50;
+    shots.push_back(s);
+  }
+  const EndChartData data = endChartData(shots);
+  EXPECT_EQ(data.endLabels, QStringList{QStringLiteral("1")});
+  EXPECT_EQ(data.red.size() + data.yellow.size(), 1u);
+}
+
 TEST(EndChartGeometry, NoScoredShotNoChart) {
   GameFixture g("g1");
   g.add({.end = 1, .shot = 1});

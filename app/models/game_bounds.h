@@ -1,0 +1,48 @@
+#pragma once
+
+// What a game can hold, as far as any screen or the statistics go: ends 1 to kMaxGameEnds
+// (planned and extra ends together) and shots 0 to kMaxEndShots of an end. A record may hold
+// any integer (stored by an older version, made by hand, received); such a record is kept,
+// exported and synchronised as it stands, but no screen draws a cell for it, and no number it
+// holds decides how much a screen builds.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace brumora {
+
+// Far beyond any game played: 8 or 10 ends and a few extra ends.
+inline constexpr std::int64_t kMaxGameEnds = 99;
+// Classic ends have 16 deliveries, mixed doubles 10; 0 marks a power play.
+inline constexpr std::int64_t kMaxEndShots = 16;
+// Cells of a grid of every (end, shot) pair a game can hold, ends and shots from 0.
+inline constexpr std::int64_t kMaxGameCells = (kMaxGameEnds + 1) * (kMaxEndShots + 1);
+
+// Whether a screen draws `end`.
+[[nodiscard]] constexpr bool isDrawnEnd(std::int64_t end) { return end >= 1 && end <= kMaxGameEnds; }
+
+// `end` when a screen draws it, else none.
+[[nodiscard]] constexpr std::optional<int> drawnEnd(std::int64_t end) {
+  if (!isDrawnEnd(end)) return std::nullopt;
+  return static_cast<int>(end);
+}
+
+// A count of ends ("ends", the ends played) as drawn: 0 to kMaxGameEnds.
+[[nodiscard]] constexpr int drawnEndCount(std::int64_t ends) {
+  return static_cast<int>(std::clamp<std::int64_t>(ends, 0, kMaxGameEnds));
+}
+
+// The highest of `ends` that a screen draws, or none.
+template <class Range, class EndOf>
+[[nodiscard]] std::optional<int> highestDrawnEnd(const Range& records, EndOf endOf) {
+  std::optional<int> highest;
+  for (const auto& r : records) {
+    if (const std::optional<int> end = drawnEnd(endOf(r)); end && (!highest || *end > *highest)) {
+      highest = end;
+    }
+  }
+  return highest;
+}
+
+}  // namespace brumora

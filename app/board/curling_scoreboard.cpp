@@ -37,6 +37,7 @@ struct ScoreboardStyle {
   int pad = 10;
   int widePad = 12;
   qreal wideFirstMaxShare = 0.4;
+  double wideMinEndColumn = 20;  // narrower, the labels run into each other
   int hammer = 15;
   QSizeF powerPlayBox{30, 31};
   qreal powerPlayBorder = 2;
@@ -134,8 +135,17 @@ void CurlingScoreboard::rebuild() {
     cells.yellow = scoreCellContent(in);
   }
   setScroll(_scroll);
+  formMaybeChanged();  // more ends may not fit the table
   updateGeometry();
   update();
+}
+
+ScoreboardForm CurlingScoreboard::form() const {
+  const ScoreboardForm byWidth = scoreboardForm(width());
+  if (byWidth == ScoreboardForm::wide && endCount() > 0 && wideColumns().end < kStyle.wideMinEndColumn) {
+    return ScoreboardForm::narrow;
+  }
+  return byWidth;
 }
 
 void CurlingScoreboard::setUnboundedParent(bool unbounded) {

@@ -51,7 +51,9 @@ class CurlingScoreboard : public QWidget {
   void setUnboundedParent(bool unbounded);
   [[nodiscard]] bool isUnboundedParent() const { return _unbounded; }
 
-  [[nodiscard]] ScoreboardForm form() const { return scoreboardForm(width()); }
+  // The table from 520 pixels while each end keeps a column its label fits in; else the strip,
+  // which scrolls through any number of ends.
+  [[nodiscard]] ScoreboardForm form() const;
   [[nodiscard]] int endCount() const { return int(_cells.size()); }
   [[nodiscard]] QString endLabel(int end) const;
   [[nodiscard]] ScoreCellContent cellContent(int end, GameSide side) const;

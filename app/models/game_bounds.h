@@ -33,16 +33,4 @@ inline constexpr std::int64_t kMaxGameCells = (kMaxGameEnds + 1) * (kMaxEndShots
   return static_cast<int>(std::clamp<std::int64_t>(ends, 0, kMaxGameEnds));
 }
 
-// The highest of `ends` that a screen draws, or none.
-template <class Range, class EndOf>
-[[nodiscard]] std::optional<int> highestDrawnEnd(const Range& records, EndOf endOf) {
-  std::optional<int> highest;
-  for (const auto& r : records) {
-    if (const std::optional<int> end = drawnEnd(endOf(r)); end && (!highest || *end > *highest)) {
-      highest = end;
-    }
-  }
-  return highest;
-}
-
 }  // namespace brumora

@@ -101,6 +101,29 @@ TEST_F(CurlingScoreboardTest, FormSwitchesToTheTableAt520) {
   EXPECT_EQ(board->height(), 36 + 1 + 39 + 1 + 39);
 }
 
+// However many ends the values name, the scoreboard has no more columns than a game can hold,
+// and a table whose ends would not fit their labels becomes the scrolling strip.
+TEST_F(CurlingScoreboardTest, NoMoreEndsThanAGameHoldsEachWideEnoughToRead) {
+  const struct {
+    int total;
+    int extra;
+    int columns;
+  } cases[] = {{20'000'000, 0, 99},     {2'147'483'647, 2'147'483'647, 99}, {10, 2'147'483'647, 99},
+               {-8, 3, 3},              {0, 0, 0},                          {10, 1, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    CurlingScoreboardValues v = values();
+    v.totalEnds = c.total;
+    v.extraEnds = c.extra;
+    CurlingScoreboard* board = showBounded(std::move(v), 720);
+    EXPECT_EQ(board->endCount(), c.columns);
+    if (c.columns > 0) {
+      EXPECT_GE(board->endLabelRect(1).width(), 20);
+    }
+    EXPECT_EQ(board->form(), c.columns > 30 ? ScoreboardForm::narrow : ScoreboardForm::wide);
+  }
+}
+
 TEST_F(CurlingScoreboardTest, UnboundedParentTakesTheWindowWidthLess48) {
   CurlingScoreboard* board = showUnbounded(values(), 1000);
   EXPECT_EQ(board->width(), 952);

@@ -60,6 +60,24 @@ QWidget* makeBody(const AppStrings& s, const QString& teamName) {
   return body;
 }
 
+// A button of the dialog's actions that closes its route with the answer, or with none.
+template <typename Answer>
+QPushButton* addDialogAction(DialogActionsLayout* actions, DialogRoute* route, const QString& label,
+                             ButtonVariant variant, std::optional<Answer> answer) {
+  auto* button = new QPushButton(label);
+  setButtonVariant(button, variant);
+  button->setCursor(Qt::PointingHandCursor);
+  QObject::connect(button, &QPushButton::clicked, route, [route, answer] {
+    if (answer) {
+      route->close(*answer);
+    } else {
+      route->close();
+    }
+  });
+  actions->addWidget(button);
+  return button;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<QString>> showPowerPlayDialog(AppNavigator& navigator,
@@ -80,20 +98,8 @@ QCoro::Task<std::optional<QString>> showPowerPlayDialog(AppNavigator& navigator,
       PopupOptions{.barrierDismissible = false, .name = QStringLiteral("powerPlayDialog")});
   route->setBackHandler([] { return true; });
   DialogRoute* r = route.get();
-  auto addAction = [actions, r](const QString& label, ButtonVariant variant,
-                                std::optional<QString> answer) {
-    auto* button = new QPushButton(label);
-    setButtonVariant(button, variant);
-    button->setCursor(Qt::PointingHandCursor);
-    QObject::connect(button, &QPushButton::clicked, r, [r, answer] {
-      if (answer) {
-        r->close(*answer);
-      } else {
-        r->close();
-      }
-    });
-    actions->addWidget(button);
-    return button;
+  auto addAction = [actions, r](const QString& label, ButtonVariant variant, std::optional<QString> answer) {
+    return addDialogAction(actions, r, label, variant, std::move(answer));
   };
   addAction(s.skip(), ButtonVariant::text, std::nullopt);
   addAction(s.leftSide(), ButtonVariant::tonal, QString::fromLatin1(kPowerPlayLeft));
@@ -135,18 +141,7 @@ QCoro::Task<std::optional<PowerPlaySettlement>> showPowerPlayConflictDialog(
   DialogRoute* r = route.get();
   auto addAction = [actions, r](const QString& label, ButtonVariant variant,
                                 std::optional<PowerPlaySettlement> answer) {
-    auto* button = new QPushButton(label);
-    setButtonVariant(button, variant);
-    button->setCursor(Qt::PointingHandCursor);
-    QObject::connect(button, &QPushButton::clicked, r, [r, answer] {
-      if (answer) {
-        r->close(*answer);
-      } else {
-        r->close();
-      }
-    });
-    actions->addWidget(button);
-    return button;
+    return addDialogAction(actions, r, label, variant, answer);
   };
   addAction(s.cancel(), ButtonVariant::text, std::nullopt);
   addAction(s.removePowerPlay(), ButtonVariant::tonal, PowerPlaySettlement::remove)

@@ -1,0 +1,198 @@
+#pragma once
+
+// A coach's game as a property: the actions a seeded generator draws, and a small model of what
+// the rules of play say must then be true. The model is written from the rules of the game, not
+// from the screen's code: who delivers, who holds the hammer, who throws which stone, when a
+// lineup change takes effect, who may call a power play and where its stones stand.
+
+#include "models/player.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace brumora::testing::liveprop {
+
+enum class ActionKind {
+  deliver,     // `count` deliveries in a row (each a stone moved and described)
+  undo,        // the undo button, confirmed
+  correct,     // an earlier end's score changed on the scoreboard
+  substitute,  // classic: a reserve in or two positions exchanged; pairs: roles exchanged
+  finish,      // the scoreboard's finish flag, confirmed
+  reopen,      // back to the list and the game opened again
+  restart,     // the program started again over the same folder
+};
+
+// One action; every choice it makes (and every answer to a question it raises: the end score,
+// the tie, the power play) is drawn from its own seed, so that dropping other actions keeps it
+// replayable.
+struct Action {
+  ActionKind kind = ActionKind::deliver;
+  int count = 1;
+  std::uint32_t seed = 0;
+};
+
+// Draws from one seed; the same sequence on every platform.
+class Draw {
+ public:
+  explicit Draw(std::uint64_t seed) : _s(seed * 0x9E3779B97F4A7C15ULL + 0x632BE59BD9B4E019ULL) {}
+  std::uint64_t next();
+  int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+  double between(double lo, double hi) { return lo + (hi - lo) * double(next() >> 11) / double(1ULL << 53); }
+  bool chance(int percent) { return below(100) < percent; }
+
+ private:
+  std::uint64_t _s;
+};
+
+[[nodiscard]] std::vector<Action> generateActions(std::uint64_t seed, bool pairs);
+// "d5:123 u c:9 s:4 f o:7 r:2": the plain form printed with a failure, read back to replay it.
+[[nodiscard]] QString actionsText(const std::vector<Action>& actions);
+[[nodiscard]] std::vector<Action> parseActions(const QString& text);
+
+// The answers one action gives to the questions it may raise.
+struct Answers {
+  int scoreSide = 0;  // 0 blank, 1 red, 2 yellow
+  int points = 1;     // 1..8
+  bool extraEnd = false;
+  int powerPlay = 0;  // 0 skip, 1 left, 2 right
+};
+[[nodiscard]] Answers answersOf(std::uint32_t seed, int delivery);
+
+// Who plays in which position: classic four, a pair's lead and second.
+struct SidesLineup {
+  QList<Player> red;
+  QList<Player> yellow;
+  bool operator==(const SidesLineup& o) const;
+};
+
+// A stone of a delivery's snapshot, where the board showed it when "Next shot" was pressed
+// (fractions of the board's width and height).
+struct ModelStone {
+  QString team;
+  std::optional<std::int64_t> number;  // none: a pre-placed stone
+  double x = 0;
+  double y = 0;
+};
+
+struct ModelDelivery {
+  std::int64_t end = 1;
+  std::int64_t shot = 1;
+  QString team;
+  QString thrower;
+  std::vector<ModelStone> snapshot;
+};
+
+struct ModelPosition {
+  std::int64_t end = 1;
+  std::int64_t shot = 1;
+  QString firstSide;  // delivers first in the end: the side without the hammer
+  QString toDeliver;
+  [[nodiscard]] QString hammer() const;
+};
+
+struct GameRules {
+  bool pairs = false;
+  std::int64_t shotsPerEnd = 16;
+  bool blankPassesHammer = false;
+  std::int64_t regularEnds = 3;
+  QString hammerEnd1 = QStringLiteral("yellow");
+};
+
+[[nodiscard]] QString opposite(const QString& side);
+// "Petrova A.": last name, a blank, the first name's initial and a point.
+[[nodiscard]] QString shortName(const Player& p);
+
+// What must be true of the game after each action.
+class LiveModel {
+ public:
+  LiveModel(GameRules rules, SidesLineup opening);
+
+  [[nodiscard]] const GameRules& rules() const { return _rules; }
+  [[nodiscard]] ModelPosition position() const;
+  [[nodiscard]] QString firstSideOf(std::int64_t end) const;
+  [[nodiscard]] QString hammerOf(std::int64_t end) const { return opposite(firstSideOf(end)); }
+  // The lineup in force in `end`: the latest change that took effect at or before it.
+  [[nodiscard]] const SidesLineup& lineupFor(std::int64_t end) const;
+  [[nodiscard]] QString throwerOf(std::int64_t end, std::int64_t shot, const QString& team) const;
+  [[nodiscard]] std::int64_t redTotal() const;
+  [[nodiscard]] std::int64_t yellowTotal() const;
+
+  [[nodiscard]] const std::vector<ModelDelivery>& deliveries() const { return _deliveries; }
+  [[nodiscard]] const std::map<std::int64_t, std::pair<int, int>>& scores() const { return _scores; }
+  [[nodiscard]] const std::map<std::int64_t, QString>& markers() const { return _markers; }
+  [[nodiscard]] const std::map<std::int64_t, bool>& powerPlayLeft() const { return _ppLeft; }
+
+  // --- actions, as the rules carry them out ---
+  void deliver(std::vector<ModelStone> snapshot);
+  // The end's last delivery was scored; true when a new end began (false: the game finished).
+  struct EndOutcome {
+    bool finished = false;
+    bool newEnd = false;
+    bool tieAsked = false;
+  };
+  EndOutcome scoreOwedEnd(int red, int yellow, bool extraEnd);
+  // The power play the new end's hammer side may call: none when not offered.
+  [[nodiscard]] bool powerPlayOffered() const;
+  void answerPowerPlay(int answer);  // 0 skip, 1 left, 2 right
+  // What undo takes away: a marker of the end in play, else the last delivery.
+  struct UndoTarget {
+    bool any = false;
+    bool marker = false;
+    std::int64_t end = 0;
+    std::int64_t shot = 0;
+    bool crossesEnd = false;  // the position goes back into the previous end
+  };
+  [[nodiscard]] UndoTarget undoTarget() const;
+  void undo();
+  void correct(std::int64_t end, int red, int yellow);
+  [[nodiscard]] bool canSubstitute(const QString& side) const;
+  // Classic: `chosen` from the dialog (pending lineups are its starting point).
+  void substitute(const SidesLineup& chosen);
+  [[nodiscard]] SidesLineup dialogStart() const;
+  // Pairs: the roles of the sides named exchanged.
+  void exchange(bool red, bool yellow);
+  void finish();
+  // Leaving the screen (back or a new start of the program) and opening the game again.
+  void leave();
+  void open();
+
+  // The screen is showing the game.
+  bool screenOpen = true;
+  bool completed = false;
+  int finalRed = 0;
+  int finalYellow = 0;
+  // The stored lineup the model can vouch for (none: not stored yet or unknown).
+  std::optional<SidesLineup> storedLineup;
+  bool storedLineupKnown = true;
+  std::optional<QList<Player>> pendingRed;
+  std::optional<QList<Player>> pendingYellow;
+  // Pairs: a delivery of the end tracked by the screen was seen, so exchanges wait.
+  bool endStarted = false;
+  std::int64_t trackedEnd = 1;
+  // The power-play side of an end the screen itself called it in (it knows where the stones go).
+  std::set<std::int64_t> sideKnownToScreen;
+  std::set<QString> substituted;
+  // A question the last action raised.
+  bool powerPlayExpected = false;
+
+ private:
+  void onPosition();
+  void beginEnd(std::int64_t end);
+  void applyPending(std::int64_t end);
+  void finishNow();
+
+  GameRules _rules;
+  std::vector<ModelDelivery> _deliveries;
+  std::map<std::int64_t, std::pair<int, int>> _scores;
+  std::map<std::int64_t, QString> _markers;
+  std::map<std::int64_t, bool> _ppLeft;
+  std::map<std::int64_t, SidesLineup> _applied;
+};
+
+}  // namespace brumora::testing::liveprop

@@ -1,0 +1,979 @@
+#include "live_property_run.h"
+
+#include "board/board_widget.h"
+#include "board/core/board_model.h"
+#include "board/curling_scoreboard.h"
+#include "l10n/app_locale.h"
+#include "models/dm_active_lineup.h"
+#include "platform/fake_clock.h"
+#include "platform/share_service.h"
+#include "screens/game/dialogs/substitution_sheet.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/live_board.h"
+#include "screens/game/widgets/compact_top_bar.h"
+#include "screens/game/widgets/game_bar_button.h"
+#include "storage/data_paths.h"
+#include "storage/game_store.h"
+#include "storage/json_file_preference_store.h"
+#include "storage/local_storage.h"
+#include "support/event_loop.h"
+#include "support/test_theme.h"
+#include "tutorial/tutorial_controller.h"
+#include "tutorial/tutorial_scope.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
+#include "ui/motion.h"
+#include "ui/popup_route.h"
+#include "ui/snack_bar.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <memory>
+
+namespace brumora::testing::liveprop {
+namespace {
+
+const QString kRed = QStringLiteral("red");
+const QString kYellow = QStringLiteral("yellow");
+
+// What the scripted questions answer next, and what they were asked.
+struct LiveScript {
+  std::uint64_t shotSeed = 0;
+  std::deque<EndScore> endScores;
+  std::deque<bool> extraEnds;
+  std::optional<ClassicLineups> substitution;
+  int endScoreQuestions = 0;
+  int tieQuestions = 0;
+  int substitutionQuestions = 0;
+};
+
+QCoro::Task<std::optional<ShotRecord>> liveShotAnswer(LiveScript* s, ShotDialogRequest r) {
+  Draw d(++s->shotSeed);
+  static const char* const kinds[] = {"draw", "guard", "tap", "hit"};
+  ShotRecord record;
+  record.gameId = r.gameId;
+  record.endNumber = r.endNumber;
+  record.shotNumber = r.shotNumber;
+  record.team = r.team;
+  record.playerName = r.playerName;
+  record.shotCategory = QString::fromLatin1(kinds[d.below(4)]);
+  record.difficulty = 1 + d.below(4);
+  if (d.chance(80)) record.scorePercent = 25 * d.below(5);
+  record.turn = d.chance(50) ? QStringLiteral("in") : QStringLiteral("out");
+  if (d.chance(20)) record.note = QStringLiteral("note %1").arg(d.below(100));
+  co_return record;
+}
+
+QCoro::Task<std::optional<EndScore>> liveEndScoreAnswer(LiveScript* s, EndScoreRequest r) {
+  ++s->endScoreQuestions;
+  if (s->endScores.empty()) co_return std::nullopt;
+  EndScore e = s->endScores.front();
+  s->endScores.pop_front();
+  e.gameId = r.gameId;
+  e.endNumber = r.endNumber;
+  co_return e;
+}
+
+QCoro::Task<bool> liveYes() { co_return true; }
+
+QCoro::Task<StoneOutChoice> liveStoneOut(StoneOutRequest) { co_return StoneOutChoice::out; }
+
+QCoro::Task<bool> liveTieAnswer(LiveScript* s) {
+  ++s->tieQuestions;
+  if (s->extraEnds.empty()) co_return false;
+  const bool extra = s->extraEnds.front();
+  s->extraEnds.pop_front();
+  co_return extra;
+}
+
+QCoro::Task<std::optional<ClassicLineups>> liveSubstitutionAnswer(LiveScript* s,
+                                                                 SubstitutionDialogOptions) {
+  ++s->substitutionQuestions;
+  co_return std::exchange(s->substitution, std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> liveNoExport(QString, bool) { co_return std::nullopt; }
+
+Player rosterPlayer(const char* first, const char* last, int position) {
+  return Player{QString::fromUtf8(first), QString::fromUtf8(last), position};
+}
+
+// Six players a side: two reserves for a substitution.
+std::vector<Team> liveRosters() {
+  Team red{.name = QStringLiteral("Comets")};
+  Team yellow{.name = QStringLiteral("Falcons")};
+  const char* redNames[][2] = {{"Anna", "Petrova"}, {"Olga", "Smirnova"}, {"Irina", "Volkova"},
+                               {"Maria", "Orlova"}, {"Ksenia", "Belova"}, {"", "Zaitseva"}};
+  const char* yellowNames[][2] = {{"Elena", "Kuznetsova"}, {"Daria", "Sokolova"},
+                                  {"Nina", "Lebedeva"}, {"Vera", "Morozova"},
+                                  {"Alla", "Popova"}, {"Inna", "Egorova"}};
+  for (int i = 0; i < 6; ++i) {
+    red.players << rosterPlayer(redNames[i][0], redNames[i][1], i + 1);
+    yellow.players << rosterPlayer(yellowNames[i][0], yellowNames[i][1], i + 1);
+  }
+  return {red, yellow};
+}
+
+DmTeam livePair(const QString& name, Player lead, Player second) {
+  return DmTeam{.name = name,
+                .lead = DmPlayer{lead.firstName, lead.lastName},
+                .second = DmPlayer{second.firstName, second.lastName}};
+}
+
+QList<Player> pairList(const DmTeam& t) {
+  return {Player{t.lead.firstName, t.lead.lastName, 1}, Player{t.second.firstName, t.second.lastName, 2}};
+}
+
+QString namesOf(const QList<Player>& l) {
+  QStringList out;
+  for (const Player& p : l) out << shortName(p);
+  return out.join(QLatin1Char('/'));
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+// One game played in a window of its own.
+class LiveRun {
+ public:
+  LiveRun(const LiveCase& c, const std::set<QString>& gates) : _case(c), _gates(gates),
+      _model(rulesOf(c), openingOf(c)) {}
+
+  ~LiveRun() {
+    _screen.clear();
+    _root.reset();
+    test::settle();
+    _store.reset();
+    _storage.reset();
+    _prefs.reset();
+  }
+
+  LiveOutcome play() {
+    LiveOutcome out;
+    if (!start(out)) return out;
+    for (std::size_t i = 0; i < _case.actions.size(); ++i) {
+      _failure.clear();
+      const bool applied = apply(_case.actions[i]);
+      if (!applied) ++out.skipped;
+      if (_trace) {
+        const ModelPosition at = _model.position();
+        std::fprintf(stderr, "  #%zu %s%s -> end %lld shot %lld%s\n", i,
+                     qPrintable(actionsText({_case.actions[i]})), applied ? "" : " (skipped)",
+                     static_cast<long long>(at.end), static_cast<long long>(at.shot),
+                     _model.screenOpen ? "" : " (closed)");
+        for (const auto& [e, team] : _model.markers()) {
+          std::fprintf(stderr, "     power play end %lld %s\n", static_cast<long long>(e), qPrintable(team));
+        }
+      }
+      if (_failure.isEmpty()) check();
+      if (!_failure.isEmpty()) {
+        out.ok = false;
+        out.failedAt = static_cast<int>(i);
+        out.message = _failure;
+        return out;
+      }
+    }
+    return out;
+  }
+
+ private:
+  static GameRules rulesOf(const LiveCase& c) {
+    return {.pairs = c.pairs,
+            .shotsPerEnd = c.pairs ? 10 : 16,
+            .blankPassesHammer = c.pairs,
+            .regularEnds = c.pairs ? 4 : 3,
+            .hammerEnd1 = c.redHammer ? kRed : kYellow};
+  }
+  static SidesLineup openingOf(const LiveCase& c) {
+    const std::vector<Team> rosters = liveRosters();
+    if (c.pairs) {
+      return {rosters[0].players.mid(0, 2), rosters[1].players.mid(0, 2)};
+    }
+    return {rosters[0].players.mid(0, 4), rosters[1].players.mid(0, 4)};
+  }
+
+  bool start(LiveOutcome& out) {
+    motion::setAnimationsEnabled(false);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(60);
+    _root = std::make_unique<AppRoot>(_clock);
+    _theme.on(*_root);
+    _tutorialScope = new TutorialScope(*_root, _tutorial, &_root->navigator());
+    _root->resize(1000, 900);
+    _root->show();
+    if (!QTest::qWaitForWindowExposed(_root.get()) || !_dir.isValid()) {
+      out = {.ok = false, .failedAt = -1, .message = QStringLiteral("no window or folder")};
+      return false;
+    }
+    (void)_root->navigator().push(std::make_unique<PageRoute>(new QLabel("home"), "home"));
+    test::settle();
+    openStores();
+    _game.id = QStringLiteral("prop-game");
+    _game.redTeamName = QStringLiteral("Comets");
+    _game.yellowTeamName = QStringLiteral("Falcons");
+    _game.ends = static_cast<int>(_model.rules().regularEnds);
+    _game.hammerTeamColor = _model.rules().hammerEnd1;
+    _store->addGame(_game);
+    _rosters = liveRosters();
+    const SidesLineup opening = openingOf(_case);
+    _cardRed = livePair(QStringLiteral("Comets"), opening.red[0], opening.red[1]);
+    _cardYellow = livePair(QStringLiteral("Falcons"), opening.yellow[0], opening.yellow[1]);
+    openScreen();
+    if (!_failure.isEmpty()) {
+      out = {.ok = false, .failedAt = -1, .message = _failure};
+      return false;
+    }
+    check();
+    if (!_failure.isEmpty()) {
+      out = {.ok = false, .failedAt = -1, .message = _failure};
+      return false;
+    }
+    return true;
+  }
+
+  void openStores() {
+    _prefs = std::make_unique<JsonFilePreferenceStore>(_dir.filePath(QStringLiteral("prefs.json")));
+    _storage = std::make_unique<LocalStorage>(
+        _case.pairs ? GameDiscipline::doubleMixed : GameDiscipline::classic, DataPaths(_dir.path()),
+        *_prefs);
+    _store = borrowedStore(_storage->gameStore());
+  }
+
+  GameScreenEnv env() {
+    return {.navigator = &_root->navigator(),
+            .snackBars = &_root->snackBars(),
+            .clock = &_clock,
+            .share = &_share,
+            .exportSingleGame = [](QString id, bool dm) { return liveNoExport(std::move(id), dm); },
+            .dialogs = {.shotDetails = [this](ShotDialogRequest r) { return liveShotAnswer(&_script, std::move(r)); },
+                        .endScore = [this](EndScoreRequest r) { return liveEndScoreAnswer(&_script, std::move(r)); },
+                        .confirmUndo = [](UndoRequest) { return liveYes(); },
+                        .confirmExit = [] { return liveYes(); },
+                        .stoneOut = [](StoneOutRequest r) { return liveStoneOut(std::move(r)); },
+                        .playExtraEnd = [this] { return liveTieAnswer(&_script); },
+                        .confirmFinish = [] { return liveYes(); },
+                        .substitution = [this](SubstitutionDialogOptions o) {
+                          return liveSubstitutionAnswer(&_script, std::move(o));
+                        }},
+            .openers = nullptr};
+  }
+
+  void fail(const QString& what) {
+    if (_failure.isEmpty()) _failure = what;
+  }
+
+  // ---- the screen ----
+
+  void openScreen() {
+    Game stored = _game;
+    for (const Game& g : _store->loadGames()) {
+      if (g.id == _game.id) stored = g;
+    }
+    GameScreenParams p;
+    p.game = stored;
+    if (_case.pairs) {
+      p.redPair = _cardRed;
+      p.yellowPair = _cardYellow;
+    } else {
+      p.teams = _rosters;
+    }
+    p.discipline = Discipline::over(_store);
+    _screen = GameScreen::push(_root->navigator(), std::move(p), env());
+    if (!waitUntil([this] { return _screen && _screen->isBuilt() && _screen->isOpened(); })) {
+      fail(QStringLiteral("the game did not open"));
+      return;
+    }
+    test::settle();
+    waitForBoard();
+  }
+
+  [[nodiscard]] BoardWidget* board() const {
+    return _screen && _screen->isBuilt() ? _screen->liveBoard().board() : nullptr;
+  }
+
+  void waitForBoard() {
+    if (!waitUntil([this] {
+          BoardWidget* b = board();
+          return b != nullptr && b->width() > 0 && b->model().activeStoneIndex().has_value() &&
+                 !b->hasActiveStoneMoved();
+        })) {
+      fail(QStringLiteral("the board did not offer the next stone"));
+    }
+  }
+
+  void drag(QPointF from, QPointF to) {
+    BoardWidget* b = board();
+    QTest::mousePress(b, Qt::LeftButton, {}, b->toWidget(from).toPoint());
+    for (int k = 1; k <= 5; ++k) {
+      QTest::mouseMove(b, b->toWidget(from + (to - from) * (double(k) / 5)).toPoint());
+    }
+    QTest::mouseRelease(b, Qt::LeftButton, {}, b->toWidget(to).toPoint());
+    test::settle();
+  }
+
+  void click(QAbstractButton* button, const char* what) {
+    if (button == nullptr || !button->isVisible() || !button->isEnabled()) {
+      fail(QStringLiteral("%1 cannot be pressed").arg(QString::fromLatin1(what)));
+      return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    test::settle();
+  }
+
+  [[nodiscard]] CompactTopBar* topBar() const {
+    return _screen ? qobject_cast<CompactTopBar*>(_screen->topBar()) : nullptr;
+  }
+  [[nodiscard]] PopupRoute* popup() const {
+    return qobject_cast<PopupRoute*>(_root->navigator().currentRoute());
+  }
+  [[nodiscard]] bool powerPlayAsked() const {
+    return popup() != nullptr && popup()->name() == QStringLiteral("powerPlayDialog");
+  }
+
+  // The question the model expects after an end began is asked, or none is.
+  void answerPowerPlay(int answer) {
+    if (!_case.pairs || !_screen) return;
+    if (_model.powerPlayExpected) {
+      if (!waitUntil([this] { return powerPlayAsked(); }, 2000)) {
+        fail(QStringLiteral("the power play was not offered in end %1 to %2")
+                 .arg(_model.trackedEnd)
+                 .arg(_model.hammerOf(_model.trackedEnd)));
+        return;
+      }
+      const AppStrings s = AppLocale::s();
+      const QString label = answer == 1 ? s.leftSide() : answer == 2 ? s.rightSide() : s.skip();
+      for (auto* b : popup()->view()->findChildren<QPushButton*>()) {
+        if (b->text() == label && b->isVisible()) {
+          QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+          break;
+        }
+      }
+      test::settle();
+      if (!waitUntil([this] { return !powerPlayAsked(); }, 2000)) fail(QStringLiteral("the power-play dialog stayed"));
+      _model.answerPowerPlay(answer);
+      test::settle();
+      QTest::qWait(20);
+      test::settle();
+      return;
+    }
+    QTest::qWait(40);
+    test::settle();
+    if (powerPlayAsked()) {
+      fail(QStringLiteral("a power play was offered in end %1 where none may be").arg(_model.trackedEnd));
+    }
+  }
+
+  // ---- actions ----
+
+  bool apply(const Action& a) {
+    _undoBaseline.reset();
+    switch (a.kind) {
+      case ActionKind::deliver: return deliver(a);
+      case ActionKind::undo: return undo();
+      case ActionKind::correct: return correct(a);
+      case ActionKind::substitute: return _case.pairs ? exchange(a) : substitute(a);
+      case ActionKind::finish: return finish();
+      case ActionKind::reopen: return reopen(a, false);
+      case ActionKind::restart: return reopen(a, true);
+    }
+    return false;
+  }
+
+  std::vector<ModelStone> boardStones() const {
+    std::vector<ModelStone> out;
+    const BoardModel& m = board()->model();
+    const QSizeF size = m.boardLayout().size;
+    for (const BoardStone& s : m.stones()) {
+      if (s.hidden) continue;
+      out.push_back({.team = s.team,
+                     .number = s.isStatic ? std::nullopt : std::optional<std::int64_t>(s.number.value_or(0)),
+                     .x = s.position.x() / size.width(),
+                     .y = s.position.y() / size.height()});
+    }
+    return out;
+  }
+
+  bool deliver(const Action& a) {
+    if (!_model.screenOpen) return false;
+    for (int k = 0; k < a.count && _model.screenOpen && _failure.isEmpty(); ++k) {
+      Draw d(std::uint64_t(a.seed) * 1000003ULL + std::uint64_t(k));
+      const Answers answers = answersOf(a.seed, k);
+      const ModelPosition at = _model.position();
+      const bool lastOfEnd = at.shot == _model.rules().shotsPerEnd;
+      const bool single = a.count == 1 && !lastOfEnd;
+      if (single) _undoBaseline = observe();
+      BoardWidget* b = board();
+      const BoardModel& m = b->model();
+      const SheetGeometry& g = m.boardLayout().geometry;
+      const QPointF active = m.stones()[*m.activeStoneIndex()].position;
+      drag(active, g.toPixels(d.between(-1.6, 1.6), d.between(-1.8, 5.0)));
+      if (d.chance(20)) {
+        // Another stone in play moved as well (it may push others).
+        std::vector<int> inPlay;
+        const int activeIndex = *board()->model().activeStoneIndex();
+        for (int i = 0; i < int(board()->model().stones().size()); ++i) {
+          const BoardStone& s = board()->model().stones()[i];
+          if (i != activeIndex && !s.hidden && s.position.y() < g.hogY) inPlay.push_back(i);
+        }
+        if (!inPlay.empty()) {
+          const QPointF from = board()->model().stones()[inPlay[d.below(int(inPlay.size()))]].position;
+          drag(from, g.toPixels(d.between(-1.6, 1.6), d.between(-1.8, 5.0)));
+        }
+      }
+      if (!board()->hasActiveStoneMoved()) continue;  // the drag came to nothing: no delivery
+      const std::vector<ModelStone> snapshot = boardStones();
+      const int red = answers.scoreSide == 1 ? answers.points : 0;
+      const int yellow = answers.scoreSide == 2 ? answers.points : 0;
+      if (lastOfEnd) {
+        _script.endScores.push_back(EndScore{_game.id, at.end, red, yellow});
+        _script.extraEnds.push_back(answers.extraEnd);
+      }
+      const int tiesBefore = _script.tieQuestions;
+      click(_screen->nextShotButton(), "Next shot");
+      if (!_failure.isEmpty()) return true;
+      _model.deliver(snapshot);
+      if (lastOfEnd) {
+        const LiveModel::EndOutcome o = _model.scoreOwedEnd(red, yellow, answers.extraEnd);
+        if ((_script.tieQuestions > tiesBefore) != o.tieAsked) {
+          fail(QStringLiteral("tie question after end %1: asked %2, expected %3")
+                   .arg(at.end)
+                   .arg(_script.tieQuestions > tiesBefore)
+                   .arg(o.tieAsked));
+        }
+        _script.endScores.clear();
+        _script.extraEnds.clear();
+        if (o.finished) {
+          if (!waitUntil([this] { return _screen.isNull(); })) fail(QStringLiteral("the finished game stayed open"));
+          return true;
+        }
+      }
+      test::settle();
+      waitForBoard();
+      if (lastOfEnd) answerPowerPlay(answers.powerPlay);
+      if (!single) _undoBaseline.reset();
+    }
+    return true;
+  }
+
+  bool undo() {
+    if (!_model.screenOpen) return false;
+    const LiveModel::UndoTarget t = _model.undoTarget();
+    if (!t.any) return false;
+    if (!t.marker && t.crossesEnd && _gates.contains(kGateUndoAcrossLineupChange) &&
+        (!(_model.lineupFor(t.end + 1) == _model.lineupFor(t.end)) || _model.pendingRed ||
+         _model.pendingYellow)) {
+      return false;
+    }
+    if (!t.marker && t.shot == 1 && _model.markers().contains(t.end) &&
+        !_model.sideKnownToScreen.contains(t.end) && _gates.contains(kGateUndoToPowerPlayShotOne)) {
+      return false;
+    }
+    if (!t.marker && t.shot > 1 && _model.markers().contains(t.end) &&
+        _gates.contains(kGateUndoInPowerPlayEnd)) {
+      return false;
+    }
+    std::optional<Observed> baseline = std::move(_undoBaseline);
+    click(_screen->undoButton(), "Undo");
+    test::settle();
+    _model.undo();
+    waitForBoard();
+    if (baseline && _failure.isEmpty()) {
+      const Observed now = observe();
+      if (!(now == *baseline)) {
+        fail(QStringLiteral("undo did not give back the state before the delivery:\n  before %1\n  after  %2")
+                 .arg(baseline->text, now.text));
+      }
+    }
+    return true;
+  }
+
+  bool correct(const Action& a) {
+    if (!_model.screenOpen) return false;
+    const ModelPosition at = _model.position();
+    std::vector<std::int64_t> ends;
+    for (const auto& [end, score] : _model.scores()) {
+      if (end < at.end) ends.push_back(end);
+    }
+    if (ends.empty()) return false;
+    Draw d(a.seed);
+    const std::int64_t end = ends[d.below(int(ends.size()))];
+    const int side = d.below(3);
+    const int points = 1 + d.below(3);
+    const int red = side == 1 ? points : 0;
+    const int yellow = side == 2 ? points : 0;
+    if (_case.pairs && _gates.contains(kGateCorrectionMovesPowerPlay)) {
+      LiveModel trial = _model;
+      trial.correct(end, red, yellow);
+      for (const auto& [e, team] : trial.markers()) {
+        if (trial.hammerOf(e) != team) return false;
+      }
+    }
+    _script.endScores.push_back(EndScore{_game.id, end, red, yellow});
+    QAbstractButton* open = _screen->scoreboardButton();
+    if (open == nullptr && topBar() != nullptr) open = topBar()->scoreboardButton();
+    click(open, "Scoreboard");
+    if (!_failure.isEmpty()) return true;
+    auto* card = _root->navigator().currentRoute()->view()->findChild<ScoreboardCard*>();
+    if (card == nullptr) {
+      fail(QStringLiteral("no scoreboard"));
+      return true;
+    }
+    CurlingScoreboard* sb = card->scoreboard();
+    QTest::mouseClick(sb, Qt::LeftButton, {}, sb->cellRect(int(end), GameSide::red).center());
+    test::settle();
+    if (Route* route = _root->navigator().currentRoute();
+        route != nullptr && route->view()->findChild<ScoreboardCard*>() != nullptr) {
+      route->close();
+      test::settle();
+    }
+    _script.endScores.clear();
+    _model.correct(end, red, yellow);
+    return true;
+  }
+
+  bool substitute(const Action& a) {
+    if (!_model.screenOpen) return false;
+    Draw d(a.seed);
+    QString side = d.chance(50) ? kRed : kYellow;
+    if (!_model.canSubstitute(side)) side = opposite(side);
+    if (!_model.canSubstitute(side)) return false;
+    SidesLineup chosen = _model.dialogStart();
+    QList<Player>& lineup = side == kRed ? chosen.red : chosen.yellow;
+    const Team& roster = side == kRed ? _rosters[0] : _rosters[1];
+    const int position = d.below(4);
+    const int other = d.below(6);
+    if (other < 4 && other != position) {
+      std::swap(lineup[position], lineup[other]);
+    } else {
+      QList<Player> reserves;
+      for (const Player& p : roster.players) {
+        if (std::none_of(lineup.begin(), lineup.end(), [&](const Player& q) {
+              return q.firstName == p.firstName && q.lastName == p.lastName;
+            })) {
+          reserves << p;
+        }
+      }
+      if (reserves.isEmpty()) return false;
+      lineup[position] = reserves[d.below(int(reserves.size()))];
+    }
+    _script.substitution = ClassicLineups{{kRed, chosen.red}, {kYellow, chosen.yellow}};
+    click(_screen->substitutionButton(), "Substitution");
+    if (!_failure.isEmpty()) return true;
+    _model.substitute(chosen);
+    _model.substituted.insert(side);
+    return true;
+  }
+
+  bool exchange(const Action& a) {
+    if (!_model.screenOpen || topBar() == nullptr) return false;
+    Draw d(a.seed);
+    const int which = 1 + d.below(3);
+    const bool red = (which & 1) != 0;
+    const bool yellow = (which & 2) != 0;
+    click(topBar()->substitutionButton(), "Lineup");
+    if (!_failure.isEmpty()) return true;
+    if (!waitUntil([this] { return popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet"); })) {
+      fail(QStringLiteral("no lineup sheet"));
+      return true;
+    }
+    auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
+    if (red) QTest::mouseClick(sheet->pairs()->swapToggle(kRed), Qt::LeftButton);
+    if (yellow) QTest::mouseClick(sheet->pairs()->swapToggle(kYellow), Qt::LeftButton);
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    test::settle();
+    if (!waitUntil([this] { return popup() == nullptr; })) fail(QStringLiteral("the lineup sheet stayed"));
+    _model.exchange(red, yellow);
+    QTest::qWait(20);
+    test::settle();
+    return true;
+  }
+
+  bool finish() {
+    if (!_model.screenOpen) return false;
+    QAbstractButton* open = _screen->scoreboardButton();
+    if (open == nullptr && topBar() != nullptr) open = topBar()->scoreboardButton();
+    click(open, "Scoreboard");
+    if (!_failure.isEmpty()) return true;
+    click(_root->navigator().currentRoute()->view()->findChild<QAbstractButton*>(
+              QStringLiteral("scoreboardFinish")),
+          "Finish");
+    if (!_failure.isEmpty()) return true;
+    _model.finish();
+    if (!waitUntil([this] { return _screen.isNull(); })) fail(QStringLiteral("the finished game stayed open"));
+    return true;
+  }
+
+  bool reopen(const Action& a, bool restart) {
+    if (_model.screenOpen) {
+      QAbstractButton* back = _screen->backButton();
+      if (back == nullptr && topBar() != nullptr) back = topBar()->backButton();
+      click(back, "Back");
+      if (!_failure.isEmpty()) return true;
+      if (!waitUntil([this] { return _screen.isNull(); })) {
+        fail(QStringLiteral("the game was not left"));
+        return true;
+      }
+      _model.leave();
+    }
+    test::settle();
+    if (restart) {
+      _store.reset();
+      _storage.reset();
+      _prefs.reset();
+      openStores();
+    }
+    openScreen();
+    _model.open();
+    if (_failure.isEmpty()) answerPowerPlay(answersOf(a.seed, 0).powerPlay);
+    return true;
+  }
+
+  // ---- what is stored and shown ----
+
+  struct Observed {
+    QString text;
+    bool operator==(const Observed& o) const { return text == o.text; }
+  };
+
+  Observed observe() const {
+    QStringList parts;
+    std::vector<ShotRecord> shots = _store->loadShotsOfGames({_game.id});
+    std::sort(shots.begin(), shots.end(), [](const ShotRecord& a, const ShotRecord& b) {
+      return std::pair(a.endNumber, a.shotNumber) < std::pair(b.endNumber, b.shotNumber);
+    });
+    for (const ShotRecord& s : shots) {
+      parts << QStringLiteral("%1.%2%3:%4").arg(s.endNumber).arg(s.shotNumber).arg(s.team, s.playerName);
+    }
+    parts << QStringLiteral("stones %1").arg(_store->loadStonePositionsOfGame(_game.id).size());
+    for (const EndScore& e : _store->loadEndScores()) {
+      if (e.gameId == _game.id) parts << QStringLiteral("E%1=%2:%3").arg(e.endNumber).arg(e.redScore).arg(e.yellowScore);
+    }
+    if (_screen) {
+      const GameState& st = _screen->state();
+      parts << QStringLiteral("at %1.%2 %3 first %4").arg(st.currentEnd).arg(st.currentShotNumber).arg(st.currentTeam, st.startingTeamForEnd);
+      for (const ModelStone& s : boardStones()) {
+        parts << QStringLiteral("%1%2@%3,%4").arg(s.team).arg(s.number.value_or(-1)).arg(s.x, 0, 'f', 3).arg(s.y, 0, 'f', 3);
+      }
+    }
+    return {parts.join(QLatin1Char(' '))};
+  }
+
+  void check() {
+    checkStored();
+    if (_failure.isEmpty() && _model.screenOpen) checkScreen();
+  }
+
+  void checkStored() {
+    // The game record.
+    const std::vector<Game> games = _store->loadGames();
+    const auto game = std::find_if(games.begin(), games.end(), [&](const Game& g) { return g.id == _game.id; });
+    if (game == games.end()) return fail(QStringLiteral("the game is not stored"));
+    if ((game->status == GameStatus::completed) != _model.completed) {
+      return fail(QStringLiteral("stored status %1, expected %2").arg(int(game->status)).arg(_model.completed));
+    }
+    if (_model.completed && (game->finalRedScore != _model.finalRed || game->finalYellowScore != _model.finalYellow)) {
+      return fail(QStringLiteral("final score %1:%2, expected %3:%4")
+                      .arg(game->finalRedScore.value_or(-1)).arg(game->finalYellowScore.value_or(-1))
+                      .arg(_model.finalRed).arg(_model.finalYellow));
+    }
+
+    // Deliveries and power-play markers.
+    std::vector<ShotRecord> shots = _store->loadShotsOfGames({_game.id});
+    std::sort(shots.begin(), shots.end(), [](const ShotRecord& a, const ShotRecord& b) {
+      return std::pair(a.endNumber, a.shotNumber) < std::pair(b.endNumber, b.shotNumber);
+    });
+    QStringList expected;
+    QStringList actual;
+    for (const ShotRecord& s : shots) {
+      if (s.shotNumber == 0) {
+        actual << QStringLiteral("PP%1 %2 %3").arg(s.endNumber).arg(s.team, s.shotCategory);
+      } else {
+        actual << QStringLiteral("%1.%2 %3 %4").arg(s.endNumber).arg(s.shotNumber).arg(s.team, s.playerName);
+      }
+    }
+    auto markers = _model.markers();
+    for (const ModelDelivery& d : _model.deliveries()) {
+      for (auto m = markers.begin(); m != markers.end() && m->first <= d.end;) {
+        expected << QStringLiteral("PP%1 %2 power_play").arg(m->first).arg(m->second);
+        m = markers.erase(m);
+      }
+      expected << QStringLiteral("%1.%2 %3 %4").arg(d.end).arg(d.shot).arg(d.team, d.thrower);
+    }
+    for (const auto& [end, team] : markers) expected << QStringLiteral("PP%1 %2 power_play").arg(end).arg(team);
+    if (expected != actual) {
+      return fail(QStringLiteral("stored deliveries\n  expected %1\n  actual   %2")
+                      .arg(expected.join(QStringLiteral(", ")), actual.join(QStringLiteral(", "))));
+    }
+
+    // Each delivery's snapshot as the board showed it.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<StonePosition>> stones;
+    for (StonePosition& p : _store->loadStonePositionsOfGame(_game.id)) {
+      stones[{p.endNumber, p.shotNumber}].push_back(std::move(p));
+    }
+    for (const ModelDelivery& d : _model.deliveries()) {
+      const auto found = stones.find({d.end, d.shot});
+      const std::vector<StonePosition> none;
+      const std::vector<StonePosition>& got = found == stones.end() ? none : found->second;
+      if (got.size() != d.snapshot.size()) {
+        return fail(QStringLiteral("end %1 shot %2: %3 stones stored, the board showed %4")
+                        .arg(d.end).arg(d.shot).arg(got.size()).arg(d.snapshot.size()));
+      }
+      for (const ModelStone& m : d.snapshot) {
+        const bool there = std::any_of(got.begin(), got.end(), [&](const StonePosition& p) {
+          const bool sameStone = p.team == m.team && (m.number ? p.stoneNumber == m.number : !p.stoneNumber);
+          return sameStone && std::abs(p.x - m.x) < 1e-4 && std::abs(p.y - m.y) < 1e-4;
+        });
+        if (!there) {
+          return fail(QStringLiteral("end %1 shot %2: stone %3 %4 not stored at %5,%6")
+                          .arg(d.end).arg(d.shot).arg(m.team).arg(m.number.value_or(0)).arg(m.x).arg(m.y));
+        }
+      }
+      if (found != stones.end()) stones.erase(found);
+    }
+    if (!stones.empty()) {
+      return fail(QStringLiteral("stones stored for end %1 shot %2, which has no delivery")
+                      .arg(stones.begin()->first.first).arg(stones.begin()->first.second));
+    }
+
+    // End scores.
+    std::map<std::int64_t, std::pair<int, int>> scores;
+    std::int64_t red = 0;
+    std::int64_t yellow = 0;
+    for (const EndScore& e : _store->loadEndScores()) {
+      if (e.gameId != _game.id) continue;
+      if (scores.contains(e.endNumber)) return fail(QStringLiteral("end %1 stored twice").arg(e.endNumber));
+      scores[e.endNumber] = {int(e.redScore), int(e.yellowScore)};
+      red += e.redScore;
+      yellow += e.yellowScore;
+    }
+    if (scores != _model.scores()) {
+      QStringList want;
+      QStringList got;
+      for (const auto& [e, s] : _model.scores()) want << QStringLiteral("%1=%2:%3").arg(e).arg(s.first).arg(s.second);
+      for (const auto& [e, s] : scores) got << QStringLiteral("%1=%2:%3").arg(e).arg(s.first).arg(s.second);
+      return fail(QStringLiteral("end scores %1, expected %2").arg(got.join(QLatin1Char(' ')), want.join(QLatin1Char(' '))));
+    }
+
+    // Power plays: one a side, in a regular end where that side holds the hammer.
+    std::set<QString> sides;
+    for (const ShotRecord& s : shots) {
+      if (s.shotNumber != 0) continue;
+      if (!sides.insert(s.team).second) return fail(QStringLiteral("%1 holds two power plays").arg(s.team));
+      if (s.endNumber > _model.rules().regularEnds) return fail(QStringLiteral("a power play in extra end %1").arg(s.endNumber));
+      if (_model.hammerOf(s.endNumber) != s.team) {
+        return fail(QStringLiteral("%1's power play in end %2, where %3 holds the hammer")
+                        .arg(s.team).arg(s.endNumber).arg(_model.hammerOf(s.endNumber)));
+      }
+    }
+
+    // Lineups.
+    if (!_model.storedLineupKnown) return;
+    const std::int64_t end = _model.position().end;
+    if (_case.pairs) {
+      const std::optional<DmActiveLineup> stored = _store->loadDmActiveLineup(_game.id);
+      if (!_model.storedLineup) {
+        if (stored) return fail(QStringLiteral("a lineup is stored before any change"));
+        return;
+      }
+      if (!stored) return fail(QStringLiteral("no lineup stored"));
+      const SidesLineup now{pairList(stored->red), pairList(stored->yellow)};
+      const QString pending = QStringLiteral("%1|%2").arg(
+          stored->pendingRed ? namesOf(pairList(*stored->pendingRed)) : QString(),
+          stored->pendingYellow ? namesOf(pairList(*stored->pendingYellow)) : QString());
+      const QString pendingWanted = QStringLiteral("%1|%2").arg(
+          _model.pendingRed ? namesOf(*_model.pendingRed) : QString(),
+          _model.pendingYellow ? namesOf(*_model.pendingYellow) : QString());
+      if (!(now == _model.lineupFor(end)) || pending != pendingWanted) {
+        return fail(QStringLiteral("stored pairs %1 %2 pending %3, expected %4 %5 pending %6")
+                        .arg(namesOf(now.red), namesOf(now.yellow), pending,
+                             namesOf(_model.lineupFor(end).red), namesOf(_model.lineupFor(end).yellow),
+                             pendingWanted));
+      }
+    } else if (_model.storedLineup) {
+      const std::optional<ClassicLineups> stored = _store->loadActiveLineups(_game.id);
+      if (!stored) return fail(QStringLiteral("no lineup stored"));
+      const SidesLineup got{stored->contains(kRed) ? stored->at(kRed) : QList<Player>{},
+                            stored->contains(kYellow) ? stored->at(kYellow) : QList<Player>{}};
+      if (!(got == *_model.storedLineup)) {
+        return fail(QStringLiteral("stored lineups %1 %2, expected %3 %4")
+                        .arg(namesOf(got.red), namesOf(got.yellow), namesOf(_model.storedLineup->red),
+                             namesOf(_model.storedLineup->yellow)));
+      }
+    }
+  }
+
+  void checkScreen() {
+    if (!_screen) return fail(QStringLiteral("the screen is gone"));
+    if (popup() != nullptr) return fail(QStringLiteral("a question is still open: %1").arg(popup()->name()));
+    const GameState& st = _screen->state();
+    const ModelPosition p = _model.position();
+    if (st.currentEnd != p.end || st.currentShotNumber != p.shot || st.currentTeam != p.toDeliver ||
+        st.startingTeamForEnd != p.firstSide) {
+      return fail(QStringLiteral("live position end %1 shot %2, %3 to deliver, %4 first; expected end %5 shot %6, %7 to deliver, %8 first")
+                      .arg(st.currentEnd).arg(st.currentShotNumber).arg(st.currentTeam, st.startingTeamForEnd)
+                      .arg(p.end).arg(p.shot).arg(p.toDeliver, p.firstSide));
+    }
+    if (CompactTopBar* bar = topBar()) {
+      if (bar->values().redScore != _model.redTotal() || bar->values().yellowScore != _model.yellowTotal()) {
+        return fail(QStringLiteral("the top bar shows %1:%2, the end scores sum to %3:%4")
+                        .arg(bar->values().redScore).arg(bar->values().yellowScore)
+                        .arg(_model.redTotal()).arg(_model.yellowTotal()));
+      }
+    }
+    BoardWidget* b = board();
+    if (b == nullptr) return fail(QStringLiteral("no board"));
+    const BoardModel& m = b->model();
+    const QSizeF size = m.boardLayout().size;
+    if (p.shot > 1) {
+      // The board stands on the snapshot of the delivery before.
+      const auto prev = std::find_if(_model.deliveries().begin(), _model.deliveries().end(),
+                                     [&](const ModelDelivery& d) { return d.end == p.end && d.shot == p.shot - 1; });
+      if (prev == _model.deliveries().end()) return;
+      const std::int64_t next = (p.shot - 1) / 2 + 1;
+      for (const ModelStone& s : prev->snapshot) {
+        if (s.team == p.toDeliver && s.number == next) continue;
+        const bool there = std::any_of(m.stones().begin(), m.stones().end(), [&](const BoardStone& bs) {
+          const bool same = bs.team == s.team && (s.number ? (!bs.isStatic && bs.number == int(*s.number)) : bs.isStatic);
+          return same && !bs.hidden && std::abs(bs.position.x() / size.width() - s.x) < 2e-3 &&
+                 std::abs(bs.position.y() / size.height() - s.y) < 2e-3;
+        });
+        if (!there) {
+          QStringList shown;
+          for (const BoardStone& bs : m.stones()) {
+            if (bs.team == s.team && (s.number ? bs.number == int(*s.number) : bs.isStatic)) {
+              shown << QStringLiteral("%1,%2%3").arg(bs.position.x() / size.width(), 0, 'f', 4)
+                           .arg(bs.position.y() / size.height(), 0, 'f', 4)
+                           .arg(bs.hidden ? QStringLiteral(" hidden") : QString());
+            }
+          }
+          return fail(QStringLiteral("end %1 shot %2: %3 stone %4 is not where shot %5 left it (%6,%7); the board shows it at %8")
+                          .arg(p.end).arg(p.shot).arg(s.team)
+                          .arg(s.number ? QString::number(*s.number) : QStringLiteral("pre-placed"))
+                          .arg(p.shot - 1).arg(s.x, 0, 'f', 4).arg(s.y, 0, 'f', 4)
+                          .arg(shown.join(QStringLiteral(" / "))));
+        }
+      }
+      return;
+    }
+    if (!_case.pairs) return;
+    // Shot 1 of a mixed-doubles end: the pre-placed stones, the hammer side's in the house.
+    const QString hammer = p.hammer();
+    const auto pp = _model.powerPlayLeft().find(p.end);
+    const bool powerPlay = _model.markers().contains(p.end) && pp != _model.powerPlayLeft().end();
+    const double wantX = powerPlay ? (pp->second ? -1.22 : 1.22) : 0.0;
+    const double wantY = powerPlay ? 0.14547 : -0.46453;
+    bool houseStone = false;
+    for (const BoardStone& s : m.stones()) {
+      if (!s.isStatic || s.hidden || s.team != hammer) continue;
+      const QPointF at = m.boardLayout().geometry.toMeters(s.position);
+      houseStone = std::abs(at.x() - wantX) < 0.03 && std::abs(at.y() - wantY) < 0.03;
+      if (!houseStone) {
+        return fail(QStringLiteral("end %1 shot 1: %2's pre-placed stone at %3,%4, expected %5,%6 (%7)")
+                        .arg(p.end).arg(hammer).arg(at.x(), 0, 'f', 3).arg(at.y(), 0, 'f', 3)
+                        .arg(wantX).arg(wantY).arg(powerPlay ? QStringLiteral("power play") : QStringLiteral("normal")));
+      }
+    }
+    if (!houseStone) return fail(QStringLiteral("end %1 shot 1: no pre-placed stone of %2, the hammer side").arg(p.end).arg(hammer));
+  }
+
+  LiveCase _case;
+  std::set<QString> _gates;
+  bool _trace = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_TRACE") == 1;
+  LiveModel _model;
+  LiveScript _script;
+  QString _failure;
+  std::optional<Observed> _undoBaseline;
+
+  FakeClock _clock;
+  FakeShareService _share;
+  TestTheme _theme;
+  TutorialController _tutorial;
+  std::unique_ptr<AppRoot> _root;
+  TutorialScope* _tutorialScope = nullptr;
+  QTemporaryDir _dir;
+  std::unique_ptr<JsonFilePreferenceStore> _prefs;
+  std::unique_ptr<LocalStorage> _storage;
+  std::shared_ptr<GameStore> _store;
+  QPointer<GameScreen> _screen;
+  Game _game;
+  std::vector<Team> _rosters;
+  DmTeam _cardRed;
+  DmTeam _cardYellow;
+};
+
+}  // namespace
+
+LiveCase caseOfSeed(std::uint64_t seed, bool pairs) {
+  return {.pairs = pairs, .redHammer = (seed % 2) == 1, .actions = generateActions(seed, pairs)};
+}
+
+QString caseText(const LiveCase& c) {
+  return QStringLiteral("%1 %2 %3")
+      .arg(c.pairs ? QStringLiteral("pairs") : QStringLiteral("classic"),
+           c.redHammer ? QStringLiteral("red") : QStringLiteral("yellow"), actionsText(c.actions));
+}
+
+LiveCase parseCase(const QString& text) {
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  LiveCase c;
+  c.pairs = words.value(0) == QStringLiteral("pairs");
+  c.redHammer = words.value(1) == QStringLiteral("red");
+  c.actions = parseActions(words.mid(2).join(QLatin1Char(' ')));
+  return c;
+}
+
+LiveOutcome playCase(const LiveCase& c, const std::set<QString>& gates) {
+  LiveOutcome out;
+  {
+    LiveRun run(c, gates);
+    out = run.play();
+  }
+  test::settle();
+  return out;
+}
+
+LiveCase shrinkCase(const LiveCase& failing, const LiveOutcome& outcome,
+                    const std::set<QString>& gates, int budget) {
+  LiveCase best = failing;
+  if (outcome.failedAt >= 0) best.actions.resize(std::size_t(outcome.failedAt) + 1);
+  bool progress = true;
+  while (progress && budget > 0) {
+    progress = false;
+    for (int i = int(best.actions.size()) - 1; i >= 0 && budget > 0; --i) {
+      LiveCase trial = best;
+      trial.actions.erase(trial.actions.begin() + i);
+      --budget;
+      const LiveOutcome o = playCase(trial, gates);
+      if (!o.ok) {
+        best = trial;
+        if (o.failedAt >= 0 && std::size_t(o.failedAt) + 1 < best.actions.size()) {
+          best.actions.resize(std::size_t(o.failedAt) + 1);
+        }
+        progress = true;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace brumora::testing::liveprop

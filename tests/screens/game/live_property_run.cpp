@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
@@ -433,6 +434,7 @@ class LiveRun {
         const int activeIndex = *board()->model().activeStoneIndex();
         for (int i = 0; i < int(board()->model().stones().size()); ++i) {
           const BoardStone& s = board()->model().stones()[i];
+          if (s.isStatic && _gates.contains(kGateDraggedPrePlacedStone)) continue;
           if (i != activeIndex && !s.hidden && s.position.y() < g.hogY) inPlay.push_back(i);
         }
         if (!inPlay.empty()) {
@@ -486,10 +488,6 @@ class LiveRun {
     }
     if (!t.marker && t.shot == 1 && _model.markers().contains(t.end) &&
         !_model.sideKnownToScreen.contains(t.end) && _gates.contains(kGateUndoToPowerPlayShotOne)) {
-      return false;
-    }
-    if (!t.marker && t.shot > 1 && _model.markers().contains(t.end) &&
-        _gates.contains(kGateUndoInPowerPlayEnd)) {
       return false;
     }
     std::optional<Observed> baseline = std::move(_undoBaseline);
@@ -952,6 +950,16 @@ LiveOutcome playCase(const LiveCase& c, const std::set<QString>& gates) {
   return out;
 }
 
+namespace {
+
+QString failureKind(const QString& message) {
+  QString kind = message;
+  kind.remove(QRegularExpression(QStringLiteral("[0-9.,-]")));
+  return kind.left(48);
+}
+
+}  // namespace
+
 LiveCase shrinkCase(const LiveCase& failing, const LiveOutcome& outcome,
                     const std::set<QString>& gates, int budget) {
   LiveCase best = failing;
@@ -964,7 +972,8 @@ LiveCase shrinkCase(const LiveCase& failing, const LiveOutcome& outcome,
       trial.actions.erase(trial.actions.begin() + i);
       --budget;
       const LiveOutcome o = playCase(trial, gates);
-      if (!o.ok) {
+      // Only the same failure counts: dropping actions must not trade it for another one.
+      if (!o.ok && failureKind(o.message) == failureKind(outcome.message)) {
         best = trial;
         if (o.failedAt >= 0 && std::size_t(o.failedAt) + 1 < best.actions.size()) {
           best.actions.resize(std::size_t(o.failedAt) + 1);

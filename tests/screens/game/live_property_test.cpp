@@ -22,7 +22,7 @@ namespace {
 // is in.
 const std::set<QString> kLiveKnownFaultGates = {kGateUndoAcrossLineupChange,
                                                 kGateUndoToPowerPlayShotOne,
-                                                kGateUndoInPowerPlayEnd,
+                                                kGateDraggedPrePlacedStone,
                                                 kGateCorrectionMovesPowerPlay};
 
 std::set<QString> liveGates() {

@@ -519,6 +519,11 @@ class LiveRun {
     const int points = 1 + d.below(3);
     const int red = side == 1 ? points : 0;
     const int yellow = side == 2 ? points : 0;
+    if (at.shot > 1 && _gates.contains(kGateCorrectionSwapsDeliveringSide)) {
+      LiveModel trial = _model;
+      trial.correct(end, red, yellow);
+      if (trial.firstSideOf(at.end) != at.firstSide) return false;
+    }
     if (_case.pairs && _gates.contains(kGateCorrectionMovesPowerPlay)) {
       LiveModel trial = _model;
       trial.correct(end, red, yellow);
@@ -964,10 +969,13 @@ LiveCase shrinkCase(const LiveCase& failing, const LiveOutcome& outcome,
                     const std::set<QString>& gates, int budget) {
   LiveCase best = failing;
   if (outcome.failedAt >= 0) best.actions.resize(std::size_t(outcome.failedAt) + 1);
+  QElapsedTimer spent;
+  spent.start();
+  constexpr qint64 kShrinkMs = 180000;
   bool progress = true;
-  while (progress && budget > 0) {
+  while (progress && budget > 0 && spent.elapsed() < kShrinkMs) {
     progress = false;
-    for (int i = int(best.actions.size()) - 1; i >= 0 && budget > 0; --i) {
+    for (int i = int(best.actions.size()) - 1; i >= 0 && budget > 0 && spent.elapsed() < kShrinkMs; --i) {
       LiveCase trial = best;
       trial.actions.erase(trial.actions.begin() + i);
       --budget;

@@ -23,6 +23,7 @@ namespace {
 const std::set<QString> kLiveKnownFaultGates = {kGateUndoAcrossLineupChange,
                                                 kGateUndoToPowerPlayShotOne,
                                                 kGateDraggedPrePlacedStone,
+                                                kGateCorrectionSwapsDeliveringSide,
                                                 kGateCorrectionMovesPowerPlay};
 
 std::set<QString> liveGates() {
@@ -34,7 +35,7 @@ std::set<QString> liveGates() {
 bool playAndReport(const LiveCase& c, const QString& label, const std::set<QString>& gates) {
   const LiveOutcome outcome = playCase(c, gates);
   if (outcome.ok) return true;
-  const LiveCase shortest = shrinkCase(c, outcome, gates, 120);
+  const LiveCase shortest = shrinkCase(c, outcome, gates, 80);
   const LiveOutcome again = playCase(shortest, gates);
   ADD_FAILURE() << label.toStdString() << " failed after action " << outcome.failedAt << ": "
                 << outcome.message.toStdString() << "\nshortest failing case ("

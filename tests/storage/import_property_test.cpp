@@ -45,8 +45,7 @@ namespace importprop {
 const QString kGateGameWithoutId = QStringLiteral("game-without-id");
 const QString kGateNamedTwice = QStringLiteral("record-named-twice-in-one-file");
 const QString kGateOtherStonesOfHeldDelivery = QStringLiteral("other-stones-of-a-held-delivery");
-const std::set<QString> kImportKnownFaultGates = {kGateGameWithoutId, kGateNamedTwice,
-                                                  kGateOtherStonesOfHeldDelivery};
+const std::set<QString> kImportKnownFaultGates = {};
 
 std::set<QString> importGates() {
   if (qEnvironmentVariableIntValue("BRUMORA_PROPERTY_UNGATED") == 1) return {};
@@ -391,6 +390,11 @@ class ImportCheck {
         if (kind != QLatin1String("lineups")) heldKeys[kind].insert(keyOf(kind, json::parse(t.toStdString()).as_object()));
       }
     }
+    std::set<QString> heldDeliveriesBefore;
+    for (const StonePosition& p : store.gameStore().loadStonePositions()) {
+      heldDeliveriesBefore.insert(p.gameId + QLatin1Char('_') + QString::number(p.endNumber) +
+                                  QLatin1Char('_') + QString::number(p.shotNumber));
+    }
     const ImportResult result = device.import(text);
     const Texts after = storedTexts(store, _pairs);
 
@@ -413,7 +417,9 @@ class ImportCheck {
     // stored once.
     const QString salt = device.prefs.getString(QStringLiteral("import_id_salt")).value_or(QString());
     auto mapped = [&](const QString& id) {
-      return id.isEmpty() || heldIds.contains(id) ? id : ImportIdRemap::newGameId(salt, id);
+      // A game without an id comes in under an id of its own, the same at every import here.
+      if (id.isEmpty()) return ImportIdRemap::newGameId(salt, id);
+      return heldIds.contains(id) ? id : ImportIdRemap::newGameId(salt, id);
     };
     const std::map<QString, QString> listOf = {{QStringLiteral("games"), QStringLiteral("games")},
                                                {QStringLiteral("shots"), QStringLiteral("shots")},
@@ -430,6 +436,8 @@ class ImportCheck {
         if (times > 1) return QStringLiteral("%1: %2 stored %3 times under one key %4").arg(label, kind).arg(times).arg(key);
       }
       std::set<QString> seen;
+      int repeats = 0;
+      int stonesOfHeld = 0;
       for (const json::Value& v : doc.at(json::fromQString(docKey).c_str()).as_array()) {
         json::Object o = v.as_object();
         if (kind == QLatin1String("games")) {
@@ -438,6 +446,18 @@ class ImportCheck {
           o["gameId"] = json::str(mapped(json::toQString(o["gameId"].as_string())));
         }
         const QString key = keyOf(kind, o);
+        if (seen.contains(key)) {
+          ++repeats;  // the first of its key in the file wins
+          continue;
+        }
+        if (kind == QLatin1String("stones") && !heldKeys[kind].contains(key) &&
+            heldDeliveriesBefore.contains(json::toQString(o["gameId"].as_string()) + QLatin1Char('_') +
+                                          json::writeQ(o["endNumber"]) + QLatin1Char('_') +
+                                          json::writeQ(o["shotNumber"]))) {
+          seen.insert(key);
+          ++stonesOfHeld;  // the device keeps its own stones of a delivery it holds
+          continue;
+        }
         if (!storedTimes.contains(key)) {
           return QStringLiteral("%1 lost a record of %2 without a word: %3").arg(label, kind, json::writeQ(o));
         }
@@ -456,6 +476,18 @@ class ImportCheck {
             return QStringLiteral("%1: a new record of %2 is not stored as the file holds it: %3").arg(label, kind, expected);
           }
         }
+        seen.insert(key);
+      }
+      // What was not added is named: repeats of a key, stones of a held delivery.
+      const ImportCounts& r = result.repeated;
+      const int namedRepeats = kind == QLatin1String("games") ? r.games : kind == QLatin1String("shots") ? r.shots
+                               : kind == QLatin1String("stones") ? r.stones : kind == QLatin1String("endScores") ? r.endScores
+                               : kind == QLatin1String("tournaments") ? r.tournaments : r.teams;
+      if (namedRepeats != repeats) {
+        return QStringLiteral("%1: %2 repeats of %3 in the file, the result names %4").arg(label).arg(repeats).arg(kind).arg(namedRepeats);
+      }
+      if (kind == QLatin1String("stones") && stonesOfHeld != result.stonesOfRecordedDeliveries) {
+        return QStringLiteral("%1: %2 stones of held deliveries, the result names %3").arg(label).arg(stonesOfHeld).arg(result.stonesOfRecordedDeliveries);
       }
     }
     return {};

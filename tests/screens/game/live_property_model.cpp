@@ -313,13 +313,26 @@ void LiveModel::undo() {
         pendingRed = changed.red;
         pendingYellow = changed.yellow;
       }
-      storedLineupKnown = false;
+      // The end's own lineup is in force again and stored; the later one waits for the next end.
+      storedLineup = lineupFor(t.end);
     }
   }
   onPosition();
 }
 
 void LiveModel::correct(std::int64_t end, int red, int yellow) { _scores[end] = {red, yellow}; }
+
+void LiveModel::settlePowerPlays(const std::vector<std::int64_t>& ends, bool move) {
+  for (std::int64_t e : ends) {
+    if (move) {
+      _markers[e] = hammerOf(e);
+    } else {
+      _markers.erase(e);
+      _ppLeft.erase(e);
+      sideKnownToScreen.erase(e);
+    }
+  }
+}
 
 bool LiveModel::canSubstitute(const QString& side) const {
   if (_rules.pairs) return true;

@@ -151,6 +151,8 @@ class LiveModel {
   [[nodiscard]] UndoTarget undoTarget() const;
   void undo();
   void correct(std::int64_t end, int red, int yellow);
+  // The calls of `ends` pass to the side now holding their end's hammer, or are withdrawn.
+  void settlePowerPlays(const std::vector<std::int64_t>& ends, bool move);
   [[nodiscard]] bool canSubstitute(const QString& side) const;
   // Classic: `chosen` from the dialog (pending lineups are its starting point).
   void substitute(const SidesLineup& chosen);

@@ -57,6 +57,11 @@ struct LiveScript {
   std::deque<EndScore> endScores;
   std::deque<bool> extraEnds;
   std::optional<ClassicLineups> substitution;
+  // The settlement of power plays a correction would leave without the hammer: 0 cancel, 1 move
+  // (remove when moving is not offered), 2 remove.
+  int conflictAnswer = 0;
+  int conflictQuestions = 0;
+  bool moveOffered = false;
   int endScoreQuestions = 0;
   int tieQuestions = 0;
   int substitutionQuestions = 0;
@@ -105,6 +110,15 @@ QCoro::Task<std::optional<ClassicLineups>> liveSubstitutionAnswer(LiveScript* s,
                                                                  SubstitutionDialogOptions) {
   ++s->substitutionQuestions;
   co_return std::exchange(s->substitution, std::nullopt);
+}
+
+QCoro::Task<std::optional<PowerPlaySettlement>> liveConflictAnswer(LiveScript* s,
+                                                                  PowerPlayConflictDialogOptions o) {
+  ++s->conflictQuestions;
+  s->moveOffered = o.moveTo.has_value();
+  if (s->conflictAnswer == 0) co_return std::nullopt;
+  if (s->conflictAnswer == 1 && o.moveTo) co_return PowerPlaySettlement::move;
+  co_return PowerPlaySettlement::remove;
 }
 
 QCoro::Task<std::optional<QString>> liveNoExport(QString, bool) { co_return std::nullopt; }
@@ -275,6 +289,9 @@ class LiveRun {
                         .confirmFinish = [] { return liveYes(); },
                         .substitution = [this](SubstitutionDialogOptions o) {
                           return liveSubstitutionAnswer(&_script, std::move(o));
+                        },
+                        .powerPlayConflict = [this](PowerPlayConflictDialogOptions o) {
+                          return liveConflictAnswer(&_script, std::move(o));
                         }},
             .openers = nullptr};
   }
@@ -524,13 +541,20 @@ class LiveRun {
       trial.correct(end, red, yellow);
       if (trial.firstSideOf(at.end) != at.firstSide) return false;
     }
-    if (_case.pairs && _gates.contains(kGateCorrectionMovesPowerPlay)) {
+    // Power plays the correction would leave with the side that loses the hammer: the coach is
+    // asked first.
+    std::vector<std::int64_t> conflicts;
+    if (_case.pairs) {
       LiveModel trial = _model;
       trial.correct(end, red, yellow);
       for (const auto& [e, team] : trial.markers()) {
-        if (trial.hammerOf(e) != team) return false;
+        if (trial.hammerOf(e) != team) conflicts.push_back(e);
       }
+      if (!conflicts.empty() && _gates.contains(kGateCorrectionMovesPowerPlay)) return false;
     }
+    const int settlement = d.below(10) < 2 ? 0 : 1 + d.below(2);
+    _script.conflictAnswer = settlement;
+    const int questionsBefore = _script.conflictQuestions;
     _script.endScores.push_back(EndScore{_game.id, end, red, yellow});
     QAbstractButton* open = _screen->scoreboardButton();
     if (open == nullptr && topBar() != nullptr) open = topBar()->scoreboardButton();
@@ -550,7 +574,20 @@ class LiveRun {
       test::settle();
     }
     _script.endScores.clear();
-    _model.correct(end, red, yellow);
+    const bool asked = _script.conflictQuestions > questionsBefore;
+    if (asked != !conflicts.empty()) {
+      fail(QStringLiteral("correcting end %1 to %2:%3 %4 the coach about power plays")
+               .arg(end).arg(red).arg(yellow)
+               .arg(asked ? QStringLiteral("asked") : QStringLiteral("did not ask")));
+      return true;
+    }
+    if (conflicts.empty()) {
+      _model.correct(end, red, yellow);
+    } else if (settlement != 0) {
+      const bool move = settlement == 1 && _script.moveOffered;
+      _model.correct(end, red, yellow);
+      _model.settlePowerPlays(conflicts, move);
+    }
     return true;
   }
 

@@ -20,11 +20,8 @@ namespace {
 
 // Actions that reach faults being fixed elsewhere; each is dropped from this list once its fix
 // is in.
-const std::set<QString> kLiveKnownFaultGates = {kGateUndoAcrossLineupChange,
-                                                kGateUndoToPowerPlayShotOne,
-                                                kGateDraggedPrePlacedStone,
-                                                kGateCorrectionSwapsDeliveringSide,
-                                                kGateCorrectionMovesPowerPlay};
+const std::set<QString> kLiveKnownFaultGates = {kGateDraggedPrePlacedStone,
+                                                kGateCorrectionSwapsDeliveringSide};
 
 std::set<QString> liveGates() {
   if (qEnvironmentVariableIntValue("BRUMORA_PROPERTY_UNGATED") == 1) return {};

@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QLineF>
 
 namespace brumora::testing {
 namespace {
@@ -462,6 +463,95 @@ TEST_F(GameScreenEndFlowTest, ScoreEnteredOnTheScoreboardStartsTheEndWithPending
   EXPECT_EQ(count("updateGame"), 0);
   EXPECT_EQ(storedGame().status, GameStatus::ongoing);
 }
+
+// ---- A correction of an earlier end in the middle of the next one ----
+
+struct MidEndCorrectionCase {
+  const char* name;
+  int delivered;              // deliveries of end 2 recorded before the correction
+  bool stoneMovedFirst;       // the stone to deliver was dragged before the scoreboard opened
+  std::pair<int, int> end1;   // end 1 as corrected (stored first: red 1)
+  const char* sideAfter;      // delivers next after the correction
+};
+
+class MidEndCorrectionTest : public GameScreenEndFlowTest,
+                             public ::testing::WithParamInterface<MidEndCorrectionCase> {};
+
+// Red scored end 1, so red delivers first in end 2; a correction that gives end 1 to yellow
+// makes yellow deliver first there, and the board must follow: one stone waits on the hog spot,
+// the side's that delivers next, and every other stone is where the stored deliveries left it.
+TEST_P(MidEndCorrectionTest, BoardOffersTheStoneOfTheSideThatDeliversNow) {
+  const MidEndCorrectionCase& c = GetParam();
+  seed({{1, 0}}, 2, 0);
+  open();
+  for (int k = 0; k < c.delivered; ++k) recordDelivery((k - 2) * 1.3 * diameter());
+  ASSERT_EQ(screen->state().currentShotNumber, c.delivered + 1);
+  const QPointF dragged = tee() + QPointF(0, -2 * diameter());
+  if (c.stoneMovedFirst) dragActiveStoneTo(dragged);
+
+  dialogs.endScoreAnswers.push_back(EndScore{"g1", 1, c.end1.first, c.end1.second});
+  tapScoreboardEnd(1);
+  closeScoreboard();
+  QTest::qWait(20);
+  settle();
+
+  const QString side = QString::fromLatin1(c.sideAfter);
+  ASSERT_EQ(screen->state().currentEnd, 2);
+  ASSERT_EQ(screen->state().currentShotNumber, c.delivered + 1);
+  EXPECT_EQ(screen->state().currentTeam, side);
+  const BoardModel& m = board()->model();
+  ASSERT_TRUE(m.activeStoneIndex().has_value());
+  const BoardStone& active = m.stones()[*m.activeStoneIndex()];
+  EXPECT_EQ(active.team, side);
+  EXPECT_EQ(active.number, c.delivered / 2 + 1);
+  const bool sideKept = side == QStringLiteral("red") ? c.delivered % 2 == 0 : c.delivered % 2 == 1;
+  if (sideKept && c.stoneMovedFirst) {
+    // Nothing changed for the delivery under way: the dragged stone stays where it was put.
+    EXPECT_TRUE(board()->hasActiveStoneMoved());
+    EXPECT_NEAR(active.position.x(), dragged.x(), 1.0);
+    EXPECT_NEAR(active.position.y(), dragged.y(), 1.0);
+    return;
+  }
+  EXPECT_FALSE(board()->hasActiveStoneMoved());
+
+  std::vector<StonePosition> before;
+  for (const StonePosition& p : storage.positions) {
+    if (p.endNumber == 2 && p.shotNumber == c.delivered) before.push_back(p);
+  }
+  const QSizeF size = layout().size;
+  const QPointF hog = layout().hogSpot();
+  int onHogSpot = 0;
+  for (std::size_t i = 0; i < m.stones().size(); ++i) {
+    const BoardStone& stone = m.stones()[i];
+    ASSERT_FALSE(stone.hidden) << stone.team.toStdString() << ' ' << stone.number.value_or(0);
+    if (QLineF(stone.position, hog).length() < layout().r) ++onHogSpot;
+    if (int(i) == *m.activeStoneIndex()) continue;
+    const auto stored = std::find_if(before.begin(), before.end(), [&](const StonePosition& p) {
+      return p.team == stone.team && p.stoneNumber == stone.number;
+    });
+    const QPointF want = stored == before.end()
+                             ? m.startSpots()[i]
+                             : QPointF(stored->x * size.width(), stored->y * size.height());
+    EXPECT_NEAR(stone.position.x(), want.x(), 1.0) << stone.team.toStdString() << ' ' << stone.number.value_or(0);
+    EXPECT_NEAR(stone.position.y(), want.y(), 1.0) << stone.team.toStdString() << ' ' << stone.number.value_or(0);
+  }
+  EXPECT_EQ(onHogSpot, 1);
+  // The stored deliveries keep their sides; the next one is recorded for the side named now.
+  recordDelivery(2.6 * diameter());
+  ASSERT_FALSE(dialogs.shotRequests.empty());
+  EXPECT_EQ(dialogs.shotRequests.back().team, side);
+  EXPECT_EQ(storage.shots.back().team, side);
+  EXPECT_EQ(screen->state().currentShotNumber, c.delivered + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidEndCorrectionTest,
+    ::testing::Values(MidEndCorrectionCase{"shot5", 4, false, {0, 1}, "yellow"},
+                      MidEndCorrectionCase{"shot6", 5, false, {0, 2}, "red"},
+                      MidEndCorrectionCase{"shot1", 0, false, {0, 1}, "yellow"},
+                      MidEndCorrectionCase{"stoneMovedThenSideChanges", 4, true, {0, 1}, "yellow"},
+                      MidEndCorrectionCase{"stoneMovedSideKept", 4, true, {2, 0}, "red"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ReopenCase {
   const char* name;

@@ -245,14 +245,20 @@ std::optional<QString> GameSession::scoreEnd(EndScore score) {
     return errorText(e);
   }
   for (GameSessionObserver* o : std::vector(_observers)) o->endScored(score);
+  const GameState before = _state;
   try {
     loadEndScores();
+    restoreState();
+    // A correction of an earlier end can pass the hammer of the end in play to the other side:
+    // the other side delivers now, so the board starts over from the stored stones with that
+    // side's stone to deliver, as opening the game there would show it.
+    if (_state.currentEnd == before.currentEnd && _state.currentTeam != before.currentTeam) {
+      loadStones();
+    }
   } catch (const std::exception& e) {
     // Stored, but what is held can no longer be trusted: the game closes with the error.
     fail(errorText(e));
-    return std::nullopt;
   }
-  restoreState();
   return std::nullopt;
 }
 

@@ -119,7 +119,8 @@ class GameSession {
   // (not past an end's last delivery: its score comes first). The record is stored as given.
   [[nodiscard]] std::optional<QString> recordDelivery(const ShotRecord& record,
                                                       std::vector<StonePosition> snapshot);
-  // Stores an end's score and moves the position on from the stored deliveries.
+  // Stores an end's score and moves the position on from the stored deliveries. Where that
+  // changes the side to deliver in the end in play, its stones are read again.
   [[nodiscard]] std::optional<QString> scoreEnd(EndScore score);
   // Removes the last delivery and, when it was an end's last, that end's score; the position
   // and its stones are read again. Back in an earlier end, the lineups in force there (as its

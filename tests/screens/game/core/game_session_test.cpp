@@ -241,6 +241,62 @@ TEST_F(GameSessionTest, ScoringTheEndMovesToTheNextEndWithTheScorerDeliveringFir
   EXPECT_TRUE(notices.changes.testFlag(SessionChange::position));
 }
 
+// End 1 corrected while end 2 is under way at shot 4 (red scored end 1, so red delivered first).
+struct CorrectionCase {
+  const char* name;
+  EndScore corrected;
+  const char* toDeliver;
+  bool stonesRead;
+};
+
+class EarlierEndCorrectionTest : public GameSessionTest,
+                                 public ::testing::WithParamInterface<CorrectionCase> {};
+
+TEST_P(EarlierEndCorrectionTest, StonesAreReadAgainWhenTheSideToDeliverChanges) {
+  const CorrectionCase& c = GetParam();
+  storeEnd(1, 16);
+  storage.endScores.push_back(score(1, 2, 0));
+  storeEnd(2, 3);
+  GameSession& s = open();
+  ASSERT_EQ(s.state().currentTeam, QStringLiteral("yellow"));
+  const std::uint64_t revision = s.positions().revision;
+
+  ASSERT_FALSE(s.scoreEnd(c.corrected));
+
+  EXPECT_EQ(s.state().currentEnd, 2);
+  EXPECT_EQ(s.state().currentShotNumber, 4);
+  EXPECT_EQ(s.state().currentTeam, QString::fromLatin1(c.toDeliver));
+  std::vector<std::string> expected{"scored 1"};
+  if (c.stonesRead) expected.push_back("stonesRead 1");
+  EXPECT_EQ(notices.events(), expected);
+  EXPECT_EQ(s.positions().revision != revision, c.stonesRead);
+  ASSERT_EQ(s.positions().list.size(), 1U);
+  EXPECT_EQ(s.positions().list[0].shotNumber, 3);
+  EXPECT_EQ(s.shots().size(), 19U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlierEndCorrectionTest,
+    ::testing::Values(CorrectionCase{"HammerPasses", score(1, 0, 1), "red", true},
+                      // A blank end keeps the hammer in classic play: red delivers first in
+                      // end 2 as it did in end 1, as when it scored.
+                      CorrectionCase{"BlankEnd", score(1, 0, 0), "yellow", false},
+                      CorrectionCase{"SameScorer", score(1, 3, 0), "yellow", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameSessionTest, StonesNotReadAfterACorrectionCloseTheGame) {
+  storeEnd(1, 16);
+  storage.endScores.push_back(score(1, 2, 0));
+  storeEnd(2, 3);
+  GameSession& s = open();
+  storage.failNext("loadStonePositions");
+
+  EXPECT_FALSE(s.scoreEnd(score(1, 0, 1)));
+  EXPECT_EQ(storage.endScores.back().yellowScore, 1);
+  EXPECT_FALSE(s.canRecord());
+  EXPECT_EQ(s.openError(), QStringLiteral("disk full"));
+}
+
 TEST_F(GameSessionTest, AScoreStoredButNotReadBackClosesTheGame) {
   storeEnd(1, 16);
   GameSession& s = open();

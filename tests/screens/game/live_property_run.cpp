@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineF>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -536,11 +537,6 @@ class LiveRun {
     const int points = 1 + d.below(3);
     const int red = side == 1 ? points : 0;
     const int yellow = side == 2 ? points : 0;
-    if (at.shot > 1 && _gates.contains(kGateCorrectionSwapsDeliveringSide)) {
-      LiveModel trial = _model;
-      trial.correct(end, red, yellow);
-      if (trial.firstSideOf(at.end) != at.firstSide) return false;
-    }
     // Power plays the correction would leave with the side that loses the hammer: the coach is
     // asked first.
     std::vector<std::int64_t> conflicts;
@@ -915,7 +911,26 @@ class LiveRun {
       }
       return;
     }
-    if (!_case.pairs) return;
+    if (!_case.pairs) {
+      // Shot 1 of a classic end: the stone to deliver on its hog spot, every other in its bank.
+      const std::optional<int> active = m.activeStoneIndex();
+      if (!active || m.stones()[*active].team != p.toDeliver) {
+        return fail(QStringLiteral("end %1 shot 1: the board offers no stone of %2").arg(p.end).arg(p.toDeliver));
+      }
+      for (std::size_t i = 0; i < m.stones().size() && i < m.startSpots().size(); ++i) {
+        const BoardStone& s = m.stones()[i];
+        const bool isActive = int(i) == *active;
+        const QPointF want = isActive ? m.boardLayout().hogSpot() : m.startSpots()[i];
+        if (s.hidden || QLineF(s.position, want).length() > (isActive ? m.boardLayout().r / 2 : 1.0)) {
+          return fail(QStringLiteral("end %1 shot 1: %2 stone %3 at %4,%5, expected %6 (%7,%8)")
+                          .arg(p.end).arg(s.team).arg(s.number.value_or(0))
+                          .arg(s.position.x() / size.width(), 0, 'f', 4).arg(s.position.y() / size.height(), 0, 'f', 4)
+                          .arg(isActive ? QStringLiteral("on its hog spot") : QStringLiteral("in its bank"))
+                          .arg(want.x() / size.width(), 0, 'f', 4).arg(want.y() / size.height(), 0, 'f', 4));
+        }
+      }
+      return;
+    }
     // Shot 1 of a mixed-doubles end: the pre-placed stones, the hammer side's in the house.
     const QString hammer = p.hammer();
     const auto pp = _model.powerPlayLeft().find(p.end);

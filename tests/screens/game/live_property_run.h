@@ -22,9 +22,6 @@ inline const QString kGateUndoToPowerPlayShotOne = QStringLiteral("undo-to-shot-
 // A pre-placed stone dragged during a delivery keeps its dragged place when that delivery is
 // undone (the board does not put it back where the delivery before left it).
 inline const QString kGateDraggedPrePlacedStone = QStringLiteral("pre-placed-stone-dragged-then-undone");
-// A correction of an earlier end that changes who delivers first in the end under way, in the
-// middle of it: the stone that was to be delivered stays on the hog spot beside the new one.
-inline const QString kGateCorrectionSwapsDeliveringSide = QStringLiteral("correction-mid-end-swaps-delivering-side");
 inline const QString kGateCorrectionMovesPowerPlay = QStringLiteral("correction-leaves-power-play-without-hammer");
 
 // One game to play: the discipline and the side with the hammer in end 1.

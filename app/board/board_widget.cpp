@@ -146,6 +146,8 @@ void BoardWidget::resetToStart() { modelChanged(_model->resetToStart()); }
 
 void BoardWidget::invalidatePositions() { _model->invalidatePositions(); }
 
+void BoardWidget::invalidatePositionsForUndo() { _model->invalidatePositionsForUndo(); }
+
 void BoardWidget::setStonePosition(const QString& team, int number, QPointF point, bool revive) {
   _model->setStonePosition(team, number, point, revive);
   update();

@@ -93,6 +93,7 @@ class BoardWidget : public QWidget {
   void resetToPositions(const std::vector<StonePosition>& positions);
   void resetToStart();
   void invalidatePositions();
+  void invalidatePositionsForUndo();
   void setStonePosition(const QString& team, int number, QPointF point, bool revive = true);
   void markStoneOut(const QString& team, int number);
   void returnStoneFromOut(const QString& team, int number, QPointF point);

@@ -259,6 +259,11 @@ void BoardModel::returnStoneFromOut(const QString& team, int number, bool isStat
   _stones[i].hidden = false;
 }
 
+void BoardModel::invalidatePositionsForUndo() {
+  _positionsApplied = false;
+  _movedStatics.clear();
+}
+
 bool BoardModel::update(BoardInputs inputs) {
   const bool positionsChanged = inputs.positions.revision != _inputs.positions.revision ||
                                 inputs.positions.list.size() != _inputs.positions.list.size();

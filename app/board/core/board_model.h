@@ -98,7 +98,8 @@ class BoardModel {
   void followResize(std::vector<DmStaticStone> staticStones);
   [[nodiscard]] const std::vector<DmStaticStone>& staticStones() const { return _staticStones; }
   [[nodiscard]] bool needsRebuild(QSizeF size) const;
-  // Indices into stones() of pre-placed stones the user dragged and left in play.
+  // Indices into stones() of pre-placed stones the user dragged and left in play since the stones
+  // were built, the positions were emptied or an undo handed them back.
   [[nodiscard]] const std::set<int>& movedStatics() const { return _movedStatics; }
 
   [[nodiscard]] const std::vector<BoardStone>& stones() const { return _stones; }
@@ -126,6 +127,10 @@ class BoardModel {
   [[nodiscard]] bool resetToPositions(const std::vector<StonePosition>& positions);
   [[nodiscard]] bool resetToStart();
   void invalidatePositions() { _positionsApplied = false; }
+  // An undo: the positions handed over next are the stored ones the board goes back to. They are
+  // applied even where they equal what is shown, and every stone goes where they say: a
+  // pre-placed stone the user dragged keeps its place no longer.
+  void invalidatePositionsForUndo();
   void setStonePosition(const QString& team, int number, QPointF point, bool revive = true);
   void markStoneOut(const QString& team, int number);
   void returnStoneFromOut(const QString& team, int number, QPointF point);

@@ -186,8 +186,9 @@ void GameScreen::endScored(const EndScore& score) {
 void GameScreen::deliveryUndone(const ShotRecord& shot) {
   (void)shot;
   TutorialEvents::emit(this, TutorialEvent::shotUndone);
-  // The board takes the positions read next as new, even where they equal what it shows.
-  _liveBoard->invalidatePositions();
+  // The board takes the positions read next as new, even where they equal what it shows, and
+  // puts every stone where they say: what the coach dragged since goes back too.
+  _liveBoard->invalidatePositionsForUndo();
 }
 
 void GameScreen::returnedToEnd(std::int64_t end) {

@@ -72,8 +72,8 @@ void LiveBoard::resetToStart() {
   if (BoardWidget* b = board()) b->resetToStart();
 }
 
-void LiveBoard::invalidatePositions() {
-  if (BoardWidget* b = board()) b->invalidatePositions();
+void LiveBoard::invalidatePositionsForUndo() {
+  if (BoardWidget* b = board()) b->invalidatePositionsForUndo();
 }
 
 std::vector<StonePosition> LiveBoard::snapshot(const QString& gameId, std::int64_t end,

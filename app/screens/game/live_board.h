@@ -71,8 +71,10 @@ class LiveBoard {
   // After the stones were read: the board starts over from them, or from its banks.
   void resetToPositions(const std::vector<StonePosition>& positions);
   void resetToStart();
-  // The positions shown next are applied even where they equal those shown.
-  void invalidatePositions();
+  // After an undo: the positions shown next are the stored ones the board goes back to, applied
+  // even where they equal those shown, every stone where they say (pre-placed stones the user
+  // dragged too).
+  void invalidatePositionsForUndo();
   // The stones as a delivery's snapshot.
   [[nodiscard]] std::vector<StonePosition> snapshot(const QString& gameId, std::int64_t end,
                                                     std::int64_t shot) const;

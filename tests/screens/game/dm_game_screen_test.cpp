@@ -12,6 +12,8 @@
 #include "screens/match_summary/match_summary_sections.h"
 #include "board/curling_scoreboard.h"
 
+#include <map>
+
 namespace brumora::testing {
 namespace {
 
@@ -138,6 +140,38 @@ TEST_F(DmGameScreenTest, ResizeKeepsDraggedStonesInPlace) {
   EXPECT_METRES(staticStone(1).position, -0.8, 2.5);
   EXPECT_METRES(staticStone(0).position, 0, -0.46453);
   EXPECT_TRUE(dmBoard()->hasActiveStoneMoved());
+}
+
+// An undo sets every stone back where the store holds it before the undone delivery, the
+// pre-placed ones too: red's guard dragged during the undone delivery 2 and yellow's house stone
+// dragged in delivery 3, which was under way. Delivery 2 recorded again stores them there.
+TEST_F(DmGameScreenTest, UndoPutsDraggedPrePlacedStonesBackWhereTheStoreHoldsThem) {
+  openDm();
+  recordDmDelivery(1);
+  dragDm(staticStone(1).position, geometry().toPixels(0.8, 2.5));
+  recordDmDelivery(2);
+  EXPECT_METRES(staticStone(1).position, 0.8, 2.5);
+  dragDm(staticStone(0).position, geometry().toPixels(0.9, 0.6));
+  EXPECT_METRES(staticStone(0).position, 0.9, 0.6);
+
+  click(screen->undoButton());
+  QTRY_COMPARE(screen->state().currentShotNumber, 2);
+  waitForDmBoard();
+  EXPECT_METRES(staticStone(0).position, 0, -0.46453);
+  EXPECT_METRES(staticStone(1).position, 0, 3.95647);
+
+  recordDmDelivery(2);
+  std::map<QString, QPointF> stored;
+  for (const StonePosition& p : freshStore()->gameStore().loadStonePositionsOfGame(game.id)) {
+    if (p.endNumber != 1 || p.shotNumber != 2 || p.stoneNumber) continue;
+    ASSERT_TRUE(p.xm && p.ym);
+    stored[p.team] = QPointF(*p.xm, *p.ym);
+  }
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_NEAR(stored["yellow"].x(), 0, kTol);
+  EXPECT_NEAR(stored["yellow"].y(), -0.46453, kTol);
+  EXPECT_NEAR(stored["red"].x(), 0, kTol);
+  EXPECT_NEAR(stored["red"].y(), 3.95647, kTol);
 }
 
 TEST_F(DmGameScreenTest, UndoingTheMarkerClearsTheSide) {

@@ -452,7 +452,6 @@ class LiveRun {
         const int activeIndex = *board()->model().activeStoneIndex();
         for (int i = 0; i < int(board()->model().stones().size()); ++i) {
           const BoardStone& s = board()->model().stones()[i];
-          if (s.isStatic && _gates.contains(kGateDraggedPrePlacedStone)) continue;
           if (i != activeIndex && !s.hidden && s.position.y() < g.hogY) inPlay.push_back(i);
         }
         if (!inPlay.empty()) {

@@ -19,9 +19,6 @@ namespace brumora::testing::liveprop {
 // them (the long search can lift a gate to see the fault).
 inline const QString kGateUndoAcrossLineupChange = QStringLiteral("undo-across-end-after-lineup-change");
 inline const QString kGateUndoToPowerPlayShotOne = QStringLiteral("undo-to-shot-1-of-unknown-power-play-end");
-// A pre-placed stone dragged during a delivery keeps its dragged place when that delivery is
-// undone (the board does not put it back where the delivery before left it).
-inline const QString kGateDraggedPrePlacedStone = QStringLiteral("pre-placed-stone-dragged-then-undone");
 inline const QString kGateCorrectionMovesPowerPlay = QStringLiteral("correction-leaves-power-play-without-hammer");
 
 // One game to play: the discipline and the side with the hammer in end 1.

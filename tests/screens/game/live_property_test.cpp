@@ -20,7 +20,7 @@ namespace {
 
 // Actions that reach faults being fixed elsewhere; each is dropped from this list once its fix
 // is in.
-const std::set<QString> kLiveKnownFaultGates = {kGateDraggedPrePlacedStone};
+const std::set<QString> kLiveKnownFaultGates = {};
 
 std::set<QString> liveGates() {
   if (qEnvironmentVariableIntValue("BRUMORA_PROPERTY_UNGATED") == 1) return {};

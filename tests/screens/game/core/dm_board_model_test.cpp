@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace brumora {
 namespace {
@@ -248,6 +249,23 @@ TEST_F(DmBoardModelTest, APrePlacedStoneLeftInPlayIsRememberedBeforeTheMoveIsRep
     EXPECT_EQ(at(i).position, model->startSpots()[i]) << i;
     EXPECT_FALSE(at(i).hidden) << i;
   }
+}
+
+TEST_F(DmBoardModelTest, AfterAnUndoTheStoredPositionsTakeThePrePlacedStonesTheUserDragged) {
+  const std::vector<StonePosition> before = {numberedAt("red", 1, 0.1, 0.2),
+                                             staticAt("yellow", 0.3, -0.2), staticAt("red", 0, 3.9)};
+  start(before);
+  dragInSteps(*model, kGuard, metres(0.5, 3.0), 3);
+  dragInSteps(*model, kHouse, metres(0.9, -0.6), 3);
+  ASSERT_EQ(model->movedStatics(), (std::set<int>{kHouse, kGuard}));
+
+  model->invalidatePositionsForUndo();
+  newPositions(before);
+  EXPECT_TRUE(model->movedStatics().empty());
+  EXPECT_NEAR(metresOf(kHouse).x(), 0.3, 1e-9);
+  EXPECT_NEAR(metresOf(kHouse).y(), -0.2, 1e-9);
+  EXPECT_NEAR(metresOf(kGuard).x(), 0, 1e-9);
+  EXPECT_NEAR(metresOf(kGuard).y(), 3.9, 1e-9);
 }
 
 TEST_F(DmBoardModelTest, RestoreSendsNumberedStonesStoredBelowTheHogLineToTheirBank) {

@@ -43,21 +43,36 @@ QString currentPlayerNameForLive(const QList<Player>& lineup, std::int64_t shotN
 std::optional<QList<Player>> lineupNamedBy(const std::vector<ShotRecord>& endShots,
                                            const QString& side, const QString& startingTeam,
                                            const std::vector<QList<Player>>& candidates) {
+  std::vector<const ShotRecord*> own;
+  for (const ShotRecord& shot : endShots) {
+    if (shot.team == side && shot.shotNumber >= 1) own.push_back(&shot);
+  }
+  if (own.empty()) return std::nullopt;
+  std::sort(own.begin(), own.end(),
+            [](const ShotRecord* a, const ShotRecord* b) { return a->shotNumber < b->shotNumber; });
+  const auto named = [&own](const QList<Player>& candidate, const auto& expectedName) {
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      if (own[k]->playerName != expectedName(candidate, k)) return false;
+    }
+    return true;
+  };
+  // By the order the end's first delivery gives now.
   const bool deliversFirst = side == startingTeam;
   for (const QList<Player>& candidate : candidates) {
-    bool named = false;
-    bool fits = true;
-    for (const ShotRecord& shot : endShots) {
-      if (shot.team != side || shot.shotNumber < 1) continue;
-      named = true;
-      if (shot.playerName !=
-          currentPlayerNameForLive(candidate, shot.shotNumber, deliversFirst)) {
-        fits = false;
-        break;
-      }
+    if (named(candidate, [&own, deliversFirst](const QList<Player>& lineup, std::size_t k) {
+          return currentPlayerNameForLive(lineup, own[k]->shotNumber, deliversFirst);
+        })) {
+      return candidate;
     }
-    if (!named) return std::nullopt;
-    if (fits) return candidate;
+  }
+  // A correction of an earlier end since may have passed the hammer: the side's own deliveries,
+  // in their order, still name the players who threw them.
+  for (const QList<Player>& candidate : candidates) {
+    if (named(candidate, [](const QList<Player>& lineup, std::size_t k) {
+          return currentPlayerNameForLive(lineup, static_cast<std::int64_t>(2 * k + 1), true);
+        })) {
+      return candidate;
+    }
   }
   return std::nullopt;
 }

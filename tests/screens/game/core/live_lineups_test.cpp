@@ -2,6 +2,7 @@
 
 #include "models/game.h"
 #include "models/game_state.h"
+#include "models/shot_record.h"
 #include "models/team.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,38 @@ TEST(LiveLineups, ChoiceAtAnEndsFirstDeliveryAppliesAtOnce) {
   // Yellow's answer equals its lineup: not marked, but its scheduled change is dropped.
   EXPECT_FALSE(lineups.yellowSubstituted);
   EXPECT_FALSE(lineups.pendingYellow.has_value());
+}
+
+// An end played with red delivering first, every delivery named after the lineup then in force.
+std::vector<ShotRecord> endPlayedBy(const QList<Player>& red, const QList<Player>& yellow) {
+  std::vector<ShotRecord> shots;
+  for (std::int64_t shot = 1; shot <= 15; ++shot) {
+    const bool isRed = shot % 2 == 1;
+    ShotRecord r;
+    r.endNumber = 2;
+    r.shotNumber = shot;
+    r.team = isRed ? QStringLiteral("red") : QStringLiteral("yellow");
+    r.playerName = currentPlayerNameForLive(isRed ? red : yellow, shot, isRed);
+    shots.push_back(r);
+  }
+  return shots;
+}
+
+// The end's deliveries name the lineup that played it, whichever side delivers first there
+// now: a correction of an earlier end since may have passed that end's hammer to the other side.
+TEST(LineupNamedBy, FindsTheLineupThatPlayedTheEndAfterItsHammerPassed) {
+  const QList<Player> yellow = team("Y", 4).players;
+  const QList<Player> reordered = {kFour[2], kFour[1], kFour[0], kFour[3]};
+  const std::vector<ShotRecord> end = endPlayedBy(kFour, yellow);
+  for (const char* startingTeam : {"red", "yellow"}) {
+    SCOPED_TRACE(startingTeam);
+    const std::optional<QList<Player>> found =
+        lineupNamedBy(end, QStringLiteral("red"), QString::fromLatin1(startingTeam), {reordered, kFour});
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(lineupsEqual(*found, kFour));
+  }
+  // Red's lead and third exchanged name none of them.
+  EXPECT_FALSE(lineupNamedBy(end, QStringLiteral("red"), QStringLiteral("yellow"), {reordered}).has_value());
 }
 
 }  // namespace

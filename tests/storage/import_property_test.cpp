@@ -5,7 +5,7 @@
 // already, a file imported twice adds nothing the second time, and an export imported into an
 // empty folder gives every record back field by field.
 //
-// CI plays a fixed set of seeds; BRUMORA_PROPERTY_SEEDS=N plays N more of each discipline (from
+// CI plays a fixed set of seeds; BRUMORA_PROPERTY_SEEDS=N plays 20 x N more of each discipline (from
 // BRUMORA_PROPERTY_FIRST_SEED, 1000 by default), BRUMORA_PROPERTY_UNGATED=1 also draws what the
 // gates below leave out.
 

@@ -25,19 +25,11 @@ QCoro::Task<std::optional<ShotRecord>> answerShot(DialogScript* s, ShotDialogReq
     s->shotAnswers.pop_front();
     co_return answer;
   }
-  ShotRecord record;
-  record.gameId = r.gameId;
-  record.endNumber = r.endNumber;
-  record.shotNumber = r.shotNumber;
-  record.team = r.team;
-  record.playerName = r.playerName;
+  ShotRecord record = shotRecordFor(r);
   record.shotCategory = QStringLiteral("draw");
   record.difficulty = 2;
   record.scorePercent = 75;
   record.turn = QStringLiteral("out");
-  // As the dialog does: the notes handed in are the record's unless edited there.
-  record.tacticNote = r.tacticNote;
-  record.teamNote = r.teamNote;
   co_return record;
 }
 
@@ -96,6 +88,18 @@ QCoro::Task<std::optional<QString>> noExport(std::vector<QString>* calls, QStrin
 }
 
 }  // namespace
+
+ShotRecord shotRecordFor(const ShotDialogRequest& request) {
+  ShotRecord record;
+  record.gameId = request.gameId;
+  record.endNumber = request.endNumber;
+  record.shotNumber = request.shotNumber;
+  record.team = request.team;
+  record.playerName = request.playerName;
+  record.tacticNote = request.tacticNote;
+  record.teamNote = request.teamNote;
+  return record;
+}
 
 GameScreenDialogs DialogScript::dialogs() {
   return {.shotDetails = [this](ShotDialogRequest r) { return answerShot(this, std::move(r)); },

@@ -32,6 +32,10 @@
 namespace brumora::testing {
 
 // Answers for the screen's questions, and what each was asked.
+// What the shot dialog gives back for a request when nothing else is chosen: the delivery's game,
+// end, shot, side and thrower, and the notes handed in (the dialog keeps them unless edited).
+[[nodiscard]] ShotRecord shotRecordFor(const ShotDialogRequest& request);
+
 struct DialogScript {
   std::deque<std::optional<ShotRecord>> shotAnswers;  // empty: a filled-in draw
   std::deque<std::optional<EndScore>> endScoreAnswers;  // empty: red scores 1

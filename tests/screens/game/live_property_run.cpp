@@ -17,6 +17,7 @@
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
 #include "support/event_loop.h"
+#include "support/game_screen_fixture.h"
 #include "support/test_theme.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_scope.h"
@@ -71,12 +72,7 @@ struct LiveScript {
 QCoro::Task<std::optional<ShotRecord>> liveShotAnswer(LiveScript* s, ShotDialogRequest r) {
   Draw d(++s->shotSeed);
   static const char* const kinds[] = {"draw", "guard", "tap", "hit"};
-  ShotRecord record;
-  record.gameId = r.gameId;
-  record.endNumber = r.endNumber;
-  record.shotNumber = r.shotNumber;
-  record.team = r.team;
-  record.playerName = r.playerName;
+  ShotRecord record = shotRecordFor(r);
   record.shotCategory = QString::fromLatin1(kinds[d.below(4)]);
   record.difficulty = 1 + d.below(4);
   if (d.chance(80)) record.scorePercent = 25 * d.below(5);

@@ -2,6 +2,7 @@
 
 #include "frame/app_root_page.h"
 #include "frame/diagnostic_scrub.h"
+#include "platform/app_version.h"
 #include "frame/root_element.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/shell/main_shell.h"
@@ -64,7 +65,8 @@ TEST(VersionCheckHook, RunsOnceAfterTheFirstPageIsPainted) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].firstPagePainted);
     EXPECT_EQ(calls[0].page, app->rootPage());
-    EXPECT_FALSE(calls[0].version.isEmpty());
+    // The running version as the program itself knows it: version, "+" and build number.
+    EXPECT_EQ(calls[0].version, AppVersion::current().text());
   }
 }
 

@@ -23,6 +23,16 @@ TEST(AppVersion, TextIsVersionPlusBuildOrVersionAlone) {
   EXPECT_FALSE(current.version.isEmpty());
 }
 
+// The release this program is: what the back end's version check compares, what the
+// synchronisation report and the error reports carry, and what the Windows file properties show.
+TEST(AppVersion, IsTheReleaseVersionWithItsBuildNumber) {
+  const AppVersion current = AppVersion::current();
+  EXPECT_EQ(current.version, QStringLiteral("1.4.6"));
+  EXPECT_EQ(current.buildNumber, QStringLiteral("28"));
+  EXPECT_EQ(current.text(), QStringLiteral("1.4.6+28"));
+  EXPECT_EQ(current.text(), QStringLiteral(BRUMORA_VERSION_WITH_BUILD));
+}
+
 TEST(MemorySecretStore, ReadWriteRemove) {
   MemorySecretStore store;
   EXPECT_EQ(QCoro::waitFor(store.read(QStringLiteral("session"))), std::nullopt);

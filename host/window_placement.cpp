@@ -34,8 +34,9 @@ ScreenRect placeWindow(const ScreenRect& workArea, double scale, WindowPoint ori
   return window;
 }
 
-WindowSize minimumTrackSize(double scale) {
-  return {scaled(kMinimumTrackWidth, scale), scaled(kMinimumTrackHeight, scale)};
+WindowSize minimumTrackSize(double scale, WindowSize workArea) {
+  return {std::min(scaled(kMinimumTrackWidth, scale), workArea.width),
+          std::min(scaled(kMinimumTrackHeight, scale), workArea.height)};
 }
 
 std::optional<bool> darkTitleBarFor(std::optional<std::uint32_t> appsUseLightTheme) {

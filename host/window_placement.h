@@ -43,8 +43,9 @@ inline constexpr int kLogicalDpi = 96;
 [[nodiscard]] ScreenRect placeWindow(const ScreenRect& workArea, double scale, WindowPoint origin,
                                      WindowSize size, FrameExtent frame);
 
-// The smallest size the user can drag the window to on a monitor of `scale`.
-[[nodiscard]] WindowSize minimumTrackSize(double scale);
+// The smallest size the user can drag the window to on a monitor of `scale` whose work area is
+// `workArea` big: never more than the work area, so the whole window always fits on it.
+[[nodiscard]] WindowSize minimumTrackSize(double scale, WindowSize workArea);
 
 // Whether the title bar should be dark, from the user's "AppsUseLightTheme" value; no value
 // (unreadable, or not a 32-bit number) leaves the title bar as it is.

@@ -181,10 +181,10 @@ void placeHostWindow(QWidget& window, WindowPoint origin, WindowSize size) {
                            : window.windowHandle() != nullptr ? window.windowHandle()->frameMargins()
                                                               : QMargins();
   const FrameExtent frame{margins.left() + margins.right(), margins.top() + margins.bottom()};
-  const WindowSize minimum = minimumTrackSize(1.0);
+  const QRect work = screen->availableGeometry();
+  const WindowSize minimum = minimumTrackSize(1.0, {work.width(), work.height()});
   window.setMinimumSize(std::max(0, minimum.width - frame.width),
                         std::max(0, minimum.height - frame.height));
-  const QRect work = screen->availableGeometry();
   const ScreenRect placed =
       placeWindow({work.x(), work.y(), work.width(), work.height()}, 1.0, origin, size, frame);
   // The client's own rectangle inside the frame: the window manager puts the frame around it.

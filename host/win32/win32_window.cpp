@@ -2,6 +2,8 @@
 
 #include <dwmapi.h>
 
+#include <climits>
+
 namespace brumora {
 
 namespace {
@@ -102,7 +104,14 @@ bool HandleHostWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lp
   switch (message) {
     case WM_GETMINMAXINFO: {
       HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-      const WindowSize minimum = minimumTrackSize(scaleForDpi(MonitorDpi(monitor)));
+      MONITORINFO info{};
+      info.cbSize = sizeof(info);
+      // A monitor that cannot be read bounds nothing.
+      WindowSize workArea{INT_MAX, INT_MAX};
+      if (::GetMonitorInfoW(monitor, &info)) {
+        workArea = {info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
+      }
+      const WindowSize minimum = minimumTrackSize(scaleForDpi(MonitorDpi(monitor)), workArea);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
       limits->ptMinTrackSize.x = minimum.width;
       limits->ptMinTrackSize.y = minimum.height;

@@ -83,6 +83,8 @@ struct TopLevel {
   std::optional<XRect> geometryWhenMapped;
   bool resizedWhileMapped = false;
   QByteArray themeVariantWhenMapped;
+  // The smallest size the window manager is asked to keep (WM_NORMAL_HINTS), when it names one.
+  std::optional<XRect> minimumWhenMapped;
 };
 
 struct ScreenCase {
@@ -158,6 +160,11 @@ TEST_P(HostBinaryTest, OneWindowOfPlacedSizeShownOnceAndExitZeroOnClose) {
           if (++w.maps == 1) {
             w.geometryWhenMapped = w.geometry;
             w.themeVariantWhenMapped = stringProperty(c, e->window, "_GTK_THEME_VARIANT");
+            const std::vector<std::uint32_t> hints = x11test::xcbCardinals(c, e->window, "WM_NORMAL_HINTS");
+            constexpr std::uint32_t kMinimumSize = 1u << 4;  // PMinSize
+            if (hints.size() >= 7 && (hints[0] & kMinimumSize) != 0) {
+              w.minimumWhenMapped = XRect{0, 0, static_cast<int>(hints[5]), static_cast<int>(hints[6])};
+            }
           }
           if (!mainWindow) mainWindow = e->window;
           break;
@@ -187,6 +194,10 @@ TEST_P(HostBinaryTest, OneWindowOfPlacedSizeShownOnceAndExitZeroOnClose) {
   EXPECT_EQ(window.geometryWhenMapped, screen.expected);
   EXPECT_FALSE(window.resizedWhileMapped);
   EXPECT_EQ(window.themeVariantWhenMapped, QByteArray("light"));
+  // However small the screen, the smallest size the window may take fits on it.
+  ASSERT_TRUE(window.minimumWhenMapped.has_value());
+  EXPECT_LE(window.minimumWhenMapped->width, screen.width);
+  EXPECT_LE(window.minimumWhenMapped->height, screen.height);
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
 }
@@ -195,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, HostBinaryTest,
     ::testing::Values(ScreenCase{"Landscape", 1280, 800, {0, 0, 750, 800}},
                     ScreenCase{"Portrait", 800, 1280, {0, 0, 800, 1280}},
-                    ScreenCase{"NarrowerThanClient", 700, 600, {0, 0, 700, 600}}),
+                    ScreenCase{"NarrowerThanClient", 700, 600, {0, 0, 700, 600}},
+                    ScreenCase{"ShorterThanTheMinimum", 1024, 500, {0, 0, 750, 500}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under a decorating window manager: the frame, title bar included, lies on the work area, the

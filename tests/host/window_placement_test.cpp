@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct MinimumCase {
   const char* name;
   unsigned dpi;
+  WindowSize workArea;
   WindowSize expected;
 };
 
@@ -79,18 +80,27 @@ void PrintTo(const MinimumCase& c, std::ostream* out) { *out << c.name; }
 
 class MinimumTrackSizeTest : public ::testing::TestWithParam<MinimumCase> {};
 
-TEST_P(MinimumTrackSizeTest, ScalesAndTruncates) {
-  EXPECT_EQ(minimumTrackSize(scaleForDpi(GetParam().dpi)), GetParam().expected);
+TEST_P(MinimumTrackSizeTest, ScalesTruncatesAndFitsTheWorkArea) {
+  EXPECT_EQ(minimumTrackSize(scaleForDpi(GetParam().dpi), GetParam().workArea), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MinimumTrackSizeTest,
-                         ::testing::Values(MinimumCase{"Dpi96", 96, {400, 550}},
-                                         MinimumCase{"Dpi120", 120, {500, 687}},
-                                         MinimumCase{"Dpi144", 144, {600, 825}},
-                                         MinimumCase{"Dpi168", 168, {700, 962}},
-                                         MinimumCase{"Dpi192", 192, {800, 1100}},
-                                         MinimumCase{"Dpi72", 72, {300, 412}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr WindowSize kFullHdWork{1920, 1040};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MinimumTrackSizeTest,
+    ::testing::Values(MinimumCase{"Dpi96", 96, kFullHdWork, {400, 550}},
+                      MinimumCase{"Dpi120", 120, kFullHdWork, {500, 687}},
+                      MinimumCase{"Dpi144", 144, kFullHdWork, {600, 825}},
+                      MinimumCase{"Dpi168", 168, {2560, 1400}, {700, 962}},
+                      MinimumCase{"Dpi192", 192, {3840, 2100}, {800, 1100}},
+                      MinimumCase{"Dpi72", 72, kFullHdWork, {300, 412}},
+                      // 1280 x 800 at 150 % with a 40-pixel taskbar: 825 would put the bottom
+                      // of the window under the taskbar after a restore.
+                      MinimumCase{"Dpi144OnShortWorkArea", 144, {1280, 760}, {600, 760}},
+                      MinimumCase{"Dpi144OnWholeShortScreen", 144, {1280, 800}, {600, 800}},
+                      MinimumCase{"Dpi192OnNarrowWorkArea", 192, {700, 2000}, {700, 1100}},
+                      MinimumCase{"WorkAreaExactlyTheMinimum", 96, {400, 550}, {400, 550}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TitleBarCase {
   const char* name;

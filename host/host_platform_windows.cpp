@@ -1,6 +1,8 @@
 // Binds the toolkit's main window to the plain Win32 layer in host/win32.
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "host_platform.h"
@@ -37,6 +39,18 @@ class HostMessageFilter final : public QObject, public QAbstractNativeEventFilte
 
 HWND handleOf(QWidget& window) { return reinterpret_cast<HWND>(window.winId()); }
 
+// The toolkit's screen for a monitor: the one of its device name, else the one at its corner.
+QScreen* screenOf(const HostWindowPlan& plan) {
+  const QString name = QString::fromStdString(plan.monitorName);
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen->name() == name) return screen;
+  }
+  if (QScreen* screen = QGuiApplication::screenAt(QPoint(plan.monitor.left, plan.monitor.top))) {
+    return screen;
+  }
+  return QGuiApplication::primaryScreen();
+}
+
 }  // namespace
 
 HostProcess::HostProcess() {
@@ -52,8 +66,17 @@ std::vector<std::string> CollectEntrypointArguments(int, char**) {
   return CollectEntrypointArguments();
 }
 
+// The place is given to the toolkit, not to the native window alone: a window the toolkit has not
+// been told the geometry of is sized to its content's size hint when it is first shown.
 void placeHostWindow(QWidget& window, WindowPoint origin, WindowSize size) {
-  PlaceWindow(handleOf(window), origin, size);
+  const std::optional<HostWindowPlan> plan = PlanHostWindow(origin, size);
+  if (!plan) return;
+  QScreen* screen = screenOf(*plan);
+  if (screen == nullptr) return;
+  const QPoint corner = screen->geometry().topLeft();
+  const ScreenRect client = toolkitRect(plan->window.client, {plan->monitor.left, plan->monitor.top},
+                                        {corner.x(), corner.y()}, screen->devicePixelRatio());
+  window.setGeometry(client.left, client.top, client.width, client.height);
 }
 
 void prepareHostWindow(QWidget& window) {

@@ -1,6 +1,7 @@
 #include "window_placement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brumora {
 
@@ -34,9 +35,25 @@ ScreenRect placeWindow(const ScreenRect& workArea, double scale, WindowPoint ori
   return window;
 }
 
+WindowPlan planWindow(const ScreenRect& workArea, double scale, WindowPoint origin, WindowSize size,
+                      FrameInsets frame) {
+  const FrameExtent extent = frame.extent();
+  const ScreenRect outer = placeWindow(workArea, scale, origin, size, extent);
+  return {outer, {outer.left + frame.left, outer.top + frame.top, outer.width - extent.width,
+                  outer.height - extent.height}};
+}
+
 WindowSize minimumTrackSize(double scale, WindowSize workArea) {
   return {std::min(scaled(kMinimumTrackWidth, scale), workArea.width),
           std::min(scaled(kMinimumTrackHeight, scale), workArea.height)};
+}
+
+ScreenRect toolkitRect(const ScreenRect& physical, WindowPoint monitorOrigin, WindowPoint screenOrigin,
+                       double ratio) {
+  const auto toolkit = [ratio](int length) { return static_cast<int>(std::lround(length / ratio)); };
+  return {screenOrigin.x + toolkit(physical.left - monitorOrigin.x),
+          screenOrigin.y + toolkit(physical.top - monitorOrigin.y), toolkit(physical.width),
+          toolkit(physical.height)};
 }
 
 std::optional<bool> darkTitleBarFor(std::optional<std::uint32_t> appsUseLightTheme) {

@@ -29,9 +29,16 @@ void LeaveComApartment();
 // Dots per inch of `monitor`, 96 when the system cannot tell.
 [[nodiscard]] unsigned MonitorDpi(HMONITOR monitor);
 
-// Positions and sizes `window` for a client of `size` logical pixels at `origin` on the work area of
-// the monitor nearest `origin`. False when the monitor cannot be read.
-bool PlaceWindow(HWND window, WindowPoint origin, WindowSize size);
+// Where a window with a client of `size` logical pixels at `origin` goes on the work area of the
+// monitor nearest `origin`, in physical pixels, with that monitor's rectangle and device name.
+// The window itself is placed by whoever owns it (the toolkit must know its place before it shows
+// it). None when the monitor cannot be read.
+struct HostWindowPlan {
+  WindowPlan window;
+  ScreenRect monitor;
+  std::string monitorName;  // UTF-8
+};
+[[nodiscard]] std::optional<HostWindowPlan> PlanHostWindow(WindowPoint origin, WindowSize size);
 
 // The user's "AppsUseLightTheme" value when it is present as a 32-bit number.
 [[nodiscard]] std::optional<std::uint32_t> ReadAppsUseLightTheme();

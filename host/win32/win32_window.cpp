@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "entrypoint_arguments.h"
+
 namespace brumora {
 
 namespace {
@@ -30,11 +32,13 @@ Fn lookUp(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
 
-FrameExtent frameExtent() {
+FrameInsets frameInsets() {
   RECT frame{0, 0, 0, 0};
   ::AdjustWindowRect(&frame, kWindowStyle, FALSE);
-  return {frame.right - frame.left, frame.bottom - frame.top};
+  return {-frame.left, -frame.top, frame.right, frame.bottom};
 }
+
+ScreenRect screenRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
 }  // namespace
 
@@ -57,18 +61,17 @@ unsigned MonitorDpi(HMONITOR monitor) {
   return dpi;
 }
 
-bool PlaceWindow(HWND window, WindowPoint origin, WindowSize size) {
+std::optional<HostWindowPlan> PlanHostWindow(WindowPoint origin, WindowSize size) {
   const POINT point{origin.x, origin.y};
   HMONITOR monitor = ::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
-  MONITORINFO info{};
+  MONITORINFOEXW info{};
   info.cbSize = sizeof(info);
-  if (!::GetMonitorInfoW(monitor, &info)) return false;
-  const ScreenRect work{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
-                        info.rcWork.bottom - info.rcWork.top};
-  const ScreenRect placed =
-      placeWindow(work, scaleForDpi(MonitorDpi(monitor)), origin, size, frameExtent());
-  return ::SetWindowPos(window, nullptr, placed.left, placed.top, placed.width, placed.height,
-                        SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+  if (!::GetMonitorInfoW(monitor, &info)) return std::nullopt;
+  const WindowPlan window = planWindow(screenRect(info.rcWork), scaleForDpi(MonitorDpi(monitor)),
+                                       origin, size, frameInsets());
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return HostWindowPlan{window, screenRect(info.rcMonitor),
+                        WideToUtf8(reinterpret_cast<const char16_t*>(info.szDevice))};
 }
 
 std::optional<std::uint32_t> ReadAppsUseLightTheme() {
@@ -109,7 +112,8 @@ bool HandleHostWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lp
       // A monitor that cannot be read bounds nothing.
       WindowSize workArea{INT_MAX, INT_MAX};
       if (::GetMonitorInfoW(monitor, &info)) {
-        workArea = {info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
+        const ScreenRect work = screenRect(info.rcWork);
+        workArea = {work.width, work.height};
       }
       const WindowSize minimum = minimumTrackSize(scaleForDpi(MonitorDpi(monitor)), workArea);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);

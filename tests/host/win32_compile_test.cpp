@@ -67,14 +67,14 @@ int main(int argc, char**) {
   const bool com = EnterComApartment();
   const auto arguments = CollectEntrypointArguments();
   HWND window = nullptr;
-  PlaceWindow(window, {0, 0}, {750, 0});
+  const auto plan = PlanHostWindow({0, 0}, {750, 0});
   ApplyTitleBarTheme(window);
   SuppressPenFeedback(window);
   LRESULT result = 0;
   HandleHostWindowMessage(window, WM_GETMINMAXINFO, 0, 0, &result);
   if (com) LeaveComApartment();
   return static_cast<int>(arguments.size() + ReadAppsUseLightTheme().value_or(0) +
-                          MonitorDpi(nullptr));
+                          MonitorDpi(nullptr) + (plan ? plan->window.client.width : 0));
 }
 )");
   file.close();

@@ -10,6 +10,11 @@ void PrintTo(const ScreenRect& r, std::ostream* out) {
   *out << "(" << r.left << ", " << r.top << ") " << r.width << " x " << r.height;
 }
 void PrintTo(const WindowSize& s, std::ostream* out) { *out << s.width << " x " << s.height; }
+void PrintTo(const WindowPlan& p, std::ostream* out) {
+  PrintTo(p.frame, out);
+  *out << " around ";
+  PrintTo(p.client, out);
+}
 
 namespace {
 
@@ -100,6 +105,66 @@ INSTANTIATE_TEST_SUITE_P(
                       MinimumCase{"Dpi144OnWholeShortScreen", 144, {1280, 800}, {600, 800}},
                       MinimumCase{"Dpi192OnNarrowWorkArea", 192, {700, 2000}, {700, 1100}},
                       MinimumCase{"WorkAreaExactlyTheMinimum", 96, {400, 550}, {400, 550}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlanCase {
+  const char* name;
+  ScreenRect workArea;
+  unsigned dpi;
+  FrameInsets frame;
+  WindowPlan expected;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowPlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(WindowPlanTest, ClientLiesInsideTheFrame) {
+  const PlanCase& c = GetParam();
+  EXPECT_EQ(planWindow(c.workArea, scaleForDpi(c.dpi), {0, 0}, {750, 0}, c.frame), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowPlanTest,
+    ::testing::Values(PlanCase{"FullHd", {0, 0, 1920, 1040}, 96, {8, 31, 8, 8},
+                               {{0, 0, 766, 1040}, {8, 31, 750, 1001}}},
+                      PlanCase{"ShiftedWorkAreaAt144Dpi", {-1280, 40, 1280, 760}, 144, {11, 45, 11, 11},
+                               {{-1280, 40, 1147, 760}, {-1269, 85, 1125, 704}}},
+                      PlanCase{"PortraitKeepsTheFrameInside", {0, 0, 1080, 1860}, 96, {8, 31, 8, 8},
+                               {{0, 0, 1080, 1860}, {8, 31, 1064, 1821}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ToolkitCase {
+  const char* name;
+  ScreenRect physical;
+  WindowPoint monitorOrigin;
+  WindowPoint screenOrigin;
+  double ratio;
+  ScreenRect expected;
+};
+
+void PrintTo(const ToolkitCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolkitRectTest : public ::testing::TestWithParam<ToolkitCase> {};
+
+TEST_P(ToolkitRectTest, MapsPhysicalPixelsToTheScreensOwn) {
+  const ToolkitCase& c = GetParam();
+  EXPECT_EQ(toolkitRect(c.physical, c.monitorOrigin, c.screenOrigin, c.ratio), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolkitRectTest,
+    ::testing::Values(
+        ToolkitCase{"SameAtOne", {8, 31, 750, 1001}, {0, 0}, {0, 0}, 1.0, {8, 31, 750, 1001}},
+        ToolkitCase{"HalvedAtTwo", {16, 62, 1500, 2002}, {0, 0}, {0, 0}, 2.0, {8, 31, 750, 1001}},
+        ToolkitCase{"At150Percent", {11, 45, 1125, 715}, {0, 0}, {0, 0}, 1.5, {7, 30, 750, 477}},
+        ToolkitCase{"At125PercentRounded", {10, 39, 937, 760}, {0, 0}, {0, 0}, 1.25, {8, 31, 750, 608}},
+        // A second monitor left of the first: distances are scaled from its own corner, which the
+        // toolkit keeps where the system has it.
+        ToolkitCase{"SecondMonitorAt150Percent", {-2869, 85, 1125, 704}, {-2880, 40}, {-2880, 40}, 1.5,
+                    {-2873, 70, 750, 469}},
+        ToolkitCase{"ScreenCornerElsewhere", {1932, 30, 750, 700}, {1920, 0}, {1280, 0}, 2.0,
+                    {1286, 15, 375, 350}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TitleBarCase {

@@ -1,0 +1,150 @@
+// The host's Windows glue (host_platform_windows.cpp with host_window.cpp) on a virtual X server,
+// over stand-ins for the Win32 layer: the toolkit's window must open where the layer placed it.
+#include "host_platform.h"
+#include "host_window.h"
+#include "win32_stand_ins.h"
+
+#include "support/event_loop.h"
+#include "support/virtual_display.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace brumora {
+
+void PrintTo(const ScreenRect& r, std::ostream* out) {
+  *out << "(" << r.left << ", " << r.top << ") " << r.width << " x " << r.height;
+}
+
+namespace {
+
+// A root far larger than any screen: the toolkit would size a window it was not told of to two
+// thirds of the screen for it.
+class LargeRoot : public QWidget {
+ public:
+  using QWidget::QWidget;
+  [[nodiscard]] QSize sizeHint() const override { return {2400, 1800}; }
+};
+
+ApplicationHooks hooksBuilding(bool largeRoot) {
+  return {.setArguments = [](std::vector<std::string>) {},
+          .registerPlugin = [](PlatformPlugin) {},
+          .createRoot = [largeRoot](QWidget* window) {
+            auto* layout = new QVBoxLayout(window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            if (largeRoot) {
+              layout->addWidget(new LargeRoot(window));
+            } else {
+              layout->addWidget(new QLabel(QStringLiteral("root"), window));
+            }
+            return true;
+          }};
+}
+
+// The rectangle of an X11 window on the root, as the server has it.
+std::optional<ScreenRect> serverGeometry(xcb_connection_t* c, xcb_window_t window) {
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, x11test::xcbRoot(c), 0, 0),
+                                      nullptr),
+      &std::free);
+  if (!geometry || !origin) return std::nullopt;
+  return ScreenRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t window) {
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+  return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+class WindowsGlueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no Xvfb";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->geometry(), QRect(0, 0, 1280, 800)) << "the virtual screen of main.cpp";
+    _desktop = test::StandInDesktop{};
+    _desktop.monitor = {0, 0, 1280, 800};
+    _desktop.monitorName = screen->name().toStdString();
+    _connection.reset(xcb_connect(qgetenv("DISPLAY").constData(), nullptr));
+    ASSERT_EQ(xcb_connection_has_error(_connection.get()), 0);
+  }
+
+  test::StandInDesktop& _desktop = test::standInDesktop();
+  x11test::XcbConnection _connection;
+};
+
+struct PlacementCase {
+  const char* name;
+  ScreenRect workArea;
+  bool largeRoot;
+  // The client area inside the planned frame (8, 31, 8, 8).
+  ScreenRect client;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsGluePlacement : public WindowsGlueTest,
+                             public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(WindowsGluePlacement, WindowOpensWherePlaced) {
+  const PlacementCase& c = GetParam();
+  _desktop.workArea = c.workArea;
+  HostWindow window(hooksBuilding(c.largeRoot), {});
+  ASSERT_TRUE(window.OpenWindow(QStringLiteral("Brumora"), {0, 0}, kHostWindowSize));
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  ASSERT_TRUE(test::waitUntil([&] { return viewable(_connection.get(), id); }));
+  test::runQueuedEvents();
+
+  EXPECT_EQ(serverGeometry(_connection.get(), id), c.client);
+  const QRect toolkit = window.geometry();
+  EXPECT_EQ((ScreenRect{toolkit.x(), toolkit.y(), toolkit.width(), toolkit.height()}), c.client);
+  // The layer gave the native window its title bar and pen settings.
+  const std::string handle = std::to_string(id);
+  EXPECT_EQ(_desktop.calls, (std::vector<std::string>{"plan", "title bar " + handle, "pen " + handle}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, WindowsGluePlacement,
+    ::testing::Values(
+        PlacementCase{"SmallRootAboveTaskbar", {0, 0, 1280, 760}, false, {8, 31, 750, 721}},
+        PlacementCase{"LargeRootAboveTaskbar", {0, 0, 1280, 760}, true, {8, 31, 750, 721}},
+        PlacementCase{"SmallRootBesideLeftTaskbar", {60, 0, 1220, 800}, false, {68, 31, 750, 761}},
+        PlacementCase{"LargeRootOnPortraitWorkArea", {0, 0, 700, 800}, true, {8, 31, 684, 761}},
+        PlacementCase{"SmallRootNarrowerThanClient", {0, 0, 600, 500}, false, {8, 31, 584, 461}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowsGlueTest, ProcessTakesConsoleAndApartmentAndLeavesTheApartment) {
+  {
+    const HostProcess process;
+    EXPECT_EQ(_desktop.calls, (std::vector<std::string>{"console", "com"}));
+  }
+  EXPECT_EQ(_desktop.calls, (std::vector<std::string>{"console", "com", "leave com"}));
+  _desktop.calls.clear();
+  _desktop.comAvailable = false;
+  { const HostProcess process; }
+  EXPECT_EQ(_desktop.calls, (std::vector<std::string>{"console", "com"}));
+}
+
+TEST_F(WindowsGlueTest, ArgumentsComeFromTheSystemsCommandLine) {
+  _desktop.arguments = {"one", "", "\xD0\xB4\xD0\xB2\xD0\xB0"};
+  char program[] = "ignored";
+  char word[] = "not-this";
+  char* argv[] = {program, word, nullptr};
+  EXPECT_EQ(CollectEntrypointArguments(2, argv), _desktop.arguments);
+}
+
+}  // namespace
+}  // namespace brumora

@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench sanitize tsan clean
+.PHONY: deps configure build run test bench sanitize tsan clean wine-probe
 
 deps:
 	@bash scripts/install-deps.sh
@@ -61,6 +61,12 @@ tsan: deps
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The host's Win32 layer and the program's resources, cross-compiled with mingw-w64 and run under
+# Wine where it is installed (Debian: apt-get install wine64; not part of CI), at 96 and 144 DPI,
+# on a landscape and a portrait screen: see scripts/wine-probe.sh.
+wine-probe: configure
+	BUILD_DIR=$(BUILD_DIR) bash scripts/wine-probe.sh
 
 # Fuzzing: builds the fuzz targets with clang in $(FUZZ_DIR) and runs each for FUZZ_SECONDS.
 # fuzz-build only builds them and has clang read every other source of the application (CI), so

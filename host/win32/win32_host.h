@@ -48,7 +48,7 @@ void ApplyTitleBarTheme(HWND window);
 // Turns off the pen and touch feedback (press-and-hold circles, tap ripples, flicks) for `window`.
 void SuppressPenFeedback(HWND window);
 
-// The main window's own message handling: minimum track size, DPI change and title-bar theme.
+// The main window's own message handling: minimum track size and title-bar theme.
 // Answers true with `*result` set when the message needs no further handling.
 bool HandleHostWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                              LRESULT* result);

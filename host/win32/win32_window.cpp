@@ -122,14 +122,11 @@ bool HandleHostWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lp
       *result = 0;
       return true;
     }
-    case WM_DPICHANGED: {
-      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-      ::SetWindowPos(window, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-      // The toolkit still has to hear of the new DPI to rescale its content.
+    case WM_DPICHANGED:
+      // The toolkit rescales its content and moves the window to the suggested rectangle itself,
+      // except when its own move to another monitor caused the change: it has then sized the
+      // window for the new DPI already, and applying the suggestion as well would scale it twice.
       return false;
-    }
     case WM_DWMCOLORIZATIONCOLORCHANGED:
       ApplyTitleBarTheme(window);
       return false;

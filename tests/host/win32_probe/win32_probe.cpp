@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -134,6 +135,17 @@ void checkWindow() {
   check(limits.ptMinTrackSize.x == width && limits.ptMinTrackSize.y == height,
         "the minimum size " + std::to_string(limits.ptMinTrackSize.x) + " x " +
             std::to_string(limits.ptMinTrackSize.y) + " is 400 x 550 scaled, within the work area");
+  // A DPI change is the toolkit's to apply: it knows whether its own move caused it.
+  RECT before{};
+  ::GetWindowRect(window, &before);
+  RECT suggested{before.left + 40, before.top + 40, before.right + 140, before.bottom + 140};
+  LRESULT ignored = 0;
+  const bool handled = brumora::HandleHostWindowMessage(window, WM_DPICHANGED, MAKEWPARAM(144, 144),
+                                                        reinterpret_cast<LPARAM>(&suggested), &ignored);
+  RECT after{};
+  ::GetWindowRect(window, &after);
+  check(!handled && std::memcmp(&before, &after, sizeof(RECT)) == 0,
+        "a DPI change is passed on to the toolkit, the window left where it is");
   brumora::ApplyTitleBarTheme(window);
   brumora::SuppressPenFeedback(window);
   check(::GetPropW(window, L"MicrosoftTabletPenServiceProperty") == reinterpret_cast<HANDLE>(0x00010019),

@@ -14,6 +14,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 #ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,6 +46,14 @@ HolderAnswer askHolder(const QString& serverName) {
   QLocalSocket socket;
   socket.connectToServer(serverName);
   if (!socket.waitForConnected(kAnswerMs)) return HolderAnswer::none;
+#ifdef Q_OS_WIN
+  // Windows lets a process bring its window to the front only while the foreground process allows
+  // it (else the window's taskbar button flashes): this start may, being the one the user just
+  // made. The holder is the process at the other end of the pipe, or any when it cannot be told.
+  ULONG holder = 0;
+  const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
+  ::AllowSetForegroundWindow(::GetNamedPipeServerProcessId(pipe, &holder) ? holder : ASFW_ANY);
+#endif
   socket.write(kActivate);
   const bool sent = socket.waitForBytesWritten(kAnswerMs);
   socket.disconnectFromServer();

@@ -480,10 +480,8 @@ bool DeliveriesTable::changeTogether(std::optional<CachedList<ShotRecord>::TailP
 }
 
 void DeliveriesTable::recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) {
-  if (positions.empty()) {
-    addShot(shot);
-    return;
-  }
+  // An empty snapshot is a sheet without stones: a delivery recorded again drops what its
+  // earlier recording stored.
   const StoreNotices::Touching touching(_store.notices, {shot.gameId});
   const std::uint64_t key = deliveryKeyOf(shot);
   const bool ofDelivery = std::all_of(positions.begin(), positions.end(), [&](const StonePosition& p) {

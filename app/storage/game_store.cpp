@@ -15,9 +15,7 @@ std::optional<std::vector<Game>> GameStore::getCachedGames() const { return std:
 
 void GameStore::recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) {
   addShot(shot);
-  if (!positions.empty()) {
-    replaceStonePositions(shot.gameId, shot.endNumber, shot.shotNumber, positions);
-  }
+  replaceStonePositions(shot.gameId, shot.endNumber, shot.shotNumber, positions);
 }
 
 void GameStore::undoDelivery(const QString& gameId, std::int64_t endNumber,

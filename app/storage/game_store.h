@@ -73,8 +73,8 @@ class GameStore {
                                      std::int64_t shotNumber,
                                      const std::vector<StonePosition>& positions) = 0;
 
-  // A delivery as the live screens record it: the shot as addShot stores it and, when
-  // `positions` are given (all of that delivery), the delivery's stone positions replaced by them.
+  // A delivery as the live screens record it: the shot as addShot stores it and the delivery's
+  // stone positions replaced by `positions` (all of that delivery; none: an empty sheet).
   // The device stores write both as one change, so that a kill leaves both or neither; here the
   // two calls follow each other.
   virtual void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions);

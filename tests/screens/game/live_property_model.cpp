@@ -41,6 +41,13 @@ std::vector<Action> generateActions(std::uint64_t seed, bool pairs) {
     }
     out.push_back(a);
   }
+  // An emptied-sheet re-record and a cleared end, each at a place of its own; drawn apart, so
+  // that the actions above stay those of the seed.
+  Draw extra(seed ^ 0x5EED5EEDULL);
+  for (ActionKind kind : {ActionKind::recordAgainEmptied, ActionKind::clearEnd}) {
+    const Action a{.kind = kind, .count = 1, .seed = static_cast<std::uint32_t>(extra.next())};
+    out.insert(out.begin() + extra.below(int(out.size()) + 1), a);
+  }
   return out;
 }
 
@@ -55,6 +62,8 @@ QChar letterOf(ActionKind k) {
     case ActionKind::finish: return QLatin1Char('f');
     case ActionKind::reopen: return QLatin1Char('o');
     case ActionKind::restart: return QLatin1Char('r');
+    case ActionKind::recordAgainEmptied: return QLatin1Char('a');
+    case ActionKind::clearEnd: return QLatin1Char('x');
   }
   return QLatin1Char('?');
 }
@@ -80,7 +89,7 @@ std::vector<Action> parseActions(const QString& text) {
     const QStringList bits = part.mid(1).split(QLatin1Char(':'));
     for (ActionKind kind : {ActionKind::deliver, ActionKind::undo, ActionKind::correct,
                             ActionKind::substitute, ActionKind::finish, ActionKind::reopen,
-                            ActionKind::restart}) {
+                            ActionKind::restart, ActionKind::recordAgainEmptied, ActionKind::clearEnd}) {
       if (letterOf(kind) == k) a.kind = kind;
     }
     if (a.kind == ActionKind::deliver && !bits.value(0).isEmpty()) a.count = bits.value(0).toInt();
@@ -199,6 +208,10 @@ void LiveModel::deliver(std::vector<ModelStone> snapshot) {
   _deliveries.push_back({p.end, p.shot, p.toDeliver, throwerOf(p.end, p.shot, p.toDeliver),
                          std::move(snapshot)});
   onPosition();
+}
+
+void LiveModel::deliverAgain(std::vector<ModelStone> snapshot) {
+  _deliveries.back().snapshot = std::move(snapshot);
 }
 
 LiveModel::EndOutcome LiveModel::scoreOwedEnd(int red, int yellow, bool extraEnd) {

@@ -26,6 +26,11 @@ enum class ActionKind {
   finish,      // the scoreboard's finish flag, confirmed
   reopen,      // back to the list and the game opened again
   restart,     // the program started again over the same folder
+  // The end played to its last delivery, which is recorded with its stones, the end score
+  // dismissed, every stone taken off the sheet and "Next shot" pressed again.
+  recordAgainEmptied,
+  // The end played to its last delivery, which clears every stone off the sheet.
+  clearEnd,
 };
 
 // One action; every choice it makes (and every answer to a question it raises: the end score,
@@ -130,6 +135,8 @@ class LiveModel {
 
   // --- actions, as the rules carry them out ---
   void deliver(std::vector<ModelStone> snapshot);
+  // The last delivery recorded again (its score still owed): its snapshot is the new one.
+  void deliverAgain(std::vector<ModelStone> snapshot);
   // The end's last delivery was scored; true when a new end began (false: the game finished).
   struct EndOutcome {
     bool finished = false;

@@ -410,6 +410,8 @@ class LiveRun {
       case ActionKind::finish: return finish();
       case ActionKind::reopen: return reopen(a, false);
       case ActionKind::restart: return reopen(a, true);
+      case ActionKind::recordAgainEmptied: return emptiedEnd(a, true);
+      case ActionKind::clearEnd: return emptiedEnd(a, false);
     }
     return false;
   }
@@ -487,6 +489,96 @@ class LiveRun {
       if (lastOfEnd) answerPowerPlay(answers.powerPlay);
       if (!single) _undoBaseline.reset();
     }
+    return true;
+  }
+
+  [[nodiscard]] std::vector<const BoardStone*> stonesOnSheet() const {
+    std::vector<const BoardStone*> on;
+    for (const BoardStone& s : board()->model().stones()) {
+      if (!s.hidden) on.push_back(&s);
+    }
+    return on;
+  }
+
+  // Every stone over the nearer side line, the outermost first; each leaves play.
+  void takeEveryStoneOff() {
+    for (int k = 0; k < 40 && !stonesOnSheet().empty(); ++k) {
+      const double width = board()->model().boardLayout().size.width();
+      auto gap = [&](const BoardStone* s) { return std::min(s->position.x(), width - s->position.x()); };
+      const std::vector<const BoardStone*> on = stonesOnSheet();
+      const BoardStone* outermost = *std::min_element(
+          on.begin(), on.end(), [&](const BoardStone* a, const BoardStone* b) { return gap(a) < gap(b); });
+      const QPointF from = outermost->position;
+      drag(from, QPointF(from.x() < width / 2 ? 1 : width - 1, from.y()));
+    }
+    if (!stonesOnSheet().empty()) fail(QStringLiteral("stones stayed on the sheet"));
+  }
+
+  // The end played to its last delivery, which leaves an empty sheet: recorded again after the
+  // coach took every stone off (`again`), or cleared by the delivery itself.
+  bool emptiedEnd(const Action& a, bool again) {
+    if (!_model.screenOpen) return false;
+    for (std::uint32_t k = 1; k <= 40 && _model.screenOpen && _failure.isEmpty() &&
+                              _model.position().shot < _model.rules().shotsPerEnd;
+         ++k) {
+      deliver(Action{.kind = ActionKind::deliver, .count = 1, .seed = a.seed + k});
+    }
+    _undoBaseline.reset();
+    if (!_model.screenOpen || !_failure.isEmpty()) return true;
+    if (_model.position().shot < _model.rules().shotsPerEnd) {
+      fail(QStringLiteral("the end's last delivery was not reached"));
+      return true;
+    }
+    const ModelPosition at = _model.position();
+    const Answers answers = answersOf(a.seed, 0);
+    Draw d(std::uint64_t(a.seed) * 1000003ULL);
+    const SheetGeometry& g = board()->model().boardLayout().geometry;
+    drag(board()->model().stones()[*board()->model().activeStoneIndex()].position,
+         g.toPixels(d.between(-1.6, 1.6), d.between(-1.8, 5.0)));
+    const bool recordedFirst = again && board()->hasActiveStoneMoved();
+    if (recordedFirst) {
+      const std::vector<ModelStone> first = boardStones();
+      const int asked = _script.endScoreQuestions;
+      _script.endScores.clear();  // the end score dismissed
+      click(_screen->nextShotButton(), "Next shot");
+      if (!_failure.isEmpty()) return true;
+      if (!waitUntil([&] { return _script.endScoreQuestions > asked; })) {
+        fail(QStringLiteral("no end score asked"));
+        return true;
+      }
+      test::settle();
+      _model.deliver(first);
+      checkStored();
+      if (!_failure.isEmpty()) return true;
+    }
+    takeEveryStoneOff();
+    if (!_failure.isEmpty()) return true;
+    const int red = answers.scoreSide == 1 ? answers.points : 0;
+    const int yellow = answers.scoreSide == 2 ? answers.points : 0;
+    _script.endScores.push_back(EndScore{_game.id, at.end, red, yellow});
+    _script.extraEnds.push_back(answers.extraEnd);
+    const int tiesBefore = _script.tieQuestions;
+    click(_screen->nextShotButton(), "Next shot");
+    if (!_failure.isEmpty()) return true;
+    if (recordedFirst) {
+      _model.deliverAgain({});
+    } else {
+      _model.deliver({});
+    }
+    const LiveModel::EndOutcome o = _model.scoreOwedEnd(red, yellow, answers.extraEnd);
+    if ((_script.tieQuestions > tiesBefore) != o.tieAsked) {
+      fail(QStringLiteral("tie question after end %1: asked %2, expected %3")
+               .arg(at.end).arg(_script.tieQuestions > tiesBefore).arg(o.tieAsked));
+    }
+    _script.endScores.clear();
+    _script.extraEnds.clear();
+    if (o.finished) {
+      if (!waitUntil([this] { return _screen.isNull(); })) fail(QStringLiteral("the finished game stayed open"));
+      return true;
+    }
+    test::settle();
+    waitForBoard();
+    answerPowerPlay(answers.powerPlay);
     return true;
   }
 

@@ -1,6 +1,7 @@
 #include "screens/review/board/review_replay.h"
 
 #include "board/core/shot_animation_controller.h"
+#include "models/game_bounds.h"
 #include "sheet/sheet_geometry.h"
 #include "screens/review/core/review_replay_plan.h"
 #include "screens/review/core/review_stone_shifts.h"
@@ -72,9 +73,9 @@ bool ReviewReplay::play(const ReviewReplayInput& input) {
   if (_prePlaced) {
     _board.resetToPositions(input.previous);
     for (const StonePosition& p : input.previous) {
-      if (p.stoneNumber) {
-        _board.setStonePosition(p.team, static_cast<int>(*p.stoneNumber), pixelsOn(p, size), true);
-      }
+      // A number beyond a side's stones is kept in the record and never drawn.
+      const std::optional<int> number = p.stoneNumber ? drawnStoneNumber(*p.stoneNumber) : std::nullopt;
+      if (number) _board.setStonePosition(p.team, *number, pixelsOn(p, size), true);
     }
   } else {
     _board.resetToPositions(input.previous.empty() ? input.shown : input.previous);
@@ -83,13 +84,15 @@ bool ReviewReplay::play(const ReviewReplayInput& input) {
   const ReviewStoneShifts stones =
       ReviewStoneShifts::on(size, input.shown, input.previous, input.discipline.rules().pairs);
   const ReviewReplayPlan plan = planReviewReplay(record, stones);
-  _board.setStonePosition(plan.team, static_cast<int>(plan.throwerNumber), plan.start, true);
+  // A thrown stone numbered beyond a side's stones flies as none of the board's (0).
+  const int thrower = drawnStoneNumber(plan.throwerNumber).value_or(0);
+  if (thrower > 0) _board.setStonePosition(plan.team, thrower, plan.start, true);
 
   _controller = std::make_unique<ShotAnimationController>(
       ShotAnimationController::Options{
           .points = plan.points,
           .team = record.team,
-          .throwerNumber = static_cast<int>(plan.throwerNumber),
+          .throwerNumber = thrower,
           .shifts = plan.shifts,
           .shotCategory = record.shotCategory,
           .onState =

@@ -102,8 +102,7 @@ std::vector<AnimatedStoneShift> replayWaves(const std::vector<StoneShift>& shift
   animated.reserve(given.size());
   for (std::size_t i : given) {
     const StoneShift& s = shifts[i];
-    std::optional<int> number;
-    if (s.stoneNumber) number = static_cast<int>(*s.stoneNumber);
+    const std::optional<int> number = s.stoneNumber ? replayStoneNumber(*s.stoneNumber) : std::nullopt;
     animated.push_back({.from = s.from,
                         .to = s.to,
                         .team = s.team,

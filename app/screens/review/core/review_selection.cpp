@@ -106,12 +106,20 @@ void ReviewSelection::applyWithPrePlacedStones(std::optional<QSizeF> board) {
   }
   _shown = positionsAfter(end, shot);
   // A stored snapshot without pre-placed stones means they left play; only data stored before
-  // the board kept them (no snapshot of the end holds one) needs them filled in.
-  const bool storedPreplaced = std::any_of(
-      _gamePositions.begin(), _gamePositions.end(),
-      [end](const StonePosition& p) { return p.endNumber == end && isPreplaced(p); });
+  // the board kept them (no snapshot of the end holds one) needs them filled in. A delivery
+  // stores every stone in play, so one that stored none left an empty sheet: the stones are
+  // filled in only where nothing was stored for the end at all, and for its power-play marker,
+  // which is no delivery.
+  bool endStored = false;
+  bool storedPreplaced = false;
+  for (const StonePosition& p : _gamePositions) {
+    if (p.endNumber != end) continue;
+    endStored = true;
+    storedPreplaced = storedPreplaced || isPreplaced(p);
+  }
   const bool shownHasPreplaced = std::any_of(_shown.begin(), _shown.end(), isPreplaced);
-  if (!shownHasPreplaced && (_shown.empty() || !storedPreplaced)) {
+  const bool emptySheet = _shown.empty() && endStored && shot >= 1;
+  if (!shownHasPreplaced && !emptySheet && (_shown.empty() || !storedPreplaced)) {
     std::vector<StonePosition> fill;
     for (const StonePosition& p : _previous) {
       if (isPreplaced(p)) fill.push_back(p.copyWith({.shotNumber = shot}));

@@ -1,5 +1,6 @@
 #include "screens/review/core/review_stone_shifts.h"
 
+#include "models/game_bounds.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
 #include "sheet/sheet_geometry.h"
@@ -12,7 +13,6 @@ namespace brumora {
 
 namespace {
 
-constexpr std::int64_t kMaxStoneNumber = 8;
 // Movements shorter than this are not drawn or replayed.
 constexpr double kMinMovement = 2;
 // A struck stone of the shooting side starting this close to the first contact on both axes is
@@ -61,6 +61,14 @@ const QString& yellow() {
 }
 
 }  // namespace
+
+std::optional<int> replayStoneNumber(std::int64_t number) {
+  if (const std::optional<int> delivered = drawnStoneNumber(number)) return delivered;
+  if (number >= kStaticStoneBase && number < kStaticStoneBase + kMaxSideStones) {
+    return static_cast<int>(number);
+  }
+  return std::nullopt;
+}
 
 ReviewStoneShifts::ReviewStoneShifts(ReviewShotStones stones)
     : _stones(stones), _points(stones.frame) {}
@@ -111,7 +119,7 @@ std::int64_t ReviewStoneShifts::throwingStoneNumber(const ShotRecord& record) co
     if (_stones.prePlacedStones && !p.stoneNumber) continue;
     ++count;
   }
-  return std::clamp<std::int64_t>(count + 1, 1, kMaxStoneNumber);
+  return std::clamp<std::int64_t>(count + 1, 1, kMaxSideStones);
 }
 
 std::optional<std::int64_t> ReviewStoneShifts::findStoneNumberByPosition(const QString& team,

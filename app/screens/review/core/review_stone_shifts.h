@@ -33,6 +33,11 @@ struct ReviewShotStones {
 // movement lists.
 inline constexpr std::int64_t kStaticStoneBase = 100;
 
+// A movement's stone number as a board takes it: a side's delivered stone that a game holds, or
+// a pre-placed stone kStaticStoneBase + k. None for any other number: the record keeps it, but
+// no stone is moved for it.
+[[nodiscard]] std::optional<int> replayStoneNumber(std::int64_t number);
+
 // The review's movement rules for one board: the arrows of the selected shot and the list its
 // replay animates, in board pixels, with or without the end's pre-placed stones.
 class ReviewStoneShifts {

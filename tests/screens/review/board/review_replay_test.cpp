@@ -222,6 +222,45 @@ TEST_F(ReviewReplayTest, MixedDoublesSendsNumbersFrom100ToThePreplacedStones) {
   EXPECT_FALSE(statics[1].has_value());
 }
 
+// Stone numbers beyond what a side delivers are kept in the record and never drawn: none of them
+// moves the stone whose number its lower 32 bits spell (4294967297 is 2^32 + 1, 4294967396 is
+// 2^32 + 100).
+class ReviewReplayFarNumberTest : public ReviewReplayTest,
+                                  public ::testing::WithParamInterface<GameDiscipline> {};
+
+TEST_P(ReviewReplayFarNumberTest, MovesNoStoneForAFarNumber) {
+  ShotRecord record = shotBy("red", 4294967297LL);
+  record.shotCategory = QStringLiteral("hit");
+  record.targetX = 0.5;
+  record.targetY = 0.5;
+  record.contactShiftsJson =
+      document({movement("red", {200, 700}, {200, 420}),
+                movement("yellow", {300, 400}, {310, 60}, {{"number", json::Value(4294967396LL)}}),
+                movement("yellow", {100, 300}, {90, 40}, {{"number", json::Value(4294967298LL)}})});
+  const ReviewReplayInput input{
+      .record = record,
+      .shown = {stoneAt("red", 200, 420, 3), stoneAt("yellow", 310, 60, 4294967396LL)},
+      .previous = {stoneAt("red", 150, 150, 3), stoneAt("yellow", 300, 400, 4294967396LL),
+                   stoneAt("yellow", 100, 300, 4294967297LL)},
+      .boardSize = kBoard,
+      .discipline = Discipline::of(GetParam(), nullptr)};
+  ASSERT_TRUE(replay.play(input));
+  clock.advanceBy(10000);
+  ASSERT_FALSE(replay.isReplaying());
+  for (const auto& c : board.calls) {
+    if (c.op == "reset" || c.op == "invalidate") continue;
+    EXPECT_TRUE(c.number == 0 || c.number == 3) << c.op.toStdString() << " " << c.team.toStdString() << " #" << c.number;
+    EXPECT_NE(c.op, "moveStatic");
+    EXPECT_NE(c.op, "outStatic");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disciplines, ReviewReplayFarNumberTest,
+                         ::testing::Values(GameDiscipline::classic, GameDiscipline::doubleMixed),
+                         [](const ::testing::TestParamInfo<GameDiscipline>& info) {
+                           return info.param == GameDiscipline::classic ? "Classic" : "DoubleMixed";
+                         });
+
 }  // namespace
 }  // namespace brumora
 

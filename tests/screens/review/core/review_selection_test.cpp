@@ -183,9 +183,41 @@ TEST(ReviewSelection, MixedDoublesStonesThatLeftPlayStayGone) {
   s.selectShot(2, QSizeF(400, 600));
   EXPECT_EQ(teamsAndNumbers(s.shown()), (Stones{{"red", 1}, {"yellow", 1}}));
   EXPECT_TRUE(s.staticStones().empty());
-  // Shot 3 has no snapshot at all: the stones of the shot before are shown.
+  // Shot 3 stored no stone: it left the sheet empty, and nothing is filled in.
   s.selectShot(3, QSizeF(400, 600));
-  EXPECT_EQ(teamsAndNumbers(s.shown()), (Stones{{"red", std::nullopt}, {"yellow", std::nullopt}}));
+  EXPECT_TRUE(s.shown().empty());
+  EXPECT_TRUE(s.staticStones().empty());
+}
+
+// The end's last delivery cleared every stone, both pre-placed ones included: it shows an empty
+// sheet. An end for which nothing was stored at all still shows the default pre-placed stones.
+TEST(ReviewSelection, MixedDoublesClearedDeliveryShowsAnEmptySheet) {
+  auto shots = std::make_shared<std::vector<ShotRecord>>();
+  std::vector<StonePosition> positions;
+  for (std::int64_t n = 1; n <= 10; ++n) {
+    shots->push_back(shot(1, n, n % 2 ? "red" : "yellow"));
+    shots->push_back(shot(2, n, n % 2 ? "red" : "yellow"));
+    if (n == 10) continue;
+    positions.push_back(stone(1, n, "red", std::nullopt, 0.5, 0.17));
+    positions.push_back(stone(1, n, "yellow", std::nullopt, 0.5, 0.66));
+    positions.push_back(stone(1, n, "red", 1, 0.4, 0.3));
+  }
+  ReviewSelection s(rulesOf(true), game(), shots);
+  s.open(false);
+  s.setGamePositions(positions);
+  s.selectShot(10, QSizeF(400, 600));
+  EXPECT_TRUE(s.shown().empty());
+  EXPECT_TRUE(s.staticStones().empty());
+  EXPECT_EQ(s.previous().size(), 3u);
+  s.selectShot(9, QSizeF(400, 600));
+  EXPECT_EQ(s.staticStones().size(), 2u);
+
+  s.selectEnd(2, QSizeF(400, 600));
+  s.selectShot(10, QSizeF(400, 600));
+  const std::vector<DmStaticStone> defaults = buildDefaultStaticStones(*shots, 2, game(), QSizeF(400, 600));
+  ASSERT_EQ(s.staticStones().size(), 2u);
+  EXPECT_EQ(s.staticStones()[0], defaults[1]);  // red's guard
+  EXPECT_EQ(s.staticStones()[1], defaults[0]);  // yellow's house stone
 }
 
 // Data stored before the board kept its pre-placed stones: they are filled in.

@@ -90,6 +90,30 @@ TEST(CoachAnalyticsScreen, OneGameHasNoGameFieldAndNoSelector) {
   EXPECT_EQ(bar->playerField()->width(), 160);
 }
 
+// Deliveries stored with end numbers no game holds are kept in the table but offer no end.
+TEST(CoachAnalyticsScreen, TheEndFilterOffersOnlyEndsAGameHolds) {
+  CoachEnv env;
+  coach_test::Season s = season(1);
+  const ShotRecord stored = s.shots.front();
+  for (const std::int64_t end : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{2147483647},
+                                 std::int64_t{5000000000}, std::int64_t{100}}) {
+    ShotRecord far = stored;
+    far.endNumber = end;
+    s.shots.push_back(far);
+  }
+  auto* screen = env.open(inputsOf(s));
+  settle();
+  ASSERT_TRUE(screen->isLoaded());
+  screen->tabBar()->setCurrentIndex(1);
+  settle();
+  CoachFiltersBar* bar = screen->playerTab()->filtersBar();
+  EXPECT_EQ(bar->endField()->optionTexts(), (QStringList{AppLocale::s().all(), "E1", "E2", "E3", "E4"}));
+  EXPECT_EQ(screen->model().filteredShots(screen->filters()).size(), s.shots.size());
+  chooseWithKeys(bar->endField()->comboBox(), 4);
+  EXPECT_EQ(screen->filters().end, 4);
+  EXPECT_EQ(screen->model().filteredShots(screen->filters()).size(), 16u);
+}
+
 TEST(CoachAnalyticsScreen, AGameChosenInTheHammerTabNarrowsTheTableAndTheReverse) {
   CoachEnv env;
   auto* screen = env.open(inputsOf(season(3), QStringLiteral("Юниоры")));

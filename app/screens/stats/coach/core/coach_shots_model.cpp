@@ -1,6 +1,7 @@
 #include "screens/stats/coach/core/coach_shots_model.h"
 
 #include "models/game.h"
+#include "models/game_bounds.h"
 #include "models/shot_record.h"
 #include "models/team.h"
 #include "stats/shot_groups.h"
@@ -152,7 +153,8 @@ void CoachShotsModel::buildOptions(std::span<const Game> games) {
 
   for (const Delivery& d : _deliveries) {
     _difficulties.push_back(d.difficulty);
-    _ends.push_back(d.endNumber);
+    // An end beyond what a game holds is kept in the table but offered as no filter.
+    if (isDrawnEnd(d.endNumber)) _ends.push_back(d.endNumber);
   }
   for (auto* values : {&_difficulties, &_ends}) {
     std::sort(values->begin(), values->end());

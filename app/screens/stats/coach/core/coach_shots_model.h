@@ -83,7 +83,7 @@ class CoachShotsModel {
   // One row per player with at least one of `deliveries`, in player order.
   [[nodiscard]] QList<CoachTableRow> tableRows(std::span<const std::uint32_t> deliveries) const;
 
-  // Options from all deliveries, "all" not included.
+  // Options from all deliveries, "all" not included; ends only those a game can hold.
   [[nodiscard]] const QList<CoachPlayerOption>& playerOptions() const { return _playerOptions; }
   [[nodiscard]] const std::vector<std::int64_t>& difficultyOptions() const { return _difficulties; }
   [[nodiscard]] const std::vector<std::int64_t>& endOptions() const { return _ends; }

@@ -6,6 +6,7 @@
 #include "board/curling_scoreboard.h"
 #include "widgets/stats_card.h"
 #include "tutorial/tutorial_target.h"
+#include "ui/one_line.h"
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -511,7 +512,7 @@ namespace {
 QPushButton* actionButton(const QString& text, const QString& icon, ButtonVariant variant,
                           ColorRole iconColor, const std::function<void()>& action) {
   // A lone "&" would be taken as a shortcut mark ("Finish & Exit").
-  auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  auto* button = new QPushButton(escapeMnemonics(text));
   setButtonVariant(button, variant);
   button->setIcon(materialIcon(icon, iconColor));
   button->setIconSize({kStyle.buttonIcon, kStyle.buttonIcon});

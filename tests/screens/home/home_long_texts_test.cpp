@@ -63,5 +63,24 @@ INSTANTIATE_TEST_SUITE_P(
       return test::outsideTextCaseName(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
     });
 
+// A tournament's name and place with line breaks (from an imported file or another device) show
+// on their card's lines, one line each.
+TEST(HomeLineBreaks, TheTournamentCardShowsNameAndPlaceOnOneLineEach) {
+  home_test::HomeWindow w;
+  w.stores.classic->tournaments().add(
+      home_test::tournament(QStringLiteral("t1"), QStringLiteral("North\nStars Cup"), QStringLiteral("Ice\r\nHall")));
+  HomeScreen* home = w.open();
+  ASSERT_EQ(home->tournamentCards().size(), 1);
+  QStringList texts;
+  for (const QLabel* label : home->tournamentCards().constFirst()->findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    texts << label->text();
+    EXPECT_FALSE(label->text().contains(QLatin1Char('\n')) || label->text().contains(QLatin1Char('\r')))
+        << label->text().toStdString();
+  }
+  EXPECT_TRUE(texts.contains(QStringLiteral("North Stars Cup"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("Ice Hall"))) << texts.join(u'|').toStdString();
+}
+
 }  // namespace
 }  // namespace brumora

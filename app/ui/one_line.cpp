@@ -114,6 +114,7 @@ void OneLineLabel::refit() {
                             : fm.elidedText(whole, Qt::ElideRight, room);
   if (shown != text()) QLabel::setText(shown);
   // The tooltip is this label's only while it shows a cut text: a caller's own stays.
+  if (!_ownsToolTip && !toolTip().isEmpty()) return;
   if (shown != whole) {
     setToolTip(plainToolTip(_fullText));
     _ownsToolTip = true;
@@ -188,10 +189,12 @@ void OneLineButton::refit() {
   }
   const QString label = escapeMnemonics(shown);
   if (label != text()) setText(label);
-  if (shown != whole) {
+  // The tooltip is this button's only while it shows a cut label: a caller's own stays.
+  const bool callersTip = !_ownsToolTip && !toolTip().isEmpty();
+  if (!callersTip && shown != whole) {
     setToolTip(plainToolTip(_fullText));
     _ownsToolTip = true;
-  } else if (_ownsToolTip) {
+  } else if (_ownsToolTip && shown == whole) {
     setToolTip(QString());
     _ownsToolTip = false;
   }

@@ -22,7 +22,7 @@ namespace brumora {
 
 // A label that shows a text from outside on one line whatever it holds: plain text, line breaks
 // as spaces, cut with an ellipsis at whatever width its layout gives it (the whole text then goes
-// to the tooltip). It asks for the whole text's width but takes any width down to an ellipsis, so
+// to the tooltip, unless the caller gave it one). It asks for the whole text's width but takes any width down to an ellipsis, so
 // no text can push its neighbours out of a window or keep a layout from settling.
 class OneLineLabel : public QLabel {
   Q_OBJECT

@@ -7,6 +7,7 @@
 #include "screens/stats/coach/core/coach_shots_model.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -110,7 +111,12 @@ QWidget* CoachHammerCard::_Header() {
                         .pixmap(kHammerStyle.flagSize, kHammerStyle.flagSize));
     row->addWidget(flag);
   }
-  auto* name = label(_result.teamName, TextStyle::titleMedium, true, QPalette::WindowText, header);
+  // A team's name of any length: one line, cut with an ellipsis.
+  auto* name = new OneLineLabel(_result.teamName, header);
+  QFont nameFont = appFont(TextStyle::titleMedium);
+  nameFont.setBold(true);
+  name->setFont(nameFont);
+  name->setForegroundRole(QPalette::WindowText);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   name->setObjectName(QStringLiteral("teamName"));
   row->addWidget(name, 1);

@@ -362,7 +362,7 @@ void LineupBody::refresh() {
     const SubstitutionModel::PositionChoice choice = _model.positionChoice(i);
     const QSignalBlocker block(box);
     box->clear();
-    for (const Player& p : choice.entries) box->addItem(substitutionPlayerName(p));
+    for (const Player& p : choice.entries) box->addItem(oneLine(substitutionPlayerName(p)));
     box->setCurrentIndex(choice.current);
     box->setEnabled(!locked);
     _entries[i] = choice.entries;

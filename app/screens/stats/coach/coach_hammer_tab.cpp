@@ -204,7 +204,7 @@ QWidget* CoachHammerTab::_GameSelector(QWidget* parent, const std::optional<QStr
   _selector->setMinimumContentsLength(8);
   _selector->addItem(AppLocale::s().all(), QVariant());
   for (const Game& g : _inputs.games) {
-    _selector->addItem(gameVersusLabel(g), g.id);
+    _selector->addItem(oneLine(gameVersusLabel(g)), g.id);
     _selector->setItemData(_selector->count() - 1, gameVersusLabel(g), Qt::ToolTipRole);
   }
   const int current = selectedGameId ? _selector->findData(*selectedGameId) : 0;

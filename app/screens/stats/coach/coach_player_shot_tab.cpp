@@ -128,7 +128,7 @@ CoachFilterDropdown::CoachFilterDropdown(const QString& label, QList<Option> opt
   _combo->setFixedWidth(kStyle.fieldWidth);
   _combo->setAccessibleName(label);
   for (const Option& o : _options) {
-    _combo->addItem(o.text, o.value);
+    _combo->addItem(oneLine(o.text), o.value);
     _combo->setItemData(_combo->count() - 1, o.text, Qt::ToolTipRole);
   }
   column->addWidget(_combo);

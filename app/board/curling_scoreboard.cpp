@@ -6,6 +6,7 @@
 #include "ui/motion.h"
 #include "ui/theme.h"
 #include "ui/theme_sheet.h"
+#include "ui/one_line.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -428,7 +429,7 @@ void CurlingScoreboard::paintTeamMarks(QPainter& p, const QRect& row, GameSide s
 
 QString CurlingScoreboard::fittedName(GameSide side, int room) const {
   const QString name = side == GameSide::red ? _values.redName : _values.yellowName;
-  return QFontMetrics(teamNameFont()).elidedText(name, Qt::ElideRight, room);
+  return elidedOneLine(QFontMetrics(teamNameFont()), name, room);
 }
 
 int CurlingScoreboard::nameRoom(GameSide side) const {

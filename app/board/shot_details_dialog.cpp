@@ -7,6 +7,7 @@
 #include "ui/app_navigator.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -72,7 +73,7 @@ class ElidedLabel : public QLabel {
     p.setPen(palette().color(foregroundRole()));
     p.setFont(font());
     p.drawText(contentsRect(), int(alignment()),
-               fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+               elidedOneLine(fontMetrics(), text(), contentsRect().width()));
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/motion.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -83,7 +84,7 @@ class FloatingLabel : public QWidget {
                                                 : &ColorRoles::onSurfaceVariant));
     // The font is our own: a style sheet may reset the widget's font when it polishes it.
     p.setFont(_font);
-    const QString text = QFontMetrics(_font).elidedText(_text, Qt::ElideRight,
+    const QString text = elidedOneLine(QFontMetrics(_font), _text,
                                                         width() - 2 * kNote.labelPadding + 1);
     p.drawText(rect().adjusted(kNote.labelPadding, 0, -kNote.labelPadding, 0),
                Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -156,7 +157,7 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   const QFont labelFont = fittingFont(_widestLabel, inner.width(), TextStyle::labelLarge,
                                       TextStyle::labelMedium, _selected);
   const QFontMetrics labelMetrics(labelFont);
-  const QString label = labelMetrics.elidedText(_item.label, Qt::ElideRight, inner.width());
+  const QString label = elidedOneLine(labelMetrics, _item.label, inner.width());
   const ColorRole labelColor = _selected ? &ColorRoles::primary : &ColorRoles::onSurface;
 
   if (_item.iconLine.isEmpty()) {
@@ -173,7 +174,7 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   p.setFont(iconFont);
   p.setPen(themeColor(this, _selected ? &ColorRoles::primary : &ColorRoles::onSurfaceVariant));
   p.drawText(QRect(inner.left(), top, inner.width(), iconMetrics.height()), Qt::AlignCenter,
-             iconMetrics.elidedText(_item.iconLine, Qt::ElideRight, inner.width()));
+             elidedOneLine(iconMetrics, _item.iconLine, inner.width()));
   p.setFont(labelFont);
   p.setPen(themeColor(this, labelColor));
   p.drawText(QRect(inner.left(), top + iconMetrics.height(), inner.width(), labelMetrics.height()),

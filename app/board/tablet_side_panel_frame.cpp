@@ -6,6 +6,7 @@
 #include "ui/motion.h"
 #include "ui/theme.h"
 #include "ui/theme_sheet.h"
+#include "ui/one_line.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -73,7 +74,7 @@ class ElidedTitle : public QWidget {
     p.setPen(_color);
     p.setFont(tabletPanelTitleFont(_text, font(), width()));
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(_text, Qt::ElideRight, width()));
+               elidedOneLine(p.fontMetrics(), _text, width()));
   }
 
  private:

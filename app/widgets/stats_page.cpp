@@ -2,6 +2,7 @@
 
 #include "ui/back_app_bar.h"
 #include "ui/typography.h"
+#include "ui/one_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +50,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   p.setPen(themeColor(this, _color));
-  const QString shown = p.fontMetrics().elidedText(_text, Qt::ElideRight, width());
+  const QString shown = elidedOneLine(p.fontMetrics(), _text, width());
   // A cut text keeps the whole of it in the tooltip.
   const QString tip = shown == _text ? QString() : plainToolTip(_text);
   if (toolTip() != tip) setToolTip(tip);

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <utility>
 
 namespace brumora {
@@ -173,6 +174,34 @@ TEST_F(DataFolderStartTest, ReadOnlyFolderIsSaidOnceAndNothingChanges) {
   EXPECT_EQ(readAll(data() + "/games.json"), games);
   ::chmod(QFile::encodeName(data()).constData(), 0700);
 }
+
+// An account name of any length kept with the session from the back end: every start builds
+// Home with it in the greeting, and the program keeps running (a layout that never settled
+// there once ended every start, so the coach could not reach Settings to sign out).
+class LongAccountNameStartTest : public DataFolderStartTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongAccountNameStartTest, StartsAndKeepsRunning) {
+  ASSERT_TRUE(QDir().mkpath(data()));
+  const QString name(GetParam(), QLatin1Char('W'));
+  QFile file(prefs());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QStringLiteral(R"({"onboarding_done":true,"tutorial_offer_shown_v2":true,"session_token":"kept-session",)"
+                            R"("cached_profile_json":"{\"tg_user_id\":\"2002\",\"username\":\"%1\"}"})")
+                 .arg(name)
+                 .toUtf8());
+  file.close();
+  Program program(data());
+  ASSERT_TRUE(program.waitForOutput("[VersionCheck]") || program.running()) << program.output().toStdString();
+  // Home is built at once; give its layout time to settle. The session (an old key's token, kept
+  // for this run where no credential store answers) keeps the profile and its name.
+  QThread::msleep(1500);
+  (void)program.waitForOutput("\n");
+  EXPECT_TRUE(program.running()) << program.output().toStdString();
+  EXPECT_FALSE(program.output().contains("removed the profile")) << program.output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongAccountNameStartTest, ::testing::Values(32, 84, 200),
+                         [](const ::testing::TestParamInfo<int>& info) { return "name" + std::to_string(info.param); });
 
 TEST_F(DataFolderStartTest, SecondStartBringsTheFirstWindowForwardAndEndsWithZero) {
   Program first(data());

@@ -3,6 +3,7 @@
 #include "ui/icons.h"
 #include "ui/route.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -38,7 +39,7 @@ class TitleArea : public QWidget {
     p.setFont(font);
     p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(font).elidedText(_text, Qt::ElideRight, width()));
+               elidedOneLine(QFontMetrics(font), _text, width()));
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include "screens/admin/admin_row_list.h"
 #include "ui/icons.h"
+#include "ui/one_line.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -53,8 +54,9 @@ bool fits(const QString& text, const QFont& font, int width) {
   return QFontMetrics(font).horizontalAdvance(text) <= width;
 }
 
-bool drawLine(QPainter& p, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+bool drawLine(QPainter& p, const QRect& rect, const QString& whole, const QFont& font, const QColor& color,
               Qt::Alignment align) {
+  const QString text = oneLine(whole);
   const QFontMetrics metrics(font);
   // The whole text when its rounded width fits: elidedText measures the fractional one, and would
   // cut a word that the room was made for.

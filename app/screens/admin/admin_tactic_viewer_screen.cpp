@@ -8,6 +8,7 @@
 #include "ui/route.h"
 #include "ui/theme.h"
 #include "ui/theme_accents.h"
+#include "ui/one_line.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -66,11 +67,11 @@ class AdminTacticViewerScreen::Bar : public QWidget {
     p.setFont(title);
     p.setPen(tacticsInks().barIcon);
     p.drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(_title, Qt::ElideRight, width));
+               elidedOneLine(titleMetrics, _title, width));
     p.setFont(small);
     p.setPen(kViewer.dimmed);
     p.drawText(QRect(left, top + titleMetrics.height(), width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               smallMetrics.elidedText(_subtitle, Qt::ElideRight, width));
+               elidedOneLine(smallMetrics, _subtitle, width));
   }
 
  private:

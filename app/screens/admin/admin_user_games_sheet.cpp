@@ -17,6 +17,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
+#include "ui/one_line.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -61,7 +62,9 @@ AdminUserGamesSheet::AdminUserGamesSheet(AdminInspectorDeps deps, AdminUser user
   column->setSpacing(0);
   keepReadableWidth(this, column, kSheet.readableWidth, 0);
   column->addWidget(new AdminPageBar(_user.displayName(), this));
-  _subtitle = makeMutedLabel(userPageSubtitle(_user), this);
+  // The user's team names, of any length: one line, cut with an ellipsis.
+  _subtitle = new OneLineLabel(userPageSubtitle(_user), this);
+  _subtitle->setProperty("textRole", QStringLiteral("variant"));
   _subtitle->setObjectName(QStringLiteral("adminUserSubtitle"));
   _subtitle->setFont(appFont(TextStyle::bodySmall));
   _subtitle->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/theme_accents.h"
+#include "ui/one_line.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -87,7 +88,7 @@ int drawClamped(QPainter& p, const QString& text, const QFont& font, int left, i
   if (maxLines <= 1 || metrics.horizontalAdvance(text) <= width) {
     p.setFont(font);
     p.drawText(QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               metrics.elidedText(text, Qt::ElideRight, width));
+               elidedOneLine(metrics, text, width));
     return metrics.height();
   }
   QTextLayout layout(text, font);
@@ -112,7 +113,7 @@ int drawClamped(QPainter& p, const QString& text, const QFont& font, int left, i
   const QString rest = text.mid(drawnUpTo);
   p.setFont(font);
   p.drawText(QRect(left, top + y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             metrics.elidedText(rest, Qt::ElideRight, width));
+             elidedOneLine(metrics, rest, width));
   return y + metrics.height();
 }
 

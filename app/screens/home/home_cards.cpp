@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/theme_accents.h"
+#include "ui/one_line.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -36,7 +37,7 @@ void drawElided(QPainter& painter, const QRect& box, const QString& text, const 
                 const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
   painter.setFont(f);
   painter.setPen(color);
-  painter.drawText(box, align, QFontMetrics(f).elidedText(text, Qt::ElideRight, box.width()));
+  painter.drawText(box, align, elidedOneLine(QFontMetrics(f), text, box.width()));
 }
 
 void drawIcon(QPainter& painter, const QString& name, const QRect& box, ColorRole role,

@@ -17,6 +17,7 @@
 #include "ui/after_next_frame.h"
 #include "ui/app_navigator.h"
 #include "ui/icons.h"
+#include "ui/one_line.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/typography.h"
@@ -136,8 +137,8 @@ void HomeScreen::build() {
   header->setSpacing(8);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
-  _greeting = new QLabel(content);
-  _greeting->setTextFormat(Qt::PlainText);  // holds the account's user name
+  // Holds the account's user name, of any length: it must never widen the header.
+  _greeting = new OneLineLabel(QString(), content);
   _greeting->setFont(pixelFont(12, QFont::Normal));
   _greeting->setProperty("textRole", QStringLiteral("variant"));
   _brand = new QLabel(content);
@@ -258,7 +259,7 @@ void HomeScreen::build() {
 
 void HomeScreen::retranslate() {
   const AppStrings& s = AppLocale::s();
-  _greeting->setText(greetingText());
+  _greeting->setFullText(greetingText());
   const QColor primary = themeColor(this, &ColorRoles::primary);
   _brand->setText(QStringLiteral("Bru<span style=\"color:%1\">mora</span>").arg(primary.name()));
   _help->setTutorialAvailable(tutorialAvailable(), s.tutorialHelpTooltip());
@@ -385,7 +386,7 @@ QCoro::Task<> HomeScreen::_loadUsername() {
   }
   if (!self) co_return;
   _username = std::move(name);
-  _greeting->setText(greetingText());
+  _greeting->setFullText(greetingText());
 }
 
 void HomeScreen::rebuildGames() {

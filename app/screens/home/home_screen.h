@@ -27,6 +27,8 @@ class QVBoxLayout;
 
 namespace brumora {
 
+class OneLineLabel;
+
 class DisciplinePill;
 class GameStore;
 class HeroBanner;
@@ -164,7 +166,7 @@ class HomeScreen : public QWidget {
   HomeGameTilePainter _tilePainter;
   QScrollArea* _scroll = nullptr;
   QVBoxLayout* _column = nullptr;
-  QLabel* _greeting = nullptr;
+  OneLineLabel* _greeting = nullptr;
   QLabel* _brand = nullptr;
   TutorialHelpButton* _help = nullptr;
   DisciplinePill* _pill = nullptr;

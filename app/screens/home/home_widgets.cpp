@@ -12,6 +12,7 @@
 #include "ui/theme_accents.h"
 #include "ui/typography.h"
 #include "widgets/stone_icon.h"
+#include "ui/one_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -253,12 +254,12 @@ TournamentCard::TournamentCard(const Tournament& tournament, QWidget* parent) : 
   column->addLayout(top);
   column->addStretch(1);
   auto* name = label({}, 13, QFont::DemiBold, this);
-  name->setText(QFontMetrics(name->font()).elidedText(tournament.name, Qt::ElideRight, kWidth - 20));
+  name->setText(elidedOneLine(QFontMetrics(name->font()), tournament.name, kWidth - 20));
   name->setToolTip(plainToolTip(tournament.name));
   column->addWidget(name);
   auto* line = label({}, 11, QFont::Normal, this, "variant");
   const QString text = tournamentCardLine(tournament);
-  line->setText(QFontMetrics(line->font()).elidedText(text, Qt::ElideRight, kWidth - 20));
+  line->setText(elidedOneLine(QFontMetrics(line->font()), text, kWidth - 20));
   column->addWidget(line);
   connect(close, &QToolButton::clicked, this, &TournamentCard::deleteRequested);
 }

@@ -10,6 +10,7 @@
 #include "ui/theme.h"
 #include "ui/theme_accents.h"
 #include "ui/typography.h"
+#include "ui/one_line.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -207,7 +208,7 @@ void TrackedTeamBox::paintEvent(QPaintEvent*) {
     p.setPen(variant);
   }
   p.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(valueText(), Qt::ElideRight, valueRect.width()));
+             elidedOneLine(p.fontMetrics(), valueText(), valueRect.width()));
   if (!_team) {
     p.setFont(materialIconFont(22));
     p.setPen(variant);

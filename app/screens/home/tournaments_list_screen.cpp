@@ -18,6 +18,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/refresh_scroll_area.h"
 #include "widgets/section_mark.h"
+#include "ui/one_line.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -50,7 +51,7 @@ void drawListElided(QPainter& painter, const QRect& box, const QString& text, co
                     const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
   painter.setFont(f);
   painter.setPen(color);
-  painter.drawText(box, align, QFontMetrics(f).elidedText(text, Qt::ElideRight, box.width()));
+  painter.drawText(box, align, elidedOneLine(QFontMetrics(f), text, box.width()));
 }
 
 void drawListIcon(QPainter& painter, const QString& name, const QRect& box, ColorRole role) {

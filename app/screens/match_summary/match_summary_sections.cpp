@@ -6,6 +6,7 @@
 #include "board/curling_scoreboard.h"
 #include "widgets/stats_card.h"
 #include "tutorial/tutorial_target.h"
+#include "ui/one_line.h"
 #include "ui/busy_indicator.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -147,7 +148,7 @@ class Divider : public QWidget {
 // One line cut with an ellipsis, at the left or the right edge.
 class EdgeLabel : public QWidget {
  public:
-  EdgeLabel(const QString& text, const QFont& font, Qt::Alignment edge) : _text(text), _edge(edge) {
+  EdgeLabel(const QString& text, const QFont& font, Qt::Alignment edge) : _text(oneLine(text)), _edge(edge) {
     setFont(font);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
@@ -163,7 +164,7 @@ class EdgeLabel : public QWidget {
     QPainter p(this);
     p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.drawText(rect(), _edge | Qt::AlignVCenter | Qt::AlignAbsolute,
-               p.fontMetrics().elidedText(_text, Qt::ElideRight, width()));
+               elidedOneLine(p.fontMetrics(), _text, width()));
   }
 
  private:
@@ -195,7 +196,9 @@ int TeamScoreColumn::textWidthFor(int width) const {
 QStringList TeamScoreColumn::lines(int textWidth) const {
   QStringList out;
   if (textWidth <= 0) return out;
-  QTextLayout layout(_name, font());
+  // A name from a file may hold line breaks: they read as spaces, the lines are this column's own.
+  const QString name = oneLine(_name);
+  QTextLayout layout(name, font());
   const QFontMetrics fm(font());
   layout.beginLayout();
   int start = 0;
@@ -205,11 +208,11 @@ QStringList TeamScoreColumn::lines(int textWidth) const {
     line.setLineWidth(textWidth);
     if (out.size() + 1 == kStyle.nameLines) {
       // The last line takes the rest, cut with an ellipsis.
-      out << fm.elidedText(_name.mid(start).trimmed(), Qt::ElideRight, textWidth);
+      out << fm.elidedText(name.mid(start).trimmed(), Qt::ElideRight, textWidth);
       break;
     }
     // A word longer than the line is cut too.
-    out << fm.elidedText(_name.mid(line.textStart(), line.textLength()).trimmed(), Qt::ElideRight,
+    out << fm.elidedText(name.mid(line.textStart(), line.textLength()).trimmed(), Qt::ElideRight,
                          textWidth);
     start = line.textStart() + line.textLength();
   }
@@ -317,7 +320,7 @@ void WinnerChip::paintEvent(QPaintEvent*) {
   p.setFont(font());
   p.setPen(textColor);
   const QRect textRect(x, 0, std::max(0, right - x), height());
-  const QString shown = p.fontMetrics().elidedText(_text, Qt::ElideRight, textRect.width());
+  const QString shown = elidedOneLine(p.fontMetrics(), _text, textRect.width());
   p.drawText(textRect, (_color ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, shown);
 }
 
@@ -511,7 +514,7 @@ namespace {
 QPushButton* actionButton(const QString& text, const QString& icon, ButtonVariant variant,
                           ColorRole iconColor, const std::function<void()>& action) {
   // A lone "&" would be taken as a shortcut mark ("Finish & Exit").
-  auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  auto* button = new QPushButton(escapeMnemonics(text));
   setButtonVariant(button, variant);
   button->setIcon(materialIcon(icon, iconColor));
   button->setIconSize({kStyle.buttonIcon, kStyle.buttonIcon});

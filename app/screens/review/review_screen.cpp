@@ -23,6 +23,7 @@
 #include "ui/route.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -136,7 +137,7 @@ class GameReviewScreen::TitleText : public QWidget {
     p.setPen(themeColor(this, &ColorRoles::onSurface));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(font()).elidedText(_text, Qt::ElideRight, width()));
+               elidedOneLine(QFontMetrics(font()), _text, width()));
   }
 
  private:

@@ -16,6 +16,7 @@
 #include "tutorial/tutorial_settings_tile.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
+#include "ui/one_line.h"
 #include "ui/busy_indicator.h"
 #include "ui/card.h"
 #include "ui/dialog.h"
@@ -291,12 +292,11 @@ QWidget* SettingsScreen::buildAccountCard(QWidget* parent) {
   whoRow->addWidget(_providerIcon, 0, Qt::AlignVCenter);
   auto* whoTexts = new QVBoxLayout;
   whoTexts->setSpacing(2);
-  _nameLabel = new QLabel(who);
+  // The back end's user name, as it stands, cut again at every width the window gives it.
+  _nameLabel = new OneLineLabel(QString(), who);
   _nameLabel->setObjectName(QStringLiteral("accountName"));
-  _nameLabel->setTextFormat(Qt::PlainText);  // the back end's user name, as it stands
   _nameLabel->setFont(appFont(TextStyle::titleMedium));
   _nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  _nameLabel->setMinimumWidth(0);
   whoTexts->addWidget(_nameLabel);
   _providerLine = new QLabel(who);
   _providerLine->setFont(appFont(TextStyle::bodyMedium));
@@ -514,9 +514,8 @@ void SettingsScreen::showState() {
   if (_profile) {
     _providerIcon->setProvider(_profile->provider());
     const QString name = _profile->username.isEmpty() ? s.defaultUser() : _profile->username;
-    _nameLabel->setToolTip(plainToolTip(name));
-    _nameLabel->setText(_nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, std::max(40, _nameLabel->width())));
-    _nameLabel->setProperty("fullText", name);
+    _nameLabel->setToolTip(plainToolTip(name));  // the whole name, cut or not
+    _nameLabel->setFullText(name);
     _providerLine->setText(providerLine(s, _profile->provider()));
   }
   const bool forThisRunOnly =
@@ -596,7 +595,7 @@ void SettingsScreen::showSyncBox() {
 
 QString SettingsScreen::warningText() const { return _warning->isVisible() || _errorText ? _errorText.value_or(QString()) : QString(); }
 
-QString SettingsScreen::profileName() const { return _nameLabel->property("fullText").toString(); }
+QString SettingsScreen::profileName() const { return _nameLabel->fullText(); }
 
 QString SettingsScreen::profileProviderLine() const { return _providerLine->text(); }
 

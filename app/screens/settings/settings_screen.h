@@ -22,6 +22,8 @@ class QVBoxLayout;
 
 namespace brumora {
 
+class OneLineLabel;
+
 struct ScreenOpeners;
 
 class AccountProviderIcon;
@@ -198,7 +200,7 @@ class SettingsScreen : public QWidget {
   QLabel* _warningLabel = nullptr;
   QWidget* _profileBlock = nullptr;
   AccountProviderIcon* _providerIcon = nullptr;
-  QLabel* _nameLabel = nullptr;
+  OneLineLabel* _nameLabel = nullptr;
   QLabel* _providerLine = nullptr;
   QWidget* _notRemembered = nullptr;
   QLabel* _notRememberedIcon = nullptr;

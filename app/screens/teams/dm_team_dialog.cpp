@@ -26,7 +26,7 @@ struct DmDialogStyle {
   int secondGap = 12;
   int fieldGap = 8;
   int headingFontPx = 13;
-  int minFormWidth = 312;
+  int formWidth = 312;  // asked for; a narrower window gets a narrower form
 };
 constexpr DmDialogStyle kDmDialogStyle;
 
@@ -37,7 +37,8 @@ constexpr DmDialogStyle kDmDialogStyle;
 class FitScrollArea : public QScrollArea {
  public:
   [[nodiscard]] QSize sizeHint() const override {
-    return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) : QScrollArea::sizeHint();
+    return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()).expandedTo({kDmDialogStyle.formWidth, 0})
+                    : QScrollArea::sizeHint();
   }
   [[nodiscard]] bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
   [[nodiscard]] int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
@@ -77,7 +78,6 @@ DmTeamDialog::DmTeamDialog(std::optional<DmTeam> initial, NameTaken nameTaken, Q
       _p2First(new LabeledField),
       _p2Last(new LabeledField) {
   const AppStrings& s = AppLocale::s();
-  setMinimumWidth(kDmDialogStyle.minFormWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

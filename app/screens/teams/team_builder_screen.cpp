@@ -8,6 +8,7 @@
 #include "tutorial/tutorial_target.h"
 #include "ui/card.h"
 #include "ui/route.h"
+#include "ui/one_line.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -68,7 +69,7 @@ class SuggestionDelegate : public QStyledItemDelegate {
     painter->setFont(nameFont());
     painter->setPen(themeColor(option.widget, &ColorRoles::onSurface));
     painter->drawText(l.name.translated(option.rect.topLeft()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetrics(nameFont()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                      elidedOneLine(QFontMetrics(nameFont()), index.data(Qt::DisplayRole).toString(),
                                                           l.name.width()));
     painter->setFont(playersFont());
     painter->setPen(themeColor(option.widget, &ColorRoles::onSurfaceVariant));

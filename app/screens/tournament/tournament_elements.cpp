@@ -7,6 +7,7 @@
 #include "ui/card.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -197,7 +198,7 @@ class TrackedTeamText : public QWidget {
     const bool single = oneLine(width());
     const QRect first(0, 0, width(), lineHeight());
     p.drawText(first, Qt::AlignLeft | Qt::AlignVCenter,
-               single ? _prefix : QFontMetrics(prefixFont()).elidedText(_prefix.trimmed(), Qt::ElideRight, width()));
+               single ? _prefix : elidedOneLine(QFontMetrics(prefixFont()), _prefix.trimmed(), width()));
     p.setFont(nameFont());
     p.setPen(role(this, &ColorRoles::primary));
     const QRect second = single ? first.adjusted(prefixWidth(), 0, 0, 0)
@@ -223,7 +224,7 @@ class TrackedTeamText : public QWidget {
   [[nodiscard]] bool oneLine(int width) const { return prefixWidth() + nameWidth() <= width; }
   [[nodiscard]] QString shownName(int width) const {
     const int room = oneLine(width) ? width - prefixWidth() : width;
-    return QFontMetrics(nameFont()).elidedText(_name, Qt::ElideRight, room);
+    return elidedOneLine(QFontMetrics(nameFont()), _name, room);
   }
 
   QString _prefix;
@@ -289,12 +290,12 @@ void TournamentMetricBadge::paintEvent(QPaintEvent*) {
   p.setPen(role(this, &ColorRoles::onSurfaceVariant));
   const QRect labelRect(icon + 4, 0, width() - icon - 4, icon + 4);
   p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetrics(labelFont).elidedText(_label, Qt::ElideRight, labelRect.width()));
+             elidedOneLine(QFontMetrics(labelFont), _label, labelRect.width()));
   const QFont valueFont = weighted(TextStyle::titleMedium, QFont::Bold);
   p.setFont(valueFont);
   p.setPen(color);
   p.drawText(QRect(0, icon + 6, width(), height() - icon - 6), Qt::AlignLeft | Qt::AlignTop,
-             QFontMetrics(valueFont).elidedText(_value, Qt::ElideRight, width()));
+             elidedOneLine(QFontMetrics(valueFont), _value, width()));
 }
 
 // ---- TournamentHeroHeader
@@ -474,7 +475,7 @@ void TournamentTeamScoreRow::paintEvent(QPaintEvent*) {
   const int hammer = _params.hasHammer ? kStyle.smallIcon + 6 : 0;
   const int room = std::max(0, chip.left() - 12 - left - hammer);
   const QFontMetrics fm(nameFont);
-  const QString name = fm.elidedText(_params.name, Qt::ElideRight, room);
+  const QString name = elidedOneLine(fm, _params.name, room);
   p.setFont(nameFont);
   p.setPen(role(this, _params.isTracked ? &ColorRoles::primary : &ColorRoles::onSurface));
   const int nameWidth = fm.horizontalAdvance(name);

@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +24,24 @@ constexpr int kRadio = 22;
 constexpr int kOptionHeight = 44;
 constexpr int kMaxListHeight = 360;
 constexpr int kMaxListWidth = 512;  // the widest dialog less its padding
+
+// The list asks for the width of its longest line but takes less in a narrow window, where the
+// lines are cut with an ellipsis instead of running past the dialog's edge.
+class OptionList : public QScrollArea {
+ public:
+  void setWantedWidth(int width) {
+    _wanted = width;
+    updateGeometry();
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const QSize base = QScrollArea::sizeHint();
+    return {std::max(base.width(), _wanted), base.height()};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, QScrollArea::minimumSizeHint().height()}; }
+
+ private:
+  int _wanted = 0;
+};
 }  // namespace
 
 TrackedTeamOption::TrackedTeamOption(const QString& label, bool selected,
@@ -58,7 +77,7 @@ void TrackedTeamOption::paintEvent(QPaintEvent*) {
   p.setPen(themeColor(this, &ColorRoles::onSurface));
   const QRect text(radio.right() + 14, 0, width() - radio.right() - 22, height());
   p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-             fontMetrics().elidedText(_label, Qt::ElideRight, text.width()));
+             elidedOneLine(fontMetrics(), _label, text.width()));
 }
 
 void TrackedTeamOption::mouseReleaseEvent(QMouseEvent* event) {
@@ -81,7 +100,7 @@ std::unique_ptr<DialogRoute> makeTrackedTeamDialog(const std::optional<QString>&
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* scroll = new QScrollArea();
+  auto* scroll = new OptionList();
   scroll->setObjectName(QStringLiteral("trackedTeamList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -110,7 +129,7 @@ std::unique_ptr<DialogRoute> makeTrackedTeamDialog(const std::optional<QString>&
     widest = std::max(widest, option->sizeHint().width());
   }
   if (rows * kOptionHeight > kMaxListHeight) widest += scroll->verticalScrollBar()->sizeHint().width();
-  scroll->setMinimumWidth(std::min(widest, kMaxListWidth));
+  scroll->setWantedWidth(std::min(widest, kMaxListWidth));
   column->addStretch(1);
   return route;
 }

@@ -194,6 +194,27 @@ TEST(SettingsScreen, TheAccountNameIsShownAsTheBackEndSentIt) {
   }
 }
 
+// A long account name is cut at the label's width again whenever the window changes: whole in a
+// wide window, cut with an ellipsis in a narrow one, on one line whatever it holds.
+TEST(SettingsScreen, TheAccountNameIsCutAgainWhenTheWindowChanges) {
+  const QString name = QStringLiteral("Curling Club of the Northern\nLake and its Surroundings");
+  SettingsWorld world;
+  world.backend.signInUsername = name;
+  world.signInWithTelegram();
+  SettingsScreen* screen = world.openChecked({400, 760});
+  auto* label = screen->findChild<QLabel*>(QStringLiteral("accountName"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(screen->profileName(), name);
+  EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+  world.root.resize(1100, 760);
+  settle();
+  EXPECT_EQ(label->text(), QStringLiteral("Curling Club of the Northern Lake and its Surroundings"));
+  world.root.resize(400, 760);
+  settle();
+  EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+  EXPECT_EQ(test::shownToolTip(label->toolTip()), name);
+}
+
 TEST(SettingsScreen, SessionCheckKeepsTheProfileOfflineEmptiesItWhenRevokedAndNeverRunsTwice) {
   {
     SCOPED_TRACE("a pull while checking starts no second check");

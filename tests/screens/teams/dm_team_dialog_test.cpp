@@ -63,6 +63,28 @@ class DmTeamDialogTest : public ::testing::Test {
   DmTeamDialog* dialog = nullptr;
 };
 
+// In the narrowest window every field of the pair dialog lies wholly inside it and inside the
+// dialog's card, short names or long.
+TEST_F(DmTeamDialogTest, EveryFieldStaysInsideANarrowWindow) {
+  env.root.resize(400, 760);
+  settle();
+  open(DmTeam{.name = QStringLiteral("Rossi / Bianchi"),
+              .lead = {QStringLiteral("Anna"), QStringLiteral("Rossi")},
+              .second = {QStringLiteral("Marco"), QStringLiteral("Bianchi")}});
+  for (LabeledField* field : {dialog->nameField(), dialog->leadFirst(), dialog->leadLast(), dialog->secondFirst(),
+                              dialog->secondLast()}) {
+    const QRect inWindow(field->mapTo(&env.root, QPoint(0, 0)), field->size());
+    EXPECT_GE(inWindow.left(), 0);
+    EXPECT_LE(inWindow.right(), env.root.width() - 1);
+    const QRect inCard(field->mapTo(route->view(), QPoint(0, 0)), field->size());
+    EXPECT_TRUE(route->view()->rect().contains(inCard)) << inCard.x() << "," << inCard.right();
+    // The dialog's scroll area shows the field's right edge.
+    const QWidget* viewport = dialog->parentWidget();
+    const QRect inViewport(field->mapTo(viewport, QPoint(0, 0)), field->size());
+    EXPECT_LE(inViewport.right(), viewport->width() - 1);
+  }
+}
+
 TEST_F(DmTeamDialogTest, BlankNameShowsTheErrorUntilTyping) {
   open();
   const AppStrings& s = AppLocale::s();

@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/typography.h"
+#include "ui/one_line.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ void DialogElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void DialogElidedLabel::refit() {
   const QString shown =
-      QFontMetrics(font()).elidedText(_fullText, Qt::ElideRight, contentsRect().width());
+      elidedOneLine(QFontMetrics(font()), _fullText, contentsRect().width());
   if (shown != text()) QLabel::setText(shown);
   setToolTip(shown == _fullText ? QString() : plainToolTip(_fullText));
 }

@@ -4,6 +4,7 @@
 #include "screens/game/dialogs/game_dialog_parts.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/app_navigator.h"
+#include "ui/one_line.h"
 #include "ui/popup_route.h"
 
 #include <QLabel>
@@ -60,11 +61,12 @@ QWidget* makeBody(const AppStrings& s, const QString& teamName) {
   return body;
 }
 
-// A button of the dialog's actions that closes its route with the answer, or with none.
+// A button of the dialog's actions that closes its route with the answer, or with none. A label
+// may hold a team's name: it shows on one line as typed, cut at the end where it does not fit.
 template <typename Answer>
 QPushButton* addDialogAction(DialogActionsLayout* actions, DialogRoute* route, const QString& label,
                              ButtonVariant variant, std::optional<Answer> answer) {
-  auto* button = new QPushButton(label);
+  auto* button = new OneLineButton(label);
   setButtonVariant(button, variant);
   button->setCursor(Qt::PointingHandCursor);
   QObject::connect(button, &QPushButton::clicked, route, [route, answer] {

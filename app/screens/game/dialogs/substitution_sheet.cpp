@@ -12,6 +12,7 @@
 #include "ui/motion.h"
 #include "ui/popup_route.h"
 #include "ui/typography.h"
+#include "ui/one_line.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -69,7 +70,7 @@ class SwitchSegment : public QAbstractButton {
     const QRect textRect =
         rect().adjusted(kSubstitutionStyle.switchPadding, 0, -kSubstitutionStyle.switchPadding, 0);
     p.drawText(textRect, Qt::AlignCenter,
-               fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+               elidedOneLine(fontMetrics(), text(), textRect.width()));
   }
   void enterEvent(QEnterEvent*) override { update(); }
   void leaveEvent(QEvent*) override { update(); }
@@ -361,7 +362,7 @@ void LineupBody::refresh() {
     const SubstitutionModel::PositionChoice choice = _model.positionChoice(i);
     const QSignalBlocker block(box);
     box->clear();
-    for (const Player& p : choice.entries) box->addItem(substitutionPlayerName(p));
+    for (const Player& p : choice.entries) box->addItem(oneLine(substitutionPlayerName(p)));
     box->setCurrentIndex(choice.current);
     box->setEnabled(!locked);
     _entries[i] = choice.entries;

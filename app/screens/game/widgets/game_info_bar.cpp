@@ -3,6 +3,7 @@
 #include "board/curling_hammer_icon.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -53,6 +54,8 @@ const AppStrings& InfoBarBox::strings() const { return barStrings(_strings); }
 
 void InfoBarBox::setContent(InfoBarContent content) {
   _content = std::move(content);
+  // Names from a file or another device may hold line breaks: the bar shows each on one line.
+  for (QString* text : {&_content.hammerTeamName, &_content.sideName, &_content.playerName}) *text = oneLine(*text);
   update();
 }
 
@@ -120,19 +123,19 @@ InfoBarBox::Shown InfoBarBox::shown() const {
   const QFontMetrics fm2(secondLineFont());
   const int firstLeft = firstLineLeftWidth();
   const QString endPart = _content.endText + QLatin1String(kStyle.endSpacer);
-  out.end = fm1.elidedText(endPart, Qt::ElideRight, firstLeft);
+  out.end = elidedOneLine(fm1, endPart, firstLeft);
   const int used = fm1.horizontalAdvance(out.end);
   if (out.end == endPart && used < firstLeft) {
-    out.delivery = fm1.elidedText(_content.deliveryText, Qt::ElideRight, firstLeft - used);
+    out.delivery = elidedOneLine(fm1, _content.deliveryText, firstLeft - used);
   }
   const int secondLeft = secondLineLeftWidth();
   out.hammerTeamName =
-      fm2.elidedText(_content.hammerTeamName, Qt::ElideRight, std::max(0, secondLeft - hammerChrome()));
+      elidedOneLine(fm2, _content.hammerTeamName, std::max(0, secondLeft - hammerChrome()));
   const QRect pill = pillRect();
-  out.sideName = QFontMetrics(pillFont()).elidedText(_content.sideName, Qt::ElideRight,
+  out.sideName = elidedOneLine(QFontMetrics(pillFont()), _content.sideName,
                                                      std::max(0, pill.width() - pillChrome()));
   out.playerName =
-      fm2.elidedText(_content.playerName, Qt::ElideRight, std::max(0, innerWidth() - secondLeft));
+      elidedOneLine(fm2, _content.playerName, std::max(0, innerWidth() - secondLeft));
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/theme.h"
 #include "ui/theme_accents.h"
 #include "ui/theme_sheet.h"
+#include "ui/one_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -256,12 +257,12 @@ void NewGameNameBox::paintEvent(QPaintEvent*) {
   p.setPen(themeColor(this, _name ? &ColorRoles::onSurface : &ColorRoles::onSurfaceVariant));
   const QString shown = _name ? *_name : AppLocale::s().selectTeamFirst();
   p.drawText(QRect(inner.left(), y, inner.width(), nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             nm.elidedText(shown, Qt::ElideRight, inner.width()));
+             elidedOneLine(nm, shown, inner.width()));
   if (hasSub) {
     p.setFont(subFont);
     p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
     p.drawText(QRect(inner.left(), y + nm.height(), inner.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               sm.elidedText(_subtitle, Qt::ElideRight, inner.width()));
+               elidedOneLine(sm, _subtitle, inner.width()));
   }
   p.setFont(materialIconFont(18));
   p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));

@@ -8,6 +8,7 @@
 #include "ui/contrast.h"
 #include "ui/theme.h"
 #include "ui/theme_accents.h"
+#include "ui/one_line.h"
 
 #include <QAction>
 #include <QFrame>
@@ -129,13 +130,13 @@ void TeamPickerTile::paintEvent(QPaintEvent*) {
   p.setFont(titleFont);
   p.setPen(chosen ? themeColor(this, &ColorRoles::primary) : themeColor(this, &ColorRoles::onSurface));
   p.drawText(QRect(textLeft, y, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             tm.elidedText(_team.name, Qt::ElideRight, textWidth));
+             elidedOneLine(tm, _team.name, textWidth));
   if (hasSub) {
     y += tm.height() + 2;
     p.setFont(subFont);
     p.setPen(themeColor(this, &ColorRoles::onSurfaceVariant));
     p.drawText(QRect(textLeft, y, textWidth, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               sm.elidedText(_team.subtitle, Qt::ElideRight, textWidth));
+               elidedOneLine(sm, _team.subtitle, textWidth));
   }
 
   const QRect right(width() - trailing, 0, trailing - 12, height());

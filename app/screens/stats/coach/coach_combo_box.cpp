@@ -1,4 +1,5 @@
 #include "screens/stats/coach/coach_combo_box.h"
+#include "ui/one_line.h"
 
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -9,7 +10,7 @@ QString CoachComboBox::shownText() const {
   QStyleOptionComboBox option;
   initStyleOption(&option);
   const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-  return fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+  return elidedOneLine(fontMetrics(), option.currentText, field.width());
 }
 
 void CoachComboBox::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include "screens/stats/coach/core/coach_shots_model.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -110,7 +111,12 @@ QWidget* CoachHammerCard::_Header() {
                         .pixmap(kHammerStyle.flagSize, kHammerStyle.flagSize));
     row->addWidget(flag);
   }
-  auto* name = label(_result.teamName, TextStyle::titleMedium, true, QPalette::WindowText, header);
+  // A team's name of any length: one line, cut with an ellipsis.
+  auto* name = new OneLineLabel(_result.teamName, header);
+  QFont nameFont = appFont(TextStyle::titleMedium);
+  nameFont.setBold(true);
+  name->setFont(nameFont);
+  name->setForegroundRole(QPalette::WindowText);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   name->setObjectName(QStringLiteral("teamName"));
   row->addWidget(name, 1);
@@ -198,7 +204,7 @@ QWidget* CoachHammerTab::_GameSelector(QWidget* parent, const std::optional<QStr
   _selector->setMinimumContentsLength(8);
   _selector->addItem(AppLocale::s().all(), QVariant());
   for (const Game& g : _inputs.games) {
-    _selector->addItem(gameVersusLabel(g), g.id);
+    _selector->addItem(oneLine(gameVersusLabel(g)), g.id);
     _selector->setItemData(_selector->count() - 1, gameVersusLabel(g), Qt::ToolTipRole);
   }
   const int current = selectedGameId ? _selector->findData(*selectedGameId) : 0;

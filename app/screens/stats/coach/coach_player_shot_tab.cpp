@@ -4,6 +4,7 @@
 #include "screens/stats/coach/coach_combo_box.h"
 #include "ui/card.h"
 #include "ui/theme.h"
+#include "ui/one_line.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -127,7 +128,7 @@ CoachFilterDropdown::CoachFilterDropdown(const QString& label, QList<Option> opt
   _combo->setFixedWidth(kStyle.fieldWidth);
   _combo->setAccessibleName(label);
   for (const Option& o : _options) {
-    _combo->addItem(o.text, o.value);
+    _combo->addItem(oneLine(o.text), o.value);
     _combo->setItemData(_combo->count() - 1, o.text, Qt::ToolTipRole);
   }
   column->addWidget(_combo);
@@ -312,7 +313,7 @@ void CoachShotTable::paintEvent(QPaintEvent*) {
       p.setFont(appFont(header ? TextStyle::labelMedium : strong ? TextStyle::labelLarge : TextStyle::bodyMedium));
       p.setPen(themeColor(this, header ? &ColorRoles::onSurfaceVariant : &ColorRoles::onSurface));
       const Qt::Alignment align = (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-      p.drawText(cell, int(align), p.fontMetrics().elidedText(texts[c], Qt::ElideRight, cell.width()));
+      p.drawText(cell, int(align), elidedOneLine(p.fontMetrics(), texts[c], cell.width()));
       x += widths[c];
     }
   };

@@ -93,6 +93,11 @@ std::vector<Shot> shots() {
              n, {.calls = {{.teamName = QStringLiteral("Северные медведи Красноярского края"), .end = 3}},
                  .moveTo = QStringLiteral("Ice Foxes")}));
        }},
+      {"power_play_conflict_long_names",
+       [](AppNavigator& n) {
+         const QString name = QStringLiteral("Rock & Roll Curling Club of the Northern\nLake and its Surroundings");
+         return keep(showPowerPlayConflictDialog(n, {.calls = {{.teamName = name, .end = 3}}, .moveTo = name}));
+       }},
       {"stone_out",
        [](AppNavigator& n) {
          return keep(StoneOutSheet::show(

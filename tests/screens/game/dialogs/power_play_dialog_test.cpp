@@ -1,8 +1,13 @@
 #include "screens/game/dialogs/power_play_dialog.h"
 
 #include "game_dialog_fixture.h"
+#include "support/outside_text_kinds.h"
+#include "support/shown_text.h"
+#include "ui/one_line.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_target.h"
+
+#include <tuple>
 
 namespace brumora {
 namespace {
@@ -94,6 +99,45 @@ TEST_F(PowerPlayDialogTest, FramesTheWholeDialogForLessons) {
   clickButton(QStringLiteral("Пропустить"));
   QCoro::waitFor(task);
 }
+
+// The correction's "Give it to <team>" with every kind of team name, narrow and wide: the name
+// shows as typed ("&" and all) on one line, cut only at its end, with the whole in the tip; every
+// action stays inside the window and still answers.
+using MoveLabelCase = std::tuple<test::OutsideTextKind, int>;
+
+class PowerPlayMoveLabel : public PowerPlayDialogTest, public ::testing::WithParamInterface<MoveLabelCase> {};
+
+TEST_P(PowerPlayMoveLabel, ShowsTheTeamAsTypedAndCutOnlyAtTheEnd) {
+  useLanguage("en");
+  const auto& [kind, width] = GetParam();
+  root.resize(width, 700);
+  settle();
+  auto task = showPowerPlayConflictDialog(
+      root.navigator(), {.calls = {{.teamName = kind.text, .end = 3}}, .moveTo = kind.text});
+  settle();
+  auto* move = find<OneLineButton>(QStringLiteral("movePowerPlay"));
+  ASSERT_NE(move, nullptr);
+  const QString whole = QStringLiteral("Give it to ") + oneLine(kind.text);
+  QString drawn = move->text();
+  drawn.replace(QStringLiteral("&&"), QStringLiteral("&"));
+  EXPECT_EQ(escapeMnemonics(drawn), move->text());
+  EXPECT_TRUE(move->shortcut().isEmpty());
+  if (drawn != whole) {
+    ASSERT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    EXPECT_TRUE(whole.startsWith(drawn.chopped(1))) << drawn.toStdString();
+    EXPECT_EQ(test::shownToolTip(move->toolTip()), QStringLiteral("Give it to ") + kind.text);
+  }
+  EXPECT_LE(move->fontMetrics().horizontalAdvance(drawn), move->width());
+  EXPECT_EQ(test::buttonsOutside(&root, popup()->view()), QStringList());
+  click(move);
+  EXPECT_EQ(QCoro::waitFor(task), PowerPlaySettlement::move);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PowerPlayMoveLabel, ::testing::Combine(::testing::ValuesIn(test::outsideTextKinds()), ::testing::Values(400, 750)),
+    [](const ::testing::TestParamInfo<MoveLabelCase>& info) {
+      return test::outsideTextCaseName(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace brumora

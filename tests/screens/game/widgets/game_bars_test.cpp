@@ -194,6 +194,33 @@ TEST_F(GameBarsTest, ClassicInfoBarShowsEndShotHammerSideAndThrower) {
   EXPECT_EQ(bar.content().deliveryText, "Бросок 3/16");
 }
 
+// Names from a file or another device may hold line breaks: the pill, the hammer line and the
+// thrower each stay on one line, narrow and wide.
+TEST_F(GameBarsTest, InfoBarShowsNamesWithLineBreaksOnOneLine) {
+  ScopedLanguage language("en");
+  for (const int width : {400, 750}) {
+    GameInfoBar bar({.currentEnd = 3,
+                     .totalEnds = 8,
+                     .currentShot = 5,
+                     .currentTeam = "yellow",
+                     .redTeamName = "Comets",
+                     .yellowTeamName = "North\nStars",
+                     .hammerTeamName = "North\nStars",
+                     .playerName = "Ivanov\r\nI.",
+                     .redColor = QColor("#2D77B3"),
+                     .yellowColor = QColor("#43A047")});
+    showAt(bar, width);
+    const InfoBarBox::Shown shown = bar.shown();
+    for (const QString& text : {shown.hammerTeamName, shown.sideName, shown.playerName}) {
+      EXPECT_FALSE(text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) << text.toStdString();
+    }
+    if (width == 750) {
+      EXPECT_EQ(shown.sideName, "North Stars");
+      EXPECT_EQ(shown.playerName, "Ivanov I.");
+    }
+  }
+}
+
 TEST_F(GameBarsTest, MixedDoublesInfoBarWorksOutTheThrower) {
   ScopedLanguage language("en");
   const DmTeam red{.name = "Pair A", .lead = {"Anna", "Petrova"}, .second = {"Boris", "Petrov"}};

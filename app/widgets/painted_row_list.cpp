@@ -186,7 +186,13 @@ QRectF PaintedRowList::focusRingRect() const {
 }
 
 void PaintedRowList::focusInEvent(QFocusEvent* event) {
-  if (_currentRow < 0 && _count > 0) setCurrentRow(0);
+  // The keyboard starts on the first row in view, so that the page stays where it is; a click
+  // sets its own row.
+  if (_currentRow < 0 && _count > 0 && event->reason() != Qt::MouseFocusReason) {
+    const QRect shown = visibleRegion().boundingRect();
+    const int top = shown.isEmpty() ? 0 : shown.top();
+    setCurrentRow(std::min((top + pitch() - 1) / pitch(), _count - 1));
+  }
   QWidget::focusInEvent(event);
 }
 

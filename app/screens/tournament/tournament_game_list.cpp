@@ -192,23 +192,33 @@ bool TournamentGamePainter::compactActions(int row, int width) const {
   return width < needed;
 }
 
+QList<TournamentGameAction> TournamentGamePainter::actions(int row) const {
+  if (rows[static_cast<std::size_t>(row)].hasSummary) {
+    return {TournamentGameAction::replay, TournamentGameAction::stats, TournamentGameAction::summary,
+            TournamentGameAction::remove};
+  }
+  return {TournamentGameAction::replay, TournamentGameAction::stats, TournamentGameAction::remove};
+}
+
 QList<RowButton> TournamentGamePainter::buttons(int row, const QRect& rect) const {
-  const TournamentGameRow& r = rows[static_cast<std::size_t>(row)];
   const bool compact = compactActions(row, rect.width());
-  const QRect actions = boxesOf(rect).actions;
+  const QRect actionsBox = boxesOf(rect).actions;
   QList<RowButton> out;
-  int x = actions.left();
-  const auto add = [&](const QString& label) {
+  int x = actionsBox.left();
+  for (const TournamentGameAction action : actions(row)) {
+    if (action == TournamentGameAction::remove) {
+      const QRect del(actionsBox.right() + 1 - kCard.chevron - kCard.deleteButton,
+                      actionsBox.center().y() - kCard.deleteButton / 2, kCard.deleteButton, kCard.deleteButton);
+      out << RowButton{.rect = del, .tooltip = deleteTooltip};
+      continue;
+    }
+    const QString& label = action == TournamentGameAction::replay ? replayLabel
+                           : action == TournamentGameAction::stats ? statsLabel
+                                                                   : summaryLabel;
     const int w = actionWidth(label, compact);
-    out << RowButton{.rect = QRect(x, actions.top(), w, actions.height()), .tooltip = compact ? label : QString()};
+    out << RowButton{.rect = QRect(x, actionsBox.top(), w, actionsBox.height()), .tooltip = compact ? label : QString()};
     x += w;
-  };
-  add(replayLabel);
-  add(statsLabel);
-  const QRect del(actions.right() + 1 - kCard.chevron - kCard.deleteButton, actions.center().y() - kCard.deleteButton / 2,
-                  kCard.deleteButton, kCard.deleteButton);
-  out << RowButton{.rect = del, .tooltip = deleteTooltip};
-  if (r.hasSummary) add(summaryLabel);
+  }
   return out;
 }
 
@@ -268,8 +278,22 @@ void TournamentGamePainter::paintRow(QPainter& p, int row, const QRect& rect, co
   const QList<RowButton> all = buttons(row, rect);
   const bool compact = compactActions(row, rect.width());
   const QFont labelFont = appFont(TextStyle::labelLarge);
-  const auto paintAction = [&](int index, const QString& icon, const QString& label) {
+  const QList<TournamentGameAction> kinds = actions(row);
+  for (int index = 0; index < kinds.size(); ++index) {
     const QRect box = all[index].rect;
+    if (kinds[index] == TournamentGameAction::remove) {
+      if (state.hoveredButton == index) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(roleColor(roles, &ColorRoles::onSurface, 0.08));
+        p.drawEllipse(box);
+      }
+      const QRect icon(box.center().x() - kCard.deleteIcon / 2 + 1, box.center().y() - kCard.deleteIcon / 2 + 1,
+                       kCard.deleteIcon, kCard.deleteIcon);
+      materialIcon(QStringLiteral("delete_outline"), &ColorRoles::error).paint(&p, icon);
+      continue;
+    }
+    const bool replay = kinds[index] == TournamentGameAction::replay;
+    const bool stats = kinds[index] == TournamentGameAction::stats;
     if (state.hoveredButton == index) {
       p.setPen(Qt::NoPen);
       p.setBrush(roleColor(roles, &ColorRoles::primary, 0.08));
@@ -277,25 +301,15 @@ void TournamentGamePainter::paintRow(QPainter& p, int row, const QRect& rect, co
     }
     const QRect iconBox(box.left() + kCard.actionPadX, box.center().y() - kCard.actionIcon / 2 + 1, kCard.actionIcon,
                         kCard.actionIcon);
-    materialIcon(icon, &ColorRoles::primary).paint(&p, iconBox);
-    if (compact) return;
+    materialIcon(replay ? QStringLiteral("replay") : stats ? QStringLiteral("bar_chart") : QStringLiteral("emoji_events"),
+                 &ColorRoles::primary)
+        .paint(&p, iconBox);
+    if (compact) continue;
     p.setFont(labelFont);
     p.setPen(roleColor(roles, &ColorRoles::primary));
     p.drawText(QRect(iconBox.right() + 1 + kCard.actionIconGap, box.top(), box.right() - iconBox.right(), box.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, label);
-  };
-  paintAction(kReplayButton, QStringLiteral("replay"), replayLabel);
-  paintAction(kStatsButton, QStringLiteral("bar_chart"), statsLabel);
-  if (r.hasSummary) paintAction(kSummaryButton, QStringLiteral("emoji_events"), summaryLabel);
-  const QRect del = all[kDeleteButton].rect;
-  if (state.hoveredButton == kDeleteButton) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(roleColor(roles, &ColorRoles::onSurface, 0.08));
-    p.drawEllipse(del);
+               Qt::AlignLeft | Qt::AlignVCenter, replay ? replayLabel : stats ? statsLabel : summaryLabel);
   }
-  const QRect deleteIcon(del.center().x() - kCard.deleteIcon / 2 + 1, del.center().y() - kCard.deleteIcon / 2 + 1,
-                         kCard.deleteIcon, kCard.deleteIcon);
-  materialIcon(QStringLiteral("delete_outline"), &ColorRoles::error).paint(&p, deleteIcon);
   const QRect chevron(b.actions.right() + 1 - kCard.chevron, b.actions.center().y() - kCard.chevron / 2 + 1,
                       kCard.chevron, kCard.chevron);
   materialIcon(QStringLiteral("chevron_right"), &ColorRoles::onSurfaceVariant).paint(&p, chevron);

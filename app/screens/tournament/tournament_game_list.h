@@ -17,6 +17,9 @@ class AppStrings;
 
 enum class TournamentStatusLook { win, loss, completed, ongoing };
 
+// The buttons of a game's card.
+enum class TournamentGameAction { replay, stats, summary, remove };
+
 struct TournamentSideRow {
   QString name;
   QRgb color = 0;
@@ -48,17 +51,12 @@ using TournamentGameModel = RecordListModel<TournamentGameCardParams, Tournament
 [[nodiscard]] QString tournamentGameKey(const TournamentGameCardParams& card);
 
 // The game cards: header line with number, ends and date and the status chip; both sides with
-// their points; the actions Replay, Stats, Delete and, for completed games, Summary.
+// their points; the actions Replay, Stats, for completed games Summary, and Delete.
 class TournamentGamePainter : public RowPainter {
  public:
   static constexpr int kRowHeight = 164;
   static constexpr int kRowGap = 12;
   static constexpr qreal kRadius = 16;
-  // The buttons' indices.
-  static constexpr int kReplayButton = 0;
-  static constexpr int kStatsButton = 1;
-  static constexpr int kDeleteButton = 2;
-  static constexpr int kSummaryButton = 3;
 
   RowsOf<TournamentGameRow> rows;
   QString replayLabel;
@@ -67,7 +65,10 @@ class TournamentGamePainter : public RowPainter {
   QString deleteTooltip;
 
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
+  // In the order they stand (and the keyboard moves through them).
   [[nodiscard]] QList<RowButton> buttons(int row, const QRect& rect) const override;
+  // What each of the row's buttons does, in the same order.
+  [[nodiscard]] QList<TournamentGameAction> actions(int row) const;
   // Whether the action buttons show only their icons at this card width.
   [[nodiscard]] bool compactActions(int row, int width) const;
 };

@@ -332,21 +332,21 @@ void TournamentScreen::_buildContent() {
 
 void TournamentScreen::_gameButton(int row, int button) {
   if (!_gameModel.contains(row)) return;
+  const QList<TournamentGameAction> actions = _gamePainter.actions(row);
+  if (button < 0 || button >= actions.size()) return;
   const Game game = _gameModel.record(static_cast<std::size_t>(row)).game;
-  switch (button) {
-    case TournamentGamePainter::kReplayButton:
+  switch (actions[button]) {
+    case TournamentGameAction::replay:
       (void)_openGameReplay(game);
       break;
-    case TournamentGamePainter::kStatsButton:
+    case TournamentGameAction::stats:
       (void)_openGameStats(game);
       break;
-    case TournamentGamePainter::kDeleteButton:
+    case TournamentGameAction::summary:
+      (void)_openGameSummary(game);
+      break;
+    case TournamentGameAction::remove:
       (void)_deleteGame(game);
-      break;
-    case TournamentGamePainter::kSummaryButton:
-      if (game.status == GameStatus::completed) (void)_openGameSummary(game);
-      break;
-    default:
       break;
   }
 }

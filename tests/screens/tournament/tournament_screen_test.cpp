@@ -66,11 +66,13 @@ class TournamentTwins : public ::testing::TestWithParam<bool> {
   static void clickCard(TournamentScreen* screen, int row, QPoint at) {
     QTest::mouseClick(screen->gameList(), Qt::LeftButton, {}, screen->gameList()->rowRect(row).topLeft() + at);
   }
-  static void clickButton(TournamentScreen* screen, int row, int button) {
+  static void clickButton(TournamentScreen* screen, int row, TournamentGameAction action) {
     PaintedRowList* list = screen->gameList();
     const QList<RowButton> buttons = screen->gamePainter().buttons(row, list->rowRect(row));
-    ASSERT_LT(button, buttons.size());
-    QTest::mouseClick(list, Qt::LeftButton, {}, buttons[button].rect.center());
+    const qsizetype at = screen->gamePainter().actions(row).indexOf(action);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at, buttons.size());
+    QTest::mouseClick(list, Qt::LeftButton, {}, buttons[at].rect.center());
   }
 
   TournamentHarness h;
@@ -100,7 +102,7 @@ TEST_P(TournamentTwins, DeletingTheNewestKeepsTheOtherNumbers) {
   auto* screen = h.open(isDm(), t, storedGames());
   EXPECT_FALSE(screen->isLoading());
   settle();
-  clickButton(screen, 0, TournamentGamePainter::kDeleteButton);
+  clickButton(screen, 0, TournamentGameAction::remove);
   settle();
   auto* dialog = qobject_cast<PopupRoute*>(h.current());
   ASSERT_NE(dialog, nullptr);
@@ -174,7 +176,7 @@ TEST_P(TournamentLongList, DeletingFromTheListKeepsThePlace) {
       screen->gameList()->mapFrom(area->viewport(), area->viewport()->rect().center()) + QPoint(0, 20));
   ASSERT_GE(row, 0);
   const QString id = screen->gameRows().record(row).game.id;
-  clickButton(screen, row, TournamentGamePainter::kDeleteButton);
+  clickButton(screen, row, TournamentGameAction::remove);
   settle();
   auto* dialog = qobject_cast<PopupRoute*>(h.current());
   ASSERT_NE(dialog, nullptr);
@@ -205,6 +207,31 @@ TEST_P(TournamentLongList, APageAboveLeavesWritesForWhenItCloses) {
   EXPECT_EQ(scrolled(), place);
 }
 
+TEST_P(TournamentLongList, TheKeyboardReachesACardsButtons) {
+  TournamentScreen* screen = openScrolled();
+  PaintedRowList* list = screen->gameList();
+  list->setFocus(Qt::TabFocusReason);
+  const int row = list->currentRow();
+  ASSERT_GE(row, 0);
+  // The row first in view: the page stays where it is.
+  EXPECT_GE(list->mapTo(area->viewport(), list->rowRect(row).topLeft()).y(), 0);
+  for (int i = 0; i < 5; ++i) QTest::keyClick(list, Qt::Key_Right);
+  ASSERT_EQ(screen->gamePainter().actions(row).value(list->currentButton()), TournamentGameAction::remove);
+  QTest::keyClick(list, Qt::Key_Return);
+  settle();
+  auto* dialog = qobject_cast<PopupRoute*>(h.current());
+  ASSERT_NE(dialog, nullptr);
+  h.navigator().pop();
+  settle();
+  // Left goes back through the buttons to the card itself, which Enter opens.
+  for (int i = 0; i < 5; ++i) QTest::keyClick(list, Qt::Key_Left);
+  EXPECT_EQ(list->currentButton(), -1);
+  QTest::keyClick(list, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(h.log.opened.size(), 1);
+  EXPECT_EQ(h.log.opened[0].id, screen->gameRows().record(static_cast<std::size_t>(row)).game.id);
+}
+
 INSTANTIATE_TEST_SUITE_P(Twins, TournamentLongList, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "mixedDoubles" : "classic"; });
 
@@ -221,7 +248,7 @@ TEST_P(TournamentTwins, ReplayPushesTheReviewWithTheGamesShotsAndPositions) {
   const Tournament t = h.storeTournament(isDm());
   auto* screen = h.open(isDm(), t);
   settle();
-  clickButton(screen, lastIndex(screen), TournamentGamePainter::kReplayButton);
+  clickButton(screen, lastIndex(screen), TournamentGameAction::replay);
   settle();
   auto* review = qobject_cast<GameReviewScreen*>(h.current()->view());
   ASSERT_NE(review, nullptr);
@@ -238,7 +265,7 @@ TEST_P(TournamentTwins, StatsPushesTheMenuOfTheGame) {
   const Tournament t = h.storeTournament(isDm());
   auto* screen = h.open(isDm(), t);
   settle();
-  clickButton(screen, lastIndex(screen), TournamentGamePainter::kStatsButton);
+  clickButton(screen, lastIndex(screen), TournamentGameAction::stats);
   settle();
   auto* menu = qobject_cast<StatsMenuScreen*>(h.current()->view());
   ASSERT_NE(menu, nullptr);
@@ -512,7 +539,7 @@ TEST_P(TournamentTwins, OpeningACardAndItsSummaryReloadsAfterwards) {
   ASSERT_EQ(h.log.opened.size(), 1);
   EXPECT_EQ(h.log.opened[0].id, "g1");
   ASSERT_TRUE(lastRow(screen).hasSummary);
-  clickButton(screen, lastIndex(screen), TournamentGamePainter::kSummaryButton);
+  clickButton(screen, lastIndex(screen), TournamentGameAction::summary);
   settle();
   ASSERT_EQ(h.log.summaries.size(), 1);
   EXPECT_EQ(h.log.summaries[0].id, "g1");
@@ -524,7 +551,7 @@ TEST_P(TournamentTwins, AFailedDeleteSaysSoAndShowsTheGameAgain) {
   auto* screen = h.open(isDm(), t);
   settle();
   h.prefs.setWriteFailure([](const QString&) { return true; });
-  clickButton(screen, 0, TournamentGamePainter::kDeleteButton);
+  clickButton(screen, 0, TournamentGameAction::remove);
   settle();
   auto* dialog = qobject_cast<PopupRoute*>(h.current());
   ASSERT_NE(dialog, nullptr);

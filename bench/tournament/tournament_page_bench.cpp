@@ -2,7 +2,9 @@
 // 1,000 and 2,000 games (10 end scores and 160 shots each, a tracked team): opening it (until
 // its load has answered and the view is painted), a game of it deleted through the store, and
 // an end scored and a delivery recorded in one of its games, each until the page has taken the
-// store's notice. The team summaries of the tournament's teams (a tenth as many as games).
+// store's notice (a deletion counts the store's own work, which BM_DeleteRecordedGameGrowing in
+// the home benchmark measures alone). The team summaries of the tournament's teams (a tenth as
+// many as games).
 //
 //   build-rel/bench/tournament_bench --benchmark_filter=Page   (Release; one core: taskset -c 0)
 
@@ -30,7 +32,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QSet>
@@ -45,14 +46,6 @@ namespace {
 
 constexpr int kPageShotsPerGame = 160;
 constexpr int kPageEnds = 10;
-
-// The resident memory of the process in MB.
-double residentMb() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
 
 // Runs the event loop until nothing is left to do now (store notices come on the next turn).
 void drain() {
@@ -167,18 +160,14 @@ const std::vector<std::int64_t> kPageSizes = {250, 1000, 2000};
 void BM_TournamentPageOpen(benchmark::State& state) {
   PageStore& s = pageStore(static_cast<int>(state.range(0)));
   PageWindow window;
-  double held = 0;
   for (auto _ : state) {
-    const double before = residentMb();
     TournamentScreen* page = window.open(s);
     window.paint();
     benchmark::DoNotOptimize(page);
     state.PauseTiming();
-    held = residentMb() - before;
     window.close();
     state.ResumeTiming();
   }
-  state.counters["heldMB"] = held;
 }
 BENCHMARK(BM_TournamentPageOpen)->ArgsProduct({kPageSizes})->Unit(benchmark::kMillisecond)->Iterations(5);
 

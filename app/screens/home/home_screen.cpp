@@ -492,10 +492,12 @@ bool HomeScreen::updateStrip() {
   for (size_t j = 0; j < _tournaments.size(); ++j) {
     const Tournament& t = _tournaments[j];
     if (j < _stripCards.size() && _stripShown[j].id == t.id) {
-      if (_stripShown[j].toJson() != t.toJson()) {
+      // What a card shows: the name, the place and the date.
+      const Tournament& was = _stripShown[j];
+      if (was.name != t.name || was.location != t.location || !(was.createdAt == t.createdAt)) {
         _stripCards[j]->setTournament(t);
-        _stripShown[j] = t;
       }
+      _stripShown[j] = t;
       continue;
     }
     TournamentCard* card = makeStripCard(t, _stripRow);

@@ -73,6 +73,7 @@ void PaintedRowList::setModel(QAbstractItemModel* model) {
 
 void PaintedRowList::resetRows() {
   _count = _model ? std::max(0, _model->rowCount()) : 0;
+  _currentButton = -1;
   if (_entryStarted) _entryDelays.assign(static_cast<size_t>(_count), std::nullopt);
   if (_swipeRow >= _count) _swipeRow = -1;
   _pressRow = -1;
@@ -95,7 +96,10 @@ void PaintedRowList::rowsInserted(int first, int last) {
   shift(_pressRow);
   const int current = _currentRow;
   shift(_currentRow);
-  if (current != _currentRow) notifyFocusRingShapeChanged(this);
+  if (current != _currentRow) {
+    _currentButton = -1;
+    notifyFocusRingShapeChanged(this);
+  }
   countChanged();
 }
 
@@ -125,12 +129,20 @@ void PaintedRowList::rowsRemoved(int first, int last) {
     // The keyboard stays where it was: on the row that took the removed one's place.
     _currentRow = _count == 0 ? -1 : std::min(first, _count - 1);
   }
-  if (current != _currentRow) notifyFocusRingShapeChanged(this);
+  if (current != _currentRow) {
+    _currentButton = -1;
+    notifyFocusRingShapeChanged(this);
+  }
   countChanged();
 }
 
 void PaintedRowList::rowsChanged(int first, int last) {
   if (first < 0 || last < first) return;
+  // The current row's buttons may have changed.
+  if (_currentButton >= 0 && _currentRow >= first && _currentRow <= last) {
+    _currentButton = -1;
+    notifyFocusRingShapeChanged(this);
+  }
   update(QRect(0, first * pitch(), width(), (last - first + 1) * pitch()));
 }
 
@@ -166,6 +178,7 @@ void PaintedRowList::setCurrentRow(int row) {
   row = _count == 0 ? -1 : std::clamp(row, -1, _count - 1);
   if (row == _currentRow) return;
   _currentRow = row;
+  _currentButton = -1;
   if (row >= 0) {
     // The row comes into view of the nearest scroll area, with its gap as a margin.
     for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
@@ -182,11 +195,37 @@ void PaintedRowList::setCurrentRow(int row) {
 }
 
 QRectF PaintedRowList::focusRingRect() const {
-  return _currentRow >= 0 ? QRectF(rowRect(_currentRow)) : QRectF(rect());
+  if (_currentRow < 0) return QRectF(rect());
+  if (_currentButton >= 0 && _painter != nullptr) {
+    const QList<RowButton> buttons = _painter->buttons(_currentRow, rowRect(_currentRow));
+    if (_currentButton < buttons.size()) return QRectF(buttons[_currentButton].rect);
+  }
+  return QRectF(rowRect(_currentRow));
+}
+
+qreal PaintedRowList::focusRingRadius() const {
+  // A button's ring is a pill round it.
+  if (_currentButton >= 0) return focusRingRect().height() / 2;
+  return _style.focusRadius;
+}
+
+void PaintedRowList::moveCurrentButton(int step) {
+  if (_currentRow < 0 || _painter == nullptr) return;
+  const int count = static_cast<int>(_painter->buttons(_currentRow, rowRect(_currentRow)).size());
+  const int next = std::clamp(_currentButton + step, -1, count - 1);
+  if (next == _currentButton) return;
+  _currentButton = next;
+  notifyFocusRingShapeChanged(this);
 }
 
 void PaintedRowList::focusInEvent(QFocusEvent* event) {
-  if (_currentRow < 0 && _count > 0) setCurrentRow(0);
+  // The keyboard starts on the first row in view, so that the page stays where it is; a click
+  // sets its own row.
+  if (_currentRow < 0 && _count > 0 && event->reason() != Qt::MouseFocusReason) {
+    const QRect shown = visibleRegion().boundingRect();
+    const int top = shown.isEmpty() ? 0 : shown.top();
+    setCurrentRow(std::min((top + pitch() - 1) / pitch(), _count - 1));
+  }
   QWidget::focusInEvent(event);
 }
 
@@ -208,10 +247,20 @@ void PaintedRowList::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
       setCurrentRow(_count - 1);
       return;
+    case Qt::Key_Left:
+      moveCurrentButton(-1);
+      return;
+    case Qt::Key_Right:
+      moveCurrentButton(1);
+      return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      if (_currentRow >= 0) Q_EMIT rowActivated(_currentRow);
+      if (_currentRow >= 0 && _currentButton >= 0) {
+        Q_EMIT buttonClicked(_currentRow, _currentButton);
+      } else if (_currentRow >= 0) {
+        Q_EMIT rowActivated(_currentRow);
+      }
       return;
     default:
       QWidget::keyPressEvent(event);

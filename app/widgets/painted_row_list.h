@@ -70,7 +70,8 @@ struct RowListStyle {
 // The rows are those of a list model: the list follows its inserted, removed and changed rows
 // (keeping the current and swiped rows on their records) and repaints only what changed.
 // At the keyboard the list is one stop of the Tab chain with a current row: the arrow keys (and
-// Home, End) move it, scrolling it into view, and Enter or Space opens it.
+// Home, End) move it, scrolling it into view, Left and Right move through its buttons, and Enter
+// or Space presses the button or opens the row.
 class PaintedRowList : public QWidget, public FocusRingShape {
   Q_OBJECT
 
@@ -108,8 +109,11 @@ class PaintedRowList : public QWidget, public FocusRingShape {
   // The row the keyboard works on; -1 while there is none.
   [[nodiscard]] int currentRow() const { return _currentRow; }
   void setCurrentRow(int row);
+  // The button of the current row the keyboard is on (Left and Right move through the row's
+  // buttons in the painter's order); -1: the row itself.
+  [[nodiscard]] int currentButton() const { return _currentButton; }
   [[nodiscard]] QRectF focusRingRect() const override;
-  [[nodiscard]] qreal focusRingRadius() const override { return _style.focusRadius; }
+  [[nodiscard]] qreal focusRingRadius() const override;
 
  Q_SIGNALS:
   void rowActivated(int row);
@@ -128,6 +132,7 @@ class PaintedRowList : public QWidget, public FocusRingShape {
 
  private:
   [[nodiscard]] int pitch() const { return _style.rowHeight + _style.rowGap; }
+  void moveCurrentButton(int step);
   void startEntry(const QRect& exposed);
   void tick();
   QCoro::Task<> askDismiss(int row);
@@ -149,6 +154,7 @@ class PaintedRowList : public QWidget, public FocusRingShape {
   QTimer* _ticker;
 
   int _currentRow = -1;
+  int _currentButton = -1;
   int _hoverRow = -1;
   int _hoverButton = -1;
   int _pressRow = -1;

@@ -9,10 +9,11 @@
 #include "storage/data_paths.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
+#include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -115,7 +116,11 @@ BENCHMARK(BM_TournamentTeamSummaries)->Unit(benchmark::kMillisecond);
 }  // namespace brumora
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The page's programs paint offscreen.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  brumora::AppTheme theme;  // Qt's look, as the application applies it
+  theme.apply(brumora::Brightness::light);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -245,7 +245,7 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return gameIds(home->games()) == QStringList{QStringLiteral("g-new")}; }));
   EXPECT_EQ(home->gameList()->rowCount(), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->games()[0].id == QStringLiteral("tg-new"); }));
-  EXPECT_EQ(page->cards().size(), 1);
+  EXPECT_EQ(page->gameRows().size(), 1u);
   EXPECT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 3; }));
   EXPECT_EQ(teams->teams().back().name, QStringLiteral("Rockets"));
 }

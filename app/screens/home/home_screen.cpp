@@ -24,6 +24,8 @@
 #include "widgets/painted_row_list.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -396,39 +398,124 @@ void HomeScreen::rebuildGames() {
 }
 
 void HomeScreen::rebuildTournaments() {
-  while (QLayoutItem* item = _stripLayout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-  for (int i = 0; i < static_cast<int>(_tournaments.size()); ++i) {
-    const Tournament& t = _tournaments[static_cast<size_t>(i)];
-    auto* card = new TournamentCard(t, _stripRow);
-    card->setFixedHeight(stripHeight());
-    connect(card, &TournamentCard::activated, this, [this, t] { _openTournament(t); });
-    connect(card, &TournamentCard::deleteRequested, this, [this, t, i] { _deleteTournament(t, i); });
-    _stripLayout->addWidget(card);
-  }
-  _stripLayout->addStretch(1);
-  // Tab reaches the cards where they stand, after their section's links and before the games.
-  QWidget* before = _tournamentsHeader->secondLink() ? _tournamentsHeader->secondLink() : _tournamentsHeader->link();
-  for (QWidget* card : tournamentCards()) {
-    QWidget::setTabOrder(before, card);
-    before = card;
-    if (QWidget* close = static_cast<TournamentCard*>(card)->closeButton()) {
-      QWidget::setTabOrder(before, close);
-      before = close;
-    }
-  }
+  if (!updateStrip()) rebuildStrip();
   _strip->setVisible(_tournamentsRead && !_tournaments.empty());
   _emptyTournaments->setVisible(_tournamentsRead && _tournaments.empty());
   _tournamentsLoading->setVisible(!_tournamentsRead);
 }
 
+TournamentCard* HomeScreen::makeStripCard(const Tournament& tournament, QWidget* row) {
+  auto* card = new TournamentCard(tournament, row);
+  card->setFixedHeight(stripHeight());
+  // The card's tournament is looked up when it is used: the strip changes under its cards.
+  connect(card, &TournamentCard::activated, this, [this, card] {
+    if (const int at = stripIndexOf(card); at >= 0) _openTournament(_tournaments[static_cast<size_t>(at)]);
+  });
+  connect(card, &TournamentCard::deleteRequested, this, [this, card] {
+    if (const int at = stripIndexOf(card); at >= 0) _deleteTournament(_tournaments[static_cast<size_t>(at)], at);
+  });
+  return card;
+}
+
+int HomeScreen::stripIndexOf(const TournamentCard* card) const {
+  const auto it = std::find(_stripCards.begin(), _stripCards.end(), card);
+  return it == _stripCards.end() ? -1 : static_cast<int>(it - _stripCards.begin());
+}
+
+QWidget* HomeScreen::stripTabPredecessor() const {
+  // Tab reaches the cards where they stand, after their section's links and before the games.
+  return _tournamentsHeader->secondLink() ? _tournamentsHeader->secondLink() : _tournamentsHeader->link();
+}
+
+void HomeScreen::rebuildStrip() {
+  // The cards are made in a row of their own, outside the window, so that their Tab order is
+  // their order; the row then takes its place in the window's Tab chain in one move (as the
+  // block that its focus proxy makes of it), not one card at a time, each of which walks the chain.
+  auto* row = new QWidget();
+  row->setAutoFillBackground(false);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(kStripSpacing);
+  _stripCards.clear();
+  _stripShown = _tournaments;
+  _stripCards.reserve(_tournaments.size());
+  for (const Tournament& t : _tournaments) {
+    TournamentCard* card = makeStripCard(t, row);
+    layout->addWidget(card);
+    _stripCards.push_back(card);
+  }
+  layout->addStretch(1);
+  if (QWidget* old = _strip->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
+  _strip->setWidget(row);
+  _stripRow = row;
+  _stripLayout = layout;
+  if (_stripCards.empty()) return;
+  row->setFocusPolicy(Qt::TabFocus);
+  row->setFocusProxy(_stripCards.front());
+  QWidget::setTabOrder(stripTabPredecessor(), row);
+  row->setFocusProxy(nullptr);
+  row->setFocusPolicy(Qt::NoFocus);
+}
+
+bool HomeScreen::updateStrip() {
+  if (_stripCards.empty() || _tournaments.empty()) return false;
+  // Keyed by id: the cards that stay must keep their order, and ids must not repeat.
+  QHash<QString, int> wanted;
+  wanted.reserve(static_cast<qsizetype>(_tournaments.size()));
+  for (int j = 0; j < static_cast<int>(_tournaments.size()); ++j) {
+    if (wanted.contains(_tournaments[static_cast<size_t>(j)].id)) return false;
+    wanted.insert(_tournaments[static_cast<size_t>(j)].id, j);
+  }
+  QSet<QString> shown;
+  int last = -1;
+  for (const Tournament& t : _stripShown) {
+    if (shown.contains(t.id)) return false;
+    shown.insert(t.id);
+    const auto it = wanted.constFind(t.id);
+    if (it == wanted.constEnd()) continue;
+    if (*it < last) return false;
+    last = *it;
+  }
+  // Cards whose tournament left go, last first.
+  for (int i = static_cast<int>(_stripCards.size()) - 1; i >= 0; --i) {
+    if (wanted.contains(_stripShown[static_cast<size_t>(i)].id)) continue;
+    TournamentCard* card = _stripCards[static_cast<size_t>(i)];
+    _stripLayout->removeWidget(card);
+    card->hide();
+    card->deleteLater();
+    _stripCards.erase(_stripCards.begin() + i);
+    _stripShown.erase(_stripShown.begin() + i);
+  }
+  // The others are shown again where they changed; new ones come in where they stand.
+  for (size_t j = 0; j < _tournaments.size(); ++j) {
+    const Tournament& t = _tournaments[j];
+    if (j < _stripCards.size() && _stripShown[j].id == t.id) {
+      // What a card shows: the name, the place and the date.
+      const Tournament& was = _stripShown[j];
+      if (was.name != t.name || was.location != t.location || !(was.createdAt == t.createdAt)) {
+        _stripCards[j]->setTournament(t);
+      }
+      _stripShown[j] = t;
+      continue;
+    }
+    TournamentCard* card = makeStripCard(t, _stripRow);
+    _stripLayout->insertWidget(static_cast<int>(j), card);
+    _stripCards.insert(_stripCards.begin() + static_cast<std::ptrdiff_t>(j), card);
+    _stripShown.insert(_stripShown.begin() + static_cast<std::ptrdiff_t>(j), t);
+    QWidget* before = j == 0 ? stripTabPredecessor() : _stripCards[j - 1]->closeButton();
+    QWidget::setTabOrder(before, card);
+    if (QWidget* close = card->closeButton()) QWidget::setTabOrder(card, close);
+  }
+  return true;
+}
+
 QList<QWidget*> HomeScreen::tournamentCards() const {
   QList<QWidget*> out;
-  for (int i = 0; i < _stripLayout->count(); ++i) {
-    if (auto* card = qobject_cast<TournamentCard*>(_stripLayout->itemAt(i)->widget())) out << card;
-  }
+  out.reserve(static_cast<qsizetype>(_stripCards.size()));
+  for (TournamentCard* card : _stripCards) out << card;
   return out;
 }
 

@@ -36,6 +36,7 @@ class PaintedRowList;
 class SectionHeader;
 class StoreChangeBatch;
 class StoreWatcher;
+class TournamentCard;
 class TutorialHelpButton;
 
 // The Home tab: greeting, discipline pill, data menu, the New game banner, the tournaments
@@ -118,6 +119,13 @@ class HomeScreen : public QWidget {
   void build();
   void rebuildGames();
   void rebuildTournaments();
+  // The strip's cards follow the tournaments: changed in place where the kept ones keep their
+  // order (false when they do not), else made again.
+  [[nodiscard]] bool updateStrip();
+  void rebuildStrip();
+  TournamentCard* makeStripCard(const Tournament& tournament, QWidget* row);
+  [[nodiscard]] int stripIndexOf(const TournamentCard* card) const;
+  [[nodiscard]] QWidget* stripTabPredecessor() const;
   // Follows the store of the discipline shown.
   void watchStore();
   void storeChanged(const StoreChangeBatch& batch);
@@ -178,6 +186,9 @@ class HomeScreen : public QWidget {
   QScrollArea* _strip = nullptr;
   QWidget* _stripRow = nullptr;
   QHBoxLayout* _stripLayout = nullptr;
+  // The strip's cards, in order, and the tournaments they show.
+  std::vector<TournamentCard*> _stripCards;
+  std::vector<Tournament> _stripShown;
   QWidget* _emptyTournaments = nullptr;
   QWidget* _emptyGames = nullptr;
   QWidget* _gamesLoading = nullptr;

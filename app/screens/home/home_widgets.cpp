@@ -253,15 +253,19 @@ TournamentCard::TournamentCard(const Tournament& tournament, QWidget* parent) : 
   top->addWidget(close);
   column->addLayout(top);
   column->addStretch(1);
-  auto* name = label({}, 13, QFont::DemiBold, this);
-  name->setText(elidedOneLine(QFontMetrics(name->font()), tournament.name, kWidth - 20));
-  name->setToolTip(plainToolTip(tournament.name));
-  column->addWidget(name);
-  auto* line = label({}, 11, QFont::Normal, this, "variant");
-  const QString text = tournamentCardLine(tournament);
-  line->setText(elidedOneLine(QFontMetrics(line->font()), text, kWidth - 20));
-  column->addWidget(line);
+  _name = label({}, 13, QFont::DemiBold, this);
+  column->addWidget(_name);
+  _line = label({}, 11, QFont::Normal, this, "variant");
+  column->addWidget(_line);
+  setTournament(tournament);
   connect(close, &QToolButton::clicked, this, &TournamentCard::deleteRequested);
+}
+
+void TournamentCard::setTournament(const Tournament& tournament) {
+  _name->setText(elidedOneLine(QFontMetrics(_name->font()), tournament.name, kWidth - 20));
+  _name->setToolTip(plainToolTip(tournament.name));
+  const QString text = tournamentCardLine(tournament);
+  _line->setText(elidedOneLine(QFontMetrics(_line->font()), text, kWidth - 20));
 }
 
 void TournamentCard::paintEvent(QPaintEvent*) {

@@ -86,6 +86,8 @@ class TournamentCard : public QWidget, public FocusRingShape {
  public:
   static constexpr int kWidth = 155;
   TournamentCard(const Tournament& tournament, QWidget* parent = nullptr);
+  // Shows another state of the tournament (or another tournament).
+  void setTournament(const Tournament& tournament);
   [[nodiscard]] QAbstractButton* closeButton() const { return _close; }
   [[nodiscard]] QRectF focusRingRect() const override { return QRectF(rect()); }
   [[nodiscard]] qreal focusRingRadius() const override { return kRadius; }
@@ -102,6 +104,8 @@ class TournamentCard : public QWidget, public FocusRingShape {
  private:
   static constexpr qreal kRadius = 16;
   QAbstractButton* _close;
+  QLabel* _name = nullptr;
+  QLabel* _line = nullptr;
 };
 
 // The card shown when there are no tournaments (its texts are fixed Russian ones).

@@ -1,6 +1,6 @@
 #pragma once
-// The display elements of the tournament screens: the header card, one card per game and the
-// view of a tournament without games. They read no store; every action is a callback.
+// The display elements of the tournament screens: the header card, what a game's card shows and
+// the view of a tournament without games. They read no store; every action is a callback.
 #include "models/game.h"
 #include "models/tournament.h"
 
@@ -13,7 +13,6 @@
 
 class QLabel;
 class QPushButton;
-class QToolButton;
 
 namespace brumora {
 
@@ -103,17 +102,13 @@ class TournamentHeroHeader : public QWidget {
   QStringList _facts;
 };
 
+// What a game's card shows (the cards are painted: tournament_game_list.h).
 struct TournamentGameCardParams {
   Game game{};
   std::int64_t number = 1;
   std::optional<std::int64_t> redScore{};
   std::optional<std::int64_t> yellowScore{};
   std::optional<QString> trackedTeamName{};
-  std::function<void()> onOpen{};
-  std::function<void()> onDelete{};
-  std::function<void()> onStats{};
-  std::function<void()> onReplay{};
-  std::function<void()> onSummary{};  // empty: no summary button
 };
 
 enum class TrackedOutcome { none, win, loss };
@@ -126,69 +121,6 @@ struct TournamentGameResult {
   TrackedOutcome tracked = TrackedOutcome::none;
 };
 [[nodiscard]] TournamentGameResult tournamentGameResult(const TournamentGameCardParams& params);
-
-// One side of a game card.
-class TournamentTeamScoreRow : public QWidget {
-  Q_OBJECT
- public:
-  struct Params {
-    QString name;
-    QColor color;
-    std::optional<std::int64_t> score;
-    bool isWinner = false;
-    bool isTracked = false;
-    bool hasHammer = false;
-  };
-  explicit TournamentTeamScoreRow(Params params, QWidget* parent = nullptr);
-  [[nodiscard]] const Params& params() const { return _params; }
-  [[nodiscard]] QString scoreText() const;  // "—" without a score
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  [[nodiscard]] QSize sizeHint() const override;
-  [[nodiscard]] QSize minimumSizeHint() const override;
-
- private:
-  Params _params;
-};
-
-// One game of the tournament: number, ends and date, the result chip, both sides' points and
-// the game's actions. A tap elsewhere on the card opens the game.
-class TournamentGameScoreboardCard : public QWidget {
-  Q_OBJECT
- public:
-  explicit TournamentGameScoreboardCard(TournamentGameCardParams params, QWidget* parent = nullptr);
-  [[nodiscard]] const TournamentGameCardParams& params() const { return _params; }
-  [[nodiscard]] TournamentPill* statusChip() const { return _status; }
-  [[nodiscard]] QString numberText() const;
-  [[nodiscard]] QString infoText() const;
-  [[nodiscard]] TournamentTeamScoreRow* redRow() const { return _red; }
-  [[nodiscard]] TournamentTeamScoreRow* yellowRow() const { return _yellow; }
-  [[nodiscard]] QPushButton* replayButton() const { return _replay; }
-  [[nodiscard]] QPushButton* statsButton() const { return _stats; }
-  [[nodiscard]] QPushButton* summaryButton() const { return _summary; }
-  [[nodiscard]] QToolButton* deleteButton() const { return _delete; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
- private:
-  TournamentGameCardParams _params;
-  TournamentPill* _status = nullptr;
-  TournamentTeamScoreRow* _red = nullptr;
-  TournamentTeamScoreRow* _yellow = nullptr;
-  QPushButton* _replay = nullptr;
-  QPushButton* _stats = nullptr;
-  QPushButton* _summary = nullptr;
-  QToolButton* _delete = nullptr;
-  bool _pressed = false;
-  bool _hovered = false;
-};
 
 // Shown in place of the cards while the tournament has no games.
 class TournamentEmptyView : public QWidget {

@@ -7,6 +7,7 @@
 #include "storage/store_watcher.h"
 #include "widgets/stats_page.h"
 #include "screens/tournament/tournament_elements.h"
+#include "screens/tournament/tournament_game_list.h"
 #include "screens/tournament/tournament_teams_stats_screen.h"
 #include "screens/tournament/tracked_team_change.h"
 #include "ui/app_navigator.h"
@@ -19,6 +20,7 @@
 #include "ui/theme.h"
 #include "ui/until_destroyed.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/painted_row_list.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -105,6 +108,7 @@ TournamentScreen::TournamentScreen(Tournament tournament, DisciplineTeams roster
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(_progress, 1, Qt::AlignCenter);
   column->addWidget(_scroll, 1);
+  _buildContent();
 
   _fab = new QPushButton(materialIcon(QStringLiteral("add"), &ColorRoles::onPrimaryContainer),
                          s.newTournamentGame(), this);
@@ -131,22 +135,124 @@ TournamentScreen::TournamentScreen(Tournament tournament, DisciplineTeams roster
 }
 
 void TournamentScreen::_storeChanged(const StoreChangeBatch& batch) {
-  bool reload = false;
   if (batch.mayConcern(StoreList::tournaments, {_tournament.id})) {
     try {
       for (const Tournament& t : _deps.store->loadTournaments()) {
-        if (t.id == _tournament.id) _tournament = t;
+        if (t.id != _tournament.id) continue;
+        // Another tracked team counts other shots: everything is read again.
+        _tournament = t;
       }
     } catch (const std::exception&) {
       // Kept as shown; the next read tells.
     }
-    reload = true;
+    _pending.header = true;
   }
-  // A game of any id may be one of this tournament's, new or moved: the cached list tells.
-  const QSet<QString> ids = idsOf(_games);
-  reload = reload || batch.touches(StoreList::games) || batch.mayConcern(StoreList::endScores, ids) ||
-           (isTrackedName(_tournament.trackedTeamName) && batch.mayConcern(StoreList::shots, ids));
-  if (reload) (void)_load();
+  // Another tracked team counts other games and shots: everything is read again.
+  if (_tournament.trackedTeamName != _countedFor) _pending.all = true;
+  const auto note = [&](StoreList list, QSet<QString>& into) {
+    if (!batch.touches(list)) return;
+    if (batch.whole(list)) {
+      _pending.all = true;
+    } else {
+      into.unite(batch.keys(list));
+    }
+  };
+  // A game of any id may be one of this tournament's, new or moved: the games' own list tells.
+  note(StoreList::games, _pending.games);
+  note(StoreList::endScores, _pending.endScores);
+  if (isTrackedName(_tournament.trackedTeamName)) note(StoreList::shots, _pending.shots);
+  // While a page lies above this one, what changed is only noted, and taken in when it shows.
+  if (isVisible()) _applyPending();
+}
+
+void TournamentScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  _applyPending();
+}
+
+void TournamentScreen::_applyPending() {
+  PendingChanges pending = std::exchange(_pending, {});
+  if (pending.all) {
+    (void)_load();
+    return;
+  }
+  if (_loading) {
+    // The first load is still to answer; it reads everything.
+    return;
+  }
+  const QSet<QString> shown = idsOf(_games);
+  QSet<QString> changed = pending.games;
+  QSet<QString> scoresOf = pending.endScores;
+  changed.unite(scoresOf.intersect(shown));
+  QSet<QString> shotsOf = pending.shots;
+  shotsOf.intersect(shown);
+  if (changed.isEmpty() && shotsOf.isEmpty()) {
+    if (pending.header) _rebuild();
+    return;
+  }
+  try {
+    _update(pending.games, changed, shotsOf);
+  } catch (const std::exception&) {
+    // What cannot be read in part is read whole, and its failure shown.
+    (void)_load();
+  }
+}
+
+void TournamentScreen::_update(const QSet<QString>& gameKeys, const QSet<QString>& changed,
+                               QSet<QString> shotsOf) {
+  std::vector<Game> selected = _games;
+  if (!gameKeys.isEmpty()) selected = selectTournamentGames(_deps.store->loadGames(), _tournament.id);
+  std::vector<Game> changedGames;
+  QSet<QString> selectedIds;
+  for (const Game& game : selected) {
+    selectedIds.insert(game.id);
+    if (changed.contains(game.id)) changedGames.push_back(game);
+  }
+  if (!changedGames.empty()) {
+    const TournamentScoreMap fresh = tournamentScores(changedGames, _deps.store->loadEndScores());
+    for (const Game& game : changedGames) {
+      const auto it = fresh.find(game.id);
+      if (it == fresh.end()) {
+        _currentScores.erase(game.id);
+      } else {
+        _currentScores[game.id] = it->second;
+        _gameScores[game.id] = it->second;
+      }
+    }
+  }
+  const bool tracked = isTrackedName(_tournament.trackedTeamName);
+  if (tracked) {
+    // A changed game may have another tracked side: its shots are counted again.
+    for (const QString& id : gameKeys) {
+      if (selectedIds.contains(id)) shotsOf.insert(id);
+    }
+    shotsOf.intersect(selectedIds);
+    if (!shotsOf.isEmpty()) {
+      std::vector<Game> counted;
+      for (const Game& game : selected) {
+        if (shotsOf.contains(game.id)) counted.push_back(game);
+      }
+      const TrackedAccuracyParts parts =
+          trackedAccuracyParts(counted, _deps.store->loadShotsOfGames(shotsOf), _tournament.trackedTeamName);
+      for (const QString& id : shotsOf) {
+        const auto it = parts.find(id);
+        if (it == parts.end()) {
+          _accuracyParts.erase(id);
+        } else {
+          _accuracyParts[id] = it->second;
+        }
+      }
+    }
+  }
+  // Games that left the tournament leave what was counted of them.
+  std::erase_if(_currentScores, [&](const auto& entry) { return !selectedIds.contains(entry.first); });
+  std::erase_if(_accuracyParts, [&](const auto& entry) { return !selectedIds.contains(entry.first); });
+  const TrackedRecord record = trackedRecord(selected, _currentScores, _tournament.trackedTeamName);
+  _games = std::move(selected);
+  _trackedWins = record.wins;
+  _trackedLosses = record.losses;
+  _trackedAvgPercent = tracked ? accuracyOf(_accuracyParts) : std::nullopt;
+  _rebuild();
 }
 
 TournamentScreen::~TournamentScreen() = default;
@@ -170,42 +276,19 @@ void TournamentScreen::_placeFab() {
   _fab->raise();
 }
 
-void TournamentScreen::_rebuild() {
-  const bool spinning = _loading && _games.empty();
-  _progress->setVisible(spinning);
-  _scroll->setVisible(!spinning);
-  _header = nullptr;
-  _cards.clear();
-  _empty = nullptr;
-  if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
-  if (spinning) {
-    _placeFab();
-    return;
-  }
+void TournamentScreen::_buildContent() {
   const AppStrings& s = AppLocale::s();
   auto* content = new QWidget();
   auto* outer = new QHBoxLayout(content);
   outer->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
   auto* inner = new QWidget(content);
   inner->setMaximumWidth(kMaxContentWidth);
-  auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  _column = new QVBoxLayout(inner);
+  _column->setContentsMargins(0, 0, 0, 0);
+  _column->setSpacing(12);
   outer->addStretch(0);
   outer->addWidget(inner, 1);
   outer->addStretch(0);
-
-  _header = new TournamentHeroHeader(
-      {.tournament = _tournament,
-       .gamesCount = static_cast<std::int64_t>(_games.size()),
-       .badge = _discipline.text(&DisciplineLabels::badge, AppLocale::s()),
-       .wins = _trackedWins,
-       .losses = _trackedLosses,
-       .avgPercent = _trackedAvgPercent,
-       .onOpenStats = [this] { (void)_openTournamentStats(); },
-       .onChangeTrackedTeam = [this] { (void)_changeTrackedTeam(); }},
-      inner);
-  column->addWidget(_header);
 
   auto* heading = new QHBoxLayout();
   heading->setContentsMargins(4, 8, 0, 0);
@@ -216,51 +299,107 @@ void TournamentScreen::_rebuild() {
   heading->addWidget(headingText);
   QFont pillFont = appFont(TextStyle::labelMedium);
   pillFont.setWeight(QFont::Bold);
-  heading->addWidget(new TournamentPill(QString::number(_games.size()), pillFont,
-                                        [this] { return themeColor(this, &ColorRoles::secondaryContainer); },
-                                        [this] { return themeColor(this, &ColorRoles::onSecondaryContainer); },
-                                        inner));
+  _countPill = new TournamentPill(QString::number(_games.size()), pillFont,
+                                  [this] { return themeColor(this, &ColorRoles::secondaryContainer); },
+                                  [this] { return themeColor(this, &ColorRoles::onSecondaryContainer); }, inner);
+  heading->addWidget(_countPill);
   heading->addStretch(1);
-  column->addLayout(heading);
+  _column->addLayout(heading);
 
-  if (_games.empty()) {
-    _empty = new TournamentEmptyView([this] { (void)_createTournamentGame(); }, inner);
-    column->addWidget(_empty);
+  _empty = new TournamentEmptyView([this] { (void)_createTournamentGame(); }, inner);
+  _column->addWidget(_empty);
+
+  _gamePainter.rows.bind(&_gameModel);
+  _gamePainter.replayLabel = s.replay();
+  _gamePainter.statsLabel = s.stats();
+  _gamePainter.summaryLabel = s.matchSummaryBtn();
+  _gamePainter.deleteTooltip = s.delete_();
+  _list = new PaintedRowList({.rowHeight = TournamentGamePainter::kRowHeight,
+                              .rowGap = TournamentGamePainter::kRowGap,
+                              .focusRadius = TournamentGamePainter::kRadius},
+                             inner);
+  _list->setObjectName(QStringLiteral("tournamentGames"));
+  _list->setPainter(&_gamePainter);
+  _list->setModel(&_gameModel);
+  connect(_list, &PaintedRowList::rowActivated, this, [this](int row) {
+    if (_gameModel.contains(row)) (void)_openGame(_gameModel.record(static_cast<std::size_t>(row)).game);
+  });
+  connect(_list, &PaintedRowList::buttonClicked, this, &TournamentScreen::_gameButton);
+  _column->addWidget(_list);
+  _column->addStretch(1);
+  _scroll->setWidget(content);
+}
+
+void TournamentScreen::_gameButton(int row, int button) {
+  if (!_gameModel.contains(row)) return;
+  const QList<TournamentGameAction> actions = _gamePainter.actions(row);
+  if (button < 0 || button >= actions.size()) return;
+  const Game game = _gameModel.record(static_cast<std::size_t>(row)).game;
+  switch (actions[button]) {
+    case TournamentGameAction::replay:
+      (void)_openGameReplay(game);
+      break;
+    case TournamentGameAction::stats:
+      (void)_openGameStats(game);
+      break;
+    case TournamentGameAction::summary:
+      (void)_openGameSummary(game);
+      break;
+    case TournamentGameAction::remove:
+      (void)_deleteGame(game);
+      break;
   }
-  const std::int64_t count = static_cast<std::int64_t>(_games.size());
+}
+
+void TournamentScreen::_rebuild() {
+  const bool spinning = _loading && _games.empty();
+  _progress->setVisible(spinning);
+  _scroll->setVisible(!spinning);
+  // The header is one card: made again with its figures. The games' rows follow the list's
+  // changes, so the page keeps its place.
+  auto* header = new TournamentHeroHeader(
+      {.tournament = _tournament,
+       .gamesCount = static_cast<std::int64_t>(_games.size()),
+       .badge = _discipline.text(&DisciplineLabels::badge, AppLocale::s()),
+       .wins = _trackedWins,
+       .losses = _trackedLosses,
+       .avgPercent = _trackedAvgPercent,
+       .onOpenStats = [this] { (void)_openTournamentStats(); },
+       .onChangeTrackedTeam = [this] { (void)_changeTrackedTeam(); }},
+      _countPill->parentWidget());
+  if (_header != nullptr) {
+    delete _column->replaceWidget(_header, header);
+    _header->hide();
+    _header->deleteLater();
+  } else {
+    _column->insertWidget(0, header);
+  }
+  _header = header;
+  _countPill->setText(QString::number(_games.size()));
+  _empty->setVisible(_games.empty());
+  _list->setVisible(!_games.empty());
+  std::vector<TournamentGameCardParams> cards;
+  cards.reserve(_games.size());
+  const auto count = static_cast<std::int64_t>(_games.size());
   for (std::int64_t i = 0; i < count; ++i) {
     const Game& game = _games[static_cast<std::size_t>(i)];
-    std::optional<std::int64_t> red;
-    std::optional<std::int64_t> yellow;
+    TournamentGameCardParams card{.game = game, .number = count - i, .trackedTeamName = _tournament.trackedTeamName};
     if (const auto it = _gameScores.find(game.id); it != _gameScores.end()) {
-      red = it->second.red;
-      yellow = it->second.yellow;
+      card.redScore = it->second.red;
+      card.yellowScore = it->second.yellow;
     }
-    TournamentGameCardParams params{
-        .game = game,
-        .number = count - i,
-        .redScore = red,
-        .yellowScore = yellow,
-        .trackedTeamName = _tournament.trackedTeamName,
-        .onOpen = [this, game] { (void)_openGame(game); },
-        .onDelete = [this, game] { (void)_deleteGame(game); },
-        .onStats = [this, game] { (void)_openGameStats(game); },
-        .onReplay = [this, game] { (void)_openGameReplay(game); },
-        .onSummary = {}};
-    if (game.status == GameStatus::completed) {
-      params.onSummary = [this, game] { (void)_openGameSummary(game); };
-    }
-    auto* card = new TournamentGameScoreboardCard(std::move(params), inner);
-    _cards << card;
-    column->addWidget(card);
+    cards.push_back(std::move(card));
   }
-  column->addStretch(1);
-  _scroll->setWidget(content);
+  const AppStrings& s = AppLocale::s();
+  _gameModel.setRecords(std::move(cards), [&s](const TournamentGameCardParams& card) {
+    return tournamentGameRow(card, s);
+  });
   _placeFab();
 }
 
 QCoro::Task<> TournamentScreen::_load() {
   QPointer<TournamentScreen> self(this);
+  const std::optional<QString> countedFor = _tournament.trackedTeamName;
   QStringList failures;
   std::vector<Game> all;
   try {
@@ -276,32 +415,31 @@ QCoro::Task<> TournamentScreen::_load() {
   } catch (const std::exception& e) {
     failures << reasonOf(e);
   }
-  const TournamentScoreMap scores = tournamentScores(selected, ends);
+  TournamentScoreMap scores = tournamentScores(selected, ends);
   const TrackedRecord record = trackedRecord(selected, scores, _tournament.trackedTeamName);
+  TrackedAccuracyParts parts;
   std::optional<std::int64_t> accuracy;
   if (isTrackedName(_tournament.trackedTeamName)) {
     try {
-      accuracy = trackedAccuracy(selected, _deps.store->loadShotsOfGames(idsOf(selected)),
-                                 _tournament.trackedTeamName);
+      parts = trackedAccuracyParts(selected, _deps.store->loadShotsOfGames(idsOf(selected)),
+                                   _tournament.trackedTeamName);
+      accuracy = accuracyOf(parts);
     } catch (const std::exception&) {
+      parts.clear();
       accuracy = std::nullopt;
     }
   }
   if (!self) co_return;
-  // The cards are made again only when what they show changed.
-  bool same = !_loading && sameRecords(selected, _games) && record.wins == _trackedWins &&
-              record.losses == _trackedLosses && accuracy == _trackedAvgPercent;
-  for (const auto& [id, score] : scores) {
-    const auto it = _gameScores.find(id);
-    same = same && it != _gameScores.end() && it->second == score;
-  }
   _games = std::move(selected);
   for (const auto& [id, score] : scores) _gameScores[id] = score;
+  _currentScores = std::move(scores);
+  _accuracyParts = std::move(parts);
+  _countedFor = countedFor;
   _trackedWins = record.wins;
   _trackedLosses = record.losses;
   _trackedAvgPercent = accuracy;
   _loading = false;
-  if (!same) _rebuild();
+  _rebuild();
   if (!failures.isEmpty()) {
     _showSnack(AppLocale::s().loadFailed() + QStringLiteral(": ") + failures.join(QStringLiteral("; ")));
   }

@@ -10,8 +10,10 @@
 #include "models/tournament.h"
 #include "screens/tournament/core/tournament_data.h"
 #include "screens/tournament/tournament_export_action.h"
+#include "screens/tournament/tournament_game_list.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -23,6 +25,7 @@
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class QVBoxLayout;
 
 namespace brumora {
 
@@ -31,13 +34,14 @@ class BusyIndicator;
 class ElidedLabel;
 class ExportService;
 class GameStore;
+class PaintedRowList;
 class StoreChangeBatch;
 struct ScreenOpeners;
 class ShareService;
 class SnackBars;
 class TournamentEmptyView;
-class TournamentGameScoreboardCard;
 class TournamentHeroHeader;
+class TournamentPill;
 
 // What the new-game sheet is opened with.
 struct TournamentNewGameRequest {
@@ -125,15 +129,29 @@ class TournamentScreen final : public QWidget {
   [[nodiscard]] QPushButton* newGameButton() const { return _fab; }
   [[nodiscard]] BusyIndicator* progress() const { return _progress; }
   [[nodiscard]] TournamentHeroHeader* header() const { return _header; }
-  [[nodiscard]] const QList<TournamentGameScoreboardCard*>& cards() const { return _cards; }
+  // The games' cards: one painted list, its rows those of the model.
+  [[nodiscard]] PaintedRowList* gameList() const { return _list; }
+  [[nodiscard]] const TournamentGameModel& gameRows() const { return _gameModel; }
+  [[nodiscard]] const TournamentGamePainter& gamePainter() const { return _gamePainter; }
   [[nodiscard]] TournamentEmptyView* emptyView() const { return _empty; }
 
   [[nodiscard]] const DisciplineTeams& roster() const { return _roster; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // What store writes changed since they were last taken in: the ids of the games whose records,
+  // end scores or shots were written, or that everything must be read again.
+  struct PendingChanges {
+    bool all = false;
+    bool header = false;
+    QSet<QString> games;
+    QSet<QString> endScores;
+    QSet<QString> shots;
+  };
+
   // The screen's operations.
   QCoro::Task<> _load();
   QCoro::Task<> _openGame(Game game);
@@ -146,10 +164,16 @@ class TournamentScreen final : public QWidget {
   QCoro::Task<> _createTournamentGame();
   QCoro::Task<> _exportTournament();
 
+  void _buildContent();
   void _rebuild();
+  void _gameButton(int row, int button);
   // What a write of the store means here: the games, their scores and the tracked team's
-  // accuracy read again when it may concern them, the tournament itself when it was written.
+  // accuracy read again for the records it wrote, the tournament itself when it was written.
   void _storeChanged(const StoreChangeBatch& batch);
+  void _applyPending();
+  // Takes in the games list again when `gameKeys` were written, the scores of the `changed`
+  // games and the tracked team's shots of the games `shotsOf`.
+  void _update(const QSet<QString>& gameKeys, const QSet<QString>& changed, QSet<QString> shotsOf);
   void _placeFab();
   void _showSnack(const QString& message);
   [[nodiscard]] QCoro::Task<> _awaitLive(Game game);
@@ -165,6 +189,14 @@ class TournamentScreen final : public QWidget {
   std::optional<std::int64_t> _trackedWins;
   std::optional<std::int64_t> _trackedLosses;
   std::optional<std::int64_t> _trackedAvgPercent;
+  // The scores as the store gives them now (no entry kept from an earlier read), the tracked
+  // team's scored shots per game, and the tracked team they were counted for.
+  TournamentScoreMap _currentScores;
+  TrackedAccuracyParts _accuracyParts;
+  std::optional<QString> _countedFor;
+  PendingChanges _pending;
+  TournamentGameModel _gameModel{tournamentGameKey};
+  TournamentGamePainter _gamePainter;
 
   QToolButton* _back = nullptr;
   ElidedLabel* _title = nullptr;
@@ -173,7 +205,9 @@ class TournamentScreen final : public QWidget {
   BusyIndicator* _progress = nullptr;
   QPushButton* _fab = nullptr;
   TournamentHeroHeader* _header = nullptr;
-  QList<TournamentGameScoreboardCard*> _cards;
+  TournamentPill* _countPill = nullptr;
+  QVBoxLayout* _column = nullptr;
+  PaintedRowList* _list = nullptr;
   TournamentEmptyView* _empty = nullptr;
 };
 

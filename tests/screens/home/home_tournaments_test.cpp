@@ -3,8 +3,12 @@
 #include "home_test_support.h"
 #include "screens/home/new_tournament_modal.h"
 #include "screens/home/tournaments_list_screen.h"
+#include "screens/home/home_widgets.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,6 +36,46 @@ void fillAndCreate(HomeWindow& w, const QString& name, const QString& place = {}
   QTest::keyClicks(sheet->locationField(), place);
   QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
   settle();
+}
+
+// The strip follows the store card by card: a tournament changed elsewhere is shown again on its
+// own card, the others stay as they are, and Tab still goes through the cards in their order.
+TEST(HomeTournaments, ChangesElsewhereTouchOnlyTheirCardsAndKeepTheTabOrder) {
+  HomeWindow w;
+  GameStore& store = w.stores.classic->gameStore();
+  for (int i = 1; i <= 4; ++i) store.addTournament(tournament(QStringLiteral("t%1").arg(i), QStringLiteral("Cup %1").arg(i)));
+  HomeScreen* home = w.open();
+  ASSERT_EQ(home->tournamentCards().size(), 4);
+  QList<QPointer<QWidget>> before;
+  for (QWidget* card : home->tournamentCards()) before << card;
+  Tournament renamed = home->tournaments()[1];
+  renamed.name = QStringLiteral("Spring Open");
+  store.updateTournament(renamed);
+  settle();
+  const QList<QWidget*> after = home->tournamentCards();
+  ASSERT_EQ(after.size(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i].data()) << "card " << i << " was made again";
+  QStringList texts;
+  for (QLabel* label : after[1]->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Spring Open"))) << texts.join(u'|').toStdString();
+
+  store.deleteTournament(QStringLiteral("t3"));
+  store.addTournament(tournament(QStringLiteral("t5"), QStringLiteral("Cup 5")));
+  settle();
+  EXPECT_EQ(ids(home->tournaments()), (QStringList{"t1", "t2", "t4", "t5"}));
+  const QList<QWidget*> cards = home->tournamentCards();
+  ASSERT_EQ(cards.size(), 4);
+  EXPECT_EQ(cards[0], before[0].data());
+  EXPECT_EQ(cards[2], before[3].data());
+  EXPECT_TRUE(before[2].isNull() || !before[2]->isVisible());
+  // Tab from the section's last link: each card, then its close button, in the strip's order.
+  home->newTournamentLink()->setFocus(Qt::TabFocusReason);
+  for (QWidget* card : cards) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<TournamentCard*>(card)->closeButton());
+  }
 }
 
 TEST(HomeTournaments, ANewTournamentIsStoredOpenedWithNoGamesAndInTheStripAfterClosing) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <random>
+
 namespace brumora {
 namespace {
 
@@ -163,6 +167,90 @@ TEST(TournamentTeamSummaries, CountsGamesRecordAndThePlainMean) {
 
 TEST(TournamentTeamSummaries, BlankNamesGiveNoSummary) {
   EXPECT_TRUE(buildTournamentTeamSummaries({game("1", " ", "")}, {}, {}, std::nullopt).empty());
+}
+
+// The summaries are made in one pass over the games and shots; each must still be what the
+// team's own games and shots give (the filter the team's statistics open with).
+struct SummaryPassCase {
+  const char* name;
+  unsigned seed;
+  int games;
+  int teams;
+};
+
+class TournamentSummaryPass : public ::testing::TestWithParam<SummaryPassCase> {};
+
+TEST_P(TournamentSummaryPass, EachTeamAsItsOwnGamesAndShotsGiveIt) {
+  const SummaryPassCase& c = GetParam();
+  std::mt19937 rng(c.seed);
+  const auto name = [&] {
+    const int n = static_cast<int>(rng() % static_cast<unsigned>(c.teams + 2));
+    if (n == c.teams) return QStringLiteral("  ");  // blank: no summary
+    if (n == c.teams + 1) return QStringLiteral("Team 0 ");  // another name than "Team 0"
+    return QStringLiteral("Team %1").arg(n);
+  };
+  std::vector<Game> games;
+  std::vector<ShotRecord> shots;
+  for (int g = 0; g < c.games; ++g) {
+    const QString red = name();
+    // Now and then the same name on both sides.
+    const QString yellow = rng() % 7 == 0 ? red : name();
+    Game one = game(QStringLiteral("g%1").arg(g), red, yellow,
+                    rng() % 4 == 0 ? GameStatus::ongoing : GameStatus::completed);
+    if (rng() % 5 != 0) one = finished(one, rng() % 5, rng() % 5);
+    games.push_back(one);
+    for (int n = 0; n < 6; ++n) {
+      shots.push_back(shot(one.id, rng() % 2 ? QStringLiteral("red") : QStringLiteral("yellow"),
+                           rng() % 4 == 0 ? std::nullopt : std::optional<std::int64_t>(rng() % 5 * 25)));
+    }
+  }
+  shots.push_back(shot(QStringLiteral("elsewhere"), QStringLiteral("red"), 100));
+  const TournamentScoreMap scores = tournamentScores(games, {});
+  const std::optional<QString> tracked = QStringLiteral("Team 1");
+  const std::vector<TournamentTeamSummary> summaries = buildTournamentTeamSummaries(games, scores, shots, tracked);
+  QSet<QString> names;
+  for (const Game& g : games) {
+    for (const QString& n : {g.redTeamName, g.yellowTeamName}) {
+      if (!n.trimmed().isEmpty()) names.insert(n);
+    }
+  }
+  ASSERT_EQ(summaries.size(), static_cast<std::size_t>(names.size()));
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    const TournamentTeamSummary& got = summaries[i];
+    const TournamentTeamSummary want =
+        tournamentTeamSummaryFor(got.teamName, games, shots, scores, got.teamName == *tracked);
+    EXPECT_EQ(got.games, want.games) << got.teamName.toStdString();
+    EXPECT_EQ(got.wins, want.wins) << got.teamName.toStdString();
+    EXPECT_EQ(got.losses, want.losses) << got.teamName.toStdString();
+    EXPECT_EQ(got.avgPercent, want.avgPercent) << got.teamName.toStdString();
+    EXPECT_EQ(got.isTracked, want.isTracked);
+    if (i > 0) {
+      EXPECT_LE(compareTournamentTeamSummaries(summaries[i - 1], got), 0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tournaments, TournamentSummaryPass,
+                         ::testing::Values(SummaryPassCase{"fewTeams", 1, 12, 3},
+                                           SummaryPassCase{"manyTeams", 2, 200, 40},
+                                           SummaryPassCase{"teamsAsManyAsGames", 3, 60, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrackedAccuracyParts, PerGameSumsGiveTheTournamentsMean) {
+  // Team A on yellow in g1, on red in g2, on both sides in g3; g4 is another team's.
+  const std::vector<Game> games = {game("g1", "B", "A"), game("g2", "A", "C"), game("g3", "A", "A"),
+                                   game("g4", "B", "C")};
+  const std::vector<ShotRecord> shots = {shot("g1", "yellow", 50), shot("g1", "red", 100),
+                                         shot("g2", "red", 75), shot("g2", "red", std::nullopt),
+                                         shot("g3", "red", 0), shot("g3", "yellow", 100),
+                                         shot("g4", "red", 100)};
+  const TrackedAccuracyParts parts = trackedAccuracyParts(games, shots, QStringLiteral("A"));
+  EXPECT_EQ(parts, (TrackedAccuracyParts{{"g1", {50, 1}}, {"g2", {75, 1}}, {"g3", {100, 2}}}));
+  // 50, 75, 0, 100: 56.25.
+  EXPECT_EQ(accuracyOf(parts), 56);
+  EXPECT_EQ(accuracyOf(parts), trackedAccuracy(games, shots, QStringLiteral("A")));
+  EXPECT_TRUE(trackedAccuracyParts(games, shots, QStringLiteral("  ")).empty());
+  EXPECT_FALSE(accuracyOf({}).has_value());
 }
 
 TEST(TournamentTeamFilter, OwnSideShotsOfTheTeamsGames) {

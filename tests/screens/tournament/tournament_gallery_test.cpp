@@ -59,10 +59,10 @@ TEST(TournamentGallery, RendersTheScreens) {
           Tournament t = h.storeTournament(isDm, QStringLiteral("Northern Lights Curling Club"));
           auto* screen = h.open(isDm, t);
           settle();
-          ASSERT_EQ(screen->cards().size(), 3);
+          ASSERT_EQ(screen->gameRows().size(), 3u);
           // Nothing reaches past the window's right edge.
           for (QWidget* w : {static_cast<QWidget*>(screen->header()),
-                             static_cast<QWidget*>(screen->cards()[1])}) {
+                             static_cast<QWidget*>(screen->gameList())}) {
             EXPECT_LE(w->mapTo(&h.root(), QPoint(w->width(), 0)).x(), width - 8) << suffix.toStdString();
           }
           shoot(QStringLiteral("games"));

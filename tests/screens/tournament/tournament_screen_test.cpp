@@ -4,8 +4,11 @@
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "screens/tournament/tournament_elements.h"
+#include "screens/tournament/tournament_game_list.h"
+#include "widgets/painted_row_list.h"
 #include "screens/tournament/tournament_teams_stats_screen.h"
 #include "screens/tournament/tracked_team_change.h"
+#include "storage/game_store.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog.h"
 #include "ui/popup_route.h"
@@ -14,6 +17,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 
 namespace brumora::test {
@@ -44,8 +50,29 @@ class TournamentTwins : public ::testing::TestWithParam<bool> {
 
   QStringList numbers(TournamentScreen* screen) {
     QStringList list;
-    for (auto* card : screen->cards()) list << card->numberText();
+    for (std::size_t i = 0; i < screen->gameRows().size(); ++i) list << screen->gameRows().rowAt(i).number;
     return list;
+  }
+
+  // The list's rows as the painter draws them.
+  static int lastIndex(TournamentScreen* screen) { return static_cast<int>(screen->gameRows().size()) - 1; }
+  static const TournamentGameRow& lastRow(TournamentScreen* screen) {
+    return screen->gameRows().rowAt(static_cast<std::size_t>(lastIndex(screen)));
+  }
+  static int buttonCount(TournamentScreen* screen, int row) {
+    return static_cast<int>(screen->gamePainter().buttons(row, screen->gameList()->rowRect(row)).size());
+  }
+  // A click at `at` of the card (its top-left corner at 0, 0).
+  static void clickCard(TournamentScreen* screen, int row, QPoint at) {
+    QTest::mouseClick(screen->gameList(), Qt::LeftButton, {}, screen->gameList()->rowRect(row).topLeft() + at);
+  }
+  static void clickButton(TournamentScreen* screen, int row, TournamentGameAction action) {
+    PaintedRowList* list = screen->gameList();
+    const QList<RowButton> buttons = screen->gamePainter().buttons(row, list->rowRect(row));
+    const qsizetype at = screen->gamePainter().actions(row).indexOf(action);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at, buttons.size());
+    QTest::mouseClick(list, Qt::LeftButton, {}, buttons[at].rect.center());
   }
 
   TournamentHarness h;
@@ -58,14 +85,14 @@ TEST_P(TournamentTwins, WithoutGamesAtHandShowsTheProgressThenTheList) {
   auto* screen = h.open(isDm(), t);
   EXPECT_TRUE(screen->isLoading());
   EXPECT_FALSE(screen->progress()->isHidden());
-  EXPECT_TRUE(screen->cards().isEmpty());
+  EXPECT_TRUE(screen->gameRows().empty());
   EXPECT_TRUE(screen->newGameButton()->isVisible());
   settle();
   EXPECT_FALSE(screen->isLoading());
   EXPECT_TRUE(screen->progress()->isHidden());
   EXPECT_EQ(numbers(screen), (QStringList{"#3", "#2", "#1"}));
-  EXPECT_EQ(screen->cards().last()->redRow()->scoreText(), "6");
-  EXPECT_EQ(screen->cards().first()->redRow()->scoreText(), "—");
+  EXPECT_EQ(lastRow(screen).red.score, "6");
+  EXPECT_EQ(screen->gameRows().rowAt(0).red.score, "—");
   EXPECT_EQ(screen->title(), "Spring Cup");
 }
 
@@ -75,7 +102,7 @@ TEST_P(TournamentTwins, DeletingTheNewestKeepsTheOtherNumbers) {
   auto* screen = h.open(isDm(), t, storedGames());
   EXPECT_FALSE(screen->isLoading());
   settle();
-  QTest::mouseClick(screen->cards().first()->deleteButton(), Qt::LeftButton);
+  clickButton(screen, 0, TournamentGameAction::remove);
   settle();
   auto* dialog = qobject_cast<PopupRoute*>(h.current());
   ASSERT_NE(dialog, nullptr);
@@ -91,6 +118,123 @@ TEST_P(TournamentTwins, DeletingTheNewestKeepsTheOtherNumbers) {
   for (const Game& g : storedGames()) EXPECT_NE(g.id, "g3");
 }
 
+// A long tournament: the page is scrolled down to its middle.
+class TournamentLongList : public TournamentTwins {
+ protected:
+  static constexpr int kGames = 30;
+  TournamentScreen* openScrolled() {
+    for (int i = 1; i <= kGames; ++i) {
+      addGame(tgame(QStringLiteral("g%1").arg(i), "Alpha", "Beta", 1 + i % 28, GameStatus::ongoing));
+    }
+    const Tournament t = h.storeTournament(isDm());
+    TournamentScreen* screen = h.open(isDm(), t, storedGames());
+    settle();
+    area = nullptr;
+    for (QWidget* w = screen->gameList(); w != nullptr && area == nullptr; w = w->parentWidget()) {
+      area = qobject_cast<QScrollArea*>(w);
+    }
+    if (area != nullptr) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    settle();
+    return screen;
+  }
+  [[nodiscard]] int scrolled() const { return area->verticalScrollBar()->value(); }
+  QScrollArea* area = nullptr;
+};
+
+TEST_P(TournamentLongList, WritesElsewhereChangeOnlyTheirRowsAndKeepThePlace) {
+  TournamentScreen* screen = openScrolled();
+  ASSERT_NE(area, nullptr);
+  const int place = scrolled();
+  ASSERT_GT(place, 0);
+  QSignalSpy resets(&screen->gameRows(), &QAbstractItemModel::modelReset);
+  QSignalSpy changed(&screen->gameRows(), &QAbstractItemModel::dataChanged);
+  // An end scored in one game: that row shows its points, nothing else is made again.
+  const QString scoredId = screen->gameRows().record(10).game.id;
+  GameStore& store = isDm() ? h.dm->gameStore() : h.classic->gameStore();
+  store.upsertEndScore({scoredId, 1, 2, 1});
+  settle();
+  EXPECT_EQ(screen->gameRows().rowAt(10).red.score, "2");
+  EXPECT_EQ(screen->gameRows().rowAt(10).yellow.score, "1");
+  EXPECT_EQ(changed.size(), 1);
+  EXPECT_EQ(resets.size(), 0);
+  EXPECT_EQ(scrolled(), place);
+  // The oldest game deleted elsewhere: one row fewer, the others renumbered, the place kept.
+  store.deleteGame(screen->gameRows().record(kGames - 1).game.id);
+  settle();
+  ASSERT_EQ(screen->gameRows().size(), static_cast<std::size_t>(kGames - 1));
+  EXPECT_EQ(screen->gameRows().rowAt(0).number, QStringLiteral("#%1").arg(kGames - 1));
+  EXPECT_EQ(resets.size(), 0);
+  EXPECT_EQ(scrolled(), place);
+}
+
+TEST_P(TournamentLongList, DeletingFromTheListKeepsThePlace) {
+  TournamentScreen* screen = openScrolled();
+  ASSERT_NE(area, nullptr);
+  const int place = scrolled();
+  // The card in the middle of the view.
+  const int row = screen->gameList()->rowAt(
+      screen->gameList()->mapFrom(area->viewport(), area->viewport()->rect().center()) + QPoint(0, 20));
+  ASSERT_GE(row, 0);
+  const QString id = screen->gameRows().record(row).game.id;
+  clickButton(screen, row, TournamentGameAction::remove);
+  settle();
+  auto* dialog = qobject_cast<PopupRoute*>(h.current());
+  ASSERT_NE(dialog, nullptr);
+  for (auto* b : dialog->view()->findChildren<QPushButton*>()) {
+    if (b->text() == AppLocale::s().delete_()) QTest::mouseClick(b, Qt::LeftButton);
+  }
+  settle();
+  ASSERT_EQ(screen->gameRows().size(), static_cast<std::size_t>(kGames - 1));
+  for (std::size_t i = 0; i < screen->gameRows().size(); ++i) EXPECT_NE(screen->gameRows().record(i).game.id, id);
+  for (const Game& g : storedGames()) EXPECT_NE(g.id, id);
+  EXPECT_EQ(scrolled(), place);
+}
+
+TEST_P(TournamentLongList, APageAboveLeavesWritesForWhenItCloses) {
+  TournamentScreen* screen = openScrolled();
+  ASSERT_NE(area, nullptr);
+  const int place = scrolled();
+  const QString id = screen->gameRows().record(3).game.id;
+  h.navigator().push(std::make_unique<PageRoute>(new QLabel(QStringLiteral("live")), QStringLiteral("live")));
+  settle();
+  GameStore& store = isDm() ? h.dm->gameStore() : h.classic->gameStore();
+  for (int end = 1; end <= 3; ++end) store.upsertEndScore({id, end, 1, 0});
+  addShot(tshot(id, 1, 1, "red", 75));
+  settle();
+  h.navigator().pop();
+  settle();
+  EXPECT_EQ(screen->gameRows().rowAt(3).red.score, "3");
+  EXPECT_EQ(scrolled(), place);
+}
+
+TEST_P(TournamentLongList, TheKeyboardReachesACardsButtons) {
+  TournamentScreen* screen = openScrolled();
+  PaintedRowList* list = screen->gameList();
+  list->setFocus(Qt::TabFocusReason);
+  const int row = list->currentRow();
+  ASSERT_GE(row, 0);
+  // The row first in view: the page stays where it is.
+  EXPECT_GE(list->mapTo(area->viewport(), list->rowRect(row).topLeft()).y(), 0);
+  for (int i = 0; i < 5; ++i) QTest::keyClick(list, Qt::Key_Right);
+  ASSERT_EQ(screen->gamePainter().actions(row).value(list->currentButton()), TournamentGameAction::remove);
+  QTest::keyClick(list, Qt::Key_Return);
+  settle();
+  auto* dialog = qobject_cast<PopupRoute*>(h.current());
+  ASSERT_NE(dialog, nullptr);
+  h.navigator().pop();
+  settle();
+  // Left goes back through the buttons to the card itself, which Enter opens.
+  for (int i = 0; i < 5; ++i) QTest::keyClick(list, Qt::Key_Left);
+  EXPECT_EQ(list->currentButton(), -1);
+  QTest::keyClick(list, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(h.log.opened.size(), 1);
+  EXPECT_EQ(h.log.opened[0].id, screen->gameRows().record(static_cast<std::size_t>(row)).game.id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, TournamentLongList, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "mixedDoubles" : "classic"; });
+
 TEST_P(TournamentTwins, ReplayPushesTheReviewWithTheGamesShotsAndPositions) {
   storeThreeGames();
   addShot(tshot("g1", 1, 1, "red", 80));
@@ -104,7 +248,7 @@ TEST_P(TournamentTwins, ReplayPushesTheReviewWithTheGamesShotsAndPositions) {
   const Tournament t = h.storeTournament(isDm());
   auto* screen = h.open(isDm(), t);
   settle();
-  QTest::mouseClick(screen->cards().last()->replayButton(), Qt::LeftButton);
+  clickButton(screen, lastIndex(screen), TournamentGameAction::replay);
   settle();
   auto* review = qobject_cast<GameReviewScreen*>(h.current()->view());
   ASSERT_NE(review, nullptr);
@@ -121,7 +265,7 @@ TEST_P(TournamentTwins, StatsPushesTheMenuOfTheGame) {
   const Tournament t = h.storeTournament(isDm());
   auto* screen = h.open(isDm(), t);
   settle();
-  QTest::mouseClick(screen->cards().last()->statsButton(), Qt::LeftButton);
+  clickButton(screen, lastIndex(screen), TournamentGameAction::stats);
   settle();
   auto* menu = qobject_cast<StatsMenuScreen*>(h.current()->view());
   ASSERT_NE(menu, nullptr);
@@ -285,9 +429,9 @@ TEST_P(TournamentTwins, DamagedEndScoresShowTheGamesWithoutScoresAndSaySo) {
   auto* screen = h.open(isDm(), t);
   settle();
   EXPECT_FALSE(screen->isLoading());
-  ASSERT_EQ(screen->cards().size(), 3);
-  EXPECT_EQ(screen->cards().last()->redRow()->scoreText(), "6");  // finals still count
-  EXPECT_EQ(screen->cards()[1]->redRow()->scoreText(), "—");
+  ASSERT_EQ(static_cast<int>(screen->gameRows().size()), 3);
+  EXPECT_EQ(lastRow(screen).red.score, "6");  // finals still count
+  EXPECT_EQ(screen->gameRows().rowAt(1).red.score, "—");
   EXPECT_TRUE(h.snack().startsWith(AppLocale::s().loadFailed())) << h.snack().toStdString();
 }
 
@@ -365,7 +509,7 @@ TEST_P(TournamentTwins, NewGameIsStoredInTheTournamentThenOpenedLive) {
   }
   ASSERT_EQ(h.log.live.size(), 1);
   EXPECT_EQ(h.log.live[0].id, g.id);
-  EXPECT_EQ(screen->cards().size(), 1);
+  EXPECT_EQ(static_cast<int>(screen->gameRows().size()), 1);
 }
 
 TEST_P(TournamentTwins, AClosedSheetOrCancelledGuardStoresNothing) {
@@ -388,13 +532,14 @@ TEST_P(TournamentTwins, OpeningACardAndItsSummaryReloadsAfterwards) {
   const Tournament t = h.storeTournament(isDm());
   auto* screen = h.open(isDm(), t);
   settle();
-  EXPECT_EQ(screen->cards().first()->summaryButton(), nullptr);  // ongoing
-  QTest::mouseClick(screen->cards().last(), Qt::LeftButton, {}, QPoint(60, 60));
+  EXPECT_FALSE(screen->gameRows().rowAt(0).hasSummary);  // ongoing
+  EXPECT_EQ(buttonCount(screen, 0), 3);
+  clickCard(screen, lastIndex(screen), QPoint(60, 60));
   settle();
   ASSERT_EQ(h.log.opened.size(), 1);
   EXPECT_EQ(h.log.opened[0].id, "g1");
-  ASSERT_NE(screen->cards().last()->summaryButton(), nullptr);
-  QTest::mouseClick(screen->cards().last()->summaryButton(), Qt::LeftButton);
+  ASSERT_TRUE(lastRow(screen).hasSummary);
+  clickButton(screen, lastIndex(screen), TournamentGameAction::summary);
   settle();
   ASSERT_EQ(h.log.summaries.size(), 1);
   EXPECT_EQ(h.log.summaries[0].id, "g1");
@@ -406,7 +551,7 @@ TEST_P(TournamentTwins, AFailedDeleteSaysSoAndShowsTheGameAgain) {
   auto* screen = h.open(isDm(), t);
   settle();
   h.prefs.setWriteFailure([](const QString&) { return true; });
-  QTest::mouseClick(screen->cards().first()->deleteButton(), Qt::LeftButton);
+  clickButton(screen, 0, TournamentGameAction::remove);
   settle();
   auto* dialog = qobject_cast<PopupRoute*>(h.current());
   ASSERT_NE(dialog, nullptr);
@@ -433,7 +578,7 @@ TEST_P(TournamentTwins, AFailedNewGameWriteOpensNoLiveScreen) {
   settle();
   EXPECT_TRUE(h.log.live.isEmpty());
   EXPECT_TRUE(h.snack().startsWith(AppLocale::s().saveFailed())) << h.snack().toStdString();
-  EXPECT_TRUE(screen->cards().isEmpty());
+  EXPECT_TRUE(screen->gameRows().empty());
   QFile::remove(folder);
   QDir().mkpath(folder);
 }
@@ -462,19 +607,19 @@ class TournamentCardTest : public ::testing::TestWithParam<CardCase> {
 TEST_P(TournamentCardTest, ShowsTheResultForTheTrackedTeam) {
   const CardCase& c = GetParam();
   Game game = tgame("g", "Reds", "Yellows", 5, c.status);
-  TournamentGameScoreboardCard card({.game = game, .number = 2, .redScore = c.red,
-                                     .yellowScore = c.yellow, .trackedTeamName = c.tracked});
   const AppStrings& s = AppLocale::s();
+  const TournamentGameRow row = tournamentGameRow(
+      {.game = game, .number = 2, .redScore = c.red, .yellowScore = c.yellow, .trackedTeamName = c.tracked}, s);
   const QString chip = QString::fromLatin1(c.chipKey);
   const QString expected = chip == u"win"    ? QStringLiteral("🏆 ") + s.win()
                            : chip == u"loss" ? s.loss()
                            : chip == u"completed" ? s.completed()
                                                   : s.ongoing();
-  EXPECT_EQ(card.statusChip()->text(), expected);
-  EXPECT_EQ(card.redRow()->params().isWinner, c.redWinner);
-  EXPECT_EQ(card.yellowRow()->params().isWinner, c.yellowWinner);
-  EXPECT_EQ(card.numberText(), "#2");
-  EXPECT_EQ(card.infoText(), "8 ends • 05.03.2026");
+  EXPECT_EQ(row.status, expected);
+  EXPECT_EQ(row.red.isWinner, c.redWinner);
+  EXPECT_EQ(row.yellow.isWinner, c.yellowWinner);
+  EXPECT_EQ(row.number, "#2");
+  EXPECT_EQ(row.info, "8 ends • 05.03.2026");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -492,13 +637,13 @@ TEST(TournamentCard, NoPointsShowADashAndBlueColoursTheRedSide) {
   testing::ScopedLanguage language(QStringLiteral("en"));
   Game game = tgame("g", "Reds", "Yellows", 5);
   game.team1Color = QStringLiteral("blue");
-  TournamentGameScoreboardCard card({.game = game});
-  EXPECT_EQ(card.redRow()->scoreText(), "—");
-  EXPECT_EQ(card.yellowRow()->scoreText(), "—");
-  EXPECT_EQ(card.redRow()->params().color,
-            QColor::fromRgba(CurlingStoneColors::getColor(QStringLiteral("blue"))));
-  EXPECT_NE(card.redRow()->params().color, QColor::fromRgba(CurlingStoneColors::kRed));
-  EXPECT_EQ(card.yellowRow()->params().color, QColor::fromRgba(CurlingStoneColors::kYellow));
+  const TournamentGameRow row = tournamentGameRow({.game = game}, AppLocale::s());
+  EXPECT_EQ(row.red.score, "—");
+  EXPECT_EQ(row.yellow.score, "—");
+  EXPECT_FALSE(row.red.hasScore);
+  EXPECT_EQ(row.red.color, CurlingStoneColors::getColor(QStringLiteral("blue")));
+  EXPECT_NE(row.red.color, CurlingStoneColors::kRed);
+  EXPECT_EQ(row.yellow.color, CurlingStoneColors::kYellow);
 }
 
 TEST(TournamentHeader, RecordZeroZeroIsGreenAndNoTrackedTeamShowsOnlyGames) {

@@ -50,6 +50,24 @@ struct TrackedRecord {
                                                           const std::vector<ShotRecord>& shots,
                                                           const std::optional<QString>& trackedName);
 
+// The tracked team's scored shots in one game: the sum of their percents and their number.
+struct AccuracyParts {
+  std::int64_t sum = 0;
+  std::int64_t count = 0;
+  friend bool operator==(const AccuracyParts&, const AccuracyParts&) = default;
+};
+// By game id, for the games where the tracked team threw a scored shot.
+using TrackedAccuracyParts = std::map<QString, AccuracyParts>;
+
+// The tracked team's scored shots of each of these games (its side or sides in that game, any
+// status); empty without a tracked team.
+[[nodiscard]] TrackedAccuracyParts trackedAccuracyParts(const std::vector<Game>& games,
+                                                        const std::vector<ShotRecord>& shots,
+                                                        const std::optional<QString>& trackedName);
+
+// Rounded (halves away from zero) mean percent of all the parts; none without a scored shot.
+[[nodiscard]] std::optional<std::int64_t> accuracyOf(const TrackedAccuracyParts& parts);
+
 // The names offered as tracked team: the games' teams, then the rosters, once each, without
 // blank names, sorted by their lower-case forms (stable).
 [[nodiscard]] QStringList trackedTeamCandidates(const QStringList& rosterNames,
@@ -85,7 +103,8 @@ struct TournamentTeamData {
 [[nodiscard]] int compareTournamentTeamSummaries(const TournamentTeamSummary& a,
                                                  const TournamentTeamSummary& b);
 
-// One summary per non-blank team name of the games, sorted.
+// One summary per non-blank team name of the games, sorted; one pass over the games and one over
+// the shots.
 [[nodiscard]] std::vector<TournamentTeamSummary> buildTournamentTeamSummaries(
     const std::vector<Game>& games, const TournamentScoreMap& scores,
     const std::vector<ShotRecord>& shots, const std::optional<QString>& trackedTeamName);

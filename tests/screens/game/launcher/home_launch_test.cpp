@@ -211,7 +211,7 @@ class HomeLaunchTest : public LauncherFixture {
     leaveLive();
     ASSERT_TRUE(QTest::qWaitFor([&] { return topPage() == page; }));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->cards().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->gameRows().size() == 1; }));
     EXPECT_EQ(page->games()[0].id, stored[0].id);
     EXPECT_TRUE(root->grab().save(QCoreApplication::applicationDirPath() +
                                   (isDm ? QStringLiteral("/tournament_game_dm.png")

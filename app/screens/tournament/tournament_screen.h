@@ -150,6 +150,8 @@ class TournamentScreen final : public QWidget {
   // What a write of the store means here: the games, their scores and the tracked team's
   // accuracy read again when it may concern them, the tournament itself when it was written.
   void _storeChanged(const StoreChangeBatch& batch);
+  // The tournament is no longer stored (deleted elsewhere): the user is told and the page closes.
+  void _leaveRemoved();
   void _placeFab();
   void _showSnack(const QString& message);
   [[nodiscard]] QCoro::Task<> _awaitLive(Game game);
@@ -161,6 +163,8 @@ class TournamentScreen final : public QWidget {
   Tournament _tournament;
   std::vector<Game> _games;
   bool _loading = false;
+  // The page is closing because its tournament is gone.
+  bool _leaving = false;
   TournamentScoreMap _gameScores;
   std::optional<std::int64_t> _trackedWins;
   std::optional<std::int64_t> _trackedLosses;

@@ -258,21 +258,29 @@ TEST_P(AccountSwitchUnderAnEditor, OnlyAnEmptiedDeviceClosesTheEditorAndNothingC
   QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
   testing::settle();
 
-  if (c.emptiesTheDevice) {
-    // Closed at once, long before the new account's data is in.
-    EXPECT_TRUE(builder.isNull());
-    EXPECT_EQ(device.context->cloudSync().reset(), 0);
-  }
-  // Whatever is still open is saved, as a coach would.
-  if (builder) {
+  const auto save = [&builder] {
     builder->players()[1]->field()->setText(QStringLiteral("Kim Mia"));
     QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
     testing::settle();
     EXPECT_TRUE(builder.isNull()) << "saved and closed";
+  };
+  if (c.emptiesTheDevice) {
+    // Closed at once, long before the new account's data is in.
+    EXPECT_TRUE(builder.isNull());
+    EXPECT_EQ(device.context->cloudSync().reset(), 0);
+    // Were it still open, the coach would save it now.
+    if (builder) save();
   }
   ASSERT_TRUE(test::waitUntil([&] { return device.context->cloudSync().reset() == 1; }));
   ASSERT_TRUE(test::waitUntil([&] { return !device.context->cloudSync().syncing(); }));
   testing::settle();
+  if (!c.emptiesTheDevice) {
+    // The answer changed no data here: the builder stays, with what the coach had typed.
+    ASSERT_FALSE(builder.isNull());
+    EXPECT_EQ(device.navigator().currentRoute()->view(), builder.data());
+    EXPECT_FALSE(teamsBefore.isNull()) << "the tabs wait for the page to close";
+    save();
+  }
 
   QStringList stored;
   for (const Team& team : device.env.store->teams().loadClassic()) {

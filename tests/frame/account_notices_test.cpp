@@ -458,6 +458,24 @@ TEST(SessionReplacedNotice, OkClosesItAndItWaitsForAnOpenAccountQuestion) {
   EXPECT_EQ(w.context->auth().sessionReplaced(), std::nullopt);
 }
 
+TEST(SessionReplacedNotice, LeavesThePagesAboveTheTabsAndTheTabsAsTheyAre) {
+  motion::setAnimationsEnabled(false);
+  ShellWindow w;
+  (void)w.navigator().push(std::make_unique<PageRoute>(new QWidget(), QStringLiteral("otherPage")));
+  settle();
+  QList<QPointer<QWidget>> old;
+  for (QWidget* tab : w.tabs()) old.append(tab);
+  w.context->auth().setSessionReplaced(QStringLiteral("ios"));
+  settle();
+  ASSERT_EQ(w.routeNames(), (QStringList{"shell", "otherPage", "sessionReplaced"}));
+  auto* popup = qobject_cast<PopupRoute*>(w.navigator().currentRoute());
+  QTest::mouseClick(popup->content()->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+  settle();
+  // No data changed on the device: the page under the notice stays, and so do the tabs.
+  EXPECT_EQ(w.routeNames(), (QStringList{"shell", "otherPage"}));
+  for (int i = 0; i < MainShellTabs::kCount; ++i) EXPECT_FALSE(old[i].isNull()) << "tab " << i;
+}
+
 TEST(LocalDataRefresh, ARunThatReceivedDataReloadsTheTeamsWithoutRebuildingTheTabs) {
   motion::setAnimationsEnabled(false);
   ShellWindow w;

@@ -55,6 +55,7 @@ QChar letterOf(ActionKind k) {
     case ActionKind::finish: return QLatin1Char('f');
     case ActionKind::reopen: return QLatin1Char('o');
     case ActionKind::restart: return QLatin1Char('r');
+    case ActionKind::removed: return QLatin1Char('x');
   }
   return QLatin1Char('?');
 }
@@ -80,7 +81,7 @@ std::vector<Action> parseActions(const QString& text) {
     const QStringList bits = part.mid(1).split(QLatin1Char(':'));
     for (ActionKind kind : {ActionKind::deliver, ActionKind::undo, ActionKind::correct,
                             ActionKind::substitute, ActionKind::finish, ActionKind::reopen,
-                            ActionKind::restart}) {
+                            ActionKind::restart, ActionKind::removed}) {
       if (letterOf(kind) == k) a.kind = kind;
     }
     if (a.kind == ActionKind::deliver && !bits.value(0).isEmpty()) a.count = bits.value(0).toInt();

@@ -26,6 +26,7 @@ enum class ActionKind {
   finish,      // the scoreboard's finish flag, confirmed
   reopen,      // back to the list and the game opened again
   restart,     // the program started again over the same folder
+  removed,     // another device deleted the game and a run applies it here: the case ends there
 };
 
 // One action; every choice it makes (and every answer to a question it raises: the end score,

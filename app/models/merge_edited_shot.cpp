@@ -22,4 +22,21 @@ ShotRecord mergeEditedShot(const ShotRecord& edited, const ShotRecord& stored) {
                           .stoneEndYm = stored.stoneEndYm});
 }
 
+void applyShotEdit(ShotRecord& current, const ShotRecord& opened, const ShotRecord& edited) {
+  const auto take = [&](auto field) {
+    if (!(edited.*field == opened.*field)) current.*field = edited.*field;
+  };
+  take(&ShotRecord::team);
+  take(&ShotRecord::shotCategory);
+  take(&ShotRecord::difficulty);
+  take(&ShotRecord::scorePercent);
+  take(&ShotRecord::turn);
+  take(&ShotRecord::playerName);
+  take(&ShotRecord::note);
+  take(&ShotRecord::tacticNote);
+  take(&ShotRecord::teamNote);
+  take(&ShotRecord::targetX);
+  take(&ShotRecord::targetY);
+}
+
 }  // namespace brumora

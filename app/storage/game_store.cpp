@@ -4,9 +4,11 @@
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "models/tournament.h"
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <exception>
 
 namespace brumora {
@@ -41,6 +43,52 @@ void GameStore::undoDelivery(const QString& gameId, std::int64_t endNumber,
     }
     throw;
   }
+}
+
+std::optional<Game> GameStore::changeGame(const QString& gameId,
+                                          const std::function<void(Game&)>& change) {
+  for (Game& game : loadGames(true)) {
+    if (game.id != gameId) continue;
+    change(game);
+    game.id = gameId;
+    updateGame(game);
+    return game;
+  }
+  return std::nullopt;
+}
+
+std::optional<Tournament> GameStore::changeTournament(const QString& tournamentId,
+                                                      const std::function<void(Tournament&)>& change) {
+  for (Tournament& tournament : loadTournaments(true)) {
+    if (tournament.id != tournamentId) continue;
+    change(tournament);
+    tournament.id = tournamentId;
+    updateTournament(tournament);
+    return tournament;
+  }
+  return std::nullopt;
+}
+
+std::optional<ShotRecord> GameStore::changeShot(const QString& gameId, std::int64_t endNumber,
+                                                std::int64_t shotNumber,
+                                                const std::function<void(ShotRecord&)>& change) {
+  // A deleted game's shots went with it.
+  for (ShotRecord& shot : loadShotsOfGames({gameId})) {
+    if (shot.gameId != gameId || shot.endNumber != endNumber || shot.shotNumber != shotNumber) continue;
+    change(shot);
+    // Its place stays: addShot replaces the shot stored there.
+    shot.gameId = gameId;
+    shot.endNumber = endNumber;
+    shot.shotNumber = shotNumber;
+    addShot(shot);
+    return shot;
+  }
+  return std::nullopt;
+}
+
+bool GameStore::holdsGame(const QString& gameId) {
+  const std::vector<Game> games = loadGames(true);
+  return std::any_of(games.begin(), games.end(), [&](const Game& g) { return g.id == gameId; });
 }
 
 }  // namespace brumora

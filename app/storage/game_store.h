@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -111,6 +112,22 @@ class GameStore {
   // The discipline's stored teams: classic teams or mixed-doubles pairs, as its own team list
   // reads them (ids repaired). Teams are written through the stores' own operations.
   virtual DisciplineTeams loadDisciplineTeams(bool strict = false) = 0;
+
+  // A screen's change of one record, made on the record as stored now (read, change and write
+  // in one call, never a copy read earlier): `change` is applied to the stored record, which is
+  // written back and returned. Nothing is written and none is returned when the record is no
+  // longer stored (deleted by a run, another device, an account change); the lists are read
+  // strictly, so a damaged list raises instead of reading as a removal.
+  std::optional<Game> changeGame(const QString& gameId, const std::function<void(Game&)>& change);
+  std::optional<Tournament> changeTournament(const QString& tournamentId,
+                                             const std::function<void(Tournament&)>& change);
+  // The shot of that game, end and number (its game's shots read leniently); none also when its
+  // game is gone, since the game's shots go with it.
+  std::optional<ShotRecord> changeShot(const QString& gameId, std::int64_t endNumber,
+                                       std::int64_t shotNumber,
+                                       const std::function<void(ShotRecord&)>& change);
+  // Whether a game with that id is stored (strict read).
+  [[nodiscard]] bool holdsGame(const QString& gameId);
 };
 
 // A handle on a store that lives elsewhere (the device stores): for screens that keep a shared

@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -152,6 +153,22 @@ void putOne(const TableContext& store, const T& team) {
   saveOver(store, teams, stored);
 }
 
+// Applies `change` to the stored team with the id `id` and writes the list; the team keeps that
+// id, also when renamed. None, and nothing written, when no team has that id.
+template <class T>
+std::optional<T> changeOne(const TableContext& store, const QString& id, const std::function<void(T&)>& change) {
+  const std::vector<T> stored = loadList<T>(store, true);
+  std::vector<T> teams = stored;
+  for (T& team : teams) {
+    if (effectiveId(team, store.layout) != id) continue;
+    change(team);
+    setStoredId(team, id);
+    saveOver(store, teams, stored);
+    return team;
+  }
+  return std::nullopt;
+}
+
 // Removes the stored team with the id `id`, recording its deletion; the others stay as stored.
 template <class T>
 void removeOne(const TableContext& store, const QString& id) {
@@ -224,6 +241,16 @@ void TeamsTable::put(const Team& team) {
 void TeamsTable::put(const DmTeam& team) {
   require(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
   putOne(_store, team);
+}
+
+std::optional<Team> TeamsTable::change(const QString& id, const std::function<void(Team&)>& change) {
+  require(GameDiscipline::classic, "Classic teams");
+  return changeOne(_store, id, change);
+}
+
+std::optional<DmTeam> TeamsTable::change(const QString& id, const std::function<void(DmTeam&)>& change) {
+  require(GameDiscipline::doubleMixed, "Mixed-doubles pairs");
+  return changeOne(_store, id, change);
 }
 
 void TeamsTable::write(const std::vector<Team>& teams) {

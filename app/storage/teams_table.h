@@ -8,7 +8,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brumora {
@@ -35,6 +37,11 @@ class TeamsTable {
   void save(const std::vector<DmTeam>& teams);
   void put(const Team& team);
   void put(const DmTeam& team);
+  // A screen's change of one stored team, made on the team as stored now (strict read): `change`
+  // is applied to the team with that id and the list written; the changed team is returned. None,
+  // and nothing written, when no team has that id any more.
+  std::optional<Team> change(const QString& id, const std::function<void(Team&)>& change);
+  std::optional<DmTeam> change(const QString& id, const std::function<void(DmTeam&)>& change);
   // Writes the list as given and records no deletions: for a caller that records what it drops
   // itself (DeletionRecords::apply), as a sync pass's many team steps do.
   void write(const std::vector<Team>& teams);

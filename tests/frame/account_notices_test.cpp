@@ -96,6 +96,8 @@ struct ShellWindow {
       ++c->declines;
       sync->decision.set(std::nullopt);
       if (c->refuseDecline) return refuse();
+      // The device is emptied, announced first.
+      sync->emptying.set(sync->emptying() + 1);
       sync->reset.set(sync->reset() + 1);
       return nothing();
     };
@@ -237,6 +239,9 @@ struct ChoiceCase {
   int transfers;
   int declines;
   int signOuts;
+  // The answer empties the device: the pages above the tabs close at once. The other answers
+  // change no data on the device and leave them open; the tabs are rebuilt once they close.
+  bool emptiesTheDevice;
 };
 
 class AccountSwitchChoices : public ::testing::TestWithParam<ChoiceCase> {};
@@ -247,7 +252,7 @@ TEST_P(AccountSwitchChoices, ReachTheServiceOnceAndRebuildEveryTabKeepingTheSele
   ShellWindow w;
   w.shell->tabs().setIndex(MainShellTabs::teams);
   settle();
-  // A page of another screen is open above the tabs; the rebuild closes it first.
+  // A page of another screen is open above the tabs.
   (void)w.navigator().push(std::make_unique<PageRoute>(new QWidget(), QStringLiteral("otherPage")));
   settle();
   const QList<QWidget*> before = w.tabs();
@@ -267,6 +272,12 @@ TEST_P(AccountSwitchChoices, ReachTheServiceOnceAndRebuildEveryTabKeepingTheSele
   EXPECT_EQ(w.calls.signOuts, c.signOuts);
   EXPECT_EQ(w.sync().decision(), std::nullopt);
   EXPECT_EQ(w.sync().reset(), reset + 1);
+  if (!c.emptiesTheDevice) {
+    EXPECT_EQ(w.routeNames(), (QStringList{QStringLiteral("shell"), QStringLiteral("otherPage")}));
+    for (int i = 0; i < MainShellTabs::kCount; ++i) EXPECT_FALSE(old[i].isNull()) << "tab " << i;
+    w.navigator().currentRoute()->close();
+    settle();
+  }
   EXPECT_EQ(w.routeNames(), QStringList{QStringLiteral("shell")});
   for (int i = 0; i < MainShellTabs::kCount; ++i) {
     EXPECT_TRUE(old[i].isNull()) << "tab " << i << " was kept";
@@ -279,9 +290,9 @@ TEST_P(AccountSwitchChoices, ReachTheServiceOnceAndRebuildEveryTabKeepingTheSele
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AccountSwitchChoices,
-                         ::testing::Values(ChoiceCase{"Transfer", "transferButton", 1, 0, 0},
-                                           ChoiceCase{"KeepApart", "keepApartButton", 0, 1, 0},
-                                           ChoiceCase{"SignOut", "signOutButton", 0, 0, 1}),
+                         ::testing::Values(ChoiceCase{"Transfer", "transferButton", 1, 0, 0, false},
+                                           ChoiceCase{"KeepApart", "keepApartButton", 0, 1, 0, true},
+                                           ChoiceCase{"SignOut", "signOutButton", 0, 0, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccountSwitchPrompt, ARefusedKeepApartIsOnlyLogged) {
@@ -445,6 +456,24 @@ TEST(SessionReplacedNotice, OkClosesItAndItWaitsForAnOpenAccountQuestion) {
   settle();
   EXPECT_EQ(w.routeNames(), QStringList{QStringLiteral("shell")});
   EXPECT_EQ(w.context->auth().sessionReplaced(), std::nullopt);
+}
+
+TEST(SessionReplacedNotice, LeavesThePagesAboveTheTabsAndTheTabsAsTheyAre) {
+  motion::setAnimationsEnabled(false);
+  ShellWindow w;
+  (void)w.navigator().push(std::make_unique<PageRoute>(new QWidget(), QStringLiteral("otherPage")));
+  settle();
+  QList<QPointer<QWidget>> old;
+  for (QWidget* tab : w.tabs()) old.append(tab);
+  w.context->auth().setSessionReplaced(QStringLiteral("ios"));
+  settle();
+  ASSERT_EQ(w.routeNames(), (QStringList{"shell", "otherPage", "sessionReplaced"}));
+  auto* popup = qobject_cast<PopupRoute*>(w.navigator().currentRoute());
+  QTest::mouseClick(popup->content()->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+  settle();
+  // No data changed on the device: the page under the notice stays, and so do the tabs.
+  EXPECT_EQ(w.routeNames(), (QStringList{"shell", "otherPage"}));
+  for (int i = 0; i < MainShellTabs::kCount; ++i) EXPECT_FALSE(old[i].isNull()) << "tab " << i;
 }
 
 TEST(LocalDataRefresh, ARunThatReceivedDataReloadsTheTeamsWithoutRebuildingTheTabs) {

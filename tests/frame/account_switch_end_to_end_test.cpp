@@ -11,10 +11,14 @@
 #include "screens/shell/animated_tab_body.h"
 #include "screens/shell/main_shell.h"
 #include "screens/shell/main_shell_tabs.h"
+#include "screens/teams/player_card.h"
+#include "screens/teams/team_builder_screen.h"
 #include "screens/teams/teams_screen.h"
+#include "screens/teams/teams_widgets.h"
 #include "services/auth/auth_service.h"
 #include "services/sync/service/cloud_sync_service.h"
 #include "support/await_task.h"
+#include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
 #include "support/shell_window.h"
@@ -23,6 +27,7 @@
 #include "ui/popup_route.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -193,6 +198,120 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"KeepApart", "keepApartButton", 1, {"Comets"}, true},
         // Signed out; the device keeps what it had.
         AnswerCase{"SignOut", "signOutButton", 1, {"Falcons"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A team builder left open on the first account's team while the account question is answered,
+// with a back end slow enough that the new account's download takes seconds.
+struct OpenEditorCase {
+  const char* name;
+  const char* button;
+  // The answer empties the device: the builder closes before anything can be written.
+  bool emptiesTheDevice;
+  QStringList teamsStored;
+  int itemsOfTheAccount;
+};
+
+class AccountSwitchUnderAnEditor : public ::testing::TestWithParam<OpenEditorCase> {};
+
+TEST_P(AccountSwitchUnderAnEditor, OnlyAnEmptiedDeviceClosesTheEditorAndNothingCrossesAccounts) {
+  const OpenEditorCase& c = GetParam();
+  motion::setAnimationsEnabled(false);
+  test::FakeHttpServer server;
+  test::FakeBackend backend{server};
+  backend.dataSharing = true;
+
+  Installation other;
+  other.signIn(server, backend, QStringLiteral("2002"), QStringLiteral("pc-2"));
+  other.env.store->teams().save({Team{.name = QStringLiteral("Comets")}});
+  other.syncNow();
+
+  Installation device;
+  device.env.store->teams().save({Team{.name = QStringLiteral("Falcons"),
+                                       .players = {Player{QStringLiteral("Anna"), QStringLiteral("Rossi"), 1},
+                                                   Player{QStringLiteral("Mia"), QStringLiteral("Lee"), 2},
+                                                   Player{QStringLiteral("Ivo"), QStringLiteral("Novak"), 3},
+                                                   Player{QStringLiteral("Sun"), QStringLiteral("Park"), 4}}}});
+  device.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
+  device.syncNow();
+  device.signIn(server, backend, QStringLiteral("2002"), QStringLiteral("pc-1"));
+  backend.latencyMs = 700;
+  device.start();
+  device.shell()->tabs().setIndex(MainShellTabs::teams);
+
+  // The coach opens the builder on the first account's team before the question comes.
+  auto* teams = qobject_cast<TeamsScreen*>(device.shell()->tabBody()->tab(MainShellTabs::teams));
+  ASSERT_NE(teams, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return teams->classicBody()->editButton(0) != nullptr &&
+                                           teams->classicBody()->editButton(0)->isEnabled(); }));
+  QTest::mouseClick(teams->classicBody()->editButton(0), Qt::LeftButton);
+  testing::settle();
+  QPointer<TeamBuilderScreen> builder = qobject_cast<TeamBuilderScreen*>(device.navigator().currentRoute()->view());
+  ASSERT_FALSE(builder.isNull());
+  QPointer<QWidget> teamsBefore = teams;
+
+  AccountSwitchDialog* dialog = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* popup = qobject_cast<PopupRoute*>(device.navigator().currentRoute());
+    dialog = popup ? qobject_cast<AccountSwitchDialog*>(popup->content()) : nullptr;
+    return dialog != nullptr;
+  }));
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+  testing::settle();
+
+  const auto save = [&builder] {
+    builder->players()[1]->field()->setText(QStringLiteral("Kim Mia"));
+    QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+    testing::settle();
+    EXPECT_TRUE(builder.isNull()) << "saved and closed";
+  };
+  if (c.emptiesTheDevice) {
+    // Closed at once, long before the new account's data is in.
+    EXPECT_TRUE(builder.isNull());
+    EXPECT_EQ(device.context->cloudSync().reset(), 0);
+    // Were it still open, the coach would save it now.
+    if (builder) save();
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return device.context->cloudSync().reset() == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return !device.context->cloudSync().syncing(); }));
+  testing::settle();
+  if (!c.emptiesTheDevice) {
+    // The answer changed no data here: the builder stays, with what the coach had typed.
+    ASSERT_FALSE(builder.isNull());
+    EXPECT_EQ(device.navigator().currentRoute()->view(), builder.data());
+    EXPECT_FALSE(teamsBefore.isNull()) << "the tabs wait for the page to close";
+    save();
+  }
+
+  QStringList stored;
+  for (const Team& team : device.env.store->teams().loadClassic()) {
+    stored.append(team.name);
+    if (team.name == QStringLiteral("Falcons")) {
+      EXPECT_EQ(team.players.value(1).lastName, QStringLiteral("Kim")) << "the coach's change is stored";
+    }
+  }
+  stored.sort();
+  EXPECT_EQ(stored, c.teamsStored);
+  if (device.context->auth().isLoggedIn()) {
+    backend.latencyMs = 0;
+    device.syncNow();
+  }
+  EXPECT_EQ(backend.liveEtags(QStringLiteral("2002")).size(), c.itemsOfTheAccount);
+  // Back on the shell, the tabs are built afresh.
+  EXPECT_TRUE(teamsBefore.isNull());
+  EXPECT_EQ(device.navigator().routes().size(), 1);
+  device.shell()->tabs().setIndex(MainShellTabs::home);
+  testing::settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AccountSwitchUnderAnEditor,
+    ::testing::Values(
+        // The builder saves the change on the device; the device's data then goes to the account.
+        OpenEditorCase{"Transfer", "transferButton", false, {"Comets", "Falcons"}, 2},
+        // Emptied: the first account's team reaches neither the device nor the second account.
+        OpenEditorCase{"KeepApart", "keepApartButton", true, {"Comets"}, 1},
+        // Signed out: the builder saves on the device, nothing is sent.
+        OpenEditorCase{"SignOut", "signOutButton", false, {"Falcons"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionReplacedEndToEnd, ASignInOnAPhoneIsToldOnceAndTheDataStays) {

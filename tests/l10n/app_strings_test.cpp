@@ -143,6 +143,10 @@ const QStringList kOwnKeys = {
     QStringLiteral("importSkippedWithoutGame"),
     QStringLiteral("importSkippedUnreadable"),
     QStringLiteral("importSkippedOtherDiscipline"),
+    QStringLiteral("teamRemovedElsewhere"),
+    QStringLiteral("tournamentRemovedElsewhere"),
+    QStringLiteral("gameRemovedElsewhere"),
+    QStringLiteral("shotRemovedElsewhere"),
 };
 const qsizetype kOwnCount = kOwnKeys.size();
 // Those of our own texts that take arguments, so have no read-only member.

@@ -254,6 +254,7 @@ QCoro::Task<bool> GameDeliveryRecorder::settlePowerPlays(EndScore score) {
   const AppStrings s = AppLocale::s();
   const bool move = *settlement == PowerPlaySettlement::move;
   bool settled = true;
+  if (!screen._session->checkStillStored()) co_return false;
   try {
     screen._pairs->settleCalls(conflicts, move);
   } catch (const std::exception& e) {

@@ -81,6 +81,7 @@ QCoro::Task<> GamePairsFlow::openPairsSheet(bool midEnd) {
 
 void GamePairsFlow::exchangePairs(const DmTeam& newRed, const DmTeam& newYellow, bool immediate) {
   GameScreen& screen = _screen;
+  if (!screen._session->checkStillStored()) return;
   try {
     screen._pairs->exchange(newRed, newYellow, immediate);
   } catch (const std::exception& e) {
@@ -176,6 +177,8 @@ QCoro::Task<> GamePairsFlow::askPowerPlay(std::int64_t end, std::int64_t shot) {
   if (!self) co_return;
   // The question belongs to its end: an undo or a delivery meanwhile made it stale.
   if (end != screen._pairs->trackedEnd()) co_return;
+  // Nothing is stored for a game deleted elsewhere while the question was open.
+  if (!screen._session->checkStillStored()) co_return;
 
   try {
     if (answer) {

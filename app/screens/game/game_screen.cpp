@@ -20,12 +20,15 @@
 #include "tutorial/rect_anchors.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/app_navigator.h"
+#include "storage/store_watcher.h"
 #include "ui/route.h"
 #include "ui/snack_bar.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <qcoro/qcorotimer.h>
 
@@ -85,6 +88,11 @@ void GameScreen::_start() {
       });
   _tutorialAnchors->attach();
   _session->addObserver(this);
+  // A run that deletes the game (on another device) ends the recording here.
+  auto* games = new StoreWatcher(_params.discipline.store()->changes(), {StoreList::games}, this);
+  connect(games, &StoreWatcher::changed, this, [this] {
+    if (_session) (void)_session->checkStillStored();
+  });
   _applyView(~GameViewParts());
   // The stored game.
   _restoreGameData();
@@ -392,8 +400,28 @@ QCoro::Task<> GameScreen::_exportGame() {
   (void)self;
 }
 
+void GameScreen::gameRemoved() {
+  if (_removedTold) return;
+  _showSnack(AppLocale::s().gameRemovedElsewhere());
+  _removedTold = true;
+  _leaving = true;
+  // Closed from the event loop: the notice may come from inside a write of this screen.
+  QPointer<GameScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    Route* own = Route::of(self);
+    AppNavigator* navigator = own != nullptr ? own->navigator() : nullptr;
+    if (navigator == nullptr) return;
+    // What it opened above (the scoreboard, a review of the game) goes with it.
+    while (navigator->routes().contains(own) && navigator->currentRoute() != own) {
+      navigator->removeRoute(navigator->currentRoute());
+    }
+    own->close();
+  });
+}
+
 void GameScreen::_showSnack(const QString& message, int milliseconds) {
-  if (_env.snackBars == nullptr) return;
+  if (_env.snackBars == nullptr || _removedTold) return;
   _env.snackBars->showSnackBar(
       {.message = message, .duration = std::chrono::milliseconds(milliseconds)});
 }

@@ -193,6 +193,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
   void lineupsNotStored(const QString& error) override;
   void shotsRead(const std::vector<ShotRecord>& shots) override;
   void stonesRead(const std::vector<StonePosition>& positions) override;
+  // Told once; the page then closes without asking, since nothing of it can be stored.
+  void gameRemoved() override;
 
   // --- opening ---
   // The view, the session and the opening loads (a discipline of pairs: after its pairs).
@@ -241,6 +243,8 @@ class GameScreen : public QWidget, private GameSessionObserver {
   GameViewParts _dirty;
   // The screen has handed its place to the summary (or back to it).
   bool _leaving = false;
+  // The game was deleted elsewhere: that is what the user is told, no failure after it.
+  bool _removedTold = false;
 
   std::unique_ptr<LiveGameAnchors> _tutorialAnchors;
   std::unique_ptr<GameScreenView> _view;

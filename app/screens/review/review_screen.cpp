@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -494,15 +495,36 @@ QCoro::Task<> GameReviewScreen::editShot(std::int64_t shotNumber) {
   auto dialog = showShotDetailsDialog(*navigator, std::move(options));
   std::optional<ShotRecord> edited = co_await std::move(dialog);
   if (!self || !edited) co_return;
-  const ShotRecord merged = mergeEditedShot(*edited, stored);
+  // The edit goes onto the shot as stored now: a run may have changed it, taken it back (an undo
+  // on the recording device) or deleted its game since the review read it.
+  std::optional<ShotRecord> merged;
   try {
-    _discipline.store()->addShot(merged);
+    merged = _discipline.store()->changeShot(
+        stored.gameId, stored.endNumber, stored.shotNumber,
+        [&stored, &edited](ShotRecord& current) { applyShotEdit(current, stored, *edited); });
   } catch (const std::exception& e) {
     // Nothing was stored: the list and the screen keep the old record.
     _showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     co_return;
   }
-  if (_selection.replaceShot(merged)) _rebuild();
+  if (!merged) {
+    _leaveRemoved(stored.gameId);
+    co_return;
+  }
+  if (_selection.replaceShot(*merged)) _rebuild();
+}
+
+void GameReviewScreen::_leaveRemoved(const QString& gameId) {
+  bool gameStored = true;
+  try {
+    gameStored = _discipline.store()->holdsGame(gameId);
+  } catch (const std::exception&) {
+    // Told as the delivery alone.
+  }
+  const AppStrings& s = AppLocale::s();
+  qInfo().noquote() << "[GameReviewScreen] the edited delivery is no longer stored; nothing written";
+  _showSnack(gameStored ? s.shotRemovedElsewhere() : s.gameRemovedElsewhere());
+  if (Route* route = Route::of(this)) route->close();
 }
 
 bool GameReviewScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -96,6 +96,9 @@ class GameReviewScreen final : public QWidget {
   [[nodiscard]] ReviewSelectorRowOptions _shotRowOptions();
   [[nodiscard]] std::optional<QSizeF> _boardConstraints() const;
   void _showSnack(const QString& message);
+  // The edited delivery is no longer stored: the user is told (the game gone, or the delivery) and
+  // the review closes.
+  void _leaveRemoved(const QString& gameId);
 
   Discipline _discipline;
   ReviewSelection _selection;

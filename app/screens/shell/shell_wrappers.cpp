@@ -5,6 +5,7 @@
 #include "ui/route.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brumora {
@@ -26,11 +27,46 @@ LocalDataRefresh::LocalDataRefresh(CloudSyncService* sync, std::function<void()>
     : WrapperWidget(parent), _onRebuild(std::move(onRebuild)) {
   if (sync == nullptr) return;
   connect(&sync->reset, &ObservableSignal::changed, this, &LocalDataRefresh::_onReset);
+  connect(&sync->emptying, &ObservableSignal::changed, this, &LocalDataRefresh::_onEmptying);
+}
+
+void LocalDataRefresh::_onEmptying() {
+  // Synchronously, before the data goes: a page closed later could store what it holds into
+  // the emptied device, and the next run would send it to the other account.
+  _closeRoutesAbove();
+  _rebuildPending = false;
+  // The emptying follows this notice at once; the tabs read the empty device afterwards.
+  QTimer::singleShot(0, this, [this] {
+    if (_onRebuild) _onRebuild();
+  });
 }
 
 void LocalDataRefresh::_onReset() {
-  _closeRoutesAbove();
+  if (_covered()) {
+    // A page above the tabs (a live game, a builder) stays as it is; the tabs are rebuilt when
+    // the shell shows again.
+    Route* own = Route::of(this);
+    if (!_rebuildPending) {
+      connect(own->navigator(), &AppNavigator::currentRouteChanged, this, &LocalDataRefresh::_onRouteChanged,
+              Qt::UniqueConnection);
+    }
+    _rebuildPending = true;
+    return;
+  }
+  _rebuildPending = false;
   if (_onRebuild) _onRebuild();
+}
+
+void LocalDataRefresh::_onRouteChanged() {
+  if (!_rebuildPending || _covered()) return;
+  _rebuildPending = false;
+  if (_onRebuild) _onRebuild();
+}
+
+bool LocalDataRefresh::_covered() const {
+  Route* own = Route::of(this);
+  AppNavigator* navigator = own != nullptr ? own->navigator() : nullptr;
+  return navigator != nullptr && navigator->routes().contains(own) && navigator->currentRoute() != own;
 }
 
 void LocalDataRefresh::_closeRoutesAbove() {

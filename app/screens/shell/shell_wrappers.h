@@ -22,10 +22,12 @@ class WrapperWidget : public QWidget {
   QWidget* _child = nullptr;
 };
 
-// Keeps the tabs showing what the stores hold after an account decision replaced the device's
-// data: it rebuilds every tab (`onRebuild`), after closing the pages and dialogs above the
-// shell, which may still show data that is gone. (What a run receives or deletes reaches the
-// lists through the stores' change notices.)
+// Keeps the tabs showing what the stores hold after an account decision. When the device's data
+// is about to be emptied for another account, it closes the pages and dialogs above the shell
+// at once, before anything they hold can be written, and rebuilds every tab (`onRebuild`) once
+// the device is empty. An answer that changes no data on the device (a transfer, a sign-out)
+// leaves the pages above as they are: the tabs are rebuilt then, or when the shell shows again.
+// (What a run receives or deletes reaches the lists through the stores' change notices.)
 class LocalDataRefresh : public WrapperWidget {
   Q_OBJECT
 
@@ -33,11 +35,19 @@ class LocalDataRefresh : public WrapperWidget {
   // Without the service it only shows its child.
   LocalDataRefresh(CloudSyncService* sync, std::function<void()> onRebuild, QWidget* parent = nullptr);
 
+  // A rebuild waits for the pages above the shell to close.
+  [[nodiscard]] bool rebuildPending() const { return _rebuildPending; }
+
  private:
   void _onReset();
+  void _onEmptying();
+  void _onRouteChanged();
   void _closeRoutesAbove();
+  // Whether a route lies above the shell's own.
+  [[nodiscard]] bool _covered() const;
 
   std::function<void()> _onRebuild;
+  bool _rebuildPending = false;
 };
 
 }  // namespace brumora

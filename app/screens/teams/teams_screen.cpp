@@ -330,6 +330,25 @@ bool TeamsScreen::persistTeam(Section<T>& section, const T& team) {
   });
 }
 
+template <class T>
+TeamsScreen::EditOutcome TeamsScreen::persistEdit(Section<T>& section, const QString& id,
+                                                  const std::function<void(T&)>& change) {
+  bool removed = false;
+  const bool written = persist(section, StoreAction::save, [this, &section, &id, &change, &removed] {
+    const auto& edit = (_services.storage.*section.storage).change;
+    if (!edit) throw std::runtime_error("no store");
+    removed = !edit(id, change).has_value();
+  });
+  if (!written) return EditOutcome::failed;
+  if (!removed) return EditOutcome::stored;
+  qInfo().noquote() << "[TeamsScreen] edited team no longer stored; nothing written";
+  if (_services.snackBars) {
+    _services.snackBars->showSnackBar(
+        {.message = AppLocale::s().teamRemovedElsewhere(), .duration = kTeamsStyle.failureNotice});
+  }
+  return EditOutcome::removed;
+}
+
 QCoro::Task<void> TeamsScreen::_createTeam() {
   if (!_lists.listsLoaded) co_return;
   if (usesDemoTeamBuilder()) {
@@ -359,24 +378,27 @@ void TeamsScreen::openBuilder(std::optional<Team> team) {
 
 QCoro::Task<void> TeamsScreen::storeBuiltTeam(QPointer<TeamsScreen> screen, Team team, std::optional<Team> edited) {
   if (!screen) throw TeamsStoreFailed("the Teams tab is gone");
-  if (!screen->applyBuiltTeam(std::move(team), edited)) throw TeamsStoreFailed("the team was not stored");
+  // A team deleted elsewhere meanwhile is not stored again: the user was told, the builder closes.
+  if (screen->applyBuiltTeam(std::move(team), edited) == EditOutcome::failed) {
+    throw TeamsStoreFailed("the team was not stored");
+  }
   co_return;
 }
 
-bool TeamsScreen::applyBuiltTeam(Team team, const std::optional<Team>& edited) {
+TeamsScreen::EditOutcome TeamsScreen::applyBuiltTeam(Team team, const std::optional<Team>& edited) {
   std::vector<Team>& teams = _classic.shown;
-  if (edited) {
-    const int at = findTeam(teams, -1, team_rules::classicTeamId, team_rules::classicTeamId(*edited));
-    if (at >= 0) {
-      teams[static_cast<std::size_t>(at)] = team;
-    } else {
-      teams.push_back(team);
-    }
-  } else {
+  if (!edited) {
     teams.push_back(team);
+    rebuild(_classic);
+    return persistTeam(_classic, team) ? EditOutcome::stored : EditOutcome::failed;
   }
-  rebuild(_classic);
-  return persistTeam(_classic, team);
+  // Only what the builder changed goes onto the team as stored now.
+  const QString id = team_rules::classicTeamId(*edited);
+  if (const int at = findTeam(teams, -1, team_rules::classicTeamId, id); at >= 0) {
+    teams[static_cast<std::size_t>(at)] = team;
+    rebuild(_classic);
+  }
+  return persistEdit(_classic, id, team_rules::teamEdit(*edited, team));
 }
 
 QCoro::Task<void> TeamsScreen::_deleteTeam(int index) {
@@ -421,14 +443,12 @@ QCoro::Task<void> TeamsScreen::_editDmTeam(int index) {
       showDmTeamDialog(*nav, initial, nameTakenIn(self, &_dm.shown, dmIdOf, std::optional(initial)));
   const std::optional<DmTeam> team = co_await asking;
   if (!self || !team) co_return;
-  const int at = findTeam(_dm.shown, index, dmIdOf, initial.id());
-  if (at >= 0) {
+  // Only what the dialog changed goes onto the pair as stored now.
+  if (const int at = findTeam(_dm.shown, index, dmIdOf, initial.id()); at >= 0) {
     _dm.shown[static_cast<std::size_t>(at)] = *team;
-  } else {
-    _dm.shown.push_back(*team);
+    rebuild(_dm);
   }
-  rebuild(_dm);
-  persistTeam(_dm, *team);
+  (void)persistEdit(_dm, initial.id(), team_rules::dmTeamEdit(initial, *team));
 }
 
 QCoro::Task<void> TeamsScreen::_deleteDmTeam(int index) {

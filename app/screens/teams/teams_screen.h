@@ -81,6 +81,8 @@ class TeamsScreen : public QWidget {
 
  private:
   enum class StoreAction { save, remove };
+  // How a change of a stored team ended.
+  enum class EditOutcome { stored, failed, removed };
 
   // One discipline's part of the tab: its list as shown, its body, where it is stored and whom
   // a stored list is handed to.
@@ -110,6 +112,10 @@ class TeamsScreen : public QWidget {
   // the list again) when the store failed.
   template <class T>
   bool persistTeam(Section<T>& section, const T& team);
+  // Makes an editor's change on the team with that id as stored now; when no team has that id
+  // any more (deleted elsewhere meanwhile), nothing is written and the user is told.
+  template <class T>
+  EditOutcome persistEdit(Section<T>& section, const QString& id, const std::function<void(T&)>& change);
   // Runs `write` (one team's change), then reads the stored list again; see persistTeam.
   template <class T>
   bool persist(Section<T>& section, StoreAction action, const std::function<void()>& write);
@@ -131,7 +137,7 @@ class TeamsScreen : public QWidget {
   [[nodiscard]] bool usesDemoTeamBuilder() const;
   void reportFailure(StoreAction action, const std::exception& error);
   // Puts a team from the builder into the list (new, or in the place of `edited`) and stores it.
-  bool applyBuiltTeam(Team team, const std::optional<Team>& edited);
+  EditOutcome applyBuiltTeam(Team team, const std::optional<Team>& edited);
   static QCoro::Task<void> storeBuiltTeam(QPointer<TeamsScreen> screen, Team team, std::optional<Team> edited);
   void openBuilder(std::optional<Team> team);
 

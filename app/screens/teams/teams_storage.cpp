@@ -20,6 +20,9 @@ TeamListStorage<T> TeamListStorage<T>::over(const Discipline& discipline) {
         }
       },
       .save = [store](const T& team) { store->teams().put(team); },
+      .change = [store](const QString& id, const std::function<void(T&)>& change) {
+        return store->teams().change(id, change);
+      },
       .remove = [store](const QString& id) { store->teams().remove(id); },
   };
 }

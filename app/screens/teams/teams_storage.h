@@ -21,6 +21,9 @@ template <class T>
 struct TeamListStorage {
   std::function<std::vector<T>()> load;  // strict: a damaged list throws
   std::function<void(const T&)> save;    // replaces the stored team with its id, or appends
+  // Changes the stored team with that id as it is stored now (strict read) and answers it; none,
+  // with nothing written, when no team has that id any more.
+  std::function<std::optional<T>(const QString& id, const std::function<void(T&)>& change)> change;
   std::function<void(const QString& id)> remove;
 
   // Over the discipline's device store, which keeps `T` records.

@@ -23,6 +23,7 @@
 #include "widgets/painted_row_list.h"
 
 #include <QBoxLayout>
+#include <QDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -137,10 +138,15 @@ TournamentScreen::TournamentScreen(Tournament tournament, DisciplineTeams roster
 void TournamentScreen::_storeChanged(const StoreChangeBatch& batch) {
   if (batch.mayConcern(StoreList::tournaments, {_tournament.id})) {
     try {
-      for (const Tournament& t : _deps.store->loadTournaments()) {
+      bool stored = false;
+      for (const Tournament& t : _deps.store->loadTournaments(true)) {
         if (t.id != _tournament.id) continue;
-        // Another tracked team counts other shots: everything is read again.
         _tournament = t;
+        stored = true;
+      }
+      if (!stored) {
+        _leaveRemoved();
+        return;
       }
     } catch (const std::exception&) {
       // Kept as shown; the next read tells.
@@ -593,10 +599,10 @@ QCoro::Task<> TournamentScreen::_changeTrackedTeam() {
   if (!_deps.navigator) co_return;
   QPointer<TournamentScreen> self(this);
   const QStringList candidates = trackedTeamCandidates(_roster.names(), _games);
-  std::optional<Tournament> changed;
+  std::optional<TrackedTeamChanged> changed;
   QString failure;
   try {
-    QCoro::Task<std::optional<Tournament>> changing =
+    QCoro::Task<std::optional<TrackedTeamChanged>> changing =
         changeTrackedTeam(*_deps.navigator, candidates, _tournament, *_deps.store);
     changed = co_await std::move(changing);
   } catch (const std::exception& e) {
@@ -608,9 +614,21 @@ QCoro::Task<> TournamentScreen::_changeTrackedTeam() {
     co_return;
   }
   if (!changed) co_return;
+  if (!changed->stored) {
+    _leaveRemoved();
+    co_return;
+  }
   // The tracked team's record and accuracy follow through the store's notice.
-  _tournament = *changed;
+  _tournament = *changed->stored;
   _rebuild();
+}
+
+void TournamentScreen::_leaveRemoved() {
+  if (_leaving) return;
+  _leaving = true;
+  qInfo().noquote() << "[TournamentScreen] the tournament is no longer stored; the page closes";
+  _showSnack(AppLocale::s().tournamentRemovedElsewhere());
+  if (Route* route = Route::of(this)) route->close();
 }
 
 QCoro::Task<> TournamentScreen::_createTournamentGame() {

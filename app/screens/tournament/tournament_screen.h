@@ -174,6 +174,8 @@ class TournamentScreen final : public QWidget {
   // Takes in the games list again when `gameKeys` were written, the scores of the `changed`
   // games and the tracked team's shots of the games `shotsOf`.
   void _update(const QSet<QString>& gameKeys, const QSet<QString>& changed, QSet<QString> shotsOf);
+  // The tournament is no longer stored (deleted elsewhere): the user is told and the page closes.
+  void _leaveRemoved();
   void _placeFab();
   void _showSnack(const QString& message);
   [[nodiscard]] QCoro::Task<> _awaitLive(Game game);
@@ -185,6 +187,8 @@ class TournamentScreen final : public QWidget {
   Tournament _tournament;
   std::vector<Game> _games;
   bool _loading = false;
+  // The page is closing because its tournament is gone.
+  bool _leaving = false;
   TournamentScoreMap _gameScores;
   std::optional<std::int64_t> _trackedWins;
   std::optional<std::int64_t> _trackedLosses;

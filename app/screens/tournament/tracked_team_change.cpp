@@ -134,16 +134,17 @@ std::unique_ptr<DialogRoute> makeTrackedTeamDialog(const std::optional<QString>&
   return route;
 }
 
-QCoro::Task<std::optional<Tournament>> changeTrackedTeam(AppNavigator& navigator,
-                                                         QStringList candidates,
-                                                         Tournament tournament, GameStore& store) {
+QCoro::Task<std::optional<TrackedTeamChanged>> changeTrackedTeam(AppNavigator& navigator,
+                                                                 QStringList candidates,
+                                                                 Tournament tournament, GameStore& store) {
   std::unique_ptr<DialogRoute> dialog = makeTrackedTeamDialog(tournament.trackedTeamName, candidates);
   auto future = navigator.push<TrackedTeamPick>(std::move(dialog));
   const std::optional<TrackedTeamPick> pick = co_await std::move(future);
   if (!pick) co_return std::nullopt;
-  Tournament changed = tournament.withTrackedTeam(pick->name);
-  store.updateTournament(changed);
-  co_return changed;
+  // A rename from another device that arrived while the dialog was open stays.
+  const std::optional<QString> name = pick->name;
+  co_return TrackedTeamChanged{.stored = store.changeTournament(
+      tournament.id, [&name](Tournament& stored) { stored = stored.withTrackedTeam(name); })};
 }
 
 }  // namespace brumora

@@ -51,11 +51,18 @@ class TrackedTeamOption : public QWidget {
 [[nodiscard]] std::unique_ptr<DialogRoute> makeTrackedTeamDialog(
     const std::optional<QString>& current, const QStringList& candidates);
 
+// What a pick stored: the tournament as it is stored now with the tracked team picked, or none
+// when the tournament is no longer stored (deleted elsewhere while the dialog was open) and
+// nothing was written.
+struct TrackedTeamChanged {
+  std::optional<Tournament> stored;
+};
+
 // Shows the dialog and stores the answer in `store`, the tournament's own (also when the same
-// team is picked again); none when the dialog was dismissed. A failed save raises and nothing is
-// returned.
-QCoro::Task<std::optional<Tournament>> changeTrackedTeam(AppNavigator& navigator,
-                                                         QStringList candidates,
-                                                         Tournament tournament, GameStore& store);
+// team is picked again), on the tournament as stored at that moment: only its tracked team
+// changes. None when the dialog was dismissed. A failed save raises and nothing is returned.
+QCoro::Task<std::optional<TrackedTeamChanged>> changeTrackedTeam(AppNavigator& navigator,
+                                                                 QStringList candidates,
+                                                                 Tournament tournament, GameStore& store);
 
 }  // namespace brumora

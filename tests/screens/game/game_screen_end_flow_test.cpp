@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineF>
+#include <QPointer>
 
 namespace brumora::testing {
 namespace {
@@ -277,6 +278,70 @@ TEST_F(GameScreenEndFlowTest, FailedFinishKeepsTheScreenAndTheGameOngoing) {
   EXPECT_EQ(storedGame().status, GameStatus::completed);
   ASSERT_NE(summary(), nullptr);
 }
+
+TEST_F(GameScreenEndFlowTest, FinishSetsTheResultOnTheGameAsStoredNow) {
+  seed({{0, 2}, {1, 0}}, 3, 6);
+  open();
+  // Another device renamed a side while the game was open here; a run brought it in.
+  storage.games[0].yellowTeamName = QStringLiteral("Falcons II");
+  pressFinishFlag();
+  EXPECT_EQ(storedGame().status, GameStatus::completed);
+  EXPECT_EQ(storedGame().yellowTeamName, QStringLiteral("Falcons II")) << "the rename stays";
+  EXPECT_EQ(storedGame().finalRedScore, 1);
+  EXPECT_EQ(storedGame().finalYellowScore, 2);
+  EXPECT_EQ(storedGame().winnerTeamName, QStringLiteral("Falcons II"));
+}
+
+// A run applies the game's deletion (made on another device) while the game is open here.
+enum class AfterTheDeletion { nothing, nextShot, finish };
+
+struct DeletedGameCase {
+  const char* name;
+  // The run's change notice has reached the screen before the coach acts.
+  bool noticed;
+  AfterTheDeletion then;
+};
+
+class DeletedGameTest : public GameScreenEndFlowTest, public ::testing::WithParamInterface<DeletedGameCase> {};
+
+TEST_P(DeletedGameTest, TheScreenSaysSoClosesAndStoresNothingMore) {
+  const DeletedGameCase& c = GetParam();
+  seed({{0, 2}, {1, 0}}, 3, 6);
+  open();
+  recordDelivery();
+  ASSERT_EQ(screen->state().currentShotNumber, 8);
+  QPointer<GameScreen> live(screen);
+
+  storage.games.clear();
+  std::erase_if(storage.shots, [](const ShotRecord& s) { return s.gameId == QStringLiteral("g1"); });
+  storage.endScores.clear();
+  storage.clearCalls();
+  if (c.noticed) {
+    storage.changes().announce(StoreList::games, {QStringLiteral("g1")});
+    settle();
+  }
+  if (live && c.then == AfterTheDeletion::nextShot) {
+    recordDelivery();
+  } else if (live && c.then == AfterTheDeletion::finish) {
+    pressFinishFlag();
+  }
+  settle();
+
+  EXPECT_EQ(storage.writes(), std::vector<std::string>{}) << "nothing stored for the deleted game";
+  EXPECT_TRUE(storage.shots.empty());
+  EXPECT_TRUE(storage.games.empty());
+  EXPECT_EQ(snack(), AppLocale::s().gameRemovedElsewhere());
+  EXPECT_EQ(root->navigator().currentRoute()->name(), QStringLiteral("home"));
+  EXPECT_EQ(root->navigator().routes().size(), 1);
+  EXPECT_TRUE(live.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DeletedGameTest,
+    ::testing::Values(DeletedGameCase{"NoticedWhileIdle", true, AfterTheDeletion::nothing},
+                      DeletedGameCase{"NextShotBeforeTheNotice", false, AfterTheDeletion::nextShot},
+                      DeletedGameCase{"FinishBeforeTheNotice", false, AfterTheDeletion::finish}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameScreenEndFlowTest, FinishFlagInEnd3StoresTheTotalsSoFar) {
   seed({{0, 2}, {1, 0}}, 3, 6);

@@ -64,6 +64,7 @@ QChar letterOf(ActionKind k) {
     case ActionKind::restart: return QLatin1Char('r');
     case ActionKind::recordAgainEmptied: return QLatin1Char('a');
     case ActionKind::clearEnd: return QLatin1Char('x');
+    case ActionKind::removed: return QLatin1Char('e');
   }
   return QLatin1Char('?');
 }
@@ -89,7 +90,8 @@ std::vector<Action> parseActions(const QString& text) {
     const QStringList bits = part.mid(1).split(QLatin1Char(':'));
     for (ActionKind kind : {ActionKind::deliver, ActionKind::undo, ActionKind::correct,
                             ActionKind::substitute, ActionKind::finish, ActionKind::reopen,
-                            ActionKind::restart, ActionKind::recordAgainEmptied, ActionKind::clearEnd}) {
+                            ActionKind::restart, ActionKind::recordAgainEmptied, ActionKind::clearEnd,
+                            ActionKind::removed}) {
       if (letterOf(kind) == k) a.kind = kind;
     }
     if (a.kind == ActionKind::deliver && !bits.value(0).isEmpty()) a.count = bits.value(0).toInt();

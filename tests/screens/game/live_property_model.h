@@ -31,6 +31,7 @@ enum class ActionKind {
   recordAgainEmptied,
   // The end played to its last delivery, which clears every stone off the sheet.
   clearEnd,
+  removed,     // another device deleted the game and a run applies it here: the case ends there
 };
 
 // One action; every choice it makes (and every answer to a question it raises: the end score,

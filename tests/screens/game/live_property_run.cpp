@@ -16,6 +16,7 @@
 #include "storage/game_store.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
+#include "storage/store_changes.h"
 #include "support/event_loop.h"
 #include "support/game_screen_fixture.h"
 #include "support/test_theme.h"
@@ -198,12 +199,17 @@ class LiveRun {
           std::fprintf(stderr, "     power play end %lld %s\n", static_cast<long long>(e), qPrintable(team));
         }
       }
-      if (_failure.isEmpty()) check();
+      if (_failure.isEmpty() && !_removedElsewhere) check();
       if (!_failure.isEmpty()) {
         out.ok = false;
         out.failedAt = static_cast<int>(i);
         out.message = _failure;
         return out;
+      }
+      if (_removedElsewhere) {
+        // Nothing is left to play.
+        out.skipped += static_cast<int>(_case.actions.size() - i - 1);
+        break;
       }
     }
     return out;
@@ -412,6 +418,7 @@ class LiveRun {
       case ActionKind::restart: return reopen(a, true);
       case ActionKind::recordAgainEmptied: return emptiedEnd(a, true);
       case ActionKind::clearEnd: return emptiedEnd(a, false);
+      case ActionKind::removed: return removed();
     }
     return false;
   }
@@ -746,6 +753,36 @@ class LiveRun {
     return true;
   }
 
+  bool removed() {
+    if (!_model.screenOpen) return false;
+    {
+      // As a run applies another device's deletion.
+      const StoreChanges::SyncWrites applying(_store->changes());
+      _store->deleteGame(_game.id);
+    }
+    _removedElsewhere = true;
+    _model.leave();
+    if (!waitUntil([this] { return _screen.isNull(); })) {
+      fail(QStringLiteral("the game deleted elsewhere stayed open"));
+      return true;
+    }
+    test::settle();
+    // Told after what was shown before it (a substitution's notice, say).
+    while (_root->snackBars().queuedCount() > 0) {
+      _root->snackBars().hideCurrentSnackBar();
+      test::settle();
+    }
+    if (_root->snackBars().currentMessage() != AppLocale::s().gameRemovedElsewhere()) {
+      fail(QStringLiteral("the deletion was not told: \"%1\"").arg(_root->snackBars().currentMessage()));
+    }
+    const std::vector<Game> games = _store->loadGames();
+    if (std::any_of(games.begin(), games.end(), [&](const Game& g) { return g.id == _game.id; }) ||
+        !_store->loadShotsOfGames({_game.id}).empty() || !_store->loadStonePositionsOfGame(_game.id).empty()) {
+      fail(QStringLiteral("the deleted game was stored again"));
+    }
+    return true;
+  }
+
   bool reopen(const Action& a, bool restart) {
     if (_model.screenOpen) {
       QAbstractButton* back = _screen->backButton();
@@ -1057,6 +1094,8 @@ class LiveRun {
   std::unique_ptr<LocalStorage> _storage;
   std::shared_ptr<GameStore> _store;
   QPointer<GameScreen> _screen;
+  // The game was deleted elsewhere: the case ends.
+  bool _removedElsewhere = false;
   Game _game;
   std::vector<Team> _rosters;
   DmTeam _cardRed;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace brumora::testing::liveprop {
@@ -61,6 +62,26 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LivePropertyTest,
                                            LiveSeedCase{"pairs1", true, 1},
                                            LiveSeedCase{"pairs2", true, 2},
                                            LiveSeedCase{"pairs3", true, 3}),
+                         [](const ::testing::TestParamInfo<LiveSeedCase>& i) { return std::string(i.param.name); });
+
+// The same games, deleted on another device at a point drawn from the seed: the live screen says
+// so, closes, and nothing of the game is stored again.
+class LiveRemovedElsewhereTest : public ::testing::TestWithParam<LiveSeedCase> {};
+
+TEST_P(LiveRemovedElsewhereTest, ADeletionAppliedByARunEndsTheRecording) {
+  const LiveSeedCase& p = GetParam();
+  LiveCase c = caseOfSeed(p.seed, p.pairs);
+  Draw d(p.seed * 7919 + 17);
+  c.actions.resize(std::min(c.actions.size(), std::size_t(1 + d.below(int(c.actions.size())))));
+  c.actions.push_back({.kind = ActionKind::removed});
+  playAndReport(c, QStringLiteral("seed %1 deleted elsewhere").arg(p.seed), liveGates());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LiveRemovedElsewhereTest,
+                         ::testing::Values(LiveSeedCase{"classic1", false, 1},
+                                           LiveSeedCase{"classic2", false, 2},
+                                           LiveSeedCase{"pairs1", true, 1},
+                                           LiveSeedCase{"pairs2", true, 2}),
                          [](const ::testing::TestParamInfo<LiveSeedCase>& i) { return std::string(i.param.name); });
 
 TEST(LivePropertySearch, ManySeedsWhenAsked) {

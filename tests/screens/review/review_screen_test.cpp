@@ -1,5 +1,6 @@
 #include "review_screen_support.h"
 
+#include "l10n/app_locale.h"
 #include "models/curling_stone_colors.h"
 #include "board/shot_details_dialog.h"
 #include "board/shot_details_parts.h"
@@ -274,6 +275,79 @@ TEST_P(ReviewScreenTest, AFailedSaveKeepsTheRecordAndSaysWhy) {
   for (const ShotRecord& s : *window.shots) EXPECT_NE(s.note, QStringLiteral("Lost"));
   EXPECT_EQ(window.screen(), screen);
 }
+
+// A run changes what the review shows while a shot's editor is open: another device's change of
+// the delivery, the undo of it on the recording device, or the game's deletion.
+enum class UnderTheEdit { changed, takenBack, gameDeleted };
+
+struct ReviewEditCase {
+  const char* name;
+  UnderTheEdit meanwhile;
+};
+
+class ReviewEditUnderRunTest : public ::testing::TestWithParam<std::tuple<bool, ReviewEditCase>> {
+ protected:
+  ReviewData data{std::get<0>(GetParam())};
+  ReviewWindow window;
+};
+
+TEST_P(ReviewEditUnderRunTest, TheEditGoesOntoTheStoredDeliveryOrNowhere) {
+  const ReviewEditCase& c = std::get<1>(GetParam());
+  GameReviewScreen* screen = window.open(data);
+  window.longPress(screen->shotRow(), 3);
+  auto* dialog = window.root().findChild<ShotDetailsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  const QString gameId = data.game.id;
+  switch (c.meanwhile) {
+    case UnderTheEdit::changed: {
+      ShotRecord other = *data.storedShot(1, 3);
+      other.tacticNote = QStringLiteral("From the tablet");
+      data.storage->addShot(other);
+      break;
+    }
+    case UnderTheEdit::takenBack:
+      data.storage->deleteShot(gameId, 1, 3);
+      break;
+    case UnderTheEdit::gameDeleted:
+      data.storage->deleteGame(gameId);
+      break;
+  }
+  dialog->noteField()->setText(QStringLiteral("Came up light"));
+  QTest::mouseClick(dialog->doneButton(), Qt::LeftButton);
+  settle();
+
+  const ShotRecord* stored = data.storedShot(1, 3);
+  const AppStrings& s = AppLocale::s();
+  switch (c.meanwhile) {
+    case UnderTheEdit::changed:
+      ASSERT_NE(stored, nullptr);
+      EXPECT_EQ(stored->note, QStringLiteral("Came up light"));
+      EXPECT_EQ(stored->tacticNote, QStringLiteral("From the tablet")) << "the other change stays";
+      EXPECT_EQ(window.screen(), screen);
+      break;
+    case UnderTheEdit::takenBack:
+      EXPECT_EQ(stored, nullptr) << "the undone delivery does not come back";
+      EXPECT_EQ(window.root().snackBars().currentMessage(), s.shotRemovedElsewhere());
+      EXPECT_EQ(window.screen(), nullptr) << "the review closed";
+      break;
+    case UnderTheEdit::gameDeleted:
+      EXPECT_EQ(stored, nullptr);
+      EXPECT_TRUE(data.shots()->empty()) << "nothing stored for the deleted game";
+      EXPECT_EQ(window.root().snackBars().currentMessage(), s.gameRemovedElsewhere());
+      EXPECT_EQ(window.screen(), nullptr);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReviewEditUnderRunTest,
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(ReviewEditCase{"ChangedElsewhere", UnderTheEdit::changed},
+                                         ReviewEditCase{"TakenBack", UnderTheEdit::takenBack},
+                                         ReviewEditCase{"GameDeleted", UnderTheEdit::gameDeleted})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) ? "MixedDoubles" : "Classic") + std::get<1>(info.param).name;
+    });
 
 TEST_P(ReviewScreenTest, AReadOnlyReviewOpensNoEditor) {
   GameReviewScreen* screen = window.open(data, {.readOnly = true, .positions = std::nullopt});

@@ -455,6 +455,94 @@ TEST_F(TeamsScreenTest, MixedDoublesCreateEditAndAFailedSave) {
   EXPECT_EQ(handedDm.size(), 2u);
 }
 
+// An editor left open while a run changes or deletes its team: the save puts only what the
+// user changed onto the team as stored then, and a team deleted meanwhile is not stored again.
+enum class Meanwhile { renamed, removed };
+
+struct EditUnderRunCase {
+  const char* name;
+  GameDiscipline discipline;
+  Meanwhile meanwhile;
+};
+
+class TeamEditUnderRunTest : public TeamsScreenTest, public ::testing::WithParamInterface<EditUnderRunCase> {};
+
+TEST_P(TeamEditUnderRunTest, TheSaveWritesOnlyTheUsersChangeOntoTheStoredTeam) {
+  const EditUnderRunCase& c = GetParam();
+  const bool classic = c.discipline == GameDiscipline::classic;
+  if (classic) {
+    open({team("Falcons", QStringLiteral("id-1")), team("Comets", QStringLiteral("id-2"))});
+  } else {
+    open({}, {pair("Falcons", QStringLiteral("id-1")), pair("Comets", QStringLiteral("id-2"))}, c.discipline);
+  }
+  QTest::mouseClick(body()->editButton(0), Qt::LeftButton);
+  settle();
+  QWidget* editor = env.top();
+
+  // A run applies another device's change while the editor is open.
+  if (c.meanwhile == Meanwhile::renamed) {
+    if (classic) {
+      Team renamed = team("Renamed elsewhere", QStringLiteral("id-1"));
+      env.store->teams().put(renamed);
+    } else {
+      env.dmStore->teams().put(pair("Renamed elsewhere", QStringLiteral("id-1")));
+    }
+  } else if (classic) {
+    env.store->teams().write(std::vector<Team>{team("Comets", QStringLiteral("id-2"))});
+  } else {
+    env.dmStore->teams().write(std::vector<DmTeam>{pair("Comets", QStringLiteral("id-2"))});
+  }
+
+  // The user changes one player and saves.
+  if (classic) {
+    auto* builder = qobject_cast<TeamBuilderScreen*>(editor);
+    ASSERT_NE(builder, nullptr);
+    builder->players()[1]->field()->setText(QStringLiteral("Kim Mia"));
+    QTest::mouseClick(builder->saveButton(), Qt::LeftButton);
+  } else {
+    auto* dialog = popup()->view()->findChild<DmTeamDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->secondLast()->setText(QStringLiteral("Kim"));
+    submitPair();
+  }
+  settle();
+
+  EXPECT_EQ(env.top(), screen) << "the editor closed";
+  QStringList stored;
+  QString changedPlayer;
+  if (classic) {
+    for (const Team& t : env.store->teams().loadClassic()) {
+      stored.append(t.name);
+      if (t.id == QStringLiteral("id-1")) changedPlayer = t.players.value(1).lastName;
+    }
+  } else {
+    for (const DmTeam& t : env.dmStore->teams().loadDm()) {
+      stored.append(t.name);
+      if (t.id() == QStringLiteral("id-1")) changedPlayer = t.second.lastName;
+    }
+  }
+  if (c.meanwhile == Meanwhile::renamed) {
+    // The rename from the other device stays; the user's player change is made on it.
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("Renamed elsewhere"), QStringLiteral("Comets")}));
+    EXPECT_EQ(changedPlayer, QStringLiteral("Kim"));
+    EXPECT_NE(snack(), AppLocale::s().teamRemovedElsewhere());
+  } else {
+    // The deleted team is not stored again, and the user is told.
+    EXPECT_EQ(stored, QStringList{QStringLiteral("Comets")});
+    EXPECT_EQ(snack(), AppLocale::s().teamRemovedElsewhere());
+  }
+  const QStringList shown = classic ? teamNames(screen->teams()) : dmNames(screen->dmTeams());
+  EXPECT_EQ(shown, stored) << "the tab shows what is stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, TeamEditUnderRunTest,
+    ::testing::Values(EditUnderRunCase{"BuilderRenamedElsewhere", GameDiscipline::classic, Meanwhile::renamed},
+                      EditUnderRunCase{"BuilderRemovedElsewhere", GameDiscipline::classic, Meanwhile::removed},
+                      EditUnderRunCase{"PairDialogRenamedElsewhere", GameDiscipline::doubleMixed, Meanwhile::renamed},
+                      EditUnderRunCase{"PairDialogRemovedElsewhere", GameDiscipline::doubleMixed, Meanwhile::removed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A team's name must not be one another team of the discipline holds, compared as roster
 // look-ups compare names (trimmed, case ignored): a game takes the first roster of its name. A
 // team keeps its own name on edit, even one stored twice before.

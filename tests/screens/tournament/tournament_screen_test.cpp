@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -365,6 +366,46 @@ TEST_P(TournamentTwins, TrackedTeamDialogDismissedClearedAndSamePick) {
   EXPECT_FALSE(screen->tournament().trackedTeamName.has_value());
   EXPECT_FALSE(screen->trackedWins().has_value());
   EXPECT_EQ(screen->header()->trackedText(), AppLocale::s().trackedTeamNotSet());
+}
+
+// The dialog stays open while a run applies another device's change of the tournament: the pick
+// changes the tracked team of the tournament as stored then, and stores nothing for one deleted.
+TEST_P(TournamentTwins, APickChangesOnlyTheTrackedTeamOfTheTournamentAsStoredThen) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t);
+  settle();
+  QList<TrackedTeamOption*> options = openTrackedDialog(h, screen);
+  ASSERT_EQ(options.size(), 4);  // none, Alpha, Beta, Gamma
+  Tournament renamed = t;
+  renamed.name = QStringLiteral("Autumn Cup");
+  renamed.location = QStringLiteral("Kazan");
+  isDm() ? h.dm->tournaments().update(renamed) : h.classic->tournaments().update(renamed);
+  options[2]->activate();
+  settle();
+  ASSERT_EQ(storedTournaments().size(), 1U);
+  EXPECT_EQ(storedTournaments().at(0).name, QStringLiteral("Autumn Cup"));
+  EXPECT_EQ(storedTournaments().at(0).location, QStringLiteral("Kazan"));
+  EXPECT_EQ(storedTournaments().at(0).trackedTeamName, "Beta");
+  EXPECT_EQ(screen->tournament().name, QStringLiteral("Autumn Cup"));
+  EXPECT_EQ(screen->tournament().trackedTeamName, "Beta");
+}
+
+TEST_P(TournamentTwins, APickForATournamentDeletedMeanwhileStoresNothingAndThePageCloses) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  QPointer<TournamentScreen> screen = h.open(isDm(), t);
+  settle();
+  QList<TrackedTeamOption*> options = openTrackedDialog(h, screen);
+  ASSERT_EQ(options.size(), 4);
+  // A run applies the deletion; its notice reaches the page behind the dialog.
+  isDm() ? h.dm->tournaments().save({}) : h.classic->tournaments().save({});
+  options[1]->activate();
+  settle();
+  EXPECT_TRUE(storedTournaments().empty()) << "nothing stored again";
+  EXPECT_EQ(h.snack(), AppLocale::s().tournamentRemovedElsewhere());
+  ASSERT_NE(h.current(), nullptr);
+  EXPECT_EQ(h.current()->name(), QStringLiteral("home")) << "the page closed";
 }
 
 TEST_P(TournamentTwins, AFailedTrackedTeamSaveKeepsTheTournament) {

@@ -110,9 +110,32 @@ void GameSession::open() {
     fail(errorText(e));
     return;
   }
+  try {
+    _listed = _store->holdsGame(_game.id);
+  } catch (const std::exception& e) {
+    // Read leniently elsewhere; without the list the game is never taken as removed.
+    qWarning("The games were not read at opening: %s", e.what());
+  }
   _opened = true;
   _openError.reset();
   notify(SessionChange::opening);
+}
+
+bool GameSession::checkStillStored() {
+  if (_removed) return false;
+  if (!_listed) return true;
+  try {
+    if (_store->holdsGame(_game.id)) return true;
+  } catch (const std::exception& e) {
+    // A list that cannot be read is no deletion: the write that follows tells its failure.
+    qWarning("The games were not read: %s", e.what());
+    return true;
+  }
+  _removed = true;
+  qInfo().noquote() << "[GameScreen] the game is no longer stored; recording stops";
+  for (GameSessionObserver* o : std::vector(_observers)) o->gameRemoved();
+  notify(SessionChange::opening);
+  return false;
 }
 
 void GameSession::prepareReopen() {
@@ -203,6 +226,7 @@ void GameSession::clearStones() { setStones({}); }
 
 std::optional<QString> GameSession::recordDelivery(const ShotRecord& record,
                                                    std::vector<StonePosition> snapshot) {
+  if (!checkStillStored()) return QStringLiteral("the game is no longer stored");
   // A delivery counts as recorded once its shot and its snapshot are stored, together.
   try {
     _store->recordDelivery(record, snapshot);
@@ -238,6 +262,7 @@ void GameSession::takeStoredShot(const ShotRecord& record) {
 
 std::optional<QString> GameSession::scoreEnd(EndScore score) {
   score.gameId = _game.id;
+  if (!checkStillStored()) return QStringLiteral("the game is no longer stored");
   try {
     _store->upsertEndScore(score);
   } catch (const std::exception& e) {
@@ -264,6 +289,7 @@ std::optional<QString> GameSession::scoreEnd(EndScore score) {
 
 std::optional<QString> GameSession::undoLastDelivery() {
   if (_shots.empty()) return std::nullopt;
+  if (!checkStillStored()) return QStringLiteral("the game is no longer stored");
   const ShotRecord last = _shots.back();
   const std::int64_t endBefore = _state.currentEnd;
   const bool withEndScore = last.shotNumber == _rules.shotsPerEnd;
@@ -300,9 +326,27 @@ void GameSession::returnLineupsToEnd() {
 }
 
 std::optional<QString> GameSession::finish(Game* finished) {
-  const Game done = finishedGame(_game, _endScores);
+  if (!checkStillStored()) return QStringLiteral("the game is no longer stored");
+  Game done = finishedGame(_game, _endScores);
   try {
-    _store->updateGame(done);
+    if (_listed) {
+      // Finishing sets the status, the final scores and the winner on the game as stored now;
+      // whatever else changed since the screen opened (a rename from another device) stays.
+      const std::optional<Game> stored = _store->changeGame(_game.id, [this](Game& game) {
+        const Game ended = finishedGame(game, _endScores);
+        game.status = ended.status;
+        game.finalRedScore = ended.finalRedScore;
+        game.finalYellowScore = ended.finalYellowScore;
+        game.winnerTeamName = ended.winnerTeamName;
+      });
+      if (!stored) {
+        (void)checkStillStored();
+        return QStringLiteral("the game is no longer stored");
+      }
+      done = *stored;
+    } else {
+      _store->updateGame(done);
+    }
   } catch (const std::exception& e) {
     return errorText(e);
   }
@@ -312,8 +356,19 @@ std::optional<QString> GameSession::finish(Game* finished) {
 
 std::optional<QString> GameSession::refreshCompletedScore() {
   if (_game.status != GameStatus::completed) return std::nullopt;
+  if (!checkStillStored()) return std::nullopt;
   try {
-    _store->updateGame(FinalScore::fromEnds(_game, _store->loadEndScores()));
+    const std::vector<EndScore> scores = _store->loadEndScores();
+    if (_listed) {
+      (void)_store->changeGame(_game.id, [&scores](Game& game) {
+        const Game scored = FinalScore::fromEnds(game, scores);
+        game.finalRedScore = scored.finalRedScore;
+        game.finalYellowScore = scored.finalYellowScore;
+        game.winnerTeamName = scored.winnerTeamName;
+      });
+    } else {
+      _store->updateGame(FinalScore::fromEnds(_game, scores));
+    }
   } catch (const std::exception& e) {
     return errorText(e);
   }

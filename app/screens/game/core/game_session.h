@@ -54,6 +54,8 @@ class GameSessionObserver {
   virtual void shotsRead(const std::vector<ShotRecord>& shots) { (void)shots; }
   // The stone positions were read from the store: the board starts over from them.
   virtual void stonesRead(const std::vector<StonePosition>& positions) { (void)positions; }
+  // The game is no longer stored (deleted elsewhere): nothing more is recorded for it.
+  virtual void gameRemoved() {}
 };
 
 // The rules a session records by.
@@ -89,7 +91,13 @@ class GameSession {
   // Opening has read the stored game; until then nothing is recorded.
   [[nodiscard]] bool isOpened() const { return _opened; }
   [[nodiscard]] const std::optional<QString>& openError() const { return _openError; }
-  [[nodiscard]] bool canRecord() const { return _opened && !_openError; }
+  [[nodiscard]] bool canRecord() const { return _opened && !_openError && !_removed; }
+  // The game, stored when it was opened, is stored no longer (a run applied its deletion).
+  [[nodiscard]] bool gameRemoved() const { return _removed; }
+  // Asks the store whether the game is still there; once it is gone, the session records
+  // nothing more and tells its observers (once). A session whose store did not list the game
+  // when it opened (a practice game) never takes it as removed. False when removed.
+  bool checkStillStored();
 
   // --- derived values ---
   [[nodiscard]] std::int64_t redTotal() const;
@@ -172,6 +180,9 @@ class GameSession {
   LiveLineups _lineups;
   bool _opened = false;
   std::optional<QString> _openError;
+  // The store listed the game when it opened: its absence later is a deletion.
+  bool _listed = false;
+  bool _removed = false;
   std::vector<GameSessionObserver*> _observers;
 };
 

@@ -115,4 +115,41 @@ QString classicTeamId(const Team& team) {
   return team.id ? *team.id : legacyTeamId(kClassicDisciplineWord, team.name);
 }
 
+namespace {
+
+QList<Player> byPosition(QList<Player> players) {
+  std::stable_sort(players.begin(), players.end(),
+                   [](const Player& a, const Player& b) { return a.positionNumber < b.positionNumber; });
+  return players;
+}
+
+bool samePlayer(const DmPlayer& a, const DmPlayer& b) {
+  return a.firstName == b.firstName && a.lastName == b.lastName;
+}
+
+}  // namespace
+
+std::function<void(Team&)> teamEdit(const Team& opened, const Team& saved) {
+  const std::optional<QString> name = saved.name != opened.name ? std::optional(saved.name) : std::nullopt;
+  const std::optional<QList<Player>> players =
+      byPosition(saved.players) != byPosition(opened.players) ? std::optional(saved.players) : std::nullopt;
+  return [name, players](Team& team) {
+    if (name) team.name = *name;
+    if (players) team.players = *players;
+  };
+}
+
+std::function<void(DmTeam&)> dmTeamEdit(const DmTeam& opened, const DmTeam& saved) {
+  const std::optional<QString> name = saved.name != opened.name ? std::optional(saved.name) : std::nullopt;
+  const std::optional<DmPlayer> lead =
+      samePlayer(saved.lead, opened.lead) ? std::nullopt : std::optional(saved.lead);
+  const std::optional<DmPlayer> second =
+      samePlayer(saved.second, opened.second) ? std::nullopt : std::optional(saved.second);
+  return [name, lead, second](DmTeam& team) {
+    if (name) team.name = *name;
+    if (lead) team.lead = *lead;
+    if (second) team.second = *second;
+  };
+}
+
 }  // namespace brumora::team_rules

@@ -85,4 +85,11 @@ struct PlayerRowSeed {
 // The id a classic team's deletion is recorded under: its stored id, else its legacy id.
 [[nodiscard]] QString classicTeamId(const Team& team);
 
+// What an editor changed of the team it opened (`opened`) when it saved `saved`, as a change to
+// make on the team as stored at saving time: the name when it differs, the players (in their
+// order of position) when any differs; whatever the editor left as it was stays as stored.
+[[nodiscard]] std::function<void(Team&)> teamEdit(const Team& opened, const Team& saved);
+// The same for a pair: its name, its lead and its second, each on its own.
+[[nodiscard]] std::function<void(DmTeam&)> dmTeamEdit(const DmTeam& opened, const DmTeam& saved);
+
 }  // namespace brumora::team_rules

@@ -166,6 +166,7 @@ void CloudSyncService::_setAcceptedFor(const QString& account) {
 }
 
 void CloudSyncService::_clearDevice() {
+  emptying.set(emptying() + 1);
   for (const Discipline& discipline : _deps.disciplines) deviceStoreOf(discipline).clearSyncableData();
   // Both disciplines' deletion records are the classic store's.
   deviceStoreOf(disciplineOf(_deps.disciplines, GameDiscipline::classic)).deletions().clearAllTombstones();

@@ -106,6 +106,9 @@ class CloudSyncService {
   Observable<int> revision{0};
   // Raised after an account-transfer decision and the switch prompt's sign-out.
   Observable<int> reset{0};
+  // Raised just before the device's data is emptied for another account ("Don't transfer"):
+  // every screen that edits data closes then, before anything it holds can be written.
+  Observable<int> emptying{0};
   Observable<bool> syncing{false};
   // Local time of the last good run.
   Observable<std::optional<QDateTime>> lastSyncAt;

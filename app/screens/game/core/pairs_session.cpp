@@ -10,24 +10,48 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
 namespace brumora {
 
+namespace {
+
+// How near a stored stone must lie to a spot to stand on it: far below any move a delivery or a
+// drag makes, far above the rounding of a stored position.
+constexpr double kOnSpotMeters = 0.03;
+
+bool onSpot(const StonePosition& p, double xm, double ym) {
+  return std::abs(*p.xm - xm) < kOnSpotMeters && std::abs(*p.ym - ym) < kOnSpotMeters;
+}
+
+}  // namespace
+
 std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
-    const std::vector<StonePosition>& endPositions) {
+    const std::vector<StonePosition>& endPositions, DmGuardPlacement placement) {
   std::optional<std::int64_t> earliest;
   for (const StonePosition& p : endPositions) {
     if (!p.stoneNumber && (!earliest || p.shotNumber < *earliest)) earliest = p.shotNumber;
   }
   if (!earliest) return std::nullopt;
+  const double guardOffset = dmGuardPlacementInfo(placement).powerPlayOffsetMeters;
+  const double guardYm = dmGuardYm(placement);
+  bool left = false;
+  bool right = false;
   double lean = 0;
   for (const StonePosition& p : endPositions) {
     if (p.stoneNumber || p.shotNumber != *earliest) continue;
     // Metres from the centre line, positive to the right; else the board's width fraction.
     lean += p.xm ? *p.xm : p.x - 0.5;
+    if (!p.xm || !p.ym || !std::isfinite(*p.xm) || !std::isfinite(*p.ym)) continue;
+    for (const double sign : {-1.0, 1.0}) {
+      const bool called = onSpot(p, sign * sheet::kEightFootRadius, sheet::kStoneRadius) ||
+                          onSpot(p, sign * guardOffset, guardYm);
+      if (called) (sign < 0 ? left : right) = true;
+    }
   }
+  if (left != right) return left ? DmPowerPlaySide::left : DmPowerPlaySide::right;
   constexpr double kNoLean = 1e-6;
   if (lean < -kNoLean) return DmPowerPlaySide::left;
   if (lean > kNoLean) return DmPowerPlaySide::right;
@@ -35,9 +59,10 @@ std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
 }
 
 PairsSession::PairsSession(std::shared_ptr<GameStore> store, QString gameId, DmTeam cardRed,
-                           DmTeam cardYellow)
+                           DmTeam cardYellow, DmGuardPlacement placement)
     : _store(std::move(store)),
       _gameId(std::move(gameId)),
+      _placement(placement),
       _cardRed(std::move(cardRed)),
       _cardYellow(std::move(cardYellow)),
       _lineup{.red = _cardRed, .yellow = _cardYellow} {}
@@ -74,20 +99,55 @@ void PairsSession::exchange(const DmTeam& newRed, const DmTeam& newYellow, bool 
   DmActiveLineup lineup = _lineup;
   applyDmExchange(lineup, newRed, newYellow, immediate);
   _store->saveDmActiveLineup(_gameId, lineup);
+  noteChange(_lineup);
   _lineup = std::move(lineup);
 }
 
 std::optional<QString> PairsSession::returnToEnd(const std::vector<ShotRecord>& shots) {
+  if (std::exchange(_givenBack, false)) return std::nullopt;
   DmActiveLineup lineup = _lineup;
   lineup.red = restoreDmLineupFromShots(shots, _lineup.red, QStringLiteral("red"));
   lineup.yellow = restoreDmLineupFromShots(shots, _lineup.yellow, QStringLiteral("yellow"));
-  if (!dmRolesSwapped(lineup.red, _lineup.red) && !dmRolesSwapped(lineup.yellow, _lineup.yellow)) {
-    return std::nullopt;
-  }
-  if (!lineup.pendingRed && !lineup.pendingYellow) {
+  const bool swapped =
+      dmRolesSwapped(lineup.red, _lineup.red) || dmRolesSwapped(lineup.yellow, _lineup.yellow);
+  const bool scheduled = _lineup.pendingRed || _lineup.pendingYellow;
+  if (!swapped && !scheduled) return std::nullopt;
+  // Pairs scheduled now were scheduled during the later end, after the undone delivery.
+  lineup.pendingRed.reset();
+  lineup.pendingYellow.reset();
+  if (swapped) {
     lineup.pendingRed = _lineup.red;
     lineup.pendingYellow = _lineup.yellow;
   }
+  return store(std::move(lineup));
+}
+
+void PairsSession::deliveryRecorded(std::int64_t end, std::int64_t shot) {
+  _lastDelivery = DeliveryKey{end, shot};
+  _recordedHere.insert({end, shot});
+}
+
+std::optional<QString> PairsSession::deliveryUndone(std::int64_t end, std::int64_t shot) {
+  // A power-play marker is no delivery: its undo changes no pairs.
+  if (shot <= 0) return std::nullopt;
+  const DeliveryKey undone{end, shot};
+  // Known again when the shots are read.
+  _lastDelivery.reset();
+  _givenBack = _recordedHere.erase(undone) > 0;
+  std::optional<DmActiveLineup> before;
+  while (!_changes.empty() && _changes.back().after >= undone) {
+    before = std::move(_changes.back().before);
+    _changes.pop_back();
+  }
+  if (!before) return std::nullopt;
+  return store(std::move(*before));
+}
+
+void PairsSession::noteChange(const DmActiveLineup& before) {
+  if (_lastDelivery) _changes.push_back({*_lastDelivery, before});
+}
+
+std::optional<QString> PairsSession::store(DmActiveLineup lineup) {
   _lineup = std::move(lineup);
   try {
     _store->saveDmActiveLineup(_gameId, _lineup);
@@ -115,7 +175,7 @@ std::optional<DmPowerPlaySide> PairsSession::storedPowerPlaySide(std::int64_t en
     return std::nullopt;
   }
   std::erase_if(positions, [end](const StonePosition& p) { return p.endNumber != end; });
-  return dmPowerPlaySideShownBy(positions);
+  return dmPowerPlaySideShownBy(positions, _placement);
 }
 
 PairsSession::EndBegun PairsSession::beginEnd(std::int64_t end) {
@@ -129,11 +189,18 @@ PairsSession::EndBegun PairsSession::beginEnd(std::int64_t end) {
   } catch (const std::exception& e) {
     return {.begun = true, .pairsApplied = false, .saveError = QString::fromUtf8(e.what())};
   }
+  noteChange(_lineup);
   _lineup = std::move(lineup);
   return {.begun = true, .pairsApplied = true};
 }
 
 void PairsSession::shotsLoaded(const std::vector<ShotRecord>& shots) {
+  _lastDelivery.reset();
+  for (const ShotRecord& s : shots) {
+    if (s.shotNumber <= 0) continue;
+    const DeliveryKey key{s.endNumber, s.shotNumber};
+    if (!_lastDelivery || key > *_lastDelivery) _lastDelivery = key;
+  }
   _powerPlayByEnd = dmPowerPlayEnds(shots);
   if (_powerPlaySide && !_powerPlayByEnd.contains(_ends.trackedEnd())) _powerPlaySide.reset();
 }

@@ -28,6 +28,7 @@
 #include "storage/teams_table.h"
 
 #include <QFile>
+#include <QUuid>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,15 +53,18 @@ std::set<QString> importGates() {
   return kImportKnownFaultGates;
 }
 
+// splitmix64's output function: every input bit changes about half of the output bits.
+std::uint64_t mixed(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// The seed is mixed before use, so that neighbouring seeds draw unrelated streams.
 class ImportDraw {
  public:
-  explicit ImportDraw(std::uint64_t seed) : _s(seed * 0x9E3779B97F4A7C15ULL + 12345) {}
-  std::uint64_t next() {
-    std::uint64_t z = (_s += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
+  explicit ImportDraw(std::uint64_t seed) : _s(mixed(seed ^ 0x2545F4914F6CDD1DULL)) {}
+  std::uint64_t next() { return mixed(_s += 0x9E3779B97F4A7C15ULL); }
   int below(int n) { return n <= 0 ? 0 : int(next() % std::uint64_t(n)); }
   bool chance(int percent) { return below(100) < percent; }
   double fraction() { return double(next() >> 11) / double(1ULL << 53); }
@@ -315,6 +319,28 @@ int addedOf(const ImportResult& r, const QString& kind) {
   return r.teams;
 }
 
+// A game's id on this device after an import: the name-based UUID (version 5) in the URL
+// namespace of "brumora-import:", the installation's salt, ":" and the id in the file.
+QString importedGameId(const QString& salt, const QString& oldId) {
+  static const QUuid kUrlNamespace(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+  return QUuid::createUuidV5(kUrlNamespace, QStringLiteral("brumora-import:%1:%2").arg(salt, oldId))
+      .toString(QUuid::WithoutBraces);
+}
+
+// The first key of `file` whose value the stored record does not hold as the file gives it
+// (numbers compared as numbers), or nothing.
+QString differingField(const json::Object& file, const json::Object& stored) {
+  for (const auto& [key, value] : file) {
+    const json::Value* have = stored.if_contains(key);
+    if (have == nullptr) return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    const bool bothNumbers = value.is_number() && have->is_number();
+    if (bothNumbers ? value.to_number<double>() != have->to_number<double>() : value != *have) {
+      return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    }
+  }
+  return {};
+}
+
 class ImportCheck {
  public:
   ImportCheck(bool pairs, std::uint64_t seed, std::set<QString> gates)
@@ -395,6 +421,14 @@ class ImportCheck {
       heldDeliveriesBefore.insert(p.gameId + QLatin1Char('_') + QString::number(p.endNumber) +
                                   QLatin1Char('_') + QString::number(p.shotNumber));
     }
+    std::set<QString> heldLineups;
+    for (const auto& [id, value] : doc.at("lineups").as_object()) {
+      const QString gameId = QString::fromUtf8(id.data(), qsizetype(id.size()));
+      for (const QString& candidate : {gameId, importedGameId(device.prefs.getString(QStringLiteral("import_id_salt")).value_or(QString()), gameId)}) {
+        const bool held = _pairs ? store.lineups().loadDm(candidate).has_value() : store.lineups().loadClassic(candidate).has_value();
+        if (held) heldLineups.insert(candidate);
+      }
+    }
     const ImportResult result = device.import(text);
     const Texts after = storedTexts(store, _pairs);
 
@@ -418,8 +452,8 @@ class ImportCheck {
     const QString salt = device.prefs.getString(QStringLiteral("import_id_salt")).value_or(QString());
     auto mapped = [&](const QString& id) {
       // A game without an id comes in under an id of its own, the same at every import here.
-      if (id.isEmpty()) return ImportIdRemap::newGameId(salt, id);
-      return heldIds.contains(id) ? id : ImportIdRemap::newGameId(salt, id);
+      if (id.isEmpty()) return importedGameId(salt, id);
+      return heldIds.contains(id) ? id : importedGameId(salt, id);
     };
     const std::map<QString, QString> listOf = {{QStringLiteral("games"), QStringLiteral("games")},
                                                {QStringLiteral("shots"), QStringLiteral("shots")},
@@ -456,6 +490,9 @@ class ImportCheck {
                                           json::writeQ(o["shotNumber"]))) {
           seen.insert(key);
           ++stonesOfHeld;  // the device keeps its own stones of a delivery it holds
+          if (storedTimes.contains(key)) {
+            return QStringLiteral("%1: a stone of a delivery the device holds was added: %2").arg(label, json::writeQ(o));
+          }
           continue;
         }
         if (!storedTimes.contains(key)) {
@@ -463,17 +500,17 @@ class ImportCheck {
         }
         // A record new to the device comes in field by field (the first of its key in the file).
         if (!heldKeys[kind].contains(key) && seen.insert(key).second) {
-          const QStringList& now = after.at(kind);
-          QString expected;
-          if (kind == QLatin1String("games")) expected = json::writeQ(Game::fromJson(o).toJson());
-          else if (kind == QLatin1String("shots")) expected = json::writeQ(ShotRecord::fromJson(o).toJson());
-          else if (kind == QLatin1String("stones")) expected = json::writeQ(StonePosition::fromJson(o).toJson());
-          else if (kind == QLatin1String("endScores")) expected = json::writeQ(EndScore::fromJson(o).toJson());
-          else if (kind == QLatin1String("tournaments")) expected = json::writeQ(Tournament::fromJson(o).toJson());
-          else if (_pairs) expected = json::writeQ(DmTeam::fromJson(o).toJson());
-          else expected = json::writeQ(Team::fromJson(o).toJson());
-          if (!now.contains(expected)) {
-            return QStringLiteral("%1: a new record of %2 is not stored as the file holds it: %3").arg(label, kind, expected);
+          // Every field the file gives is stored as it stands.
+          QString differs = QStringLiteral("(no record of its key)");
+          for (const QString& t : after.at(kind)) {
+            const json::Object stored = json::parse(t.toStdString()).as_object();
+            if (keyOf(kind, stored) != key) continue;
+            differs = differingField(o, stored);
+            break;
+          }
+          if (!differs.isEmpty()) {
+            return QStringLiteral("%1: a new record of %2 is not stored as the file holds it (%3): %4")
+                .arg(label, kind, differs, json::writeQ(o));
           }
         }
         seen.insert(key);
@@ -488,6 +525,45 @@ class ImportCheck {
       }
       if (kind == QLatin1String("stones") && stonesOfHeld != result.stonesOfRecordedDeliveries) {
         return QStringLiteral("%1: %2 stones of held deliveries, the result names %3").arg(label).arg(stonesOfHeld).arg(result.stonesOfRecordedDeliveries);
+      }
+    }
+    // A game's lineups come in with it, unless the device holds lineups of that game already.
+    const json::Object& lineups = doc.at("lineups").as_object();
+    for (const auto& [id, value] : lineups) {
+      const QString gameId = mapped(QString::fromUtf8(id.data(), qsizetype(id.size())));
+      if (heldLineups.contains(gameId)) continue;
+      const json::Object& l = value.as_object();
+      QString got;
+      QString want;
+      if (_pairs) {
+        const std::optional<DmActiveLineup> stored = store.lineups().loadDm(gameId);
+        auto pairText = [](const json::Object& pair) {
+          return json::writeQ(pair.at("name")) + json::writeQ(pair.at("lead").at("firstName")) +
+                 json::writeQ(pair.at("second").at("firstName"));
+        };
+        want = pairText(l.at("red").as_object()) + pairText(l.at("yellow").as_object());
+        if (stored) {
+          got = json::writeQ(json::str(stored->red.name)) + json::writeQ(json::str(stored->red.lead.firstName)) +
+                json::writeQ(json::str(stored->red.second.firstName)) + json::writeQ(json::str(stored->yellow.name)) +
+                json::writeQ(json::str(stored->yellow.lead.firstName)) +
+                json::writeQ(json::str(stored->yellow.second.firstName));
+        }
+      } else {
+        const std::optional<ClassicLineups> stored = store.lineups().loadClassic(gameId);
+        for (const char* side : {"red", "yellow"}) {
+          for (const json::Value& p : l.at(side).as_array()) {
+            want += json::writeQ(p.at("firstName")) + json::writeQ(p.at("lastName"));
+          }
+          if (stored && stored->contains(QString::fromLatin1(side))) {
+            for (const Player& p : stored->at(QString::fromLatin1(side))) {
+              got += json::writeQ(json::str(p.firstName)) + json::writeQ(json::str(p.lastName));
+            }
+          }
+        }
+      }
+      if (got != want) {
+        return QStringLiteral("%1: the lineups of game %2 are not stored as the file holds them (%3 against %4)")
+            .arg(label, gameId, got.isEmpty() ? QStringLiteral("none") : got, want);
       }
     }
     return {};

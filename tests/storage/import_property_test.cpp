@@ -5,6 +5,8 @@
 // already, a file imported twice adds nothing the second time, and an export imported into an
 // empty folder gives every record back field by field.
 //
+// A failure is shrunk to the smallest files found that still break the same promise, and printed.
+//
 // CI plays a fixed set of seeds; BRUMORA_PROPERTY_SEEDS=N plays 20 x N more of each discipline (from
 // BRUMORA_PROPERTY_FIRST_SEED, 1000 by default), BRUMORA_PROPERTY_UNGATED=1 also draws what the
 // gates below leave out.
@@ -28,6 +30,8 @@
 #include "storage/teams_table.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QUuid>
 #include <QTemporaryDir>
 
@@ -343,26 +347,32 @@ QString differingField(const json::Object& file, const json::Object& stored) {
 
 class ImportCheck {
  public:
-  ImportCheck(bool pairs, std::uint64_t seed, std::set<QString> gates)
-      : _pairs(pairs), _seed(seed), _gates(std::move(gates)) {}
+  explicit ImportCheck(bool pairs) : _pairs(pairs) {}
+
+  // Three files of the seed, imported in turn (the last one twice); later files share game ids
+  // with earlier ones.
+  static std::vector<json::Object> filesOf(bool pairs, std::uint64_t seed, const std::set<QString>& gates) {
+    ImportDraw d(seed);
+    const QStringList pool{QStringLiteral("g%1a").arg(seed), QStringLiteral("g%1b").arg(seed),
+                           QStringLiteral("g%1c").arg(seed)};
+    std::vector<json::Object> files;
+    for (int file = 0; file < 3; ++file) files.push_back(randomDocument(d, pairs, pool, gates));
+    return files;
+  }
 
   // The first broken promise, or nothing.
-  QString run() {
+  QString run(const std::vector<json::Object>& files) {
     QTemporaryDir home;
     QTemporaryDir fresh;
     if (!home.isValid() || !fresh.isValid()) return QStringLiteral("no folder");
-    ImportDraw d(_seed);
-    const QStringList pool{QStringLiteral("g%1a").arg(_seed), QStringLiteral("g%1b").arg(_seed),
-                           QStringLiteral("g%1c").arg(_seed)};
     Installation device(home.path());
-    // Three files in turn, the last one twice; later files share game ids with earlier ones.
-    for (int file = 0; file < 3; ++file) {
-      const json::Object doc = randomDocument(d, _pairs, pool, _gates);
+    for (std::size_t file = 0; file < files.size(); ++file) {
+      const json::Object& doc = files[file];
       const QString text = json::writeQ(doc);
       if (QString failed = importOnce(device, doc, text, QStringLiteral("file %1").arg(file)); !failed.isEmpty()) {
         return failed;
       }
-      if (file == 2) {
+      if (file + 1 == files.size()) {
         const Texts before = storedTexts(device.of(_pairs), _pairs);
         const ImportResult again = device.import(text);
         if (!again.addedNothing()) return QStringLiteral("file %1 imported again added %2").arg(file).arg(again.text());
@@ -570,14 +580,73 @@ class ImportCheck {
   }
 
   bool _pairs;
-  std::uint64_t _seed;
-  std::set<QString> _gates;
 };
 
+// The same broken promise: its text without the numbers, ids and records it names.
+QString failureKind(const QString& message) {
+  QString kind = message;
+  kind.remove(QRegularExpression(QStringLiteral("^file [0-9]+:? ?")));
+  kind.remove(QRegularExpression(QStringLiteral("[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}")));
+  kind.truncate(kind.indexOf(QRegularExpression(QStringLiteral("[:(]|$"))));
+  return kind.remove(QRegularExpression(QStringLiteral("[0-9]"))).left(60);
+}
+
+// The smallest files found that still break the same promise: whole files dropped, then one
+// record at a time (at most `budget` runs).
+std::vector<json::Object> shrinkFiles(bool pairs, std::vector<json::Object> files, const QString& failure, int budget) {
+  const QString kind = failureKind(failure);
+  const auto stillFails = [&](const std::vector<json::Object>& trial) {
+    --budget;
+    const QString again = ImportCheck(pairs).run(trial);
+    return !again.isEmpty() && failureKind(again) == kind;
+  };
+  for (std::size_t f = files.size(); f-- > 0 && files.size() > 1 && budget > 0;) {
+    std::vector<json::Object> trial = files;
+    trial.erase(trial.begin() + std::ptrdiff_t(f));
+    if (stillFails(trial)) files = std::move(trial);
+  }
+  bool progress = true;
+  while (progress && budget > 0) {
+    progress = false;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      for (const char* list : {"games", "shots", "stones", "endScores", "tournaments", "teams", "dmTeams"}) {
+        for (std::size_t i = files[f].at(list).as_array().size(); i-- > 0 && budget > 0;) {
+          std::vector<json::Object> trial = files;
+          json::Array& records = trial[f][list].as_array();
+          records.erase(records.begin() + std::ptrdiff_t(i));
+          if (stillFails(trial)) {
+            files = std::move(trial);
+            progress = true;
+          }
+        }
+      }
+      std::vector<std::string> games;
+      for (const auto& entry : files[f].at("lineups").as_object()) games.emplace_back(entry.key());
+      for (const std::string& game : games) {
+        if (budget <= 0) break;
+        std::vector<json::Object> trial = files;
+        trial[f]["lineups"].as_object().erase(game);
+        if (stillFails(trial)) {
+          files = std::move(trial);
+          progress = true;
+        }
+      }
+    }
+  }
+  return files;
+}
+
 bool importSeedHolds(bool pairs, std::uint64_t seed) {
-  const QString failed = ImportCheck(pairs, seed, importGates()).run();
+  const std::vector<json::Object> files = ImportCheck::filesOf(pairs, seed, importGates());
+  const QString failed = ImportCheck(pairs).run(files);
   if (failed.isEmpty()) return true;
-  ADD_FAILURE() << (pairs ? "pairs" : "classic") << " import seed " << seed << ": " << failed.toStdString();
+  const std::vector<json::Object> shortest = shrinkFiles(pairs, files, failed, 400);
+  QStringList texts;
+  for (const json::Object& f : shortest) texts << json::writeQ(f);
+  ADD_FAILURE() << (pairs ? "pairs" : "classic") << " import seed " << seed << ": " << failed.toStdString()
+                << "\nthe smallest files found that still fail (" << shortest.size() << ", imported in turn, the last twice):\n  "
+                << texts.join(QStringLiteral("\n  ")).toStdString() << "\nwhere it fails with: "
+                << ImportCheck(pairs).run(shortest).toStdString();
   return false;
 }
 

@@ -246,6 +246,7 @@ class LiveRun {
       _failure.clear();
       const bool applied = apply(_case.actions[i]);
       if (!applied) ++out.skipped;
+      if (applied) reach(QString(actionsText({_case.actions[i]}).at(0)));
       if (_trace) {
         const ModelPosition at = _model.position();
         std::fprintf(stderr, "  #%zu %s%s -> end %lld shot %lld%s\n", i,
@@ -261,9 +262,11 @@ class LiveRun {
         out.ok = false;
         out.failedAt = static_cast<int>(i);
         out.message = _failure;
+        out.reached = _reached;
         return out;
       }
     }
+    out.reached = _reached;
     return out;
   }
 
@@ -444,6 +447,8 @@ class LiveRun {
       test::settle();
       if (!waitUntil([this] { return !powerPlayAsked(); }, 2000)) fail(QStringLiteral("the power-play dialog stayed"));
       _model.answerPowerPlay(answer);
+      reach(answer == 1 ? QStringLiteral("power play left") : answer == 2 ? QStringLiteral("power play right")
+                                                                          : QStringLiteral("power play skipped"));
       test::settle();
       QTest::qWait(20);
       test::settle();
@@ -532,6 +537,9 @@ class LiveRun {
       _model.deliver(snapshot, description(*_script.shotAnswer));
       if (lastOfEnd) {
         const LiveModel::EndOutcome o = _model.scoreOwedEnd(red, yellow, answers.extraEnd);
+        reach(QStringLiteral("end scored"));
+        if (o.tieAsked) reach(answers.extraEnd ? QStringLiteral("tie: extra end") : QStringLiteral("tie: finished"));
+        if (o.finished) reach(QStringLiteral("game finished by its last end"));
         if ((_script.tieQuestions > tiesBefore) != o.tieAsked) {
           fail(QStringLiteral("tie question after end %1: asked %2, expected %3")
                    .arg(at.end)
@@ -569,6 +577,12 @@ class LiveRun {
     std::optional<Observed> baseline = std::move(_undoBaseline);
     click(_screen->undoButton(), "Undo");
     test::settle();
+    if (t.marker) reach(QStringLiteral("undo of a power-play call"));
+    if (t.crossesEnd) reach(QStringLiteral("undo into the end before"));
+    if (!t.marker && _model.pendingRed.has_value() != _model.pendingYellow.has_value()) {
+      reach(QStringLiteral("undo with one side's change scheduled"));
+    }
+    if (!t.marker && (_model.pendingRed || _model.pendingYellow)) reach(QStringLiteral("undo with a change scheduled"));
     _model.undo();
     waitForBoard();
     if (baseline && _failure.isEmpty()) {
@@ -639,6 +653,7 @@ class LiveRun {
       _model.correct(end, red, yellow);
     } else if (settlement != 0) {
       const bool move = settlement == 1 && _script.moveOffered;
+      reach(move ? QStringLiteral("correction: power play moved") : QStringLiteral("correction: power play removed"));
       _model.correct(end, red, yellow);
       _model.settlePowerPlays(conflicts, move);
     }
@@ -673,6 +688,8 @@ class LiveRun {
     _script.substitution = ClassicLineups{{kRed, chosen.red}, {kYellow, chosen.yellow}};
     click(_screen->substitutionButton(), "Substitution");
     if (!_failure.isEmpty()) return true;
+    reach(_model.position().shot > 1 ? QStringLiteral("substitution for the next end")
+                                     : QStringLiteral("substitution at once"));
     _model.substitute(chosen);
     _model.substituted.insert(side);
     return true;
@@ -696,6 +713,7 @@ class LiveRun {
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     test::settle();
     if (!waitUntil([this] { return popup() == nullptr; })) fail(QStringLiteral("the lineup sheet stayed"));
+    reach(_model.endStarted ? QStringLiteral("exchange for the next end") : QStringLiteral("exchange at once"));
     _model.exchange(red, yellow);
     QTest::qWait(20);
     test::settle();
@@ -1019,8 +1037,11 @@ class LiveRun {
     }
   }
 
+  void reach(const QString& what) { _reached.insert(what); }
+
   LiveCase _case;
   std::set<QString> _gates;
+  std::set<QString> _reached;
   bool _trace = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_TRACE") == 1;
   LiveModel _model;
   LiveScript _script;
@@ -1045,6 +1066,26 @@ class LiveRun {
 };
 
 }  // namespace
+
+std::set<QString> liveReachable(bool pairs) {
+  std::set<QString> all = {QStringLiteral("d"), QStringLiteral("u"), QStringLiteral("c"),
+                           QStringLiteral("s"), QStringLiteral("f"), QStringLiteral("o"),
+                           QStringLiteral("r"), QStringLiteral("end scored"),
+                           QStringLiteral("tie: extra end"), QStringLiteral("tie: finished"),
+                           QStringLiteral("game finished by its last end"),
+                           QStringLiteral("undo into the end before"),
+                           QStringLiteral("undo with a change scheduled")};
+  if (pairs) {
+    all.insert({QStringLiteral("power play left"), QStringLiteral("power play right"),
+                QStringLiteral("power play skipped"), QStringLiteral("undo of a power-play call"),
+                QStringLiteral("correction: power play moved"), QStringLiteral("correction: power play removed"),
+                QStringLiteral("exchange for the next end"), QStringLiteral("exchange at once")});
+  } else {
+    all.insert({QStringLiteral("substitution for the next end"), QStringLiteral("substitution at once"),
+                QStringLiteral("undo with one side's change scheduled")});
+  }
+  return all;
+}
 
 LiveCase caseOfSeed(std::uint64_t seed, bool pairs) {
   return {.pairs = pairs, .redHammer = (seed % 2) == 1, .actions = generateActions(seed, pairs)};

@@ -6,7 +6,9 @@
 // CI plays a fixed set of seeds. BRUMORA_PROPERTY_SEEDS=N plays N more seeds of each discipline
 // (from BRUMORA_PROPERTY_FIRST_SEED, 1000 by default); BRUMORA_PROPERTY_UNGATED=1 also plays the
 // actions gated off below; BRUMORA_PROPERTY_CASE="pairs red d3:12 u ..." replays one printed case;
-// BRUMORA_PROPERTY_REACH=1 prints, for each seed searched, what of `liveReachable` it missed.
+// BRUMORA_PROPERTY_REACH=1 prints, for each seed searched, what of `liveReachable` it missed;
+// BRUMORA_PROPERTY_ONLY=classic or pairs searches one discipline, BRUMORA_PROPERTY_STOP=1 stops at
+// the first failing seed.
 
 #include "live_property_run.h"
 
@@ -96,8 +98,11 @@ TEST(LivePropertySearch, ManySeedsWhenAsked) {
   const std::uint64_t from = ok ? std::uint64_t(first) : 1000;
   int failures = 0;
   const bool showReach = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_REACH") == 1;
-  for (std::uint64_t seed = from; seed < from + std::uint64_t(seeds); ++seed) {
+  const QByteArray only = qgetenv("BRUMORA_PROPERTY_ONLY");
+  const bool stopAtFirst = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_STOP") == 1;
+  for (std::uint64_t seed = from; seed < from + std::uint64_t(seeds) && !(stopAtFirst && failures > 0); ++seed) {
     for (bool pairs : {false, true}) {
+      if (!only.isEmpty() && only != (pairs ? "pairs" : "classic")) continue;
       const QString label = QStringLiteral("%1 seed %2").arg(pairs ? "pairs" : "classic").arg(seed);
       std::set<QString> reached;
       if (!playAndReport(caseOfSeed(seed, pairs), label, liveGates(), &reached)) ++failures;

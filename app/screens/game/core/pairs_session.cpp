@@ -10,23 +10,10 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <utility>
 
 namespace brumora {
-
-namespace {
-
-// How near a stored stone must lie to a spot to stand on it: far below any move a delivery or a
-// drag makes, far above the rounding of a stored position.
-constexpr double kOnSpotMeters = 0.03;
-
-bool onSpot(const StonePosition& p, double xm, double ym) {
-  return std::abs(*p.xm - xm) < kOnSpotMeters && std::abs(*p.ym - ym) < kOnSpotMeters;
-}
-
-}  // namespace
 
 std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
     const std::vector<StonePosition>& endPositions, DmGuardPlacement placement) {
@@ -35,23 +22,17 @@ std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
     if (!p.stoneNumber && (!earliest || p.shotNumber < *earliest)) earliest = p.shotNumber;
   }
   if (!earliest) return std::nullopt;
-  const double guardOffset = dmGuardPlacementInfo(placement).powerPlayOffsetMeters;
-  const double guardYm = dmGuardYm(placement);
-  bool left = false;
-  bool right = false;
+  std::vector<StonePosition> snapshot;
   double lean = 0;
   for (const StonePosition& p : endPositions) {
     if (p.stoneNumber || p.shotNumber != *earliest) continue;
+    snapshot.push_back(p);
     // Metres from the centre line, positive to the right; else the board's width fraction.
     lean += p.xm ? *p.xm : p.x - 0.5;
-    if (!p.xm || !p.ym || !std::isfinite(*p.xm) || !std::isfinite(*p.ym)) continue;
-    for (const double sign : {-1.0, 1.0}) {
-      const bool called = onSpot(p, sign * sheet::kEightFootRadius, sheet::kStoneRadius) ||
-                          onSpot(p, sign * guardOffset, guardYm);
-      if (called) (sign < 0 ? left : right) = true;
-    }
   }
-  if (left != right) return left ? DmPowerPlaySide::left : DmPowerPlaySide::right;
+  if (const std::optional<DmPowerPlaySide> side = dmPowerPlaySideOnItsSpots(snapshot, placement)) {
+    return side;
+  }
   constexpr double kNoLean = 1e-6;
   if (lean < -kNoLean) return DmPowerPlaySide::left;
   if (lean > kNoLean) return DmPowerPlaySide::right;

@@ -5,6 +5,8 @@
 // already, a file imported twice adds nothing the second time, and an export imported into an
 // empty folder gives every record back field by field.
 //
+// A failure is shrunk to the smallest files found that still break the same promise, and printed.
+//
 // CI plays a fixed set of seeds; BRUMORA_PROPERTY_SEEDS=N plays 20 x N more of each discipline (from
 // BRUMORA_PROPERTY_FIRST_SEED, 1000 by default), BRUMORA_PROPERTY_UNGATED=1 also draws what the
 // gates below leave out.
@@ -28,6 +30,9 @@
 #include "storage/teams_table.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUuid>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,15 +57,18 @@ std::set<QString> importGates() {
   return kImportKnownFaultGates;
 }
 
+// splitmix64's output function: every input bit changes about half of the output bits.
+std::uint64_t mixed(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// The seed is mixed before use, so that neighbouring seeds draw unrelated streams.
 class ImportDraw {
  public:
-  explicit ImportDraw(std::uint64_t seed) : _s(seed * 0x9E3779B97F4A7C15ULL + 12345) {}
-  std::uint64_t next() {
-    std::uint64_t z = (_s += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
+  explicit ImportDraw(std::uint64_t seed) : _s(mixed(seed ^ 0x2545F4914F6CDD1DULL)) {}
+  std::uint64_t next() { return mixed(_s += 0x9E3779B97F4A7C15ULL); }
   int below(int n) { return n <= 0 ? 0 : int(next() % std::uint64_t(n)); }
   bool chance(int percent) { return below(100) < percent; }
   double fraction() { return double(next() >> 11) / double(1ULL << 53); }
@@ -315,28 +323,56 @@ int addedOf(const ImportResult& r, const QString& kind) {
   return r.teams;
 }
 
+// A game's id on this device after an import: the name-based UUID (version 5) in the URL
+// namespace of "brumora-import:", the installation's salt, ":" and the id in the file.
+QString importedGameId(const QString& salt, const QString& oldId) {
+  static const QUuid kUrlNamespace(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+  return QUuid::createUuidV5(kUrlNamespace, QStringLiteral("brumora-import:%1:%2").arg(salt, oldId))
+      .toString(QUuid::WithoutBraces);
+}
+
+// The first key of `file` whose value the stored record does not hold as the file gives it
+// (numbers compared as numbers), or nothing.
+QString differingField(const json::Object& file, const json::Object& stored) {
+  for (const auto& [key, value] : file) {
+    const json::Value* have = stored.if_contains(key);
+    if (have == nullptr) return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    const bool bothNumbers = value.is_number() && have->is_number();
+    if (bothNumbers ? value.to_number<double>() != have->to_number<double>() : value != *have) {
+      return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    }
+  }
+  return {};
+}
+
 class ImportCheck {
  public:
-  ImportCheck(bool pairs, std::uint64_t seed, std::set<QString> gates)
-      : _pairs(pairs), _seed(seed), _gates(std::move(gates)) {}
+  explicit ImportCheck(bool pairs) : _pairs(pairs) {}
+
+  // Three files of the seed, imported in turn (the last one twice); later files share game ids
+  // with earlier ones.
+  static std::vector<json::Object> filesOf(bool pairs, std::uint64_t seed, const std::set<QString>& gates) {
+    ImportDraw d(seed);
+    const QStringList pool{QStringLiteral("g%1a").arg(seed), QStringLiteral("g%1b").arg(seed),
+                           QStringLiteral("g%1c").arg(seed)};
+    std::vector<json::Object> files;
+    for (int file = 0; file < 3; ++file) files.push_back(randomDocument(d, pairs, pool, gates));
+    return files;
+  }
 
   // The first broken promise, or nothing.
-  QString run() {
+  QString run(const std::vector<json::Object>& files) {
     QTemporaryDir home;
     QTemporaryDir fresh;
     if (!home.isValid() || !fresh.isValid()) return QStringLiteral("no folder");
-    ImportDraw d(_seed);
-    const QStringList pool{QStringLiteral("g%1a").arg(_seed), QStringLiteral("g%1b").arg(_seed),
-                           QStringLiteral("g%1c").arg(_seed)};
     Installation device(home.path());
-    // Three files in turn, the last one twice; later files share game ids with earlier ones.
-    for (int file = 0; file < 3; ++file) {
-      const json::Object doc = randomDocument(d, _pairs, pool, _gates);
+    for (std::size_t file = 0; file < files.size(); ++file) {
+      const json::Object& doc = files[file];
       const QString text = json::writeQ(doc);
       if (QString failed = importOnce(device, doc, text, QStringLiteral("file %1").arg(file)); !failed.isEmpty()) {
         return failed;
       }
-      if (file == 2) {
+      if (file + 1 == files.size()) {
         const Texts before = storedTexts(device.of(_pairs), _pairs);
         const ImportResult again = device.import(text);
         if (!again.addedNothing()) return QStringLiteral("file %1 imported again added %2").arg(file).arg(again.text());
@@ -395,6 +431,14 @@ class ImportCheck {
       heldDeliveriesBefore.insert(p.gameId + QLatin1Char('_') + QString::number(p.endNumber) +
                                   QLatin1Char('_') + QString::number(p.shotNumber));
     }
+    std::set<QString> heldLineups;
+    for (const auto& [id, value] : doc.at("lineups").as_object()) {
+      const QString gameId = QString::fromUtf8(id.data(), qsizetype(id.size()));
+      for (const QString& candidate : {gameId, importedGameId(device.prefs.getString(QStringLiteral("import_id_salt")).value_or(QString()), gameId)}) {
+        const bool held = _pairs ? store.lineups().loadDm(candidate).has_value() : store.lineups().loadClassic(candidate).has_value();
+        if (held) heldLineups.insert(candidate);
+      }
+    }
     const ImportResult result = device.import(text);
     const Texts after = storedTexts(store, _pairs);
 
@@ -418,8 +462,8 @@ class ImportCheck {
     const QString salt = device.prefs.getString(QStringLiteral("import_id_salt")).value_or(QString());
     auto mapped = [&](const QString& id) {
       // A game without an id comes in under an id of its own, the same at every import here.
-      if (id.isEmpty()) return ImportIdRemap::newGameId(salt, id);
-      return heldIds.contains(id) ? id : ImportIdRemap::newGameId(salt, id);
+      if (id.isEmpty()) return importedGameId(salt, id);
+      return heldIds.contains(id) ? id : importedGameId(salt, id);
     };
     const std::map<QString, QString> listOf = {{QStringLiteral("games"), QStringLiteral("games")},
                                                {QStringLiteral("shots"), QStringLiteral("shots")},
@@ -456,6 +500,9 @@ class ImportCheck {
                                           json::writeQ(o["shotNumber"]))) {
           seen.insert(key);
           ++stonesOfHeld;  // the device keeps its own stones of a delivery it holds
+          if (storedTimes.contains(key)) {
+            return QStringLiteral("%1: a stone of a delivery the device holds was added: %2").arg(label, json::writeQ(o));
+          }
           continue;
         }
         if (!storedTimes.contains(key)) {
@@ -463,17 +510,17 @@ class ImportCheck {
         }
         // A record new to the device comes in field by field (the first of its key in the file).
         if (!heldKeys[kind].contains(key) && seen.insert(key).second) {
-          const QStringList& now = after.at(kind);
-          QString expected;
-          if (kind == QLatin1String("games")) expected = json::writeQ(Game::fromJson(o).toJson());
-          else if (kind == QLatin1String("shots")) expected = json::writeQ(ShotRecord::fromJson(o).toJson());
-          else if (kind == QLatin1String("stones")) expected = json::writeQ(StonePosition::fromJson(o).toJson());
-          else if (kind == QLatin1String("endScores")) expected = json::writeQ(EndScore::fromJson(o).toJson());
-          else if (kind == QLatin1String("tournaments")) expected = json::writeQ(Tournament::fromJson(o).toJson());
-          else if (_pairs) expected = json::writeQ(DmTeam::fromJson(o).toJson());
-          else expected = json::writeQ(Team::fromJson(o).toJson());
-          if (!now.contains(expected)) {
-            return QStringLiteral("%1: a new record of %2 is not stored as the file holds it: %3").arg(label, kind, expected);
+          // Every field the file gives is stored as it stands.
+          QString differs = QStringLiteral("(no record of its key)");
+          for (const QString& t : after.at(kind)) {
+            const json::Object stored = json::parse(t.toStdString()).as_object();
+            if (keyOf(kind, stored) != key) continue;
+            differs = differingField(o, stored);
+            break;
+          }
+          if (!differs.isEmpty()) {
+            return QStringLiteral("%1: a new record of %2 is not stored as the file holds it (%3): %4")
+                .arg(label, kind, differs, json::writeQ(o));
           }
         }
         seen.insert(key);
@@ -490,18 +537,116 @@ class ImportCheck {
         return QStringLiteral("%1: %2 stones of held deliveries, the result names %3").arg(label).arg(stonesOfHeld).arg(result.stonesOfRecordedDeliveries);
       }
     }
+    // A game's lineups come in with it, unless the device holds lineups of that game already.
+    const json::Object& lineups = doc.at("lineups").as_object();
+    for (const auto& [id, value] : lineups) {
+      const QString gameId = mapped(QString::fromUtf8(id.data(), qsizetype(id.size())));
+      if (heldLineups.contains(gameId)) continue;
+      const json::Object& l = value.as_object();
+      QString got;
+      QString want;
+      if (_pairs) {
+        const std::optional<DmActiveLineup> stored = store.lineups().loadDm(gameId);
+        auto pairText = [](const json::Object& pair) {
+          return json::writeQ(pair.at("name")) + json::writeQ(pair.at("lead").at("firstName")) +
+                 json::writeQ(pair.at("second").at("firstName"));
+        };
+        want = pairText(l.at("red").as_object()) + pairText(l.at("yellow").as_object());
+        if (stored) {
+          got = json::writeQ(json::str(stored->red.name)) + json::writeQ(json::str(stored->red.lead.firstName)) +
+                json::writeQ(json::str(stored->red.second.firstName)) + json::writeQ(json::str(stored->yellow.name)) +
+                json::writeQ(json::str(stored->yellow.lead.firstName)) +
+                json::writeQ(json::str(stored->yellow.second.firstName));
+        }
+      } else {
+        const std::optional<ClassicLineups> stored = store.lineups().loadClassic(gameId);
+        for (const char* side : {"red", "yellow"}) {
+          for (const json::Value& p : l.at(side).as_array()) {
+            want += json::writeQ(p.at("firstName")) + json::writeQ(p.at("lastName"));
+          }
+          if (stored && stored->contains(QString::fromLatin1(side))) {
+            for (const Player& p : stored->at(QString::fromLatin1(side))) {
+              got += json::writeQ(json::str(p.firstName)) + json::writeQ(json::str(p.lastName));
+            }
+          }
+        }
+      }
+      if (got != want) {
+        return QStringLiteral("%1: the lineups of game %2 are not stored as the file holds them (%3 against %4)")
+            .arg(label, gameId, got.isEmpty() ? QStringLiteral("none") : got, want);
+      }
+    }
     return {};
   }
 
   bool _pairs;
-  std::uint64_t _seed;
-  std::set<QString> _gates;
 };
 
+// The same broken promise: its text without the numbers, ids and records it names.
+QString failureKind(const QString& message) {
+  QString kind = message;
+  kind.remove(QRegularExpression(QStringLiteral("^file [0-9]+:? ?")));
+  kind.remove(QRegularExpression(QStringLiteral("[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}")));
+  kind.truncate(kind.indexOf(QRegularExpression(QStringLiteral("[:(]|$"))));
+  return kind.remove(QRegularExpression(QStringLiteral("[0-9]"))).left(60);
+}
+
+// The smallest files found that still break the same promise: whole files dropped, then one
+// record at a time (at most `budget` runs).
+std::vector<json::Object> shrinkFiles(bool pairs, std::vector<json::Object> files, const QString& failure, int budget) {
+  const QString kind = failureKind(failure);
+  const auto stillFails = [&](const std::vector<json::Object>& trial) {
+    --budget;
+    const QString again = ImportCheck(pairs).run(trial);
+    return !again.isEmpty() && failureKind(again) == kind;
+  };
+  for (std::size_t f = files.size(); f-- > 0 && files.size() > 1 && budget > 0;) {
+    std::vector<json::Object> trial = files;
+    trial.erase(trial.begin() + std::ptrdiff_t(f));
+    if (stillFails(trial)) files = std::move(trial);
+  }
+  bool progress = true;
+  while (progress && budget > 0) {
+    progress = false;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      for (const char* list : {"games", "shots", "stones", "endScores", "tournaments", "teams", "dmTeams"}) {
+        for (std::size_t i = files[f].at(list).as_array().size(); i-- > 0 && budget > 0;) {
+          std::vector<json::Object> trial = files;
+          json::Array& records = trial[f][list].as_array();
+          records.erase(records.begin() + std::ptrdiff_t(i));
+          if (stillFails(trial)) {
+            files = std::move(trial);
+            progress = true;
+          }
+        }
+      }
+      std::vector<std::string> games;
+      for (const auto& entry : files[f].at("lineups").as_object()) games.emplace_back(entry.key());
+      for (const std::string& game : games) {
+        if (budget <= 0) break;
+        std::vector<json::Object> trial = files;
+        trial[f]["lineups"].as_object().erase(game);
+        if (stillFails(trial)) {
+          files = std::move(trial);
+          progress = true;
+        }
+      }
+    }
+  }
+  return files;
+}
+
 bool importSeedHolds(bool pairs, std::uint64_t seed) {
-  const QString failed = ImportCheck(pairs, seed, importGates()).run();
+  const std::vector<json::Object> files = ImportCheck::filesOf(pairs, seed, importGates());
+  const QString failed = ImportCheck(pairs).run(files);
   if (failed.isEmpty()) return true;
-  ADD_FAILURE() << (pairs ? "pairs" : "classic") << " import seed " << seed << ": " << failed.toStdString();
+  const std::vector<json::Object> shortest = shrinkFiles(pairs, files, failed, 400);
+  QStringList texts;
+  for (const json::Object& f : shortest) texts << json::writeQ(f);
+  ADD_FAILURE() << (pairs ? "pairs" : "classic") << " import seed " << seed << ": " << failed.toStdString()
+                << "\nthe smallest files found that still fail (" << shortest.size() << ", imported in turn, the last twice):\n  "
+                << texts.join(QStringLiteral("\n  ")).toStdString() << "\nwhere it fails with: "
+                << ImportCheck(pairs).run(shortest).toStdString();
   return false;
 }
 

@@ -69,4 +69,27 @@ std::vector<DmStaticStone> buildPowerPlayStones(QSizeF size, const QString& hamm
   return {fraction(hammerTeam, house, size), fraction(otherSide(hammerTeam), guard, size)};
 }
 
+std::optional<DmPowerPlaySide> dmPowerPlaySideOnItsSpots(const std::vector<StonePosition>& positions,
+                                                         DmGuardPlacement placement) {
+  // Far below any move a delivery or a drag makes, far above the rounding of a stored position.
+  constexpr double kOnSpot = 0.03;
+  const double guardOffset = dmGuardPlacementInfo(placement).powerPlayOffsetMeters;
+  const double guardYm = dmGuardYm(placement);
+  bool left = false;
+  bool right = false;
+  for (const StonePosition& p : positions) {
+    if (p.stoneNumber || !p.xm || !p.ym || !std::isfinite(*p.xm) || !std::isfinite(*p.ym)) continue;
+    const auto on = [&p](double xm, double ym) {
+      return std::abs(*p.xm - xm) < kOnSpot && std::abs(*p.ym - ym) < kOnSpot;
+    };
+    for (const double sign : {-1.0, 1.0}) {
+      if (on(sign * sheet::kEightFootRadius, sheet::kStoneRadius) || on(sign * guardOffset, guardYm)) {
+        (sign < 0 ? left : right) = true;
+      }
+    }
+  }
+  if (left == right) return std::nullopt;
+  return left ? DmPowerPlaySide::left : DmPowerPlaySide::right;
+}
+
 }  // namespace brumora

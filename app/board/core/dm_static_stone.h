@@ -45,4 +45,11 @@ inline constexpr double kDmHouseStoneYm = -(sheet::kFourFootRadius - sheet::kSto
                                                               DmGuardPlacement placement,
                                                               DmPowerPlaySide side);
 
+// The side a power play was called to, told by a pre-placed stone of `positions` (one snapshot's
+// stored stones) that still stands where the call puts it: the house stone on the eight-foot ring
+// at the tee line, the guard at the placement's power-play offset. A stone a delivery or the
+// coach moved tells nothing; none when no stone stands on a called spot.
+[[nodiscard]] std::optional<DmPowerPlaySide> dmPowerPlaySideOnItsSpots(
+    const std::vector<StonePosition>& positions, DmGuardPlacement placement);
+
 }  // namespace brumora

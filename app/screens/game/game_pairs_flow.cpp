@@ -98,6 +98,14 @@ void GamePairsFlow::exchangePairs(const DmTeam& newRed, const DmTeam& newYellow,
   }
 }
 
+void GamePairsFlow::deliveryUndone(std::int64_t end, std::int64_t shot) {
+  GameScreen& screen = _screen;
+  if (const std::optional<QString> failed = screen._pairs->deliveryUndone(end, shot)) {
+    screen._showSnack(AppLocale::s().saveFailed() + QStringLiteral(": ") + *failed);
+  }
+  pairsChanged();
+}
+
 void GamePairsFlow::returnToEnd() {
   GameScreen& screen = _screen;
   if (const std::optional<QString> failed = screen._pairs->returnToEnd(screen._session->shots())) {

@@ -22,6 +22,8 @@ class GamePairsFlow {
   void buildLoadingPage();
   // The board's pre-placed stones and the bars follow the pairs' state.
   void pairsChanged();
+  // A delivery was undone: the pairs as they were before it.
+  void deliveryUndone(std::int64_t end, std::int64_t shot);
   // An undo took the position back into an earlier end: the pairs as that end played them.
   void returnToEnd();
   // The pairs' lineup sheet.

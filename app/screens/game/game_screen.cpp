@@ -65,7 +65,8 @@ GameScreen::GameScreen(GameScreenParams params, GameScreenEnv env, QWidget* pare
   setFocusPolicy(Qt::ClickFocus);
   if (_params.discipline.rules().pairs) {
     _pairs = std::make_unique<PairsSession>(_params.discipline.store(), _params.game.id,
-                                            _params.redPair, _params.yellowPair);
+                                            _params.redPair, _params.yellowPair,
+                                            _params.game.dmGuardPlacement());
     _pairsFlow->buildLoadingPage();
     return;
   }
@@ -180,6 +181,7 @@ void GameScreen::stonesRead(const std::vector<StonePosition>& positions) {
 }
 
 void GameScreen::deliveryAdded(const ShotRecord& shot) {
+  if (_pairs) _pairs->deliveryRecorded(shot.endNumber, shot.shotNumber);
   TutorialEvents::emit(this, TutorialEvent::shotSaved);
   if (shot.note && !shot.note->trimmed().isEmpty()) {
     TutorialEvents::emit(this, TutorialEvent::shotSavedWithComment);
@@ -197,6 +199,7 @@ void GameScreen::deliveryUndone(const ShotRecord& shot) {
   // The board takes the positions read next as new, even where they equal what it shows, and
   // puts every stone where they say: what the coach dragged since goes back too.
   _liveBoard->invalidatePositionsForUndo();
+  if (_pairs) _pairsFlow->deliveryUndone(shot.endNumber, shot.shotNumber);
 }
 
 void GameScreen::returnedToEnd(std::int64_t end) {

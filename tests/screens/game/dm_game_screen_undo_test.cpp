@@ -3,12 +3,15 @@
 
 #include "dm_game_screen_fixture.h"
 
+#include "support/event_loop.h"
+
+#include <cmath>
 #include <map>
 
 namespace brumora::testing {
 namespace {
 
-class DmUndoTest : public DmGameScreenTest, public ::testing::WithParamInterface<bool> {
+class DmUndoFixture : public DmGameScreenTest {
  protected:
   // Leaves the screen and opens the game again over a fresh store on the same folder.
   void closeAndReopen() {
@@ -32,7 +35,18 @@ class DmUndoTest : public DmGameScreenTest, public ::testing::WithParamInterface
     }
     return std::nullopt;
   }
+  [[nodiscard]] std::optional<DmActiveLineup> storedLineup() {
+    return freshStore()->lineups().loadDm(game.id);
+  }
+  [[nodiscard]] bool stonesAt(double houseXm, double houseYm, double guardXm, double guardYm) const {
+    const QPointF house = meters(staticStone(0).position);
+    const QPointF guard = meters(staticStone(1).position);
+    return std::abs(house.x() - houseXm) < 0.02 && std::abs(house.y() - houseYm) < 0.02 &&
+           std::abs(guard.x() - guardXm) < 0.02 && std::abs(guard.y() - guardYm) < 0.02;
+  }
 };
+
+class DmUndoTest : public DmUndoFixture, public ::testing::WithParamInterface<bool> {};
 
 // Yellow's roles exchanged during end 1 take over in end 2; yellow's lead throws end 1's last
 // delivery, also when it is recorded again after an undo.
@@ -108,6 +122,87 @@ TEST_P(DmUndoTest, BackAtShotOneOfAPowerPlayEndItsStonesStandWhereTheCallPutsThe
     EXPECT_GT(*p.xm, 0.5) << p.team.toStdString();
   }
   EXPECT_EQ(prePlaced, 2);
+}
+
+// Red calls its power play to the right in end 2; the coach drags the house stone left of the
+// centre line before shot 1 is recorded, the guard staying where the call put it. Closed, opened
+// again and undone to shot 1: both stones stand on the right again, where the call put them (not
+// where shot 1 left the house stone), and shot 1 recorded again stores them there.
+TEST_F(DmUndoFixture, AfterReopeningThePowerPlaySideIsWhereTheCallPutTheStones) {
+  const AppStrings s = AppLocale::s();
+  storeEnds({score(1, 0, 1)}, 0);  // red holds the hammer in end 2
+  openDm();
+  answerPowerPlay(s.rightSide());
+  ASSERT_TRUE(test::waitUntil([&] { return stonesAt(1.22, 0.14547, 1.1, 3.95647); }));
+  dragDm(staticStone(0).position, geometry().toPixels(-1.5, 0.3));
+  recordDmDelivery(1);
+  closeAndReopen();
+  EXPECT_FALSE(askedAfterFrames());
+  ASSERT_EQ(screen->state().currentShotNumber, 2);
+
+  undo(1);
+  ASSERT_EQ(screen->state().currentShotNumber, 1);
+  EXPECT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
+  ASSERT_TRUE(test::waitUntil([&] { return stonesAt(1.22, 0.14547, 1.1, 3.95647); }))
+      << "house stone at " << meters(staticStone(0).position).x() << ", guard at "
+      << meters(staticStone(1).position).x();
+
+  recordDmDelivery(1);
+  int prePlaced = 0;
+  for (const StonePosition& p : freshStore()->gameStore().loadStonePositionsOfGame(game.id)) {
+    if (p.endNumber != 2 || p.shotNumber != 1 || p.stoneNumber) continue;
+    ++prePlaced;
+    ASSERT_TRUE(p.xm.has_value());
+    EXPECT_GT(*p.xm, 1.0) << p.team.toStdString();
+  }
+  EXPECT_EQ(prePlaced, 2);
+}
+
+// An undo gives the pairs back as they were before the undone delivery: an exchange scheduled
+// after it goes with it, whether the delivery was recorded on this screen or before the game was
+// opened, and also after the game was closed and opened again with the exchange stored.
+TEST_F(DmUndoFixture, AnExchangeScheduledAfterTheUndoneDeliveryGoesWithIt) {
+  storeEnds({score(1, 1, 0)}, 1);  // end 2, its first delivery recorded
+  openDm();
+  ASSERT_EQ(screen->state().currentShotNumber, 2);
+  exchange({QStringLiteral("red")});
+  ASSERT_TRUE(pendingShown());
+  undo(1);
+  ASSERT_EQ(screen->state().currentShotNumber, 1);
+  EXPECT_FALSE(pendingShown());
+  ASSERT_TRUE(storedLineup().has_value());
+  EXPECT_FALSE(storedLineup()->pendingRed.has_value());
+  EXPECT_FALSE(storedLineup()->pendingYellow.has_value());
+
+  recordDmDelivery(1);
+  exchange({QStringLiteral("red")});
+  recordDmDelivery(2);
+  ASSERT_TRUE(pendingShown());
+  undo(1);
+  // Scheduled before delivery 2: still scheduled once it is undone.
+  EXPECT_TRUE(pendingShown());
+  undo(1);
+  EXPECT_FALSE(pendingShown());
+  EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Petrova"));
+}
+
+TEST_F(DmUndoFixture, AnExchangeStoredBeforeReopeningGoesWithTheEndUndone) {
+  storeEnds({score(1, 1, 0)}, 1);  // end 2, its first delivery recorded
+  openDm();
+  exchange({QStringLiteral("red")});
+  ASSERT_TRUE(pendingShown());
+  closeAndReopen();
+  ASSERT_TRUE(pendingShown());
+  ASSERT_TRUE(storedLineup()->pendingRed.has_value());
+
+  undo(2);  // end 2's delivery, then end 1's last
+  ASSERT_EQ(screen->state().currentEnd, 1);
+  ASSERT_EQ(screen->state().currentShotNumber, 10);
+  EXPECT_FALSE(pendingShown());
+  EXPECT_FALSE(storedLineup()->pendingRed.has_value());
+  EXPECT_FALSE(storedLineup()->pendingYellow.has_value());
+  EXPECT_EQ(dm->pairs()->red().lead.lastName, QStringLiteral("Petrova"));
+  EXPECT_EQ(storedLineup()->red.lead.lastName, QStringLiteral("Petrova"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, DmUndoTest, ::testing::Values(false, true),

@@ -6,12 +6,15 @@
 
 namespace brumora::testing::liveprop {
 
-std::uint64_t Draw::next() {
-  // splitmix64
-  std::uint64_t z = (_s += 0x9E3779B97F4A7C15ULL);
+std::uint64_t Draw::mixed(std::uint64_t z) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return z ^ (z >> 31);
+}
+
+std::uint64_t Draw::next() {
+  // splitmix64
+  return mixed(_s += 0x9E3779B97F4A7C15ULL);
 }
 
 std::vector<Action> generateActions(std::uint64_t seed, bool pairs) {
@@ -182,8 +185,9 @@ QString LiveModel::throwerOf(std::int64_t end, std::int64_t shot, const QString&
   const SidesLineup& l = lineupFor(end);
   const QList<Player>& side = team == QLatin1String("red") ? l.red : l.yellow;
   if (_rules.pairs) {
-    const std::int64_t pairIndex = (shot - 1) / 2;
-    const bool lead = pairIndex == 0 || pairIndex == 4;
+    // The lead throws the side's first and fifth stones, the second its other three: with the
+    // sides alternating, the lead delivers 1, 2, 9 and 10 of the end.
+    const bool lead = shot == 1 || shot == 2 || shot == 9 || shot == 10;
     return shortName(side.value(lead ? 0 : 1));
   }
   if (side.isEmpty()) return QStringLiteral("Player");
@@ -205,15 +209,20 @@ std::int64_t LiveModel::yellowTotal() const {
   return t;
 }
 
-void LiveModel::deliver(std::vector<ModelStone> snapshot) {
+void LiveModel::deliver(std::vector<ModelStone> snapshot, QString description) {
   const ModelPosition p = position();
-  _deliveries.push_back({p.end, p.shot, p.toDeliver, throwerOf(p.end, p.shot, p.toDeliver),
-                         std::move(snapshot)});
+  _deliveries.push_back({.end = p.end,
+                         .shot = p.shot,
+                         .team = p.toDeliver,
+                         .thrower = throwerOf(p.end, p.shot, p.toDeliver),
+                         .snapshot = std::move(snapshot),
+                         .description = std::move(description)});
   onPosition();
 }
 
-void LiveModel::deliverAgain(std::vector<ModelStone> snapshot) {
+void LiveModel::deliverAgain(std::vector<ModelStone> snapshot, QString description) {
   _deliveries.back().snapshot = std::move(snapshot);
+  _deliveries.back().description = std::move(description);
 }
 
 LiveModel::EndOutcome LiveModel::scoreOwedEnd(int red, int yellow, bool extraEnd) {
@@ -256,8 +265,28 @@ void LiveModel::beginEnd(std::int64_t end) {
   powerPlayExpected = _rules.pairs && powerPlayOffered();
 }
 
+void LiveModel::noteLineupChange() {
+  if (!_rules.pairs || _deliveries.empty()) return;
+  _lineupChanges.push_back({_deliveries.size() - 1, LineupState{_applied, pendingRed, pendingYellow}});
+}
+
+void LiveModel::undoLineupChangesAfter(std::size_t delivery) {
+  std::optional<LineupState> before;
+  while (!_lineupChanges.empty() && _lineupChanges.back().first >= delivery) {
+    before = std::move(_lineupChanges.back().second);
+    _lineupChanges.pop_back();
+  }
+  if (!before) return;
+  _applied = std::move(before->applied);
+  pendingRed = std::move(before->pendingRed);
+  pendingYellow = std::move(before->pendingYellow);
+  storedLineup = lineupFor(position().end);
+  storedLineupKnown = true;
+}
+
 void LiveModel::applyPending(std::int64_t end) {
   if (!pendingRed && !pendingYellow) return;
+  noteLineupChange();
   const SidesLineup before = lineupFor(end);
   SidesLineup now{pendingRed.value_or(before.red), pendingYellow.value_or(before.yellow)};
   pendingRed.reset();
@@ -268,13 +297,15 @@ void LiveModel::applyPending(std::int64_t end) {
 }
 
 bool LiveModel::powerPlayOffered() const {
+  // Each side calls one power play a game, at the start of a regular end in which it holds the
+  // hammer; a call of this very end may be answered again.
   const std::int64_t end = trackedEnd;
   if (end > _rules.regularEnds) return false;
   const QString hammer = hammerOf(end);
-  for (const auto& [e, team] : _markers) {
-    if (e != end && team == hammer) return false;
-  }
-  return true;
+  const auto calledElsewhere = std::count_if(_markers.begin(), _markers.end(), [&](const auto& call) {
+    return call.second == hammer && call.first != end;
+  });
+  return calledElsewhere == 0;
 }
 
 void LiveModel::answerPowerPlay(int answer) {
@@ -314,9 +345,35 @@ void LiveModel::undo() {
     sideKnownToScreen.erase(t.end);
     return;
   }
+  // Every change made after the delivery goes with it: the lineups are as they were before it,
+  // as far as the screen saw them made.
+  undoLineupChangesAfter(_deliveries.size() - 1);
+  const bool recordedHere = _deliveries.back().recordedHere;
   _deliveries.pop_back();
   if (t.shot == _rules.shotsPerEnd) _scores.erase(t.end);
-  if (t.crossesEnd) {
+  if (t.crossesEnd && _rules.pairs) {
+    // A delivery recorded before the game was opened: each pair plays the end in the roles its
+    // deliveries show, pairs that took over at the next end wait for it again, and a change
+    // scheduled during the next end went with its deliveries.
+    if (!recordedHere) {
+      bool changed = pendingRed || pendingYellow;
+      pendingRed.reset();
+      pendingYellow.reset();
+      if (const auto next = _applied.find(t.end + 1); next != _applied.end()) {
+        const SidesLineup later = next->second;
+        _applied.erase(next);
+        if (!(later == lineupFor(t.end))) {
+          pendingRed = later.red;
+          pendingYellow = later.yellow;
+          changed = true;
+        }
+      }
+      if (changed) {
+        storedLineup = lineupFor(t.end);
+        storedLineupKnown = true;
+      }
+    }
+  } else if (t.crossesEnd) {
     // A change that took effect when the next end began waits for it again.
     if (const auto next = _applied.find(t.end + 1); next != _applied.end()) {
       SidesLineup changed = next->second;
@@ -324,10 +381,6 @@ void LiveModel::undo() {
       const SidesLineup& now = lineupFor(t.end);
       if (!(SidesLineup{changed.red, now.yellow} == now)) pendingRed = changed.red;
       if (!(SidesLineup{now.red, changed.yellow} == now)) pendingYellow = changed.yellow;
-      if (_rules.pairs && (pendingRed || pendingYellow)) {
-        pendingRed = changed.red;
-        pendingYellow = changed.yellow;
-      }
       // The end's own lineup is in force again and stored; the later one waits for the next end.
       storedLineup = lineupFor(t.end);
     }
@@ -382,6 +435,7 @@ void LiveModel::exchange(bool red, bool yellow) {
     return pair;
   };
   const SidesLineup changed{swapped(now.red, red), swapped(now.yellow, yellow)};
+  noteLineupChange();
   if (!endStarted) {
     _applied[p.end] = changed;
     pendingRed.reset();
@@ -424,6 +478,9 @@ void LiveModel::leave() {
 }
 
 void LiveModel::open() {
+  // What was changed after which delivery is known only to the screen that saw it.
+  _lineupChanges.clear();
+  for (ModelDelivery& d : _deliveries) d.recordedHere = false;
   screenOpen = true;
   trackedEnd = 1;
   endStarted = false;

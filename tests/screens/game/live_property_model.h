@@ -43,11 +43,15 @@ struct Action {
   std::uint32_t seed = 0;
 };
 
-// Draws from one seed; the same sequence on every platform.
+// Draws from one seed; the same sequence on every platform. The seed is mixed before use, so
+// that neighbouring seeds draw unrelated streams (a stream that starts at a multiple of the step
+// would be its neighbour's moved by one draw).
 class Draw {
  public:
-  explicit Draw(std::uint64_t seed) : _s(seed * 0x9E3779B97F4A7C15ULL + 0x632BE59BD9B4E019ULL) {}
+  explicit Draw(std::uint64_t seed) : _s(mixed(seed ^ 0x632BE59BD9B4E019ULL)) {}
   std::uint64_t next();
+  // splitmix64's output function: every input bit changes about half of the output bits.
+  [[nodiscard]] static std::uint64_t mixed(std::uint64_t z);
   int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
   double between(double lo, double hi) { return lo + (hi - lo) * double(next() >> 11) / double(1ULL << 53); }
   bool chance(int percent) { return below(100) < percent; }
@@ -92,6 +96,10 @@ struct ModelDelivery {
   QString team;
   QString thrower;
   std::vector<ModelStone> snapshot;
+  // What the shot dialog answered: type, stars, percent, turn and note.
+  QString description;
+  // Recorded since the game was last opened on the screen.
+  bool recordedHere = true;
 };
 
 struct ModelPosition {
@@ -135,9 +143,9 @@ class LiveModel {
   [[nodiscard]] const std::map<std::int64_t, bool>& powerPlayLeft() const { return _ppLeft; }
 
   // --- actions, as the rules carry them out ---
-  void deliver(std::vector<ModelStone> snapshot);
-  // The last delivery recorded again (its score still owed): its snapshot is the new one.
-  void deliverAgain(std::vector<ModelStone> snapshot);
+  void deliver(std::vector<ModelStone> snapshot, QString description);
+  // The last delivery recorded again (its score still owed): its snapshot and description are the new ones.
+  void deliverAgain(std::vector<ModelStone> snapshot, QString description);
   // The end's last delivery was scored; true when a new end began (false: the game finished).
   struct EndOutcome {
     bool finished = false;
@@ -196,8 +204,18 @@ class LiveModel {
   void beginEnd(std::int64_t end);
   void applyPending(std::int64_t end);
   void finishNow();
+  // Pairs: what the lineups are, kept before each change for an undo of the delivery before it.
+  struct LineupState {
+    std::map<std::int64_t, SidesLineup> applied;
+    std::optional<QList<Player>> pendingRed;
+    std::optional<QList<Player>> pendingYellow;
+  };
+  void noteLineupChange();
+  void undoLineupChangesAfter(std::size_t delivery);
 
   GameRules _rules;
+  // The changes the screen saw since the game was opened, each after the delivery of that index.
+  std::vector<std::pair<std::size_t, LineupState>> _lineupChanges;
   std::vector<ModelDelivery> _deliveries;
   std::map<std::int64_t, std::pair<int, int>> _scores;
   std::map<std::int64_t, QString> _markers;

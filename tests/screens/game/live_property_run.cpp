@@ -7,6 +7,7 @@
 #include "models/dm_active_lineup.h"
 #include "platform/fake_clock.h"
 #include "platform/share_service.h"
+#include "sheet/sheet_geometry.h"
 #include "screens/game/dialogs/substitution_sheet.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/live_board.h"
@@ -46,6 +47,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace brumora::testing::liveprop {
@@ -54,9 +56,55 @@ namespace {
 const QString kRed = QStringLiteral("red");
 const QString kYellow = QStringLiteral("yellow");
 
+// Where stones wait and stand at an end's first delivery, in sheet metres (x from the centre
+// line, positive to the right; y from the tee toward the hog line), as the rules of the sheet
+// place them.
+namespace rules {
+
+constexpr double kStoneRadius = 0.14546761798599234;
+constexpr double kHogLine = 6.405;
+constexpr double kHalfSheet = 4.75 / 2;
+// A stone nobody moved stands here within the board's rounding.
+constexpr double kOnSpot = 0.03;
+
+// Just behind the hog line on the centre line.
+QPointF hogSpot() { return {0, kHogLine + 1.3 * kStoneRadius}; }
+
+// The banks below the hog line: red's block from the left side line, yellow's ending at the
+// right one; a first row of 4 (classic) or 3 (mixed doubles), the rest in a second row below.
+QPointF bankSpot(const QString& team, int number, bool pairs) {
+  const int firstRow = pairs ? 3 : 4;
+  const double r = kStoneRadius;
+  const bool second = number > firstRow;
+  const int k = second ? number - 1 - firstRow : number - 1;
+  const double y = kHogLine + (second ? 3.2 : 1.1) * r;
+  const double x = team == QLatin1String("red")
+                       ? -kHalfSheet + 1.15 * r + k * 2.05 * r
+                       : kHalfSheet - 1.15 * r - (firstRow - 1) * 2.05 * r + k * 2.05 * r;
+  return {x, y};
+}
+
+// The games here keep the default guard placement, point 2 below the mark.
+constexpr double kGuardY = 3.95647;
+constexpr double kPowerPlayGuardX = 1.1;
+
+// `left`: none without a power play, else the side it was called to.
+QPointF houseStone(std::optional<bool> left) {
+  if (!left) return {0, -0.46453};
+  return {*left ? -1.22 : 1.22, kStoneRadius};
+}
+QPointF guard(std::optional<bool> left) {
+  if (!left) return {0, kGuardY};
+  return {*left ? -kPowerPlayGuardX : kPowerPlayGuardX, kGuardY};
+}
+
+}  // namespace rules
+
 // What the scripted questions answer next, and what they were asked.
 struct LiveScript {
   std::uint64_t shotSeed = 0;
+  // The shot dialog's last answer.
+  std::optional<ShotRecord> shotAnswer;
   std::deque<EndScore> endScores;
   std::deque<bool> extraEnds;
   std::optional<ClassicLineups> substitution;
@@ -79,7 +127,17 @@ QCoro::Task<std::optional<ShotRecord>> liveShotAnswer(LiveScript* s, ShotDialogR
   if (d.chance(80)) record.scorePercent = 25 * d.below(5);
   record.turn = d.chance(50) ? QStringLiteral("in") : QStringLiteral("out");
   if (d.chance(20)) record.note = QStringLiteral("note %1").arg(d.below(100));
+  s->shotAnswer = record;
   co_return record;
+}
+
+// What the coach said of a delivery, as the shot dialog takes it and a stored shot holds it.
+QString description(const ShotRecord& r) {
+  return QStringLiteral("%1 %2* %3% %4 \"%5\"")
+      .arg(r.shotCategory)
+      .arg(r.difficulty)
+      .arg(r.scorePercent ? QString::number(*r.scorePercent) : QStringLiteral("-"))
+      .arg(r.turn, r.note.value_or(QString()));
 }
 
 QCoro::Task<std::optional<EndScore>> liveEndScoreAnswer(LiveScript* s, EndScoreRequest r) {
@@ -189,6 +247,7 @@ class LiveRun {
       _failure.clear();
       const bool applied = apply(_case.actions[i]);
       if (!applied) ++out.skipped;
+      if (applied) reach(QString(actionsText({_case.actions[i]}).at(0)));
       if (_trace) {
         const ModelPosition at = _model.position();
         std::fprintf(stderr, "  #%zu %s%s -> end %lld shot %lld%s\n", i,
@@ -204,6 +263,7 @@ class LiveRun {
         out.ok = false;
         out.failedAt = static_cast<int>(i);
         out.message = _failure;
+        out.reached = _reached;
         return out;
       }
       if (_removedElsewhere) {
@@ -212,6 +272,7 @@ class LiveRun {
         break;
       }
     }
+    out.reached = _reached;
     return out;
   }
 
@@ -392,6 +453,8 @@ class LiveRun {
       test::settle();
       if (!waitUntil([this] { return !powerPlayAsked(); }, 2000)) fail(QStringLiteral("the power-play dialog stayed"));
       _model.answerPowerPlay(answer);
+      reach(answer == 1 ? QStringLiteral("power play left") : answer == 2 ? QStringLiteral("power play right")
+                                                                          : QStringLiteral("power play skipped"));
       test::settle();
       QTest::qWait(20);
       test::settle();
@@ -473,11 +536,19 @@ class LiveRun {
         _script.extraEnds.push_back(answers.extraEnd);
       }
       const int tiesBefore = _script.tieQuestions;
+      _script.shotAnswer.reset();
       click(_screen->nextShotButton(), "Next shot");
       if (!_failure.isEmpty()) return true;
-      _model.deliver(snapshot);
+      if (!_script.shotAnswer) {
+        fail(QStringLiteral("\"Next shot\" asked nothing of the delivery"));
+        return true;
+      }
+      _model.deliver(snapshot, description(*_script.shotAnswer));
       if (lastOfEnd) {
         const LiveModel::EndOutcome o = _model.scoreOwedEnd(red, yellow, answers.extraEnd);
+        reach(QStringLiteral("end scored"));
+        if (o.tieAsked) reach(answers.extraEnd ? QStringLiteral("tie: extra end") : QStringLiteral("tie: finished"));
+        if (o.finished) reach(QStringLiteral("game finished by its last end"));
         if ((_script.tieQuestions > tiesBefore) != o.tieAsked) {
           fail(QStringLiteral("tie question after end %1: asked %2, expected %3")
                    .arg(at.end)
@@ -547,6 +618,7 @@ class LiveRun {
       const std::vector<ModelStone> first = boardStones();
       const int asked = _script.endScoreQuestions;
       _script.endScores.clear();  // the end score dismissed
+      _script.shotAnswer.reset();
       click(_screen->nextShotButton(), "Next shot");
       if (!_failure.isEmpty()) return true;
       if (!waitUntil([&] { return _script.endScoreQuestions > asked; })) {
@@ -554,7 +626,11 @@ class LiveRun {
         return true;
       }
       test::settle();
-      _model.deliver(first);
+      if (!_script.shotAnswer) {
+        fail(QStringLiteral("\"Next shot\" asked nothing of the delivery"));
+        return true;
+      }
+      _model.deliver(first, description(*_script.shotAnswer));
       checkStored();
       if (!_failure.isEmpty()) return true;
     }
@@ -565,12 +641,17 @@ class LiveRun {
     _script.endScores.push_back(EndScore{_game.id, at.end, red, yellow});
     _script.extraEnds.push_back(answers.extraEnd);
     const int tiesBefore = _script.tieQuestions;
+    _script.shotAnswer.reset();
     click(_screen->nextShotButton(), "Next shot");
     if (!_failure.isEmpty()) return true;
+    if (!_script.shotAnswer) {
+      fail(QStringLiteral("\"Next shot\" asked nothing of the delivery"));
+      return true;
+    }
     if (recordedFirst) {
-      _model.deliverAgain({});
+      _model.deliverAgain({}, description(*_script.shotAnswer));
     } else {
-      _model.deliver({});
+      _model.deliver({}, description(*_script.shotAnswer));
     }
     const LiveModel::EndOutcome o = _model.scoreOwedEnd(red, yellow, answers.extraEnd);
     if ((_script.tieQuestions > tiesBefore) != o.tieAsked) {
@@ -605,6 +686,12 @@ class LiveRun {
     std::optional<Observed> baseline = std::move(_undoBaseline);
     click(_screen->undoButton(), "Undo");
     test::settle();
+    if (t.marker) reach(QStringLiteral("undo of a power-play call"));
+    if (t.crossesEnd) reach(QStringLiteral("undo into the end before"));
+    if (!t.marker && _model.pendingRed.has_value() != _model.pendingYellow.has_value()) {
+      reach(QStringLiteral("undo with one side's change scheduled"));
+    }
+    if (!t.marker && (_model.pendingRed || _model.pendingYellow)) reach(QStringLiteral("undo with a change scheduled"));
     _model.undo();
     waitForBoard();
     if (baseline && _failure.isEmpty()) {
@@ -675,6 +762,7 @@ class LiveRun {
       _model.correct(end, red, yellow);
     } else if (settlement != 0) {
       const bool move = settlement == 1 && _script.moveOffered;
+      reach(move ? QStringLiteral("correction: power play moved") : QStringLiteral("correction: power play removed"));
       _model.correct(end, red, yellow);
       _model.settlePowerPlays(conflicts, move);
     }
@@ -709,6 +797,8 @@ class LiveRun {
     _script.substitution = ClassicLineups{{kRed, chosen.red}, {kYellow, chosen.yellow}};
     click(_screen->substitutionButton(), "Substitution");
     if (!_failure.isEmpty()) return true;
+    reach(_model.position().shot > 1 ? QStringLiteral("substitution for the next end")
+                                     : QStringLiteral("substitution at once"));
     _model.substitute(chosen);
     _model.substituted.insert(side);
     return true;
@@ -732,6 +822,7 @@ class LiveRun {
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     test::settle();
     if (!waitUntil([this] { return popup() == nullptr; })) fail(QStringLiteral("the lineup sheet stayed"));
+    reach(_model.endStarted ? QStringLiteral("exchange for the next end") : QStringLiteral("exchange at once"));
     _model.exchange(red, yellow);
     QTest::qWait(20);
     test::settle();
@@ -868,7 +959,7 @@ class LiveRun {
       if (s.shotNumber == 0) {
         actual << QStringLiteral("PP%1 %2 %3").arg(s.endNumber).arg(s.team, s.shotCategory);
       } else {
-        actual << QStringLiteral("%1.%2 %3 %4").arg(s.endNumber).arg(s.shotNumber).arg(s.team, s.playerName);
+        actual << QStringLiteral("%1.%2 %3 %4 %5").arg(s.endNumber).arg(s.shotNumber).arg(s.team, s.playerName, description(s));
       }
     }
     auto markers = _model.markers();
@@ -877,7 +968,7 @@ class LiveRun {
         expected << QStringLiteral("PP%1 %2 power_play").arg(m->first).arg(m->second);
         m = markers.erase(m);
       }
-      expected << QStringLiteral("%1.%2 %3 %4").arg(d.end).arg(d.shot).arg(d.team, d.thrower);
+      expected << QStringLiteral("%1.%2 %3 %4 %5").arg(d.end).arg(d.shot).arg(d.team, d.thrower, d.description);
     }
     for (const auto& [end, team] : markers) expected << QStringLiteral("PP%1 %2 power_play").arg(end).arg(team);
     if (expected != actual) {
@@ -1035,48 +1126,61 @@ class LiveRun {
       }
       return;
     }
-    if (!_case.pairs) {
-      // Shot 1 of a classic end: the stone to deliver on its hog spot, every other in its bank.
-      const std::optional<int> active = m.activeStoneIndex();
-      if (!active || m.stones()[*active].team != p.toDeliver) {
-        return fail(QStringLiteral("end %1 shot 1: the board offers no stone of %2").arg(p.end).arg(p.toDeliver));
-      }
-      for (std::size_t i = 0; i < m.stones().size() && i < m.startSpots().size(); ++i) {
-        const BoardStone& s = m.stones()[i];
-        const bool isActive = int(i) == *active;
-        const QPointF want = isActive ? m.boardLayout().hogSpot() : m.startSpots()[i];
-        if (s.hidden || QLineF(s.position, want).length() > (isActive ? m.boardLayout().r / 2 : 1.0)) {
-          return fail(QStringLiteral("end %1 shot 1: %2 stone %3 at %4,%5, expected %6 (%7,%8)")
-                          .arg(p.end).arg(s.team).arg(s.number.value_or(0))
-                          .arg(s.position.x() / size.width(), 0, 'f', 4).arg(s.position.y() / size.height(), 0, 'f', 4)
-                          .arg(isActive ? QStringLiteral("on its hog spot") : QStringLiteral("in its bank"))
-                          .arg(want.x() / size.width(), 0, 'f', 4).arg(want.y() / size.height(), 0, 'f', 4));
-        }
-      }
-      return;
+    // Shot 1: the stone to deliver on its hog spot, every other numbered stone in its bank.
+    const std::optional<int> active = m.activeStoneIndex();
+    if (!active || m.stones()[*active].team != p.toDeliver) {
+      return fail(QStringLiteral("end %1 shot 1: the board offers no stone of %2").arg(p.end).arg(p.toDeliver));
     }
-    // Shot 1 of a mixed-doubles end: the pre-placed stones, the hammer side's in the house.
+    const SheetGeometry& g = m.boardLayout().geometry;
+    for (std::size_t i = 0; i < m.stones().size(); ++i) {
+      const BoardStone& s = m.stones()[i];
+      if (s.isStatic) continue;
+      const bool isActive = int(i) == *active;
+      const QPointF want = isActive ? rules::hogSpot() : rules::bankSpot(s.team, s.number.value_or(0), _case.pairs);
+      const QPointF at = g.toMeters(s.position);
+      if (s.hidden || QLineF(at, want).length() > (isActive ? rules::kStoneRadius / 2 : rules::kOnSpot)) {
+        return fail(QStringLiteral("end %1 shot 1: %2 stone %3 at %4,%5 m, expected %6 (%7,%8 m)")
+                        .arg(p.end).arg(s.team).arg(s.number.value_or(0))
+                        .arg(at.x(), 0, 'f', 3).arg(at.y(), 0, 'f', 3)
+                        .arg(isActive ? QStringLiteral("on its hog spot") : QStringLiteral("in its bank"))
+                        .arg(want.x(), 0, 'f', 3).arg(want.y(), 0, 'f', 3));
+      }
+    }
+    if (!_case.pairs) return;
+    // The pre-placed stones: the hammer side's in the house, the other's as the guard; in a power
+    // play both to the side it was called to.
     const QString hammer = p.hammer();
     const auto pp = _model.powerPlayLeft().find(p.end);
-    const bool powerPlay = _model.markers().contains(p.end) && pp != _model.powerPlayLeft().end();
-    const double wantX = powerPlay ? (pp->second ? -1.22 : 1.22) : 0.0;
-    const double wantY = powerPlay ? 0.14547 : -0.46453;
-    bool houseStone = false;
+    const std::optional<bool> left = _model.markers().contains(p.end) && pp != _model.powerPlayLeft().end()
+                                         ? std::optional<bool>(pp->second)
+                                         : std::nullopt;
+    const std::map<QString, QPointF> want = {{hammer, rules::houseStone(left)},
+                                             {opposite(hammer), rules::guard(left)}};
+    std::map<QString, int> shown;
     for (const BoardStone& s : m.stones()) {
-      if (!s.isStatic || s.hidden || s.team != hammer) continue;
-      const QPointF at = m.boardLayout().geometry.toMeters(s.position);
-      houseStone = std::abs(at.x() - wantX) < 0.03 && std::abs(at.y() - wantY) < 0.03;
-      if (!houseStone) {
-        return fail(QStringLiteral("end %1 shot 1: %2's pre-placed stone at %3,%4, expected %5,%6 (%7)")
-                        .arg(p.end).arg(hammer).arg(at.x(), 0, 'f', 3).arg(at.y(), 0, 'f', 3)
-                        .arg(wantX).arg(wantY).arg(powerPlay ? QStringLiteral("power play") : QStringLiteral("normal")));
+      if (!s.isStatic || s.hidden) continue;
+      ++shown[s.team];
+      const QPointF at = g.toMeters(s.position);
+      const QPointF spot = want.at(s.team);
+      if (QLineF(at, spot).length() > rules::kOnSpot) {
+        return fail(QStringLiteral("end %1 shot 1: %2's pre-placed stone (%3) at %4,%5 m, expected %6,%7 m (%8)")
+                        .arg(p.end).arg(s.team, s.team == hammer ? QStringLiteral("house") : QStringLiteral("guard"))
+                        .arg(at.x(), 0, 'f', 3).arg(at.y(), 0, 'f', 3).arg(spot.x()).arg(spot.y())
+                        .arg(!left ? QStringLiteral("normal") : *left ? QStringLiteral("power play left")
+                                                                       : QStringLiteral("power play right")));
       }
     }
-    if (!houseStone) return fail(QStringLiteral("end %1 shot 1: no pre-placed stone of %2, the hammer side").arg(p.end).arg(hammer));
+    if (shown != std::map<QString, int>{{kRed, 1}, {kYellow, 1}}) {
+      return fail(QStringLiteral("end %1 shot 1: %2 red and %3 yellow pre-placed stones shown, one each expected")
+                      .arg(p.end).arg(shown[kRed]).arg(shown[kYellow]));
+    }
   }
+
+  void reach(const QString& what) { _reached.insert(what); }
 
   LiveCase _case;
   std::set<QString> _gates;
+  std::set<QString> _reached;
   bool _trace = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_TRACE") == 1;
   LiveModel _model;
   LiveScript _script;
@@ -1103,6 +1207,26 @@ class LiveRun {
 };
 
 }  // namespace
+
+std::set<QString> liveReachable(bool pairs) {
+  std::set<QString> all = {QStringLiteral("d"), QStringLiteral("u"), QStringLiteral("c"),
+                           QStringLiteral("s"), QStringLiteral("f"), QStringLiteral("o"),
+                           QStringLiteral("r"), QStringLiteral("end scored"),
+                           QStringLiteral("tie: extra end"), QStringLiteral("tie: finished"),
+                           QStringLiteral("game finished by its last end"),
+                           QStringLiteral("undo into the end before"),
+                           QStringLiteral("undo with a change scheduled")};
+  if (pairs) {
+    all.insert({QStringLiteral("power play left"), QStringLiteral("power play right"),
+                QStringLiteral("power play skipped"), QStringLiteral("undo of a power-play call"),
+                QStringLiteral("correction: power play moved"), QStringLiteral("correction: power play removed"),
+                QStringLiteral("exchange for the next end"), QStringLiteral("exchange at once")});
+  } else {
+    all.insert({QStringLiteral("substitution for the next end"), QStringLiteral("substitution at once"),
+                QStringLiteral("undo with one side's change scheduled")});
+  }
+  return all;
+}
 
 LiveCase caseOfSeed(std::uint64_t seed, bool pairs) {
   return {.pairs = pairs, .redHammer = (seed % 2) == 1, .actions = generateActions(seed, pairs)};

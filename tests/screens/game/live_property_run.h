@@ -38,7 +38,13 @@ struct LiveOutcome {
   int failedAt = -1;  // index of the action after which a check failed
   QString message;
   int skipped = 0;    // actions that did not apply (or were gated)
+  // What the case reached: each kind of action that applied and each question and branch of
+  // the rules it went through (see `liveReachable`).
+  std::set<QString> reached;
 };
+
+// Everything a case of the discipline can reach; CI's seeds reach all of it between them.
+[[nodiscard]] std::set<QString> liveReachable(bool pairs);
 
 // Plays the case in a window of its own; stops at the first failed check.
 [[nodiscard]] LiveOutcome playCase(const LiveCase& c, const std::set<QString>& gates);

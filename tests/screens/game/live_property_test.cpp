@@ -5,16 +5,21 @@
 //
 // CI plays a fixed set of seeds. BRUMORA_PROPERTY_SEEDS=N plays N more seeds of each discipline
 // (from BRUMORA_PROPERTY_FIRST_SEED, 1000 by default); BRUMORA_PROPERTY_UNGATED=1 also plays the
-// actions gated off below; BRUMORA_PROPERTY_CASE="pairs red d3:12 u ..." replays one printed case.
+// actions gated off below; BRUMORA_PROPERTY_CASE="pairs red d3:12 u ..." replays one printed case;
+// BRUMORA_PROPERTY_REACH=1 prints, for each seed searched, what of `liveReachable` it missed;
+// BRUMORA_PROPERTY_ONLY=classic or pairs searches one discipline, BRUMORA_PROPERTY_STOP=1 stops at
+// the first failing seed.
 
 #include "live_property_run.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace brumora::testing::liveprop {
 namespace {
@@ -29,8 +34,10 @@ std::set<QString> liveGates() {
 }
 
 // Plays the case; on a failure prints the seed and the shortest case that still fails.
-bool playAndReport(const LiveCase& c, const QString& label, const std::set<QString>& gates) {
+bool playAndReport(const LiveCase& c, const QString& label, const std::set<QString>& gates,
+                   std::set<QString>* reached = nullptr) {
   const LiveOutcome outcome = playCase(c, gates);
+  if (reached != nullptr) reached->insert(outcome.reached.begin(), outcome.reached.end());
   if (outcome.ok) return true;
   const LiveCase shortest = shrinkCase(c, outcome, gates, 80);
   const LiveOutcome again = playCase(shortest, gates);
@@ -42,27 +49,42 @@ bool playAndReport(const LiveCase& c, const QString& label, const std::set<QStri
   return false;
 }
 
+// CI's seeds, chosen so that between them they reach everything `liveReachable` names in both
+// disciplines; each names what it is here for, and fails when it no longer reaches that.
 struct LiveSeedCase {
   const char* name;
   bool pairs;
   std::uint64_t seed;
+  std::vector<const char*> reaches;
 };
 
 class LivePropertyTest : public ::testing::TestWithParam<LiveSeedCase> {};
 
 TEST_P(LivePropertyTest, EveryActionKeepsTheRules) {
   const LiveSeedCase& p = GetParam();
-  playAndReport(caseOfSeed(p.seed, p.pairs), QStringLiteral("seed %1").arg(p.seed), liveGates());
+  std::set<QString> reached;
+  playAndReport(caseOfSeed(p.seed, p.pairs), QStringLiteral("seed %1").arg(p.seed), liveGates(), &reached);
+  for (const char* what : p.reaches) {
+    EXPECT_TRUE(reached.contains(QString::fromUtf8(what)))
+        << "seed " << p.seed << " no longer reaches \"" << what << "\": choose CI's seeds again";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LivePropertyTest,
-                         ::testing::Values(LiveSeedCase{"classic1", false, 1},
-                                           LiveSeedCase{"classic2", false, 2},
-                                           LiveSeedCase{"classic3", false, 3},
-                                           LiveSeedCase{"pairs1", true, 1},
-                                           LiveSeedCase{"pairs2", true, 2},
-                                           LiveSeedCase{"pairs3", true, 3}),
-                         [](const ::testing::TestParamInfo<LiveSeedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, LivePropertyTest,
+    ::testing::Values(
+        LiveSeedCase{"classic2", false, 2, {"tie: extra end", "tie: finished", "f", "c"}},
+        LiveSeedCase{"classic4", false, 4,
+                     {"substitution for the next end", "substitution at once", "undo into the end before",
+                      "undo with a change scheduled", "undo with one side's change scheduled",
+                      "game finished by its last end", "r", "o"}},
+        LiveSeedCase{"pairs1", true, 1, {"tie: finished", "power play left", "power play skipped"}},
+        LiveSeedCase{"pairs3", true, 3,
+                     {"correction: power play removed", "undo with a change scheduled", "exchange at once",
+                      "exchange for the next end", "tie: extra end"}},
+        LiveSeedCase{"pairs6", true, 6, {"undo into the end before", "undo of a power-play call", "r"}},
+        LiveSeedCase{"pairs13", true, 13, {"correction: power play moved", "power play right"}}),
+    [](const ::testing::TestParamInfo<LiveSeedCase>& i) { return std::string(i.param.name); });
 
 // The same games, deleted on another device at a point drawn from the seed: the live screen says
 // so, closes, and nothing of the game is stored again.
@@ -96,10 +118,23 @@ TEST(LivePropertySearch, ManySeedsWhenAsked) {
   const int first = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_FIRST_SEED", &ok);
   const std::uint64_t from = ok ? std::uint64_t(first) : 1000;
   int failures = 0;
-  for (std::uint64_t seed = from; seed < from + std::uint64_t(seeds); ++seed) {
+  const bool showReach = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_REACH") == 1;
+  const QByteArray only = qgetenv("BRUMORA_PROPERTY_ONLY");
+  const bool stopAtFirst = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_STOP") == 1;
+  for (std::uint64_t seed = from; seed < from + std::uint64_t(seeds) && !(stopAtFirst && failures > 0); ++seed) {
     for (bool pairs : {false, true}) {
+      if (!only.isEmpty() && only != (pairs ? "pairs" : "classic")) continue;
       const QString label = QStringLiteral("%1 seed %2").arg(pairs ? "pairs" : "classic").arg(seed);
-      if (!playAndReport(caseOfSeed(seed, pairs), label, liveGates())) ++failures;
+      std::set<QString> reached;
+      if (!playAndReport(caseOfSeed(seed, pairs), label, liveGates(), &reached)) ++failures;
+      if (showReach) {
+        QStringList missing;
+        for (const QString& r : liveReachable(pairs)) {
+          if (!reached.contains(r)) missing << r;
+        }
+        std::fprintf(stderr, "live property: %s misses %s\n", qPrintable(label),
+                     qPrintable(missing.join(QStringLiteral(", "))));
+      }
     }
     std::fprintf(stderr, "live property: seed %llu done, %d failing so far\n",
                  static_cast<unsigned long long>(seed), failures);

@@ -16,17 +16,22 @@
 namespace brumora {
 
 std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
-    const std::vector<StonePosition>& endPositions) {
+    const std::vector<StonePosition>& endPositions, DmGuardPlacement placement) {
   std::optional<std::int64_t> earliest;
   for (const StonePosition& p : endPositions) {
     if (!p.stoneNumber && (!earliest || p.shotNumber < *earliest)) earliest = p.shotNumber;
   }
   if (!earliest) return std::nullopt;
+  std::vector<StonePosition> snapshot;
   double lean = 0;
   for (const StonePosition& p : endPositions) {
     if (p.stoneNumber || p.shotNumber != *earliest) continue;
+    snapshot.push_back(p);
     // Metres from the centre line, positive to the right; else the board's width fraction.
     lean += p.xm ? *p.xm : p.x - 0.5;
+  }
+  if (const std::optional<DmPowerPlaySide> side = dmPowerPlaySideOnItsSpots(snapshot, placement)) {
+    return side;
   }
   constexpr double kNoLean = 1e-6;
   if (lean < -kNoLean) return DmPowerPlaySide::left;
@@ -35,9 +40,10 @@ std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
 }
 
 PairsSession::PairsSession(std::shared_ptr<GameStore> store, QString gameId, DmTeam cardRed,
-                           DmTeam cardYellow)
+                           DmTeam cardYellow, DmGuardPlacement placement)
     : _store(std::move(store)),
       _gameId(std::move(gameId)),
+      _placement(placement),
       _cardRed(std::move(cardRed)),
       _cardYellow(std::move(cardYellow)),
       _lineup{.red = _cardRed, .yellow = _cardYellow} {}
@@ -74,20 +80,55 @@ void PairsSession::exchange(const DmTeam& newRed, const DmTeam& newYellow, bool 
   DmActiveLineup lineup = _lineup;
   applyDmExchange(lineup, newRed, newYellow, immediate);
   _store->saveDmActiveLineup(_gameId, lineup);
+  noteChange(_lineup);
   _lineup = std::move(lineup);
 }
 
 std::optional<QString> PairsSession::returnToEnd(const std::vector<ShotRecord>& shots) {
+  if (std::exchange(_givenBack, false)) return std::nullopt;
   DmActiveLineup lineup = _lineup;
   lineup.red = restoreDmLineupFromShots(shots, _lineup.red, QStringLiteral("red"));
   lineup.yellow = restoreDmLineupFromShots(shots, _lineup.yellow, QStringLiteral("yellow"));
-  if (!dmRolesSwapped(lineup.red, _lineup.red) && !dmRolesSwapped(lineup.yellow, _lineup.yellow)) {
-    return std::nullopt;
-  }
-  if (!lineup.pendingRed && !lineup.pendingYellow) {
+  const bool swapped =
+      dmRolesSwapped(lineup.red, _lineup.red) || dmRolesSwapped(lineup.yellow, _lineup.yellow);
+  const bool scheduled = _lineup.pendingRed || _lineup.pendingYellow;
+  if (!swapped && !scheduled) return std::nullopt;
+  // Pairs scheduled now were scheduled during the later end, after the undone delivery.
+  lineup.pendingRed.reset();
+  lineup.pendingYellow.reset();
+  if (swapped) {
     lineup.pendingRed = _lineup.red;
     lineup.pendingYellow = _lineup.yellow;
   }
+  return store(std::move(lineup));
+}
+
+void PairsSession::deliveryRecorded(std::int64_t end, std::int64_t shot) {
+  _lastDelivery = DeliveryKey{end, shot};
+  _recordedHere.insert({end, shot});
+}
+
+std::optional<QString> PairsSession::deliveryUndone(std::int64_t end, std::int64_t shot) {
+  // A power-play marker is no delivery: its undo changes no pairs.
+  if (shot <= 0) return std::nullopt;
+  const DeliveryKey undone{end, shot};
+  // Known again when the shots are read.
+  _lastDelivery.reset();
+  _givenBack = _recordedHere.erase(undone) > 0;
+  std::optional<DmActiveLineup> before;
+  while (!_changes.empty() && _changes.back().after >= undone) {
+    before = std::move(_changes.back().before);
+    _changes.pop_back();
+  }
+  if (!before) return std::nullopt;
+  return store(std::move(*before));
+}
+
+void PairsSession::noteChange(const DmActiveLineup& before) {
+  if (_lastDelivery) _changes.push_back({*_lastDelivery, before});
+}
+
+std::optional<QString> PairsSession::store(DmActiveLineup lineup) {
   _lineup = std::move(lineup);
   try {
     _store->saveDmActiveLineup(_gameId, _lineup);
@@ -115,7 +156,7 @@ std::optional<DmPowerPlaySide> PairsSession::storedPowerPlaySide(std::int64_t en
     return std::nullopt;
   }
   std::erase_if(positions, [end](const StonePosition& p) { return p.endNumber != end; });
-  return dmPowerPlaySideShownBy(positions);
+  return dmPowerPlaySideShownBy(positions, _placement);
 }
 
 PairsSession::EndBegun PairsSession::beginEnd(std::int64_t end) {
@@ -129,11 +170,18 @@ PairsSession::EndBegun PairsSession::beginEnd(std::int64_t end) {
   } catch (const std::exception& e) {
     return {.begun = true, .pairsApplied = false, .saveError = QString::fromUtf8(e.what())};
   }
+  noteChange(_lineup);
   _lineup = std::move(lineup);
   return {.begun = true, .pairsApplied = true};
 }
 
 void PairsSession::shotsLoaded(const std::vector<ShotRecord>& shots) {
+  _lastDelivery.reset();
+  for (const ShotRecord& s : shots) {
+    if (s.shotNumber <= 0) continue;
+    const DeliveryKey key{s.endNumber, s.shotNumber};
+    if (!_lastDelivery || key > *_lastDelivery) _lastDelivery = key;
+  }
   _powerPlayByEnd = dmPowerPlayEnds(shots);
   if (_powerPlaySide && !_powerPlayByEnd.contains(_ends.trackedEnd())) _powerPlaySide.reset();
 }

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace brumora {
@@ -21,11 +23,14 @@ struct PowerPlayConflict;
 struct ShotRecord;
 struct StonePosition;
 
-// The side of the sheet a power play was called to, as the pre-placed stones stand in the
-// earliest snapshot of `endPositions` (one end's stored stones) that holds any: the side their
-// offsets from the centre line lean to; none without such a snapshot, or when they lean nowhere.
+// The side of the sheet a power play was called to, as the stones stored with `endPositions`
+// (one end's stored stones) show it. Only a pre-placed stone that still stands where the call put
+// it tells the side: the house stone on the eight-foot ring at the tee line, the guard at the
+// placement's power-play offset. A delivery or a drag may have moved either stone before the
+// first snapshot was taken, so where a moved stone lies says nothing about the call; the stones'
+// lean from the centre line decides only when neither stands on a called spot.
 [[nodiscard]] std::optional<DmPowerPlaySide> dmPowerPlaySideShownBy(
-    const std::vector<StonePosition>& endPositions);
+    const std::vector<StonePosition>& endPositions, DmGuardPlacement placement);
 
 // What a power-play question at an end's first delivery is about.
 struct PowerPlayQuestion {
@@ -41,7 +46,8 @@ struct PowerPlayQuestion {
 class PairsSession {
  public:
   // The pairs as chosen for the game (the card).
-  PairsSession(std::shared_ptr<GameStore> store, QString gameId, DmTeam cardRed, DmTeam cardYellow);
+  PairsSession(std::shared_ptr<GameStore> store, QString gameId, DmTeam cardRed, DmTeam cardYellow,
+               DmGuardPlacement placement = kDefaultDmGuardPlacement);
 
   // --- lineups ---
   // Takes the stored lineup when it holds the card's players, else the pairs the stored shots
@@ -65,11 +71,22 @@ class PairsSession {
   // end. The lineup is stored first; a failed write throws and changes nothing.
   void exchange(const DmTeam& newRed, const DmTeam& newYellow, bool immediate);
   // An undo took the live position back to the last delivery of an earlier end, and `shots` are
-  // the game's shots now: each pair plays there in the roles its deliveries of that end show.
-  // Pairs that took over after that end are scheduled again for the next end, unless others are
-  // scheduled already. The lineup is stored; a failed write is answered, and the pairs stay as
-  // that end played them.
+  // the game's shots now. When the undone delivery was recorded on this screen, the undo gave the
+  // pairs back as they were before it already and nothing more happens. Otherwise each pair plays
+  // there in the roles its deliveries of that end show; pairs that took over after that end are
+  // scheduled again for the next end, and a change scheduled during the later end goes (it was
+  // made after the undone delivery). The lineup is stored; a failed write is answered, and the
+  // pairs stay as that end played them.
   std::optional<QString> returnToEnd(const std::vector<ShotRecord>& shots);
+
+  // --- undo ---
+  // A delivery was stored: changes of the pairs made after it are undone with it.
+  void deliveryRecorded(std::int64_t end, std::int64_t shot);
+  // That delivery was undone: every change of the pairs made on this screen since it was recorded
+  // is undone with it, and the pairs are as they were before it (stored; a failed write is
+  // answered, and the pairs stay given back). What was changed before the game was opened here
+  // is not known, and stays.
+  std::optional<QString> deliveryUndone(std::int64_t end, std::int64_t shot);
 
   // --- ends ---
   [[nodiscard]] std::int64_t trackedEnd() const { return _ends.trackedEnd(); }
@@ -115,6 +132,7 @@ class PairsSession {
 
   std::shared_ptr<GameStore> _store;
   QString _gameId;
+  DmGuardPlacement _placement;
   DmTeam _cardRed;
   DmTeam _cardYellow;
   DmActiveLineup _lineup;
@@ -122,6 +140,24 @@ class PairsSession {
   DmEndTracking _ends;
   std::optional<DmPowerPlaySide> _powerPlaySide;
   std::map<std::int64_t, QString> _powerPlayByEnd;
+
+  // Undo: a delivery by end and shot; the last one stored; those recorded on this screen; and
+  // each change of the pairs made here with the pairs before it, in order.
+  using DeliveryKey = std::pair<std::int64_t, std::int64_t>;
+  struct PairsChange {
+    DeliveryKey after;
+    DmActiveLineup before;
+  };
+  // Keeps `before` for an undo of the last delivery (a change before any delivery is kept for
+  // good).
+  void noteChange(const DmActiveLineup& before);
+  // Stores `lineup` as the pairs; a failed write is answered.
+  std::optional<QString> store(DmActiveLineup lineup);
+  std::optional<DeliveryKey> _lastDelivery;
+  std::set<DeliveryKey> _recordedHere;
+  std::vector<PairsChange> _changes;
+  // The last undo gave the pairs back exactly: its return to an earlier end has nothing to add.
+  bool _givenBack = false;
 };
 
 }  // namespace brumora

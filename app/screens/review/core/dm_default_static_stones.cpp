@@ -64,6 +64,14 @@ std::optional<DmPowerPlaySide> dmReviewPowerPlaySide(const std::vector<ShotRecor
   if (!first) return std::nullopt;
   const QString hammer = dmReviewHammerTeam(shots, endNumber, game);
   const DmGuardPlacement placement = game.dmGuardPlacement();
+  // A stone still where the call put it tells the side; one the first delivery moved does not.
+  std::vector<StonePosition> snapshot;
+  for (const StonePosition& p : positions) {
+    if (placed(p) && p.shotNumber == *first) snapshot.push_back(p);
+  }
+  if (const std::optional<DmPowerPlaySide> side = dmPowerPlaySideOnItsSpots(snapshot, placement)) {
+    return side;
+  }
   // How far the stored stones lie from a set of spots, each from the nearest spot of its side.
   const auto distanceTo = [&](const std::vector<DmStaticStone>& spots) {
     double distance = 0;

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "models/dm_power_play.h"
 #include "models/game.h"
 #include "models/shot_record.h"
 #include "sheet/sheet_geometry.h"
@@ -55,6 +56,46 @@ TEST(DmReviewHammerTeam, TheSideThatThrewShotOneHasNoHammer) {
   EXPECT_EQ(dmReviewHammerTeam(shots, 3, game), "red");                // no shot 1: the game's side
   EXPECT_EQ(dmReviewHammerTeam({dmShot(3, 1, "Red")}, 3, game), "red");  // anything but "red"
 }
+
+// A power play of end 2 called by red to one side; shot 1 moved one pre-placed stone across the
+// centre line, the other stands where the call put it: that one tells the side.
+struct MovedStoneCase {
+  const char* name;
+  QPointF house;  // metres
+  QPointF guard;
+  DmPowerPlaySide side;
+};
+
+class DmReviewPowerPlaySideTest : public ::testing::TestWithParam<MovedStoneCase> {};
+
+TEST_P(DmReviewPowerPlaySideTest, AStoneStillOnItsCalledSpotTellsTheSide) {
+  const MovedStoneCase& c = GetParam();
+  Game game;
+  game.id = "dm1";
+  game.hammerTeamColor = "red";  // point2Below by default
+  const std::vector<ShotRecord> shots = {dmPowerPlayMarker("dm1", 2, "red"), dmShot(2, 1, "yellow")};
+  auto stone = [](const char* team, QPointF m) {
+    StonePosition p;
+    p.gameId = "dm1";
+    p.endNumber = 2;
+    p.shotNumber = 1;
+    p.team = QString::fromLatin1(team);
+    p.x = 0.5 + m.x() / 4.75;
+    p.y = 0.5;
+    p.xm = m.x();
+    p.ym = m.y();
+    return p;
+  };
+  const std::vector<StonePosition> positions = {stone("red", c.house), stone("yellow", c.guard)};
+  EXPECT_EQ(dmReviewPowerPlaySide(shots, positions, 2, game), c.side);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DmReviewPowerPlaySideTest,
+    ::testing::Values(
+        MovedStoneCase{"houseKnockedLeftGuardOnTheRight", {-1.5, 0.3}, {1.1, 3.95647}, DmPowerPlaySide::right},
+        MovedStoneCase{"guardDraggedRightHouseOnTheLeft", {-1.22, 0.14547}, {1.6, 2.0}, DmPowerPlaySide::left}),
+    [](const ::testing::TestParamInfo<MovedStoneCase>& i) { return std::string(i.param.name); });
 
 TEST(BuildDefaultStaticStones, GamePlacementOnTheLaidOutBoardElse400By600) {
   Game game;

@@ -166,9 +166,10 @@ struct Taken {
   ImportResult result;
 };
 
+// No reserve per game: the lists grow by the thousand packages, and an exact reserve each time
+// would copy them whole for every one.
 template <typename T>
 void appendTo(QList<T>& list, std::vector<T>& records) {
-  list.reserve(list.size() + static_cast<qsizetype>(records.size()));
   for (T& record : records) list.append(std::move(record));
 }
 

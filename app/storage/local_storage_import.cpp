@@ -305,8 +305,9 @@ int LocalStorage::mergeShots(QList<ShotRecord>& incoming) {
   QSet<QString> keys;
   keys.reserve(static_cast<qsizetype>(storedCount));
   for (const ShotRecord& s : all) keys.insert(shotStorageKey(s));
+  all.reserve(storedCount + static_cast<size_t>(incoming.size()));
   for (ShotRecord& s : incoming) {
-    if (!keys.contains(shotStorageKey(s))) all.push_back(std::move(s));
+    if (keys.isEmpty() || !keys.contains(shotStorageKey(s))) all.push_back(std::move(s));
   }
   incoming.clear();
   const auto added = static_cast<int>(all.size() - storedCount);
@@ -346,10 +347,9 @@ void LocalStorage::addIncomingGames(const IncomingGames& classic, const Incoming
       throw StorageError("An earlier change of the games that did not finish cannot be undone yet");
     }
   }
-  // All or nothing: every stored list the merges read, and every incoming record, must read and
-  // write before the first change is made.
+  // Every stored list the merges read must read before the first change is made; a write that
+  // fails later is put back with the rest.
   bool adds = false;
-  std::string scratch;
   for (const IncomingGames* side : {&classic, &doubleMixed}) {
     ExportSnapshot& in = side->records;
     const ImportCounts repeated = dropRepeatedRecords(in, side->store._layout.discipline == GameDiscipline::doubleMixed);
@@ -364,10 +364,6 @@ void LocalStorage::addIncomingGames(const IncomingGames& classic, const Incoming
     (void)store._deliveries.shotsVersion(true);
     (void)store._deliveries.stonePositionsVersion(true);
     (void)store._endScores.load();
-    checkWritable(in.games, scratch);
-    checkWritable(in.shots, scratch);
-    checkWritable(in.stones, scratch);
-    checkWritable(in.endScores, scratch);
   }
   if (!adds) return;
 

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace brumora {
 
@@ -18,5 +20,12 @@ struct EndScore {
   [[nodiscard]] static EndScore fromJson(const json::Object& map);
   [[nodiscard]] json::Object toJson() const;
 };
+
+// The scores that no earlier score of the same game and end comes before, in their order. A
+// device may hold a second score of one end (from an older version, or received so): the first
+// one counts, in every total and on every scoreboard, as an import keeps the first.
+[[nodiscard]] std::vector<const EndScore*> firstScoreOfEachEnd(std::span<const EndScore> scores);
+// The same, as records.
+[[nodiscard]] std::vector<EndScore> withFirstScoreOfEachEnd(std::vector<EndScore> scores);
 
 }  // namespace brumora

@@ -60,8 +60,8 @@ HammerAnalyticsResult countHammerEnds(bool blankTransfersHammer,
     // Ends are visited in ascending order; a missing end (and any end below 1) counts nothing and
     // leaves the side to throw first as it was, so only scored ends need visiting.
     for (std::size_t k = 0; k < scores.size(); ++k) {
-      // Of two scores for one end, the later in sorted order wins.
-      if (k + 1 < scores.size() && scores[k + 1]->endNumber == scores[k]->endNumber) continue;
+      // Of two scores for one end, the first stored wins (the sort keeps their order).
+      if (k > 0 && scores[k - 1]->endNumber == scores[k]->endNumber) continue;
       const EndScore& end = *scores[k];
       if (end.endNumber < 1) continue;
 

@@ -1,5 +1,7 @@
 #include "stats/stats_menu_inputs.h"
 
+#include "models/end_score.h"
+
 #include <QSet>
 
 namespace brumora {
@@ -9,11 +11,11 @@ std::map<QString, GameScoreTotals> gameScoreTotals(const std::vector<Game>& game
   QSet<QString> wanted;
   for (const Game& game : games) wanted.insert(game.id);
   std::map<QString, GameScoreTotals> sums;
-  for (const EndScore& end : endScores) {
-    if (!wanted.contains(end.gameId)) continue;
-    GameScoreTotals& sum = sums[end.gameId];
-    sum.red += end.redScore;
-    sum.yellow += end.yellowScore;
+  for (const EndScore* end : firstScoreOfEachEnd(endScores)) {
+    if (!wanted.contains(end->gameId)) continue;
+    GameScoreTotals& sum = sums[end->gameId];
+    sum.red += end->redScore;
+    sum.yellow += end->yellowScore;
   }
   std::map<QString, GameScoreTotals> totals;
   for (const Game& game : games) {

@@ -5,9 +5,13 @@
 
 #include <QList>
 
+#include <vector>
+
 namespace brumora {
 
+struct EndScore;
 struct ShotRecord;
+struct StonePosition;
 
 // Within one file the first record of each key wins, for every list: teams and mixed-doubles
 // pairs by name, games by id, shots by game, end and shot, stone positions by game, end, shot,
@@ -21,5 +25,12 @@ struct ShotRecord;
 int keepFirstShotOfEachKey(QList<ShotRecord>& shots);
 // The same, for a reader that compacts shots as it reads them.
 void keepFirstShots(QList<ShotRecord>& shots);
+
+// The same rule for records that come in by other ways (a synchronised game, a pull from the
+// older back end): the first record of each key kept, in order, with the keys above; how many
+// later ones were taken out.
+int keepFirstOfEachKey(std::vector<ShotRecord>& shots);
+int keepFirstOfEachKey(std::vector<StonePosition>& stones);
+int keepFirstOfEachKey(std::vector<EndScore>& scores);
 
 }  // namespace brumora

@@ -55,6 +55,7 @@ LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, Preferenc
     if (const std::optional<StoreList> list = listOfFile(name)) _notices.announceLater(*list, {});
   });
   settleImport();
+  settleChange(incomingGamesScope());
   settleUndo();
 }
 

@@ -139,6 +139,23 @@ class LocalStorage {
   // document is ever held.
   ImportResult importAllDataFromJson(QByteArray utf8, LocalStorage& otherDiscipline);
 
+  // Games that come in with their shots, stone positions and end scores (a pull from the older
+  // back end), for one store: its `games`, `shots`, `stones` and `endScores` are read, the rest
+  // of the document is not. What was added and left out is counted into `result`.
+  struct IncomingGames {
+    LocalStorage& store;
+    ExportSnapshot& records;
+    ImportResult& result;
+  };
+  // Adds them to both stores (one of each discipline, or the same twice) as an import adds them:
+  // the later records of a key the incoming records name twice taken out, records whose key the
+  // store holds (and the stone positions of deliveries it holds) left out, the rest appended.
+  // Every list of both stores that this writes, the preferences among them, holds its new
+  // content or all hold their old one: a failure puts everything back before it reaches the
+  // caller, a kill is put back at the next start. The changes are announced once it is whole.
+  // Stored lists are read strictly: one that does not read fails it before anything is written.
+  static void addIncomingGames(const IncomingGames& classic, const IncomingGames& doubleMixed);
+
  private:
   // Writes the document to a new file "<prefix><local time>.json" of the private export folder,
   // owner-only, never half written under that name; returns its path.
@@ -157,6 +174,12 @@ class LocalStorage {
   // What an import may change, and putting back one a kill interrupted (at start).
   [[nodiscard]] JointReplace::Scope importScope() const;
   void settleImport();
+  // What adding incoming games may change: the games, shots and stone positions of both
+  // disciplines and the preferences (see addIncomingGames).
+  [[nodiscard]] JointReplace::Scope incomingGamesScope() const;
+  // Puts back the files of a change of `scope` a kill interrupted (at start), reading the
+  // preferences again when their file was put back.
+  void settleChange(const JointReplace::Scope& scope);
   // Finishes an undo a kill interrupted (at start), and where its record lies.
   void settleUndo();
   [[nodiscard]] QString undoRecordPath() const;

@@ -23,7 +23,10 @@
 #include <QHashFunctions>
 #include <QSet>
 
+#include <algorithm>
 #include <bit>
+#include <utility>
+#include <vector>
 
 namespace brumora {
 
@@ -60,12 +63,25 @@ JointReplace::Scope LocalStorage::importScope() const {
           .preferencesFile = _prefs.backingFile()};
 }
 
-void LocalStorage::settleImport() {
-  const JointReplace::Scope scope = importScope();
+JointReplace::Scope LocalStorage::incomingGamesScope() const {
+  QStringList lists;
+  for (const StoreLayout* layout : {&StoreLayout::classic(), &StoreLayout::doubleMixed()}) {
+    lists << layout->gamesFile << layout->shotsFile << layout->stonesFile;
+  }
+  return {.folder = _files.paths().dataDir(),
+          .name = QStringLiteral("incoming_games"),
+          .lists = std::move(lists),
+          .preferencesFile = _prefs.backingFile()};
+}
+
+void LocalStorage::settleImport() { settleChange(importScope()); }
+
+void LocalStorage::settleChange(const JointReplace::Scope& scope) {
   try {
     if (!JointReplace::settle(scope)) return;
   } catch (const std::exception& e) {
-    qWarning("An import that did not finish could not be undone yet: %s", e.what());
+    qWarning("A change that did not finish (%s) could not be undone yet: %s", qUtf8Printable(scope.name),
+             e.what());
     return;
   }
   // The preferences were read before their file was put back: it is read again as at start (a
@@ -289,8 +305,9 @@ int LocalStorage::mergeShots(QList<ShotRecord>& incoming) {
   QSet<QString> keys;
   keys.reserve(static_cast<qsizetype>(storedCount));
   for (const ShotRecord& s : all) keys.insert(shotStorageKey(s));
+  all.reserve(storedCount + static_cast<size_t>(incoming.size()));
   for (ShotRecord& s : incoming) {
-    if (!keys.contains(shotStorageKey(s))) all.push_back(std::move(s));
+    if (keys.isEmpty() || !keys.contains(shotStorageKey(s))) all.push_back(std::move(s));
   }
   incoming.clear();
   const auto added = static_cast<int>(all.size() - storedCount);
@@ -312,6 +329,85 @@ int LocalStorage::mergeTournaments(const QList<Tournament>& incoming) {
   const auto added = newRecords(stored, incoming, [](const Tournament& t) { return t.id; });
   if (!added.empty()) _tournaments.save(joined(std::move(stored), added));
   return static_cast<int>(added.size());
+}
+
+void LocalStorage::addIncomingGames(const IncomingGames& classic, const IncomingGames& doubleMixed) {
+  std::vector<const IncomingGames*> sides{&classic};
+  if (&doubleMixed.store != &classic.store) sides.push_back(&doubleMixed);
+  const auto forgetLoaded = [&] {
+    for (const IncomingGames* side : sides) side->store.forgetLoadedLists();
+  };
+  LocalStorage& first = classic.store;
+  const JointReplace::Scope scope = first.incomingGamesScope();
+  if (QFile::exists(JointReplace::recordPath(scope))) {
+    // An earlier change that could not be put back when it failed: undone before anything else.
+    first.settleChange(scope);
+    forgetLoaded();
+    if (QFile::exists(JointReplace::recordPath(scope))) {
+      throw StorageError("An earlier change of the games that did not finish cannot be undone yet");
+    }
+  }
+  // Every stored list the merges read must read before the first change is made; a write that
+  // fails later is put back with the rest.
+  bool adds = false;
+  for (const IncomingGames* side : {&classic, &doubleMixed}) {
+    ExportSnapshot& in = side->records;
+    const ImportCounts repeated = dropRepeatedRecords(in, side->store._layout.discipline == GameDiscipline::doubleMixed);
+    side->result.repeated.games += repeated.games;
+    side->result.repeated.shots += repeated.shots;
+    side->result.repeated.stones += repeated.stones;
+    side->result.repeated.endScores += repeated.endScores;
+    if (in.games.isEmpty() && in.shots.isEmpty() && in.stones.isEmpty() && in.endScores.isEmpty()) continue;
+    adds = true;
+    LocalStorage& store = side->store;
+    (void)store._games.share(true);
+    (void)store._deliveries.shotsVersion(true);
+    (void)store._deliveries.stonePositionsVersion(true);
+    (void)store._endScores.load();
+  }
+  if (!adds) return;
+
+  std::vector<std::pair<PreferenceStore*, std::optional<std::string>>> preferencesBefore;
+  for (const IncomingGames* side : sides) {
+    PreferenceStore* prefs = &side->store._prefs;
+    const bool known = std::any_of(preferencesBefore.begin(), preferencesBefore.end(),
+                                   [&](const auto& p) { return p.first == prefs; });
+    if (!known) preferencesBefore.emplace_back(prefs, prefs->snapshot());
+    side->store._notices.hold();
+  }
+  try {
+    JointReplace change(scope);
+    try {
+      for (const IncomingGames* side : {&classic, &doubleMixed}) {
+        LocalStorage& store = side->store;
+        ExportSnapshot& in = side->records;
+        ImportResult& result = side->result;
+        result.games += store.mergeGames(in.games);
+        result.shots += store.mergeShots(in.shots);
+        result.stones += mergeIncomingStones(store._deliveries, in.stones, result.stonesOfRecordedDeliveries);
+        result.endScores += store.mergeEndScores(in.endScores);
+        in.games.clear();
+        in.endScores.clear();
+      }
+      change.commit();
+    } catch (...) {
+      try {
+        change.putBack();
+      } catch (const std::exception& e) {
+        // The record stays: the next change of the games or start puts the files back.
+        qWarning("A failed change of the games is put back later: %s", e.what());
+      }
+      throw;
+    }
+  } catch (...) {
+    for (const IncomingGames* side : sides) side->store._notices.drop();
+    for (const auto& [prefs, before] : preferencesBefore) {
+      if (before) prefs->restore(*before);
+    }
+    forgetLoaded();
+    throw;
+  }
+  for (const IncomingGames* side : sides) side->store._notices.release();
 }
 
 }  // namespace brumora

@@ -96,9 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         HammerCase{"equal_points_yellow_side", false, {game("g", R, Y)},
                    {score("g", 1, 1, 1), score("g", 2, 2, 0)},
                    counts(Y, {1, 1, 0, 0, 0, 0, 0, 0, 2})},
-        HammerCase{"later_score_of_one_end_wins", false, {game("g", R, Y)},
+        // A device may hold two scores of one end: the first stored counts, as everywhere.
+        HammerCase{"first_score_of_one_end_wins", false, {game("g", R, Y)},
                    {score("g", 1, 0, 3), score("g", 1, 0, 1)},
-                   counts(Y, {1, 1, 0, 0, 0, 0, 0, 0, 1})},
+                   counts(Y, {1, 3, 1, 0, 1, 0, 0, 0, 1})},
         HammerCase{"both_sides_named_alike_read_as_yellow", false, {game("g", R, R, "red")},
                    {score("g", 1, 0, 2)}, counts(R, {0, 0, 0, 0, 0, 0, 1, 2, 1})},
         // A mixed-doubles game over several ends and a second game with the team on red.

@@ -19,6 +19,7 @@
 #include "models/stone_position.h"
 #include "models/team.h"
 #include "models/tournament.h"
+#include "services/sync/service/legacy_sync_data.h"
 #include "storage/data_paths.h"
 #include "storage/game_store.h"
 #include "storage/import_id_remap.h"
@@ -678,6 +679,216 @@ TEST(ImportPropertySearch, ManySeedsWhenAsked) {
     for (bool pairs : {false, true}) failures += importSeedHolds(pairs, seed) ? 0 : 1;
   }
   std::fprintf(stderr, "import property: %d seeds of each discipline, %d failing\n", seeds * 20, failures);
+}
+
+// The same documents pulled from the older back end, which adds what the device lacks: each game
+// travels as a package with its own records, teams and tournaments beside them. Nothing stored
+// changes or goes, and every record of a game the pull takes is stored as the set holds it, was
+// stored under its key already, or is counted (a repeat of its key, a stone of a held delivery).
+class PullCheck {
+ public:
+  PullCheck(bool pairs, std::uint64_t seed) : _pairs(pairs), _seed(seed) {}
+
+  QString run() {
+    QTemporaryDir home;
+    if (!home.isValid()) return QStringLiteral("no folder");
+    ImportDraw d(_seed);
+    const QStringList pool{QStringLiteral("g%1a").arg(_seed), QStringLiteral("g%1b").arg(_seed),
+                           QStringLiteral("g%1c").arg(_seed)};
+    Installation device(home.path());
+    for (int set = 0; set < 3; ++set) {
+      const json::Object doc = randomDocument(d, _pairs, pool, importGates());
+      if (QString failed = pullOnce(device, doc, QStringLiteral("set %1").arg(set)); !failed.isEmpty()) return failed;
+    }
+    return {};
+  }
+
+ private:
+  static json::Array ofGame(const json::Object& doc, const char* list, const json::Value& id) {
+    json::Array out;
+    for (const json::Value& v : doc.at(list).as_array()) {
+      if (v.as_object().at("gameId") == id) out.push_back(v);
+    }
+    return out;
+  }
+
+  [[nodiscard]] json::Object answerOf(const json::Object& doc) const {
+    const char* discipline = _pairs ? "double_mixed" : "classic";
+    json::Array games;
+    for (const json::Value& v : doc.at("games").as_array()) {
+      json::Object package = v.as_object();
+      package["discipline"] = discipline;
+      package["shots"] = ofGame(doc, "shots", package.at("id"));
+      package["stones"] = ofGame(doc, "stones", package.at("id"));
+      package["endScores"] = ofGame(doc, "endScores", package.at("id"));
+      games.push_back(std::move(package));
+    }
+    json::Array tournaments;
+    for (const json::Value& v : doc.at("tournaments").as_array()) {
+      json::Object t = v.as_object();
+      t["discipline"] = discipline;
+      tournaments.push_back(std::move(t));
+    }
+    json::Object answer;
+    answer["games"] = std::move(games);
+    answer["tournaments"] = std::move(tournaments);
+    answer[_pairs ? "dm_teams" : "teams"] = doc.at(_pairs ? "dmTeams" : "teams");
+    return answer;
+  }
+
+  QString pullOnce(Installation& device, const json::Object& doc, const QString& label) {
+    LocalStorage& store = device.of(_pairs);
+    const Texts before = storedTexts(store, _pairs);
+    std::set<QString> heldIds;
+    for (const Game& g : store.gameStore().loadGames()) heldIds.insert(g.id);
+    std::map<QString, std::set<QString>> heldKeys;
+    for (const auto& [kind, list] : before) {
+      for (const QString& t : list) {
+        if (kind != QLatin1String("lineups")) heldKeys[kind].insert(keyOf(kind, json::parse(t.toStdString()).as_object()));
+      }
+    }
+    std::set<QString> heldDeliveries;
+    for (const StonePosition& p : store.gameStore().loadStonePositions()) {
+      heldDeliveries.insert(p.gameId + QLatin1Char('_') + QString::number(p.endNumber) + QLatin1Char('_') +
+                            QString::number(p.shotNumber));
+    }
+    LegacyPullCounts counts;
+    try {
+      counts = mergeLegacyPull(answerOf(doc), device.classic, device.dm);
+    } catch (const std::exception& e) {
+      return QStringLiteral("%1 failed: %2").arg(label, QString::fromUtf8(e.what()));
+    }
+    const Texts after = storedTexts(store, _pairs);
+    for (const auto& [kind, list] : before) {
+      const QStringList now = after.contains(kind) ? after.at(kind) : QStringList{};
+      if (const QString lost = missingFrom(now, list); !lost.isEmpty()) {
+        return QStringLiteral("%1 changed or removed a stored record of %2: %3").arg(label, kind, lost);
+      }
+    }
+    const auto stored = [&](const QString& kind, const QString& text) {
+      return after.contains(kind) && after.at(kind).contains(text);
+    };
+    const auto sizeOf = [](const Texts& t, const QString& kind) { return t.contains(kind) ? t.at(kind).size() : 0; };
+    // The games the pull takes: new ids, the first package of each.
+    std::set<QString> taken;
+    int repeatedGames = 0;
+    for (const json::Value& v : doc.at("games").as_array()) {
+      const QString id = json::toQString(v.as_object().at("id").as_string());
+      if (heldIds.contains(id)) continue;
+      if (!taken.insert(id).second) {
+        ++repeatedGames;
+        continue;
+      }
+      if (!stored(QStringLiteral("games"), json::writeQ(Game::fromJson(v.as_object()).toJson()))) {
+        return QStringLiteral("%1: a new game is not stored as the set holds it: %2").arg(label, json::writeQ(v));
+      }
+    }
+    const qsizetype grew = sizeOf(after, QStringLiteral("games")) - sizeOf(before, QStringLiteral("games"));
+    if (grew != qsizetype(taken.size()) || counts.games != std::int64_t(taken.size())) {
+      return QStringLiteral("%1 took %2 games, stored %3, said %4").arg(label).arg(taken.size()).arg(grew).arg(counts.games);
+    }
+    if (counts.repeated.games != repeatedGames) {
+      return QStringLiteral("%1: %2 games named again, counted %3").arg(label).arg(repeatedGames).arg(counts.repeated.games);
+    }
+    // Their records: stored as the set holds them, held already, or counted; one per key.
+    int stonesOfHeld = 0;
+    for (const QString& kind : {QStringLiteral("shots"), QStringLiteral("stones"), QStringLiteral("endScores")}) {
+      std::set<QString> seen;
+      int repeats = 0;
+      for (const json::Value& v : doc.at(json::fromQString(kind).c_str()).as_array()) {
+        const json::Object& o = v.as_object();
+        // Only the first package of a game taken carries records into the device.
+        if (!taken.contains(json::toQString(o.at("gameId").as_string()))) continue;
+        const QString key = keyOf(kind, o);
+        if (!seen.insert(key).second) {
+          ++repeats;
+          continue;
+        }
+        if (heldKeys[kind].contains(key)) continue;
+        if (kind == QLatin1String("stones") &&
+            heldDeliveries.contains(json::toQString(o.at("gameId").as_string()) + QLatin1Char('_') +
+                                    json::writeQ(o.at("endNumber")) + QLatin1Char('_') +
+                                    json::writeQ(o.at("shotNumber")))) {
+          ++stonesOfHeld;
+          continue;
+        }
+        QString expected;
+        if (kind == QLatin1String("shots")) {
+          expected = json::writeQ(ShotRecord::fromJson(o).toJson());
+        } else if (kind == QLatin1String("stones")) {
+          expected = json::writeQ(StonePosition::fromJson(o).toJson());
+        } else {
+          expected = json::writeQ(EndScore::fromJson(o).toJson());
+        }
+        if (!stored(kind, expected)) {
+          return QStringLiteral("%1 lost a record of %2 without a word: %3").arg(label, kind, expected);
+        }
+      }
+      const int counted = kind == QLatin1String("shots")    ? counts.repeated.shots
+                          : kind == QLatin1String("stones") ? counts.repeated.stones
+                                                            : counts.repeated.endScores;
+      if (counted != repeats) {
+        return QStringLiteral("%1: %2 repeats of %3 in the set, counted %4").arg(label).arg(repeats).arg(kind).arg(counted);
+      }
+      if (kind != QLatin1String("stones")) {
+        std::map<QString, int> times;
+        for (const QString& t : after.contains(kind) ? after.at(kind) : QStringList{}) {
+          ++times[keyOf(kind, json::parse(t.toStdString()).as_object())];
+        }
+        for (const auto& [key, n] : times) {
+          if (n > 1) return QStringLiteral("%1: %2 stored %3 times under one key %4").arg(label, kind).arg(n).arg(key);
+        }
+      }
+    }
+    if (stonesOfHeld != counts.stonesOfHeldDeliveries) {
+      return QStringLiteral("%1: %2 stones of held deliveries, counted %3").arg(label).arg(stonesOfHeld).arg(counts.stonesOfHeldDeliveries);
+    }
+    // Tournaments and teams: stored, held already, or counted as named again.
+    const std::pair<QString, QString> others[] = {
+        {QStringLiteral("tournaments"), QStringLiteral("tournaments")},
+        {_pairs ? QStringLiteral("dmTeams") : QStringLiteral("teams"), QStringLiteral("teams")}};
+    for (const auto& [docKey, kind] : others) {
+      std::set<QString> seen;
+      int repeats = 0;
+      for (const json::Value& v : doc.at(json::fromQString(docKey).c_str()).as_array()) {
+        const QString key = keyOf(kind, v.as_object());
+        if (heldKeys[kind].contains(key)) continue;
+        if (!seen.insert(key).second) {
+          ++repeats;
+          continue;
+        }
+        QString expected;
+        if (kind == QLatin1String("tournaments")) {
+          expected = json::writeQ(Tournament::fromJson(v.as_object()).toJson());
+        } else if (_pairs) {
+          expected = json::writeQ(DmTeam::fromJson(v.as_object()).toJson());
+        } else {
+          expected = json::writeQ(Team::fromJson(v.as_object()).toJson());
+        }
+        if (!stored(kind, expected)) {
+          return QStringLiteral("%1 lost a record of %2 without a word: %3").arg(label, kind, expected);
+        }
+      }
+      const int counted = kind == QLatin1String("tournaments") ? counts.repeated.tournaments : counts.repeated.teams;
+      if (counted != repeats) {
+        return QStringLiteral("%1: %2 repeats of %3 in the set, counted %4").arg(label).arg(repeats).arg(kind).arg(counted);
+      }
+    }
+    return {};
+  }
+
+  bool _pairs;
+  std::uint64_t _seed;
+};
+
+TEST_P(ImportPropertyTest, PullsFromTheOlderBackEndKeepWhatIsStoredAndLoseNothing) {
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    const QString failed = PullCheck(GetParam().pairs, seed).run();
+    if (!failed.isEmpty()) {
+      ADD_FAILURE() << (GetParam().pairs ? "pairs" : "classic") << " pull seed " << seed << ": " << failed.toStdString();
+      return;
+    }
+  }
 }
 
 }  // namespace importprop

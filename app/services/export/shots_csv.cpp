@@ -201,7 +201,8 @@ std::string buildShotsCsv(const CsvExportInput& input) {
   QHash<QString, const Tournament*> tournaments;
   for (const Tournament& t : input.tournaments) tournaments.insert(t.id, &t);
   QHash<QString, std::map<std::int64_t, const EndScore*>> scoresByGame;
-  for (const EndScore& s : input.endScores) scoresByGame[s.gameId][s.endNumber] = &s;
+  // The first score of each end.
+  for (const EndScore& s : input.endScores) scoresByGame[s.gameId].emplace(s.endNumber, &s);
   static const std::map<std::int64_t, const EndScore*> kNoScores;
 
   const ShotsByGame byGame(input.shots);

@@ -5,6 +5,9 @@
 //   on the way (rename, link, unlink, remove, fsync), and kills itself with SIGKILL just before
 //   step <step> (from 0), naming it on standard error; with a step past the last, prints
 //   "steps <count>" once the import is done.
+// storage_probe pull-steps <data folder> <pull answer> <step>
+//   Merges the older back end's pull answer (a JSON file) into both stores as the pull does,
+//   counting and killing as import-steps does; prints "steps <count>" once the merge is done.
 // storage_probe record <data folder> <game id> <first delivery>
 //   Records deliveries of one game from the given number on, each as the live screen stores it
 //   (shot, stone snapshot, end score at each end's last shot, game update), and prints
@@ -14,7 +17,9 @@
 //   itself with SIGKILL at the kill point: "progress:<permille>" (the first progress at or past
 //   it), "shots-written" or "stones-written" (right after the classic list is written),
 //   "dm-read" (as the mixed-doubles stones are about to be read), or "none".
+#include "json/json.h"
 #include "models/game.h"
+#include "services/sync/service/legacy_sync_data.h"
 #include "storage/data_paths.h"
 #include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
@@ -83,6 +88,27 @@ int import(const QString& dir, const QString& document, std::optional<long> limi
   } catch (const std::bad_alloc&) {
     std::printf("crashed: allocation failure escaped the store\n");
     return 5;
+  } catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 3;
+  }
+}
+
+// With `killAt` from 0 on, the merge's steps are counted and it is killed before that one.
+int pull(const QString& dir, const QString& answerFile, long killAt) {
+  try {
+    QFile file(answerFile);
+    if (!file.open(QIODevice::ReadOnly)) return 4;
+    const json::Value answer = json::parse(file.readAll().toStdString());
+    const DataPaths paths(dir);
+    JsonFilePreferenceStore prefs(paths.preferencesFile());
+    LocalStorage classic(GameDiscipline::classic, paths, prefs);
+    LocalStorage doubleMixed(GameDiscipline::doubleMixed, paths, prefs);
+    gStepsLeft = killAt;
+    const LegacyPullCounts added = mergeLegacyPull(json::asObject(answer), classic, doubleMixed);
+    gStepsLeft = -1;
+    std::printf("steps %ld pulled %lld\n", gSteps, static_cast<long long>(added.games));
+    return 0;
   } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());
     return 3;
@@ -219,9 +245,12 @@ int main(int argc, char** argv) {
     return import(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::nullopt,
                   std::atol(argv[4]));
   }
+  if (argc == 5 && QByteArray(argv[1]) == "pull-steps") {
+    return pull(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atol(argv[4]));
+  }
   if (argc == 4 && QByteArray(argv[1]) == "migrate") {
     return migrate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   }
-  std::fprintf(stderr, "usage: storage_probe import|import-steps|record|migrate ...\n");
+  std::fprintf(stderr, "usage: storage_probe import|import-steps|pull-steps|record|migrate ...\n");
   return 2;
 }

@@ -471,20 +471,28 @@ TEST(LegacyPull, AFailurePartWayKeepsWhatWasMergedBeforeIt) {
     EXPECT_EQ(rig.marks, 0);
   }
   {
-    // The mixed-doubles games cannot be written: the classic game and its shot stay.
+    // The mixed-doubles games cannot be written: the games of the pull land together, so the
+    // classic game and its shot are not stored either (the next pull brings them all).
     LegacyRig rig;
-    ASSERT_TRUE(QDir(rig.dir.path()).mkpath("dm_games.json.tmp/blocked"));
-    rig.serve(R"({"games":[
+    rig.serve(R"({"tactics":[{"id":"b2","name":"B","createdAt":"2024-05-01T10:00:00.000Z"}],
+                  "games":[
         {"id":"g1","createdAt":"2024-05-01T10:00:00.000Z","shots":[{"gameId":"g1"}]},
         {"id":"d1","discipline":"double_mixed","createdAt":"2024-05-01T10:00:00.000Z"}]})");
+    ASSERT_TRUE(QDir(rig.dir.path()).mkpath("dm_games.json.tmp/blocked"));
     const SyncPullResult result = rig.pull();
     EXPECT_FALSE(result.success);
     ASSERT_TRUE(result.message);
     EXPECT_TRUE(result.message->contains("dm_games.json")) << result.message->toStdString();
-    EXPECT_EQ(idsOf(rig.classic.games().load(true)), QStringList{"g1"});
-    EXPECT_EQ(rig.classic.deliveries().loadShots(true).size(), 1U);
+    EXPECT_EQ(rig.classic.tacticBoards().load(true).size(), 1U);
+    EXPECT_TRUE(rig.classic.games().load(true).empty());
+    EXPECT_TRUE(rig.classic.deliveries().loadShots(true).empty());
     EXPECT_TRUE(rig.dm.games().load(true).empty());
     EXPECT_FALSE(rig.syncing());
+    ASSERT_TRUE(QDir(rig.dir.path()).rmdir("dm_games.json.tmp/blocked") && QDir(rig.dir.path()).rmdir("dm_games.json.tmp"));
+    EXPECT_EQ(rig.pull(), (SyncPullResult{.success = true, .games = 2}));
+    EXPECT_EQ(idsOf(rig.classic.games().load(true)), QStringList{"g1"});
+    EXPECT_EQ(rig.classic.deliveries().loadShots(true).size(), 1U);
+    EXPECT_EQ(idsOf(rig.dm.games().load(true)), QStringList{"d1"});
   }
 }
 

@@ -9,19 +9,19 @@ namespace brumora {
 
 ScoreTotals ScoreTotals::of(const std::vector<EndScore>& endScores) {
   ScoreTotals totals;
-  for (const EndScore& s : endScores) {
-    totals.red += s.redScore;
-    totals.yellow += s.yellowScore;
+  for (const EndScore* s : firstScoreOfEachEnd(endScores)) {
+    totals.red += s->redScore;
+    totals.yellow += s->yellowScore;
   }
   return totals;
 }
 
 Game FinalScore::fromEnds(const Game& game, const std::vector<EndScore>& endScores) {
   ScoreTotals totals;
-  for (const EndScore& s : endScores) {
-    if (s.gameId != game.id) continue;
-    totals.red += s.redScore;
-    totals.yellow += s.yellowScore;
+  for (const EndScore* s : firstScoreOfEachEnd(endScores)) {
+    if (s->gameId != game.id) continue;
+    totals.red += s->redScore;
+    totals.yellow += s->yellowScore;
   }
   Game result = game;
   result.finalRedScore = totals.red;

@@ -8,7 +8,7 @@ namespace brumora {
 struct EndScore;
 struct Game;
 
-// Sums of the red and yellow points over a list of end scores.
+// Sums of the red and yellow points over a list of end scores, the first score of each end.
 struct ScoreTotals {
   std::int64_t red = 0;
   std::int64_t yellow = 0;

@@ -1,5 +1,6 @@
 #include "screens/game/core/game_session.h"
 
+#include "models/end_score.h"
 #include "screens/game/core/end_progression.h"
 #include "screens/game/core/final_score.h"
 #include "storage/game_store.h"
@@ -177,6 +178,7 @@ void GameSession::loadEndScores() {
   for (EndScore& e : _store->loadEndScores()) {
     if (e.gameId == _game.id) scores.push_back(std::move(e));
   }
+  scores = withFirstScoreOfEachEnd(std::move(scores));
   std::stable_sort(scores.begin(), scores.end(),
                    [](const EndScore& a, const EndScore& b) { return a.endNumber < b.endNumber; });
   _endScores = std::move(scores);

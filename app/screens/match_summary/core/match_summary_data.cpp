@@ -49,9 +49,9 @@ MatchSummaryData MatchSummaryData::compute(bool blankTransfersHammer, std::span<
 
   std::int64_t redSum = 0;
   std::int64_t yellowSum = 0;
-  for (const EndScore& e : endScores) {
-    redSum += e.redScore;
-    yellowSum += e.yellowScore;
+  for (const EndScore* e : firstScoreOfEachEnd(endScores)) {
+    redSum += e->redScore;
+    yellowSum += e->yellowScore;
   }
   d.redScore = game.finalRedScore.value_or(redSum);
   d.yellowScore = game.finalYellowScore.value_or(yellowSum);

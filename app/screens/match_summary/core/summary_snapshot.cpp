@@ -1,5 +1,7 @@
 #include "screens/match_summary/core/summary_snapshot.h"
 
+#include "models/end_score.h"
+
 #include "models/discipline_teams.h"
 #include "storage/game_store.h"
 
@@ -40,7 +42,7 @@ SummarySnapshot SummarySnapshot::load(GameStore& store, const Game& game,
     }
   }
   out.shots = std::move(shots);
-  out.endScores = ofGame(std::move(scores), out.game.id);
+  out.endScores = withFirstScoreOfEachEnd(ofGame(std::move(scores), out.game.id));
   return out;
 }
 

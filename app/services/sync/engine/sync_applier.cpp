@@ -7,6 +7,7 @@
 #include "storage/regular_file.h"
 #include "storage/worker_thread.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSet>
 
@@ -265,11 +266,20 @@ std::vector<std::size_t> SyncApplier::_chosen(const QStringList& asked,
   const QSet<QString> wanted(asked.cbegin(), asked.cend());
   QSet<QString> taken;
   std::vector<std::size_t> chosen;
+  int again = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const SyncItem& item = items[i];
-    if (!wanted.contains(item.key) || taken.contains(item.key)) continue;
+    if (!wanted.contains(item.key)) continue;
+    if (taken.contains(item.key)) {
+      ++again;
+      continue;
+    }
     taken.insert(item.key);
     chosen.push_back(i);
+  }
+  if (again > 0) {
+    qInfo().noquote() << QStringLiteral("[SyncApply] items the answer named again, the first of each kept: %1")
+                             .arg(again);
   }
   return chosen;
 }

@@ -1,9 +1,11 @@
 #include "services/sync/engine/sync_apply_pass.h"
 
 #include "services/sync/protocol/sync_keys.h"
+#include "storage/import_repeats.h"
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSet>
 
@@ -52,6 +54,9 @@ void prepareGame(const GameTables& tables, const QString& id, const json::Object
   step.shots = records<ShotRecord>(package, "shots", id);
   step.stones = records<StonePosition>(package, "stones", id);
   step.scores = records<EndScore>(package, "endScores", id);
+  step.repeated.shots = keepFirstOfEachKey(step.shots);
+  step.repeated.stones = keepFirstOfEachKey(step.stones);
+  step.repeated.endScores = keepFirstOfEachKey(step.scores);
   std::optional<DateTime> createdAt;
   if (const json::Value* text = package.if_contains("createdAt"); text && text->is_string()) {
     createdAt = DateTime::tryParse(json::toQString(text->get_string()));
@@ -475,6 +480,27 @@ void writeTeams(const SyncStores& stores, const std::vector<const PreparedStep*>
   if (plan.dm) stores.dmTeams.write(*plan.dm);
 }
 
+// Written to the run's log: the later records of a key that the games written named again.
+void logRepeats(const std::vector<const PreparedStep*>& steps) {
+  ImportCounts repeated;
+  int games = 0;
+  for (const PreparedStep* s : steps) {
+    if (s->kind != SyncKind::game || s->deletion || s->repeated.none()) continue;
+    ++games;
+    repeated.shots += s->repeated.shots;
+    repeated.stones += s->repeated.stones;
+    repeated.endScores += s->repeated.endScores;
+  }
+  if (games == 0) return;
+  qInfo().noquote() << QStringLiteral(
+                           "[SyncApply] records a received game named again, the first of each "
+                           "kept (%1 games): shots %2, stone positions %3, end scores %4")
+                           .arg(games)
+                           .arg(repeated.shots)
+                           .arg(repeated.stones)
+                           .arg(repeated.endScores);
+}
+
 }  // namespace
 
 PreparedStep prepareStep(const SyncStores& stores, const SyncApplyOp& op) {
@@ -792,6 +818,7 @@ void writeSteps(const SyncStores& stores, const std::vector<const PreparedStep*>
   if (boards.list) stores.saveTacticBoards(*boards.list);
   if (!teamSteps.empty()) writeTeams(stores, teamSteps);
   if (stores.records != nullptr) replay(false);
+  logRepeats(steps);
 }
 
 }  // namespace brumora

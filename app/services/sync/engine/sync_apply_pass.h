@@ -2,6 +2,7 @@
 
 #include "services/sync/engine/sync_local_store.h"
 #include "services/sync/engine/sync_stores.h"
+#include "storage/import_result.h"
 #include "storage/store_changes.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@ struct PreparedStep {
   std::vector<ShotRecord> shots;
   std::vector<StonePosition> stones;
   std::vector<EndScore> scores;
+  // The later records of a key the package named before, taken out: the first of each key wins.
+  ImportCounts repeated{};
   std::optional<json::Object> lineups;
   // The text the lineups are stored as, made with the step where the tables make it.
   std::optional<QString> lineupsText;

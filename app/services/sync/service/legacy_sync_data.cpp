@@ -1,9 +1,13 @@
 #include "services/sync/service/legacy_sync_data.h"
 
 #include "models/dm_team.h"
+#include "models/export_snapshot.h"
+#include "storage/import_result.h"
 #include "storage/local_storage.h"
 
+#include <QDebug>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -126,18 +130,23 @@ void writeTournaments(BodyWriter& body, const std::vector<Tournament>& tournamen
 
 QSet<QString> setOf(const QStringList& texts) { return QSet<QString>(texts.begin(), texts.end()); }
 
-// Teams or pairs: those whose name is neither stored nor deleted, each name taken once.
+// Teams or pairs: those whose name is neither stored nor deleted, each name taken once (a
+// later one of a name taken is counted into `repeated`).
 template <typename TeamType>
-std::int64_t mergeTeams(LocalStorage& store, LegacyPulledList<TeamType>& received, const QSet<QString>& deletedNames) {
+std::int64_t mergeTeams(LocalStorage& store, LegacyPulledList<TeamType>& received, const QSet<QString>& deletedNames,
+                        int& repeated) {
   if (received.isEmpty()) return 0;
   auto teams = storedTeams<TeamType>(store, true);
   if (received.error) std::rethrow_exception(received.error);
   QSet<QString> names;
   for (const TeamType& team : teams) names.insert(team.name);
+  QSet<QString> taken;
   std::int64_t added = 0;
   for (TeamType& team : received.records) {
+    if (taken.contains(team.name)) ++repeated;
     if (names.contains(team.name) || deletedNames.contains(team.name)) continue;
     names.insert(team.name);
+    taken.insert(team.name);
     teams.push_back(std::move(team));
     ++added;
   }
@@ -147,30 +156,21 @@ std::int64_t mergeTeams(LocalStorage& store, LegacyPulledList<TeamType>& receive
 
 // The games one discipline takes from the pulled set, with their records.
 struct Taken {
-  std::vector<Game> games;
-  QSet<QString> ids;
-  std::size_t storedCount = 0;
-  std::vector<ShotRecord> shots;
-  std::vector<StonePosition> stones;
-  std::vector<EndScore> endScores;
+  explicit Taken(LocalStorage& store) {
+    const auto games = store.games().share(true);
+    for (const Game& game : *games) stored.insert(game.id);
+  }
+  QSet<QString> stored;
+  QSet<QString> taken;
+  ExportSnapshot records;
+  ImportResult result;
 };
 
+// No reserve per game: the lists grow by the thousand packages, and an exact reserve each time
+// would copy them whole for every one.
 template <typename T>
-std::vector<T> appended(std::vector<T> stored, std::vector<T>& added) {
-  stored.reserve(stored.size() + added.size());
-  for (T& record : added) stored.push_back(std::move(record));
-  return stored;
-}
-
-template <typename Store>
-void saveTaken(Store& store, Taken& taken) {
-  if (taken.games.size() == taken.storedCount) return;
-  store.games().save(std::move(taken.games));
-  if (!taken.shots.empty()) store.deliveries().saveShots(appended(store.deliveries().loadShots(true), taken.shots));
-  if (!taken.stones.empty()) {
-    store.deliveries().saveStonePositions(appended(store.deliveries().loadStonePositions(true), taken.stones));
-  }
-  if (!taken.endScores.empty()) store.endScores().save(appended(store.endScores().load(), taken.endScores));
+void appendTo(QList<T>& list, std::vector<T>& records) {
+  for (T& record : records) list.append(std::move(record));
 }
 
 // Appends the tournament unless one with its id is stored, saving the list at once.
@@ -185,13 +185,27 @@ bool appendTournament(Store& store, Tournament tournament) {
   return true;
 }
 
-template <typename Store>
-Taken storedGames(Store& store) {
-  Taken taken;
-  taken.games = store.games().copy(true);
-  taken.storedCount = taken.games.size();
-  for (const Game& game : taken.games) taken.ids.insert(game.id);
-  return taken;
+void logLeftOut(const LegacyPullCounts& counts) {
+  const ImportCounts& r = counts.repeated;
+  if (!r.none() || counts.repeatedTactics > 0) {
+    qInfo().noquote() << QStringLiteral(
+                             "[LegacySync] pulled records named again, the first of each kept: games %1, "
+                             "shots %2, stone positions %3, end scores %4, teams %5, tournaments %6, "
+                             "tactics boards %7")
+                             .arg(r.games)
+                             .arg(r.shots)
+                             .arg(r.stones)
+                             .arg(r.endScores)
+                             .arg(r.teams)
+                             .arg(r.tournaments)
+                             .arg(counts.repeatedTactics);
+  }
+  if (counts.stonesOfHeldDeliveries > 0) {
+    qInfo().noquote() << QStringLiteral(
+                             "[LegacySync] pulled stone positions of deliveries the device holds, "
+                             "left out: %1")
+                             .arg(counts.stonesOfHeldDeliveries);
+  }
 }
 
 }  // namespace
@@ -255,57 +269,84 @@ LegacyPullCounts mergeLegacyPull(LegacyPullSet set, LocalStorage& classic, Local
   const QSet<QString> deletedTeams = setOf(classic.deletions().getTombstoneDeletedTeamNames());
   const QSet<QString> deletedBoards = setOf(classic.deletions().getTombstoneDeletedTacticIds());
   LegacyPullCounts counts;
+  // Written to the log however the merge ends: what it left out before a failure too.
+  const auto logged = qScopeGuard([&counts] { logLeftOut(counts); });
 
   if (!set.tactics.isEmpty()) {
     std::vector<TacticBoard> stored = classic.tacticBoards().load(true);
     if (set.tactics.error) std::rethrow_exception(set.tactics.error);
     QSet<QString> ids;
     for (const TacticBoard& board : stored) ids.insert(board.id);
+    QSet<QString> taken;
     const std::size_t before = stored.size();
     for (TacticBoard& board : set.tactics.records) {
+      if (taken.contains(board.id)) ++counts.repeatedTactics;
       if (ids.contains(board.id) || deletedBoards.contains(board.id)) continue;
       ids.insert(board.id);
+      taken.insert(board.id);
       stored.push_back(std::move(board));
     }
     counts.tactics = static_cast<std::int64_t>(stored.size() - before);
     if (counts.tactics > 0) classic.tacticBoards().save(std::move(stored));
   }
 
-  counts.teams = mergeTeams(classic, set.teams, deletedTeams);
-  counts.teams += mergeTeams(dm, set.dmTeams, deletedTeams);
+  counts.teams = mergeTeams(classic, set.teams, deletedTeams, counts.repeated.teams);
+  counts.teams += mergeTeams(dm, set.dmTeams, deletedTeams, counts.repeated.teams);
 
+  QSet<QString> classicCups;
+  QSet<QString> dmCups;
   for (LegacyPulledTournament& pulled : set.tournaments.records) {
     if (deletedTournaments.contains(pulled.tournament.id)) continue;
+    QSet<QString>& appended = pulled.doubleMixed ? dmCups : classicCups;
+    const QString id = pulled.tournament.id;
+    if (appended.contains(id)) {
+      ++counts.repeated.tournaments;
+      continue;
+    }
     const bool added = pulled.doubleMixed ? appendTournament(dm, std::move(pulled.tournament))
                                           : appendTournament(classic, std::move(pulled.tournament));
-    if (added) ++counts.tournaments;
+    if (added) {
+      appended.insert(id);
+      ++counts.tournaments;
+    }
   }
   // The tournaments before the one that could not be read stay saved.
   if (set.tournaments.error) std::rethrow_exception(set.tournaments.error);
 
   if (!set.games.empty()) {
     using Fault = LegacyPulledGame::Fault;
-    Taken classicTaken = storedGames(classic);
-    Taken dmTaken = storedGames(dm);
+    Taken classicTaken(classic);
+    Taken dmTaken(dm);
+    std::int64_t games = 0;
     for (LegacyPulledGame& pulled : set.games) {
       if (pulled.fault == Fault::id) std::rethrow_exception(pulled.error);
       if (deletedGames.contains(pulled.id)) continue;
       if (pulled.fault == Fault::discipline) std::rethrow_exception(pulled.error);
       Taken& side = pulled.doubleMixed ? dmTaken : classicTaken;
-      if (side.ids.contains(pulled.id)) continue;
+      if (side.taken.contains(pulled.id)) {
+        ++counts.repeated.games;
+        continue;
+      }
+      if (side.stored.contains(pulled.id)) continue;
       if (pulled.fault == Fault::records) std::rethrow_exception(pulled.error);
-      side.shots.insert(side.shots.end(), std::make_move_iterator(pulled.shots.begin()),
-                        std::make_move_iterator(pulled.shots.end()));
-      side.stones.insert(side.stones.end(), std::make_move_iterator(pulled.stones.begin()),
-                         std::make_move_iterator(pulled.stones.end()));
-      side.endScores.insert(side.endScores.end(), std::make_move_iterator(pulled.endScores.begin()),
-                            std::make_move_iterator(pulled.endScores.end()));
-      side.ids.insert(pulled.id);
-      side.games.push_back(std::move(pulled.game));
-      ++counts.games;
+      appendTo(side.records.shots, pulled.shots);
+      appendTo(side.records.stones, pulled.stones);
+      appendTo(side.records.endScores, pulled.endScores);
+      side.taken.insert(pulled.id);
+      side.records.games.append(std::move(pulled.game));
+      ++games;
     }
-    saveTaken(classic, classicTaken);
-    saveTaken(dm, dmTaken);
+    // The games of both disciplines with their records land as one change: the next start finds
+    // all of them or none.
+    LocalStorage::addIncomingGames({classic, classicTaken.records, classicTaken.result},
+                                   {dm, dmTaken.records, dmTaken.result});
+    counts.games = games;
+    for (const Taken* side : {&classicTaken, &dmTaken}) {
+      counts.repeated.shots += side->result.repeated.shots;
+      counts.repeated.stones += side->result.repeated.stones;
+      counts.repeated.endScores += side->result.repeated.endScores;
+      counts.stonesOfHeldDeliveries += side->result.stonesOfRecordedDeliveries;
+    }
   }
   return counts;
 }

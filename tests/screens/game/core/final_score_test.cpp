@@ -32,6 +32,20 @@ TEST(FinalScore, SumsOnlyThisGamesEndsAndKeepsTheStatus) {
   EXPECT_EQ(result.ends, 8);
 }
 
+// A device may hold a second score of one end (an older version stored it, or a package brought
+// it): the first one counts, in the running totals and in the final score.
+TEST(FinalScore, ASecondScoreOfOneEndCountsNothing) {
+  const std::vector<EndScore> ends{{"g1", 1, 2, 0}, {"g1", 2, 0, 1}, {"g1", 1, 3, 0}, {"other", 1, 0, 4}};
+  const std::vector<EndScore> ofGame{ends[0], ends[1], ends[2]};
+  const ScoreTotals totals = ScoreTotals::of(ofGame);
+  EXPECT_EQ(totals.red, 2);
+  EXPECT_EQ(totals.yellow, 1);
+  const Game result = FinalScore::fromEnds(gameWithWinner(), ends);
+  EXPECT_EQ(result.finalRedScore, 2);
+  EXPECT_EQ(result.finalYellowScore, 1);
+  EXPECT_EQ(result.winnerTeamName, "Comets");
+}
+
 TEST(FinalScore, DrawClearsAStoredWinner) {
   const Game game = gameWithWinner();
   const Game draw = FinalScore::fromEnds(game, {{"g1", 1, 2, 0}, {"g1", 2, 0, 2}});

@@ -37,9 +37,9 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   testing::FrameEnv env;
   env.store->saveOnboardingDone();
   env.store->teams().save({home_test::team("Northern Bears"), home_test::team("Ice")});
-  std::vector<TrackedTeamPick> asked;
+  std::vector<TrackedTeamQuestion> asked;
   AppContext::Hooks hooks;
-  hooks.pickTrackedTeam = [&](TrackedTeamPick pick) -> QCoro::Task<std::optional<QString>> {
+  hooks.pickTrackedTeam = [&](TrackedTeamQuestion pick) -> QCoro::Task<std::optional<QString>> {
     asked.push_back(pick);
     co_return pick.classicTeams.empty() ? std::nullopt : std::optional(pick.classicTeams[0].name);
   };

@@ -37,6 +37,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -138,6 +139,20 @@ AppContext& appContext() {
   return *gContext;
 }
 
+// Set as the event loop's end is announced.
+bool gQuitAnnounced = false;
+
+// The toolkit ends the process with exit() from inside the event loop when its connection to the
+// display breaks: the loop never returns and the end of the loop is never announced. What the
+// program does at that announcement (the tactics board's pending autosave, the calls that stop
+// the work under way) is done here then, before the process's statics go.
+void announceQuitOnEarlyExit() {
+  if (gQuitAnnounced || QCoreApplication::instance() == nullptr) return;
+  gQuitAnnounced = true;
+  qWarning("[Startup] the program ends from inside its event loop: the close's writes are made first");
+  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+}
+
 // Called at quit: a migration still running stops reading and writes nothing more.
 LegacyCoordsStop gStopMigration;
 
@@ -212,6 +227,13 @@ bool finishStartup(QWidget* window, bool firstSync = true,
       appContext().classicStore().stopPreload();
       appContext().dmStore().stopPreload();
     });
+    // Registered once the services, stores and preferences exist: the process's statics go in
+    // the reverse order of their making, so these outlive the announcement made at an early exit.
+    static const bool watchingEarlyExit = [] {
+      QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { gQuitAnnounced = true; });
+      return std::atexit(&announceQuitOnEarlyExit) == 0;
+    }();
+    (void)watchingEarlyExit;
   } else if (behindTheFrame) {
     behindTheFrame();
   }

@@ -17,6 +17,7 @@
 #include "services/privacy/data_sharing_service.h"
 #include "services/privacy/telemetry_service.h"
 #include "services/display_service.h"
+#include "services/export/export_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
@@ -226,6 +227,9 @@ bool finishStartup(QWidget* window, bool firstSync = true,
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
       appContext().classicStore().stopPreload();
       appContext().dmStore().stopPreload();
+      // Nobody will see the file of an export still at work: it stops instead of holding the
+      // process's end for seconds.
+      appContext().exportService().callOffRunningExports();
     });
     // Registered once the services, stores and preferences exist: the process's statics go in
     // the reverse order of their making, so these outlive the announcement made at an early exit.
@@ -456,6 +460,11 @@ bool createApplicationRoot(QWidget* window) {
       if (window) bringToFront(window);
     });
     gFolderGuard = nullptr;  // one window listens
+    // A later start is not handed a window that is gone: it waits for this process to let the
+    // folder go.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+      if (gHeldFolder != nullptr) gHeldFolder->stopListening();
+    });
   }
   return openStoredData(window);
 }

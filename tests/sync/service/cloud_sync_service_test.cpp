@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <chrono>
 
 namespace brumora::test {
 namespace {
@@ -225,7 +226,7 @@ TEST(CloudSyncDecision, ARunOfTheNewAccountAsksFirst) {
   EXPECT_EQ(rig.backend.liveEtags(kNewAccount).size(), 1);
   EXPECT_GT(rig.sent, 5);
   // The pending decision is reported on its own, without waiting for it.
-  ASSERT_TRUE(QTest::qWaitFor([&rig] { return !rig.backend.reports.isEmpty(); }, 5000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&rig] { return !rig.backend.reports.isEmpty(); }, std::chrono::milliseconds(5000)));
   EXPECT_EQ(rig.backend.reports.back(), json::Object({{"result", "account_decision"}}));
 }
 
@@ -314,7 +315,7 @@ TEST(CloudSyncSession, ARunEndsWithItsSessionAndTheNextAccountIsAskedFirst) {
   rig.backend.latencyMs = 300;
 
   QCoro::Task<SyncReport> first = rig.sync().syncNow();
-  ASSERT_TRUE(QTest::qWaitFor([&rig] { return rig.server.requestsTo("/sync/v3/push").size() == 1; }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&rig] { return rig.server.requestsTo("/sync/v3/push").size() == 1; }, std::chrono::milliseconds(10000)));
   awaitTask(rig.context->auth().logout());
   const QString newToken = rig.backend.signIn(kNewAccount, "pc");
   awaitTask(rig.context->auth().applyLoginResponse(
